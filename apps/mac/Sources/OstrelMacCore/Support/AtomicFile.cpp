@@ -1,0 +1,54 @@
+#include "Support/AtomicFile.hpp"
+
+#include "Support/FileManager.hpp"
+#include "Support/UUID.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace ostrel {
+
+// Makes the rename itself durable: without it a crash right after the rename can bring back the
+// old directory entry.
+static void syncFolder(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void AtomicFile::write(const fs::path& path, std::string_view bytes, FileManager& fileManager, std::optional<fs::perms> mode)
+{
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    fileManager.createDirectories(folder);
+    const fs::path temporary = folder / ("." + path.filename().string() + ".tmp-" + makeUUID());
+    try {
+        fileManager.writeFile(temporary, bytes, mode);
+        if (mode)
+            fileManager.setPermissions(temporary, *mode);
+        fileManager.rename(temporary, path);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw;
+    }
+    syncFolder(folder);
+}
+
+std::string AtomicFile::jsonText(const nlohmann::json& value)
+{
+    return value.dump(2) + "\n";
+}
+
+void AtomicFile::writeJSON(const fs::path& path, const nlohmann::json& value, FileManager& fileManager, std::optional<fs::perms> mode)
+{
+    write(path, jsonText(value), fileManager, mode);
+}
+
+} // namespace ostrel

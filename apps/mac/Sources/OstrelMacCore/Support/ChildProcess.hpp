@@ -1,0 +1,94 @@
+// The one launcher of child processes (ffmpeg, ffprobe, zephyl-parakeet, whisper programs, xdg-open).
+// Programs start through posix_spawn with an argument vector, never a shell; every descriptor but
+// the three standard ones is closed in the child; standard output and error are drained on their
+// own threads so a chatty child never blocks; SIGPIPE is ignored process-wide so that writing to a
+// child that quit gives EPIPE instead of killing the studio. The destructor kills and reaps a child
+// that is still running.
+//
+// launch() throws std::system_error when the program cannot be started. Other members are safe
+// from any thread.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ostrel {
+
+struct ProcessOptions {
+    std::filesystem::path program;
+    std::vector<std::string> arguments; // after the program's own name
+    std::map<std::string, std::string> environment; // added to, or replacing, the studio's own
+    std::vector<std::string> removedEnvironment;
+    std::optional<std::filesystem::path> workingDirectory;
+    bool pipeInput = false; // otherwise standard input reads /dev/null
+    int inputPipeSize = 0; // bytes; raised with F_SETPIPE_SZ where the kernel allows, 0 keeps the default
+    // Called on the drain threads with each chunk; when unset, the output is kept (its last
+    // `keptOutputBytes`) for standardOutput() and standardError().
+    std::function<void(std::string_view)> onOutput;
+    std::function<void(std::string_view)> onError;
+    std::size_t keptOutputBytes = 1 << 20;
+};
+
+// Exit status as the studio reports it: the exit code, or 128 + signal number for a killed child.
+struct ProcessExit {
+    int status = 0;
+    bool signaled = false;
+    bool operator==(const ProcessExit&) const = default;
+};
+
+class ChildProcess {
+public:
+    [[nodiscard]] static std::unique_ptr<ChildProcess> launch(ProcessOptions options);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    [[nodiscard]] pid_t pid() const;
+
+    // Writes all bytes to the child's standard input, blocking while the pipe is full. False when
+    // the input is closed or the child stopped reading (EPIPE).
+    bool writeInput(std::string_view bytes);
+    void closeInput();
+
+    // Waits for the child to end and for its output to be drained.
+    ProcessExit wait();
+    // None when the child is still running after `timeout`.
+    std::optional<ProcessExit> waitFor(std::chrono::milliseconds timeout);
+    [[nodiscard]] bool isRunning();
+
+    void terminate(); // SIGTERM
+    void kill();      // SIGKILL
+
+    [[nodiscard]] std::string standardOutput() const;
+    [[nodiscard]] std::string standardError() const;
+
+    struct State;
+
+private:
+    explicit ChildProcess(std::shared_ptr<State> state);
+    std::shared_ptr<State> m_state;
+};
+
+// Runs a program to its end and keeps its output; kills it after `timeout` when one is given
+// (the exit then says signaled). Throws std::system_error when the program cannot be started.
+struct ProcessResult {
+    ProcessExit exit;
+    std::string output;
+    std::string error;
+};
+[[nodiscard]] ProcessResult runProcess(ProcessOptions options,
+    std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+
+// Ignores SIGPIPE for the whole process; called by launch(), safe to call again.
+void ignoreBrokenPipes();
+
+} // namespace ostrel

@@ -1,0 +1,180 @@
+#include "Support/FileManager.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace ostrel {
+
+static fs::filesystem_error posixError(const char* what, const fs::path& path, int error)
+{
+    return fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+FileManager::~FileManager() = default;
+
+FileManager& FileManager::standard()
+{
+    static FileManager manager;
+    return manager;
+}
+
+bool FileManager::exists(const fs::path& path) const
+{
+    std::error_code error;
+    return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
+}
+
+bool FileManager::isDirectory(const fs::path& path) const
+{
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+bool FileManager::isRegularFile(const fs::path& path) const
+{
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+std::string FileManager::readFile(const fs::path& path) const
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw posixError("cannot open", path, errno);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw posixError("cannot read", path, error);
+        }
+        if (count == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+void FileManager::writeFile(const fs::path& path, std::string_view bytes, std::optional<fs::perms> mode)
+{
+    const mode_t createMode = mode ? static_cast<mode_t>(*mode) : 0666;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, createMode);
+    if (fd < 0)
+        throw posixError("cannot create", path, errno);
+    auto fail = [&](const char* what) {
+        const int error = errno;
+        ::close(fd);
+        throw posixError(what, path, error);
+    };
+    if (mode && ::fchmod(fd, static_cast<mode_t>(*mode)) != 0)
+        fail("cannot set permissions");
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            fail("cannot write");
+        written += static_cast<std::size_t>(count);
+    }
+    if (::fsync(fd) != 0)
+        fail("cannot sync");
+    if (::close(fd) != 0)
+        throw posixError("cannot close", path, errno);
+}
+
+void FileManager::createDirectories(const fs::path& path)
+{
+    fs::create_directories(path);
+}
+
+void FileManager::rename(const fs::path& from, const fs::path& to)
+{
+    fs::rename(from, to);
+}
+
+void FileManager::moveItem(const fs::path& from, const fs::path& to)
+{
+    if (exists(to))
+        throw posixError("cannot move", to, EEXIST);
+    std::error_code error;
+    fs::rename(from, to, error);
+    if (!error)
+        return;
+    if (error != std::errc::cross_device_link)
+        throw fs::filesystem_error("cannot move", from, to, error);
+    copyItem(from, to);
+    fs::remove_all(from);
+}
+
+void FileManager::copyItem(const fs::path& from, const fs::path& to)
+{
+    if (exists(to))
+        throw posixError("cannot copy", to, EEXIST);
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+}
+
+void FileManager::removeItem(const fs::path& path)
+{
+    fs::remove_all(path);
+}
+
+void FileManager::setPermissions(const fs::path& path, fs::perms mode)
+{
+    fs::permissions(path, mode, fs::perm_options::replace);
+}
+
+std::optional<fs::perms> FileManager::permissions(const fs::path& path) const
+{
+    std::error_code error;
+    const auto status = fs::status(path, error);
+    if (error)
+        return std::nullopt;
+    return status.permissions();
+}
+
+std::vector<fs::path> FileManager::contentsOfDirectory(const fs::path& path) const
+{
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(path))
+        entries.push_back(entry.path());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+std::optional<fs::file_time_type> FileManager::modificationTime(const fs::path& path) const
+{
+    std::error_code error;
+    const auto time = fs::last_write_time(path, error);
+    if (error)
+        return std::nullopt;
+    return time;
+}
+
+void FileManager::setModificationTime(const fs::path& path, fs::file_time_type time)
+{
+    fs::last_write_time(path, time);
+}
+
+std::optional<std::uintmax_t> FileManager::fileSize(const fs::path& path) const
+{
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    if (error)
+        return std::nullopt;
+    return size;
+}
+
+} // namespace ostrel

@@ -1,0 +1,64 @@
+// Every operation that touches files goes through a FileManager, so that tests can make a chosen
+// write, rename, create or permission change fail (FakeFileManager) and check that nothing was lost.
+//
+// The methods throw std::filesystem::filesystem_error on failure, except the queries, which answer
+// "no" instead. Any thread may call them; the object holds no state of its own.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ostrel {
+
+class FileManager {
+public:
+    virtual ~FileManager();
+
+    // The process-wide real file manager.
+    static FileManager& standard();
+
+    // Does anything (file, folder, or a link, even a dangling one) stand at the path?
+    [[nodiscard]] virtual bool exists(const std::filesystem::path& path) const;
+    [[nodiscard]] virtual bool isDirectory(const std::filesystem::path& path) const;
+    [[nodiscard]] virtual bool isRegularFile(const std::filesystem::path& path) const;
+
+    // The whole file; throws for a folder or an unreadable file.
+    [[nodiscard]] virtual std::string readFile(const std::filesystem::path& path) const;
+
+    // Creates or truncates the file, writes every byte and fsyncs it before closing. A new file gets
+    // `mode` when given (before any byte is written, so a secret is never readable by others).
+    virtual void writeFile(const std::filesystem::path& path, std::string_view bytes,
+        std::optional<std::filesystem::perms> mode = std::nullopt);
+
+    // Creates the folder and its parents; an existing folder is fine.
+    virtual void createDirectories(const std::filesystem::path& path);
+
+    // rename(2): replaces `to` atomically when both are on one file system.
+    virtual void rename(const std::filesystem::path& from, const std::filesystem::path& to);
+
+    // Moves a file or folder to a path where nothing stands yet, copying across file systems.
+    virtual void moveItem(const std::filesystem::path& from, const std::filesystem::path& to);
+
+    // Copies a file or a folder tree to a path where nothing stands yet.
+    virtual void copyItem(const std::filesystem::path& from, const std::filesystem::path& to);
+
+    // Removes a file or a whole folder tree; nothing at the path is fine.
+    virtual void removeItem(const std::filesystem::path& path);
+
+    virtual void setPermissions(const std::filesystem::path& path, std::filesystem::perms mode);
+    [[nodiscard]] virtual std::optional<std::filesystem::perms> permissions(const std::filesystem::path& path) const;
+
+    // The entries of a folder, sorted by name; throws when the folder cannot be read.
+    [[nodiscard]] virtual std::vector<std::filesystem::path> contentsOfDirectory(const std::filesystem::path& path) const;
+
+    [[nodiscard]] virtual std::optional<std::filesystem::file_time_type> modificationTime(const std::filesystem::path& path) const;
+    virtual void setModificationTime(const std::filesystem::path& path, std::filesystem::file_time_type time);
+    [[nodiscard]] virtual std::optional<std::uintmax_t> fileSize(const std::filesystem::path& path) const;
+};
+
+} // namespace ostrel

@@ -1,0 +1,61 @@
+// Reading a JSON side file, and the field readers that every side-file parser takes values out of
+// a decoded object with. The readers are strict about JSON's own types: a whole-number reader
+// refuses 5.0 and 1e3, Booleans are never numbers and numbers never Booleans.
+//
+// A reader takes the value found under a key, or nullptr when the key is absent (see member()).
+// The throwing readers throw EditorError("damaged") and nothing else.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ostrel {
+
+class FileManager;
+
+struct JSONFile {
+    enum class Kind { value, missing, damaged };
+
+    Kind kind = Kind::missing;
+    nlohmann::json value; // the top-level object or array when kind is value
+
+    // Never throws: nothing at the path is missing; an unreadable, empty or non-JSON file, or one
+    // whose top level is not an object or array, is damaged.
+    [[nodiscard]] static JSONFile load(const std::filesystem::path& path, const FileManager& fileManager);
+
+    [[nodiscard]] bool isValue() const { return kind == Kind::value; }
+    [[nodiscard]] bool isMissing() const { return kind == Kind::missing; }
+    [[nodiscard]] bool isDamaged() const { return kind == Kind::damaged; }
+};
+
+// The value under `key` of an object, or nullptr when `object` is not an object or lacks the key.
+[[nodiscard]] const nlohmann::json* member(const nlohmann::json& object, std::string_view key);
+
+// Absent: empty list. An array: its values. Anything else, null included: throws.
+[[nodiscard]] std::vector<nlohmann::json> defaultArray(const nlohmann::json* value);
+// Absent or null: "". A string: it. Anything else: throws.
+[[nodiscard]] std::string defaultString(const nlohmann::json* value);
+// Absent: "pip". A string: it. Null or anything else: throws.
+[[nodiscard]] std::string defaultLayout(const nlohmann::json* value);
+// Absent or null: none. A string: it. Anything else: throws.
+[[nodiscard]] std::optional<std::string> optionalString(const nlohmann::json* value);
+// Absent: none. true or false: it. Null or anything else: throws.
+[[nodiscard]] std::optional<bool> optionalBool(const nlohmann::json* value);
+// true or false; anything else, absence included, throws.
+[[nodiscard]] bool jsonBool(const nlohmann::json* value);
+// Any finite JSON number; anything else, absence included, throws.
+[[nodiscard]] double jsonDouble(const nlohmann::json* value);
+// A number written as an integer in 0 ... 2^64-1; none for everything else. Never throws.
+[[nodiscard]] std::optional<std::uint64_t> integerNumber(const nlohmann::json* value);
+// A number written as an integer that fits a signed 64-bit value; none otherwise. Never throws.
+[[nodiscard]] std::optional<std::int64_t> signedInteger(const nlohmann::json* value);
+// A number written as an integer that fits a signed 32-bit value; anything else throws.
+[[nodiscard]] std::int32_t jsonInt32(const nlohmann::json* value);
+
+} // namespace ostrel

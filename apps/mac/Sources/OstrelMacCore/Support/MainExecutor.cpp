@@ -1,0 +1,7 @@
+#include "Support/MainExecutor.hpp"
+
+namespace ostrel {
+
+MainExecutor::~MainExecutor() = default;
+
+} // namespace ostrel

@@ -1,0 +1,50 @@
+#include "Support/AtomicFile.hpp"
+#include "Support/FakeFileManager.hpp"
+
+#include "TestHome.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace ostrel {
+namespace {
+
+using testing::TestHome;
+
+TEST(AtomicFile, WritesSortedPrettyJSONWithIntegersAndCreatesTheFolder)
+{
+    const auto path = TestHome::path() / "a" / "b" / "doc.json";
+    nlohmann::json document = {{"zeta", 1}, {"alpha", 2.5}, {"mid", 18446744073709551615ULL}};
+    AtomicFile::writeJSON(path, document, FileManager::standard());
+    EXPECT_EQ(testing::readText(path), "{\n  \"alpha\": 2.5,\n  \"mid\": 18446744073709551615,\n  \"zeta\": 1\n}\n");
+    EXPECT_EQ(FileManager::standard().contentsOfDirectory(path.parent_path()).size(), 1U);
+}
+
+TEST(AtomicFile, FailedWriteOrRenameLeavesThePreviousFileWholeAndNoLitter)
+{
+    const auto path = TestHome::path() / "store" / "doc.json";
+    testing::writeText(path, "old");
+    for (auto operation : {FileOperation::write, FileOperation::rename}) {
+        FakeFileManager files;
+        files.fail(operation);
+        EXPECT_THROW(AtomicFile::write(path, "new contents", files), fs::filesystem_error);
+        EXPECT_EQ(testing::readText(path), "old");
+        EXPECT_EQ(FileManager::standard().contentsOfDirectory(path.parent_path()).size(), 1U);
+    }
+}
+
+TEST(AtomicFile, ModeHoldsOnTheWrittenFile)
+{
+    const auto path = TestHome::path() / "secret.json";
+    AtomicFile::write(path, "{}", FileManager::standard(), fs::perms::owner_read | fs::perms::owner_write);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600U);
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,55 @@
+#include "Support/ChildProcess.hpp"
+
+#include <gtest/gtest.h>
+
+#include <system_error>
+
+namespace ostrel {
+namespace {
+
+TEST(ChildProcess, PassesArgumentsVerbatimWithoutAShell)
+{
+    const auto result = runProcess({.program = "/bin/echo", .arguments = {"a b", "$HOME", "; rm -rf /"}});
+    EXPECT_EQ(result.exit, (ProcessExit {0, false}));
+    EXPECT_EQ(result.output, "a b $HOME ; rm -rf /\n");
+}
+
+TEST(ChildProcess, FeedsInputAndReportsExitCodeAndErrorOutput)
+{
+    auto child = ChildProcess::launch({.program = "/bin/sh",
+        .arguments = {"-c", "cat; echo oops >&2; exit 3"},
+        .pipeInput = true});
+    EXPECT_TRUE(child->writeInput("hello"));
+    child->closeInput();
+    EXPECT_EQ(child->wait(), (ProcessExit {3, false}));
+    EXPECT_EQ(child->standardOutput(), "hello");
+    EXPECT_EQ(child->standardError(), "oops\n");
+}
+
+TEST(ChildProcess, WritingToAChildThatQuitFailsInsteadOfKillingUs)
+{
+    auto child = ChildProcess::launch({.program = "/bin/true", .pipeInput = true});
+    child->wait();
+    const std::string chunk(1 << 20, 'x');
+    EXPECT_FALSE(child->writeInput(chunk));
+}
+
+TEST(ChildProcess, TimeoutKillsAndMissingProgramThrows)
+{
+    const auto result = runProcess({.program = "/bin/sleep", .arguments = {"30"}}, std::chrono::milliseconds(50));
+    EXPECT_EQ(result.exit, (ProcessExit {128 + 9, true}));
+    EXPECT_THROW((void)runProcess({.program = "/nonexistent/program"}), std::system_error);
+}
+
+TEST(ChildProcess, EnvironmentAddsAndRemovesVariables)
+{
+    ::setenv("OSTREL_TEST_DROPPED", "1", 1);
+    const auto result = runProcess({.program = "/bin/sh",
+        .arguments = {"-c", "echo ${OSTREL_TEST_ADDED}-${OSTREL_TEST_DROPPED:-gone}"},
+        .environment = {{"OSTREL_TEST_ADDED", "yes"}},
+        .removedEnvironment = {"OSTREL_TEST_DROPPED"}});
+    EXPECT_EQ(result.output, "yes-gone\n");
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,102 @@
+#include "Support/EditorError.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
+
+#include "ErrorMatchers.hpp"
+#include "TestHome.hpp"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+using testing::TestHome;
+
+TEST(JSONFile, TellsValueMissingAndDamaged)
+{
+    const auto folder = TestHome::path() / "side";
+    struct Case {
+        const char* label;
+        std::optional<std::string> bytes; // none: nothing at the path
+        JSONFile::Kind kind;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, JSONFile::Kind::missing},
+        {"zero bytes", "", JSONFile::Kind::damaged},
+        {"empty array", "[]", JSONFile::Kind::value},
+        {"object", R"({"a": 1})", JSONFile::Kind::value},
+        {"bare null", "null", JSONFile::Kind::damaged},
+        {"bare number", "42", JSONFile::Kind::damaged},
+        {"bare string", R"("x")", JSONFile::Kind::damaged},
+        {"syntax error", "{", JSONFile::Kind::damaged},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.label);
+        const auto path = folder / (std::string(item.label) + ".json");
+        if (item.bytes)
+            testing::writeText(path, *item.bytes);
+        EXPECT_EQ(JSONFile::load(path, FileManager::standard()).kind, item.kind);
+    }
+    std::filesystem::create_directories(folder / "dir.json");
+    EXPECT_TRUE(JSONFile::load(folder / "dir.json", FileManager::standard()).isDamaged());
+}
+
+static nlohmann::json parsed(const char* text)
+{
+    return nlohmann::json::parse(text);
+}
+
+TEST(JSONReaders, WholeNumbersRefuseFractionsExponentsBooleansAndStrings)
+{
+    struct Case {
+        const char* json;
+        std::optional<std::uint64_t> unsignedValue;
+        std::optional<std::int64_t> signedValue;
+    };
+    const Case cases[] = {
+        {"1500", 1500, 1500},
+        {"1500.0", std::nullopt, std::nullopt},
+        {"1e3", std::nullopt, std::nullopt},
+        {"-1", std::nullopt, -1},
+        {"true", std::nullopt, std::nullopt},
+        {R"("1500")", std::nullopt, std::nullopt},
+        {"null", std::nullopt, std::nullopt},
+        {"18446744073709551615", 18446744073709551615ULL, std::nullopt},
+        {"9223372036854775807", 9223372036854775807ULL, 9223372036854775807LL},
+        {"-9223372036854775808", std::nullopt, std::numeric_limits<std::int64_t>::min()},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.json);
+        const auto value = parsed(item.json);
+        EXPECT_EQ(integerNumber(&value), item.unsignedValue);
+        EXPECT_EQ(signedInteger(&value), item.signedValue);
+    }
+    EXPECT_EQ(integerNumber(nullptr), std::nullopt);
+}
+
+TEST(JSONReaders, ThrowingReadersSayDamaged)
+{
+    const auto damaged = testing::ThrowsError<EditorError>("damaged");
+    const auto null = parsed("null");
+    const auto yes = parsed("true");
+    const auto three = parsed("3");
+    const auto big = parsed("2147483648");
+    const auto lowest = parsed("-2147483648");
+
+    EXPECT_EQ(jsonDouble(&three), 3.0);
+    EXPECT_THAT([&] { (void)jsonDouble(&yes); }, damaged);
+    EXPECT_THAT([&] { (void)jsonDouble(nullptr); }, damaged);
+    EXPECT_EQ(defaultString(&null), "");
+    EXPECT_THAT([&] { (void)defaultLayout(&null); }, damaged);
+    EXPECT_EQ(defaultLayout(nullptr), "pip");
+    EXPECT_THAT([&] { (void)optionalBool(&null); }, damaged);
+    EXPECT_EQ(optionalString(&null), std::nullopt);
+    EXPECT_THAT([&] { (void)jsonBool(&three); }, damaged);
+    EXPECT_THAT([&] { (void)jsonInt32(&big); }, damaged);
+    EXPECT_EQ(jsonInt32(&lowest), -2147483648);
+    EXPECT_THAT([&] { (void)defaultArray(&null); }, damaged);
+    EXPECT_TRUE(defaultArray(nullptr).empty());
+}
+
+} // namespace
+} // namespace ostrel
