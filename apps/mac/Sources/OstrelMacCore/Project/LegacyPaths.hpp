@@ -1,0 +1,36 @@
+// Where everything lives: the data folder `.ostrel` inside the home folder, its well-known files,
+// and the recording folder (the library root) that settings.json names. A plain value; nothing
+// here touches a file except through the settings text a caller hands in.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ostrel {
+
+struct LegacyPaths {
+    std::filesystem::path home; // the folder that holds the data folder
+
+    [[nodiscard]] std::filesystem::path dotOstrel() const { return home / ".ostrel"; }
+    [[nodiscard]] std::filesystem::path settingsFile() const { return dotOstrel() / "settings.json"; }
+    [[nodiscard]] std::filesystem::path studioStateFile() const { return dotOstrel() / "studio.json"; }
+    [[nodiscard]] std::filesystem::path streamPresetsFile() const { return dotOstrel() / "stream-presets.json"; }
+    [[nodiscard]] std::filesystem::path liveEndpointFile() const { return dotOstrel() / "live-endpoint.json"; }
+
+    // The recording folder for a text of settings.json (none: no file, or it could not be read).
+    // Only a JSON string under "folder" counts, trimmed; anything else gives the data folder.
+    // Never fails.
+    [[nodiscard]] std::filesystem::path recordingFolder(const std::optional<std::string>& settingsText) const;
+    [[nodiscard]] std::filesystem::path catalogFile(const std::optional<std::string>& settingsText) const;
+
+    // OSTREL_HOME when the environment holds it and it is not empty (not trimmed), else `fallback`.
+    [[nodiscard]] static std::filesystem::path home(const std::map<std::string, std::string>& environment,
+        const std::filesystem::path& fallback);
+
+    bool operator==(const LegacyPaths&) const = default;
+};
+
+} // namespace ostrel

@@ -1,0 +1,23 @@
+// Unicode-aware text helpers shared by every store: names, paths and tags typed by people are
+// trimmed of Unicode white space and line breaks, never of ASCII spaces alone.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ostrel {
+
+// Removes leading and trailing white space and line breaks (Unicode White_Space, which includes
+// U+00A0, U+2028 and U+3000). Invalid UTF-8 is left as it is.
+[[nodiscard]] std::string trimmed(std::string_view text);
+
+// True when nothing is left after trimmed().
+[[nodiscard]] bool isBlank(std::string_view text);
+
+// The number of Unicode scalar values (code points) in valid UTF-8 text.
+[[nodiscard]] std::size_t scalarCount(std::string_view text);
+
+// The number of user-perceived characters (extended grapheme clusters).
+[[nodiscard]] std::size_t graphemeCount(std::string_view text);
+
+} // namespace ostrel

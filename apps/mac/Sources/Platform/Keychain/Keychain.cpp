@@ -1,0 +1,7 @@
+#include "Platform/Keychain/Keychain.hpp"
+
+namespace ostrel {
+
+Keychain::~Keychain() = default;
+
+} // namespace ostrel
