@@ -27,7 +27,7 @@ std::filesystem::path LegacyPaths::catalogFile(const std::optional<std::string>&
     return recordingFolder(settingsText) / "studio-catalog.json";
 }
 
-std::filesystem::path LegacyPaths::home(const std::map<std::string, std::string>& environment, const std::filesystem::path& fallback)
+std::filesystem::path LegacyPaths::homeFolder(const std::map<std::string, std::string>& environment, const std::filesystem::path& fallback)
 {
     const auto found = environment.find("OSTREL_HOME");
     if (found == environment.end() || found->second.empty())

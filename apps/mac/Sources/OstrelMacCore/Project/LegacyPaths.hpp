@@ -27,7 +27,7 @@ struct LegacyPaths {
     [[nodiscard]] std::filesystem::path catalogFile(const std::optional<std::string>& settingsText) const;
 
     // OSTREL_HOME when the environment holds it and it is not empty (not trimmed), else `fallback`.
-    [[nodiscard]] static std::filesystem::path home(const std::map<std::string, std::string>& environment,
+    [[nodiscard]] static std::filesystem::path homeFolder(const std::map<std::string, std::string>& environment,
         const std::filesystem::path& fallback);
 
     bool operator==(const LegacyPaths&) const = default;
