@@ -237,6 +237,9 @@ SherpaRecognizer::~SherpaRecognizer()
 
 void SherpaRecognizer::loadModels(const fs::path& folder)
 {
+    if (m_library && m_recognizer)
+        m_library->destroyRecognizer(m_recognizer);
+    m_recognizer = nullptr;
     m_library = openLibrary(m_candidates);
     const std::string encoder = (folder / ParakeetModelLocator::requiredRelativePaths[0]).string();
     const std::string decoder = (folder / ParakeetModelLocator::requiredRelativePaths[1]).string();

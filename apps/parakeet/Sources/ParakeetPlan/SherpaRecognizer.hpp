@@ -11,13 +11,15 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace ostrel {
 
 class SherpaRecognizer final : public Recognizer {
 public:
-    // The C API's structures are declared here from its documentation for this one release.
+    // The library's structures are laid out (in the source) for this one release, which the load
+    // checks before it hands the library a configuration.
     static constexpr std::string_view libraryVersion = "1.13.8";
     static constexpr std::string_view libraryName = "libsherpa-onnx-c-api.so";
 
@@ -31,6 +33,7 @@ public:
     // installed it to.
     [[nodiscard]] static std::vector<std::filesystem::path> standardLibraryCandidates();
 
+    // The opened library and the entry points the helper calls.
     struct Library;
 
 private:
