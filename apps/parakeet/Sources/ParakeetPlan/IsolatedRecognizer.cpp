@@ -46,8 +46,8 @@ static bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-// One line up to its line break; an empty text when the other side closed first.
-static std::string readLine(int fd)
+// The bytes up to `end`; an empty text when the other side closed first.
+static std::string readUntil(int fd, char end)
 {
     std::string line;
     char c = 0;
@@ -57,7 +57,7 @@ static std::string readLine(int fd)
             continue;
         if (read <= 0)
             return {};
-        if (c == '\n')
+        if (c == end)
             return line;
         line.push_back(c);
     }
@@ -107,10 +107,10 @@ static RecognizerResult resultFrom(const json& value)
         recognizer = makeRecognizer();
         recognizer->loadModels(folder);
         writeAll(replies, lineOf({{"loaded", true}}));
-        const std::string media = readLine(requests);
+        const std::string media = readUntil(requests, '\0');
         if (media.empty())
             ::_exit(0);
-        writeAll(replies, lineOf({{"result", resultJSON(recognizer->transcribe(json::parse(media).get<std::string>()))}}));
+        writeAll(replies, lineOf({{"result", resultJSON(recognizer->transcribe(media))}}));
     } catch (const std::exception& error) {
         writeAll(replies, lineOf({{"error", error.what()}}));
     }
@@ -188,7 +188,8 @@ RecognizerResult IsolatedRecognizer::transcribe(const fs::path& media)
 {
     if (m_worker <= 0)
         throw RecognizerError("the speech model is not loaded");
-    if (!writeAll(m_requests, lineOf(media.string())))
+    // A path is sent as its own bytes, which may be any but NUL, and need not be UTF-8.
+    if (!writeAll(m_requests, std::string_view(media.c_str(), media.native().size() + 1)))
         failFromWorker({}, /*withLog=*/true);
     const json reply = json::parse(readReply());
     if (reply.contains("error"))
@@ -200,7 +201,7 @@ RecognizerResult IsolatedRecognizer::transcribe(const fs::path& media)
 
 std::string IsolatedRecognizer::readReply()
 {
-    std::string line = readLine(m_replies);
+    std::string line = readUntil(m_replies, '\n');
     if (line.empty())
         failFromWorker({}, /*withLog=*/true);
     return line;

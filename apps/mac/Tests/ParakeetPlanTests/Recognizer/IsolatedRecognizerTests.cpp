@@ -62,6 +62,14 @@ TEST(IsolatedRecognizer, ResultsComeBackFromTheWorkerWhole)
     recognizer.loadModels("/models");
     EXPECT_EQ(recognizer.transcribe("/takes/take 1.mov"), scripted);
 
+    struct Echo final : Recognizer {
+        void loadModels(const fs::path&) override {}
+        RecognizerResult transcribe(const fs::path& media) override { return {media.string(), 1, std::nullopt}; }
+    };
+    IsolatedRecognizer echo(factory([] { return std::make_unique<Echo>(); }));
+    echo.loadModels("/models");
+    EXPECT_EQ(echo.transcribe("/takes/take\n1.mov").text, "/takes/take\n1.mov") << "any byte but NUL may be in a path";
+
     IsolatedRecognizer untimed(factory([] {
         auto fake = std::make_unique<FakeRecognizer>();
         fake->result = {"text", std::nan(""), std::nullopt};
