@@ -7,9 +7,7 @@
 #include <fmt/format.h>
 
 #include <cerrno>
-#include <cmath>
 #include <csignal>
-#include <cstring>
 #include <limits>
 #include <regex>
 #include <string>

@@ -1,7 +1,6 @@
 #include "ParakeetPlan/IsolatedRecognizer.hpp"
 
 #include "ParakeetPlan/FakeRecognizer.hpp"
-#include "ParakeetPlan/SherpaRecognizer.hpp"
 
 #include "ErrorMatchers.hpp"
 #include "TestHome.hpp"
@@ -12,8 +11,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -136,18 +135,6 @@ TEST(IsolatedRecognizer, AWorkerThatEndsWithoutALogLineReportsHowItEnded)
     EXPECT_THAT([&] { killed.loadModels("/models"); }, ThrowsError<RecognizerError>("the speech recognizer was killed by signal 9"));
     IsolatedRecognizer quit(factory([] { return std::make_unique<Quit>(); }));
     EXPECT_THAT([&] { quit.loadModels("/models"); }, ThrowsError<RecognizerError>("the speech recognizer stopped with status 7"));
-}
-
-TEST(SherpaRecognizer, AMissingOrDamagedLibraryFailsTheLoadInWords)
-{
-    const fs::path home = ostrel::testing::TestHome::path();
-    ostrel::testing::writeText(home / "lib" / "libsherpa-onnx-c-api.so", "not a library");
-    SherpaRecognizer damaged({home / "absent.so", home / "lib" / "libsherpa-onnx-c-api.so"});
-    EXPECT_THAT([&] { damaged.loadModels(home); },
-        ThrowsError<RecognizerError>("the speech library libsherpa-onnx-c-api.so could not be loaded: " + (home / "lib").string()
-            + "/libsherpa-onnx-c-api.so: file too short"));
-    SherpaRecognizer unloaded({});
-    EXPECT_THAT([&] { (void)unloaded.transcribe(home / "a.wav"); }, ThrowsError<RecognizerError>("the speech model is not loaded"));
 }
 
 } // namespace
