@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,6 +154,7 @@ void IsolatedRecognizer::loadModels(const fs::path& folder)
         throw RecognizerError(systemError("cannot start the speech recognizer").what());
     }
     m_log = ::memfd_create("zephyl-parakeet-log", MFD_CLOEXEC);
+    const pid_t parent = ::getpid();
     const pid_t worker = m_log < 0 ? -1 : ::fork();
     if (worker < 0) {
         const std::string description = systemError("cannot start the speech recognizer").what();
@@ -162,6 +164,10 @@ void IsolatedRecognizer::loadModels(const fs::path& folder)
         throw RecognizerError(description);
     }
     if (worker == 0) {
+        // A helper stopped by its caller (a timeout, a cancelled transcription) takes the work with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(1);
         const int devnull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (devnull >= 0)
             ::dup2(devnull, STDIN_FILENO);
