@@ -1,0 +1,7 @@
+#include "ParakeetPlan/Recognizer.hpp"
+
+namespace ostrel {
+
+Recognizer::~Recognizer() = default;
+
+} // namespace ostrel
