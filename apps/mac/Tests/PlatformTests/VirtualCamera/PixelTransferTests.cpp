@@ -15,7 +15,7 @@ namespace {
 std::unique_ptr<PixelBuffer> solid(std::array<std::uint8_t, 4> bgra)
 {
     auto buffer = PixelBuffer::allocate(*PixelLayout::of(pixelFormatBGRA, 64, 32), /*shareable=*/false);
-    PixelImage::fillBGRA(buffer->plane(0), 64, 32, buffer->bytesPerRow(0), bgra);
+    EXPECT_TRUE(PixelImage::fillBGRA(buffer->plane(0), 64, 32, buffer->bytesPerRow(0), bgra));
     return buffer;
 }
 
