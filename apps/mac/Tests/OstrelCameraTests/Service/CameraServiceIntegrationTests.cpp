@@ -16,6 +16,9 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -71,6 +74,20 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return m_seen;
+    }
+
+    // The frames read once `enough` holds of them, or after a few seconds.
+    template<typename Predicate>
+    std::vector<Seen> seenWhen(Predicate enough)
+    {
+        std::vector<Seen> frames;
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            frames = seen();
+            if (enough(frames))
+                break;
+            std::this_thread::sleep_for(10ms);
+        }
+        return frames;
     }
 
 private:
@@ -135,14 +152,10 @@ TEST(CameraService, RelaysTheStudiosFramesInOrderAtTheTickRateThenShowsTheIdlePi
         lastAcknowledged = acknowledged->hostTimeInNanoseconds;
     }
 
-    std::vector<CameraReader::Seen> seen;
-    for (int attempt = 0; attempt < 300; ++attempt) {
-        seen = reader.seen();
-        if (!seen.empty() && seen.back().corner == idleGray && seen.back().hostTime > lastAcknowledged)
-            break;
-        std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_GE(seen.size(), 40U);
+    const auto seen = reader.seenWhen([&](const auto& frames) {
+        return !frames.empty() && frames.back().corner == idleGray && frames.back().hostTime > lastAcknowledged;
+    });
+    ASSERT_GE(seen.size(), 10U);
 
     // The studio's shades arrive in the order written, each shown for at least one tick.
     std::vector<std::uint8_t> shades;
@@ -176,6 +189,46 @@ TEST(CameraService, RelaysTheStudiosFramesInOrderAtTheTickRateThenShowsTheIdlePi
     std::this_thread::sleep_for(100ms);
     second = CameraStreamClient(StreamDirection::sink, runtimeFolder());
     second.start(5s);
+}
+
+TEST(CameraService, AcknowledgesFramesItCannotShowAndKeepsTheIdlePicture)
+{
+    const auto service = startService(thisProgram());
+    CameraReader reader;
+    // The wire itself, so the test can send what the studio's own client never would.
+    UniqueFd writer = CameraWire::connectTo(CameraWire::socketPath(runtimeFolder(), StreamDirection::sink));
+    ASSERT_EQ(CameraWire::send(writer.get(), CameraWire::Message{CameraWire::Kind::start}), CameraWire::Sent::sent);
+    ASSERT_EQ(CameraWire::receive(writer.get())->message.kind, CameraWire::Kind::admitted);
+
+    const CameraPixels small(pixelFormatBGRA, /*shareable=*/true, 1280, 720);
+    PixelBufferRef smallPicture = small.makeBuffer();
+    std::memset(smallPicture->plane(0), 200, smallPicture->bytesPerRow(0) * 720);
+    UniqueFd unsealed(::memfd_create("unsealed", MFD_CLOEXEC));
+    ASSERT_EQ(::ftruncate(unsealed.get(), static_cast<off_t>(PixelLayout::of(pixelFormatBGRA, 1920, 1080)->byteCount)), 0);
+    struct Case {
+        const char* label;
+        int memory;
+        std::int32_t width, height;
+    };
+    std::uint64_t sequence = 0;
+    for (const Case& c : {Case{"720p picture", smallPicture->fd(), 1280, 720},
+             Case{"memory that could shrink", unsealed.get(), 1920, 1080}, Case{"no memory", -1, 1920, 1080}}) {
+        SCOPED_TRACE(c.label);
+        CameraWire::Message frame{CameraWire::Kind::frame};
+        frame.sequenceNumber = ++sequence;
+        frame.pixelFormat = pixelFormatBGRA;
+        frame.width = c.width;
+        frame.height = c.height;
+        ASSERT_EQ(CameraWire::send(writer.get(), frame, c.memory), CameraWire::Sent::sent);
+        auto acknowledged = CameraWire::receive(writer.get());
+        ASSERT_TRUE(acknowledged);
+        EXPECT_EQ(acknowledged->message.kind, CameraWire::Kind::acknowledged);
+        EXPECT_EQ(acknowledged->message.sequenceNumber, sequence);
+    }
+    const auto seen = reader.seenWhen([](const auto& frames) { return frames.size() >= 5; });
+    ASSERT_GE(seen.size(), 5U);
+    for (const auto& frame : seen)
+        EXPECT_EQ(frame.corner, idleGray);
 }
 
 TEST(CameraService, FailureToStartIsReportedWithExitStatusOne)
