@@ -324,6 +324,13 @@ void LinuxCameraHost::send(const MediaSample& sample, std::uint64_t hostTimeInNa
 
 void LinuxCameraHost::consumeSampleBuffer(const CameraClient& client, std::function<void(SinkSample)> completion)
 {
+    // A request still waiting belongs to a sink that was cleared; it ends as failed so every
+    // completion runs once.
+    if (m_state->pendingConsume) {
+        auto abandoned = std::move(m_state->pendingConsume->completion);
+        m_state->pendingConsume.reset();
+        abandoned(SinkSample{std::nullopt, 0, true});
+    }
     m_state->pendingConsume = PendingConsume{client.id, std::move(completion)};
     post([state = m_state.get()] { state->offerQueued(); });
 }
@@ -455,6 +462,8 @@ void LinuxCameraHost::State::handle(Connection& connection, CameraWire::Received
         return;
     }
     case CameraWire::Kind::stop:
+        // Frames queued before the stop are not shown after a later start.
+        connection.queued.clear();
         if (connection.started) {
             connection.started = false;
             target.stopStream();
