@@ -84,13 +84,10 @@ sockaddr_un addressOf(const fs::path& path)
     return address;
 }
 
-// A listening socket at `path`. A socket file left behind by a service that ended is replaced;
-// one that still answers means another service runs.
+// A listening socket at `path`, replacing a socket file left behind by a service that ended.
 UniqueFd listenAt(const fs::path& path)
 {
     const sockaddr_un address = addressOf(path);
-    if (CameraWire::connectTo(path).isOpen())
-        throw VirtualCameraError("Another Ostrel Camera is already running.");
     ::unlink(path.c_str());
     UniqueFd socket(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket.isOpen() || ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
@@ -200,8 +197,13 @@ void LinuxCameraHost::addDevice(CameraProviderSource& provider, CameraStreamSour
     const fs::path folder = CameraWire::socketFolder(state.settings.runtimeFolder);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw VirtualCameraError(fmt::format("The camera's folder {} could not be created: {}", folder.string(), errorText(errno)));
-    UniqueFd sourceListener = listenAt(CameraWire::socketPath(state.settings.runtimeFolder, StreamDirection::source));
-    UniqueFd sinkListener = listenAt(CameraWire::socketPath(state.settings.runtimeFolder, StreamDirection::sink));
+    const fs::path sourcePath = CameraWire::socketPath(state.settings.runtimeFolder, StreamDirection::source);
+    const fs::path sinkPath = CameraWire::socketPath(state.settings.runtimeFolder, StreamDirection::sink);
+    // Both are probed before either is replaced, so a running service keeps both of its sockets.
+    if (CameraWire::connectTo(sourcePath).isOpen() || CameraWire::connectTo(sinkPath).isOpen())
+        throw VirtualCameraError("Another Ostrel Camera is already running.");
+    UniqueFd sourceListener = listenAt(sourcePath);
+    UniqueFd sinkListener = listenAt(sinkPath);
     state.listeners[0] = std::move(sourceListener);
     state.listeners[1] = std::move(sinkListener);
     state.provider = &provider;
