@@ -34,6 +34,9 @@ namespace {
 
 // The sink queue the streams advertise: a client may have this many frames waiting.
 constexpr std::size_t sinkQueueSize = 3;
+// Frames sent to readers stay out of their pool this long (in frames), so a reader a little behind
+// still finds the picture it was sent rather than a newer one being drawn into the same memory.
+constexpr std::size_t framesHeldForReaders = 3;
 constexpr const char* refusedSentence = "Ostrel Camera takes its picture only from Ostrel.";
 
 struct TimerEntry {
@@ -131,6 +134,7 @@ struct LinuxCameraHost::State {
     std::optional<fs::path> loopbackPath;
     PixelFormat loopbackPixelFormat = 0;
     std::vector<std::uint8_t> packed;
+    std::deque<PixelBufferRef> heldForReaders;
 
     CameraStreamSource& stream(StreamDirection direction) { return direction == StreamDirection::sink ? *sink : *source; }
     Connection* connectionOf(std::uint64_t clientID);
@@ -276,27 +280,6 @@ fs::path LinuxCameraHost::socketPath(StreamDirection direction) const
     return CameraWire::socketPath(m_state->settings.runtimeFolder, direction);
 }
 
-// One sealed, read-only copy of the picture for all readers, so no reader can change what the
-// service shows and the pooled buffer can be reused at once.
-static UniqueFd sealedCopy(const PixelBuffer& pixels)
-{
-    UniqueFd memory(::memfd_create("ostrel-camera-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-    if (!memory.isOpen())
-        return {};
-    const std::uint8_t* bytes = pixels.bytes();
-    std::size_t left = pixels.layout().byteCount;
-    while (left > 0) {
-        const ssize_t written = ::write(memory.get(), bytes, left);
-        if (written <= 0)
-            return {};
-        bytes += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (::fcntl(memory.get(), F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
-        return {};
-    return memory;
-}
-
 void LinuxCameraHost::send(const MediaSample& sample, std::uint64_t hostTimeInNanoseconds)
 {
     State& state = *m_state;
@@ -304,14 +287,17 @@ void LinuxCameraHost::send(const MediaSample& sample, std::uint64_t hostTimeInNa
         return;
     if (state.loopback.isOpen())
         state.writeLoopback(sample);
-    UniqueFd memory;
+    // Readers get the buffer's own memory, which they can map only for reading; the camera's
+    // buffers are shareable throughout, so nothing is copied per frame.
+    const int memory = sample.pixels->fd();
+    if (memory < 0)
+        return;
+    state.heldForReaders.push_back(sample.pixels);
+    if (state.heldForReaders.size() > framesHeldForReaders)
+        state.heldForReaders.pop_front();
     for (auto& [socket, connection] : state.connections) {
         if (connection.direction != StreamDirection::source || !connection.started)
             continue;
-        if (!memory.isOpen())
-            memory = sealedCopy(*sample.pixels);
-        if (!memory.isOpen())
-            return;
         CameraWire::Message frame;
         frame.kind = CameraWire::Kind::frame;
         frame.hostTimeInNanoseconds = hostTimeInNanoseconds;
@@ -320,7 +306,7 @@ void LinuxCameraHost::send(const MediaSample& sample, std::uint64_t hostTimeInNa
         frame.width = sample.pixels->width();
         frame.height = sample.pixels->height();
         // A reader that does not keep up misses this frame rather than stalling the camera.
-        CameraWire::send(socket, frame, memory.get(), /*dontWait=*/true);
+        CameraWire::send(socket, frame, memory, /*dontWait=*/true);
     }
 }
 
