@@ -57,6 +57,8 @@ void LiveAudioFeed::stop()
         m_stopped = true;
         m_onFailure = nullptr;
     }
+    // The session and the encoder's worker may stop the feed at the same time; one of them joins.
+    std::lock_guard join(m_joinLock);
     if (m_writer.joinable() && m_writer.get_id() != std::this_thread::get_id())
         m_writer.join();
     if (!m_folder.empty()) {

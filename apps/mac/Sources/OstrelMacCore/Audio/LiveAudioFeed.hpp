@@ -47,6 +47,7 @@ private:
     std::string m_failure;
     bool m_started = false;
     std::atomic<bool> m_stopped = false;
+    std::mutex m_joinLock;
     std::thread m_writer;
 };
 

@@ -84,10 +84,10 @@ private:
     std::function<void(std::string_view)> m_progress;
 };
 
-// Waits (up to 5 s of real time) for a condition that worker threads make true.
-inline bool eventually(const std::function<bool()>& condition)
+// Waits (up to `seconds` of real time) for a condition that worker threads make true.
+inline bool eventually(const std::function<bool()>& condition, int seconds = 5)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
