@@ -168,5 +168,41 @@ TEST(SimulcastIntegration, TwoDestinationsStreamAndOneDroppingLeavesTheOtherLive
     EXPECT_TRUE(eventually([] { return childrenNamed("ffmpeg").empty(); }));
 }
 
+TEST(SimulcastIntegration, DestinationSwitchedOnMidStreamJoinsAtAKeyFrameWithVideoAndAudio)
+{
+    const auto port = ingestPort();
+    if (!port)
+        GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
+    const std::string ffmpeg = "/usr/bin/ffmpeg";
+    const std::string base = "rtmp://127.0.0.1:" + std::to_string(*port) + "/live/";
+    const std::string suffix = std::to_string(::getpid());
+    const DestinationTarget first("first", "First", StreamPlatform::custom, base + "first" + suffix, base + "first" + suffix,
+        DestinationTarget::Kind::rtmp);
+    const DestinationTarget late("late", "Late", StreamPlatform::custom, base + "late" + suffix, base + "late" + suffix,
+        DestinationTarget::Kind::rtmp);
+    const auto plan = Publisher::planSimulcast({first, late}, 320, 240, 30, false, ffmpeg,
+        Publisher::commandText(ffmpeg, {"-hide_banner", "-protocols"}), Publisher::commandText(ffmpeg, {"-hide_banner", "-version"}),
+        Publisher::commandText(ffmpeg, {"-hide_banner", "-encoders"}), std::string(LiveAudioFeed::inputToken), "");
+    SimulcastSession::Options options;
+    options.width = 320;
+    options.height = 240;
+    options.enabledIDs = std::set<std::string>{"first"};
+    auto session = std::make_shared<SimulcastSession>(plan, options);
+    session->start();
+    {
+        ProgramFeeder feeder(*session, 320, 240);
+        ASSERT_TRUE(eventually([&] { return session->health().at("first") == DestinationHealth::live(); }, 10));
+        EXPECT_EQ(session->health().at("late"), DestinationHealth::idle());
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        EXPECT_EQ(session->setEnabled("late", true), "");
+        ASSERT_TRUE(eventually([&] { return session->health().at("late") == DestinationHealth::live(); }, 10));
+        const auto streams = probe(base + "late" + suffix);
+        EXPECT_NE(streams.find("video"), std::string::npos) << streams;
+        EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
+        EXPECT_EQ(session->setEnabled("missing", true), "Save this destination before starting the session.");
+    }
+    session->stop();
+}
+
 } // namespace
 } // namespace ostrel
