@@ -159,6 +159,10 @@ TEST(SimulcastIntegration, TwoDestinationsStreamAndOneDroppingLeavesTheOtherLive
         EXPECT_EQ(written.destinations[1].retries, 2);
         EXPECT_EQ(written.destinations[1].url, "rtmp://127.0.0.1:" + std::to_string(proxy.port()) + "/***");
         EXPECT_EQ(written.alerts().front().id, "down:dropping");
+        LiveWatchdogMonitor watchdog;
+        EXPECT_TRUE(watchdog.poll(*session, false, ProgramWatch::uptime(), nullptr));
+        ASSERT_FALSE(watchdog.state().alerts().empty());
+        EXPECT_TRUE(watchdog.state().alerts().front().message.starts_with("Dropping is down. "));
         EXPECT_EQ(std::filesystem::status(healthFile).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
