@@ -161,22 +161,40 @@ TEST(PublishSession, EndsWithoutRestartWhenTheChildDiesEarlyOrCannotStart)
     restart->stop();
 }
 
+// Notes the paced clock at the first frame it takes.
+class ClockedPipe final : public PublishPipe {
+public:
+    explicit ClockedPipe(PacedClock& clock) : m_clock(clock) {}
+    bool write(std::string_view bytes) override
+    {
+        std::int64_t none = 0;
+        firstWrite.compare_exchange_strong(none, m_clock.micros.load());
+        return m_pipe.write(bytes);
+    }
+    bool isRunning() override { return m_pipe.isRunning(); }
+    void terminate() override { m_pipe.terminate(); }
+    std::atomic<std::int64_t> firstWrite{0};
+
+private:
+    PacedClock& m_clock;
+    ScriptedPipe m_pipe;
+};
+
 TEST(PublishSession, TurnsReadyAfterTheDelayFromTheFirstFrame)
 {
     PacedClock clock;
-    auto pipe = std::make_shared<ScriptedPipe>();
+    auto pipe = std::make_shared<ClockedPipe>(clock);
     auto session = std::make_shared<PublishSession>("/f", std::vector<std::string>{}, 4, 4, std::nullopt, 0.5, 1.0 / 30,
         clock.now(), clock.pause(), [&](const auto&, const auto&) { return pipe; });
     session->start();
     ASSERT_TRUE(session->append(frame(4, 4, 1), 4, 4));
-    ASSERT_TRUE(eventually([&] { return session->frames() > 0; }));
-    const auto firstWrite = clock.micros.load();
     ASSERT_TRUE(eventually([&] { return session->ready(); }));
-    EXPECT_GE(clock.micros.load() - firstWrite, 500'000 - 40'000);
+    const auto elapsed = clock.micros.load() - pipe->firstWrite.load();
+    EXPECT_GE(elapsed, 500'000);
     EXPECT_EQ(session->label(), "LIVE");
     session->stop();
     EXPECT_EQ(session->label(), "Idle");
-    EXPECT_TRUE(pipe->terminated());
+    EXPECT_FALSE(pipe->isRunning());
 }
 
 } // namespace
