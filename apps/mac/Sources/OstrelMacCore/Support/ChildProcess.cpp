@@ -48,9 +48,9 @@ static void keepTail(std::string& buffer, std::string_view chunk, std::size_t li
 }
 
 static std::thread drain(int fd, std::function<void(std::string_view)> sink, std::shared_ptr<ChildProcess::State> state,
-    std::string ChildProcess::State::*kept)
+    std::string ChildProcess::State::*kept, bool reportEnd)
 {
-    return std::thread([fd, sink = std::move(sink), state, kept] {
+    return std::thread([fd, sink = std::move(sink), state, kept, reportEnd] {
         char buffer[65536];
         for (;;) {
             const ssize_t count = ::read(fd, buffer, sizeof buffer);
@@ -71,6 +71,12 @@ static std::thread drain(int fd, std::function<void(std::string_view)> sink, std
             }
         }
         ::close(fd);
+        if (reportEnd && sink) {
+            try {
+                sink({});
+            } catch (...) {
+            }
+        }
     });
 }
 
@@ -170,8 +176,8 @@ std::unique_ptr<ChildProcess> ChildProcess::launch(ProcessOptions options)
     }
     ::close(outputPipe[1]);
     ::close(errorPipe[1]);
-    state->outputDrain = drain(outputPipe[0], std::move(options.onOutput), state, &State::output);
-    state->errorDrain = drain(errorPipe[0], std::move(options.onError), state, &State::error);
+    state->outputDrain = drain(outputPipe[0], std::move(options.onOutput), state, &State::output, options.reportEndOfStream);
+    state->errorDrain = drain(errorPipe[0], std::move(options.onError), state, &State::error, options.reportEndOfStream);
     return std::unique_ptr<ChildProcess>(new ChildProcess(std::move(state)));
 }
 

@@ -35,6 +35,8 @@ struct ProcessOptions {
     // `keptOutputBytes`) for standardOutput() and standardError().
     std::function<void(std::string_view)> onOutput;
     std::function<void(std::string_view)> onError;
+    // When set, onOutput and onError are called once more with an empty chunk at end of file.
+    bool reportEndOfStream = false;
     std::size_t keptOutputBytes = 1 << 20;
 };
 

@@ -1,0 +1,23 @@
+// A block of filtered microphone samples (mono floats) with its rate and capture time, handed
+// from the microphone feed to the outputs; LiveMicrophoneSink is the live output's side of it.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+namespace ostrel {
+
+struct MicAudioBuffer {
+    std::vector<float> samples;
+    double sampleRate = 48000;
+    std::optional<double> capturedAt; // host seconds of the first sample
+    std::vector<MicAudioBuffer> preceding;
+};
+
+class LiveMicrophoneSink {
+public:
+    virtual ~LiveMicrophoneSink() = default;
+    virtual void appendMicrophone(const MicAudioBuffer& buffer) = 0;
+};
+
+} // namespace ostrel

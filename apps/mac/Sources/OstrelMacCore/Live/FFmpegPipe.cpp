@@ -1,0 +1,129 @@
+#include "Live/FFmpegPipe.hpp"
+
+#include "Live/Publisher.hpp"
+#include "Support/ChildProcess.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+namespace ostrel {
+
+struct FFmpegPipe::Progress {
+    std::mutex lock;
+    std::function<void(std::string_view)> handler;
+    std::string pending;
+
+    void receive(std::string_view bytes)
+    {
+        std::lock_guard guard(lock);
+        if (handler) {
+            handler(bytes);
+            return;
+        }
+        pending.append(bytes);
+        if (pending.size() > pendingProgressLimit)
+            pending.erase(0, pending.size() - pendingProgressLimit);
+    }
+};
+
+std::shared_ptr<FFmpegPipe> FFmpegPipe::start(const std::string& program, const std::vector<std::string>& arguments,
+    OutputHandler onOutput)
+{
+    ignoreBrokenPipes();
+    std::shared_ptr<FFmpegPipe> pipe(new FFmpegPipe());
+    ProcessOptions options;
+    options.program = program;
+    options.arguments = arguments;
+    options.pipeInput = true;
+    options.inputPipeSize = inputPipeBytes;
+    options.keptOutputBytes = 0;
+    if (onOutput)
+        options.onOutput = [handler = std::move(onOutput)](std::string_view bytes) {
+            if (!bytes.empty())
+                handler(bytes);
+        };
+    if (std::find(arguments.begin(), arguments.end(), "-progress") != arguments.end()) {
+        pipe->m_progress = std::make_shared<Progress>();
+        std::weak_ptr<Progress> weak = pipe->m_progress;
+        options.onError = [weak](std::string_view bytes) {
+            if (auto progress = weak.lock())
+                progress->receive(bytes);
+        };
+        options.reportEndOfStream = true;
+    }
+    try {
+        pipe->m_process = ChildProcess::launch(std::move(options));
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    return pipe;
+}
+
+FFmpegPipe::~FFmpegPipe()
+{
+    if (!m_process)
+        return;
+    // Reaping waits for the child and joins its drain threads, which may be the very thread
+    // releasing the last reference; so it happens on a thread of its own.
+    std::thread([process = std::move(m_process)]() mutable {
+        process->closeInput();
+        if (!process->waitFor(std::chrono::seconds(2)))
+            process->kill();
+        process.reset();
+    }).detach();
+}
+
+bool FFmpegPipe::write(std::string_view bytes)
+{
+    ignoreBrokenPipes();
+    {
+        std::lock_guard lock(m_lock);
+        if (m_closed || !m_process->isRunning())
+            return false;
+        m_writing = true;
+    }
+    const bool written = m_process->writeInput(bytes);
+    std::lock_guard lock(m_lock);
+    m_writing = false;
+    if (m_closed)
+        m_process->closeInput();
+    return written;
+}
+
+bool FFmpegPipe::isRunning()
+{
+    std::lock_guard lock(m_lock);
+    return !m_closed && m_process->isRunning();
+}
+
+void FFmpegPipe::terminate()
+{
+    std::lock_guard lock(m_lock);
+    m_closed = true;
+    m_process->terminate();
+    // A write in flight still uses the descriptor; it closes the input itself when it returns.
+    if (!m_writing)
+        m_process->closeInput();
+}
+
+void FFmpegPipe::observeProgress(std::function<void(std::string_view)> handler)
+{
+    if (!m_progress)
+        return;
+    std::lock_guard guard(m_progress->lock);
+    m_progress->handler = std::move(handler);
+    if (!m_progress->pending.empty()) {
+        m_progress->handler(m_progress->pending);
+        m_progress->pending.clear();
+    }
+}
+
+std::shared_ptr<PublishPipe> Publisher::ffmpegPipe(const std::string& program, const std::vector<std::string>& arguments,
+    OutputHandler onOutput)
+{
+    return FFmpegPipe::start(program, arguments, std::move(onOutput));
+}
+
+} // namespace ostrel

@@ -1,0 +1,17 @@
+// Small text helpers of the live subsystem: UTF-8 checks for bytes that come from ffmpeg children
+// and from percent-decoded addresses. Pure; any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ostrel::LiveText {
+
+[[nodiscard]] bool isValidUTF8(std::string_view bytes);
+// Invalid sequences become U+FFFD.
+[[nodiscard]] std::string replacingInvalidUTF8(std::string_view bytes);
+// Spaces, tabs and line breaks (ASCII) at either end removed.
+[[nodiscard]] std::string_view trimASCII(std::string_view text);
+[[nodiscard]] std::string lowercasedASCII(std::string_view text);
+
+} // namespace ostrel::LiveText

@@ -1,0 +1,59 @@
+// Watches what goes out while a live session runs: a silent microphone (at or below -55 dBFS for
+// 10 s), a frozen picture (no frame for 3 s), an unchanged live-screen picture (same 64-pixel
+// fingerprint for 10 s) and a stream without microphone. One lock guards everything; any thread.
+// The clock gives seconds of system uptime.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace ostrel {
+
+struct ProgramHealth {
+    bool silent = false;
+    bool frozen = false;
+    bool pictureUnchanged = false;
+    bool noMicrophone = false;
+    bool operator==(const ProgramHealth&) const = default;
+};
+
+class ProgramWatch final {
+public:
+    using Now = std::function<double()>;
+    explicit ProgramWatch(Now now = {});
+
+    void start(bool microphone);
+    void stop();
+    void setMicrophone(bool microphone);
+    void frame(std::string_view bgra, bool liveScreen);
+    void frame(std::uint64_t fingerprint, bool liveScreen);
+    void audio(std::span<const float> samples, double sampleRate);
+    void level(double dbFS);
+    [[nodiscard]] ProgramHealth health() const;
+
+    [[nodiscard]] static std::uint64_t fingerprint(std::string_view bgra);
+    // Seconds since boot; never jumps with the wall clock.
+    [[nodiscard]] static double uptime();
+
+private:
+    void levelLocked(double dbFS);
+
+    const Now m_now;
+    mutable std::mutex m_lock;
+    std::optional<double> m_started;
+    std::optional<double> m_lastFrame;
+    std::optional<double> m_changedAt;
+    std::optional<std::uint64_t> m_fingerprint;
+    bool m_screen = false;
+    bool m_microphone = false;
+    std::optional<double> m_quietSince;
+    std::optional<double> m_lastAudio;
+    double m_energy = 0;
+    std::int64_t m_samples = 0;
+};
+
+} // namespace ostrel

@@ -1,0 +1,317 @@
+#include "Live/PublishSession.hpp"
+
+#include "Live/Publisher.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <thread>
+
+namespace ostrel {
+
+using Seconds = std::chrono::duration<double>;
+
+static int evenCanvas(int side)
+{
+    return std::max(2, side - side % 2);
+}
+
+PublishSession::PublishSession(std::string program, std::vector<std::string> arguments, int width, int height,
+    std::optional<std::string> streamKey, double readyDelay, double frameInterval, Clock now, std::function<void()> pause,
+    Launch launch)
+    : m_program(std::move(program))
+    , m_arguments(std::move(arguments))
+    , m_canvasWidth(evenCanvas(width))
+    , m_canvasHeight(evenCanvas(height))
+    , m_streamKey(std::move(streamKey))
+    , m_readyDelay(readyDelay)
+    , m_frameInterval(frameInterval)
+    , m_now(now ? std::move(now) : Clock([] { return std::chrono::system_clock::now(); }))
+    , m_pause(pause ? std::move(pause) : std::function<void()>([] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }))
+    , m_launch(std::move(launch))
+    , m_nextFrame(m_now())
+{
+}
+
+std::string PublishSession::fit(std::string_view bgra, int width, int height, int canvasWidth, int canvasHeight)
+{
+    if (width == canvasWidth && height == canvasHeight)
+        return std::string(bgra.substr(0, std::size_t(width) * height * 4));
+    const double scale = std::min(double(canvasWidth) / width, double(canvasHeight) / height);
+    const auto drawn = [](double side, int limit) {
+        int value = std::max(2, int(side));
+        value -= value % 2;
+        return std::min(value, limit);
+    };
+    const int drawnWidth = drawn(scale * width, canvasWidth);
+    const int drawnHeight = drawn(scale * height, canvasHeight);
+    const auto half = [](int spare) {
+        const int value = spare / 2;
+        return value - value % 2;
+    };
+    const int left = half(canvasWidth - drawnWidth);
+    const int top = half(canvasHeight - drawnHeight);
+    std::string canvas(std::size_t(canvasWidth) * canvasHeight * 4, '\0');
+    for (std::size_t i = 3; i < canvas.size(); i += 4)
+        canvas[i] = char(0xFF);
+    for (int y = 0; y < drawnHeight; ++y) {
+        const int sourceY = std::min(int((long long)y * height / drawnHeight), height - 1);
+        const int targetY = y + top;
+        if (targetY < 0 || targetY >= canvasHeight)
+            continue;
+        for (int x = 0; x < drawnWidth; ++x) {
+            const int sourceX = std::min(int((long long)x * width / drawnWidth), width - 1);
+            const int targetX = x + left;
+            if (targetX < 0 || targetX >= canvasWidth)
+                continue;
+            const std::size_t from = (std::size_t(sourceY) * width + sourceX) * 4;
+            const std::size_t to = (std::size_t(targetY) * canvasWidth + targetX) * 4;
+            if (from + 4 <= bgra.size())
+                canvas.replace(to, 4, bgra.substr(from, 4));
+        }
+    }
+    return canvas;
+}
+
+bool PublishSession::append(std::string_view bgra, int width, int height)
+{
+    if (width < 2 || height < 2 || bgra.size() < std::size_t(width) * height * 4)
+        return false;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_cancel || !m_started)
+            return false;
+    }
+    auto fitted = std::make_shared<const std::string>(fit(bgra, width, height, m_canvasWidth, m_canvasHeight));
+    std::lock_guard lock(m_lock);
+    if (m_cancel || !m_started)
+        return false;
+    m_latest = std::move(fitted);
+    m_freshness.append();
+    return true;
+}
+
+void PublishSession::start()
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_started)
+            return;
+        m_started = true;
+        m_cancel = false;
+    }
+    std::weak_ptr<PublishSession> weak = weak_from_this();
+    std::thread([weak] {
+        if (auto self = weak.lock()) {
+            self->run();
+            self->m_done.release();
+        }
+    }).detach();
+}
+
+void PublishSession::promoteReady(bool running)
+{
+    if (!m_processArmed || m_ready || !m_readyAt)
+        return;
+    if (Seconds(m_now() - *m_readyAt).count() >= m_readyDelay && running) {
+        m_ready = true;
+        m_label = "LIVE";
+        m_message.clear();
+    }
+}
+
+void PublishSession::run()
+{
+    for (;;) {
+        std::unique_lock lock(m_lock);
+        if (m_cancel)
+            break;
+        const auto pipe = m_pipe;
+        const auto now = m_now();
+        const bool due = now >= m_nextFrame;
+        const bool sent = m_sent;
+        const std::uint32_t reconnects = m_reconnects;
+        std::shared_ptr<const std::string> frame;
+        if (!pipe) {
+            lock.unlock();
+            auto launched = m_launch(m_program, m_arguments);
+            lock.lock();
+            if (!launched) {
+                m_failure = "ffmpeg did not start";
+                m_message = "ffmpeg did not start";
+                m_label = "Idle";
+                m_cancel = true;
+                m_finished = true;
+                return;
+            }
+            if (m_cancel) {
+                m_finished = true;
+                lock.unlock();
+                launched->terminate();
+                return;
+            }
+            m_pipe = launched;
+            m_readyAt.reset();
+            m_ready = false;
+            m_processArmed = false;
+            m_nextFrame = m_now();
+            continue;
+        }
+        if (due) {
+            m_freshness.tick();
+            frame = m_latest;
+            m_nextFrame += std::chrono::duration_cast<std::chrono::system_clock::duration>(Seconds(m_frameInterval));
+        }
+        lock.unlock();
+        if (pipe->isRunning()) {
+            if (!frame) {
+                {
+                    std::lock_guard relock(m_lock);
+                    promoteReady(pipe->isRunning());
+                }
+                m_pause();
+                continue;
+            }
+            if (pipe->write(*frame)) {
+                std::lock_guard relock(m_lock);
+                ++m_frames;
+                m_sent = true;
+                if (!m_processArmed) {
+                    m_processArmed = true;
+                    m_readyAt = m_now();
+                }
+                promoteReady(pipe->isRunning());
+                const auto after = m_now();
+                if (Seconds(after - m_nextFrame).count() > m_frameInterval)
+                    m_nextFrame = after;
+            } else {
+                {
+                    std::lock_guard relock(m_lock);
+                    m_failure = "rtmp encoder stopped";
+                }
+                pipe->terminate();
+            }
+            continue;
+        }
+        pipe->terminate();
+        lock.lock();
+        m_pipe.reset();
+        if (reconnects >= 5 || !sent) {
+            m_label = "Idle";
+            m_message = Publisher::redact(m_failure.empty() ? "stream ended before it was live" : m_failure, m_streamKey);
+            m_cancel = true;
+            m_finished = true;
+            return;
+        }
+        ++m_reconnects;
+        m_label = "Reconnecting \u00B7 retry " + std::to_string(m_reconnects);
+        m_message = "Reconnecting.";
+        m_ready = false;
+        m_readyAt.reset();
+        m_processArmed = false;
+        m_nextFrame = m_now();
+    }
+    std::shared_ptr<PublishPipe> pipe;
+    {
+        std::lock_guard lock(m_lock);
+        pipe = std::move(m_pipe);
+        m_finished = true;
+    }
+    if (pipe)
+        pipe->terminate();
+}
+
+void PublishSession::stop()
+{
+    bool running = false;
+    std::shared_ptr<PublishPipe> pipe;
+    {
+        std::lock_guard lock(m_lock);
+        running = m_started && !m_finished;
+        m_cancel = true;
+        m_label = "Idle";
+        pipe = m_pipe;
+    }
+    if (pipe)
+        pipe->terminate();
+    if (running && m_done.try_acquire_for(std::chrono::seconds(2)))
+        m_done.release();
+}
+
+bool PublishSession::isRunning() const
+{
+    std::lock_guard lock(m_lock);
+    return m_started && !m_cancel;
+}
+
+bool PublishSession::started() const
+{
+    std::lock_guard lock(m_lock);
+    return m_started;
+}
+
+bool PublishSession::cancelled() const
+{
+    std::lock_guard lock(m_lock);
+    return m_cancel;
+}
+
+bool PublishSession::ready() const
+{
+    std::lock_guard lock(m_lock);
+    return m_ready;
+}
+
+std::string PublishSession::label() const
+{
+    std::lock_guard lock(m_lock);
+    return m_label;
+}
+
+std::string PublishSession::message() const
+{
+    std::lock_guard lock(m_lock);
+    return m_message;
+}
+
+std::string PublishSession::failure() const
+{
+    std::lock_guard lock(m_lock);
+    return m_failure;
+}
+
+std::int64_t PublishSession::frames() const
+{
+    std::lock_guard lock(m_lock);
+    return m_frames;
+}
+
+std::int64_t PublishSession::missedFrames() const
+{
+    std::lock_guard lock(m_lock);
+    return m_freshness.missedFrames;
+}
+
+int PublishSession::retryCount() const
+{
+    std::lock_guard lock(m_lock);
+    return int(m_reconnects);
+}
+
+std::uint32_t PublishSession::liveBitrateBps() const
+{
+    const auto found = std::find(m_arguments.begin(), m_arguments.end(), "-b:v");
+    if (found == m_arguments.end() || found + 1 == m_arguments.end())
+        return 0;
+    const std::string& value = *(found + 1);
+    std::string digits;
+    for (char c : value)
+        if (c != 'k')
+            digits += c;
+    std::uint32_t number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return 0;
+    return value.ends_with('k') ? number * 1000 : number;
+}
+
+} // namespace ostrel

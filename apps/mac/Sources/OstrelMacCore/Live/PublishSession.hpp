@@ -1,0 +1,103 @@
+// The program encoder: one ffmpeg child that takes raw BGRA frames on its input at a steady rate,
+// whatever rate the compositor draws at. The latest picture is kept and sent again when no new one
+// arrived in time (counted as missed frames); a child that dies after publishing began is
+// relaunched at once, at most five times in the session's life. Label, message and failure are
+// the studio's sentences, with the stream key removed.
+//
+// Create with std::make_shared. Every member is safe from any thread; the worker never holds the
+// lock while it launches, writes, ends a child or pauses. stop() waits up to 2 s for the worker.
+#pragma once
+
+#include "Live/LiveFrameSink.hpp"
+#include "Live/PublishPipe.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <semaphore>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+struct EncoderFrameFreshness {
+    void append() { fresh = true; }
+    void tick()
+    {
+        if (!fresh)
+            ++missedFrames;
+        fresh = false;
+    }
+    bool fresh = false;
+    std::int64_t missedFrames = 0;
+};
+
+class PublishSession final : public LiveFrameSink, public std::enable_shared_from_this<PublishSession> {
+public:
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+    using Launch = std::function<std::shared_ptr<PublishPipe>(const std::string&, const std::vector<std::string>&)>;
+
+    PublishSession(std::string program, std::vector<std::string> arguments, int width, int height,
+        std::optional<std::string> streamKey, double readyDelay, double frameInterval, Clock now,
+        std::function<void()> pause, Launch launch);
+
+    void start() override;
+    void stop() override;
+    bool append(std::string_view bgra, int width, int height) override;
+    bool isRunning() const override;
+    bool ready() const override;
+    std::string label() const override;
+    std::string message() const override;
+    std::string failure() const override;
+    std::int64_t frames() const override;
+
+    [[nodiscard]] std::int64_t missedFrames() const;
+    [[nodiscard]] int retryCount() const;
+    [[nodiscard]] std::uint32_t liveBitrateBps() const;
+    [[nodiscard]] bool started() const;
+    [[nodiscard]] bool cancelled() const;
+    [[nodiscard]] int canvasWidth() const { return m_canvasWidth; }
+    [[nodiscard]] int canvasHeight() const { return m_canvasHeight; }
+
+    // Letterboxes a frame onto the canvas (nearest lower pixel, even bars).
+    [[nodiscard]] static std::string fit(std::string_view bgra, int width, int height, int canvasWidth, int canvasHeight);
+
+private:
+    void run();
+    void promoteReady(bool running);
+
+    const std::string m_program;
+    const std::vector<std::string> m_arguments;
+    const int m_canvasWidth;
+    const int m_canvasHeight;
+    const std::optional<std::string> m_streamKey;
+    const double m_readyDelay;
+    const double m_frameInterval;
+    const Clock m_now;
+    const std::function<void()> m_pause;
+    const Launch m_launch;
+
+    mutable std::mutex m_lock;
+    std::shared_ptr<const std::string> m_latest;
+    EncoderFrameFreshness m_freshness;
+    std::chrono::system_clock::time_point m_nextFrame;
+    std::shared_ptr<PublishPipe> m_pipe;
+    bool m_cancel = false;
+    bool m_started = false;
+    bool m_sent = false;
+    bool m_processArmed = false;
+    std::uint32_t m_reconnects = 0;
+    std::optional<std::chrono::system_clock::time_point> m_readyAt;
+    bool m_finished = false;
+    std::counting_semaphore<> m_done{0};
+    std::string m_label = "Idle";
+    std::string m_message;
+    std::string m_failure;
+    std::int64_t m_frames = 0;
+    bool m_ready = false;
+};
+
+} // namespace ostrel

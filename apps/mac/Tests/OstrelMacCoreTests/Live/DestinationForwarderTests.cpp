@@ -1,0 +1,200 @@
+#include "Live/DestinationForwarder.hpp"
+
+#include "FLVFixtures.hpp"
+#include "FakePipes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+
+namespace ostrel {
+namespace {
+
+using fakes::eventually;
+using fakes::ScriptedPipe;
+
+FLVTag tagOf(const std::string& bytes)
+{
+    FLVParser parser;
+    auto events = parser.feed(flv::header() + bytes);
+    return std::get<FLVTag>(events.at(1));
+}
+
+const DestinationTarget target("d1", "Main", StreamPlatform::custom, "rtmp://h/app", "rtmp://h/app/k3yvalue", DestinationTarget::Kind::rtmp);
+
+struct Harness {
+    std::mutex mutex;
+    std::vector<double> delays;
+    std::vector<std::shared_ptr<ScriptedPipe>> pipes;
+    int failFrom = 0;
+    std::function<void(std::function<bool()>)> onJoin;
+
+    std::shared_ptr<DestinationForwarder> make(std::size_t queueLimit, int maxRetries,
+        DestinationForwarder::Launch launch = {}, DestinationForwarder::Sleep sleep = {})
+    {
+        if (!launch)
+            launch = [this](const std::string&, const std::vector<std::string>&) -> std::shared_ptr<PublishPipe> {
+                std::lock_guard lock(mutex);
+                pipes.push_back(std::make_shared<ScriptedPipe>(failFrom));
+                return pipes.back();
+            };
+        if (!sleep)
+            sleep = [this](double seconds) {
+                std::lock_guard lock(mutex);
+                delays.push_back(seconds);
+            };
+        return std::make_shared<DestinationForwarder>(target, "/ffmpeg", queueLimit, 0.0, maxRetries,
+            [] { return std::chrono::system_clock::now(); }, sleep,
+            [this](std::function<bool()> when) {
+                if (onJoin)
+                    onJoin(std::move(when));
+            },
+            launch);
+    }
+};
+
+TEST(DestinationForwarder, QueueDropsWholeGroupsAndResumesAtAKeyFrame)
+{
+    std::mutex gateMutex;
+    std::condition_variable gate;
+    bool open = false;
+    Harness harness;
+    const std::string prefix(100, 'p');
+    const auto audio = tagOf(flv::audio(1));
+    const auto inter = tagOf(flv::interframe(2));
+    const auto key = tagOf(flv::keyframe(3));
+    const std::size_t limit = prefix.size() + 2 * key.data->size();
+    auto forwarder = harness.make(limit, 5, [&](const std::string&, const std::vector<std::string>&) -> std::shared_ptr<PublishPipe> {
+        std::unique_lock lock(gateMutex);
+        gate.wait(lock, [&] { return open; });
+        return nullptr;
+    });
+    forwarder->start();
+    forwarder->receive(key);
+    EXPECT_EQ(forwarder->droppedTags(), 0);
+    forwarder->receive(FLVJoin{prefix});
+    forwarder->receive(key);
+    forwarder->receive(key);
+    forwarder->receive(audio);
+    EXPECT_EQ(forwarder->droppedTags(), 3);
+    forwarder->receive(inter);
+    EXPECT_EQ(forwarder->droppedTags(), 4);
+    forwarder->receive(key);
+    forwarder->receive(inter);
+    EXPECT_EQ(forwarder->droppedTags(), 4);
+    {
+        std::lock_guard lock(gateMutex);
+        open = true;
+    }
+    gate.notify_all();
+    forwarder->stop();
+    EXPECT_EQ(forwarder->health(), DestinationHealth::idle());
+}
+
+TEST(DestinationForwarder, JoinLargerThanTheQueueMakesTheDestinationDown)
+{
+    Harness harness;
+    auto forwarder = harness.make(10, 5);
+    forwarder->start();
+    forwarder->receive(FLVJoin{std::string(11, 'p')});
+    EXPECT_EQ(forwarder->health(), DestinationHealth::down("Decoder setup exceeds the destination queue limit."));
+    forwarder->stop();
+    auto exact = harness.make(10, 5);
+    exact->start();
+    exact->receive(FLVJoin{std::string(10, 'p')});
+    EXPECT_NE(exact->health().state, DestinationHealth::State::down);
+    exact->stop();
+}
+
+TEST(DestinationForwarder, ChildEndingBeforeLiveIsDownWithoutRetry)
+{
+    Harness harness;
+    harness.failFrom = 1;
+    auto forwarder = harness.make(1 << 20, 5);
+    forwarder->start();
+    forwarder->receive(FLVJoin{"prefix"});
+    ASSERT_TRUE(eventually([&] { return forwarder->health().state == DestinationHealth::State::down; }));
+    EXPECT_EQ(forwarder->health().reason, "Destination ended before it was live. Check its address and key.");
+    EXPECT_TRUE(harness.delays.empty());
+    forwarder->stop();
+}
+
+TEST(DestinationForwarder, RetriesWithBackOffAfterBeingLiveThenGivesUp)
+{
+    Harness harness;
+    harness.failFrom = 3; // each child takes the join and a key frame, then fails on the next tag
+    std::weak_ptr<DestinationForwarder> weak;
+    std::vector<DestinationHealth> seen;
+    harness.onJoin = [&](std::function<bool()> when) {
+        auto forwarder = weak.lock();
+        if (!forwarder || !when())
+            return;
+        seen.push_back(forwarder->health());
+        forwarder->receive(FLVJoin{"prefix"});
+        forwarder->receive(tagOf(flv::keyframe(0)));
+        eventually([&] { return forwarder->health().state == DestinationHealth::State::live; });
+        forwarder->receive(tagOf(flv::interframe(1)));
+    };
+    auto forwarder = harness.make(1 << 20, 5);
+    weak = forwarder;
+    forwarder->start();
+    forwarder->receive(FLVJoin{"prefix"});
+    forwarder->receive(tagOf(flv::keyframe(0)));
+    ASSERT_TRUE(eventually([&] { return forwarder->health().state == DestinationHealth::State::live; }));
+    harness.pipes.front()->progress("bitrate=2500kbits/s\nprogress=continue\n");
+    EXPECT_EQ(forwarder->stats().bitrateKbps, 2500.0);
+    forwarder->receive(tagOf(flv::interframe(1)));
+    ASSERT_TRUE(eventually([&] { return forwarder->health().state == DestinationHealth::State::down; }));
+    EXPECT_EQ(forwarder->health().reason, "Destination stopped after 5 retries.");
+    EXPECT_EQ(harness.delays, (std::vector<double>{1, 2, 4, 8, 16}));
+    ASSERT_EQ(seen.size(), 5U);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(seen[i], DestinationHealth::reconnecting(i + 1));
+    EXPECT_EQ(forwarder->retryCount(), 5);
+    EXPECT_EQ(forwarder->stats().bitrateKbps, std::nullopt);
+    forwarder->stop();
+}
+
+TEST(DestinationForwarder, StopOrResetDuringBackOffCancelsTheRejoin)
+{
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "stop");
+        Harness harness;
+        harness.failFrom = 3;
+        std::mutex gateMutex;
+        std::condition_variable gate;
+        bool sleeping = false, open = false, joined = false;
+        harness.onJoin = [&](std::function<bool()> when) { joined = when(); };
+        auto forwarder = harness.make(1 << 20, 5, {}, [&](double) {
+            std::unique_lock lock(gateMutex);
+            sleeping = true;
+            gate.notify_all();
+            gate.wait(lock, [&] { return open; });
+        });
+        forwarder->start();
+        forwarder->receive(FLVJoin{"prefix"});
+        forwarder->receive(tagOf(flv::keyframe(0)));
+        ASSERT_TRUE(eventually([&] { return forwarder->health().state == DestinationHealth::State::live; }));
+        forwarder->receive(tagOf(flv::interframe(1)));
+        {
+            std::unique_lock lock(gateMutex);
+            ASSERT_TRUE(gate.wait_for(lock, std::chrono::seconds(5), [&] { return sleeping; }));
+        }
+        if (reset)
+            forwarder->receive(FLVReset{});
+        else
+            forwarder->stop();
+        EXPECT_EQ(forwarder->health(), reset ? DestinationHealth::connecting() : DestinationHealth::idle());
+        {
+            std::lock_guard lock(gateMutex);
+            open = true;
+        }
+        gate.notify_all();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(joined);
+        forwarder->stop();
+    }
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,141 @@
+#include "Live/FFmpegPipe.hpp"
+#include "Live/SimulcastSession.hpp"
+
+#include "FakePipes.hpp"
+#include "TestHome.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace ostrel {
+namespace {
+
+using fakes::eventually;
+using ostrel::testing::TestHome;
+
+// A stand-in for ffmpeg: a shell script with the given body.
+std::string fakeFFmpeg(const std::string& name, const std::string& body)
+{
+    const auto path = TestHome::path() / name;
+    ostrel::testing::writeText(path, "#!/bin/sh\n" + body + "\n");
+    fs::permissions(path, fs::perms::owner_all);
+    return path.string();
+}
+
+bool reaped(pid_t pid)
+{
+    return eventually([pid] { return ::kill(pid, 0) != 0; });
+}
+
+TEST(FFmpegPipeIntegration, DeliversOutputAndProgressAndEndsCleanly)
+{
+    const auto program = fakeFFmpeg("chatty", "printf 'out1'; printf 'bitrate=1\\nprogress=continue\\n' >&2; cat >/dev/null; printf 'last' >&2");
+    std::mutex mutex;
+    std::string output;
+    auto pipe = FFmpegPipe::start(program, {"-progress", "pipe:2"}, [&](std::string_view bytes) {
+        std::lock_guard lock(mutex);
+        EXPECT_FALSE(bytes.empty());
+        output += bytes;
+    });
+    ASSERT_TRUE(pipe);
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return output == "out1";
+    }));
+    std::vector<std::string> progress;
+    pipe->observeProgress([&](std::string_view bytes) {
+        std::lock_guard lock(mutex);
+        progress.emplace_back(bytes);
+    });
+    EXPECT_TRUE(pipe->write("frame"));
+    pipe->terminate();
+    EXPECT_FALSE(pipe->isRunning());
+    EXPECT_FALSE(pipe->write("late"));
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return !progress.empty() && progress.back().empty();
+    }));
+    EXPECT_EQ(progress.front(), "bitrate=1\nprogress=continue\n");
+    EXPECT_FALSE(FFmpegPipe::start(TestHome::path() / "missing", {}));
+}
+
+TEST(FFmpegPipeIntegration, WriteIntoAnExitedChildFailsAndNoZombieIsLeft)
+{
+    auto pipe = FFmpegPipe::start(fakeFFmpeg("quits", "exit 3"), {});
+    ASSERT_TRUE(pipe);
+    ASSERT_TRUE(eventually([&] { return !pipe->isRunning(); }));
+    EXPECT_FALSE(pipe->write(std::string(1 << 20, 'x')));
+}
+
+TEST(FFmpegPipeIntegration, StalledEncoderStopsWithinTwoSecondsAndIsReaped)
+{
+    const auto program = fakeFFmpeg("stalls", "echo $$ > \"$0.pid\"; exec sleep 30");
+    auto session = std::make_shared<PublishSession>(program, std::vector<std::string>{}, 640, 360, std::nullopt, 0.5, 1.0 / 30,
+        nullptr, nullptr, [](const std::string& path, const std::vector<std::string>& arguments) { return Publisher::ffmpegPipe(path, arguments); });
+    session->start();
+    const std::string frame(640 * 360 * 4, 'x');
+    ASSERT_TRUE(eventually([&] {
+        session->append(frame, 640, 360);
+        return fs::exists(program + ".pid") && session->frames() >= 1;
+    }));
+    const pid_t pid = std::stoi(ostrel::testing::readText(program + ".pid"));
+    const auto before = std::chrono::steady_clock::now();
+    session->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
+    EXPECT_EQ(session->label(), "Idle");
+    EXPECT_TRUE(reaped(pid));
+}
+
+TEST(FFmpegPipeIntegration, EncoderThatQuitsOrWritesGarbageEndsTheSessionWithItsSentence)
+{
+    struct Case {
+        const char* label;
+        std::string body;
+        std::string message;
+        int relaunches;
+    };
+    const std::vector<Case> cases = {
+        // A child that quits may still have taken the first frame into its pipe, which counts as
+        // published and earns the relaunches.
+        {"exits at once", "exit 1", "", -1},
+        {"writes garbage", "head -c 16384 >/dev/null; printf 'NOT AN FLV STREAM'; cat >/dev/null", "stream ended before it was live", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SimulcastPlan plan;
+        plan.program = fakeFFmpeg(std::string("encoder-") + std::to_string(c.relaunches + 1), c.body);
+        plan.targets = {DestinationTarget("a", "A", StreamPlatform::custom, "rtmp://127.0.0.1:9/live", "rtmp://127.0.0.1:9/live/k", DestinationTarget::Kind::rtmp)};
+        SimulcastSession::Options options;
+        options.width = 64;
+        options.height = 64;
+        options.forwarderLaunch = [](const std::string&, const std::vector<std::string>&) { return std::make_shared<fakes::ScriptedPipe>(); };
+        auto session = std::make_shared<SimulcastSession>(plan, options);
+        session->start();
+        const std::string frame(64 * 64 * 4, 'x');
+        ASSERT_TRUE(eventually([&] {
+            session->append(frame, 64, 64);
+            return !session->isRunning();
+        }, 10));
+        if (!c.message.empty())
+            EXPECT_EQ(session->message(), c.message);
+        else
+            EXPECT_TRUE(session->message() == "stream ended before it was live" || session->message() == "rtmp encoder stopped")
+                << session->message();
+        if (c.relaunches >= 0)
+            EXPECT_EQ(session->encoderRelaunchCount(), c.relaunches);
+        else
+            EXPECT_LE(session->encoderRelaunchCount(), 5);
+        EXPECT_EQ(session->health().at("a"), DestinationHealth::down("Program encoder stopped."));
+        EXPECT_EQ(session->label(), "Idle");
+        session->stopAfterFailure();
+        EXPECT_TRUE(session->snapshot().encoder.failure.has_value());
+    }
+}
+
+} // namespace
+} // namespace ostrel

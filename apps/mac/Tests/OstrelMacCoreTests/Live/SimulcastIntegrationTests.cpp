@@ -1,0 +1,212 @@
+#include "Live/SimulcastSession.hpp"
+
+#include "FakePipes.hpp"
+#include "LoopbackProxy.hpp"
+#include "Support/ChildProcess.hpp"
+#include "TestHome.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace ostrel {
+namespace {
+
+using fakes::eventually;
+using ostrel::testing::TestHome;
+
+std::optional<std::uint16_t> ingestPort()
+{
+    const char* port = std::getenv("OSTREL_TEST_RTMP_PORT");
+    if (!port || !*port)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(std::stoi(port));
+}
+
+std::string probe(const std::string& url)
+{
+    ProcessOptions options;
+    options.program = "/usr/bin/ffprobe";
+    options.arguments = {"-v", "error", "-rw_timeout", "5000000", "-analyzeduration", "2500000", "-probesize", "200000", "-show_entries", "stream=codec_type", "-of", "csv=p=0", url};
+    return runProcess(options, std::chrono::seconds(10)).output;
+}
+
+// Feeds the session as a compositor and a microphone would: changing BGRA frames at 30 a second
+// and a 440 Hz tone in 10 ms blocks.
+class ProgramFeeder {
+public:
+    ProgramFeeder(SimulcastSession& session, int width, int height)
+        : m_thread([&session, width, height](std::stop_token stop) {
+            std::string frame(std::size_t(width) * height * 4, '\0');
+            std::vector<float> tone(480);
+            double phase = 0;
+            for (int tick = 0; !stop.stop_requested(); ++tick) {
+                for (auto& sample : tone) {
+                    sample = float(0.3 * std::sin(phase));
+                    phase += 2 * M_PI * 440 / 48000;
+                }
+                session.appendMicrophone({tone, 48000, std::nullopt, {}});
+                if (tick % 3 == 0) {
+                    std::fill(frame.begin(), frame.end(), char(tick % 251));
+                    session.append(frame, width, height);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        })
+    {
+    }
+
+private:
+    std::jthread m_thread;
+};
+
+std::vector<pid_t> childrenNamed(const std::string& name)
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream status(entry.path() / "status");
+        std::string line, command;
+        pid_t parent = 0;
+        while (std::getline(status, line)) {
+            if (line.starts_with("Name:"))
+                command = line.substr(6);
+            if (line.starts_with("PPid:"))
+                parent = std::stoi(line.substr(5));
+        }
+        if (parent == ::getpid() && command.find(name) != std::string::npos)
+            found.push_back(std::stoi(entry.path().filename().string()));
+    }
+    return found;
+}
+
+TEST(SimulcastIntegration, TwoDestinationsStreamAndOneDroppingLeavesTheOtherLive)
+{
+    const auto port = ingestPort();
+    if (!port)
+        GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
+    fakes::LoopbackProxy proxy(*port);
+    const std::string ffmpeg = "/usr/bin/ffmpeg";
+    const std::string direct = "rtmp://127.0.0.1:" + std::to_string(*port) + "/live/";
+    const std::string viaProxy = "rtmp://127.0.0.1:" + std::to_string(proxy.port()) + "/live/";
+    const std::string suffix = std::to_string(::getpid());
+    const DestinationTarget steady("steady", "Steady", StreamPlatform::custom, direct + "steady" + suffix,
+        direct + "steady" + suffix, DestinationTarget::Kind::rtmp);
+    const DestinationTarget dropping("dropping", "Dropping", StreamPlatform::custom, viaProxy + "dropping" + suffix,
+        viaProxy + "dropping" + suffix, DestinationTarget::Kind::rtmp);
+    const auto plan = Publisher::planSimulcast({steady, dropping}, 320, 240, 30, false, ffmpeg,
+        Publisher::commandText(ffmpeg, {"-hide_banner", "-protocols"}), Publisher::commandText(ffmpeg, {"-hide_banner", "-version"}),
+        Publisher::commandText(ffmpeg, {"-hide_banner", "-encoders"}), std::string(LiveAudioFeed::inputToken),
+        Publisher::commandText(ffmpeg, {"-hide_banner", "-muxers"}));
+    ASSERT_EQ(plan.targets.size(), 2U) << plan.refusal;
+
+    std::mutex delaysMutex;
+    std::vector<double> delays;
+    SimulcastSession::Options options;
+    options.width = 320;
+    options.height = 240;
+    options.settings = LiveWatchdogSettings(2);
+    options.healthFile = std::make_shared<LiveHealthFile>(TestHome::path());
+    options.sleep = [&](double seconds) {
+        {
+            std::lock_guard lock(delaysMutex);
+            delays.push_back(seconds);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    auto session = std::make_shared<SimulcastSession>(plan, options);
+    session->start();
+    {
+        ProgramFeeder feeder(*session, 320, 240);
+        const auto bothLive = [&] {
+            const auto health = session->health();
+            return health.at("steady").state == DestinationHealth::State::live
+                && health.at("dropping").state == DestinationHealth::State::live;
+        };
+        ASSERT_TRUE(eventually(bothLive)) << session->label() << " " << session->message();
+        EXPECT_EQ(session->label(), "LIVE \u00B7 2 of 2");
+        for (const auto& name : {"steady", "dropping"}) {
+            SCOPED_TRACE(name);
+            const auto streams = probe(direct + name + suffix);
+            EXPECT_NE(streams.find("video"), std::string::npos) << streams;
+            EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
+        }
+
+        proxy.cut();
+        // Each retry rejoins at the next key frame, one every two seconds.
+        ASSERT_TRUE(eventually([&] { return session->health().at("dropping").state == DestinationHealth::State::down; }, 15));
+        EXPECT_EQ(session->health().at("dropping").reason, "Destination stopped after 2 retries.");
+        {
+            std::lock_guard lock(delaysMutex);
+            EXPECT_EQ(delays, (std::vector<double>{1, 2}));
+        }
+        EXPECT_EQ(session->health().at("steady"), DestinationHealth::live());
+        EXPECT_EQ(session->label(), "LIVE \u00B7 1 of 2");
+        EXPECT_NE(probe(direct + "steady" + suffix).find("video"), std::string::npos);
+
+        const auto healthFile = TestHome::path() / ".ostrel" / "live-health.json";
+        ASSERT_TRUE(eventually([&] {
+            const auto text = ostrel::testing::readText(healthFile);
+            return text.find("Dropping") != std::string::npos && text.find("Down") != std::string::npos;
+        }));
+        const auto written = LiveHealthSnapshot::fromJSON(nlohmann::json::parse(ostrel::testing::readText(healthFile)));
+        ASSERT_EQ(written.destinations.size(), 2U);
+        EXPECT_TRUE(written.destinations[0].state.starts_with("Live"));
+        EXPECT_EQ(written.destinations[1].state, "Down \u00B7 Destination stopped after 2 retries.");
+        EXPECT_EQ(written.destinations[1].retries, 2);
+        EXPECT_EQ(written.destinations[1].url, "rtmp://127.0.0.1:" + std::to_string(proxy.port()) + "/***");
+        EXPECT_EQ(written.alerts().front().id, "down:dropping");
+        LiveWatchdogMonitor watchdog;
+        EXPECT_TRUE(watchdog.poll(*session, false, ProgramWatch::uptime(), nullptr));
+        ASSERT_FALSE(watchdog.state().alerts().empty());
+        EXPECT_TRUE(watchdog.state().alerts().front().message.starts_with("Dropping is down. "));
+        EXPECT_EQ(std::filesystem::status(healthFile).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    session->stop();
+    EXPECT_FALSE(std::filesystem::exists(TestHome::path() / ".ostrel" / "live-health.json"));
+    EXPECT_FALSE(session->isRunning());
+    EXPECT_TRUE(eventually([] { return childrenNamed("ffmpeg").empty(); }));
+}
+
+TEST(SimulcastIntegration, DestinationSwitchedOnMidStreamJoinsAtAKeyFrameWithVideoAndAudio)
+{
+    const auto port = ingestPort();
+    if (!port)
+        GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
+    const std::string ffmpeg = "/usr/bin/ffmpeg";
+    const std::string base = "rtmp://127.0.0.1:" + std::to_string(*port) + "/live/";
+    const std::string suffix = std::to_string(::getpid());
+    const DestinationTarget first("first", "First", StreamPlatform::custom, base + "first" + suffix, base + "first" + suffix,
+        DestinationTarget::Kind::rtmp);
+    const DestinationTarget late("late", "Late", StreamPlatform::custom, base + "late" + suffix, base + "late" + suffix,
+        DestinationTarget::Kind::rtmp);
+    const auto plan = Publisher::planSimulcast({first, late}, 320, 240, 30, false, ffmpeg,
+        Publisher::commandText(ffmpeg, {"-hide_banner", "-protocols"}), Publisher::commandText(ffmpeg, {"-hide_banner", "-version"}),
+        Publisher::commandText(ffmpeg, {"-hide_banner", "-encoders"}), std::string(LiveAudioFeed::inputToken), "");
+    SimulcastSession::Options options;
+    options.width = 320;
+    options.height = 240;
+    options.enabledIDs = std::set<std::string>{"first"};
+    auto session = std::make_shared<SimulcastSession>(plan, options);
+    session->start();
+    {
+        ProgramFeeder feeder(*session, 320, 240);
+        ASSERT_TRUE(eventually([&] { return session->health().at("first") == DestinationHealth::live(); }, 10));
+        EXPECT_EQ(session->health().at("late"), DestinationHealth::idle());
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        EXPECT_EQ(session->setEnabled("late", true), "");
+        ASSERT_TRUE(eventually([&] { return session->health().at("late") == DestinationHealth::live(); }, 10));
+        const auto streams = probe(base + "late" + suffix);
+        EXPECT_NE(streams.find("video"), std::string::npos) << streams;
+        EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
+        EXPECT_EQ(session->setEnabled("missing", true), "Save this destination before starting the session.");
+    }
+    session->stop();
+}
+
+} // namespace
+} // namespace ostrel
