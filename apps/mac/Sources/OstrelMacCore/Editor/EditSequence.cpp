@@ -1,6 +1,8 @@
 #include "Editor/EditSequence.hpp"
 
 #include "Capture/TakeFinder.hpp"
+#include "Editor/EditorDoc.hpp"
+#include "Editor/TakePaths.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 
@@ -8,57 +10,32 @@
 
 namespace ostrel {
 
-// Every text in the document that names a moved take, or a file inside a moved take folder,
-// follows it; other texts stay as they are.
-static bool rewrite(nlohmann::json& value, const std::vector<TakeLayout::MovePair>& pairs)
-{
-    if (value.is_string()) {
-        auto mapped = TakeLayout::map(value.get_ref<const std::string&>(), pairs);
-        if (mapped == value.get_ref<const std::string&>())
-            return false;
-        value = std::move(mapped);
-        return true;
-    }
-    bool changed = false;
-    if (value.is_object() || value.is_array())
-        for (auto& element : value)
-            changed = rewrite(element, pairs) || changed;
-    return changed;
-}
-
-static std::filesystem::path editorDocument(const std::filesystem::path& movie)
-{
-    auto stem = movie.stem().string();
-    if (stem.empty())
-        stem = "take";
-    return movie.parent_path() / (stem + ".editor.json");
-}
-
 std::vector<std::filesystem::path> EditSequence::followMoves(const std::vector<TakeLayout::Move>& moves,
     const std::filesystem::path& root, FileManager& fileManager)
 {
-    std::vector<TakeLayout::MovePair> pairs;
-    for (const auto& move : moves)
-        if (move.status == "moved" && !move.from.empty() && !move.to.empty() && move.from != move.to)
-            pairs.emplace_back(move.from, move.to);
     std::vector<std::filesystem::path> changed;
-    if (pairs.empty())
+    if (moves.empty())
         return changed;
     for (const auto& take : TakeFinder::files(root, fileManager)) {
-        const auto document = editorDocument(take.url);
+        const auto file = TakePaths::sibling(take.url, "editor.json");
         try {
-            if (!fileManager.isRegularFile(document))
+            if (!fileManager.exists(file))
                 continue;
-            const std::string text = fileManager.readFile(document);
-            if (text.find("takes") == std::string::npos || text.find("compositor") == std::string::npos)
+            const auto bytes = fileManager.readFile(file);
+            if (bytes.find("\"takes\"") == std::string::npos && bytes.find("\"compositor\"") == std::string::npos)
                 continue;
-            auto value = nlohmann::json::parse(text);
-            if (!rewrite(value, pairs))
+            auto document = EditorDoc::parse(nlohmann::json::parse(bytes));
+            const auto before = document;
+            for (auto& path : document.takes)
+                path = TakeLayout::rewritten(path, moves);
+            for (auto& clip : document.compositor)
+                clip.source = TakeLayout::rewritten(clip.source, moves);
+            if (document == before)
                 continue;
-            AtomicFile::writeJSON(document, value, fileManager);
+            AtomicFile::writeJSON(file, document.json(), fileManager);
             changed.push_back(take.url);
         } catch (const std::exception&) {
-            // One unreadable sequence must not keep the others from following the takes.
+            // A sequence that cannot be read or written keeps its old paths.
         }
     }
     return changed;

@@ -1,8 +1,5 @@
-// Sequences: editor documents that string several takes together. What the library needs of them:
-// after filing moved takes on disk, every sequence under the recording folder points at the takes'
-// new places.
-//
-// Never throws; a document that cannot be read or written is left as it is. Caller's thread.
+// The multi-take sequences kept in the editor documents of their owning takes, as far as moved
+// takes concern them: after takes moved, the sequences follow. Stateless; caller's thread.
 #pragma once
 
 #include "Capture/TakeLayout.hpp"
@@ -16,10 +13,9 @@ class FileManager;
 
 namespace EditSequence {
 
-// Rewrites the take paths and clip sources of every sequence document ("<stem>.editor.json"
-// beside a take under `root`, holding "takes" and "compositor") through the moves with status
-// "moved" whose ends are non-empty and differ. Returns the takes whose documents changed.
-std::vector<std::filesystem::path> followMoves(const std::vector<TakeLayout::Move>& moves,
+// Rewrites the take paths (and clip sources) of every sequence under `root` that the moves name;
+// returns the owning takes whose document changed. Unreadable or damaged documents are skipped.
+[[nodiscard]] std::vector<std::filesystem::path> followMoves(const std::vector<TakeLayout::Move>& moves,
     const std::filesystem::path& root, FileManager& fileManager);
 
 } // namespace EditSequence
