@@ -1,6 +1,7 @@
 #include "Project/LibraryProjects.hpp"
 
 #include "Project/LibraryError.hpp"
+#include "Project/LibraryFolders.hpp"
 #include "Project/LibraryRules.hpp"
 #include "Project/LibraryTransaction.hpp"
 #include "Project/LibraryView.hpp"
@@ -27,111 +28,8 @@ static std::optional<nlohmann::json> firstRow(const nlohmann::json& catalog, con
     return std::nullopt;
 }
 
-// The folder helpers below follow the shared folder rules of the catalog exactly; the migrations
-// need only these few.
-namespace {
-
-struct FolderRow {
-    std::string id;
-    std::string name;
-    std::string projectID;
-};
-
-std::vector<FolderRow> folderRows(const nlohmann::json& catalog)
-{
-    std::vector<FolderRow> rows;
-    for (const auto& row : LibraryRules::array(member(catalog, "folders"))) {
-        if (auto id = LibraryRules::string(member(row, "id")))
-            rows.push_back({std::move(*id), LibraryRules::text(row, "name"), LibraryRules::text(row, "project_id")});
-    }
-    return rows;
-}
-
-bool isFiledIn(const nlohmann::json& row, std::string_view folderID)
-{
-    const auto folder = LibraryRules::string(member(row, "folder_id"));
-    return folder && *folder == folderID;
-}
-
-const nlohmann::json* trashedRow(const nlohmann::json& entry)
-{
-    const auto* row = member(entry, "row");
-    return row && row->is_object() ? row : nullptr;
-}
-
-std::vector<std::string> memberProjects(const nlohmann::json& catalog, std::string_view folderID)
-{
-    std::vector<std::string> projects;
-    for (const auto& row : LibraryRules::array(member(catalog, "rows"))) {
-        if (isFiledIn(row, folderID))
-            projects.push_back(LibraryRules::text(row, "project_id"));
-    }
-    for (const auto& entry : LibraryRules::array(member(catalog, "trash"))) {
-        const auto* row = trashedRow(entry);
-        if (row && isFiledIn(*row, folderID))
-            projects.push_back(LibraryRules::text(*row, "project_id"));
-    }
-    return projects;
-}
-
-bool folderUsed(const nlohmann::json& catalog, std::string_view folderID)
-{
-    for (const auto& row : LibraryRules::array(member(catalog, "rows"))) {
-        if (isFiledIn(row, folderID))
-            return true;
-    }
-    for (const auto& entry : LibraryRules::array(member(catalog, "trash"))) {
-        const auto* row = trashedRow(entry);
-        if (row && isFiledIn(*row, folderID))
-            return true;
-    }
-    return false;
-}
-
-bool belongsTo(const nlohmann::json& row, std::string_view folderID, std::string_view projectID)
-{
-    const auto project = LibraryRules::string(member(row, "project_id"));
-    return isFiledIn(row, folderID) && project && *project == projectID;
-}
-
-void repoint(nlohmann::json& catalog, std::string_view folderID, std::string_view projectID, std::string_view destination)
-{
-    auto* rows = catalog.contains("rows") ? &catalog["rows"] : nullptr;
-    if (rows && rows->is_array()) {
-        for (auto& row : *rows) {
-            if (row.is_object() && belongsTo(row, folderID, projectID))
-                row["folder_id"] = destination;
-        }
-    }
-    auto* trash = catalog.contains("trash") ? &catalog["trash"] : nullptr;
-    if (trash && trash->is_array()) {
-        for (auto& entry : *trash) {
-            if (!entry.is_object() || !trashedRow(entry))
-                continue;
-            auto& row = entry["row"];
-            if (belongsTo(row, folderID, projectID))
-                row["folder_id"] = destination;
-        }
-    }
-}
-
-void replaceProject(nlohmann::json& catalog, const nlohmann::json& project)
-{
-    const auto id = LibraryRules::text(project, "id");
-    auto* projects = catalog.contains("projects") ? &catalog["projects"] : nullptr;
-    if (projects && projects->is_array()) {
-        for (auto& row : *projects) {
-            const auto rowID = row.is_object() ? LibraryRules::string(member(row, "id")) : std::nullopt;
-            if (rowID && *rowID == id) {
-                row = project;
-                return;
-            }
-        }
-    }
-    throw LibraryError("that project is not in the list");
-}
-
-void listFolderName(nlohmann::json& catalog, std::string_view projectID, const std::string& name)
+// Claiming a folder lists its name in the project row.
+static void listFolderName(nlohmann::json& catalog, std::string_view projectID, const std::string& name)
 {
     auto project = LibraryRules::project(catalog, projectID);
     if (!project)
@@ -140,31 +38,8 @@ void listFolderName(nlohmann::json& catalog, std::string_view projectID, const s
     if (std::find(names.begin(), names.end(), name) == names.end())
         names.push_back(name);
     (*project)["folders"] = names;
-    replaceProject(catalog, *project);
+    LibraryRules::replaceProject(catalog, *project);
 }
-
-std::string addFolder(nlohmann::json& catalog, std::string_view name, std::string_view projectID)
-{
-    const auto folderName = trimmed(name);
-    if (folderName.empty())
-        throw LibraryError("a folder needs a name");
-    if (!projectID.empty() && !LibraryRules::project(catalog, projectID))
-        throw LibraryError("that project is not in the list");
-    for (const auto& folder : folderRows(catalog)) {
-        if (folder.name == folderName && folder.projectID == projectID)
-            return folder.id;
-    }
-    const auto id = LibraryRules::freshID(catalog, "folder");
-    const auto* listed = member(catalog, "folders");
-    auto folders = listed && listed->is_array() ? *listed : nlohmann::json::array();
-    folders.push_back({{"id", id}, {"name", folderName}, {"project_id", projectID}});
-    catalog["folders"] = std::move(folders);
-    if (!projectID.empty())
-        listFolderName(catalog, projectID, folderName);
-    return id;
-}
-
-} // namespace
 
 std::optional<nlohmann::json> LibraryRules::project(const nlohmann::json& catalog, std::string_view id)
 {
@@ -195,7 +70,7 @@ void LibraryRules::noteProject(nlohmann::json& catalog, std::string_view id, std
 
 void LibraryRules::claim(nlohmann::json& catalog, std::string_view folderID, std::string_view name, std::string_view projectID)
 {
-    for (const auto& folder : folderRows(catalog)) {
+    for (const auto& folder : folders(catalog)) {
         if (folder.id != folderID && folder.name == name && folder.projectID == projectID) {
             repoint(catalog, folderID, projectID, folder.id);
             return;
@@ -221,8 +96,8 @@ void LibraryRules::migrateFolders(nlohmann::json& catalog)
         if (auto id = string(member(row, "id")))
             known.push_back(std::move(*id));
     }
-    std::vector<FolderRow> legacy;
-    for (auto& folder : folderRows(catalog)) {
+    std::vector<LibraryFolder> legacy;
+    for (auto& folder : folders(catalog)) {
         if (folder.projectID.empty() && !isBlank(folder.name))
             legacy.push_back(std::move(folder));
     }
@@ -270,9 +145,9 @@ void LibraryRules::reconcileProjectFolders(nlohmann::json& catalog)
             wanted.emplace_back(id, std::move(name));
     }
     for (const auto& [projectID, name] : wanted) {
-        const auto rows = folderRows(catalog);
+        const auto rows = folders(catalog);
         const bool present = std::any_of(rows.begin(), rows.end(),
-            [&](const FolderRow& folder) { return folder.projectID == projectID && folder.name == name; });
+            [&](const LibraryFolder& folder) { return folder.projectID == projectID && folder.name == name; });
         if (!present)
             addFolder(catalog, name, projectID);
     }

@@ -1,5 +1,6 @@
 #include "Project/LibraryTransaction.hpp"
 
+#include "Project/CrashRecovery.hpp"
 #include "Project/LegacyPaths.hpp"
 #include "Project/LibraryDesk.hpp"
 #include "Project/LibraryError.hpp"
@@ -7,6 +8,8 @@
 #include "Project/LibraryProjects.hpp"
 #include "Project/LibraryShortcut.hpp"
 #include "Project/LibraryView.hpp"
+#include "Project/RecoveryJournal.hpp"
+#include "Project/RecoveryOffers.hpp"
 
 #include "Support/FileManager.hpp"
 
@@ -45,10 +48,23 @@ LibraryView LibraryDesk::edit(const LegacyPaths& paths, FileManager& fileManager
         break;
     }
     bringUpToDate(catalog);
+    const auto items = CrashRecovery::read(url.parent_path(), fileManager);
+    if (!items.empty())
+        (void)applyOpen(catalog, items, CrashRecovery::journalIsNewer(url.parent_path(), url, fileManager));
     rule(catalog);
+    try {
+        refreshOpen(paths, catalog, fileManager);
+    } catch (const std::exception&) {
+        // The journal keeps its previous snapshots; the next transaction refreshes them.
+    }
     writeCatalog(catalog, url, fileManager);
     if (afterWrite)
         afterWrite(catalog);
+    try {
+        acknowledgeOpen(paths, catalog, fileManager);
+    } catch (const std::exception&) {
+        // Unacknowledged items are offered again by the next transaction, never lost.
+    }
     return presented(paths, catalog, fileManager);
 }
 

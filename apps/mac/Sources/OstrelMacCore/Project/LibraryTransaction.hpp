@@ -1,9 +1,10 @@
 // The edit transaction that every change of the studio catalog runs, and the read-only load.
 //
 // edit(): lock `catalog.lock` in the recording folder, read the catalog (a missing one starts as
-// the default catalog, a damaged one is refused and left untouched), bring it up to date, run the
-// rule on the document in place, write the whole document back, run `afterWrite`, and build the
-// library view, all before the lock is let go. A rule that throws commits nothing and its error is
+// the default catalog, a damaged one is refused and left untouched), bring it up to date, fold in
+// the crash-recovery journal, run the rule on the document in place, refresh the journal, write
+// the whole document back, run `afterWrite`, acknowledge the journal, and build the library view,
+// all before the lock is let go. The journal's refresh and acknowledgement never fail the edit. A rule that throws commits nothing and its error is
 // what edit() throws. Keys a rule does not touch are written back unchanged. A rule, a migration
 // or a view builder must never call a locking operation (the lock is not re-entrant).
 //

@@ -137,6 +137,22 @@ TEST(LibraryTransaction, LoadOfAMissingCatalogShowsTheDefaultsAndCreatesNothing)
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
+TEST(LibraryTransaction, FoldsInAndAcknowledgesTheRecoveryJournal)
+{
+    const auto folder = useLibrary("lib");
+    const auto movie = (folder / "take.mp4").string();
+    testing::writeText(folder / "recovery-open.json",
+        json{{"open", json::array({{{"ack", ""}, {"kind", "recording"}, {"offered", false}, {"path", movie}}})}}.dump());
+
+    const auto view = LibraryDesk::edit(home(), FileManager::standard(), {}, [](json&) {});
+
+    ASSERT_EQ(view.recovery.size(), 1U);
+    EXPECT_EQ(view.recovery[0].kind, "recording");
+    EXPECT_EQ(view.recovery[0].path, movie);
+    const auto journal = json::parse(testing::readText(folder / "recovery-open.json"));
+    EXPECT_EQ(journal["open"][0]["offered"], true);
+}
+
 // Two processes editing one catalog: each holds the lock for its whole read-modify-write, so every
 // change of both survives.
 TEST(LibraryTransaction, TwoProcessesEditingAtOnceLoseNoChange)
