@@ -38,6 +38,9 @@ struct ProcessOptions {
     // When set, onOutput and onError are called once more with an empty chunk at end of file.
     bool reportEndOfStream = false;
     std::size_t keptOutputBytes = 1 << 20;
+    // Standard output and error go to /dev/null instead of pipes: for programs that leave a server
+    // process behind holding them open (clipboard owners), whose pipes would never reach their end.
+    bool discardOutput = false;
 };
 
 // Exit status as the studio reports it: the exit code, or 128 + signal number for a killed child.
