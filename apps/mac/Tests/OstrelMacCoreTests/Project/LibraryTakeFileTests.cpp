@@ -1,6 +1,7 @@
 #include "Project/LibraryTakeFile.hpp"
 
 #include "Platform/Clipboard/FakeClipboard.hpp"
+#include "Project/LibraryPlayback.hpp"
 #include "Project/LibraryTranscriptFilter.hpp"
 #include "Project/LibraryView.hpp"
 #include "Support/FileManager.hpp"
@@ -70,6 +71,28 @@ TEST(LibraryTakeFile, CopyReportsTheProblemTheClipboardOrSuccess)
     EXPECT_EQ(LibraryTakeFile::copy(movie.string(), root, files, clipboard), "could not copy the take: no display");
     clipboard.failWith("");
     EXPECT_EQ(LibraryTakeFile::copy(movie.string(), root, files, clipboard), "could not copy the take");
+}
+
+TEST(LibraryPlayback, OpensOnlyListedTakesThatAreOnDisk)
+{
+    const std::vector<LibraryTake> takes = {{"/t.mp4", "Demo", "", "", "", {}, false, ""}, {"/x.mp4", "", "", "", "", {}, true, ""}};
+    const auto opened = LibraryPlayback::open(" /t.mp4 ", takes, true);
+    ASSERT_TRUE(std::holds_alternative<LibraryPlayback::Opened>(opened));
+    EXPECT_EQ(std::get<LibraryPlayback::Opened>(opened), (LibraryPlayback::Opened{"/t.mp4", "Demo"}));
+    EXPECT_EQ(std::get<LibraryError>(LibraryPlayback::open("/x.mp4", takes, true)).message(), "That take is not in the library.");
+    EXPECT_EQ(std::get<LibraryError>(LibraryPlayback::open("/t.mp4", takes, false)).message(),
+        "That take is not on disk. It was left in the library.");
+    EXPECT_FALSE(LibraryPlayback::beginsPlaying({"", "x"}));
+}
+
+TEST(LibraryPlayback, ResumesOnlyAtAValidPosition)
+{
+    using Resume = LibraryPlayback::Resume;
+    EXPECT_EQ(Resume::afterMove(12.5, 2, true), (Resume{12.5, 2, true}));
+    EXPECT_EQ(Resume::afterMove(-0.0, 1, true).seek, true);
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -1.0})
+        EXPECT_EQ(Resume::afterMove(bad, 1.5, true), (Resume{0, 1.5, false}));
+    EXPECT_EQ(Resume::afterMove(3, 1, false), (Resume{0, 1, false}));
 }
 
 TEST(LibraryTranscriptSearch, MatchesTitleAndTranscriptAsOneLowerCasedText)
