@@ -1,8 +1,13 @@
 #include "Capture/TakeFinder.hpp"
 
 #include "Capture/IsoPlan.hpp"
+#include "Editor/CaptionTrack.hpp"
+#include "Editor/EditorStage.hpp"
+#include "Editor/TakeEditor.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/StandardOrder.hpp"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
@@ -85,6 +90,61 @@ std::vector<TakeFile> TakeFinder::files(const fs::path& folder, const FileManage
     for (const auto index : order)
         takes.push_back({found[index]});
     return takes;
+}
+
+// Shortest text that reads back the same value, always with a fractional part ("2.0").
+static std::string decimal(double value)
+{
+    auto text = fmt::format("{}", value);
+    if (text.find_first_of(".eEn") == std::string::npos)
+        text += ".0";
+    return text;
+}
+
+EditorPeek TakeFinder::peek(const fs::path& video, std::uint64_t durationMs, const FileManager& fileManager)
+{
+    EditorPeek peek;
+    peek.name = video.filename().string();
+    if (!fileManager.exists(video) || fileManager.isDirectory(video)) {
+        peek.message = "that take is not on disk";
+        return peek;
+    }
+    const auto pair = TakeEditor::loadPair(video, durationMs, fileManager);
+    const auto& timeline = pair.timeline;
+    const auto& hidden = pair.doc.hidden;
+    peek.project = pair.doc.project;
+    peek.playheadMs = pair.doc.playheadMs;
+    peek.durationMs = timeline.durationMs;
+    for (const auto& clip : timeline.clips)
+        peek.clips.push_back(fmt::format("{} {}-{}", clip.id, clip.startMs, clip.endMs));
+    for (const auto& track : timeline.tracks) {
+        const bool isHidden = std::find(hidden.begin(), hidden.end(), track.id) != hidden.end();
+        peek.tracks.push_back(isHidden ? track.label + " \u00b7 hidden" : track.label);
+    }
+    for (const auto& bubble : timeline.bubbles)
+        peek.bubbles.push_back(fmt::format("{} {}-{} \u00b7 {}, {} \u00b7 {}", bubble.id, bubble.startMs, bubble.endMs,
+            decimal(bubble.x), decimal(bubble.y), bubble.shape));
+    for (const auto& event : timeline.events) {
+        if (event.zoom)
+            peek.clicks.push_back(fmt::format("{} {} ms \u00b7 zoom {} \u00b7 {} ms \u00b7 {}", event.id, event.timeMs,
+                decimal(event.zoom->magnitude), event.zoom->durationMs, event.zoom->easing));
+        else
+            peek.clicks.push_back(fmt::format("{} {} ms", event.id, event.timeMs));
+    }
+    peek.captions = std::count_if(timeline.graphics.begin(), timeline.graphics.end(),
+        [](const auto& graphic) { return graphic.kind == "caption"; });
+    peek.cues = timeline.transcript.cues;
+    peek.captionLines = CaptionTrack::lines(timeline.graphics);
+    if (peek.cues.empty())
+        peek.captionNote = "Captions stay empty until this take has a transcript.";
+    try {
+        peek.exportNote = TakeEditor::unburnedEdit(video, durationMs, fileManager);
+    } catch (const std::exception&) {
+        peek.exportNote.clear();
+    }
+    peek.message = pair.notice;
+    peek.stage = EditorStage::picture(timeline, hidden, EditorStage::waveform(video, fileManager));
+    return peek;
 }
 
 } // namespace ostrel

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "Capture/TakeFile.hpp"
+#include "Editor/EditorPeek.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -18,6 +20,10 @@ namespace TakeFinder {
 // Sorted by file name (StandardOrder); equal names keep walk order (a folder's own movies first,
 // then its sub-folders by name, depth first).
 [[nodiscard]] std::vector<TakeFile> files(const std::filesystem::path& folder, const FileManager& fileManager);
+
+// Sums one take up for the editor. `durationMs` (0 when the caller has none) becomes the
+// documents' length. Never fails: a missing take gives the message "that take is not on disk".
+[[nodiscard]] EditorPeek peek(const std::filesystem::path& video, std::uint64_t durationMs, const FileManager& fileManager);
 
 } // namespace TakeFinder
 } // namespace ostrel

@@ -1,0 +1,74 @@
+#include "Platform/Media/MovieProbe.hpp"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+}
+
+#include <cmath>
+#include <memory>
+
+namespace ostrel {
+
+namespace {
+
+struct FormatCloser {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+
+using Format = std::unique_ptr<AVFormatContext, FormatCloser>;
+
+Format open(const std::filesystem::path& movie)
+{
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input(&context, movie.c_str(), nullptr, nullptr) < 0)
+        return nullptr;
+    Format format(context);
+    if (avformat_find_stream_info(context, nullptr) < 0)
+        return nullptr;
+    return format;
+}
+
+} // namespace
+
+std::optional<double> MovieProbe::durationSeconds(const std::filesystem::path& movie)
+{
+    const auto format = open(movie);
+    if (!format)
+        return std::nullopt;
+    if (format->duration != AV_NOPTS_VALUE)
+        return static_cast<double>(format->duration) / AV_TIME_BASE;
+    std::optional<double> longest;
+    for (unsigned index = 0; index < format->nb_streams; ++index) {
+        const auto* stream = format->streams[index];
+        if (stream->duration == AV_NOPTS_VALUE)
+            continue;
+        const double seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+        longest = longest ? std::max(*longest, seconds) : seconds;
+    }
+    return longest;
+}
+
+MovieProbe::ShownSize MovieProbe::shownSize(const std::filesystem::path& movie)
+{
+    const auto format = open(movie);
+    if (!format)
+        return {};
+    for (unsigned index = 0; index < format->nb_streams; ++index) {
+        const auto* stream = format->streams[index];
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            continue;
+        double width = stream->codecpar->width;
+        double height = stream->codecpar->height;
+        const auto* matrix = reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+        if (matrix) {
+            const double rotation = std::fabs(std::fmod(av_display_rotation_get(matrix), 180.0));
+            if (std::fabs(rotation - 90.0) < 1.0)
+                std::swap(width, height);
+        }
+        return {width, height};
+    }
+    return {};
+}
+
+} // namespace ostrel
