@@ -6,7 +6,7 @@
 // the next read at once.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string_view>
