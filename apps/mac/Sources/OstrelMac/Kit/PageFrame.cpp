@@ -3,6 +3,7 @@
 #include "Kit/KitPainting.hpp"
 #include "ZephylTheme.hpp"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSpacerItem>
@@ -73,6 +74,38 @@ void HairLine::paintEvent(QPaintEvent*)
     QPainter(this).fillRect(rect(), ZephylTheme::line());
 }
 
+EdgeLine::EdgeLine(Edge edge, QWidget* parent)
+    : QWidget(parent)
+    , m_edge(edge)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    parent->installEventFilter(this);
+    follow();
+}
+
+bool EdgeLine::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded || event->type() == QEvent::Show)
+        follow();
+    return QWidget::eventFilter(watched, event);
+}
+
+void EdgeLine::follow()
+{
+    const QWidget* owner = parentWidget();
+    switch (m_edge) {
+    case Edge::bottom: setGeometry(0, owner->height() - 1, owner->width(), 1); break;
+    case Edge::leading: setGeometry(0, 0, 1, owner->height()); break;
+    case Edge::trailing: setGeometry(owner->width() - 1, 0, 1, owner->height()); break;
+    }
+    raise();
+}
+
+void EdgeLine::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), ZephylTheme::line());
+}
+
 PageBar::PageBar(double height, double leadingPadding, double trailingPadding, QWidget* parent)
     : QWidget(parent)
     , m_leading(new QHBoxLayout)
@@ -90,6 +123,7 @@ PageBar::PageBar(double height, double leadingPadding, double trailingPadding, Q
     row->addLayout(m_leading);
     row->addItem(new QSpacerItem(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     row->addLayout(m_trailing);
+    new EdgeLine(EdgeLine::Edge::bottom, this);
 }
 
 void PageBar::addLeading(QWidget* widget)
@@ -100,11 +134,6 @@ void PageBar::addLeading(QWidget* widget)
 void PageBar::addTrailing(QWidget* widget)
 {
     m_trailing->addWidget(widget, 0, Qt::AlignVCenter);
-}
-
-void PageBar::paintEvent(QPaintEvent*)
-{
-    QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), ZephylTheme::line());
 }
 
 PaperCard::PaperCard(const QColor& fill, double radius, const QColor& edge, QWidget* parent)
@@ -126,9 +155,9 @@ void PaperCard::paintEvent(QPaintEvent*)
 
 SideColumn::SideColumn(double width, Edge edge, QWidget* parent)
     : QWidget(parent)
-    , m_edge(edge)
     , m_content(new QVBoxLayout(this))
 {
+    new EdgeLine(edge == Edge::leading ? EdgeLine::Edge::leading : EdgeLine::Edge::trailing, this);
     setFixedWidth(static_cast<int>(width));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     m_content->setContentsMargins(0, 0, 0, 0);
@@ -138,10 +167,7 @@ SideColumn::SideColumn(double width, Edge edge, QWidget* parent)
 
 void SideColumn::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), ZephylTheme::surface());
-    const int x = m_edge == Edge::leading ? 0 : width() - 1;
-    painter.fillRect(QRect(x, 0, 1, height()), ZephylTheme::line());
+    QPainter(this).fillRect(rect(), ZephylTheme::surface());
 }
 
 SideColumn* inspectorColumn(double width, QWidget* parent)

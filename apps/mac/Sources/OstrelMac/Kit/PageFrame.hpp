@@ -53,6 +53,23 @@ private:
     bool m_vertical;
 };
 
+// A hairline laid over one edge of its parent, above the parent's other children, so that it
+// covers the edge's point row or column and adds no size.
+class EdgeLine final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Edge { bottom, leading, trailing };
+    EdgeLine(Edge edge, QWidget* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void follow();
+    Edge m_edge;
+};
+
 // A bar of fixed height: a leading and a trailing group 16 pt apart around a flexible space of at
 // least 12 pt, with a hairline over its bottom point row (adding no height).
 class PageBar final : public QWidget {
@@ -61,9 +78,6 @@ public:
     PageBar(double height, double leadingPadding, double trailingPadding, QWidget* parent = nullptr);
     void addLeading(QWidget* widget);
     void addTrailing(QWidget* widget);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QHBoxLayout* m_leading;
@@ -101,7 +115,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    Edge m_edge;
     QVBoxLayout* m_content;
 };
 

@@ -1,6 +1,7 @@
 #include "Kit/SelectionControls.hpp"
 
 #include "Kit/KitPainting.hpp"
+#include "Kit/PageFrame.hpp"
 #include "ZephylTheme.hpp"
 
 #include <QAbstractButton>
@@ -82,24 +83,19 @@ InspectorTabs::InspectorTabs(const QStringList& tabs, QWidget* parent)
         row->addWidget(tab);
     }
     row->addStretch(1);
+    new EdgeLine(EdgeLine::Edge::bottom, this);
 }
 
 void InspectorTabs::setSelection(std::optional<int> index)
 {
     m_selection = index;
-    const auto tabs = findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    const auto tabs = findChildren<SelectionButton*>(QString(), Qt::FindDirectChildrenOnly);
     for (int i = 0; i < tabs.size(); ++i) {
-        auto* tab = static_cast<SelectionButton*>(tabs[i]);
+        SelectionButton* tab = tabs[i];
         tab->selected = index == i;
         tab->setAccessibleDescription(tab->selected ? QStringLiteral("selected") : QString());
         tab->update();
     }
-}
-
-void InspectorTabs::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), ZephylTheme::line());
 }
 
 SegmentMetrics segmentMetrics(SegmentSize size)

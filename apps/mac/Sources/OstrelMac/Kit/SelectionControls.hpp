@@ -25,9 +25,6 @@ public:
 signals:
     void picked(int index);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     std::optional<int> m_selection;
 };
