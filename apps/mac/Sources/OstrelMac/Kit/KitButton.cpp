@@ -163,7 +163,7 @@ void KitButton::paintEvent(QPaintEvent*)
                    [&](const OutlineButtonStyle& s) {
                        painter.setOpacity(!enabled ? disabledOpacity : pressed ? 0.75 : 1.0);
                        KitPainting::roundedCard(painter, box, s.radius, hover ? raised() : QColor(Qt::transparent), line());
-                       label(text());
+                       label(ZephylTheme::text());
                    },
                    [&](const FillButtonStyle& s) {
                        if (pressed) {
@@ -178,7 +178,7 @@ void KitButton::paintEvent(QPaintEvent*)
                    },
                    [&](const TextButtonStyle& s) {
                        painter.setOpacity(!enabled ? disabledOpacity : pressed ? 0.7 : 1.0);
-                       label(hover ? text() : s.color);
+                       label(hover ? ZephylTheme::text() : s.color);
                    },
                    [&](const IconButtonStyle& s) {
                        painter.setOpacity(pressed ? 0.7 : 1.0);
@@ -199,9 +199,9 @@ void KitButton::paintEvent(QPaintEvent*)
                    },
                    [&](const TagChipStyle& s) {
                        painter.setOpacity(pressed ? 0.8 : 1.0);
-                       KitPainting::roundedCard(painter, box, s.radius, s.on ? text() : QColor(Qt::transparent),
+                       KitPainting::roundedCard(painter, box, s.radius, s.on ? ZephylTheme::text() : QColor(Qt::transparent),
                            s.on ? QColor(Qt::transparent) : line());
-                       label(s.on ? bg() : text());
+                       label(s.on ? bg() : ZephylTheme::text());
                    },
                    [&](const ZephylChipStyle& s) {
                        painter.setOpacity(!enabled ? disabledOpacity : pressed ? 0.8 : 1.0);
@@ -213,7 +213,7 @@ void KitButton::paintEvent(QPaintEvent*)
                        const double eased = enabled ? m_hoverEase->value() : 0.0;
                        const QColor fill = s.on ? line() : KitPainting::blend(raised(), withOpacity(line(), 0.7), eased);
                        KitPainting::roundedCard(painter, box, chipRadius, fill, s.on ? withOpacity(signal(), 0.6) : line());
-                       label(s.on ? text() : text2());
+                       label(s.on ? ZephylTheme::text() : text2());
                    },
                },
         m_look);

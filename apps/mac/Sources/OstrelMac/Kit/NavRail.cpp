@@ -268,7 +268,7 @@ void NavRailRow::paintEvent(QPaintEvent*)
     const QColor fill = m_selected ? raised() : KitPainting::blend(Qt::transparent, withOpacity(raised(), 0.5), m_hover->value());
     KitPainting::roundedCard(painter, box, 10, fill, Qt::transparent);
 
-    const QColor ink = m_selected ? text() : muted();
+    const QColor ink = m_selected ? ZephylTheme::text() : muted();
     QFont font = ZephylTheme::font(11, m_selected ? Weight::semibold : Weight::medium);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.11);
     const double labelHeight = QFontMetricsF(font).height();

@@ -70,6 +70,44 @@ TEST(KitButtonTests, FillBrightensUnderThePointerButNotWhenDisabled)
     EXPECT_TRUE(near(image.pixelColor(6, 16), ZephylTheme::raised(), 2)) << "raised, and not brightened";
 }
 
+// Whether any pixel of `area` is close to `color`: a label drawn in that colour.
+bool shows(const QImage& image, const QRect& area, const QColor& color)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (near(image.pixelColor(x, y), color, 40))
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(KitButtonTests, LabelsTakeTheColourOfTheirLookAndState)
+{
+    struct Case {
+        const char* label;
+        ButtonLook look;
+        QColor ink;
+    };
+    const Case cases[] = {
+        {"outline", OutlineButtonStyle{}, ZephylTheme::text()},
+        {"chosen tag chip", TagChipStyle{true}, ZephylTheme::bg()},
+        {"tag chip", TagChipStyle{false}, ZephylTheme::text()},
+        {"chosen chip", ZephylChipStyle{true}, ZephylTheme::text()},
+        {"chip", ZephylChipStyle{false}, ZephylTheme::text2()},
+        {"text", TextButtonStyle{Paper::danger()}, Paper::danger()},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.label);
+        ZephylBackdrop page;
+        auto* button = new KitButton("Mmmm", entry.look, &page);
+        render(page, QSize(120, 40));
+        hover(*button, false);
+        const QImage image = render(page, QSize(120, 40));
+        EXPECT_TRUE(shows(image, button->geometry().adjusted(6, 4, -6, -4), entry.ink));
+    }
+}
+
 TEST(KitButtonTests, DisabledOutlineShowsNoHoverFill)
 {
     ZephylBackdrop page;
