@@ -358,6 +358,11 @@ void NavRailView::setMarks(const Marks& marks)
     update();
 }
 
+NavRailView::Marks NavRailView::marks(const NavRailReading& reading)
+{
+    return Marks{NavRail::section(reading.section), NavRail::section(reading.recordingSection), reading.live};
+}
+
 std::optional<QRectF> NavRailView::selectionBar() const
 {
     if (!m_barY || !m_marks.selected)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "App/ShellModel.hpp"
+#include "Studio/NavRail.hpp"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -96,6 +97,8 @@ public:
 
     explicit NavRailView(QWidget* parent = nullptr);
     void setMarks(const Marks& marks);
+    // The marks of a rail reading: its rows, and the live dot only with the live flag.
+    [[nodiscard]] static Marks marks(const NavRailReading& reading);
     [[nodiscard]] NavRailRow* row(ShellSection section) const;
     // Where the selection bar is drawn now (it slides between rows).
     [[nodiscard]] std::optional<QRectF> selectionBar() const;

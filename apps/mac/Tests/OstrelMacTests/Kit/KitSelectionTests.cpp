@@ -156,7 +156,8 @@ TEST(NavRailTests, MarksRowsAndReportsClicks)
 {
     NavRailView rail;
     render(rail, QSize(84, 800));
-    rail.setMarks({ShellSection::project, ShellSection::quick, true});
+    rail.setMarks(NavRailView::marks(
+        NavRail::reading(ShellSection::project, CapturePhases::Counting{CaptureKind::project, 3, 1}, false, true)));
     NavRailRow* record = rail.row(ShellSection::studio);
     EXPECT_TRUE(record->isSelected()) << "the project page shows the record row selected";
     EXPECT_EQ(rail.row(ShellSection::project), record);
