@@ -164,8 +164,7 @@ TEST(KitToggleTests, SwitchDrawsTrackColoursAndNoLabelOfItsOwn)
     QImage image = render(paper);
     EXPECT_TRUE(near(image.pixelColor(30, 10), Paper::switchOff()));
     paper.setOn(true);
-    QTest::qWait(ZephylTheme::springMilliseconds + 100);
-    EXPECT_DOUBLE_EQ(paper.knobPosition(), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([&paper] { return paper.knobPosition() == 1.0; }, 5000)) << "the knob ends at the trailing end";
     image = render(paper);
     EXPECT_TRUE(near(image.pixelColor(4, 10), ZephylTheme::signal()));
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace ostrel {
@@ -174,10 +175,14 @@ TEST(NavRailTests, MarksRowsAndReportsClicks)
     rail.setMarks({ShellSection::library, std::nullopt, false});
     EXPECT_EQ(record->badge(), nullptr);
     EXPECT_TRUE(rail.row(ShellSection::library)->isSelected());
-    QTest::qWait(400);
-    const auto bar = rail.selectionBar();
-    ASSERT_TRUE(bar);
-    EXPECT_NEAR(bar->center().y(), rail.row(ShellSection::library)->geometry().center().y(), 1.0);
+    const double target = rail.row(ShellSection::library)->geometry().center().y();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&rail, target] {
+            const auto bar = rail.selectionBar();
+            return bar && std::abs(bar->center().y() - target) <= 1.0;
+        },
+        5000))
+        << "the bar slides to the library row";
 
     QSignalSpy clicked(&rail, &NavRailView::rowClicked);
     QTest::mouseClick(rail.row(ShellSection::library), Qt::LeftButton);
