@@ -1,6 +1,9 @@
-// The eight pages a main window can show, and the one-field record that names one of them.
-// Plain values: no files, no threads; safe from any thread. Nothing here throws.
+// The texts and menu names of the eight pages a main window can show, and the one-field record
+// that names one of them. Plain values: no files, no threads; safe from any thread. Nothing here
+// throws.
 #pragma once
+
+#include "App/ShellSection.hpp"
 
 #include <array>
 #include <optional>
@@ -8,8 +11,6 @@
 #include <string_view>
 
 namespace ostrel {
-
-enum class ShellSection { quick, studio, library, editor, goLive, project, looks, settings };
 
 namespace ShellSections {
 

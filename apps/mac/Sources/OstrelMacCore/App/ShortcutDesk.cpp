@@ -1,6 +1,7 @@
 #include "App/ShortcutDesk.hpp"
 
 #include "App/AcceleratorText.hpp"
+#include "Project/LibraryShortcut.hpp"
 #include "Support/Text.hpp"
 
 #include <array>
@@ -12,24 +13,23 @@ namespace {
 struct BindingRow {
     std::string_view binding;
     std::string_view command;
-    std::string_view defaults;
 };
 
 // In priority order: the first matching binding wins.
 constexpr std::array<BindingRow, 13> bindingRows{{
-    {"record", "record", "CommandOrControl+Shift+R"},
-    {"stop", "stop", "CommandOrControl+Shift+R"},
-    {"go_live", "go-live", "CommandOrControl+Shift+L"},
-    {"bubble_hide", "hide", "CommandOrControl+Shift+H"},
-    {"pause", "pause-prompter", "CommandOrControl+Shift+P"},
-    {"library", "screen-library", "CommandOrControl+Shift+Y"},
-    {"editor", "screen-editor", "CommandOrControl+Shift+E"},
-    {"zoom_nearest", "zoom", "Z"},
-    {"seek_prev", "seek-prev", "["},
-    {"seek_next", "seek-next", "]"},
-    {"player_prev", "player-prev", "ArrowLeft"},
-    {"player_next", "player-next", "ArrowRight"},
-    {"player_play", "player-play", "Space"},
+    {"record", "record"},
+    {"stop", "stop"},
+    {"go_live", "go-live"},
+    {"bubble_hide", "hide"},
+    {"pause", "pause-prompter"},
+    {"library", "screen-library"},
+    {"editor", "screen-editor"},
+    {"zoom_nearest", "zoom"},
+    {"seek_prev", "seek-prev"},
+    {"seek_next", "seek-next"},
+    {"player_prev", "player-prev"},
+    {"player_next", "player-next"},
+    {"player_play", "player-play"},
 }};
 
 bool sameText(std::string_view a, std::string_view b)
@@ -127,9 +127,9 @@ bool transportOpen(const ChordPress& press, const ShortcutBindings& bindings, st
 
 std::optional<std::string> ShortcutDesk::defaultKeys(std::string_view bindingID)
 {
-    for (const BindingRow& row : bindingRows) {
-        if (row.binding == bindingID)
-            return std::string(row.defaults);
+    for (const auto& [action, keys] : LibraryDesk::defaultShortcuts) {
+        if (action == bindingID)
+            return keys;
     }
     return std::nullopt;
 }

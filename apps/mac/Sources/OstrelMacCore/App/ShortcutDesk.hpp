@@ -41,7 +41,7 @@ namespace ShortcutDesk {
 // The commands that act on the take or sequence on screen; they are posted, not performed.
 [[nodiscard]] bool editsTake(std::string_view commandID);
 [[nodiscard]] bool menuEquivalent(const MenuKey& key);
-// The catalog's default keys of a binding id, none for an unknown id.
+// The catalog's default keys of a binding id (its first row), none for an unknown id.
 [[nodiscard]] std::optional<std::string> defaultKeys(std::string_view bindingID);
 // The keys in force for a binding id: the user's (trimmed) when not blank, else the default.
 [[nodiscard]] std::optional<std::string> chord(std::string_view bindingID, const ShortcutBindings& bindings);

@@ -10,8 +10,9 @@
 namespace ostrel {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
+using ::testing::Contains;
+using ::testing::IsSupersetOf;
+using ::testing::Not;
 using testing::XTestInput;
 
 class LastSample final : public ClickSink {
@@ -36,7 +37,9 @@ TEST(ClickPollerIntegrationTests, SeesClicksDragsAndKeysSentThroughXTest)
 
     input.moveTo(300, 200);
     poller.sample();
-    EXPECT_EQ(sink.last, (ClickPointer{300, 200, 0, {}}));
+    EXPECT_EQ(sink.last.x, 300);
+    EXPECT_EQ(sink.last.y, 200);
+    EXPECT_EQ(sink.last.buttons, 0);
 
     input.button(1, true);
     input.button(3, true);
@@ -45,7 +48,9 @@ TEST(ClickPollerIntegrationTests, SeesClicksDragsAndKeysSentThroughXTest)
     input.button(3, false);
     input.moveTo(640, 480);
     poller.sample();
-    EXPECT_EQ(sink.last, (ClickPointer{640, 480, 1, {}})) << "a drag keeps the left button down";
+    EXPECT_EQ(sink.last.x, 640);
+    EXPECT_EQ(sink.last.y, 480);
+    EXPECT_EQ(sink.last.buttons, 1) << "a drag keeps the left button down";
     input.button(1, false);
     input.button(2, true);
     poller.sample();
@@ -55,9 +60,11 @@ TEST(ClickPollerIntegrationTests, SeesClicksDragsAndKeysSentThroughXTest)
     input.key('a', true);
     input.key(0xff51, true);
     poller.sample();
-    EXPECT_THAT(sink.last.keys, ElementsAre("a", "left"));
+    // Other tests may type on the same X server meanwhile: look only at the keys sent here.
+    EXPECT_THAT(sink.last.keys, IsSupersetOf({"a", "left"}));
     poller.sample();
-    EXPECT_THAT(sink.last.keys, IsEmpty());
+    EXPECT_THAT(sink.last.keys, Not(Contains("a")));
+    EXPECT_THAT(sink.last.keys, Not(Contains("left")));
     input.key('a', false);
     input.key(0xff51, false);
 

@@ -40,7 +40,9 @@ void pressChord(XTestInput& input, std::uint32_t key, int repeats = 0)
     input.key(controlL, false);
 }
 
-TEST(GlobalShortcutsIntegrationTests, RegisteredChordIsDeliveredOnceOnTheMainThread)
+// One test, so that no other test of this executable presses modifiers on the shared X server
+// while a chord is being typed.
+TEST(GlobalShortcutsIntegrationTests, ChordsAreDeliveredOnceOnTheMainThreadAndHeldOnesRefused)
 {
     XTestInput input;
     ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test";
@@ -62,34 +64,20 @@ TEST(GlobalShortcutsIntegrationTests, RegisteredChordIsDeliveredOnceOnTheMainThr
     EXPECT_THAT(performed, ElementsAre("record"));
     EXPECT_THAT(threads, ElementsAre(std::this_thread::get_id()));
 
-    pressChord(input, 'p');
-    ASSERT_TRUE(waitForPost(executor));
-    executor.drain();
-    EXPECT_THAT(performed, ElementsAre("record", "pause-prompter"));
-}
-
-TEST(GlobalShortcutsIntegrationTests, ChordHeldByAnotherClientIsRefusedAndLocksDoNotHideOurs)
-{
-    XTestInput input;
-    ASSERT_TRUE(input.connected());
-    XcbHotKeys first;
-    XcbHotKeys second;
-    const HotKeyChord chord{'h', true, false, true, false};
-    ASSERT_TRUE(first.registerHotKey(chord));
-    EXPECT_FALSE(second.registerHotKey(chord));
-
-    std::atomic<int> presses = 0;
-    first.setHandler([&presses](std::uint32_t) { ++presses; });
+    // Caps Lock on: the lock variants of the grab still catch the chord.
     constexpr std::uint32_t capsLock = 0xffe5;
     input.key(capsLock, true);
     input.key(capsLock, false);
-    pressChord(input, 'h');
+    pressChord(input, 'p');
     input.key(capsLock, true);
     input.key(capsLock, false);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (presses == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(presses, 1);
+    ASSERT_TRUE(waitForPost(executor));
+    executor.drain();
+    EXPECT_THAT(performed, ElementsAre("record", "pause-prompter"));
+
+    XcbHotKeys other;
+    EXPECT_FALSE(other.registerHotKey(HotKeyChord{'h', true, false, true, false})) << "this process holds it";
+    EXPECT_TRUE(other.registerHotKey(HotKeyChord{'k', true, false, false, true}));
 }
 
 } // namespace

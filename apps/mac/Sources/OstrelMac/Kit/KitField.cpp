@@ -1,0 +1,71 @@
+#include "Kit/KitField.hpp"
+
+#include "Kit/KitPainting.hpp"
+#include "ZephylTheme.hpp"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPalette>
+
+#include <cmath>
+
+namespace ostrel {
+
+KitField::KitField(Kind kind, const QString& placeholder, bool mono, QWidget* parent)
+    : QLineEdit(parent)
+    , m_kind(kind)
+    , m_focus(new KitEase(this, ZephylTheme::easeMilliseconds))
+{
+    setFrame(false);
+    setPlaceholderText(placeholder);
+    setAccessibleName(placeholder);
+    setFont(mono ? ZephylTheme::monoFont(12) : ZephylTheme::font(13));
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    colours.setColor(QPalette::Text, ZephylTheme::text());
+    colours.setColor(QPalette::PlaceholderText, ZephylTheme::muted());
+    colours.setColor(QPalette::Highlight, ZephylTheme::withOpacity(ZephylTheme::signal(), 0.35));
+    colours.setColor(QPalette::HighlightedText, ZephylTheme::text());
+    setPalette(colours);
+    setTextMargins(10, 0, 10, 0);
+    connect(this, &QLineEdit::returnPressed, this, &KitField::submitted);
+}
+
+QSize KitField::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const double height = m_kind == Kind::paper ? 32 : std::ceil(metrics.height()) + 12;
+    return QSize(200, static_cast<int>(height));
+}
+
+void KitField::focusInEvent(QFocusEvent* event)
+{
+    if (m_kind == Kind::theme)
+        m_focus->setTarget(true);
+    QLineEdit::focusInEvent(event);
+}
+
+void KitField::focusOutEvent(QFocusEvent* event)
+{
+    if (m_kind == Kind::theme)
+        m_focus->setTarget(false);
+    QLineEdit::focusOutEvent(event);
+}
+
+void KitField::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(this);
+        const QRectF box = QRectF(rect());
+        if (m_kind == Kind::paper) {
+            KitPainting::roundedCard(painter, box, 8, ZephylTheme::bg(), ZephylTheme::line());
+        } else {
+            const QColor edge = KitPainting::blend(ZephylTheme::line(),
+                ZephylTheme::withOpacity(ZephylTheme::signal(), 0.7), m_focus->value());
+            KitPainting::roundedCard(painter, box, 6, ZephylTheme::bg(), edge);
+        }
+    }
+    QLineEdit::paintEvent(event);
+}
+
+} // namespace ostrel

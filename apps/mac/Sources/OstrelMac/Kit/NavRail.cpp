@@ -1,0 +1,401 @@
+#include "Kit/NavRail.hpp"
+
+#include "Kit/KitPainting.hpp"
+#include "Kit/Paper.hpp"
+#include "ZephylTheme.hpp"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace ostrel {
+
+namespace {
+
+constexpr QSizeF tileSize{64, 58};
+constexpr double glyphSide = 22;
+constexpr double dotSize = 7;
+
+// The application's icon at the top of the rail; without one, the brand ring stands in.
+class NavRailMark final : public QWidget {
+public:
+    explicit NavRailMark(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(36, 36);
+        setAccessibleName("Ostrel");
+        setObjectName("navRailMark");
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QIcon icon = QApplication::windowIcon();
+        if (!icon.isNull()) {
+            icon.paint(&painter, rect(), Qt::AlignCenter);
+            return;
+        }
+        const QRectF ring = QRectF(rect()).adjusted(3, 3, -3, -3);
+        painter.setPen(QPen(QBrush(ZephylTheme::brandRing(ring.center())), 4));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(ring);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ZephylTheme::tally());
+        painter.drawEllipse(ring.center(), 5, 5);
+    }
+};
+
+bool recordRow(ShellSection section)
+{
+    return section == ShellSection::quick || section == ShellSection::studio || section == ShellSection::project;
+}
+
+} // namespace
+
+QString NavRailIcon::label(ShellSection section)
+{
+    switch (section) {
+    case ShellSection::quick:
+    case ShellSection::studio:
+    case ShellSection::project: return "Record";
+    case ShellSection::looks: return "Studio";
+    case ShellSection::library: return "Library";
+    case ShellSection::editor: return "Edit";
+    case ShellSection::goLive: return "Live";
+    case ShellSection::settings: return "Settings";
+    }
+    return "Record";
+}
+
+QString NavRailIcon::title(ShellSection section)
+{
+    switch (section) {
+    case ShellSection::quick: return "Quick";
+    case ShellSection::studio: return "Studio";
+    case ShellSection::project: return "Project";
+    case ShellSection::looks: return "Looks";
+    case ShellSection::library: return "Library";
+    case ShellSection::editor: return "Editor";
+    case ShellSection::goLive: return "Go live";
+    case ShellSection::settings: return "Settings";
+    }
+    return "Studio";
+}
+
+PulsingDot::PulsingDot(const QColor& color, double size, QWidget* parent)
+    : QWidget(parent)
+    , m_color(color)
+    , m_pulse(new QVariantAnimation(this))
+{
+    setFixedSize(static_cast<int>(size), static_cast<int>(size));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pulse->setStartValue(1.0);
+    m_pulse->setKeyValueAt(0.5, 0.45);
+    m_pulse->setEndValue(1.0);
+    m_pulse->setDuration(1600);
+    m_pulse->setEasingCurve(QEasingCurve::InOutSine);
+    m_pulse->setLoopCount(-1);
+    connect(m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_opacity = value.toDouble();
+        update();
+    });
+}
+
+void PulsingDot::setColor(const QColor& color)
+{
+    m_color = color;
+    update();
+}
+
+void PulsingDot::showEvent(QShowEvent* event)
+{
+    m_pulse->start();
+    QWidget::showEvent(event);
+}
+
+void PulsingDot::hideEvent(QHideEvent* event)
+{
+    m_pulse->stop();
+    m_opacity = 1;
+    QWidget::hideEvent(event);
+}
+
+void PulsingDot::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_opacity);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_color);
+    painter.drawEllipse(QRectF(rect()));
+}
+
+NavRailRow::NavRailRow(ShellSection section, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_section(section)
+    , m_hover(new KitEase(this, ZephylTheme::easeMilliseconds))
+    , m_dot(new PulsingDot(ZephylTheme::tally(), dotSize, this))
+{
+    setObjectName(QStringLiteral("navRow-%1").arg(ShellSections::menuID(section).data()));
+    setText(NavRailIcon::label(section));
+    setToolTip(NavRailIcon::title(section));
+    setAccessibleName(NavRailIcon::title(section));
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_dot->hide();
+}
+
+QSize NavRailRow::sizeHint() const
+{
+    return QSize(static_cast<int>(NavRailView::railWidth), static_cast<int>(tileSize.height()));
+}
+
+QRectF NavRailRow::tile() const
+{
+    return QRectF(QPointF((width() - tileSize.width()) / 2, (height() - tileSize.height()) / 2), tileSize);
+}
+
+bool NavRailRow::hitButton(const QPoint& pos) const
+{
+    QPainterPath shape;
+    shape.addRoundedRect(tile(), 10, 10);
+    return shape.contains(QPointF(pos));
+}
+
+void NavRailRow::setMarks(bool selected, bool recording, bool live)
+{
+    m_selected = selected;
+    m_recording = recording;
+    m_live = live;
+    setAccessibleDescription(recording ? QStringLiteral("Recording") : live ? QStringLiteral("Live") : QString());
+    if (recording || live) {
+        m_dot->setColor(recording ? ZephylTheme::tally() : ZephylTheme::signal());
+        m_dot->show();
+    } else {
+        m_dot->hide();
+    }
+    update();
+}
+
+PulsingDot* NavRailRow::badge() const
+{
+    return m_dot->isHidden() ? nullptr : m_dot;
+}
+
+void NavRailRow::enterEvent(QEnterEvent* event)
+{
+    m_hover->setTarget(true);
+    QAbstractButton::enterEvent(event);
+}
+
+void NavRailRow::leaveEvent(QEvent* event)
+{
+    m_hover->setTarget(false);
+    QAbstractButton::leaveEvent(event);
+}
+
+void NavRailRow::drawGlyph(QPainter& painter, const QRectF& frame, const QColor& color) const
+{
+    const QPointF c = frame.center();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    switch (m_section) {
+    case ShellSection::quick:
+    case ShellSection::studio:
+    case ShellSection::project:
+        painter.drawEllipse(QRectF(c - QPointF(8.2, 8.2), QSizeF(16.4, 16.4)));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ZephylTheme::tally());
+        painter.drawEllipse(c, 4, 4);
+        return;
+    case ShellSection::looks: {
+        painter.drawEllipse(QRectF(c - QPointF(8, 7.5), QSizeF(16, 15)));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        for (const QPointF offset : {QPointF(-3.5, -2.5), QPointF(0.5, -4), QPointF(4, -1), QPointF(-3, 2.5)})
+            painter.drawEllipse(c + offset, 1.5, 1.5);
+        return;
+    }
+    case ShellSection::library:
+        for (const QPointF offset : {QPointF(-7.5, -7.5), QPointF(1, -7.5), QPointF(-7.5, 1), QPointF(1, 1)})
+            painter.drawRoundedRect(QRectF(c + offset, QSizeF(6.5, 6.5)), 1.5, 1.5);
+        return;
+    case ShellSection::editor:
+        painter.drawEllipse(QRectF(c + QPointF(-7.5, 2.5), QSizeF(5, 5)));
+        painter.drawEllipse(QRectF(c + QPointF(2.5, 2.5), QSizeF(5, 5)));
+        painter.drawLine(c + QPointF(-3.5, 3), c + QPointF(5, -8));
+        painter.drawLine(c + QPointF(3.5, 3), c + QPointF(-5, -8));
+        return;
+    case ShellSection::goLive:
+        painter.setBrush(color);
+        painter.drawEllipse(c, 2, 2);
+        painter.setBrush(Qt::NoBrush);
+        for (const double r : {5.5, 9.0}) {
+            const QRectF arc(c - QPointF(r, r), QSizeF(2 * r, 2 * r));
+            painter.drawArc(arc, -45 * 16, 90 * 16);
+            painter.drawArc(arc, 135 * 16, 90 * 16);
+        }
+        return;
+    case ShellSection::settings:
+        for (const auto& [y, knob] : {std::pair{-5.5, 3.0}, std::pair{0.0, -3.5}, std::pair{5.5, 1.5}}) {
+            painter.drawLine(c + QPointF(-8, y), c + QPointF(8, y));
+            painter.setBrush(ZephylTheme::bg());
+            painter.drawEllipse(c + QPointF(knob, y), 2.2, 2.2);
+        }
+        return;
+    }
+}
+
+void NavRailRow::paintEvent(QPaintEvent*)
+{
+    using namespace ZephylTheme;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF box = tile();
+    const QColor fill = m_selected ? raised() : KitPainting::blend(Qt::transparent, withOpacity(raised(), 0.5), m_hover->value());
+    KitPainting::roundedCard(painter, box, 10, fill, Qt::transparent);
+
+    const QColor ink = m_selected ? ZephylTheme::text() : muted();
+    QFont font = ZephylTheme::font(11, m_selected ? Weight::semibold : Weight::medium);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.11);
+    const double labelHeight = QFontMetricsF(font).height();
+    const double stackHeight = glyphSide + 5 + labelHeight;
+    const QRectF glyph(box.center().x() - glyphSide / 2, box.center().y() - stackHeight / 2, glyphSide, glyphSide);
+    drawGlyph(painter, glyph, ink);
+    m_dot->move(static_cast<int>(glyph.right() - dotSize + 6), static_cast<int>(glyph.top() - 3));
+
+    // The label shrinks to 80 % before it is cut, and stays on one line inside the tile.
+    const double natural = QFontMetricsF(font).horizontalAdvance(text());
+    if (natural > box.width() - 4)
+        font.setPixelSize(std::max(1, static_cast<int>(11 * std::max(0.8, (box.width() - 4) / natural))));
+    painter.setFont(font);
+    painter.setPen(ink);
+    const QRectF labelBox(box.left(), glyph.bottom() + 5, box.width(), labelHeight);
+    painter.drawText(labelBox, Qt::AlignCenter | Qt::TextSingleLine,
+        painter.fontMetrics().elidedText(text(), Qt::ElideRight, static_cast<int>(box.width())));
+}
+
+NavRailView::NavRailView(QWidget* parent)
+    : QWidget(parent)
+    , m_slide(new QVariantAnimation(this))
+{
+    setObjectName("navRail");
+    setFixedWidth(static_cast<int>(railWidth));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addSpacing(40);
+    column->addWidget(new NavRailMark(this), 0, Qt::AlignHCenter);
+    column->addSpacing(14);
+    const auto add = [this, column](ShellSection section) {
+        auto* entry = new NavRailRow(section, this);
+        connect(entry, &QAbstractButton::clicked, this, [this, section] { emit rowClicked(section); });
+        m_rows[section] = entry;
+        column->addWidget(entry);
+    };
+    for (ShellSection section : top)
+        add(section);
+    column->addItem(new QSpacerItem(0, 12, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    add(ShellSection::settings);
+    column->addSpacing(14);
+
+    m_slide->setDuration(320);
+    m_slide->setEasingCurve(QEasingCurve::OutBack);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_barY = value.toDouble();
+        update();
+    });
+}
+
+NavRailRow* NavRailView::row(ShellSection section) const
+{
+    const auto found = m_rows.find(recordRow(section) ? ShellSection::studio : section);
+    return found == m_rows.end() ? nullptr : found->second;
+}
+
+std::optional<double> NavRailView::barCentre() const
+{
+    if (!m_marks.selected)
+        return std::nullopt;
+    const NavRailRow* selected = row(*m_marks.selected);
+    if (!selected)
+        return std::nullopt;
+    return selected->geometry().center().y() + 0.5;
+}
+
+void NavRailView::setMarks(const Marks& marks)
+{
+    const std::optional<double> before = barCentre();
+    m_marks = marks;
+    for (const auto& [section, entry] : m_rows) {
+        const bool selected = marks.selected && row(*marks.selected) == entry;
+        const bool recording = marks.recording && row(*marks.recording) == entry;
+        entry->setMarks(selected, recording, marks.live && section == ShellSection::goLive);
+    }
+    const std::optional<double> after = barCentre();
+    m_slide->stop();
+    if (before && after && isVisible() && *before != *after) {
+        m_slide->setStartValue(*before);
+        m_slide->setEndValue(*after);
+        m_slide->start();
+    } else {
+        m_barY = after;
+    }
+    update();
+}
+
+NavRailView::Marks NavRailView::marks(const NavRailReading& reading)
+{
+    return Marks{NavRail::section(reading.section), NavRail::section(reading.recordingSection), reading.live};
+}
+
+std::optional<QRectF> NavRailView::selectionBar() const
+{
+    if (!m_barY || !m_marks.selected)
+        return std::nullopt;
+    return QRectF(0, *m_barY - 15, 3, 30);
+}
+
+void NavRailView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_slide->state() != QAbstractAnimation::Running)
+        m_barY = barCentre();
+}
+
+void NavRailView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ZephylTheme::bg());
+    painter.fillRect(QRect(width() - 1, 0, 1, height()), ZephylTheme::line());
+    if (m_slide->state() != QAbstractAnimation::Running)
+        m_barY = barCentre();
+    if (const std::optional<QRectF> bar = selectionBar()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.moveTo(bar->topLeft());
+        shape.lineTo(bar->right() - 3, bar->top());
+        shape.quadTo(bar->topRight(), bar->topRight() + QPointF(0, 3));
+        shape.lineTo(bar->bottomRight() - QPointF(0, 3));
+        shape.quadTo(bar->bottomRight(), bar->bottomRight() - QPointF(3, 0));
+        shape.lineTo(bar->bottomLeft());
+        shape.closeSubpath();
+        painter.fillPath(shape, Paper::brandVertical(*bar));
+    }
+}
+
+} // namespace ostrel

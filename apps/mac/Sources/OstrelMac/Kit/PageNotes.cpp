@@ -1,0 +1,82 @@
+#include "Kit/PageNotes.hpp"
+
+#include "Kit/PageFrame.hpp"
+#include "ZephylTheme.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+namespace {
+
+// The caption row answers a click anywhere on it.
+class NotesHeader final : public QWidget {
+public:
+    NotesHeader(PageNotes* notes, QWidget* parent)
+        : QWidget(parent)
+        , m_notes(notes)
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (rect().contains(event->position().toPoint()))
+            m_notes->setOpen(!m_notes->isOpen());
+    }
+
+private:
+    PageNotes* m_notes;
+};
+
+constexpr int maxTextWidth = 760;
+
+} // namespace
+
+PageNotes::PageNotes(const QString& text, QWidget* parent)
+    : QWidget(parent)
+    , m_header(new NotesHeader(this, this))
+    , m_indicator(new QLabel(m_header))
+    , m_text(new QLabel(text, this))
+{
+    setObjectName("pageNotes");
+    m_header->setObjectName("pageNotesHeader");
+    m_text->setObjectName("pageNotesText");
+    auto* headerRow = new QHBoxLayout(m_header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(6);
+    QPalette dim = m_indicator->palette();
+    dim.setColor(QPalette::WindowText, ZephylTheme::dim());
+    m_indicator->setPalette(dim);
+    m_indicator->setFont(ZephylTheme::font(9, ZephylTheme::Weight::semibold));
+    headerRow->addWidget(m_indicator);
+    headerRow->addWidget(new Kicker("How this page works", ZephylTheme::muted(), m_header));
+    headerRow->addStretch(1);
+
+    m_text->setWordWrap(true);
+    m_text->setMaximumWidth(maxTextWidth);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_text->setFont(ZephylTheme::font(12));
+    m_text->setPalette(dim);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(m_header);
+    column->addWidget(m_text);
+    setOpen(false);
+}
+
+void PageNotes::setOpen(bool open)
+{
+    m_open = open;
+    m_indicator->setText(open ? QStringLiteral("▾") : QStringLiteral("▸"));
+    m_text->setVisible(open);
+}
+
+} // namespace ostrel

@@ -1,0 +1,28 @@
+// The collapsible "How this page works" block of the inspector columns: a caption that opens and
+// closes the page's explanation (dim, selectable, at most 760 pt wide). Starts collapsed; the
+// open state lives only as long as the block. Main thread; nothing throws.
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace ostrel {
+
+class KitButton;
+
+class PageNotes final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PageNotes(const QString& text, QWidget* parent = nullptr);
+    [[nodiscard]] bool isOpen() const { return m_open; }
+    void setOpen(bool open);
+
+private:
+    bool m_open = false;
+    QWidget* m_header;
+    QLabel* m_indicator;
+    QLabel* m_text;
+};
+
+} // namespace ostrel

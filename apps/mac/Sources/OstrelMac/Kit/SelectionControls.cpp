@@ -1,0 +1,171 @@
+#include "Kit/SelectionControls.hpp"
+
+#include "Kit/KitPainting.hpp"
+#include "Kit/PageFrame.hpp"
+#include "ZephylTheme.hpp"
+
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include <cmath>
+#include <functional>
+
+namespace ostrel {
+
+namespace {
+
+using ZephylTheme::Weight;
+
+// One tab or segment: a plain button that draws its own label; the owner tells it whether it is
+// the selected one.
+class SelectionButton final : public QAbstractButton {
+public:
+    SelectionButton(const QString& title, QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setText(title);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    bool selected = false;
+    std::function<void(QPainter&, SelectionButton&)> draw;
+    QSize hint;
+
+    QSize sizeHint() const override { return hint; }
+    QSize minimumSizeHint() const override { return QSize(hint.width() * 8 / 10, hint.height()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        draw(painter, *this);
+    }
+};
+
+// Shrinks the label's font down to 80 % before the text is cut.
+QFont fitted(QFont font, const QString& text, double width)
+{
+    const double natural = QFontMetricsF(font).horizontalAdvance(text);
+    if (natural <= width || natural <= 0)
+        return font;
+    font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * std::max(0.8, width / natural))));
+    return font;
+}
+
+} // namespace
+
+InspectorTabs::InspectorTabs(const QStringList& tabs, QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedHeight(64);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(22, 0, 22, 0);
+    row->setSpacing(20);
+    for (int i = 0; i < tabs.size(); ++i) {
+        auto* tab = new SelectionButton(tabs[i], this);
+        tab->setObjectName(QStringLiteral("tab%1").arg(i));
+        const QFontMetricsF metrics(ZephylTheme::font(13, Weight::semibold));
+        tab->hint = QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(tabs[i]))), 64);
+        tab->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        tab->draw = [](QPainter& painter, SelectionButton& self) {
+            painter.setFont(ZephylTheme::font(13, self.selected ? Weight::semibold : Weight::medium));
+            painter.setPen(self.selected ? ZephylTheme::text() : ZephylTheme::muted());
+            painter.drawText(self.rect(), Qt::AlignCenter | Qt::TextSingleLine, self.text());
+            if (self.selected)
+                painter.fillRect(QRectF(0, self.height() - 2, self.width(), 2), ZephylTheme::signal());
+        };
+        connect(tab, &QAbstractButton::clicked, this, [this, i] { emit picked(i); });
+        row->addWidget(tab);
+    }
+    row->addStretch(1);
+    new EdgeLine(EdgeLine::Edge::bottom, this);
+}
+
+void InspectorTabs::setSelection(std::optional<int> index)
+{
+    m_selection = index;
+    const auto tabs = findChildren<SelectionButton*>(QString(), Qt::FindDirectChildrenOnly);
+    for (int i = 0; i < tabs.size(); ++i) {
+        SelectionButton* tab = tabs[i];
+        tab->selected = index == i;
+        tab->setAccessibleDescription(tab->selected ? QStringLiteral("selected") : QString());
+        tab->update();
+    }
+}
+
+SegmentMetrics segmentMetrics(SegmentSize size)
+{
+    switch (size) {
+    case SegmentSize::bar: return {13, true, 14, 28, 9, 7};
+    case SegmentSize::medium: return {12, false, 11, 26, 8, 6};
+    case SegmentSize::small: return {12, false, 10, 24, 8, 6};
+    case SegmentSize::wide: return {12, false, 8, 30, 9, 7};
+    }
+    return {12, false, 11, 26, 8, 6};
+}
+
+PaperSegment::PaperSegment(const QStringList& values, SegmentSize size, const QColor& fill, bool stretch,
+    QWidget* parent)
+    : QWidget(parent)
+    , m_size(size)
+    , m_fill(fill)
+{
+    const SegmentMetrics metrics = segmentMetrics(size);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(3, 3, 3, 3);
+    row->setSpacing(0);
+    setSizePolicy(stretch ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    for (int i = 0; i < values.size(); ++i) {
+        auto* segment = new SelectionButton(values[i], this);
+        segment->setObjectName(QStringLiteral("segment%1").arg(i));
+        const QFontMetricsF fontMetrics(ZephylTheme::font(metrics.font, Weight::semibold));
+        segment->hint = QSize(static_cast<int>(std::ceil(fontMetrics.horizontalAdvance(values[i]) + 2 * metrics.inset)),
+            static_cast<int>(metrics.height));
+        segment->setSizePolicy(stretch ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+        segment->draw = [metrics](QPainter& painter, SelectionButton& self) {
+            const QRectF box = QRectF(self.rect());
+            if (self.selected)
+                KitPainting::roundedCard(painter, box, metrics.pillRadius, ZephylTheme::raised(), Qt::transparent);
+            const Weight weight = self.selected ? Weight::semibold
+                                                : (metrics.mediumWhenUnselected ? Weight::medium : Weight::regular);
+            const double room = box.width() - 2 * metrics.inset;
+            painter.setFont(fitted(ZephylTheme::font(metrics.font, weight), self.text(), room));
+            painter.setPen(self.selected ? ZephylTheme::text() : ZephylTheme::muted());
+            const QString shown = painter.fontMetrics().elidedText(self.text(), Qt::ElideRight, static_cast<int>(room));
+            painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, shown);
+        };
+        connect(segment, &QAbstractButton::clicked, this, [this, i] { emit picked(i); });
+        row->addWidget(segment);
+        m_segments.push_back(segment);
+    }
+}
+
+QWidget* PaperSegment::segment(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_segments.size()) ? m_segments[static_cast<std::size_t>(index)]
+                                                                      : nullptr;
+}
+
+void PaperSegment::setSelection(std::optional<int> index)
+{
+    m_selection = index;
+    for (std::size_t i = 0; i < m_segments.size(); ++i) {
+        auto* segment = static_cast<SelectionButton*>(m_segments[i]);
+        segment->selected = index == static_cast<int>(i);
+        segment->setAccessibleDescription(segment->selected ? QStringLiteral("selected") : QString());
+        segment->update();
+    }
+}
+
+void PaperSegment::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    KitPainting::roundedCard(painter, QRectF(rect()), segmentMetrics(m_size).trackRadius, m_fill, ZephylTheme::line());
+}
+
+} // namespace ostrel

@@ -1,0 +1,197 @@
+#include "Kit/KitToggle.hpp"
+#include "Kit/NavRail.hpp"
+#include "Kit/SelectionControls.hpp"
+#include "Kit/ValueControls.hpp"
+#include "KitTestApplication.hpp"
+#include "ZephylTheme.hpp"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace ostrel {
+namespace {
+
+using testing::near;
+using testing::render;
+
+TEST(SegmentTests, SizesSetTheSegmentHeightsAndStretchSharesTheWidth)
+{
+    const std::pair<SegmentSize, int> sizes[] = {
+        {SegmentSize::bar, 28}, {SegmentSize::medium, 26}, {SegmentSize::small, 24}, {SegmentSize::wide, 30}};
+    for (const auto& [size, height] : sizes) {
+        SCOPED_TRACE(height);
+        PaperSegment segment({"Fill", "Fit"}, size, ZephylTheme::bg(), false);
+        render(segment);
+        EXPECT_EQ(segment.height(), height + 6);
+        EXPECT_EQ(segmentMetrics(size).pillRadius, segmentMetrics(size).trackRadius - 2);
+    }
+    PaperSegment stretched({"720p", "1080p", "4K"}, SegmentSize::medium, ZephylTheme::bg(), true);
+    render(stretched, QSize(306, 32));
+    EXPECT_EQ(stretched.segment(0)->width(), 100);
+    EXPECT_EQ(stretched.segment(2)->width(), 100);
+}
+
+TEST(SegmentTests, ClicksReportTheValueAndTheCallerMovesThePill)
+{
+    PaperSegment segment({"H.264", "HEVC"}, SegmentSize::small, ZephylTheme::bg(), false);
+    render(segment);
+    QSignalSpy picked(&segment, &PaperSegment::picked);
+    QTest::mouseClick(segment.segment(1), Qt::LeftButton);
+    QTest::mouseClick(segment.segment(1), Qt::LeftButton);
+    ASSERT_EQ(picked.count(), 2) << "the chosen segment reports again";
+    EXPECT_EQ(picked.at(0).at(0).toInt(), 1);
+    EXPECT_FALSE(segment.selection());
+    QImage image = render(segment);
+    const QPoint inside = segment.segment(1)->geometry().center();
+    EXPECT_FALSE(near(image.pixelColor(inside.x(), 5), ZephylTheme::raised())) << "no pill without a selection";
+    segment.setSelection(1);
+    image = render(segment);
+    EXPECT_TRUE(near(image.pixelColor(segment.segment(1)->geometry().left() + 3, 5), ZephylTheme::raised()));
+}
+
+TEST(InspectorTabsTests, StripIsSixtyFourHighAndMarksOnlyAListedTab)
+{
+    InspectorTabs tabs({"Record", "Prompter"});
+    QImage image = render(tabs, QSize(320, 64));
+    EXPECT_EQ(tabs.height(), 64);
+    auto* second = tabs.findChild<QAbstractButton*>("tab1");
+    QSignalSpy picked(&tabs, &InspectorTabs::picked);
+    QTest::mouseClick(second, Qt::LeftButton);
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(picked.at(0).at(0).toInt(), 1);
+
+    tabs.setSelection(7);
+    image = render(tabs, QSize(320, 64));
+    EXPECT_FALSE(near(image.pixelColor(second->geometry().center().x(), 62), ZephylTheme::signal()));
+    tabs.setSelection(1);
+    image = render(tabs, QSize(320, 64));
+    EXPECT_TRUE(near(image.pixelColor(second->geometry().center().x(), 62), ZephylTheme::signal()));
+    EXPECT_TRUE(near(image.pixelColor(second->geometry().center().x(), 63), ZephylTheme::line()))
+        << "the hairline covers the bar's lowest row";
+}
+
+TEST(PaperSliderTests, SnapsPointerPositionsToTheGridAndTheRange)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* label;
+        double x, width, lower, upper, step, value;
+    };
+    const Case cases[] = {
+        {"60 % of the usable width on a quarter grid", 8 + 0.6 * 200, 216, 0, 1, 0.25, 0.5},
+        {"grid point 0 below the range", 8, 216, 0.1, 1, 0.25, 0.1},
+        {"continuous without a step", 8 + 0.3 * 200, 216, 0, 10, 0, 3},
+        {"past the trailing end", 500, 216, 0, 1, 0, 1},
+        {"before the leading end", -40, 216, 0, 1, 0, 0},
+        {"empty range", 120, 216, 2, 2, 0, 2},
+        {"narrow slider keeps points", 9, 17, 0, 1, 0, 1},
+        {"not a number", nan, 216, 0, 1, 0, 0},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.label);
+        EXPECT_DOUBLE_EQ(PaperSlider::snapped(entry.x, entry.width, entry.lower, entry.upper, entry.step), entry.value);
+    }
+}
+
+TEST(PaperSliderTests, DragAndAdjustReportToTheCallerBothWays)
+{
+    PaperSlider slider(0.5, 0, 1, 0.25, ZephylTheme::signal(), "Feather");
+    render(slider, QSize(216, 16));
+    QSignalSpy requested(&slider, &PaperSlider::valueRequested);
+    QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(8 + 150, 8));
+    ASSERT_EQ(requested.count(), 1) << "a press without movement jumps";
+    EXPECT_DOUBLE_EQ(requested.at(0).at(0).toDouble(), 0.75);
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(158, 8));
+    EXPECT_DOUBLE_EQ(slider.value(), 0.5) << "the slider waits for the caller";
+    slider.setValue(0.75);
+    EXPECT_DOUBLE_EQ(slider.fraction(), 0.75);
+
+    slider.setValue(3);
+    EXPECT_DOUBLE_EQ(slider.fraction(), 1.0);
+    slider.increment();
+    EXPECT_DOUBLE_EQ(requested.last().at(0).toDouble(), 1.0);
+    slider.setValue(-2);
+    EXPECT_DOUBLE_EQ(slider.fraction(), 0.0);
+    slider.decrement();
+    EXPECT_DOUBLE_EQ(requested.last().at(0).toDouble(), 0.0);
+
+    PaperSlider continuous(0.5, 0, 2, 0, ZephylTheme::signal(), "Volume");
+    QSignalSpy moved(&continuous, &PaperSlider::valueRequested);
+    continuous.increment();
+    EXPECT_DOUBLE_EQ(moved.last().at(0).toDouble(), 0.6);
+
+    slider.setEnabled(false);
+    const int before = static_cast<int>(requested.count());
+    QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(20, 8));
+    EXPECT_EQ(requested.count(), before);
+}
+
+TEST(ValueRowTests, SliderAndSwitchRowsRelayTheUsersChange)
+{
+    SliderRow row("Size", "22%", 0.22, 0.12, 0.6, 0, ZephylTheme::signal(), 8);
+    render(row, QSize(260, 50));
+    QSignalSpy requested(&row, &SliderRow::valueRequested);
+    row.slider()->increment();
+    ASSERT_EQ(requested.count(), 1);
+    row.setValue(0.3, "30%");
+    EXPECT_EQ(row.findChild<QLabel*>("sliderRowValue")->text(), "30%");
+    EXPECT_EQ(row.slider()->accessibleName(), "Size");
+
+    SwitchRow outline("Outline", false, 44);
+    render(outline, QSize(260, 44));
+    QSignalSpy set(&outline, &SwitchRow::setRequested);
+    QTest::mouseClick(outline.toggle(), Qt::LeftButton);
+    ASSERT_EQ(set.count(), 1);
+    EXPECT_TRUE(set.at(0).at(0).toBool());
+    EXPECT_FALSE(outline.toggle()->isOn()) << "unchanged until the caller sets it";
+}
+
+TEST(NavRailTests, MarksRowsAndReportsClicks)
+{
+    NavRailView rail;
+    render(rail, QSize(84, 800));
+    rail.setMarks(NavRailView::marks(
+        NavRail::reading(ShellSection::project, CapturePhases::Counting{CaptureKind::project, 3, 1}, false, true)));
+    NavRailRow* record = rail.row(ShellSection::studio);
+    EXPECT_TRUE(record->isSelected()) << "the project page shows the record row selected";
+    EXPECT_EQ(rail.row(ShellSection::project), record);
+    ASSERT_NE(record->badge(), nullptr);
+    EXPECT_EQ(record->badge()->color(), ZephylTheme::tally());
+    EXPECT_EQ(record->accessibleDescription(), "Recording");
+    NavRailRow* live = rail.row(ShellSection::goLive);
+    ASSERT_NE(live->badge(), nullptr);
+    EXPECT_EQ(live->badge()->color(), ZephylTheme::signal());
+    EXPECT_EQ(live->accessibleDescription(), "Live");
+    EXPECT_EQ(rail.row(ShellSection::library)->badge(), nullptr);
+    EXPECT_EQ(rail.row(ShellSection::settings)->badge(), nullptr);
+
+    rail.setMarks({ShellSection::library, std::nullopt, false});
+    EXPECT_EQ(record->badge(), nullptr);
+    EXPECT_TRUE(rail.row(ShellSection::library)->isSelected());
+    const double target = rail.row(ShellSection::library)->geometry().center().y();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&rail, target] {
+            const auto bar = rail.selectionBar();
+            return bar && std::abs(bar->center().y() - target) <= 1.0;
+        },
+        5000))
+        << "the bar slides to the library row";
+
+    QSignalSpy clicked(&rail, &NavRailView::rowClicked);
+    QTest::mouseClick(rail.row(ShellSection::library), Qt::LeftButton);
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_EQ(clicked.count(), 2) << "the page already shown still reports";
+    EXPECT_EQ(clicked.at(1).at(0).value<ShellSection>(), ShellSection::studio);
+    EXPECT_EQ(NavRailIcon::label(ShellSection::looks), "Studio");
+    EXPECT_EQ(NavRailIcon::title(ShellSection::goLive), "Go live");
+}
+
+} // namespace
+} // namespace ostrel

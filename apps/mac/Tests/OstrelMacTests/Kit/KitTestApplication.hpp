@@ -1,0 +1,16 @@
+// The one QApplication of the kit's test executable (offscreen, as the test main sets), and small
+// helpers to render a widget and read its pixels.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+namespace ostrel::testing {
+
+// Lays the widget out at `size` (its size hint when empty), shows it and renders it.
+QImage render(QWidget& widget, QSize size = {});
+// Whether two colours differ by at most `tolerance` in each channel.
+bool near(const QColor& a, const QColor& b, int tolerance = 6);
+
+} // namespace ostrel::testing
