@@ -16,8 +16,12 @@ namespace {
 // The outputs of the test server's first screen, as RandR lists them.
 std::vector<std::uint32_t> listedOutputs()
 {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     std::vector<std::uint32_t> outputs;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    for (int attempt = 0; attempt < 3 && xcb_connection_has_error(connection); ++attempt) {
+        xcb_disconnect(connection);
+        connection = xcb_connect(nullptr, nullptr);
+    }
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         return outputs;
