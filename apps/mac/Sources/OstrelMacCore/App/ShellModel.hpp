@@ -3,14 +3,14 @@
 // throws.
 #pragma once
 
-#include "App/ShellSection.hpp"
-
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace ostrel {
+
+enum class ShellSection { quick, studio, library, editor, goLive, project, looks, settings };
 
 namespace ShellSections {
 

@@ -2,7 +2,7 @@
 // recording, as row positions. Pure; safe from any thread; nothing throws.
 #pragma once
 
-#include "App/ShellSection.hpp"
+#include "App/ShellModel.hpp"
 #include "Capture/CapturePhase.hpp"
 
 #include <array>
