@@ -9,6 +9,9 @@
 
 namespace ostrel {
 
+// Spreading a span of up to 2^64 ms over the words multiplies past 64 bits.
+__extension__ typedef unsigned __int128 WideUnsigned;
+
 static constexpr auto largest = std::numeric_limits<std::uint64_t>::max();
 
 static std::uint64_t saturatingAdd(std::uint64_t lhs, std::uint64_t rhs)
@@ -190,7 +193,7 @@ std::vector<TranscriptCue> CaptionTrack::replacing(const std::vector<TranscriptC
     const auto n = std::max<std::uint64_t>(newWords.size(), 1);
     std::vector<TranscriptCue> replaced;
     for (std::size_t k = 0; k < newWords.size(); ++k) {
-        const auto span = static_cast<unsigned __int128>(hi - lo);
+        const auto span = static_cast<WideUnsigned>(hi - lo);
         replaced.push_back({lo + static_cast<std::uint64_t>(span * k / n),
             lo + static_cast<std::uint64_t>(span * (k + 1) / n), newWords[k]});
     }
