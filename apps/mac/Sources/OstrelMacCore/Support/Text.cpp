@@ -1,6 +1,7 @@
 #include "Support/Text.hpp"
 
 #include <unicode/brkiter.h>
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -66,6 +67,15 @@ std::size_t graphemeCount(std::string_view text)
     while (iterator->next() != icu::BreakIterator::DONE)
         ++count;
     return count;
+}
+
+std::string lowercased(std::string_view text)
+{
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    unicode.toLower(icu::Locale::getRoot());
+    std::string result;
+    unicode.toUTF8String(result);
+    return result;
 }
 
 } // namespace ostrel

@@ -20,4 +20,7 @@ namespace ostrel {
 // The number of user-perceived characters (extended grapheme clusters).
 [[nodiscard]] std::size_t graphemeCount(std::string_view text);
 
+// Unicode lower case (full case mapping, root locale), so typed names match whatever the locale.
+[[nodiscard]] std::string lowercased(std::string_view text);
+
 } // namespace ostrel
