@@ -1,0 +1,93 @@
+#include "Platform/VirtualCamera/PixelCanvas.hpp"
+
+#include "Platform/VirtualCamera/PixelBuffer.hpp"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <string>
+
+namespace ostrel {
+
+struct PixelCanvas::Context {
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cairo = nullptr;
+    double designHeight = 0;
+
+    ~Context()
+    {
+        if (cairo) {
+            cairo_surface_flush(surface);
+            cairo_destroy(cairo);
+        }
+        if (surface)
+            cairo_surface_destroy(surface);
+    }
+};
+
+PixelCanvas::PixelCanvas(std::unique_ptr<Context> context) : m_context(std::move(context)) {}
+
+PixelCanvas::~PixelCanvas() = default;
+
+std::unique_ptr<PixelCanvas> PixelCanvas::over(PixelBuffer& buffer, double designWidth, double designHeight)
+{
+    if (buffer.format() != pixelFormatBGRA || designWidth <= 0 || designHeight <= 0)
+        return nullptr;
+    auto context = std::make_unique<Context>();
+    // Cairo's ARGB32 is a native-endian 32-bit word with alpha on top: B, G, R, A in memory on the
+    // little-endian machines this runs on.
+    context->surface = cairo_image_surface_create_for_data(buffer.plane(0), CAIRO_FORMAT_ARGB32, buffer.width(),
+        buffer.height(), static_cast<int>(buffer.bytesPerRow(0)));
+    if (cairo_surface_status(context->surface) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    context->cairo = cairo_create(context->surface);
+    if (cairo_status(context->cairo) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    cairo_scale(context->cairo, buffer.width() / designWidth, buffer.height() / designHeight);
+    context->designHeight = designHeight;
+    return std::unique_ptr<PixelCanvas>(new PixelCanvas(std::move(context)));
+}
+
+void PixelCanvas::fillRect(double x, double y, double width, double height, double gray)
+{
+    cairo_t* cairo = m_context->cairo;
+    cairo_set_source_rgba(cairo, gray, gray, gray, 1.0);
+    cairo_rectangle(cairo, x, m_context->designHeight - y - height, width, height);
+    cairo_fill(cairo);
+}
+
+static PangoLayout* lineLayout(cairo_t* cairo, std::string_view text, std::string_view fontFamily, double fontSize)
+{
+    PangoLayout* layout = pango_cairo_create_layout(cairo);
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, std::string(fontFamily).c_str());
+    pango_font_description_set_absolute_size(font, fontSize * PANGO_SCALE);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    return layout;
+}
+
+double PixelCanvas::lineWidth(std::string_view text, std::string_view fontFamily, double fontSize)
+{
+    PangoLayout* layout = lineLayout(m_context->cairo, text, fontFamily, fontSize);
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    return static_cast<double>(logical.width) / PANGO_SCALE;
+}
+
+void PixelCanvas::drawLine(std::string_view text, std::string_view fontFamily, double fontSize, double gray, double x,
+    double baseline)
+{
+    cairo_t* cairo = m_context->cairo;
+    PangoLayout* layout = lineLayout(cairo, text, fontFamily, fontSize);
+    const double ascent = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    cairo_set_source_rgba(cairo, gray, gray, gray, 1.0);
+    cairo_move_to(cairo, x, m_context->designHeight - baseline - ascent);
+    pango_cairo_show_layout(cairo, layout);
+    g_object_unref(layout);
+}
+
+} // namespace ostrel
