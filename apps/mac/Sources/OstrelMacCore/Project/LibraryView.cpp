@@ -6,6 +6,8 @@
 #include "Project/LibrarySettings.hpp"
 #include "Project/LibraryTranscriptSearch.hpp"
 
+#include "Capture/TakeFinder.hpp"
+#include "Editor/TakeEditor.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
@@ -145,16 +147,22 @@ std::set<std::string> LibraryDesk::hiddenRecordingKeys(const nlohmann::json& cat
     return keys;
 }
 
-} // namespace ostrel
-
-namespace ostrel {
-
 LibraryView LibraryDesk::includingRecordings(LibraryView view, const nlohmann::json& catalog, std::string_view storage,
     const FileManager& fileManager)
 {
-    (void)catalog;
-    (void)storage;
-    (void)fileManager;
+    const auto hidden = hiddenRecordingKeys(catalog);
+    std::set<std::string> known;
+    for (const auto& take : view.takes)
+        known.insert(recordingKey(take.path));
+    for (const auto& movie : TakeFinder::files(std::filesystem::path(storage), fileManager)) {
+        const auto path = movie.url.string();
+        const auto key = recordingKey(path);
+        if (key.empty() || known.contains(key) || hidden.contains(key))
+            continue;
+        LibraryTake take;
+        take.path = path;
+        view.takes.push_back(std::move(take));
+    }
     return view;
 }
 
@@ -162,8 +170,17 @@ LibraryView LibraryDesk::present(LibraryView view, const nlohmann::json& catalog
     const FileManager& fileManager)
 {
     auto result = includingRecordings(std::move(view), catalog, storage, fileManager);
-    for (auto& take : result.takes)
-        take.transcript = LibraryTranscriptSearch::catalogWords(catalog, take.path);
+    for (auto& take : result.takes) {
+        std::string words;
+        bool first = true;
+        for (const auto& cue : TakeEditor::savedTranscript(take.path, fileManager).cues) {
+            if (!first)
+                words += ' ';
+            words += cue.text;
+            first = false;
+        }
+        take.transcript = isBlank(words) ? LibraryTranscriptSearch::catalogWords(catalog, take.path) : std::move(words);
+    }
     return result;
 }
 

@@ -3,6 +3,9 @@
 #include "Project/LegacyPaths.hpp"
 #include "Project/LibraryDesk.hpp"
 
+#include "Editor/EditorDoc.hpp"
+#include "Editor/TimelineDocument.hpp"
+#include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 
 #include "TestHome.hpp"
@@ -111,6 +114,64 @@ TEST(LibraryView, StorageFolderIsTheTrimmedSettingsFolderOrTheDataFolder)
     EXPECT_EQ(LibraryDesk::storageFolder(paths, FileManager::standard()), "rel/lib");
     testing::writeText(paths.settingsFile(), "");
     EXPECT_EQ(LibraryDesk::storageFolder(paths, FileManager::standard()), paths.dotOstrel().string());
+}
+
+
+LibraryView presentedView(const json& catalog, const std::filesystem::path& storage)
+{
+    return LibraryDesk::present(LibraryDesk::view(catalog, storage.string(), ""), catalog, storage.string(),
+        FileManager::standard());
+}
+
+void writeMovie(const std::filesystem::path& path) { testing::writeText(path, "movie"); }
+
+TEST(LibraryView, DiskScanAddsUnknownMoviesButNeverHiddenOrKnownOnes)
+{
+    const auto root = TestHome::path() / "lib";
+    for (const char* name : {"a-row.mp4", "b-disk.mov", "c-trashed.mp4", "d-discarded.mp4", "e-trash-entry.mp4", "notes.txt"})
+        writeMovie(root / "takes" / name);
+    const auto in = [&root](const char* name) { return (root / "takes" / name).string(); };
+    const json catalog = {
+        {"rows", json::array({
+            {{"path", in("a-row.mp4") + " "}, {"title", "Row"}},
+            {{"path", in("c-trashed.mp4")}, {"trashed", true}},
+        })},
+        {"discarded", json::array({in("d-discarded.mp4")})},
+        {"trash", json::array({{{"id", "trash-1"}, {"kind", "take"}, {"path", ""}, {"row", {{"path", in("e-trash-entry.mp4")}}}}})},
+    };
+    const auto view = presentedView(catalog, root);
+    EXPECT_EQ(takePaths(view), (std::vector<std::string>{in("a-row.mp4") + " ", in("b-disk.mov")}));
+    EXPECT_EQ(view.takes[1], (LibraryTake{in("b-disk.mov"), "", "", "", "", {}, false, ""}));
+}
+
+TEST(LibraryView, TranscriptComesFromTheSideFilesElseFromTheCatalog)
+{
+    const auto root = TestHome::path() / "lib";
+    const auto spoken = root / "spoken.mp4";
+    const auto silent = root / "silent.mp4";
+    writeMovie(spoken);
+    writeMovie(silent);
+    const TranscriptStatus twoCues{"ready", "", {{0, 500, "hello"}, {500, 900, "world"}}};
+
+    EditorDoc editor;
+    editor.timeline = TimelineDocument::quick(spoken.string(), 1000, twoCues);
+    AtomicFile::writeJSON(root / "spoken.editor.json", editor.json(), FileManager::standard());
+    // The editor's copy holds no cues, so the recorded timeline's cues do not count either.
+    EditorDoc empty;
+    empty.timeline = TimelineDocument::quick(silent.string(), 1000, TranscriptStatus::unavailable());
+    AtomicFile::writeJSON(root / "silent.editor.json", empty.json(), FileManager::standard());
+    AtomicFile::writeJSON(root / "silent.timeline.json", TimelineDocument::quick(silent.string(), 1000, twoCues).json(),
+        FileManager::standard());
+
+    const json catalog = {{"captions", {
+        {spoken.string(), {{"status", {{"cues", json::array({{{"text", "ignored"}}})}}}}},
+        {silent.string(), {{"status", {{"cues", json::array({{{"text", "kept"}}, 4, {{"text", "words"}}})}}}}},
+    }}};
+    const auto view = presentedView(catalog, root);
+    ASSERT_EQ(view.takes.size(), 2U);
+    EXPECT_EQ(view.takes[0].path, silent.string());
+    EXPECT_EQ(view.takes[0].transcript, "kept words");
+    EXPECT_EQ(view.takes[1].transcript, "hello world");
 }
 
 } // namespace
