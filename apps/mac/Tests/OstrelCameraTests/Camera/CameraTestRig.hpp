@@ -7,6 +7,8 @@
 #include "Platform/VirtualCamera/FakeCameraHost.hpp"
 #include "Support/FakeClock.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 namespace ostrel::testing {
