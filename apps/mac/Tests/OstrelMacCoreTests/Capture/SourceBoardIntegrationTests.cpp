@@ -92,12 +92,15 @@ protected:
         todo = x.make("todo.md", editor->pid(), "Notepad", 700, 20, 400, 300);
         vault = x.make("Passwords.kdbx", passwords->pid(), "KeePassXC", 30, 500, 500, 400);
         chat = x.make("general", messenger->pid(), "Slack", 900, 400, 800, 600);
-        studio = x.make("Studio", self, "OstrelMac", 100, 100, 900, 700);
+        studio = x.make("Studio", self, selfName(), 100, 100, 900, 700);
         strip = x.make("menu", editor->pid(), "Notepad", 0, 0, 300, 24);
         hidden = x.make("unmapped", editor->pid(), "Notepad", 0, 0, 500, 500, false);
         tooltip = x.make("tooltip", editor->pid(), "Notepad", 0, 0, 500, 500, true, true);
         ours = {notes, todo, vault, chat, studio, strip, hidden, tooltip};
     }
+
+    // Other test processes show studio windows of their own at the same time.
+    [[nodiscard]] std::string selfName() const { return "OstrelMac" + std::to_string(self); }
 
     std::vector<ListedWindow> oursOf(const std::vector<ListedWindow>& windows) const
     {
@@ -130,16 +133,16 @@ TEST_F(SourceBoardOnX, ListsTheShownClientWindowsByLabelWithTheirApplications)
     for (const ListedWindow& window : mine)
         labels.push_back(window.label());
     EXPECT_EQ(labels, (std::vector<std::string> {"KeePassXC \u00B7 Passwords.kdbx", "Notepad \u00B7 notes.txt",
-                          "Notepad \u00B7 todo.md", "OstrelMac \u00B7 Studio", "Slack \u00B7 general"}));
+                          "Notepad \u00B7 todo.md", selfName() + " \u00B7 Studio", "Slack \u00B7 general"}));
     ASSERT_EQ(mine.size(), 5u);
     EXPECT_EQ(mine[1], (ListedWindow {notes, "notes.txt", "Notepad", 640, 480, 10, 20}));
 
     const auto& apps = board.apps();
     for (const char* name : {"KeePassXC", "Notepad", "Slack"})
         EXPECT_NE(std::find(apps.begin(), apps.end(), name), apps.end()) << name;
-    EXPECT_EQ(std::find(apps.begin(), apps.end(), "OstrelMac"), apps.end());
+    EXPECT_EQ(std::find(apps.begin(), apps.end(), selfName()), apps.end());
     const auto& running = board.runningApps();
-    EXPECT_NE(std::find(running.begin(), running.end(), RunningApp {self, "OstrelMac"}), running.end());
+    EXPECT_NE(std::find(running.begin(), running.end(), RunningApp {self, selfName()}), running.end());
 
     std::vector<std::uint32_t> picker;
     for (const ListedWindow& window : oursOf(board.orderedWindows()))
@@ -168,8 +171,8 @@ TEST_F(SourceBoardOnX, DisplayKeepOutLeavesHiddenPrivateAndOwnWindowsOut)
 }
 
 // The monitor is defined with xrandr (x11-xserver-utils), as a presenter splitting a wide screen
-// would. Some X servers (Xvfb 21.1 among them) accept the request but keep no monitor without an
-// output; there the test is skipped, since nothing can show the second display.
+// would. An X server that keeps no monitor without an output cannot show a second display; the
+// test is skipped there.
 TEST_F(SourceBoardOnX, ASecondMonitorOnTheScreenIsASecondDisplay)
 {
     const std::string name = "OSTREL-TEST-" + std::to_string(self);
