@@ -16,6 +16,8 @@ pkg_check_modules(V4L2 REQUIRED IMPORTED_TARGET libv4l2)
 pkg_check_modules(SPEEXDSP REQUIRED IMPORTED_TARGET speexdsp)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo pangocairo)
+# libyuv ships no pkg-config file on Debian 12.
+find_library(YUV_LIBRARY yuv REQUIRED)
 
 if(OSTREL_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -29,7 +29,6 @@ public:
 
     [[nodiscard]] CameraStream& sourceStream() { return *m_source; }
     [[nodiscard]] CameraStream& sinkStream() { return *m_sink; }
-    [[nodiscard]] bool isTicking() const { return m_timer != nullptr; }
     [[nodiscard]] const PixelBufferRef& idlePicture() const { return m_idle; }
 
     // Starts the frame timer unless it runs; its first tick comes at once.

@@ -33,7 +33,6 @@ public:
 
     CameraStream(StreamDirection direction, CameraDevice& owner);
 
-    [[nodiscard]] StreamDirection direction() const override { return m_direction; }
     [[nodiscard]] std::string_view localizedName() const;
     [[nodiscard]] std::string_view streamID() const;
     [[nodiscard]] const std::vector<CameraStreamFormat>& formats() const { return m_formats; }

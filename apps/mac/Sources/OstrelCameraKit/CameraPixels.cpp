@@ -53,8 +53,9 @@ PixelBufferRef CameraPixels::letterbox(std::span<const std::uint8_t> bgra, std::
     const auto fittedHeight = std::max<std::int64_t>(1, std::min<std::int64_t>(m_height, std::llround(scale * height)));
     const std::int64_t spareColumns = m_width - fittedWidth;
     const std::int64_t spareRows = m_height - fittedHeight;
-    if (fittedWidth != m_width || fittedHeight != m_height)
-        PixelImage::fillBGRA(buffer->plane(0), static_cast<int>(m_width), static_cast<int>(m_height), rowBytes, {0, 0, 0, 255});
+    if ((fittedWidth != m_width || fittedHeight != m_height)
+        && !PixelImage::fillBGRA(buffer->plane(0), static_cast<int>(m_width), static_cast<int>(m_height), rowBytes, {0, 0, 0, 255}))
+        throw CameraFrameError("The camera canvas could not be cleared.");
 
     std::uint8_t* origin = buffer->plane(0) + static_cast<std::size_t>(spareRows / 2) * rowBytes
         + static_cast<std::size_t>(spareColumns / 2) * 4;

@@ -37,7 +37,8 @@ public:
     // The tightly packed BGRA picture of `width` by `height` fitted into the pool's canvas, aspect
     // kept, centred on opaque black (an odd spare row or column goes to the bottom or right).
     // Throws "The camera picture has an invalid size." (before taking a buffer), "The camera picture
-    // must use BGRA pixels." (a pool of another format), "The camera picture could not be resized.",
+    // must use BGRA pixels." (a pool of another format), "The camera canvas could not be cleared.", "The
+    // camera picture could not be resized.",
     // or the pool's failure.
     [[nodiscard]] PixelBufferRef letterbox(std::span<const std::uint8_t> bgra, std::int64_t width, std::int64_t height) const;
 

@@ -66,7 +66,6 @@ struct ProviderProperties {
 class CameraStreamSource {
 public:
     virtual ~CameraStreamSource();
-    [[nodiscard]] virtual StreamDirection direction() const = 0;
     [[nodiscard]] virtual StreamProperties streamProperties() const = 0;
     // Throws a std::runtime_error whose what() the host returns to the client as the refusal.
     virtual void setStreamProperties(const StreamPropertyRequest& request) = 0;

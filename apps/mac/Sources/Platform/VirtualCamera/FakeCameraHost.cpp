@@ -26,13 +26,11 @@ std::unique_ptr<CameraTimer> FakeCameraHost::startTimer(std::chrono::nanoseconds
     return std::make_unique<Timer>(m_timer);
 }
 
-void FakeCameraHost::addDevice(CameraProviderSource& provider, CameraStreamSource& source, CameraStreamSource& sink)
+void FakeCameraHost::addDevice(CameraProviderSource& provider, CameraStreamSource&, CameraStreamSource&)
 {
     if (!m_refusal.empty())
         throw std::runtime_error(m_refusal);
     m_provider = &provider;
-    m_source = &source;
-    m_sink = &sink;
 }
 
 void FakeCameraHost::send(const MediaSample& sample, std::uint64_t hostTimeInNanoseconds)

@@ -53,8 +53,6 @@ public:
     void clearRecords();
 
     [[nodiscard]] CameraProviderSource* provider() const { return m_provider; }
-    [[nodiscard]] CameraStreamSource* sourceStream() const { return m_source; }
-    [[nodiscard]] CameraStreamSource* sinkStream() const { return m_sink; }
 
 private:
     struct TimerState {
@@ -73,8 +71,6 @@ private:
     std::vector<Acknowledgement> m_acknowledgements;
     std::string m_refusal;
     CameraProviderSource* m_provider = nullptr;
-    CameraStreamSource* m_source = nullptr;
-    CameraStreamSource* m_sink = nullptr;
 };
 
 } // namespace ostrel

@@ -34,6 +34,9 @@ namespace {
 
 // The sink queue the streams advertise: a client may have this many frames waiting.
 constexpr std::size_t sinkQueueSize = 3;
+// Frames sent to readers stay out of their pool this long (in frames), so a reader a little behind
+// still finds the picture it was sent rather than a newer one being drawn into the same memory.
+constexpr std::size_t framesHeldForReaders = 3;
 constexpr const char* refusedSentence = "Ostrel Camera takes its picture only from Ostrel.";
 
 struct TimerEntry {
@@ -84,13 +87,10 @@ sockaddr_un addressOf(const fs::path& path)
     return address;
 }
 
-// A listening socket at `path`. A socket file left behind by a service that ended is replaced;
-// one that still answers means another service runs.
+// A listening socket at `path`, replacing a socket file left behind by a service that ended.
 UniqueFd listenAt(const fs::path& path)
 {
     const sockaddr_un address = addressOf(path);
-    if (CameraWire::connectTo(path).isOpen())
-        throw VirtualCameraError("Another Ostrel Camera is already running.");
     ::unlink(path.c_str());
     UniqueFd socket(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket.isOpen() || ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
@@ -134,6 +134,7 @@ struct LinuxCameraHost::State {
     std::optional<fs::path> loopbackPath;
     PixelFormat loopbackPixelFormat = 0;
     std::vector<std::uint8_t> packed;
+    std::deque<PixelBufferRef> heldForReaders;
 
     CameraStreamSource& stream(StreamDirection direction) { return direction == StreamDirection::sink ? *sink : *source; }
     Connection* connectionOf(std::uint64_t clientID);
@@ -200,8 +201,13 @@ void LinuxCameraHost::addDevice(CameraProviderSource& provider, CameraStreamSour
     const fs::path folder = CameraWire::socketFolder(state.settings.runtimeFolder);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw VirtualCameraError(fmt::format("The camera's folder {} could not be created: {}", folder.string(), errorText(errno)));
-    UniqueFd sourceListener = listenAt(CameraWire::socketPath(state.settings.runtimeFolder, StreamDirection::source));
-    UniqueFd sinkListener = listenAt(CameraWire::socketPath(state.settings.runtimeFolder, StreamDirection::sink));
+    const fs::path sourcePath = CameraWire::socketPath(state.settings.runtimeFolder, StreamDirection::source);
+    const fs::path sinkPath = CameraWire::socketPath(state.settings.runtimeFolder, StreamDirection::sink);
+    // Both are probed before either is replaced, so a running service keeps both of its sockets.
+    if (CameraWire::connectTo(sourcePath).isOpen() || CameraWire::connectTo(sinkPath).isOpen())
+        throw VirtualCameraError("Another Ostrel Camera is already running.");
+    UniqueFd sourceListener = listenAt(sourcePath);
+    UniqueFd sinkListener = listenAt(sinkPath);
     state.listeners[0] = std::move(sourceListener);
     state.listeners[1] = std::move(sinkListener);
     state.provider = &provider;
@@ -274,27 +280,6 @@ fs::path LinuxCameraHost::socketPath(StreamDirection direction) const
     return CameraWire::socketPath(m_state->settings.runtimeFolder, direction);
 }
 
-// One sealed, read-only copy of the picture for all readers, so no reader can change what the
-// service shows and the pooled buffer can be reused at once.
-static UniqueFd sealedCopy(const PixelBuffer& pixels)
-{
-    UniqueFd memory(::memfd_create("ostrel-camera-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-    if (!memory.isOpen())
-        return {};
-    const std::uint8_t* bytes = pixels.bytes();
-    std::size_t left = pixels.layout().byteCount;
-    while (left > 0) {
-        const ssize_t written = ::write(memory.get(), bytes, left);
-        if (written <= 0)
-            return {};
-        bytes += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (::fcntl(memory.get(), F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
-        return {};
-    return memory;
-}
-
 void LinuxCameraHost::send(const MediaSample& sample, std::uint64_t hostTimeInNanoseconds)
 {
     State& state = *m_state;
@@ -302,14 +287,17 @@ void LinuxCameraHost::send(const MediaSample& sample, std::uint64_t hostTimeInNa
         return;
     if (state.loopback.isOpen())
         state.writeLoopback(sample);
-    UniqueFd memory;
+    // Readers get the buffer's own memory, which they can map only for reading; the camera's
+    // buffers are shareable throughout, so nothing is copied per frame.
+    const int memory = sample.pixels->fd();
+    if (memory < 0)
+        return;
+    state.heldForReaders.push_back(sample.pixels);
+    if (state.heldForReaders.size() > framesHeldForReaders)
+        state.heldForReaders.pop_front();
     for (auto& [socket, connection] : state.connections) {
         if (connection.direction != StreamDirection::source || !connection.started)
             continue;
-        if (!memory.isOpen())
-            memory = sealedCopy(*sample.pixels);
-        if (!memory.isOpen())
-            return;
         CameraWire::Message frame;
         frame.kind = CameraWire::Kind::frame;
         frame.hostTimeInNanoseconds = hostTimeInNanoseconds;
@@ -318,12 +306,19 @@ void LinuxCameraHost::send(const MediaSample& sample, std::uint64_t hostTimeInNa
         frame.width = sample.pixels->width();
         frame.height = sample.pixels->height();
         // A reader that does not keep up misses this frame rather than stalling the camera.
-        CameraWire::send(socket, frame, memory.get(), /*dontWait=*/true);
+        CameraWire::send(socket, frame, memory, /*dontWait=*/true);
     }
 }
 
 void LinuxCameraHost::consumeSampleBuffer(const CameraClient& client, std::function<void(SinkSample)> completion)
 {
+    // A request still waiting belongs to a sink that was cleared; it ends as failed so every
+    // completion runs once.
+    if (m_state->pendingConsume) {
+        auto abandoned = std::move(m_state->pendingConsume->completion);
+        m_state->pendingConsume.reset();
+        abandoned(SinkSample{std::nullopt, 0, true});
+    }
     m_state->pendingConsume = PendingConsume{client.id, std::move(completion)};
     post([state = m_state.get()] { state->offerQueued(); });
 }
@@ -455,6 +450,8 @@ void LinuxCameraHost::State::handle(Connection& connection, CameraWire::Received
         return;
     }
     case CameraWire::Kind::stop:
+        // Frames queued before the stop are not shown after a later start.
+        connection.queued.clear();
         if (connection.started) {
             connection.started = false;
             target.stopStream();

@@ -1,16 +1,8 @@
 #include "Platform/VirtualCamera/MediaTime.hpp"
 
-#include <limits>
 #include <numeric>
 
 namespace ostrel {
-
-double MediaTime::seconds() const
-{
-    if (!isValid())
-        return std::numeric_limits<double>::quiet_NaN();
-    return static_cast<double>(value) / static_cast<double>(timescale);
-}
 
 bool operator==(const MediaTime& lhs, const MediaTime& rhs)
 {

@@ -14,8 +14,6 @@ struct MediaTime {
     [[nodiscard]] static MediaTime invalid() { return {}; }
     [[nodiscard]] static MediaTime fromNanoseconds(std::int64_t nanoseconds) { return {nanoseconds, 1'000'000'000}; }
     [[nodiscard]] bool isValid() const { return timescale > 0; }
-    // Seconds as a float; NaN for an invalid time.
-    [[nodiscard]] double seconds() const;
 };
 
 // By value: 2/60 s equals 1/30 s. Invalid times equal only each other.

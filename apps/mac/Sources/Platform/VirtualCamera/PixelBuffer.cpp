@@ -62,12 +62,16 @@ std::unique_ptr<PixelBuffer> PixelBuffer::allocate(const PixelLayout& layout, bo
     }
     UniqueFd fd(::memfd_create("ostrel-camera-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING));
     if (!fd.isOpen() || ::ftruncate(fd.get(), static_cast<off_t>(layout.byteCount)) != 0
-        || ::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
+        || ::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0)
         return nullptr;
     void* bytes = ::mmap(nullptr, layout.byteCount, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
     if (bytes == MAP_FAILED)
         return nullptr;
-    return std::unique_ptr<PixelBuffer>(new PixelBuffer(layout, static_cast<std::uint8_t*>(bytes), std::move(fd)));
+    auto buffer = std::unique_ptr<PixelBuffer>(new PixelBuffer(layout, static_cast<std::uint8_t*>(bytes), std::move(fd)));
+    // Only this mapping may write: a process the descriptor is handed to can map it read-only.
+    if (::fcntl(buffer->fd(), F_ADD_SEALS, F_SEAL_FUTURE_WRITE) != 0)
+        return nullptr;
+    return buffer;
 }
 
 std::unique_ptr<PixelBuffer> PixelBuffer::copyOfShared(int fd, const PixelLayout& layout)
@@ -80,7 +84,7 @@ std::unique_ptr<PixelBuffer> PixelBuffer::copyOfShared(int fd, const PixelLayout
     void* shared = ::mmap(nullptr, layout.byteCount, PROT_READ, MAP_SHARED, fd, 0);
     if (shared == MAP_FAILED)
         return nullptr;
-    auto copy = allocate(layout, /*shareable=*/false);
+    auto copy = allocate(layout, /*shareable=*/true);
     if (copy)
         std::memcpy(copy->m_bytes, shared, layout.byteCount);
     ::munmap(shared, layout.byteCount);

@@ -3,8 +3,8 @@
 // size). Rows are padded to 64 bytes so every producer and consumer agrees on the layout from the
 // format and the size alone.
 //
-// A shareable buffer lives in a sealed memfd (it can never shrink or grow) so its descriptor can be
-// handed to another process; other buffers live on the heap. A PixelBuffer is not synchronised:
+// A shareable buffer lives in a sealed memfd (it can never shrink or grow, and only its own mapping
+// can write) so its descriptor can be handed to another process; other buffers live on the heap. A PixelBuffer is not synchronised:
 // whoever holds it serialises its own access.
 #pragma once
 
@@ -57,8 +57,9 @@ class PixelBuffer {
 public:
     // A buffer of `layout`; null when the memory cannot be had.
     [[nodiscard]] static std::unique_ptr<PixelBuffer> allocate(const PixelLayout& layout, bool shareable);
-    // A private copy of a picture another process shared through `fd`. Null unless the memory is
-    // sealed against shrinking (so it cannot vanish under the reader) and holds the whole layout.
+    // A private, shareable copy of a picture another process shared through `fd`. Null unless the
+    // memory is sealed against shrinking (so it cannot vanish under the reader) and holds the whole
+    // layout.
     [[nodiscard]] static std::unique_ptr<PixelBuffer> copyOfShared(int fd, const PixelLayout& layout);
 
     ~PixelBuffer();
@@ -73,7 +74,6 @@ public:
     [[nodiscard]] std::size_t bytesPerRow(int plane) const { return m_layout.planes.at(plane).bytesPerRow; }
     [[nodiscard]] std::uint8_t* plane(int index) { return m_bytes + m_layout.planes.at(index).offset; }
     [[nodiscard]] const std::uint8_t* plane(int index) const { return m_bytes + m_layout.planes.at(index).offset; }
-    [[nodiscard]] const std::uint8_t* bytes() const { return m_bytes; }
     // The memfd of a shareable buffer; -1 for heap memory.
     [[nodiscard]] int fd() const { return m_fd.get(); }
 

@@ -57,15 +57,4 @@ PixelBufferRef PixelBufferPool::makeBuffer(int allocationThreshold)
     });
 }
 
-const PixelLayout& PixelBufferPool::layout() const
-{
-    return m_state->layout;
-}
-
-int PixelBufferPool::liveBuffers() const
-{
-    std::lock_guard lock(m_state->mutex);
-    return m_state->live;
-}
-
 } // namespace ostrel

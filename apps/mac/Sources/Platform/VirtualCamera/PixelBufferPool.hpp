@@ -19,9 +19,6 @@ public:
     // A buffer, or null when `allocationThreshold` buffers of this pool are alive or memory fails.
     [[nodiscard]] PixelBufferRef makeBuffer(int allocationThreshold);
 
-    [[nodiscard]] const PixelLayout& layout() const;
-    [[nodiscard]] int liveBuffers() const;
-
     struct State;
     explicit PixelBufferPool(std::shared_ptr<State> state);
 

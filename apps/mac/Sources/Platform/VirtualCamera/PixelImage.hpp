@@ -9,11 +9,12 @@
 
 namespace ostrel::PixelImage {
 
-// Fills `height` rows of `width` BGRA pixels with `pixel` (its bytes in memory order).
-void fillBGRA(std::uint8_t* destination, int width, int height, std::size_t bytesPerRow, std::array<std::uint8_t, 4> pixel);
+// Fills `height` rows of `width` BGRA pixels with `pixel` (its bytes in memory order). False when
+// the sizes are refused.
+[[nodiscard]] bool fillBGRA(std::uint8_t* destination, int width, int height, std::size_t bytesPerRow, std::array<std::uint8_t, 4> pixel);
 
 // Scales a BGRA picture of `width` by `height` into `destinationWidth` by `destinationHeight`
-// pixels at `destination` (Lanczos resampling). False when the scaler cannot be set up.
+// pixels at `destination` (box-filtered). False when the sizes are refused.
 [[nodiscard]] bool scaleBGRA(const std::uint8_t* source, int width, int height, std::size_t sourceBytesPerRow,
     std::uint8_t* destination, int destinationWidth, int destinationHeight, std::size_t destinationBytesPerRow);
 

@@ -131,7 +131,7 @@ TEST(CameraPixels, LetterboxRefusesAYUVPoolAndGivesTheBufferBack)
         EXPECT_THAT([&] { (void)yuv.letterbox(picture, 2, 2); }, ThrowsError<CameraFrameError>("The camera picture must use BGRA pixels."));
 }
 
-// Counts the bright (text) pixels in each design row band, so two scales can be compared.
+// The bounding box of the bright (text) pixels and the corner colour, so two scales can be compared.
 struct IdleShape {
     std::array<std::uint8_t, 4> corner;
     int brightRowsTop = 1 << 30;

@@ -15,7 +15,7 @@ namespace {
 std::unique_ptr<PixelBuffer> solid(std::array<std::uint8_t, 4> bgra)
 {
     auto buffer = PixelBuffer::allocate(*PixelLayout::of(pixelFormatBGRA, 64, 32), /*shareable=*/false);
-    PixelImage::fillBGRA(buffer->plane(0), 64, 32, buffer->bytesPerRow(0), bgra);
+    EXPECT_TRUE(PixelImage::fillBGRA(buffer->plane(0), 64, 32, buffer->bytesPerRow(0), bgra));
     return buffer;
 }
 
@@ -56,22 +56,6 @@ TEST(PixelTransfer, RefusesBuffersOfDifferentSizes)
     auto source = solid({0, 0, 0, 255});
     auto other = PixelBuffer::allocate(*PixelLayout::of(pixelFormat420v, 32, 32), false);
     EXPECT_NE(transfer->transferImage(*source, *other), 0);
-}
-
-TEST(PixelBuffer, SharedCopyNeedsMemorySealedAgainstShrinking)
-{
-    const PixelLayout layout = *PixelLayout::of(pixelFormatBGRA, 16, 16);
-    auto shared = PixelBuffer::allocate(layout, /*shareable=*/true);
-    ASSERT_GE(shared->fd(), 0);
-    shared->plane(0)[5] = 77;
-    auto copy = PixelBuffer::copyOfShared(shared->fd(), layout);
-    ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->plane(0)[5], 77);
-    EXPECT_EQ(copy->fd(), -1);
-
-    const PixelLayout larger = *PixelLayout::of(pixelFormatBGRA, 16, 17);
-    EXPECT_FALSE(PixelBuffer::copyOfShared(shared->fd(), larger));
-    EXPECT_FALSE(PixelBuffer::copyOfShared(-1, layout));
 }
 
 } // namespace
