@@ -4,7 +4,7 @@
 // newest take for review. Only prepareProject throws. Main thread by convention; any thread works.
 #pragma once
 
-#include "App/ShellSection.hpp"
+#include "App/ShellModel.hpp"
 #include "Capture/CapturePhase.hpp"
 #include "Support/TimeZone.hpp"
 

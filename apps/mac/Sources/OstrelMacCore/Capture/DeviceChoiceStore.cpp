@@ -85,13 +85,13 @@ std::optional<std::string> DeviceChoiceStore::save(const DeviceChoice& camera, c
     return StudioFile::write(path, object, "The device choice could not be saved.", fileManager);
 }
 
-CameraCasts DeviceChoiceStore::loadCasts(const std::filesystem::path& home, const FileManager& fileManager)
+CameraCast::Cast DeviceChoiceStore::loadCasts(const std::filesystem::path& home, const FileManager& fileManager)
 {
     const Stored stored = read(file(home), fileManager);
     if (!stored.object)
         return {};
     const auto found = stored.object->find("cameraCasts");
-    return CameraCast::read(found == stored.object->end() ? nullptr : &*found);
+    return CameraCast::read(found == stored.object->end() ? nlohmann::json() : *found);
 }
 
 std::optional<std::string> DeviceChoiceStore::saveCast(std::string_view layout, const CameraSeat& seat,
@@ -103,7 +103,7 @@ std::optional<std::string> DeviceChoiceStore::saveCast(std::string_view layout, 
         return std::string(damagedMessage);
     nlohmann::json object = current.object.value_or(nlohmann::json::object());
     const auto found = object.find("cameraCasts");
-    const CameraCasts casts = CameraCast::read(found == object.end() ? nullptr : &*found);
+    const CameraCast::Cast casts = CameraCast::read(found == object.end() ? nlohmann::json() : *found);
     const auto key = CameraCast::layoutKey(layout);
     if (!key)
         return std::nullopt;

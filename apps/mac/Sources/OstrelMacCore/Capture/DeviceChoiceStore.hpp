@@ -31,7 +31,7 @@ inline constexpr std::string_view damagedMessage = "The device choice file is da
 [[nodiscard]] RememberedDevices load(const std::filesystem::path& home, const FileManager& fileManager);
 [[nodiscard]] std::optional<std::string> save(const DeviceChoice& camera, const DeviceChoice& microphone,
     std::string_view secondCameraID, const std::filesystem::path& home, FileManager& fileManager);
-[[nodiscard]] CameraCasts loadCasts(const std::filesystem::path& home, const FileManager& fileManager);
+[[nodiscard]] CameraCast::Cast loadCasts(const std::filesystem::path& home, const FileManager& fileManager);
 // Nothing is written, and nothing is said, for a layout that names no studio layout.
 [[nodiscard]] std::optional<std::string> saveCast(std::string_view layout, const CameraSeat& seat,
     const std::filesystem::path& home, FileManager& fileManager);

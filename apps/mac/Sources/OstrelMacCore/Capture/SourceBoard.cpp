@@ -378,7 +378,7 @@ std::vector<std::string> SourceBoard::persistedMicrophoneIDs() const
     return {m_microphone.id};
 }
 
-bool SourceBoard::saveCast(const CameraCasts& casts, std::string_view layout, const std::filesystem::path& home)
+bool SourceBoard::saveCast(const CameraCast::Cast& casts, std::string_view layout, const std::filesystem::path& home)
 {
     if (const auto message = DeviceChoiceStore::saveCast(layout, CameraCast::seat(layout, casts), home, *m_fileManager)) {
         assign(m_cameraCastMessage, *message);
@@ -436,7 +436,7 @@ CameraSeat SourceBoard::seat(std::string_view layout) const
 
 void SourceBoard::toggleCastCamera(std::string_view id, std::string_view layout, const std::filesystem::path& home)
 {
-    const CameraCasts casts = CameraCast::toggle(id, layout, m_cameraCasts);
+    const CameraCast::Cast casts = CameraCast::toggle(id, layout, m_cameraCasts);
     if (casts == m_cameraCasts || !saveCast(casts, layout, home))
         return;
     applyCast(layout, home);

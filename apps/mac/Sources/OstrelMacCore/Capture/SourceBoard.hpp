@@ -125,7 +125,7 @@ public:
     [[nodiscard]] const DeviceChoice& microphone() const { return m_microphone; }
     [[nodiscard]] const std::string& secondCameraID() const { return m_secondCameraID; }
     [[nodiscard]] const std::string& secondCameraMessage() const { return m_secondCameraMessage; }
-    [[nodiscard]] const CameraCasts& cameraCasts() const { return m_cameraCasts; }
+    [[nodiscard]] const CameraCast::Cast& cameraCasts() const { return m_cameraCasts; }
     [[nodiscard]] const std::string& cameraCastMessage() const { return m_cameraCastMessage; }
     [[nodiscard]] std::uint64_t secondCameraRevision() const { return m_secondCameraRevision; }
     [[nodiscard]] bool systemAudio() const { return m_systemAudio; }
@@ -175,7 +175,7 @@ private:
     }
 
     // Saves a changed cast; false (with the store's message shown) when it could not be saved.
-    bool saveCast(const CameraCasts& casts, std::string_view layout, const std::filesystem::path& home);
+    bool saveCast(const CameraCast::Cast& casts, std::string_view layout, const std::filesystem::path& home);
     void bumpSecondCameraRevision();
     void forgetClosedWindows(const std::vector<std::uint32_t>& existing, const std::filesystem::path& home);
 
@@ -197,7 +197,7 @@ private:
     DeviceChoice m_microphone;
     std::string m_secondCameraID;
     std::string m_secondCameraMessage;
-    CameraCasts m_cameraCasts;
+    CameraCast::Cast m_cameraCasts;
     std::string m_cameraCastMessage;
     std::uint64_t m_secondCameraRevision = 0;
     bool m_systemAudio = false;

@@ -7,8 +7,12 @@
 
 #include "Support/TimeZone.hpp"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +21,7 @@
 namespace ostrel {
 
 class FileManager;
+struct LegacyPaths;
 
 namespace TakeLayout {
 
@@ -86,6 +91,44 @@ struct CollisionStart {
 // map() over the (from, to) of every entry, whatever its status; pass only "moved" entries to
 // follow real moves.
 [[nodiscard]] std::string rewritten(std::string_view path, const std::vector<Move>& moves);
+
+// The result of one take-layout migration.
+struct Report {
+    std::vector<Move> moves;   // the whole move log after the run, oldest first
+    std::vector<Move> current; // what this run added, in order
+
+    // This run's "moved" entries with both paths, for the path followers of other areas.
+    [[nodiscard]] std::vector<Move> followed() const;
+    // Where this run moved the (trimmed) path, one step through its "moved" entries; none when it
+    // did not move or is blank.
+    [[nodiscard]] std::optional<std::string> destination(std::string_view path) const;
+
+    bool operator==(const Report&) const = default;
+};
+
+// Moves every take of an older arrangement in the recording folder into the dated layout, under
+// the catalog lock: loose movies and take folders at the top of the recording folder, and every
+// take the catalog lists inside it. Open takes (the given paths, editor windows, recovery entries
+// of recordings and edits) stay put. Keeps take-layout.json, rewrites the catalog, recording indexes
+// and sequence documents; when the catalog cannot be written every move of the run is undone.
+// Never fails: a problem shrinks the report. Main thread.
+[[nodiscard]] Report migrate(const LegacyPaths& paths, const std::vector<std::string>& open,
+    const TimeZone& timeZone, FileManager& fileManager);
+
+struct Filing {
+    std::string path;          // the take's path afterwards
+    std::vector<Move> moves;   // every move made, status "moved"
+    std::function<void()> undo; // puts indexes, moved documents and files back
+};
+
+// Moves a take filed into the library folder `folderID` to that folder's project area and rewrites
+// every path of `catalog` that named it (the caller writes the catalog, inside its transaction).
+// A blank or unknown folder id, a missing take or one already in place moves nothing. Throws
+// LibraryError("that take is open") before anything moves, or the file system's error after
+// everything moved went back.
+[[nodiscard]] Filing relocateFiled(nlohmann::json& catalog, std::string_view path,
+    const std::optional<std::string>& folderID, const std::filesystem::path& root, const TimeZone& timeZone,
+    FileManager& fileManager);
 
 } // namespace TakeLayout
 } // namespace ostrel

@@ -31,7 +31,7 @@ bool LibraryDesk::flag(const nlohmann::json* value)
     return false;
 }
 
-nlohmann::json LibraryDesk::deepValue(const nlohmann::json& value)
+nlohmann::json LibraryDesk::deepValue(nlohmann::json value)
 {
     return value;
 }
@@ -61,7 +61,7 @@ CatalogRead LibraryDesk::readCatalog(const std::filesystem::path& url, const Fil
         return {CatalogRead::Kind::missing, nullptr};
     if (file.isDamaged() || !file.value.is_object())
         return {CatalogRead::Kind::damaged, nullptr};
-    auto document = deepValue(file.value);
+    auto document = deepValue(std::move(file.value));
     const auto* seq = member(document, "seq");
     if (seq && !seq->is_null() && !LibraryRules::uint(seq))
         return {CatalogRead::Kind::damaged, nullptr};

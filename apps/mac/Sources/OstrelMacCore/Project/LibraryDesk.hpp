@@ -35,7 +35,7 @@ inline constexpr const char* damagedCatalog = "could not read the studio catalog
 
 // Parsed JSON as plain values. Our parser already yields objects with text keys only, so this is
 // a copy; it stays the one named place where every reader's values come from.
-[[nodiscard]] nlohmann::json deepValue(const nlohmann::json& value);
+[[nodiscard]] nlohmann::json deepValue(nlohmann::json value);
 
 // The catalog file of the recording folder that settings.json names now. Never fails.
 [[nodiscard]] std::filesystem::path catalogURL(const LegacyPaths& paths, const FileManager& fileManager);

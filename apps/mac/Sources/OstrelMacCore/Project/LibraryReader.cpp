@@ -46,7 +46,7 @@ static Read readValue(const std::filesystem::path& url, const FileManager& fileM
     auto value = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded() || !(value.is_object() || value.is_array()))
         return {Read::Kind::problem, nullptr, "is damaged and was not replaced"};
-    return {Read::Kind::value, LibraryDesk::deepValue(value), {}};
+    return {Read::Kind::value, LibraryDesk::deepValue(std::move(value)), {}};
 }
 
 static std::optional<nlohmann::json> readObject(const std::filesystem::path& url, const FileManager& fileManager,

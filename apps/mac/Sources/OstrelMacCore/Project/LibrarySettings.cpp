@@ -28,7 +28,7 @@ nlohmann::json LibraryDesk::settingsObject(const std::filesystem::path& url, con
         return nlohmann::json::object();
     if (file.isDamaged() || !file.value.is_object())
         throw LibraryError(damagedSettings);
-    return deepValue(file.value);
+    return deepValue(std::move(file.value));
 }
 
 void LibraryDesk::writeSettings(const nlohmann::json& settings, const std::filesystem::path& url, FileManager& fileManager)

@@ -4,6 +4,7 @@
 #include "Project/LibraryDesk.hpp"
 #include "Project/LibraryError.hpp"
 #include "Project/LibraryLock.hpp"
+#include "Project/LibraryProjects.hpp"
 #include "Project/LibraryShortcut.hpp"
 #include "Project/LibraryView.hpp"
 
@@ -15,6 +16,8 @@ namespace ostrel {
 
 void LibraryDesk::bringUpToDate(nlohmann::json& catalog)
 {
+    LibraryRules::migrateFolders(catalog);
+    LibraryRules::reconcileProjectFolders(catalog);
     LibraryRules::reconcileGoLive(catalog);
 }
 

@@ -10,6 +10,8 @@
 
 namespace ostrel {
 
+using CameraCast::Cast;
+
 namespace {
 
 bool isMember(const CameraSeat& seat, const std::string& id)
@@ -17,33 +19,51 @@ bool isMember(const CameraSeat& seat, const std::string& id)
     return std::find(seat.members.begin(), seat.members.end(), id) != seat.members.end();
 }
 
-} // namespace
-
-std::optional<std::string> CameraCast::layoutKey(std::string_view layout)
+// A string, or a number as its decimal text.
+std::optional<std::string> text(const nlohmann::json& value)
 {
-    std::string key = lowercased(trimmed(layout));
-    std::replace(key.begin(), key.end(), ' ', '_');
-    std::replace(key.begin(), key.end(), '-', '_');
-    const auto found = StudioLayout::fromCatalogName(key);
-    if (!found)
-        return std::nullopt;
-    return std::string(found->catalogName());
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_number())
+        return value.dump();
+    return std::nullopt;
 }
 
-CameraSeat CameraCast::normalised(const CameraSeat& seat)
+std::string firstOtherThan(const CameraSeat& seat, const std::string& id)
+{
+    for (const auto& member : seat.members) {
+        if (member != id)
+            return member;
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<std::string> CameraCast::layoutKey(std::string_view name)
+{
+    std::string key = lowercased(trimmed(name));
+    std::replace(key.begin(), key.end(), ' ', '_');
+    std::replace(key.begin(), key.end(), '-', '_');
+    const auto layout = StudioLayout::fromCatalogName(key);
+    if (!layout)
+        return std::nullopt;
+    return std::string(layout->catalogName());
+}
+
+CameraSeat CameraCast::normalize(const CameraSeat& seat)
 {
     CameraSeat result;
-    for (const std::string& member : seat.members) {
+    for (const auto& member : seat.members) {
         std::string id = StudioPresetEdit::deviceID(member);
         if (!id.empty() && !isMember(result, id))
             result.members.push_back(std::move(id));
     }
     result.active = StudioPresetEdit::deviceID(seat.active);
-    if (result.active.empty()) {
-        result.active = result.members.empty() ? std::string() : result.members.front();
-    } else if (!isMember(result, result.active)) {
+    if (!result.active.empty() && !isMember(result, result.active))
         result.members.insert(result.members.begin(), result.active);
-    }
+    if (result.active.empty() && !result.members.empty())
+        result.active = result.members.front();
     result.second = StudioPresetEdit::deviceID(seat.second);
     if (result.second == result.active)
         result.second.clear();
@@ -52,146 +72,154 @@ CameraSeat CameraCast::normalised(const CameraSeat& seat)
     return result;
 }
 
-CameraSeat CameraCast::seat(std::string_view layout, const CameraCasts& saved)
+Cast CameraCast::read(const nlohmann::json& value)
+{
+    Cast cast;
+    if (!value.is_object())
+        return cast;
+    for (const auto& [name, entry] : value.items()) {
+        const auto key = layoutKey(name);
+        if (!key || !entry.is_object())
+            continue;
+        std::vector<std::string> members;
+        if (const auto found = entry.find("members"); found != entry.end() && found->is_array()) {
+            for (const auto& element : *found) {
+                if (auto id = text(element))
+                    members.push_back(std::move(*id));
+            }
+        }
+        std::string active;
+        if (const auto found = entry.find("active"); found != entry.end())
+            active = text(*found).value_or(std::string());
+        std::optional<std::string> second;
+        if (const auto found = entry.find("second"); found != entry.end())
+            second = text(*found).value_or(std::string());
+        cast[*key] = normalize(CameraSeat(std::move(active), std::move(members), std::move(second)));
+    }
+    return cast;
+}
+
+nlohmann::json CameraCast::object(const Cast& cast)
+{
+    nlohmann::json result = nlohmann::json::object();
+    for (const auto& [name, seat] : cast) {
+        const auto key = layoutKey(name);
+        if (!key)
+            continue;
+        const CameraSeat clean = normalize(seat);
+        if (clean.members.empty())
+            continue;
+        result[*key] = {{"active", clean.active}, {"members", clean.members}, {"second", clean.second}};
+    }
+    return result;
+}
+
+Cast CameraCast::stored(const CameraSeat& seat, const std::string& key, const Cast& saved)
+{
+    Cast cast = saved;
+    CameraSeat clean = normalize(seat);
+    if (clean.members.empty())
+        cast.erase(key);
+    else
+        cast[key] = std::move(clean);
+    return cast;
+}
+
+std::optional<Cast> CameraCast::merge(std::string_view layout, const CameraSeat& seat, const Cast& into)
+{
+    const auto key = layoutKey(layout);
+    if (!key)
+        return std::nullopt;
+    return stored(seat, *key, into);
+}
+
+CameraSeat CameraCast::seat(std::string_view layout, const Cast& saved)
 {
     const auto key = layoutKey(layout);
     if (!key)
         return {};
     const auto found = saved.find(*key);
-    return found == saved.end() ? CameraSeat {} : normalised(found->second);
+    if (found == saved.end())
+        return {};
+    return normalize(found->second);
 }
 
-CameraCasts CameraCast::stored(const CameraSeat& seat, const std::string& key, const CameraCasts& saved)
-{
-    CameraCasts result = saved;
-    CameraSeat clean = normalised(seat);
-    if (clean.members.empty())
-        result.erase(key);
-    else
-        result[key] = std::move(clean);
-    return result;
-}
-
-std::optional<CameraCasts> CameraCast::setSecond(std::string_view id, std::string_view layout, const CameraCasts& saved)
+std::optional<Cast> CameraCast::setSecond(std::string_view id, std::string_view layout, const Cast& saved)
 {
     const auto key = layoutKey(layout);
     if (!key)
         return std::nullopt;
     CameraSeat current = seat(layout, saved);
-    const std::string cleaned = StudioPresetEdit::deviceID(id);
-    if (current.members.empty() || cleaned == current.active)
+    if (current.members.empty())
         return saved;
-    current.second = cleaned;
-    if (!cleaned.empty() && !isMember(current, cleaned))
-        current.members.push_back(cleaned);
+    const std::string clean = StudioPresetEdit::deviceID(id);
+    if (clean == current.active)
+        return saved;
+    if (!clean.empty() && !isMember(current, clean))
+        current.members.push_back(clean);
+    current.second = clean;
     return stored(current, *key, saved);
 }
 
-CameraCasts CameraCast::toggle(std::string_view id, std::string_view layout, const CameraCasts& saved)
+Cast CameraCast::toggle(std::string_view id, std::string_view layout, const Cast& saved)
 {
     const auto key = layoutKey(layout);
-    const std::string cleaned = StudioPresetEdit::deviceID(id);
-    if (!key || cleaned.empty())
+    const std::string clean = StudioPresetEdit::deviceID(id);
+    if (!key || clean.empty())
         return saved;
     CameraSeat current = seat(layout, saved);
-    if (isMember(current, cleaned)) {
-        current.members.erase(std::remove(current.members.begin(), current.members.end(), cleaned), current.members.end());
-        if (current.active == cleaned)
+    if (isMember(current, clean)) {
+        std::erase(current.members, clean);
+        if (current.active == clean)
             current.active = current.members.empty() ? std::string() : current.members.front();
-        if (current.second == cleaned || current.second == current.active) {
+        if (current.second == clean)
+            current.second = firstOtherThan(current, current.active);
+        if (current.second == current.active)
             current.second.clear();
-            for (const std::string& member : current.members) {
-                if (member != current.active) {
-                    current.second = member;
-                    break;
-                }
-            }
-        }
     } else {
-        current.members.push_back(cleaned);
+        current.members.push_back(clean);
         if (current.active.empty())
-            current.active = cleaned;
+            current.active = clean;
         else if (current.second.empty())
-            current.second = cleaned;
+            current.second = clean;
     }
     return stored(current, *key, saved);
 }
 
-std::pair<CameraCasts, bool> CameraCast::activate(std::string_view id, std::string_view layout, const CameraCasts& saved)
+std::pair<Cast, bool> CameraCast::activate(std::string_view id, std::string_view layout, const Cast& saved)
 {
     const auto key = layoutKey(layout);
-    const std::string cleaned = StudioPresetEdit::deviceID(id);
-    if (!key || cleaned.empty())
-        return {saved, false};
+    const std::string clean = StudioPresetEdit::deviceID(id);
     CameraSeat current = seat(layout, saved);
-    if (!isMember(current, cleaned))
+    if (!key || clean.empty() || !isMember(current, clean))
         return {saved, false};
-    const std::string former = current.active;
-    current.active = cleaned;
-    if (current.second == cleaned)
-        current.second = former == cleaned ? std::string() : former;
-    if (current.second == current.active)
+    if (current.second == clean)
+        current.second = current.active;
+    current.active = clean;
+    if (current.second == clean)
         current.second.clear();
     return {stored(current, *key, saved), true};
 }
 
-std::optional<CameraCasts> CameraCast::adoptProgram(std::string_view id, std::string_view layout, const CameraCasts& saved)
+std::optional<Cast> CameraCast::adoptProgram(std::string_view id, std::string_view layout, const Cast& saved)
 {
     const auto key = layoutKey(layout);
     if (!key)
         return std::nullopt;
-    const std::string cleaned = StudioPresetEdit::deviceID(id);
+    const std::string clean = StudioPresetEdit::deviceID(id);
     CameraSeat current = seat(layout, saved);
-    if (cleaned.empty() || current.members.empty() || (current.active == cleaned && isMember(current, cleaned)))
+    if (clean.empty() || current.members.empty())
         return saved;
-    if (!isMember(current, cleaned))
-        current.members.push_back(cleaned);
-    const std::string former = current.active;
-    current.active = cleaned;
-    if (current.second == cleaned)
-        current.second = former;
-    if (current.second == current.active)
+    if (current.active == clean && isMember(current, clean))
+        return saved;
+    if (!isMember(current, clean))
+        current.members.push_back(clean);
+    if (current.second == clean)
+        current.second = current.active == clean ? std::string() : current.active;
+    if (current.second == clean)
         current.second.clear();
+    current.active = clean;
     return stored(current, *key, saved);
-}
-
-CameraCasts CameraCast::read(const nlohmann::json* value)
-{
-    CameraCasts casts;
-    if (!value || !value->is_object())
-        return casts;
-    for (const auto& [name, entry] : value->items()) {
-        const auto key = layoutKey(name);
-        if (!key || !entry.is_object())
-            continue;
-        const auto active = entry.find("active");
-        const auto members = entry.find("members");
-        const auto second = entry.find("second");
-        if (active == entry.end() || !active->is_string() || members == entry.end() || !members->is_array()
-            || second == entry.end() || !second->is_string())
-            continue;
-        CameraSeat seat {active->get<std::string>(), {}, second->get<std::string>()};
-        for (const nlohmann::json& member : *members) {
-            if (member.is_string())
-                seat.members.push_back(member.get<std::string>());
-        }
-        CameraSeat clean = normalised(seat);
-        if (!clean.members.empty())
-            casts[*key] = std::move(clean);
-    }
-    return casts;
-}
-
-nlohmann::json CameraCast::object(const CameraCasts& casts)
-{
-    nlohmann::json result = nlohmann::json::object();
-    for (const auto& [key, seat] : casts) {
-        const CameraSeat clean = normalised(seat);
-        if (clean.members.empty())
-            continue;
-        result[key] = {{"active", clean.active}, {"members", clean.members}, {"second", clean.second}};
-    }
-    return result;
 }
 
 } // namespace ostrel

@@ -7,19 +7,24 @@
 
 namespace ostrel {
 
-std::string StudioPresetEdit::deviceID(std::string_view text)
+static bool hasControlCharacter(std::string_view text)
 {
-    std::string cleaned = trimmed(text);
-    if (cleaned.empty() || scalarCount(cleaned) > 256)
-        return {};
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(cleaned.data());
-    const auto length = static_cast<std::int32_t>(cleaned.size());
-    for (std::int32_t offset = 0; offset < length;) {
-        UChar32 scalar = 0;
-        U8_NEXT(bytes, offset, length, scalar);
-        if (scalar < 0 || u_charType(scalar) == U_CONTROL_CHAR)
-            return {};
+    std::int32_t index = 0;
+    const auto size = static_cast<std::int32_t>(text.size());
+    while (index < size) {
+        UChar32 codePoint = 0;
+        U8_NEXT(text.data(), index, size, codePoint);
+        if (codePoint < 0 || u_charType(codePoint) == U_CONTROL_CHAR)
+            return true;
     }
+    return false;
+}
+
+std::string StudioPresetEdit::deviceID(std::string_view id)
+{
+    std::string cleaned = trimmed(id);
+    if (cleaned.empty() || scalarCount(cleaned) > 256 || hasControlCharacter(cleaned))
+        return {};
     return cleaned;
 }
 

@@ -1,4 +1,5 @@
-// The rules of studio preset edits that other stores share. Pure; nothing throws; any thread.
+// The studio presets' edits of the studio catalog. Here: the one cleaning rule for camera device
+// ids that every seat and preset applies. Pure; never fails; any thread.
 #pragma once
 
 #include <string>
@@ -6,8 +7,8 @@
 
 namespace ostrel::StudioPresetEdit {
 
-// A device identifier as every store keeps it: trimmed; empty when blank, longer than 256
-// Unicode scalars or holding a control character.
-[[nodiscard]] std::string deviceID(std::string_view text);
+// The id trimmed of white space and line breaks when that is non-empty, at most 256 Unicode
+// scalars long and free of control characters (general category Cc); otherwise empty.
+[[nodiscard]] std::string deviceID(std::string_view id);
 
 } // namespace ostrel::StudioPresetEdit

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 namespace ostrel {
 
@@ -36,40 +37,62 @@ std::uint32_t firstShowingOutput(xcb_connection_t* connection, xcb_window_t root
     return 0;
 }
 
+const xcb_screen_t* screenAt(xcb_connection_t* connection, int number)
+{
+    xcb_screen_iterator_t iterator = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int index = 0; iterator.rem > 0; ++index, xcb_screen_next(&iterator)) {
+        if (index == number)
+            return iterator.data;
+    }
+    return nullptr;
+}
+
+// Keeps one connection to the display server and opens it again when it broke; a connection
+// attempt can fail while the server is busy, so a few are made before answering 0.
 class XcbMainDisplay final : public MainDisplay {
 public:
+    ~XcbMainDisplay() override
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+    }
+
     [[nodiscard]] std::uint32_t id() const override
     {
-        int screenNumber = 0;
-        xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-        if (!connection || xcb_connection_has_error(connection)) {
-            if (connection)
-                xcb_disconnect(connection);
-            return 0;
-        }
-        std::uint32_t found = 0;
-        if (const xcb_screen_t* screen = screenAt(connection, screenNumber)) {
+        std::lock_guard lock(m_mutex);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!connected())
+                continue;
+            const xcb_screen_t* screen = screenAt(m_connection, m_screenNumber);
+            if (!screen)
+                return 0;
             const ReplyPointer<xcb_randr_get_output_primary_reply_t> primary(
-                xcb_randr_get_output_primary_reply(connection,
-                    xcb_randr_get_output_primary(connection, screen->root), nullptr),
+                xcb_randr_get_output_primary_reply(m_connection,
+                    xcb_randr_get_output_primary(m_connection, screen->root), nullptr),
                 &std::free);
-            found = primary && primary->output != XCB_NONE ? primary->output
-                                                           : firstShowingOutput(connection, screen->root);
+            if (primary && primary->output != XCB_NONE)
+                return primary->output;
+            const std::uint32_t first = firstShowingOutput(m_connection, screen->root);
+            if (first != 0 || !xcb_connection_has_error(m_connection))
+                return first;
         }
-        xcb_disconnect(connection);
-        return found;
+        return 0;
     }
 
 private:
-    static const xcb_screen_t* screenAt(xcb_connection_t* connection, int number)
+    bool connected() const
     {
-        xcb_screen_iterator_t iterator = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        for (int index = 0; iterator.rem > 0; ++index, xcb_screen_next(&iterator)) {
-            if (index == number)
-                return iterator.data;
-        }
-        return nullptr;
+        if (m_connection && !xcb_connection_has_error(m_connection))
+            return true;
+        if (m_connection)
+            xcb_disconnect(m_connection);
+        m_connection = xcb_connect(nullptr, &m_screenNumber);
+        return !xcb_connection_has_error(m_connection);
     }
+
+    mutable std::mutex m_mutex;
+    mutable xcb_connection_t* m_connection = nullptr;
+    mutable int m_screenNumber = 0;
 };
 
 } // namespace

@@ -70,7 +70,7 @@ TEST(DeviceChoiceStore, CastsAreStoredPerLayoutKeyAndAnEmptySeatRemovesIt)
     EXPECT_FALSE(std::filesystem::exists(choiceFile()));
 
     EXPECT_EQ(DeviceChoiceStore::saveCast(" Side-By Side ", {"a", {"b"}, "b"}, home, FileManager::standard()), std::nullopt);
-    const CameraCasts casts = DeviceChoiceStore::loadCasts(home, FileManager::standard());
+    const CameraCast::Cast casts = DeviceChoiceStore::loadCasts(home, FileManager::standard());
     ASSERT_EQ(casts.count("side_by_side"), 1u);
     EXPECT_EQ(casts.at("side_by_side"), (CameraSeat {"a", {"a", "b"}, "b"}));
 

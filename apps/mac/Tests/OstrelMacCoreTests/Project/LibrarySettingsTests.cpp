@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace ostrel {
 namespace {
 
@@ -180,6 +183,41 @@ TEST(LibrarySettings, KeychainRefusingTheSecretWritesNothing)
     EXPECT_THAT([&] { LibraryDesk::setCloudStorage(paths, true, "e", "b", "", "", "secret", FileManager::standard(), keychain); },
         ThrowsError<KeychainError>("The keychain is not available."));
     EXPECT_FALSE(std::filesystem::exists(paths.settingsFile()));
+}
+
+
+// Writers of different subsystems share settings.json; under its lock file none drops the
+// other's keys.
+TEST(LibrarySettings, TwoProcessesWritingSettingsAtOnceKeepEachOthersKeys)
+{
+    const auto paths = home();
+    constexpr int writesPerWriter = 30;
+    std::vector<pid_t> writers;
+    for (const std::string name : {"a", "b"}) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            FakeKeychain keychain;
+            int status = 0;
+            try {
+                for (int index = 0; index < writesPerWriter; ++index) {
+                    LibraryDesk::editSettings(paths, FileManager::standard(), keychain,
+                        [&](json& settings) { settings[name + std::to_string(index)] = index; });
+                }
+            } catch (const std::exception&) {
+                status = 1;
+            }
+            ::_exit(status);
+        }
+        writers.push_back(pid);
+    }
+    for (const pid_t pid : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(settingsOnDisk().size(), 2U * writesPerWriter);
+    EXPECT_TRUE(std::filesystem::exists(paths.dotOstrel() / "settings.lock"));
 }
 
 } // namespace

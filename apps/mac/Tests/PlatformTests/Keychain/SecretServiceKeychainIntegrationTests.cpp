@@ -29,10 +29,16 @@ public:
         testing::writeText(data / "keyrings" / "default", "login");
         ProcessOptions options;
         options.program = "/usr/bin/gnome-keyring-daemon";
-        options.arguments = {"--foreground", "--components=secrets",
+        // --replace: a daemon the bus may have started on demand, without our keyring, gives way.
+        options.arguments = {"--foreground", "--replace", "--components=secrets",
             "--control-directory=" + (TestHome::path() / "keyring-control").string()};
         options.environment = {{"XDG_DATA_HOME", data.string()}};
         m_process = ChildProcess::launch(options);
+        // It prints its control variable once it serves the bus; asking earlier would make the
+        // bus start a daemon of its own.
+        for (int attempt = 0; attempt < 400 && m_process->standardOutput().find("GNOME_KEYRING_CONTROL") == std::string::npos;
+             ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     ~KeyringDaemon()
     {
@@ -44,14 +50,17 @@ private:
     std::unique_ptr<ChildProcess> m_process;
 };
 
-// The daemon takes a moment to claim its bus name; until then calls fail.
-std::optional<std::string> readWhenReady(Keychain& keychain, std::string_view account)
+// The daemon takes a moment to claim its bus name and to open its keyring file; until then calls
+// fail. A saved probe item shows that the default collection is there.
+void waitUntilWritable(Keychain& keychain)
 {
     for (int attempt = 0;; ++attempt) {
         try {
-            return keychain.read(account);
+            keychain.write("ostrel-test-probe", "probe");
+            keychain.remove("ostrel-test-probe");
+            return;
         } catch (const KeychainError&) {
-            if (attempt == 100)
+            if (attempt == 200)
                 throw;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -66,7 +75,8 @@ TEST(SecretServiceKeychain, StoresReplacesAndRemovesAGenericPassword)
     SecretServiceKeychain keychain;
     const std::string account = "ostrel-test-" + TestHome::path().filename().string();
 
-    EXPECT_EQ(readWhenReady(keychain, account), std::nullopt);
+    waitUntilWritable(keychain);
+    EXPECT_EQ(keychain.read(account), std::nullopt);
     keychain.write(account, "first secret");
     EXPECT_EQ(keychain.read(account), "first secret");
     keychain.write(account, "second secret");
