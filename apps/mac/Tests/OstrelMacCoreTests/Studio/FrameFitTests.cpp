@@ -63,7 +63,7 @@ TEST(FrameFitMath, CutsToAFixedAspectOrTheSlotsAspect)
 
 TEST(FrameFitStore, KeysSourcesByStableKey)
 {
-    const std::vector<ListedDisplay> displays {{3, "EDID-ABC"}, {4, ""}};
+    const std::vector<ListedDisplay> displays {{.displayID = 3, .stableKey = "EDID-ABC"}, {.displayID = 4}};
     EXPECT_EQ(FrameFitStore::key(Picture::display(3), displays), "EDID-ABC");
     EXPECT_EQ(FrameFitStore::key(Picture::display(4), displays), "display:4");
     EXPECT_EQ(FrameFitStore::key(Picture::display(9), displays), "display:9");
