@@ -70,7 +70,7 @@ TEST(FrameFitStore, KeysSourcesByStableKey)
     EXPECT_EQ(FrameFitStore::key(Picture::window(77), displays), "window:77");
     EXPECT_EQ(FrameFitStore::key(Picture::automatic(), displays), "display:any");
     // Reconnected under another id, the display keeps its key.
-    EXPECT_EQ(FrameFitStore::key(Picture::display(12), {{12, "EDID-ABC"}}), "EDID-ABC");
+    EXPECT_EQ(FrameFitStore::key(Picture::display(12), {{.displayID = 12, .stableKey = "EDID-ABC"}}), "EDID-ABC");
 }
 
 TEST(FrameFitStore, ReadsFieldByFieldAndSavesBesideOtherMembers)
