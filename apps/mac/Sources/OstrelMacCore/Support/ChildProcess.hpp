@@ -36,6 +36,9 @@ struct ProcessOptions {
     std::function<void(std::string_view)> onOutput;
     std::function<void(std::string_view)> onError;
     std::size_t keptOutputBytes = 1 << 20;
+    // Standard output and error go to /dev/null instead of pipes: for programs that leave a server
+    // process behind holding them open (clipboard owners), whose pipes would never reach their end.
+    bool discardOutput = false;
 };
 
 // Exit status as the studio reports it: the exit code, or 128 + signal number for a killed child.

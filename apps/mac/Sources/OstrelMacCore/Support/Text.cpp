@@ -68,4 +68,13 @@ std::size_t graphemeCount(std::string_view text)
     return count;
 }
 
+std::string lowercased(std::string_view text)
+{
+    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    unicode.toLower(icu::Locale::getRoot());
+    std::string result;
+    unicode.toUTF8String(result);
+    return result;
+}
+
 } // namespace ostrel

@@ -20,4 +20,8 @@ namespace ostrel {
 // The number of user-perceived characters (extended grapheme clusters).
 [[nodiscard]] std::size_t graphemeCount(std::string_view text);
 
+// Full Unicode lower-casing in the root locale ("É" gives "é", "İ" gives "i̇"), for case-blind
+// matching of names and queries.
+[[nodiscard]] std::string lowercased(std::string_view text);
+
 } // namespace ostrel

@@ -1,0 +1,158 @@
+#include "App/ClickPoller.hpp"
+
+#include "Platform/InputState/InputState.hpp"
+#include "Support/Clock.hpp"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+
+namespace ostrel {
+
+namespace {
+
+std::int32_t whole(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<std::int32_t>(std::round(value));
+}
+
+std::vector<std::uint32_t> keysyms()
+{
+    std::vector<std::uint32_t> result;
+    for (const auto& [keysym, name] : ClickPoller::keyTable())
+        result.push_back(keysym);
+    return result;
+}
+
+} // namespace
+
+ClickSink::~ClickSink() = default;
+
+const std::array<std::pair<std::uint32_t, std::string_view>, 56>& ClickPoller::keyTable()
+{
+    static constexpr std::array<std::pair<std::uint32_t, std::string_view>, 56> table{{
+        {'a', "a"}, {'s', "s"}, {'d', "d"}, {'f', "f"}, {'h', "h"}, {'g', "g"}, {'z', "z"}, {'x', "x"},
+        {'c', "c"}, {'v', "v"}, {'b', "b"}, {'q', "q"}, {'w', "w"}, {'e', "e"}, {'r', "r"}, {'y', "y"},
+        {'t', "t"}, {'1', "1"}, {'2', "2"}, {'3', "3"}, {'4', "4"}, {'6', "6"}, {'5', "5"},
+        {'=', "equal"}, {'9', "9"}, {'7', "7"}, {'-', "minus"}, {'8', "8"}, {'0', "0"},
+        {']', "right-bracket"}, {'o', "o"}, {'u', "u"}, {'[', "left-bracket"}, {'i', "i"}, {'p', "p"},
+        {0xff0d, "return"}, {'l', "l"}, {'j', "j"}, {'\'', "quote"}, {'k', "k"}, {';', "semicolon"},
+        {'\\', "backslash"}, {',', "comma"}, {'/', "slash"}, {'n', "n"}, {'m', "m"}, {'.', "period"},
+        {0xff09, "tab"}, {' ', "space"}, {'`', "backtick"}, {0xff08, "delete"}, {0xff1b, "escape"},
+        {0xff51, "left"}, {0xff53, "right"}, {0xff54, "down"}, {0xff52, "up"},
+    }};
+    return table;
+}
+
+ClickPoller::ClickPoller(ClickSink& sink, InputState& input, Clock& clock)
+    : m_sink(sink)
+    , m_input(input)
+    , m_clock(clock)
+{
+}
+
+ClickPoller::~ClickPoller()
+{
+    stop();
+}
+
+void ClickPoller::start()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_running)
+        return;
+    m_running = true;
+    m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
+}
+
+void ClickPoller::stop()
+{
+    std::jthread thread;
+    {
+        std::lock_guard lock(m_mutex);
+        m_running = false;
+        thread = std::move(m_thread);
+    }
+    if (thread.joinable()) {
+        thread.request_stop();
+        thread.join();
+    }
+}
+
+bool ClickPoller::running() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_running;
+}
+
+void ClickPoller::run(std::stop_token stop)
+{
+    pthread_setname_np(pthread_self(), "ostrel-clicks");
+    std::mutex sleepMutex;
+    std::condition_variable_any wake;
+    while (!stop.stop_requested()) {
+        sample();
+        std::unique_lock lock(sleepMutex);
+        wake.wait_for(lock, stop, interval, [] { return false; });
+    }
+}
+
+void ClickPoller::sample()
+{
+    const std::optional<PointerState> pointer = m_input.pointer();
+    if (!pointer)
+        return;
+    const std::uint8_t buttons = static_cast<std::uint8_t>((pointer->left ? 1 : 0) | (pointer->right ? 2 : 0)
+        | (pointer->other ? 4 : 0));
+    const std::optional<std::uint64_t> milliseconds = m_sink.pictureMilliseconds(m_clock.steadyNow());
+    if (!milliseconds)
+        return;
+    ClickPointer sampled{whole(pointer->x), whole(pointer->y), buttons, freshKeys()};
+    std::vector<ClickDisplay> displays;
+    for (const DisplayState& display : m_input.displays())
+        displays.push_back(clickDisplay(display));
+    m_sink.notePointer(sampled, displays, *milliseconds);
+}
+
+std::vector<std::string> ClickPoller::freshKeys()
+{
+    static const std::vector<std::uint32_t> polled = keysyms();
+    const std::vector<bool> down = m_input.keysDown(polled);
+    std::vector<std::string> pressed;
+    for (std::size_t i = 0; i < keyTable().size() && i < down.size(); ++i) {
+        if (down[i])
+            pressed.emplace_back(keyTable()[i].second);
+    }
+    std::vector<std::string> fresh;
+    for (const std::string& name : pressed) {
+        if (std::find(m_held.begin(), m_held.end(), name) == m_held.end())
+            fresh.push_back(name);
+    }
+    m_held = std::move(pressed);
+    return fresh;
+}
+
+ClickDisplay ClickPoller::clickDisplay(const DisplayState& display)
+{
+    const std::int32_t w = whole(display.width);
+    const std::int32_t h = whole(display.height);
+    const auto minWidth = static_cast<std::uint32_t>(std::max(w, 2));
+    const auto minHeight = static_cast<std::uint32_t>(std::max(h, 2));
+    ClickDisplay result;
+    result.id = display.id;
+    result.x = whole(display.x);
+    result.y = whole(display.y);
+    result.width = static_cast<std::uint32_t>(std::max(w, 1));
+    result.height = static_cast<std::uint32_t>(std::max(h, 1));
+    const bool modeFits = display.modePixelWidth && display.modePixelHeight && *display.modePixelWidth >= minWidth
+        && *display.modePixelHeight >= minHeight;
+    result.pixelWidth = modeFits ? *display.modePixelWidth : minWidth;
+    result.pixelHeight = modeFits ? *display.modePixelHeight : minHeight;
+    return result;
+}
+
+} // namespace ostrel

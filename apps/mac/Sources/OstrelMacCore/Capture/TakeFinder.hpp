@@ -1,0 +1,23 @@
+// Finds the take movies under a folder: every .mp4, .mov and .m4v down to seven folder levels
+// below it, but not hidden entries and not the per-source files a session manifest lists, in the
+// file browser's name order. Never fails: a folder that cannot be read contributes nothing.
+// Stateless; walks the disk on the caller's thread.
+#pragma once
+
+#include "Capture/TakeFile.hpp"
+
+#include <filesystem>
+#include <vector>
+
+namespace ostrel {
+
+class FileManager;
+
+namespace TakeFinder {
+
+// Sorted by file name (StandardOrder); equal names keep walk order (a folder's own movies first,
+// then its sub-folders by name, depth first).
+[[nodiscard]] std::vector<TakeFile> files(const std::filesystem::path& folder, const FileManager& fileManager);
+
+} // namespace TakeFinder
+} // namespace ostrel

@@ -1,0 +1,38 @@
+#include "Editor/TakeEditor.hpp"
+
+#include "Editor/EditorDoc.hpp"
+#include "Editor/TakePaths.hpp"
+#include "Editor/TimelineDocument.hpp"
+
+#include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace ostrel {
+
+template<typename Document>
+static std::optional<Document> parsedSideFile(const std::filesystem::path& path, const FileManager& fileManager)
+{
+    const auto file = JSONFile::load(path, fileManager);
+    if (!file.isValue())
+        return std::nullopt;
+    try {
+        return Document::parse(file.value);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+TranscriptStatus TakeEditor::savedTranscript(const std::filesystem::path& video, const FileManager& fileManager)
+{
+    if (const auto editor = parsedSideFile<EditorDoc>(TakePaths::sibling(video, "editor.json"), fileManager)) {
+        if (editor->timeline)
+            return editor->timeline->transcript;
+    }
+    if (const auto timeline = parsedSideFile<TimelineDocument>(TakePaths::sibling(video, "timeline.json"), fileManager))
+        return timeline->transcript;
+    return TranscriptStatus::unavailable();
+}
+
+} // namespace ostrel

@@ -1,0 +1,55 @@
+// The crash-recovery journal `recovery-open.json` beside the studio catalog: every recording and
+// every edit open right now, each with a copy of its project row (the snapshot), so that after a
+// crash the next catalog transaction can put back the recovery rows and project rows that a lost
+// catalog write would have held.
+//
+// Unlike every other store, a damaged journal is not protected: it reads as empty, and the next
+// noted entry replaces it. read() and journalIsNewer() never throw; write() throws the file-system
+// error (the previous file then stays whole). All journal writes happen under the catalog lock.
+// Caller's thread.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ostrel {
+
+class FileManager;
+
+namespace CrashRecovery {
+
+inline constexpr std::string_view fileName = "recovery-open.json";
+
+struct Item {
+    std::string kind; // "recording" or "edit"
+    std::string path; // compared as exact text everywhere
+    std::optional<nlohmann::json> project; // the project snapshot, an object
+    bool offered = false;
+    std::optional<std::string> ack; // none: the file had no "ack", or never written
+
+    bool operator==(const Item&) const = default;
+};
+
+// The open items of the journal in `folder`, in file order. Missing, unreadable or damaged files,
+// and items without a path or with another kind, read as nothing.
+[[nodiscard]] std::vector<Item> read(const std::filesystem::path& folder, const FileManager& fileManager);
+
+// Replaces the journal with `items`; an empty list deletes the file. The write is retried once.
+void write(const std::filesystem::path& folder, const std::vector<Item>& items, FileManager& fileManager);
+
+// Whether the journal was modified strictly later than `other` (the catalog): false without a
+// journal, true with a journal but no catalog.
+[[nodiscard]] bool journalIsNewer(const std::filesystem::path& folder, const std::filesystem::path& other,
+    const FileManager& fileManager);
+
+// The SHA-256 (64 lower-case hex digits) of the snapshot as compact JSON with sorted keys; the
+// empty text for no snapshot, or one that is not an object or cannot be serialised.
+[[nodiscard]] std::string token(const std::optional<nlohmann::json>& project);
+
+} // namespace CrashRecovery
+} // namespace ostrel

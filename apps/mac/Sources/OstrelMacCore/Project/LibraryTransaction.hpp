@@ -1,0 +1,48 @@
+// The edit transaction that every change of the studio catalog runs, and the read-only load.
+//
+// edit(): lock `catalog.lock` in the recording folder, read the catalog (a missing one starts as
+// the default catalog, a damaged one is refused and left untouched), bring it up to date, run the
+// rule on the document in place, write the whole document back, run `afterWrite`, and build the
+// library view, all before the lock is let go. A rule that throws commits nothing and its error is
+// what edit() throws. Keys a rule does not touch are written back unchanged. A rule, a migration
+// or a view builder must never call a locking operation (the lock is not re-entrant).
+//
+// Throws LibraryError ("could not save: …", "could not read the studio catalog", or the rule's
+// sentence) or the file-system error of a failed write. load() never throws. Caller's thread.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <filesystem>
+#include <functional>
+
+namespace ostrel {
+
+class FileManager;
+struct LegacyPaths;
+struct LibraryView;
+
+namespace LibraryDesk {
+
+// A rule works on the whole catalog document in place.
+using CatalogRule = std::function<void(nlohmann::json& catalog)>;
+
+// Runs one locked read-modify-write of the catalog with `rule`. `afterWrite` (may be empty) sees
+// the document after the write; what it changes reaches the returned view, not the file.
+LibraryView edit(const LegacyPaths& paths, FileManager& fileManager, const CatalogRule& afterWrite,
+    const CatalogRule& rule);
+
+// The view of the catalog as it is on disk, without the lock and without writing. A damaged
+// catalog gives an empty library whose note says so.
+[[nodiscard]] LibraryView load(const LegacyPaths& paths, const FileManager& fileManager);
+
+// The steps that bring every catalog to today's shape before a rule sees it, in their order:
+// the folder migrations, then the Go live shortcut repair. Throws the migrations' LibraryError.
+void bringUpToDate(nlohmann::json& catalog);
+
+// The view a transaction returns for the document it wrote: storage folder, view, disk scan.
+[[nodiscard]] LibraryView presented(const LegacyPaths& paths, const nlohmann::json& catalog,
+    const FileManager& fileManager);
+
+} // namespace LibraryDesk
+} // namespace ostrel

@@ -1,0 +1,1 @@
+#include "Platform/Displays/FakeMainDisplay.hpp"

@@ -1,0 +1,69 @@
+#include "Platform/HotKeys/FakeHotKeys.hpp"
+
+#include <algorithm>
+
+namespace ostrel {
+
+std::optional<std::uint32_t> FakeHotKeys::registerHotKey(const HotKeyChord& chord)
+{
+    std::lock_guard lock(m_mutex);
+    ++m_registrations;
+    if (std::find(m_refused.begin(), m_refused.end(), chord) != m_refused.end())
+        return std::nullopt;
+    const std::uint32_t id = m_nextID++;
+    m_chords.emplace(id, chord);
+    return id;
+}
+
+void FakeHotKeys::unregisterHotKey(std::uint32_t id)
+{
+    std::lock_guard lock(m_mutex);
+    m_chords.erase(id);
+}
+
+void FakeHotKeys::setHandler(Handler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_handler = std::move(handler);
+}
+
+void FakeHotKeys::refuse(const HotKeyChord& chord)
+{
+    std::lock_guard lock(m_mutex);
+    m_refused.push_back(chord);
+}
+
+bool FakeHotKeys::press(const HotKeyChord& chord)
+{
+    Handler handler;
+    std::optional<std::uint32_t> hit;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [id, held] : m_chords) {
+            if (held == chord)
+                hit = id;
+        }
+        handler = m_handler;
+    }
+    if (!hit || !handler)
+        return false;
+    handler(*hit);
+    return true;
+}
+
+std::vector<HotKeyChord> FakeHotKeys::registered() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<HotKeyChord> chords;
+    for (const auto& [id, chord] : m_chords)
+        chords.push_back(chord);
+    return chords;
+}
+
+int FakeHotKeys::registrations() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_registrations;
+}
+
+} // namespace ostrel

@@ -1,0 +1,126 @@
+#include "Platform/InputState/XcbInputState.hpp"
+
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace ostrel {
+
+namespace {
+
+constexpr std::size_t maxDisplays = 16;
+
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+
+template<typename Reply>
+using Owned = std::unique_ptr<Reply, FreeReply>;
+
+} // namespace
+
+struct XcbInputState::Connection {
+    xcb_connection_t* xcb = nullptr;
+    xcb_window_t root = 0;
+    xcb_key_symbols_t* symbols = nullptr;
+
+    ~Connection()
+    {
+        if (symbols)
+            xcb_key_symbols_free(symbols);
+        if (xcb)
+            xcb_disconnect(xcb);
+    }
+};
+
+XcbInputState::XcbInputState()
+    : m_connection(std::make_unique<Connection>())
+{
+    int screenNumber = 0;
+    xcb_connection_t* xcb = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(xcb)) {
+        xcb_disconnect(xcb);
+        return;
+    }
+    m_connection->xcb = xcb;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(xcb));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    m_connection->root = screens.data->root;
+    m_connection->symbols = xcb_key_symbols_alloc(xcb);
+}
+
+XcbInputState::~XcbInputState() = default;
+
+bool XcbInputState::connected() const
+{
+    return m_connection->xcb != nullptr;
+}
+
+std::optional<PointerState> XcbInputState::pointer()
+{
+    if (!connected())
+        return std::nullopt;
+    const Owned<xcb_query_pointer_reply_t> reply(
+        xcb_query_pointer_reply(m_connection->xcb, xcb_query_pointer(m_connection->xcb, m_connection->root), nullptr));
+    if (!reply.get())
+        return std::nullopt;
+    const std::uint16_t mask = reply->mask;
+    return PointerState{static_cast<double>(reply->root_x), static_cast<double>(reply->root_y),
+        (mask & XCB_BUTTON_MASK_1) != 0, (mask & XCB_BUTTON_MASK_3) != 0, (mask & XCB_BUTTON_MASK_2) != 0};
+}
+
+std::vector<bool> XcbInputState::keysDown(const std::vector<std::uint32_t>& keysyms)
+{
+    std::vector<bool> down(keysyms.size(), false);
+    if (!connected())
+        return down;
+    const Owned<xcb_query_keymap_reply_t> reply(
+        xcb_query_keymap_reply(m_connection->xcb, xcb_query_keymap(m_connection->xcb), nullptr));
+    if (!reply.get())
+        return down;
+    const std::uint8_t* keys = reply->keys;
+    for (std::size_t i = 0; i < keysyms.size(); ++i) {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_connection->symbols, keysyms[i]);
+        if (!codes)
+            continue;
+        for (xcb_keycode_t* code = codes; *code != XCB_NO_SYMBOL; ++code) {
+            if (keys[*code / 8] & (1u << (*code % 8)))
+                down[i] = true;
+        }
+        std::free(codes);
+    }
+    return down;
+}
+
+std::vector<DisplayState> XcbInputState::displays()
+{
+    std::vector<DisplayState> result;
+    if (!connected())
+        return result;
+    const Owned<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(
+        m_connection->xcb, xcb_randr_get_monitors(m_connection->xcb, m_connection->root, 1), nullptr));
+    if (!reply.get())
+        return result;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem && result.size() < maxDisplays;
+         xcb_randr_monitor_info_next(&it)) {
+        const xcb_randr_monitor_info_t* monitor = it.data;
+        const int outputs = xcb_randr_monitor_info_outputs_length(monitor);
+        const std::uint32_t id = outputs > 0 ? xcb_randr_monitor_info_outputs(monitor)[0] : monitor->name;
+        DisplayState display;
+        display.id = id;
+        display.x = monitor->x;
+        display.y = monitor->y;
+        display.width = monitor->width;
+        display.height = monitor->height;
+        display.modePixelWidth = monitor->width;
+        display.modePixelHeight = monitor->height;
+        result.push_back(display);
+    }
+    return result;
+}
+
+} // namespace ostrel

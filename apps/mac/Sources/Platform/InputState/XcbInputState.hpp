@@ -1,0 +1,30 @@
+// Pointer, keys and displays of an X server: QueryPointer for the position and buttons,
+// QueryKeymap for the keys, RandR monitors for the displays. X11 has one pixel per point, so a
+// display's mode size is its bounds. One connection of its own.
+#pragma once
+
+#include "Platform/InputState/InputState.hpp"
+
+#include <memory>
+
+namespace ostrel {
+
+class XcbInputState final : public InputState {
+public:
+    XcbInputState();
+    ~XcbInputState() override;
+
+    std::optional<PointerState> pointer() override;
+    std::vector<bool> keysDown(const std::vector<std::uint32_t>& keysyms) override;
+    std::vector<DisplayState> displays() override;
+
+    // False when no X server could be reached; every read then gives nothing.
+    [[nodiscard]] bool connected() const;
+
+    struct Connection;
+
+private:
+    std::unique_ptr<Connection> m_connection;
+};
+
+} // namespace ostrel

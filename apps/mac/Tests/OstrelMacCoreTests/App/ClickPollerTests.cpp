@@ -1,0 +1,147 @@
+#include "App/ClickPoller.hpp"
+
+#include "Platform/InputState/FakeInputState.hpp"
+#include "Platform/InputState/InputState.hpp"
+#include "Support/FakeClock.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+
+namespace ostrel {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+struct Sample {
+    ClickPointer pointer;
+    std::vector<ClickDisplay> displays;
+    std::uint64_t milliseconds;
+};
+
+class RecordingSink final : public ClickSink {
+public:
+    std::optional<std::uint64_t> pictureMilliseconds(std::chrono::steady_clock::time_point) override
+    {
+        std::lock_guard lock(mutex);
+        return clock;
+    }
+    void notePointer(const ClickPointer& pointer, const std::vector<ClickDisplay>& displays,
+        std::uint64_t milliseconds) override
+    {
+        std::lock_guard lock(mutex);
+        samples.push_back({pointer, displays, milliseconds});
+        arrived.notify_all();
+    }
+    std::size_t count()
+    {
+        std::lock_guard lock(mutex);
+        return samples.size();
+    }
+    bool waitFor(std::size_t wanted)
+    {
+        std::unique_lock lock(mutex);
+        return arrived.wait_for(lock, std::chrono::seconds(5), [&] { return samples.size() >= wanted; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::optional<std::uint64_t> clock = 40;
+    std::vector<Sample> samples;
+};
+
+PointerState at(double x, double y, bool left = false, bool right = false, bool other = false)
+{
+    return PointerState{x, y, left, right, other};
+}
+
+TEST(ClickPollerTests, ReportsAHeldKeyOnceAndAgainAfterRelease)
+{
+    RecordingSink sink;
+    FakeInputState input;
+    FakeClock clock;
+    ClickPoller poller(sink, input, clock);
+    input.setPointer(at(10.5, -3.5, true, true));
+    input.setKeysDown({'a', 0xff1b});
+    poller.sample();
+    poller.sample();
+    input.setKeysDown({});
+    poller.sample();
+    input.setKeysDown({'a'});
+    poller.sample();
+    ASSERT_EQ(sink.samples.size(), 4u);
+    EXPECT_EQ(sink.samples[0].pointer, (ClickPointer{11, -4, 3, {"a", "escape"}}));
+    EXPECT_THAT(sink.samples[1].pointer.keys, IsEmpty());
+    EXPECT_THAT(sink.samples[3].pointer.keys, ElementsAre("a"));
+    EXPECT_EQ(sink.samples[0].milliseconds, 40u);
+}
+
+TEST(ClickPollerTests, NothingIsHandedOverBeforeThePictureClockRuns)
+{
+    RecordingSink sink;
+    FakeInputState input;
+    FakeClock clock;
+    ClickPoller poller(sink, input, clock);
+    sink.clock.reset();
+    input.setPointer(at(1, 1, false, false, true));
+    input.setKeysDown({'k'});
+    poller.sample();
+    EXPECT_EQ(sink.count(), 0u);
+    EXPECT_EQ(input.keyReads(), 0) << "keys pressed before the clock starts are not swallowed";
+
+    sink.clock = 0;
+    input.setPointer(std::nullopt);
+    poller.sample();
+    EXPECT_EQ(sink.count(), 0u) << "no pointer, no sample";
+
+    input.setPointer(at(1, 1, false, false, true));
+    poller.sample();
+    ASSERT_EQ(sink.count(), 1u);
+    EXPECT_EQ(sink.samples[0].pointer.buttons, 4);
+    EXPECT_THAT(sink.samples[0].pointer.keys, ElementsAre("k"));
+}
+
+TEST(ClickPollerTests, DisplaySizesNeverFallBelowTheirMinimum)
+{
+    struct Case {
+        const char* label;
+        DisplayState display;
+        ClickDisplay expected;
+    };
+    const Case cases[] = {
+        {"mode as large as the bounds", {7, -1920.4, 0.5, 1920, 1080, 3840, 2160}, {7, -1920, 1, 1920, 1080, 3840, 2160}},
+        {"mode smaller than the points", {1, 0, 0, 1440, 900, 1200, 800}, {1, 0, 0, 1440, 900, 1440, 900}},
+        {"no mode", {2, 0, 0, 800, 600, std::nullopt, std::nullopt}, {2, 0, 0, 800, 600, 800, 600}},
+        {"one point", {3, 0, 0, 1, 1, 1, 1}, {3, 0, 0, 1, 1, 2, 2}},
+        {"rounding halves away from zero", {4, 0.5, -0.5, 99.5, 10.4, 0, 0}, {4, 1, -1, 100, 10, 100, 10}},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.label);
+        EXPECT_EQ(ClickPoller::clickDisplay(entry.display), entry.expected);
+    }
+}
+
+TEST(ClickPollerTests, StartTwiceRunsOneThreadAndStopWaitsForIt)
+{
+    RecordingSink sink;
+    FakeInputState input;
+    FakeClock clock;
+    input.setPointer(at(5, 5));
+    input.setDisplays({{9, 0, 0, 640, 480, 640, 480}});
+    ClickPoller poller(sink, input, clock);
+    poller.stop();
+    EXPECT_FALSE(poller.running());
+
+    poller.start();
+    poller.start();
+    EXPECT_TRUE(poller.running());
+    ASSERT_TRUE(sink.waitFor(2));
+    poller.stop();
+    EXPECT_FALSE(poller.running());
+    EXPECT_EQ(sink.samples[0].displays, (std::vector<ClickDisplay>{{9, 0, 0, 640, 480, 640, 480}}));
+}
+
+} // namespace
+} // namespace ostrel

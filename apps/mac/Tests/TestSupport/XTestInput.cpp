@@ -1,0 +1,74 @@
+#include "XTestInput.hpp"
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+
+namespace ostrel::testing {
+
+struct XTestInput::Connection {
+    xcb_connection_t* xcb = nullptr;
+    xcb_window_t root = 0;
+    xcb_key_symbols_t* symbols = nullptr;
+};
+
+XTestInput::XTestInput()
+    : m_connection(std::make_unique<Connection>())
+{
+    xcb_connection_t* xcb = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(xcb)) {
+        xcb_disconnect(xcb);
+        return;
+    }
+    m_connection->xcb = xcb;
+    m_connection->root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
+    m_connection->symbols = xcb_key_symbols_alloc(xcb);
+}
+
+XTestInput::~XTestInput()
+{
+    if (m_connection->symbols)
+        xcb_key_symbols_free(m_connection->symbols);
+    if (m_connection->xcb)
+        xcb_disconnect(m_connection->xcb);
+}
+
+bool XTestInput::connected() const
+{
+    return m_connection->xcb != nullptr;
+}
+
+void XTestInput::moveTo(int x, int y)
+{
+    xcb_test_fake_input(m_connection->xcb, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_connection->root,
+        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+    sync();
+}
+
+void XTestInput::button(std::uint8_t number, bool down)
+{
+    xcb_test_fake_input(m_connection->xcb, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, number, XCB_CURRENT_TIME,
+        XCB_NONE, 0, 0, 0);
+    sync();
+}
+
+void XTestInput::key(std::uint32_t keysym, bool down)
+{
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_connection->symbols, keysym);
+    if (!codes)
+        return;
+    const xcb_keycode_t code = codes[0];
+    std::free(codes);
+    xcb_test_fake_input(m_connection->xcb, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0,
+        0, 0);
+    sync();
+}
+
+void XTestInput::sync()
+{
+    std::free(xcb_get_input_focus_reply(m_connection->xcb, xcb_get_input_focus(m_connection->xcb), nullptr));
+}
+
+} // namespace ostrel::testing

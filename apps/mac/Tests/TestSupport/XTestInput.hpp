@@ -1,0 +1,30 @@
+// Sends pointer motion, button and key presses to the X server named by $DISPLAY through the XTest
+// extension, as a user would; for the integration tests of the X11 backends.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace ostrel::testing {
+
+class XTestInput {
+public:
+    XTestInput();
+    ~XTestInput();
+
+    [[nodiscard]] bool connected() const;
+    void moveTo(int x, int y);
+    // X buttons: 1 left, 2 middle, 3 right.
+    void button(std::uint8_t number, bool down);
+    // The first key that produces `keysym`.
+    void key(std::uint32_t keysym, bool down);
+    // Waits until the server has handled everything sent so far.
+    void sync();
+
+    struct Connection;
+
+private:
+    std::unique_ptr<Connection> m_connection;
+};
+
+} // namespace ostrel::testing
