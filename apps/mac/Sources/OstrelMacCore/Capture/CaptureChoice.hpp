@@ -1,8 +1,10 @@
-// The presenter's capture choice. Picture: what the screen source shows — a picked display, a
-// picked window, or the automatic display pick. Plain values; any thread.
+// The presenter's capture choice: what the screen source shows (a picked display, a picked window,
+// or the automatic display pick) and what stays out of it. Plain values; any thread.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace ostrel {
 
@@ -19,6 +21,19 @@ struct CaptureChoice {
 
         bool operator==(const Picture&) const = default;
     };
+
+    Picture picture;
+    // Applications left out of the picture, in the board's order; matched trimmed and ignoring case.
+    std::vector<std::string> hiddenAppNames;
+    bool systemAudio = false;
+    // Leave this application's own windows out of the picture.
+    bool hidesSelf = true;
+    // While private windows (password managers, the keychain) are hidden from the window picker,
+    // their applications also stay out of a display capture, so picking the whole screen does not
+    // show what the picker withholds.
+    bool hidesPrivateWindows = false;
+
+    bool operator==(const CaptureChoice&) const = default;
 };
 
 } // namespace ostrel

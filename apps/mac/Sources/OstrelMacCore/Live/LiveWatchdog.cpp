@@ -4,6 +4,8 @@
 #include "Live/SimulcastSession.hpp"
 #include "Platform/UserDefaults/UserDefaults.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace ostrel {

@@ -42,7 +42,8 @@ TEST(CameraMirrorMath, FlipsEveryRowAndRefusesWrongSizes)
 
 TEST(CameraMirrorStore, WindowsAndUnlistedDisplaysShareTheRowOfDisplayOne)
 {
-    const std::vector<ListedDisplay> displays {{5, "DELL-1"}, {7, ""}, {0, "zero"}};
+    const std::vector<ListedDisplay> displays {
+        {.displayID = 5, .stableKey = "DELL-1"}, {.displayID = 7}, {.displayID = 0, .stableKey = "zero"}};
     struct Case {
         const char* label;
         Picture picture;
@@ -110,7 +111,7 @@ TEST(CameraMirrorDesk, HandsTheStoredFlagToTheCompositorOnlyWhenItChanges)
     auto compositor = std::make_shared<Compositor>();
     DisplayPreview preview(compositor);
     SourceBoard board;
-    board.setDisplays({{5, "A"}, {6, "B"}});
+    board.setDisplays({{.displayID = 5, .stableKey = "A"}, {.displayID = 6, .stableKey = "B"}});
 
     CameraMirrorDesk::apply(board, preview, TestHome::path(), main, files);
     EXPECT_FALSE(compositor->isCameraMirrored());

@@ -63,14 +63,14 @@ TEST(FrameFitMath, CutsToAFixedAspectOrTheSlotsAspect)
 
 TEST(FrameFitStore, KeysSourcesByStableKey)
 {
-    const std::vector<ListedDisplay> displays {{3, "EDID-ABC"}, {4, ""}};
+    const std::vector<ListedDisplay> displays {{.displayID = 3, .stableKey = "EDID-ABC"}, {.displayID = 4}};
     EXPECT_EQ(FrameFitStore::key(Picture::display(3), displays), "EDID-ABC");
     EXPECT_EQ(FrameFitStore::key(Picture::display(4), displays), "display:4");
     EXPECT_EQ(FrameFitStore::key(Picture::display(9), displays), "display:9");
     EXPECT_EQ(FrameFitStore::key(Picture::window(77), displays), "window:77");
     EXPECT_EQ(FrameFitStore::key(Picture::automatic(), displays), "display:any");
     // Reconnected under another id, the display keeps its key.
-    EXPECT_EQ(FrameFitStore::key(Picture::display(12), {{12, "EDID-ABC"}}), "EDID-ABC");
+    EXPECT_EQ(FrameFitStore::key(Picture::display(12), {{.displayID = 12, .stableKey = "EDID-ABC"}}), "EDID-ABC");
 }
 
 TEST(FrameFitStore, ReadsFieldByFieldAndSavesBesideOtherMembers)

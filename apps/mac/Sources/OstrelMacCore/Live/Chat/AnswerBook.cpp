@@ -1,0 +1,223 @@
+#include "Live/Chat/AnswerBook.hpp"
+
+#include "Support/AtomicFile.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
+#include "Support/Text.hpp"
+#include "Support/UUID.hpp"
+
+#include <nlohmann/json.hpp>
+#include <unicode/translit.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace ostrel {
+
+static const std::string readFailure = "The answer book could not be read. The existing file was left unchanged.";
+static const std::string saveFailure = "The answer book could not be saved.";
+
+static bool isWordScalar(UChar32 scalar)
+{
+    const auto mask = U_GET_GC_MASK(scalar);
+    return (mask & (U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK)) != 0;
+}
+
+std::string AnswerBook::normalize(std::string_view text)
+{
+    thread_local std::unique_ptr<icu::Transliterator> stripMarks = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> made(icu::Transliterator::createInstance(
+            "NFD; [:Nonspacing Mark:] Remove; NFC", UTRANS_FORWARD, status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }();
+    icu::UnicodeString folded = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    if (stripMarks)
+        stripMarks->transliterate(folded);
+    folded.foldCase();
+
+    std::string result;
+    std::string word;
+    auto flush = [&] {
+        if (word.empty())
+            return;
+        if (!result.empty())
+            result += ' ';
+        result += word;
+        word.clear();
+    };
+    for (std::int32_t i = 0; i < folded.length();) {
+        const UChar32 scalar = folded.char32At(i);
+        i += U16_LENGTH(scalar);
+        if (isWordScalar(scalar)) {
+            icu::UnicodeString(scalar).toUTF8String(word);
+        } else {
+            flush();
+        }
+    }
+    flush();
+    return result;
+}
+
+static std::set<std::string> tokens(std::string_view text)
+{
+    static const std::set<std::string> stopWords = {"a", "an", "the", "is", "are", "do", "does", "can", "i", "you",
+        "your", "my", "what", "which", "how", "please", "use", "using", "for", "and", "to"};
+    std::set<std::string> words;
+    std::istringstream stream(AnswerBook::normalize(text));
+    std::string word;
+    while (stream >> word)
+        if (!stopWords.contains(word))
+            words.insert(word);
+    return words;
+}
+
+std::optional<ChatAnswer> AnswerBook::match(std::string_view text, double threshold) const
+{
+    const auto asked = tokens(text);
+    if (asked.empty())
+        return std::nullopt;
+    std::vector<std::pair<const ChatAnswer*, std::set<std::string>>> candidates;
+    for (const auto& entry : entries)
+        if (!isBlank(entry.answer))
+            candidates.emplace_back(&entry, tokens(entry.question));
+    const double count = static_cast<double>(candidates.size());
+    std::map<std::string, int> documentFrequency;
+    for (const auto& candidate : candidates)
+        for (const auto& word : candidate.second)
+            ++documentFrequency[word];
+    auto weight = [&](const std::string& word) {
+        const auto found = documentFrequency.find(word);
+        const double df = found == documentFrequency.end() ? 0.0 : found->second;
+        return std::log((count + 0.5) / (df + 0.5) + 1.0);
+    };
+    double askedWeight = 0;
+    for (const auto& word : asked)
+        askedWeight += weight(word);
+
+    std::optional<ChatAnswer> best;
+    double bar = threshold;
+    for (const auto& [entry, words] : candidates) {
+        if (words.empty())
+            continue;
+        double shared = 0;
+        double own = 0;
+        for (const auto& word : words) {
+            own += weight(word);
+            if (asked.contains(word))
+                shared += weight(word);
+        }
+        const double coverage = shared / own;
+        const double precision = shared / askedWeight;
+        if (coverage < 0.5 || shared == 0)
+            continue;
+        const double score = 2 * coverage * precision / (coverage + precision);
+        if (score >= bar) {
+            best = *entry;
+            bar = score;
+        }
+    }
+    return best;
+}
+
+AnswerBookListener::~AnswerBookListener() = default;
+
+static std::string requiredString(const json& object, std::string_view key)
+{
+    const json* value = member(object, key);
+    if (!value || !value->is_string())
+        throw std::runtime_error("damaged");
+    return value->get<std::string>();
+}
+
+static AnswerBook decode(const json& root)
+{
+    if (!root.is_object())
+        throw std::runtime_error("damaged");
+    const json* entries = member(root, "entries");
+    if (!entries || !entries->is_array())
+        throw std::runtime_error("damaged");
+    AnswerBook book;
+    for (const auto& element : *entries) {
+        if (!element.is_object())
+            throw std::runtime_error("damaged");
+        ChatAnswer answer{requiredString(element, "id"), requiredString(element, "question"), requiredString(element, "answer")};
+        if (!isUUID(answer.id))
+            throw std::runtime_error("damaged");
+        book.entries.push_back(std::move(answer));
+    }
+    const json* enabled = member(root, "enabled");
+    if (!enabled || !enabled->is_boolean())
+        throw std::runtime_error("damaged");
+    book.enabled = enabled->get<bool>();
+    book.operatorHandle = requiredString(root, "operatorHandle");
+    book.operatorName = requiredString(root, "operatorName");
+    return book;
+}
+
+static std::string upperUUID(std::string id)
+{
+    for (char& c : id)
+        if (c >= 'a' && c <= 'f')
+            c = static_cast<char>(c - 'a' + 'A');
+    return id;
+}
+
+static std::string encode(const AnswerBook& book)
+{
+    json entries = json::array();
+    for (const auto& entry : book.entries)
+        entries.push_back({{"id", upperUUID(entry.id)}, {"question", entry.question}, {"answer", entry.answer}});
+    const json root = {{"entries", entries}, {"enabled", book.enabled}, {"operatorHandle", book.operatorHandle},
+        {"operatorName", book.operatorName}};
+    return root.dump();
+}
+
+AnswerBookStore::AnswerBookStore(AnswerBook book, std::optional<fs::path> home, FileManager& fileManager)
+    : m_book(std::move(book))
+    , m_fileManager(fileManager)
+{
+    if (!home)
+        return;
+    m_file = *home / ".ostrel" / "chat-answers.json";
+    if (!m_fileManager.exists(*m_file))
+        return;
+    try {
+        m_book = decode(json::parse(m_fileManager.readFile(*m_file)));
+    } catch (const std::exception&) {
+        m_damaged = true;
+        m_failure = readFailure;
+    }
+}
+
+void AnswerBookStore::observe(const std::shared_ptr<AnswerBookListener>& listener)
+{
+    std::erase_if(m_listeners, [](const auto& held) { return held.expired(); });
+    m_listeners.push_back(listener);
+}
+
+void AnswerBookStore::update(AnswerBook book)
+{
+    m_book = std::move(book);
+    const auto listeners = m_listeners;
+    for (const auto& held : listeners)
+        if (auto listener = held.lock())
+            listener->configurationChanged();
+    if (!m_file || m_damaged)
+        return;
+    try {
+        AtomicFile::write(*m_file, encode(m_book), m_fileManager, fs::perms::owner_read | fs::perms::owner_write);
+        m_failure.clear();
+    } catch (const std::exception&) {
+        m_failure = saveFailure;
+    }
+}
+
+} // namespace ostrel

@@ -1,0 +1,17 @@
+#include "Studio/PrompterSession.hpp"
+
+namespace ostrel {
+
+std::optional<PrompterSave> PrompterSession::scriptToSave(const PrompterScript& script) const
+{
+    if (!anchor)
+        return std::nullopt;
+    return PrompterSave {*anchor, script};
+}
+
+bool PrompterClose::shouldDismiss(std::string_view note)
+{
+    return note.empty();
+}
+
+} // namespace ostrel

@@ -1,0 +1,46 @@
+#include "Studio/RecordDeck.hpp"
+
+#include "Support/Text.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ostrel {
+
+std::string RecordDeck::clock(std::optional<std::uint64_t> milliseconds)
+{
+    const std::uint64_t seconds = milliseconds.value_or(0) / 1000;
+    const std::uint64_t hours = seconds / 3600;
+    const std::uint64_t minutes = (seconds - hours * 3600) / 60;
+    return fmt::format("{:02}:{:02}:{:02}", hours, minutes, seconds % 60);
+}
+
+double RecordDeck::percent(float peak)
+{
+    if (!std::isfinite(peak))
+        return 0;
+    return std::clamp(std::round(static_cast<double>(peak) * 100.0), 0.0, 100.0);
+}
+
+double RecordDeck::cameraPercent(std::int64_t framesPerSecond, bool enabled)
+{
+    if (!enabled || framesPerSecond < 1)
+        return 0;
+    return std::min(static_cast<double>(framesPerSecond) / 30.0 * 100.0, 100.0);
+}
+
+std::string RecordDeck::status(bool recording, bool saving, std::string_view failure, std::string_view note)
+{
+    if (saving)
+        return "Saving";
+    if (recording)
+        return failure.empty() ? "Recording" : "Recording did not start.";
+    std::string shown = trimmed(note);
+    if (shown.empty() || shown == "Not recording.")
+        return "Ready";
+    return shown;
+}
+
+} // namespace ostrel

@@ -1,0 +1,22 @@
+// The small readouts of a running take: the elapsed clock, level percents, the camera-rate bar and
+// the one-line status. The studio chrome's meters and pill read through the same rules. Pure;
+// any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ostrel::RecordDeck {
+
+// "01:02:03"; hours are not capped; nothing reads 00:00:00.
+[[nodiscard]] std::string clock(std::optional<std::uint64_t> milliseconds);
+// The peak in whole percent (halves away from zero) within 0 … 100; 0 when not finite.
+[[nodiscard]] double percent(float peak);
+// The rate against 30 frames a second, at most 100; 0 when off or below 1.
+[[nodiscard]] double cameraPercent(std::int64_t framesPerSecond, bool enabled);
+// "Saving", "Recording", "Recording did not start.", the trimmed note, or "Ready".
+[[nodiscard]] std::string status(bool recording, bool saving, std::string_view failure, std::string_view note);
+
+} // namespace ostrel::RecordDeck
