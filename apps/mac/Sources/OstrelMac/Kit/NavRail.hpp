@@ -7,7 +7,7 @@
 #pragma once
 
 #include "App/ShellModel.hpp"
-#include "Studio/NavRail.hpp"
+#include "Studio/StudioChrome.hpp"
 
 #include <QAbstractButton>
 #include <QColor>

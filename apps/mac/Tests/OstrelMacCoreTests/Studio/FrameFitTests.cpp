@@ -139,7 +139,7 @@ TEST(FrameFitDesk, AppliesTheRememberedPictureUnlessRecordingOrLive)
     EXPECT_EQ(preview.studioRevision(), 1);
 
     board.setPicture(Picture::window(8));
-    for (const auto [recording, publishing] : {std::pair {true, false}, std::pair {false, true}}) {
+    for (const auto& [recording, publishing] : {std::pair {true, false}, std::pair {false, true}}) {
         compositor->setRecording(recording);
         compositor->setPublishing(publishing);
         FrameFitDesk::apply(board, preview, home, files);

@@ -1,4 +1,4 @@
-#include "Studio/NavRail.hpp"
+#include "Studio/StudioChrome.hpp"
 
 #include <gtest/gtest.h>
 

@@ -140,8 +140,9 @@ TEST(KitGalleryTests, PageOfEveryControlLaysOutAndRenders)
     EXPECT_TRUE(testing::near(image.pixelColor(83, 400), ZephylTheme::line())) << "the rail's trailing line";
     EXPECT_TRUE(testing::near(image.pixelColor(1279 - 150, 790), ZephylTheme::surface())) << "the inspector column";
     for (QWidget* child : window->findChildren<QWidget*>()) {
-        if (child->isVisible())
+        if (child->isVisible()) {
             EXPECT_FALSE(child->size().isEmpty()) << child->metaObject()->className();
+        }
     }
     if (const int hold = qEnvironmentVariableIntValue("OSTREL_KIT_GALLERY_HOLD_MS"); hold > 0) {
         window->move(0, 0);
