@@ -70,7 +70,7 @@ std::string FileManager::readFile(const fs::path& path) const
 void FileManager::writeFile(const fs::path& path, std::string_view bytes, std::optional<fs::perms> mode)
 {
     const mode_t createMode = mode ? static_cast<mode_t>(*mode) : 0666;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, createMode);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
     if (fd < 0)
         throw posixError("cannot create", path, errno);
     auto fail = [&](const char* what) {

@@ -30,8 +30,10 @@ public:
     // The whole file; throws for a folder or an unreadable file.
     [[nodiscard]] virtual std::string readFile(const std::filesystem::path& path) const;
 
-    // Creates or truncates the file, writes every byte and fsyncs it before closing. A new file gets
-    // `mode` when given (before any byte is written, so a secret is never readable by others).
+    // Creates a new file, writes every byte and fsyncs it before closing. Something already at the
+    // path, a link included, fails with EEXIST, so a temporary name planted by someone else is never
+    // written through. The file gets `mode` when given (before any byte is written, so a secret is
+    // never readable by others).
     virtual void writeFile(const std::filesystem::path& path, std::string_view bytes,
         std::optional<std::filesystem::perms> mode = std::nullopt);
 

@@ -46,5 +46,16 @@ TEST(AtomicFile, ModeHoldsOnTheWrittenFile)
     EXPECT_EQ(info.st_mode & 0777, 0600U);
 }
 
+TEST(FileManager, NeverWritesThroughSomethingAlreadyAtThePath)
+{
+    const auto target = TestHome::path() / "victim";
+    testing::writeText(target, "kept");
+    const auto link = TestHome::path() / "planted";
+    fs::create_symlink(target, link);
+    EXPECT_THROW(FileManager::standard().writeFile(link, "overwritten"), fs::filesystem_error);
+    EXPECT_THROW(FileManager::standard().writeFile(target, "overwritten"), fs::filesystem_error);
+    EXPECT_EQ(testing::readText(target), "kept");
+}
+
 } // namespace
 } // namespace ostrel
