@@ -54,6 +54,20 @@ static bool isListOrAbsent(const nlohmann::json& document, const char* key)
     return !value || value->is_array();
 }
 
+std::optional<nlohmann::json> LibraryDesk::catalogToEdit(const std::filesystem::path& url, const FileManager& fileManager)
+{
+    auto read = readCatalog(url, fileManager);
+    switch (read.kind) {
+    case CatalogRead::Kind::damaged:
+        return std::nullopt;
+    case CatalogRead::Kind::missing:
+        return defaultCatalog();
+    case CatalogRead::Kind::document:
+        return std::move(read.document);
+    }
+    return std::nullopt;
+}
+
 CatalogRead LibraryDesk::readCatalog(const std::filesystem::path& url, const FileManager& fileManager)
 {
     auto file = JSONFile::load(url, fileManager);

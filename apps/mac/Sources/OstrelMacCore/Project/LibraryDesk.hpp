@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp> // CatalogRead holds a document
 
+#include <optional>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,6 +45,10 @@ inline constexpr const char* damagedCatalog = "could not read the studio catalog
 // Damaged: unreadable, not JSON (an empty file included), not an object, a "seq" that is neither
 // a non-negative integer nor null, or one of the row lists present but not a list. Never throws.
 [[nodiscard]] CatalogRead readCatalog(const std::filesystem::path& url, const FileManager& fileManager);
+
+// The document an edit starts from: the file's catalog, the default catalog when there is no file,
+// none when the file is damaged. Never throws.
+[[nodiscard]] std::optional<nlohmann::json> catalogToEdit(const std::filesystem::path& url, const FileManager& fileManager);
 
 // Pretty-printed with sorted keys, atomically; a failed write is tried once more at once, and the
 // second failure is thrown. The previous file stays whole on failure.

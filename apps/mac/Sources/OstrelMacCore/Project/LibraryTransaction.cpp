@@ -35,18 +35,10 @@ LibraryView LibraryDesk::edit(const LegacyPaths& paths, FileManager& fileManager
 {
     const auto url = catalogURL(paths, fileManager);
     const LibraryLock lock(url.parent_path(), fileManager);
-    auto read = readCatalog(url, fileManager);
-    nlohmann::json catalog;
-    switch (read.kind) {
-    case CatalogRead::Kind::damaged:
+    auto toEdit = catalogToEdit(url, fileManager);
+    if (!toEdit)
         throw LibraryError(damagedCatalog);
-    case CatalogRead::Kind::missing:
-        catalog = defaultCatalog();
-        break;
-    case CatalogRead::Kind::document:
-        catalog = std::move(read.document);
-        break;
-    }
+    nlohmann::json catalog = std::move(*toEdit);
     bringUpToDate(catalog);
     const auto items = CrashRecovery::read(url.parent_path(), fileManager);
     if (!items.empty())

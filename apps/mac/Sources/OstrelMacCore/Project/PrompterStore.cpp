@@ -168,18 +168,10 @@ LibraryView LibraryDesk::setPrompter(const LegacyPaths& paths, std::string_view 
 PrompterScript LibraryDesk::savePrompter(const PrompterScript& script, const PrompterAnchor& anchor, FileManager& fileManager)
 {
     const LibraryLock lock(anchor.catalog.parent_path(), fileManager);
-    auto read = readCatalog(anchor.catalog, fileManager);
-    nlohmann::json catalog;
-    switch (read.kind) {
-    case CatalogRead::Kind::damaged:
+    auto toEdit = catalogToEdit(anchor.catalog, fileManager);
+    if (!toEdit)
         throw LibraryError(damagedCatalog);
-    case CatalogRead::Kind::missing:
-        catalog = defaultCatalog();
-        break;
-    case CatalogRead::Kind::document:
-        catalog = std::move(read.document);
-        break;
-    }
+    nlohmann::json catalog = std::move(*toEdit);
     bringUpToDate(catalog);
     checkSpeed(script.speed);
     PrompterScript stored = script;

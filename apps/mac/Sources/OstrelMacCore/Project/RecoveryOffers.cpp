@@ -180,18 +180,10 @@ LibraryView LibraryDesk::reconcileRecovery(const LegacyPaths& paths, FileManager
     if (items.empty())
         return load(paths, fileManager);
     const bool journalNewer = CrashRecovery::journalIsNewer(folder, url, fileManager);
-    auto read = readCatalog(url, fileManager);
-    nlohmann::json catalog;
-    switch (read.kind) {
-    case CatalogRead::Kind::damaged:
+    auto toEdit = catalogToEdit(url, fileManager);
+    if (!toEdit)
         return load(paths, fileManager);
-    case CatalogRead::Kind::missing:
-        catalog = defaultCatalog();
-        break;
-    case CatalogRead::Kind::document:
-        catalog = std::move(read.document);
-        break;
-    }
+    nlohmann::json catalog = std::move(*toEdit);
     bringUpToDate(catalog);
     if (!applyOpen(catalog, items, journalNewer))
         return load(paths, fileManager);
