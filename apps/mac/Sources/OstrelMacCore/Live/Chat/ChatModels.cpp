@@ -33,6 +33,18 @@ ChatMessage ChatMessage::make(std::string_view nativeID, std::string destination
     return message;
 }
 
+HTTPTransport::~HTTPTransport() = default;
+
+std::optional<std::string> HTTPResponse::header(std::string_view name) const
+{
+    const std::string wanted = lowercased(name);
+    for (const auto& [key, value] : headers) {
+        if (lowercased(key) == wanted)
+            return value;
+    }
+    return std::nullopt;
+}
+
 std::string_view ChatProviderStatus::label() const
 {
     switch (kind) {

@@ -10,9 +10,11 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -135,6 +137,45 @@ public:
     [[nodiscard]] virtual std::string moderationReason() const = 0;
     // By default: exactly when the status is failed.
     [[nodiscard]] virtual bool canRestartAfterFailure() const;
+};
+
+// One HTTP request of a chat client, sent as it stands: method, headers, body and time-out unchanged.
+struct HTTPRequest {
+    std::string method = "GET";
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers; // name, value; sent in this order
+    std::string body;
+    std::chrono::milliseconds timeout{60'000};
+};
+
+struct HTTPResponse {
+    int statusCode = 0;
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers; // names in lower case, in arrival order
+
+    // The first header of that name (compared in lower case); none when absent.
+    [[nodiscard]] std::optional<std::string> header(std::string_view name) const;
+};
+
+struct HTTPExchange {
+    std::string body;
+    HTTPResponse response;
+};
+
+// A transport failure (no connection, TLS refused, timed out): the request got no HTTP answer.
+class HTTPTransportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Sends one request of a chat client and returns the answer whatever its status: a 3xx (redirects
+// are never followed), 4xx or 5xx comes back like a 200, and the client judges it. Blocks the
+// calling thread while the request runs; several requests may run at once from different threads.
+class HTTPTransport {
+public:
+    virtual ~HTTPTransport();
+    // Throws HTTPTransportError when no HTTP response arrives.
+    [[nodiscard]] virtual HTTPExchange send(const HTTPRequest& request) = 0;
 };
 
 // Hides credentials in every text chat shows or stores: each secret, its percent-encoded forms and
