@@ -1,6 +1,10 @@
 #include "Live/ProgramWatch.hpp"
 
+#include "Support/MainExecutor.hpp"
+
 #include <algorithm>
+#include <atomic>
+#include <cassert>
 #include <cmath>
 #include <ctime>
 
@@ -63,6 +67,28 @@ void ProgramWatch::setMicrophone(bool microphone)
     m_lastAudio.reset();
     m_energy = 0;
     m_samples = 0;
+}
+
+void ProgramWatch::followMicrophone(MicrophoneChoice choice, MainExecutor& executor)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_started)
+            return;
+    }
+    assert(!weak_from_this().expired() && "a followed ProgramWatch must be owned by a shared_ptr");
+    const bool selected = choice.selected();
+    // A model may report more than one change before the task runs; only the first schedules it.
+    auto scheduled = std::make_shared<std::atomic_bool>(false);
+    choice.onNextChange([weak = weak_from_this(), choice, &executor, scheduled] {
+        if (scheduled->exchange(true))
+            return;
+        executor.post([weak, choice, &executor] {
+            if (const auto watch = weak.lock())
+                watch->followMicrophone(choice, executor);
+        });
+    });
+    setMicrophone(selected);
 }
 
 void ProgramWatch::frame(std::string_view bgra, bool liveScreen)

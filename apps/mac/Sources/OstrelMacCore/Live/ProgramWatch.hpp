@@ -1,17 +1,21 @@
 // Watches what goes out while a live session runs: a silent microphone (at or below -55 dBFS for
 // 10 s), a frozen picture (no frame for 3 s), an unchanged live-screen picture (same 64-pixel
-// fingerprint for 10 s) and a stream without microphone. One lock guards everything; any thread.
-// The clock gives seconds of system uptime.
+// fingerprint for 10 s) and a stream without microphone. One lock guards everything; any thread,
+// except followMicrophone, which runs on the main thread like the models it reads. The clock gives
+// seconds of system uptime.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string_view>
 
 namespace ostrel {
+
+class MainExecutor;
 
 struct ProgramHealth {
     bool silent = false;
@@ -21,7 +25,15 @@ struct ProgramHealth {
     bool operator==(const ProgramHealth&) const = default;
 };
 
-class ProgramWatch final {
+// Whether a microphone is selected, as a main-thread model shows it: `selected` reads the choice,
+// `onNextChange` has the model call its argument once, on the main thread, at the next change of
+// what `selected` reads.
+struct MicrophoneChoice {
+    std::function<bool()> selected;
+    std::function<void(std::function<void()>)> onNextChange;
+};
+
+class ProgramWatch final : public std::enable_shared_from_this<ProgramWatch> {
 public:
     using Now = std::function<double()>;
     explicit ProgramWatch(Now now = {});
@@ -29,6 +41,11 @@ public:
     void start(bool microphone);
     void stop();
     void setMicrophone(bool microphone);
+    // Keeps the microphone flag in step with `choice` while the watch runs: applies the value read
+    // now, and each change of the choice posts one task on `executor` that reads it again. The
+    // task holds the watch weakly, so the watch must be owned by a shared_ptr; a stopped watch
+    // ends the following. Main thread.
+    void followMicrophone(MicrophoneChoice choice, MainExecutor& executor);
     void frame(std::string_view bgra, bool liveScreen);
     void frame(std::uint64_t fingerprint, bool liveScreen);
     void audio(std::span<const float> samples, double sampleRate);

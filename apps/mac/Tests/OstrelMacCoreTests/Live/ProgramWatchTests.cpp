@@ -1,5 +1,6 @@
 #include "Live/GoLiveStatus.hpp"
 #include "Live/ProgramWatch.hpp"
+#include "Support/FakeMainExecutor.hpp"
 #include "Support/FileManager.hpp"
 
 #include "TestHome.hpp"
@@ -7,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -82,6 +86,82 @@ TEST(ProgramWatch, FrozenAndUnchangedPictures)
     const auto base = ProgramWatch::fingerprint(frame);
     frame[99] = 'y';
     EXPECT_NE(ProgramWatch::fingerprint(frame), base);
+}
+
+// A main-thread model of the microphone choice whose change subscriptions last until the next change.
+struct MicrophoneModel {
+    bool selected = false;
+    int reads = 0;
+    std::vector<std::function<void()>> waiting;
+
+    void set(bool value)
+    {
+        selected = value;
+        auto due = std::move(waiting);
+        waiting.clear();
+        for (auto& notify : due)
+            notify();
+    }
+    MicrophoneChoice choice()
+    {
+        return {[this] {
+                    ++reads;
+                    return selected;
+                },
+            [this](std::function<void()> notify) { waiting.push_back(std::move(notify)); }};
+    }
+};
+
+TEST(ProgramWatch, FollowsTheMicrophoneChoiceOnTheMainThread)
+{
+    double now = 100;
+    auto watch = std::make_shared<ProgramWatch>([&now] { return now; });
+    FakeMainExecutor main;
+    MicrophoneModel model;
+    watch->followMicrophone(model.choice(), main);
+    EXPECT_EQ(model.reads, 0) << "a stopped watch does not follow";
+
+    watch->start(true);
+    watch->followMicrophone(model.choice(), main);
+    EXPECT_TRUE(watch->health().noMicrophone);
+
+    now += 20;
+    model.set(true);
+    model.set(true);
+    EXPECT_TRUE(watch->health().noMicrophone) << "the change is read again on a main-thread task";
+    EXPECT_EQ(main.drain(), 1) << "two changes before the task runs schedule it once";
+    EXPECT_FALSE(watch->health().noMicrophone);
+    now += 9.9;
+    EXPECT_FALSE(watch->health().silent) << "silence is measured from the switch";
+    now += 0.1;
+    EXPECT_TRUE(watch->health().silent);
+
+    ASSERT_EQ(model.waiting.size(), 1u);
+    const auto notify = model.waiting.front();
+    model.waiting.clear();
+    notify();
+    notify();
+    EXPECT_EQ(main.pending(), 1u) << "a subscription that reports twice schedules once";
+    model.selected = false;
+    main.drain();
+    EXPECT_TRUE(watch->health().noMicrophone);
+
+    watch->stop();
+    model.set(true);
+    const int reads = model.reads;
+    main.drain();
+    EXPECT_EQ(model.reads, reads);
+    EXPECT_TRUE(model.waiting.empty()) << "a stopped watch ends the following";
+
+    watch->start(false);
+    watch->followMicrophone(model.choice(), main);
+    const std::weak_ptr<ProgramWatch> gone = watch;
+    watch.reset();
+    ASSERT_TRUE(gone.expired()) << "the subscription holds the watch weakly";
+    model.set(false);
+    const int readsBefore = model.reads;
+    EXPECT_EQ(main.drain(), 1);
+    EXPECT_EQ(model.reads, readsBefore) << "the task does nothing once the watch is gone";
 }
 
 TEST(GoLiveStatus, ReadsStudioFileWithoutEverFailing)
