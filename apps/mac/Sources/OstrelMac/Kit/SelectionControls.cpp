@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include <cmath>
 #include <functional>
@@ -19,7 +20,7 @@ namespace {
 using ZephylTheme::Weight;
 
 // One tab or segment: a plain button that draws its own label; the owner tells it whether it is
-// the selected one.
+// the selected one, and a segment eases its label colour with `ink`.
 class SelectionButton final : public QAbstractButton {
 public:
     SelectionButton(const QString& title, QWidget* parent)
@@ -30,6 +31,7 @@ public:
     }
 
     bool selected = false;
+    KitEase* ink = nullptr;
     std::function<void(QPainter&, SelectionButton&)> draw;
     QSize hint;
 
@@ -114,6 +116,7 @@ PaperSegment::PaperSegment(const QStringList& values, SegmentSize size, const QC
     : QWidget(parent)
     , m_size(size)
     , m_fill(fill)
+    , m_motion(new QVariantAnimation(this))
 {
     const SegmentMetrics metrics = segmentMetrics(size);
     auto* row = new QHBoxLayout(this);
@@ -127,15 +130,14 @@ PaperSegment::PaperSegment(const QStringList& values, SegmentSize size, const QC
         segment->hint = QSize(static_cast<int>(std::ceil(fontMetrics.horizontalAdvance(values[i]) + 2 * metrics.inset)),
             static_cast<int>(metrics.height));
         segment->setSizePolicy(stretch ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+        segment->ink = new KitEase(segment, ZephylTheme::easeMilliseconds);
         segment->draw = [metrics](QPainter& painter, SelectionButton& self) {
             const QRectF box = QRectF(self.rect());
-            if (self.selected)
-                KitPainting::roundedCard(painter, box, metrics.pillRadius, ZephylTheme::raised(), Qt::transparent);
             const Weight weight = self.selected ? Weight::semibold
                                                 : (metrics.mediumWhenUnselected ? Weight::medium : Weight::regular);
             const double room = box.width() - 2 * metrics.inset;
             painter.setFont(fitted(ZephylTheme::font(metrics.font, weight), self.text(), room));
-            painter.setPen(self.selected ? ZephylTheme::text() : ZephylTheme::muted());
+            painter.setPen(KitPainting::blend(ZephylTheme::muted(), ZephylTheme::text(), self.ink->value()));
             const QString shown = painter.fontMetrics().elidedText(self.text(), Qt::ElideRight, static_cast<int>(room));
             painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, shown);
         };
@@ -143,6 +145,14 @@ PaperSegment::PaperSegment(const QStringList& values, SegmentSize size, const QC
         row->addWidget(segment);
         m_segments.push_back(segment);
     }
+    m_motion->setStartValue(0.0);
+    m_motion->setEndValue(1.0);
+    m_motion->setDuration(ZephylTheme::easeMilliseconds);
+    m_motion->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_motion, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_progress = value.toDouble();
+        update();
+    });
 }
 
 QWidget* PaperSegment::segment(int index) const
@@ -151,21 +161,70 @@ QWidget* PaperSegment::segment(int index) const
                                                                       : nullptr;
 }
 
+PaperSegment::Pill PaperSegment::restingPill() const
+{
+    if (const QWidget* chosen = m_selection ? segment(*m_selection) : nullptr)
+        return {QRectF(chosen->geometry()), 1};
+    return {m_from.rect, 0};
+}
+
+PaperSegment::Pill PaperSegment::currentPill() const
+{
+    const Pill to = restingPill();
+    if (m_motion->state() != QAbstractAnimation::Running)
+        return to;
+    // A pill that was not showing appears in place; one that goes away fades where it is.
+    const QRectF from = m_from.opacity > 0 ? m_from.rect : to.rect;
+    const QRectF target = to.opacity > 0 ? to.rect : from;
+    const double t = m_progress;
+    const auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    return {QRectF(QPointF(mix(from.left(), target.left()), mix(from.top(), target.top())),
+                QSizeF(mix(from.width(), target.width()), mix(from.height(), target.height()))),
+        mix(m_from.opacity, to.opacity)};
+}
+
+std::optional<QRectF> PaperSegment::pillRect() const
+{
+    const Pill pill = currentPill();
+    if (pill.opacity <= 0)
+        return std::nullopt;
+    return pill.rect;
+}
+
 void PaperSegment::setSelection(std::optional<int> index)
 {
+    if (index == m_selection)
+        return;
+    m_from = currentPill();
     m_selection = index;
+    const bool eases = isVisible();
     for (std::size_t i = 0; i < m_segments.size(); ++i) {
         auto* segment = static_cast<SelectionButton*>(m_segments[i]);
         segment->selected = index == static_cast<int>(i);
         segment->setAccessibleDescription(segment->selected ? QStringLiteral("selected") : QString());
+        if (eases)
+            segment->ink->setTarget(segment->selected);
+        else
+            segment->ink->settle(segment->selected);
         segment->update();
     }
+    m_motion->stop();
+    m_progress = eases ? 0 : 1;
+    if (eases)
+        m_motion->start();
+    update();
 }
 
 void PaperSegment::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    KitPainting::roundedCard(painter, QRectF(rect()), segmentMetrics(m_size).trackRadius, m_fill, ZephylTheme::line());
+    const SegmentMetrics metrics = segmentMetrics(m_size);
+    KitPainting::roundedCard(painter, QRectF(rect()), metrics.trackRadius, m_fill, ZephylTheme::line());
+    const Pill pill = currentPill();
+    if (pill.opacity <= 0)
+        return;
+    painter.setOpacity(pill.opacity);
+    KitPainting::roundedCard(painter, pill.rect, metrics.pillRadius, ZephylTheme::raised(), Qt::transparent);
 }
 
 } // namespace ostrel

@@ -1,7 +1,9 @@
 // The kit's two selection controls: the strip of text tabs across an inspector column and the
 // segmented control in four sizes. Neither keeps the selection: the caller sets it and hears a
 // click through `picked` (also on the already selected entry). Entries are addressed by their
-// position in the list the caller gave. Main thread; nothing throws.
+// position in the list the caller gave. The tabs switch at once; the segment's pill and label
+// colours ease over 0.12 s, and a new selection during the motion carries on from where the pill
+// is towards the latest choice. Main thread; nothing throws.
 #pragma once
 
 #include <QColor>
@@ -11,6 +13,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QVariantAnimation;
 
 namespace ostrel {
 
@@ -48,9 +51,12 @@ public:
     // With `stretch` the segments share out the width offered; otherwise each takes its label's.
     PaperSegment(const QStringList& values, SegmentSize size, const QColor& fill, bool stretch,
         QWidget* parent = nullptr);
+    // While hidden the pill moves at once; once shown it eases there.
     void setSelection(std::optional<int> index);
     [[nodiscard]] std::optional<int> selection() const { return m_selection; }
     [[nodiscard]] QWidget* segment(int index) const;
+    // Where the pill is drawn now, in the control's coordinates; none while no pill shows.
+    [[nodiscard]] std::optional<QRectF> pillRect() const;
 
 signals:
     void picked(int index);
@@ -59,10 +65,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Pill {
+        QRectF rect;
+        double opacity = 0;
+    };
+    // Where the pill rests for the current selection; with none it fades out where it was.
+    [[nodiscard]] Pill restingPill() const;
+    [[nodiscard]] Pill currentPill() const;
+
     SegmentSize m_size;
     QColor m_fill;
     std::optional<int> m_selection;
     std::vector<QWidget*> m_segments;
+    QVariantAnimation* m_motion;
+    Pill m_from;
+    double m_progress = 1;
 };
 
 } // namespace ostrel

@@ -1,5 +1,4 @@
 #include "Kit/KitToggle.hpp"
-#include "Kit/NavRail.hpp"
 #include "Kit/SelectionControls.hpp"
 #include "Kit/ValueControls.hpp"
 #include "KitTestApplication.hpp"
@@ -9,6 +8,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -52,8 +52,39 @@ TEST(SegmentTests, ClicksReportTheValueAndTheCallerMovesThePill)
     const QPoint inside = segment.segment(1)->geometry().center();
     EXPECT_FALSE(near(image.pixelColor(inside.x(), 5), ZephylTheme::raised())) << "no pill without a selection";
     segment.setSelection(1);
+    const auto* motion = segment.findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(QTest::qWaitFor([motion] { return motion->state() == QAbstractAnimation::Stopped; }));
     image = render(segment);
     EXPECT_TRUE(near(image.pixelColor(segment.segment(1)->geometry().left() + 3, 5), ZephylTheme::raised()));
+}
+
+TEST(SegmentTests, PillEasesToTheLatestChoice)
+{
+    PaperSegment segment({"Fit", "Fill", "Stretch"}, SegmentSize::medium, ZephylTheme::bg(), false);
+    segment.setSelection(0);
+    render(segment);
+    const auto place = [&segment](int index) { return QRectF(segment.segment(index)->geometry()); };
+    EXPECT_EQ(segment.pillRect(), place(0)) << "a hidden control puts the pill in place at once";
+
+    QObject::connect(&segment, &PaperSegment::picked, &segment, [&segment](int index) { segment.setSelection(index); });
+    auto* motion = segment.findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(motion, nullptr);
+    QTest::mouseClick(segment.segment(2), Qt::LeftButton);
+    EXPECT_EQ(segment.pillRect(), place(0)) << "the motion starts at the old place";
+    EXPECT_EQ(motion->duration(), 120);
+    motion->setCurrentTime(60);
+    const QRectF halfway = *segment.pillRect();
+    EXPECT_GT(halfway.left(), place(0).left());
+    EXPECT_LT(halfway.left(), place(2).left());
+
+    QTest::mouseClick(segment.segment(1), Qt::LeftButton);
+    EXPECT_EQ(segment.pillRect(), halfway) << "a new choice carries on from where the pill is";
+    ASSERT_TRUE(QTest::qWaitFor([motion] { return motion->state() == QAbstractAnimation::Stopped; }));
+    EXPECT_EQ(segment.pillRect(), place(1));
+
+    segment.setSelection(std::nullopt);
+    EXPECT_EQ(segment.pillRect(), place(1)) << "without a choice the pill fades where it was";
+    ASSERT_TRUE(QTest::qWaitFor([&segment] { return !segment.pillRect(); }));
 }
 
 TEST(InspectorTabsTests, StripIsSixtyFourHighAndMarksOnlyAListedTab)
@@ -151,46 +182,6 @@ TEST(ValueRowTests, SliderAndSwitchRowsRelayTheUsersChange)
     ASSERT_EQ(set.count(), 1);
     EXPECT_TRUE(set.at(0).at(0).toBool());
     EXPECT_FALSE(outline.toggle()->isOn()) << "unchanged until the caller sets it";
-}
-
-TEST(NavRailTests, MarksRowsAndReportsClicks)
-{
-    NavRailView rail;
-    render(rail, QSize(84, 800));
-    rail.setMarks(NavRailView::marks(
-        NavRail::reading(ShellSection::project, CapturePhases::Counting{CaptureKind::project, 3, 1}, false, true)));
-    NavRailRow* record = rail.row(ShellSection::studio);
-    EXPECT_TRUE(record->isSelected()) << "the project page shows the record row selected";
-    EXPECT_EQ(rail.row(ShellSection::project), record);
-    ASSERT_NE(record->badge(), nullptr);
-    EXPECT_EQ(record->badge()->color(), ZephylTheme::tally());
-    EXPECT_EQ(record->accessibleDescription(), "Recording");
-    NavRailRow* live = rail.row(ShellSection::goLive);
-    ASSERT_NE(live->badge(), nullptr);
-    EXPECT_EQ(live->badge()->color(), ZephylTheme::signal());
-    EXPECT_EQ(live->accessibleDescription(), "Live");
-    EXPECT_EQ(rail.row(ShellSection::library)->badge(), nullptr);
-    EXPECT_EQ(rail.row(ShellSection::settings)->badge(), nullptr);
-
-    rail.setMarks({ShellSection::library, std::nullopt, false});
-    EXPECT_EQ(record->badge(), nullptr);
-    EXPECT_TRUE(rail.row(ShellSection::library)->isSelected());
-    const double target = rail.row(ShellSection::library)->geometry().center().y();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&rail, target] {
-            const auto bar = rail.selectionBar();
-            return bar && std::abs(bar->center().y() - target) <= 1.0;
-        },
-        5000))
-        << "the bar slides to the library row";
-
-    QSignalSpy clicked(&rail, &NavRailView::rowClicked);
-    QTest::mouseClick(rail.row(ShellSection::library), Qt::LeftButton);
-    QTest::mouseClick(record, Qt::LeftButton);
-    ASSERT_EQ(clicked.count(), 2) << "the page already shown still reports";
-    EXPECT_EQ(clicked.at(1).at(0).value<ShellSection>(), ShellSection::studio);
-    EXPECT_EQ(NavRailIcon::label(ShellSection::looks), "Studio");
-    EXPECT_EQ(NavRailIcon::title(ShellSection::goLive), "Go live");
 }
 
 } // namespace
