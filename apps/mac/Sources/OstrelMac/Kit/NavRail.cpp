@@ -1,7 +1,13 @@
 #include "Kit/NavRail.hpp"
 
+#include "Capture/DisplayPreview.hpp"
+#include "Capture/RecordMode.hpp"
+#include "Capture/SourceBoard.hpp"
+#include "Composite/Compositor.hpp"
 #include "Kit/KitPainting.hpp"
 #include "Kit/Paper.hpp"
+#include "StudioMenu.hpp"
+#include "Support/FileManager.hpp"
 #include "ZephylTheme.hpp"
 
 #include <QApplication>
@@ -15,6 +21,7 @@
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <utility>
 
 namespace ostrel {
 
@@ -288,8 +295,11 @@ void NavRailRow::paintEvent(QPaintEvent*)
         painter.fontMetrics().elidedText(text(), Qt::ElideRight, static_cast<int>(box.width())));
 }
 
-NavRailView::NavRailView(QWidget* parent)
+NavRailView::NavRailView(const DisplayPreview& preview, StudioMenu& menu, std::string windowID, QWidget* parent)
     : QWidget(parent)
+    , m_preview(preview)
+    , m_menu(&menu)
+    , m_windowID(std::move(windowID))
     , m_slide(new QVariantAnimation(this))
 {
     setObjectName("navRail");
@@ -303,7 +313,7 @@ NavRailView::NavRailView(QWidget* parent)
     column->addSpacing(14);
     const auto add = [this, column](ShellSection section) {
         auto* entry = new NavRailRow(section, this);
-        connect(entry, &QAbstractButton::clicked, this, [this, section] { emit rowClicked(section); });
+        connect(entry, &QAbstractButton::clicked, this, [this, section] { openRow(section); });
         m_rows[section] = entry;
         column->addWidget(entry);
     };
@@ -319,6 +329,27 @@ NavRailView::NavRailView(QWidget* parent)
         m_barY = value.toDouble();
         update();
     });
+    connect(&menu, &StudioMenu::changed, this, &NavRailView::refresh);
+    refresh();
+}
+
+void NavRailView::refresh()
+{
+    if (!m_menu)
+        return;
+    const Compositor& compositor = m_preview.compositor();
+    const NavRailReading reading = NavRail::reading(m_menu->pages().page(m_windowID).section, m_menu->capture(),
+        compositor.isRecording(), compositor.isPublishing());
+    setMarks(marks(reading));
+}
+
+void NavRailView::openRow(ShellSection section)
+{
+    if (!m_menu)
+        return;
+    if (section == ShellSection::studio)
+        section = RecordMode::resolved(RecordMode::load(SourceBoard::defaultHome(), FileManager::standard()));
+    m_menu->open(section, m_windowID);
 }
 
 NavRailRow* NavRailView::row(ShellSection section) const
@@ -339,6 +370,10 @@ std::optional<double> NavRailView::barCentre() const
 
 void NavRailView::setMarks(const Marks& marks)
 {
+    // The controller changes far more often than the marks; an unchanged reading must not cut a
+    // slide short.
+    if (marks == m_marks)
+        return;
     const std::optional<double> before = barCentre();
     m_marks = marks;
     for (const auto& [section, entry] : m_rows) {

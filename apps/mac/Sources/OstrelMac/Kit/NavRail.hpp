@@ -1,9 +1,10 @@
 // The navigation rail at the left edge of every main window: the application's mark, one row per
 // page and the settings row at the bottom. It shows which page the window is on, a pulsing red
 // dot on the record row while a take is prepared or recorded, a pulsing green dot on the live row
-// while the program streams, and reports a click on a row. Which row is selected and which owns a
-// recording is decided by the caller (the studio's rail reading); the rail only draws it. Main
-// thread; nothing throws.
+// while the program streams, and switches the window's page through the studio controller when a
+// row is clicked. Which row is selected and which owns a recording is the studio's rail reading
+// (NavRail); the rail draws it afresh whenever the controller changes, reading the window's
+// compositor at that moment. Main thread; nothing throws.
 #pragma once
 
 #include "App/ShellModel.hpp"
@@ -11,17 +12,21 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <map>
 #include <optional>
+#include <string>
 
 class QVariantAnimation;
 
 namespace ostrel {
 
+class DisplayPreview;
 class KitEase;
+class StudioMenu;
 
 namespace NavRailIcon {
 // The text under a row's glyph: "Record", "Studio" (the looks page), "Library", "Edit", "Live",
@@ -95,17 +100,14 @@ public:
         ShellSection::library, ShellSection::editor, ShellSection::goLive};
     static constexpr double railWidth = 84;
 
-    explicit NavRailView(QWidget* parent = nullptr);
-    void setMarks(const Marks& marks);
+    // The rail of the window `windowID`; `preview` (only its compositor is read) must outlive it.
+    NavRailView(const DisplayPreview& preview, StudioMenu& menu, std::string windowID, QWidget* parent = nullptr);
     // The marks of a rail reading: its rows, and the live dot only with the live flag.
     [[nodiscard]] static Marks marks(const NavRailReading& reading);
+    [[nodiscard]] Marks currentMarks() const { return m_marks; }
     [[nodiscard]] NavRailRow* row(ShellSection section) const;
     // Where the selection bar is drawn now (it slides between rows).
     [[nodiscard]] std::optional<QRectF> selectionBar() const;
-
-signals:
-    // The row's own section: studio for the record row; the caller resolves which record page.
-    void rowClicked(ShellSection section);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -113,7 +115,14 @@ protected:
 
 private:
     [[nodiscard]] std::optional<double> barCentre() const;
+    void refresh();
+    void setMarks(const Marks& marks);
+    // The record row opens the record page last used; every other row its own page.
+    void openRow(ShellSection section);
 
+    const DisplayPreview& m_preview;
+    QPointer<StudioMenu> m_menu;
+    const std::string m_windowID;
     Marks m_marks;
     std::map<ShellSection, NavRailRow*> m_rows;
     QVariantAnimation* m_slide;

@@ -1,6 +1,8 @@
 // One page built from every kit control, as the pages will be: it must lay out and render, and
 // with OSTREL_KIT_GALLERY_HOLD_MS set (and a real display) it stays on screen that long so that
 // it can be looked at.
+#include "Capture/DisplayPreview.hpp"
+#include "Composite/Compositor.hpp"
 #include "Kit/AmberNotice.hpp"
 #include "Kit/FlowLayout.hpp"
 #include "Kit/KitButton.hpp"
@@ -15,6 +17,7 @@
 #include "Kit/StatusDisplays.hpp"
 #include "Kit/ValueControls.hpp"
 #include "KitTestApplication.hpp"
+#include "StudioMenu.hpp"
 #include "ZephylTheme.hpp"
 
 #include <QHBoxLayout>
@@ -50,16 +53,15 @@ QWidget* buttonsRow()
     return row;
 }
 
-QWidget* gallery()
+// The rail shows the record page selected, recording, and the live dot.
+QWidget* gallery(const DisplayPreview& preview, StudioMenu& menu)
 {
     auto* window = new ZephylBackdrop;
     window->setObjectName("kitGallery");
     auto* shell = new QHBoxLayout(window);
     shell->setContentsMargins(0, 0, 0, 0);
     shell->setSpacing(0);
-    auto* rail = new NavRailView;
-    rail->setMarks({ShellSection::studio, ShellSection::studio, true});
-    shell->addWidget(rail);
+    shell->addWidget(new NavRailView(preview, menu, "gallery"));
 
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
@@ -133,7 +135,14 @@ QWidget* gallery()
 
 TEST(KitGalleryTests, PageOfEveryControlLaysOutAndRenders)
 {
-    std::unique_ptr<QWidget> window(gallery());
+    const auto compositor = std::make_shared<Compositor>();
+    compositor->setPublishing(true);
+    const DisplayPreview preview(compositor);
+    StudioMenu menu;
+    menu.attach("gallery");
+    menu.open(ShellSection::studio, "gallery");
+    menu.setCapture(CapturePhases::Recording{CaptureKind::quick, "take.mp4"});
+    std::unique_ptr<QWidget> window(gallery(preview, menu));
     const QImage image = testing::render(*window, QSize(1280, 800));
     ASSERT_EQ(image.size(), QSize(1280, 800));
     EXPECT_TRUE(testing::near(image.pixelColor(2, 790), ZephylTheme::bg()));

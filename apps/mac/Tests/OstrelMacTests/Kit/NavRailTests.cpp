@@ -1,0 +1,114 @@
+#include "Kit/NavRail.hpp"
+
+#include "Capture/DisplayPreview.hpp"
+#include "Capture/SourceBoard.hpp"
+#include "Composite/Compositor.hpp"
+#include "KitTestApplication.hpp"
+#include "StudioMenu.hpp"
+#include "TestHome.hpp"
+#include "ZephylTheme.hpp"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace ostrel {
+namespace {
+
+using testing::render;
+
+struct Window {
+    std::shared_ptr<Compositor> compositor = std::make_shared<Compositor>();
+    DisplayPreview preview{compositor};
+    StudioMenu menu;
+    NavRailView rail{preview, menu, "A"};
+};
+
+TEST(NavRailTests, MarksFollowTheControllerAndTheCompositor)
+{
+    Window window;
+    render(window.rail, QSize(84, 800));
+    NavRailRow* record = window.rail.row(ShellSection::studio);
+    EXPECT_TRUE(record->isSelected()) << "a window the controller does not know reads as the quick page";
+
+    window.menu.attach("A");
+    window.menu.open(ShellSection::project, "A");
+    EXPECT_TRUE(record->isSelected());
+    EXPECT_EQ(window.rail.row(ShellSection::project), record);
+
+    window.menu.setCapture(CapturePhases::Counting{CaptureKind::project, 3, 1});
+    ASSERT_NE(record->badge(), nullptr);
+    EXPECT_EQ(record->badge()->color(), ZephylTheme::tally());
+    EXPECT_EQ(record->accessibleDescription(), "Recording");
+
+    window.compositor->setPublishing(true);
+    EXPECT_EQ(window.rail.row(ShellSection::goLive)->badge(), nullptr) << "the compositor is read when the menu changes";
+    window.menu.show(ShellSection::project, "A", false);
+    NavRailRow* live = window.rail.row(ShellSection::goLive);
+    ASSERT_NE(live->badge(), nullptr);
+    EXPECT_EQ(live->badge()->color(), ZephylTheme::signal());
+    EXPECT_EQ(live->accessibleDescription(), "Live");
+    for (const ShellSection section : {ShellSection::looks, ShellSection::library, ShellSection::editor,
+             ShellSection::settings}) {
+        EXPECT_EQ(window.rail.row(section)->badge(), nullptr);
+    }
+
+    window.compositor->setRecording(true);
+    window.menu.setCapture(CapturePhases::Idle{});
+    EXPECT_NE(record->badge(), nullptr) << "the live program take still records";
+    window.compositor->setRecording(false);
+    window.compositor->setPublishing(false);
+    window.menu.open(ShellSection::library, "A");
+    EXPECT_EQ(record->badge(), nullptr);
+    EXPECT_EQ(live->badge(), nullptr);
+    EXPECT_TRUE(window.rail.row(ShellSection::library)->isSelected());
+    const double target = window.rail.row(ShellSection::library)->geometry().center().y();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&window, target] {
+            const auto bar = window.rail.selectionBar();
+            return bar && std::abs(bar->center().y() - target) <= 1.0;
+        },
+        5000))
+        << "the bar slides to the library row";
+}
+
+TEST(NavRailTests, RecordRowOpensTheRememberedRecordPage)
+{
+    Window window;
+    render(window.rail, QSize(84, 800));
+    window.menu.attach("A");
+    const auto file = SourceBoard::defaultHome() / ".ostrel" / "record-mode.txt";
+    struct Case {
+        const char* label;
+        const char* stored; // none: no file
+        ShellSection opened;
+    };
+    const Case cases[] = {
+        {"nothing stored", nullptr, ShellSection::quick},
+        {"studio", "studio", ShellSection::studio},
+        {"project", "project", ShellSection::project},
+        {"any other text", "looks", ShellSection::quick},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.label);
+        window.menu.open(ShellSection::library, "A");
+        std::filesystem::remove(file);
+        if (entry.stored)
+            testing::writeText(file, entry.stored);
+        QTest::mouseClick(window.rail.row(ShellSection::studio), Qt::LeftButton);
+        EXPECT_EQ(window.menu.pages().page("A").section, entry.opened);
+    }
+
+    QTest::mouseClick(window.rail.row(ShellSection::settings), Qt::LeftButton);
+    EXPECT_EQ(window.menu.pages().page("A").section, ShellSection::settings);
+    const std::int64_t before = window.menu.tick();
+    QTest::mouseClick(window.rail.row(ShellSection::settings), Qt::LeftButton);
+    EXPECT_EQ(window.menu.tick(), before + 1) << "the page already shown is opened again";
+    EXPECT_EQ(NavRailIcon::label(ShellSection::looks), "Studio");
+    EXPECT_EQ(NavRailIcon::title(ShellSection::goLive), "Go live");
+}
+
+} // namespace
+} // namespace ostrel
