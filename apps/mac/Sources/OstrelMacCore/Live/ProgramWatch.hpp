@@ -42,9 +42,9 @@ public:
     void stop();
     void setMicrophone(bool microphone);
     // Keeps the microphone flag in step with `choice` while the watch runs: applies the value read
-    // now, and each change of the choice posts one task on `executor` that reads it again. The
-    // task holds the watch weakly, so the watch must be owned by a shared_ptr; a stopped watch
-    // ends the following. Main thread.
+    // now, and each change of the choice posts one task on `executor` (which must outlive the
+    // following) that reads it again. The task holds the watch weakly, so the watch must be owned
+    // by a shared_ptr; a stopped watch ends the following. Main thread.
     void followMicrophone(MicrophoneChoice choice, MainExecutor& executor);
     void frame(std::string_view bgra, bool liveScreen);
     void frame(std::uint64_t fingerprint, bool liveScreen);
