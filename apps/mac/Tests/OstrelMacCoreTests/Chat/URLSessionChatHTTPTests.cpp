@@ -1,6 +1,8 @@
 #include "Live/Chat/URLSessionChatHTTP.hpp"
 
 #include "Support/Text.hpp"
+
+#include "ErrorMatchers.hpp"
 #include "LoopbackHTTPServer.hpp"
 
 #include <gmock/gmock.h>
@@ -120,6 +122,22 @@ TEST(URLSessionChatHTTP, ThrowsATransportErrorWhenNoAnswerArrives)
     EXPECT_THROW((void)URLSessionChatHTTP().send(slow), HTTPTransportError);
     EXPECT_THROW((void)URLSessionChatHTTP().send(get(server.url("/dropped"))), HTTPTransportError);
     EXPECT_THROW((void)URLSessionChatHTTP().send(get("ftp://127.0.0.1/")), HTTPTransportError);
+}
+
+TEST(URLSessionChatHTTP, RefusesRequestsThatWouldSmuggleInHeaders)
+{
+    LoopbackHTTPServer server;
+    HTTPRequest brokenValue = get(server.url("/"));
+    brokenValue.headers = {{"Authorization", "Bearer token\r\nX-Injected: yes"}};
+    HTTPRequest brokenName = get(server.url("/"));
+    brokenName.headers = {{"Bad Name", "value"}};
+    HTTPRequest brokenMethod = get(server.url("/"));
+    brokenMethod.method = "GET / HTTP/1.1\r\nX-Injected: yes\r\n\r\nGET";
+    for (const HTTPRequest& request : {brokenValue, brokenName, brokenMethod}) {
+        EXPECT_THAT([&] { (void)URLSessionChatHTTP().send(request); },
+            ostrel::testing::ThrowsError<HTTPTransportError>("The request has a method, address or header that cannot be sent."));
+    }
+    EXPECT_TRUE(server.requests().empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -67,6 +68,26 @@ size_t writeHeader(char* data, size_t size, size_t count, void* context) noexcep
     }
 }
 
+bool isToken(std::string_view text)
+{
+    constexpr std::string_view marks = "!#$%&'*+-.^_`|~";
+    return !text.empty() && std::all_of(text.begin(), text.end(), [&](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || marks.find(c) != std::string_view::npos;
+    });
+}
+
+// A line break in a name, value or method would let one header or the request line smuggle in
+// others; such a request is refused rather than cut.
+void requireSendable(const HTTPRequest& request)
+{
+    const auto breaksLine = [](std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; };
+    bool sendable = isToken(request.method) && !breaksLine(request.url);
+    for (const auto& [name, value] : request.headers)
+        sendable = sendable && isToken(name) && !breaksLine(value);
+    if (!sendable)
+        throw HTTPTransportError("The request has a method, address or header that cannot be sent.");
+}
+
 bool hasHeader(const HTTPRequest& request, std::string_view name)
 {
     const std::string wanted = lowercased(name);
@@ -124,6 +145,7 @@ URLSessionChatHTTP::URLSessionChatHTTP()
 
 HTTPExchange URLSessionChatHTTP::send(const HTTPRequest& request)
 {
+    requireSendable(request);
     EasyHandle handle(curl_easy_init());
     if (!handle)
         throw HTTPTransportError("The request could not be prepared.");
