@@ -66,11 +66,11 @@ ChatSession::ChatSession(std::shared_ptr<ChatSnapshot> snapshot, MainExecutor& m
         m_assistant = std::move(setup.assistant);
         return;
     }
-    m_ownAnswers = std::make_shared<AnswerBookStore>(AnswerBook{}, std::nullopt, FileManager::standard());
     ChatAssistantSetup assistantSetup;
     assistantSetup.now = m_now;
     assistantSetup.background = m_background;
-    m_assistant = ChatAssistant::make(m_ownAnswers, main, std::move(assistantSetup));
+    m_assistant = ChatAssistant::make(std::make_shared<AnswerBookStore>(AnswerBook{}, std::nullopt, FileManager::standard()), main,
+        std::move(assistantSetup));
 }
 
 ChatSession::~ChatSession()

@@ -151,7 +151,6 @@ private:
     std::vector<StreamPresetRecord> m_destinations;
     bool m_publishing = false;
     std::string m_snapshotFailure;
-    std::shared_ptr<AnswerBookStore> m_ownAnswers; // only when the session made its own assistant
     std::shared_ptr<ChatAssistant> m_assistant;
     std::function<void()> m_onChange;
     std::map<std::string, Entry> m_providers;
