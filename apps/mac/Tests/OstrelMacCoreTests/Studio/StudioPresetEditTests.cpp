@@ -396,7 +396,7 @@ TEST(StudioPresetEdit, PresetAndLibraryEditsInTwoProcessesLoseNothing)
 {
     const auto file = catalogFile();
     (void)addPreset("Shared");
-    constexpr int edits = 30;
+    constexpr int edits = 60;
     const std::vector<std::function<void(int)>> writers {
         [](int index) {
             (void)StudioPresetEdit::setDisplayName(paths(), "preset-1", "key-" + std::to_string(index), "Name",
@@ -408,12 +408,17 @@ TEST(StudioPresetEdit, PresetAndLibraryEditsInTwoProcessesLoseNothing)
             });
         },
     };
+    // Both start together, so their transactions overlap.
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
     std::vector<pid_t> children;
     for (const auto& writer : writers) {
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            int status = 0;
+            ::close(start[1]);
+            char byte = 0;
+            int status = ::read(start[0], &byte, 1) == 0 ? 0 : 1;
             try {
                 for (int index = 0; index < edits; ++index)
                     writer(index);
@@ -424,6 +429,8 @@ TEST(StudioPresetEdit, PresetAndLibraryEditsInTwoProcessesLoseNothing)
         }
         children.push_back(pid);
     }
+    ::close(start[0]);
+    ::close(start[1]);
     for (const pid_t pid : children) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
