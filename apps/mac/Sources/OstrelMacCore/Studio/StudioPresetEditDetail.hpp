@@ -43,8 +43,8 @@ namespace ostrel::detail {
 [[nodiscard]] std::optional<StudioPresetRecord> record(const nlohmann::json& row);
 [[nodiscard]] std::map<std::string, std::string> displayNames(const nlohmann::json& row);
 [[nodiscard]] std::vector<std::string> microphoneIDs(const nlohmann::json& row);
-// Numbers whose integer value is 1 ... 2^32 - 1, without repeats; a list that is not an array
-// gives none.
+// The numbers whose integer value is 1 ... 2^32 - 1, without repeats, first kept; empty for a
+// value that is not a list.
 [[nodiscard]] std::vector<std::uint32_t> screenIDs(const nlohmann::json& list);
 [[nodiscard]] LookSetup setup(const nlohmann::json& row);
 
