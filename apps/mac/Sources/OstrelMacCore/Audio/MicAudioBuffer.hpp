@@ -1,5 +1,6 @@
 // A block of filtered microphone samples (mono floats) with its rate and capture time, handed
-// from the microphone feed to the outputs; LiveMicrophoneSink is the live output's side of it.
+// from the microphone filter to the outputs; LiveMicrophoneSink is the live output's side of it.
+// A consumer delivers each of `preceding` first, in order, then the block itself.
 #pragma once
 
 #include <optional>
@@ -10,8 +11,9 @@ namespace ostrel {
 struct MicAudioBuffer {
     std::vector<float> samples;
     double sampleRate = 48000;
-    std::optional<double> capturedAt; // host seconds of the first sample
+    std::optional<double> capturedAt; // host seconds of the first sample on the monotonic clock
     std::vector<MicAudioBuffer> preceding;
+    bool operator==(const MicAudioBuffer&) const = default;
 };
 
 class LiveMicrophoneSink {

@@ -9,7 +9,12 @@
 #include "OstrelCameraKit/CameraDefinition.hpp"
 #include "Platform/CaptureDevices/LinuxCaptureDevices.hpp"
 #include "Project/LegacyPaths.hpp"
+#include "Studio/LiveBubbleStore.hpp"
+#include "Studio/SmartFollow.hpp"
+#include "Studio/SmartScreens.hpp"
+#include "Studio/StudioFile.hpp"
 #include "Studio/StudioPresetEdit.hpp"
+#include "Studio/StudioPresetError.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
 
@@ -47,6 +52,14 @@ std::optional<std::int64_t> rounded(double value)
 std::filesystem::path dataFolder(const std::filesystem::path& home)
 {
     return home / ".ostrel";
+}
+
+// The sentence a failed catalog edit shows: the preset error's own, else the error's description.
+std::string failureText(const std::exception& error)
+{
+    if (dynamic_cast<const StudioPresetError*>(&error))
+        return error.what();
+    return StudioFile::describe(error);
 }
 
 std::optional<std::string> readText(const std::filesystem::path& path, const FileManager& fileManager)
@@ -501,6 +514,20 @@ std::vector<std::string> SourceBoard::microphoneIDsForNewPreset(const DeviceChoi
     return {std::move(id)};
 }
 
+void SourceBoard::usePresetDevices(const StudioPresetRecord& preset, std::string_view layout,
+    const std::filesystem::path& home)
+{
+    const PresetDeviceChoice choice = StudioPresetEdit::devices(preset);
+    if (choice.cameraID)
+        assign(m_camera, DeviceChoice::chosen(*choice.cameraID));
+    if (choice.microphoneID)
+        assign(m_microphone, DeviceChoice::chosen(*choice.microphoneID));
+    if (choice.cameraID || choice.microphoneID)
+        persistDeviceChoice(home);
+    if (choice.cameraID)
+        alignCast(*choice.cameraID, layout, home);
+}
+
 void SourceBoard::renameWindow(const ListedWindow& window, std::string_view name, const std::filesystem::path& home)
 {
     if (window.windowID == 0) {
@@ -518,6 +545,20 @@ void SourceBoard::renameWindow(const ListedWindow& window, std::string_view name
 
 void SourceBoard::renameDisplay(const ListedDisplay& display, std::string_view name, const std::filesystem::path& home)
 {
+    if (!m_activePresetID.empty()) {
+        try {
+            const StudioPresetList list =
+                StudioPresetEdit::setDisplayName(LegacyPaths {home}, m_activePresetID, display.stableKey, name, *m_fileManager);
+            const auto active = std::find_if(list.presets.begin(), list.presets.end(),
+                [this](const StudioPresetRecord& preset) { return preset.id == m_activePresetID; });
+            if (active != list.presets.end())
+                assign(m_presetDisplayNames, active->displayNames);
+            assign(m_renameMessage, std::string());
+        } catch (const std::exception& error) {
+            assign(m_renameMessage, failureText(error));
+        }
+        return;
+    }
     const std::filesystem::path file = dataFolder(home) / "display-names.json";
     if (const auto message = NameBook::save(display.stableKey, name, file, *m_fileManager)) {
         assign(m_renameMessage, *message);
@@ -581,10 +622,30 @@ void SourceBoard::togglePin(std::string_view kind, std::uint32_t id, const std::
     assign(m_pinMessage, std::string());
 }
 
-void SourceBoard::showPreset(std::string id, std::map<std::string, std::string> displayNames)
+void SourceBoard::setSmartScreen(std::uint32_t id, bool on, const std::vector<std::uint32_t>& attached,
+    const std::filesystem::path& home)
 {
-    assign(m_activePresetID, std::move(id));
-    assign(m_presetDisplayNames, std::move(displayNames));
+    const SmartScreenChoice choice = SmartScreens::toggle(id, on, m_smartScreens, attached);
+    const auto* saved = std::get_if<SmartScreenChoice::Saved>(&choice.value);
+    if (!saved) {
+        assign(m_smartScreenMessage, std::string("Smart needs at least one screen."));
+        return;
+    }
+    try {
+        StudioPresetEdit::saveSmartScreens(SmartFollow::eligible(saved->ids), LegacyPaths {home}, m_activePresetID,
+            *m_fileManager);
+    } catch (const std::exception& error) {
+        assign(m_smartScreenMessage, failureText(error));
+        return;
+    }
+    assign(m_smartScreens, saved->ids);
+    assign(m_smartScreenMessage, std::string());
+}
+
+void SourceBoard::showPreset(const StudioPresetRecord& preset)
+{
+    assign(m_activePresetID, preset.id);
+    assign(m_presetDisplayNames, preset.displayNames);
 }
 
 void SourceBoard::clearPreset()
@@ -602,6 +663,30 @@ void SourceBoard::presetsChanged()
 void SourceBoard::noteLiveBubble(std::string message)
 {
     assign(m_liveBubbleMessage, std::move(message));
+}
+
+void SourceBoard::setLiveBubble(bool shown, bool recording, const std::filesystem::path& home)
+{
+    if (recording) {
+        assign(m_liveBubbleMessage, std::string("Stop the recording before changing the live bubble."));
+        return;
+    }
+    if (auto message = LiveBubbleStore::save(shown, home, *m_fileManager)) {
+        assign(m_liveBubbleMessage, std::move(*message));
+        return;
+    }
+    assign(m_liveBubble, shown);
+    assign(m_liveBubbleMessage, std::string());
+}
+
+void SourceBoard::setHideBubbleWhileRecording(bool hide, const std::filesystem::path& home)
+{
+    if (auto message = LiveBubbleStore::saveHideWhileRecording(hide, home, *m_fileManager)) {
+        assign(m_liveBubbleMessage, std::move(*message));
+        return;
+    }
+    assign(m_hideBubbleWhileRecording, hide);
+    assign(m_liveBubbleMessage, std::string());
 }
 
 void SourceBoard::setLiveBubbleState(bool shown, bool hideWhileRecording)

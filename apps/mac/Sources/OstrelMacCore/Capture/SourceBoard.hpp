@@ -21,6 +21,7 @@
 #include "Platform/CaptureDevices/CaptureDevices.hpp"
 #include "Platform/ShareableContent/ShareableContent.hpp"
 #include "Studio/CameraCast.hpp"
+#include "Studio/StudioPresetRecord.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -92,9 +93,14 @@ public:
     [[nodiscard]] static std::string idForNewPreset(const DeviceChoice& choice, std::string_view defaultID);
     [[nodiscard]] std::vector<std::string> microphoneIDsForNewPreset() const;
     [[nodiscard]] static std::vector<std::string> microphoneIDsForNewPreset(const DeviceChoice& choice, std::string_view defaultID);
+    // Takes the camera and microphone the preset names (leaving the others), remembers them, and
+    // makes the preset's camera the active member of the layout's cast.
+    void usePresetDevices(const StudioPresetRecord& preset, std::string_view layout, const std::filesystem::path& home);
 
     // Names and pins.
     void renameWindow(const ListedWindow& window, std::string_view name, const std::filesystem::path& home);
+    // With an active preset the name goes onto that preset in the studio catalog, and the names
+    // file keeps its alias for when no preset is active; without one, into the names file.
     void renameDisplay(const ListedDisplay& display, std::string_view name, const std::filesystem::path& home);
     [[nodiscard]] std::map<std::string, std::string> customNames() const;
     [[nodiscard]] std::map<std::string, std::string> namesKeptOnUpdate() const;
@@ -103,11 +109,20 @@ public:
     [[nodiscard]] bool isPinned(std::string_view kind, std::uint32_t id) const;
     void togglePin(std::string_view kind, std::uint32_t id, const std::filesystem::path& home);
 
+    // Includes or leaves out one display of the smart selection, stored in the studio catalog (and
+    // on the active preset); the last attached display cannot be left out.
+    void setSmartScreen(std::uint32_t id, bool on, const std::vector<std::uint32_t>& attached,
+        const std::filesystem::path& home);
+
     // The active studio preset as the board shows it.
-    void showPreset(std::string id, std::map<std::string, std::string> displayNames);
+    void showPreset(const StudioPresetRecord& preset);
     void clearPreset();
     void presetsChanged();
+
+    // The floating bubble's two settings; the bubble cannot be switched while recording.
     void noteLiveBubble(std::string message);
+    void setLiveBubble(bool shown, bool recording, const std::filesystem::path& home);
+    void setHideBubbleWhileRecording(bool hide, const std::filesystem::path& home);
 
     [[nodiscard]] std::uint64_t changeCount() const { return m_changes; }
 

@@ -1,6 +1,64 @@
 #include "Composite/Compositor.hpp"
 
+#include "Audio/MicFilter.hpp"
+
 namespace ostrel {
+
+Compositor::Compositor() : Compositor(std::make_shared<MicFilter>()) {}
+
+Compositor::Compositor(std::shared_ptr<MicFilter> micFilter) : m_micFilter(std::move(micFilter)) {}
+
+StudioLayout Compositor::layout() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_layout;
+}
+
+void Compositor::setLayout(StudioLayout layout)
+{
+    std::lock_guard lock(m_mutex);
+    m_layout = layout;
+}
+
+bool Compositor::isCameraEnabled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cameraEnabled;
+}
+
+void Compositor::setCameraEnabled(bool enabled)
+{
+    std::lock_guard lock(m_mutex);
+    m_cameraEnabled = enabled;
+}
+
+CutoutQuality Compositor::cutoutQuality() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cutoutQuality;
+}
+
+void Compositor::setCutoutQuality(CutoutQuality quality)
+{
+    std::lock_guard lock(m_mutex);
+    m_cutoutQuality = quality;
+}
+
+bool Compositor::micNoiseReduction() const
+{
+    return m_micFilter->enabled();
+}
+
+std::string Compositor::micNoiseReductionProblem() const
+{
+    return m_micFilter->problem();
+}
+
+void Compositor::setMicNoiseReduction(bool on)
+{
+    // The filter has its own lock; the compositor's is never held around it.
+    m_micFilter->setEnabled(on);
+}
 
 FramePicture Compositor::framePicture() const
 {

@@ -3,14 +3,42 @@
 // may call them.
 #pragma once
 
+#include "Studio/CutoutQuality.hpp"
 #include "Studio/FramePicture.hpp"
+#include "Studio/StudioLayout.hpp"
 
+#include <memory>
 #include <mutex>
+#include <string>
 
 namespace ostrel {
 
+class MicFilter;
+
 class Compositor {
 public:
+    // Keeps the filter for its whole life; the default makes a new one.
+    Compositor();
+    explicit Compositor(std::shared_ptr<MicFilter> micFilter);
+
+    // The program layout; a new compositor starts with picture in picture.
+    [[nodiscard]] StudioLayout layout() const;
+    void setLayout(StudioLayout layout);
+
+    // Whether the camera is drawn; on at the start.
+    [[nodiscard]] bool isCameraEnabled() const;
+    void setCameraEnabled(bool enabled);
+
+    // The person cutout's level of detail; CutoutQuality::standard at the start.
+    [[nodiscard]] CutoutQuality cutoutQuality() const;
+    void setCutoutQuality(CutoutQuality quality);
+
+    // The microphone filter's noise-reduction switch and the sentence of its last failure.
+    [[nodiscard]] bool micNoiseReduction() const;
+    [[nodiscard]] std::string micNoiseReductionProblem() const;
+    void setMicNoiseReduction(bool on);
+    [[nodiscard]] MicFilter& micFilter() const { return *m_micFilter; }
+
     // How the screen frame fills its slot; a new compositor starts with (fill, center, source).
     [[nodiscard]] FramePicture framePicture() const;
     void setFrame(const FramePicture& picture);
@@ -27,7 +55,11 @@ public:
     void setPublishing(bool publishing);
 
 private:
+    const std::shared_ptr<MicFilter> m_micFilter;
     mutable std::mutex m_mutex;
+    StudioLayout m_layout = StudioLayout::pip;
+    bool m_cameraEnabled = true;
+    CutoutQuality m_cutoutQuality = CutoutQuality::standard;
     FramePicture m_framePicture;
     bool m_cameraMirrored = false;
     bool m_recording = false;

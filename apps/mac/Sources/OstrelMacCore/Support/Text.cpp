@@ -53,6 +53,19 @@ std::size_t scalarCount(std::string_view text)
     return count;
 }
 
+bool hasControlCharacter(std::string_view text)
+{
+    int32_t index = 0;
+    const auto size = static_cast<int32_t>(text.size());
+    while (index < size) {
+        UChar32 codePoint = 0;
+        U8_NEXT(text.data(), index, size, codePoint);
+        if (codePoint < 0 || u_charType(codePoint) == U_CONTROL_CHAR)
+            return true;
+    }
+    return false;
+}
+
 std::size_t graphemeCount(std::string_view text)
 {
     UErrorCode status = U_ZERO_ERROR;

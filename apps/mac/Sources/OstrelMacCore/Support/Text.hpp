@@ -17,6 +17,9 @@ namespace ostrel {
 // The number of Unicode scalar values (code points) in valid UTF-8 text.
 [[nodiscard]] std::size_t scalarCount(std::string_view text);
 
+// Whether any code point is of general category Cc (control), or the UTF-8 is invalid.
+[[nodiscard]] bool hasControlCharacter(std::string_view text);
+
 // The number of user-perceived characters (extended grapheme clusters).
 [[nodiscard]] std::size_t graphemeCount(std::string_view text);
 

@@ -6,6 +6,10 @@
 #include "OstrelCameraKit/CameraDefinition.hpp"
 #include "Platform/CaptureDevices/FakeCaptureDevices.hpp"
 #include "Platform/ShareableContent/FakeShareableContent.hpp"
+#include "Project/LegacyPaths.hpp"
+#include "Project/LibraryDesk.hpp"
+#include "Studio/LiveBubbleStore.hpp"
+#include "Studio/StudioPresetEdit.hpp"
 #include "Support/FileManager.hpp"
 #include "TestHome.hpp"
 
@@ -173,7 +177,7 @@ TEST_F(SourceBoardTest, DisplayNamesComeFromPresetThenAliasThenSystem)
     EXPECT_EQ(board.screenTitle(10), "Laptop");
     EXPECT_EQ(board.customNames(), (std::map<std::string, std::string> {{"display:10", "Laptop"}}));
 
-    board.showPreset("preset-1", {{"display:10", "  "}, {"edid-AB", "Stage"}, {"away", "Gone screen"}});
+    board.showPreset({.id = "preset-1", .displayNames = {{"display:10", "  "}, {"edid-AB", "Stage"}, {"away", "Gone screen"}}});
     EXPECT_EQ(board.displayLabel(laptop), "Laptop");
     EXPECT_EQ(board.displayLabel(board.displays()[1]), "Stage");
     EXPECT_EQ(board.namesKeptOnUpdate(),
@@ -280,6 +284,102 @@ TEST_F(SourceBoardTest, SmartScreensComeFromTheCatalogOfTheRecordingFolder)
     testing::writeText(folder / "studio-catalog.json", R"({"settings": {"displays": [11, 0]}})");
     board.refresh(home);
     EXPECT_EQ(board.smartScreens(), (std::vector<std::uint32_t> {11}));
+}
+
+TEST_F(SourceBoardTest, PresetDevicesBecomeTheChoiceAndTheLayoutsActiveCamera)
+{
+    board.toggleCastCamera("cam-a", "grid", home);
+    board.usePresetDevices({.id = "p", .microphoneIDs = {"mic-7", "mic-8"}}, "grid", home);
+    EXPECT_EQ(board.camera(), DeviceChoice::chosen("cam-a"));
+    EXPECT_EQ(board.microphone(), DeviceChoice::chosen("mic-7"));
+    EXPECT_EQ(DeviceChoiceStore::load(home, FileManager::standard()), (RememberedDevices {"cam-a", "mic-7", ""}));
+
+    board.usePresetDevices({.id = "p", .cameraID = "cam-z"}, "grid", home);
+    EXPECT_EQ(board.camera(), DeviceChoice::chosen("cam-z"));
+    EXPECT_EQ(board.microphone(), DeviceChoice::chosen("mic-7"));
+    EXPECT_EQ(board.seat("grid"), (CameraSeat {"cam-z", {"cam-a", "cam-z"}, ""}));
+
+    const auto changes = board.changeCount();
+    board.usePresetDevices({.id = "p"}, "grid", home);
+    EXPECT_EQ(board.changeCount(), changes);
+}
+
+// With a preset active, display names go onto the preset in the studio catalog.
+TEST_F(SourceBoardTest, DisplayRenamedOnTheActivePresetLeavesTheNamesFileAlone)
+{
+    board.refresh(home);
+    const ListedDisplay laptop = board.displays()[0];
+    board.renameDisplay(laptop, "Desk", home);
+    const std::string namesFile = testing::readText(home / ".ostrel" / "display-names.json");
+    const auto list = StudioPresetEdit::add(LegacyPaths {home}, "Talk", StudioLayout::pip, true, {}, "", {}, {},
+        std::nullopt, FileManager::standard());
+    board.showPreset(list.presets[0]);
+
+    board.renameDisplay(laptop, "Left\tscreen", home);
+    EXPECT_EQ(board.renameMessage(), "");
+    EXPECT_EQ(board.presetDisplayNames(), (std::map<std::string, std::string> {{"display:10", "Left screen"}}));
+    EXPECT_EQ(board.displayLabel(laptop), "Left screen");
+    EXPECT_EQ(testing::readText(home / ".ostrel" / "display-names.json"), namesFile);
+
+    board.renameDisplay(laptop, std::string(81, 'x'), home);
+    EXPECT_EQ(board.renameMessage(), "Use 80 characters or fewer.");
+    EXPECT_EQ(board.displayLabel(laptop), "Left screen");
+
+    board.clearPreset();
+    EXPECT_EQ(board.displayLabel(laptop), "Desk");
+
+    board.showPreset({.id = "preset-gone"});
+    board.renameDisplay(laptop, "Any", home);
+    EXPECT_EQ(board.renameMessage(), "that preset is not in the list");
+}
+
+TEST_F(SourceBoardTest, SmartScreenChangesLandInTheCatalogAndTheActivePreset)
+{
+    const LegacyPaths paths {home};
+    board.setSmartScreen(10, false, {10}, home);
+    EXPECT_EQ(board.smartScreenMessage(), "Smart needs at least one screen.");
+    EXPECT_FALSE(std::filesystem::exists(LibraryDesk::catalogURL(paths, FileManager::standard())));
+
+    board.setSmartScreen(11, false, {10, 11}, home);
+    EXPECT_EQ(board.smartScreenMessage(), "");
+    EXPECT_EQ(board.smartScreens(), (std::vector<std::uint32_t> {10}));
+    board.reloadSmartScreens(home);
+    EXPECT_EQ(board.smartScreens(), (std::vector<std::uint32_t> {10}));
+
+    const auto list = StudioPresetEdit::add(paths, "Talk", StudioLayout::smart, true, {}, "", {}, {},
+        std::vector<std::uint32_t> {}, FileManager::standard());
+    board.showPreset(list.presets[0]);
+    board.setSmartScreen(11, true, {10, 11}, home);
+    EXPECT_EQ(board.smartScreens(), (std::vector<std::uint32_t> {}));
+    EXPECT_EQ(StudioPresetEdit::load(paths, FileManager::standard()).presets[0].smartScreens,
+        (std::vector<std::uint32_t> {}));
+
+    const auto catalog = LibraryDesk::catalogURL(paths, FileManager::standard());
+    testing::writeText(catalog, "{broken");
+    board.setSmartScreen(11, false, {10, 11}, home);
+    EXPECT_EQ(board.smartScreenMessage(), "could not read the studio catalog");
+    EXPECT_EQ(board.smartScreens(), (std::vector<std::uint32_t> {}));
+    EXPECT_EQ(testing::readText(catalog), "{broken");
+}
+
+TEST_F(SourceBoardTest, BubbleSettingsAreSavedUnlessRecordingOrDamaged)
+{
+    board.setLiveBubble(false, /*recording=*/true, home);
+    EXPECT_EQ(board.liveBubbleMessage(), "Stop the recording before changing the live bubble.");
+    EXPECT_TRUE(board.liveBubble());
+    EXPECT_FALSE(std::filesystem::exists(LegacyPaths {home}.settingsFile()));
+
+    board.setLiveBubble(false, /*recording=*/false, home);
+    board.setHideBubbleWhileRecording(false, home);
+    EXPECT_EQ(board.liveBubbleMessage(), "");
+    EXPECT_FALSE(board.liveBubble());
+    EXPECT_FALSE(board.hideBubbleWhileRecording());
+    EXPECT_EQ(LiveBubbleStore::load(home, FileManager::standard()), (LiveBubbleStore::Load {false, false, false}));
+
+    testing::writeText(LegacyPaths {home}.settingsFile(), "[]");
+    board.setHideBubbleWhileRecording(true, home);
+    EXPECT_EQ(board.liveBubbleMessage(), "settings.json is damaged and was not replaced");
+    EXPECT_FALSE(board.hideBubbleWhileRecording());
 }
 
 } // namespace

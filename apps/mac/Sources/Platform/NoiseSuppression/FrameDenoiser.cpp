@@ -1,0 +1,7 @@
+#include "Platform/NoiseSuppression/FrameDenoiser.hpp"
+
+namespace ostrel {
+
+FrameDenoiser::~FrameDenoiser() = default;
+
+} // namespace ostrel
