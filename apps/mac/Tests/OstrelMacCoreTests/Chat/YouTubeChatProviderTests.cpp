@@ -192,7 +192,7 @@ TEST(YouTubeChatProvider, StartsNothingWithoutSecretsAndOnlyOnceWithThem)
         EXPECT_TRUE(harness.http->requests().empty());
     }
     YouTubeHarness harness("abc", tokenOnly, 0);
-    harness.http->script({FakeYouTubeHTTP::ok(videoAnswer("chat-1")), FakeYouTubeHTTP::ok(page({textItem("m1", "u1", "hi")}))});
+    harness.http->script({FakeYouTubeHTTP::ok(videoAnswer("chat-1")), FakeYouTubeHTTP::ok(page(json::array({textItem("m1", "u1", "hi")})))});
     int secondReceiver = 0;
     harness.connect();
     harness.provider->start([&](const ChatEvent&) { ++secondReceiver; });
@@ -216,7 +216,7 @@ TEST(YouTubeChatProvider, FollowsPageTokensAndPollingIntervalsAndMergesEventsByI
         FakeYouTubeHTTP::ok(page({textItem("m1", "u1", "first"), textItem("m2", "u2", "second"), textItem("m3", "u3", "third")},
             {{"nextPageToken", "p2"}, {"pollingIntervalMillis", 12000}})),
         FakeYouTubeHTTP::ok(page({textItem("m1", "u1", "first"), deletion}, {{"nextPageToken", "p3"}, {"pollingIntervalMillis", 500}})),
-        FakeYouTubeHTTP::ok(page({ban})),
+        FakeYouTubeHTTP::ok(page(json::array({ban}))),
         FakeYouTubeHTTP::ok(page(json::array(), {{"pollingIntervalMillis", "7000"}})),
     });
     harness.connect();
@@ -253,7 +253,7 @@ TEST(YouTubeChatProvider, EndsARunOnTheStatusOfItsFailure)
         ChatProviderStatus status;
     };
     const std::vector<Case> cases = {
-        {"offline", FakeYouTubeHTTP::ok(page({textItem("m1", "u1", "late")}, {{"offlineAt", "2026-01-02T04:00:00Z"}})),
+        {"offline", FakeYouTubeHTTP::ok(page(json::array({textItem("m1", "u1", "late")}), {{"offlineAt", "2026-01-02T04:00:00Z"}})),
             ChatProviderStatus::unavailable("YouTube live chat ended.")},
         {"gone", FakeYouTubeHTTP::status(404), ChatProviderStatus::unavailable("YouTube live chat ended.")},
         {"refused", FakeYouTubeHTTP::status(401, errorBody("authError", "Token ya29.token expired, key AIza-key/+1")),
@@ -313,7 +313,7 @@ TEST(YouTubeChatProvider, BacksOffOnQuotaWithoutLimitAndApartFromConnectionRetri
 TEST(YouTubeChatProvider, StopEndsAWaitingRunAndDropsItsQueuedEvents)
 {
     YouTubeHarness harness("https://youtu.be/abc", both, 0);
-    harness.http->script({FakeYouTubeHTTP::ok(videoAnswer("chat-1")), FakeYouTubeHTTP::ok(page({textItem("m1", "u1", "hi")}))});
+    harness.http->script({FakeYouTubeHTTP::ok(videoAnswer("chat-1")), FakeYouTubeHTTP::ok(page(json::array({textItem("m1", "u1", "hi")})))});
     harness.connect();
     EXPECT_EQ(harness.provider->moderationReason(), "");
 

@@ -189,6 +189,7 @@ public:
         , sleep(std::make_shared<RecordingSleep>(passes))
         , m_transport(transport ? std::move(transport) : http)
     {
+        m_owners = m_transport.use_count();
         provider = std::make_unique<YouTubeChatProvider>("d1", target, secrets.oauth, secrets.apiKey, m_transport,
             [sleep = sleep](double seconds, std::stop_token stop) { return sleep->pause(seconds, stop); },
             [] { return receivedAt(); }, std::move(replyScopes), executor, std::move(origin));
@@ -200,7 +201,7 @@ public:
         // Queued deliveries hold the client's state too; they are dropped unseen.
         eventually([&] {
             executor.drain();
-            return m_transport.use_count() == 1;
+            return m_transport.use_count() == m_owners;
         });
     }
 
@@ -232,6 +233,7 @@ public:
 
 private:
     std::shared_ptr<HTTPTransport> m_transport;
+    long m_owners = 0; // holders of the transport besides the client
 };
 
 } // namespace ostrel::testing

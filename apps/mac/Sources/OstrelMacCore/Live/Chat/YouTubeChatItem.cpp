@@ -81,9 +81,10 @@ std::optional<ChatTime> YouTubeChatItem::internetDate(std::string_view text)
         if (at == first)
             return std::nullopt;
     }
+    // The zone is required: "Z", or an offset of hours and minutes.
     std::chrono::minutes offset{0};
     if (at + 1 == text.size() && (text[at] == 'Z' || text[at] == 'z')) {
-        ++at;
+        offset = std::chrono::minutes(0);
     } else if (at + 6 == text.size() && (text[at] == '+' || text[at] == '-') && text[at + 3] == ':') {
         const auto offsetHours = digits(text, at + 1, 2);
         const auto offsetMinutes = digits(text, at + 4, 2);
@@ -92,10 +93,9 @@ std::optional<ChatTime> YouTubeChatItem::internetDate(std::string_view text)
         offset = std::chrono::hours(*offsetHours) + std::chrono::minutes(*offsetMinutes);
         if (text[at] == '-')
             offset = -offset;
-        at += 6;
-    }
-    if (at != text.size())
+    } else {
         return std::nullopt;
+    }
     const auto local = std::chrono::sys_days(date) + std::chrono::hours(*hour) + std::chrono::minutes(*minute)
         + std::chrono::seconds(*second) + fraction;
     return std::chrono::time_point_cast<ChatTime::duration>(local - offset);
