@@ -1,5 +1,6 @@
 #include "Live/Chat/YouTubeChatProvider.hpp"
 
+#include "Live/Chat/ChatClients.hpp"
 #include "Live/Chat/ChatInbox.hpp"
 #include "YouTubeFixtures.hpp"
 
@@ -452,6 +453,19 @@ TEST(YouTubeChatProvider, ReportsRefusedRequestsWithoutSecretsOrTheReplyText)
         EXPECT_EQ(result, ModerationResult::refused(c.refusal));
         EXPECT_EQ(harness.provider->status(), ChatProviderStatus::reading());
     }
+}
+
+TEST(YouTubeChatProvider, IsTheStandardClientOfYouTubeDestinations)
+{
+    FakeMainExecutor executor;
+    YouTubeChatSetup setup{"y1", " https://youtu.be/abc \n", "ya29.token", "", {"youtube.force-ssl"}, std::make_shared<FakeYouTubeHTTP>()};
+    const auto provider = ChatPlatformClients::standard(executor).youtube(setup);
+    const auto* youtube = dynamic_cast<const YouTubeChatProvider*>(provider.get());
+    ASSERT_NE(youtube, nullptr);
+    EXPECT_EQ(youtube->destinationID(), "y1");
+    EXPECT_EQ(youtube->target(), "https://youtu.be/abc");
+    EXPECT_EQ(youtube->status(), ChatProviderStatus::idle());
+    EXPECT_EQ(youtube->moderationReason(), "Wait for YouTube chat to connect");
 }
 
 } // namespace
