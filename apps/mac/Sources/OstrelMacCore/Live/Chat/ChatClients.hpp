@@ -16,6 +16,7 @@
 namespace ostrel {
 
 class Keychain;
+class MainExecutor;
 
 // What a Twitch reading client is made from.
 struct TwitchChatSetup {
@@ -45,8 +46,8 @@ struct ChatPlatformClients {
     std::function<std::shared_ptr<ChatProvider>(const TwitchChatSetup&)> twitch;
     std::function<std::shared_ptr<ChatProvider>(const YouTubeChatSetup&)> youtube;
 
-    // The clients this build has.
-    [[nodiscard]] static ChatPlatformClients standard();
+    // The clients this build has; they deliver their events through `main`, which must outlive them.
+    [[nodiscard]] static ChatPlatformClients standard(MainExecutor& main);
 };
 
 // Reads a build setting such as "OSTREL_TWITCH_CLIENT_ID"; none when it is not set.

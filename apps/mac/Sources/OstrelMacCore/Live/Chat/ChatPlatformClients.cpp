@@ -1,6 +1,7 @@
 #include "Live/Chat/ChatClients.hpp"
 
 #include "Live/Chat/PlaceholderChatProviders.hpp"
+#include "Live/Chat/YouTubeChatProvider.hpp"
 
 namespace ostrel {
 
@@ -19,14 +20,15 @@ private:
 
 } // namespace
 
-ChatPlatformClients ChatPlatformClients::standard()
+ChatPlatformClients ChatPlatformClients::standard(MainExecutor& main)
 {
     ChatPlatformClients clients;
     clients.twitch = [](const TwitchChatSetup&) -> std::shared_ptr<ChatProvider> {
         return std::make_shared<MissingChatProvider>("Twitch chat is not available in this build");
     };
-    clients.youtube = [](const YouTubeChatSetup&) -> std::shared_ptr<ChatProvider> {
-        return std::make_shared<MissingChatProvider>("YouTube chat is not available in this build");
+    clients.youtube = [&main](const YouTubeChatSetup& setup) -> std::shared_ptr<ChatProvider> {
+        return std::make_shared<YouTubeChatProvider>(setup.destinationID, setup.target, setup.oauth, setup.apiKey, setup.http,
+            chatSleep, /*now=*/nullptr, setup.replyScopes, main);
     };
     return clients;
 }
