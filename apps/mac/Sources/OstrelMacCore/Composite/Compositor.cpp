@@ -1,6 +1,82 @@
 #include "Composite/Compositor.hpp"
 
+#include "Audio/MicrophoneMonitor.hpp"
+
+#include <algorithm>
+#include <cmath>
+
 namespace ostrel {
+
+Compositor::Compositor() : Compositor(std::make_unique<MicFilter>()) {}
+
+Compositor::Compositor(std::unique_ptr<MicFilter> micFilter)
+    : m_micFilter(micFilter ? std::move(micFilter) : std::make_unique<MicFilter>()),
+      m_microphoneMonitor(std::make_shared<MicrophoneMonitor>())
+{
+}
+
+Compositor::~Compositor() = default;
+
+Compositor::MicrophoneLevel Compositor::ingestMicrophone(const std::vector<float>& samples, double sampleRate,
+    std::optional<double> capturedAt, const std::optional<std::string>& deviceID, std::string_view /*label*/)
+{
+    const MicAudioBuffer filtered = m_micFilter->process(samples, sampleRate, capturedAt, deviceID);
+    MicrophoneLevel level;
+    std::shared_ptr<LiveMicrophoneSink> live;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!filtered.samples.empty()) {
+            ++m_microphoneLevel.buffers;
+            for (const float sample : filtered.samples)
+                m_microphoneLevel.peak = std::max(m_microphoneLevel.peak, std::abs(sample));
+        }
+        level = m_microphoneLevel;
+        live = m_liveMicrophone;
+    }
+    auto deliver = [&](const MicAudioBuffer& buffer) {
+        if (buffer.samples.empty())
+            return;
+        if (live)
+            live->appendMicrophone(buffer);
+        m_microphoneMonitor->collect(buffer.samples, buffer.sampleRate);
+    };
+    for (const auto& earlier : filtered.preceding)
+        deliver(earlier);
+    deliver(filtered);
+    return level;
+}
+
+Compositor::MicrophoneLevel Compositor::microphoneLevel() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_microphoneLevel;
+}
+
+void Compositor::setMicNoiseReduction(bool on)
+{
+    const bool was = m_micFilter->enabled();
+    m_micFilter->setEnabled(on);
+    if (was == on)
+        return;
+    std::lock_guard lock(m_mutex);
+    m_microphoneLevel.peak = 0;
+}
+
+bool Compositor::micNoiseReduction() const
+{
+    return m_micFilter->enabled();
+}
+
+std::string Compositor::micNoiseReductionProblem() const
+{
+    return m_micFilter->problem();
+}
+
+void Compositor::setLiveMicrophone(std::shared_ptr<LiveMicrophoneSink> sink)
+{
+    std::lock_guard lock(m_mutex);
+    m_liveMicrophone = std::move(sink);
+}
 
 FramePicture Compositor::framePicture() const
 {

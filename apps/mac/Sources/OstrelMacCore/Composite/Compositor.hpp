@@ -3,14 +3,29 @@
 // may call them.
 #pragma once
 
+#include "Audio/MicFilter.hpp"
 #include "Studio/FramePicture.hpp"
 
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace ostrel {
 
+class MicrophoneMonitor;
+
 class Compositor {
 public:
+    // The filter is kept for the compositor's whole life; the default one uses NoiseReducer.
+    Compositor();
+    explicit Compositor(std::unique_ptr<MicFilter> micFilter);
+    ~Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
     // How the screen frame fills its slot; a new compositor starts with (fill, center, source).
     [[nodiscard]] FramePicture framePicture() const;
     void setFrame(const FramePicture& picture);
@@ -26,7 +41,32 @@ public:
     [[nodiscard]] bool isPublishing() const;
     void setPublishing(bool publishing);
 
+    // The microphone path. ingestMicrophone() runs on the microphone's capture queue: the block goes
+    // through the filter (with no compositor lock held), counts towards the level when the
+    // filtered block holds samples, and each resulting buffer (the filter's `preceding` first) goes to the live
+    // session's microphone and to the microphone test's monitor.
+    struct MicrophoneLevel {
+        int buffers = 0; // non-empty blocks measured
+        float peak = 0; // the largest absolute sample so far
+        bool operator==(const MicrophoneLevel&) const = default;
+    };
+    MicrophoneLevel ingestMicrophone(const std::vector<float>& samples, double sampleRate,
+        std::optional<double> capturedAt, const std::optional<std::string>& deviceID, std::string_view label);
+    [[nodiscard]] MicrophoneLevel microphoneLevel() const;
+    // Switches noise reduction; a real change resets the microphone peak. Never fails.
+    void setMicNoiseReduction(bool on);
+    [[nodiscard]] bool micNoiseReduction() const;
+    [[nodiscard]] std::string micNoiseReductionProblem() const;
+    [[nodiscard]] const std::shared_ptr<MicrophoneMonitor>& microphoneMonitor() const { return m_microphoneMonitor; }
+    // The running live session's microphone input; none detaches it.
+    void setLiveMicrophone(std::shared_ptr<LiveMicrophoneSink> sink);
+
 private:
+    const std::unique_ptr<MicFilter> m_micFilter;
+    const std::shared_ptr<MicrophoneMonitor> m_microphoneMonitor;
+    std::shared_ptr<LiveMicrophoneSink> m_liveMicrophone;
+    MicrophoneLevel m_microphoneLevel;
+
     mutable std::mutex m_mutex;
     FramePicture m_framePicture;
     bool m_cameraMirrored = false;
