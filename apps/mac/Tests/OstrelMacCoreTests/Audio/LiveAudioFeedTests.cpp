@@ -155,18 +155,41 @@ TEST(LiveAudioFeed, FailsWhenNoReaderConnectsBeforeTheDeadlineAndKeepsItsFolder)
     EXPECT_EQ(calls, 1);
 }
 
+// A feed on a fake clock with a reader (this process) holding the pipe open, started and
+// connected; `failures` counts the failure callbacks.
+struct ConnectedFeed {
+    FakeClock clock;
+    LiveAudioFeed feed{TestHome::path(), nullptr, clock};
+    int reader = ::open(feed.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::atomic<int> failures = 0;
+
+    ConnectedFeed()
+    {
+        feed.start(5, [this] { ++failures; });
+        EXPECT_TRUE(eventually([this] { return feed.connected(); }));
+    }
+    ~ConnectedFeed()
+    {
+        feed.stop();
+        if (reader >= 0)
+            ::close(reader);
+    }
+    void closeReader()
+    {
+        ::close(reader);
+        reader = -1;
+    }
+};
+
 TEST(LiveAudioFeed, WritesOneChunkEveryTenMillisecondsOfItsClock)
 {
-    FakeClock clock;
-    LiveAudioFeed feed(TestHome::path(), nullptr, clock);
-    const int reader = ::open(feed.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    feed.start(5, nullptr);
-    ASSERT_TRUE(eventually([&] { return feed.connected(); }));
+    ConnectedFeed connected;
+    auto& feed = connected.feed;
+    const int reader = connected.reader;
     // The first chunk is due at once; the writer catches up ten more after 100 ms.
     EXPECT_EQ(readAvailable(reader, 1920), std::string(1920, '\0'));
     feed.append({std::vector<float>(480, 0.5f), 48000, std::nullopt, {}});
-    clock.advance(100ms);
+    connected.clock.advance(100ms);
     const auto bytes = readAvailable(reader, 10 * 1920);
     ASSERT_EQ(bytes.size(), 10U * 1920);
     // The block lands 2,880 frames after the reader's position when it arrived (480 frames read).
@@ -177,43 +200,31 @@ TEST(LiveAudioFeed, WritesOneChunkEveryTenMillisecondsOfItsClock)
     EXPECT_EQ(bytes.substr((2880 + 479) * 4, 4), quarter);
     EXPECT_EQ(bytes.substr((2880 + 480) * 4, 4), std::string(4, '\0'));
     feed.stop();
-    ::close(reader);
     EXPECT_EQ(feed.failure(), "");
+    EXPECT_EQ(connected.failures, 0);
 }
 
 TEST(LiveAudioFeed, FailsWhenTheReaderFallsMoreThanOneSecondBehind)
 {
-    FakeClock clock;
-    LiveAudioFeed feed(TestHome::path(), nullptr, clock);
-    const int reader = ::open(feed.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    std::atomic<int> calls = 0;
-    feed.start(5, [&] { ++calls; });
-    ASSERT_TRUE(eventually([&] { return feed.connected(); }));
+    ConnectedFeed connected;
     // Never read: once the pipe's buffer is full the backlog grows 1,920 bytes a tick.
-    clock.advance(3s);
-    ASSERT_TRUE(eventually([&] { return calls == 1; }));
-    EXPECT_EQ(feed.failure(), "The live microphone pipe is more than one second behind. Reconnecting the encoder.");
+    connected.clock.advance(3s);
+    ASSERT_TRUE(eventually([&] { return connected.failures == 1; }));
+    EXPECT_EQ(connected.feed.failure(),
+        "The live microphone pipe is more than one second behind. Reconnecting the encoder.");
     // Capture never waits for the pipe.
-    feed.append({std::vector<float>(480, 0.5f), 48000, std::nullopt, {}});
-    feed.stop();
-    ::close(reader);
+    connected.feed.append({std::vector<float>(480, 0.5f), 48000, std::nullopt, {}});
 }
 
 TEST(LiveAudioFeed, ReportsAReaderThatGoesAway)
 {
-    FakeClock clock;
-    LiveAudioFeed feed(TestHome::path(), nullptr, clock);
-    const int reader = ::open(feed.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    std::atomic<int> calls = 0;
-    feed.start(5, [&] { ++calls; });
-    ASSERT_TRUE(eventually([&] { return feed.connected(); }));
-    ::close(reader);
-    clock.advance(20ms);
-    ASSERT_TRUE(eventually([&] { return calls == 1; }));
-    EXPECT_EQ(feed.failure(), "The live microphone pipe stopped. Restart Go Live to reconnect.");
-    feed.stop();
+    ConnectedFeed connected;
+    connected.closeReader();
+    connected.clock.advance(20ms);
+    ASSERT_TRUE(eventually([&] { return connected.failures == 1; }));
+    EXPECT_EQ(connected.feed.failure(), "The live microphone pipe stopped. Restart Go Live to reconnect.");
+    connected.feed.stop();
+    EXPECT_EQ(connected.failures, 1);
 }
 
 class RecordingPipe final : public PublishPipe {

@@ -21,17 +21,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The loudest stretch that reaches the null sink's monitor within `seconds`.
-double loudestOnTheNullSink(double seconds)
+// A recording of the null sink's monitor, opened before anything plays.
+pa_simple* recordTheNullSink()
 {
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48000, 1};
     int error = 0;
-    pa_simple* record = pa_simple_new(nullptr, "Ostrel tests", PA_STREAM_RECORD, "ostrel_null.monitor",
-        "Null sink monitor", &spec, nullptr, nullptr, &error);
-    if (!record)
-        return -1;
+    return pa_simple_new(nullptr, "Ostrel tests", PA_STREAM_RECORD, "ostrel_null.monitor", "Null sink monitor", &spec,
+        nullptr, nullptr, &error);
+}
+
+// The loudest tenth of a second that the recording hears within `seconds`.
+double loudest(pa_simple* record, double seconds)
+{
     double loudest = 0;
     std::vector<float> block(4800);
+    int error = 0;
     for (int i = 0; i < int(seconds * 10); ++i) {
         if (pa_simple_read(record, block.data(), block.size() * sizeof(float), &error) < 0)
             break;
@@ -40,7 +44,6 @@ double loudestOnTheNullSink(double seconds)
             sum += double(sample) * sample;
         loudest = std::max(loudest, std::sqrt(sum / double(block.size())));
     }
-    pa_simple_free(record);
     return loudest;
 }
 
@@ -65,28 +68,30 @@ TEST(MicMonitorPlayerIntegration, PlaysTheCollectedMicrophoneOnTheSoundServer)
         tone[i] = 0.5f * float(std::sin(2 * std::numbers::pi * 440 * double(i) / 48000));
     monitor->collect(tone, 48000);
 
-    double loudest = 0;
-    std::thread listener([&] { loudest = loudestOnTheNullSink(1.5); });
-    std::this_thread::sleep_for(200ms); // the recording stream is up before playback starts
+    pa_simple* record = recordTheNullSink();
+    ASSERT_NE(record, nullptr);
+    bool played = false;
+    player->setObserver([&] { played = played || player->message() == "Playing the microphone test."; });
+    double heard = 0;
+    std::thread listener([&] { heard = loudest(record, 2.5); });
     {
         std::lock_guard held(lock);
         listenedEnough = true;
         opened.notify_all();
     }
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    bool played = false;
     while (std::chrono::steady_clock::now() < deadline) {
         main.drain();
-        played = played || player->message() == "Playing the microphone test.";
         if (played && !player->busy())
             break;
         std::this_thread::sleep_for(5ms);
     }
     listener.join();
+    pa_simple_free(record);
     EXPECT_TRUE(played);
     EXPECT_FALSE(player->busy());
     EXPECT_EQ(player->message(), "");
-    EXPECT_GT(loudest, 0.2); // the tone's RMS is 0.35
+    EXPECT_GT(heard, 0.2); // the tone's RMS is 0.35
     for (const auto& entry : std::filesystem::directory_iterator(testing::TestHome::path()))
         EXPECT_FALSE(entry.path().filename().string().starts_with("ostrel-hear-mic-")) << entry.path();
 }
