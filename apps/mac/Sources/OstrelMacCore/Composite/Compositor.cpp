@@ -18,7 +18,7 @@ Compositor::Compositor(std::unique_ptr<MicFilter> micFilter)
 Compositor::~Compositor() = default;
 
 Compositor::MicrophoneLevel Compositor::ingestMicrophone(const std::vector<float>& samples, double sampleRate,
-    std::optional<double> capturedAt, const std::optional<std::string>& deviceID, std::string_view /*label*/)
+    std::optional<double> capturedAt, const std::optional<std::string>& deviceID, const std::string& /*label*/)
 {
     const MicAudioBuffer filtered = m_micFilter->process(samples, sampleRate, capturedAt, deviceID);
     MicrophoneLevel level;
@@ -26,11 +26,11 @@ Compositor::MicrophoneLevel Compositor::ingestMicrophone(const std::vector<float
     {
         std::lock_guard lock(m_mutex);
         if (!filtered.samples.empty()) {
-            ++m_microphoneLevel.buffers;
+            ++m_microphone.buffers;
             for (const float sample : filtered.samples)
-                m_microphoneLevel.peak = std::max(m_microphoneLevel.peak, std::abs(sample));
+                m_microphone.peak = std::max(m_microphone.peak, std::abs(sample));
         }
-        level = m_microphoneLevel;
+        level = m_microphone;
         live = m_liveMicrophone;
     }
     auto deliver = [&](const MicAudioBuffer& buffer) {
@@ -49,7 +49,7 @@ Compositor::MicrophoneLevel Compositor::ingestMicrophone(const std::vector<float
 Compositor::MicrophoneLevel Compositor::microphoneLevel() const
 {
     std::lock_guard lock(m_mutex);
-    return m_microphoneLevel;
+    return m_microphone;
 }
 
 void Compositor::setMicNoiseReduction(bool on)
@@ -59,7 +59,7 @@ void Compositor::setMicNoiseReduction(bool on)
     if (was == on)
         return;
     std::lock_guard lock(m_mutex);
-    m_microphoneLevel.peak = 0;
+    m_microphone.peak = 0;
 }
 
 bool Compositor::micNoiseReduction() const

@@ -6,11 +6,11 @@
 #include "Audio/MicFilter.hpp"
 #include "Studio/FramePicture.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace ostrel {
@@ -46,12 +46,12 @@ public:
     // filtered block holds samples, and each resulting buffer (the filter's `preceding` first) goes to the live
     // session's microphone and to the microphone test's monitor.
     struct MicrophoneLevel {
-        int buffers = 0; // non-empty blocks measured
+        std::int64_t buffers = 0; // non-empty blocks measured
         float peak = 0; // the largest absolute sample so far
         bool operator==(const MicrophoneLevel&) const = default;
     };
     MicrophoneLevel ingestMicrophone(const std::vector<float>& samples, double sampleRate,
-        std::optional<double> capturedAt, const std::optional<std::string>& deviceID, std::string_view label);
+        std::optional<double> capturedAt, const std::optional<std::string>& deviceID, const std::string& label);
     [[nodiscard]] MicrophoneLevel microphoneLevel() const;
     // Switches noise reduction; a real change resets the microphone peak. Never fails.
     void setMicNoiseReduction(bool on);
@@ -65,7 +65,7 @@ private:
     const std::unique_ptr<MicFilter> m_micFilter;
     const std::shared_ptr<MicrophoneMonitor> m_microphoneMonitor;
     std::shared_ptr<LiveMicrophoneSink> m_liveMicrophone;
-    MicrophoneLevel m_microphoneLevel;
+    MicrophoneLevel m_microphone;
 
     mutable std::mutex m_mutex;
     FramePicture m_framePicture;
