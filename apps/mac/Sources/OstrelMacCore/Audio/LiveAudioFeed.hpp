@@ -48,7 +48,6 @@ public:
 
     [[nodiscard]] const std::string& path() const { return m_path; }
     [[nodiscard]] const std::filesystem::path& directory() const { return m_directory; }
-    [[nodiscard]] const LiveAudioRing& ring() const { return *m_ring; }
 
     // Starts the writer; only the first call on a feed that is not stopped counts.
     void start(double connectionTimeout, std::function<void()> onFailure);
