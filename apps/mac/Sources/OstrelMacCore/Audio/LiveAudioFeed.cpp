@@ -1,15 +1,17 @@
 #include "Audio/LiveAudioFeed.hpp"
 
+#include "Audio/AudioResampler.hpp"
+#include "Live/Publisher.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/UUID.hpp"
+
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <system_error>
-#include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,21 +19,58 @@ namespace ostrel {
 
 using namespace std::chrono_literals;
 
-// At most two seconds of microphone wait for the encoder; older samples are dropped.
-static constexpr std::size_t queueLimit = LiveAudioFeed::rate * 2;
+static constexpr auto tickPeriod = 10ms;
+static constexpr auto idleSleep = 1ms;
+static constexpr auto connectionRetrySleep = 5ms;
+static constexpr auto drainLimit = 1s;
 
-LiveAudioFeed::LiveAudioFeed()
+static constexpr std::string_view createFailure = "The live microphone pipe could not be created.";
+static constexpr std::string_view connectFailure = "The live microphone pipe did not connect within 5 seconds.";
+static constexpr std::string_view writeFailure = "The live microphone pipe stopped. Restart Go Live to reconnect.";
+static constexpr std::string_view behindFailure =
+    "The live microphone pipe is more than one second behind. Reconnecting the encoder.";
+static constexpr std::string_view clockFailure = "The live microphone clock changed. Reconnecting the encoder.";
+static constexpr std::string_view drainFailure = "The live microphone pipe could not drain before stopping.";
+
+// The bytes the pipe has not taken yet: `written` leading bytes of `pending` are already out.
+struct LiveAudioFeed::Output {
+    std::string pending;
+    std::size_t written = 0;
+
+    [[nodiscard]] std::size_t waiting() const { return pending.size() - written; }
+
+    // Writes until the pipe would block; throws PublishError when the pipe broke.
+    void drain(int descriptor)
+    {
+        while (written < pending.size()) {
+            const ssize_t count = ::write(descriptor, pending.data() + written, pending.size() - written);
+            if (count > 0) {
+                written += std::size_t(count);
+                continue;
+            }
+            if (count == 0 || errno == EAGAIN || errno == EINTR)
+                return;
+            throw PublishError(std::string(writeFailure));
+        }
+        pending.clear();
+        written = 0;
+    }
+};
+
+LiveAudioFeed::LiveAudioFeed(const std::filesystem::path& root, std::shared_ptr<LiveAudioRing> ring, const Clock& clock)
+    : m_ring(ring ? std::move(ring) : std::make_shared<LiveAudioRing>()), m_clock(clock)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-live-audio-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::system_error(errno, std::generic_category(), "cannot create the microphone folder");
-    m_folder = pattern;
-    m_path = m_folder + "/microphone.fifo";
+    std::filesystem::create_directories(root);
+    m_directory = root / ("ostrel-live-audio-" + makeUUID());
+    if (::mkdir(m_directory.c_str(), 0700) != 0)
+        throw std::filesystem::filesystem_error(
+            "cannot create the live microphone folder", m_directory, std::error_code(errno, std::generic_category()));
+    std::filesystem::permissions(m_directory, std::filesystem::perms::owner_all);
+    m_path = (m_directory / "microphone.fifo").string();
     if (::mkfifo(m_path.c_str(), 0600) != 0) {
-        const int error = errno;
         std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-        throw std::system_error(error, std::generic_category(), "cannot create the microphone pipe");
+        std::filesystem::remove_all(m_directory, ignored);
+        throw PublishError(std::string(createFailure));
     }
 }
 
@@ -47,6 +86,8 @@ void LiveAudioFeed::start(double connectionTimeout, std::function<void()> onFail
         return;
     m_started = true;
     m_onFailure = std::move(onFailure);
+    ignoreBrokenPipes();
+    m_scheduleStart = m_clock.steadyNow();
     m_writer = std::thread(&LiveAudioFeed::run, this, connectionTimeout);
 }
 
@@ -57,24 +98,29 @@ void LiveAudioFeed::stop()
         m_stopped = true;
         m_onFailure = nullptr;
     }
-    // The session and the encoder's worker may stop the feed at the same time; one of them joins.
-    std::lock_guard join(m_joinLock);
-    if (m_writer.joinable() && m_writer.get_id() != std::this_thread::get_id())
-        m_writer.join();
-    if (!m_folder.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
+    {
+        // The session and the encoder's failure path may stop the feed at once; one joins. A stop
+        // from the writer itself (its failure callback) cannot wait for itself.
+        std::lock_guard join(m_joinLock);
+        if (m_writer.joinable()) {
+            if (m_writer.get_id() == std::this_thread::get_id())
+                m_writer.detach();
+            else
+                m_writer.join();
+        }
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(m_directory, ignored);
 }
 
-void LiveAudioFeed::fail(const std::string& text)
+void LiveAudioFeed::fail(const std::string& sentence)
 {
     std::function<void()> callback;
     {
         std::lock_guard lock(m_lock);
         if (m_stopped)
             return;
-        m_failure = text;
+        m_storedFailure = sentence;
         m_stopped = true;
         callback = std::move(m_onFailure);
         m_onFailure = nullptr;
@@ -83,86 +129,144 @@ void LiveAudioFeed::fail(const std::string& text)
         callback();
 }
 
-void LiveAudioFeed::append(const MicAudioBuffer& buffer)
-{
-    if (buffer.sampleRate <= 0 || !std::isfinite(buffer.sampleRate))
-        return;
-    const double step = buffer.sampleRate / rate;
-    const auto count = static_cast<std::size_t>(std::floor(buffer.samples.size() * rate / buffer.sampleRate));
-    std::lock_guard lock(m_lock);
-    if (m_stopped)
-        return;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double position = i * step;
-        const auto left = static_cast<std::size_t>(position);
-        const std::size_t right = std::min(left + 1, buffer.samples.size() - 1);
-        const double fraction = position - double(left);
-        m_queue.push_back(float(buffer.samples[left] * (1 - fraction) + buffer.samples[right] * fraction));
-    }
-    while (m_queue.size() > queueLimit)
-        m_queue.pop_front();
-}
-
 std::string LiveAudioFeed::failure() const
 {
     std::lock_guard lock(m_lock);
-    return m_failure;
+    return m_storedFailure;
+}
+
+bool LiveAudioFeed::connected() const
+{
+    std::lock_guard lock(m_lock);
+    return m_descriptor >= 0;
+}
+
+void LiveAudioFeed::append(const MicAudioBuffer& buffer)
+{
+    bool refused = false;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_stopped || buffer.samples.empty() || !std::isfinite(buffer.sampleRate) || buffer.sampleRate <= 0)
+            return;
+        const double expected = double(buffer.samples.size()) * rate / buffer.sampleRate + m_resampleRemainder;
+        if (!std::isfinite(expected) || expected < -0.5 || !(expected < 0x1p63)) {
+            refused = true;
+        } else {
+            const double count = std::max(std::round(expected), 0.0);
+            m_resampleRemainder = expected - count;
+            const auto samples = AudioResampler::convert(buffer.samples, buffer.sampleRate, rate, std::size_t(count));
+            if (samples.empty())
+                return;
+            refused = !m_ring->append(samples, buffer.capturedAt);
+        }
+    }
+    if (refused)
+        fail(std::string(clockFailure));
+}
+
+std::string LiveAudioFeed::stereoPCM(const std::vector<float>& samples)
+{
+    std::string bytes;
+    bytes.reserve(samples.size() * 4);
+    for (const float x : samples) {
+        double v = 0;
+        if (!std::isfinite(x))
+            v = 0;
+        else if (x < -1)
+            v = -32768;
+        else
+            v = double(std::min(x, 1.0f)) * 32768;
+        const auto value = std::uint16_t(std::int16_t(std::clamp(std::round(v), -32768.0, 32767.0)));
+        const char low = char(value & 0xFF);
+        const char high = char(value >> 8);
+        bytes.append({low, high, low, high});
+    }
+    return bytes;
 }
 
 void LiveAudioFeed::run(double connectionTimeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(connectionTimeout);
-    int fd = -1;
+    try {
+        const auto deadline = m_clock.steadyNow()
+            + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(connectionTimeout));
+        while (!m_stopped) {
+            // Without a reader the open fails (ENXIO); the encoder opens its end once it starts.
+            const int descriptor = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (descriptor >= 0) {
+                {
+                    std::lock_guard lock(m_lock);
+                    if (!m_stopped)
+                        m_descriptor = descriptor;
+                }
+                if (!m_stopped)
+                    writeLoop(descriptor);
+                {
+                    std::lock_guard lock(m_lock);
+                    m_descriptor = -1;
+                }
+                ::close(descriptor);
+                return;
+            }
+            if (m_clock.steadyNow() >= deadline) {
+                fail(std::string(connectFailure));
+                return;
+            }
+            std::this_thread::sleep_for(connectionRetrySleep);
+        }
+    } catch (const std::exception& error) {
+        fail(error.what());
+    }
+}
+
+void LiveAudioFeed::writeLoop(int descriptor)
+{
+    Output output;
+    auto next = m_scheduleStart;
     while (!m_stopped) {
-        fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0)
-            break;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            fail("The live microphone pipe did not connect within 5 seconds.");
+        const bool tick = next <= m_clock.steadyNow();
+        pump(output, tick, descriptor);
+        std::this_thread::sleep_for(idleSleep);
+        if (tick)
+            next += tickPeriod;
+    }
+    if (!failure().empty())
+        return;
+    const auto drainStart = m_clock.steadyNow();
+    while (output.waiting() > 0) {
+        try {
+            output.drain(descriptor);
+        } catch (const PublishError& error) {
+            std::lock_guard lock(m_lock);
+            m_storedFailure = error.what();
             return;
         }
-        std::this_thread::sleep_for(5ms);
-    }
-    if (fd < 0)
-        return;
-    const auto origin = std::chrono::steady_clock::now();
-    std::uint64_t written = 0;
-    std::vector<std::int16_t> block;
-    while (!m_stopped) {
-        const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - origin).count();
-        const auto due = static_cast<std::uint64_t>(elapsed * rate) + rate / 20;
-        if (due > written) {
-            const std::size_t frames = std::size_t(due - written);
-            block.assign(frames * 2, 0);
-            {
-                std::lock_guard lock(m_lock);
-                for (std::size_t i = 0; i < frames && !m_queue.empty(); ++i) {
-                    const float sample = std::clamp(m_queue.front(), -1.0f, 1.0f);
-                    m_queue.pop_front();
-                    block[i * 2] = block[i * 2 + 1] = static_cast<std::int16_t>(std::lround(sample * 32767.0f));
-                }
-            }
-            const char* bytes = reinterpret_cast<const char*>(block.data());
-            std::size_t left = block.size() * sizeof(std::int16_t);
-            while (left > 0 && !m_stopped) {
-                pollfd wait{fd, POLLOUT, 0};
-                if (::poll(&wait, 1, 50) <= 0)
-                    continue;
-                const ssize_t count = ::write(fd, bytes, left);
-                if (count < 0) {
-                    if (errno == EAGAIN || errno == EINTR)
-                        continue;
-                    ::close(fd);
-                    return;
-                }
-                bytes += count;
-                left -= std::size_t(count);
-            }
-            written = due;
+        if (output.waiting() > 0 && m_clock.steadyNow() - drainStart >= drainLimit) {
+            std::lock_guard lock(m_lock);
+            m_storedFailure = drainFailure;
+            return;
         }
-        std::this_thread::sleep_for(10ms);
+        if (output.waiting() > 0)
+            std::this_thread::sleep_for(idleSleep);
     }
-    ::close(fd);
+}
+
+void LiveAudioFeed::pump(Output& output, bool tick, int descriptor)
+{
+    if (m_stopped)
+        return;
+    if (tick) {
+        output.pending.erase(0, output.written);
+        output.written = 0;
+        output.pending += m_ring->chunk();
+    }
+    try {
+        output.drain(descriptor);
+    } catch (const PublishError& error) {
+        fail(error.what());
+        return;
+    }
+    if (output.waiting() > backlogLimit)
+        fail(std::string(behindFailure));
 }
 
 std::shared_ptr<LiveAudioFeed> LiveAudioSource::replace()
@@ -174,11 +278,17 @@ std::shared_ptr<LiveAudioFeed> LiveAudioSource::replace()
     }
     if (old)
         old->stop();
-    auto feed = std::make_shared<LiveAudioFeed>();
-    std::lock_guard lock(m_lock);
-    m_feed = feed;
-    m_storedFailure.clear();
-    return feed;
+    try {
+        auto feed = std::make_shared<LiveAudioFeed>(std::filesystem::temp_directory_path());
+        std::lock_guard lock(m_lock);
+        m_feed = feed;
+        m_storedFailure.clear();
+        return feed;
+    } catch (const std::exception&) {
+        std::lock_guard lock(m_lock);
+        m_storedFailure = createFailure;
+        throw;
+    }
 }
 
 std::string LiveAudioSource::failure() const
@@ -189,12 +299,6 @@ std::string LiveAudioSource::failure() const
             return text;
     }
     return m_storedFailure;
-}
-
-void LiveAudioSource::setFailure(std::string text)
-{
-    std::lock_guard lock(m_lock);
-    m_storedFailure = std::move(text);
 }
 
 void LiveAudioSource::appendMicrophone(const MicAudioBuffer& buffer)
@@ -213,10 +317,16 @@ void LiveAudioSource::stop()
     std::shared_ptr<LiveAudioFeed> feed;
     {
         std::lock_guard lock(m_lock);
-        feed = m_feed;
+        feed = std::move(m_feed);
     }
-    if (feed)
-        feed->stop();
+    if (!feed)
+        return;
+    feed->stop();
+    // The session still reports why its microphone pipe ended after the feed is gone.
+    if (auto text = feed->failure(); !text.empty()) {
+        std::lock_guard lock(m_lock);
+        m_storedFailure = std::move(text);
+    }
 }
 
 AudioEncoderPipe::AudioEncoderPipe(std::shared_ptr<PublishPipe> pipe, std::shared_ptr<LiveAudioFeed> feed)

@@ -40,7 +40,7 @@ static std::string deviceKey(const std::optional<std::string>& deviceID)
     return key.empty() ? "default" : key;
 }
 
-MicAudioBuffer MicFilter::unfiltered(const std::vector<float>& samples, double sampleRate,
+static MicAudioBuffer unfiltered(const std::vector<float>& samples, double sampleRate,
     std::optional<double> capturedAt, std::vector<MicAudioBuffer> preceding)
 {
     return {samples, sampleRate, capturedAt, std::move(preceding)};

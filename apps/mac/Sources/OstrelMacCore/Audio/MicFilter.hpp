@@ -39,8 +39,6 @@ public:
         std::optional<double> capturedAt, const std::optional<std::string>& deviceID);
 
 private:
-    MicAudioBuffer unfiltered(const std::vector<float>& samples, double sampleRate,
-        std::optional<double> capturedAt, std::vector<MicAudioBuffer> preceding);
     void flushLocked();
 
     mutable std::mutex m_lock;

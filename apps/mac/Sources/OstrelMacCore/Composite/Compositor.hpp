@@ -3,23 +3,30 @@
 // may call them.
 #pragma once
 
+#include "Audio/MicFilter.hpp"
 #include "Studio/CutoutQuality.hpp"
 #include "Studio/FramePicture.hpp"
 #include "Studio/StudioLayout.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace ostrel {
 
-class MicFilter;
+class MicrophoneMonitor;
 
 class Compositor {
 public:
-    // Keeps the filter for its whole life; the default makes a new one.
+    // The filter is kept for the compositor's whole life; the default one uses NoiseReducer.
     Compositor();
-    explicit Compositor(std::shared_ptr<MicFilter> micFilter);
+    explicit Compositor(std::unique_ptr<MicFilter> micFilter);
+    ~Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
 
     // The program layout; a new compositor starts with picture in picture.
     [[nodiscard]] StudioLayout layout() const;
@@ -32,12 +39,6 @@ public:
     // The person cutout's level of detail; CutoutQuality::standard at the start.
     [[nodiscard]] CutoutQuality cutoutQuality() const;
     void setCutoutQuality(CutoutQuality quality);
-
-    // The microphone filter's noise-reduction switch and the sentence of its last failure.
-    [[nodiscard]] bool micNoiseReduction() const;
-    [[nodiscard]] std::string micNoiseReductionProblem() const;
-    void setMicNoiseReduction(bool on);
-    [[nodiscard]] MicFilter& micFilter() const { return *m_micFilter; }
 
     // How the screen frame fills its slot; a new compositor starts with (fill, center, source).
     [[nodiscard]] FramePicture framePicture() const;
@@ -54,8 +55,32 @@ public:
     [[nodiscard]] bool isPublishing() const;
     void setPublishing(bool publishing);
 
+    // The microphone path. ingestMicrophone() runs on the microphone's capture queue: the block goes
+    // through the filter (with no compositor lock held), counts towards the level when the
+    // filtered block holds samples, and each resulting buffer (the filter's `preceding` first) goes to the live
+    // session's microphone and to the microphone test's monitor.
+    struct MicrophoneLevel {
+        std::int64_t buffers = 0; // non-empty blocks measured
+        float peak = 0; // the largest absolute sample so far
+        bool operator==(const MicrophoneLevel&) const = default;
+    };
+    MicrophoneLevel ingestMicrophone(const std::vector<float>& samples, double sampleRate,
+        std::optional<double> capturedAt, const std::optional<std::string>& deviceID, const std::string& label);
+    [[nodiscard]] MicrophoneLevel microphoneLevel() const;
+    // Switches noise reduction; a real change resets the microphone peak. Never fails.
+    void setMicNoiseReduction(bool on);
+    [[nodiscard]] bool micNoiseReduction() const;
+    [[nodiscard]] std::string micNoiseReductionProblem() const;
+    [[nodiscard]] const std::shared_ptr<MicrophoneMonitor>& microphoneMonitor() const { return m_microphoneMonitor; }
+    // The running live session's microphone input; none detaches it.
+    void setLiveMicrophone(std::shared_ptr<LiveMicrophoneSink> sink);
+
 private:
-    const std::shared_ptr<MicFilter> m_micFilter;
+    const std::unique_ptr<MicFilter> m_micFilter;
+    const std::shared_ptr<MicrophoneMonitor> m_microphoneMonitor;
+    std::shared_ptr<LiveMicrophoneSink> m_liveMicrophone;
+    MicrophoneLevel m_microphone;
+
     mutable std::mutex m_mutex;
     StudioLayout m_layout = StudioLayout::pip;
     bool m_cameraEnabled = true;

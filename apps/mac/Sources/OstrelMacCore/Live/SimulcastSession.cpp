@@ -74,8 +74,8 @@ std::shared_ptr<PublishPipe> SimulcastSession::launchEncoder(const std::string& 
     if (std::find(arguments.begin(), arguments.end(), LiveAudioFeed::inputToken) != arguments.end()) {
         try {
             feed = m_audioSource.replace();
-        } catch (...) {
-            m_audioSource.setFailure("The live microphone pipe could not be created.");
+        } catch (const std::exception&) {
+            // The source keeps the sentence; the launch does not go ahead.
             return nullptr;
         }
         std::replace(arguments.begin(), arguments.end(), std::string(LiveAudioFeed::inputToken), feed->path());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace ostrel {
 namespace {
@@ -193,6 +194,56 @@ TEST(MicFilter, AccountsForTheNoiseReducersDelayAndTail)
     delivered.erase(delivered.begin(), delivered.begin() + 480);
     for (std::size_t i = 0; i < input.size(); ++i)
         ASSERT_NEAR(delivered[i], input[i], 1e-6) << i;
+}
+
+double rms(const std::vector<float>& samples, std::size_t from, std::size_t to)
+{
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += double(samples[i]) * samples[i];
+    return std::sqrt(sum / double(to - from));
+}
+
+// The default filter on a noisy tone at 48 kHz, in capture-sized blocks: what it delivers (the
+// filtered blocks, then the tail flushed at the switch-off) is the input 0.02 s late, exactly as
+// long once the delay is taken off, with the noise between the tone's bursts reduced.
+TEST(MicFilter, NoiseReducesANoisyToneWithTheSystemReducer)
+{
+    constexpr std::size_t rate = 48000;
+    std::vector<float> input(rate * 3);
+    std::uint32_t seed = 4242;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        seed = seed * 1664525U + 1013904223U;
+        const float noise = (float(seed >> 8) / float(1 << 24) - 0.5f) * 0.02f;
+        const bool tone = i >= rate * 2; // the last second
+        input[i] = noise + (tone ? 0.4f * float(std::sin(2 * std::numbers::pi * 440 * double(i) / rate)) : 0.0f);
+    }
+    MicFilter filter;
+    filter.setEnabled(true);
+    std::vector<float> delivered;
+    double at = 100.0;
+    for (std::size_t from = 0; from < input.size(); from += 1024) {
+        const std::vector<float> block(input.begin() + std::ptrdiff_t(from),
+            input.begin() + std::ptrdiff_t(std::min(from + 1024, input.size())));
+        const auto filtered = filter.process(block, rate, at, "mic");
+        ASSERT_EQ(filtered.samples.size(), block.size());
+        ASSERT_NEAR(*filtered.capturedAt, at - 0.02, 1e-9);
+        delivered.insert(delivered.end(), filtered.samples.begin(), filtered.samples.end());
+        at += double(block.size()) / rate;
+    }
+    filter.setEnabled(false);
+    const auto next = filter.process({0.0f}, rate, at, "mic");
+    ASSERT_EQ(next.preceding.size(), 1U);
+    const auto& tail = next.preceding[0];
+    ASSERT_EQ(tail.samples.size(), 960U);
+    EXPECT_NEAR(*tail.capturedAt, at - 0.02, 1e-9);
+    EXPECT_EQ(filter.problem(), "");
+    delivered.insert(delivered.end(), tail.samples.begin(), tail.samples.end());
+    delivered.erase(delivered.begin(), delivered.begin() + 960);
+    ASSERT_EQ(delivered.size(), input.size());
+
+    EXPECT_LT(rms(delivered, rate * 3 / 2, rate * 19 / 10), rms(input, rate * 3 / 2, rate * 19 / 10) * 0.5);
+    EXPECT_GT(rms(delivered, rate * 21 / 10, rate * 29 / 10), rms(input, rate * 21 / 10, rate * 29 / 10) * 0.7);
 }
 
 } // namespace

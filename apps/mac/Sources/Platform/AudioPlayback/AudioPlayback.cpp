@@ -1,0 +1,8 @@
+#include "Platform/AudioPlayback/AudioPlayback.hpp"
+
+namespace ostrel {
+
+AudioPlayback::~AudioPlayback() = default;
+AudioPlayers::~AudioPlayers() = default;
+
+} // namespace ostrel

@@ -1,0 +1,100 @@
+#include "Audio/MicMonitorPlayer.hpp"
+
+#include "Audio/MicrophoneMonitor.hpp"
+#include "Platform/AudioPlayback/PulseAudioPlayers.hpp"
+#include "Support/FakeMainExecutor.hpp"
+#include "TestHome.hpp"
+
+#include <gtest/gtest.h>
+
+#include <pulse/simple.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <numbers>
+#include <thread>
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A recording of the null sink's monitor, opened before anything plays.
+pa_simple* recordTheNullSink()
+{
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48000, 1};
+    int error = 0;
+    return pa_simple_new(nullptr, "Ostrel tests", PA_STREAM_RECORD, "ostrel_null.monitor", "Null sink monitor", &spec,
+        nullptr, nullptr, &error);
+}
+
+// The loudest tenth of a second that the recording hears within `seconds`.
+double loudest(pa_simple* record, double seconds)
+{
+    double loudest = 0;
+    std::vector<float> block(4800);
+    int error = 0;
+    for (int i = 0; i < int(seconds * 10); ++i) {
+        if (pa_simple_read(record, block.data(), block.size() * sizeof(float), &error) < 0)
+            break;
+        double sum = 0;
+        for (const float sample : block)
+            sum += double(sample) * sample;
+        loudest = std::max(loudest, std::sqrt(sum / double(block.size())));
+    }
+    return loudest;
+}
+
+TEST(MicMonitorPlayerIntegration, PlaysTheCollectedMicrophoneOnTheSoundServer)
+{
+    FakeMainExecutor main;
+    PulseAudioPlayers players;
+    std::mutex lock;
+    std::condition_variable_any opened;
+    bool listenedEnough = false;
+    // The five seconds of listening shortened to what the test collects.
+    auto wait = [&](double, std::stop_token stop) {
+        std::unique_lock held(lock);
+        opened.wait(held, stop, [&] { return listenedEnough; });
+        return !stop.stop_requested();
+    };
+    auto player = MicMonitorPlayer::make(main, players, wait);
+    auto monitor = std::make_shared<MicrophoneMonitor>(testing::TestHome::path());
+    player->hear(monitor);
+    std::vector<float> tone(48000 / 2);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * float(std::sin(2 * std::numbers::pi * 440 * double(i) / 48000));
+    monitor->collect(tone, 48000);
+
+    pa_simple* record = recordTheNullSink();
+    ASSERT_NE(record, nullptr);
+    bool played = false;
+    player->setObserver([&] { played = played || player->message() == "Playing the microphone test."; });
+    double heard = 0;
+    std::thread listener([&] { heard = loudest(record, 2.5); });
+    {
+        std::lock_guard held(lock);
+        listenedEnough = true;
+        opened.notify_all();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        main.drain();
+        if (played && !player->busy())
+            break;
+        std::this_thread::sleep_for(5ms);
+    }
+    listener.join();
+    pa_simple_free(record);
+    EXPECT_TRUE(played);
+    EXPECT_FALSE(player->busy());
+    EXPECT_EQ(player->message(), "");
+    EXPECT_GT(heard, 0.2); // the tone's RMS is 0.35
+    for (const auto& entry : std::filesystem::directory_iterator(testing::TestHome::path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("ostrel-hear-mic-")) << entry.path();
+}
+
+} // namespace
+} // namespace ostrel
