@@ -88,7 +88,7 @@ void DisplayStreamSink::streamDidOutputScreen(const ScreenFrame& frame) noexcept
     }
 }
 
-void DisplayStreamSink::streamDidOutputAudio(const ScreenAudioBlock& block) noexcept
+void DisplayStreamSink::streamDidOutputAudio(const AudioSampleBuffer& block) noexcept
 {
     AudioHandler handler;
     {

@@ -48,7 +48,7 @@ public:
     [[nodiscard]] static std::optional<int> frameStatus(const ScreenFrame& frame);
 
     void streamDidOutputScreen(const ScreenFrame& frame) noexcept override;
-    void streamDidOutputAudio(const ScreenAudioBlock& block) noexcept override;
+    void streamDidOutputAudio(const AudioSampleBuffer& block) noexcept override;
     void streamDidStop(const std::string& message) noexcept override;
 
 private:

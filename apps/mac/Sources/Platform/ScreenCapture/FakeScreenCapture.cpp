@@ -62,7 +62,7 @@ bool FakeScreenStream::emitFrame(PixelBufferRef buffer, std::optional<int> statu
     return true;
 }
 
-bool FakeScreenStream::emitAudio(const ScreenAudioBlock& block)
+bool FakeScreenStream::emitAudio(const AudioSampleBuffer& block)
 {
     std::vector<std::shared_ptr<ScreenStreamOutput>> outputs;
     {

@@ -18,7 +18,7 @@ public:
 
     // Delivers to every screen output; false when the stream is not running, stalls or drops it.
     bool emitFrame(PixelBufferRef buffer, std::optional<int> status = std::nullopt);
-    bool emitAudio(const ScreenAudioBlock& block);
+    bool emitAudio(const AudioSampleBuffer& block);
     // The stream stops by itself: it is no longer running and the delegate hears `message`.
     void emitStop(const std::string& message);
 

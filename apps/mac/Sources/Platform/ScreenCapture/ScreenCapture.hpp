@@ -12,6 +12,7 @@
 // called from any thread except the stream's own callbacks, which must not stop or update it.
 #pragma once
 
+#include "Platform/Media/AudioSampleBuffer.hpp"
 #include "Platform/VirtualCamera/PixelBuffer.hpp"
 
 #include <chrono>
@@ -79,24 +80,13 @@ struct ScreenFrame {
     std::chrono::steady_clock::time_point capturedAt;
 };
 
-// A block of captured sound as it arrived: interleaved PCM and its description.
-struct ScreenAudioBlock {
-    std::string bytes;
-    int bitsPerChannel = 32;
-    int channels = 2;
-    int bytesPerFrame = 8;
-    bool isFloat = true;
-    bool bigEndian = false;
-    int sampleRate = 48000;
-    std::chrono::steady_clock::time_point capturedAt;
-};
-
 // What a stream calls. Calls come on the stream's serial thread and must not throw.
 class ScreenStreamOutput {
 public:
     virtual ~ScreenStreamOutput();
     virtual void streamDidOutputScreen(const ScreenFrame& frame) noexcept = 0;
-    virtual void streamDidOutputAudio(const ScreenAudioBlock& block) noexcept = 0;
+    // A block of system sound as it arrived, stamped in seconds of the monotonic clock.
+    virtual void streamDidOutputAudio(const AudioSampleBuffer& block) noexcept = 0;
     // The stream ended by itself (its display or window went away, the server closed).
     virtual void streamDidStop(const std::string& message) noexcept = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
@@ -88,16 +89,13 @@ private:
 
     void deliverAudio(AudioBlock&& block) noexcept
     {
-        ScreenAudioBlock delivered;
-        delivered.bytes.resize(block.samples.size() * sizeof(float));
-        std::memcpy(delivered.bytes.data(), block.samples.data(), delivered.bytes.size());
-        delivered.bitsPerChannel = 32;
-        delivered.channels = block.channels;
-        delivered.bytesPerFrame = 4 * block.channels;
-        delivered.isFloat = true;
-        delivered.bigEndian = false;
-        delivered.sampleRate = block.sampleRate;
-        delivered.capturedAt = block.capturedAt;
+        std::vector<std::uint8_t> bytes(block.samples.size() * sizeof(float));
+        std::memcpy(bytes.data(), block.samples.data(), bytes.size());
+        const auto channels = static_cast<std::uint32_t>(std::max(block.channels, 1));
+        const AudioStreamDescription format {static_cast<double>(block.sampleRate), AudioStreamDescription::isFloatFlag,
+            4 * channels, channels, 32};
+        const AudioSampleBuffer delivered = AudioSampleBuffer::interleaved(std::move(bytes), format,
+            std::chrono::duration<double>(block.capturedAt.time_since_epoch()).count());
         std::vector<std::shared_ptr<ScreenStreamOutput>> outputs;
         {
             const std::lock_guard lock(m_mutex);

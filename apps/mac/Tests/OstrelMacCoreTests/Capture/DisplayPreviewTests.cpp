@@ -70,14 +70,17 @@ PixelBufferRef frame(int width, int height)
     return PixelBuffer::allocate(*PixelLayout::of(pixelFormatBGRA, width, height), false);
 }
 
-ScreenAudioBlock floatBlock(const std::vector<float>& samples)
+// Interleaved stereo floats; only the first channel is heard.
+AudioSampleBuffer floatBlock(const std::vector<float>& left)
 {
-    ScreenAudioBlock block;
-    block.channels = 1;
-    block.bytesPerFrame = 4;
-    block.bytes.resize(samples.size() * 4);
-    std::memcpy(block.bytes.data(), samples.data(), block.bytes.size());
-    return block;
+    std::vector<float> frames;
+    for (float sample : left) {
+        frames.push_back(sample);
+        frames.push_back(0.9F);
+    }
+    std::vector<std::uint8_t> bytes(frames.size() * 4);
+    std::memcpy(bytes.data(), frames.data(), bytes.size());
+    return AudioSampleBuffer::interleaved(std::move(bytes), {48000, AudioStreamDescription::isFloatFlag, 8, 2, 32}, 0.0);
 }
 
 class StoppedSink final : public LiveFrameSink {

@@ -48,11 +48,10 @@ void install(DisplayStreamSink& sink, Recorded& recorded)
         [&](const std::string& message) { recorded.stops.push_back(message); });
 }
 
-ScreenAudioBlock audioBlock()
+AudioSampleBuffer audioBlock()
 {
-    ScreenAudioBlock block;
-    block.bytes.assign(8, '\0');
-    return block;
+    return AudioSampleBuffer::interleaved(std::vector<std::uint8_t>(8, 0), {48000, AudioStreamDescription::isFloatFlag, 4, 1, 32},
+        0.0);
 }
 
 TEST(DisplayStreamSink, ClosedGateDropsFramesAndSoundButNotStops)

@@ -97,12 +97,13 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_latest;
     }
-    void streamDidOutputAudio(const ScreenAudioBlock& block) noexcept override
+    void streamDidOutputAudio(const AudioSampleBuffer& block) noexcept override
     {
         const std::lock_guard lock(m_mutex);
-        for (std::size_t offset = 0; offset + 4 <= block.bytes.size(); offset += 4) {
+        const std::vector<std::uint8_t> bytes = block.data.value_or(std::vector<std::uint8_t> {});
+        for (std::size_t offset = 0; offset + 4 <= bytes.size(); offset += 4) {
             float sample = 0;
-            std::memcpy(&sample, block.bytes.data() + offset, 4);
+            std::memcpy(&sample, bytes.data() + offset, 4);
             m_peak = std::max(m_peak, std::fabs(sample));
         }
         ++m_blocks;
@@ -245,7 +246,7 @@ TEST(XcbScreenCapture, DeliversTheDisplayAtTheConfiguredSizeAndRateWithoutKeptOu
     stream->stopCapture();
 }
 
-TEST(XcbScreenCapture, CapturesOneWindowAloneAndStopsWhenItCloses)
+TEST(XcbScreenCapture, CapturesOneWindowAloneAndRefusesAMissingOne)
 {
     Scene scene;
     ASSERT_TRUE(scene.painter.usable());
