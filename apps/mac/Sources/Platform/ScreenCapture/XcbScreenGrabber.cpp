@@ -20,6 +20,8 @@ namespace ostrel {
 
 namespace {
 
+constexpr int connectAttempts = 3;
+
 template<typename T>
 using Owned = std::unique_ptr<T, decltype(&std::free)>;
 
@@ -55,11 +57,16 @@ void copyOpaque(const std::uint8_t* from, std::uint8_t* to, int pixels)
 XcbScreenGrabber::XcbScreenGrabber(const std::string& display)
 {
     int screenNumber = 0;
-    m_connection = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
-    if (xcb_connection_has_error(m_connection)) {
+    // A busy server now and then drops a connection during its setup; a second try gets through.
+    for (int attempt = 0; attempt < connectAttempts; ++attempt) {
+        m_connection = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
+        if (!xcb_connection_has_error(m_connection))
+            break;
         xcb_disconnect(m_connection);
-        throw ScreenCaptureError("The X server could not be reached.");
+        m_connection = nullptr;
     }
+    if (!m_connection)
+        throw ScreenCaptureError("The X server could not be reached.");
     xcb_screen_iterator_t iterator = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
     for (int index = 0; iterator.rem > 0; ++index, xcb_screen_next(&iterator)) {
         if (index == screenNumber) {

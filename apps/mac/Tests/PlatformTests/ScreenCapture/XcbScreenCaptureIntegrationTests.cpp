@@ -33,9 +33,14 @@ class Painter {
 public:
     Painter()
     {
-        m_connection = xcb_connect(nullptr, nullptr);
-        if (!xcb_connection_has_error(m_connection))
-            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        // The test server now and then drops a connection during its setup.
+        for (int attempt = 0; attempt < 3 && m_root == XCB_NONE; ++attempt) {
+            if (m_connection)
+                xcb_disconnect(m_connection);
+            m_connection = xcb_connect(nullptr, nullptr);
+            if (!xcb_connection_has_error(m_connection))
+                m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        }
     }
     ~Painter() { xcb_disconnect(m_connection); }
 
