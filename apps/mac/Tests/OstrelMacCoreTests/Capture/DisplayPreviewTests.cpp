@@ -2,6 +2,7 @@
 // out, the frames it lets reach the compositor and what it shows.
 #include "Capture/DisplayPreview.hpp"
 
+#include "Capture/CaptureOverlay.hpp"
 #include "Live/LiveFrameSink.hpp"
 #include "Platform/Displays/FakeMainDisplay.hpp"
 #include "Platform/Permissions/FakePermissions.hpp"
@@ -314,6 +315,19 @@ TEST(DisplayPreview, SettleRefreshAppliesChangesAndStopEndsIt)
     EXPECT_TRUE(studio.stream()->isRunning());
 }
 
+TEST(DisplayPreview, SettleOfAReplacedStreamLeavesItsSuccessorDelivering)
+{
+    Studio studio;
+    studio.preview->start();
+    studio.preview->stop();
+    studio.preview->start();
+    studio.timer.advance(std::chrono::milliseconds(400));
+    ASSERT_TRUE(studio.stream()->isRunning());
+    EXPECT_TRUE(studio.stream()->emitFrame(frame(960, 540)));
+    studio.deliver();
+    EXPECT_EQ(studio.preview->frameCount(), 1) << "the stale settle did not close the gate";
+}
+
 TEST(DisplayPreview, CaptureDeliveryFollowsOutputSizeAndPace)
 {
     Studio studio;
@@ -399,7 +413,7 @@ TEST(DisplayPreview, KeepsOutHiddenAppsTheProgramAndItsOverlays)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Studio studio;
-        studio.preview->noteOverlayWindows({bubbleWindow}, "live-bubble");
+        studio.preview->noteOverlayWindows({bubbleWindow}, CaptureOverlay::liveBubble);
         CaptureChoice choice = choiceOf(CaptureChoice::Picture::display(1));
         choice.hiddenAppNames = c.hidden;
         choice.hidesSelf = c.hidesSelf;
@@ -426,9 +440,9 @@ TEST(DisplayPreview, OverlayChangesRefreshNowAndOnceMoreAfterASettle)
     studio.timer.advance(std::chrono::milliseconds(400)); // the start's own settle
     const int before = studio.stream()->calls(Call::updateContentFilter);
 
-    studio.preview->noteOverlayWindows({bubbleWindow}, "prompter");
-    studio.preview->noteOverlayWindows({bubbleWindow}, "prompter");
-    studio.preview->noteOverlayWindows({bubbleWindow}, "live-bubble");
+    studio.preview->noteOverlayWindows({bubbleWindow}, CaptureOverlay::prompter);
+    studio.preview->noteOverlayWindows({bubbleWindow}, CaptureOverlay::prompter);
+    studio.preview->noteOverlayWindows({bubbleWindow}, CaptureOverlay::liveBubble);
     studio.main.drain();
     EXPECT_EQ(studio.stream()->calls(Call::updateContentFilter), before + 1);
     EXPECT_EQ(studio.stream()->filter().exceptedWindowIDs, std::set<std::uint32_t> {ownWindow});
@@ -439,7 +453,7 @@ TEST(DisplayPreview, OverlayChangesRefreshNowAndOnceMoreAfterASettle)
 TEST(DisplayPreview, SyncNoticesANewOwnWindowAndADisplayThatReturns)
 {
     Studio studio;
-    studio.preview->noteOverlayWindows({bubbleWindow}, "live-bubble");
+    studio.preview->noteOverlayWindows({bubbleWindow}, CaptureOverlay::liveBubble);
     CaptureChoice choice = choiceOf(CaptureChoice::Picture::display(1));
     choice.hidesSelf = false;
     studio.preview->use(choice);
