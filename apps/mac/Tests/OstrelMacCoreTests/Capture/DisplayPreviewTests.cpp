@@ -448,6 +448,13 @@ TEST(DisplayPreview, OverlayChangesRefreshNowAndOnceMoreAfterASettle)
     EXPECT_EQ(studio.stream()->filter().exceptedWindowIDs, std::set<std::uint32_t> {ownWindow});
     studio.timer.advance(std::chrono::milliseconds(400));
     EXPECT_EQ(studio.stream()->calls(Call::updateContentFilter), before + 2);
+
+    // A new ordinary window of the program would stay out until the filter is built again.
+    studio.preview->noteOrdinaryWindowOpened();
+    studio.main.drain();
+    EXPECT_EQ(studio.stream()->calls(Call::updateContentFilter), before + 3);
+    studio.timer.advance(std::chrono::milliseconds(400));
+    EXPECT_EQ(studio.stream()->calls(Call::updateContentFilter), before + 4);
 }
 
 TEST(DisplayPreview, SyncNoticesANewOwnWindowAndADisplayThatReturns)

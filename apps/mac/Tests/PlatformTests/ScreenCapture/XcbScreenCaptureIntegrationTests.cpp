@@ -7,6 +7,7 @@
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
 #include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
+#include "XTestInput.hpp"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 namespace ostrel {
 namespace {
@@ -277,6 +279,41 @@ TEST(XcbScreenCapture, CapturesOneWindowAloneAndRefusesAMissingOne)
     ScreenContentFilter gone = ScreenContentFilter::window(0x7FFFFFF0);
     const std::unique_ptr<ScreenStream> missing = capture.makeStream(gone, configuration, collector);
     EXPECT_THROW(missing->startCapture(), ScreenCaptureError);
+}
+
+TEST(XcbScreenCapture, DrawsThePointerOnlyWhenAsked)
+{
+    Scene scene;
+    ASSERT_TRUE(scene.painter.usable());
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected());
+    input.moveTo(300, 700);
+    input.sync();
+    // The pixels around the pointer's spot, at full size: all blue without the pointer.
+    const auto coloursNearPointer = [&](bool showsCursor) {
+        auto collector = std::make_shared<Collector>();
+        XcbScreenCapture capture;
+        ScreenCaptureConfiguration configuration = halfSizeAtTenFrames();
+        configuration.width = 1920;
+        configuration.height = 1080;
+        configuration.showsCursor = showsCursor;
+        const std::unique_ptr<ScreenStream> stream
+            = capture.makeStream(ScreenContentFilter::display(firstDisplay()), configuration, collector);
+        stream->addScreenOutput(collector);
+        stream->startCapture();
+        std::set<std::uint32_t> colours;
+        if (collector->await(2).size() == 2) {
+            const PixelBuffer& shown = *collector->latest();
+            for (int y = 680; y < 720; ++y) {
+                for (int x = 280; x < 320; ++x)
+                    colours.insert(colourAt(shown, x, y));
+            }
+        }
+        stream->stopCapture();
+        return colours;
+    };
+    EXPECT_EQ(coloursNearPointer(false), std::set<std::uint32_t> {blue});
+    EXPECT_GT(coloursNearPointer(true).size(), 1u) << "the pointer's image is drawn in";
 }
 
 TEST(XcbScreenCapture, HearsAToneFromTheSystemSound)
