@@ -224,9 +224,9 @@ void XcbScreenGrabber::paintBackground(const Region& region)
 std::uint32_t XcbScreenGrabber::clientOf(std::uint32_t frame)
 {
     // A window manager's frame holds the client, the window that carries WM_STATE.
-    const auto own_state = own(xcb_get_property_reply(m_connection,
+    const auto ownState = own(xcb_get_property_reply(m_connection,
         xcb_get_property(m_connection, 0, frame, m_wmStateAtom, XCB_ATOM_ANY, 0, 0), nullptr));
-    if (!own_state || own_state->type != XCB_ATOM_NONE)
+    if (!ownState || ownState->type != XCB_ATOM_NONE)
         return frame;
     const auto tree = own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, frame), nullptr));
     if (!tree)
@@ -268,6 +268,7 @@ void XcbScreenGrabber::composeDisplay(const ScreenContentFilter& filter, const R
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const int count = xcb_query_tree_children_length(tree.get());
     std::map<std::uint32_t, std::int32_t> seen;
+    std::map<std::uint32_t, std::uint32_t> clients;
     // The root's children run from the bottom of the stack to its top.
     for (int index = 0; index < count; ++index) {
         const xcb_window_t window = children[index];
@@ -276,10 +277,14 @@ void XcbScreenGrabber::composeDisplay(const ScreenContentFilter& filter, const R
         if (!attributes || attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT
             || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
-        const std::uint32_t client = clientOf(window);
+        const auto known = m_clients.find(window);
+        const std::uint32_t client = known != m_clients.end() ? known->second : clientOf(window);
         const std::int32_t processID = processOf(client);
         seen[window] = processID;
         seen[client] = processID;
+        // A window the manager has not framed yet is asked again next time.
+        if (client != window)
+            clients[window] = client;
         const bool excepted = filter.exceptedWindowIDs.count(window) != 0 || filter.exceptedWindowIDs.count(client) != 0;
         const bool excluded = filter.excludedWindowIDs.count(window) != 0 || filter.excludedWindowIDs.count(client) != 0
             || (processID >= 0 && filter.excludedProcessIDs.count(processID) != 0 && !excepted);
@@ -302,8 +307,9 @@ void XcbScreenGrabber::composeDisplay(const ScreenContentFilter& filter, const R
             top - region.y);
         xcb_free_pixmap(m_connection, pixmap);
     }
-    // Forget windows that closed, so a reused id is asked for its process again.
+    // Forget windows that closed, so a reused id is asked for its client and process again.
     m_processes.swap(seen);
+    m_clients.swap(clients);
 }
 
 bool XcbScreenGrabber::captureWindow(std::uint32_t windowID, Region& region)

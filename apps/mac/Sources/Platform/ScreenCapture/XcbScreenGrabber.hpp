@@ -67,6 +67,7 @@ private:
     int m_canvasWidth = 0;
     int m_canvasHeight = 0;
     std::map<std::uint32_t, std::int32_t> m_processes;
+    std::map<std::uint32_t, std::uint32_t> m_clients; // top-level window to the client it frames
     std::shared_ptr<PixelBufferPool> m_pool;
     int m_poolWidth = 0;
     int m_poolHeight = 0;
