@@ -1,43 +1,33 @@
 #include "Support/SerialQueue.hpp"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
 #include <pthread.h>
 
 namespace ostrel {
 
-SerialQueue::SerialQueue(std::string label) : m_label(std::move(label))
-{
-    m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
-    // The kernel keeps 15 characters of a thread's name; the end of a dotted label says most.
-    const std::string name = m_label.size() > 15 ? m_label.substr(m_label.size() - 15) : m_label;
-    pthread_setname_np(m_thread.native_handle(), name.c_str());
-}
+struct SerialQueue::State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> work;
+    bool stopping = false;
+};
 
-SerialQueue::~SerialQueue()
-{
-    m_thread.request_stop();
-    m_wake.notify_all();
-}
+namespace {
 
-void SerialQueue::post(std::function<void()> work)
-{
-    {
-        const std::lock_guard lock(m_mutex);
-        m_work.push_back(std::move(work));
-    }
-    m_wake.notify_one();
-}
-
-void SerialQueue::run(std::stop_token stop)
+void run(const std::shared_ptr<SerialQueue::State>& state)
 {
     for (;;) {
         std::function<void()> work;
         {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, stop, [this] { return !m_work.empty(); });
-            if (m_work.empty())
-                return; // stopped with nothing left
-            work = std::move(m_work.front());
-            m_work.pop_front();
+            std::unique_lock lock(state->mutex);
+            state->wake.wait(lock, [&] { return state->stopping || !state->work.empty(); });
+            if (state->work.empty())
+                return; // stopping with nothing left
+            work = std::move(state->work.front());
+            state->work.pop_front();
         }
         try {
             work();
@@ -45,6 +35,38 @@ void SerialQueue::run(std::stop_token stop)
             // A queue has no one to hand a failure to; work reports its own outcomes.
         }
     }
+}
+
+} // namespace
+
+SerialQueue::SerialQueue(std::string label) : m_label(std::move(label)), m_state(std::make_shared<State>())
+{
+    m_thread = std::thread([state = m_state] { run(state); });
+    // The kernel keeps 15 characters of a thread's name; the end of a dotted label says most.
+    const std::string name = m_label.size() > 15 ? m_label.substr(m_label.size() - 15) : m_label;
+    pthread_setname_np(m_thread.native_handle(), name.c_str());
+}
+
+SerialQueue::~SerialQueue()
+{
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
+    }
+    m_state->wake.notify_all();
+    if (m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach();
+    else
+        m_thread.join();
+}
+
+void SerialQueue::post(std::function<void()> work)
+{
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->work.push_back(std::move(work));
+    }
+    m_state->wake.notify_one();
 }
 
 } // namespace ostrel

@@ -1,12 +1,11 @@
 // A serial queue: one thread of its own runs posted work in posting order. Destroying the queue
-// runs what is still queued, then joins the thread. Work must not throw (it is caught and
-// dropped, since nothing could receive it). post() is safe from any thread.
+// lets the work already posted run, then joins the thread; when the last owner of the queue lets
+// go of it from inside its own work, the thread finishes on its own instead. Work must not throw
+// (it is caught and dropped, since nothing could receive it). post() is safe from any thread.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -23,14 +22,13 @@ public:
     void post(std::function<void()> work);
     [[nodiscard]] const std::string& label() const { return m_label; }
 
-private:
-    void run(std::stop_token stop);
+    struct State;
 
+private:
     const std::string m_label;
-    std::mutex m_mutex;
-    std::condition_variable_any m_wake;
-    std::deque<std::function<void()>> m_work;
-    std::jthread m_thread;
+    // Shared with the thread, which may outlive the queue by the end of one piece of work.
+    std::shared_ptr<State> m_state;
+    std::thread m_thread;
 };
 
 } // namespace ostrel
