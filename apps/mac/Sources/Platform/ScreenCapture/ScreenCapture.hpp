@@ -97,7 +97,8 @@ public:
     // Both throw ScreenCaptureError when the output cannot be added; an output is held strongly.
     virtual void addScreenOutput(std::shared_ptr<ScreenStreamOutput> output) = 0;
     virtual void addAudioOutput(std::shared_ptr<ScreenStreamOutput> output) = 0;
-    // Blocks until the first capture was tried; throws ScreenCaptureError when the stream cannot run.
+    // Throws ScreenCaptureError when the stream cannot run: no server, no shared memory, or the
+    // filter's display or window is not there. Frames follow on the stream's own thread.
     virtual void startCapture() = 0;
     // Waits until no callback of this stream runs any more; throws when the stream was not running.
     virtual void stopCapture() = 0;
