@@ -537,6 +537,33 @@ TEST(DisplayPreview, FrameRateLineFallsToZeroAndSparesFailures)
     EXPECT_EQ(studio.preview->status(), DisplayPreview::permissionStatus);
 }
 
+TEST(DisplayPreview, AStalledStreamLetsTheRateFallAndDroppedFramesNeverCount)
+{
+    Studio studio;
+    studio.preview->start();
+    for (int index = 0; index < 10; ++index) {
+        ASSERT_TRUE(studio.stream()->emitFrame(frame(960, 540)));
+        studio.deliver();
+        studio.clock.advance(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(studio.preview->status(), "Display preview · 960×540 · 10 fps");
+
+    studio.stream()->setStalled(true);
+    EXPECT_FALSE(studio.stream()->emitFrame(frame(960, 540)));
+    studio.clock.advance(std::chrono::seconds(1));
+    studio.preview->refreshPresentedRate(
+        std::chrono::duration<double>(studio.clock.steadyNow().time_since_epoch()).count());
+    EXPECT_EQ(studio.preview->status(), "Display preview · 960×540 · 0 fps");
+
+    studio.stream()->setStalled(false);
+    studio.stream()->dropFrames(2);
+    EXPECT_FALSE(studio.stream()->emitFrame(frame(960, 540)));
+    EXPECT_FALSE(studio.stream()->emitFrame(frame(960, 540)));
+    EXPECT_TRUE(studio.stream()->emitFrame(frame(960, 540)));
+    studio.deliver();
+    EXPECT_EQ(studio.preview->frameCount(), 11);
+}
+
 TEST(DisplayPreview, LateCallbacksOfAReleasedPreviewDoNothing)
 {
     Studio studio;
