@@ -1,9 +1,16 @@
 #include "Composite/Compositor.hpp"
 
 #include "Audio/MicrophoneMonitor.hpp"
+#include "Live/LiveFrameSink.hpp"
+#include "Live/SimulcastSession.hpp"
+#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Platform/VirtualCamera/PixelImage.hpp"
+#include "Studio/OutputSizeMath.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 namespace ostrel {
 
@@ -160,6 +167,246 @@ void Compositor::setPublishing(bool publishing)
 {
     std::lock_guard lock(m_mutex);
     m_publishing = publishing;
+}
+
+// The screen feed.
+
+namespace {
+
+constexpr int largestSide = 8192;
+// A frame this close to the expected capture size is taken as ready; a resize of the stream
+// otherwise flashes one frame of the old size into the recording.
+constexpr std::int64_t captureSizeSlack = 2;
+
+std::optional<std::vector<std::uint8_t>> packedBGRA(const PixelBuffer& buffer)
+{
+    const int width = buffer.width();
+    const int height = buffer.height();
+    if (buffer.format() != pixelFormatBGRA || buffer.planeCount() != 1 || width < 1 || height < 1
+        || width > largestSide || height > largestSide)
+        return std::nullopt;
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    if (buffer.bytesPerRow(0) < row)
+        return std::nullopt;
+    std::vector<std::uint8_t> packed(row * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(packed.data() + row * static_cast<std::size_t>(y), buffer.plane(0) + buffer.bytesPerRow(0) * y, row);
+    return packed;
+}
+
+std::vector<std::uint8_t> scaledBGRA(const std::vector<std::uint8_t>& bgra, int width, int height, const OutputFrame& to)
+{
+    if (to.width == width && to.height == height)
+        return bgra;
+    std::vector<std::uint8_t> scaled(static_cast<std::size_t>(to.width * to.height * 4));
+    static_cast<void>(PixelImage::scaleBGRA(bgra.data(), width, height, static_cast<std::size_t>(width) * 4,
+        scaled.data(), static_cast<int>(to.width), static_cast<int>(to.height), static_cast<std::size_t>(to.width) * 4));
+    return scaled;
+}
+
+bool isStandardLongEdge(std::int64_t longEdge)
+{
+    return longEdge == 1280 || longEdge == 1920 || longEdge == 2560 || longEdge == 3840;
+}
+
+} // namespace
+
+std::optional<Compositor::PresentedDisplay> Compositor::presentPreview(const PixelBuffer& pixelBuffer,
+    const std::optional<std::string>& sourceID, const std::string& label)
+{
+    std::optional<std::vector<std::uint8_t>> frame = packedBGRA(pixelBuffer);
+    if (!frame)
+        return std::nullopt;
+    const int width = pixelBuffer.width();
+    const int height = pixelBuffer.height();
+    std::shared_ptr<LiveFrameSink> live;
+    std::vector<std::uint8_t> program;
+    OutputFrame programSize;
+    std::int64_t frames = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_displayFrame = *frame;
+        m_displayWidth = width;
+        m_displayHeight = height;
+        m_displaySourceID = sourceID;
+        m_displayLabel = label;
+        frames = ++m_presentedFrames;
+        const bool sized = m_captureSize.width < 2 || m_captureSize.height < 2
+            || (std::abs(m_captureSize.width - width) <= captureSizeSlack
+                && std::abs(m_captureSize.height - height) <= captureSizeSlack);
+        if (!sized)
+            ++m_skippedStaleCaptures;
+        if (sized && !m_captureHeld && m_publisher) {
+            live = m_publisher;
+            programSize = OutputSizeMath::fit(width, height, m_outputLongEdge);
+        }
+    }
+    if (live) {
+        program = scaledBGRA(*frame, width, height, programSize);
+        live->append(std::string_view(reinterpret_cast<const char*>(program.data()), program.size()),
+            static_cast<int>(programSize.width), static_cast<int>(programSize.height));
+    }
+    const OutputFrame shown = OutputSizeMath::fit(width, height, OutputSizeMath::previewLongEdge);
+    auto image = std::make_shared<PreviewImage>();
+    image->width = static_cast<int>(shown.width);
+    image->height = static_cast<int>(shown.height);
+    image->bgra = scaledBGRA(*frame, width, height, shown);
+    return PresentedDisplay {image->width, image->height, frames, std::move(image)};
+}
+
+std::optional<std::string> Compositor::displaySourceID() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_displaySourceID;
+}
+
+std::string Compositor::displayLabel() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_displayLabel;
+}
+
+std::int64_t Compositor::skippedStaleCaptures() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_skippedStaleCaptures;
+}
+
+Compositor::MicrophoneLevel Compositor::ingestSystemAudio(const std::vector<float>& samples)
+{
+    const std::lock_guard lock(m_mutex);
+    if (samples.empty())
+        return m_systemAudio;
+    float peak = 0;
+    for (float sample : samples)
+        peak = std::max(peak, std::fabs(sample));
+    ++m_systemAudio.buffers;
+    m_systemAudio.peak = std::max(m_systemAudio.peak, peak);
+    return m_systemAudio;
+}
+
+Compositor::MicrophoneLevel Compositor::systemAudioLevel() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_systemAudio;
+}
+
+void Compositor::setCaptureHeld(bool held)
+{
+    const std::lock_guard lock(m_mutex);
+    m_captureHeld = held;
+    if (held) {
+        m_displayFrame.clear();
+        m_displayWidth = 0;
+        m_displayHeight = 0;
+    }
+}
+
+bool Compositor::captureHeld() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_captureHeld;
+}
+
+void Compositor::setCaptureSize(std::int64_t width, std::int64_t height)
+{
+    const std::lock_guard lock(m_mutex);
+    m_captureSize = {std::max<std::int64_t>(width, 0), std::max<std::int64_t>(height, 0)};
+}
+
+OutputFrame Compositor::captureSize() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_captureSize;
+}
+
+bool Compositor::hasDisplayFrame() const
+{
+    const std::lock_guard lock(m_mutex);
+    return !m_displayFrame.empty();
+}
+
+std::optional<ClickDisplay> Compositor::captureFrame() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_captureFrame;
+}
+
+void Compositor::setCaptureFrame(const std::optional<ClickDisplay>& frame)
+{
+    const std::lock_guard lock(m_mutex);
+    m_captureFrame = frame;
+}
+
+void Compositor::setOutputLongEdge(std::int64_t longEdge)
+{
+    const std::lock_guard lock(m_mutex);
+    m_outputLongEdge = isStandardLongEdge(longEdge) ? longEdge : 1920;
+}
+
+std::int64_t Compositor::outputLongEdge() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_outputLongEdge;
+}
+
+OutputPick Compositor::outputPick() const
+{
+    return OutputPicks::fromLongEdge(outputLongEdge());
+}
+
+void Compositor::setRecordPace(const RecordPace& pace)
+{
+    const std::lock_guard lock(m_mutex);
+    m_recordPace = pace;
+}
+
+RecordPace Compositor::recordPace() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_recordPace;
+}
+
+void Compositor::setVirtualCameraRunning(bool running)
+{
+    const std::lock_guard lock(m_mutex);
+    m_virtualCameraRunning = running;
+}
+
+bool Compositor::isVirtualCameraRunning() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_virtualCameraRunning;
+}
+
+void Compositor::attachPublisher(std::shared_ptr<LiveFrameSink> sink)
+{
+    const std::lock_guard lock(m_mutex);
+    m_publisher = std::move(sink);
+    m_publishing = m_publisher != nullptr;
+}
+
+std::shared_ptr<LiveFrameSink> Compositor::publisher() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_publisher;
+}
+
+bool Compositor::stopPublishing(const std::shared_ptr<LiveFrameSink>& sink, bool preservingFailure)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!sink || m_publisher != sink)
+            return false;
+        m_publisher.reset();
+        m_publishing = false;
+    }
+    auto* session = dynamic_cast<SimulcastSession*>(sink.get());
+    if (preservingFailure && session)
+        session->stop(session->snapshot());
+    else
+        sink->stop();
+    return true;
 }
 
 } // namespace ostrel

@@ -4,8 +4,12 @@
 #pragma once
 
 #include "Audio/MicFilter.hpp"
+#include "Capture/ClickDisplay.hpp"
 #include "Studio/CutoutQuality.hpp"
 #include "Studio/FramePicture.hpp"
+#include "Studio/OutputFrame.hpp"
+#include "Studio/OutputPick.hpp"
+#include "Studio/RecordPace.hpp"
 #include "Studio/StudioLayout.hpp"
 
 #include <cstdint>
@@ -17,7 +21,9 @@
 
 namespace ostrel {
 
+class LiveFrameSink;
 class MicrophoneMonitor;
+class PixelBuffer;
 
 class Compositor {
 public:
@@ -75,6 +81,67 @@ public:
     // The running live session's microphone input; none detaches it.
     void setLiveMicrophone(std::shared_ptr<LiveMicrophoneSink> sink);
 
+    // --- The screen feed: frames and system sound, capture hold, capture size, pointer frame,
+    // output settings and the attached live output. ---
+
+    // A composed picture, tightly packed BGRA.
+    struct PreviewImage {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint8_t> bgra;
+    };
+    // What the preview shows: the program picture fitted to a long edge of 960 (never enlarged),
+    // and the running count of preview pictures (1 for the first).
+    struct PresentedDisplay {
+        int width = 0;
+        int height = 0;
+        std::int64_t frames = 0;
+        std::shared_ptr<const PreviewImage> image;
+    };
+
+    // Copies a BGRA screen frame (sides 1 to 8192, rows of at least 4 bytes a pixel; none at once
+    // for anything else), stores it as the display frame and composes the program frame under
+    // `sourceID` and `label`. The program frame reaches the live output only while the capture
+    // is not held and the frame has the expected capture size (else it counts as a skipped stale
+    // capture). Called on the preview's draw queue.
+    [[nodiscard]] std::optional<PresentedDisplay> presentPreview(const PixelBuffer& pixelBuffer,
+        const std::optional<std::string>& sourceID, const std::string& label);
+    // The source of the last composed screen frame.
+    [[nodiscard]] std::optional<std::string> displaySourceID() const;
+    [[nodiscard]] std::string displayLabel() const;
+    [[nodiscard]] std::int64_t skippedStaleCaptures() const;
+
+    // One more buffer and the larger peak; an empty block changes nothing. Never decays.
+    MicrophoneLevel ingestSystemAudio(const std::vector<float>& samples);
+    [[nodiscard]] MicrophoneLevel systemAudioLevel() const;
+
+    // Holding also drops the stored screen frame.
+    void setCaptureHeld(bool held);
+    [[nodiscard]] bool captureHeld() const;
+    // Negative sides are stored as 0.
+    void setCaptureSize(std::int64_t width, std::int64_t height);
+    [[nodiscard]] OutputFrame captureSize() const;
+    [[nodiscard]] bool hasDisplayFrame() const;
+    [[nodiscard]] std::optional<ClickDisplay> captureFrame() const;
+    void setCaptureFrame(const std::optional<ClickDisplay>& frame);
+
+    // 1280, 1920, 2560 or 3840; every other number is stored as 1920 (the value at creation).
+    void setOutputLongEdge(std::int64_t longEdge);
+    [[nodiscard]] std::int64_t outputLongEdge() const;
+    [[nodiscard]] OutputPick outputPick() const;
+    void setRecordPace(const RecordPace& pace);
+    [[nodiscard]] RecordPace recordPace() const;
+    void setVirtualCameraRunning(bool running);
+    [[nodiscard]] bool isVirtualCameraRunning() const;
+
+    // Attaching a live output also counts as publishing.
+    void attachPublisher(std::shared_ptr<LiveFrameSink> sink);
+    [[nodiscard]] std::shared_ptr<LiveFrameSink> publisher() const;
+    // Detaches `sink` only when it is the one attached (else false, nothing done), then stops it
+    // outside the lock: a live session kept terminal with its last health when
+    // `preservingFailure`, any other sink with stop().
+    bool stopPublishing(const std::shared_ptr<LiveFrameSink>& sink, bool preservingFailure);
+
 private:
     const std::unique_ptr<MicFilter> m_micFilter;
     const std::shared_ptr<MicrophoneMonitor> m_microphoneMonitor;
@@ -89,6 +156,22 @@ private:
     bool m_cameraMirrored = false;
     bool m_recording = false;
     bool m_publishing = false;
+
+    std::vector<std::uint8_t> m_displayFrame;
+    int m_displayWidth = 0;
+    int m_displayHeight = 0;
+    std::optional<std::string> m_displaySourceID;
+    std::string m_displayLabel;
+    std::int64_t m_presentedFrames = 0;
+    std::int64_t m_skippedStaleCaptures = 0;
+    MicrophoneLevel m_systemAudio;
+    bool m_captureHeld = false;
+    OutputFrame m_captureSize;
+    std::optional<ClickDisplay> m_captureFrame;
+    std::int64_t m_outputLongEdge = 1920;
+    RecordPace m_recordPace = RecordPace::standard;
+    bool m_virtualCameraRunning = false;
+    std::shared_ptr<LiveFrameSink> m_publisher;
 };
 
 } // namespace ostrel

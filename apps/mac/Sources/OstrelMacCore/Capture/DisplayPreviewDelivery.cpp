@@ -1,0 +1,153 @@
+// The preview's side of frame delivery: binding the sink's handlers to the picture of the
+// current choice, showing the compositor's pictures, the frame-rate line and the system-audio
+// line.
+#include "Capture/DisplayPreview.hpp"
+
+#include "Capture/DisplayIso.hpp"
+#include "Capture/DisplayStreamSink.hpp"
+#include "Capture/LiveRate.hpp"
+#include "Support/Clock.hpp"
+#include "Support/MainExecutor.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace ostrel {
+
+namespace {
+
+constexpr double rateWindow = 1.0;
+constexpr std::int64_t audioReadingEvery = 12;
+
+bool startsWith(const std::string& text, std::string_view prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+double DisplayPreview::now() const
+{
+    const Clock& clock = m_services ? m_services->clock : Clock::system();
+    return std::chrono::duration<double>(clock.steadyNow().time_since_epoch()).count();
+}
+
+void DisplayPreview::bindDisplaySource(const std::optional<CaptureChoice::Picture>& picture)
+{
+    const DisplayIso::Source source = DisplayIso::source(picture.value_or(m_choice.picture));
+    const std::int64_t stamp = m_sourceDelivery->bind();
+    if (!m_services)
+        return;
+    MainExecutor* const main = &m_services->mainExecutor;
+    std::weak_ptr<DisplayPreview> weak = weak_from_this();
+    auto onBuffer = [delivery = m_sourceDelivery, stamp, compositor = m_compositor, source, weak, main](
+                        const PixelBufferRef& buffer) {
+        if (!delivery->admits(stamp))
+            return;
+        std::optional<Compositor::PresentedDisplay> presented = compositor->presentPreview(*buffer, source.id, source.label);
+        if (!presented)
+            return;
+        main->post([weak, picture = std::move(*presented)] {
+            if (const auto preview = weak.lock())
+                preview->apply(picture);
+        });
+    };
+    auto onAudio = [compositor = m_compositor, weak, main](const std::vector<float>& samples) {
+        if (samples.empty())
+            return;
+        const Compositor::MicrophoneLevel level = compositor->ingestSystemAudio(samples);
+        main->post([weak, level] {
+            if (const auto preview = weak.lock())
+                preview->noteAudioLevel(level);
+        });
+    };
+    auto onStop = [weak, main](const std::string& message) {
+        main->post([weak, message] {
+            if (const auto preview = weak.lock())
+                preview->noteStreamStopped(message);
+        });
+    };
+    m_sink->setHandlers(std::move(onBuffer), std::move(onAudio), std::move(onStop));
+}
+
+void DisplayPreview::show(const Compositor::PresentedDisplay& picture)
+{
+    if (isHeld())
+        return;
+    assign(m_image, picture.image);
+    assign(m_frameCount, picture.frames);
+    assign(m_frameWidth, static_cast<std::int64_t>(picture.width));
+    assign(m_frameHeight, static_cast<std::int64_t>(picture.height));
+}
+
+void DisplayPreview::apply(const Compositor::PresentedDisplay& picture)
+{
+    if (isHeld())
+        return;
+    show(picture);
+    notePresented(picture.width, picture.height, now());
+    if (picture.frames == 1)
+        writeLine("first frame " + std::to_string(picture.width) + "x" + std::to_string(picture.height));
+}
+
+void DisplayPreview::notePresented(std::int64_t width, std::int64_t height, double at)
+{
+    m_rateWidth = width;
+    m_rateHeight = height;
+    m_presentedTimes.push_back(at);
+    m_presentedTimes = LiveRate::retain(m_presentedTimes, at, rateWindow);
+    const int rate = LiveRate::framesPerSecond(m_presentedTimes, at, rateWindow);
+    setStatus(LiveRate::preview(static_cast<int>(width), static_cast<int>(height), rate));
+}
+
+void DisplayPreview::refreshPresentedRate(double at)
+{
+    if (!LiveRate::isPreviewStatus(m_status))
+        return;
+    m_presentedTimes = LiveRate::retain(m_presentedTimes, at, rateWindow);
+    const int rate = LiveRate::framesPerSecond(m_presentedTimes, at, rateWindow);
+    setStatus(LiveRate::preview(static_cast<int>(m_rateWidth), static_cast<int>(m_rateHeight), rate));
+}
+
+void DisplayPreview::addAudioOutput(ScreenStream& stream)
+{
+    if (m_audioAttached)
+        return;
+    try {
+        stream.addAudioOutput(m_sink);
+        m_audioAttached = true;
+    } catch (const ScreenCaptureError& error) {
+        writeLine(std::string("system audio output was not added. ") + error.what());
+    }
+}
+
+void DisplayPreview::noteAudioChoice(const CaptureChoice& choice)
+{
+    assign(m_systemAudioOn, choice.systemAudio);
+    if (!choice.systemAudio) {
+        assign(m_audioStatus, std::string("System audio is excluded."));
+        return;
+    }
+    if (!startsWith(m_audioStatus, "System audio · peak"))
+        assign(m_audioStatus, std::string("System audio · waiting"));
+}
+
+void DisplayPreview::noteAudioLevel(const Compositor::MicrophoneLevel& level)
+{
+    if (!m_choice.systemAudio || isHeld())
+        return;
+    if (level.buffers != 1 && level.buffers % audioReadingEvery != 0)
+        return;
+    assign(m_audioStatus, fmt::format("System audio · peak {:.2f}", std::min(level.peak, 1.0F)));
+}
+
+void DisplayPreview::noteStreamStopped(const std::string& message)
+{
+    if (isHeld())
+        return;
+    setStatus("Display preview stopped. " + message);
+    writeStatusLine();
+}
+
+} // namespace ostrel

@@ -1,0 +1,137 @@
+#include "Capture/DisplayStreamSink.hpp"
+
+#include "Audio/SystemAudioSamples.hpp"
+
+namespace ostrel {
+
+namespace {
+
+bool isDrawable(std::optional<int> status)
+{
+    if (!status)
+        return true;
+    switch (static_cast<ScreenFrameStatus>(*status)) {
+    case ScreenFrameStatus::complete:
+    case ScreenFrameStatus::idle:
+    case ScreenFrameStatus::started:
+        return true;
+    case ScreenFrameStatus::blank:
+    case ScreenFrameStatus::suspended:
+    case ScreenFrameStatus::stopped:
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+DisplayStreamSink::DisplayStreamSink(Schedule drawQueue) : m_schedule(std::move(drawQueue)), m_drawQueue(drawQueueLabel) {}
+
+std::shared_ptr<DisplayStreamSink> DisplayStreamSink::create(Schedule drawQueue)
+{
+    return std::shared_ptr<DisplayStreamSink>(new DisplayStreamSink(std::move(drawQueue)));
+}
+
+void DisplayStreamSink::setHandlers(FrameHandler onBuffer, AudioHandler onAudio, StopHandler onStop)
+{
+    m_draws.setHandler(std::move(onBuffer));
+    const std::lock_guard lock(m_gate);
+    m_onAudio = std::move(onAudio);
+    m_onStop = std::move(onStop);
+}
+
+void DisplayStreamSink::open()
+{
+    const std::lock_guard lock(m_gate);
+    m_accepting = true;
+}
+
+void DisplayStreamSink::close()
+{
+    {
+        const std::lock_guard lock(m_gate);
+        m_accepting = false;
+    }
+    m_draws.clear();
+}
+
+bool DisplayStreamSink::isAccepting() const
+{
+    const std::lock_guard lock(m_gate);
+    return m_accepting;
+}
+
+std::optional<int> DisplayStreamSink::frameStatus(const ScreenFrame& frame)
+{
+    return frame.status;
+}
+
+void DisplayStreamSink::streamDidOutputScreen(const ScreenFrame& frame) noexcept
+{
+    if (!isAccepting() || !frame.buffer || !isDrawable(frameStatus(frame)))
+        return;
+    if (!m_draws.push(frame.buffer))
+        return;
+    std::weak_ptr<DisplayStreamSink> weak = weak_from_this();
+    auto drain = [weak] {
+        if (const auto sink = weak.lock())
+            sink->drainFrames();
+    };
+    try {
+        if (m_schedule)
+            m_schedule(std::move(drain));
+        else
+            m_drawQueue.post(std::move(drain));
+    } catch (...) {
+        // Without a drain the frame stays pending and the next one schedules again.
+        m_draws.clear();
+    }
+}
+
+void DisplayStreamSink::streamDidOutputAudio(const AudioSampleBuffer& block) noexcept
+{
+    AudioHandler handler;
+    {
+        const std::lock_guard lock(m_gate);
+        if (!m_accepting)
+            return;
+        handler = m_onAudio;
+    }
+    if (!handler)
+        return;
+    try {
+        handler(SystemAudioSamples::floats(block));
+    } catch (...) {
+        // A block that cannot be handed on is a lost reading, nothing more.
+    }
+}
+
+void DisplayStreamSink::streamDidStop(const std::string& message) noexcept
+{
+    StopHandler handler;
+    {
+        const std::lock_guard lock(m_gate);
+        handler = m_onStop;
+    }
+    if (!handler)
+        return;
+    try {
+        handler(message);
+    } catch (...) {
+        // The stop reaches the preview through the main thread; a failed post changes nothing.
+    }
+}
+
+void DisplayStreamSink::drainFrames()
+{
+    while (isAccepting()) {
+        std::optional<StampedDraw<PixelBufferRef>> item = m_draws.take();
+        if (!item)
+            return;
+        if (m_draws.isCurrent(item->generation))
+            item->deliver(item->value);
+    }
+    m_draws.clear();
+}
+
+} // namespace ostrel

@@ -1,0 +1,68 @@
+// The output and delegate of every screen stream of one preview. Its gate drops whatever a
+// stream delivers while closed (late callbacks of a stopped stream, frames while the picture is
+// held); open, it hands sound blocks to the audio handler at once and screen frames through the
+// one-frame coalescer to the frame handler on its own draw queue, so a slow compositor sees the
+// newest frame and skips the rest. A stop reported by the stream reaches the stop handler even
+// while the gate is closed.
+//
+// Create with create(); the stream holds it strongly, the draw queue only weakly. Callbacks come
+// on the stream's sample queue; setHandlers, open and close from any thread.
+#pragma once
+
+#include "Capture/PreviewDrawQueue.hpp"
+#include "Platform/ScreenCapture/ScreenCapture.hpp"
+#include "Support/SerialQueue.hpp"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+class DisplayStreamSink final : public ScreenStreamOutput, public std::enable_shared_from_this<DisplayStreamSink> {
+public:
+    using FrameHandler = std::function<void(const PixelBufferRef&)>;
+    using AudioHandler = std::function<void(const std::vector<float>&)>;
+    using StopHandler = std::function<void(const std::string&)>;
+
+    static constexpr const char* drawQueueLabel = "com.ostrel.mac.preview.draw";
+
+    using Schedule = std::function<void(std::function<void()>)>;
+
+    // Drains run on the sink's own serial draw queue, or through `drawQueue` when one is given
+    // (tests drive the drains by hand).
+    [[nodiscard]] static std::shared_ptr<DisplayStreamSink> create(Schedule drawQueue = {});
+
+    // Installs the frame handler into the coalescer (dropping a waiting frame), then the audio and
+    // stop handlers. The gate stays as it is.
+    void setHandlers(FrameHandler onBuffer, AudioHandler onAudio, StopHandler onStop);
+    void open();
+    // Closes the gate and drops a waiting frame; the handlers stay.
+    void close();
+    [[nodiscard]] bool isAccepting() const;
+
+    // The stream's status of a frame; none when the stream attached none.
+    [[nodiscard]] static std::optional<int> frameStatus(const ScreenFrame& frame);
+
+    void streamDidOutputScreen(const ScreenFrame& frame) noexcept override;
+    void streamDidOutputAudio(const AudioSampleBuffer& block) noexcept override;
+    void streamDidStop(const std::string& message) noexcept override;
+
+private:
+    explicit DisplayStreamSink(Schedule drawQueue);
+    void drainFrames();
+
+    mutable std::mutex m_gate;
+    bool m_accepting = false;
+    AudioHandler m_onAudio;
+    StopHandler m_onStop;
+    PreviewDrawQueue<PixelBufferRef> m_draws;
+    const Schedule m_schedule;
+    // Last, so it is joined before the rest goes away.
+    SerialQueue m_drawQueue;
+};
+
+} // namespace ostrel

@@ -1,0 +1,7 @@
+#include "Support/MainTimer.hpp"
+
+namespace ostrel {
+
+MainTimer::~MainTimer() = default;
+
+} // namespace ostrel

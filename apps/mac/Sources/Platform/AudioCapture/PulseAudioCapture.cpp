@@ -1,0 +1,424 @@
+#include "Platform/AudioCapture/PulseAudioCapture.hpp"
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/rtclock.h>
+#include <pulse/stream.h>
+#include <pulse/timeval.h>
+#include <pulse/thread-mainloop.h>
+
+#include <cassert>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
+
+namespace ostrel {
+
+namespace {
+
+// How long each step of opening (connecting, looking up the device, connecting the stream) may
+// take before the server counts as not answering.
+constexpr pa_usec_t stepTimeout = 2 * PA_USEC_PER_SEC;
+// The block length asked of the server; it is also the recording latency.
+constexpr pa_usec_t blockLength = 20 * PA_USEC_PER_MSEC;
+
+struct DeviceLookup {
+    pa_threaded_mainloop* loop = nullptr;
+    bool done = false;
+    bool missing = false;
+    std::string sourceName;
+    std::string description;
+    std::string defaultSink;
+    pa_sample_spec spec {};
+    pa_channel_map map {};
+};
+
+void signalLoop(DeviceLookup& lookup)
+{
+    lookup.done = true;
+    pa_threaded_mainloop_signal(lookup.loop, 0);
+}
+
+void onServerInfo(pa_context*, const pa_server_info* info, void* data) noexcept
+{
+    auto& lookup = *static_cast<DeviceLookup*>(data);
+    if (!info)
+        lookup.missing = true;
+    else
+        lookup.sourceName = info->default_source_name ? info->default_source_name : "";
+    if (info && info->default_sink_name)
+        lookup.defaultSink = info->default_sink_name;
+    signalLoop(lookup);
+}
+
+void onSourceInfo(pa_context*, const pa_source_info* info, int end, void* data) noexcept
+{
+    auto& lookup = *static_cast<DeviceLookup*>(data);
+    if (info && end == 0) {
+        lookup.sourceName = info->name ? info->name : "";
+        lookup.description = info->description ? info->description : "";
+        lookup.spec = info->sample_spec;
+        lookup.map = info->channel_map;
+        lookup.missing = false;
+        return;
+    }
+    if (end < 0)
+        lookup.missing = true;
+    signalLoop(lookup);
+}
+
+void onSinkInfo(pa_context*, const pa_sink_info* info, int end, void* data) noexcept
+{
+    auto& lookup = *static_cast<DeviceLookup*>(data);
+    if (info && end == 0) {
+        lookup.sourceName = info->monitor_source_name ? info->monitor_source_name : "";
+        lookup.description = info->description ? info->description : "";
+        lookup.spec = info->sample_spec;
+        lookup.map = info->channel_map;
+        lookup.missing = lookup.sourceName.empty();
+        return;
+    }
+    if (end < 0)
+        lookup.missing = true;
+    signalLoop(lookup);
+}
+
+struct Timer {
+    pa_threaded_mainloop* loop = nullptr;
+    bool fired = false;
+};
+
+void onTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) noexcept
+{
+    auto& timer = *static_cast<Timer*>(data);
+    timer.fired = true;
+    pa_threaded_mainloop_signal(timer.loop, 0);
+}
+
+class PulseSession final : public AudioCaptureSession {
+public:
+    explicit PulseSession(AudioCaptureHandlers handlers)
+        : m_handlers(std::move(handlers))
+    {
+    }
+
+    ~PulseSession() override
+    {
+        stop();
+    }
+
+    PulseSession(const PulseSession&) = delete;
+    PulseSession& operator=(const PulseSession&) = delete;
+
+    std::optional<AudioCaptureFailure> connect(const std::string& server, const AudioCaptureSource& source,
+        const AudioCaptureFormat& format);
+
+    std::string sourceName() const override { return m_sourceName; }
+    std::string description() const override { return m_description; }
+    int sampleRate() const override { return static_cast<int>(m_spec.rate); }
+    int channels() const override { return m_spec.channels; }
+    void start() override;
+    void stop() override;
+
+private:
+    struct LoopLock {
+        explicit LoopLock(pa_threaded_mainloop* loop) : m_loop(loop) { pa_threaded_mainloop_lock(m_loop); }
+        ~LoopLock() { pa_threaded_mainloop_unlock(m_loop); }
+        LoopLock(const LoopLock&) = delete;
+        LoopLock& operator=(const LoopLock&) = delete;
+        pa_threaded_mainloop* m_loop;
+    };
+
+    std::optional<AudioCaptureFailure> connectContext(const std::string& server);
+    std::optional<AudioCaptureFailure> findDevice(const AudioCaptureSource& source, DeviceLookup& lookup);
+    std::optional<AudioCaptureFailure> connectStream(const DeviceLookup& lookup, const AudioCaptureFormat& format);
+    // With the loop locked: waits until `done` holds; false when a step took too long.
+    bool waitUntil(const std::function<bool()>& done);
+    bool runLookup(pa_operation* operation, DeviceLookup& lookup);
+    void readBlocks();
+    void fail(AudioCaptureFailure failure);
+
+    static void onContextState(pa_context* context, void* data) noexcept;
+    static void onStreamState(pa_stream* stream, void* data) noexcept;
+    static void onReadable(pa_stream* stream, size_t bytes, void* data) noexcept;
+
+    const AudioCaptureHandlers m_handlers;
+    pa_threaded_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+    pa_stream* m_stream = nullptr;
+    pa_sample_spec m_spec {};
+    std::string m_sourceName;
+    std::string m_description;
+    // Guarded by the loop lock: set once the session is open, so that later state changes count
+    // as losses; set on stop, so that no handler runs any more.
+    bool m_open = false;
+    bool m_started = false;
+    bool m_stopping = false;
+    bool m_failed = false;
+
+    std::mutex m_teardownLock;
+    bool m_tornDown = false;
+};
+
+std::optional<AudioCaptureFailure> PulseSession::connect(const std::string& server, const AudioCaptureSource& source,
+    const AudioCaptureFormat& format)
+{
+    m_loop = pa_threaded_mainloop_new();
+    if (!m_loop)
+        return AudioCaptureFailure::serverUnavailable;
+    if (const auto failure = connectContext(server))
+        return failure;
+    LoopLock lock(m_loop);
+    DeviceLookup lookup;
+    lookup.loop = m_loop;
+    if (const auto failure = findDevice(source, lookup))
+        return failure;
+    if (const auto failure = connectStream(lookup, format))
+        return failure;
+    m_sourceName = lookup.sourceName;
+    m_description = lookup.description;
+    m_open = true;
+    return std::nullopt;
+}
+
+std::optional<AudioCaptureFailure> PulseSession::connectContext(const std::string& server)
+{
+    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "OstrelMac");
+    if (!m_context)
+        return AudioCaptureFailure::serverUnavailable;
+    pa_context_set_state_callback(m_context, onContextState, this);
+    if (pa_context_connect(m_context, server.empty() ? nullptr : server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return pa_context_errno(m_context) == PA_ERR_ACCESS ? AudioCaptureFailure::accessDenied
+                                                            : AudioCaptureFailure::serverUnavailable;
+    if (pa_threaded_mainloop_start(m_loop) < 0)
+        return AudioCaptureFailure::serverUnavailable;
+    LoopLock lock(m_loop);
+    const bool settled = waitUntil([this] {
+        const pa_context_state_t state = pa_context_get_state(m_context);
+        return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+    });
+    if (settled && pa_context_get_state(m_context) == PA_CONTEXT_READY)
+        return std::nullopt;
+    const int error = pa_context_errno(m_context);
+    return error == PA_ERR_ACCESS || error == PA_ERR_AUTHKEY ? AudioCaptureFailure::accessDenied
+                                                             : AudioCaptureFailure::serverUnavailable;
+}
+
+std::optional<AudioCaptureFailure> PulseSession::findDevice(const AudioCaptureSource& source, DeviceLookup& lookup)
+{
+    std::string sourceName = source.name;
+    if (source.kind == AudioCaptureKind::systemSound || sourceName.empty()) {
+        if (!runLookup(pa_context_get_server_info(m_context, onServerInfo, &lookup), lookup))
+            return AudioCaptureFailure::serverUnavailable;
+        if (source.kind == AudioCaptureKind::systemSound) {
+            const std::string sink = lookup.defaultSink;
+            if (sink.empty())
+                return AudioCaptureFailure::sourceMissing;
+            lookup = DeviceLookup {.loop = m_loop};
+            if (!runLookup(pa_context_get_sink_info_by_name(m_context, sink.c_str(), onSinkInfo, &lookup), lookup))
+                return AudioCaptureFailure::serverUnavailable;
+            return lookup.missing ? std::optional(AudioCaptureFailure::sourceMissing) : std::nullopt;
+        }
+        sourceName = lookup.sourceName;
+        if (sourceName.empty())
+            return AudioCaptureFailure::sourceMissing;
+    }
+    lookup = DeviceLookup {.loop = m_loop};
+    if (!runLookup(pa_context_get_source_info_by_name(m_context, sourceName.c_str(), onSourceInfo, &lookup), lookup))
+        return AudioCaptureFailure::serverUnavailable;
+    return lookup.missing ? std::optional(AudioCaptureFailure::sourceMissing) : std::nullopt;
+}
+
+std::optional<AudioCaptureFailure> PulseSession::connectStream(const DeviceLookup& lookup, const AudioCaptureFormat& format)
+{
+    m_spec.format = PA_SAMPLE_FLOAT32NE;
+    m_spec.rate = format.sampleRate > 0 ? static_cast<std::uint32_t>(format.sampleRate) : lookup.spec.rate;
+    m_spec.channels = format.channels > 0 ? static_cast<std::uint8_t>(format.channels) : lookup.spec.channels;
+    if (!pa_sample_spec_valid(&m_spec))
+        return AudioCaptureFailure::streamFailed;
+    pa_channel_map map = lookup.map;
+    if (m_spec.channels != lookup.spec.channels || !pa_channel_map_valid(&map))
+        pa_channel_map_init_extend(&map, m_spec.channels, PA_CHANNEL_MAP_DEFAULT);
+    m_stream = pa_stream_new(m_context, "OstrelMac capture", &m_spec, &map);
+    if (!m_stream)
+        return AudioCaptureFailure::streamFailed;
+    pa_stream_set_state_callback(m_stream, onStreamState, this);
+    pa_stream_set_read_callback(m_stream, onReadable, this);
+    pa_buffer_attr attributes {};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(blockLength, &m_spec));
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_DONT_MOVE
+        | PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    if (pa_stream_connect_record(m_stream, lookup.sourceName.c_str(), &attributes, flags) < 0)
+        return AudioCaptureFailure::streamFailed;
+    const bool settled = waitUntil([this] {
+        const pa_stream_state_t state = pa_stream_get_state(m_stream);
+        return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+    });
+    if (!settled)
+        return AudioCaptureFailure::serverUnavailable;
+    if (pa_stream_get_state(m_stream) == PA_STREAM_READY)
+        return std::nullopt;
+    // The device can vanish between the look-up and the stream.
+    return pa_context_errno(m_context) == PA_ERR_NOENTITY ? AudioCaptureFailure::sourceMissing
+                                                           : AudioCaptureFailure::streamFailed;
+}
+
+bool PulseSession::waitUntil(const std::function<bool()>& done)
+{
+    Timer timer {m_loop};
+    pa_time_event* event = pa_context_rttime_new(m_context, pa_rtclock_now() + stepTimeout, onTimer, &timer);
+    while (!done() && !timer.fired)
+        pa_threaded_mainloop_wait(m_loop);
+    if (event)
+        pa_threaded_mainloop_get_api(m_loop)->time_free(event);
+    return done();
+}
+
+bool PulseSession::runLookup(pa_operation* operation, DeviceLookup& lookup)
+{
+    if (!operation)
+        return false;
+    const bool done = waitUntil([&lookup] { return lookup.done; });
+    if (!done)
+        pa_operation_cancel(operation);
+    pa_operation_unref(operation);
+    return done;
+}
+
+void PulseSession::start()
+{
+    LoopLock lock(m_loop);
+    if (m_started || m_stopping || !m_stream)
+        return;
+    m_started = true;
+    if (pa_operation* operation = pa_stream_cork(m_stream, 0, nullptr, nullptr))
+        pa_operation_unref(operation);
+}
+
+void PulseSession::stop()
+{
+    if (!m_loop)
+        return;
+    if (pa_threaded_mainloop_in_thread(m_loop)) {
+        // A handler stopping its own session: the lock is already held; stop delivery and leave
+        // the teardown to the owner's thread.
+        assert(false && "an audio capture handler stopped its own session");
+        m_stopping = true;
+        return;
+    }
+    std::lock_guard teardown(m_teardownLock);
+    if (m_tornDown)
+        return;
+    m_tornDown = true;
+    {
+        LoopLock lock(m_loop);
+        m_stopping = true;
+        if (m_stream) {
+            pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+            pa_stream_disconnect(m_stream);
+            pa_stream_unref(m_stream);
+            m_stream = nullptr;
+        }
+        if (m_context) {
+            pa_context_set_state_callback(m_context, nullptr, nullptr);
+            pa_context_disconnect(m_context);
+            pa_context_unref(m_context);
+            m_context = nullptr;
+        }
+    }
+    pa_threaded_mainloop_stop(m_loop);
+    pa_threaded_mainloop_free(m_loop);
+    m_loop = nullptr;
+}
+
+void PulseSession::readBlocks()
+{
+    while (!m_stopping && !m_failed && pa_stream_readable_size(m_stream) > 0) {
+        const void* data = nullptr;
+        size_t bytes = 0;
+        if (pa_stream_peek(m_stream, &data, &bytes) < 0 || bytes == 0)
+            return;
+        if (!data) {
+            // A hole: the server lost data; the next block's capture time shows the gap.
+            pa_stream_drop(m_stream);
+            continue;
+        }
+        AudioBlock block;
+        block.channels = m_spec.channels;
+        block.sampleRate = static_cast<int>(m_spec.rate);
+        block.samples.resize(bytes / sizeof(float));
+        std::memcpy(block.samples.data(), data, block.samples.size() * sizeof(float));
+        pa_stream_drop(m_stream);
+        // The latency counts everything still unread, this block included, so it reaches back to
+        // the block's first frame.
+        pa_usec_t latency = 0;
+        int negative = 0;
+        if (pa_stream_get_latency(m_stream, &latency, &negative) < 0 || negative != 0)
+            latency = pa_bytes_to_usec(bytes, &m_spec);
+        block.capturedAt = std::chrono::steady_clock::now() - std::chrono::microseconds(latency);
+        if (!m_handlers.onBlock)
+            continue;
+        try {
+            m_handlers.onBlock(std::move(block));
+        } catch (const std::exception&) {
+            // A block its receiver could not take is dropped; the recording goes on.
+        }
+    }
+}
+
+void PulseSession::fail(AudioCaptureFailure failure)
+{
+    if (m_failed || m_stopping)
+        return;
+    m_failed = true;
+    if (!m_handlers.onFailure)
+        return;
+    try {
+        m_handlers.onFailure(failure);
+    } catch (const std::exception&) {
+        // Nothing is left to tell: the session is over either way.
+    }
+}
+
+void PulseSession::onContextState(pa_context* context, void* data) noexcept
+{
+    auto& session = *static_cast<PulseSession*>(data);
+    pa_threaded_mainloop_signal(session.m_loop, 0);
+    if (session.m_open && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
+        session.fail(AudioCaptureFailure::sourceLost);
+}
+
+void PulseSession::onStreamState(pa_stream* stream, void* data) noexcept
+{
+    auto& session = *static_cast<PulseSession*>(data);
+    pa_threaded_mainloop_signal(session.m_loop, 0);
+    if (session.m_open && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+        session.fail(AudioCaptureFailure::sourceLost);
+}
+
+void PulseSession::onReadable(pa_stream*, size_t, void* data) noexcept
+{
+    static_cast<PulseSession*>(data)->readBlocks();
+}
+
+} // namespace
+
+PulseAudioCapture::PulseAudioCapture(std::string server)
+    : m_server(std::move(server))
+{
+}
+
+AudioCaptureOpened PulseAudioCapture::open(const AudioCaptureSource& source, const AudioCaptureFormat& format,
+    AudioCaptureHandlers handlers)
+{
+    auto session = std::make_unique<PulseSession>(std::move(handlers));
+    if (const auto failure = session->connect(m_server, source, format))
+        return {nullptr, failure};
+    return {std::move(session), std::nullopt};
+}
+
+} // namespace ostrel

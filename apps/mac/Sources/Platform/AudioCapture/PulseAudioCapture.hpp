@@ -1,0 +1,26 @@
+// Audio capture from a PulseAudio server through libpulse's threaded main loop: one connection,
+// one main-loop thread and one recording stream per session. The stream never follows the server
+// to another device: when its source goes away the session reports sourceLost instead of quietly
+// recording something else. Capture times are the monotonic time of reading minus the latency the
+// server reports for the data still in its buffers.
+#pragma once
+
+#include "Platform/AudioCapture/AudioCapture.hpp"
+
+#include <string>
+
+namespace ostrel {
+
+class PulseAudioCapture final : public AudioCapture {
+public:
+    // `server` is a PulseAudio server address; empty takes $PULSE_SERVER or the user's server.
+    explicit PulseAudioCapture(std::string server = {});
+
+    AudioCaptureOpened open(const AudioCaptureSource& source, const AudioCaptureFormat& format,
+        AudioCaptureHandlers handlers) override;
+
+private:
+    std::string m_server;
+};
+
+} // namespace ostrel

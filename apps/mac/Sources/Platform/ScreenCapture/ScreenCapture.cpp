@@ -1,0 +1,39 @@
+#include "Platform/ScreenCapture/ScreenCapture.hpp"
+
+namespace ostrel {
+
+ScreenStreamOutput::~ScreenStreamOutput() = default;
+ScreenStream::~ScreenStream() = default;
+ScreenCapture::~ScreenCapture() = default;
+
+ScreenContentFilter ScreenContentFilter::display(std::uint32_t displayID)
+{
+    ScreenContentFilter filter;
+    filter.kind = Kind::display;
+    filter.displayID = displayID;
+    return filter;
+}
+
+ScreenContentFilter ScreenContentFilter::window(std::uint32_t windowID)
+{
+    ScreenContentFilter filter;
+    filter.kind = Kind::window;
+    filter.windowID = windowID;
+    return filter;
+}
+
+bool ScreenContentFilter::excludesAnything() const
+{
+    return kind == Kind::display && (!excludedProcessIDs.empty() || !excludedWindowIDs.empty());
+}
+
+bool ScreenContentFilter::excludes(std::uint32_t windowID, std::int32_t processID) const
+{
+    if (kind == Kind::window)
+        return windowID != this->windowID;
+    if (excludedWindowIDs.count(windowID) != 0)
+        return true;
+    return processID >= 0 && excludedProcessIDs.count(processID) != 0 && exceptedWindowIDs.count(windowID) == 0;
+}
+
+} // namespace ostrel

@@ -1,0 +1,450 @@
+#include "Platform/ScreenCapture/XcbScreenGrabber.hpp"
+
+#include "Platform/VirtualCamera/PixelBufferPool.hpp"
+#include "Platform/VirtualCamera/PixelImage.hpp"
+
+#include <xcb/composite.h>
+#include <xcb/randr.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+namespace ostrel {
+
+namespace {
+
+constexpr int connectAttempts = 3;
+
+template<typename T>
+using Owned = std::unique_ptr<T, decltype(&std::free)>;
+
+template<typename T>
+Owned<T> own(T* reply)
+{
+    return Owned<T>(reply, &std::free);
+}
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+{
+    const auto reply = own(xcb_intern_atom_reply(connection,
+        xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+bool hasExtension(xcb_connection_t* connection, xcb_extension_t* extension)
+{
+    const xcb_query_extension_reply_t* data = xcb_get_extension_data(connection, extension);
+    return data && data->present;
+}
+
+// X hands back 32-bit pixels of depth-24 drawables with an undefined fourth byte.
+void copyOpaque(const std::uint8_t* from, std::uint8_t* to, int pixels)
+{
+    std::memcpy(to, from, static_cast<std::size_t>(pixels) * 4);
+    for (int index = 0; index < pixels; ++index)
+        to[index * 4 + 3] = 0xFF;
+}
+
+} // namespace
+
+XcbScreenGrabber::XcbScreenGrabber(const std::string& display)
+{
+    int screenNumber = 0;
+    // A busy server now and then drops a connection during its setup; a second try gets through.
+    for (int attempt = 0; attempt < connectAttempts; ++attempt) {
+        m_connection = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
+        if (!xcb_connection_has_error(m_connection))
+            break;
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
+    }
+    if (!m_connection)
+        throw ScreenCaptureError("The X server could not be reached.");
+    xcb_screen_iterator_t iterator = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int index = 0; iterator.rem > 0; ++index, xcb_screen_next(&iterator)) {
+        if (index == screenNumber) {
+            m_root = iterator.data->root;
+            m_rootWidth = iterator.data->width_in_pixels;
+            m_rootHeight = iterator.data->height_in_pixels;
+            break;
+        }
+    }
+    if (m_root == 0 || !hasExtension(m_connection, &xcb_shm_id) || !hasExtension(m_connection, &xcb_composite_id)) {
+        xcb_disconnect(m_connection);
+        throw ScreenCaptureError("The X server offers no shared-memory or composite capture.");
+    }
+    own(xcb_composite_query_version_reply(m_connection, xcb_composite_query_version(m_connection, 0, 4), nullptr));
+    own(xcb_xfixes_query_version_reply(m_connection, xcb_xfixes_query_version(m_connection, 4, 0), nullptr));
+    m_pidAtom = internAtom(m_connection, "_NET_WM_PID");
+    m_wmStateAtom = internAtom(m_connection, "WM_STATE");
+    m_rootPixmapAtom = internAtom(m_connection, "_XROOTPMAP_ID");
+}
+
+XcbScreenGrabber::~XcbScreenGrabber()
+{
+    if (m_shm) {
+        xcb_shm_detach(m_connection, m_shmSegment);
+        shmdt(m_shm);
+    }
+    xcb_disconnect(m_connection);
+}
+
+XcbScreenGrabber::Region XcbScreenGrabber::displayRegion(std::uint32_t displayID)
+{
+    const auto geometry = own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_root), nullptr));
+    if (geometry) {
+        m_rootWidth = geometry->width;
+        m_rootHeight = geometry->height;
+    }
+    const Region whole {0, 0, m_rootWidth, m_rootHeight};
+    if (displayID == m_root)
+        return whole;
+    const auto monitors = own(xcb_randr_get_monitors_reply(m_connection,
+        xcb_randr_get_monitors(m_connection, m_root, 1), nullptr));
+    if (!monitors)
+        throw ScreenCaptureError("The display is not available.");
+    for (auto iterator = xcb_randr_get_monitors_monitors_iterator(monitors.get()); iterator.rem > 0;
+         xcb_randr_monitor_info_next(&iterator)) {
+        const xcb_randr_monitor_info_t* monitor = iterator.data;
+        const bool named = xcb_randr_monitor_info_outputs_length(monitor) > 0
+            ? xcb_randr_monitor_info_outputs(monitor)[0] == displayID
+            : monitor->name == displayID;
+        if (!named)
+            continue;
+        // Keep the area on the root window, where the pixels are.
+        const int x = std::clamp<int>(monitor->x, 0, m_rootWidth);
+        const int y = std::clamp<int>(monitor->y, 0, m_rootHeight);
+        const int right = std::clamp<int>(monitor->x + monitor->width, 0, m_rootWidth);
+        const int bottom = std::clamp<int>(monitor->y + monitor->height, 0, m_rootHeight);
+        if (right - x < 1 || bottom - y < 1)
+            break;
+        return {x, y, right - x, bottom - y};
+    }
+    throw ScreenCaptureError("The display is not available.");
+}
+
+void XcbScreenGrabber::checkTarget(const ScreenContentFilter& filter)
+{
+    if (filter.kind == ScreenContentFilter::Kind::display) {
+        static_cast<void>(displayRegion(filter.displayID));
+        return;
+    }
+    if (!own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, filter.windowID), nullptr)))
+        throw ScreenCaptureError("The window is gone.");
+}
+
+void XcbScreenGrabber::ensureShm(std::size_t bytes)
+{
+    if (m_shm && m_shmBytes >= bytes)
+        return;
+    if (m_shm) {
+        xcb_shm_detach(m_connection, m_shmSegment);
+        shmdt(m_shm);
+        m_shm = nullptr;
+    }
+    m_shmID = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (m_shmID < 0)
+        throw ScreenCaptureError("Shared memory for the capture could not be had.");
+    void* address = shmat(m_shmID, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+        shmctl(m_shmID, IPC_RMID, nullptr);
+        throw ScreenCaptureError("Shared memory for the capture could not be had.");
+    }
+    m_shmSegment = xcb_generate_id(m_connection);
+    const auto error = own(xcb_request_check(m_connection,
+        xcb_shm_attach_checked(m_connection, m_shmSegment, static_cast<std::uint32_t>(m_shmID), 0)));
+    // Marked for removal at once: the segment goes away with the last process that maps it.
+    shmctl(m_shmID, IPC_RMID, nullptr);
+    if (error) {
+        shmdt(address);
+        throw ScreenCaptureError("The X server could not share memory with the capture.");
+    }
+    m_shm = static_cast<std::uint8_t*>(address);
+    m_shmBytes = bytes;
+}
+
+void XcbScreenGrabber::ensureRedirected()
+{
+    if (m_redirected)
+        return;
+    // Automatic redirection keeps every top-level window's picture whole, covered or not, while
+    // the server still paints the screen; it ends with this connection.
+    xcb_composite_redirect_subwindows(m_connection, m_root, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    m_redirected = true;
+}
+
+bool XcbScreenGrabber::copyDrawable(std::uint32_t drawable, const Region& area, int toX, int toY)
+{
+    if (area.width < 1 || area.height < 1)
+        return false;
+    ensureShm(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height) * 4);
+    const auto reply = own(xcb_shm_get_image_reply(m_connection,
+        xcb_shm_get_image(m_connection, drawable, static_cast<std::int16_t>(area.x), static_cast<std::int16_t>(area.y),
+            static_cast<std::uint16_t>(area.width), static_cast<std::uint16_t>(area.height), ~0u,
+            XCB_IMAGE_FORMAT_Z_PIXMAP, m_shmSegment, 0),
+        nullptr));
+    if (!reply || (reply->depth != 24 && reply->depth != 32))
+        return false;
+    for (int row = 0; row < area.height; ++row) {
+        const int y = toY + row;
+        if (y < 0 || y >= m_canvasHeight)
+            continue;
+        const int from = std::max(0, -toX);
+        const int to = std::min(area.width, m_canvasWidth - toX);
+        if (to <= from)
+            continue;
+        copyOpaque(m_shm + (static_cast<std::size_t>(row) * area.width + from) * 4,
+            m_canvas.data() + (static_cast<std::size_t>(y) * m_canvasWidth + toX + from) * 4, to - from);
+    }
+    return true;
+}
+
+void XcbScreenGrabber::paintBackground(const Region& region)
+{
+    std::fill(m_canvas.begin(), m_canvas.end(), std::uint8_t {0});
+    for (std::size_t index = 3; index < m_canvas.size(); index += 4)
+        m_canvas[index] = 0xFF;
+    if (m_rootPixmapAtom == XCB_ATOM_NONE)
+        return;
+    const auto property = own(xcb_get_property_reply(m_connection,
+        xcb_get_property(m_connection, 0, m_root, m_rootPixmapAtom, XCB_ATOM_PIXMAP, 0, 1), nullptr));
+    if (!property || xcb_get_property_value_length(property.get()) < 4)
+        return;
+    const auto pixmap = *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(property.get()));
+    copyDrawable(pixmap, region, 0, 0);
+}
+
+std::uint32_t XcbScreenGrabber::clientOf(std::uint32_t frame)
+{
+    // A window manager's frame holds the client, the window that carries WM_STATE.
+    const auto ownState = own(xcb_get_property_reply(m_connection,
+        xcb_get_property(m_connection, 0, frame, m_wmStateAtom, XCB_ATOM_ANY, 0, 0), nullptr));
+    if (!ownState || ownState->type != XCB_ATOM_NONE)
+        return frame;
+    const auto tree = own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, frame), nullptr));
+    if (!tree)
+        return frame;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int index = 0; index < xcb_query_tree_children_length(tree.get()); ++index) {
+        const auto state = own(xcb_get_property_reply(m_connection,
+            xcb_get_property(m_connection, 0, children[index], m_wmStateAtom, XCB_ATOM_ANY, 0, 0), nullptr));
+        if (state && state->type != XCB_ATOM_NONE)
+            return children[index];
+    }
+    return frame;
+}
+
+std::int32_t XcbScreenGrabber::processOf(std::uint32_t window)
+{
+    const auto known = m_processes.find(window);
+    if (known != m_processes.end())
+        return known->second;
+    std::int32_t processID = -1;
+    const auto reply = own(xcb_get_property_reply(m_connection,
+        xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (reply && xcb_get_property_value_length(reply.get()) >= 4) {
+        const std::uint32_t value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        if (value > 0 && value <= 0x7FFFFFFF)
+            processID = static_cast<std::int32_t>(value);
+    }
+    m_processes[window] = processID;
+    return processID;
+}
+
+void XcbScreenGrabber::composeDisplay(const ScreenContentFilter& filter, const Region& region)
+{
+    ensureRedirected();
+    paintBackground(region);
+    const auto tree = own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    if (!tree)
+        return;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    std::map<std::uint32_t, std::int32_t> seen;
+    std::map<std::uint32_t, std::uint32_t> clients;
+    // The root's children run from the bottom of the stack to its top.
+    for (int index = 0; index < count; ++index) {
+        const xcb_window_t window = children[index];
+        const auto attributes = own(xcb_get_window_attributes_reply(m_connection,
+            xcb_get_window_attributes(m_connection, window), nullptr));
+        if (!attributes || attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT
+            || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        const auto known = m_clients.find(window);
+        const std::uint32_t client = known != m_clients.end() ? known->second : clientOf(window);
+        const std::int32_t processID = processOf(client);
+        seen[window] = processID;
+        seen[client] = processID;
+        // A window the manager has not framed yet is asked again next time.
+        if (client != window)
+            clients[window] = client;
+        const bool excepted = filter.exceptedWindowIDs.count(window) != 0 || filter.exceptedWindowIDs.count(client) != 0;
+        const bool excluded = filter.excludedWindowIDs.count(window) != 0 || filter.excludedWindowIDs.count(client) != 0
+            || (processID >= 0 && filter.excludedProcessIDs.count(processID) != 0 && !excepted);
+        if (excluded)
+            continue;
+        const auto geometry = own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+        if (!geometry)
+            continue;
+        const int outerWidth = geometry->width + 2 * geometry->border_width;
+        const int outerHeight = geometry->height + 2 * geometry->border_width;
+        const int left = std::max<int>(geometry->x, region.x);
+        const int top = std::max<int>(geometry->y, region.y);
+        const int right = std::min(geometry->x + outerWidth, region.x + region.width);
+        const int bottom = std::min(geometry->y + outerHeight, region.y + region.height);
+        if (right <= left || bottom <= top)
+            continue;
+        const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+        xcb_composite_name_window_pixmap(m_connection, window, pixmap);
+        copyDrawable(pixmap, {left - geometry->x, top - geometry->y, right - left, bottom - top}, left - region.x,
+            top - region.y);
+        xcb_free_pixmap(m_connection, pixmap);
+    }
+    // Forget windows that closed, so a reused id is asked for its client and process again.
+    m_processes.swap(seen);
+    m_clients.swap(clients);
+}
+
+bool XcbScreenGrabber::captureWindow(std::uint32_t windowID, Region& region)
+{
+    const auto attributes = own(xcb_get_window_attributes_reply(m_connection,
+        xcb_get_window_attributes(m_connection, windowID), nullptr));
+    const auto geometry = own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, windowID), nullptr));
+    if (!attributes || !geometry)
+        throw ScreenCaptureError("The window is gone.");
+    if (attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        return false;
+    // The picture of a managed window lives in the pixmap of its top-level frame.
+    xcb_window_t top = windowID;
+    for (;;) {
+        const auto tree = own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, top), nullptr));
+        if (!tree)
+            throw ScreenCaptureError("The window is gone.");
+        if (tree->parent == m_root || tree->parent == XCB_NONE)
+            break;
+        top = tree->parent;
+    }
+    const auto inTop = own(xcb_translate_coordinates_reply(m_connection,
+        xcb_translate_coordinates(m_connection, windowID, top, 0, 0), nullptr));
+    const auto onRoot = own(xcb_translate_coordinates_reply(m_connection,
+        xcb_translate_coordinates(m_connection, windowID, m_root, 0, 0), nullptr));
+    const auto topGeometry = own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, top), nullptr));
+    if (!inTop || !onRoot || !topGeometry)
+        throw ScreenCaptureError("The window is gone.");
+    region = {onRoot->dst_x, onRoot->dst_y, geometry->width, geometry->height};
+    m_canvasWidth = region.width;
+    m_canvasHeight = region.height;
+    m_canvas.assign(static_cast<std::size_t>(region.width) * region.height * 4, 0);
+    ensureRedirected();
+    const int offsetX = top == windowID ? geometry->border_width : inTop->dst_x + topGeometry->border_width;
+    const int offsetY = top == windowID ? geometry->border_width : inTop->dst_y + topGeometry->border_width;
+    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+    xcb_composite_name_window_pixmap(m_connection, top, pixmap);
+    const bool copied = copyDrawable(pixmap, {offsetX, offsetY, region.width, region.height}, 0, 0);
+    xcb_free_pixmap(m_connection, pixmap);
+    return copied;
+}
+
+void XcbScreenGrabber::drawPointer(const Region& region)
+{
+    const auto cursor = own(xcb_xfixes_get_cursor_image_reply(m_connection,
+        xcb_xfixes_get_cursor_image(m_connection), nullptr));
+    if (!cursor)
+        return;
+    const std::uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(cursor.get());
+    const int originX = cursor->x - cursor->xhot - region.x;
+    const int originY = cursor->y - cursor->yhot - region.y;
+    for (int row = 0; row < cursor->height; ++row) {
+        const int y = originY + row;
+        if (y < 0 || y >= m_canvasHeight)
+            continue;
+        for (int column = 0; column < cursor->width; ++column) {
+            const int x = originX + column;
+            if (x < 0 || x >= m_canvasWidth)
+                continue;
+            // Premultiplied ARGB: the cursor's colour plus what its alpha leaves of the picture.
+            const std::uint32_t pixel = pixels[row * cursor->width + column];
+            const std::uint32_t alpha = pixel >> 24;
+            if (alpha == 0)
+                continue;
+            std::uint8_t* target = m_canvas.data() + (static_cast<std::size_t>(y) * m_canvasWidth + x) * 4;
+            for (int channel = 0; channel < 3; ++channel) {
+                const std::uint32_t source = (pixel >> (8 * channel)) & 0xFF;
+                target[channel] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255,
+                    source + target[channel] * (255 - alpha) / 255));
+            }
+        }
+    }
+}
+
+PixelBufferRef XcbScreenGrabber::scaled(const ScreenCaptureConfiguration& configuration)
+{
+    const int width = std::max(configuration.width, 1);
+    const int height = std::max(configuration.height, 1);
+    if (!m_pool || m_poolWidth != width || m_poolHeight != height) {
+        m_pool = PixelBufferPool::create(pixelFormatBGRA, width, height, /*shareable=*/false);
+        m_poolWidth = width;
+        m_poolHeight = height;
+    }
+    if (!m_pool)
+        throw ScreenCaptureError("The configured frame size is not supported.");
+    PixelBufferRef buffer = m_pool->makeBuffer(std::max(configuration.queueDepth, 1));
+    if (!buffer)
+        return nullptr;
+    int fittedWidth = width;
+    int fittedHeight = height;
+    if (configuration.preservesAspectRatio) {
+        // The source's aspect inside the frame, centred; the rest stays black.
+        const long long across = static_cast<long long>(m_canvasWidth) * height;
+        const long long down = static_cast<long long>(m_canvasHeight) * width;
+        if (across > down)
+            fittedHeight = std::max(1, static_cast<int>(down / m_canvasWidth));
+        else if (across < down)
+            fittedWidth = std::max(1, static_cast<int>(across / m_canvasHeight));
+    }
+    const std::size_t stride = buffer->bytesPerRow(0);
+    if (fittedWidth != width || fittedHeight != height)
+        static_cast<void>(PixelImage::fillBGRA(buffer->plane(0), width, height, stride, {0, 0, 0, 0xFF}));
+    std::uint8_t* target = buffer->plane(0) + static_cast<std::size_t>((height - fittedHeight) / 2) * stride
+        + static_cast<std::size_t>((width - fittedWidth) / 2) * 4;
+    if (fittedWidth == m_canvasWidth && fittedHeight == m_canvasHeight) {
+        for (int row = 0; row < fittedHeight; ++row)
+            std::memcpy(target + row * stride, m_canvas.data() + static_cast<std::size_t>(row) * m_canvasWidth * 4,
+                static_cast<std::size_t>(fittedWidth) * 4);
+        return buffer;
+    }
+    if (!PixelImage::scaleBGRA(m_canvas.data(), m_canvasWidth, m_canvasHeight, static_cast<std::size_t>(m_canvasWidth) * 4,
+            target, fittedWidth, fittedHeight, stride))
+        return nullptr;
+    return buffer;
+}
+
+PixelBufferRef XcbScreenGrabber::grab(const ScreenContentFilter& filter, const ScreenCaptureConfiguration& configuration)
+{
+    Region region;
+    if (filter.kind == ScreenContentFilter::Kind::window) {
+        if (!captureWindow(filter.windowID, region))
+            return nullptr;
+    } else {
+        region = displayRegion(filter.displayID);
+        m_canvasWidth = region.width;
+        m_canvasHeight = region.height;
+        m_canvas.resize(static_cast<std::size_t>(region.width) * region.height * 4);
+        if (filter.excludesAnything())
+            composeDisplay(filter, region);
+        else if (!copyDrawable(m_root, region, 0, 0))
+            return nullptr;
+    }
+    if (configuration.showsCursor)
+        drawPointer(region);
+    return scaled(configuration);
+}
+
+} // namespace ostrel

@@ -1,0 +1,76 @@
+// One frame at a time from an X server: the display or window a filter names, composed without
+// the windows it keeps out, with the pointer drawn in when asked, scaled into a BGRA buffer of
+// the configured size. Belongs to one thread (the stream's capture thread).
+#pragma once
+
+#include "Platform/ScreenCapture/ScreenCapture.hpp"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace ostrel {
+
+class PixelBufferPool;
+
+class XcbScreenGrabber {
+public:
+    // Throws ScreenCaptureError when the server cannot be reached or lacks MIT-SHM or Composite.
+    explicit XcbScreenGrabber(const std::string& display);
+    ~XcbScreenGrabber();
+    XcbScreenGrabber(const XcbScreenGrabber&) = delete;
+    XcbScreenGrabber& operator=(const XcbScreenGrabber&) = delete;
+
+    // Throws ScreenCaptureError when the filter's display or window no longer exists.
+    void checkTarget(const ScreenContentFilter& filter);
+    // The next frame; null when there is nothing to show now (the window is not mapped) or the
+    // outputs still hold `queueDepth` frames. Throws ScreenCaptureError as checkTarget does.
+    [[nodiscard]] PixelBufferRef grab(const ScreenContentFilter& filter, const ScreenCaptureConfiguration& configuration);
+
+private:
+    struct Region {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+
+    [[nodiscard]] Region displayRegion(std::uint32_t displayID);
+    void ensureShm(std::size_t bytes);
+    void ensureRedirected();
+    // Reads `area` of `drawable` through shared memory into the canvas at (toX, toY).
+    bool copyDrawable(std::uint32_t drawable, const Region& area, int toX, int toY);
+    void composeDisplay(const ScreenContentFilter& filter, const Region& region);
+    [[nodiscard]] bool captureWindow(std::uint32_t windowID, Region& region);
+    void paintBackground(const Region& region);
+    void drawPointer(const Region& region);
+    [[nodiscard]] std::int32_t processOf(std::uint32_t window);
+    [[nodiscard]] std::uint32_t clientOf(std::uint32_t frame);
+    [[nodiscard]] PixelBufferRef scaled(const ScreenCaptureConfiguration& configuration);
+
+    xcb_connection_t* m_connection = nullptr;
+    std::uint32_t m_root = 0;
+    int m_rootWidth = 0;
+    int m_rootHeight = 0;
+    std::uint32_t m_shmSegment = 0;
+    int m_shmID = -1;
+    std::uint8_t* m_shm = nullptr;
+    std::size_t m_shmBytes = 0;
+    bool m_redirected = false;
+    std::uint32_t m_pidAtom = 0;
+    std::uint32_t m_wmStateAtom = 0;
+    std::uint32_t m_rootPixmapAtom = 0;
+    std::vector<std::uint8_t> m_canvas;
+    int m_canvasWidth = 0;
+    int m_canvasHeight = 0;
+    std::map<std::uint32_t, std::int32_t> m_processes;
+    std::map<std::uint32_t, std::uint32_t> m_clients; // top-level window to the client it frames
+    std::shared_ptr<PixelBufferPool> m_pool;
+    int m_poolWidth = 0;
+    int m_poolHeight = 0;
+};
+
+} // namespace ostrel

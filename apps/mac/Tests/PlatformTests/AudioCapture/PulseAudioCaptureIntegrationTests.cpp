@@ -1,0 +1,219 @@
+#include "Platform/AudioCapture/PulseAudioCapture.hpp"
+
+#include "Support/ChildProcess.hpp"
+
+#include "TestHome.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace ostrel {
+namespace {
+
+using testing::TestHome;
+
+// What a session delivered, for a test thread to wait on.
+class Collector {
+public:
+    AudioCaptureHandlers handlers()
+    {
+        return {
+            [this](AudioBlock&& block) {
+                std::lock_guard lock(m_mutex);
+                m_blocks.push_back(std::move(block));
+                m_changed.notify_all();
+            },
+            [this](AudioCaptureFailure failure) {
+                std::lock_guard lock(m_mutex);
+                m_failures.push_back(failure);
+                m_changed.notify_all();
+            },
+        };
+    }
+
+    // Waits (at most 5 s) until a block louder than `level` arrived.
+    bool waitForLevel(float level)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 5s, [&] { return peakLocked() > level; });
+    }
+
+    bool waitForFailure()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 5s, [&] { return !m_failures.empty(); });
+    }
+
+    std::vector<AudioBlock> blocks() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_blocks;
+    }
+
+    std::vector<AudioCaptureFailure> failures() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_failures;
+    }
+
+    float peak() const
+    {
+        std::lock_guard lock(m_mutex);
+        return peakLocked();
+    }
+
+private:
+    float peakLocked() const
+    {
+        float largest = 0;
+        for (const AudioBlock& block : m_blocks) {
+            for (float sample : block.samples)
+                largest = std::max(largest, std::abs(sample));
+        }
+        return largest;
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<AudioBlock> m_blocks;
+    std::vector<AudioCaptureFailure> m_failures;
+};
+
+// A 440 Hz tone of amplitude 0.5, two seconds of stereo at 44.1 kHz.
+fs::path toneFile()
+{
+    const fs::path path = TestHome::path() / "tone.wav";
+    const ProcessResult made = runProcess({.program = "/usr/bin/ffmpeg",
+                                              .arguments = {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                                  "aevalsrc=0.5*sin(2*PI*440*t)|0.5*sin(2*PI*440*t):s=44100:d=2",
+                                                  "-c:a", "pcm_s16le", path.string()}},
+        30s);
+    EXPECT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
+    return path;
+}
+
+std::unique_ptr<ChildProcess> play(const fs::path& file, const std::string& sink)
+{
+    std::vector<std::string> arguments;
+    if (!sink.empty())
+        arguments.push_back("--device=" + sink);
+    arguments.push_back(file.string());
+    return ChildProcess::launch({.program = "/usr/bin/paplay", .arguments = arguments});
+}
+
+std::string pactl(const std::vector<std::string>& arguments)
+{
+    const ProcessResult result = runProcess({.program = "/usr/bin/pactl", .arguments = arguments}, 10s);
+    EXPECT_EQ(result.exit, (ProcessExit {0, false})) << result.error;
+    return result.output;
+}
+
+TEST(PulseAudioCapture, HearsAToneFromTheSystemSoundAndFromAMicrophoneSource)
+{
+    const fs::path tone = toneFile();
+    const struct {
+        const char* label;
+        AudioCaptureSource source;
+        AudioCaptureFormat format;
+        int channels;
+        int rate; // 0: the output's own
+    } cases[] = {
+        {"system sound in the output's own format", {AudioCaptureKind::systemSound, ""}, {}, 2, 0},
+        {"the output's monitor as a microphone, mono at 48 kHz", {AudioCaptureKind::microphone, "ostrel_null.monitor"},
+            {48000, 1}, 1, 48000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Collector collector;
+        PulseAudioCapture capture;
+        AudioCaptureOpened opened = capture.open(c.source, c.format, collector.handlers());
+        ASSERT_TRUE(opened.session) << audioCaptureFailureText(*opened.failure);
+        EXPECT_EQ(opened.session->sourceName(), "ostrel_null.monitor");
+        EXPECT_FALSE(opened.session->description().empty());
+        EXPECT_EQ(opened.session->channels(), c.channels);
+        if (c.rate > 0) {
+            EXPECT_EQ(opened.session->sampleRate(), c.rate);
+        }
+        EXPECT_GT(opened.session->sampleRate(), 0);
+
+        const auto startedAt = std::chrono::steady_clock::now();
+        opened.session->start();
+        const auto player = play(tone, "ostrel_null");
+        ASSERT_TRUE(collector.waitForLevel(0.3F));
+        opened.session->stop();
+        const std::size_t stoppedWith = collector.blocks().size();
+        player->kill();
+
+        EXPECT_NEAR(collector.peak(), 0.5, 0.1);
+        const std::vector<AudioBlock> blocks = collector.blocks();
+        ASSERT_FALSE(blocks.empty());
+        for (std::size_t index = 0; index < blocks.size(); ++index) {
+            EXPECT_EQ(blocks[index].channels, c.channels);
+            EXPECT_EQ(blocks[index].sampleRate, opened.session->sampleRate());
+            EXPECT_EQ(blocks[index].samples.size() % static_cast<std::size_t>(c.channels), 0U);
+            EXPECT_GT(blocks[index].capturedAt, startedAt - 1s);
+            EXPECT_LT(blocks[index].capturedAt, std::chrono::steady_clock::now());
+            if (index > 0) {
+                EXPECT_GE(blocks[index].capturedAt, blocks[index - 1].capturedAt - 5ms);
+            }
+        }
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(collector.blocks().size(), stoppedWith) << "a block arrived after stop()";
+        EXPECT_TRUE(collector.failures().empty());
+    }
+}
+
+TEST(PulseAudioCapture, NamesWhatCannotBeOpened)
+{
+    const struct {
+        const char* label;
+        std::string server;
+        AudioCaptureSource source;
+        AudioCaptureFailure failure;
+    } cases[] = {
+        {"a source that is not connected", "", {AudioCaptureKind::microphone, "ostrel_no_such_source"},
+            AudioCaptureFailure::sourceMissing},
+        {"no server at the address", "unix:" + (TestHome::path() / "no-server").string(), {},
+            AudioCaptureFailure::serverUnavailable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Collector collector;
+        PulseAudioCapture capture(c.server);
+        const AudioCaptureOpened opened = capture.open(c.source, {}, collector.handlers());
+        EXPECT_FALSE(opened.session);
+        EXPECT_EQ(opened.failure, c.failure);
+    }
+}
+
+TEST(PulseAudioCapture, ReportsASourceThatGoesAwayWhileRecording)
+{
+    const std::string output = pactl({"load-module", "module-null-sink", "sink_name=ostrel_vanishing"});
+    int module = -1;
+    std::from_chars(output.data(), output.data() + output.size(), module);
+    ASSERT_GE(module, 0) << output;
+
+    Collector collector;
+    PulseAudioCapture capture;
+    AudioCaptureOpened opened
+        = capture.open({AudioCaptureKind::microphone, "ostrel_vanishing.monitor"}, {48000, 1}, collector.handlers());
+    ASSERT_TRUE(opened.session);
+    opened.session->start();
+    pactl({"unload-module", std::to_string(module)});
+
+    ASSERT_TRUE(collector.waitForFailure());
+    EXPECT_EQ(collector.failures(), std::vector {AudioCaptureFailure::sourceLost});
+    opened.session->stop();
+}
+
+} // namespace
+} // namespace ostrel

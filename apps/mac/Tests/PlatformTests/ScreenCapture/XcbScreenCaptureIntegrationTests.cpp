@@ -1,0 +1,346 @@
+// The X11 screen-capture backend against the Xvfb of the test services (1920 × 1080, no window
+// manager): windows painted here in known colours must appear in the delivered frames at the
+// configured size and rate, and vanish, showing what lies beneath, when the filter keeps them out.
+// The system sound is the PulseAudio null sink's monitor.
+#include "Platform/ScreenCapture/XcbScreenCapture.hpp"
+
+#include "Platform/ShareableContent/XcbShareableContent.hpp"
+#include "Support/ChildProcess.hpp"
+#include "TestHome.hpp"
+#include "XTestInput.hpp"
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t blue = 0x0000FF;
+constexpr std::uint32_t red = 0xFF0000;
+constexpr std::uint32_t green = 0x00FF00;
+constexpr std::int32_t patternProcess = 77777;
+
+// Solid-coloured windows on the test's own connection.
+class Painter {
+public:
+    Painter()
+    {
+        // The test server now and then drops a connection during its setup.
+        for (int attempt = 0; attempt < 3 && m_root == XCB_NONE; ++attempt) {
+            if (m_connection)
+                xcb_disconnect(m_connection);
+            m_connection = xcb_connect(nullptr, nullptr);
+            if (!xcb_connection_has_error(m_connection))
+                m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        }
+    }
+    ~Painter() { xcb_disconnect(m_connection); }
+
+    [[nodiscard]] bool usable() const { return m_root != XCB_NONE; }
+
+    xcb_window_t window(xcb_window_t parent, std::int16_t x, std::int16_t y, std::uint16_t width,
+        std::uint16_t height, std::uint32_t colour, std::int32_t processID = 0)
+    {
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        const std::uint32_t values[] = {colour};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, parent == XCB_NONE ? m_root : parent, x, y, width,
+            height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
+        if (processID > 0) {
+            const std::uint32_t pid = static_cast<std::uint32_t>(processID);
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32,
+                1, &pid);
+        }
+        xcb_map_window(m_connection, window);
+        sync();
+        return window;
+    }
+
+    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        auto* reply = xcb_intern_atom_reply(m_connection,
+            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = XCB_NONE;
+};
+
+// What arrived: every frame's stamp and size, but only the newest picture, since the stream
+// lends out no more than its queue depth of buffers at once.
+struct Arrival {
+    int width = 0;
+    int height = 0;
+    PixelFormat format = 0;
+    std::chrono::steady_clock::time_point capturedAt;
+};
+
+class Collector final : public ScreenStreamOutput {
+public:
+    void streamDidOutputScreen(const ScreenFrame& frame) noexcept override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_frames.push_back({frame.buffer->width(), frame.buffer->height(), frame.buffer->format(), frame.capturedAt});
+        m_latest = frame.buffer;
+        m_changed.notify_all();
+    }
+    PixelBufferRef latest()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_latest;
+    }
+    void streamDidOutputAudio(const AudioSampleBuffer& block) noexcept override
+    {
+        const std::lock_guard lock(m_mutex);
+        const std::vector<std::uint8_t> bytes = block.data.value_or(std::vector<std::uint8_t> {});
+        for (std::size_t offset = 0; offset + 4 <= bytes.size(); offset += 4) {
+            float sample = 0;
+            std::memcpy(&sample, bytes.data() + offset, 4);
+            m_peak = std::max(m_peak, std::fabs(sample));
+        }
+        ++m_blocks;
+        m_changed.notify_all();
+    }
+    void streamDidStop(const std::string& message) noexcept override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stops.push_back(message);
+        m_changed.notify_all();
+    }
+
+    // The frames after the first `skip`, once `count` of them arrived (at most 5 s).
+    std::vector<Arrival> await(std::size_t count, std::size_t skip = 0)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, 5s, [&] { return m_frames.size() >= skip + count; });
+        if (m_frames.size() < skip + count)
+            return {};
+        return {m_frames.begin() + static_cast<std::ptrdiff_t>(skip), m_frames.end()};
+    }
+    std::vector<std::string> stops()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_stops;
+    }
+    std::size_t frameCount()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_frames.size();
+    }
+    bool awaitPeak(float level)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 8s, [&] { return m_peak > level; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Arrival> m_frames;
+    PixelBufferRef m_latest;
+    std::vector<std::string> m_stops;
+    float m_peak = 0;
+    int m_blocks = 0;
+};
+
+std::uint32_t colourAt(const PixelBuffer& buffer, int x, int y)
+{
+    const std::uint8_t* pixel = buffer.plane(0) + buffer.bytesPerRow(0) * y + static_cast<std::size_t>(x) * 4;
+    return (std::uint32_t {pixel[2]} << 16) | (std::uint32_t {pixel[1]} << 8) | pixel[0];
+}
+
+ScreenCaptureConfiguration halfSizeAtTenFrames()
+{
+    ScreenCaptureConfiguration configuration;
+    configuration.width = 960;
+    configuration.height = 540;
+    configuration.showsCursor = false;
+    configuration.minimumFrameInterval = 100ms;
+    return configuration;
+}
+
+std::uint32_t firstDisplay()
+{
+    const std::vector<ShareableScreen> screens = XcbShareableContent().screens();
+    return screens.empty() ? 0 : screens.front().displayID;
+}
+
+// A blue window with a red one above it; the red one holds a green square.
+struct Scene {
+    Painter painter;
+    xcb_window_t beneath = XCB_NONE;
+    xcb_window_t pattern = XCB_NONE;
+
+    Scene()
+    {
+        beneath = painter.window(XCB_NONE, 200, 200, 800, 600, blue);
+        pattern = painter.window(XCB_NONE, 400, 300, 400, 300, red, patternProcess);
+        painter.window(pattern, 100, 100, 100, 80, green);
+    }
+};
+
+TEST(XcbScreenCapture, DeliversTheDisplayAtTheConfiguredSizeAndRateWithoutKeptOutWindows)
+{
+    Scene scene;
+    ASSERT_TRUE(scene.painter.usable()) << "needs the X server of scripts/test-services";
+    auto collector = std::make_shared<Collector>();
+    XcbScreenCapture capture;
+    const std::unique_ptr<ScreenStream> stream
+        = capture.makeStream(ScreenContentFilter::display(firstDisplay()), halfSizeAtTenFrames(), collector);
+    stream->addScreenOutput(collector);
+    stream->startCapture();
+
+    const std::vector<Arrival> frames = collector->await(6);
+    ASSERT_EQ(frames.size(), 6u) << ::testing::PrintToString(collector->stops());
+    for (const Arrival& frame : frames) {
+        EXPECT_EQ(frame.format, pixelFormatBGRA);
+        EXPECT_EQ(frame.width, 960);
+        EXPECT_EQ(frame.height, 540);
+    }
+    const double seconds = std::chrono::duration<double>(frames.back().capturedAt - frames.front().capturedAt).count();
+    const double interval = seconds / static_cast<double>(frames.size() - 1);
+    EXPECT_GT(interval, 0.08);
+    EXPECT_LT(interval, 0.2);
+
+    // Screen points halve in the frame: the green square at (550, 440), red at (700, 500), blue at (300, 700).
+    const PixelBuffer& shown = *collector->latest();
+    EXPECT_EQ(colourAt(shown, 275, 220), green);
+    EXPECT_EQ(colourAt(shown, 350, 250), red);
+    EXPECT_EQ(colourAt(shown, 150, 350), blue);
+
+    for (const auto& [label, filter] : {
+             std::pair {"by window", [&] {
+                 ScreenContentFilter f = ScreenContentFilter::display(firstDisplay());
+                 f.excludedWindowIDs = {scene.pattern};
+                 return f;
+             }()},
+             std::pair {"by process", [&] {
+                 ScreenContentFilter f = ScreenContentFilter::display(firstDisplay());
+                 f.excludedProcessIDs = {patternProcess};
+                 return f;
+             }()},
+         }) {
+        SCOPED_TRACE(label);
+        stream->updateContentFilter(filter);
+        ASSERT_EQ(collector->await(2, collector->frameCount() + 1).size(), 2u);
+        const PixelBuffer& kept = *collector->latest();
+        EXPECT_EQ(colourAt(kept, 275, 220), blue) << "the green square is gone with its window";
+        EXPECT_EQ(colourAt(kept, 350, 250), blue);
+        EXPECT_EQ(colourAt(kept, 150, 350), blue);
+    }
+
+    ScreenContentFilter excepted = ScreenContentFilter::display(firstDisplay());
+    excepted.excludedProcessIDs = {patternProcess};
+    excepted.exceptedWindowIDs = {scene.pattern};
+    stream->updateContentFilter(excepted);
+    ASSERT_EQ(collector->await(2, collector->frameCount() + 1).size(), 2u);
+    EXPECT_EQ(colourAt(*collector->latest(), 350, 250), red) << "an excepted window stays";
+    stream->stopCapture();
+}
+
+TEST(XcbScreenCapture, CapturesOneWindowAloneAndRefusesAMissingOne)
+{
+    Scene scene;
+    ASSERT_TRUE(scene.painter.usable());
+    // A window above the captured one must not show in its picture.
+    scene.painter.window(XCB_NONE, 450, 350, 50, 50, blue);
+    auto collector = std::make_shared<Collector>();
+    XcbScreenCapture capture;
+    ScreenCaptureConfiguration configuration = halfSizeAtTenFrames();
+    configuration.width = 400;
+    configuration.height = 300;
+    const std::unique_ptr<ScreenStream> stream
+        = capture.makeStream(ScreenContentFilter::window(scene.pattern), configuration, collector);
+    stream->addScreenOutput(collector);
+    stream->startCapture();
+    ASSERT_EQ(collector->await(2).size(), 2u);
+    const PixelBuffer& shown = *collector->latest();
+    EXPECT_EQ(shown.width(), 400);
+    EXPECT_EQ(colourAt(shown, 20, 20), red);
+    EXPECT_EQ(colourAt(shown, 75, 75), red) << "the covering window is not part of this window";
+    EXPECT_EQ(colourAt(shown, 150, 140), green);
+    stream->stopCapture();
+
+    ScreenContentFilter gone = ScreenContentFilter::window(0x7FFFFFF0);
+    const std::unique_ptr<ScreenStream> missing = capture.makeStream(gone, configuration, collector);
+    EXPECT_THROW(missing->startCapture(), ScreenCaptureError);
+}
+
+TEST(XcbScreenCapture, DrawsThePointerOnlyWhenAsked)
+{
+    Scene scene;
+    ASSERT_TRUE(scene.painter.usable());
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected());
+    input.moveTo(300, 700);
+    input.sync();
+    // The pixels around the pointer's spot, at full size: all blue without the pointer.
+    const auto coloursNearPointer = [&](bool showsCursor) {
+        auto collector = std::make_shared<Collector>();
+        XcbScreenCapture capture;
+        ScreenCaptureConfiguration configuration = halfSizeAtTenFrames();
+        configuration.width = 1920;
+        configuration.height = 1080;
+        configuration.showsCursor = showsCursor;
+        const std::unique_ptr<ScreenStream> stream
+            = capture.makeStream(ScreenContentFilter::display(firstDisplay()), configuration, collector);
+        stream->addScreenOutput(collector);
+        stream->startCapture();
+        std::set<std::uint32_t> colours;
+        if (collector->await(2).size() == 2) {
+            const PixelBuffer& shown = *collector->latest();
+            for (int y = 680; y < 720; ++y) {
+                for (int x = 280; x < 320; ++x)
+                    colours.insert(colourAt(shown, x, y));
+            }
+        }
+        stream->stopCapture();
+        return colours;
+    };
+    EXPECT_EQ(coloursNearPointer(false), std::set<std::uint32_t> {blue});
+    EXPECT_GT(coloursNearPointer(true).size(), 1u) << "the pointer's image is drawn in";
+}
+
+TEST(XcbScreenCapture, HearsAToneFromTheSystemSound)
+{
+    const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
+    const ProcessResult made = runProcess({.program = "/usr/bin/ffmpeg",
+                                              .arguments = {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                                  "aevalsrc=0.5*sin(2*PI*440*t)|0.5*sin(2*PI*440*t):s=48000:d=3",
+                                                  "-c:a", "pcm_s16le", tone.string()}},
+        30s);
+    ASSERT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
+
+    auto collector = std::make_shared<Collector>();
+    XcbScreenCapture capture;
+    ScreenCaptureConfiguration configuration = halfSizeAtTenFrames();
+    configuration.capturesAudio = true;
+    const std::unique_ptr<ScreenStream> stream
+        = capture.makeStream(ScreenContentFilter::display(firstDisplay()), configuration, collector);
+    stream->addScreenOutput(collector);
+    stream->addAudioOutput(collector);
+    stream->startCapture();
+    ASSERT_FALSE(collector->await(1).empty());
+    const auto player = ChildProcess::launch({.program = "/usr/bin/paplay",
+        .arguments = {"--device=ostrel_null", tone.string()}});
+    EXPECT_TRUE(collector->awaitPeak(0.3F)) << "the tone reaches the stream as system sound";
+    stream->stopCapture();
+}
+
+} // namespace
+} // namespace ostrel
