@@ -11,4 +11,12 @@ DisplayPreview::DisplayPreview(std::shared_ptr<Compositor> compositor) : m_compo
     assert(m_compositor && "a preview needs its compositor");
 }
 
+void DisplayPreview::show(const Compositor::PresentedDisplay& picture)
+{
+    m_image = picture.image;
+    m_frameCount = picture.frames;
+    m_frameWidth = picture.width;
+    m_frameHeight = picture.height;
+}
+
 } // namespace ostrel
