@@ -1,0 +1,10 @@
+#include "Audio/MicrophoneFormat.hpp"
+
+namespace ostrel {
+
+MicrophoneOutputSettings MicrophoneFormat::outputSettings()
+{
+    return {};
+}
+
+} // namespace ostrel
