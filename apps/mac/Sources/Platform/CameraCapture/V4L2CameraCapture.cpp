@@ -1,6 +1,7 @@
 #include "Platform/CameraCapture/V4L2CameraCapture.hpp"
 
 #include "Platform/CameraCapture/CameraFrameDecoder.hpp"
+#include "Platform/CameraCapture/VideoDevice.hpp"
 #include "Platform/CaptureDevices/V4L2Cameras.hpp"
 
 #include <linux/videodev2.h>
@@ -15,11 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace ostrel {
@@ -29,15 +26,6 @@ namespace {
 // Enough buffers that the driver keeps filling while one is decoded, few enough that a slow
 // receiver sees fresh frames rather than a backlog.
 constexpr std::uint32_t bufferCount = 4;
-
-int videoIoctl(int fd, unsigned long request, void* argument)
-{
-    int result = 0;
-    do {
-        result = ::ioctl(fd, request, argument);
-    } while (result == -1 && errno == EINTR);
-    return result;
-}
 
 CameraCaptureFailure failureOf(int error)
 {
@@ -73,14 +61,15 @@ std::chrono::steady_clock::time_point captureTime(const v4l2_buffer& buffer)
 }
 
 struct MappedBuffer {
-    void* start = MAP_FAILED;
+    void* start = nullptr;
     std::size_t length = 0;
 };
 
 class V4L2Session final : public CameraCaptureSession {
 public:
-    V4L2Session(std::string uniqueID, CameraCaptureHandlers handlers)
-        : m_uniqueID(std::move(uniqueID))
+    V4L2Session(VideoDevice& device, std::string uniqueID, CameraCaptureHandlers handlers)
+        : m_device(device)
+        , m_uniqueID(std::move(uniqueID))
         , m_handlers(std::move(handlers))
     {
     }
@@ -112,6 +101,7 @@ private:
     void fail(CameraCaptureFailure failure) noexcept;
     void release();
 
+    VideoDevice& m_device;
     const std::string m_uniqueID;
     const CameraCaptureHandlers m_handlers;
     std::string m_name;
@@ -131,12 +121,13 @@ private:
 
 std::optional<CameraCaptureFailure> V4L2Session::open(const std::filesystem::path& node)
 {
-    m_fd = ::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (m_fd < 0)
-        return failureOf(errno);
+    const int fd = m_device.open(node);
+    if (fd < 0)
+        return failureOf(-fd);
+    m_fd = fd;
     v4l2_capability capability {};
-    if (videoIoctl(m_fd, VIDIOC_QUERYCAP, &capability) != 0)
-        return failureOf(errno);
+    if (const int error = m_device.control(m_fd, VIDIOC_QUERYCAP, &capability))
+        return failureOf(-error);
     const std::uint32_t caps = (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps
                                                                                 : capability.capabilities;
     if ((caps & V4L2_CAP_VIDEO_CAPTURE) == 0 || (caps & V4L2_CAP_STREAMING) == 0)
@@ -156,15 +147,15 @@ std::optional<CameraCaptureFailure> V4L2Session::chooseFormat()
 {
     v4l2_format format {};
     format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (videoIoctl(m_fd, VIDIOC_G_FMT, &format) != 0)
-        return failureOf(errno);
+    if (const int error = m_device.control(m_fd, VIDIOC_G_FMT, &format))
+        return failureOf(-error);
     if (!CameraFrameDecoder::reads(format.fmt.pix.pixelformat)) {
         std::uint32_t chosen = 0;
         for (std::uint32_t index = 0;; ++index) {
             v4l2_fmtdesc offered {};
             offered.index = index;
             offered.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-            if (videoIoctl(m_fd, VIDIOC_ENUM_FMT, &offered) != 0)
+            if (m_device.control(m_fd, VIDIOC_ENUM_FMT, &offered) != 0)
                 break;
             if (offered.pixelformat == V4L2_PIX_FMT_YUYV || (chosen == 0 && offered.pixelformat == V4L2_PIX_FMT_MJPEG))
                 chosen = offered.pixelformat;
@@ -172,8 +163,8 @@ std::optional<CameraCaptureFailure> V4L2Session::chooseFormat()
         if (chosen == 0)
             return CameraCaptureFailure::formatUnsupported;
         format.fmt.pix.pixelformat = chosen;
-        if (videoIoctl(m_fd, VIDIOC_S_FMT, &format) != 0)
-            return failureOf(errno);
+        if (const int error = m_device.control(m_fd, VIDIOC_S_FMT, &format))
+            return failureOf(-error);
         if (!CameraFrameDecoder::reads(format.fmt.pix.pixelformat))
             return CameraCaptureFailure::formatUnsupported;
     }
@@ -192,8 +183,8 @@ std::optional<CameraCaptureFailure> V4L2Session::mapBuffers()
     request.count = bufferCount;
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     request.memory = V4L2_MEMORY_MMAP;
-    if (videoIoctl(m_fd, VIDIOC_REQBUFS, &request) != 0)
-        return failureOf(errno);
+    if (const int error = m_device.control(m_fd, VIDIOC_REQBUFS, &request))
+        return failureOf(-error);
     if (request.count < 2)
         return CameraCaptureFailure::failed;
     for (std::uint32_t index = 0; index < request.count; ++index) {
@@ -201,16 +192,16 @@ std::optional<CameraCaptureFailure> V4L2Session::mapBuffers()
         buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         buffer.memory = V4L2_MEMORY_MMAP;
         buffer.index = index;
-        if (videoIoctl(m_fd, VIDIOC_QUERYBUF, &buffer) != 0)
-            return failureOf(errno);
+        if (const int error = m_device.control(m_fd, VIDIOC_QUERYBUF, &buffer))
+            return failureOf(-error);
         MappedBuffer mapped;
         mapped.length = buffer.length;
-        mapped.start = ::mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, buffer.m.offset);
-        if (mapped.start == MAP_FAILED)
+        mapped.start = m_device.map(m_fd, buffer.length, buffer.m.offset);
+        if (!mapped.start)
             return CameraCaptureFailure::failed;
         m_buffers.push_back(mapped);
-        if (videoIoctl(m_fd, VIDIOC_QBUF, &buffer) != 0)
-            return failureOf(errno);
+        if (const int error = m_device.control(m_fd, VIDIOC_QBUF, &buffer))
+            return failureOf(-error);
     }
     return std::nullopt;
 }
@@ -241,32 +232,30 @@ void V4L2Session::stop()
         m_thread.join();
     if (m_fd >= 0) {
         int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        videoIoctl(m_fd, VIDIOC_STREAMOFF, &type);
+        [[maybe_unused]] const int ignored = m_device.control(m_fd, VIDIOC_STREAMOFF, &type);
     }
 }
 
 void V4L2Session::run() noexcept
 {
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (videoIoctl(m_fd, VIDIOC_STREAMON, &type) != 0) {
-        fail(failureOf(errno));
+    if (const int error = m_device.control(m_fd, VIDIOC_STREAMON, &type)) {
+        fail(failureOf(-error));
         return;
     }
     while (!m_stopping) {
-        pollfd waits[] = {{m_fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
-        if (::poll(waits, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+        const VideoDeviceWait wait = m_device.wait(m_fd, m_wake);
+        if (wait.woken || m_stopping)
+            return;
+        if (wait.error != 0) {
             fail(CameraCaptureFailure::failed);
             return;
         }
-        if (waits[1].revents != 0 || m_stopping)
-            return;
-        if ((waits[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+        if (wait.broken) {
             fail(CameraCaptureFailure::deviceLost);
             return;
         }
-        if ((waits[0].revents & POLLIN) != 0 && !takeFrame())
+        if (wait.readable && !takeFrame())
             return;
     }
 }
@@ -276,11 +265,11 @@ bool V4L2Session::takeFrame()
     v4l2_buffer buffer {};
     buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     buffer.memory = V4L2_MEMORY_MMAP;
-    if (videoIoctl(m_fd, VIDIOC_DQBUF, &buffer) != 0) {
-        if (errno == EAGAIN)
+    if (const int error = m_device.control(m_fd, VIDIOC_DQBUF, &buffer)) {
+        if (error == -EAGAIN)
             return true;
-        fail(errno == ENODEV || errno == ENXIO || errno == EIO ? CameraCaptureFailure::deviceLost
-                                                                : CameraCaptureFailure::failed);
+        fail(error == -ENODEV || error == -ENXIO || error == -EIO ? CameraCaptureFailure::deviceLost
+                                                                   : CameraCaptureFailure::failed);
         return false;
     }
     CameraFrame frame;
@@ -290,8 +279,8 @@ bool V4L2Session::takeFrame()
         const std::size_t used = std::min<std::size_t>(buffer.bytesused, mapped.length);
         frame.pixels = m_decoder->decode(static_cast<const std::uint8_t*>(mapped.start), used);
     }
-    if (videoIoctl(m_fd, VIDIOC_QBUF, &buffer) != 0) {
-        fail(errno == ENODEV ? CameraCaptureFailure::deviceLost : CameraCaptureFailure::failed);
+    if (const int error = m_device.control(m_fd, VIDIOC_QBUF, &buffer)) {
+        fail(error == -ENODEV ? CameraCaptureFailure::deviceLost : CameraCaptureFailure::failed);
         return false;
     }
     // A damaged frame is skipped; the next one usually decodes.
@@ -319,10 +308,10 @@ void V4L2Session::fail(CameraCaptureFailure failure) noexcept
 void V4L2Session::release()
 {
     for (const MappedBuffer& mapped : m_buffers)
-        ::munmap(mapped.start, mapped.length);
+        m_device.unmap(mapped.start, mapped.length);
     m_buffers.clear();
     if (m_fd >= 0)
-        ::close(m_fd);
+        m_device.close(m_fd);
     if (m_wake >= 0)
         ::close(m_wake);
     m_fd = -1;
@@ -331,8 +320,9 @@ void V4L2Session::release()
 
 } // namespace
 
-V4L2CameraCapture::V4L2CameraCapture(std::unique_ptr<VideoNodeProbe> probe)
+V4L2CameraCapture::V4L2CameraCapture(std::unique_ptr<VideoNodeProbe> probe, VideoDevice* device)
     : m_probe(probe ? std::move(probe) : std::make_unique<LinuxVideoNodeProbe>())
+    , m_device(device ? *device : VideoDevice::system())
 {
 }
 
@@ -341,7 +331,7 @@ CameraCaptureOpened V4L2CameraCapture::open(const std::string& uniqueID, CameraC
     const std::optional<VideoNode> node = V4L2Cameras::node(m_probe->nodes(), uniqueID);
     if (!node)
         return {nullptr, CameraCaptureFailure::deviceMissing};
-    auto session = std::make_unique<V4L2Session>(uniqueID, std::move(handlers));
+    auto session = std::make_unique<V4L2Session>(m_device, uniqueID, std::move(handlers));
     if (const auto failure = session->open(node->path))
         return {nullptr, failure};
     return {std::move(session), std::nullopt};

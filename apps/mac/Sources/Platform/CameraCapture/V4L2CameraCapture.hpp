@@ -13,15 +13,19 @@
 
 namespace ostrel {
 
+class VideoDevice;
+
 class V4L2CameraCapture final : public CameraCapture {
 public:
-    // Without a probe, the nodes under /dev.
-    explicit V4L2CameraCapture(std::unique_ptr<VideoNodeProbe> probe = nullptr);
+    // Without a probe, the nodes under /dev; without a device, the kernel's (a given one outlives
+    // the capture and its sessions).
+    explicit V4L2CameraCapture(std::unique_ptr<VideoNodeProbe> probe = nullptr, VideoDevice* device = nullptr);
 
     CameraCaptureOpened open(const std::string& uniqueID, CameraCaptureHandlers handlers) override;
 
 private:
     std::unique_ptr<VideoNodeProbe> m_probe;
+    VideoDevice& m_device;
 };
 
 } // namespace ostrel
