@@ -173,8 +173,8 @@ std::optional<Compositor::PresentedDisplay> Compositor::composeLocked()
     image->width = static_cast<int>(shown.width);
     image->height = static_cast<int>(shown.height);
     image->bgra = std::move(*pixels);
-    ++m_composedPictures;
-    return PresentedDisplay {image->width, image->height, m_composedPictures, std::move(image)};
+    ++m_presentedFrames;
+    return PresentedDisplay {image->width, image->height, m_presentedFrames, std::move(image)};
 }
 
 } // namespace ostrel

@@ -104,7 +104,7 @@ private:
     std::optional<StoredFrame> m_cameraFrame;
     std::optional<StoredFrame> m_secondCameraFrame;
     std::uint64_t m_secondCameraEpoch = 0;
-    std::int64_t m_composedPictures = 0;
+    std::int64_t m_presentedFrames = 0;
     MicrophoneLevel m_microphone;
 };
 
