@@ -204,6 +204,16 @@ std::vector<std::uint8_t> scaledBGRA(const std::vector<std::uint8_t>& bgra, int 
     return scaled;
 }
 
+// The camera feeds' frames with their source.
+std::optional<Compositor::StoredFrame> storedFrame(const PixelBuffer& buffer, const std::optional<std::string>& deviceID,
+    const std::string& label)
+{
+    std::optional<std::vector<std::uint8_t>> bgra = packedBGRA(buffer);
+    if (!bgra)
+        return std::nullopt;
+    return Compositor::StoredFrame {buffer.width(), buffer.height(), std::move(*bgra), deviceID, label};
+}
+
 bool isStandardLongEdge(std::int64_t longEdge)
 {
     return longEdge == 1280 || longEdge == 1920 || longEdge == 2560 || longEdge == 3840;
@@ -407,6 +417,89 @@ bool Compositor::stopPublishing(const std::shared_ptr<LiveFrameSink>& sink, bool
     else
         sink->stop();
     return true;
+}
+
+// The camera feeds.
+
+std::optional<Compositor::PresentedDisplay> Compositor::presentCamera(const PixelBuffer& pixelBuffer,
+    const std::optional<std::string>& deviceID, const std::string& label)
+{
+    std::optional<StoredFrame> frame = storedFrame(pixelBuffer, deviceID, label);
+    if (!frame)
+        return std::nullopt;
+    std::lock_guard lock(m_mutex);
+    m_cameraFrame = std::move(frame);
+    return composeLocked();
+}
+
+Compositor::SecondCameraRetirement Compositor::retireSecondCamera()
+{
+    std::lock_guard lock(m_mutex);
+    m_secondCameraFrame.reset();
+    ++m_secondCameraEpoch;
+    SecondCameraRetirement retirement {m_secondCameraEpoch, std::nullopt};
+    if (m_cameraFrame)
+        retirement.picture = composeLocked();
+    return retirement;
+}
+
+std::optional<Compositor::PresentedDisplay> Compositor::presentSecondCamera(const PixelBuffer& pixelBuffer,
+    std::uint64_t epoch, const std::optional<std::string>& deviceID, const std::string& label)
+{
+    std::optional<StoredFrame> frame = storedFrame(pixelBuffer, deviceID, label);
+    if (!frame)
+        return std::nullopt;
+    std::lock_guard lock(m_mutex);
+    if (epoch != m_secondCameraEpoch)
+        return std::nullopt;
+    m_secondCameraFrame = std::move(frame);
+    return composeLocked();
+}
+
+std::uint64_t Compositor::secondCameraEpoch() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_secondCameraEpoch;
+}
+
+bool Compositor::hasSecondCameraFrame() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_secondCameraFrame.has_value();
+}
+
+std::optional<std::string> Compositor::cameraDeviceID() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cameraFrame ? m_cameraFrame->deviceID : std::nullopt;
+}
+
+std::optional<std::string> Compositor::secondCameraDeviceID() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_secondCameraFrame ? m_secondCameraFrame->deviceID : std::nullopt;
+}
+
+// Until the program picture is composed from its layers, it is the screen frame when there is
+// one, else the camera, else the second camera.
+std::optional<Compositor::PresentedDisplay> Compositor::composeLocked()
+{
+    std::optional<StoredFrame> screen;
+    if (!m_displayFrame.empty())
+        screen = StoredFrame {m_displayWidth, m_displayHeight, m_displayFrame, m_displaySourceID, m_displayLabel};
+    const std::optional<StoredFrame>& base = screen ? screen : m_cameraFrame ? m_cameraFrame : m_secondCameraFrame;
+    if (!base)
+        return std::nullopt;
+    const OutputFrame shown = OutputSizeMath::fit(base->width, base->height, OutputSizeMath::previewLongEdge);
+    std::optional<std::vector<std::uint8_t>> pixels = OutputSizeMath::scale(base->bgra, base->width, base->height, shown);
+    if (!pixels)
+        return std::nullopt;
+    auto image = std::make_shared<PreviewImage>();
+    image->width = static_cast<int>(shown.width);
+    image->height = static_cast<int>(shown.height);
+    image->bgra = std::move(*pixels);
+    ++m_presentedFrames;
+    return PresentedDisplay {image->width, image->height, m_presentedFrames, std::move(image)};
 }
 
 } // namespace ostrel

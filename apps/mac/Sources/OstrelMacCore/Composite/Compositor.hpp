@@ -142,7 +142,43 @@ public:
     // `preservingFailure`, any other sink with stop().
     bool stopPublishing(const std::shared_ptr<LiveFrameSink>& sink, bool preservingFailure);
 
+    // --- The camera feeds. ---
+
+    struct SecondCameraRetirement {
+        std::uint64_t epoch = 0;
+        std::optional<PresentedDisplay> picture;
+    };
+
+    // Copies a BGRA camera frame (sides 1 to 8192, rows of at least 4 bytes a pixel; none at once
+    // for anything else), stores it as the camera frame under `deviceID` and `label` and composes
+    // the program picture with the camera as the feed that changed. Called on the camera feed's
+    // queue.
+    [[nodiscard]] std::optional<PresentedDisplay> presentCamera(const PixelBuffer& pixelBuffer,
+        const std::optional<std::string>& deviceID, const std::string& label);
+    // Drops the second camera frame and moves the second-camera epoch on; composes the program
+    // picture at once when a camera frame is left to draw.
+    SecondCameraRetirement retireSecondCamera();
+    // Like presentCamera for the second camera, but only while `epoch` is the current
+    // second-camera epoch (tested and stored in one hold of the lock); none for a stale epoch.
+    [[nodiscard]] std::optional<PresentedDisplay> presentSecondCamera(const PixelBuffer& pixelBuffer,
+        std::uint64_t epoch, const std::optional<std::string>& deviceID, const std::string& label);
+    [[nodiscard]] std::uint64_t secondCameraEpoch() const;
+    [[nodiscard]] bool hasSecondCameraFrame() const;
+    // The source of the stored camera frame and of the stored second camera frame.
+    [[nodiscard]] std::optional<std::string> cameraDeviceID() const;
+    [[nodiscard]] std::optional<std::string> secondCameraDeviceID() const;
+
+    struct StoredFrame {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint8_t> bgra;
+        std::optional<std::string> deviceID;
+        std::string label;
+    };
+
 private:
+    [[nodiscard]] std::optional<PresentedDisplay> composeLocked();
+
     const std::unique_ptr<MicFilter> m_micFilter;
     const std::shared_ptr<MicrophoneMonitor> m_microphoneMonitor;
     std::shared_ptr<LiveMicrophoneSink> m_liveMicrophone;
@@ -172,6 +208,10 @@ private:
     RecordPace m_recordPace = RecordPace::standard;
     bool m_virtualCameraRunning = false;
     std::shared_ptr<LiveFrameSink> m_publisher;
+
+    std::optional<StoredFrame> m_cameraFrame;
+    std::optional<StoredFrame> m_secondCameraFrame;
+    std::uint64_t m_secondCameraEpoch = 0;
 };
 
 } // namespace ostrel

@@ -17,6 +17,11 @@ bool capturesVideo(const VideoNode& node)
         [](std::uint32_t format) { return format == V4L2_PIX_FMT_YUYV || format == V4L2_PIX_FMT_MJPEG; });
 }
 
+std::string fallbackID(const VideoNode& node)
+{
+    return node.busInfo.empty() ? std::string() : "v4l2:" + node.busInfo + ":" + node.card;
+}
+
 } // namespace
 
 std::vector<CaptureDevice> V4L2Cameras::list(const std::vector<VideoNode>& nodes, const OwnVirtualCamera& own)
@@ -31,14 +36,24 @@ std::vector<CaptureDevice> V4L2Cameras::list(const std::vector<VideoNode>& nodes
         }
         if (!capturesVideo(node))
             continue;
-        std::string uniqueID = node.persistentName;
-        if (uniqueID.empty() && !node.busInfo.empty())
-            uniqueID = "v4l2:" + node.busInfo + ":" + node.card;
+        std::string uniqueID = node.persistentName.empty() ? fallbackID(node) : node.persistentName;
         if (uniqueID.empty())
             continue;
         cameras.push_back({std::move(uniqueID), node.card});
     }
     return cameras;
+}
+
+std::optional<VideoNode> V4L2Cameras::node(const std::vector<VideoNode>& nodes, std::string_view uniqueID)
+{
+    if (uniqueID.empty())
+        return std::nullopt;
+    for (const VideoNode& node : nodes) {
+        const bool named = node.persistentName.empty() ? fallbackID(node) == uniqueID : node.persistentName == uniqueID;
+        if (named && (node.openError != 0 || capturesVideo(node)))
+            return node;
+    }
+    return std::nullopt;
 }
 
 std::vector<std::filesystem::path> V4L2Cameras::deniedNodes(const std::vector<VideoNode>& nodes)

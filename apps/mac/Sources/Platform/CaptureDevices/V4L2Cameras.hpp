@@ -11,7 +11,9 @@
 #include "Platform/CaptureDevices/CaptureDevices.hpp"
 #include "Platform/CaptureDevices/VideoNodeProbe.hpp"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ostrel {
@@ -24,6 +26,10 @@ struct OwnVirtualCamera {
 namespace V4L2Cameras {
 
 [[nodiscard]] std::vector<CaptureDevice> list(const std::vector<VideoNode>& nodes, const OwnVirtualCamera& own);
+
+// The node that a camera id of list() names; a node that may not be opened matches by its
+// persistent name, so that opening it can report the refusal. None when no node has the id.
+[[nodiscard]] std::optional<VideoNode> node(const std::vector<VideoNode>& nodes, std::string_view uniqueID);
 
 // Nodes that exist but may not be opened (usually a missing "video" group membership).
 [[nodiscard]] std::vector<std::filesystem::path> deniedNodes(const std::vector<VideoNode>& nodes);

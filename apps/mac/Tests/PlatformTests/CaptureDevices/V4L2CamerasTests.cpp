@@ -63,6 +63,37 @@ TEST(V4L2Cameras, TheIdDoesNotDependOnTheNodeNumber)
     EXPECT_EQ(first, replugged);
 }
 
+TEST(V4L2Cameras, FindsTheNodeOfACameraIdIncludingOneThatMayNotBeOpened)
+{
+    VideoNode denied;
+    denied.path = "/dev/video9";
+    denied.openError = EACCES;
+    denied.persistentName = "usb-Locked_Cam-video-index0";
+    const std::vector<VideoNode> nodes {
+        node("/dev/video1", "HD Webcam", V4L2_CAP_META_CAPTURE, {}, "usb-Maker_HD_Webcam_SN123-video-index1"),
+        node("/dev/video0", "HD Webcam", V4L2_CAP_VIDEO_CAPTURE, {V4L2_PIX_FMT_MJPEG}, "usb-Maker_HD_Webcam_SN123-video-index0"),
+        node("/dev/video2", "Capture Card", V4L2_CAP_VIDEO_CAPTURE, {V4L2_PIX_FMT_YUYV}, "", "pci-0000:03:00.0"),
+        denied,
+    };
+    const struct {
+        const char* label;
+        std::string uniqueID;
+        std::optional<std::filesystem::path> path;
+    } cases[] = {
+        {"persistent name", "usb-Maker_HD_Webcam_SN123-video-index0", "/dev/video0"},
+        {"bus position and card", "v4l2:pci-0000:03:00.0:Capture Card", "/dev/video2"},
+        {"a node refused to this user", "usb-Locked_Cam-video-index0", "/dev/video9"},
+        {"a metadata node is no camera", "usb-Maker_HD_Webcam_SN123-video-index1", std::nullopt},
+        {"an unknown id", "usb-Other-video-index0", std::nullopt},
+        {"no id", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::optional<VideoNode> found = V4L2Cameras::node(nodes, c.uniqueID);
+        EXPECT_EQ(found ? std::optional(found->path) : std::nullopt, c.path);
+    }
+}
+
 TEST(LinuxCaptureDevices, NoCameraMeansAnEmptyListAndNoDefault)
 {
     auto probe = std::make_unique<FakeVideoNodeProbe>();

@@ -1,0 +1,21 @@
+// Work that must run off the main thread without the main thread ever waiting for it: opening
+// and stopping capture sessions, reading what the machine permits. The standard runner starts a
+// detached thread per job; tests use FakeBackgroundTasks and run the jobs by hand. Work reports
+// back through the MainExecutor and must not throw (anything thrown is caught and dropped, since
+// nothing could receive it). launch() is safe from any thread.
+#pragma once
+
+#include <functional>
+
+namespace ostrel {
+
+class BackgroundTasks {
+public:
+    virtual ~BackgroundTasks();
+    virtual void launch(std::function<void()> work) = 0;
+
+    // The process-wide runner of detached threads.
+    static BackgroundTasks& detached();
+};
+
+} // namespace ostrel

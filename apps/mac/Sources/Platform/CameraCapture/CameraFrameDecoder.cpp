@@ -1,0 +1,143 @@
+#include "Platform/CameraCapture/CameraFrameDecoder.hpp"
+
+#include <linux/videodev2.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace ostrel {
+
+struct CameraFrameDecoder::State {
+    std::uint32_t fourcc = 0;
+    int width = 0;
+    int height = 0;
+    int bytesPerLine = 0;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    SwsContext* scaler = nullptr;
+};
+
+namespace {
+
+// JPEG decoders give the full-range ("J") formats; the scaler wants the plain format plus the range.
+AVPixelFormat plainFormat(AVPixelFormat format)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+        return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+        return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+        return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+        return AV_PIX_FMT_YUV440P;
+    default:
+        return format;
+    }
+}
+
+PixelBufferRef convert(CameraFrameDecoder::State& state, const std::uint8_t* const planes[], const int strides[],
+    AVPixelFormat format, bool fullRange)
+{
+    state.scaler = sws_getCachedContext(state.scaler, state.width, state.height, plainFormat(format), state.width,
+        state.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!state.scaler)
+        return nullptr;
+    const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+    sws_setColorspaceDetails(state.scaler, coefficients, fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+    const auto layout = PixelLayout::of(pixelFormatBGRA, state.width, state.height);
+    if (!layout)
+        return nullptr;
+    PixelBufferRef buffer = PixelBuffer::allocate(*layout, /*shareable=*/false);
+    if (!buffer)
+        return nullptr;
+    std::uint8_t* destination[] = {buffer->plane(0), nullptr, nullptr, nullptr};
+    const int destinationStrides[] = {static_cast<int>(buffer->bytesPerRow(0)), 0, 0, 0};
+    if (sws_scale(state.scaler, planes, strides, 0, state.height, destination, destinationStrides) != state.height)
+        return nullptr;
+    return buffer;
+}
+
+PixelBufferRef decodeJPEG(CameraFrameDecoder::State& state, const std::uint8_t* bytes, std::size_t size)
+{
+    if (!state.codec || size == 0 || size > static_cast<std::size_t>(INT32_MAX))
+        return nullptr;
+    // The packet borrows the driver's buffer: decoding finishes before the buffer is requeued.
+    av_packet_unref(state.packet);
+    state.packet->data = const_cast<std::uint8_t*>(bytes);
+    state.packet->size = static_cast<int>(size);
+    const int sent = avcodec_send_packet(state.codec, state.packet);
+    state.packet->data = nullptr;
+    state.packet->size = 0;
+    if (sent < 0)
+        return nullptr;
+    if (avcodec_receive_frame(state.codec, state.frame) < 0)
+        return nullptr;
+    PixelBufferRef buffer;
+    if (state.frame->width == state.width && state.frame->height == state.height) {
+        const auto format = static_cast<AVPixelFormat>(state.frame->format);
+        const bool fullRange = format != plainFormat(format) || state.frame->color_range == AVCOL_RANGE_JPEG;
+        buffer = convert(state, state.frame->data, state.frame->linesize, format, fullRange);
+    }
+    av_frame_unref(state.frame);
+    return buffer;
+}
+
+} // namespace
+
+CameraFrameDecoder::CameraFrameDecoder(std::uint32_t fourcc, int width, int height, int bytesPerLine)
+    : m_state(std::make_unique<State>())
+{
+    m_state->fourcc = fourcc;
+    m_state->width = width;
+    m_state->height = height;
+    m_state->bytesPerLine = bytesPerLine > 0 ? bytesPerLine : 2 * width;
+    if (fourcc != V4L2_PIX_FMT_MJPEG)
+        return;
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+    m_state->codec = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (m_state->codec && avcodec_open2(m_state->codec, codec, nullptr) < 0)
+        avcodec_free_context(&m_state->codec);
+    m_state->packet = av_packet_alloc();
+    m_state->frame = av_frame_alloc();
+}
+
+CameraFrameDecoder::~CameraFrameDecoder()
+{
+    sws_freeContext(m_state->scaler);
+    av_frame_free(&m_state->frame);
+    av_packet_free(&m_state->packet);
+    avcodec_free_context(&m_state->codec);
+}
+
+bool CameraFrameDecoder::reads(std::uint32_t fourcc)
+{
+    return fourcc == V4L2_PIX_FMT_YUYV || fourcc == V4L2_PIX_FMT_MJPEG;
+}
+
+PixelBufferRef CameraFrameDecoder::decode(const std::uint8_t* bytes, std::size_t size)
+{
+    if (!bytes || m_state->width <= 0 || m_state->height <= 0)
+        return nullptr;
+    switch (m_state->fourcc) {
+    case V4L2_PIX_FMT_YUYV: {
+        const std::size_t needed = static_cast<std::size_t>(m_state->bytesPerLine) * static_cast<std::size_t>(m_state->height);
+        if (size < needed)
+            return nullptr;
+        const std::uint8_t* planes[] = {bytes, nullptr, nullptr, nullptr};
+        const int strides[] = {m_state->bytesPerLine, 0, 0, 0};
+        return convert(*m_state, planes, strides, AV_PIX_FMT_YUYV422, /*fullRange=*/false);
+    }
+    case V4L2_PIX_FMT_MJPEG:
+        return decodeJPEG(*m_state, bytes, size);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace ostrel
