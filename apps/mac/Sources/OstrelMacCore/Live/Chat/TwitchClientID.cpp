@@ -1,0 +1,33 @@
+#include "Live/Chat/TwitchClientID.hpp"
+
+#include "Support/Text.hpp"
+
+#include <cstdlib>
+
+namespace ostrel {
+
+std::string twitchClientID()
+{
+    // The build defines the macro for this file alone.
+    return twitchClientID(std::getenv("OSTREL_TWITCH_CLIENT_ID"), OSTREL_TWITCH_CLIENT_ID);
+}
+
+std::string twitchClientID(const char* environment, std::string_view builtIn)
+{
+    if (environment) {
+        std::string configured = trimmed(environment);
+        if (!configured.empty())
+            return configured;
+    }
+    return trimmed(builtIn);
+}
+
+std::optional<TwitchModerationCredentials> twitchCredentials(const std::string& token, const std::string& clientID)
+{
+    if (token.empty() || clientID.empty())
+        return std::nullopt;
+    return TwitchModerationCredentials{token, clientID, {}, {},
+        {"moderator:manage:chat_messages", "moderator:manage:banned_users", "user:write:chat"}};
+}
+
+} // namespace ostrel
