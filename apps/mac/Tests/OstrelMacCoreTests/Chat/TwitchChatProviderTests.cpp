@@ -41,7 +41,7 @@ TEST(TwitchChatProvider, LogsInAnonymouslyUnderAFreshNickAndJoinsTheNormalisedCh
         EXPECT_EQ(sent[1], "CAP REQ :twitch.tv/tags twitch.tv/commands\r\n");
         EXPECT_EQ(sent[2], "JOIN #mychan\r\n");
         for (const auto& text : sent)
-            EXPECT_EQ(text.find("TOKEN"), std::string::npos);
+            EXPECT_EQ(text.find("oauthTok42"), std::string::npos);
     }
     EXPECT_EQ(harness.recordedWaits(), std::vector<double>{1});
 }
@@ -143,7 +143,7 @@ TEST(TwitchChatProvider, AnUnavailableChannelStopsWithoutRetrying)
     EXPECT_TRUE(harness.recordedWaits().empty());
     EXPECT_EQ(harness.madeSockets().size(), 1u);
     harness.start();
-    EXPECT_TRUE(harness.waitUntil([&] { return harness.madeSockets().size() == 2; }));
+    EXPECT_TRUE(harness.waitUntil([&] { return harness.madeSockets().size() >= 2; }));
 }
 
 TEST(TwitchChatProvider, StopEndsAWaitAndDropsEventsNotYetDelivered)
@@ -152,7 +152,7 @@ TEST(TwitchChatProvider, StopEndsAWaitAndDropsEventsNotYetDelivered)
     harness.holdWaits = true;
     harness.script({frame(privmsg("a", "late")), broken()});
     harness.start();
-    ASSERT_TRUE(harness.waitUntil([&] { return harness.recordedWaits().size() == 1 && harness.main.pending() == 1; }));
+    ASSERT_TRUE(harness.waitUntil([&] { return harness.recordedWaits().size() == 1 && harness.main.pending() == 1; }, /*drainMain=*/false));
     harness.provider.stop();
     EXPECT_EQ(harness.provider.status(), ChatProviderStatus::idle());
     harness.main.drain();

@@ -14,7 +14,22 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <thread>
+
+namespace ostrel {
+
+inline void PrintTo(const ModerationResult& result, std::ostream* out)
+{
+    *out << (result.refusal ? "refused(\"" + *result.refusal + "\")" : std::string("ok"));
+}
+
+inline void PrintTo(const ChatProviderStatus& status, std::ostream* out)
+{
+    *out << status.label() << " \"" << status.reason << "\"";
+}
+
+} // namespace ostrel
 
 namespace ostrel::testing {
 
@@ -138,7 +153,7 @@ private:
 inline TwitchModerationCredentials signedIn(std::set<std::string> scopes = {"moderator:manage:chat_messages",
                                                 "moderator:manage:banned_users", "user:write:chat"})
 {
-    return TwitchModerationCredentials{"TOKEN", "CLIENT", "", "", std::move(scopes)};
+    return TwitchModerationCredentials{"oauthTok42", "CLIENT", "", "", std::move(scopes)};
 }
 
 // A provider over scripted sockets (one script per connection attempt; a refused connection once
@@ -184,12 +199,13 @@ struct TwitchHarness {
     {
         provider.start([this](const ChatEvent& event) { events.push_back(event); });
     }
-    // Drains the main executor until `done` holds; false after 5 s.
-    bool waitUntil(const std::function<bool()>& done)
+    // Drains the main executor (unless told not to) until `done` holds; false after 5 s.
+    bool waitUntil(const std::function<bool()>& done, bool drainMain = true)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < deadline) {
-            main.drain();
+            if (drainMain)
+                main.drain();
             if (done())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -223,22 +223,17 @@ bool TwitchChatProvider::readConnection(std::stop_token stop, std::int64_t epoch
                     socket->send("PONG :" + line.trailing + "\r\n");
                     continue;
                 }
-                consume(line, epoch);
+                const ChatProviderStatus status = consume(line, epoch);
                 const auto tag = line.tags.find("id");
                 if (line.command == "PRIVMSG" && !line.parameters.empty()
                     && StreamPresetEdit::asciiLower(line.parameters[0]) == "#" + m_channel && tag != line.tags.end()
                     && !tag->second.empty())
                     attempt = 0;
-                const std::lock_guard lock(m_shared->mutex);
-                if (m_shared->events.status.kind == ChatProviderStatus::Kind::reading && !readingStart)
+                if (status.kind == ChatProviderStatus::Kind::reading && !readingStart)
                     readingStart = m_now();
-                if (m_shared->events.status.kind == ChatProviderStatus::Kind::failed) {
+                if (status.kind == ChatProviderStatus::Kind::failed) {
                     // The channel is suspended or gone: retrying would give the same answer.
                     socket->close();
-                    if (m_shared->epoch == epoch) {
-                        m_shared->running = false;
-                        m_shared->socket = nullptr;
-                    }
                     return false;
                 }
             }
@@ -251,17 +246,24 @@ bool TwitchChatProvider::readConnection(std::stop_token stop, std::int64_t epoch
     return true;
 }
 
-void TwitchChatProvider::consume(const TwitchIRCLine& line, std::int64_t epoch)
+ChatProviderStatus TwitchChatProvider::consume(const TwitchIRCLine& line, std::int64_t epoch)
 {
     std::vector<ChatEvent> produced;
+    ChatProviderStatus status;
     {
         const std::lock_guard lock(m_shared->mutex);
         if (m_shared->epoch != epoch)
-            return;
+            return m_shared->events.status;
         ChatEventCallback collect;
         if (m_shared->onEvent)
             collect = [&produced](const ChatEvent& event) { produced.push_back(event); };
         m_shared->events.consume(line, collect);
+        status = m_shared->events.status;
+        if (status.kind == ChatProviderStatus::Kind::failed) {
+            // The read task ends with this status, so a start seeing it may begin a new one.
+            m_shared->running = false;
+            m_shared->socket = nullptr;
+        }
     }
     for (auto& event : produced) {
         m_main.post([weak = std::weak_ptr<Shared>(m_shared), epoch, event = std::move(event)] {
@@ -279,6 +281,7 @@ void TwitchChatProvider::consume(const TwitchIRCLine& line, std::int64_t epoch)
                 deliver(event);
         });
     }
+    return status;
 }
 
 std::string TwitchChatProvider::moderationReason() const

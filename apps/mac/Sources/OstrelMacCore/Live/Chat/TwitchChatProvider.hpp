@@ -67,7 +67,8 @@ private:
     void read(std::stop_token stop, std::int64_t epoch);
     [[nodiscard]] bool readConnection(std::stop_token stop, std::int64_t epoch, const std::shared_ptr<WebSocketTransport>& socket,
         int& attempt, std::optional<ChatTime>& readingStart);
-    void consume(const TwitchIRCLine& line, std::int64_t epoch);
+    // Maps one line and posts its events; returns the status after it.
+    [[nodiscard]] ChatProviderStatus consume(const TwitchIRCLine& line, std::int64_t epoch);
     [[nodiscard]] bool isCurrent(std::int64_t epoch) const;
 
     std::string m_destinationID;
