@@ -201,12 +201,6 @@ std::string LoopbackWebSocketServer::url(const std::string& host) const
     return std::string(m_impl->tls ? "wss://" : "ws://") + host + ":" + std::to_string(port()) + "/";
 }
 
-int LoopbackWebSocketServer::connectionCount() const
-{
-    const std::lock_guard lock(m_impl->mutex);
-    return static_cast<int>(m_impl->ready.size());
-}
-
 bool LoopbackWebSocketServer::waitForFrames(int index, std::size_t frames, std::chrono::milliseconds timeout)
 {
     const auto wanted = static_cast<std::size_t>(index);

@@ -29,8 +29,7 @@ public:
     // "ws://127.0.0.1:<port>/" or "wss://<host>:<port>/".
     [[nodiscard]] std::string url(const std::string& host = "127.0.0.1") const;
 
-    // Connections whose WebSocket handshake finished, in order of arrival.
-    [[nodiscard]] int connectionCount() const;
+    // Connections count once their WebSocket handshake finished, in order of arrival.
     // True once connection `index` (from 0) has sent at least `frames` frames; false after `timeout`.
     [[nodiscard]] bool waitForFrames(int index, std::size_t frames, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     [[nodiscard]] std::vector<std::string> frames(int index) const;

@@ -67,7 +67,7 @@ TEST(URLSessionChatSocket, ABrokenConnectionFailsTheNextReceive)
     LoopbackWebSocketServer server;
     URLSessionChatSocket socket(server.url());
     socket.connect();
-    ASSERT_EQ(server.connectionCount(), 1);
+    ASSERT_TRUE(server.waitForFrames(0, 0));
     server.drop(0);
     EXPECT_EQ(failure([&] { (void)socket.receive(); }), Kind::failed);
 }
