@@ -1,0 +1,64 @@
+#include "Live/Chat/ChatClients.hpp"
+
+#include "Live/Chat/PlaceholderChatProviders.hpp"
+#include "Live/Chat/URLSessionChatHTTP.hpp"
+#include "Live/LiveSecretStore.hpp"
+
+#include <cstdlib>
+
+namespace ostrel {
+
+std::string ChatClients::oauthAccount(const std::string& destinationID)
+{
+    return "live-oauth." + destinationID;
+}
+
+std::optional<std::string> ChatClients::environmentSetting(const std::string& key)
+{
+    const char* value = std::getenv(key.c_str());
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+static std::shared_ptr<ChatProvider> makeTwitch(const StreamPresetRecord& record, Keychain& keychain,
+    const ChatSetting& setting, const ChatPlatformClients& clients)
+{
+    TwitchChatSetup setup;
+    setup.destinationID = record.id;
+    setup.channel = record.chatTarget;
+    setup.http = std::make_shared<URLSessionChatHTTP>();
+    const std::string token = KeychainLiveSecret(keychain, ChatClients::oauthAccount(record.id)).load();
+    const std::string clientID = setting(std::string(ChatClients::twitchClientIDKey)).value_or("");
+    if (!token.empty() && !clientID.empty()) {
+        setup.hasCredentials = true;
+        setup.token = token;
+        setup.clientID = clientID;
+        setup.scopes = {"moderator:manage:chat_messages", "moderator:manage:banned_users", "user:write:chat"};
+    }
+    return clients.twitch(setup);
+}
+
+static std::shared_ptr<ChatProvider> makeYouTube(const StreamPresetRecord& record, Keychain& keychain, const ChatPlatformClients& clients)
+{
+    YouTubeChatSetup setup;
+    setup.destinationID = record.id;
+    setup.target = record.chatTarget;
+    setup.oauth = KeychainLiveSecret(keychain, ChatClients::oauthAccount(record.id)).load();
+    setup.apiKey = KeychainLiveSecret(keychain, std::string(ChatClients::youtubeAPIKeyAccount)).load();
+    setup.replyScopes = {"youtube.force-ssl"};
+    setup.http = std::make_shared<URLSessionChatHTTP>();
+    return clients.youtube(setup);
+}
+
+std::shared_ptr<ChatProvider> ChatClients::make(const StreamPresetRecord& record, Keychain& keychain,
+    const ChatSetting& setting, const ChatPlatformClients& clients)
+{
+    switch (record.platform) {
+    case StreamPlatform::x: return std::make_shared<XChatProvider>();
+    case StreamPlatform::custom: return std::make_shared<NoChatProvider>();
+    case StreamPlatform::twitch: return makeTwitch(record, keychain, setting, clients);
+    case StreamPlatform::youtube: return makeYouTube(record, keychain, clients);
+    }
+    return std::make_shared<NoChatProvider>();
+}
+
+} // namespace ostrel

@@ -1,0 +1,34 @@
+#include "Live/Chat/ChatClients.hpp"
+
+#include "Live/Chat/PlaceholderChatProviders.hpp"
+
+namespace ostrel {
+
+namespace {
+
+// Stands in for a platform whose reading client this build does not have yet: it reads nothing
+// and says so.
+class MissingChatProvider final : public UnavailableChatProvider {
+public:
+    explicit MissingChatProvider(std::string reason) : m_reason(std::move(reason)) {}
+    [[nodiscard]] std::string moderationReason() const override { return m_reason; }
+
+private:
+    std::string m_reason;
+};
+
+} // namespace
+
+ChatPlatformClients ChatPlatformClients::standard()
+{
+    ChatPlatformClients clients;
+    clients.twitch = [](const TwitchChatSetup&) -> std::shared_ptr<ChatProvider> {
+        return std::make_shared<MissingChatProvider>("Twitch chat is not available in this build");
+    };
+    clients.youtube = [](const YouTubeChatSetup&) -> std::shared_ptr<ChatProvider> {
+        return std::make_shared<MissingChatProvider>("YouTube chat is not available in this build");
+    };
+    return clients;
+}
+
+} // namespace ostrel

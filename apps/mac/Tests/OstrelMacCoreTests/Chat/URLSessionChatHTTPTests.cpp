@@ -1,0 +1,144 @@
+#include "Live/Chat/URLSessionChatHTTP.hpp"
+
+#include "Support/Text.hpp"
+
+#include "ErrorMatchers.hpp"
+#include "LoopbackHTTPServer.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace ostrel {
+namespace {
+
+using testing::LoopbackHTTPAnswer;
+using testing::LoopbackHTTPServer;
+using ::testing::ElementsAre;
+using ::testing::Pair;
+
+HTTPRequest get(std::string url)
+{
+    HTTPRequest request;
+    request.url = std::move(url);
+    request.timeout = std::chrono::seconds(5);
+    return request;
+}
+
+// A loopback port nobody listens on: bound once for its number, then released.
+std::uint16_t closedPort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+TEST(URLSessionChatHTTP, ReturnsARedirectWithItsBodyAndNeverFollowsIt)
+{
+    LoopbackHTTPServer server;
+    server.answer("/old", {302, {{"Location", server.url("/target")}}, "moved along", {}, false});
+    server.answer("/target", {200, {}, "followed", {}, false});
+
+    const HTTPExchange exchange = URLSessionChatHTTP().send(get(server.url("/old")));
+
+    EXPECT_EQ(exchange.response.statusCode, 302);
+    EXPECT_EQ(exchange.body, "moved along");
+    EXPECT_EQ(exchange.response.header("location"), server.url("/target"));
+    EXPECT_EQ(exchange.response.url, server.url("/old"));
+    ASSERT_EQ(server.requests().size(), 1U);
+    EXPECT_EQ(server.requests()[0].path, "/old");
+}
+
+TEST(URLSessionChatHTTP, ReturnsErrorStatusesInsteadOfThrowing)
+{
+    LoopbackHTTPServer server;
+    server.answer("/busy", {503, {}, R"({"message":"later"})", {}, false});
+
+    EXPECT_EQ(URLSessionChatHTTP().send(get(server.url("/missing"))).response.statusCode, 404);
+    const HTTPExchange busy = URLSessionChatHTTP().send(get(server.url("/busy")));
+    EXPECT_EQ(busy.response.statusCode, 503);
+    EXPECT_EQ(busy.body, R"({"message":"later"})");
+}
+
+TEST(URLSessionChatHTTP, SendsMethodHeadersAndBodyAsGivenAndLowersResponseHeaderNames)
+{
+    LoopbackHTTPServer server;
+    server.answer("/messages", {201, {{"X-RateLimit-Remaining", "7"}, {"Content-Type", "application/json"}}, "{}", {}, false});
+    HTTPRequest request = get(server.url("/messages?part=snippet"));
+    request.method = "POST";
+    request.headers = {{"Authorization", "Bearer abc/+="}, {"Client-Id", "client"}, {"Content-Type", "application/json"}};
+    request.body = R"({"message":"héllo"})";
+
+    const HTTPExchange exchange = URLSessionChatHTTP().send(request);
+
+    EXPECT_EQ(exchange.response.statusCode, 201);
+    EXPECT_EQ(exchange.response.header("x-ratelimit-remaining"), "7");
+    for (const auto& header : exchange.response.headers)
+        EXPECT_EQ(header.first, lowercased(header.first));
+    const auto received = server.requests();
+    ASSERT_EQ(received.size(), 1U);
+    EXPECT_EQ(received[0].method, "POST");
+    EXPECT_EQ(received[0].target, "/messages?part=snippet");
+    EXPECT_EQ(received[0].body, request.body);
+    EXPECT_EQ(received[0].header("authorization"), "Bearer abc/+=");
+    EXPECT_EQ(received[0].header("client-id"), "client");
+    EXPECT_EQ(received[0].header("content-type"), "application/json");
+}
+
+TEST(URLSessionChatHTTP, SendsOtherMethodsWithoutAddingAContentType)
+{
+    LoopbackHTTPServer server;
+    server.answer("/bans", {204, {}, {}, {}, false});
+    for (const std::string method : {"DELETE", "PATCH", "POST"}) {
+        SCOPED_TRACE(method);
+        HTTPRequest request = get(server.url("/bans"));
+        request.method = method;
+        EXPECT_EQ(URLSessionChatHTTP().send(request).response.statusCode, 204);
+        const auto received = server.requests().back();
+        EXPECT_EQ(received.method, method);
+        EXPECT_EQ(received.header("content-type"), std::nullopt);
+        EXPECT_EQ(received.body, "");
+    }
+}
+
+TEST(URLSessionChatHTTP, ThrowsATransportErrorWhenNoAnswerArrives)
+{
+    LoopbackHTTPServer server;
+    server.answer("/slow", {200, {}, "late", std::chrono::seconds(3), false});
+    server.answer("/dropped", {200, {}, {}, {}, true});
+    HTTPRequest slow = get(server.url("/slow"));
+    slow.timeout = std::chrono::milliseconds(200);
+
+    EXPECT_THROW((void)URLSessionChatHTTP().send(get("http://127.0.0.1:" + std::to_string(closedPort()) + "/")), HTTPTransportError);
+    EXPECT_THROW((void)URLSessionChatHTTP().send(slow), HTTPTransportError);
+    EXPECT_THROW((void)URLSessionChatHTTP().send(get(server.url("/dropped"))), HTTPTransportError);
+    EXPECT_THROW((void)URLSessionChatHTTP().send(get("ftp://127.0.0.1/")), HTTPTransportError);
+}
+
+TEST(URLSessionChatHTTP, RefusesRequestsThatWouldSmuggleInHeaders)
+{
+    LoopbackHTTPServer server;
+    HTTPRequest brokenValue = get(server.url("/"));
+    brokenValue.headers = {{"Authorization", "Bearer token\r\nX-Injected: yes"}};
+    HTTPRequest brokenName = get(server.url("/"));
+    brokenName.headers = {{"Bad Name", "value"}};
+    HTTPRequest brokenMethod = get(server.url("/"));
+    brokenMethod.method = "GET / HTTP/1.1\r\nX-Injected: yes\r\n\r\nGET";
+    for (const HTTPRequest& request : {brokenValue, brokenName, brokenMethod}) {
+        EXPECT_THAT([&] { (void)URLSessionChatHTTP().send(request); },
+            ostrel::testing::ThrowsError<HTTPTransportError>("The request has a method, address or header that cannot be sent."));
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+} // namespace
+} // namespace ostrel

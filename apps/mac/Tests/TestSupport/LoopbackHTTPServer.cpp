@@ -1,0 +1,253 @@
+#include "LoopbackHTTPServer.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <stdexcept>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace ostrel::testing {
+
+namespace {
+
+constexpr std::size_t maximumConnections = 256;
+constexpr std::size_t maximumRequestBytes = 16 * 1024 * 1024;
+constexpr int pollMilliseconds = 10;
+
+std::string lower(std::string_view text)
+{
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return result;
+}
+
+std::string_view stripped(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+// Parses the head (request line and header lines, without the blank line).
+std::optional<LoopbackHTTPRequest> parseHead(std::string_view head)
+{
+    LoopbackHTTPRequest request;
+    auto lineEnd = head.find("\r\n");
+    const std::string_view requestLine = head.substr(0, lineEnd);
+    const auto firstSpace = requestLine.find(' ');
+    const auto secondSpace = requestLine.find(' ', firstSpace + 1);
+    if (firstSpace == std::string_view::npos || secondSpace == std::string_view::npos)
+        return std::nullopt;
+    request.method = std::string(requestLine.substr(0, firstSpace));
+    request.target = std::string(requestLine.substr(firstSpace + 1, secondSpace - firstSpace - 1));
+    request.path = request.target.substr(0, request.target.find('?'));
+    while (lineEnd != std::string_view::npos) {
+        const auto start = lineEnd + 2;
+        lineEnd = head.find("\r\n", start);
+        const std::string_view line = head.substr(start, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - start);
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(stripped(line.substr(colon + 1))));
+    }
+    return request;
+}
+
+bool sendAll(int socket, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> LoopbackHTTPRequest::header(std::string_view name) const
+{
+    const std::string wanted = lower(name);
+    for (const auto& [key, value] : headers) {
+        if (lower(key) == wanted)
+            return value;
+    }
+    return std::nullopt;
+}
+
+LoopbackHTTPServer::LoopbackHTTPServer(std::chrono::milliseconds lifetime)
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(m_listener, 64) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (m_listener >= 0)
+            ::close(m_listener);
+        throw std::runtime_error("the loopback HTTP server could not listen");
+    }
+    m_port = ntohs(address.sin_port);
+    const auto deadline = std::chrono::steady_clock::now() + lifetime;
+    m_acceptor = std::thread([this, deadline] { acceptLoop(deadline); });
+}
+
+LoopbackHTTPServer::~LoopbackHTTPServer() { stop(); }
+
+void LoopbackHTTPServer::answer(const std::string& path, LoopbackHTTPAnswer answer)
+{
+    const std::lock_guard lock(m_mutex);
+    m_script[path].push_back(std::move(answer));
+}
+
+std::string LoopbackHTTPServer::url(std::string_view path) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
+}
+
+std::vector<LoopbackHTTPRequest> LoopbackHTTPServer::requests() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+void LoopbackHTTPServer::stop()
+{
+    m_stopped = true;
+    if (m_acceptor.joinable())
+        m_acceptor.join();
+    std::vector<std::thread> connections;
+    {
+        const std::lock_guard lock(m_mutex);
+        connections.swap(m_connections);
+    }
+    for (auto& connection : connections)
+        connection.join();
+    if (m_listener >= 0) {
+        ::close(m_listener);
+        m_listener = -1;
+    }
+}
+
+void LoopbackHTTPServer::acceptLoop(std::chrono::steady_clock::time_point deadline)
+{
+    std::size_t accepted = 0;
+    while (!m_stopped && std::chrono::steady_clock::now() < deadline && accepted < maximumConnections) {
+        pollfd watched{m_listener, POLLIN, 0};
+        if (::poll(&watched, 1, pollMilliseconds) <= 0)
+            continue;
+        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0)
+            continue;
+        ++accepted;
+        const std::lock_guard lock(m_mutex);
+        m_connections.emplace_back([this, socket] { serve(socket); });
+    }
+    m_stopped = true;
+}
+
+bool LoopbackHTTPServer::waitWhileRunning(std::chrono::milliseconds duration) const
+{
+    const auto until = std::chrono::steady_clock::now() + duration;
+    while (!m_stopped && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(pollMilliseconds));
+    return !m_stopped;
+}
+
+LoopbackHTTPAnswer LoopbackHTTPServer::nextAnswer(const std::string& path)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_script.find(path);
+    if (found == m_script.end() || found->second.empty())
+        return LoopbackHTTPAnswer{404, {}, {}, {}, false};
+    LoopbackHTTPAnswer answer = found->second.front();
+    if (found->second.size() > 1)
+        found->second.erase(found->second.begin());
+    return answer;
+}
+
+void LoopbackHTTPServer::serve(int socket)
+{
+    std::string received;
+    std::optional<LoopbackHTTPRequest> request;
+    std::size_t bodyStart = 0;
+    std::size_t bodyLength = 0;
+    char buffer[16384];
+    while (!m_stopped && received.size() < maximumRequestBytes) {
+        if (request && received.size() >= bodyStart + bodyLength)
+            break;
+        pollfd watched{socket, POLLIN, 0};
+        if (::poll(&watched, 1, pollMilliseconds) <= 0)
+            continue;
+        const ssize_t count = ::recv(socket, buffer, sizeof buffer, 0);
+        if (count <= 0)
+            break;
+        received.append(buffer, static_cast<std::size_t>(count));
+        if (request)
+            continue;
+        const auto headEnd = received.find("\r\n\r\n");
+        if (headEnd == std::string::npos)
+            continue;
+        request = parseHead(std::string_view(received).substr(0, headEnd));
+        if (!request)
+            break;
+        bodyStart = headEnd + 4;
+        if (const auto length = request->header("Content-Length")) {
+            const auto parsed = std::from_chars(length->data(), length->data() + length->size(), bodyLength);
+            if (parsed.ec != std::errc())
+                bodyLength = 0;
+        }
+    }
+    if (!request || received.size() < bodyStart + bodyLength) {
+        ::close(socket);
+        return;
+    }
+    request->body = received.substr(bodyStart, bodyLength);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_requests.push_back(*request);
+    }
+    const LoopbackHTTPAnswer answer = nextAnswer(request->path);
+    if (!waitWhileRunning(answer.delay) || answer.dropConnection) {
+        ::close(socket);
+        return;
+    }
+    std::string response = "HTTP/1.1 " + std::to_string(answer.status) + " " + reasonPhrase(answer.status) + "\r\n";
+    for (const auto& [name, value] : answer.headers)
+        response += name + ": " + value + "\r\n";
+    response += "Content-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+    if (request->method != "HEAD")
+        response += answer.body;
+    sendAll(socket, response);
+    ::shutdown(socket, SHUT_WR);
+    ::close(socket);
+}
+
+} // namespace ostrel::testing
