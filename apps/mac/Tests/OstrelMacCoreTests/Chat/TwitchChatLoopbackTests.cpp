@@ -1,13 +1,18 @@
-// The Twitch client end to end over a real WebSocket on loopback: a local server speaks Twitch
-// IRC lines to the standard socket, and the events land in the session's inbox.
+// The Twitch client end to end on loopback: a local WebSocket server speaks Twitch IRC lines to
+// the standard socket and the events land in the session's inbox; a local HTTP server stands in
+// for Helix behind the standard HTTP transport.
 #include "Live/Chat/ChatInbox.hpp"
 #include "Live/Chat/TwitchChatProvider.hpp"
+#include "Live/Chat/TwitchHelix.hpp"
+#include "Live/Chat/URLSessionChatHTTP.hpp"
 #include "Live/Chat/URLSessionChatSocket.hpp"
 
+#include "LoopbackHTTPServer.hpp"
 #include "LoopbackWebSocketServer.hpp"
 #include "TwitchFixtures.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace ostrel {
 namespace {
@@ -91,6 +96,64 @@ TEST(TwitchChatLoopback, ReadsMergesModeratesAndReconnectsOverARealSocket)
     EXPECT_EQ(provider.status(), ChatProviderStatus::idle());
     ASSERT_TRUE(server.waitForClosed(1));
     EXPECT_EQ(server.closeCode(1), 1001);
+}
+
+// The standard transport, with the Helix origin moved to the loopback server.
+class LoopbackHelix final : public HTTPTransport {
+public:
+    explicit LoopbackHelix(const testing::LoopbackHTTPServer& server) : m_server(server) {}
+    HTTPExchange send(const HTTPRequest& request) override
+    {
+        HTTPRequest moved = request;
+        moved.url = m_server.url(std::string_view(request.url).substr(TwitchHelix::origin.size()));
+        return m_http.send(moved);
+    }
+
+private:
+    const testing::LoopbackHTTPServer& m_server;
+    URLSessionChatHTTP m_http;
+};
+
+TEST(TwitchChatLoopback, ModerationAndRepliesReachHelixAndItsRefusalsAreShownRedacted)
+{
+    using testing::LoopbackHTTPAnswer;
+    testing::LoopbackHTTPServer server;
+    server.answer("/helix/users", {200, {}, R"({"data":[{"id":"mod7"}]})"});
+    server.answer("/helix/users", {200, {}, R"({"data":[{"id":"b42"}]})"});
+    server.answer("/helix/moderation/chat", {204, {}, ""});
+    server.answer("/helix/moderation/bans", {401, {}, R"({"error":"Unauthorized","status":401,"message":"Invalid OAuth token oauthTok42"})"});
+    server.answer("/helix/chat/messages", {302, {{"Location", server.url("/elsewhere")}}, R"({"message":"moved"})"});
+    server.answer("/helix/chat/messages", {200, {}, R"({"data":[{"message_id":"x","is_sent":true}]})"});
+    server.answer("/elsewhere", {200, {}, R"({"data":[{"message_id":"x","is_sent":true}]})"});
+    FakeMainExecutor main;
+    TwitchChatProvider provider("d1", "mychan", testing::signedIn(), std::make_shared<LoopbackHelix>(server), main);
+
+    EXPECT_EQ(provider.moderate(ModerationAction::remove("twitch:abc")), ModerationResult::ok());
+    EXPECT_EQ(provider.moderate(ModerationAction::timeout("u9", 600)), ModerationResult::refused("Invalid OAuth token [redacted]"));
+    EXPECT_EQ(provider.send(" hello chat "), ModerationResult::refused("moved"));
+    EXPECT_EQ(provider.send(" hello chat "), ModerationResult::ok());
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 6u);
+    const std::vector<std::pair<std::string, std::string>> lines{
+        {"GET", "/helix/users"},
+        {"GET", "/helix/users?login=mychan"},
+        {"DELETE", "/helix/moderation/chat?broadcaster_id=b42&moderator_id=mod7&message_id=abc"},
+        {"POST", "/helix/moderation/bans?broadcaster_id=b42&moderator_id=mod7"},
+        {"POST", "/helix/chat/messages"},
+        {"POST", "/helix/chat/messages"},
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].second);
+        EXPECT_EQ(requests[i].method, lines[i].first);
+        EXPECT_EQ(requests[i].target, lines[i].second);
+        EXPECT_EQ(requests[i].header("Authorization"), "Bearer oauthTok42");
+        EXPECT_EQ(requests[i].header("Client-Id"), "CLIENT");
+        EXPECT_EQ(requests[i].header("Content-Type").has_value(), lines[i].first == "POST");
+    }
+    EXPECT_EQ(nlohmann::json::parse(requests[3].body), nlohmann::json::parse(R"({"data":{"user_id":"u9","duration":600}})"));
+    EXPECT_EQ(nlohmann::json::parse(requests[5].body),
+        nlohmann::json::parse(R"({"broadcaster_id":"b42","sender_id":"mod7","message":" hello chat "})"));
 }
 
 } // namespace

@@ -251,17 +251,12 @@ TEST(TwitchHelix, ReplyAnswersGiveTheirSentencesWithTheReplyRedacted)
     }
 }
 
-TEST(TwitchClientID, TheEnvironmentOverridesTheBuildAndCredentialsNeedBoth)
+TEST(TwitchClientID, TheEnvironmentOverridesTheBuildSetting)
 {
     EXPECT_EQ(twitchClientID(nullptr, ""), "");
     EXPECT_EQ(twitchClientID(nullptr, "built"), "built");
     EXPECT_EQ(twitchClientID(" env ", "built"), "env");
     EXPECT_EQ(twitchClientID("", "built"), "built");
-
-    EXPECT_EQ(twitchCredentials("", "cid"), std::nullopt);
-    EXPECT_EQ(twitchCredentials("tok", ""), std::nullopt);
-    EXPECT_EQ(twitchCredentials("tok", "cid"),
-        (TwitchModerationCredentials{"tok", "cid", "", "", {"moderator:manage:chat_messages", "moderator:manage:banned_users", "user:write:chat"}}));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 namespace ostrel {
 
 class Keychain;
+class MainExecutor;
 
 // What a Twitch reading client is made from.
 struct TwitchChatSetup {
@@ -45,8 +46,8 @@ struct ChatPlatformClients {
     std::function<std::shared_ptr<ChatProvider>(const TwitchChatSetup&)> twitch;
     std::function<std::shared_ptr<ChatProvider>(const YouTubeChatSetup&)> youtube;
 
-    // The clients this build has.
-    [[nodiscard]] static ChatPlatformClients standard();
+    // The clients this build has; they deliver their events through `main`, which must outlive them.
+    [[nodiscard]] static ChatPlatformClients standard(MainExecutor& main);
 };
 
 // Reads a build setting such as "OSTREL_TWITCH_CLIENT_ID"; none when it is not set.
@@ -61,6 +62,8 @@ inline constexpr std::string_view youtubeAPIKeyAccount = "youtube-api-key";
 [[nodiscard]] std::string oauthAccount(const std::string& destinationID);
 // The setting from the environment.
 [[nodiscard]] std::optional<std::string> environmentSetting(const std::string& key);
+// The environment, except that the Twitch client id also comes from the build (twitchClientID()).
+[[nodiscard]] std::optional<std::string> standardSetting(const std::string& key);
 
 // Chooses and configures the client of the destination by its platform.
 [[nodiscard]] std::shared_ptr<ChatProvider> make(const StreamPresetRecord& record, Keychain& keychain,

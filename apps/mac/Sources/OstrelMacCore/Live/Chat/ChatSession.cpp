@@ -49,13 +49,14 @@ bool offersChat(const StreamPresetRecord& record)
 
 } // namespace
 
-std::shared_ptr<ChatProvider> ChatSession::makeProvider(const StreamPresetRecord& record)
+std::shared_ptr<ChatProvider> ChatSession::makeProvider(const StreamPresetRecord& record, MainExecutor& main)
 {
-    return ChatClients::make(record, Keychain::standard(), ChatClients::environmentSetting, ChatPlatformClients::standard());
+    return ChatClients::make(record, Keychain::standard(), ChatClients::standardSetting, ChatPlatformClients::standard(main));
 }
 
 ChatSession::ChatSession(std::shared_ptr<ChatSnapshot> snapshot, MainExecutor& main, ChatSessionSetup setup)
-    : m_factory(setup.factory ? std::move(setup.factory) : ChatProviderFactory(&ChatSession::makeProvider))
+    : m_factory(setup.factory ? std::move(setup.factory)
+                              : ChatProviderFactory([&main](const StreamPresetRecord& record) { return makeProvider(record, main); }))
     , m_snapshot(std::move(snapshot))
     , m_now(setup.now ? std::move(setup.now) : ChatClock([] { return std::chrono::system_clock::now(); }))
     , m_main(main)

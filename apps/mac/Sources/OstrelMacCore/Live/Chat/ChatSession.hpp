@@ -61,8 +61,9 @@ public:
     ChatSession& operator=(const ChatSession&) = delete;
 
     // The client of the destination's platform with the secrets of the standard keychain, the
-    // Twitch client id from the environment and the platform clients of this build.
-    [[nodiscard]] static std::shared_ptr<ChatProvider> makeProvider(const StreamPresetRecord& record);
+    // Twitch client id of the build or the environment and the platform clients of this build,
+    // which deliver their events through `main`.
+    [[nodiscard]] static std::shared_ptr<ChatProvider> makeProvider(const StreamPresetRecord& record, MainExecutor& main);
 
     [[nodiscard]] const ChatInbox& inbox() const { return m_inbox; }
     [[nodiscard]] const std::map<std::string, ChatProviderStatus>& statuses() const { return m_statuses; }

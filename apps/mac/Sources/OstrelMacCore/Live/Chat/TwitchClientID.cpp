@@ -22,12 +22,4 @@ std::string twitchClientID(const char* environment, std::string_view builtIn)
     return trimmed(builtIn);
 }
 
-std::optional<TwitchModerationCredentials> twitchCredentials(const std::string& token, const std::string& clientID)
-{
-    if (token.empty() || clientID.empty())
-        return std::nullopt;
-    return TwitchModerationCredentials{token, clientID, {}, {},
-        {"moderator:manage:chat_messages", "moderator:manage:banned_users", "user:write:chat"}};
-}
-
 } // namespace ostrel

@@ -1,12 +1,9 @@
 // The client identifier of the studio's Twitch application, which Helix moderation and replies
 // need beside the user's token. No identifier is built in: the build sets one with the CMake cache
 // variable OSTREL_TWITCH_CLIENT_ID (empty by default), and the environment variable of the same
-// name, when set and not empty, overrides it. Pure apart from reading the environment; any thread.
+// name, when set and not empty, overrides it. Any thread.
 #pragma once
 
-#include "Live/Chat/TwitchChatEvents.hpp"
-
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,9 +13,5 @@ namespace ostrel {
 [[nodiscard]] std::string twitchClientID();
 // `environment` is the variable's value (null when unset), `builtIn` the build's setting; both trimmed.
 [[nodiscard]] std::string twitchClientID(const char* environment, std::string_view builtIn);
-
-// The credentials of a destination's chat account: only when both the token and the client
-// identifier are non-empty, with the ids still to be looked up and the scopes the studio asks for.
-[[nodiscard]] std::optional<TwitchModerationCredentials> twitchCredentials(const std::string& token, const std::string& clientID);
 
 } // namespace ostrel
