@@ -1,5 +1,6 @@
 #include "Live/Chat/TwitchChatProvider.hpp"
 
+#include "Live/Chat/ChatClients.hpp"
 #include "TwitchFixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,21 @@ TEST(TwitchChatProvider, StopClosesTheOpenSocket)
     EXPECT_TRUE(harness.madeSockets()[0]->closed());
     EXPECT_EQ(harness.provider.status(), ChatProviderStatus::idle());
     EXPECT_FALSE(harness.provider.canRestartAfterFailure());
+}
+
+TEST(TwitchChatProvider, IsTheSessionsStandardTwitchClient)
+{
+    FakeMainExecutor main;
+    TwitchChatSetup setup{"d1", " MyChan ", true, "tok", "cid", testing::signedIn().scopes, std::make_shared<testing::ScriptedHTTP>()};
+    const auto signedIn = ChatPlatformClients::standard(main).twitch(setup);
+    const auto* twitch = dynamic_cast<const TwitchChatProvider*>(signedIn.get());
+    ASSERT_NE(twitch, nullptr);
+    EXPECT_EQ(twitch->credentials(), (TwitchModerationCredentials{"tok", "cid", "", "", testing::signedIn().scopes}));
+    EXPECT_EQ(twitch->moderationReason(), "");
+    EXPECT_EQ(twitch->status(), ChatProviderStatus::idle());
+
+    setup.hasCredentials = false;
+    EXPECT_EQ(ChatPlatformClients::standard(main).twitch(setup)->moderationReason(), "Sign in with Twitch to moderate");
 }
 
 } // namespace
