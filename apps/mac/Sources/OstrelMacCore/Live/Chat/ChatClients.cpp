@@ -1,6 +1,7 @@
 #include "Live/Chat/ChatClients.hpp"
 
 #include "Live/Chat/PlaceholderChatProviders.hpp"
+#include "Live/Chat/TwitchClientID.hpp"
 #include "Live/Chat/URLSessionChatHTTP.hpp"
 #include "Live/LiveSecretStore.hpp"
 
@@ -17,6 +18,13 @@ std::optional<std::string> ChatClients::environmentSetting(const std::string& ke
 {
     const char* value = std::getenv(key.c_str());
     return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+std::optional<std::string> ChatClients::standardSetting(const std::string& key)
+{
+    if (key == twitchClientIDKey)
+        return twitchClientID();
+    return environmentSetting(key);
 }
 
 static std::shared_ptr<ChatProvider> makeTwitch(const StreamPresetRecord& record, Keychain& keychain,

@@ -62,6 +62,8 @@ inline constexpr std::string_view youtubeAPIKeyAccount = "youtube-api-key";
 [[nodiscard]] std::string oauthAccount(const std::string& destinationID);
 // The setting from the environment.
 [[nodiscard]] std::optional<std::string> environmentSetting(const std::string& key);
+// The environment, except that the Twitch client id also comes from the build (twitchClientID()).
+[[nodiscard]] std::optional<std::string> standardSetting(const std::string& key);
 
 // Chooses and configures the client of the destination by its platform.
 [[nodiscard]] std::shared_ptr<ChatProvider> make(const StreamPresetRecord& record, Keychain& keychain,

@@ -1,6 +1,7 @@
 #include "Live/Chat/ChatClients.hpp"
 
 #include "Live/Chat/PlaceholderChatProviders.hpp"
+#include "Live/Chat/TwitchChatProvider.hpp"
 #include "Live/Chat/YouTubeChatProvider.hpp"
 
 namespace ostrel {
@@ -23,8 +24,11 @@ private:
 ChatPlatformClients ChatPlatformClients::standard(MainExecutor& main)
 {
     ChatPlatformClients clients;
-    clients.twitch = [](const TwitchChatSetup&) -> std::shared_ptr<ChatProvider> {
-        return std::make_shared<MissingChatProvider>("Twitch chat is not available in this build");
+    clients.twitch = [&main](const TwitchChatSetup& setup) -> std::shared_ptr<ChatProvider> {
+        std::optional<TwitchModerationCredentials> credentials;
+        if (setup.hasCredentials)
+            credentials = TwitchModerationCredentials{setup.token, setup.clientID, {}, {}, setup.scopes};
+        return std::make_shared<TwitchChatProvider>(setup.destinationID, setup.channel, std::move(credentials), setup.http, main);
     };
     clients.youtube = [&main](const YouTubeChatSetup& setup) -> std::shared_ptr<ChatProvider> {
         return std::make_shared<YouTubeChatProvider>(setup.destinationID, setup.target, setup.oauth, setup.apiKey, setup.http,

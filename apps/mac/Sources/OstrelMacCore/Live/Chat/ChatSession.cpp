@@ -51,7 +51,7 @@ bool offersChat(const StreamPresetRecord& record)
 
 std::shared_ptr<ChatProvider> ChatSession::makeProvider(const StreamPresetRecord& record, MainExecutor& main)
 {
-    return ChatClients::make(record, Keychain::standard(), ChatClients::environmentSetting, ChatPlatformClients::standard(main));
+    return ChatClients::make(record, Keychain::standard(), ChatClients::standardSetting, ChatPlatformClients::standard(main));
 }
 
 ChatSession::ChatSession(std::shared_ptr<ChatSnapshot> snapshot, MainExecutor& main, ChatSessionSetup setup)

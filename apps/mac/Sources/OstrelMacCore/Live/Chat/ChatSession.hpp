@@ -61,8 +61,8 @@ public:
     ChatSession& operator=(const ChatSession&) = delete;
 
     // The client of the destination's platform with the secrets of the standard keychain, the
-    // Twitch client id from the environment and the platform clients of this build.
-    // The clients deliver their events through `main`.
+    // Twitch client id of the build or the environment and the platform clients of this build,
+    // which deliver their events through `main`.
     [[nodiscard]] static std::shared_ptr<ChatProvider> makeProvider(const StreamPresetRecord& record, MainExecutor& main);
 
     [[nodiscard]] const ChatInbox& inbox() const { return m_inbox; }

@@ -1,0 +1,312 @@
+#include "Live/Chat/TwitchChatProvider.hpp"
+
+#include "Live/Chat/TwitchHelix.hpp"
+#include "Live/Chat/TwitchIRCLine.hpp"
+#include "Live/Chat/URLSessionChatSocket.hpp"
+#include "Live/StreamPresetEdit.hpp"
+#include "Support/MainExecutor.hpp"
+#include "Support/Text.hpp"
+
+#include <algorithm>
+#include <random>
+
+namespace ostrel {
+
+namespace {
+
+constexpr int lastBackOffAttempt = 4; // waits of 1, 2, 4, 8 and 16 s, then the budget is spent
+constexpr auto budgetRenewal = std::chrono::seconds(60);
+
+// A failure of one connection that is not an error of the socket.
+struct ConnectionLost {};
+
+} // namespace
+
+// Everything the reader thread, the main thread and the Helix callers share, under one lock.
+struct TwitchChatProvider::Shared {
+    Shared(std::string destinationID, std::string channel, std::optional<TwitchModerationCredentials> credentials,
+        ChatRedactor redactor, Now now)
+        : events(std::move(destinationID), std::move(channel), std::move(credentials), std::move(redactor), std::move(now))
+    {
+    }
+
+    mutable std::mutex mutex;
+    TwitchChatEvents events; // the status and the credentials
+    std::int64_t epoch = 0;
+    bool running = false; // a read task exists
+    ChatEventCallback onEvent;
+    std::shared_ptr<WebSocketTransport> socket;
+};
+
+TwitchChatProvider::TwitchChatProvider(std::string destinationID, std::string_view channel,
+    std::optional<TwitchModerationCredentials> credentials, std::shared_ptr<HTTPTransport> http, MainExecutor& main,
+    SocketMaker makeSocket, ChatSleep sleep, Now now)
+    : m_destinationID(std::move(destinationID))
+    , m_channel(StreamPresetEdit::asciiLower(trimmed(channel)))
+    , m_http(std::move(http))
+    , m_main(main)
+    , m_makeSocket(std::move(makeSocket))
+    , m_sleep(std::move(sleep))
+    , m_now(std::move(now))
+    , m_redactor(std::vector<std::string>{credentials ? credentials->token : std::string(), credentials ? credentials->clientID : std::string()})
+    , m_shared(std::make_shared<Shared>(m_destinationID, m_channel, std::move(credentials), m_redactor, m_now))
+{
+}
+
+TwitchChatProvider::~TwitchChatProvider()
+{
+    stop();
+    m_readers.clear();
+}
+
+bool TwitchChatProvider::isValidChannel(std::string_view channel)
+{
+    const auto allowed = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; };
+    return !channel.empty() && std::all_of(channel.begin(), channel.end(), allowed);
+}
+
+std::shared_ptr<WebSocketTransport> TwitchChatProvider::standardSocket()
+{
+    return std::make_shared<URLSessionChatSocket>();
+}
+
+ChatTime TwitchChatProvider::systemNow()
+{
+    return std::chrono::system_clock::now();
+}
+
+void TwitchChatProvider::start(ChatEventCallback onEvent)
+{
+    std::int64_t epoch = 0;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        if (m_shared->running)
+            return;
+        if (!isValidChannel(m_channel)) {
+            m_shared->events.status = ChatProviderStatus::failed("Enter a Twitch channel name to read chat.");
+            return;
+        }
+        m_shared->onEvent = std::move(onEvent);
+        epoch = ++m_shared->epoch;
+        m_shared->events.status = ChatProviderStatus::connecting();
+        m_shared->running = true;
+    }
+    // Readers of earlier starts have been told to stop; their threads end as soon as their socket
+    // lets go, and are joined here or when the provider goes.
+    m_readers.emplace_back([this, epoch](std::stop_token stop) { read(stop, epoch); });
+}
+
+void TwitchChatProvider::stop()
+{
+    std::shared_ptr<WebSocketTransport> socket;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        ++m_shared->epoch;
+        m_shared->running = false;
+        m_shared->onEvent = nullptr;
+        socket = std::exchange(m_shared->socket, nullptr);
+        m_shared->events.status = ChatProviderStatus::idle();
+    }
+    for (auto& reader : m_readers)
+        reader.request_stop();
+    if (socket)
+        socket->close();
+}
+
+ChatProviderStatus TwitchChatProvider::status() const
+{
+    const std::lock_guard lock(m_shared->mutex);
+    return m_shared->events.status;
+}
+
+std::optional<TwitchModerationCredentials> TwitchChatProvider::credentials() const
+{
+    const std::lock_guard lock(m_shared->mutex);
+    return m_shared->events.credentials;
+}
+
+bool TwitchChatProvider::isCurrent(std::int64_t epoch) const
+{
+    const std::lock_guard lock(m_shared->mutex);
+    return m_shared->epoch == epoch;
+}
+
+void TwitchChatProvider::read(std::stop_token stop, std::int64_t epoch)
+{
+    try {
+        int attempt = 0;
+        std::optional<ChatTime> readingStart;
+        for (;;) {
+            if (!isCurrent(epoch) || stop.stop_requested())
+                return;
+            const std::shared_ptr<WebSocketTransport> socket = m_makeSocket();
+            {
+                const std::lock_guard lock(m_shared->mutex);
+                if (m_shared->epoch != epoch) {
+                    socket->close();
+                    return;
+                }
+                m_shared->socket = socket;
+                m_shared->events.status = ChatProviderStatus::connecting();
+            }
+            readingStart.reset();
+            if (!readConnection(stop, epoch, socket, attempt, readingStart))
+                return;
+
+            if (!isCurrent(epoch) || stop.stop_requested())
+                return;
+            if (readingStart && m_now() - *readingStart >= budgetRenewal)
+                attempt = 0;
+            {
+                const std::lock_guard lock(m_shared->mutex);
+                if (m_shared->epoch != epoch)
+                    return;
+                if (attempt > lastBackOffAttempt) {
+                    m_shared->events.status = ChatProviderStatus::failed("Twitch chat stopped after five retries.");
+                    m_shared->running = false;
+                    return;
+                }
+                m_shared->events.status = ChatProviderStatus::connecting();
+            }
+            if (!m_sleep(static_cast<double>(1 << attempt), stop) || !isCurrent(epoch))
+                return;
+            ++attempt;
+        }
+    } catch (const std::exception&) {
+        // Only a fault outside the network gets here (no memory, a socket maker that threw).
+        const std::lock_guard lock(m_shared->mutex);
+        if (m_shared->epoch == epoch) {
+            m_shared->events.status = ChatProviderStatus::failed("Twitch chat stopped unexpectedly.");
+            m_shared->running = false;
+        }
+    }
+}
+
+// One connection: log in, join, and hand over lines until it fails. False when the loop must end
+// (superseded, stopped, or the channel is unavailable); true to decide on a retry. The socket is
+// closed on every path.
+bool TwitchChatProvider::readConnection(std::stop_token stop, std::int64_t epoch,
+    const std::shared_ptr<WebSocketTransport>& socket, int& attempt, std::optional<ChatTime>& readingStart)
+{
+    static thread_local std::mt19937 random{std::random_device{}()};
+    const auto ended = [&] { return !isCurrent(epoch) || stop.stop_requested(); };
+    try {
+        socket->connect();
+        if (ended()) {
+            socket->close();
+            return false;
+        }
+        // Anonymous, read-only login: no PASS line, whatever credentials exist.
+        socket->send("NICK justinfan" + std::to_string(std::uniform_int_distribution<int>(10000, 999999)(random)) + "\r\n");
+        socket->send("CAP REQ :twitch.tv/tags twitch.tv/commands\r\n");
+        socket->send("JOIN #" + m_channel + "\r\n");
+
+        std::string buffer;
+        for (;;) {
+            if (ended()) {
+                socket->close();
+                return false;
+            }
+            buffer += socket->receive();
+            if (buffer.size() > lineBufferLimit)
+                throw ConnectionLost{};
+            for (auto end = buffer.find("\r\n"); end != std::string::npos; end = buffer.find("\r\n")) {
+                const TwitchIRCLine line(std::string_view(buffer).substr(0, end));
+                buffer.erase(0, end + 2);
+                if (ended()) {
+                    socket->close();
+                    return false;
+                }
+                if (line.command == "RECONNECT")
+                    throw ConnectionLost{};
+                if (line.command == "PING") {
+                    socket->send("PONG :" + line.trailing + "\r\n");
+                    continue;
+                }
+                const ChatProviderStatus status = consume(line, epoch);
+                const auto tag = line.tags.find("id");
+                if (line.command == "PRIVMSG" && !line.parameters.empty()
+                    && StreamPresetEdit::asciiLower(line.parameters[0]) == "#" + m_channel && tag != line.tags.end()
+                    && !tag->second.empty())
+                    attempt = 0;
+                if (status.kind == ChatProviderStatus::Kind::reading && !readingStart)
+                    readingStart = m_now();
+                if (status.kind == ChatProviderStatus::Kind::failed) {
+                    // The channel is suspended or gone: retrying would give the same answer.
+                    socket->close();
+                    return false;
+                }
+            }
+        }
+    } catch (const WebSocketTransportError&) {
+        // Every network failure is handled alike; only the statuses are visible.
+    } catch (const ConnectionLost&) {
+    }
+    socket->close();
+    return true;
+}
+
+ChatProviderStatus TwitchChatProvider::consume(const TwitchIRCLine& line, std::int64_t epoch)
+{
+    std::vector<ChatEvent> produced;
+    ChatProviderStatus status;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        if (m_shared->epoch != epoch)
+            return m_shared->events.status;
+        ChatEventCallback collect;
+        if (m_shared->onEvent)
+            collect = [&produced](const ChatEvent& event) { produced.push_back(event); };
+        m_shared->events.consume(line, collect);
+        status = m_shared->events.status;
+        if (status.kind == ChatProviderStatus::Kind::failed) {
+            // The read task ends with this status, so a start seeing it may begin a new one.
+            m_shared->running = false;
+            m_shared->socket = nullptr;
+        }
+    }
+    for (auto& event : produced) {
+        m_main.post([weak = std::weak_ptr<Shared>(m_shared), epoch, event = std::move(event)] {
+            const auto shared = weak.lock();
+            if (!shared)
+                return;
+            ChatEventCallback deliver;
+            {
+                const std::lock_guard lock(shared->mutex);
+                if (shared->epoch != epoch)
+                    return;
+                deliver = shared->onEvent;
+            }
+            if (deliver)
+                deliver(event);
+        });
+    }
+    return status;
+}
+
+std::string TwitchChatProvider::moderationReason() const
+{
+    return TwitchHelix::moderationReason(credentials());
+}
+
+ModerationResult TwitchChatProvider::moderate(const ModerationAction& action)
+{
+    auto outcome = TwitchHelix::moderate(*m_http, credentials(), m_channel, m_redactor, action);
+    if (outcome.learned) {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->events.credentials = std::move(outcome.learned);
+    }
+    return outcome.result;
+}
+
+ModerationResult TwitchChatProvider::send(const std::string& text)
+{
+    auto outcome = TwitchHelix::send(*m_http, credentials(), m_channel, m_redactor, text);
+    if (outcome.learned) {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->events.credentials = std::move(outcome.learned);
+    }
+    return outcome.result;
+}
+
+} // namespace ostrel

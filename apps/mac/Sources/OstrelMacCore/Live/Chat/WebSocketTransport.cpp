@@ -1,0 +1,7 @@
+#include "Live/Chat/WebSocketTransport.hpp"
+
+namespace ostrel {
+
+WebSocketTransport::~WebSocketTransport() = default;
+
+} // namespace ostrel
