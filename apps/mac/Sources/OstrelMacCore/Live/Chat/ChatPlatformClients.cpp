@@ -1,25 +1,9 @@
 #include "Live/Chat/ChatClients.hpp"
 
-#include "Live/Chat/PlaceholderChatProviders.hpp"
 #include "Live/Chat/TwitchChatProvider.hpp"
 #include "Live/Chat/YouTubeChatProvider.hpp"
 
 namespace ostrel {
-
-namespace {
-
-// Stands in for a platform whose reading client this build does not have yet: it reads nothing
-// and says so.
-class MissingChatProvider final : public UnavailableChatProvider {
-public:
-    explicit MissingChatProvider(std::string reason) : m_reason(std::move(reason)) {}
-    [[nodiscard]] std::string moderationReason() const override { return m_reason; }
-
-private:
-    std::string m_reason;
-};
-
-} // namespace
 
 ChatPlatformClients ChatPlatformClients::standard(MainExecutor& main)
 {
