@@ -4,7 +4,7 @@
 #pragma once
 
 #include "App/MenuKeys.hpp"
-#include "Studio/FrameFit.hpp"
+#include "Studio/FramePicture.hpp"
 
 #include <array>
 #include <optional>

@@ -9,49 +9,33 @@ namespace ostrel {
 
 void CameraMicSink::setHandlers(CameraHandler onCamera, MicrophoneHandler onMicrophone)
 {
-    std::lock_guard lock(m_gate);
-    m_onCamera = std::move(onCamera);
-    m_onMicrophone = std::move(onMicrophone);
+    m_gate.setHandlers({std::move(onCamera), std::move(onMicrophone)});
 }
 
 void CameraMicSink::retire()
 {
-    std::lock_guard lock(m_gate);
-    m_accepting = false;
-    m_retired = true;
+    m_gate.retire();
 }
 
 bool CameraMicSink::beginAccepting()
 {
-    std::lock_guard lock(m_gate);
-    if (m_retired)
-        return false;
-    m_accepting = true;
-    return true;
+    return m_gate.beginAccepting();
 }
 
 bool CameraMicSink::isAccepting() const
 {
-    std::lock_guard lock(m_gate);
-    return m_accepting;
+    return m_gate.isAccepting();
 }
 
 bool CameraMicSink::isRetired() const
 {
-    std::lock_guard lock(m_gate);
-    return m_retired;
+    return m_gate.isRetired();
 }
 
 void CameraMicSink::captureCamera(const CameraFrame& frame)
 {
     std::lock_guard queue(m_queue);
-    CameraHandler onCamera;
-    {
-        std::lock_guard lock(m_gate);
-        if (!m_accepting)
-            return;
-        onCamera = m_onCamera;
-    }
+    const CameraHandler onCamera = m_gate.acceptingHandler(&Handlers::onCamera);
     if (onCamera && frame.pixels)
         onCamera(frame.pixels);
 }
@@ -59,13 +43,7 @@ void CameraMicSink::captureCamera(const CameraFrame& frame)
 void CameraMicSink::captureMicrophone(const AudioBlock& block)
 {
     std::lock_guard queue(m_queue);
-    MicrophoneHandler onMicrophone;
-    {
-        std::lock_guard lock(m_gate);
-        if (!m_accepting)
-            return;
-        onMicrophone = m_onMicrophone;
-    }
+    const MicrophoneHandler onMicrophone = m_gate.acceptingHandler(&Handlers::onMicrophone);
     if (!onMicrophone)
         return;
     const double rate = block.sampleRate > 0 ? block.sampleRate : defaultSampleRate;

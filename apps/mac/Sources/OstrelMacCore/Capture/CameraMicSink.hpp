@@ -8,6 +8,7 @@
 // camera frame and a microphone block of one start never run at the same time. Any thread.
 #pragma once
 
+#include "Capture/CameraSinkDetail.hpp"
 #include "Platform/AudioCapture/AudioCapture.hpp"
 #include "Platform/CameraCapture/CameraCapture.hpp"
 
@@ -49,11 +50,12 @@ public:
     [[nodiscard]] static double seconds(std::chrono::steady_clock::time_point time);
 
 private:
-    mutable std::mutex m_gate;
-    bool m_accepting = false;
-    bool m_retired = false;
-    CameraHandler m_onCamera;
-    MicrophoneHandler m_onMicrophone;
+    struct Handlers {
+        CameraHandler onCamera;
+        MicrophoneHandler onMicrophone;
+    };
+
+    detail::CameraSinkGate<Handlers> m_gate;
     std::mutex m_queue;
 };
 

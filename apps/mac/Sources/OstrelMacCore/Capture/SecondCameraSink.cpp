@@ -4,47 +4,32 @@ namespace ostrel {
 
 void SecondCameraSink::setHandler(CameraHandler onCamera)
 {
-    std::lock_guard lock(m_gate);
-    m_onCamera = std::move(onCamera);
+    m_gate.setHandlers({std::move(onCamera)});
 }
 
 void SecondCameraSink::retire()
 {
-    std::lock_guard lock(m_gate);
-    m_accepting = false;
-    m_retired = true;
+    m_gate.retire();
 }
 
 bool SecondCameraSink::beginAccepting()
 {
-    std::lock_guard lock(m_gate);
-    if (m_retired)
-        return false;
-    m_accepting = true;
-    return true;
+    return m_gate.beginAccepting();
 }
 
 bool SecondCameraSink::isAccepting() const
 {
-    std::lock_guard lock(m_gate);
-    return m_accepting;
+    return m_gate.isAccepting();
 }
 
 bool SecondCameraSink::isRetired() const
 {
-    std::lock_guard lock(m_gate);
-    return m_retired;
+    return m_gate.isRetired();
 }
 
 void SecondCameraSink::captureCamera(const CameraFrame& frame)
 {
-    CameraHandler onCamera;
-    {
-        std::lock_guard lock(m_gate);
-        if (!m_accepting)
-            return;
-        onCamera = m_onCamera;
-    }
+    const CameraHandler onCamera = m_gate.acceptingHandler(&Handlers::onCamera);
     if (onCamera && frame.pixels)
         onCamera(frame.pixels);
 }

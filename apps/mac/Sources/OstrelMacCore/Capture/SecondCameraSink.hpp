@@ -4,10 +4,10 @@
 // guards the flags and the handler and is never held while the handler runs. Any thread.
 #pragma once
 
+#include "Capture/CameraSinkDetail.hpp"
 #include "Platform/CameraCapture/CameraCapture.hpp"
 
 #include <functional>
-#include <mutex>
 
 namespace ostrel {
 
@@ -26,10 +26,11 @@ public:
     void captureCamera(const CameraFrame& frame);
 
 private:
-    mutable std::mutex m_gate;
-    bool m_accepting = false;
-    bool m_retired = false;
-    CameraHandler m_onCamera;
+    struct Handlers {
+        CameraHandler onCamera;
+    };
+
+    detail::CameraSinkGate<Handlers> m_gate;
 };
 
 } // namespace ostrel

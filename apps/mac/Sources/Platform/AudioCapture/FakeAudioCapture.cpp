@@ -32,77 +32,53 @@ private:
 FakeAudioCaptureFeed::FakeAudioCaptureFeed(FakeAudioDevice device, AudioCaptureHandlers handlers)
     : m_device(std::move(device))
     , m_handlers(std::move(handlers))
+    , m_faults([this](AudioBlock&& block) { return deliverLocked(std::move(block)); })
 {
 }
 
 bool FakeAudioCaptureFeed::isStarted() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_started;
+    return m_faults.isStarted();
 }
 
 bool FakeAudioCaptureFeed::isStopped() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_stopped;
+    return m_faults.isStopped();
 }
 
 bool FakeAudioCaptureFeed::deliver(std::vector<float> samples, std::chrono::steady_clock::time_point capturedAt)
 {
-    std::lock_guard lock(m_mutex);
-    AudioBlock block {std::move(samples), m_device.channels, m_device.sampleRate, capturedAt};
-    if (!m_started || m_stopped || m_lost)
-        return false;
-    if (m_drops > 0) {
-        --m_drops;
-        return false;
-    }
-    if (m_stalled) {
-        m_held.push_back(std::move(block));
-        return false;
-    }
-    return deliverLocked(std::move(block));
+    return m_faults.deliver([&] {
+        return AudioBlock {std::move(samples), m_device.channels, m_device.sampleRate, capturedAt};
+    });
 }
 
 void FakeAudioCaptureFeed::setStalled(bool stalled)
 {
-    std::lock_guard lock(m_mutex);
-    m_stalled = stalled;
-    while (!m_stalled && !m_held.empty() && !m_stopped && !m_lost) {
-        AudioBlock block = std::move(m_held.front());
-        m_held.pop_front();
-        deliverLocked(std::move(block));
-    }
+    m_faults.setStalled(stalled);
 }
 
 void FakeAudioCaptureFeed::dropNext(int count)
 {
-    std::lock_guard lock(m_mutex);
-    m_drops = std::max(0, count);
+    m_faults.dropNext(count);
 }
 
 void FakeAudioCaptureFeed::loseDevice(AudioCaptureFailure failure)
 {
-    std::lock_guard lock(m_mutex);
-    if (m_lost || m_stopped)
-        return;
-    m_lost = true;
-    m_held.clear();
-    if (m_handlers.onFailure)
-        m_handlers.onFailure(failure);
+    m_faults.lose([this, failure] {
+        if (m_handlers.onFailure)
+            m_handlers.onFailure(failure);
+    });
 }
 
 void FakeAudioCaptureFeed::start()
 {
-    std::lock_guard lock(m_mutex);
-    m_started = !m_stopped;
+    m_faults.start();
 }
 
 void FakeAudioCaptureFeed::stop()
 {
-    std::lock_guard lock(m_mutex);
-    m_stopped = true;
-    m_held.clear();
+    m_faults.stop();
 }
 
 bool FakeAudioCaptureFeed::deliverLocked(AudioBlock&& block)

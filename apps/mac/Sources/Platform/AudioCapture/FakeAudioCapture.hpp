@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Platform/AudioCapture/AudioCapture.hpp"
+#include "Platform/CaptureDevices/FakeFeedFaults.hpp"
 
-#include <deque>
 #include <mutex>
 
 namespace ostrel {
@@ -43,14 +43,7 @@ private:
 
     const FakeAudioDevice m_device;
     const AudioCaptureHandlers m_handlers;
-    // Held while a handler runs, so that stop() returns only once no handler runs.
-    mutable std::recursive_mutex m_mutex;
-    bool m_started = false;
-    bool m_stopped = false;
-    bool m_lost = false;
-    bool m_stalled = false;
-    int m_drops = 0;
-    std::deque<AudioBlock> m_held;
+    detail::FakeFeedFaults<AudioBlock> m_faults;
 };
 
 class FakeAudioCapture final : public AudioCapture {

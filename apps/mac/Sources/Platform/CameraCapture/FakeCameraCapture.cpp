@@ -49,77 +49,52 @@ PixelBufferRef filled(int width, int height, std::uint8_t blue)
 FakeCameraCaptureFeed::FakeCameraCaptureFeed(FakeCamera camera, CameraCaptureHandlers handlers)
     : m_camera(std::move(camera))
     , m_handlers(std::move(handlers))
+    , m_faults([this](CameraFrame&& frame) { return deliverLocked(std::move(frame)); })
 {
 }
 
 bool FakeCameraCaptureFeed::isStarted() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_started;
+    return m_faults.isStarted();
 }
 
 bool FakeCameraCaptureFeed::isStopped() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_stopped;
+    return m_faults.isStopped();
 }
 
 bool FakeCameraCaptureFeed::deliver(std::chrono::steady_clock::time_point capturedAt, std::uint8_t blue)
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_started || m_stopped || m_lost)
-        return false;
-    if (m_drops > 0) {
-        --m_drops;
-        return false;
-    }
-    CameraFrame frame {filled(m_camera.width, m_camera.height, blue), capturedAt};
-    if (m_stalled) {
-        m_held.push_back(std::move(frame));
-        return false;
-    }
-    return deliverLocked(std::move(frame));
+    return m_faults.deliver(
+        [&] { return CameraFrame {filled(m_camera.width, m_camera.height, blue), capturedAt}; });
 }
 
 void FakeCameraCaptureFeed::setStalled(bool stalled)
 {
-    std::lock_guard lock(m_mutex);
-    m_stalled = stalled;
-    while (!m_stalled && !m_held.empty() && !m_stopped && !m_lost) {
-        CameraFrame frame = std::move(m_held.front());
-        m_held.pop_front();
-        deliverLocked(std::move(frame));
-    }
+    m_faults.setStalled(stalled);
 }
 
 void FakeCameraCaptureFeed::dropNext(int count)
 {
-    std::lock_guard lock(m_mutex);
-    m_drops = std::max(0, count);
+    m_faults.dropNext(count);
 }
 
 void FakeCameraCaptureFeed::loseDevice(CameraCaptureFailure failure)
 {
-    std::lock_guard lock(m_mutex);
-    if (m_lost || m_stopped)
-        return;
-    m_lost = true;
-    m_held.clear();
-    if (m_handlers.onFailure)
-        m_handlers.onFailure(failure);
+    m_faults.lose([this, failure] {
+        if (m_handlers.onFailure)
+            m_handlers.onFailure(failure);
+    });
 }
 
 void FakeCameraCaptureFeed::start()
 {
-    std::lock_guard lock(m_mutex);
-    m_started = !m_stopped;
+    m_faults.start();
 }
 
 void FakeCameraCaptureFeed::stop()
 {
-    std::lock_guard lock(m_mutex);
-    m_stopped = true;
-    m_held.clear();
+    m_faults.stop();
 }
 
 bool FakeCameraCaptureFeed::deliverLocked(CameraFrame&& frame)

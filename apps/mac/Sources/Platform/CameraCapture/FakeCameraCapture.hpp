@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Platform/CameraCapture/CameraCapture.hpp"
+#include "Platform/CaptureDevices/FakeFeedFaults.hpp"
 
-#include <deque>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -43,14 +43,7 @@ private:
 
     const FakeCamera m_camera;
     const CameraCaptureHandlers m_handlers;
-    // Held while a handler runs, so that stop() returns only once no handler runs.
-    mutable std::recursive_mutex m_mutex;
-    bool m_started = false;
-    bool m_stopped = false;
-    bool m_lost = false;
-    bool m_stalled = false;
-    int m_drops = 0;
-    std::deque<CameraFrame> m_held;
+    detail::FakeFeedFaults<CameraFrame> m_faults;
 };
 
 class FakeCameraCapture final : public CameraCapture {
