@@ -1,5 +1,7 @@
 #include "XTestInput.hpp"
 
+#include "Platform/X11/XcbConnection.hpp"
+
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
@@ -9,6 +11,7 @@
 namespace ostrel::testing {
 
 struct XTestInput::Connection {
+    std::optional<XcbConnection> owner;
     xcb_connection_t* xcb = nullptr;
     xcb_window_t root = 0;
     xcb_key_symbols_t* symbols = nullptr;
@@ -17,22 +20,18 @@ struct XTestInput::Connection {
 XTestInput::XTestInput()
     : m_connection(std::make_unique<Connection>())
 {
-    xcb_connection_t* xcb = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(xcb)) {
-        xcb_disconnect(xcb);
+    m_connection->owner = XcbConnection::open();
+    if (!m_connection->owner)
         return;
-    }
-    m_connection->xcb = xcb;
-    m_connection->root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
-    m_connection->symbols = xcb_key_symbols_alloc(xcb);
+    m_connection->xcb = m_connection->owner->get();
+    m_connection->root = m_connection->owner->root();
+    m_connection->symbols = xcb_key_symbols_alloc(m_connection->xcb);
 }
 
 XTestInput::~XTestInput()
 {
     if (m_connection->symbols)
         xcb_key_symbols_free(m_connection->symbols);
-    if (m_connection->xcb)
-        xcb_disconnect(m_connection->xcb);
 }
 
 bool XTestInput::connected() const

@@ -1,5 +1,7 @@
 #include "Platform/Displays/MainDisplay.hpp"
 
+#include "Platform/X11/XcbConnection.hpp"
+
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
@@ -37,43 +39,27 @@ std::uint32_t firstShowingOutput(xcb_connection_t* connection, xcb_window_t root
     return 0;
 }
 
-const xcb_screen_t* screenAt(xcb_connection_t* connection, int number)
-{
-    xcb_screen_iterator_t iterator = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int index = 0; iterator.rem > 0; ++index, xcb_screen_next(&iterator)) {
-        if (index == number)
-            return iterator.data;
-    }
-    return nullptr;
-}
-
-// Keeps one connection to the display server and opens it again when it broke; a connection
-// attempt can fail while the server is busy, so a few are made before answering 0.
+// Keeps one connection to the display server and opens it again when it broke, also when it
+// breaks during a query; opening retries a server too busy to set the connection up.
 class XcbMainDisplay final : public MainDisplay {
 public:
-    ~XcbMainDisplay() override
-    {
-        if (m_connection)
-            xcb_disconnect(m_connection);
-    }
-
     [[nodiscard]] std::uint32_t id() const override
     {
         std::lock_guard lock(m_mutex);
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!connected())
-                continue;
-            const xcb_screen_t* screen = screenAt(m_connection, m_screenNumber);
-            if (!screen)
+                return 0;
+            xcb_connection_t* connection = m_connection->get();
+            const xcb_window_t root = m_connection->root();
+            if (root == XCB_NONE)
                 return 0;
             const ReplyPointer<xcb_randr_get_output_primary_reply_t> primary(
-                xcb_randr_get_output_primary_reply(m_connection,
-                    xcb_randr_get_output_primary(m_connection, screen->root), nullptr),
+                xcb_randr_get_output_primary_reply(connection, xcb_randr_get_output_primary(connection, root), nullptr),
                 &std::free);
             if (primary && primary->output != XCB_NONE)
                 return primary->output;
-            const std::uint32_t first = firstShowingOutput(m_connection, screen->root);
-            if (first != 0 || !xcb_connection_has_error(m_connection))
+            const std::uint32_t first = firstShowingOutput(connection, root);
+            if (first != 0 || !xcb_connection_has_error(connection))
                 return first;
         }
         return 0;
@@ -82,17 +68,14 @@ public:
 private:
     bool connected() const
     {
-        if (m_connection && !xcb_connection_has_error(m_connection))
+        if (m_connection && !xcb_connection_has_error(m_connection->get()))
             return true;
-        if (m_connection)
-            xcb_disconnect(m_connection);
-        m_connection = xcb_connect(nullptr, &m_screenNumber);
-        return !xcb_connection_has_error(m_connection);
+        m_connection = XcbConnection::open();
+        return m_connection.has_value();
     }
 
     mutable std::mutex m_mutex;
-    mutable xcb_connection_t* m_connection = nullptr;
-    mutable int m_screenNumber = 0;
+    mutable std::optional<XcbConnection> m_connection;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Platform/HotKeys/XcbHotKeys.hpp"
 
+#include "Platform/X11/XcbConnection.hpp"
+
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
@@ -37,6 +39,7 @@ std::uint16_t modifierMask(const HotKeyChord& chord)
 } // namespace
 
 struct XcbHotKeys::Connection {
+    std::optional<XcbConnection> owner;
     xcb_connection_t* xcb = nullptr;
     xcb_window_t root = 0;
     xcb_key_symbols_t* symbols = nullptr;
@@ -46,8 +49,6 @@ struct XcbHotKeys::Connection {
     {
         if (symbols)
             xcb_key_symbols_free(symbols);
-        if (xcb)
-            xcb_disconnect(xcb);
         if (wake >= 0)
             ::close(wake);
     }
@@ -56,18 +57,12 @@ struct XcbHotKeys::Connection {
 XcbHotKeys::XcbHotKeys()
     : m_connection(std::make_unique<Connection>())
 {
-    int screenNumber = 0;
-    xcb_connection_t* xcb = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(xcb)) {
-        xcb_disconnect(xcb);
+    m_connection->owner = XcbConnection::open();
+    if (!m_connection->owner)
         return;
-    }
-    m_connection->xcb = xcb;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(xcb));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    m_connection->root = screens.data->root;
-    m_connection->symbols = xcb_key_symbols_alloc(xcb);
+    m_connection->xcb = m_connection->owner->get();
+    m_connection->root = m_connection->owner->root();
+    m_connection->symbols = xcb_key_symbols_alloc(m_connection->xcb);
     m_connection->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
 }

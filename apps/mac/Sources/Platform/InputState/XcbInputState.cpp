@@ -1,5 +1,7 @@
 #include "Platform/InputState/XcbInputState.hpp"
 
+#include "Platform/X11/XcbConnection.hpp"
+
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -23,6 +25,7 @@ using Owned = std::unique_ptr<Reply, FreeReply>;
 } // namespace
 
 struct XcbInputState::Connection {
+    std::optional<XcbConnection> owner;
     xcb_connection_t* xcb = nullptr;
     xcb_window_t root = 0;
     xcb_key_symbols_t* symbols = nullptr;
@@ -31,26 +34,18 @@ struct XcbInputState::Connection {
     {
         if (symbols)
             xcb_key_symbols_free(symbols);
-        if (xcb)
-            xcb_disconnect(xcb);
     }
 };
 
 XcbInputState::XcbInputState()
     : m_connection(std::make_unique<Connection>())
 {
-    int screenNumber = 0;
-    xcb_connection_t* xcb = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(xcb)) {
-        xcb_disconnect(xcb);
+    m_connection->owner = XcbConnection::open();
+    if (!m_connection->owner)
         return;
-    }
-    m_connection->xcb = xcb;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(xcb));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    m_connection->root = screens.data->root;
-    m_connection->symbols = xcb_key_symbols_alloc(xcb);
+    m_connection->xcb = m_connection->owner->get();
+    m_connection->root = m_connection->owner->root();
+    m_connection->symbols = xcb_key_symbols_alloc(m_connection->xcb);
 }
 
 XcbInputState::~XcbInputState() = default;

@@ -1,6 +1,6 @@
 #include "Platform/Permissions/LinuxPermissions.hpp"
 
-#include <xcb/xcb.h>
+#include "Platform/X11/XcbConnection.hpp"
 
 #include <unistd.h>
 
@@ -39,10 +39,7 @@ AccessState LinuxPermissions::display() const
     const auto found = m_environment.find("DISPLAY");
     if (found == m_environment.end() || found->second.empty())
         return AccessState::unsupported;
-    xcb_connection_t* xcb = xcb_connect(found->second.c_str(), nullptr);
-    const bool reached = !xcb_connection_has_error(xcb);
-    xcb_disconnect(xcb);
-    return reached ? AccessState::granted : AccessState::unsupported;
+    return XcbConnection::open(found->second) ? AccessState::granted : AccessState::unsupported;
 }
 
 AccessState LinuxPermissions::microphone() const

@@ -20,8 +20,6 @@ namespace ostrel {
 
 namespace {
 
-constexpr int connectAttempts = 3;
-
 template<typename T>
 using Owned = std::unique_ptr<T, decltype(&std::free)>;
 
@@ -36,6 +34,14 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
     const auto reply = own(xcb_intern_atom_reply(connection,
         xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+XcbConnection connectTo(const std::string& display)
+{
+    auto connection = XcbConnection::open(display);
+    if (!connection)
+        throw ScreenCaptureError("The X server could not be reached.");
+    return std::move(*connection);
 }
 
 bool hasExtension(xcb_connection_t* connection, xcb_extension_t* extension)
@@ -55,31 +61,14 @@ void copyOpaque(const std::uint8_t* from, std::uint8_t* to, int pixels)
 } // namespace
 
 XcbScreenGrabber::XcbScreenGrabber(const std::string& display)
+    : m_x11(connectTo(display))
+    , m_connection(m_x11.get())
+    , m_root(m_x11.root())
+    , m_rootWidth(m_x11.rootWidth())
+    , m_rootHeight(m_x11.rootHeight())
 {
-    int screenNumber = 0;
-    // A busy server now and then drops a connection during its setup; a second try gets through.
-    for (int attempt = 0; attempt < connectAttempts; ++attempt) {
-        m_connection = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
-        if (!xcb_connection_has_error(m_connection))
-            break;
-        xcb_disconnect(m_connection);
-        m_connection = nullptr;
-    }
-    if (!m_connection)
-        throw ScreenCaptureError("The X server could not be reached.");
-    xcb_screen_iterator_t iterator = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int index = 0; iterator.rem > 0; ++index, xcb_screen_next(&iterator)) {
-        if (index == screenNumber) {
-            m_root = iterator.data->root;
-            m_rootWidth = iterator.data->width_in_pixels;
-            m_rootHeight = iterator.data->height_in_pixels;
-            break;
-        }
-    }
-    if (m_root == 0 || !hasExtension(m_connection, &xcb_shm_id) || !hasExtension(m_connection, &xcb_composite_id)) {
-        xcb_disconnect(m_connection);
+    if (m_root == 0 || !hasExtension(m_connection, &xcb_shm_id) || !hasExtension(m_connection, &xcb_composite_id))
         throw ScreenCaptureError("The X server offers no shared-memory or composite capture.");
-    }
     own(xcb_composite_query_version_reply(m_connection, xcb_composite_query_version(m_connection, 0, 4), nullptr));
     own(xcb_xfixes_query_version_reply(m_connection, xcb_xfixes_query_version(m_connection, 4, 0), nullptr));
     m_pidAtom = internAtom(m_connection, "_NET_WM_PID");
@@ -93,7 +82,6 @@ XcbScreenGrabber::~XcbScreenGrabber()
         xcb_shm_detach(m_connection, m_shmSegment);
         shmdt(m_shm);
     }
-    xcb_disconnect(m_connection);
 }
 
 XcbScreenGrabber::Region XcbScreenGrabber::displayRegion(std::uint32_t displayID)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/ScreenCapture/ScreenCapture.hpp"
+#include "Platform/X11/XcbConnection.hpp"
 
 #include <map>
 #include <memory>
@@ -51,7 +52,8 @@ private:
     [[nodiscard]] std::uint32_t clientOf(std::uint32_t frame);
     [[nodiscard]] PixelBufferRef scaled(const ScreenCaptureConfiguration& configuration);
 
-    xcb_connection_t* m_connection = nullptr;
+    XcbConnection m_x11;
+    xcb_connection_t* m_connection = nullptr; // m_x11's, for short
     std::uint32_t m_root = 0;
     int m_rootWidth = 0;
     int m_rootHeight = 0;

@@ -1,5 +1,7 @@
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
 
+#include "Platform/X11/XcbConnection.hpp"
+
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
@@ -28,28 +30,20 @@ Owned<T> own(T* reply)
 }
 
 struct Connection {
+    std::optional<XcbConnection> owner;
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = XCB_NONE;
 
     explicit Connection(const std::string& display)
+        : owner(XcbConnection::open(display))
     {
-        int screenNumber = 0;
-        connection = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
-        if (xcb_connection_has_error(connection))
+        if (!owner)
             return;
-        xcb_screen_iterator_t iterator = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        for (int index = 0; iterator.rem > 0; ++index, xcb_screen_next(&iterator)) {
-            if (index == screenNumber) {
-                root = iterator.data->root;
-                break;
-            }
-        }
+        connection = owner->get();
+        root = owner->root();
     }
-    ~Connection() { xcb_disconnect(connection); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
 
-    [[nodiscard]] bool usable() const { return !xcb_connection_has_error(connection) && root != XCB_NONE; }
+    [[nodiscard]] bool usable() const { return owner && root != XCB_NONE; }
 
     xcb_atom_t atom(const char* name) const
     {
