@@ -13,12 +13,11 @@
 #include "Support/FakeMainExecutor.hpp"
 #include "Support/FakeMainTimer.hpp"
 #include "TestHome.hpp"
+#include "XPainter.hpp"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <thread>
 
 #include <unistd.h>
@@ -27,58 +26,6 @@ namespace ostrel {
 namespace {
 
 using namespace std::chrono_literals;
-
-class Painter {
-public:
-    Painter()
-    {
-        // The test server now and then drops a connection during its setup.
-        for (int attempt = 0; attempt < 3 && m_root == XCB_NONE; ++attempt) {
-            if (m_connection)
-                xcb_disconnect(m_connection);
-            m_connection = xcb_connect(nullptr, nullptr);
-            if (!xcb_connection_has_error(m_connection))
-                m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        }
-    }
-    ~Painter() { xcb_disconnect(m_connection); }
-    [[nodiscard]] bool usable() const { return m_root != XCB_NONE; }
-
-    // A solid window; with an application class it carries this process's id, as the studio's
-    // own windows and an application's would.
-    xcb_window_t window(xcb_window_t parent, std::int16_t x, std::int16_t y, std::uint16_t width, std::uint16_t height,
-        std::uint32_t colour, const std::string& appClass = {})
-    {
-        const xcb_window_t window = xcb_generate_id(m_connection);
-        const std::uint32_t values[] = {colour};
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, parent == XCB_NONE ? m_root : parent, x, y, width,
-            height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
-        if (!appClass.empty()) {
-            const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
-            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32,
-                1, &pid);
-            const std::string wmClass = appClass + '\0' + appClass + '\0';
-            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                static_cast<std::uint32_t>(wmClass.size()), wmClass.data());
-        }
-        xcb_map_window(m_connection, window);
-        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-        return window;
-    }
-
-private:
-    xcb_atom_t atom(const char* name)
-    {
-        auto* reply = xcb_intern_atom_reply(m_connection,
-            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
-    }
-
-    xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_root = XCB_NONE;
-};
 
 std::uint32_t colourAt(const Compositor::PreviewImage& image, int x, int y)
 {
@@ -129,11 +76,13 @@ struct LiveStudio {
 
 TEST(DisplayPreviewIntegration, HidingAnApplicationTakesItsWindowOutOfThePicture)
 {
-    Painter painter;
+    testing::XPainter painter;
     ASSERT_TRUE(painter.usable()) << "needs the X server of scripts/test-services";
-    painter.window(XCB_NONE, 200, 200, 800, 600, 0x0000FF);
-    const xcb_window_t pattern = painter.window(XCB_NONE, 400, 300, 400, 300, 0xFF0000, "Patterned");
-    painter.window(pattern, 100, 100, 100, 80, 0x00FF00);
+    painter.window({.x = 200, .y = 200, .width = 800, .height = 600, .colour = 0x0000FF});
+    // It carries this process's id, as the studio's own windows and an application's would.
+    const xcb_window_t pattern = painter.window({.x = 400, .y = 300, .width = 400, .height = 300, .colour = 0xFF0000,
+        .processID = ::getpid(), .appClass = "Patterned"});
+    painter.window({.x = 100, .y = 100, .width = 100, .height = 80, .parent = pattern, .colour = 0x00FF00});
 
     LiveStudio studio;
     CaptureChoice choice;

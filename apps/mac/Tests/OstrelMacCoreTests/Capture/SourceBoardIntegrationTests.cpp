@@ -12,69 +12,18 @@
 #include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"
 #include "TestHome.hpp"
+#include "XPainter.hpp"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <set>
 
 #include <unistd.h>
 
 namespace ostrel {
 namespace {
-
-class XWindows {
-public:
-    XWindows()
-    {
-        m_connection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(m_connection))
-            return;
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    }
-    ~XWindows() { xcb_disconnect(m_connection); }
-
-    [[nodiscard]] bool usable() const { return m_root != XCB_NONE; }
-    [[nodiscard]] xcb_connection_t* connection() const { return m_connection; }
-    [[nodiscard]] xcb_window_t root() const { return m_root; }
-
-    xcb_atom_t atom(const char* name)
-    {
-        auto* reply = xcb_intern_atom_reply(m_connection,
-            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
-    }
-
-    xcb_window_t make(const std::string& title, std::int32_t processID, const std::string& appClass, std::int16_t x,
-        std::int16_t y, std::uint16_t width, std::uint16_t height, bool map = true, bool overrideRedirect = false)
-    {
-        const xcb_window_t window = xcb_generate_id(m_connection);
-        const std::uint32_t values[] = {overrideRedirect ? 1u : 0u};
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, x, y, width, height, 0,
-            XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, values);
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
-            static_cast<std::uint32_t>(title.size()), title.data());
-        const auto pid = static_cast<std::uint32_t>(processID);
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
-        const std::string windowClass = appClass + '\0' + appClass + '\0';
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-            static_cast<std::uint32_t>(windowClass.size()), windowClass.data());
-        if (map)
-            xcb_map_window(m_connection, window);
-        sync();
-        return window;
-    }
-
-    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
-
-private:
-    xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_root = XCB_NONE;
-};
 
 std::unique_ptr<ChildProcess> sleeper()
 {
@@ -88,14 +37,22 @@ protected:
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "scripts/test starts Xvfb and sets DISPLAY";
         ASSERT_TRUE(x.usable());
         self = static_cast<std::int32_t>(::getpid());
-        notes = x.make("notes.txt", editor->pid(), "Notepad", 10, 20, 640, 480);
-        todo = x.make("todo.md", editor->pid(), "Notepad", 700, 20, 400, 300);
-        vault = x.make("Passwords.kdbx", passwords->pid(), "KeePassXC", 30, 500, 500, 400);
-        chat = x.make("general", messenger->pid(), "Slack", 900, 400, 800, 600);
-        studio = x.make("Studio", self, selfName(), 100, 100, 900, 700);
-        strip = x.make("menu", editor->pid(), "Notepad", 0, 0, 300, 24);
-        hidden = x.make("unmapped", editor->pid(), "Notepad", 0, 0, 500, 500, false);
-        tooltip = x.make("tooltip", editor->pid(), "Notepad", 0, 0, 500, 500, true, true);
+        notes = x.window({.x = 10, .y = 20, .width = 640, .height = 480, .processID = editor->pid(),
+            .appClass = "Notepad", .title = "notes.txt"});
+        todo = x.window({.x = 700, .y = 20, .width = 400, .height = 300, .processID = editor->pid(),
+            .appClass = "Notepad", .title = "todo.md"});
+        vault = x.window({.x = 30, .y = 500, .width = 500, .height = 400, .processID = passwords->pid(),
+            .appClass = "KeePassXC", .title = "Passwords.kdbx"});
+        chat = x.window({.x = 900, .y = 400, .width = 800, .height = 600, .processID = messenger->pid(),
+            .appClass = "Slack", .title = "general"});
+        studio = x.window({.x = 100, .y = 100, .width = 900, .height = 700, .processID = self,
+            .appClass = selfName(), .title = "Studio"});
+        strip = x.window({.width = 300, .height = 24, .processID = editor->pid(), .appClass = "Notepad",
+            .title = "menu"});
+        hidden = x.window({.width = 500, .height = 500, .processID = editor->pid(), .appClass = "Notepad",
+            .title = "unmapped", .mapped = false});
+        tooltip = x.window({.width = 500, .height = 500, .processID = editor->pid(), .appClass = "Notepad",
+            .title = "tooltip", .overrideRedirect = true});
         ours = {notes, todo, vault, chat, studio, strip, hidden, tooltip};
     }
 
@@ -112,7 +69,7 @@ protected:
         return mine;
     }
 
-    XWindows x;
+    testing::XPainter x;
     std::unique_ptr<ChildProcess> editor = sleeper();
     std::unique_ptr<ChildProcess> passwords = sleeper();
     std::unique_ptr<ChildProcess> messenger = sleeper();
@@ -193,7 +150,7 @@ TEST_F(SourceBoardOnX, ASecondMonitorOnTheScreenIsASecondDisplay)
     const auto virtualMonitor = std::find_if(displays.begin(), displays.end(),
         [&](const ListedDisplay& display) { return display.systemName == name; });
     ASSERT_NE(virtualMonitor, displays.end());
-    const xcb_atom_t nameAtom = x.atom(name.c_str());
+    const xcb_atom_t nameAtom = x.atom(name);
     EXPECT_EQ(*virtualMonitor, (ListedDisplay {nameAtom, 960, 0, 960, 1080, name, "monitor-" + name}));
     EXPECT_EQ(displays.front().originX, 0);
     EXPECT_EQ(board.displayLabel(*virtualMonitor), name);

@@ -1,0 +1,44 @@
+// Makes windows on the X server named by $DISPLAY, as an application would show them, for the
+// integration tests of the X11 listing and capture. The windows last as long as the painter.
+#pragma once
+
+#include "Platform/X11/XcbConnection.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ostrel::testing {
+
+class XPainter {
+public:
+    struct Window {
+        std::int16_t x = 0;
+        std::int16_t y = 0;
+        std::uint16_t width = 1;
+        std::uint16_t height = 1;
+        // None: a top-level window.
+        std::uint32_t parent = 0;
+        // The solid background as 0xRRGGBB; none leaves the window unpainted.
+        std::optional<std::uint32_t> colour;
+        // Each property is set only when given: _NET_WM_PID, WM_CLASS (as instance and class) and
+        // _NET_WM_NAME.
+        std::int32_t processID = 0;
+        std::string appClass;
+        std::string title;
+        bool mapped = true;
+        bool overrideRedirect = false;
+    };
+
+    XPainter();
+
+    [[nodiscard]] bool usable() const { return m_connection && m_connection->root() != 0; }
+    // Returns once the server has made (and, as asked, shown) it.
+    std::uint32_t window(const Window& window);
+    std::uint32_t atom(const std::string& name);
+
+private:
+    std::optional<XcbConnection> m_connection;
+};
+
+} // namespace ostrel::testing
