@@ -4,6 +4,7 @@
 // without a display.
 #include "Platform/ScreenCapture/XcbScreenCapture.hpp"
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
+#include "Platform/X11/XcbConnection.hpp"
 
 #include <benchmark/benchmark.h>
 #include <xcb/shm.h>
@@ -80,19 +81,14 @@ BENCHMARK(displayCapture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void plainShmRead(benchmark::State& state)
 {
-    xcb_connection_t* connection = std::getenv("DISPLAY") ? xcb_connect(nullptr, nullptr) : nullptr;
-    if (connection && xcb_connection_has_error(connection)) {
-        // A busy server now and then drops a connection during its setup.
-        xcb_disconnect(connection);
-        connection = xcb_connect(nullptr, nullptr);
-    }
-    if (!connection || xcb_connection_has_error(connection)) {
-        if (connection)
-            xcb_disconnect(connection);
+    const std::optional<ostrel::XcbConnection> x
+        = std::getenv("DISPLAY") ? ostrel::XcbConnection::open() : std::nullopt;
+    if (!x) {
         state.SkipWithError("no X display");
         return;
     }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_connection_t* connection = x->get();
+    const xcb_window_t root = x->root();
     constexpr std::size_t bytes = std::size_t {1920} * 1080 * 4;
     const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     void* memory = shmat(id, nullptr, 0);
@@ -107,7 +103,6 @@ void plainShmRead(benchmark::State& state)
     }
     xcb_shm_detach(connection, segment);
     shmdt(memory);
-    xcb_disconnect(connection);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(plainShmRead)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,4 +1,5 @@
 #include "Platform/Displays/MainDisplay.hpp"
+#include "Platform/X11/XcbConnection.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,25 +18,17 @@ namespace {
 std::vector<std::uint32_t> listedOutputs()
 {
     std::vector<std::uint32_t> outputs;
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    for (int attempt = 0; attempt < 3 && xcb_connection_has_error(connection); ++attempt) {
-        xcb_disconnect(connection);
-        connection = xcb_connect(nullptr, nullptr);
-    }
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    const std::optional<XcbConnection> connection = XcbConnection::open();
+    if (!connection)
         return outputs;
-    }
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     std::unique_ptr<xcb_randr_get_screen_resources_current_reply_t, decltype(&std::free)> resources(
-        xcb_randr_get_screen_resources_current_reply(connection,
-            xcb_randr_get_screen_resources_current(connection, screen->root), nullptr),
+        xcb_randr_get_screen_resources_current_reply(connection->get(),
+            xcb_randr_get_screen_resources_current(connection->get(), connection->root()), nullptr),
         &std::free);
     if (resources) {
         const auto* first = xcb_randr_get_screen_resources_current_outputs(resources.get());
         outputs.assign(first, first + xcb_randr_get_screen_resources_current_outputs_length(resources.get()));
     }
-    xcb_disconnect(connection);
     return outputs;
 }
 

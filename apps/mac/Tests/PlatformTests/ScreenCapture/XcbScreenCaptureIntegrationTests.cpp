@@ -7,6 +7,7 @@
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
 #include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
+#include "XPainter.hpp"
 #include "XTestInput.hpp"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include <array>
 #include <cmath>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -29,57 +29,6 @@ constexpr std::uint32_t blue = 0x0000FF;
 constexpr std::uint32_t red = 0xFF0000;
 constexpr std::uint32_t green = 0x00FF00;
 constexpr std::int32_t patternProcess = 77777;
-
-// Solid-coloured windows on the test's own connection.
-class Painter {
-public:
-    Painter()
-    {
-        // The test server now and then drops a connection during its setup.
-        for (int attempt = 0; attempt < 3 && m_root == XCB_NONE; ++attempt) {
-            if (m_connection)
-                xcb_disconnect(m_connection);
-            m_connection = xcb_connect(nullptr, nullptr);
-            if (!xcb_connection_has_error(m_connection))
-                m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        }
-    }
-    ~Painter() { xcb_disconnect(m_connection); }
-
-    [[nodiscard]] bool usable() const { return m_root != XCB_NONE; }
-
-    xcb_window_t window(xcb_window_t parent, std::int16_t x, std::int16_t y, std::uint16_t width,
-        std::uint16_t height, std::uint32_t colour, std::int32_t processID = 0)
-    {
-        const xcb_window_t window = xcb_generate_id(m_connection);
-        const std::uint32_t values[] = {colour};
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, parent == XCB_NONE ? m_root : parent, x, y, width,
-            height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
-        if (processID > 0) {
-            const std::uint32_t pid = static_cast<std::uint32_t>(processID);
-            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32,
-                1, &pid);
-        }
-        xcb_map_window(m_connection, window);
-        sync();
-        return window;
-    }
-
-    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
-
-private:
-    xcb_atom_t atom(const char* name)
-    {
-        auto* reply = xcb_intern_atom_reply(m_connection,
-            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
-    }
-
-    xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_root = XCB_NONE;
-};
 
 // What arrived: every frame's stamp and size, but only the newest picture, since the stream
 // lends out no more than its queue depth of buffers at once.
@@ -182,15 +131,16 @@ std::uint32_t firstDisplay()
 
 // A blue window with a red one above it; the red one holds a green square.
 struct Scene {
-    Painter painter;
+    testing::XPainter painter;
     xcb_window_t beneath = XCB_NONE;
     xcb_window_t pattern = XCB_NONE;
 
     Scene()
     {
-        beneath = painter.window(XCB_NONE, 200, 200, 800, 600, blue);
-        pattern = painter.window(XCB_NONE, 400, 300, 400, 300, red, patternProcess);
-        painter.window(pattern, 100, 100, 100, 80, green);
+        beneath = painter.window({.x = 200, .y = 200, .width = 800, .height = 600, .colour = blue});
+        pattern = painter.window(
+            {.x = 400, .y = 300, .width = 400, .height = 300, .colour = red, .processID = patternProcess});
+        painter.window({.x = 100, .y = 100, .width = 100, .height = 80, .parent = pattern, .colour = green});
     }
 };
 
@@ -258,7 +208,7 @@ TEST(XcbScreenCapture, CapturesOneWindowAloneAndRefusesAMissingOne)
     Scene scene;
     ASSERT_TRUE(scene.painter.usable());
     // A window above the captured one must not show in its picture.
-    scene.painter.window(XCB_NONE, 450, 350, 50, 50, blue);
+    scene.painter.window({.x = 450, .y = 350, .width = 50, .height = 50, .colour = blue});
     auto collector = std::make_shared<Collector>();
     XcbScreenCapture capture;
     ScreenCaptureConfiguration configuration = halfSizeAtTenFrames();
