@@ -12,6 +12,7 @@
 #include "Support/FakeMainExecutor.hpp"
 
 #include "TestHome.hpp"
+#include "TestTone.hpp"
 
 #include <gtest/gtest.h>
 
@@ -71,13 +72,9 @@ TEST(CameraMicFeedIntegration, HearsTheSoundServerAndSaysWhenThereIsNoCamera)
     EXPECT_EQ(feed->microphoneStatus(), "Microphone · " + *feed->microphoneName());
 
     const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
-    const ProcessResult made = runProcess({.program = "/usr/bin/ffmpeg",
-                                              .arguments = {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                                  "aevalsrc=0.5*sin(2*PI*440*t):s=48000:d=2", tone.string()}},
-        30s);
+    const ProcessResult made = testing::writeTone(tone, /*sampleRate=*/48000, /*channels=*/1, /*seconds=*/2);
     ASSERT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
-    const auto player
-        = ChildProcess::launch({.program = "/usr/bin/paplay", .arguments = {"--device=ostrel_null", tone.string()}});
+    const auto player = testing::playSound(tone);
     EXPECT_TRUE(drainUntil(main, [&] { return compositor->microphoneLevel().peak > 0.4F; }));
     EXPECT_TRUE(drainUntil(main, [&] {
         const std::string& status = feed->microphoneStatus();

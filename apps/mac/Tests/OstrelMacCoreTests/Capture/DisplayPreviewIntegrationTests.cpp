@@ -13,6 +13,7 @@
 #include "Support/FakeMainExecutor.hpp"
 #include "Support/FakeMainTimer.hpp"
 #include "TestHome.hpp"
+#include "TestTone.hpp"
 #include "XPainter.hpp"
 
 #include <gtest/gtest.h>
@@ -109,11 +110,7 @@ TEST(DisplayPreviewIntegration, HidingAnApplicationTakesItsWindowOutOfThePicture
 TEST(DisplayPreviewIntegration, ATonePlayedIntoTheSoundServerShowsAsSystemAudio)
 {
     const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
-    const ProcessResult made = runProcess({.program = "/usr/bin/ffmpeg",
-                                              .arguments = {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                                  "aevalsrc=0.5*sin(2*PI*440*t)|0.5*sin(2*PI*440*t):s=48000:d=3",
-                                                  "-c:a", "pcm_s16le", tone.string()}},
-        30s);
+    const ProcessResult made = testing::writeTone(tone, /*sampleRate=*/48000, /*channels=*/2, /*seconds=*/3);
     ASSERT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
 
     LiveStudio studio;
@@ -122,7 +119,7 @@ TEST(DisplayPreviewIntegration, ATonePlayedIntoTheSoundServerShowsAsSystemAudio)
     studio.preview->use(choice);
     ASSERT_TRUE(studio.preview->isCapturing()) << studio.preview->status();
     EXPECT_EQ(studio.preview->audioStatus(), "System audio · waiting");
-    const auto player = ChildProcess::launch({.program = "/usr/bin/paplay", .arguments = {"--device=ostrel_null", tone.string()}});
+    const auto player = testing::playSound(tone);
     EXPECT_TRUE(studio.runUntil([&] { return studio.compositor->systemAudioLevel().peak > 0.3F; }));
     EXPECT_TRUE(studio.runUntil([&] { return studio.preview->audioStatus().rfind("System audio · peak 0.", 0) == 0
                                           && studio.preview->audioStatus() != "System audio · peak 0.00"; }))

@@ -3,6 +3,7 @@
 #include "Support/ChildProcess.hpp"
 
 #include "TestHome.hpp"
+#include "TestTone.hpp"
 
 #include <gtest/gtest.h>
 
@@ -92,22 +93,9 @@ private:
 fs::path toneFile()
 {
     const fs::path path = TestHome::path() / "tone.wav";
-    const ProcessResult made = runProcess({.program = "/usr/bin/ffmpeg",
-                                              .arguments = {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                                  "aevalsrc=0.5*sin(2*PI*440*t)|0.5*sin(2*PI*440*t):s=44100:d=2",
-                                                  "-c:a", "pcm_s16le", path.string()}},
-        30s);
+    const ProcessResult made = testing::writeTone(path, /*sampleRate=*/44100, /*channels=*/2, /*seconds=*/2);
     EXPECT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
     return path;
-}
-
-std::unique_ptr<ChildProcess> play(const fs::path& file, const std::string& sink)
-{
-    std::vector<std::string> arguments;
-    if (!sink.empty())
-        arguments.push_back("--device=" + sink);
-    arguments.push_back(file.string());
-    return ChildProcess::launch({.program = "/usr/bin/paplay", .arguments = arguments});
 }
 
 std::string pactl(const std::vector<std::string>& arguments)
@@ -147,7 +135,7 @@ TEST(PulseAudioCapture, HearsAToneFromTheSystemSoundAndFromAMicrophoneSource)
 
         const auto startedAt = std::chrono::steady_clock::now();
         opened.session->start();
-        const auto player = play(tone, "ostrel_null");
+        const auto player = testing::playSound(tone);
         ASSERT_TRUE(collector.waitForLevel(0.3F));
         opened.session->stop();
         const std::size_t stoppedWith = collector.blocks().size();

@@ -7,6 +7,7 @@
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
 #include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
+#include "TestTone.hpp"
 #include "XPainter.hpp"
 #include "XTestInput.hpp"
 
@@ -269,11 +270,7 @@ TEST(XcbScreenCapture, DrawsThePointerOnlyWhenAsked)
 TEST(XcbScreenCapture, HearsAToneFromTheSystemSound)
 {
     const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
-    const ProcessResult made = runProcess({.program = "/usr/bin/ffmpeg",
-                                              .arguments = {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                                  "aevalsrc=0.5*sin(2*PI*440*t)|0.5*sin(2*PI*440*t):s=48000:d=3",
-                                                  "-c:a", "pcm_s16le", tone.string()}},
-        30s);
+    const ProcessResult made = testing::writeTone(tone, /*sampleRate=*/48000, /*channels=*/2, /*seconds=*/3);
     ASSERT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
 
     auto collector = std::make_shared<Collector>();
@@ -286,8 +283,7 @@ TEST(XcbScreenCapture, HearsAToneFromTheSystemSound)
     stream->addAudioOutput(collector);
     stream->startCapture();
     ASSERT_FALSE(collector->await(1).empty());
-    const auto player = ChildProcess::launch({.program = "/usr/bin/paplay",
-        .arguments = {"--device=ostrel_null", tone.string()}});
+    const auto player = testing::playSound(tone);
     EXPECT_TRUE(collector->awaitPeak(0.3F)) << "the tone reaches the stream as system sound";
     stream->stopCapture();
 }

@@ -1,0 +1,20 @@
+// The sound the audio integration tests play: a 440 Hz sine of amplitude 0.5 written by ffmpeg as
+// 16-bit WAV, and paplay playing a file into a PulseAudio sink.
+#pragma once
+
+#include "Support/ChildProcess.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace ostrel::testing {
+
+// The tone as `channels` identical channels; the caller checks the result's exit.
+[[nodiscard]] ProcessResult writeTone(const std::filesystem::path& path, int sampleRate, int channels, int seconds);
+
+// Plays `file` into `sink`; an empty sink is the server's default.
+[[nodiscard]] std::unique_ptr<ChildProcess> playSound(const std::filesystem::path& file,
+    const std::string& sink = "ostrel_null");
+
+} // namespace ostrel::testing
