@@ -484,20 +484,22 @@ std::optional<std::string> Compositor::secondCameraDeviceID() const
 // one, else the camera, else the second camera.
 std::optional<Compositor::PresentedDisplay> Compositor::composeLocked()
 {
-    std::optional<StoredFrame> screen;
-    if (!m_displayFrame.empty())
-        screen = StoredFrame {m_displayWidth, m_displayHeight, m_displayFrame, m_displaySourceID, m_displayLabel};
-    const std::optional<StoredFrame>& base = screen ? screen : m_cameraFrame ? m_cameraFrame : m_secondCameraFrame;
-    if (!base)
-        return std::nullopt;
-    const OutputFrame shown = OutputSizeMath::fit(base->width, base->height, OutputSizeMath::previewLongEdge);
-    std::optional<std::vector<std::uint8_t>> pixels = OutputSizeMath::scale(base->bgra, base->width, base->height, shown);
-    if (!pixels)
-        return std::nullopt;
+    const std::vector<std::uint8_t>* bgra = &m_displayFrame;
+    int width = m_displayWidth;
+    int height = m_displayHeight;
+    if (m_displayFrame.empty()) {
+        const std::optional<StoredFrame>& camera = m_cameraFrame ? m_cameraFrame : m_secondCameraFrame;
+        if (!camera)
+            return std::nullopt;
+        bgra = &camera->bgra;
+        width = camera->width;
+        height = camera->height;
+    }
+    const OutputFrame shown = OutputSizeMath::fit(width, height, OutputSizeMath::previewLongEdge);
     auto image = std::make_shared<PreviewImage>();
     image->width = static_cast<int>(shown.width);
     image->height = static_cast<int>(shown.height);
-    image->bgra = std::move(*pixels);
+    image->bgra = scaledBGRA(*bgra, width, height, shown);
     ++m_presentedFrames;
     return PresentedDisplay {image->width, image->height, m_presentedFrames, std::move(image)};
 }
