@@ -3,16 +3,11 @@
 #include "Live/Chat/PlaceholderChatProviders.hpp"
 #include "Live/Chat/TwitchClientID.hpp"
 #include "Live/Chat/URLSessionChatHTTP.hpp"
-#include "Live/LiveSecretStore.hpp"
+#include "Live/DestinationSecrets.hpp"
 
 #include <cstdlib>
 
 namespace ostrel {
-
-std::string ChatClients::oauthAccount(const std::string& destinationID)
-{
-    return "live-oauth." + destinationID;
-}
 
 std::optional<std::string> ChatClients::environmentSetting(const std::string& key)
 {
@@ -34,7 +29,7 @@ static std::shared_ptr<ChatProvider> makeTwitch(const StreamPresetRecord& record
     setup.destinationID = record.id;
     setup.channel = record.chatTarget;
     setup.http = std::make_shared<URLSessionChatHTTP>();
-    const std::string token = KeychainLiveSecret(keychain, ChatClients::oauthAccount(record.id)).load();
+    const std::string token = DestinationSecrets::keychain(keychain).loadOAuth(record.id);
     const std::string clientID = setting(std::string(ChatClients::twitchClientIDKey)).value_or("");
     if (!token.empty() && !clientID.empty()) {
         setup.hasCredentials = true;
@@ -50,8 +45,9 @@ static std::shared_ptr<ChatProvider> makeYouTube(const StreamPresetRecord& recor
     YouTubeChatSetup setup;
     setup.destinationID = record.id;
     setup.target = record.chatTarget;
-    setup.oauth = KeychainLiveSecret(keychain, ChatClients::oauthAccount(record.id)).load();
-    setup.apiKey = KeychainLiveSecret(keychain, std::string(ChatClients::youtubeAPIKeyAccount)).load();
+    const DestinationSecrets secrets = DestinationSecrets::keychain(keychain);
+    setup.oauth = secrets.loadOAuth(record.id);
+    setup.apiKey = secrets.loadYouTubeAPIKey();
     setup.replyScopes = {"youtube.force-ssl"};
     setup.http = std::make_shared<URLSessionChatHTTP>();
     return clients.youtube(setup);

@@ -56,10 +56,7 @@ using ChatSetting = std::function<std::optional<std::string>(const std::string& 
 namespace ChatClients {
 
 inline constexpr std::string_view twitchClientIDKey = "OSTREL_TWITCH_CLIENT_ID";
-inline constexpr std::string_view youtubeAPIKeyAccount = "youtube-api-key";
 
-// "live-oauth." followed by the destination id.
-[[nodiscard]] std::string oauthAccount(const std::string& destinationID);
 // The setting from the environment.
 [[nodiscard]] std::optional<std::string> environmentSetting(const std::string& key);
 // The environment, except that the Twitch client id also comes from the build (twitchClientID()).
