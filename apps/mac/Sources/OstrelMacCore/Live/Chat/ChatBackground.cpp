@@ -1,12 +1,12 @@
 #include "Live/Chat/ChatBackground.hpp"
 
-#include <thread>
+#include "Support/BackgroundTasks.hpp"
 
 namespace ostrel {
 
 ChatBackground detachedChatBackground()
 {
-    return [](std::function<void()> step) { std::thread(std::move(step)).detach(); };
+    return [](std::function<void()> step) { BackgroundTasks::detached().launch(std::move(step)); };
 }
 
 } // namespace ostrel
