@@ -1,10 +1,10 @@
 // The cost of one library transaction on a large catalog (10,000 takes): lock, read, bring up to
 // date, change one title, write back atomically and build the view, beside a plain parse and dump
 // of the same bytes, so the overhead of the transaction over the JSON work itself can be read off.
-#include "Project/LegacyPaths.hpp"
-#include "Project/LibraryDesk.hpp"
-#include "Project/LibraryTransaction.hpp"
-#include "Project/LibraryView.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Library/LibraryDesk.hpp"
+#include "Library/LibraryTransaction.hpp"
+#include "Library/LibraryView.hpp"
 
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"

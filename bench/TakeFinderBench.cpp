@@ -2,7 +2,7 @@
 // per take, a few side files each, a project session with per-source files now and then), beside a
 // bare recursive walk of the same tree that only counts the movies, so the cost of the finder's
 // rules (hidden entries, session manifests, the browser order) can be read off.
-#include "Capture/TakeFinder.hpp"
+#include "Takes/TakeFinder.hpp"
 #include "Support/FileManager.hpp"
 
 #include <benchmark/benchmark.h>

@@ -1,11 +1,11 @@
 #include "StudioMenu.hpp"
 
 #include "Capture/CaptureDesk.hpp"
-#include "Capture/RecordMode.hpp"
+#include "Takes/RecordMode.hpp"
 #include "Capture/SourceBoard.hpp"
-#include "Project/LegacyPaths.hpp"
-#include "Project/LibraryView.hpp"
-#include "Project/RecoveryOffers.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Library/LibraryView.hpp"
+#include "Library/RecoveryOffers.hpp"
 #include "Support/FileManager.hpp"
 
 #include <exception>

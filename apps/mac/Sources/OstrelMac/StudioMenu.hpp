@@ -13,7 +13,7 @@
 
 #include "App/ShellModel.hpp"
 #include "App/WindowPages.hpp"
-#include "Capture/CapturePhase.hpp"
+#include "Takes/CapturePhase.hpp"
 
 #include <QObject>
 

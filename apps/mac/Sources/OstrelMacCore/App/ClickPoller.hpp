@@ -5,8 +5,8 @@
 // returns after the last sample was handed over. Nothing throws.
 #pragma once
 
-#include "Capture/ClickDisplay.hpp"
-#include "Capture/ClickPointer.hpp"
+#include "Takes/ClickDisplay.hpp"
+#include "Takes/ClickPointer.hpp"
 
 #include <array>
 #include <chrono>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "App/ConsentMark.hpp"
-#include "Project/BrandKit.hpp"
+#include "Library/BrandKit.hpp"
 
 #include <cstdint>
 #include <set>

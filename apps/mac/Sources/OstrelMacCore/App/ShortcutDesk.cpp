@@ -1,7 +1,7 @@
 #include "App/ShortcutDesk.hpp"
 
 #include "App/AcceleratorText.hpp"
-#include "Project/LibraryShortcut.hpp"
+#include "Library/LibraryShortcut.hpp"
 #include "Support/Text.hpp"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "Capture/CaptureDesk.hpp"
 
 #include "Capture/IsoPlan.hpp"
-#include "Capture/TakeLayout.hpp"
+#include "Takes/TakeLayout.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"

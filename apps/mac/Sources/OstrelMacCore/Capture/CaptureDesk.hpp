@@ -5,7 +5,7 @@
 #pragma once
 
 #include "App/ShellModel.hpp"
-#include "Capture/CapturePhase.hpp"
+#include "Takes/CapturePhase.hpp"
 #include "Support/TimeZone.hpp"
 
 #include <chrono>

@@ -17,7 +17,7 @@
 #pragma once
 
 #include "Capture/CaptureChoice.hpp"
-#include "Capture/ClickDisplay.hpp"
+#include "Takes/ClickDisplay.hpp"
 #include "Capture/DisplaySourceDelivery.hpp"
 #include "Capture/DisplayStreamSettings.hpp"
 #include "Capture/HideOstrel.hpp"

@@ -8,7 +8,7 @@
 #include "Capture/SourcePinStore.hpp"
 #include "OstrelCameraKit/CameraDefinition.hpp"
 #include "Platform/CaptureDevices/LinuxCaptureDevices.hpp"
-#include "Project/LegacyPaths.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Studio/LiveBubbleStore.hpp"
 #include "Studio/SmartFollow.hpp"
 #include "Studio/SmartScreens.hpp"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Audio/MicFilter.hpp"
-#include "Capture/ClickDisplay.hpp"
+#include "Takes/ClickDisplay.hpp"
 #include "Studio/CutoutQuality.hpp"
 #include "Studio/FramePicture.hpp"
 #include "Studio/OutputFrame.hpp"

@@ -1,8 +1,8 @@
 #include "Editor/TakeEditor.hpp"
 
-#include "Editor/EditorDoc.hpp"
-#include "Editor/TakePaths.hpp"
-#include "Editor/TimelineDocument.hpp"
+#include "Takes/EditorDoc.hpp"
+#include "Takes/TakePaths.hpp"
+#include "Takes/TimelineDocument.hpp"
 
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"

@@ -5,9 +5,9 @@
 // Never fails; reads files on the caller's thread.
 #pragma once
 
-#include "Editor/EditorDoc.hpp"
-#include "Editor/TimelineDocument.hpp"
-#include "Editor/TranscriptStatus.hpp"
+#include "Takes/EditorDoc.hpp"
+#include "Takes/TimelineDocument.hpp"
+#include "Takes/TranscriptStatus.hpp"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "Editor/TakeEditor.hpp"
 
-#include "Editor/MovieDuration.hpp"
-#include "Editor/TakePaths.hpp"
+#include "Takes/MovieDuration.hpp"
+#include "Takes/TakePaths.hpp"
 #include "Support/JSONFile.hpp"
 
 #include <nlohmann/json.hpp>

@@ -3,7 +3,7 @@
 #include "Live/LiveEndpointStore.hpp"
 #include "Live/StreamPresetEdit.hpp"
 #include "Live/URLParts.hpp"
-#include "Project/LibraryReader.hpp"
+#include "Library/LibraryReader.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
 

@@ -3,7 +3,7 @@
 #include "Live/LiveEndpointStore.hpp"
 #include "Live/Publisher.hpp"
 #include "Live/URLParts.hpp"
-#include "Project/LibraryReader.hpp"
+#include "Library/LibraryReader.hpp"
 
 #include <regex>
 #include <vector>

@@ -8,7 +8,7 @@
 // encoder, audio source or watch. append() and appendMicrophone() never take the session lock.
 #pragma once
 
-#include "Audio/LiveAudioFeed.hpp"
+#include "Live/LiveAudioFeed.hpp"
 #include "Live/DestinationForwarder.hpp"
 #include "Live/FLVRelay.hpp"
 #include "Live/LiveFrameSink.hpp"

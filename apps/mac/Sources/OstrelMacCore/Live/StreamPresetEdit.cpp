@@ -4,7 +4,7 @@
 #include "Live/LiveText.hpp"
 #include "Live/Publisher.hpp"
 #include "Live/URLParts.hpp"
-#include "Project/LibraryReader.hpp"
+#include "Library/LibraryReader.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"

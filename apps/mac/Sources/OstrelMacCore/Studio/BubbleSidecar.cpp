@@ -2,7 +2,7 @@
 
 #include "Studio/BubbleShape.hpp"
 #include "Support/AtomicFile.hpp"
-#include "Support/EditorError.hpp"
+#include "Takes/EditorError.hpp"
 #include "Support/FileManager.hpp"
 
 #include <nlohmann/json.hpp>

@@ -6,7 +6,7 @@
 // with its previous one), and an unusable track reads as none. Any thread.
 #pragma once
 
-#include "Editor/BubbleSegment.hpp"
+#include "Takes/BubbleSegment.hpp"
 
 #include <cstdint>
 #include <filesystem>

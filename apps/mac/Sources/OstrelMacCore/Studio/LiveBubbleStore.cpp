@@ -1,9 +1,9 @@
 #include "Studio/LiveBubbleStore.hpp"
 
-#include "Project/LegacyPaths.hpp"
-#include "Project/LibraryError.hpp"
-#include "Project/LibrarySettings.hpp"
-#include "Project/SettingsLock.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Home/LibraryError.hpp"
+#include "Library/LibrarySettings.hpp"
+#include "Home/SettingsLock.hpp"
 #include "Studio/StudioFile.hpp"
 #include "Support/FileManager.hpp"
 

@@ -1,7 +1,7 @@
 #include "Studio/OutputSizeStore.hpp"
 
-#include "Project/LegacyPaths.hpp"
-#include "Project/LibraryDesk.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Library/LibraryDesk.hpp"
 #include "Studio/StudioFile.hpp"
 #include "Support/JSONFile.hpp"
 

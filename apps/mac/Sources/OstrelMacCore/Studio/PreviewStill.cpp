@@ -1,7 +1,7 @@
 #include "Studio/PreviewStill.hpp"
 
 #include "Platform/Media/JPEGWriter.hpp"
-#include "Project/LegacyPaths.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Studio/StudioFile.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"

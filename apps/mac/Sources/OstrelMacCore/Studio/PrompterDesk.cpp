@@ -1,6 +1,6 @@
 #include "Studio/PrompterDesk.hpp"
 
-#include "Project/PrompterStore.hpp"
+#include "Library/PrompterStore.hpp"
 
 namespace ostrel {
 

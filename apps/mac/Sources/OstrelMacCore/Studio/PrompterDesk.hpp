@@ -5,7 +5,7 @@
 // Caller's thread.
 #pragma once
 
-#include "Project/PrompterScript.hpp"
+#include "Library/PrompterScript.hpp"
 #include "Studio/PrompterAnchor.hpp"
 #include "Studio/PrompterOpen.hpp"
 

@@ -1,7 +1,7 @@
 // A prompter script as opened: its anchor and the script the window starts from.
 #pragma once
 
-#include "Project/PrompterScript.hpp"
+#include "Library/PrompterScript.hpp"
 #include "Studio/PrompterAnchor.hpp"
 
 namespace ostrel {

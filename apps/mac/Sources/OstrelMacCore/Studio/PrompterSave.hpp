@@ -1,7 +1,7 @@
 // What the prompter window hands over to be saved: the script and the anchor it belongs to.
 #pragma once
 
-#include "Project/PrompterScript.hpp"
+#include "Library/PrompterScript.hpp"
 #include "Studio/PrompterAnchor.hpp"
 
 namespace ostrel {

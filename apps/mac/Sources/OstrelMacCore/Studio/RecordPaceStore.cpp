@@ -1,6 +1,6 @@
 #include "Studio/RecordPaceStore.hpp"
 
-#include "Project/LegacyPaths.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Studio/OutputSizeStore.hpp"
 #include "Studio/StudioFile.hpp"
 #include "Support/JSONFile.hpp"

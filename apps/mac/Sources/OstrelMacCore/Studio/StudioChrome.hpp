@@ -4,7 +4,7 @@
 #pragma once
 
 #include "App/ShellModel.hpp"
-#include "Capture/CapturePhase.hpp"
+#include "Takes/CapturePhase.hpp"
 
 #include <array>
 #include <cstdint>

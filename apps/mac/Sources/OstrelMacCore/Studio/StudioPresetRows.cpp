@@ -1,8 +1,8 @@
 #include "Studio/StudioPresetEditDetail.hpp"
 
 #include "Capture/NameBook.hpp"
-#include "Project/LibraryDesk.hpp"
-#include "Project/LibraryRules.hpp"
+#include "Library/LibraryDesk.hpp"
+#include "Library/LibraryRules.hpp"
 #include "Studio/BubbleSize.hpp"
 #include "Studio/SmartFollow.hpp"
 #include "Studio/StudioPresetEdit.hpp"

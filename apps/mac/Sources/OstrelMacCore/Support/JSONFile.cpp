@@ -1,6 +1,6 @@
 #include "Support/JSONFile.hpp"
 
-#include "Support/EditorError.hpp"
+#include "Takes/EditorError.hpp"
 #include "Support/FileManager.hpp"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 #include "Studio/PrompterMotion.hpp"
 #include "Studio/PrompterSession.hpp"
 
-#include "Project/LegacyPaths.hpp"
-#include "Project/LibraryError.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Home/LibraryError.hpp"
 #include "Support/FileManager.hpp"
 
 #include "ErrorMatchers.hpp"

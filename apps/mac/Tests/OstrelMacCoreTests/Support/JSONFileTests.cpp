@@ -1,4 +1,4 @@
-#include "Support/EditorError.hpp"
+#include "Takes/EditorError.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 

@@ -1,10 +1,10 @@
 #include "StudioMenu.hpp"
 
 #include "Capture/SourceBoard.hpp"
-#include "Project/LegacyPaths.hpp"
-#include "Project/LibraryTransaction.hpp"
-#include "Project/LibraryView.hpp"
-#include "Project/RecoveryOffers.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Library/LibraryTransaction.hpp"
+#include "Library/LibraryView.hpp"
+#include "Library/RecoveryOffers.hpp"
 #include "Support/FileManager.hpp"
 #include "TestHome.hpp"
 

@@ -1,0 +1,165 @@
+#include "Library/LibrarySettings.hpp"
+
+#include "Home/LegacyPaths.hpp"
+#include "Library/LibraryDesk.hpp"
+#include "Home/LibraryError.hpp"
+#include "Library/LibraryRules.hpp"
+#include "Library/LibraryTransaction.hpp"
+#include "Library/LibraryView.hpp"
+#include "Home/SettingsLock.hpp"
+
+#include "Platform/Keychain/Keychain.hpp"
+#include "Platform/Keychain/KeychainError.hpp"
+#include "Support/AtomicFile.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
+#include "Support/Text.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace ostrel {
+
+static constexpr const char* oldSecretKey = "secret_access_key";
+
+nlohmann::json LibraryDesk::settingsObject(const std::filesystem::path& url, const FileManager& fileManager)
+{
+    auto file = JSONFile::load(url, fileManager);
+    if (file.isMissing())
+        return nlohmann::json::object();
+    if (file.isDamaged() || !file.value.is_object())
+        throw LibraryError(damagedSettings);
+    return deepValue(std::move(file.value));
+}
+
+void LibraryDesk::writeSettings(const nlohmann::json& settings, const std::filesystem::path& url, FileManager& fileManager)
+{
+    AtomicFile::writeJSON(url, settings, fileManager, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    fileManager.setPermissions(url, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+void LibraryDesk::ensureRecordingDirectory(const std::filesystem::path& url, FileManager& fileManager)
+{
+    if (fileManager.exists(url)) {
+        if (!fileManager.isDirectory(url))
+            throw LibraryError(missingRecordingFolder);
+        return;
+    }
+    try {
+        fileManager.createDirectories(url);
+    } catch (const std::filesystem::filesystem_error&) {
+        throw LibraryError(missingRecordingFolder);
+    }
+    if (!fileManager.isDirectory(url))
+        throw LibraryError(missingRecordingFolder);
+}
+
+static bool keychainHoldsSecret(Keychain& keychain)
+{
+    const auto saved = keychain.read(LibraryDesk::cloudSecretAccount);
+    return saved && !isBlank(*saved);
+}
+
+// An older settings file keeps the cloud secret in clear text. It moves into the keychain unless
+// the keychain already holds a newer one; while the keychain cannot be reached the key stays, so
+// the secret is never lost.
+static void moveOldSecret(nlohmann::json& settings, Keychain& keychain)
+{
+    const auto found = settings.find(oldSecretKey);
+    if (found == settings.end())
+        return;
+    if (found->is_string() && !isBlank(found->get<std::string>())) {
+        try {
+            if (!keychainHoldsSecret(keychain))
+                keychain.write(LibraryDesk::cloudSecretAccount, trimmed(found->get<std::string>()));
+        } catch (const KeychainError&) {
+            return;
+        }
+    }
+    settings.erase(oldSecretKey);
+}
+
+nlohmann::json LibraryDesk::editSettings(const LegacyPaths& paths, FileManager& fileManager, Keychain& keychain,
+    const std::function<void(nlohmann::json& settings)>& change)
+{
+    const SettingsLock lock(paths, fileManager);
+    auto settings = settingsObject(paths.settingsFile(), fileManager);
+    change(settings);
+    moveOldSecret(settings, keychain);
+    writeSettings(settings, paths.settingsFile(), fileManager);
+    return settings;
+}
+
+LibraryView LibraryDesk::setStorageFolder(const LegacyPaths& paths, std::string_view folder, FileManager& fileManager,
+    Keychain& keychain)
+{
+    const auto path = trimmed(folder);
+    if (path.empty())
+        return load(paths, fileManager);
+    editSettings(paths, fileManager, keychain, [&](nlohmann::json& settings) {
+        ensureRecordingDirectory(path, fileManager);
+        // The catalog left behind notes where the library went; a file in the old folder's
+        // place has no catalog to note it in.
+        const auto oldFolder = catalogURL(paths, fileManager).parent_path();
+        if (!fileManager.exists(oldFolder) || fileManager.isDirectory(oldFolder)) {
+            edit(paths, fileManager, {}, [&path](nlohmann::json& catalog) {
+                auto* stored = catalog.contains("settings") ? &catalog["settings"] : nullptr;
+                auto section = stored && stored->is_object() ? *stored : nlohmann::json::object();
+                section["recording_folder"] = path;
+                catalog["settings"] = std::move(section);
+            });
+        }
+        settings["folder"] = path;
+    });
+    return load(paths, fileManager);
+}
+
+CloudStorage LibraryDesk::cloud(const nlohmann::json& settings, Keychain& keychain)
+{
+    CloudStorage storage;
+    storage.enabled = flag(member(settings, "cloud_enabled"));
+    storage.endpoint = LibraryRules::text(settings, "endpoint");
+    storage.bucket = LibraryRules::text(settings, "bucket");
+    storage.accessKeyID = LibraryRules::text(settings, "access_key_id");
+    const auto region = trimmed(LibraryRules::text(settings, "region"));
+    storage.region = region.empty() ? "auto" : region;
+    const auto* oldSecret = member(settings, oldSecretKey);
+    storage.secretSaved = oldSecret && oldSecret->is_string() && !isBlank(oldSecret->get<std::string>());
+    if (!storage.secretSaved) {
+        try {
+            storage.secretSaved = keychainHoldsSecret(keychain);
+        } catch (const KeychainError&) {
+            storage.secretSaved = false;
+        }
+    }
+    return storage;
+}
+
+CloudStorage LibraryDesk::cloudStorage(const LegacyPaths& paths, const FileManager& fileManager, Keychain& keychain)
+{
+    return cloud(settingsObject(paths.settingsFile(), fileManager), keychain);
+}
+
+CloudStorage LibraryDesk::setCloudStorage(const LegacyPaths& paths, bool enabled, std::string_view endpoint,
+    std::string_view bucket, std::string_view region, std::string_view accessKeyID, std::string_view secret,
+    FileManager& fileManager, Keychain& keychain)
+{
+    const auto written = editSettings(paths, fileManager, keychain, [&](nlohmann::json& settings) {
+        settings["cloud_enabled"] = enabled;
+        settings["endpoint"] = trimmed(endpoint);
+        settings["bucket"] = trimmed(bucket);
+        const auto trimmedRegion = trimmed(region);
+        settings["region"] = trimmedRegion.empty() ? "auto" : trimmedRegion;
+        const auto keyID = trimmed(accessKeyID);
+        if (!keyID.empty())
+            settings["access_key_id"] = keyID;
+        const auto newSecret = trimmed(secret);
+        if (!newSecret.empty()) {
+            keychain.write(cloudSecretAccount, newSecret);
+            // The new secret replaces a clear-text one an older file still holds.
+            settings.erase(oldSecretKey);
+        }
+    });
+    return cloud(written, keychain);
+}
+
+} // namespace ostrel

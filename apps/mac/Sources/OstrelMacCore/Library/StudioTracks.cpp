@@ -1,0 +1,185 @@
+#include "Library/StudioTracks.hpp"
+
+#include "Capture/CaptureDesk.hpp"
+#include "Capture/IsoPlan.hpp"
+#include "Home/LibraryError.hpp"
+#include "Library/LibraryFolders.hpp"
+#include "Library/LibraryRowsDetail.hpp"
+#include "Library/LibraryRules.hpp"
+#include "Library/LibraryTransaction.hpp"
+#include "Library/RecoveryJournal.hpp"
+#include "Library/LibraryView.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
+#include "Support/Text.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <set>
+
+namespace ostrel {
+
+const std::vector<std::string>& StudioTracks::kinds()
+{
+    static const std::vector<std::string> list = {"webcam", "continuity", "capture", "ndi", "rtsp"};
+    return list;
+}
+
+static std::string claim(std::string_view wanted, std::set<std::string>& used)
+{
+    std::string base = trimmed(wanted);
+    if (base.empty())
+        base = "track";
+    std::string id = base;
+    for (std::uint64_t number = 2; used.contains(id); ++number)
+        id = base + "-" + std::to_string(number);
+    used.insert(id);
+    return id;
+}
+
+static std::optional<std::string> roleOf(const std::string& kind)
+{
+    if (kind == "display")
+        return "screen";
+    if (kind == "camera")
+        return "camera";
+    if (kind == "microphone" || kind == "audio")
+        return "mic";
+    return std::nullopt;
+}
+
+std::vector<StudioTrack> StudioTracks::recorded(std::string_view compositePath, std::uint64_t startedUnixMS,
+    const std::vector<IsoTrack>& sources, const std::vector<StudioCamera>& cameras)
+{
+    std::set<std::string> used;
+    std::vector<StudioTrack> tracks;
+    for (const auto& source : sources) {
+        const auto role = roleOf(source.kind);
+        if (isBlank(source.path) || !role)
+            continue;
+        const std::string cameraID = *role == "camera" ? matchedCameraID(source.sourceID, cameras) : std::string();
+        tracks.push_back({claim(source.sourceID, used), *role, source.path, cameraID, startedUnixMS, 0});
+    }
+    if (!isBlank(compositePath))
+        tracks.push_back({claim("studio", used), "composite", std::string(compositePath), "", startedUnixMS, 0});
+    return tracks;
+}
+
+void StudioTracks::write(const std::vector<StudioTrack>& tracks, nlohmann::json& row)
+{
+    static const std::set<std::string> roles = {"camera", "screen", "mic", "composite"};
+    std::set<std::string> seen;
+    for (const auto& track : tracks) {
+        if (track.id.empty())
+            throw LibraryError("a track needs an id");
+        if (!seen.insert(track.id).second)
+            throw LibraryError("a track id is used twice");
+        if (isBlank(track.path))
+            throw LibraryError("a track needs a file");
+        if (!roles.contains(track.role))
+            throw LibraryError("unknown track");
+    }
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& track : tracks)
+        list.push_back({{"id", track.id}, {"role", track.role}, {"path", track.path}, {"camera_id", track.cameraID},
+            {"started_unix_ms", track.startedUnixMS}, {"sync_offset_ms", track.syncOffsetMS}});
+    row["tracks"] = std::move(list);
+}
+
+std::vector<nlohmann::json> StudioTracks::rows(const nlohmann::json* value)
+{
+    std::vector<nlohmann::json> objects;
+    if (value && value->is_array())
+        for (const auto& element : *value)
+            if (element.is_object())
+                objects.push_back(element);
+    return objects;
+}
+
+std::optional<std::string> StudioTracks::text(const nlohmann::json* value)
+{
+    if (!value || !value->is_string())
+        return std::nullopt;
+    std::string result = trimmed(value->get_ref<const std::string&>());
+    if (result.empty())
+        return std::nullopt;
+    return result;
+}
+
+std::optional<StudioCamera> StudioTracks::camera(const nlohmann::json& row)
+{
+    const auto id = text(member(row, "id"));
+    const auto role = text(member(row, "role"));
+    const auto kind = text(member(row, "kind"));
+    if (!id || !role || !kind || (*role != "primary" && *role != "additional"))
+        return std::nullopt;
+    if (std::find(kinds().begin(), kinds().end(), *kind) == kinds().end())
+        return std::nullopt;
+    return StudioCamera{*id, *role, *kind, text(member(row, "name")).value_or(""), text(member(row, "device_id")).value_or("")};
+}
+
+std::string StudioTracks::matchedCameraID(std::string_view sourceID, const std::vector<StudioCamera>& cameras)
+{
+    const std::string source = trimmed(sourceID);
+    constexpr std::string_view prefix = "camera-";
+    const std::string device = source.starts_with(prefix) ? source.substr(prefix.size()) : source;
+    for (const auto& camera : cameras)
+        if (camera.deviceID == device || camera.id == device || camera.id == source)
+            return camera.id;
+    return device;
+}
+
+void LibraryRules::attachRecordingTracks(nlohmann::json& catalog, std::string_view compositePath,
+    std::uint64_t startedUnixMs, const std::vector<IsoTrack>& sources, const FileManager& fileManager)
+{
+    if (isBlank(compositePath))
+        throw LibraryError("a recording needs a path");
+    if (const auto* row = detail::takeRow(catalog, compositePath); row && row->contains("tracks"))
+        return;
+    std::vector<IsoTrack> present;
+    for (const auto& source : sources)
+        if (!isBlank(source.path) && fileManager.exists(trimmed(source.path)))
+            present.push_back(source);
+    const std::filesystem::path compositeFile(compositePath);
+    const std::string composite = fileManager.exists(compositeFile) ? std::string(compositePath) : std::string();
+
+    std::string projectID;
+    if (const auto* row = detail::takeRow(catalog, compositePath))
+        projectID = text(*row, "project_id");
+    if (projectID.empty())
+        projectID = CaptureDesk::projectID(compositeFile, fileManager).value_or("");
+    std::vector<StudioCamera> cameras;
+    if (const auto* project = detail::projectRow(catalog, projectID))
+        for (const auto& cameraRow : StudioTracks::rows(member(*project, "cameras")))
+            if (auto found = StudioTracks::camera(cameraRow))
+                cameras.push_back(std::move(*found));
+
+    const auto tracks = StudioTracks::recorded(composite, startedUnixMs, present, cameras);
+    if (tracks.empty())
+        return;
+    ensureTake(catalog, compositePath, "recording", startedUnixMs);
+    const auto* found = detail::takeRow(catalog, compositePath);
+    if (!found)
+        throw LibraryError("that take is not in the library");
+    if (found->contains("tracks"))
+        return;
+    nlohmann::json row = *found;
+    StudioTracks::write(tracks, row);
+    replaceRow(catalog, row);
+}
+
+LibraryView LibraryDesk::attachRecordingTracks(const LegacyPaths& paths, std::string_view compositePath,
+    FileManager& fileManager)
+{
+    if (isBlank(compositePath))
+        throw LibraryError("a recording needs a path");
+    const auto session = IsoPlan::readSession(std::filesystem::path(compositePath).parent_path(), fileManager);
+    if (!session)
+        return load(paths, fileManager);
+    return journaledEdit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
+        LibraryRules::attachRecordingTracks(catalog, compositePath, session->startedUnixMs, session->tracks, fileManager);
+    });
+}
+
+} // namespace ostrel

@@ -1,0 +1,29 @@
+// Finds the take movies under a folder: every .mp4, .mov and .m4v down to seven folder levels
+// below it, but not hidden entries and not the per-source files a session manifest lists, in the
+// file browser's name order. Never fails: a folder that cannot be read contributes nothing.
+// Stateless; walks the disk on the caller's thread.
+#pragma once
+
+#include "Takes/TakeFile.hpp"
+#include "Takes/EditorPeek.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace ostrel {
+
+class FileManager;
+
+namespace TakeFinder {
+
+// Sorted by file name (StandardOrder); equal names keep walk order (a folder's own movies first,
+// then its sub-folders by name, depth first).
+[[nodiscard]] std::vector<TakeFile> files(const std::filesystem::path& folder, const FileManager& fileManager);
+
+// Sums one take up for the editor. `durationMs` (0 when the caller has none) becomes the
+// documents' length. Never fails: a missing take gives the message "that take is not on disk".
+[[nodiscard]] EditorPeek peek(const std::filesystem::path& video, std::uint64_t durationMs, const FileManager& fileManager);
+
+} // namespace TakeFinder
+} // namespace ostrel

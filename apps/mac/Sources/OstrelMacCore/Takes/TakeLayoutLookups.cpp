@@ -1,0 +1,332 @@
+#include "Takes/TakeLayoutDetail.hpp"
+
+#include "Capture/IsoPlan.hpp"
+#include "Takes/EditorWatch.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/Text.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include <fmt/format.h>
+
+namespace ostrel {
+
+namespace fs = std::filesystem;
+using namespace TakeLayoutDetail;
+
+std::string TakeLayoutDetail::standardPath(const fs::path& path)
+{
+    fs::path value(path);
+    if (value.empty())
+        return {};
+    if (value.is_relative()) {
+        std::error_code error;
+        value = fs::current_path(error) / value;
+    }
+    auto text = value.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+bool TakeLayoutDetail::isInsideRoot(std::string_view path, const fs::path& root)
+{
+    const auto rootText = standardPath(root);
+    const auto pathText = standardPath(fs::path(path));
+    if (pathText == rootText)
+        return true;
+    const auto prefix = rootText.ends_with('/') ? rootText : rootText + "/";
+    return pathText.starts_with(prefix);
+}
+
+static bool isHiddenName(const std::string& name)
+{
+    return !name.empty() && name.front() == '.';
+}
+
+bool TakeLayoutDetail::isManagedTakeDirectory(const fs::path& folder, const fs::path& root, const FileManager& fileManager)
+{
+    if (!isInsideRoot(folder.string(), root) || standardPath(folder) == standardPath(root))
+        return false;
+    const auto name = fs::path(standardPath(folder)).filename().string();
+    if (name == "takes" || name == "projects" || isHiddenName(name))
+        return false;
+    const auto manifest = folder / "project.json";
+    if (fileManager.exists(manifest) && !fileManager.isDirectory(manifest))
+        return true;
+    return TakeNames::storageName(name, TimeZone::current()).has_value();
+}
+
+static bool hasMovieExtension(const fs::path& path)
+{
+    auto extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".mp4" || extension == ".mov" || extension == ".m4v";
+}
+
+static std::vector<fs::path> listing(const fs::path& folder, const FileManager& fileManager)
+{
+    try {
+        return fileManager.contentsOfDirectory(folder);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::vector<fs::path> TakeLayoutDetail::movies(const fs::path& folder, const FileManager& fileManager)
+{
+    std::vector<fs::path> result;
+    const auto entries = listing(folder, fileManager);
+    std::optional<std::set<std::string>> sources;
+    for (const auto& entry : entries) {
+        if (!hasMovieExtension(entry) || !fileManager.exists(entry))
+            continue;
+        if (!sources)
+            sources = IsoPlan::sourcePaths(folder, fileManager);
+        if (!sources->empty() && sources->contains(IsoPlan::canonical(entry.string())))
+            continue;
+        result.push_back(folder / entry.filename());
+    }
+    return result;
+}
+
+std::vector<fs::path> TakeLayoutDetail::companions(const fs::path& movie, const FileManager& fileManager)
+{
+    static constexpr const char* suffixes[] = {"bubbles.json", "wave.json", "timeline.json", "editor.json",
+        "edit-undo.json", "edit-redo.json", "motion.json", "words.json", "srt", "vtt", "jpg", "jpeg", "png",
+        "thumb.jpg", "mix.pcm", "system.pcm", "mic.pcm", "camera.pcm"};
+    const auto folder = movie.parent_path();
+    const auto name = movie.filename().string();
+    const auto stem = movie.stem().string();
+    std::set<std::string> tried;
+    std::vector<fs::path> found;
+    for (const char* suffix : suffixes) {
+        for (const auto& base : {name, stem}) {
+            const auto path = folder / (base + "." + suffix);
+            if (!tried.insert(path.string()).second)
+                continue;
+            if (fileManager.exists(path) && !fileManager.isDirectory(path))
+                found.push_back(path);
+        }
+    }
+    return found;
+}
+
+void TakeLayoutDetail::adoptSharedMotion(const fs::path& movie, FileManager& fileManager)
+{
+    const auto stem = movie.stem().string();
+    if (stem.empty() || stem == "bubble-mix")
+        return;
+    const auto target = movie.parent_path() / (stem + ".motion.json");
+    if (fileManager.exists(target))
+        return;
+    const auto shared = movie.parent_path() / "motion.json";
+    if (standardPath(shared) == standardPath(target))
+        return;
+    if (fileManager.exists(shared) && !fileManager.isDirectory(shared))
+        fileManager.copyItem(shared, target);
+}
+
+bool TakeLayoutDetail::emptyDirectory(const fs::path& path, const FileManager& fileManager)
+{
+    if (!fileManager.exists(path) || !fileManager.isDirectory(path))
+        return false;
+    try {
+        return fileManager.contentsOfDirectory(path).empty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TakeLayoutDetail::isRecordingIndex(const nlohmann::json& object)
+{
+    const auto* path = field(object, "path");
+    const auto* created = field(object, "created_unix_ms");
+    return path && path->is_string() && created && created->is_number();
+}
+
+bool TakeLayoutDetail::fileIsPresent(std::string_view path, const FileManager& fileManager)
+{
+    const auto text = trimmed(path);
+    return !text.empty() && fileManager.exists(text) && !fileManager.isDirectory(text);
+}
+
+const nlohmann::json* TakeLayoutDetail::field(const nlohmann::json& object, std::string_view key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
+std::string TakeLayoutDetail::text(const nlohmann::json& object, std::string_view key)
+{
+    const auto* value = field(object, key);
+    return value && value->is_string() ? value->get<std::string>() : std::string();
+}
+
+std::vector<nlohmann::json> TakeLayoutDetail::array(const nlohmann::json* value)
+{
+    std::vector<nlohmann::json> result;
+    if (!value || !value->is_array())
+        return result;
+    for (const auto& item : *value) {
+        if (item.is_object())
+            result.push_back(item);
+    }
+    return result;
+}
+
+std::vector<std::string> TakeLayoutDetail::stringList(const nlohmann::json* value)
+{
+    std::vector<std::string> result;
+    if (!value || !value->is_array())
+        return result;
+    for (const auto& item : *value) {
+        if (item.is_string())
+            result.push_back(item.get<std::string>());
+    }
+    return result;
+}
+
+TakeNames::Storage TakeLayoutDetail::identity(const fs::path& movie, const TimeZone& timeZone, const FileManager& fileManager)
+{
+    if (auto storage = TakeNames::storageName(movie.stem().string(), timeZone))
+        return *storage;
+    if (auto storage = TakeNames::storageName(movie.parent_path().filename().string(), timeZone))
+        return *storage;
+    auto date = std::chrono::system_clock::now();
+    if (const auto modified = fileManager.modificationTime(movie))
+        date = std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(*modified));
+    const auto parts = TakeNames::parts(date, timeZone);
+    return {parts.year, parts.month, parts.day, TakeNames::stem(date, timeZone)};
+}
+
+static bool isNumericName(const std::string& name, std::size_t length)
+{
+    std::size_t count = 0;
+    int32_t index = 0;
+    while (index < static_cast<int32_t>(name.size())) {
+        UChar32 scalar = 0;
+        U8_NEXT(name.data(), index, static_cast<int32_t>(name.size()), scalar);
+        if (scalar < 0 || (U_GET_GC_MASK(scalar) & U_GC_N_MASK) == 0)
+            return false;
+        ++count;
+    }
+    return count == length;
+}
+
+std::optional<std::string> TakeLayoutDetail::projectSlug(const fs::path& movie, const fs::path& root)
+{
+    const fs::path standard(standardPath(movie));
+    const auto takeFolder = standard.parent_path();
+    const auto dayFolder = takeFolder.parent_path();
+    const auto monthFolder = dayFolder.parent_path();
+    const auto yearFolder = monthFolder.parent_path();
+    const auto slugFolder = yearFolder.parent_path();
+    const auto projects = slugFolder.parent_path();
+    if (projects.filename() != "projects" || standardPath(projects.parent_path()) != standardPath(root))
+        return std::nullopt;
+    if (!isNumericName(yearFolder.filename().string(), 4) || !isNumericName(monthFolder.filename().string(), 2)
+        || !isNumericName(dayFolder.filename().string(), 2))
+        return std::nullopt;
+    auto slug = slugFolder.filename().string();
+    if (slug.empty())
+        return std::nullopt;
+    return slug;
+}
+
+std::set<std::string> TakeLayoutDetail::openSet(const std::vector<std::string>& paths, const nlohmann::json& catalog)
+{
+    std::set<std::string> open;
+    for (const auto& path : paths)
+        open.insert(standardPath(path));
+    for (const auto& path : EditorWatch::shared().paths())
+        open.insert(standardPath(path));
+    for (const auto& item : array(field(catalog, "recovery"))) {
+        const auto kind = text(item, "kind");
+        if (kind == "recording" || kind == "edit")
+            open.insert(standardPath(text(item, "path")));
+    }
+    open.erase(std::string());
+    return open;
+}
+
+static std::optional<nlohmann::json> rowWithID(const nlohmann::json& catalog, std::string_view list, std::string_view id)
+{
+    for (const auto& row : array(field(catalog, list))) {
+        const auto* value = field(row, "id");
+        if (value && value->is_string() && value->get<std::string>() == id)
+            return row;
+    }
+    return std::nullopt;
+}
+
+std::optional<nlohmann::json> TakeLayoutDetail::folderRow(const nlohmann::json& catalog, std::string_view id)
+{
+    return rowWithID(catalog, "folders", id);
+}
+
+std::optional<nlohmann::json> TakeLayoutDetail::projectRow(const nlohmann::json& catalog, std::string_view id)
+{
+    return rowWithID(catalog, "projects", id);
+}
+
+std::string TakeLayoutDetail::slugForFolder(const nlohmann::json& folder, const nlohmann::json& catalog)
+{
+    const auto projectID = text(folder, "project_id");
+    if (!projectID.empty()) {
+        if (const auto project = projectRow(catalog, projectID))
+            return TakeLayout::slug(text(*project, "name"));
+    }
+    return TakeLayout::slug(text(folder, "name"));
+}
+
+std::optional<std::string> TakeLayoutDetail::slugForRow(const nlohmann::json& row, const nlohmann::json& catalog)
+{
+    const auto folderID = text(row, "folder_id");
+    if (!folderID.empty()) {
+        if (const auto folder = folderRow(catalog, folderID))
+            return slugForFolder(*folder, catalog);
+    }
+    const auto projectID = text(row, "project_id");
+    if (!projectID.empty()) {
+        if (const auto project = projectRow(catalog, projectID))
+            return TakeLayout::slug(text(*project, "name"));
+    }
+    return std::nullopt;
+}
+
+std::optional<fs::path> TakeLayoutDetail::container(const fs::path& movie, const fs::path& root, const FileManager& fileManager)
+{
+    const auto folder = movie.parent_path();
+    if (standardPath(folder) == standardPath(root) || !fileManager.isDirectory(folder)
+        || !isManagedTakeDirectory(folder, root, fileManager))
+        return std::nullopt;
+    return folder;
+}
+
+fs::path TakeLayoutDetail::freeDestination(const fs::path& base, const TakeNames::Storage& identity,
+    const std::optional<fs::path>& own, const FileManager& fileManager)
+{
+    const auto day = base / fmt::format("{:04d}", identity.year) / fmt::format("{:02d}", identity.month)
+        / fmt::format("{:02d}", identity.day);
+    const auto names = TakeLayout::folderCandidates(identity.folder);
+    if (names.empty())
+        return day / identity.folder;
+    for (const auto& name : names) {
+        const auto candidate = day / name;
+        if (own && standardPath(*own) == standardPath(candidate))
+            return candidate;
+        if (!fileManager.exists(candidate) || emptyDirectory(candidate, fileManager))
+            return candidate;
+    }
+    return day / names.back();
+}
+
+} // namespace ostrel

@@ -1,0 +1,178 @@
+#include "Library/LibraryView.hpp"
+
+#include "Home/LegacyPaths.hpp"
+#include "Library/LibraryDesk.hpp"
+
+#include "Takes/EditorDoc.hpp"
+#include "Takes/TimelineDocument.hpp"
+#include "Support/AtomicFile.hpp"
+#include "Support/FileManager.hpp"
+
+#include "TestHome.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace ostrel {
+namespace {
+
+using nlohmann::json;
+using testing::TestHome;
+
+std::vector<std::string> takePaths(const LibraryView& view)
+{
+    std::vector<std::string> paths;
+    for (const auto& take : view.takes)
+        paths.push_back(take.path);
+    return paths;
+}
+
+TEST(LibraryView, EmptyCatalogGivesEmptyListsDefaultShortcutsAndTheStandardScript)
+{
+    const auto view = LibraryDesk::view(json::object(), "/lib", "");
+    EXPECT_TRUE(view.folders.empty() && view.categories.empty() && view.takes.empty() && view.trash.empty());
+    EXPECT_TRUE(view.recovery.empty() && view.kits.empty());
+    EXPECT_EQ(view.currentProjectID, "");
+    EXPECT_EQ(view.prompter, PrompterScript::standard);
+    EXPECT_EQ(view.prompter.speed, 140U);
+    EXPECT_EQ(view.prompter.color, "#ffffff");
+    ASSERT_EQ(view.shortcuts.size(), 13U);
+    EXPECT_EQ(view.shortcuts.front(), (LibraryShortcut{"bubble_hide", "CommandOrControl+Shift+H"}));
+    EXPECT_TRUE(std::is_sorted(view.shortcuts.begin(), view.shortcuts.end(),
+        [](const auto& one, const auto& other) { return one.action < other.action; }));
+    EXPECT_EQ(view.storageFolder, "/lib");
+}
+
+TEST(LibraryView, ListsRowsLeavingOutTrashedDiscardedAndUnidentifiedOnes)
+{
+    const auto catalog = json::parse(R"({
+        "rows": [
+            {"path": "/t/a.mp4", "title": "A", "folder_id": 5, "tags": ["x", 1, "y"], "project_id": "p"},
+            {"path": "/t/trashed.mp4", "trashed": true},
+            {"path": "/t/one.mp4", "trashed": 1},
+            {"path": "/t/yes.mp4", "trashed": "yes"},
+            {"path": "/t/gone.mp4"},
+            {"title": "no path"}
+        ],
+        "discarded": ["/t/gone.mp4"],
+        "folders": [{"id": "folder-1", "name": "F"}, {"name": "no id"}],
+        "categories": [{"id": 3, "name": "Three"}],
+        "trash": [{"id": "trash-1", "kind": "project", "project": {"name": "Launch"}},
+                  {"id": "trash-2", "kind": "take", "path": "/t/trashed.mp4"}, {"kind": "take"}],
+        "recovery": [{"id": "recover-4", "kind": "recording", "path": "/t/r.mp4"}, {"path": "x"}],
+        "kits": [{"id": "k", "name": "Kit"}, {"name": "no id"}]
+    })");
+    const auto view = LibraryDesk::view(catalog, "/t", "");
+    EXPECT_EQ(takePaths(view), (std::vector<std::string>{"/t/a.mp4", "/t/yes.mp4"}));
+    EXPECT_EQ(view.takes[0], (LibraryTake{"/t/a.mp4", "A", "5", "", "p", {"x", "y"}, false, ""}));
+    EXPECT_EQ(view.folders, (std::vector<LibraryFolder>{{"folder-1", "F", ""}}));
+    EXPECT_EQ(view.categories, (std::vector<LibraryCategory>{{"3", "Three"}}));
+    EXPECT_EQ(view.trash, (std::vector<LibraryTrash>{{"trash-1", "project", "", "Launch"}, {"trash-2", "take", "/t/trashed.mp4", ""}}));
+    EXPECT_EQ(view.recovery, (std::vector<LibraryRecovery>{{"recover-4", "recording", "/t/r.mp4"}}));
+    ASSERT_EQ(view.kits.size(), 1U);
+    EXPECT_EQ(view.kits[0].typeface, "Geist");
+}
+
+TEST(LibraryView, PrompterComesFromTheCurrentProjectOnly)
+{
+    struct Case {
+        const char* label;
+        const char* catalog;
+        PrompterScript expected;
+    };
+    PrompterScript stored;
+    stored.text = "Hello";
+    stored.speed = 0;
+    stored.mirror = true;
+    const Case cases[] = {
+        {"current project's script",
+            R"({"current_project": "p", "projects": [{"id": "p", "prompter": {"text": "Hello", "speed": 0, "mirror": 1}}]})", stored},
+        {"project without script", R"({"current_project": "p", "projects": [{"id": "p"}]})", PrompterScript::standard},
+        {"unknown current project", R"({"current_project": "q", "projects": [{"id": "p", "prompter": {"text": "x"}}]})",
+            PrompterScript::standard},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.label);
+        EXPECT_EQ(LibraryDesk::view(json::parse(item.catalog), "", "").prompter, item.expected);
+    }
+}
+
+TEST(LibraryView, ShortcutsComeOutInActionOrder)
+{
+    const auto catalog = json::parse(R"({"shortcuts": {"bindings": {"zz": "A", "record": "B", "editor": 5, "aa": "C"}}})");
+    EXPECT_EQ(LibraryDesk::view(catalog, "", "").shortcuts,
+        (std::vector<LibraryShortcut>{{"aa", "C"}, {"record", "B"}, {"zz", "A"}}));
+}
+
+TEST(LibraryView, StorageFolderIsTheTrimmedSettingsFolderOrTheDataFolder)
+{
+    const LegacyPaths paths{TestHome::path()};
+    EXPECT_EQ(LibraryDesk::storageFolder(paths, FileManager::standard()), paths.dotOstrel().string());
+    testing::writeText(paths.settingsFile(), R"({"folder": 12})");
+    EXPECT_EQ(LibraryDesk::storageFolder(paths, FileManager::standard()), "12");
+    testing::writeText(paths.settingsFile(), R"({"folder": " rel/lib "})");
+    EXPECT_EQ(LibraryDesk::storageFolder(paths, FileManager::standard()), "rel/lib");
+    testing::writeText(paths.settingsFile(), "");
+    EXPECT_EQ(LibraryDesk::storageFolder(paths, FileManager::standard()), paths.dotOstrel().string());
+}
+
+
+LibraryView presentedView(const json& catalog, const std::filesystem::path& storage)
+{
+    return LibraryDesk::present(LibraryDesk::view(catalog, storage.string(), ""), catalog, storage.string(),
+        FileManager::standard());
+}
+
+void writeMovie(const std::filesystem::path& path) { testing::writeText(path, "movie"); }
+
+TEST(LibraryView, DiskScanAddsUnknownMoviesButNeverHiddenOrKnownOnes)
+{
+    const auto root = TestHome::path() / "lib";
+    for (const char* name : {"a-row.mp4", "b-disk.mov", "c-trashed.mp4", "d-discarded.mp4", "e-trash-entry.mp4", "notes.txt"})
+        writeMovie(root / "takes" / name);
+    const auto in = [&root](const char* name) { return (root / "takes" / name).string(); };
+    const json catalog = {
+        {"rows", json::array({
+            {{"path", in("a-row.mp4") + " "}, {"title", "Row"}},
+            {{"path", in("c-trashed.mp4")}, {"trashed", true}},
+        })},
+        {"discarded", json::array({in("d-discarded.mp4")})},
+        {"trash", json::array({{{"id", "trash-1"}, {"kind", "take"}, {"path", ""}, {"row", {{"path", in("e-trash-entry.mp4")}}}}})},
+    };
+    const auto view = presentedView(catalog, root);
+    EXPECT_EQ(takePaths(view), (std::vector<std::string>{in("a-row.mp4") + " ", in("b-disk.mov")}));
+    EXPECT_EQ(view.takes[1], (LibraryTake{in("b-disk.mov"), "", "", "", "", {}, false, ""}));
+}
+
+TEST(LibraryView, TranscriptComesFromTheSideFilesElseFromTheCatalog)
+{
+    const auto root = TestHome::path() / "lib";
+    const auto spoken = root / "spoken.mp4";
+    const auto silent = root / "silent.mp4";
+    writeMovie(spoken);
+    writeMovie(silent);
+    const TranscriptStatus twoCues{"ready", "", {{0, 500, "hello"}, {500, 900, "world"}}};
+
+    EditorDoc editor;
+    editor.timeline = TimelineDocument::quick(spoken.string(), 1000, twoCues);
+    AtomicFile::writeJSON(root / "spoken.editor.json", editor.json(), FileManager::standard());
+    // The editor's copy holds no cues, so the recorded timeline's cues do not count either.
+    EditorDoc empty;
+    empty.timeline = TimelineDocument::quick(silent.string(), 1000, TranscriptStatus::unavailable());
+    AtomicFile::writeJSON(root / "silent.editor.json", empty.json(), FileManager::standard());
+    AtomicFile::writeJSON(root / "silent.timeline.json", TimelineDocument::quick(silent.string(), 1000, twoCues).json(),
+        FileManager::standard());
+
+    const json catalog = {{"captions", {
+        {spoken.string(), {{"status", {{"cues", json::array({{{"text", "ignored"}}})}}}}},
+        {silent.string(), {{"status", {{"cues", json::array({{{"text", "kept"}}, 4, {{"text", "words"}}})}}}}},
+    }}};
+    const auto view = presentedView(catalog, root);
+    ASSERT_EQ(view.takes.size(), 2U);
+    EXPECT_EQ(view.takes[0].path, silent.string());
+    EXPECT_EQ(view.takes[0].transcript, "kept words");
+    EXPECT_EQ(view.takes[1].transcript, "hello world");
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,87 @@
+#include "Capture/IsoPlan.hpp"
+#include "Takes/TakeFinder.hpp"
+#include "Support/FileManager.hpp"
+
+#include "TestHome.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestHome;
+using testing::writeText;
+
+std::vector<std::string> relativeNames(const std::vector<TakeFile>& takes, const fs::path& root)
+{
+    std::vector<std::string> names;
+    for (const auto& take : takes)
+        names.push_back(take.url.lexically_relative(root).string());
+    return names;
+}
+
+void writeSession(const fs::path& folder, const std::vector<std::string>& paths)
+{
+    nlohmann::json tracks = nlohmann::json::array();
+    for (const auto& path : paths)
+        tracks.push_back({{"kind", "camera"}, {"label", "Cam"}, {"path", path}, {"source_id", "cam"}});
+    writeText(folder / "session.json", nlohmann::json{{"started_unix_ms", 5}, {"tracks", tracks}}.dump());
+}
+
+TEST(TakeFinder, ListsMoviesInBrowserOrderAndSkipsWhatIsNoTake)
+{
+    const auto root = TestHome::path() / "rec";
+    for (const char* name : {"take-10.mp4", "take-2.mp4", "Clip.MOV", "clip.m4v", "clip.mkv", ".hidden.mp4",
+             "a/session.mp4", "b/session.mp4", ".cache/inside.mp4", "take-layout.json/inside.mp4",
+             "1/2/3/4/5/6/7/seven.mp4", "1/2/3/4/5/6/7/8/eight.mp4"})
+        writeText(root / name, "m");
+    fs::create_directories(root / "x.mp4");
+    writeText(root / "p/session.mp4", "m");
+    writeText(root / "p/camera.mp4", "m");
+    writeText(root / "p/screen.mp4", "m");
+    writeSession(root / "p", {(root / "p/camera.mp4").string(), (root / "p/./screen.mp4").string()});
+
+    const auto takes = TakeFinder::files(root, FileManager::standard());
+    EXPECT_EQ(relativeNames(takes, root), (std::vector<std::string>{"clip.m4v", "Clip.MOV", "a/session.mp4",
+        "b/session.mp4", "p/session.mp4", "1/2/3/4/5/6/7/seven.mp4", "take-2.mp4", "take-10.mp4"}));
+    EXPECT_EQ(takes.front().name(), "clip.m4v");
+}
+
+TEST(TakeFinder, AMissingFolderListsNothing)
+{
+    EXPECT_TRUE(TakeFinder::files(TestHome::path() / "none", FileManager::standard()).empty());
+}
+
+TEST(IsoPlan, ReadsTheSessionManifestLeniently)
+{
+    const auto folder = TestHome::path() / "s";
+    writeText(folder / "session.json", R"({"started_unix_ms": true, "tracks": [
+        {"path": "/s/a.mp4", "kind": "camera", "label": 3, "source_id": "c1"},
+        {"path": ""}, {"kind": "display"}, 7]})");
+    const auto session = IsoPlan::readSession(folder, FileManager::standard());
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->startedUnixMs, 0u);
+    EXPECT_EQ(session->tracks, (std::vector<IsoTrack>{{"c1", "", "camera", "/s/a.mp4"}}));
+    writeText(folder / "session.json", R"({"started_unix_ms": 5})");
+    EXPECT_FALSE(IsoPlan::readSession(folder, FileManager::standard()));
+}
+
+TEST(IsoPlan, RecognisesSourceMoviesThroughSymbolicLinks)
+{
+    const auto real = TestHome::path() / "real";
+    writeText(real / "cam.mp4", "m");
+    writeSession(real, {(real / "cam.mp4").string()});
+    fs::create_directory_symlink(real, TestHome::path() / "link");
+    EXPECT_EQ(IsoPlan::sourcePaths(TestHome::path() / "link", FileManager::standard()),
+        std::set<std::string>{fs::canonical(real / "cam.mp4").string()});
+    EXPECT_TRUE(IsoPlan::isSourceMovie((TestHome::path() / "link/cam.mp4").string(), FileManager::standard()));
+    EXPECT_FALSE(IsoPlan::isSourceMovie("  ", FileManager::standard()));
+    writeText(TestHome::path() / "other/cam.mp4", "m");
+    EXPECT_FALSE(IsoPlan::isSourceMovie((TestHome::path() / "other/cam.mp4").string(), FileManager::standard()));
+}
+
+} // namespace
+} // namespace ostrel
