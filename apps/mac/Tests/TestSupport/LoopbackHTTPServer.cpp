@@ -5,6 +5,10 @@
 #include <charconv>
 #include <stdexcept>
 
+#include <openssl/bio.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -78,15 +82,93 @@ std::optional<LoopbackHTTPRequest> parseHead(std::string_view head)
     return request;
 }
 
-bool sendAll(int socket, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
+// One accepted connection, plain or TLS. The socket stays blocking; reads poll first so a stop
+// is noticed, except when TLS already holds decrypted bytes.
+class Connection {
+public:
+    Connection(int socket, SSL_CTX* tls) : m_socket(socket)
+    {
+        if (!tls)
+            return;
+        m_ssl = SSL_new(tls);
+        SSL_set_fd(m_ssl, socket);
+        if (SSL_accept(m_ssl) != 1) {
+            SSL_free(m_ssl);
+            m_ssl = nullptr;
+            m_broken = true;
+        }
     }
-    return true;
+    ~Connection()
+    {
+        if (m_ssl) {
+            SSL_shutdown(m_ssl);
+            SSL_free(m_ssl);
+        }
+        ::close(m_socket);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    [[nodiscard]] bool broken() const { return m_broken; }
+
+    // Bytes read; 0 when nothing came within the poll interval; -1 at the end or on an error.
+    [[nodiscard]] ssize_t read(char* buffer, std::size_t size)
+    {
+        if (!m_ssl || SSL_pending(m_ssl) == 0) {
+            pollfd watched{m_socket, POLLIN, 0};
+            if (::poll(&watched, 1, pollMilliseconds) <= 0)
+                return 0;
+        }
+        if (m_ssl) {
+            const int count = SSL_read(m_ssl, buffer, static_cast<int>(size));
+            return count > 0 ? count : -1;
+        }
+        const ssize_t count = ::recv(m_socket, buffer, size, 0);
+        return count > 0 ? count : -1;
+    }
+
+    bool sendAll(std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t sent = m_ssl ? SSL_write(m_ssl, bytes.data(), static_cast<int>(bytes.size()))
+                                       : ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (sent <= 0)
+                return false;
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        return true;
+    }
+
+    void finishSending()
+    {
+        if (!m_ssl)
+            ::shutdown(m_socket, SHUT_WR);
+    }
+
+private:
+    int m_socket;
+    SSL* m_ssl = nullptr;
+    bool m_broken = false;
+};
+
+std::shared_ptr<void> makeTLSContext(const LoopbackHTTPServer::Certificate& certificate)
+{
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    BIO* certificateBIO = BIO_new_mem_buf(certificate.certificatePEM.data(), static_cast<int>(certificate.certificatePEM.size()));
+    BIO* keyBIO = BIO_new_mem_buf(certificate.privateKeyPEM.data(), static_cast<int>(certificate.privateKeyPEM.size()));
+    X509* x509 = PEM_read_bio_X509(certificateBIO, nullptr, nullptr, nullptr);
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBIO, nullptr, nullptr, nullptr);
+    const bool loaded = context && x509 && key && SSL_CTX_use_certificate(context, x509) == 1
+        && SSL_CTX_use_PrivateKey(context, key) == 1;
+    X509_free(x509);
+    EVP_PKEY_free(key);
+    BIO_free(certificateBIO);
+    BIO_free(keyBIO);
+    if (!loaded) {
+        SSL_CTX_free(context);
+        throw std::runtime_error("the loopback HTTP server could not load its certificate");
+    }
+    return {context, [](void* held) { SSL_CTX_free(static_cast<SSL_CTX*>(held)); }};
 }
 
 } // namespace
@@ -101,8 +183,10 @@ std::optional<std::string> LoopbackHTTPRequest::header(std::string_view name) co
     return std::nullopt;
 }
 
-LoopbackHTTPServer::LoopbackHTTPServer(std::chrono::milliseconds lifetime)
+LoopbackHTTPServer::LoopbackHTTPServer(std::chrono::milliseconds lifetime, std::optional<Certificate> tls)
 {
+    if (tls)
+        m_tls = makeTLSContext(*tls);
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -127,9 +211,15 @@ void LoopbackHTTPServer::answer(const std::string& path, LoopbackHTTPAnswer answ
     m_script[path].push_back(std::move(answer));
 }
 
-std::string LoopbackHTTPServer::url(std::string_view path) const
+void LoopbackHTTPServer::handle(LoopbackHTTPHandler handler)
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
+    const std::lock_guard lock(m_mutex);
+    m_handler = std::move(handler);
+}
+
+std::string LoopbackHTTPServer::url(std::string_view path, std::string_view host) const
+{
+    return std::string(m_tls ? "https://" : "http://") + std::string(host) + ":" + std::to_string(m_port) + std::string(path);
 }
 
 std::vector<LoopbackHTTPRequest> LoopbackHTTPServer::requests() const
@@ -186,15 +276,32 @@ LoopbackHTTPAnswer LoopbackHTTPServer::nextAnswer(const std::string& path)
     const std::lock_guard lock(m_mutex);
     const auto found = m_script.find(path);
     if (found == m_script.end() || found->second.empty())
-        return LoopbackHTTPAnswer{404, {}, {}, {}, false};
+        return LoopbackHTTPAnswer{.status = 404};
     LoopbackHTTPAnswer answer = found->second.front();
     if (found->second.size() > 1)
         found->second.erase(found->second.begin());
     return answer;
 }
 
+LoopbackHTTPAnswer LoopbackHTTPServer::answerFor(const LoopbackHTTPRequest& request)
+{
+    LoopbackHTTPHandler handler;
+    {
+        const std::lock_guard lock(m_mutex);
+        handler = m_handler;
+    }
+    if (handler) {
+        if (auto answer = handler(request))
+            return std::move(*answer);
+    }
+    return nextAnswer(request.path);
+}
+
 void LoopbackHTTPServer::serve(int socket)
 {
+    Connection connection(socket, static_cast<SSL_CTX*>(m_tls.get()));
+    if (connection.broken())
+        return;
     std::string received;
     std::optional<LoopbackHTTPRequest> request;
     std::size_t bodyStart = 0;
@@ -203,11 +310,10 @@ void LoopbackHTTPServer::serve(int socket)
     while (!m_stopped && received.size() < maximumRequestBytes) {
         if (request && received.size() >= bodyStart + bodyLength)
             break;
-        pollfd watched{socket, POLLIN, 0};
-        if (::poll(&watched, 1, pollMilliseconds) <= 0)
+        const ssize_t count = connection.read(buffer, sizeof buffer);
+        if (count == 0)
             continue;
-        const ssize_t count = ::recv(socket, buffer, sizeof buffer, 0);
-        if (count <= 0)
+        if (count < 0)
             break;
         received.append(buffer, static_cast<std::size_t>(count));
         if (request)
@@ -225,29 +331,30 @@ void LoopbackHTTPServer::serve(int socket)
                 bodyLength = 0;
         }
     }
-    if (!request || received.size() < bodyStart + bodyLength) {
-        ::close(socket);
+    if (!request || received.size() < bodyStart + bodyLength)
         return;
-    }
     request->body = received.substr(bodyStart, bodyLength);
     {
         const std::lock_guard lock(m_mutex);
         m_requests.push_back(*request);
     }
-    const LoopbackHTTPAnswer answer = nextAnswer(request->path);
-    if (!waitWhileRunning(answer.delay) || answer.dropConnection) {
-        ::close(socket);
+    const LoopbackHTTPAnswer answer = answerFor(*request);
+    if (!waitWhileRunning(answer.delay) || answer.dropConnection)
         return;
-    }
-    std::string response = "HTTP/1.1 " + std::to_string(answer.status) + " " + reasonPhrase(answer.status) + "\r\n";
+    std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " + reasonPhrase(answer.status) + "\r\n";
     for (const auto& [name, value] : answer.headers)
-        response += name + ": " + value + "\r\n";
-    response += "Content-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
-    if (request->method != "HEAD")
-        response += answer.body;
-    sendAll(socket, response);
-    ::shutdown(socket, SHUT_WR);
-    ::close(socket);
+        head += name + ": " + value + "\r\n";
+    head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+    if (!connection.sendAll(head) || !waitWhileRunning(answer.stallBeforeBody))
+        return;
+    if (request->method != "HEAD") {
+        std::string_view body = answer.body;
+        if (answer.cutBodyAfter)
+            body = body.substr(0, *answer.cutBodyAfter);
+        if (!connection.sendAll(body) || answer.cutBodyAfter)
+            return;
+    }
+    connection.finishSending();
 }
 
 } // namespace ostrel::testing

@@ -259,7 +259,9 @@ LoopbackWebSocketServer::Certificate LoopbackWebSocketServer::selfSigned(const s
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
     X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
-    const std::string alternative = "DNS:" + host;
+    // An address needs an IP entry: clients never match an address against a DNS name.
+    const bool isAddress = !host.empty() && host.find_first_not_of("0123456789.:") == std::string::npos;
+    const std::string alternative = (isAddress ? "IP:" : "DNS:") + host;
     if (X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, alternative.c_str())) {
         X509_add_ext(certificate, extension, -1);
         X509_EXTENSION_free(extension);

@@ -43,7 +43,7 @@ public:
     // Cuts the TCP connection without a close frame.
     void drop(int index);
 
-    // A self-signed certificate for `host` (a DNS name), made fresh for a test.
+    // A self-signed certificate for `host` (a DNS name, or an IP address such as "127.0.0.1"), made fresh for a test.
     [[nodiscard]] static Certificate selfSigned(const std::string& host);
 
 private:
