@@ -1,7 +1,7 @@
 #include "StudioMenu.hpp"
 
+#include "App/RecordMode.hpp"
 #include "Capture/CaptureDesk.hpp"
-#include "Takes/RecordMode.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryView.hpp"

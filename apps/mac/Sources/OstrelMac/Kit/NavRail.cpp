@@ -1,7 +1,7 @@
 #include "Kit/NavRail.hpp"
 
+#include "App/RecordMode.hpp"
 #include "Capture/DisplayPreview.hpp"
-#include "Takes/RecordMode.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
 #include "Kit/KitPainting.hpp"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "App/ShellModel.hpp"
-#include "Studio/StudioChrome.hpp"
+#include "App/StudioChrome.hpp"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -1,11 +1,11 @@
 #include "Capture/CaptureDesk.hpp"
 
-#include "Capture/IsoPlan.hpp"
-#include "Takes/TakeLayout.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
 #include "Support/UUID.hpp"
+#include "Takes/IsoPlan.hpp"
+#include "Takes/TakeLayout.hpp"
 
 #include <nlohmann/json.hpp>
 

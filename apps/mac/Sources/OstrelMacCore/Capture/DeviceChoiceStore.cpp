@@ -1,8 +1,8 @@
 #include "Capture/DeviceChoiceStore.hpp"
 
-#include "Studio/StudioFile.hpp"
 #include "Studio/StudioPresetEdit.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StudioFile.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -12,15 +12,15 @@
 // CaptureDevices, given at construction (the X server and this machine's devices by default).
 #pragma once
 
-#include "Capture/CaptureChoice.hpp"
 #include "Capture/HideOstrel.hpp"
 #include "Capture/ListedDevice.hpp"
-#include "Capture/ListedDisplay.hpp"
 #include "Capture/ListedWindow.hpp"
 #include "Capture/RunningApp.hpp"
 #include "Platform/CaptureDevices/CaptureDevices.hpp"
 #include "Platform/ShareableContent/ShareableContent.hpp"
 #include "Studio/CameraCast.hpp"
+#include "Studio/CaptureChoice.hpp"
+#include "Studio/ListedDisplay.hpp"
 #include "Studio/StudioPresetRecord.hpp"
 
 #include <cstdint>

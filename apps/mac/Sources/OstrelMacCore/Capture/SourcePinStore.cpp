@@ -1,7 +1,7 @@
 #include "Capture/SourcePinStore.hpp"
 
-#include "Studio/StudioFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StudioFile.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>

@@ -1,17 +1,17 @@
 #include "Library/StudioTracks.hpp"
 
 #include "Capture/CaptureDesk.hpp"
-#include "Capture/IsoPlan.hpp"
 #include "Home/LibraryError.hpp"
 #include "Library/LibraryFolders.hpp"
 #include "Library/LibraryRowsDetail.hpp"
 #include "Library/LibraryRules.hpp"
 #include "Library/LibraryTransaction.hpp"
-#include "Library/RecoveryJournal.hpp"
 #include "Library/LibraryView.hpp"
+#include "Library/RecoveryJournal.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
+#include "Takes/IsoPlan.hpp"
 
 #include <nlohmann/json.hpp>
 

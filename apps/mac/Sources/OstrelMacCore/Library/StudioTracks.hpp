@@ -8,7 +8,7 @@
 // track"); the desk operation also passes on the transaction's failures. Caller's thread.
 #pragma once
 
-#include "Capture/IsoTrack.hpp"
+#include "Takes/IsoTrack.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -3,9 +3,9 @@
 #include "Composite/CutoutMath.hpp"
 #include "Studio/BubbleShapeStore.hpp"
 #include "Studio/BubbleSize.hpp"
-#include "Studio/StudioFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
+#include "Support/StudioFile.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
 #include "Studio/BubbleShapeStore.hpp"
 
 #include "Studio/CameraMirrorMath.hpp"
-#include "Studio/StudioFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StudioFile.hpp"
 
 #include <nlohmann/json.hpp>
 

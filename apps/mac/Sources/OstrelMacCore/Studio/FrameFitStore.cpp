@@ -1,8 +1,8 @@
 #include "Studio/FrameFitStore.hpp"
 
-#include "Studio/StudioFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
+#include "Support/StudioFile.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>

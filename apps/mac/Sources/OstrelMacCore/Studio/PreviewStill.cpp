@@ -1,10 +1,10 @@
 #include "Studio/PreviewStill.hpp"
 
-#include "Platform/Media/JPEGWriter.hpp"
 #include "Home/LegacyPaths.hpp"
-#include "Studio/StudioFile.hpp"
+#include "Platform/Media/JPEGWriter.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StudioFile.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>

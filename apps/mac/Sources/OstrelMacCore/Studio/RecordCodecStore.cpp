@@ -1,8 +1,8 @@
 #include "Studio/RecordCodecStore.hpp"
 
 #include "Home/LegacyPaths.hpp"
-#include "Studio/StudioFile.hpp"
 #include "Support/JSONFile.hpp"
+#include "Support/StudioFile.hpp"
 
 namespace ostrel {
 

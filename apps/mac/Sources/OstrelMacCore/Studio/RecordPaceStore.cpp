@@ -2,8 +2,8 @@
 
 #include "Home/LegacyPaths.hpp"
 #include "Studio/OutputSizeStore.hpp"
-#include "Studio/StudioFile.hpp"
 #include "Support/JSONFile.hpp"
+#include "Support/StudioFile.hpp"
 
 #include <cmath>
 

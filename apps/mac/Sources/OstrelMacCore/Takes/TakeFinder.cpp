@@ -1,11 +1,11 @@
 #include "Takes/TakeFinder.hpp"
 
-#include "Capture/IsoPlan.hpp"
-#include "Takes/CaptionTrack.hpp"
-#include "Takes/EditorStage.hpp"
 #include "Editor/TakeEditor.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/StandardOrder.hpp"
+#include "Takes/CaptionTrack.hpp"
+#include "Takes/EditorStage.hpp"
+#include "Takes/IsoPlan.hpp"
 
 #include <fmt/format.h>
 

@@ -1,9 +1,9 @@
 #include "Takes/TakeLayoutDetail.hpp"
 
-#include "Capture/IsoPlan.hpp"
-#include "Takes/EditorWatch.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
+#include "Takes/EditorWatch.hpp"
+#include "Takes/IsoPlan.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

@@ -1,12 +1,12 @@
 #include "Takes/TakeLayoutDetail.hpp"
 
-#include "Capture/IsoPlan.hpp"
-#include "Takes/EditSequence.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Home/LibraryLock.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
+#include "Takes/EditSequence.hpp"
+#include "Takes/IsoPlan.hpp"
 
 #include <algorithm>
 #include <cctype>

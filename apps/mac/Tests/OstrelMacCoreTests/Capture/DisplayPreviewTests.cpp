@@ -3,7 +3,7 @@
 #include "Capture/DisplayPreview.hpp"
 
 #include "Capture/CaptureOverlay.hpp"
-#include "Live/LiveFrameSink.hpp"
+#include "Composite/LiveFrameSink.hpp"
 #include "Platform/Displays/FakeMainDisplay.hpp"
 #include "Platform/Permissions/FakePermissions.hpp"
 #include "Platform/ScreenCapture/FakeScreenCapture.hpp"

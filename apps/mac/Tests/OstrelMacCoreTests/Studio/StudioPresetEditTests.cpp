@@ -3,10 +3,10 @@
 #include "Audio/MicFilter.hpp"
 #include "Composite/Compositor.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Home/StudioPresetError.hpp"
 #include "Library/LibraryDesk.hpp"
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
-#include "Studio/StudioPresetError.hpp"
 #include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"
 

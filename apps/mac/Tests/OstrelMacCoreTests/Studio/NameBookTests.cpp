@@ -1,4 +1,4 @@
-#include "Capture/NameBook.hpp"
+#include "Studio/NameBook.hpp"
 
 #include "Support/FileManager.hpp"
 #include "TestHome.hpp"

@@ -1,4 +1,4 @@
-#include "Studio/CameraMirrorDesk.hpp"
+#include "Capture/CameraMirrorDesk.hpp"
 
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"

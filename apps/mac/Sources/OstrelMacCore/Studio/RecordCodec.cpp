@@ -1,4 +1,4 @@
-#include "Encode/RecordCodec.hpp"
+#include "Studio/RecordCodec.hpp"
 
 #include "Support/Text.hpp"
 

@@ -1,8 +1,8 @@
 // A prompter script as opened: its anchor and the script the window starts from.
 #pragma once
 
+#include "Library/PrompterAnchor.hpp"
 #include "Library/PrompterScript.hpp"
-#include "Studio/PrompterAnchor.hpp"
 
 namespace ostrel {
 

@@ -1,4 +1,4 @@
-#include "Takes/ClickMap.hpp"
+#include "Studio/ClickMap.hpp"
 #include "Studio/OutputSizeMath.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Takes/ClickMap.hpp"
+#include "Studio/ClickMap.hpp"
 
 #include "Studio/FrameFitMath.hpp"
 #include "Studio/OutputSizeMath.hpp"

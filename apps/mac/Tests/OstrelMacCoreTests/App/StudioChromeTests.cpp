@@ -1,5 +1,5 @@
 #include "Studio/RecordDeck.hpp"
-#include "Studio/StudioChrome.hpp"
+#include "App/StudioChrome.hpp"
 
 #include <gtest/gtest.h>
 

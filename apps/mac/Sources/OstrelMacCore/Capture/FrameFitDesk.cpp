@@ -1,4 +1,4 @@
-#include "Studio/FrameFitDesk.hpp"
+#include "Capture/FrameFitDesk.hpp"
 
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"

@@ -1,7 +1,7 @@
 // Which listed display a capture choice stands for. Pure; never fails; any thread.
 #pragma once
 
-#include "Capture/CaptureChoice.hpp"
+#include "Studio/CaptureChoice.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -3,8 +3,8 @@
 // frame fit, it applies while recording or publishing too. Main thread; never throws.
 #pragma once
 
-#include "Capture/CaptureChoice.hpp"
-#include "Capture/ListedDisplay.hpp"
+#include "Studio/CaptureChoice.hpp"
+#include "Studio/ListedDisplay.hpp"
 
 #include <cstdint>
 #include <filesystem>

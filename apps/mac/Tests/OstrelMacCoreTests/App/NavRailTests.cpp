@@ -1,4 +1,4 @@
-#include "Studio/StudioChrome.hpp"
+#include "App/StudioChrome.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Takes/RecordMode.hpp"
+#include "App/RecordMode.hpp"
 
 #include "Home/LegacyPaths.hpp"
 #include "Support/AtomicFile.hpp"

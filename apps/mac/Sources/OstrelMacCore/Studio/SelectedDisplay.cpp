@@ -1,4 +1,4 @@
-#include "Capture/SelectedDisplay.hpp"
+#include "Studio/SelectedDisplay.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Studio/StudioFile.hpp"
+#include "Support/StudioFile.hpp"
 
 #include "Support/AtomicFile.hpp"
 

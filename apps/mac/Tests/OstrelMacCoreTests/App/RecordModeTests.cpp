@@ -1,7 +1,7 @@
-#include "Takes/RecordMode.hpp"
-#include "Takes/EditorMode.hpp"
+#include "App/RecordMode.hpp"
 #include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"
+#include "Takes/EditorMode.hpp"
 
 #include "TestHome.hpp"
 

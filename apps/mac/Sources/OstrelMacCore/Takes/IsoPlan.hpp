@@ -3,7 +3,7 @@
 // unreadable or damaged manifest lists nothing. Stateless; any thread.
 #pragma once
 
-#include "Capture/IsoTrack.hpp"
+#include "Takes/IsoTrack.hpp"
 
 #include <cstdint>
 #include <filesystem>
