@@ -60,6 +60,8 @@ public:
 
     void start() override;
     void stop() override { stop(std::nullopt); }
+    // Ends terminal with the health it has now.
+    void stopPreservingFailure() override { stop(snapshot()); }
     bool append(std::string_view bgra, int width, int height) override;
     bool isRunning() const override;
     bool ready() const override;
