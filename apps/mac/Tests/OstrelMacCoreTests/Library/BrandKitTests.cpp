@@ -1,4 +1,4 @@
-#include "App/SettingsDesk.hpp"
+#include "Library/BrandKit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ BrandKit kitNamed(const std::string& name)
     return kit;
 }
 
-TEST(SettingsDesk, CopiedKitNamesAndSlugs)
+TEST(BrandKit, CopiedKitNamesAndSlugs)
 {
     const struct {
         const char* label;
@@ -30,7 +30,7 @@ TEST(SettingsDesk, CopiedKitNamesAndSlugs)
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.label);
-        const auto copy = SettingsDesk::copiedKit(kitNamed(each.name), each.used);
+        const auto copy = BrandKit::copiedKit(kitNamed(each.name), each.used);
         EXPECT_EQ(copy.name, each.copyName);
         EXPECT_EQ(copy.id, each.id);
         EXPECT_EQ(copy.lowerThird, "Ada, host");
