@@ -1,5 +1,6 @@
 #include "App/RecordMode.hpp"
 
+#include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
@@ -9,7 +10,7 @@ namespace ostrel {
 
 static std::filesystem::path modeFile(const std::filesystem::path& home)
 {
-    return LegacyPaths{home}.dotOstrel() / "record-mode.txt";
+    return LegacyPaths{home}.dotOstrel() / HomeFiles::recordMode;
 }
 
 std::optional<std::string> RecordMode::load(const std::filesystem::path& home, const FileManager& fileManager)

@@ -1,5 +1,6 @@
 #include "Capture/CaptureDesk.hpp"
 
+#include "Home/HomeFiles.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
@@ -180,13 +181,13 @@ fs::path CaptureDesk::prepareProject(const fs::path& root, std::chrono::system_c
         {"brand_kit", defaultBrandKit()}, {"people", nlohmann::json::array()}, {"category_id", ""},
         {"layout", "pip"}, {"layout_changes", nlohmann::json::array({{{"at_ms", 0}, {"layout", "pip"}}})},
         {"started_unix_ms", unixMilliseconds(date)}, {"regions", nlohmann::json::array()}};
-    AtomicFile::writeJSON(folder / "project.json", manifest, fileManager);
+    AtomicFile::writeJSON(folder / HomeFiles::projectManifest, manifest, fileManager);
     return folder / "session.mp4";
 }
 
 std::optional<std::string> CaptureDesk::projectID(const fs::path& movie, const FileManager& fileManager)
 {
-    const auto file = movie.parent_path() / "project.json";
+    const auto file = movie.parent_path() / HomeFiles::projectManifest;
     std::string bytes;
     try {
         if (!fileManager.exists(file))

@@ -1,5 +1,7 @@
 #include "Capture/DeviceChoiceStore.hpp"
 
+#include "Home/HomeFiles.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Studio/StudioPresetEdit.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/StudioFile.hpp"
@@ -58,7 +60,7 @@ std::string stored(const DeviceChoice& choice)
 
 std::filesystem::path DeviceChoiceStore::file(const std::filesystem::path& home)
 {
-    return home / ".ostrel" / "device-choice.json";
+    return LegacyPaths {home}.dotOstrel() / HomeFiles::deviceChoice;
 }
 
 RememberedDevices DeviceChoiceStore::load(const std::filesystem::path& home, const FileManager& fileManager)

@@ -1,5 +1,7 @@
 #include "Capture/SourcePinStore.hpp"
 
+#include "Home/HomeFiles.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/StudioFile.hpp"
 #include "Support/Text.hpp"
@@ -12,7 +14,7 @@ namespace ostrel {
 
 std::filesystem::path SourcePinStore::file(const std::filesystem::path& home)
 {
-    return home / ".ostrel" / "source-pins.json";
+    return LegacyPaths {home}.dotOstrel() / HomeFiles::sourcePins;
 }
 
 std::vector<std::string> SourcePinStore::load(const std::filesystem::path& home, const FileManager& fileManager)

@@ -1,5 +1,6 @@
 #include "Editor/TakeEditor.hpp"
 
+#include "Home/HomeFiles.hpp"
 #include "Takes/EditorDoc.hpp"
 #include "Takes/TakePaths.hpp"
 #include "Takes/TimelineDocument.hpp"
@@ -26,11 +27,11 @@ static std::optional<Document> parsedSideFile(const std::filesystem::path& path,
 
 TranscriptStatus TakeEditor::savedTranscript(const std::filesystem::path& video, const FileManager& fileManager)
 {
-    if (const auto editor = parsedSideFile<EditorDoc>(TakePaths::sibling(video, "editor.json"), fileManager)) {
+    if (const auto editor = parsedSideFile<EditorDoc>(TakePaths::sibling(video, HomeFiles::editor), fileManager)) {
         if (editor->timeline)
             return editor->timeline->transcript;
     }
-    if (const auto timeline = parsedSideFile<TimelineDocument>(TakePaths::sibling(video, "timeline.json"), fileManager))
+    if (const auto timeline = parsedSideFile<TimelineDocument>(TakePaths::sibling(video, HomeFiles::timeline), fileManager))
         return timeline->transcript;
     return TranscriptStatus::unavailable();
 }

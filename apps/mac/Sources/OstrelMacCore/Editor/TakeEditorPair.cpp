@@ -1,8 +1,9 @@
 #include "Editor/TakeEditor.hpp"
 
+#include "Home/HomeFiles.hpp"
+#include "Support/JSONFile.hpp"
 #include "Takes/MovieDuration.hpp"
 #include "Takes/TakePaths.hpp"
-#include "Support/JSONFile.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -23,7 +24,7 @@ static std::optional<Document> parsedDocument(const JSONFile& file)
 static TimelineDocument storedTimeline(const std::filesystem::path& video, std::uint64_t durationMs,
     const FileManager& fileManager)
 {
-    if (auto timeline = parsedDocument<TimelineDocument>(JSONFile::load(TakePaths::sibling(video, "timeline.json"), fileManager)))
+    if (auto timeline = parsedDocument<TimelineDocument>(JSONFile::load(TakePaths::sibling(video, HomeFiles::timeline), fileManager)))
         return *timeline;
     return TimelineDocument::quick(video.string(), durationMs, TranscriptStatus::unavailable());
 }
@@ -31,7 +32,7 @@ static TimelineDocument storedTimeline(const std::filesystem::path& video, std::
 LoadedPair TakeEditor::loadPair(const std::filesystem::path& video, std::uint64_t durationMs, const FileManager& fileManager)
 {
     LoadedPair pair;
-    const auto editorFile = TakePaths::sibling(video, "editor.json");
+    const auto editorFile = TakePaths::sibling(video, HomeFiles::editor);
     const auto loaded = JSONFile::load(editorFile, fileManager);
     if (auto doc = parsedDocument<EditorDoc>(loaded))
         pair.doc = std::move(*doc);

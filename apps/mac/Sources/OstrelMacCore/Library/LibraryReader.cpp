@@ -1,5 +1,6 @@
 #include "Library/LibraryReader.hpp"
 
+#include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryDesk.hpp"
 
@@ -168,7 +169,7 @@ static void readSessions(const std::filesystem::path& folder, std::size_t depth,
         const auto child = folder / name;
         if (!fileManager.isDirectory(child))
             continue;
-        const auto manifest = child / "project.json";
+        const auto manifest = child / HomeFiles::projectManifest;
         if (fileManager.isRegularFile(manifest)) {
             if (const auto project = readObject(manifest, fileManager, problems)) {
                 sessions.push_back({child, jsonText(*project, "id").value_or(""), jsonText(*project, "name").value_or(""),

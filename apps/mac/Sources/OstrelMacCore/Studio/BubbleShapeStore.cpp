@@ -1,5 +1,7 @@
 #include "Studio/BubbleShapeStore.hpp"
 
+#include "Home/HomeFiles.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Studio/CameraMirrorMath.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/StudioFile.hpp"
@@ -44,7 +46,7 @@ void setOwnKey(std::string_view key, const nlohmann::json& value, std::uint32_t 
 
 std::filesystem::path BubbleShapeStore::file(const std::filesystem::path& home)
 {
-    return home / ".ostrel" / "camera-bubbles.json";
+    return LegacyPaths {home}.dotOstrel() / HomeFiles::cameraBubbles;
 }
 
 BubbleShape BubbleShapeStore::load(std::uint32_t displayID, const std::filesystem::path& home,

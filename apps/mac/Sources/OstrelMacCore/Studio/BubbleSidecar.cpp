@@ -1,9 +1,10 @@
 #include "Studio/BubbleSidecar.hpp"
 
+#include "Home/HomeFiles.hpp"
 #include "Studio/BubbleShape.hpp"
 #include "Support/AtomicFile.hpp"
-#include "Takes/EditorError.hpp"
 #include "Support/FileManager.hpp"
+#include "Takes/EditorError.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -153,7 +154,7 @@ std::optional<std::vector<BubbleSegment>> BubbleSidecar::read(const std::filesys
 
 std::filesystem::path BubbleSidecar::file(const std::filesystem::path& beside)
 {
-    return beside.parent_path() / (beside.filename().string() + ".bubbles.json");
+    return beside.parent_path() / (beside.filename().string() + "." + std::string(HomeFiles::bubbles));
 }
 
 } // namespace ostrel

@@ -1,5 +1,6 @@
 #include "Studio/PreviewStill.hpp"
 
+#include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Platform/Media/JPEGWriter.hpp"
 #include "Support/AtomicFile.hpp"
@@ -58,7 +59,7 @@ std::filesystem::path PreviewStill::snapshotURL(const std::filesystem::path& hom
 
 std::filesystem::path PreviewStill::resultURL(const std::filesystem::path& home)
 {
-    return LegacyPaths {home}.dotOstrel() / "preview-snapshot.json";
+    return LegacyPaths {home}.dotOstrel() / HomeFiles::previewSnapshot;
 }
 
 std::optional<std::string> PreviewStill::jpeg(const std::vector<std::uint8_t>& bgra, std::int64_t width,

@@ -1,5 +1,6 @@
 #include "Studio/RecordCodecStore.hpp"
 
+#include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/StudioFile.hpp"
@@ -8,7 +9,7 @@ namespace ostrel {
 
 std::filesystem::path RecordCodecStore::file(const std::filesystem::path& home)
 {
-    return LegacyPaths {home}.dotOstrel() / "codec.json";
+    return LegacyPaths {home}.dotOstrel() / HomeFiles::codec;
 }
 
 bool RecordCodecStore::allowsChange(bool recording)

@@ -1,5 +1,6 @@
 #include "Studio/RecordPaceStore.hpp"
 
+#include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Studio/OutputSizeStore.hpp"
 #include "Support/JSONFile.hpp"
@@ -57,7 +58,7 @@ std::optional<RecordPace> paceIn(const std::filesystem::path& path, const char* 
 
 std::filesystem::path RecordPaceStore::file(const std::filesystem::path& home)
 {
-    return LegacyPaths {home}.dotOstrel() / "record-pace.json";
+    return LegacyPaths {home}.dotOstrel() / HomeFiles::recordPace;
 }
 
 bool RecordPaceStore::allowsChange(bool recording, bool publishing)

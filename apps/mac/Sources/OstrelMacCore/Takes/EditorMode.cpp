@@ -1,5 +1,6 @@
 #include "Takes/EditorMode.hpp"
 
+#include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
@@ -8,7 +9,7 @@ namespace ostrel {
 
 std::optional<std::string> EditorMode::load(const std::filesystem::path& home, const FileManager& fileManager)
 {
-    const auto file = LegacyPaths{home}.dotOstrel() / "editor-mode.txt";
+    const auto file = LegacyPaths{home}.dotOstrel() / HomeFiles::editorMode;
     if (!fileManager.exists(file))
         return std::nullopt;
     try {

@@ -1,5 +1,6 @@
 #include "Takes/IsoPlan.hpp"
 
+#include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
 
@@ -11,7 +12,7 @@ namespace fs = std::filesystem;
 
 static std::optional<nlohmann::json> manifestTracks(const fs::path& folder, const FileManager& fileManager)
 {
-    const auto file = folder / "session.json";
+    const auto file = folder / HomeFiles::sessionManifest;
     if (!fileManager.exists(file))
         return std::nullopt;
     std::string bytes;

@@ -1,5 +1,6 @@
 #include "Takes/TakeLayoutDetail.hpp"
 
+#include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Home/LibraryLock.hpp"
 #include "Support/AtomicFile.hpp"
@@ -98,7 +99,7 @@ static std::vector<Candidate> candidates(const fs::path& root, const nlohmann::j
     }
     for (const auto& entry : entries) {
         const auto name = entry.filename().string();
-        if (name.starts_with(".") || name == "take-layout.json" || !fileManager.exists(entry))
+        if (name.starts_with(".") || name == HomeFiles::takeLayout || !fileManager.exists(entry))
             continue;
         if (fileManager.isDirectory(entry)) {
             if (name == "takes" || name == "projects" || !isManagedTakeDirectory(entry, root, fileManager))
@@ -428,8 +429,8 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
     } catch (const std::exception&) {
         return {};
     }
-    const auto logFile = root / "take-layout.json";
-    const auto catalogFile = root / "studio-catalog.json";
+    const auto logFile = root / HomeFiles::takeLayout;
+    const auto catalogFile = root / HomeFiles::catalog;
     Run run{root, nlohmann::json::object(), {}, {}, readLog(logFile, fileManager), {}, {}, {}, {}, timeZone, fileManager};
     const auto read = readObject(catalogFile, fileManager);
     if (!read && fileManager.exists(catalogFile))

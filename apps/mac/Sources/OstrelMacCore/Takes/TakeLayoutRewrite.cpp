@@ -1,5 +1,6 @@
 #include "Takes/TakeLayoutDetail.hpp"
 
+#include "Home/HomeFiles.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
@@ -90,7 +91,7 @@ static std::vector<IndexFile> recordingIndexes(const fs::path& root, const FileM
     std::vector<IndexFile> indexes;
     for (const auto& entry : entries) {
         const auto name = entry.filename().string();
-        if (!name.ends_with(".json") || name.starts_with(".") || name == "studio-catalog.json" || name == "take-layout.json")
+        if (!name.ends_with(".json") || name.starts_with(".") || name == HomeFiles::catalog || name == HomeFiles::takeLayout)
             continue;
         if (!fileManager.exists(entry) || fileManager.isDirectory(entry))
             continue;

@@ -1,5 +1,7 @@
 #include "Live/Chat/AnswerBook.hpp"
 
+#include "Home/HomeFiles.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
@@ -186,7 +188,7 @@ AnswerBookStore::AnswerBookStore(AnswerBook book, std::optional<fs::path> home, 
 {
     if (!home)
         return;
-    m_file = *home / ".ostrel" / "chat-answers.json";
+    m_file = LegacyPaths {*home}.dotOstrel() / HomeFiles::chatAnswers;
     if (!m_fileManager.exists(*m_file))
         return;
     try {
