@@ -9,7 +9,6 @@
 #include "Home/LegacyPaths.hpp"
 #include "Home/StudioPresetError.hpp"
 #include "OstrelCameraKit/CameraDefinition.hpp"
-#include "Platform/CaptureDevices/LinuxCaptureDevices.hpp"
 #include "Studio/LiveBubbleStore.hpp"
 #include "Studio/NameBook.hpp"
 #include "Studio/SmartFollow.hpp"
@@ -75,8 +74,6 @@ std::optional<std::string> readText(const std::filesystem::path& path, const Fil
 
 } // namespace
 
-SourceBoard::SourceBoard() : SourceBoard(ShareableContent::standard(), standardDevices(), FileManager::standard()) {}
-
 SourceBoard::SourceBoard(ShareableContent& content, CaptureDevices& devices, FileManager& fileManager)
     : m_content(&content), m_devices(&devices), m_fileManager(&fileManager)
 {
@@ -88,13 +85,6 @@ std::filesystem::path SourceBoard::defaultHome()
     if (const char* value = std::getenv("OSTREL_HOME"))
         environment.emplace("OSTREL_HOME", value);
     return LegacyPaths::homeFolder(environment, userHome());
-}
-
-CaptureDevices& SourceBoard::standardDevices()
-{
-    static LinuxCaptureDevices devices(
-        OwnVirtualCamera {std::string(CameraDefinition::name), std::string(CameraDefinition::deviceID)});
-    return devices;
 }
 
 std::vector<ListedDisplay> SourceBoard::screens(ShareableContent& content)

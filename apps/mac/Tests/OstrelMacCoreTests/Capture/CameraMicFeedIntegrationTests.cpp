@@ -11,6 +11,7 @@
 #include "Support/Clock.hpp"
 #include "Support/FakeMainExecutor.hpp"
 
+#include "MachineDevices.hpp"
 #include "TestHome.hpp"
 #include "TestTone.hpp"
 
@@ -51,7 +52,7 @@ bool drainUntil(FakeMainExecutor& main, const std::function<bool()>& done)
 TEST(CameraMicFeedIntegration, HearsTheSoundServerAndSaysWhenThereIsNoCamera)
 {
     LinuxPermissions permissions("/dev", environment());
-    CaptureDevices& devices = SourceBoard::standardDevices();
+    CaptureDevices& devices = testing::machineCaptureDevices();
     V4L2CameraCapture cameras;
     PulseAudioCapture microphones;
     FakeMainExecutor main;

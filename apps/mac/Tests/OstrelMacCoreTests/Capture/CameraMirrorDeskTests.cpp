@@ -25,7 +25,9 @@ TEST(CameraMirrorDesk, HandsTheStoredFlagToTheCompositorOnlyWhenItChanges)
     FakeMainDisplay main(5);
     auto compositor = std::make_shared<Compositor>();
     DisplayPreview preview(compositor);
-    SourceBoard board;
+    FakeShareableContent content;
+    FakeCaptureDevices devices;
+    SourceBoard board(content, devices, files);
     board.setDisplays({{.displayID = 5, .stableKey = "A"}, {.displayID = 6, .stableKey = "B"}});
 
     CameraMirrorDesk::apply(board, preview, TestHome::path(), main, files);

@@ -24,7 +24,9 @@ TEST(FrameFitDesk, AppliesTheRememberedPictureUnlessRecordingOrLive)
     const auto home = TestHome::path();
     auto compositor = std::make_shared<Compositor>();
     DisplayPreview preview(compositor);
-    SourceBoard board;
+    FakeShareableContent content;
+    FakeCaptureDevices devices;
+    SourceBoard board(content, devices, files);
 
     FrameFitDesk::apply(board, preview, home, files);
     EXPECT_EQ(compositor->framePicture(), FramePicture {});
