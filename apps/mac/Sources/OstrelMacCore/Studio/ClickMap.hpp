@@ -1,7 +1,7 @@
 // Where a pointer position lands in the recorded frame: through the output size, the fill window
 // of the screen picture, the screen slot of the studio layout and the recorder's frame size. No
-// value when the point is not visible there (cut away by a crop, or the screen not shown). Also the
-// records the compositor builds for each pointer sample. Pure; any thread.
+// value when the point is not visible there (cut away by a crop, or the screen not shown). Pure;
+// any thread.
 #pragma once
 
 #include "Studio/FramePicture.hpp"
@@ -10,40 +10,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <utility>
-#include <vector>
 
 namespace ostrel {
-
-// One pointer sample in global display points; bit j of `buttons` is button j held.
-struct ClickPointer {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint8_t buttons = 0;
-    std::vector<std::string> keys; // newly pressed since the previous sample
-    bool operator==(const ClickPointer&) const = default;
-};
-
-// A display, or the captured window's area: its frame in points and its size in pixels.
-struct ClickDisplay {
-    std::uint32_t id = 0;
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint32_t pixelWidth = 0;
-    std::uint32_t pixelHeight = 0;
-
-    // Without pixel sizes the display has one pixel per point.
-    [[nodiscard]] static ClickDisplay make(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint32_t width,
-        std::uint32_t height, std::optional<std::uint32_t> pixelWidth = std::nullopt,
-        std::optional<std::uint32_t> pixelHeight = std::nullopt)
-    {
-        return {id, x, y, width, height, pixelWidth.value_or(width), pixelHeight.value_or(height)};
-    }
-    bool operator==(const ClickDisplay&) const = default;
-};
 
 struct ClickComposition {
     StudioLayout layout = StudioLayout::pip;
