@@ -142,6 +142,13 @@ struct Studio {
     }
 };
 
+// The test build keeps assertions on, in the core library as in the tests.
+TEST(DisplayPreviewDeathTest, RefusesToRunWithoutACompositor)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(DisplayPreview {nullptr}, "a preview needs its compositor");
+}
+
 TEST(DisplayPreview, StartsAnIdleStreamOfTheMainDisplay)
 {
     Studio studio;
