@@ -3,6 +3,7 @@
 #include "Home/HomeFiles.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
 #include "Support/UUID.hpp"
 #include "Takes/IsoPlan.hpp"
@@ -187,20 +188,11 @@ fs::path CaptureDesk::prepareProject(const fs::path& root, std::chrono::system_c
 
 std::optional<std::string> CaptureDesk::projectID(const fs::path& movie, const FileManager& fileManager)
 {
-    const auto file = movie.parent_path() / HomeFiles::projectManifest;
-    std::string bytes;
-    try {
-        if (!fileManager.exists(file))
-            return std::nullopt;
-        bytes = fileManager.readFile(file);
-    } catch (const std::exception&) {
+    const auto file = JSONFile::loadObject(movie.parent_path() / HomeFiles::projectManifest, fileManager);
+    if (!file.isValue())
         return std::nullopt;
-    }
-    const auto value = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-    if (!value.is_object())
-        return std::nullopt;
-    const auto found = value.find("id");
-    if (found == value.end() || !found->is_string())
+    const auto found = file.value.find("id");
+    if (found == file.value.end() || !found->is_string())
         return std::nullopt;
     auto id = trimmed(found->get<std::string>());
     if (id.empty())

@@ -4,6 +4,7 @@
 #include "Home/LegacyPaths.hpp"
 #include "Studio/CameraMirrorMath.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
 #include "Support/StudioFile.hpp"
 
 #include <nlohmann/json.hpp>
@@ -93,22 +94,12 @@ void BubbleShapeStore::saveBorder(bool on, std::uint32_t displayID, const std::f
 std::optional<std::vector<nlohmann::json>> BubbleShapeStore::readRows(const std::filesystem::path& url,
     const FileManager& fileManager)
 {
-    if (!fileManager.exists(url))
-        return std::nullopt;
-    std::string bytes;
-    try {
-        bytes = fileManager.readFile(url);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (bytes.empty())
-        return std::nullopt;
-    auto value = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded() || !value.is_array())
+    auto file = JSONFile::load(url, fileManager);
+    if (!file.isValue() || !file.value.is_array())
         return std::nullopt;
     std::vector<nlohmann::json> rows;
-    rows.reserve(value.size());
-    for (auto& element : value) {
+    rows.reserve(file.value.size());
+    for (auto& element : file.value) {
         if (!element.is_object())
             return std::nullopt;
         rows.push_back(std::move(element));

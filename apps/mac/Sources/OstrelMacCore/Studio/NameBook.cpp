@@ -1,6 +1,7 @@
 #include "Studio/NameBook.hpp"
 
 #include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
 #include "Support/StudioFile.hpp"
 #include "Support/Text.hpp"
 
@@ -17,20 +18,8 @@ std::string NameBook::cleaned(std::string_view name)
     return trimmed(text);
 }
 
-std::map<std::string, std::string> NameBook::names(const std::filesystem::path& at, const FileManager& fileManager)
+static std::map<std::string, std::string> namesOf(const nlohmann::json& document)
 {
-    if (!fileManager.exists(at))
-        return {};
-    try {
-        return names(fileManager.readFile(at));
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-std::map<std::string, std::string> NameBook::names(std::string_view in)
-{
-    const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
     std::map<std::string, std::string> found;
     if (!document.is_object())
         return found;
@@ -47,6 +36,16 @@ std::map<std::string, std::string> NameBook::names(std::string_view in)
     return found;
 }
 
+std::map<std::string, std::string> NameBook::names(const std::filesystem::path& at, const FileManager& fileManager)
+{
+    return namesOf(JSONFile::loadObject(at, fileManager).value);
+}
+
+std::map<std::string, std::string> NameBook::names(std::string_view in)
+{
+    return namesOf(nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false));
+}
+
 std::optional<std::string> NameBook::save(std::string_view key, std::string_view name, const std::filesystem::path& to,
     FileManager& fileManager)
 {
@@ -56,16 +55,10 @@ std::optional<std::string> NameBook::save(std::string_view key, std::string_view
     const std::string clean = cleaned(name);
     if (graphemeCount(clean) > maxLength)
         return "Use " + std::to_string(maxLength) + " characters or fewer.";
-    nlohmann::json document = nlohmann::json::object();
-    if (fileManager.exists(to)) {
-        try {
-            document = nlohmann::json::parse(fileManager.readFile(to), nullptr, false);
-        } catch (const std::exception&) {
-            document = nlohmann::json::value_t::discarded;
-        }
-        if (!document.is_object())
-            return "The name file is damaged. It was left alone.";
-    }
+    auto stored = JSONFile::loadObject(to, fileManager);
+    if (stored.isDamaged())
+        return "The name file is damaged. It was left alone.";
+    nlohmann::json document = stored.isValue() ? std::move(stored.value) : nlohmann::json::object();
     nlohmann::json entries = nlohmann::json::object();
     if (const auto found = document.find("names"); found != document.end() && found->is_object())
         entries = *found;

@@ -2,6 +2,7 @@
 
 #include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>
@@ -12,22 +13,13 @@ namespace fs = std::filesystem;
 
 static std::optional<nlohmann::json> manifestTracks(const fs::path& folder, const FileManager& fileManager)
 {
-    const auto file = folder / HomeFiles::sessionManifest;
-    if (!fileManager.exists(file))
+    auto file = JSONFile::loadObject(folder / HomeFiles::sessionManifest, fileManager);
+    if (!file.isValue())
         return std::nullopt;
-    std::string bytes;
-    try {
-        bytes = fileManager.readFile(file);
-    } catch (const std::exception&) {
+    const auto tracks = file.value.find("tracks");
+    if (tracks == file.value.end() || !tracks->is_array())
         return std::nullopt;
-    }
-    auto value = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-    if (!value.is_object())
-        return std::nullopt;
-    const auto tracks = value.find("tracks");
-    if (tracks == value.end() || !tracks->is_array())
-        return std::nullopt;
-    return value;
+    return std::move(file.value);
 }
 
 static std::string textOf(const nlohmann::json& object, const char* key)

@@ -5,6 +5,7 @@
 #include "Home/LibraryLock.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
 #include "Takes/EditSequence.hpp"
 #include "Takes/IsoPlan.hpp"
@@ -221,16 +222,10 @@ static bool remember(std::vector<Move>& log, const Move& move)
 
 static std::optional<nlohmann::json> readObject(const fs::path& file, const FileManager& fileManager)
 {
-    std::string bytes;
-    try {
-        bytes = fileManager.readFile(file);
-    } catch (const std::exception&) {
+    auto read = JSONFile::loadObject(file, fileManager);
+    if (!read.isValue())
         return std::nullopt;
-    }
-    auto value = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-    if (!value.is_object())
-        return std::nullopt;
-    return value;
+    return std::move(read.value);
 }
 
 static std::vector<Move> readLog(const fs::path& file, const FileManager& fileManager)

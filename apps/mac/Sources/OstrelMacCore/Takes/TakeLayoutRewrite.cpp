@@ -3,6 +3,7 @@
 #include "Home/HomeFiles.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
 
 #include <algorithm>
@@ -95,13 +96,10 @@ static std::vector<IndexFile> recordingIndexes(const fs::path& root, const FileM
             continue;
         if (!fileManager.exists(entry) || fileManager.isDirectory(entry))
             continue;
-        const auto bytes = readBytes(entry, fileManager);
-        if (!bytes)
+        auto file = JSONFile::loadObject(entry, fileManager);
+        if (!file.isValue() || !isRecordingIndex(file.value))
             continue;
-        auto value = parsed(*bytes);
-        if (!value || !value->is_object() || !isRecordingIndex(*value))
-            continue;
-        indexes.push_back({entry, std::move(*value)});
+        indexes.push_back({entry, std::move(file.value)});
     }
     return indexes;
 }
