@@ -5,6 +5,7 @@
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
+#include "Support/TokenFile.hpp"
 
 namespace ostrel {
 
@@ -15,17 +16,7 @@ static std::filesystem::path modeFile(const std::filesystem::path& home)
 
 std::optional<std::string> RecordMode::load(const std::filesystem::path& home, const FileManager& fileManager)
 {
-    const auto file = modeFile(home);
-    if (!fileManager.exists(file))
-        return std::nullopt;
-    try {
-        auto token = trimmed(fileManager.readFile(file));
-        if (token.empty())
-            return std::nullopt;
-        return token;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return TokenFile::load(modeFile(home), fileManager);
 }
 
 ShellSection RecordMode::resolved(const std::optional<std::string>& token)

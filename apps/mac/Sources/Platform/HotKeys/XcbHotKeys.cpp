@@ -1,9 +1,9 @@
 #include "Platform/HotKeys/XcbHotKeys.hpp"
 
 #include "Platform/X11/XcbConnection.hpp"
+#include "Platform/X11/XcbKeyboard.hpp"
 
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -42,13 +42,11 @@ struct XcbHotKeys::Connection {
     std::optional<XcbConnection> owner;
     xcb_connection_t* xcb = nullptr;
     xcb_window_t root = 0;
-    xcb_key_symbols_t* symbols = nullptr;
+    std::optional<XcbKeyboard> keyboard;
     int wake = -1; // eventfd that ends the event thread's poll
 
     ~Connection()
     {
-        if (symbols)
-            xcb_key_symbols_free(symbols);
         if (wake >= 0)
             ::close(wake);
     }
@@ -62,7 +60,7 @@ XcbHotKeys::XcbHotKeys()
         return;
     m_connection->xcb = m_connection->owner->get();
     m_connection->root = m_connection->owner->root();
-    m_connection->symbols = xcb_key_symbols_alloc(m_connection->xcb);
+    m_connection->keyboard.emplace(m_connection->xcb);
     m_connection->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
 }
@@ -94,11 +92,7 @@ std::optional<std::uint32_t> XcbHotKeys::registerHotKey(const HotKeyChord& chord
     std::lock_guard lock(m_mutex);
     Grab grab;
     grab.modifiers = modifierMask(chord);
-    if (xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_connection->symbols, chord.keysym)) {
-        for (xcb_keycode_t* code = codes; *code != XCB_NO_SYMBOL; ++code)
-            grab.keycodes.push_back(*code);
-        std::free(codes);
-    }
+    grab.keycodes = m_connection->keyboard->keycodes(chord.keysym);
     if (grab.keycodes.empty())
         return std::nullopt;
 
