@@ -6,6 +6,7 @@
 
 #include "ErrorMatchers.hpp"
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -49,8 +50,7 @@ std::unique_ptr<ChildProcess> startService(const fs::path& application)
     options.environment["OSTREL_CAMERA_APPLICATION"] = application.string();
     auto service = ChildProcess::launch(options);
     const fs::path sink = CameraWire::socketPath(runtimeFolder(), StreamDirection::sink);
-    for (int attempt = 0; attempt < 500 && !CameraWire::connectTo(sink).isOpen(); ++attempt)
-        std::this_thread::sleep_for(10ms);
+    (void)testing::until([&] { return CameraWire::connectTo(sink).isOpen(); }, 5s);
     return service;
 }
 
@@ -85,12 +85,12 @@ public:
     std::vector<Seen> seenWhen(Predicate enough)
     {
         std::vector<Seen> frames;
-        for (int attempt = 0; attempt < 1000; ++attempt) {
-            frames = seen();
-            if (enough(frames))
-                break;
-            std::this_thread::sleep_for(10ms);
-        }
+        (void)testing::until(
+            [&] {
+                frames = seen();
+                return enough(frames);
+            },
+            10s);
         return frames;
     }
 
@@ -198,9 +198,18 @@ TEST(CameraService, RelaysTheStudiosFramesInOrderAtTheTickRateThenShowsTheIdlePi
     // Once the studio disconnects, a new studio instance is admitted.
     writer.stop();
     { CameraStreamClient ended = std::move(writer); }
-    std::this_thread::sleep_for(100ms);
-    second = CameraStreamClient(StreamDirection::sink, runtimeFolder());
-    second.start(5s);
+    // Admitted as soon as the service has seen the first studio go.
+    EXPECT_TRUE(testing::until(
+        [&] {
+            second = CameraStreamClient(StreamDirection::sink, runtimeFolder());
+            try {
+                second.start(5s);
+                return true;
+            } catch (const CameraFrameError&) {
+                return false;
+            }
+        },
+        5s));
 }
 
 TEST(CameraService, AcknowledgesFramesItCannotShowAndKeepsTheIdlePicture)

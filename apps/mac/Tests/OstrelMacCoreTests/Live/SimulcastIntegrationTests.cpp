@@ -4,6 +4,7 @@
 #include "LoopbackProxy.hpp"
 #include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,7 +17,6 @@
 namespace ostrel {
 namespace {
 
-using fakes::eventually;
 using ostrel::testing::TestHome;
 
 std::optional<std::uint16_t> ingestPort()
@@ -126,7 +126,7 @@ TEST(SimulcastIntegration, TwoDestinationsStreamAndOneDroppingLeavesTheOtherLive
             return health.at("steady").state == DestinationHealth::State::live
                 && health.at("dropping").state == DestinationHealth::State::live;
         };
-        ASSERT_TRUE(eventually(bothLive)) << session->label() << " " << session->message();
+        ASSERT_TRUE(testing::until(bothLive, std::chrono::seconds(5))) << session->label() << " " << session->message();
         EXPECT_EQ(session->label(), "LIVE \u00B7 2 of 2");
         for (const auto& name : {"steady", "dropping"}) {
             SCOPED_TRACE(name);
@@ -137,7 +137,7 @@ TEST(SimulcastIntegration, TwoDestinationsStreamAndOneDroppingLeavesTheOtherLive
 
         proxy.cut();
         // Each retry rejoins at the next key frame, one every two seconds.
-        ASSERT_TRUE(eventually([&] { return session->health().at("dropping").state == DestinationHealth::State::down; }, 15));
+        ASSERT_TRUE(testing::until([&] { return session->health().at("dropping").state == DestinationHealth::State::down; }, std::chrono::seconds(15)));
         EXPECT_EQ(session->health().at("dropping").reason, "Destination stopped after 2 retries.");
         {
             std::lock_guard lock(delaysMutex);
@@ -148,10 +148,10 @@ TEST(SimulcastIntegration, TwoDestinationsStreamAndOneDroppingLeavesTheOtherLive
         EXPECT_NE(probe(direct + "steady" + suffix).find("video"), std::string::npos);
 
         const auto healthFile = TestHome::path() / ".ostrel" / "live-health.json";
-        ASSERT_TRUE(eventually([&] {
+        ASSERT_TRUE(testing::until([&] {
             const auto text = ostrel::testing::readText(healthFile);
             return text.find("Dropping") != std::string::npos && text.find("Down") != std::string::npos;
-        }));
+        }, std::chrono::seconds(5)));
         const auto written = LiveHealthSnapshot::fromJSON(nlohmann::json::parse(ostrel::testing::readText(healthFile)));
         ASSERT_EQ(written.destinations.size(), 2U);
         EXPECT_TRUE(written.destinations[0].state.starts_with("Live"));
@@ -169,7 +169,7 @@ TEST(SimulcastIntegration, TwoDestinationsStreamAndOneDroppingLeavesTheOtherLive
     session->stop();
     EXPECT_FALSE(std::filesystem::exists(TestHome::path() / ".ostrel" / "live-health.json"));
     EXPECT_FALSE(session->isRunning());
-    EXPECT_TRUE(eventually([] { return childrenNamed("ffmpeg").empty(); }));
+    EXPECT_TRUE(testing::until([] { return childrenNamed("ffmpeg").empty(); }, std::chrono::seconds(5)));
 }
 
 TEST(SimulcastIntegration, DestinationSwitchedOnMidStreamJoinsAtAKeyFrameWithVideoAndAudio)
@@ -195,11 +195,13 @@ TEST(SimulcastIntegration, DestinationSwitchedOnMidStreamJoinsAtAKeyFrameWithVid
     session->start();
     {
         ProgramFeeder feeder(*session, 320, 240);
-        ASSERT_TRUE(eventually([&] { return session->health().at("first") == DestinationHealth::live(); }, 10));
+        ASSERT_TRUE(testing::until([&] { return session->health().at("first") == DestinationHealth::live(); }, std::chrono::seconds(10)));
         EXPECT_EQ(session->health().at("late"), DestinationHealth::idle());
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        // The late destination joins a program that has run for a while (some 20 frames on).
+        const std::int64_t before = session->frames();
+        ASSERT_TRUE(testing::until([&] { return session->frames() >= before + 20; }, std::chrono::seconds(10)));
         EXPECT_EQ(session->setEnabled("late", true), "");
-        ASSERT_TRUE(eventually([&] { return session->health().at("late") == DestinationHealth::live(); }, 10));
+        ASSERT_TRUE(testing::until([&] { return session->health().at("late") == DestinationHealth::live(); }, std::chrono::seconds(10)));
         const auto streams = probe(base + "late" + suffix);
         EXPECT_NE(streams.find("video"), std::string::npos) << streams;
         EXPECT_NE(streams.find("audio"), std::string::npos) << streams;

@@ -4,6 +4,7 @@
 
 #include "TestHome.hpp"
 #include "TestTone.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +155,7 @@ TEST(PulseAudioCapture, HearsAToneFromTheSystemSoundAndFromAMicrophoneSource)
                 EXPECT_GE(blocks[index].capturedAt, blocks[index - 1].capturedAt - 5ms);
             }
         }
-        std::this_thread::sleep_for(100ms);
+        EXPECT_TRUE(testing::stillFalseAfter([&] { return collector.blocks().size() != stoppedWith; }, 100ms));
         EXPECT_EQ(collector.blocks().size(), stoppedWith) << "a block arrived after stop()";
         EXPECT_TRUE(collector.failures().empty());
     }
