@@ -1,6 +1,5 @@
 #include "Platform/HotKeys/XcbHotKeys.hpp"
 
-#include "Platform/X11/XcbConnection.hpp"
 #include "Platform/X11/XcbKeyboard.hpp"
 
 #include <xcb/xcb.h>
@@ -39,10 +38,9 @@ std::uint16_t modifierMask(const HotKeyChord& chord)
 } // namespace
 
 struct XcbHotKeys::Connection {
-    std::optional<XcbConnection> owner;
+    std::optional<XcbKeyboard> keyboard;
     xcb_connection_t* xcb = nullptr;
     xcb_window_t root = 0;
-    std::optional<XcbKeyboard> keyboard;
     int wake = -1; // eventfd that ends the event thread's poll
 
     ~Connection()
@@ -55,12 +53,11 @@ struct XcbHotKeys::Connection {
 XcbHotKeys::XcbHotKeys()
     : m_connection(std::make_unique<Connection>())
 {
-    m_connection->owner = XcbConnection::open();
-    if (!m_connection->owner)
+    m_connection->keyboard = XcbKeyboard::open();
+    if (!m_connection->keyboard)
         return;
-    m_connection->xcb = m_connection->owner->get();
-    m_connection->root = m_connection->owner->root();
-    m_connection->keyboard.emplace(m_connection->xcb);
+    m_connection->xcb = m_connection->keyboard->connection();
+    m_connection->root = m_connection->keyboard->root();
     m_connection->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
 }

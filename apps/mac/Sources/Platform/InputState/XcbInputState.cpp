@@ -1,6 +1,5 @@
 #include "Platform/InputState/XcbInputState.hpp"
 
-#include "Platform/X11/XcbConnection.hpp"
 #include "Platform/X11/XcbKeyboard.hpp"
 
 #include <xcb/randr.h>
@@ -25,21 +24,19 @@ using Owned = std::unique_ptr<Reply, FreeReply>;
 } // namespace
 
 struct XcbInputState::Connection {
-    std::optional<XcbConnection> owner;
+    std::optional<XcbKeyboard> keyboard;
     xcb_connection_t* xcb = nullptr;
     xcb_window_t root = 0;
-    std::optional<XcbKeyboard> keyboard;
 };
 
 XcbInputState::XcbInputState()
     : m_connection(std::make_unique<Connection>())
 {
-    m_connection->owner = XcbConnection::open();
-    if (!m_connection->owner)
+    m_connection->keyboard = XcbKeyboard::open();
+    if (!m_connection->keyboard)
         return;
-    m_connection->xcb = m_connection->owner->get();
-    m_connection->root = m_connection->owner->root();
-    m_connection->keyboard.emplace(m_connection->xcb);
+    m_connection->xcb = m_connection->keyboard->connection();
+    m_connection->root = m_connection->keyboard->root();
 }
 
 XcbInputState::~XcbInputState() = default;

@@ -7,15 +7,22 @@
 
 namespace ostrel {
 
-XcbKeyboard::XcbKeyboard(xcb_connection_t* connection)
-    : m_symbols(connection ? xcb_key_symbols_alloc(connection) : nullptr)
+void XcbKeyboard::FreeSymbols::operator()(_XCBKeySymbols* symbols) const
 {
+    xcb_key_symbols_free(symbols);
 }
 
-XcbKeyboard::~XcbKeyboard()
+std::optional<XcbKeyboard> XcbKeyboard::open(const std::string& display)
 {
-    if (m_symbols)
-        xcb_key_symbols_free(m_symbols);
+    auto connection = XcbConnection::open(display);
+    if (!connection)
+        return std::nullopt;
+    return XcbKeyboard(std::move(*connection));
+}
+
+XcbKeyboard::XcbKeyboard(XcbConnection connection)
+    : m_connection(std::move(connection)), m_symbols(xcb_key_symbols_alloc(m_connection.get()))
+{
 }
 
 std::vector<std::uint8_t> XcbKeyboard::keycodes(std::uint32_t keysym) const
@@ -23,7 +30,7 @@ std::vector<std::uint8_t> XcbKeyboard::keycodes(std::uint32_t keysym) const
     std::vector<std::uint8_t> found;
     if (!m_symbols)
         return found;
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols.get(), keysym);
     if (!codes)
         return found;
     for (const xcb_keycode_t* code = codes; *code != XCB_NO_SYMBOL; ++code)
