@@ -29,7 +29,7 @@ static std::map<std::string, std::string> namesOf(const nlohmann::json& document
     for (const auto& [key, value] : entries->items()) {
         if (!value.is_string())
             continue;
-        std::string name = cleaned(value.get<std::string>());
+        std::string name = NameBook::cleaned(value.get<std::string>());
         if (!isBlank(key) && !name.empty())
             found.emplace(key, std::move(name));
     }
