@@ -3,7 +3,7 @@
 #include "Audio/MicrophoneMonitor.hpp"
 #include "Live/LiveFrameSink.hpp"
 #include "Live/SimulcastSession.hpp"
-#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 #include "Platform/VirtualCamera/PixelImage.hpp"
 #include "Studio/OutputSizeMath.hpp"
 
