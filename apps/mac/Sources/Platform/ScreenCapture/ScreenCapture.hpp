@@ -17,7 +17,7 @@
 #pragma once
 
 #include "Platform/Media/AudioSampleBuffer.hpp"
-#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 
 #include <chrono>
 #include <cstdint>
