@@ -71,11 +71,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     [[nodiscard]] bool hitButton(const QPoint& pos) const override;
 
 private:
     [[nodiscard]] QRectF tile() const;
-    void drawGlyph(QPainter& painter, const QRectF& frame, const QColor& color) const;
 
     ShellSection m_section;
     bool m_selected = false;

@@ -1,5 +1,6 @@
 #include "Kit/PageNotes.hpp"
 
+#include "Kit/KitSymbols.hpp"
 #include "Kit/PageFrame.hpp"
 #include "ZephylTheme.hpp"
 
@@ -34,13 +35,15 @@ private:
 };
 
 constexpr int maxTextWidth = 760;
+constexpr double indicatorSize = 10;
 
 } // namespace
 
 PageNotes::PageNotes(const QString& text, QWidget* parent)
     : QWidget(parent)
     , m_header(new NotesHeader(this, this))
-    , m_indicator(new QLabel(m_header))
+    , m_indicator(new SymbolView(KitSymbol::disclosureClosed, indicatorSize, ZephylTheme::dim(),
+          ZephylTheme::Weight::regular, m_header))
     , m_text(new QLabel(text, this))
 {
     setObjectName("pageNotes");
@@ -49,11 +52,8 @@ PageNotes::PageNotes(const QString& text, QWidget* parent)
     auto* headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(6);
-    QPalette dim = m_indicator->palette();
-    dim.setColor(QPalette::WindowText, ZephylTheme::dim());
-    m_indicator->setPalette(dim);
-    m_indicator->setFont(ZephylTheme::font(9, ZephylTheme::Weight::semibold));
-    headerRow->addWidget(m_indicator);
+    m_indicator->setObjectName("pageNotesIndicator");
+    headerRow->addWidget(m_indicator, 0, Qt::AlignVCenter);
     headerRow->addWidget(new Kicker("How this page works", ZephylTheme::muted(), m_header));
     headerRow->addStretch(1);
 
@@ -61,6 +61,8 @@ PageNotes::PageNotes(const QString& text, QWidget* parent)
     m_text->setMaximumWidth(maxTextWidth);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_text->setFont(ZephylTheme::font(12));
+    QPalette dim = m_text->palette();
+    dim.setColor(QPalette::WindowText, ZephylTheme::dim());
     m_text->setPalette(dim);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -75,7 +77,7 @@ PageNotes::PageNotes(const QString& text, QWidget* parent)
 void PageNotes::setOpen(bool open)
 {
     m_open = open;
-    m_indicator->setText(open ? QStringLiteral("▾") : QStringLiteral("▸"));
+    m_indicator->setSymbol(open ? KitSymbol::disclosureOpen : KitSymbol::disclosureClosed);
     m_text->setVisible(open);
 }
 

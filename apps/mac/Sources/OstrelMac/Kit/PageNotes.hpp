@@ -9,7 +9,7 @@ class QLabel;
 
 namespace ostrel {
 
-class KitButton;
+class SymbolView;
 
 class PageNotes final : public QWidget {
     Q_OBJECT
@@ -21,7 +21,7 @@ public:
 private:
     bool m_open = false;
     QWidget* m_header;
-    QLabel* m_indicator;
+    SymbolView* m_indicator;
     QLabel* m_text;
 };
 

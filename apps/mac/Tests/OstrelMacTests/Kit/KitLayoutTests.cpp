@@ -96,7 +96,7 @@ TEST(SettingsLayoutTests, RowHeightsFollowTheDetail)
         SettingsRow row("Folder", entry.detail, entry.height, false, new QLabel("x"));
         render(row, QSize(400, 10));
         EXPECT_EQ(row.minimumHeight(), entry.minimum);
-        EXPECT_EQ(row.findChild<QLabel*>("settingsRowDetail") != nullptr, std::string(entry.detail) != "");
+        EXPECT_EQ(row.findChild<QWidget*>("settingsRowDetail") != nullptr, std::string(entry.detail) != "");
     }
     SettingsRow divided("Folder", "", 44, true, nullptr);
     const QImage image = render(divided, QSize(300, 44));
