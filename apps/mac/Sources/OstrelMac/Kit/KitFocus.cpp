@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <typeinfo>
 #include <vector>
 
 namespace ostrel {
@@ -221,6 +222,19 @@ void KitFocus::moveTo(QWidget& target)
     if (tracker && !target.hasFocus())
         tracker->keyboardFocusNext();
     target.setFocus(Qt::OtherFocusReason);
+}
+
+void KitFocus::walk(QWidget& from, int step)
+{
+    QList<QWidget*> entries;
+    for (QObject* child : from.parentWidget()->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && typeid(*widget) == typeid(from) && widget->isVisible() && widget->isEnabled())
+            entries << widget;
+    }
+    const auto next = entries.indexOf(&from) + step;
+    if (next >= 0 && next < entries.size())
+        moveTo(*entries[next]);
 }
 
 } // namespace ostrel

@@ -35,9 +35,12 @@ void ring(QWidget& control, std::function<FocusShape()> shape);
 [[nodiscard]] bool showsRing(const QWidget& control);
 // The outline moved inside the control (a slider's thumb): the ring follows.
 void reshape(QWidget& control);
-// Moves the focus to `target` as the keyboard does, ring included: for the arrow keys that walk
-// among a control's parts (segments, tabs, rail rows).
+// Moves the focus to `target` as the keyboard does, ring included.
 void moveTo(QWidget& target);
+// Moves the focus, as moveTo does, `step` places from `from` among its shown and enabled siblings
+// of its own class, in the order they were made: the arrow keys that walk among a control's parts
+// (segments, tabs, rail rows). Past either end the focus stays.
+void walk(QWidget& from, int step);
 
 } // namespace KitFocus
 

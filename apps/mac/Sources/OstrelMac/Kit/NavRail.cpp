@@ -189,14 +189,10 @@ void NavRailRow::keyPressEvent(QKeyEvent* event)
 {
     // Up and down walk the rows; Space opens one, as on any button.
     const int step = event->key() == Qt::Key_Up ? -1 : event->key() == Qt::Key_Down ? 1 : 0;
-    if (step == 0) {
+    if (step == 0)
         QAbstractButton::keyPressEvent(event);
-        return;
-    }
-    const auto rows = parentWidget()->findChildren<NavRailRow*>(QString(), Qt::FindDirectChildrenOnly);
-    const auto next = rows.indexOf(this) + step;
-    if (next >= 0 && next < rows.size())
-        KitFocus::moveTo(*rows[next]);
+    else
+        KitFocus::walk(*this, step);
 }
 
 QSize NavRailRow::sizeHint() const

@@ -37,9 +37,10 @@ public:
     KitEase* ink = nullptr;
     std::function<void(QPainter&, SelectionButton&)> draw;
     QSize hint;
+    QSize smallest;
 
     QSize sizeHint() const override { return hint; }
-    QSize minimumSizeHint() const override { return QSize(hint.width() * 8 / 10, hint.height()); }
+    QSize minimumSizeHint() const override { return smallest; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -55,14 +56,10 @@ protected:
     {
         const int key = event->key();
         const int step = key == Qt::Key_Left || key == Qt::Key_Up ? -1 : key == Qt::Key_Right || key == Qt::Key_Down ? 1 : 0;
-        if (step == 0) {
+        if (step == 0)
             QAbstractButton::keyPressEvent(event);
-            return;
-        }
-        const auto siblings = parentWidget()->findChildren<SelectionButton*>(QString(), Qt::FindDirectChildrenOnly);
-        const auto next = siblings.indexOf(this) + step;
-        if (next >= 0 && next < siblings.size())
-            KitFocus::moveTo(*siblings[next]);
+        else
+            KitFocus::walk(*this, step);
     }
 };
 
@@ -86,6 +83,7 @@ InspectorTabs::InspectorTabs(const QStringList& tabs, QWidget* parent)
         tab->setObjectName(QStringLiteral("tab%1").arg(i));
         const QFontMetricsF metrics(ZephylTheme::font(13, Weight::semibold));
         tab->hint = QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(tabs[i]))), 64);
+        tab->smallest = QSize(static_cast<int>(tab->hint.width() * smallestLabelScale), tab->hint.height());
         tab->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         tab->draw = [](QPainter& painter, SelectionButton& self) {
             painter.setFont(ZephylTheme::font(13, self.selected ? Weight::semibold : Weight::medium));
@@ -154,7 +152,10 @@ PaperSegment::PaperSegment(const QStringList& values, SegmentSize size, const QC
         auto* segment = new SelectionButton(values[i], this);
         segment->setObjectName(QStringLiteral("segment%1").arg(i));
         const QFontMetricsF fontMetrics(ZephylTheme::font(metrics.font, Weight::semibold));
-        segment->hint = QSize(static_cast<int>(std::ceil(fontMetrics.horizontalAdvance(values[i]) + 2 * metrics.inset)),
+        const double natural = fontMetrics.horizontalAdvance(values[i]);
+        segment->hint = QSize(static_cast<int>(std::ceil(natural + 2 * metrics.inset)), static_cast<int>(metrics.height));
+        // Squeezed to its smallest, a segment still holds its label at the smallest scale.
+        segment->smallest = QSize(static_cast<int>(std::ceil(natural * smallestLabelScale + 2 * metrics.inset)),
             static_cast<int>(metrics.height));
         segment->setSizePolicy(stretch ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
         segment->ink = new KitEase(segment, ZephylTheme::easeMilliseconds);
