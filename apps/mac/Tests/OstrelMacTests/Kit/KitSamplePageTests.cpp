@@ -26,7 +26,9 @@
 #include "ZephylTheme.hpp"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
@@ -309,9 +311,11 @@ TEST(KitSamplePageTests, StockWidgetsTakeTheThemesColours)
     QMenu menu;
     menu.addAction("Reveal in Files");
     menu.addAction("Rename…");
-    menu.popup(sample.window->mapToGlobal(box.bottomLeft() + QPoint(0, 4)));
+    const QPoint menuPlace = sample.window->mapToGlobal(box.bottomLeft() + QPoint(0, 4));
+    menu.popup(menuPlace);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
-    const Popup opened = capture(menu);
+    Popup opened = capture(menu);
+    opened.place = menuPlace; // the test screen is smaller than the page and pushes the menu aside
     const QImage& menuImage = opened.image[0];
     EXPECT_TRUE(near(menuImage.pixelColor(menuImage.width() - 4, menuImage.height() / 2), ZephylTheme::surface()));
     EXPECT_TRUE(shows(menuImage, menuImage.rect().adjusted(4, 4, -4, -4), ZephylTheme::text(), 16));
@@ -379,6 +383,30 @@ TEST(KitSamplePageTests, TabbedToButtonShowsItsRingAndClickedOneDoesNot)
     EXPECT_FALSE(KitFocus::showsRing(*tabbed)) << "a click on the focused control takes the ring away";
     const QImage after = sample.window->grab().toImage();
     EXPECT_TRUE(near(after.pixelColor(around.left() - 2, around.center().y()), ZephylTheme::bg()));
+}
+
+TEST(KitSamplePageTests, DialogsTakeTheThemesColours)
+{
+    QColorDialog colours(ZephylTheme::signal());
+    colours.setOption(QColorDialog::DontUseNativeDialog);
+    QFileDialog files(nullptr, "Choose a folder", QDir::homePath());
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    for (QDialog* dialog : {static_cast<QDialog*>(&colours), static_cast<QDialog*>(&files)}) {
+        SCOPED_TRACE(dialog->metaObject()->className());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        const QImage image = dialog->grab().toImage();
+        EXPECT_TRUE(near(image.pixelColor(2, image.height() - 3), ZephylTheme::bg()));
+        for (const QLabel* text : dialog->findChildren<QLabel*>()) {
+            if (text->isVisible() && !text->text().isEmpty()) {
+                EXPECT_TRUE(shows(image, QRect(text->mapTo(dialog, QPoint()), text->size()), ZephylTheme::text(), 16))
+                    << text->text().toStdString();
+                break;
+            }
+        }
+        testing::saveScreenshot(testing::renderAt(*dialog, 2),
+            QStringLiteral("dialog-%1@2x").arg(dialog->metaObject()->className()));
+    }
 }
 
 } // namespace
