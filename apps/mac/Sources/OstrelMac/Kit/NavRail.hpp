@@ -4,7 +4,8 @@
 // while the program streams, and switches the window's page through the studio controller when a
 // row is clicked. Which row is selected and which owns a recording is the studio's rail reading
 // (NavRail); the rail draws it afresh whenever the controller changes, reading the window's
-// compositor at that moment. Main thread; nothing throws.
+// compositor at that moment. The up and down keys walk the rows, which show the kit's focus ring
+// and draw their glyphs from KitSymbols. Main thread; nothing throws.
 #pragma once
 
 #include "App/ShellModel.hpp"

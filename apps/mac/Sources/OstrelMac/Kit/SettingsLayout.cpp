@@ -73,7 +73,9 @@ public:
     }
     [[nodiscard]] QSize sizeHint() const override
     {
-        const double natural = QFontMetricsF(font()).horizontalAdvance(m_text);
+        // As a wrapping label asks: its one-line width, up to some sixty characters.
+        const QFontMetricsF metrics(font());
+        const double natural = std::min(metrics.horizontalAdvance(m_text), metrics.averageCharWidth() * 60);
         return QSize(static_cast<int>(std::ceil(natural)), static_cast<int>(std::ceil(lineHeight())));
     }
     [[nodiscard]] QSize minimumSizeHint() const override { return QSize(0, static_cast<int>(std::ceil(lineHeight()))); }
