@@ -1,10 +1,12 @@
 #include "Kit/PageNotes.hpp"
 
+#include "Kit/KitFocus.hpp"
 #include "Kit/KitSymbols.hpp"
 #include "Kit/PageFrame.hpp"
 #include "ZephylTheme.hpp"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -13,7 +15,9 @@ namespace ostrel {
 
 namespace {
 
-// The caption row answers a click anywhere on it.
+constexpr double headerRingRadius = 4;
+
+// The caption row answers a click anywhere on it, and Space or Return while it has the focus.
 class NotesHeader final : public QWidget {
 public:
     NotesHeader(PageNotes* notes, QWidget* parent)
@@ -21,6 +25,8 @@ public:
         , m_notes(notes)
     {
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        KitFocus::ring(*this, [this] { return FocusShape{QRectF(rect()), headerRingRadius}; });
     }
 
 protected:
@@ -28,6 +34,14 @@ protected:
     {
         if (rect().contains(event->position().toPoint()))
             m_notes->setOpen(!m_notes->isOpen());
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            m_notes->setOpen(!m_notes->isOpen());
+        else
+            QWidget::keyPressEvent(event);
     }
 
 private:

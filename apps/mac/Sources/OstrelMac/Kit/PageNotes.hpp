@@ -1,6 +1,7 @@
 // The collapsible "How this page works" block of the inspector columns: a caption that opens and
-// closes the page's explanation (dim, selectable, at most 760 pt wide). Starts collapsed; the
-// open state lives only as long as the block. Main thread; nothing throws.
+// closes the page's explanation (dim, selectable, at most 760 pt wide); the caption takes the
+// keyboard focus too, and Space or Return opens or closes it. Starts collapsed; the open state
+// lives only as long as the block. Main thread; nothing throws.
 #pragma once
 
 #include <QWidget>

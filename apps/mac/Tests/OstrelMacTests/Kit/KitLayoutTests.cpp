@@ -194,10 +194,13 @@ TEST(PageNotesTests, StartsCollapsedAndOpensOnTheCaption)
     render(notes, QSize(900, 300));
     auto* text = notes.findChild<QLabel*>("pageNotesText");
     EXPECT_TRUE(text->isHidden());
-    QTest::mouseClick(notes.findChild<QWidget*>("pageNotesHeader"), Qt::LeftButton);
+    auto* header = notes.findChild<QWidget*>("pageNotesHeader");
+    QTest::mouseClick(header, Qt::LeftButton);
     EXPECT_TRUE(notes.isOpen());
     EXPECT_FALSE(text->isHidden());
     EXPECT_LE(text->maximumWidth(), 760);
+    QTest::keyClick(header, Qt::Key_Space);
+    EXPECT_FALSE(notes.isOpen()) << "the keyboard opens and closes it too";
 }
 
 TEST(FlowLayoutTests, MeasuresAndWrapsItemsAtTheirIdealSizes)

@@ -7,6 +7,7 @@
 #include "Kit/KitToggle.hpp"
 #include "Kit/NavRail.hpp"
 #include "Kit/PageFrame.hpp"
+#include "Kit/PageNotes.hpp"
 #include "Kit/Paper.hpp"
 #include "Kit/SelectionControls.hpp"
 #include "Kit/ValueControls.hpp"
@@ -103,6 +104,8 @@ std::vector<Row> rows()
              return static_cast<QWidget*>(field);
          }},
         {"Rail row", [] { return static_cast<QWidget*>(new NavRailRow(ShellSection::library)); }},
+        {"Page notes", [] { return static_cast<QWidget*>(new PageNotes("How the page works.")); },
+            [](QWidget* control) { return control->findChild<QWidget*>("pageNotesHeader"); }},
         {"Combo box", [] {
              auto* combo = new QComboBox;
              combo->addItems({"30 frames per second", "60 frames per second"});
@@ -218,6 +221,9 @@ struct Sheet {
 TEST(KitStateSheetTests, EveryControlShowsEachStateAndItsRingOnlyForKeyboardFocus)
 {
     Sheet sheet;
+    // The pictures first: the clicks below change some controls (the notes open).
+    for (const double scale : {1.0, 2.0})
+        testing::saveScreenshot(sheet.draw(scale), QStringLiteral("control-states@%1x").arg(scale));
     const std::vector<Row> table = rows();
     for (std::size_t row = 0; row < table.size(); ++row) {
         const std::string name = table[row].name;
@@ -238,8 +244,6 @@ TEST(KitStateSheetTests, EveryControlShowsEachStateAndItsRingOnlyForKeyboardFocu
         EXPECT_FALSE(KitFocus::showsRing(*normal)) << "but shows no ring";
         EXPECT_FALSE(KitFocus::showsRing(*focused));
     }
-    for (const double scale : {1.0, 2.0})
-        testing::saveScreenshot(sheet.draw(scale), QStringLiteral("control-states@%1x").arg(scale));
 }
 
 } // namespace
