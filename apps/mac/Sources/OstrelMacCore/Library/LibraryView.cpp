@@ -15,6 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <system_error>
 
 namespace ostrel {
 
@@ -57,17 +60,17 @@ LibraryView LibraryDesk::view(const nlohmann::json& catalog, std::string_view st
     for (const auto& [action, keys] : LibraryRules::shortcutMap(catalog))
         result.shortcuts.push_back({action, keys});
 
-    for (const auto& row : LibraryRules::array(member(catalog, "folders"))) {
+    for (const nlohmann::json& row : LibraryRules::objects(member(catalog, "folders"))) {
         if (auto id = LibraryRules::string(member(row, "id")))
             result.folders.push_back({std::move(*id), text(row, "name"), text(row, "project_id")});
     }
-    for (const auto& row : LibraryRules::array(member(catalog, "categories"))) {
+    for (const nlohmann::json& row : LibraryRules::objects(member(catalog, "categories"))) {
         if (auto id = LibraryRules::string(member(row, "id")))
             result.categories.push_back({std::move(*id), text(row, "name")});
     }
 
     const auto discarded = LibraryRules::stringList(member(catalog, "discarded"));
-    for (const auto& row : LibraryRules::array(member(catalog, "rows"))) {
+    for (const nlohmann::json& row : LibraryRules::objects(member(catalog, "rows"))) {
         if (flag(member(row, "trashed")))
             continue;
         auto path = LibraryRules::string(member(row, "path"));
@@ -83,7 +86,7 @@ LibraryView LibraryDesk::view(const nlohmann::json& catalog, std::string_view st
         result.takes.push_back(std::move(take));
     }
 
-    for (const auto& row : LibraryRules::array(member(catalog, "trash"))) {
+    for (const nlohmann::json& row : LibraryRules::objects(member(catalog, "trash"))) {
         auto id = LibraryRules::string(member(row, "id"));
         if (!id)
             continue;
@@ -91,11 +94,11 @@ LibraryView LibraryDesk::view(const nlohmann::json& catalog, std::string_view st
         const auto name = project && project->is_object() ? text(*project, "name") : std::string();
         result.trash.push_back({std::move(*id), text(row, "kind"), text(row, "path"), name});
     }
-    for (const auto& row : LibraryRules::array(member(catalog, "recovery"))) {
+    for (const nlohmann::json& row : LibraryRules::objects(member(catalog, "recovery"))) {
         if (auto id = LibraryRules::string(member(row, "id")))
             result.recovery.push_back({std::move(*id), text(row, "kind"), text(row, "path")});
     }
-    for (const auto& row : LibraryRules::array(member(catalog, "kits"))) {
+    for (const nlohmann::json& row : LibraryRules::objects(member(catalog, "kits"))) {
         if (auto kit = brand(row))
             result.kits.push_back(std::move(*kit));
     }
@@ -131,11 +134,11 @@ std::set<std::string> LibraryDesk::hiddenRecordingKeys(const nlohmann::json& cat
     };
     for (const auto& path : LibraryRules::stringList(member(catalog, "discarded")))
         hide(path);
-    for (const auto& row : LibraryRules::array(member(catalog, "rows"))) {
+    for (const nlohmann::json& row : LibraryRules::objects(member(catalog, "rows"))) {
         if (flag(member(row, "trashed")))
             hide(LibraryRules::text(row, "path"));
     }
-    for (const auto& entry : LibraryRules::array(member(catalog, "trash"))) {
+    for (const nlohmann::json& entry : LibraryRules::objects(member(catalog, "trash"))) {
         const auto* kind = member(entry, "kind");
         if (!kind || !kind->is_string() || kind->get<std::string>() != "take")
             continue;
@@ -147,16 +150,61 @@ std::set<std::string> LibraryDesk::hiddenRecordingKeys(const nlohmann::json& cat
     return keys;
 }
 
+namespace {
+
+// recordingKey() of many takes at once. Takes share few folders, so each folder is resolved once;
+// a path is resolved whole only when its last part is a link (or "." or ".."), the one case in
+// which the key is not the resolved folder joined with the name. The keys are the same either way.
+class RecordingKeys {
+public:
+    std::string of(std::string_view path)
+    {
+        const auto text = trimmed(path);
+        const std::filesystem::path whole(text);
+        const auto name = whole.filename();
+        if (text.empty() || name.empty() || name == "." || name == ".." || !whole.has_parent_path())
+            return LibraryDesk::recordingKey(path);
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(whole, error);
+        if ((error && status.type() != std::filesystem::file_type::not_found) || std::filesystem::is_symlink(status))
+            return LibraryDesk::recordingKey(path);
+        const auto folder = resolvedFolder(whole.parent_path());
+        if (!folder)
+            return LibraryDesk::recordingKey(path);
+        auto key = (*folder / name).lexically_normal().string();
+        while (key.size() > 1 && key.back() == '/')
+            key.pop_back();
+        return key;
+    }
+
+private:
+    // The folder as weakly_canonical() gives it; none when that fails.
+    const std::optional<std::filesystem::path>& resolvedFolder(const std::filesystem::path& folder)
+    {
+        const auto found = m_folders.find(folder.native());
+        if (found != m_folders.end())
+            return found->second;
+        std::error_code error;
+        auto resolved = std::filesystem::weakly_canonical(folder, error);
+        return m_folders.emplace(folder.native(), error ? std::nullopt : std::optional(std::move(resolved))).first->second;
+    }
+
+    std::map<std::string, std::optional<std::filesystem::path>> m_folders;
+};
+
+} // namespace
+
 LibraryView LibraryDesk::includingRecordings(LibraryView view, const nlohmann::json& catalog, std::string_view storage,
     const FileManager& fileManager)
 {
     const auto hidden = hiddenRecordingKeys(catalog);
+    RecordingKeys keys;
     std::set<std::string> known;
     for (const auto& take : view.takes)
-        known.insert(recordingKey(take.path));
+        known.insert(keys.of(take.path));
     for (const auto& movie : TakeFinder::files(std::filesystem::path(storage), fileManager)) {
         const auto path = movie.url.string();
-        const auto key = recordingKey(path);
+        const auto key = keys.of(path);
         if (key.empty() || known.contains(key) || hidden.contains(key))
             continue;
         LibraryTake take;

@@ -35,34 +35,38 @@ static bool isHidden(const fs::path& entry)
     return !name.empty() && name.front() == '.';
 }
 
-static std::vector<fs::path> entriesOf(const fs::path& folder, const FileManager& fileManager)
+static std::vector<FileManager::FolderEntry> entriesOf(const fs::path& folder, const FileManager& fileManager)
 {
     try {
-        return fileManager.contentsOfDirectory(folder);
+        return fileManager.entriesOfDirectory(folder);
     } catch (const std::exception&) {
         return {};
     }
 }
 
+// The walk reads each folder's listing once and asks nothing more of an entry the listing already
+// answers: whether it is a folder, and whether the folder holds a session manifest at all.
 static void walk(const fs::path& folder, int depth, const FileManager& fileManager, std::vector<fs::path>& found)
 {
     if (depth > deepestLevel)
         return;
     const auto entries = entriesOf(folder, fileManager);
+    const bool hasManifest = std::any_of(entries.begin(), entries.end(),
+        [](const FileManager::FolderEntry& entry) { return entry.path.filename() == HomeFiles::sessionManifest; });
     std::set<std::string> sources;
     bool sourcesRead = false;
     std::vector<fs::path> folders;
-    for (const auto& entry : entries) {
+    for (const auto& [entry, isDirectory] : entries) {
         if (isHidden(entry))
             continue;
-        if (fileManager.isDirectory(entry)) {
+        if (isDirectory) {
             if (entry.filename() != HomeFiles::takeLayout)
                 folders.push_back(entry);
             continue;
         }
-        if (!isMovieName(entry) || !fileManager.exists(entry))
+        if (!isMovieName(entry))
             continue;
-        if (!sourcesRead) {
+        if (hasManifest && !sourcesRead) {
             sources = IsoPlan::sourcePaths(folder, fileManager);
             sourcesRead = true;
         }
