@@ -6,11 +6,13 @@
 #include "Library/LibrarySettings.hpp"
 #include "Library/LibraryTranscriptSearch.hpp"
 
-#include "Takes/TakeFinder.hpp"
 #include "Editor/TakeEditor.hpp"
+#include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
+#include "Takes/TakeFinder.hpp"
+#include "Takes/TakePaths.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -152,26 +154,75 @@ std::set<std::string> LibraryDesk::hiddenRecordingKeys(const nlohmann::json& cat
 
 namespace {
 
-// recordingKey() of many takes at once. Takes share few folders, so each folder is resolved once;
-// a path is resolved whole only when its last part is a link (or "." or ".."), the one case in
-// which the key is not the resolved folder joined with the name. The keys are the same either way.
+// What the folders of the takes hold, each folder listed once: takes share folders, and one
+// listing answers for every file in it more cheaply than a look at each file.
+class FolderListings {
+public:
+    enum class Found { nothing, entry, link };
+
+    explicit FolderListings(const FileManager& fileManager) : m_fileManager(fileManager) {}
+
+    // What stands at the path, as its folder's listing shows it (an absent folder holds nothing);
+    // none when the listing cannot tell, and the path itself must be asked.
+    std::optional<Found> at(const std::filesystem::path& path)
+    {
+        const auto name = path.filename();
+        if (!path.has_parent_path() || name.empty() || name == "." || name == "..")
+            return std::nullopt;
+        const auto& listing = listingOf(path.parent_path());
+        if (!listing)
+            return std::nullopt;
+        const auto found = listing->find(name.native());
+        if (found == listing->end())
+            return Found::nothing;
+        return found->second ? Found::link : Found::entry;
+    }
+
+private:
+    // Each name with whether it is a link; empty for a folder that is not there.
+    using Listing = std::map<std::string, bool, std::less<>>;
+
+    const std::optional<Listing>& listingOf(const std::filesystem::path& folder)
+    {
+        const auto cached = m_folders.find(folder.native());
+        if (cached != m_folders.end())
+            return cached->second;
+        std::optional<Listing> listing;
+        try {
+            listing.emplace();
+            for (const auto& entry : m_fileManager.entriesOfDirectory(folder))
+                listing->emplace(entry.path.filename().native(), entry.isLink);
+        } catch (const std::filesystem::filesystem_error& error) {
+            const auto absent = error.code() == std::errc::no_such_file_or_directory || error.code() == std::errc::not_a_directory;
+            listing = absent ? std::optional(Listing()) : std::nullopt;
+        } catch (const std::exception&) {
+            listing.reset();
+        }
+        return m_folders.emplace(folder.native(), std::move(listing)).first->second;
+    }
+
+    const FileManager& m_fileManager;
+    std::map<std::string, std::optional<Listing>, std::less<>> m_folders;
+};
+
+// recordingKey() of many takes at once. Each folder is resolved once; a path is resolved whole
+// only when its last part is a link (or "." or ".."), the one case in which the key is not the
+// resolved folder joined with the name. The keys are the same either way.
 class RecordingKeys {
 public:
+    explicit RecordingKeys(FolderListings& listings) : m_listings(listings) {}
+
     std::string of(std::string_view path)
     {
         const auto text = trimmed(path);
         const std::filesystem::path whole(text);
-        const auto name = whole.filename();
-        if (text.empty() || name.empty() || name == "." || name == ".." || !whole.has_parent_path())
+        const auto found = m_listings.at(whole);
+        if (text.empty() || !found || *found == FolderListings::Found::link)
             return LibraryDesk::recordingKey(path);
-        std::error_code error;
-        const auto status = std::filesystem::symlink_status(whole, error);
-        if ((error && status.type() != std::filesystem::file_type::not_found) || std::filesystem::is_symlink(status))
-            return LibraryDesk::recordingKey(path);
-        const auto folder = resolvedFolder(whole.parent_path());
+        const auto& folder = resolvedFolder(whole.parent_path());
         if (!folder)
             return LibraryDesk::recordingKey(path);
-        auto key = (*folder / name).lexically_normal().string();
+        auto key = (*folder / whole.filename()).lexically_normal().string();
         while (key.size() > 1 && key.back() == '/')
             key.pop_back();
         return key;
@@ -189,8 +240,23 @@ private:
         return m_folders.emplace(folder.native(), error ? std::nullopt : std::optional(std::move(resolved))).first->second;
     }
 
-    std::map<std::string, std::optional<std::filesystem::path>> m_folders;
+    FolderListings& m_listings;
+    std::map<std::string, std::optional<std::filesystem::path>, std::less<>> m_folders;
 };
+
+// The transcript saved with a take, or nothing. It lives in the editor document or the timeline
+// side file (TakeEditor::savedTranscript); a take whose folder holds neither has none, and the
+// two files are not looked for one by one.
+std::vector<TranscriptCue> savedCues(const std::string& take, FolderListings& listings, const FileManager& fileManager)
+{
+    const std::filesystem::path movie(take);
+    const auto absent = [&](std::string_view suffix) {
+        return listings.at(TakePaths::sibling(movie, suffix)) == FolderListings::Found::nothing;
+    };
+    if (absent(HomeFiles::editor) && absent(HomeFiles::timeline))
+        return {};
+    return TakeEditor::savedTranscript(movie, fileManager).cues;
+}
 
 } // namespace
 
@@ -198,7 +264,8 @@ LibraryView LibraryDesk::includingRecordings(LibraryView view, const nlohmann::j
     const FileManager& fileManager)
 {
     const auto hidden = hiddenRecordingKeys(catalog);
-    RecordingKeys keys;
+    FolderListings listings(fileManager);
+    RecordingKeys keys(listings);
     std::set<std::string> known;
     for (const auto& take : view.takes)
         known.insert(keys.of(take.path));
@@ -218,10 +285,11 @@ LibraryView LibraryDesk::present(LibraryView view, const nlohmann::json& catalog
     const FileManager& fileManager)
 {
     auto result = includingRecordings(std::move(view), catalog, storage, fileManager);
+    FolderListings listings(fileManager);
     for (auto& take : result.takes) {
         std::string words;
         bool first = true;
-        for (const auto& cue : TakeEditor::savedTranscript(take.path, fileManager).cues) {
+        for (const auto& cue : savedCues(take.path, listings, fileManager)) {
             if (!first)
                 words += ' ';
             words += cue.text;

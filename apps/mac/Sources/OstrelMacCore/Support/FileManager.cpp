@@ -159,7 +159,8 @@ std::vector<FileManager::FolderEntry> FileManager::entriesOfDirectory(const fs::
     std::vector<FolderEntry> entries;
     for (const auto& entry : fs::directory_iterator(path)) {
         std::error_code error;
-        entries.push_back({entry.path(), entry.is_directory(error)});
+        const bool isDirectory = entry.is_directory(error);
+        entries.push_back({entry.path(), isDirectory, entry.is_symlink(error)});
     }
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& lhs, const FolderEntry& rhs) { return lhs.path < rhs.path; });
     return entries;

@@ -61,9 +61,10 @@ public:
     struct FolderEntry {
         std::filesystem::path path;
         bool isDirectory = false; // as isDirectory() answers: a link to a folder is one
+        bool isLink = false; // the entry itself is a symbolic link
     };
-    // As contentsOfDirectory(), with whether each entry is a folder, taken from the listing itself:
-    // only a link costs a look at its target. For walks over large trees.
+    // As contentsOfDirectory(), with what each entry is, taken from the listing itself: only a
+    // link costs a look at its target. For walks over large trees.
     [[nodiscard]] virtual std::vector<FolderEntry> entriesOfDirectory(const std::filesystem::path& path) const;
 
     [[nodiscard]] virtual std::optional<std::filesystem::file_time_type> modificationTime(const std::filesystem::path& path) const;
