@@ -257,6 +257,7 @@ private:
     void noteAudioChoice(const CaptureChoice& choice);
     void noteAudioLevel(const Compositor::MicrophoneLevel& level);
     void noteStreamStopped(const std::string& message);
+    void noteAudioLost(const std::string& message);
     [[nodiscard]] double now() const;
 
     const std::shared_ptr<Compositor> m_compositor;

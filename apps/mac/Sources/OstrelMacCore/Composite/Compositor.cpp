@@ -2,7 +2,7 @@
 
 #include "Audio/MicrophoneMonitor.hpp"
 #include "Composite/LiveFrameSink.hpp"
-#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 #include "Platform/VirtualCamera/PixelImage.hpp"
 #include "Studio/OutputSizeMath.hpp"
 

@@ -512,6 +512,28 @@ TEST(DisplayPreview, SystemAudioLineShowsThePeakEveryTwelfthBuffer)
     EXPECT_EQ(studio.preview->audioStatus(), "System audio is excluded.");
 }
 
+TEST(DisplayPreview, LostSystemAudioIsReportedAndOpenedAgainByTheNextApply)
+{
+    Studio studio;
+    CaptureChoice choice = choiceOf(CaptureChoice::Picture::display(1));
+    choice.systemAudio = true;
+    studio.preview->use(choice);
+    studio.stream()->emitAudio(floatBlock({0.5F}));
+    studio.main.drain();
+    ASSERT_EQ(studio.preview->audioStatus(), "System audio · peak 0.50");
+
+    studio.stream()->emitAudioLoss("The sound device went away.");
+    studio.main.drain();
+    EXPECT_THAT(studio.lines, Contains("OstrelMac preview: system audio stopped. The sound device went away."));
+    EXPECT_EQ(studio.preview->audioStatus(), "System audio · waiting");
+    EXPECT_TRUE(studio.stream()->isRunning()) << "the picture goes on";
+
+    const int updates = studio.stream()->calls(FakeScreenStream::Call::updateConfiguration);
+    studio.preview->use(choice);
+    EXPECT_EQ(studio.stream()->calls(FakeScreenStream::Call::updateConfiguration), updates + 1);
+    EXPECT_TRUE(studio.stream()->configuration().capturesAudio);
+}
+
 TEST(DisplayPreview, PlatformStopIsShownUnlessThePictureIsHeld)
 {
     Studio studio;

@@ -1,4 +1,4 @@
-#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 
 #include <gtest/gtest.h>
 

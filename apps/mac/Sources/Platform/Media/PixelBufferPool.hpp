@@ -5,7 +5,7 @@
 // Safe from any thread.
 #pragma once
 
-#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "Platform/VirtualCamera/PixelBufferPool.hpp"
+#include "Platform/Media/PixelBufferPool.hpp"
 
 #include <mutex>
 #include <vector>

@@ -1,11 +1,11 @@
-// One picture in memory, as the virtual camera passes it around: a pixel format, a size and one
-// plane per component group ('BGRA': one plane; '420v': luma, then interleaved chroma at half
-// size). Rows are padded to 64 bytes so every producer and consumer agrees on the layout from the
-// format and the size alone.
+// One picture in memory, as the media layer passes it around (captured frames, encoder input, the
+// virtual camera's frames): a pixel format, a size and one plane per component group ('BGRA': one
+// plane; '420v': luma, then interleaved chroma at half size). Rows are padded to 64 bytes so every
+// producer and consumer agrees on the layout from the format and the size alone.
 //
 // A shareable buffer lives in a sealed memfd (it can never shrink or grow, and only its own mapping
-// can write) so its descriptor can be handed to another process; other buffers live on the heap. A PixelBuffer is not synchronised:
-// whoever holds it serialises its own access.
+// can write) so its descriptor can be handed to another process; other buffers live on the heap.
+// A PixelBuffer is not synchronised: whoever holds it serialises its own access.
 #pragma once
 
 #include "Platform/VirtualCamera/UniqueFd.hpp"
