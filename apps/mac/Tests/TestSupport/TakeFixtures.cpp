@@ -3,7 +3,11 @@
 #include "Support/ChildProcess.hpp"
 #include "Support/Text.hpp"
 
+#include <fmt/format.h>
+
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace ostrel::testing {
@@ -48,6 +52,34 @@ double streamSeconds(const std::filesystem::path& file, const std::string& selec
     double seconds = 0;
     std::from_chars(text.data(), text.data() + text.size(), seconds);
     return seconds;
+}
+
+std::string rgbFrame(const std::filesystem::path& file, double seconds, const std::string& filter)
+{
+    std::vector<std::string> arguments{"-v", "error", "-nostdin", "-ss", fmt::format("{:.3f}", seconds), "-i", file.string(),
+        "-frames:v", "1"};
+    if (!filter.empty())
+        arguments.insert(arguments.end(), {"-vf", filter});
+    arguments.insert(arguments.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    const auto decoded = runProcess({.program = "/usr/bin/ffmpeg", .arguments = arguments}, 60s);
+    if (decoded.exit.status != 0 || decoded.output.empty())
+        throw std::runtime_error("ffmpeg could not decode a frame of " + file.string() + ": " + decoded.error);
+    return decoded.output;
+}
+
+double psnr(const std::string& lhs, const std::string& rhs)
+{
+    if (lhs.size() != rhs.size() || lhs.empty())
+        return 0;
+    double squares = 0;
+    for (std::size_t index = 0; index < lhs.size(); ++index) {
+        const double difference = static_cast<unsigned char>(lhs[index]) - static_cast<unsigned char>(rhs[index]);
+        squares += difference * difference;
+    }
+    const double mean = squares / static_cast<double>(lhs.size());
+    if (mean == 0)
+        return std::numeric_limits<double>::infinity();
+    return 10 * std::log10(255.0 * 255.0 / mean);
 }
 
 } // namespace ostrel::testing

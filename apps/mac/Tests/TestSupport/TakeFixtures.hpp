@@ -23,4 +23,10 @@ void makeTake(const std::filesystem::path& file, int seconds = 10, int width = 6
 // The length of the first stream of `selection` ("v:0", "a:0") in seconds, from its packets.
 [[nodiscard]] double streamSeconds(const std::filesystem::path& file, const std::string& selection);
 
+// One decoded frame at `seconds` as packed RGB bytes, after the optional video filter.
+[[nodiscard]] std::string rgbFrame(const std::filesystem::path& file, double seconds, const std::string& filter = {});
+
+// The peak signal-to-noise ratio of two frames of equal size, in dB (infinite when equal).
+[[nodiscard]] double psnr(const std::string& lhs, const std::string& rhs);
+
 } // namespace ostrel::testing
