@@ -32,7 +32,7 @@ void makeTake(const std::filesystem::path& file, int seconds, int width, int hei
     makeMovie(file, {"-f", "lavfi", "-i",
         "testsrc=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=30:duration=" + length, "-f",
         "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + length, "-c:v", "libx264", "-preset",
-        "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+        "ultrafast", "-pix_fmt", (width % 2 == 0 && height % 2 == 0) ? "yuv420p" : "yuv444p", "-c:a", "aac", "-shortest"});
 }
 
 std::string probeText(const std::filesystem::path& file, const std::vector<std::string>& arguments)

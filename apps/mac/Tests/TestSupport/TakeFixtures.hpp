@@ -13,7 +13,7 @@ namespace ostrel::testing {
 void makeMovie(const std::filesystem::path& file, const std::vector<std::string>& arguments);
 
 // The export tests' take: testsrc at `width`×`height` and 30 fps with a 440 Hz sine, `seconds` long,
-// H.264 and AAC in MP4.
+// H.264 (4:4:4 for an odd size, which 4:2:0 cannot hold) and AAC in MP4.
 void makeTake(const std::filesystem::path& file, int seconds = 10, int width = 640, int height = 360);
 
 // ffprobe's standard output for `arguments` (after "-v error") and `file` last, trimmed; throws

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -172,6 +173,27 @@ static void removeQuietly(const fs::path& path, FileManager& fileManager)
     }
 }
 
+// The folders of the texts a plan draws, removed when the run returns.
+class TextFolders {
+public:
+    TextFolders(const TakeExport::Plan& plan, FileManager& fileManager) : m_fileManager(fileManager)
+    {
+        for (const auto& [path, text] : plan.textFiles)
+            m_folders.insert(fs::path(path).parent_path());
+    }
+    ~TextFolders()
+    {
+        for (const auto& folder : m_folders)
+            removeQuietly(folder, m_fileManager);
+    }
+    TextFolders(const TextFolders&) = delete;
+    TextFolders& operator=(const TextFolders&) = delete;
+
+private:
+    FileManager& m_fileManager;
+    std::set<fs::path> m_folders;
+};
+
 // Puts the finished file at the output in one step; when that fails (another file system), through
 // a hidden copy beside the output, so the output is never half written.
 static void place(const fs::path& finished, const fs::path& output, FileManager& fileManager)
@@ -223,6 +245,8 @@ static std::string renderAndPlace(const TakeExport::Plan& plan, const fs::path& 
     const fs::path source = plan.input;
     fs::path result;
     if (!plan.mixArguments.empty()) {
+        for (const auto& [path, text] : plan.textFiles)
+            AtomicFile::write(path, text, fileManager);
         auto arguments = plan.mixArguments;
         if (arguments.back() == output.string())
             arguments.pop_back();
@@ -284,6 +308,7 @@ std::string TakeExport::run(const Plan& plan, FileManager& fileManager, const La
     const ExportClaim claim(output);
     if (!claim.held())
         return std::string(alreadyRunning);
+    const TextFolders texts(plan, fileManager);
     try {
         const ScratchFolder scratch(output, fileManager);
         return renderAndPlace(plan, output, scratch, fileManager, launch);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ostrel {
@@ -43,6 +44,10 @@ struct Plan {
     std::vector<CaptionLine> captions; // on the output's time line
     bool uniformAudio = false; // every cut's sound becomes 48 kHz stereo
     std::vector<std::string> mixArguments; // a whole ffmpeg argument list; when set, cuts are not used
+    // Texts the mix arguments draw, each read by ffmpeg from its file (never from the filter
+    // graph, where quotes, colons and % would be parsed); the run writes them before ffmpeg starts
+    // and removes their folder when it returns.
+    std::vector<std::pair<std::string, std::string>> textFiles; // path, text
 
     bool operator==(const Plan&) const = default;
 };
