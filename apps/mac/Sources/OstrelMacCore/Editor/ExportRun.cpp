@@ -39,10 +39,11 @@ std::vector<std::string> TakeExport::cutArguments(const fs::path& input, const f
 {
     std::vector<std::string> arguments{"-y", "-hide_banner", "-loglevel", "error", "-ss", seconds(cut.startMs), "-to",
         seconds(cut.endMs), "-i", input.string()};
+    const auto budgeted = fmt::format("{:.6f}", cut.frames != 0 ? static_cast<double>(cut.frames) / cut.frameRate : 0.0);
     if (cut.silent) {
         const auto length = cut.endMs > cut.startMs ? cut.endMs - cut.startMs : 0;
-        arguments.insert(arguments.end(),
-            {"-f", "lavfi", "-t", seconds(length), "-i", "anullsrc=channel_layout=stereo:sample_rate=48000"});
+        arguments.insert(arguments.end(), {"-f", "lavfi", "-t", cut.frames != 0 ? budgeted : seconds(length), "-i",
+                                              "anullsrc=channel_layout=stereo:sample_rate=48000"});
     }
     if (!cut.filter.empty())
         arguments.insert(arguments.end(), {"-vf", cut.filter});
@@ -50,6 +51,8 @@ std::vector<std::string> TakeExport::cutArguments(const fs::path& input, const f
     arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
     if (uniformAudio)
         arguments.insert(arguments.end(), {"-ar", "48000", "-ac", "2"});
+    if (cut.frames != 0)
+        arguments.insert(arguments.end(), {"-frames:v", std::to_string(cut.frames), "-t", budgeted});
     arguments.insert(arguments.end(), {"-movflags", "+faststart", output.string()});
     return arguments;
 }

@@ -33,6 +33,7 @@ using Launcher = std::function<std::string(const std::string& program, const std
 // last non-blank line of its error output, or "ffmpeg failed".
 [[nodiscard]] std::string ffmpeg(const std::string& program, const std::vector<std::string>& arguments);
 
+// A budgeted cut (frames set) is held to its frames and its sound to their length.
 [[nodiscard]] std::vector<std::string> cutArguments(const std::filesystem::path& input,
     const std::filesystem::path& output, const Cut& cut, bool uniformAudio);
 [[nodiscard]] std::vector<std::string> concatArguments(const std::filesystem::path& list, const std::filesystem::path& output);

@@ -104,9 +104,10 @@ TakeExport::Plan TakeExport::planSequence(const fs::path& owner, const std::vect
         return refusedAs(plan, std::string(missingSize));
     const auto width = first.width - first.width % 2;
     const auto height = first.height - first.height % 2;
+    const auto rate = cadence(first.fps, first.rate);
     const auto shared = fmt::format("scale={0}:{1}:force_original_aspect_ratio=decrease,pad={0}:{1}:(ow-iw)/2:(oh-ih)/2,"
                                     "setsar=1,fps={2}",
-        width, height, cadence(first.fps, first.rate));
+        width, height, rate);
 
     std::vector<Probe> probes;
     for (const auto& take : ordered)
@@ -136,6 +137,7 @@ TakeExport::Plan TakeExport::planSequence(const fs::path& owner, const std::vect
         }
         offset += playingLength(own.cuts);
     }
+    budgetFrames(plan.cuts, parsedRate(rate).value_or(30));
     plan.input = ordered.front().url.string();
     plan.uniformAudio = true;
     return plan;

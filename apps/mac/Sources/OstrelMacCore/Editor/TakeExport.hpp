@@ -30,6 +30,11 @@ struct Cut {
     std::string filter; // a video filter chain, empty for none
     std::string input;  // the movie this cut comes from; empty means the plan's input
     bool silent = false; // the source has no sound: the run generates silence of the cut's length
+    // Picture frames this part holds when it is joined to others (0: as many as the range gives).
+    // Ranges rarely fall on frame times, and each part rounds up to whole frames; budgeting the
+    // frames from the running total keeps the joined movie within half a frame of the cuts' sum.
+    std::uint64_t frames = 0;
+    double frameRate = 0; // of those frames
 
     bool operator==(const Cut&) const = default;
 };
@@ -81,6 +86,10 @@ inline constexpr std::string_view ffmpegMissing = "ffmpeg was not found.";
 // on a picture of unknown size (missingSize: probe and plan again).
 [[nodiscard]] Plan plan(const std::filesystem::path& video, const std::string& ffmpeg, std::uint64_t durationMs,
     int width, int height, double fps, const std::string& rate, const FileManager& fileManager);
+
+// Gives each of two or more cuts its frame budget at `fps`: the frames up to its end in the running
+// total of the cuts' lengths, less those already given, at least one.
+void budgetFrames(std::vector<Cut>& cuts, double fps);
 
 // "<stem>-export.mp4" beside the take ("take-export.mp4" for an empty stem).
 [[nodiscard]] std::filesystem::path outputURL(const std::filesystem::path& video);

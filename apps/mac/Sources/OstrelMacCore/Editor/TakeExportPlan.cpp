@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace fs = std::filesystem;
 
@@ -21,6 +22,21 @@ fs::path TakeExport::outputURL(const fs::path& video)
     if (stem.empty())
         stem = "take";
     return video.parent_path() / (stem + "-export.mp4");
+}
+
+void TakeExport::budgetFrames(std::vector<Cut>& cuts, double fps)
+{
+    if (cuts.size() < 2)
+        return;
+    std::uint64_t totalMs = 0;
+    std::uint64_t given = 0;
+    for (auto& cut : cuts) {
+        totalMs += cut.endMs > cut.startMs ? cut.endMs - cut.startMs : 0;
+        const auto due = static_cast<std::uint64_t>(std::llround(static_cast<double>(totalMs) * fps / 1000.0));
+        cut.frames = std::max<std::uint64_t>(due > given ? due - given : 0, 1);
+        cut.frameRate = fps;
+        given += cut.frames;
+    }
 }
 
 // The take's own motion file, else the folder's "motion.json" (never for the bubble mix).
@@ -144,6 +160,7 @@ TakeExport::Plan TakeExport::plan(const fs::path& video, const std::string& ffmp
                 cut = {cut.startMs, cut.endMs, "fps=" + frameRate, {}, false};
         }
     }
+    budgetFrames(cuts, parsedRate(frameRate).value_or(30));
     result.needsSourceRate = isBlank(rate) && cuts.size() >= 2;
     result.cuts = std::move(cuts);
     result.captions = CaptionTrack::onCut(CaptionTrack::lines(pair.timeline.graphics), clips);

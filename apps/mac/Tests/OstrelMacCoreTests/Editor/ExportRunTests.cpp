@@ -217,6 +217,10 @@ TEST(ExportRun, ArgumentListsAreExact)
         (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-ss", "0.000", "-to", "3.000", "-i", "/in.mp4",
             "-map", "0:v:0", "-map", "0:a:0?", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac",
             "-movflags", "+faststart", "/p.mp4"}));
+    const auto budgeted = TakeExport::cutArguments("/in.mp4", "/p.mp4", {1500, 4000, "fps=30", "", true, 74, 30}, false);
+    EXPECT_EQ(budgeted[13], "2.466667") << "the silence lasts as long as the frames";
+    EXPECT_EQ((std::vector<std::string>(budgeted.end() - 7, budgeted.end())),
+        (std::vector<std::string>{"-frames:v", "74", "-t", "2.466667", "-movflags", "+faststart", "/p.mp4"}));
     EXPECT_EQ(TakeExport::captionArguments("/v.mp4", "/c.srt", "/o.mp4"),
         (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-i", "/v.mp4", "-i", "/c.srt", "-map", "0:v",
             "-map", "0:a?", "-map", "1:0", "-c:v", "copy", "-c:a", "copy", "-c:s", "mov_text", "-metadata:s:s:0",

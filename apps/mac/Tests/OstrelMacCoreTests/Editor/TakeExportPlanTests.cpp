@@ -65,11 +65,12 @@ TEST(TakeExportPlan, OneClipIsOneUnfilteredCutAndSeveralGetTheFrameRateStage)
 
     writeTimeline(movie, timelineWithClips(movie, {{"clip-1", 0, 3000}, {"clip-2", 4500, 10000}}));
     const auto twice = unprobed(movie);
-    EXPECT_EQ(twice.cuts, (std::vector<Cut>{{0, 3000, "fps=30", "", false}, {4500, 10000, "fps=30", "", false}}));
+    EXPECT_EQ(twice.cuts, (std::vector<Cut>{{0, 3000, "fps=30", "", false, 90, 30}, {4500, 10000, "fps=30", "", false, 165, 30}}));
     EXPECT_TRUE(twice.needsSourceRate);
 
     const auto rated = TakeExport::plan(movie, ffmpegPath, 0, 640, 360, 29.97, "30000/1001", FileManager::standard());
     EXPECT_EQ(rated.cuts[1].filter, "fps=30000/1001");
+    EXPECT_EQ(rated.cuts[0].frames + rated.cuts[1].frames, 255u) << "8.5 s at 29.97 frames a second";
     EXPECT_FALSE(rated.needsSourceRate);
 }
 
@@ -163,6 +164,21 @@ TEST(TakeExportPlan, ZoomsOverAClipNeedThePictureSizeAndBecomeZoomCuts)
     EXPECT_EQ(zoomed.cuts[0].filter, "fps=30");
     EXPECT_TRUE(zoomed.cuts[1].filter.starts_with("fps=30,zoompan=")) << zoomed.cuts[1].filter;
     EXPECT_NE(zoomed.cuts[1].filter.find("time-1)"), std::string::npos) << "the cut starts 1 s before the click";
+}
+
+TEST(TakeExportPlan, JoinedCutsGetTheFramesOfTheRunningTotal)
+{
+    std::vector<Cut> cuts{{0, 1372, "", "", false}, {3443, 4914, "", "", false}, {6034, 7100, "", "", false}};
+    TakeExport::budgetFrames(cuts, 30);
+    EXPECT_EQ(cuts[0].frames, 41u) << "1.372 s";
+    EXPECT_EQ(cuts[1].frames, 44u) << "2.843 s in all";
+    EXPECT_EQ(cuts[2].frames, 32u) << "3.909 s in all";
+    std::vector<Cut> tiny{{0, 5, "", "", false}, {10, 12, "", "", false}};
+    TakeExport::budgetFrames(tiny, 30);
+    EXPECT_EQ(tiny[1].frames, 1u) << "every part keeps a frame";
+    std::vector<Cut> single{{0, 1372, "", "", false}};
+    TakeExport::budgetFrames(single, 30);
+    EXPECT_EQ(single[0].frames, 0u);
 }
 
 TEST(TakeExportPlan, OutputSitsBesideTheTakeAsAnMp4)
