@@ -1,6 +1,7 @@
 // Side-file reads shared by the take editor's modules.
 #pragma once
 
+#include "Home/HomeFiles.hpp"
 #include "Takes/TakePaths.hpp"
 #include "Takes/TimelineDocument.hpp"
 #include "Support/JSONFile.hpp"
@@ -25,12 +26,12 @@ std::optional<Document> parsedDocument(const JSONFile& file)
 
 inline std::filesystem::path timelineFile(const std::filesystem::path& video)
 {
-    return TakePaths::sibling(video, "timeline.json");
+    return TakePaths::sibling(video, HomeFiles::timeline);
 }
 
 inline std::filesystem::path editorFile(const std::filesystem::path& video)
 {
-    return TakePaths::sibling(video, "editor.json");
+    return TakePaths::sibling(video, HomeFiles::editor);
 }
 
 // The timeline document as the capture and the side-file writers left it in "<stem>.timeline.json".
