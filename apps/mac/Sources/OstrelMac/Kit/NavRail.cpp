@@ -1,13 +1,6 @@
 #include "Kit/NavRail.hpp"
 
-<<<<<<< HEAD
-=======
-#include "Capture/DisplayPreview.hpp"
-#include "Takes/RecordMode.hpp"
-#include "Capture/SourceBoard.hpp"
-#include "Composite/Compositor.hpp"
 #include "Kit/KitFocus.hpp"
->>>>>>> kit
 #include "Kit/KitPainting.hpp"
 #include "Kit/KitSymbols.hpp"
 #include "Kit/Paper.hpp"
