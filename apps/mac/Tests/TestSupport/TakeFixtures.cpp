@@ -1,11 +1,13 @@
 #include "TakeFixtures.hpp"
 
+#include "ProbedMovie.hpp"
+#include "TestHome.hpp"
+
 #include "Support/ChildProcess.hpp"
 #include "Support/Text.hpp"
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -46,12 +48,18 @@ std::string probeText(const std::filesystem::path& file, const std::vector<std::
     return trimmed(probed.output);
 }
 
-double streamSeconds(const std::filesystem::path& file, const std::string& selection)
+double streamSeconds(const std::filesystem::path& file, const std::string& type)
 {
-    const auto text = probeText(file, {"-select_streams", selection, "-show_entries", "stream=duration", "-of", "csv=p=0"});
-    double seconds = 0;
-    std::from_chars(text.data(), text.data() + text.size(), seconds);
-    return seconds;
+    const auto movie = probe(file);
+    const auto stream = movie ? movie->first(type) : std::nullopt;
+    return stream ? stream->duration : 0;
+}
+
+std::filesystem::path fakeTake(const std::string& relative)
+{
+    const auto movie = TestHome::path() / relative;
+    writeText(movie, "not really a movie");
+    return movie;
 }
 
 std::string rgbFrame(const std::filesystem::path& file, double seconds, const std::string& filter)

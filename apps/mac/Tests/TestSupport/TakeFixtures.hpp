@@ -20,8 +20,12 @@ void makeTake(const std::filesystem::path& file, int seconds = 10, int width = 6
 // when ffprobe fails.
 [[nodiscard]] std::string probeText(const std::filesystem::path& file, const std::vector<std::string>& arguments);
 
-// The length of the first stream of `selection` ("v:0", "a:0") in seconds, from its packets.
-[[nodiscard]] double streamSeconds(const std::filesystem::path& file, const std::string& selection);
+// The length in seconds of the first stream of `type` ("video", "audio"); 0 when there is none.
+[[nodiscard]] double streamSeconds(const std::filesystem::path& file, const std::string& type);
+
+// A file that stands in for a take movie where no test reads its picture, at `relative` in the
+// test's home; its folder is made.
+[[nodiscard]] std::filesystem::path fakeTake(const std::string& relative);
 
 // One decoded frame at `seconds` as packed RGB bytes, after the optional video filter.
 [[nodiscard]] std::string rgbFrame(const std::filesystem::path& file, double seconds, const std::string& filter = {});

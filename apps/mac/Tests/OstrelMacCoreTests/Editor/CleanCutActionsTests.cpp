@@ -8,6 +8,7 @@
 #include "Support/FileManager.hpp"
 
 #include "ErrorMatchers.hpp"
+#include "TakeFixtures.hpp"
 #include "TestHome.hpp"
 
 #include <nlohmann/json.hpp>
@@ -27,8 +28,7 @@ using testing::writeText;
 
 fs::path placedTake()
 {
-    const auto movie = TestHome::path() / "take.mp4";
-    writeText(movie, "not really a movie");
+    const auto movie = testing::fakeTake("take.mp4");
     auto timeline = TimelineDocument::quick(movie.string(), 10000, TranscriptStatus::unavailable());
     timeline.events = {{"click-1", 500, 1, 2, 1, 0, "single", std::nullopt, std::nullopt}};
     writeText(TakePaths::sibling(movie, "timeline.json"), timeline.json().dump());

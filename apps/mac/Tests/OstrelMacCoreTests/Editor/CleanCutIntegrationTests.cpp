@@ -135,7 +135,7 @@ TEST(CleanCutIntegration, APauseAfterAFillerAndALatePauseAreCutOutOfTheExport)
     ASSERT_EQ(plan.refusal, "");
     ASSERT_EQ(ReviewExport::run(plan, FileManager::standard(), TakeExport::ffmpeg), "Exported to " + plan.output);
     const auto removed = static_cast<double>((filler.endMs - filler.startMs) + (silence.endMs - silence.startMs)) / 1000;
-    EXPECT_NEAR(testing::streamSeconds(plan.output, "v:0"), testing::streamSeconds(take.movie, "v:0") - removed, frame);
+    EXPECT_NEAR(testing::streamSeconds(plan.output, "video"), testing::streamSeconds(take.movie, "video") - removed, frame);
     EXPECT_LT(longestQuietMs(plan.output), 800u);
     EXPECT_GE(longestQuietMs(take.movie), 1200u) << "the source had the long pauses";
 

@@ -4,6 +4,7 @@
 #include "Support/FileManager.hpp"
 
 #include "ErrorMatchers.hpp"
+#include "TakeFixtures.hpp"
 #include "TestHome.hpp"
 
 #include <nlohmann/json.hpp>
@@ -23,9 +24,7 @@ using testing::writeText;
 
 fs::path placedTake()
 {
-    const auto movie = TestHome::path() / "take.mp4";
-    writeText(movie, "not really a movie");
-    return movie;
+    return testing::fakeTake("take.mp4");
 }
 
 TimelineDocument cutTimeline(const fs::path& movie)

@@ -80,7 +80,7 @@ TEST(EditorExportIntegration, TakesOfDifferentSizesJoinAtTheFirstTakesSize)
     EXPECT_EQ(output.filename(), "first-export.mp4");
     EXPECT_EQ(testing::probeText(output, {"-select_streams", "v:0", "-show_entries", "stream=width,height", "-of", "csv=p=0"}),
         "640,360");
-    EXPECT_NEAR(testing::streamSeconds(output, "v:0"), 4.0, 2 * frame);
+    EXPECT_NEAR(testing::streamSeconds(output, "video"), 4.0, 2 * frame);
     EXPECT_EQ(testing::probeText(output, {"-select_streams", "a:0", "-show_entries", "stream=sample_rate,channels", "-of", "csv=p=0"}),
         "48000,2");
 }
@@ -110,7 +110,7 @@ TEST(EditorExportIntegration, ACardIsDrawnInItsLayersBandWhateverItsText)
     ASSERT_EQ(plan.refusal, "");
     ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::ffmpeg), "");
     const fs::path output = plan.output;
-    EXPECT_NEAR(testing::streamSeconds(output, "v:0"), 2.0, 2 * frame);
+    EXPECT_NEAR(testing::streamSeconds(output, "video"), 2.0, 2 * frame);
     const auto rows = inkedRows(testing::rgbFrame(output, 1.0), 640, 360);
     ASSERT_FALSE(rows.empty()) << "the card shows";
     EXPECT_GE(rows.front(), 136);

@@ -8,6 +8,7 @@
 #include "Support/FileManager.hpp"
 
 #include "ErrorMatchers.hpp"
+#include "TakeFixtures.hpp"
 #include "TestHome.hpp"
 
 #include <nlohmann/json.hpp>
@@ -27,9 +28,7 @@ using testing::writeText;
 
 fs::path placedTake()
 {
-    const auto movie = TestHome::path() / "takes/take.mp4";
-    writeText(movie, "not really a movie");
-    return movie;
+    return testing::fakeTake("takes/take.mp4");
 }
 
 void writeClips(const fs::path& movie, std::vector<TimelineClip> clips, std::uint64_t durationMs = 10000)

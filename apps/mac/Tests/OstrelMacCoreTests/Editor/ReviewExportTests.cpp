@@ -3,6 +3,7 @@
 #include "Takes/TimelineDocument.hpp"
 #include "Support/FileManager.hpp"
 
+#include "TakeFixtures.hpp"
 #include "TestHome.hpp"
 
 #include <nlohmann/json.hpp>
@@ -35,8 +36,7 @@ int probeCalls()
 
 fs::path zoomedTake()
 {
-    const auto movie = TestHome::path() / "take.mp4";
-    writeText(movie, "not really a movie");
+    const auto movie = testing::fakeTake("take.mp4");
     auto timeline = TimelineDocument::quick(movie.string(), 10000, TranscriptStatus::unavailable());
     timeline.events = {{"click-1", 5000, 160, 90, 1, 0, "single", std::nullopt, ZoomEdit{}}};
     writeText(TakePaths::sibling(movie, "timeline.json"), timeline.json().dump());

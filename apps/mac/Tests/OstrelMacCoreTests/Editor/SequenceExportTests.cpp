@@ -3,6 +3,7 @@
 #include "Takes/TimelineDocument.hpp"
 #include "Support/FileManager.hpp"
 
+#include "TakeFixtures.hpp"
 #include "TestHome.hpp"
 
 #include <nlohmann/json.hpp>
@@ -26,8 +27,7 @@ const std::string ffmpegPath = "/usr/bin/ffmpeg";
 
 fs::path takeWithClips(const std::string& name, std::vector<TimelineClip> clips, std::vector<TimelineGraphic> graphics = {})
 {
-    const auto movie = TestHome::path() / name;
-    writeText(movie, "not really a movie");
+    const auto movie = testing::fakeTake(name);
     auto timeline = TimelineDocument::quick(movie.string(), 10000, TranscriptStatus::unavailable());
     timeline.clips = std::move(clips);
     timeline.graphics = std::move(graphics);

@@ -55,8 +55,8 @@ TEST(TakeExportIntegration, TwoKeptClipsExportAsOneMovieOfTheirSummedLength)
     EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::ffmpeg), "");
 
     const auto output = TestHome::path() / "take-export.mp4";
-    EXPECT_NEAR(testing::streamSeconds(output, "v:0"), 8.5, frame);
-    EXPECT_NEAR(testing::streamSeconds(output, "a:0"), 8.5, aacFrame);
+    EXPECT_NEAR(testing::streamSeconds(output, "video"), 8.5, frame);
+    EXPECT_NEAR(testing::streamSeconds(output, "audio"), 8.5, aacFrame);
     EXPECT_EQ(TakeExport::probe(output, ffmpegPath), (TakeExport::Probe{640, 360, 30, "30/1", "", true, 0}));
     EXPECT_TRUE(fs::exists(TestHome::path() / "take-export.motion.json"));
 
@@ -78,7 +78,7 @@ TEST(TakeExportIntegration, AClickZoomIsBurnedIntoThePictureAroundTheClick)
     ASSERT_EQ(plan.refusal, "");
     ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::ffmpeg), "");
     const auto output = TestHome::path() / "take-export.mp4";
-    EXPECT_NEAR(testing::streamSeconds(output, "v:0"), 10.0, frame);
+    EXPECT_NEAR(testing::streamSeconds(output, "video"), 10.0, frame);
 
     // At full strength half the width and height show, the window held inside the picture: the
     // click at (160, 90) aims it at the top left quarter.

@@ -3,6 +3,7 @@
 #include "Takes/TakePaths.hpp"
 #include "Support/FileManager.hpp"
 
+#include "TakeFixtures.hpp"
 #include "TestHome.hpp"
 
 #include <nlohmann/json.hpp>
@@ -22,9 +23,7 @@ constexpr const char* ffmpegPath = "/usr/bin/ffmpeg";
 
 fs::path placedTake(const std::string& name = "t.mp4")
 {
-    const auto movie = TestHome::path() / "takes" / name;
-    writeText(movie, "not really a movie");
-    return movie;
+    return testing::fakeTake("takes/" + name);
 }
 
 TimelineDocument timelineWithClips(const fs::path& movie, std::vector<TimelineClip> clips, std::uint64_t durationMs = 10000)

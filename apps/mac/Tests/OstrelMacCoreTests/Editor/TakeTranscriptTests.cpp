@@ -7,6 +7,7 @@
 #include "Support/FileManager.hpp"
 
 #include "ErrorMatchers.hpp"
+#include "TakeFixtures.hpp"
 #include "TestHome.hpp"
 
 #include <nlohmann/json.hpp>
@@ -25,9 +26,7 @@ using testing::writeText;
 
 fs::path placedTake()
 {
-    const auto movie = TestHome::path() / "take.mp4";
-    writeText(movie, "not really a movie");
-    return movie;
+    return testing::fakeTake("take.mp4");
 }
 
 TranscriptStatus spoken(std::vector<std::string> words)
