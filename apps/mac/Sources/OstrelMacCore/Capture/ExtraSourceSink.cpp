@@ -94,9 +94,30 @@ void ExtraSourceSink::receiveAudio(const std::vector<float>& samples, double sam
 {
     if (isClosed() || samples.empty() || !std::isfinite(presentation.seconds()))
         return;
+    if (!m_gathered.empty()) {
+        // A block that does not follow on (another rate, a jump of more than a millisecond) ends
+        // what was gathered.
+        const double expected = m_gatheredAt.seconds() + static_cast<double>(m_gathered.size()) / m_gatheredRate;
+        if (sampleRate != m_gatheredRate || std::abs(presentation.seconds() - expected) > 0.001)
+            handOnAudio();
+    }
+    if (m_gathered.empty()) {
+        m_gatheredAt = presentation;
+        m_gatheredRate = sampleRate;
+    }
+    m_gathered.insert(m_gathered.end(), samples.begin(), samples.end());
+    const bool usableRate = std::isfinite(m_gatheredRate) && m_gatheredRate > 0;
+    if (!usableRate || static_cast<double>(m_gathered.size()) >= m_gatheredRate / 100)
+        handOnAudio();
+}
+
+void ExtraSourceSink::handOnAudio()
+{
+    std::vector<float> samples;
+    samples.swap(m_gathered);
     if (m_onAudio)
-        m_onAudio(samples, sampleRate, presentation);
-    if (!m_onPreview || !isDuePreview(presentation))
+        m_onAudio(samples, m_gatheredRate, m_gatheredAt);
+    if (!m_onPreview || !isDuePreview(m_gatheredAt))
         return;
     float level = 0;
     for (const float sample : samples)
@@ -137,6 +158,17 @@ void ExtraSourceSink::streamDidStop(const std::string& message) noexcept
         fail(message);
     } catch (...) {
         // The failure handler threw; the sink is closed all the same.
+    }
+}
+
+void ExtraSourceSink::streamDidLoseAudio(const std::string&) noexcept
+{
+    if (m_video)
+        return;
+    try {
+        fail("disconnected");
+    } catch (...) {
+        // As above.
     }
 }
 

@@ -45,7 +45,10 @@ public:
 
     // Pictures of a camera session and of the screen stream (BGRA, rows of any length).
     void receiveVideo(const PixelBuffer& pixels, MediaTime presentation);
-    // Float samples at a rate, as the microphone and the system sound deliver them.
+    // Float samples at a rate, as the microphone and the system sound deliver them. Blocks that
+    // follow one another are gathered to at least 10 ms before they are handed on: a sound server
+    // may deliver a monitor's sound in blocks of half a millisecond, and each hand-over costs the
+    // receiver a visit to its queue.
     void receiveAudio(const std::vector<float>& samples, double sampleRate, MediaTime presentation);
 
     // The failure report: the first one closes the sink and reaches the failure handler; later
@@ -58,9 +61,12 @@ public:
     void streamDidOutputScreen(const ScreenFrame& frame) noexcept override;
     void streamDidOutputAudio(const AudioSampleBuffer& block) noexcept override;
     void streamDidStop(const std::string& message) noexcept override;
+    // The system sound's output went away: for a sound feed that is its device leaving.
+    void streamDidLoseAudio(const std::string& message) noexcept override;
 
 private:
     [[nodiscard]] bool isDuePreview(MediaTime presentation);
+    void handOnAudio();
 
     const int m_longEdge;
     const bool m_video;
@@ -73,6 +79,9 @@ private:
     // The capture's own thread only.
     IsoFrameSchedule m_schedule;
     double m_lastPreview = -std::numeric_limits<double>::infinity();
+    std::vector<float> m_gathered;
+    double m_gatheredRate = 0;
+    MediaTime m_gatheredAt;
 };
 
 } // namespace ostrel

@@ -1,7 +1,7 @@
 #include "Capture/IsoCapture.hpp"
 
 #include "Capture/IsoMedia.hpp"
-#include "Capture/IsoPlan.hpp"
+#include "Takes/IsoPlan.hpp"
 #include "Platform/CaptureDevices/CaptureDevices.hpp"
 #include "Studio/OutputSizeMath.hpp"
 #include "Support/FileManager.hpp"
@@ -357,24 +357,39 @@ void IsoCapture::append(const std::shared_ptr<IsoVideoFile>& file, std::span<con
 
 void IsoCapture::appendVideo(const std::string& sourceID, std::span<const std::uint8_t> bgra, int width, int height, MediaTime at)
 {
-    IsoMedia::run([&] {
-        if (m_closed || m_sealed.contains(sourceID) || !at.isNumeric())
-            return;
-        const auto file = videoFileLocked(sourceID);
-        if (!file)
-            return;
-        const MediaTime sessionTime = at - m_hostOrigin;
-        if (sessionTime < MediaTime::zero())
-            return;
-        const OutputFrame size = OutputSizeMath::fit(width, height, m_longEdge);
-        if (size.width == width && size.height == height) {
-            file->append(bgra, width, height, sessionTime);
-            return;
-        }
+    if (!at.isNumeric())
+        return;
+    // Scaling and copying happen off the queue; the queue sees only the checks and the hand-over,
+    // and checks again before the hand-over, so nothing reaches a file after the seal.
+    std::optional<std::vector<std::uint8_t>> scaled;
+    const OutputFrame size = OutputSizeMath::fit(width, height, m_longEdge);
+    if (size.width != width || size.height != height) {
         int fittedWidth = 0;
         int fittedHeight = 0;
-        if (const auto scaled = fitted(bgra, width, height, m_longEdge, fittedWidth, fittedHeight))
-            file->append(*scaled, fittedWidth, fittedHeight, sessionTime);
+        scaled = fitted(bgra, width, height, m_longEdge, fittedWidth, fittedHeight);
+        if (!scaled)
+            return;
+        bgra = *scaled;
+        width = fittedWidth;
+        height = fittedHeight;
+    }
+    std::shared_ptr<IsoVideoFile> file;
+    MediaTime sessionTime;
+    const auto admitted = IsoMedia::run([&]() -> std::optional<IsoVideoFile::Admitted> {
+        if (m_closed || m_sealed.contains(sourceID))
+            return std::nullopt;
+        file = videoFileLocked(sourceID);
+        sessionTime = at - m_hostOrigin;
+        if (!file || sessionTime < MediaTime::zero())
+            return std::nullopt;
+        return file->admitLocked(width, height, bgra.size(), sessionTime);
+    });
+    if (!admitted)
+        return;
+    auto pixels = IsoVideoFile::picture(*admitted, bgra, width, height);
+    IsoMedia::run([&] {
+        if (!m_closed && !m_sealed.contains(sourceID))
+            file->enqueueLocked(std::move(pixels), sessionTime);
     });
 }
 
@@ -568,8 +583,10 @@ void IsoCapture::finish(const std::function<void()>& onSealed)
 
     if (m_selection) {
         std::vector<IsoTrack> withoutFile;
+        // A writer that gave up keeps its ".part" for recovery: that source has a file, and its
+        // failure says why it is not finished.
         for (const auto& track : tracks)
-            if (!m_services.fileManager.exists(track.path))
+            if (!m_services.fileManager.exists(track.path) && !m_services.fileManager.exists(AssetWriter::partPath(track.path)))
                 withoutFile.push_back(track);
         IsoMedia::run([&] {
             for (const auto& track : withoutFile) {

@@ -19,12 +19,12 @@
 
 #include "Capture/ExtraSourceFeed.hpp"
 #include "Capture/IsoMicrophoneFile.hpp"
-#include "Capture/IsoTrack.hpp"
+#include "Takes/IsoTrack.hpp"
 #include "Capture/IsoVideoFile.hpp"
 #include "Capture/IsoWriting.hpp"
 #include "Capture/ProjectSourcePlan.hpp"
 #include "Capture/ScreenPrivacy.hpp"
-#include "Encode/RecordCodec.hpp"
+#include "Studio/RecordCodec.hpp"
 #include "Platform/Media/MediaTime.hpp"
 
 #include <cstdint>

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace ostrel {
 
@@ -228,17 +227,11 @@ std::int64_t IsoMicrophoneFile::pendingLocked() const
 
 void IsoMicrophoneFile::finish()
 {
-    const auto deadline = std::chrono::steady_clock::now() + m_writing.drainLimit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::int64_t pending = IsoMedia::run([&] {
-            m_stopped = true;
-            drainLocked();
-            return pendingLocked();
-        });
-        if (pending == 0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    IsoWriterFinish::drainWithin(m_writing.drainLimit, [&]() -> std::size_t {
+        m_stopped = true;
+        drainLocked();
+        return static_cast<std::size_t>(pendingLocked());
+    });
     auto kept = IsoMedia::run([&]() -> std::unique_ptr<AssetWriter> {
         m_stopped = true;
         drainLocked();
@@ -258,15 +251,7 @@ void IsoMicrophoneFile::finish()
         writer->markAsFinished(*input);
         return writer;
     });
-    if (!kept)
-        return;
-    const auto report = IsoWriterFinish::wait(std::move(kept), m_writing.finishStallLimit);
-    if (!report)
-        return;
-    IsoMedia::run([&] {
-        if (m_failure.empty())
-            m_failure = *report;
-    });
+    IsoWriterFinish::settle(std::move(kept), m_writing.finishStallLimit, m_failure);
 }
 
 std::string IsoMicrophoneFile::failure() const

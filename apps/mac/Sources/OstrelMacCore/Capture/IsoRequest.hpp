@@ -4,7 +4,7 @@
 // feeds the studio does not carry, and the privacy rules for screens captured apart.
 #pragma once
 
-#include "Capture/IsoSource.hpp"
+#include "Takes/IsoSource.hpp"
 #include "Capture/ProjectSourcePlan.hpp"
 #include "Capture/ScreenPrivacy.hpp"
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 namespace ostrel {
 
@@ -101,32 +100,50 @@ std::optional<std::vector<std::uint8_t>> IsoVideoFile::letterbox(std::span<const
 
 void IsoVideoFile::append(std::span<const std::uint8_t> bgra, int width, int height, MediaTime at)
 {
-    IsoMedia::run([&] { appendSerialized(bgra, width, height, at); });
+    const auto admitted = IsoMedia::run([&] { return admitLocked(width, height, bgra.size(), at); });
+    if (!admitted)
+        return;
+    auto pixels = picture(*admitted, bgra, width, height);
+    IsoMedia::run([&] { enqueueLocked(std::move(pixels), at); });
 }
 
-void IsoVideoFile::appendSerialized(std::span<const std::uint8_t> bgra, int width, int height, MediaTime at)
+std::optional<IsoVideoFile::Admitted> IsoVideoFile::admitLocked(int width, int height, std::size_t bytes, MediaTime at)
 {
-    if (width < 2 || height < 2 || bgra.size() < byteCount(width, height) || !at.isNumeric() || m_stopped || m_failed)
-        return;
+    if (width < 2 || height < 2 || bytes < byteCount(width, height) || !at.isNumeric() || m_stopped || m_failed)
+        return std::nullopt;
     if (!m_writer) {
         open(width, height);
         if (!m_writer)
-            return;
+            return std::nullopt;
     }
     // Paced before any pixel work, so a fast source costs nothing for the frames it loses.
     if (m_schedule.nextDue && at < *m_schedule.nextDue - IsoFrameSchedule::tolerance())
-        return;
-    // Fitting and making the buffer in one step: a frame of the file's size is copied once into a
-    // buffer of the writer's pool, any other is letterboxed straight into it.
-    const auto pool = m_writer->pixelBufferPool(*m_input);
-    PixelBufferRef pixels;
-    if (width == m_width && height == m_height) {
-        pixels = BGRAPixelBuffer::make(bgra, width, height, pool.get());
-    } else if (pool && (pixels = pool->makeBuffer(BGRAPixelBuffer::poolAllocationThreshold))) {
-        letterboxInto(bgra.data(), width, height, pixels->plane(0), pixels->bytesPerRow(0), m_width, m_height);
-    } else if (const auto fitted = fittedBytes(bgra, width, height)) {
-        pixels = BGRAPixelBuffer::make(*fitted, m_width, m_height, nullptr);
+        return std::nullopt;
+    // The frame's own time sets the next deadline, not the presentation time it may be given.
+    m_schedule.nextDue = IsoFrameSchedule::deadline(at, m_schedule.nextDue, m_framesPerSecond);
+    return Admitted{m_writer->pixelBufferPool(*m_input), m_width, m_height};
+}
+
+PixelBufferRef IsoVideoFile::picture(const Admitted& file, std::span<const std::uint8_t> bgra, int width, int height)
+{
+    // A frame of the file's size is copied once into a buffer of the writer's pool; any other is
+    // letterboxed straight into one.
+    if (width == file.width && height == file.height)
+        return BGRAPixelBuffer::make(bgra, width, height, file.pool.get());
+    if (file.pool) {
+        if (auto pixels = file.pool->makeBuffer(BGRAPixelBuffer::poolAllocationThreshold)) {
+            letterboxInto(bgra.data(), width, height, pixels->plane(0), pixels->bytesPerRow(0), file.width, file.height);
+            return pixels;
+        }
     }
+    const auto fitted = letterbox(bgra, width, height, file.width, file.height);
+    return fitted ? BGRAPixelBuffer::make(*fitted, file.width, file.height, nullptr) : nullptr;
+}
+
+void IsoVideoFile::enqueueLocked(PixelBufferRef pixels, MediaTime at)
+{
+    if (m_stopped || m_failed || !m_writer)
+        return;
     if (!pixels) {
         failLocked("pixel");
         return;
@@ -140,7 +157,6 @@ void IsoVideoFile::appendSerialized(std::span<const std::uint8_t> bgra, int widt
     }
     m_pending.push_back({pixels, presentation});
     m_lastPicture = Frame{std::move(pixels), presentation};
-    m_schedule.nextDue = IsoFrameSchedule::deadline(at, m_schedule.nextDue, m_framesPerSecond);
     drain();
 }
 
@@ -177,15 +193,6 @@ void IsoVideoFile::open(int width, int height)
     m_input = input;
     m_width = evenWidth;
     m_height = evenHeight;
-}
-
-std::optional<std::vector<std::uint8_t>> IsoVideoFile::fittedBytes(std::span<const std::uint8_t> bgra, int width, int height) const
-{
-    if (!sizesUsable(width, height, m_width, m_height) || bgra.size() < byteCount(width, height))
-        return std::nullopt;
-    if (width == m_width && height == m_height)
-        return std::vector<std::uint8_t>(bgra.begin(), bgra.begin() + static_cast<std::ptrdiff_t>(byteCount(width, height)));
-    return letterbox(bgra, width, height, m_width, m_height);
 }
 
 void IsoVideoFile::drain()
@@ -228,17 +235,11 @@ void IsoVideoFile::failLocked(std::string reason)
 void IsoVideoFile::finish(std::optional<MediaTime> extendingTo)
 {
     IsoMedia::run([&] { holdLastPicture(extendingTo); });
-    const auto deadline = std::chrono::steady_clock::now() + m_writing.drainLimit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::size_t pending = IsoMedia::run([&] {
-            m_stopped = true;
-            drain();
-            return m_pending.size();
-        });
-        if (pending == 0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    IsoWriterFinish::drainWithin(m_writing.drainLimit, [&]() -> std::size_t {
+        m_stopped = true;
+        drain();
+        return static_cast<std::size_t>(m_pending.size());
+    });
     auto kept = IsoMedia::run([&]() -> std::unique_ptr<AssetWriter> {
         m_stopped = true;
         drain();
@@ -259,15 +260,7 @@ void IsoVideoFile::finish(std::optional<MediaTime> extendingTo)
         writer->markAsFinished(*input);
         return writer;
     });
-    if (!kept)
-        return;
-    const auto report = IsoWriterFinish::wait(std::move(kept), m_writing.finishStallLimit);
-    if (!report)
-        return;
-    IsoMedia::run([&] {
-        if (m_failure.empty())
-            m_failure = *report;
-    });
+    IsoWriterFinish::settle(std::move(kept), m_writing.finishStallLimit, m_failure);
 }
 
 std::string IsoVideoFile::failure() const

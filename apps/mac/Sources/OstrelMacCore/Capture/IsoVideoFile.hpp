@@ -11,7 +11,7 @@
 
 #include "Capture/IsoFrameSchedule.hpp"
 #include "Capture/IsoWriting.hpp"
-#include "Encode/RecordCodec.hpp"
+#include "Studio/RecordCodec.hpp"
 #include "Platform/Media/MediaTime.hpp"
 #include "Platform/Media/PixelBuffer.hpp"
 
@@ -26,6 +26,8 @@
 
 namespace ostrel {
 
+class PixelBufferPool;
+
 class IsoVideoFile {
 public:
     static constexpr std::size_t pendingLimit = 60;
@@ -38,7 +40,22 @@ public:
 
     // Tightly packed BGRA at `at` on the session's time line. Ignored silently: a side below 2,
     // too few bytes, a time that is not numeric, a stopped or failed file, a frame the pacing drops.
+    // The pixels are copied into the writer's buffer off the queue, between two short visits to it,
+    // so a large frame does not hold up the other files.
     void append(std::span<const std::uint8_t> bgra, int width, int height, MediaTime at);
+
+    // append() in its three steps, for a caller that must check its own state on the queue around
+    // them (IsoCapture): admitLocked() and enqueueLocked() run on the iso media queue, picture() on
+    // any thread. A frame admitted moves the pacing on; its picture, none when it cannot be made,
+    // is then enqueued.
+    struct Admitted {
+        std::shared_ptr<PixelBufferPool> pool;
+        int width = 0;
+        int height = 0;
+    };
+    [[nodiscard]] std::optional<Admitted> admitLocked(int width, int height, std::size_t bytes, MediaTime at);
+    [[nodiscard]] static PixelBufferRef picture(const Admitted& file, std::span<const std::uint8_t> bgra, int width, int height);
+    void enqueueLocked(PixelBufferRef pixels, MediaTime at);
     // Holds the last picture to `extendingTo` (when given), drains within the drain limit, drops
     // the rest as "queued" and waits for the file. A file that opened but took no frame is
     // cancelled; one that never opened makes nothing. Once.
@@ -65,9 +82,7 @@ private:
         MediaTime presentation;
     };
 
-    void appendSerialized(std::span<const std::uint8_t> bgra, int width, int height, MediaTime at);
     void open(int width, int height);
-    [[nodiscard]] std::optional<std::vector<std::uint8_t>> fittedBytes(std::span<const std::uint8_t> bgra, int width, int height) const;
     void drain();
     void holdLastPicture(std::optional<MediaTime> stop);
     void failLocked(std::string reason);

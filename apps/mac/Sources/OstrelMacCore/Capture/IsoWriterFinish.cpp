@@ -1,8 +1,10 @@
 #include "Capture/IsoWriterFinish.hpp"
 
+#include "Capture/IsoMedia.hpp"
 #include "Platform/Media/AssetWriter.hpp"
 
 #include <future>
+#include <thread>
 
 namespace ostrel {
 
@@ -20,6 +22,29 @@ std::optional<std::string> IsoWriterFinish::wait(std::unique_ptr<AssetWriter> wr
         return "finish timed out";
     const auto error = writer->errorDescription();
     return "finish " + (error.empty() ? std::to_string(static_cast<int>(writer->status())) : error);
+}
+
+void IsoWriterFinish::drainWithin(std::chrono::milliseconds limit, const std::function<std::size_t()>& drain)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (IsoMedia::run(drain) == 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void IsoWriterFinish::settle(std::unique_ptr<AssetWriter> writer, std::chrono::milliseconds stallLimit, std::string& failure)
+{
+    if (!writer)
+        return;
+    const auto report = wait(std::move(writer), stallLimit);
+    if (!report)
+        return;
+    IsoMedia::run([&] {
+        if (failure.empty())
+            failure = *report;
+    });
 }
 
 } // namespace ostrel

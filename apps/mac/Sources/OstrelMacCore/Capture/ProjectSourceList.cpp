@@ -1,6 +1,7 @@
 #include "Capture/ProjectSourceList.hpp"
 
 #include "Capture/ProjectSourcePlan.hpp"
+#include "Home/HomeFiles.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
@@ -78,7 +79,7 @@ void ProjectSourceList::seed(const std::vector<ProjectStudioSource>& studio)
 
 fs::path ProjectSourceList::file(const fs::path& home)
 {
-    return home / ".ostrel" / fileName;
+    return home / HomeFiles::dataFolder / HomeFiles::projectSources;
 }
 
 // The list a decoded file holds, or none when a key is missing, a value has the wrong type or

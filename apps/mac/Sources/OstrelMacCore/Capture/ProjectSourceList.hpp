@@ -24,7 +24,6 @@ struct ProjectStudioSource;
 
 struct ProjectSourceList {
     static constexpr int limitPerClass = 6;
-    static constexpr std::string_view fileName = "project-sources.json";
     static constexpr std::string_view damagedNotice = "project-sources.json is damaged and was not replaced";
 
     std::vector<ProjectSourcePick> picks;

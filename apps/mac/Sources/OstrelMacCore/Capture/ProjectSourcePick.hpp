@@ -3,7 +3,7 @@
 // sound) and the name shown. Plain value; any thread.
 #pragma once
 
-#include "Capture/IsoSource.hpp"
+#include "Takes/IsoSource.hpp"
 #include "Capture/ProjectSourceKind.hpp"
 
 #include <string>

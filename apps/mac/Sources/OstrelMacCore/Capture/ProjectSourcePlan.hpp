@@ -6,7 +6,7 @@
 // available() and studio() read the source board and run on the main thread; the others are pure.
 #pragma once
 
-#include "Capture/IsoSource.hpp"
+#include "Takes/IsoSource.hpp"
 #include "Capture/ProjectSourcePick.hpp"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "Capture/IsoCapture.hpp"
 
-#include "Capture/IsoPlan.hpp"
+#include "Takes/IsoPlan.hpp"
 #include "ExtraFeedRig.hpp"
 #include "Platform/Media/FakeAssetWriter.hpp"
 #include "Support/FakeFileManager.hpp"
@@ -282,6 +282,21 @@ TEST(IsoCapture, FinishNotesSourcesWithoutFilesAndWritesTheManifest)
     failing.files.fail(FileOperation::write, "session.json");
     other->finish();
     EXPECT_EQ(other->failure(), "session Input/output error");
+}
+
+TEST(IsoCapture, AWriterThatNeverCompletesEndsTheStopWithinItsLimit)
+{
+    CaptureRig rig;
+    rig.writers.setScript({.neverCompletes = true});
+    auto capture = rig.capture({studioCamera("cam-a", "Alpha"), studioMicrophone("mic-1")});
+    capture->appendVideo("camera-cam-a", frame(), 64, 48, rig.host.at(0));
+    capture->appendAudio("microphone-mic-1", std::vector<float>(2048, 0.1F), 48000, rig.host.at(0));
+    const auto started = std::chrono::steady_clock::now();
+    capture->seal();
+    capture->finish();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << "two stall limits of 200 ms and no more";
+    EXPECT_EQ(capture->note(), "Alpha: finish timed out. Other sources continue. Mic mic-1: finish timed out. Other sources continue.");
+    EXPECT_EQ(capture->failure(), "");
 }
 
 TEST(IsoCapture, ASealedCaptureRefusesEverythingAndKeepsItsFirstStopTime)

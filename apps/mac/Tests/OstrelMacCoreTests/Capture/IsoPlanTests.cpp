@@ -1,4 +1,4 @@
-#include "Capture/IsoPlan.hpp"
+#include "Takes/IsoPlan.hpp"
 
 #include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"

@@ -183,8 +183,9 @@ TEST(IsoVideoFile, ReportsEachWayTheWriterFails)
         file->append(solid(4, 4), 4, 4, MediaTime::zero());
         file->finish(MediaTime{1, 1});
         EXPECT_EQ(file->failure(), item.failure);
-        if (!rig.writers.records().empty())
+        if (!rig.writers.records().empty()) {
             EXPECT_EQ(rig.record().cancelled, item.cancelled);
+        }
     }
     VideoRig rig;
     auto file = rig.file();

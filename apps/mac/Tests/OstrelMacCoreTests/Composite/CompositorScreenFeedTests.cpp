@@ -1,6 +1,6 @@
 #include "Composite/Compositor.hpp"
 
-#include "Live/LiveFrameSink.hpp"
+#include "Composite/LiveFrameSink.hpp"
 #include "Platform/Media/PixelBuffer.hpp"
 
 #include <gtest/gtest.h>
