@@ -66,11 +66,6 @@ TEST(ChatFlags, ReportsWordsAlwaysAndLinksFromNewAuthors)
     EXPECT_EQ(flagger.send("d", "hey", 132, {"Moderator"}), (std::vector<Kind>{}));
 }
 
-// GCC 12 misreads the copies of the long texts below as running past the table or their buffer (a
-// known false positive of its bounds checks on inlined string copies).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
 TEST(ChatFlags, FindsLinksAnywhereInAMessageOfAnyLength)
 {
     const struct {
@@ -87,9 +82,9 @@ TEST(ChatFlags, FindsLinksAnywhereInAMessageOfAnyLength)
         {"an address without www", "example.test/path", false},
         {"half a scheme", "http:/example.test", false},
         // Twitch lines reach 1 MiB and YouTube's have no cap.
-        {"a 64 KiB link", "http://" + std::string(64 * 1024, 'a'), true},
-        {"a 1 MiB link", "https://" + std::string(1024 * 1024, 'b'), true},
-        {"1 MiB of text without one", std::string(1024 * 1024, 'w') + " www.", false},
+        {"a 64 KiB link", std::string("http://").append(64 * 1024, 'a'), true},
+        {"a 1 MiB link", std::string("https://").append(1024 * 1024, 'b'), true},
+        {"1 MiB of text without one", std::string(1024 * 1024, 'w').append(" www."), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -97,8 +92,6 @@ TEST(ChatFlags, FindsLinksAnywhereInAMessageOfAnyLength)
         EXPECT_EQ(flagger.send("first-time", c.text, 0), c.link ? std::vector<Kind>{Kind::report} : std::vector<Kind>{});
     }
 }
-
-#pragma GCC diagnostic pop
 
 TEST(ChatFlags, CommonQuestionNeedsAnotherAuthorAndNoStoredAnswer)
 {
