@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,15 @@ public:
     [[nodiscard]] virtual std::string message() const = 0;
     [[nodiscard]] virtual std::string failure() const = 0;
     [[nodiscard]] virtual std::int64_t frames() const = 0;
+
+    // What a live session watches of the program it was handed (a frozen or unchanged picture, a
+    // silent microphone): each accepted frame with whether the screen is live in it, and each
+    // microphone block. Other outputs watch nothing.
+    virtual void watchProgramFrame(std::string_view bgra, bool liveScreen);
+    virtual void watchProgramAudio(std::span<const float> samples, double sampleRate);
+    // Stops, keeping the session's last health record when it ended on an encoder failure; a
+    // plain stop() for outputs without a health record.
+    virtual void stopPreservingFailure();
 };
 
 } // namespace ostrel

@@ -68,6 +68,9 @@ public:
     std::string failure() const override;
     std::int64_t frames() const override;
     void appendMicrophone(const MicAudioBuffer& buffer) override;
+    void watchProgramFrame(std::string_view bgra, bool liveScreen) override;
+    void watchProgramAudio(std::span<const float> samples, double sampleRate) override;
+    void stopPreservingFailure() override;
 
     void stop(const std::optional<LiveHealthSnapshot>& terminal);
     void stopAfterFailure();

@@ -372,7 +372,7 @@ TEST(DisplayPreview, RefreshLiveDeliveryEndsAPublicationThatStopped)
         std::shared_ptr<StoppedSink> sink;
         if (c.running) {
             sink = std::make_shared<StoppedSink>(*c.running);
-            studio.compositor->attachPublisher(sink);
+            (void)studio.compositor->startPublishing(sink);
         }
         EXPECT_EQ(studio.preview->refreshLiveDelivery(), c.expected);
         if (sink) {

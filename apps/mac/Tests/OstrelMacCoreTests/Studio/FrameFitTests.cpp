@@ -1,3 +1,4 @@
+#include "Live/FakeLiveFrameSink.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
@@ -141,12 +142,15 @@ TEST(FrameFitDesk, AppliesTheRememberedPictureUnlessRecordingOrLive)
     board.setPicture(Picture::window(8));
     for (const auto& [recording, publishing] : {std::pair {true, false}, std::pair {false, true}}) {
         compositor->setRecording(recording);
-        compositor->setPublishing(publishing);
+        if (publishing)
+            (void)compositor->startPublishing(std::make_shared<FakeLiveFrameSink>());
+        else
+            compositor->stopPublishing();
         FrameFitDesk::apply(board, preview, home, files);
         EXPECT_EQ(compositor->framePicture(), fitted);
         EXPECT_FALSE(FrameFitDesk::allowsChange(recording, publishing));
     }
-    compositor->setPublishing(false);
+    compositor->stopPublishing();
     FrameFitDesk::apply(board, preview, home, files);
     EXPECT_EQ(compositor->framePicture(), FramePicture {});
     EXPECT_EQ(preview.studioRevision(), 2);

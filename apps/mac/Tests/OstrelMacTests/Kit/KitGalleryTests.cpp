@@ -1,6 +1,7 @@
 // One page built from every kit control, as the pages will be: it must lay out and render, and
 // with OSTREL_KIT_GALLERY_HOLD_MS set (and a real display) it stays on screen that long so that
 // it can be looked at.
+#include "Live/FakeLiveFrameSink.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Composite/Compositor.hpp"
 #include "Kit/AmberNotice.hpp"
@@ -136,7 +137,7 @@ QWidget* gallery(const DisplayPreview& preview, StudioMenu& menu)
 TEST(KitGalleryTests, PageOfEveryControlLaysOutAndRenders)
 {
     const auto compositor = std::make_shared<Compositor>();
-    compositor->setPublishing(true);
+    (void)compositor->startPublishing(std::make_shared<FakeLiveFrameSink>());
     const DisplayPreview preview(compositor);
     StudioMenu menu;
     menu.attach("gallery");

@@ -1,3 +1,4 @@
+#include "Live/FakeLiveFrameSink.hpp"
 #include "Kit/NavRail.hpp"
 
 #include "Capture/DisplayPreview.hpp"
@@ -43,7 +44,7 @@ TEST(NavRailTests, MarksFollowTheControllerAndTheCompositor)
     EXPECT_EQ(record->badge()->color(), ZephylTheme::tally());
     EXPECT_EQ(record->accessibleDescription(), "Recording");
 
-    window.compositor->setPublishing(true);
+    (void)window.compositor->startPublishing(std::make_shared<FakeLiveFrameSink>());
     EXPECT_EQ(window.rail.row(ShellSection::goLive)->badge(), nullptr) << "the compositor is read when the menu changes";
     window.menu.show(ShellSection::project, "A", false);
     NavRailRow* live = window.rail.row(ShellSection::goLive);
@@ -59,7 +60,7 @@ TEST(NavRailTests, MarksFollowTheControllerAndTheCompositor)
     window.menu.setCapture(CapturePhases::Idle{});
     EXPECT_NE(record->badge(), nullptr) << "the live program take still records";
     window.compositor->setRecording(false);
-    window.compositor->setPublishing(false);
+    window.compositor->stopPublishing();
     window.menu.open(ShellSection::library, "A");
     EXPECT_EQ(record->badge(), nullptr);
     EXPECT_EQ(live->badge(), nullptr);
