@@ -67,7 +67,7 @@ void composeCircleBubbleWithOutline(benchmark::State& state)
 double ffmpegSeconds(const std::filesystem::path& folder, int frames)
 {
     ProcessOptions options;
-    options.program = "ffmpeg";
+    options.program = "/usr/bin/ffmpeg";
     const std::string screen = (folder / "screen.bgra").string();
     const std::string camera = (folder / "camera.bgra").string();
     const std::string mask = (folder / "mask.gray").string();

@@ -38,10 +38,4 @@ std::vector<FakePersonSegmenter::Call> FakePersonSegmenter::calls() const
     return m_calls;
 }
 
-void FakePersonSegmenter::waitForCalls(std::size_t count) const
-{
-    std::unique_lock lock(m_lock);
-    m_changed.wait(lock, [&] { return m_calls.size() >= count; });
-}
-
 } // namespace ostrel

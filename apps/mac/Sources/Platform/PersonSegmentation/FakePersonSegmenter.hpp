@@ -29,8 +29,6 @@ public:
         SegmentationQuality quality = SegmentationQuality::accurate;
     };
     [[nodiscard]] std::vector<Call> calls() const;
-    // Blocks until segment() has been entered `count` times in all.
-    void waitForCalls(std::size_t count) const;
 
 private:
     const std::optional<PersonMask> m_answer;

@@ -34,7 +34,7 @@ fs::path encoded(const std::string& name, int width, int height)
 {
     const fs::path file = TestHome::path() / name;
     ProcessOptions options;
-    options.program = "ffmpeg";
+    options.program = "/usr/bin/ffmpeg";
     options.arguments = {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
         "color=red:s=" + std::to_string(width) + "x" + std::to_string(height), "-vf",
         "drawbox=x=iw/2:y=0:w=iw/2:h=ih:color=blue:t=fill", "-frames:v", "1", file.string()};

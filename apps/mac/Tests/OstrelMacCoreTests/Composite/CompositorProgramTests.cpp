@@ -8,6 +8,7 @@
 #include "Platform/PersonSegmentation/FakePersonSegmenter.hpp"
 #include "Platform/VirtualCamera/PixelBuffer.hpp"
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,10 @@ struct SegmenterScope {
 
 std::shared_ptr<FakePersonSegmenter> personInTheMiddle()
 {
-    PersonMask mask {std::vector<std::uint8_t>(16, 0), 4, 4};
-    mask.bytes[5] = mask.bytes[6] = mask.bytes[9] = mask.bytes[10] = 255;
+    PersonMask mask {std::vector<std::uint8_t>(16 * 16, 0), 16, 16};
+    for (int y = 4; y < 12; ++y)
+        for (int x = 4; x < 12; ++x)
+            mask.bytes[static_cast<std::size_t>(y * 16 + x)] = 255;
     return std::make_shared<FakePersonSegmenter>(mask);
 }
 
@@ -183,12 +186,13 @@ TEST(CompositorProgram, StoresMasksOfTheCurrentEpochOnly)
     EXPECT_EQ(compositor.cutoutMask().kind, CutoutMask::Kind::person);
     const auto shown = compositor.presentCamera(*picture(64, 64, 150), "cam", "Cam");
     ASSERT_TRUE(shown);
+    PersonCutout::drain();
     EXPECT_EQ(shown->image->bgra[(32 * 64 + 32) * 4], 150) << "the person in the middle shows";
     EXPECT_EQ(shown->image->bgra[0], 0) << "the background around is cut away";
 
     segmenter->hold(true);
     ASSERT_TRUE(compositor.presentCamera(*picture(64, 64, 150), "cam", "Cam"));
-    segmenter->waitForCalls(3);
+    ASSERT_TRUE(testing::until([&] { return segmenter->calls().size() == 3; }, std::chrono::seconds(5)));
     compositor.setBubbleShape(BubbleShape::widescreen);
     segmenter->hold(false);
     PersonCutout::drain();

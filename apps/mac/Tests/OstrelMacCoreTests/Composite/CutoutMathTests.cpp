@@ -94,15 +94,20 @@ TEST(CutoutMath, AppliesMasksByKindAndUpsamplesSmallOnesAlongTheGuide)
 
 TEST(CutoutMath, BlursAtAQuarterSizeAndOnlyWhenAsked)
 {
-    Pixels picture = opaque(64, 32, 0);
+    Pixels picture = opaque(256, 128, 0);
     for (std::size_t i = 0; i < picture.size(); i += 4)
         picture[i + 3] = 77;
-    EXPECT_EQ(CutoutMath::blurred(picture, 64, 32, 0), picture) << "strength 0 keeps even the alpha";
-    picture[(16 * 64 + 32) * 4 + 2] = 255;
-    const Pixels soft = CutoutMath::blurred(picture, 64, 32, 1);
+    EXPECT_EQ(CutoutMath::blurred(picture, 256, 128, 0), picture) << "strength 0 keeps even the alpha";
+    const auto red = [](Pixels& p, std::int64_t x, std::int64_t y) -> std::uint8_t& { return p[static_cast<std::size_t>((y * 256 + x) * 4 + 2)]; };
+    for (std::int64_t y = 56; y < 72; ++y)
+        for (std::int64_t x = 120; x < 136; ++x)
+            red(picture, x, y) = 255;
+    Pixels soft = CutoutMath::blurred(picture, 256, 128, 1);
     EXPECT_EQ(soft[3], 255) << "the blur is opaque";
-    EXPECT_LT(soft[(16 * 64 + 32) * 4 + 2], 255);
-    EXPECT_GT(soft[(16 * 64 + 36) * 4 + 2], 0) << "the bright pixel spread";
+    EXPECT_LT(red(soft, 128, 64), 255);
+    EXPECT_GT(red(soft, 128, 64), 0);
+    EXPECT_GT(red(soft, 142, 64), 0) << "the bright square spread";
+    EXPECT_EQ(red(soft, 20, 20), 0) << "but not across the picture";
 }
 
 TEST(CutoutMath, PreparesBackgroundsByModeAndMask)

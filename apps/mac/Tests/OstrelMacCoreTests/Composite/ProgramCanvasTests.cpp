@@ -217,7 +217,8 @@ TEST(ProgramCanvas, CropBlankAndThickenKeepTheirEdgeCases)
     const std::vector<std::uint8_t> dot {0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(ProgramCanvas::thicken(dot, 5, 5, 1), dot) << "a band of 1 leaves the mask alone";
     const std::vector<std::uint8_t> widened = ProgramCanvas::thicken(dot, 5, 5, 2);
-    EXPECT_EQ(widened, (std::vector<std::uint8_t> {0, 0, 0, 0, 0, 0, 9, 9, 9, 0, 0, 9, 9, 9, 0, 0, 9, 9, 9, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(widened, (std::vector<std::uint8_t> {0, 0, 9, 9, 9, 0, 0, 9, 9, 9, 0, 0, 9, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+        << "one pixel on each side of (3, 1), clamped at the top";
 }
 
 TEST(ProgramCanvas, CutoutOutlineStampIsBuiltOncePerCameraPicture)

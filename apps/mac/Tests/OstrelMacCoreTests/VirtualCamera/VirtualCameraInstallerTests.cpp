@@ -104,6 +104,9 @@ TEST(VirtualCameraInstaller, RefusesOutsideItsPlaceAndIgnoresSupersededAnswers)
     VirtualCameraInstaller installer(true, installed, current, second);
     installer.install();
     installer.remove();
+    EXPECT_EQ(second->requests.size(), 1U) << "no removal while installing";
+    second->answer(Event {Event::Kind::needsApproval}, 0);
+    installer.remove();
     EXPECT_EQ(installer.state().text(), "Removing Ostrel Camera.");
     second->answer(Event {Event::Kind::completed}, 0);
     EXPECT_EQ(installer.state().kind(), Kind::removing) << "the waiting activation's answer is ignored";
