@@ -1,17 +1,20 @@
 #include "Composite/Compositor.hpp"
 
 #include "Audio/MicrophoneMonitor.hpp"
-#include "Capture/SourceBoard.hpp"
 #include "Composite/BackgroundLibrary.hpp"
 #include "Composite/PersonCutout.hpp"
-#include "Live/LiveFrameSink.hpp"
-#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Encode/CompositorRecorder.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Composite/LiveFrameSink.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 #include "Studio/CameraMirrorMath.hpp"
 #include "Studio/OutputSizeMath.hpp"
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string_view>
 
 namespace ostrel {
@@ -54,6 +57,17 @@ bool isStandardLongEdge(std::int64_t longEdge)
     return longEdge == 1280 || longEdge == 1920 || longEdge == 2560 || longEdge == 3840;
 }
 
+// The data home as the source catalogue names it: OSTREL_HOME when set and not empty, else the
+// user's home folder.
+std::filesystem::path defaultHome()
+{
+    std::map<std::string, std::string> environment;
+    if (const char* value = std::getenv("OSTREL_HOME"))
+        environment.emplace("OSTREL_HOME", value);
+    const char* user = std::getenv("HOME");
+    return LegacyPaths::homeFolder(environment, user ? user : "");
+}
+
 bool captureIsReady(const ProgramFrameRef& display, std::int64_t expectedWidth, std::int64_t expectedHeight)
 {
     if (!display || expectedWidth < 2 || expectedHeight < 2)
@@ -69,9 +83,9 @@ struct Compositor::Alive {
     Compositor* self = nullptr;
 };
 
-Compositor::Compositor() : Compositor(SourceBoard::defaultHome(), std::make_unique<MicFilter>()) {}
+Compositor::Compositor() : Compositor(defaultHome(), std::make_unique<MicFilter>()) {}
 
-Compositor::Compositor(std::unique_ptr<MicFilter> micFilter) : Compositor(SourceBoard::defaultHome(), std::move(micFilter)) {}
+Compositor::Compositor(std::unique_ptr<MicFilter> micFilter) : Compositor(defaultHome(), std::move(micFilter)) {}
 
 Compositor::Compositor(const std::filesystem::path& home, std::unique_ptr<MicFilter> micFilter)
     : m_micFilter(micFilter ? std::move(micFilter) : std::make_unique<MicFilter>()),
@@ -258,7 +272,7 @@ void Compositor::deliverLocked(const ProgramFrame& canvas)
 {
     if (m_captureHeld)
         return;
-    if (!m_publisher && !m_virtualCamera)
+    if (!m_recorder && !m_publisher && !m_virtualCamera)
         return;
     const ProgramFrame* delivered = &canvas;
     ProgramFrame scaled;
@@ -276,6 +290,11 @@ void Compositor::deliverLocked(const ProgramFrame& canvas)
     const std::string_view bytes(reinterpret_cast<const char*>(delivered->bytes.data()), delivered->bytes.size());
     const int width = static_cast<int>(delivered->width);
     const int height = static_cast<int>(delivered->height);
+    // The recorder only queues the frame for its encoder: nothing is encoded under this lock.
+    if (m_recorder && m_recorder->append(delivered->bytes, width, height)) {
+        presentLocked(Output::record);
+        noteBubbleSampleLocked(m_recorder->acceptedPresentation());
+    }
     if (m_publisher && m_publisher->append(bytes, width, height)) {
         m_publisher->watchProgramFrame(bytes, m_displayFrame.has_value() && m_layout != StudioLayout::fullCamera);
         presentLocked(Output::goLive);

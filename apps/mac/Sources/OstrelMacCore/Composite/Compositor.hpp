@@ -28,7 +28,11 @@
 #include "Studio/OutputPick.hpp"
 #include "Studio/RecordPace.hpp"
 #include "Studio/StudioLayout.hpp"
+#include "Platform/Media/MediaTime.hpp"
+#include "Studio/RecordCodec.hpp"
+#include "Studio/BubbleSidecar.hpp"
 #include "Takes/ClickDisplay.hpp"
+#include "Takes/ClickSink.hpp"
 
 #include <array>
 #include <cstdint>
@@ -42,18 +46,20 @@
 namespace ostrel {
 
 class BackgroundLibrary;
+class ClickSampler;
+class CompositorRecorder;
 class LiveFrameSink;
 class MicrophoneMonitor;
 class PixelBuffer;
 
-class Compositor {
+class Compositor final : public ClickSink {
 public:
-    // The data home is SourceBoard::defaultHome() unless given (it holds the background images);
+    // The data home is OSTREL_HOME (else the user's home) unless given (it holds the background images);
     // the filter is kept for the compositor's whole life (the default one uses NoiseReducer).
     Compositor();
     explicit Compositor(std::unique_ptr<MicFilter> micFilter);
     Compositor(const std::filesystem::path& home, std::unique_ptr<MicFilter> micFilter);
-    ~Compositor();
+    ~Compositor() override;
     Compositor(const Compositor&) = delete;
     Compositor& operator=(const Compositor&) = delete;
 
@@ -240,9 +246,32 @@ public:
     void stopVirtualCamera();
     [[nodiscard]] bool isVirtualCameraRunning() const;
 
-    // True while a recording is installed; the recording protocol reports it here.
+    // --- The recording: claimed once, stopped by one owner. ---
+
+    // Installs a recording of the movie at `url` (the recorder, a new click sampler, no bubble
+    // samples) unless a recorder is attached (false, nothing changes). Callers test
+    // isFinishingRecording() and isRecording() first.
+    [[nodiscard]] bool claimEmptyRecording(const std::filesystem::path& url, RecordCodec codec);
+    // Stops the running recording: finishes the movie (bounded by the recorder's limits), writes
+    // the recorded clicks into the take's timeline document and the bubble track beside the movie,
+    // and returns the movie's path to the caller that owns the stop. Every other caller gets none:
+    // after the owner's files are complete while a stop runs, at once otherwise. Blocks; call it
+    // off the main thread.
+    [[nodiscard]] std::optional<std::filesystem::path> stopRecording();
     [[nodiscard]] bool isRecording() const;
-    void setRecording(bool recording);
+    [[nodiscard]] bool isFinishingRecording() const;
+    [[nodiscard]] std::optional<std::filesystem::path> recordingURL() const;
+    // The running recorder's failure text; "" when none runs or it is fine.
+    [[nodiscard]] std::string recordingFailure() const;
+    // What the last finished recording left: its failure text ("" when it saved cleanly) and the
+    // frames its movie holds.
+    [[nodiscard]] std::string lastRecordingFailure() const;
+    [[nodiscard]] std::int64_t lastEncodedFrames() const;
+
+    // ClickSink: the picture clock of the running recording, and one pointer sample on it.
+    [[nodiscard]] std::optional<std::uint64_t> pictureMilliseconds(std::chrono::steady_clock::time_point now) override;
+    void notePointer(const ClickPointer& pointer, const std::vector<ClickDisplay>& displays,
+        std::uint64_t milliseconds) override;
 
 private:
     enum class Feed { none, screen, camera, secondCamera };
@@ -265,6 +294,8 @@ private:
     [[nodiscard]] bool segmentationNeededLocked() const;
     void deliverLocked(const ProgramFrame& canvas);
     void presentLocked(Output output);
+    void noteBubbleSampleLocked(const MediaTime& time);
+    [[nodiscard]] double recordedBubbleSizeLocked() const;
     [[nodiscard]] BubbleGeometry bubbleGeometryLocked(std::int64_t canvasWidth, std::int64_t canvasHeight,
         const ProgramFrame* camera) const;
     [[nodiscard]] std::optional<PresentedDisplay> previewLocked(const ProgramFrameRef& canvas);
@@ -331,7 +362,14 @@ private:
     std::shared_ptr<LiveFrameSink> m_virtualCamera;
     bool m_captureHeld = false;
     std::int64_t m_skippedStaleCaptures = 0;
-    bool m_recording = false;
+    std::shared_ptr<CompositorRecorder> m_recorder;
+    std::shared_ptr<ClickSampler> m_clickSampler;
+    std::vector<BubbleSample> m_bubbleSamples;
+    struct StopGate;
+    std::shared_ptr<StopGate> m_stopWaiters;
+    bool m_stopping = false;
+    std::int64_t m_lastEncodedFrames = 0;
+    std::string m_lastRecordingFailure;
 };
 
 } // namespace ostrel

@@ -3,7 +3,8 @@
 #include "Composite/Compositor.hpp"
 
 #include "Audio/MicrophoneMonitor.hpp"
-#include "Live/LiveFrameSink.hpp"
+#include "Encode/CompositorRecorder.hpp"
+#include "Composite/LiveFrameSink.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,7 @@ Compositor::MicrophoneLevel Compositor::ingestMicrophone(const std::vector<float
     const MicAudioBuffer filtered = m_micFilter->process(samples, sampleRate, capturedAt, deviceID);
     MicrophoneLevel level;
     std::shared_ptr<LiveFrameSink> publisher;
+    std::shared_ptr<CompositorRecorder> recorder;
     {
         const std::lock_guard lock(m_mutex);
         for (const MicAudioBuffer& earlier : filtered.preceding)
@@ -32,11 +34,14 @@ Compositor::MicrophoneLevel Compositor::ingestMicrophone(const std::vector<float
         meter(filtered.samples, m_microphone);
         level = m_microphone;
         publisher = m_publisher;
+        recorder = m_recorder;
     }
     auto* live = dynamic_cast<LiveMicrophoneSink*>(publisher.get());
     const auto deliver = [&](const MicAudioBuffer& block) {
         if (block.samples.empty())
             return;
+        if (recorder)
+            recorder->appendMicrophone(block.samples, block.sampleRate, block.capturedAt);
         if (live) {
             publisher->watchProgramAudio(block.samples, block.sampleRate);
             live->appendMicrophone(MicAudioBuffer {block.samples, block.sampleRate, block.capturedAt, {}});

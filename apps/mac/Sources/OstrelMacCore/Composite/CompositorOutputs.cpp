@@ -3,7 +3,7 @@
 // released, since they may take their own locks, stop child processes or wait for worker queues.
 #include "Composite/Compositor.hpp"
 
-#include "Live/LiveFrameSink.hpp"
+#include "Composite/LiveFrameSink.hpp"
 
 namespace ostrel {
 
@@ -113,18 +113,6 @@ bool Compositor::isVirtualCameraRunning() const
 {
     const std::lock_guard lock(m_mutex);
     return m_virtualCamera != nullptr;
-}
-
-bool Compositor::isRecording() const
-{
-    const std::lock_guard lock(m_mutex);
-    return m_recording;
-}
-
-void Compositor::setRecording(bool recording)
-{
-    const std::lock_guard lock(m_mutex);
-    m_recording = recording;
 }
 
 } // namespace ostrel

@@ -2,7 +2,7 @@
 // and can refuse frames or report that it stopped running by itself.
 #pragma once
 
-#include "Live/LiveFrameSink.hpp"
+#include "Composite/LiveFrameSink.hpp"
 
 #include <mutex>
 #include <utility>

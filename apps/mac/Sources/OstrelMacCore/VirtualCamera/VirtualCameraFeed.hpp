@@ -11,7 +11,7 @@
 // frame in hand and must not be called from the worker queue.
 #pragma once
 
-#include "Live/LiveFrameSink.hpp"
+#include "Composite/LiveFrameSink.hpp"
 #include "Studio/OutputFrame.hpp"
 
 #include <functional>

@@ -1,9 +1,10 @@
 // The screen feed over fake platform services: the streams it opens and re-aims, what it keeps
 // out, the frames it lets reach the compositor and what it shows.
+#include "TestHome.hpp"
 #include "Capture/DisplayPreview.hpp"
 
 #include "Capture/CaptureOverlay.hpp"
-#include "Live/LiveFrameSink.hpp"
+#include "Composite/LiveFrameSink.hpp"
 #include "Platform/Displays/FakeMainDisplay.hpp"
 #include "Platform/Permissions/FakePermissions.hpp"
 #include "Platform/ScreenCapture/FakeScreenCapture.hpp"
@@ -141,6 +142,13 @@ struct Studio {
         main.drain();
     }
 };
+
+// The test build keeps assertions on, in the core library as in the tests.
+TEST(DisplayPreviewDeathTest, RefusesToRunWithoutACompositor)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(DisplayPreview {nullptr}, "a preview needs its compositor");
+}
 
 TEST(DisplayPreview, StartsAnIdleStreamOfTheMainDisplay)
 {
@@ -341,12 +349,12 @@ TEST(DisplayPreview, CaptureDeliveryFollowsOutputSizeAndPace)
     EXPECT_EQ(configuration.minimumFrameInterval, std::chrono::nanoseconds(1'000'000'000 / 60));
     EXPECT_EQ(studio.capture.streams().size(), 1u);
 
-    studio.compositor->setRecording(true);
+    (void)studio.compositor->claimEmptyRecording(testing::TestHome::path() / "take.mp4", RecordCodec::h264);
     studio.preview->releaseCaptureDelivery();
     studio.main.drain();
     EXPECT_EQ(studio.stream()->configuration().width, 1920) << "a release while recording is ignored";
 
-    studio.compositor->setRecording(false);
+    (void)studio.compositor->stopRecording();
     studio.preview->prepareOutputSize(OutputPick::p720);
     EXPECT_EQ(studio.compositor->captureSize(), (OutputFrame {1280, 720}));
     studio.preview->releaseCaptureDelivery();
@@ -385,12 +393,12 @@ TEST(DisplayPreview, CursorCannotChangeDuringARecording)
 {
     Studio studio;
     studio.preview->start();
-    studio.compositor->setRecording(true);
+    (void)studio.compositor->claimEmptyRecording(testing::TestHome::path() / "take.mp4", RecordCodec::h264);
     studio.preview->setShowsCursor(false);
     EXPECT_EQ(studio.preview->cursorMessage(), "Stop the recording before changing the cursor.");
     EXPECT_TRUE(studio.preview->showsCursor());
 
-    studio.compositor->setRecording(false);
+    (void)studio.compositor->stopRecording();
     studio.preview->setShowsCursor(false);
     EXPECT_EQ(studio.preview->cursorMessage(), "");
     EXPECT_FALSE(studio.stream()->configuration().showsCursor);
@@ -503,6 +511,28 @@ TEST(DisplayPreview, SystemAudioLineShowsThePeakEveryTwelfthBuffer)
     choice.systemAudio = false;
     studio.preview->use(choice);
     EXPECT_EQ(studio.preview->audioStatus(), "System audio is excluded.");
+}
+
+TEST(DisplayPreview, LostSystemAudioIsReportedAndOpenedAgainByTheNextApply)
+{
+    Studio studio;
+    CaptureChoice choice = choiceOf(CaptureChoice::Picture::display(1));
+    choice.systemAudio = true;
+    studio.preview->use(choice);
+    studio.stream()->emitAudio(floatBlock({0.5F}));
+    studio.main.drain();
+    ASSERT_EQ(studio.preview->audioStatus(), "System audio · peak 0.50");
+
+    studio.stream()->emitAudioLoss("The sound device went away.");
+    studio.main.drain();
+    EXPECT_THAT(studio.lines, Contains("OstrelMac preview: system audio stopped. The sound device went away."));
+    EXPECT_EQ(studio.preview->audioStatus(), "System audio · waiting");
+    EXPECT_TRUE(studio.stream()->isRunning()) << "the picture goes on";
+
+    const int updates = studio.stream()->calls(FakeScreenStream::Call::updateConfiguration);
+    studio.preview->use(choice);
+    EXPECT_EQ(studio.stream()->calls(FakeScreenStream::Call::updateConfiguration), updates + 1);
+    EXPECT_TRUE(studio.stream()->configuration().capturesAudio);
 }
 
 TEST(DisplayPreview, PlatformStopIsShownUnlessThePictureIsHeld)

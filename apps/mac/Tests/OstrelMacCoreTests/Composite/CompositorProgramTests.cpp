@@ -6,7 +6,7 @@
 #include "Composite/PersonCutout.hpp"
 #include "Live/FakeLiveFrameSink.hpp"
 #include "Platform/PersonSegmentation/FakePersonSegmenter.hpp"
-#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
 

@@ -56,10 +56,10 @@ TEST(NavRailTests, MarksFollowTheControllerAndTheCompositor)
         EXPECT_EQ(window.rail.row(section)->badge(), nullptr);
     }
 
-    window.compositor->setRecording(true);
+    (void)window.compositor->claimEmptyRecording(testing::TestHome::path() / "take.mp4", RecordCodec::h264);
     window.menu.setCapture(CapturePhases::Idle{});
     EXPECT_NE(record->badge(), nullptr) << "the live program take still records";
-    window.compositor->setRecording(false);
+    (void)window.compositor->stopRecording();
     window.compositor->stopPublishing();
     window.menu.open(ShellSection::library, "A");
     EXPECT_EQ(record->badge(), nullptr);
