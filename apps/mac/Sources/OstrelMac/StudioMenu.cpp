@@ -2,7 +2,9 @@
 
 #include "App/RecordMode.hpp"
 #include "Capture/CaptureDesk.hpp"
+#include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
+#include "Composite/Compositor.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryView.hpp"
 #include "Library/RecoveryOffers.hpp"
