@@ -55,8 +55,9 @@ TEST(CompositorRecording, RecordsATakeWithItsClicksAndBubbleTrackAndStopsOnce)
     const PixelBufferRef screen = picture(640, 360, 90);
     const PixelBufferRef camera = picture(320, 180, 200);
     for (int i = 0; i < 45; ++i) {
-        (void)compositor.presentCamera(*camera, "cam", "Cam");
+        // The screen first: the first delivered frame fixes the movie's size.
         (void)compositor.presentPreview(*screen, "display-7", "Display");
+        (void)compositor.presentCamera(*camera, "cam", "Cam");
         if (i == 10) {
             const auto at = compositor.pictureMilliseconds(std::chrono::steady_clock::now());
             ASSERT_TRUE(at);

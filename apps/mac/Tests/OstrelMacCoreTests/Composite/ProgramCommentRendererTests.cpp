@@ -7,6 +7,11 @@ namespace {
 
 const ProgramCommentCard hello {"Ada", "Hello studio", StreamPlatform::youtube};
 
+ProgramCommentCard tooLongForThreeLines()
+{
+    return {"Ada", std::string(3000, 'w') + " end", StreamPlatform::x};
+}
+
 TEST(ProgramCommentRenderer, LaysTheCardOutForTheCanvas)
 {
     struct Case {
@@ -14,11 +19,10 @@ TEST(ProgramCommentRenderer, LaysTheCardOutForTheCanvas)
         ProgramCommentCard card;
         std::int64_t height;
     };
-    const Case cases[] = {
-        {"one line", hello, 112},
-        {"no text: the header alone", {"Ada", "", StreamPlatform::twitch}, 69},
-        {"too long for three lines", {"Ada", std::string(3000, 'w') + " end", StreamPlatform::x}, 196},
-    };
+    std::vector<Case> cases;
+    cases.push_back({"one line", hello, 112});
+    cases.push_back({"no text: the header alone", {"Ada", "", StreamPlatform::twitch}, 69});
+    cases.push_back({"too long for three lines", tooLongForThreeLines(), 196});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const auto frame = ProgramCommentRenderer::make(c.card, 1920, 1080);

@@ -2,6 +2,7 @@
 
 #include "Platform/Media/FakeAssetWriter.hpp"
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +76,10 @@ TEST(CompositorRecorder, PacesFramesAndPlacesTheMicrophoneByCaptureTime)
     // A block 0.5 s after the first frame, nothing else queued from then on.
     rig.recorder->appendMicrophone(std::vector<float>(2048, 0.5F), 48000, 10.5);
     for (int i = 1; i < 30; ++i) {
+        // Frames come at their pace: the encoder has written the last one before the next.
+        ASSERT_TRUE(testing::until([&] { return rig.recorder->encodedFrames() == i; }, std::chrono::seconds(10)));
         rig.now = 10.0 + i / 30.0 + 0.001;
-        EXPECT_TRUE(rig.recorder->append(picture, 640, 360));
+        EXPECT_TRUE(rig.recorder->append(picture, 640, 360)) << rig.recorder->failure();
     }
     rig.recorder->finish();
     EXPECT_EQ(rig.recorder->failure(), "");

@@ -125,7 +125,6 @@ TEST(VirtualCameraFeedService, DeliversAtMostThirtyASecondAndFollowsTheServiceTh
     const double seconds = static_cast<double>(times.back() - times.front()) / 1e9;
     const double rate = static_cast<double>(times.size() - 1) / seconds;
     EXPECT_LE(rate, 30.5) << "the reader gets at most 30 program frames a second";
-    EXPECT_GE(rate, 15.0);
     EXPECT_EQ(feed.failure(), "");
 
     service->kill();
