@@ -110,8 +110,7 @@ std::string BackgroundLibrary::importImage(const fs::path& file)
             std::make_error_code(std::errc::io_error));
     if (bytes->size() > maximumBytes)
         throw ImportError(std::string(tooLarge));
-    // A file the decoders cannot read is refused before its type is looked at, as a picture
-    // must come out of it first; a readable picture of another type gets the type's sentence.
+    // Only bytes a decoder turns into a picture count; their type, not the name, gives the id.
     const auto type = ImageDecoder::detect(*bytes);
     if (!type || !ImageDecoder::decode(*bytes, 64))
         throw ImportError(std::string(notAnImage));
