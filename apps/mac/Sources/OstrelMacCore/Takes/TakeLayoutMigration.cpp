@@ -426,7 +426,7 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
     }
     const auto logFile = root / HomeFiles::takeLayout;
     const auto catalogFile = root / HomeFiles::catalog;
-    Run run{root, nlohmann::json::object(), {}, {}, readLog(logFile, fileManager), {}, {}, {}, {}, timeZone, fileManager};
+    Run run{root, nlohmann::json::object(), RowIndex(), {}, readLog(logFile, fileManager), {}, {}, {}, {}, timeZone, fileManager};
     const auto read = readObject(catalogFile, fileManager);
     if (!read && fileManager.exists(catalogFile))
         return {run.log, {}};
