@@ -2,7 +2,7 @@
 
 #include "Live/LiveEndpointStore.hpp"
 #include "Live/Publisher.hpp"
-#include "Live/URLParts.hpp"
+#include "Support/URLParts.hpp"
 #include "Library/LibraryReader.hpp"
 
 #include <regex>

@@ -2,7 +2,7 @@
 
 #include "Live/LiveText.hpp"
 #include "Live/Publisher.hpp"
-#include "Live/URLParts.hpp"
+#include "Support/URLParts.hpp"
 #include "Platform/Network/NetworkProbe.hpp"
 #include "Library/LibraryReader.hpp"
 #include "Support/AtomicFile.hpp"

@@ -1,7 +1,7 @@
 #include "Live/StreamPlatform.hpp"
 
 #include "Live/LiveText.hpp"
-#include "Live/URLParts.hpp"
+#include "Support/URLParts.hpp"
 
 #include <initializer_list>
 

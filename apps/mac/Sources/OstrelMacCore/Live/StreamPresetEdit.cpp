@@ -3,7 +3,7 @@
 #include "Live/DestinationSecrets.hpp"
 #include "Live/LiveText.hpp"
 #include "Live/Publisher.hpp"
-#include "Live/URLParts.hpp"
+#include "Support/URLParts.hpp"
 #include "Library/LibraryReader.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"

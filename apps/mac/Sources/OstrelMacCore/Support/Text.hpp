@@ -27,4 +27,9 @@ namespace ostrel {
 // matching of names and queries.
 [[nodiscard]] std::string lowercased(std::string_view text);
 
+// The text with letter case and diacritics folded away, in no locale ("Renée" and "RENEE" fold
+// alike), for matching account names and the like.
+[[nodiscard]] std::string foldedCaseAndMarks(std::string_view text);
+[[nodiscard]] bool equalIgnoringCaseAndMarks(std::string_view lhs, std::string_view rhs);
+
 } // namespace ostrel
