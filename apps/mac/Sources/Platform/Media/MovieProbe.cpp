@@ -1,5 +1,7 @@
 #include "Platform/Media/MovieProbe.hpp"
 
+#include "Platform/Media/MediaRotationDetail.hpp"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -38,18 +40,6 @@ const AVStream* firstStream(const AVFormatContext* format, AVMediaType type)
             return stream;
     }
     return nullptr;
-}
-
-int clockwiseRotation(const AVStream* stream)
-{
-    const auto* matrix = reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
-    if (!matrix)
-        return 0;
-    const double degrees = -av_display_rotation_get(matrix);
-    if (!std::isfinite(degrees))
-        return 0;
-    const long turns = std::lround(degrees / 90.0);
-    return static_cast<int>(((turns % 4) + 4) % 4) * 90;
 }
 
 double rate(AVRational value)
@@ -110,7 +100,7 @@ std::optional<MovieProbe::VideoTrack> MovieProbe::firstVideoTrack(const std::fil
     track.height = stream->codecpar->height;
     track.frameRate = rate(stream->avg_frame_rate) > 0 ? rate(stream->avg_frame_rate) : rate(stream->r_frame_rate);
     track.bitRate = stream->codecpar->bit_rate;
-    track.rotation = clockwiseRotation(stream);
+    track.rotation = detail::clockwiseQuarterTurns(stream) * 90;
     return track;
 }
 

@@ -1,16 +1,16 @@
 #include "Platform/Media/VideoFrameReader.hpp"
 
+#include "Platform/Media/MediaRotationDetail.hpp"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 namespace ostrel {
@@ -33,46 +33,6 @@ struct ScaleFree {
     void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
 using FramePointer = std::unique_ptr<AVFrame, FrameFree>;
-
-// Clockwise quarter turns that show the picture upright, from the track's display matrix.
-int quarterTurns(const AVStream* stream)
-{
-    const auto* matrix = reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
-    if (!matrix)
-        return 0;
-    const double degrees = -av_display_rotation_get(matrix);
-    if (!std::isfinite(degrees))
-        return 0;
-    const long turns = std::lround(degrees / 90.0);
-    return static_cast<int>(((turns % 4) + 4) % 4);
-}
-
-std::vector<std::uint8_t> turned(const std::vector<std::uint8_t>& pixels, int width, int height, int turns)
-{
-    if (turns == 0)
-        return pixels;
-    std::vector<std::uint8_t> out(pixels.size());
-    const int outWidth = turns % 2 == 1 ? height : width;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            int tx = x;
-            int ty = y;
-            if (turns == 1) { // clockwise
-                tx = height - 1 - y;
-                ty = x;
-            } else if (turns == 2) {
-                tx = width - 1 - x;
-                ty = height - 1 - y;
-            } else { // counter-clockwise
-                tx = y;
-                ty = width - 1 - x;
-            }
-            std::memcpy(&out[(static_cast<std::size_t>(ty) * outWidth + tx) * 4],
-                &pixels[(static_cast<std::size_t>(y) * width + x) * 4], 4);
-        }
-    }
-    return out;
-}
 
 double frameSeconds(const AVFrame* frame, const AVStream* stream)
 {
@@ -154,7 +114,7 @@ std::optional<VideoFrameReader::Frame> VideoFrameReader::frame(const std::filesy
     if (!shown || shown->width <= 0 || shown->height <= 0)
         return std::nullopt;
 
-    const int turns = quarterTurns(stream);
+    const int turns = detail::clockwiseQuarterTurns(stream);
     const Size upright = turns % 2 == 1 ? Size {shown->height, shown->width} : Size {shown->width, shown->height};
     const Size out = fit ? fitted(upright, *fit) : upright;
     const int scaledWidth = turns % 2 == 1 ? out.height : out.width;
@@ -174,7 +134,7 @@ std::optional<VideoFrameReader::Frame> VideoFrameReader::frame(const std::filesy
     result.width = out.width;
     result.height = out.height;
     result.bytesPerRow = static_cast<std::size_t>(out.width) * 4;
-    result.bgra = turned(pixels, scaledWidth, scaledHeight, turns);
+    result.bgra = detail::turnedBGRA(pixels, scaledWidth, scaledHeight, turns);
     result.seconds = frameSeconds(shown.get(), stream);
     return result;
 }
