@@ -131,7 +131,7 @@ std::optional<fs::path> WebCopy::make(const fs::path& source, const fs::path& in
     }
     bool made = false;
     if (std::holds_alternative<Remux>(decided) && *audio != AudioLane::encode)
-        made = MovieRemux::copyTracks(source, output, *audio == AudioLane::copy);
+        made = MovieRemux::copyTracks(source, *audio == AudioLane::copy ? std::optional(source) : std::nullopt, output);
     if (!made) {
         removeQuietly(output, fileManager);
         return std::nullopt;

@@ -29,18 +29,61 @@ struct PacketFree {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 
-int firstStream(const AVFormatContext* format, AVMediaType type)
-{
-    for (unsigned index = 0; index < format->nb_streams; ++index) {
-        const auto* stream = format->streams[index];
-        if (stream->codecpar->codec_type == type && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            return static_cast<int>(index);
-    }
-    return -1;
-}
+// One track of one input file, with the packet it read next.
+struct Source {
+    std::unique_ptr<AVFormatContext, InputCloser> format;
+    int index = -1;
+    int target = -1;
+    std::unique_ptr<AVPacket, PacketFree> pending {av_packet_alloc()};
+    bool ended = false;
 
-bool addCopy(AVFormatContext* output, const AVStream* input)
+    bool open(const std::filesystem::path& file, AVMediaType type)
+    {
+        AVFormatContext* opened = nullptr;
+        if (avformat_open_input(&opened, file.c_str(), nullptr, nullptr) < 0)
+            return false;
+        format.reset(opened);
+        if (avformat_find_stream_info(opened, nullptr) < 0 || !pending)
+            return false;
+        for (unsigned i = 0; i < opened->nb_streams; ++i) {
+            const auto* stream = opened->streams[i];
+            if (stream->codecpar->codec_type == type && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+                index = static_cast<int>(i);
+                break;
+            }
+        }
+        return index >= 0;
+    }
+
+    [[nodiscard]] AVStream* stream() const { return format->streams[index]; }
+
+    // Reads the next packet of the track into `pending`; false at its end or on a read error.
+    bool advance(bool& failed)
+    {
+        for (;;) {
+            const int read = av_read_frame(format.get(), pending.get());
+            if (read < 0) {
+                failed = read != AVERROR_EOF;
+                ended = true;
+                return false;
+            }
+            if (pending->stream_index == index)
+                return true;
+            av_packet_unref(pending.get());
+        }
+    }
+
+    // The pending packet's decode time in seconds, for choosing which track goes next.
+    [[nodiscard]] double seconds() const
+    {
+        const std::int64_t stamp = pending->dts != AV_NOPTS_VALUE ? pending->dts : pending->pts;
+        return stamp == AV_NOPTS_VALUE ? 0 : static_cast<double>(stamp) * av_q2d(stream()->time_base);
+    }
+};
+
+bool addCopy(AVFormatContext* output, Source& source)
 {
+    const AVStream* input = source.stream();
     AVStream* stream = avformat_new_stream(output, nullptr);
     if (!stream || avcodec_parameters_copy(stream->codecpar, input->codecpar) < 0)
         return false;
@@ -54,36 +97,32 @@ bool addCopy(AVFormatContext* output, const AVStream* input)
             return false;
         std::copy(side.data, side.data + side.size, copy);
     }
+    source.target = static_cast<int>(output->nb_streams) - 1;
     return true;
 }
 
 } // namespace
 
-bool MovieRemux::copyTracks(const std::filesystem::path& source, const std::filesystem::path& output,
-    bool includeAudio)
+bool MovieRemux::copyTracks(const std::filesystem::path& pictures, const std::optional<std::filesystem::path>& sound,
+    const std::filesystem::path& output)
 {
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, source.c_str(), nullptr, nullptr) < 0)
+    std::vector<std::unique_ptr<Source>> sources;
+    sources.push_back(std::make_unique<Source>());
+    if (!sources.back()->open(pictures, AVMEDIA_TYPE_VIDEO))
         return false;
-    const std::unique_ptr<AVFormatContext, InputCloser> input(opened);
-    if (avformat_find_stream_info(opened, nullptr) < 0)
-        return false;
-    const int video = firstStream(opened, AVMEDIA_TYPE_VIDEO);
-    const int audio = includeAudio ? firstStream(opened, AVMEDIA_TYPE_AUDIO) : -1;
-    if (video < 0 || (includeAudio && audio < 0))
-        return false;
+    if (sound) {
+        sources.push_back(std::make_unique<Source>());
+        if (!sources.back()->open(*sound, AVMEDIA_TYPE_AUDIO))
+            return false;
+    }
 
     AVFormatContext* made = nullptr;
     if (avformat_alloc_output_context2(&made, nullptr, "mp4", output.c_str()) < 0 || !made)
         return false;
     const std::unique_ptr<AVFormatContext, OutputCloser> out(made);
-    std::vector<int> mapping(opened->nb_streams, -1);
-    for (const int index : {video, audio}) {
-        if (index < 0)
-            continue;
-        if (!addCopy(made, opened->streams[index]))
+    for (auto& source : sources) {
+        if (!addCopy(made, *source))
             return false;
-        mapping[static_cast<std::size_t>(index)] = static_cast<int>(made->nb_streams) - 1;
     }
     if (avio_open(&made->pb, output.c_str(), AVIO_FLAG_WRITE) < 0)
         return false;
@@ -94,26 +133,26 @@ bool MovieRemux::copyTracks(const std::filesystem::path& source, const std::file
     if (header < 0)
         return false;
 
-    const std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    if (!packet)
-        return false;
-    int read = 0;
-    while ((read = av_read_frame(opened, packet.get())) >= 0) {
-        const int target = packet->stream_index < static_cast<int>(mapping.size())
-            ? mapping[static_cast<std::size_t>(packet->stream_index)] : -1;
-        if (target < 0) {
-            av_packet_unref(packet.get());
-            continue;
+    bool failed = false;
+    for (auto& source : sources)
+        source->advance(failed);
+    while (!failed) {
+        Source* next = nullptr;
+        for (auto& source : sources) {
+            if (!source->ended && (!next || source->seconds() < next->seconds()))
+                next = source.get();
         }
-        av_packet_rescale_ts(packet.get(), opened->streams[packet->stream_index]->time_base, made->streams[target]->time_base);
-        packet->stream_index = target;
+        if (!next)
+            break;
+        AVPacket* packet = next->pending.get();
+        av_packet_rescale_ts(packet, next->stream()->time_base, made->streams[next->target]->time_base);
+        packet->stream_index = next->target;
         packet->pos = -1;
-        if (av_interleaved_write_frame(made, packet.get()) < 0)
+        if (av_interleaved_write_frame(made, packet) < 0)
             return false;
+        next->advance(failed);
     }
-    if (read != AVERROR_EOF)
-        return false;
-    return av_write_trailer(made) >= 0;
+    return !failed && av_write_trailer(made) >= 0;
 }
 
 } // namespace ostrel
