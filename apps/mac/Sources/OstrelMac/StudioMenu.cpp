@@ -1,8 +1,10 @@
 #include "StudioMenu.hpp"
 
+#include "App/RecordMode.hpp"
 #include "Capture/CaptureDesk.hpp"
-#include "Takes/RecordMode.hpp"
+#include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
+#include "Composite/Compositor.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryView.hpp"
 #include "Library/RecoveryOffers.hpp"
@@ -35,11 +37,20 @@ void StudioMenu::setText(std::string& field, const std::string& text)
 
 void StudioMenu::attach(const std::string& id)
 {
-    if (m_pages.attach(id)) {
-        const auto remembered = RecordMode::load(SourceBoard::defaultHome(), FileManager::standard());
-        m_pages.show(RecordMode::resolved(remembered), id, /*reviewing=*/false);
-    }
+    if (m_pages.attach(id))
+        m_pages.show(recordPage(), id, /*reviewing=*/false);
     bump();
+}
+
+ShellSection StudioMenu::recordPage() const
+{
+    return RecordMode::resolved(RecordMode::load(SourceBoard::defaultHome(), FileManager::standard()));
+}
+
+NavRailReading StudioMenu::railReading(const std::string& window, const DisplayPreview& preview) const
+{
+    const Compositor& compositor = preview.compositor();
+    return NavRail::reading(m_pages.page(window).section, m_capture, compositor.isRecording(), compositor.isPublishing());
 }
 
 void StudioMenu::detach(const std::string& id)

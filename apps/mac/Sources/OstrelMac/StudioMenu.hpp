@@ -12,6 +12,7 @@
 #pragma once
 
 #include "App/ShellModel.hpp"
+#include "App/StudioChrome.hpp"
 #include "App/WindowPages.hpp"
 #include "Takes/CapturePhase.hpp"
 
@@ -22,6 +23,8 @@
 #include <string>
 
 namespace ostrel {
+
+class DisplayPreview;
 
 class StudioMenu final : public QObject {
     Q_OBJECT
@@ -34,6 +37,12 @@ public:
     [[nodiscard]] const std::string& recordNote() const { return m_recordNote; }
     [[nodiscard]] const std::string& captureNote() const { return m_captureNote; }
     [[nodiscard]] const std::string& recoveryMessage() const { return m_recoveryMessage; }
+
+    // The record page the window's record row opens: the page last remembered (record-mode.txt).
+    [[nodiscard]] ShellSection recordPage() const;
+    // What a window's navigation rail shows: its page, the capture phase and whether the
+    // compositor of `preview` records or publishes right now.
+    [[nodiscard]] NavRailReading railReading(const std::string& window, const DisplayPreview& preview) const;
 
     // A main window appeared: a window seen for the first time shows the remembered record page
     // (record-mode.txt: studio, project, else quick). Attaching again keeps its page.

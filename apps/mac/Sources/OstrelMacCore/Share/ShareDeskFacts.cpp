@@ -1,11 +1,11 @@
 #include "Share/ShareDeskFacts.hpp"
 
-#include "Capture/IsoPlan.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Share/ShareError.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
+#include "Takes/IsoPlan.hpp"
 #include "Takes/MovieDuration.hpp"
 #include "Takes/TakeFinder.hpp"
 

@@ -9,6 +9,7 @@
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
+#include "Support/TextMatch.hpp"
 #include "Support/UserError.hpp"
 
 #include "Platform/Keychain/Keychain.hpp"

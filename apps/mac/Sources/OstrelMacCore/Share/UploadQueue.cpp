@@ -6,6 +6,7 @@
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
+#include "Support/TextMatch.hpp"
 
 #include <nlohmann/json.hpp>
 

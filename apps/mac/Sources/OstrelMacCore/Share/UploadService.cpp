@@ -19,6 +19,7 @@
 #include "Support/MainTimer.hpp"
 #include "Support/SerialQueue.hpp"
 #include "Support/Text.hpp"
+#include "Support/TextMatch.hpp"
 #include "Support/UUID.hpp"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 #include "Support/Text.hpp"
 
 #include <unicode/brkiter.h>
-#include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -91,26 +90,40 @@ std::string lowercased(std::string_view text)
     return result;
 }
 
-std::string foldedCaseAndMarks(std::string_view text)
+std::string asciiLowercased(std::string_view text)
 {
-    thread_local std::unique_ptr<icu::Transliterator> stripMarks = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Transliterator> made(icu::Transliterator::createInstance(
-            "NFD; [:Nonspacing Mark:] Remove; NFC", UTRANS_FORWARD, status));
-        return U_SUCCESS(status) ? std::move(made) : nullptr;
-    }();
-    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    if (stripMarks)
-        stripMarks->transliterate(unicode);
-    unicode.foldCase();
-    std::string result;
-    unicode.toUTF8String(result);
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
     return result;
 }
 
-bool equalIgnoringCaseAndMarks(std::string_view lhs, std::string_view rhs)
+static int hexValue(char c)
 {
-    return foldedCaseAndMarks(lhs) == foldedCaseAndMarks(rhs);
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecoded(std::string_view text)
+{
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            decoded.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+            i += 2;
+            continue;
+        }
+        decoded.push_back(text[i]);
+    }
+    return decoded;
 }
 
 } // namespace ostrel

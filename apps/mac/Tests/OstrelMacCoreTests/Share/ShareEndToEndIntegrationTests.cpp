@@ -14,7 +14,8 @@
 #include "ErrorMatchers.hpp"
 #include "LoopbackHTTPServer.hpp"
 #include "ShareFixtures.hpp"
-#include "TestMovie.hpp"
+#include "ProbedMovie.hpp"
+#include "TakeFixtures.hpp"
 #include "Wait.hpp"
 
 #include <gmock/gmock.h>
@@ -183,16 +184,18 @@ TEST_F(ShareEndToEnd, UploadsAFinishedTakeAsAWebCopyWithItsPosterAndAnnouncesThe
     }
     const auto copy = testing::TestHome::path() / "uploaded.mp4";
     testing::writeText(copy, puts[0].body);
-    const auto probe = testing::probeMovie(copy);
-    const auto video = testing::probedStream(probe, "video");
-    EXPECT_EQ(video.value("codec_name", ""), "h264");
-    EXPECT_LE(video.value("width", 0), 1920);
-    EXPECT_EQ(testing::probedStream(probe, "audio").value("codec_name", ""), "aac");
+    const auto probed = testing::probe(copy);
+    ASSERT_TRUE(probed && probed->first("video") && probed->first("audio"));
+    EXPECT_EQ(probed->first("video")->codec, "h264");
+    EXPECT_LE(probed->first("video")->width, 1920);
+    EXPECT_EQ(probed->first("audio")->codec, "aac");
     EXPECT_TRUE(testing::indexComesFirst(copy));
     EXPECT_EQ(puts[1].header("Content-Type"), "image/jpeg");
     const auto poster = testing::TestHome::path() / "poster.jpg";
     testing::writeText(poster, puts[1].body);
-    EXPECT_EQ(testing::probedStream(testing::probeMovie(poster), "video").value("width", 0), 640);
+    const auto posterProbe = testing::probe(poster);
+    ASSERT_TRUE(posterProbe && posterProbe->first("video"));
+    EXPECT_EQ(posterProbe->first("video")->width, 640);
 
     const auto record = nlohmann::json::parse(m_standIn.requestsTo("POST", "/api/videos").at(0).body);
     EXPECT_EQ(record.at("title"), "take-2024-05-01-1430");

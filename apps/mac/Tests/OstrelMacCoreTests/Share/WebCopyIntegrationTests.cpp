@@ -3,7 +3,8 @@
 #include "Support/FileManager.hpp"
 
 #include "TestHome.hpp"
-#include "TestMovie.hpp"
+#include "ProbedMovie.hpp"
+#include "TakeFixtures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,7 @@ namespace ostrel {
 namespace {
 
 using testing::makeMovie;
-using testing::probedStream;
-using testing::probeMovie;
+using testing::probe;
 using testing::TestHome;
 namespace fs = std::filesystem;
 
@@ -51,12 +51,13 @@ TEST(WebCopyIntegration, CopiesSmallH264AndAACUnchangedWithTheIndexFirst)
     EXPECT_EQ(copy->parent_path(), copiesFolder());
     EXPECT_EQ(fs::status(copiesFolder()).permissions(), fs::perms::owner_all);
     EXPECT_TRUE(testing::indexComesFirst(*copy));
-    const auto probe = probeMovie(*copy);
-    const auto source264 = probedStream(probeMovie(indexLast), "video");
-    EXPECT_EQ(probedStream(probe, "video").value("codec_name", ""), "h264");
-    EXPECT_EQ(probedStream(probe, "video").value("nb_frames", ""), source264.value("nb_frames", ""));
-    EXPECT_EQ(probedStream(probe, "video").value("bit_rate", ""), source264.value("bit_rate", ""));
-    EXPECT_EQ(probedStream(probe, "audio").value("codec_name", ""), "aac");
+    const auto copied = probe(*copy);
+    const auto original = probe(indexLast);
+    ASSERT_TRUE(copied && original && copied->first("video") && copied->first("audio"));
+    EXPECT_EQ(copied->first("video")->codec, "h264");
+    EXPECT_EQ(copied->first("video")->packets, original->first("video")->packets);
+    EXPECT_EQ(copied->first("video")->bitRate, original->first("video")->bitRate);
+    EXPECT_EQ(copied->first("audio")->codec, "aac");
 }
 
 TEST(WebCopyIntegration, GivesNoCopyOfWhatItCannotCarry)

@@ -1,5 +1,5 @@
 #include "Support/SecureURL.hpp"
-#include "Support/Text.hpp"
+#include "Support/TextMatch.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
+#include "Kit/KitFocus.hpp"
 #include "KitTestApplication.hpp"
 #include "StudioMenu.hpp"
 #include "TestHome.hpp"
@@ -108,6 +109,24 @@ TEST(NavRailTests, RecordRowOpensTheRememberedRecordPage)
     EXPECT_EQ(window.menu.tick(), before + 1) << "the page already shown is opened again";
     EXPECT_EQ(NavRailIcon::label(ShellSection::looks), "Studio");
     EXPECT_EQ(NavRailIcon::title(ShellSection::goLive), "Go live");
+}
+
+TEST(NavRailTests, UpAndDownWalkTheRowsAndSpaceOpensOne)
+{
+    Window window;
+    window.menu.attach("A");
+    window.rail.resize(84, 800);
+    testing::activate(window.rail);
+    NavRailRow* looks = window.rail.row(ShellSection::looks);
+    looks->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(looks, Qt::Key_Down);
+    NavRailRow* library = window.rail.row(ShellSection::library);
+    ASSERT_TRUE(library->hasFocus());
+    EXPECT_TRUE(KitFocus::showsRing(*library));
+    QTest::keyClick(library, Qt::Key_Space);
+    EXPECT_EQ(window.menu.pages().page("A").section, ShellSection::library);
+    QTest::keyClick(library, Qt::Key_Up);
+    EXPECT_TRUE(looks->hasFocus());
 }
 
 } // namespace

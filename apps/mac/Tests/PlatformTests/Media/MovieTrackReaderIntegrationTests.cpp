@@ -1,7 +1,7 @@
 #include "Platform/Media/MovieTrackReader.hpp"
 
 #include "TestHome.hpp"
-#include "TestMovie.hpp"
+#include "TakeFixtures.hpp"
 
 #include <gtest/gtest.h>
 

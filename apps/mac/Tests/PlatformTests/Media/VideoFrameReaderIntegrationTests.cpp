@@ -3,7 +3,7 @@
 #include "Platform/Media/VideoFrameReader.hpp"
 
 #include "TestHome.hpp"
-#include "TestMovie.hpp"
+#include "TakeFixtures.hpp"
 
 #include <gtest/gtest.h>
 
