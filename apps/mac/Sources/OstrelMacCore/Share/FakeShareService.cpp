@@ -35,17 +35,7 @@ std::optional<std::string> cookieToken(const ShareRequest& request)
     const auto equals = found->second.find('=');
     if (equals == std::string::npos)
         return std::nullopt;
-    std::string token;
-    const auto& value = found->second;
-    for (std::size_t i = equals + 1; i < value.size(); ++i) {
-        if (value[i] == '%' && i + 2 < value.size()) {
-            token.push_back(static_cast<char>(std::stoi(value.substr(i + 1, 2), nullptr, 16)));
-            i += 2;
-        } else {
-            token.push_back(value[i]);
-        }
-    }
-    return token;
+    return percentDecoded(std::string_view(found->second).substr(equals + 1));
 }
 
 std::string bodyOf(const ShareRequest& request)

@@ -62,7 +62,7 @@ std::optional<std::string> ShareDesk::optionalEmail(const std::optional<std::str
 
 std::string ShareDesk::sessionCookie(std::string_view base, std::string_view token)
 {
-    const bool secure = lowercased(trimmed(base)).starts_with("https://");
+    const bool secure = asciiLowercased(trimmed(base)).starts_with("https://");
     const std::string name = secure ? "__Secure-better-auth.session_token" : "better-auth.session_token";
     return name + "=" + cookieValue(canonicalSessionToken(token));
 }

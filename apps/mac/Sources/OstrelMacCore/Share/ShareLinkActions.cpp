@@ -16,7 +16,7 @@ std::optional<std::string> ShareLinkActions::payload(std::string_view link)
     const auto parts = URLParts::parse(text);
     if (!parts)
         return std::nullopt;
-    const auto scheme = lowercased(parts->scheme);
+    const auto scheme = asciiLowercased(parts->scheme);
     if ((scheme != "http" && scheme != "https") || !parts->host || parts->host->empty())
         return std::nullopt;
     return text;

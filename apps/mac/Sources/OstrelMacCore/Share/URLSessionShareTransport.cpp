@@ -86,9 +86,9 @@ size_t appendBody(char* data, size_t size, size_t count, void* context) noexcept
 
 bool names(const ShareRequest& request, std::string_view header)
 {
-    const auto wanted = lowercased(header);
+    const auto wanted = asciiLowercased(header);
     for (const auto& entry : request.headers) {
-        if (lowercased(entry.first) == wanted)
+        if (asciiLowercased(entry.first) == wanted)
             return true;
     }
     return false;
@@ -122,7 +122,7 @@ std::string schemeFor(const std::string& url)
     const auto parts = URLParts::parse(url);
     if (!parts)
         throw ShareError("transport: bad url");
-    auto scheme = lowercased(parts->scheme);
+    auto scheme = asciiLowercased(parts->scheme);
     if (scheme != "https" && scheme != "http")
         throw ShareError("transport: only https addresses are allowed");
     if (!parts->host || parts->host->empty())

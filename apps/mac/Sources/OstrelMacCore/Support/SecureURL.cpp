@@ -13,7 +13,7 @@ namespace ostrel {
 bool SecureURL::isLoopbackHost(std::string_view host)
 {
     const std::string text(host);
-    if (lowercased(text) == "localhost")
+    if (asciiLowercased(text) == "localhost")
         return true;
     in_addr v4 {};
     if (::inet_pton(AF_INET, text.c_str(), &v4) == 1)
@@ -27,7 +27,7 @@ bool SecureURL::allows(std::string_view url)
     const auto parts = URLParts::parse(url);
     if (!parts || !parts->host || parts->host->empty())
         return false;
-    const auto scheme = lowercased(parts->scheme);
+    const auto scheme = asciiLowercased(parts->scheme);
     if (scheme == "https")
         return true;
     return scheme == "http" && isLoopbackHost(*parts->host);

@@ -1,5 +1,7 @@
 #include "Platform/Media/MovieRemux.hpp"
 
+#include "Platform/Media/FFmpegDetail.hpp"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -14,27 +16,12 @@ namespace ostrel {
 
 namespace {
 
-struct InputCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct OutputCloser {
-    void operator()(AVFormatContext* context) const
-    {
-        if (context->pb)
-            avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-
 // One track of one input file, with the packet it read next.
 struct Source {
-    std::unique_ptr<AVFormatContext, InputCloser> format;
+    detail::InputPtr format;
     int index = -1;
     int target = -1;
-    std::unique_ptr<AVPacket, PacketFree> pending {av_packet_alloc()};
+    detail::PacketPtr pending {av_packet_alloc()};
     bool ended = false;
 
     bool open(const std::filesystem::path& file, AVMediaType type)
@@ -119,7 +106,7 @@ bool MovieRemux::copyTracks(const std::filesystem::path& pictures, const std::op
     AVFormatContext* made = nullptr;
     if (avformat_alloc_output_context2(&made, nullptr, "mp4", output.c_str()) < 0 || !made)
         return false;
-    const std::unique_ptr<AVFormatContext, OutputCloser> out(made);
+    const detail::OutputPtr out(made);
     for (auto& source : sources) {
         if (!addCopy(made, *source))
             return false;

@@ -1,5 +1,6 @@
 #include "Platform/Media/MovieTrackReader.hpp"
 
+#include "Platform/Media/FFmpegDetail.hpp"
 #include "Platform/Media/MediaRotationDetail.hpp"
 
 extern "C" {
@@ -16,18 +17,6 @@ namespace ostrel {
 
 namespace {
 
-struct InputCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 struct ScaleFree {
     void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
@@ -136,10 +125,10 @@ public:
     }
 
 private:
-    std::unique_ptr<AVFormatContext, InputCloser> m_format;
-    std::unique_ptr<AVCodecContext, CodecFree> m_decoder;
-    std::unique_ptr<AVPacket, PacketFree> m_packet;
-    std::unique_ptr<AVFrame, FrameFree> m_frame;
+    detail::InputPtr m_format;
+    detail::CodecContextPtr m_decoder;
+    detail::PacketPtr m_packet;
+    detail::FramePtr m_frame;
     int m_index = -1;
     bool m_drained = false;
     bool m_failed = false;

@@ -1,5 +1,6 @@
 #include "Platform/Media/VideoFrameReader.hpp"
 
+#include "Platform/Media/FFmpegDetail.hpp"
 #include "Platform/Media/MediaRotationDetail.hpp"
 
 extern "C" {
@@ -17,22 +18,9 @@ namespace ostrel {
 
 namespace {
 
-struct FormatCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 struct ScaleFree {
     void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
-using FramePointer = std::unique_ptr<AVFrame, FrameFree>;
 
 double frameSeconds(const AVFrame* frame, const AVStream* stream)
 {
@@ -62,7 +50,7 @@ std::optional<VideoFrameReader::Frame> VideoFrameReader::frame(const std::filesy
     AVFormatContext* opened = nullptr;
     if (avformat_open_input(&opened, movie.c_str(), nullptr, nullptr) < 0)
         return std::nullopt;
-    const std::unique_ptr<AVFormatContext, FormatCloser> format(opened);
+    const detail::InputPtr format(opened);
     if (avformat_find_stream_info(opened, nullptr) < 0)
         return std::nullopt;
     const AVCodec* codec = nullptr;
@@ -70,7 +58,7 @@ std::optional<VideoFrameReader::Frame> VideoFrameReader::frame(const std::filesy
     if (index < 0 || !codec)
         return std::nullopt;
     AVStream* stream = opened->streams[index];
-    const std::unique_ptr<AVCodecContext, CodecFree> decoder(avcodec_alloc_context3(codec));
+    const detail::CodecContextPtr decoder(avcodec_alloc_context3(codec));
     if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
         return std::nullopt;
     decoder->thread_count = 0;
@@ -82,9 +70,9 @@ std::optional<VideoFrameReader::Frame> VideoFrameReader::frame(const std::filesy
     const auto targetPts = start + static_cast<std::int64_t>(std::floor(target / av_q2d(stream->time_base)));
     av_seek_frame(opened, index, targetPts, AVSEEK_FLAG_BACKWARD);
 
-    const std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    FramePointer decoded(av_frame_alloc());
-    FramePointer shown;
+    const detail::PacketPtr packet(av_packet_alloc());
+    detail::FramePtr decoded(av_frame_alloc());
+    detail::FramePtr shown;
     if (!packet || !decoded)
         return std::nullopt;
     // Frames come in presentation order; the shown one is the last that starts at or before the
