@@ -4,8 +4,13 @@
 #include "Support/FileManager.hpp"
 #include "Support/UUID.hpp"
 
+#include "Platform/Media/MediaTime.hpp"
+
+#include "Platform/Media/AssetWriter.hpp"
 #include "Platform/Media/MovieProbe.hpp"
 #include "Platform/Media/MovieRemux.hpp"
+#include "Platform/Media/MovieTrackReader.hpp"
+#include "Platform/Media/PixelBufferPool.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +18,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace ostrel {
 
@@ -65,6 +74,222 @@ std::optional<AudioLane> audioLane(const fs::path& source)
         return AudioLane::encode;
     return std::nullopt;
 }
+
+
+// A file reserved under a new name in the copies' folder: creation fails when anything, a link
+// included, already stands there.
+std::optional<fs::path> reserved(const fs::path& folder, FileManager& fileManager)
+{
+    const auto file = folder / (makeUUID() + ".mp4");
+    try {
+        fileManager.writeFile(file, {}, fs::perms::owner_read | fs::perms::owner_write);
+    } catch (const fs::filesystem_error&) {
+        return std::nullopt;
+    }
+    return file;
+}
+
+constexpr std::chrono::milliseconds finishStallLimit {30'000};
+constexpr int heldPictures = 8;
+constexpr std::size_t soundChunkFrames = 1024;
+
+// Decodes the source and encodes it again through the media layer's writer: the picture (when a
+// plan is given) upright at the plan's size and rate into an MP4, the sound (when `withSound`) as
+// AAC at its own rate and channels, into an M4A when it goes alone.
+class Reencoding {
+public:
+    Reencoding(const fs::path& source, const fs::path& output, std::optional<WebCopy::Encode> picture,
+        const MovieProbe::VideoTrack& video, bool withSound)
+        : m_source(source), m_output(output), m_withPicture(picture.has_value()), m_withSound(withSound)
+    {
+        if (picture) {
+            const bool sideways = video.rotation % 180 != 0;
+            m_width = sideways ? picture->height : picture->width;
+            m_height = sideways ? picture->width : picture->height;
+            m_bitrate = picture->bitrate;
+        }
+        const long rounded = std::isfinite(video.frameRate) && video.frameRate > 0 ? std::lround(video.frameRate) : 30;
+        m_fps = static_cast<int>(std::max(1L, rounded));
+    }
+
+    bool run()
+    {
+        if (m_withPicture) {
+            m_pictures = VideoTrackReader::open(m_source);
+            if (!m_pictures)
+                return false;
+        }
+        if (m_withSound) {
+            m_sound = AudioTrackReader::open(m_source);
+            if (!m_sound)
+                return false;
+        }
+        std::string problem;
+        m_writer = standardAssetWriters()(m_output, m_withPicture ? AssetFileType::mp4 : AssetFileType::m4a, problem);
+        if (!m_writer || !addInputs() || !m_writer->startWriting())
+            return abandon();
+        m_writer->startSession(MediaTime::zero());
+        if (!feed())
+            return abandon();
+        return finish();
+    }
+
+private:
+    bool addInputs()
+    {
+        if (m_withPicture && !addPictureInput())
+            return false;
+        if (!m_sound)
+            return true;
+        AudioInputSettings audio;
+        audio.sampleRate = m_sound->sampleRate();
+        audio.channels = m_sound->channels();
+        audio.bitRate = WebCopy::audioBitrate;
+        const auto sound = m_writer->addAudioInput(audio);
+        if (!sound)
+            return false;
+        m_soundInput = *sound;
+        return true;
+    }
+
+    bool addPictureInput()
+    {
+        VideoInputSettings video;
+        video.codec = VideoCodec::h264;
+        video.width = m_width;
+        video.height = m_height;
+        video.averageBitRate = m_bitrate;
+        video.framesPerSecond = m_fps;
+        const auto picture = m_writer->addVideoInput(video);
+        if (!picture)
+            return false;
+        m_pictureInput = *picture;
+        return true;
+    }
+
+    // Hands pictures and sound to the writer as fast as its inputs take them, one of each in turn,
+    // so neither track runs far ahead of the other.
+    bool feed()
+    {
+        const auto pool = m_pictures ? m_writer->pixelBufferPool(m_pictureInput) : nullptr;
+        if (m_pictures && !pool)
+            return false;
+        bool picturesDone = !m_pictures;
+        bool soundDone = !m_sound;
+        while (!picturesDone || !soundDone) {
+            if (m_writer->status() != AssetWriterStatus::writing)
+                return false;
+            bool moved = false;
+            if (!picturesDone && !nextPicture(*pool, picturesDone, moved))
+                return false;
+            if (!soundDone && !nextSound(soundDone, moved))
+                return false;
+            if (!moved)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    bool nextPicture(PixelBufferPool& pool, bool& done, bool& moved)
+    {
+        if (!m_pendingPicture) {
+            auto buffer = pool.makeBuffer(heldPictures);
+            if (!buffer)
+                return true;
+            const auto seconds = m_pictures->next(m_width, m_height, buffer->plane(0), buffer->bytesPerRow(0));
+            if (!seconds) {
+                if (m_pictures->failed())
+                    return false;
+                m_writer->markAsFinished(m_pictureInput);
+                done = true;
+                return true;
+            }
+            m_pendingPicture = std::make_pair(std::move(buffer), MediaTime::fromSeconds(*seconds, 90000));
+        }
+        if (!m_writer->isReadyForMoreMediaData(m_pictureInput))
+            return true;
+        if (!m_writer->appendPixelBuffer(m_pictureInput, m_pendingPicture->first, m_pendingPicture->second))
+            return m_writer->status() == AssetWriterStatus::writing;
+        m_pendingPicture.reset();
+        moved = true;
+        return true;
+    }
+
+    bool nextSound(bool& done, bool& moved)
+    {
+        const auto channels = static_cast<std::size_t>(m_sound->channels());
+        const auto rate = m_sound->sampleRate();
+        if (m_pendingSound.empty()) {
+            const auto chunk = m_sound->nextChunk();
+            if (!chunk) {
+                if (m_sound->failed())
+                    return false;
+                m_writer->markAsFinished(m_soundInput);
+                done = true;
+                return true;
+            }
+            // The writer takes at most 1024 samples a channel per chunk.
+            const std::int64_t first = std::llround(chunk->seconds * rate);
+            const std::size_t frames = chunk->samples.size() / channels;
+            for (std::size_t start = 0; start < frames; start += soundChunkFrames) {
+                const std::size_t count = std::min(soundChunkFrames, frames - start);
+                const auto begin = chunk->samples.begin() + static_cast<std::ptrdiff_t>(start * channels);
+                m_pendingSound.push_back({std::vector<float>(begin, begin + static_cast<std::ptrdiff_t>(count * channels)),
+                    MediaTime {first + static_cast<std::int64_t>(start), rate}});
+            }
+            if (m_pendingSound.empty())
+                return true;
+        }
+        if (!m_writer->isReadyForMoreMediaData(m_soundInput))
+            return true;
+        auto& next = m_pendingSound.front();
+        if (!m_writer->appendAudio(m_soundInput, next.first, next.second))
+            return m_writer->status() == AssetWriterStatus::writing;
+        m_pendingSound.pop_front();
+        moved = true;
+        return true;
+    }
+
+    bool finish()
+    {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        m_writer->finishWriting(finishStallLimit, [&] {
+            const std::scoped_lock lock(mutex);
+            done = true;
+            finished.notify_all();
+        });
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [&] { return done; });
+        if (m_writer->status() == AssetWriterStatus::completed)
+            return true;
+        return abandon();
+    }
+
+    bool abandon()
+    {
+        if (m_writer)
+            m_writer->cancelWriting();
+        return false;
+    }
+
+    fs::path m_source;
+    fs::path m_output;
+    bool m_withPicture = false;
+    bool m_withSound = false;
+    int m_width = 0;
+    int m_height = 0;
+    std::int64_t m_bitrate = 0;
+    int m_fps = 30;
+    std::unique_ptr<VideoTrackReader> m_pictures;
+    std::unique_ptr<AudioTrackReader> m_sound;
+    std::unique_ptr<AssetWriter> m_writer;
+    AssetWriter::Input m_pictureInput = 0;
+    AssetWriter::Input m_soundInput = 0;
+    std::optional<std::pair<PixelBufferRef, MediaTime>> m_pendingPicture;
+    std::deque<std::pair<std::vector<float>, MediaTime>> m_pendingSound;
+};
 
 } // namespace
 
@@ -122,18 +347,25 @@ std::optional<fs::path> WebCopy::make(const fs::path& source, const fs::path& in
         return std::nullopt;
     if (!ownedPrivateFolder(in, fileManager))
         return std::nullopt;
-    const auto output = in / (makeUUID() + ".mp4");
-    try {
-        // Reserves the name: creation fails when anything, a link included, already stands there.
-        fileManager.writeFile(output, {}, fs::perms::owner_read | fs::perms::owner_write);
-    } catch (const fs::filesystem_error&) {
+    const auto output = reserved(in, fileManager);
+    if (!output)
         return std::nullopt;
-    }
+    // The writer encodes but does not copy sound, and copies no source's pictures: a track that is
+    // kept as it is joins the encoded one by a remux, through a second file.
+    const auto picture = std::holds_alternative<Encode>(decided) ? std::optional(std::get<Encode>(decided)) : std::nullopt;
+    const bool encodeSound = *audio == AudioLane::encode;
     bool made = false;
-    if (std::holds_alternative<Remux>(decided) && *audio != AudioLane::encode)
-        made = MovieRemux::copyTracks(source, *audio == AudioLane::copy ? std::optional(source) : std::nullopt, output);
+    if (!picture && !encodeSound) {
+        made = MovieRemux::copyTracks(source, *audio == AudioLane::copy ? std::optional(source) : std::nullopt, *output);
+    } else if (picture && *audio != AudioLane::copy) {
+        made = Reencoding(source, *output, picture, *video, encodeSound).run();
+    } else if (const auto part = reserved(in, fileManager)) {
+        made = Reencoding(source, *part, picture, *video, encodeSound).run()
+            && MovieRemux::copyTracks(picture ? *part : source, picture ? source : *part, *output);
+        removeQuietly(*part, fileManager);
+    }
     if (!made) {
-        removeQuietly(output, fileManager);
+        removeQuietly(*output, fileManager);
         return std::nullopt;
     }
     return output;

@@ -60,6 +60,61 @@ TEST(WebCopyIntegration, CopiesSmallH264AndAACUnchangedWithTheIndexFirst)
     EXPECT_EQ(copied->first("audio")->codec, "aac");
 }
 
+TEST(WebCopyIntegration, EncodesWhatCannotBeCopiedAndKeepsAACAsItIs)
+{
+    const struct {
+        const char* label;
+        std::vector<std::string> source;
+        int width;
+        const char* soundCodec;
+        int channels;
+    } cases[] = {
+        {"HEVC with AAC", joined({testPicture, stereoSine, {"-c:v", "libx265", "-preset", "ultrafast", "-c:a", "aac", "-ac", "2"}}),
+            1920, "aac", 2},
+        {"4K H.264", {"-f", "lavfi", "-i", "testsrc=size=3840x2160:rate=30:duration=1", "-c:v", "libx264", "-preset", "ultrafast"},
+            1920, nullptr, 0},
+        {"small H.264 with stereo PCM", joined({testPicture, stereoSine, {"-c:v", "libx264", "-preset", "ultrafast", "-b:v", "2M",
+                                                                           "-c:a", "pcm_s16le", "-ac", "2"}}),
+            1920, "aac", 2},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.label);
+        const auto source = TestHome::path() / (std::string(entry.label) + ".mov");
+        makeMovie(source, entry.source);
+
+        const auto copy = WebCopy::make(source, copiesFolder(), FileManager::standard());
+
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(testing::indexComesFirst(*copy));
+        const auto copied = probe(*copy);
+        const auto original = probe(source);
+        ASSERT_TRUE(copied && original && copied->first("video") && original->first("video"));
+        EXPECT_EQ(copied->first("video")->codec, "h264");
+        EXPECT_EQ(copied->first("video")->width, entry.width);
+        // A re-encoded picture is H.264 High; a copied one keeps the source's own profile.
+        const auto profile = [](const fs::path& file) {
+            return testing::probeText(file, {"-select_streams", "v:0", "-show_entries", "stream=profile", "-of", "csv=p=0"});
+        };
+        const bool copiedPicture = original->first("video")->codec == "h264" && original->first("video")->width <= 1920;
+        EXPECT_EQ(profile(*copy), copiedPicture ? profile(source) : "High");
+        const auto sound = copied->first("audio");
+        if (!entry.soundCodec) {
+            EXPECT_FALSE(sound);
+            fs::remove(*copy);
+            continue;
+        }
+        ASSERT_TRUE(sound && original->first("audio"));
+        EXPECT_EQ(sound->codec, entry.soundCodec);
+        EXPECT_EQ(sound->channels, entry.channels);
+        if (original->first("audio")->codec == "aac")
+            EXPECT_EQ(sound->bitRate, original->first("audio")->bitRate);
+        else
+            EXPECT_NEAR(static_cast<double>(sound->bitRate), 128000, 16000);
+        fs::remove(*copy);
+    }
+    EXPECT_TRUE(fs::is_empty(copiesFolder()));
+}
+
 TEST(WebCopyIntegration, GivesNoCopyOfWhatItCannotCarry)
 {
     const auto sixChannels = TestHome::path() / "surround.mov";
