@@ -69,9 +69,11 @@ TEST(WebCopyIntegration, EncodesWhatCannotBeCopiedAndKeepsAACAsItIs)
         const char* soundCodec;
         int channels;
     } cases[] = {
-        {"HEVC with AAC", joined({testPicture, stereoSine, {"-c:v", "libx265", "-preset", "ultrafast", "-c:a", "aac", "-ac", "2"}}),
-            1920, "aac", 2},
-        {"4K H.264", {"-f", "lavfi", "-i", "testsrc=size=3840x2160:rate=30:duration=1", "-c:v", "libx264", "-preset", "ultrafast"},
+        {"HEVC with AAC", joined({{"-f", "lavfi", "-i", "testsrc=size=1280x720:rate=30:duration=1"}, stereoSine,
+                                     {"-c:v", "libx265", "-preset", "ultrafast", "-c:a", "aac", "-ac", "2", "-shortest"}}),
+            1280, "aac", 2},
+        {"larger than 1920 H.264", {"-f", "lavfi", "-i", "testsrc=size=2560x1440:rate=30:duration=1", "-c:v", "libx264",
+                                       "-preset", "ultrafast"},
             1920, nullptr, 0},
         {"small H.264 with stereo PCM", joined({testPicture, stereoSine, {"-c:v", "libx264", "-preset", "ultrafast", "-b:v", "2M",
                                                                            "-c:a", "pcm_s16le", "-ac", "2"}}),
@@ -106,8 +108,9 @@ TEST(WebCopyIntegration, EncodesWhatCannotBeCopiedAndKeepsAACAsItIs)
         ASSERT_TRUE(sound && original->first("audio"));
         EXPECT_EQ(sound->codec, entry.soundCodec);
         EXPECT_EQ(sound->channels, entry.channels);
+        // Kept sound carries every source packet; its rate as read back moves with the track's length.
         if (original->first("audio")->codec == "aac")
-            EXPECT_EQ(sound->bitRate, original->first("audio")->bitRate);
+            EXPECT_EQ(sound->packets, original->first("audio")->packets);
         else
             EXPECT_NEAR(static_cast<double>(sound->bitRate), 128000, 16000);
         fs::remove(*copy);
