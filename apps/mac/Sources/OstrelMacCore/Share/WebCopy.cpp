@@ -4,13 +4,14 @@
 #include "Support/FileManager.hpp"
 #include "Support/UUID.hpp"
 
-#include "Platform/Media/MediaTime.hpp"
-
 #include "Platform/Media/AssetWriter.hpp"
+#include "Platform/Media/MediaTime.hpp"
 #include "Platform/Media/MovieProbe.hpp"
 #include "Platform/Media/MovieRemux.hpp"
 #include "Platform/Media/MovieTrackReader.hpp"
 #include "Platform/Media/PixelBufferPool.hpp"
+
+#include <fmt/format.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,7 +76,6 @@ std::optional<AudioLane> audioLane(const fs::path& source)
     return std::nullopt;
 }
 
-
 // A file reserved under a new name in the copies' folder: creation fails when anything, a link
 // included, already stands there.
 std::optional<fs::path> reserved(const fs::path& folder, FileManager& fileManager)
@@ -98,9 +98,9 @@ constexpr std::size_t soundChunkFrames = 1024;
 // AAC at its own rate and channels, into an M4A when it goes alone.
 class Reencoding {
 public:
-    Reencoding(const fs::path& source, const fs::path& output, std::optional<WebCopy::Encode> picture,
+    Reencoding(const fs::path& source, const fs::path& output, const WebCopy::Encode* picture,
         const MovieProbe::VideoTrack& video, bool withSound)
-        : m_source(source), m_output(output), m_withPicture(picture.has_value()), m_withSound(withSound)
+        : m_source(source), m_output(output), m_withPicture(picture != nullptr), m_withSound(withSound)
     {
         if (picture) {
             const bool sideways = video.rotation % 180 != 0;
@@ -160,6 +160,9 @@ private:
         video.height = m_height;
         video.averageBitRate = m_bitrate;
         video.framesPerSecond = m_fps;
+        // A web copy is made in the background, not against a live clock: libx264 gives the same
+        // H.264 High at the target rate on every machine, where a hardware encoder's profile varies.
+        video.allowsHardware = false;
         const auto picture = m_writer->addVideoInput(video);
         if (!picture)
             return false;
@@ -299,7 +302,7 @@ fs::path WebCopy::folder()
     auto temporary = fs::temp_directory_path(error);
     if (error)
         temporary = "/tmp";
-    return temporary / (std::string(ShareConstants::webCopyFolderName) + "-" + std::to_string(::geteuid()));
+    return temporary / fmt::format("{}-{}", ShareConstants::webCopyFolderName, ::geteuid());
 }
 
 std::string WebCopy::uploadName(const fs::path& source)
@@ -352,7 +355,7 @@ std::optional<fs::path> WebCopy::make(const fs::path& source, const fs::path& in
         return std::nullopt;
     // The writer encodes but does not copy sound, and copies no source's pictures: a track that is
     // kept as it is joins the encoded one by a remux, through a second file.
-    const auto picture = std::holds_alternative<Encode>(decided) ? std::optional(std::get<Encode>(decided)) : std::nullopt;
+    const auto* picture = std::get_if<Encode>(&decided);
     const bool encodeSound = *audio == AudioLane::encode;
     bool made = false;
     if (!picture && !encodeSound) {

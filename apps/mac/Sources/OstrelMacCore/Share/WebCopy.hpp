@@ -2,10 +2,10 @@
 // playback, with H.264 video of at most 1920 pixels on its long edge at a bit rate suited to its
 // size and frame rate, and AAC sound. A source that is already H.264, small enough and not much
 // above the target rate is copied as it is (remux); any other is decoded and encoded again through
-// the media layer's encoder and writer (H.264 High at the target rate, a key frame every 2 s,
-// turned upright). AAC sound is kept as it is; mono or stereo sound of another kind becomes AAC at
-// 128 kb/s; any other sound makes the copy fail. Any failure gives no copy, and the caller uploads
-// the source itself.
+// the media layer's encoder and writer (libx264, H.264 High at the target rate, a key frame every
+// 2 s, turned upright). AAC sound is kept as it is; mono or stereo sound of another kind becomes
+// AAC at 128 kb/s; any other sound makes the copy fail. Any failure gives no copy, and the caller
+// uploads the source itself.
 //
 // Copies live in a folder of the temporary folder that belongs to this user alone (0700, checked
 // before use), each created fresh under a new name, so another user of a shared /tmp cannot plant
