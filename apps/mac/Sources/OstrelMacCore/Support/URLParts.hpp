@@ -1,5 +1,5 @@
-// A URL split into its generic RFC 3986 components, as the live checks read them: scheme, user,
-// password, host, port, path and query. Pure; any thread.
+// A URL split into its generic RFC 3986 components, as the live checks and the share side read
+// them: scheme, user, password, host, port, path and query. Pure; any thread.
 #pragma once
 
 #include <optional>

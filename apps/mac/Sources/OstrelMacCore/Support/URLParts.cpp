@@ -1,4 +1,4 @@
-#include "Live/URLParts.hpp"
+#include "Support/URLParts.hpp"
 
 #include <cctype>
 #include <charconv>
