@@ -1,5 +1,7 @@
 #include "Platform/AudioPlayback/PulseAudioOutput.hpp"
 
+#include "Platform/AudioPlayback/PulseAudioDetail.hpp"
+
 #include <pulse/error.h>
 #include <pulse/sample.h>
 #include <pulse/simple.h>
@@ -89,12 +91,7 @@ std::unique_ptr<AudioOutputStream> PulseAudioOutputs::open(int sampleRate, int c
 {
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(sampleRate), static_cast<std::uint8_t>(channels)};
     // About 100 ms on the server: short enough for seeks and pauses to be heard at once.
-    pa_buffer_attr buffer;
-    buffer.maxlength = std::uint32_t(-1);
-    buffer.tlength = std::uint32_t(pa_usec_to_bytes(100 * PA_USEC_PER_MSEC, &spec));
-    buffer.prebuf = std::uint32_t(-1);
-    buffer.minreq = std::uint32_t(-1);
-    buffer.fragsize = std::uint32_t(-1);
+    auto buffer = detail::shortPlaybackBuffer(spec, 100);
     int error = 0;
     pa_simple* stream = pa_simple_new(nullptr, "Ostrel", PA_STREAM_PLAYBACK, nullptr, name.c_str(), &spec, nullptr, &buffer, &error);
     if (!stream)

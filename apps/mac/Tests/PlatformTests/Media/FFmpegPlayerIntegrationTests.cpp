@@ -4,13 +4,12 @@
 #include "Support/FakeMainExecutor.hpp"
 #include "Support/FakeMainTimer.hpp"
 
+#include "SinkRecording.hpp"
 #include "TakeFixtures.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
 
 #include <gtest/gtest.h>
-
-#include <pulse/simple.h>
 
 #include <cmath>
 #include <numeric>
@@ -259,8 +258,9 @@ TEST_F(FFmpegPlayerIntegration, ACompositionShowsTheRightTakeAndMixesByGain)
         const auto centre = centreOf(*player.latestFrame());
         EXPECT_EQ(centre.red > 200, colour == "red");
         EXPECT_EQ(centre.blue > 200, colour == "blue");
-        if (colour == "black")
+        if (colour == "black") {
             EXPECT_LT(centre.red + centre.green + centre.blue, 10);
+        }
     }
 
     ASSERT_TRUE(seekAndWait(player, 0.0));
@@ -275,28 +275,6 @@ TEST_F(FFmpegPlayerIntegration, ACompositionShowsTheRightTakeAndMixesByGain)
     EXPECT_NEAR(20 * std::log10(seconds(2.3, 2.7) / alone), -6.02, 1.0);
 }
 
-// A recording of the null sink's monitor, opened before anything plays.
-pa_simple* recordTheNullSink()
-{
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48000, 1};
-    int error = 0;
-    return pa_simple_new(nullptr, "Ostrel tests", PA_STREAM_RECORD, "ostrel_null.monitor", "Null sink monitor", &spec,
-        nullptr, nullptr, &error);
-}
-
-double loudestTenth(pa_simple* record, double seconds)
-{
-    double loudest = 0;
-    std::vector<float> block(4800);
-    int error = 0;
-    for (int tenth = 0; tenth < int(seconds * 10); ++tenth) {
-        if (pa_simple_read(record, block.data(), block.size() * sizeof(float), &error) < 0)
-            break;
-        loudest = std::max(loudest, rms(block, 0, block.size()));
-    }
-    return loudest;
-}
-
 TEST(FFmpegPlayerSoundIntegration, ATakePlaysOnTheSoundServer)
 {
     PulseAudioOutputs outputs;
@@ -305,27 +283,27 @@ TEST(FFmpegPlayerSoundIntegration, ATakePlaysOnTheSoundServer)
     FFmpegPlayer player(outputs, main, timer);
     player.replace(colouredTake("heard", "white", 6));
     ASSERT_TRUE(until([&] { return std::isfinite(player.duration()); }, 10s, &main));
-    pa_simple* record = recordTheNullSink();
-    ASSERT_NE(record, nullptr);
+    const auto recording = testing::recordTheNullSink();
+    ASSERT_NE(recording, nullptr);
+    auto* record = recording.get();
     double full = 0;
-    std::thread listener([&] { full = loudestTenth(record, 1.5); });
+    std::thread listener([&] { full = testing::loudestTenth(record, 1.5); });
     player.play();
     listener.join();
     player.setVolume(0.5f);
     double half = 0;
     listener = std::thread([&] {
-        (void)loudestTenth(record, 0.5);
-        half = loudestTenth(record, 1.0);
+        (void)testing::loudestTenth(record, 0.5);
+        half = testing::loudestTenth(record, 1.0);
     });
     listener.join();
     player.setMuted(true);
     double silent = 1;
     listener = std::thread([&] {
-        (void)loudestTenth(record, 0.5);
-        silent = loudestTenth(record, 0.5);
+        (void)testing::loudestTenth(record, 0.5);
+        silent = testing::loudestTenth(record, 0.5);
     });
     listener.join();
-    pa_simple_free(record);
     EXPECT_GT(full, 0.2);
     EXPECT_NEAR(20 * std::log10(half / full), -6.02, 1.0);
     EXPECT_LT(silent, 1e-3);
