@@ -45,9 +45,9 @@ bool TakeShuttle::engaged(float rate, bool reversing)
     return rate != 0 || reversing;
 }
 
-bool TakeShuttle::releasedByNativePlayback(bool playerPaused, bool reversing)
+bool TakeShuttle::releasedByNativePlayback(MediaPlayer::Status status, bool reversing)
 {
-    return !playerPaused && reversing;
+    return status != MediaPlayer::Status::paused && reversing;
 }
 
 bool TakeShuttle::borrowed(double observed, double clock, float magnitudeValue)

@@ -3,6 +3,8 @@
 // presses up to 4; and the captions of rates ("×" after the number). Pure values; main thread.
 #pragma once
 
+#include "Platform/Media/MediaPlayer.hpp"
+
 #include <string>
 
 namespace ostrel {
@@ -30,7 +32,7 @@ struct TakeShuttle {
 
     [[nodiscard]] static bool engaged(float rate, bool reversing);
     // The player plays (or waits to) while the transport was reversing: it has taken over.
-    [[nodiscard]] static bool releasedByNativePlayback(bool playerPaused, bool reversing);
+    [[nodiscard]] static bool releasedByNativePlayback(MediaPlayer::Status status, bool reversing);
     // The player's time moved away from the backward clock by more than one tick plus 0.2 s.
     [[nodiscard]] static bool borrowed(double observed, double clock, float magnitude);
     // "0.5×", "1×", "1.5×", "2×" near a speed choice, "-4×" near a whole number, else "%.1f×".

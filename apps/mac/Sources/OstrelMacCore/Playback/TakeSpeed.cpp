@@ -62,4 +62,9 @@ bool TakeSpeed::reachedEnd(double current, double duration)
     return std::isfinite(current) && current > 0 && std::isfinite(duration) && duration > 0 && current >= duration - 1.0 / 30.0;
 }
 
+bool TakeSpeed::reachedEnd(const MediaPlayer& player)
+{
+    return player.item() != 0 && reachedEnd(player.currentTime(), player.duration());
+}
+
 } // namespace ostrel

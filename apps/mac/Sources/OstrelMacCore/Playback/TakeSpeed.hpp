@@ -3,6 +3,8 @@
 // pauses at the chosen speed but resumes at normal speed. Pure values; main thread.
 #pragma once
 
+#include "Platform/Media/MediaPlayer.hpp"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -36,9 +38,11 @@ struct TakeSpeed {
     [[nodiscard]] static TakeSpeedStep openingLibraryTake(bool beginsPlaying);
 
     // The player's time control: paused is not playing; playing or waiting to play is.
-    [[nodiscard]] static bool isPlaying(bool playerPaused) { return !playerPaused; }
+    [[nodiscard]] static bool isPlaying(MediaPlayer::Status status) { return status != MediaPlayer::Status::paused; }
     // Within a frame (1/30 s) of a positive, finite end.
     [[nodiscard]] static bool reachedEnd(double current, double duration);
+    // The same rule on the player's item; false without one. Play pressed at the end starts over.
+    [[nodiscard]] static bool reachedEnd(const MediaPlayer& player);
 
     bool operator==(const TakeSpeed&) const = default;
 };

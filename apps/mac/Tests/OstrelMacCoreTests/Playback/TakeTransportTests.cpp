@@ -1,3 +1,4 @@
+#include "Platform/Media/FakePlayer.hpp"
 #include "Playback/TakeFrame.hpp"
 #include "Playback/TakeShuttle.hpp"
 #include "Playback/TakeSpeed.hpp"
@@ -57,7 +58,9 @@ TEST(TakeShuttle, DoublesUpToTheCapAndStepsBackToTheStart)
     EXPECT_DOUBLE_EQ(TakeShuttle{-1}.steppingReverse(1).time, 0.95);
     EXPECT_TRUE(TakeShuttle::borrowed(5, 5.31, 2));
     EXPECT_FALSE(TakeShuttle::borrowed(5, 5.29, 2));
-    EXPECT_TRUE(TakeShuttle::releasedByNativePlayback(false, true));
+    EXPECT_TRUE(TakeShuttle::releasedByNativePlayback(MediaPlayer::Status::waiting, true));
+    EXPECT_FALSE(TakeShuttle::releasedByNativePlayback(MediaPlayer::Status::paused, true));
+    EXPECT_FALSE(TakeShuttle::releasedByNativePlayback(MediaPlayer::Status::playing, false));
     EXPECT_TRUE(TakeShuttle::engaged(0, true));
 
     const std::vector<std::pair<float, std::string>> titles = {{0.5f, "0.5×"}, {1.0004f, "1×"}, {3, "3×"}, {-4, "-4×"},
@@ -78,6 +81,21 @@ TEST(TakeSpeed, StaysOnTheMenuAndTheSpaceBarResumesAtNormalSpeed)
     EXPECT_TRUE(TakeSpeed::reachedEnd(9.97, 10));
     EXPECT_FALSE(TakeSpeed::reachedEnd(9.96, 10));
     EXPECT_FALSE(TakeSpeed::reachedEnd(0, 0));
+}
+
+TEST(TakeSpeed, ReadsThePlayersItem)
+{
+    FakePlayer player;
+    player.setDuration(10);
+    EXPECT_FALSE(TakeSpeed::reachedEnd(player));
+    (void)player.replace("/takes/take.mp4");
+    player.setTime(9.98);
+    EXPECT_TRUE(TakeSpeed::reachedEnd(player));
+    EXPECT_FALSE(TakeSpeed::isPlaying(player.status()));
+    player.play();
+    EXPECT_TRUE(TakeSpeed::isPlaying(player.status()));
+    player.removeItem();
+    EXPECT_FALSE(TakeSpeed::reachedEnd(player));
 }
 
 TEST(TakeVolume, SnapsToTwentiethsAndMuteSilences)
