@@ -1,6 +1,6 @@
 #include "Library/LibraryFiling.hpp"
 
-#include "Takes/EditSequence.hpp"
+#include "Editor/EditSequence.hpp"
 #include "Library/LibraryFolders.hpp"
 #include "Library/LibraryRowsDetail.hpp"
 #include "Library/LibraryRules.hpp"

@@ -1,5 +1,6 @@
 #include "Takes/TakeFinder.hpp"
 
+#include "Editor/StageWaveform.hpp"
 #include "Editor/TakeEditor.hpp"
 #include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
