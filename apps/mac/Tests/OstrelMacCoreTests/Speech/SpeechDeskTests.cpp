@@ -1,8 +1,10 @@
-// The rules that word a transcription attempt for the person who asked: the pages, the take
-// editor's notes and the choice of help all hang on problem() and outcome().
+// The result side of transcription: a transcriber's JSON read into cues, and the rules that word
+// an attempt for the person who asked. The pages, the take editor's notes and the choice of help
+// all hang on problem() and outcome(); a failed attempt must never cost the stored words.
 #include "Speech/SpeechDesk.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace ostrel {
 namespace {
@@ -60,6 +62,74 @@ TEST(SpeechDesk, AStatusWithCuesButAFailedStateIsNotATranscript)
     kept.state = "unavailable";
     kept.reason = "Transcription model not detected";
     EXPECT_EQ(SpeechDesk::problem(kept), Problem::model);
+}
+
+TEST(SpeechDesk, ReadsBothTranscriberShapes)
+{
+    using Cues = std::vector<TranscriptCue>;
+    const struct {
+        const char* label;
+        const char* json;
+        std::optional<Cues> cues;
+    } cases[] = {
+        {"a list at the top", "[]", std::nullopt},
+        {"a string at the top", R"("words")", std::nullopt},
+        {"neither key", R"({"words": []})", Cues {}},
+        {"no segments", R"({"segments": []})", Cues {}},
+        {"segments not a list", R"({"segments": {"start": 1}})", Cues {}},
+        {"seconds cut toward zero", R"({"segments": [{"start": 1.2345, "end": 2.0009, "text": "a"}]})", Cues {{1234, 2000, "a"}}},
+        {"no end", R"({"segments": [{"start": 1.5, "text": "word"}]})", Cues {{1500, 1500, "word"}}},
+        {"an end before the start", R"({"segments": [{"start": 2, "end": 1, "text": "b"}]})", Cues {{2000, 2000, "b"}}},
+        {"a negative start", R"({"segments": [{"start": -3, "end": 0.0019, "text": "c"}]})", Cues {{0, 1, "c"}}},
+        {"times that are no numbers", R"({"segments": [{"start": "1", "end": true, "text": "d"}]})", Cues {{0, 0, "d"}}},
+        {"a huge time", R"({"segments": [{"start": 1e300, "text": "e"}]})", Cues {{UINT64_MAX, UINT64_MAX, "e"}}},
+        {"blank and foreign elements skipped, words trimmed",
+            R"({"segments": [7, {"start": 1, "text": " \n "}, {"start": 2, "text": 5}, {"start": 3, "text": "\u2003 f \n"}]})",
+            Cues {{3000, 3000, "f"}}},
+        {"milliseconds of the Whisper shape", R"({"transcription": [{"offsets": {"from": 120.9, "to": 480}, "text": " g"}]})",
+            Cues {{120, 480, "g"}}},
+        {"no offsets", R"({"transcription": [{"text": "h"}]})", Cues {{0, 0, "h"}}},
+        {"offsets without an end", R"({"transcription": [{"offsets": {"from": 9}, "text": "i"}]})", Cues {{9, 9, "i"}}},
+        {"large whole milliseconds kept exactly",
+            R"({"transcription": [{"offsets": {"from": 9007199254740993, "to": -4}, "text": "j"}]})",
+            Cues {{9007199254740993u, 9007199254740993u, "j"}}},
+        {"only the Whisper list is read when there is one",
+            R"({"transcription": [], "segments": [{"start": 1, "text": "k"}]})", Cues {}},
+        {"a Whisper key that is no list leaves the segments",
+            R"({"transcription": "none", "segments": [{"start": 1, "text": "l"}]})", Cues {{1000, 1000, "l"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(SpeechDesk::cues(nlohmann::json::parse(c.json)), c.cues);
+    }
+}
+
+TEST(SpeechDesk, AFailedAttemptKeepsTheStoredWordsOnShow)
+{
+    TranscriptStatus stored = ready({});
+    for (int i = 0; i < 40; ++i)
+        stored.cues.push_back({std::uint64_t(i) * 100, std::uint64_t(i) * 100 + 90, "word"});
+    const TranscriptStatus failed = unavailable("Parakeet failed");
+    const TranscriptStatus fresh = ready({"new words"});
+
+    EXPECT_FALSE(SpeechDesk::replacesSavedTranscript(failed));
+    EXPECT_FALSE(SpeechDesk::replacesSavedTranscript(ready({})));
+    EXPECT_TRUE(SpeechDesk::replacesSavedTranscript(fresh));
+
+    EXPECT_EQ(SpeechDesk::shownAfterAttempt(stored, failed), (TranscriptStatus {"unavailable", "Parakeet failed", stored.cues}));
+    EXPECT_EQ(SpeechDesk::shownAfterAttempt(stored, fresh), fresh);
+    EXPECT_EQ(SpeechDesk::shownAfterAttempt(TranscriptStatus::unavailable(), failed), failed);
+
+    EXPECT_TRUE(SpeechDesk::showsReviewTranscript(std::filesystem::path("/takes/a.mp4"), "/takes/a.mp4"));
+    EXPECT_FALSE(SpeechDesk::showsReviewTranscript(std::filesystem::path("/takes/./a.mp4"), "/takes/a.mp4"));
+    EXPECT_FALSE(SpeechDesk::showsReviewTranscript(std::nullopt, "/takes/a.mp4"));
+}
+
+TEST(SpeechDesk, TheAttributionEndsAsTheSettingsPageShowsIt)
+{
+    const std::string_view text = SpeechDesk::attribution;
+    EXPECT_TRUE(text.starts_with("Speech-to-text on this Mac uses NVIDIA Parakeet TDT 0.6B v3. The model is CC BY 4.0. "));
+    EXPECT_TRUE(text.ends_with("A copy already on this Mac is reused. Otherwise the download stays in the app."));
 }
 
 } // namespace
