@@ -38,8 +38,8 @@ std::map<std::string, std::string> tinyModel(const std::string& mode)
 {
     const fs::path folder = TestHome::path() / ("made-" + mode);
     fs::create_directories(folder);
-    runTool("/usr/bin/python3",
-        {std::string(OSTREL_SOURCE_DIR) + "/apps/mac/Tests/ZephylParakeetTests/Program/make_tiny_transducer.py", folder.string(), mode});
+    const fs::path maker = fs::path(OSTREL_SOURCE_DIR) / "apps/mac/Tests/ZephylParakeetTests/Program/make_tiny_transducer.py";
+    runTool("/usr/bin/python3", {maker.string(), folder.string(), mode});
     std::map<std::string, std::string> files;
     for (std::string_view name : ParakeetModel::requiredFiles)
         files[std::string(name)] = readText(folder / name);
