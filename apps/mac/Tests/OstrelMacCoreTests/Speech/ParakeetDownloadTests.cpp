@@ -370,6 +370,19 @@ TEST(ParakeetDownload, BrokenAnswersEndTheDownloadWithTheirSentence)
         EXPECT_FALSE(fs::exists(installed("decoder.int8.onnx.partial")));
     }
     {
+        // A partial file whose bytes were damaged is resumed, fails its digest and is deleted, so
+        // the next attempt starts the file over.
+        fs::remove_all(folder);
+        LoopbackModelHub server(files);
+        writeText(installed("encoder.int8.onnx.partial"), pattern(120000, 'z'));
+        EXPECT_EQ(download(server).error, "The download did not match its checksum");
+        EXPECT_EQ(server.requestsFor("GET", "encoder.int8.onnx").back().header("Range"), "bytes=120000-");
+        EXPECT_FALSE(fs::exists(installed("encoder.int8.onnx.partial")));
+        EXPECT_EQ(download(server).error, std::nullopt);
+        EXPECT_EQ(server.requestsFor("GET", "encoder.int8.onnx").back().header("Range"), std::nullopt);
+        expectInstalled(files);
+    }
+    {
         fs::remove_all(folder);
         LoopbackModelHub server(files);
         server.catalogBody(R"({"siblings": [{"rfilename": "encoder.int8.onnx"}, {"rfilename": "decoder.int8.onnx"}]})");
