@@ -66,6 +66,11 @@ TEST(ChatFlags, ReportsWordsAlwaysAndLinksFromNewAuthors)
     EXPECT_EQ(flagger.send("d", "hey", 132, {"Moderator"}), (std::vector<Kind>{}));
 }
 
+// GCC 12 misreads the copies of the long texts below as running past the table or their buffer (a
+// known false positive of its bounds checks on inlined string copies).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 TEST(ChatFlags, FindsLinksAnywhereInAMessageOfAnyLength)
 {
     const struct {
@@ -92,6 +97,8 @@ TEST(ChatFlags, FindsLinksAnywhereInAMessageOfAnyLength)
         EXPECT_EQ(flagger.send("first-time", c.text, 0), c.link ? std::vector<Kind>{Kind::report} : std::vector<Kind>{});
     }
 }
+
+#pragma GCC diagnostic pop
 
 TEST(ChatFlags, CommonQuestionNeedsAnotherAuthorAndNoStoredAnswer)
 {
