@@ -1,9 +1,12 @@
 #include "Speech/SpeechDesk.hpp"
 
 #include "Editor/TakeEditor.hpp"
+#include "Editor/TakeGates.hpp"
+#include "Editor/TakeTranscript.hpp"
 #include "Speech/ParakeetHub.hpp"
 #include "Speech/ParakeetModel.hpp"
 #include "Support/Text.hpp"
+#include "Takes/EditorError.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -140,7 +143,7 @@ std::string SpeechDesk::modelPage()
 
 TranscriptStatus SpeechDesk::saved(const std::filesystem::path& video, const FileManager& fileManager)
 {
-    return TakeEditor::savedTranscript(video, fileManager);
+    return TakeEditor::currentTranscript(video, fileManager);
 }
 
 bool SpeechDesk::replacesSavedTranscript(const TranscriptStatus& attempt)
@@ -158,6 +161,36 @@ TranscriptStatus SpeechDesk::shownAfterAttempt(const TranscriptStatus& saved, co
 bool SpeechDesk::showsReviewTranscript(const std::optional<std::filesystem::path>& reviewed, const std::filesystem::path& finished)
 {
     return reviewed && reviewed->string() == finished.string();
+}
+
+void SpeechDesk::store(const std::filesystem::path& video, const TranscriptStatus& transcript, FileManager& fileManager)
+{
+    TakeEditor::storeTranscript(video, transcript, fileManager);
+}
+
+TranscriptStatus SpeechDesk::editCaption(const std::filesystem::path& video, int index, const std::string& text,
+    std::uint64_t startMs, std::uint64_t endMs, FileManager& fileManager)
+{
+    if (endMs < startMs)
+        throw EditorError("a caption has to end after it starts");
+    if (!TakeEditor::isOnDisk(video, fileManager))
+        throw EditorError(std::string(TakeEditor::notOnDisk));
+    return TakeGates::shared().run(video, [&] {
+        auto cues = TakeEditor::currentTranscript(video, fileManager).cues;
+        if (index < 0 || static_cast<std::size_t>(index) >= cues.size())
+            throw EditorError("that caption is not on the track");
+        cues[static_cast<std::size_t>(index)] = {startMs, endMs, trimmed(text)};
+        const TranscriptStatus edited {"ready", "", std::move(cues)};
+        TakeEditor::writeSidecarTranscript(video, edited, index, fileManager);
+        TakeEditor::writeEditorTranscript(video, edited, index, fileManager);
+        return edited;
+    });
+}
+
+TranscriptStatus SpeechDesk::editCaptionLine(const std::filesystem::path& video, int first, int last, const std::string& text,
+    FileManager& fileManager)
+{
+    return TakeEditor::editCaptionLine(video, first, last, text, fileManager);
 }
 
 } // namespace ostrel

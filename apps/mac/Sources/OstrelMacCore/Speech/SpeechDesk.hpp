@@ -1,14 +1,16 @@
 // The result side of transcription: a transcriber's JSON read into timed cues, and what an
 // attempt means for the person who asked for it (which problem stopped it, the one-line outcome
 // the pages and the take editor's notes show, whether it may replace the stored transcript, what
-// to show when it may not), with the fixed texts about the speech helper and model.
-// Functions without state; any thread; nothing here throws.
+// to show when it may not), with the fixed texts about the speech helper and model, and the
+// take's stored transcript: storing an attempt and editing its captions through the take editor.
+// Functions without state; any thread; only the storing and editing ones throw.
 #pragma once
 
 #include "Takes/TranscriptStatus.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -68,6 +70,22 @@ inline constexpr std::string_view recognizerPage = "https://github.com/k2-fsa/sh
 // Whether the take under review is the one that just finished (the same path text).
 [[nodiscard]] bool showsReviewTranscript(const std::optional<std::filesystem::path>& reviewed,
     const std::filesystem::path& finished);
+
+// Stores the transcript with the take (its timeline file, then its editor copy and histories).
+// Throws the take editor's errors.
+void store(const std::filesystem::path& video, const TranscriptStatus& transcript, FileManager& fileManager);
+
+// Under the take's gate: sets cue `index` to the trimmed text (an empty one too) and the new times,
+// stores the result as "ready" and moves the matching caption graphic with it; answers the new
+// status. Throws EditorError "a caption has to end after it starts" (an end equal to the start is
+// fine), "that take is not on disk" or "that caption is not on the track" (nothing written), or
+// the take editor's write errors.
+TranscriptStatus editCaption(const std::filesystem::path& video, int index, const std::string& text,
+    std::uint64_t startMs, std::uint64_t endMs, FileManager& fileManager);
+
+// The take editor's edit of one caption line (cues first...last), passed through.
+TranscriptStatus editCaptionLine(const std::filesystem::path& video, int first, int last, const std::string& text,
+    FileManager& fileManager);
 
 } // namespace SpeechDesk
 } // namespace ostrel

@@ -2,7 +2,15 @@
 // an attempt for the person who asked. The pages, the take editor's notes and the choice of help
 // all hang on problem() and outcome(); a failed attempt must never cost the stored words.
 #include "Speech/SpeechDesk.hpp"
+#include "Support/FileManager.hpp"
+#include "Takes/EditorError.hpp"
+#include "Takes/TakePaths.hpp"
 
+#include "ErrorMatchers.hpp"
+#include "TakeFixtures.hpp"
+#include "TestHome.hpp"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +18,7 @@ namespace ostrel {
 namespace {
 
 using SpeechDesk::Problem;
+using testing::ThrowsError;
 
 TranscriptStatus ready(std::vector<std::string> texts)
 {
@@ -130,6 +139,37 @@ TEST(SpeechDesk, TheAttributionEndsAsTheSettingsPageShowsIt)
     const std::string_view text = SpeechDesk::attribution;
     EXPECT_TRUE(text.starts_with("Speech-to-text on this Mac uses NVIDIA Parakeet TDT 0.6B v3. The model is CC BY 4.0. "));
     EXPECT_TRUE(text.ends_with("A copy already on this Mac is reused. Otherwise the download stays in the app."));
+}
+
+TEST(SpeechDesk, AStoredAttemptReadsBackAndItsCaptionsAreEditedInPlace)
+{
+    FileManager& files = FileManager::standard();
+    const auto take = testing::fakeTake("take.mp4");
+    const TranscriptStatus attempt = ready({"Hello", "world"});
+    ASSERT_TRUE(SpeechDesk::replacesSavedTranscript(attempt));
+    SpeechDesk::store(take, attempt, files);
+    EXPECT_EQ(SpeechDesk::saved(take, files), attempt);
+
+    // An end equal to the start is a caption of no length, not an error; the text is trimmed.
+    const TranscriptStatus edited = SpeechDesk::editCaption(take, 1, "  there \n", 250, 250, files);
+    EXPECT_EQ(edited, (TranscriptStatus {"ready", "", {attempt.cues[0], {250, 250, "there"}}}));
+    EXPECT_EQ(SpeechDesk::saved(take, files), edited);
+
+    const std::string timeline = testing::readText(TakePaths::sibling(take, "timeline.json"));
+    EXPECT_THAT([&] { (void)SpeechDesk::editCaption(take, 0, "x", 300, 299, files); },
+        ThrowsError<EditorError>("a caption has to end after it starts"));
+    EXPECT_THAT([&] { (void)SpeechDesk::editCaption(take, 2, "x", 0, 10, files); },
+        ThrowsError<EditorError>("that caption is not on the track"));
+    EXPECT_THAT([&] { (void)SpeechDesk::editCaption(take, -1, "x", 0, 10, files); },
+        ThrowsError<EditorError>("that caption is not on the track"));
+    EXPECT_THAT([&] { (void)SpeechDesk::editCaption(testing::TestHome::path() / "gone.mp4", 0, "x", 0, 10, files); },
+        ThrowsError<EditorError>("that take is not on disk"));
+    EXPECT_EQ(testing::readText(TakePaths::sibling(take, "timeline.json")), timeline);
+
+    const TranscriptStatus line = SpeechDesk::editCaptionLine(take, 0, 1, "Hi all", files);
+    EXPECT_EQ(line.state, "ready");
+    EXPECT_EQ(SpeechDesk::saved(take, files), line);
+    EXPECT_EQ(SpeechDesk::outcome(line), "Transcribed 2 words.");
 }
 
 } // namespace
