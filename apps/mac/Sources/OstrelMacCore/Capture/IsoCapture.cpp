@@ -375,7 +375,7 @@ void IsoCapture::appendVideo(const std::string& sourceID, std::span<const std::u
     }
     std::shared_ptr<IsoVideoFile> file;
     MediaTime sessionTime;
-    const auto admitted = IsoMedia::run([&]() -> std::optional<IsoVideoFile::Admitted> {
+    auto admitted = IsoMedia::run([&]() -> std::optional<IsoVideoFile::Admitted> {
         if (m_closed || m_sealed.contains(sourceID))
             return std::nullopt;
         file = videoFileLocked(sourceID);
@@ -384,7 +384,7 @@ void IsoCapture::appendVideo(const std::string& sourceID, std::span<const std::u
             return std::nullopt;
         return file->admitLocked(width, height, bgra.size(), sessionTime);
     });
-    if (!admitted)
+    if (!admitted || !file->opened(*admitted))
         return;
     auto pixels = IsoVideoFile::picture(*admitted, bgra, width, height);
     IsoMedia::run([&] {

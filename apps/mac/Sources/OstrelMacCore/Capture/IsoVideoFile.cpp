@@ -100,8 +100,8 @@ std::optional<std::vector<std::uint8_t>> IsoVideoFile::letterbox(std::span<const
 
 void IsoVideoFile::append(std::span<const std::uint8_t> bgra, int width, int height, MediaTime at)
 {
-    const auto admitted = IsoMedia::run([&] { return admitLocked(width, height, bgra.size(), at); });
-    if (!admitted)
+    auto admitted = IsoMedia::run([&] { return admitLocked(width, height, bgra.size(), at); });
+    if (!admitted || !opened(*admitted))
         return;
     auto pixels = picture(*admitted, bgra, width, height);
     IsoMedia::run([&] { enqueueLocked(std::move(pixels), at); });
@@ -111,17 +111,53 @@ std::optional<IsoVideoFile::Admitted> IsoVideoFile::admitLocked(int width, int h
 {
     if (width < 2 || height < 2 || bytes < byteCount(width, height) || !at.isNumeric() || m_stopped || m_failed)
         return std::nullopt;
-    if (!m_writer) {
-        open(width, height);
-        if (!m_writer)
+    Admitted admitted;
+    if (m_writer) {
+        admitted = {m_writer->pixelBufferPool(*m_input), m_width, m_height, false};
+    } else {
+        if (m_opening)
             return std::nullopt;
+        const int evenWidth = width - width % 2;
+        const int evenHeight = height - height % 2;
+        if (evenWidth < 2 || evenHeight < 2) {
+            failLocked("size");
+            return std::nullopt;
+        }
+        m_opening = true;
+        admitted = {nullptr, evenWidth, evenHeight, true};
     }
     // Paced before any pixel work, so a fast source costs nothing for the frames it loses.
     if (m_schedule.nextDue && at < *m_schedule.nextDue - IsoFrameSchedule::tolerance())
         return std::nullopt;
     // The frame's own time sets the next deadline, not the presentation time it may be given.
     m_schedule.nextDue = IsoFrameSchedule::deadline(at, m_schedule.nextDue, m_framesPerSecond);
-    return Admitted{m_writer->pixelBufferPool(*m_input), m_width, m_height};
+    return admitted;
+}
+
+bool IsoVideoFile::opened(Admitted& admitted)
+{
+    if (!admitted.opens)
+        return true;
+    auto opening = open(admitted.width, admitted.height);
+    const bool installed = IsoMedia::run([&] {
+        m_opening = false;
+        if (!opening.failure.empty()) {
+            failLocked(std::move(opening.failure));
+            return false;
+        }
+        if (m_stopped || m_failed)
+            return false;
+        m_writer = std::move(opening.writer);
+        m_input = opening.input;
+        m_width = admitted.width;
+        m_height = admitted.height;
+        admitted.pool = m_writer->pixelBufferPool(*m_input);
+        return true;
+    });
+    // A writer the file no longer wants (it stopped meanwhile) is cancelled off the queue.
+    if (opening.writer)
+        opening.writer->cancelWriting();
+    return installed;
 }
 
 PixelBufferRef IsoVideoFile::picture(const Admitted& file, std::span<const std::uint8_t> bgra, int width, int height)
@@ -160,39 +196,33 @@ void IsoVideoFile::enqueueLocked(PixelBufferRef pixels, MediaTime at)
     drain();
 }
 
-void IsoVideoFile::open(int width, int height)
+IsoVideoFile::Opening IsoVideoFile::open(int width, int height) const
 {
-    const int evenWidth = width - width % 2;
-    const int evenHeight = height - height % 2;
-    if (evenWidth < 2 || evenHeight < 2) {
-        failLocked("size");
-        return;
-    }
     std::error_code ignored;
     fs::create_directories(m_url.parent_path(), ignored);
     fs::remove(m_url, ignored);
+    Opening opening;
     std::string error;
     auto writer = m_writing.makeWriter(m_url, AssetFileType::mp4, error);
     if (!writer) {
-        failLocked("writer");
-        return;
+        opening.failure = "writer";
+        return opening;
     }
-    const VideoInputSettings settings{m_codec == RecordCodec::hevc ? VideoCodec::hevc : VideoCodec::h264, evenWidth, evenHeight,
-        bitRate(evenWidth, evenHeight, m_framesPerSecond, m_highQuality), m_framesPerSecond, m_writing.allowsHardware};
+    const VideoInputSettings settings{m_codec == RecordCodec::hevc ? VideoCodec::hevc : VideoCodec::h264, width, height,
+        bitRate(width, height, m_framesPerSecond, m_highQuality), m_framesPerSecond, m_writing.allowsHardware};
     const auto input = writer->addVideoInput(settings);
     if (!input) {
-        failLocked("add");
-        return;
+        opening.failure = "add";
+        return opening;
     }
     if (!writer->startWriting()) {
-        failLocked("start " + writer->errorDescription());
-        return;
+        opening.failure = "start " + writer->errorDescription();
+        return opening;
     }
     writer->startSession(MediaTime::zero());
-    m_writer = std::move(writer);
-    m_input = input;
-    m_width = evenWidth;
-    m_height = evenHeight;
+    opening.writer = std::move(writer);
+    opening.input = input;
+    return opening;
 }
 
 void IsoVideoFile::drain()
@@ -236,6 +266,9 @@ void IsoVideoFile::finish(std::optional<MediaTime> extendingTo)
 {
     IsoMedia::run([&] { holdLastPicture(extendingTo); });
     IsoWriterFinish::drainWithin(m_writing.drainLimit, [&]() -> std::size_t {
+        // A writer being made for the first frame is waited for, so that frame is written.
+        if (m_opening)
+            return 1;
         m_stopped = true;
         drain();
         return static_cast<std::size_t>(m_pending.size());

@@ -44,16 +44,21 @@ public:
     // so a large frame does not hold up the other files.
     void append(std::span<const std::uint8_t> bgra, int width, int height, MediaTime at);
 
-    // append() in its three steps, for a caller that must check its own state on the queue around
-    // them (IsoCapture): admitLocked() and enqueueLocked() run on the iso media queue, picture() on
-    // any thread. A frame admitted moves the pacing on; its picture, none when it cannot be made,
-    // is then enqueued.
+    // append() in its four steps, for a caller that must check its own state on the queue around
+    // them (IsoCapture): admitLocked() and enqueueLocked() run on the iso media queue, opened() and
+    // picture() off it. A frame admitted moves the pacing on; the first one opens the file, its
+    // writer made off the queue (opening an encoder takes a good part of a second, which would hold
+    // up every other source's file); its picture, none when it cannot be made, is then enqueued.
     struct Admitted {
         std::shared_ptr<PixelBufferPool> pool;
         int width = 0;
         int height = 0;
+        bool opens = false;
     };
     [[nodiscard]] std::optional<Admitted> admitLocked(int width, int height, std::size_t bytes, MediaTime at);
+    // For a frame that opens the file: makes the writer and installs it. False when the file
+    // could not open or stopped meanwhile; the frame is then dropped.
+    [[nodiscard]] bool opened(Admitted& admitted);
     [[nodiscard]] static PixelBufferRef picture(const Admitted& file, std::span<const std::uint8_t> bgra, int width, int height);
     void enqueueLocked(PixelBufferRef pixels, MediaTime at);
     // Holds the last picture to `extendingTo` (when given), drains within the drain limit, drops
@@ -82,7 +87,14 @@ private:
         MediaTime presentation;
     };
 
-    void open(int width, int height);
+    struct Opening {
+        std::unique_ptr<AssetWriter> writer;
+        std::optional<AssetWriter::Input> input;
+        std::string failure;
+    };
+
+    // Off the queue: reads only the file's fixed settings.
+    [[nodiscard]] Opening open(int width, int height) const;
     void drain();
     void holdLastPicture(std::optional<MediaTime> stop);
     void failLocked(std::string reason);
@@ -102,6 +114,8 @@ private:
     std::optional<Frame> m_lastPicture;
     IsoFrameSchedule m_schedule;
     bool m_accepted = false;
+    // A frame's caller is making the writer; other frames are dropped meanwhile.
+    bool m_opening = false;
     bool m_stopped = false;
     bool m_failed = false;
 };

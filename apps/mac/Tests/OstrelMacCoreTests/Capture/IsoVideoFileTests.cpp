@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
+#include <thread>
 
 namespace ostrel {
 namespace {
@@ -82,6 +84,37 @@ TEST(IsoVideoFile, LetterboxesOtherSizesCentredOnEvenOffsets)
     EXPECT_EQ(at(656 + 606, 10), 0);
     EXPECT_FALSE(IsoVideoFile::letterbox(solid(2, 2), 2, 2, 1, 1080));
     EXPECT_FALSE(IsoVideoFile::letterbox(solid(2, 1), 2, 2, 4, 4));
+}
+
+TEST(IsoVideoFile, MakingOneFilesWriterDoesNotHoldUpAnother)
+{
+    VideoRig rig;
+    std::promise<void> entered;
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    const auto slowWriters = [&, made = rig.writers.factory()](const std::filesystem::path& output, AssetFileType type,
+                                 std::string& error) {
+        entered.set_value();
+        released.wait();
+        return made(output, type, error);
+    };
+    IsoVideoFile slow(rig.url.parent_path() / "display-1.mp4", RecordCodec::h264, 30, false, {slowWriters, 50ms, 200ms, false});
+    auto quick = rig.file();
+    std::thread opening([&] { slow.append(solid(4, 4), 4, 4, MediaTime::zero()); });
+    entered.get_future().wait();
+    auto quickAppend = std::async(std::launch::async, [&] { quick->append(solid(4, 4), 4, 4, MediaTime::zero()); });
+    const bool prompt = quickAppend.wait_for(2s) == std::future_status::ready;
+    if (prompt) {
+        EXPECT_EQ(rig.record().pictures.size(), 1U);
+    }
+    release.set_value();
+    quickAppend.wait();
+    opening.join();
+    EXPECT_TRUE(prompt) << "the other file's picture waited for this writer to be made";
+    EXPECT_EQ(slow.size(), (std::pair{4, 4}));
+    slow.finish(MediaTime{1, 1});
+    quick->finish(MediaTime{1, 1});
+    EXPECT_EQ(slow.failure(), "");
 }
 
 TEST(IsoVideoFile, IgnoresFramesItCannotUseWithoutOpening)

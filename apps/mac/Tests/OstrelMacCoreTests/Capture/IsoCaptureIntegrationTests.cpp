@@ -1,0 +1,378 @@
+#include "Capture/IsoCapture.hpp"
+
+#include "Capture/CaptureFeedServices.hpp"
+#include "Platform/AudioCapture/AudioCapture.hpp"
+#include "Platform/CameraCapture/CameraCapture.hpp"
+#include "Platform/CameraCapture/FakeCameraCapture.hpp"
+#include "Platform/CaptureDevices/FakeCaptureDevices.hpp"
+#include "Platform/CaptureDevices/LinuxCaptureDevices.hpp"
+#include "Platform/Displays/MainDisplay.hpp"
+#include "Platform/Media/MonoSampleReader.hpp"
+#include "Platform/Media/MovieSalvage.hpp"
+#include "Platform/Permissions/Permissions.hpp"
+#include "Platform/ScreenCapture/ScreenCapture.hpp"
+#include "Platform/ShareableContent/ShareableContent.hpp"
+#include "ProbedMovie.hpp"
+#include "SoundPulse.hpp"
+#include "Support/BackgroundTasks.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/FakeMainExecutor.hpp"
+#include "Support/FileManager.hpp"
+#include "Takes/IsoPlan.hpp"
+#include "TestHome.hpp"
+#include "Wait.hpp"
+#include "XPainter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = ProjectSourceKind;
+using Feed = ResolvedSource::Feed;
+namespace fs = std::filesystem;
+
+constexpr const char* toneSink = "ostrel_tone";
+constexpr int sessionSeconds = 5;
+
+std::string pactl(std::vector<std::string> arguments)
+{
+    const auto result = runProcess({.program = "/usr/bin/pactl", .arguments = std::move(arguments)}, std::chrono::seconds(10));
+    auto output = result.output;
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
+        output.pop_back();
+    return output;
+}
+
+// The machine a person records on, as the tests' Xvfb and PulseAudio give it: a dark screen with
+// one application window, a second sound output whose monitor serves as the microphone (a 440 Hz
+// tone plays into it), and the real capture, device and writer backends.
+struct Studio {
+    std::unique_ptr<AudioCapture> audio = AudioCapture::makeStandard();
+    std::unique_ptr<CameraCapture> noCameras = CameraCapture::makeStandard();
+    std::unique_ptr<Permissions> permissions = Permissions::makeStandard();
+    LinuxCaptureDevices devices{{"", ""}};
+    FakeMainExecutor main;
+    testing::XPainter painter;
+    std::uint32_t windowID = 0;
+    std::string toneModule;
+
+    Studio()
+    {
+        painter.window({.x = 0, .y = 0, .width = 1920, .height = 1080, .colour = 0x101010});
+        windowID = painter.window({.x = 200, .y = 150, .width = 640, .height = 360, .colour = 0x3366CC, .processID = 4242,
+            .appClass = "Notes", .title = "Notes"});
+        toneModule = pactl({"load-module", "module-null-sink", std::string("sink_name=") + toneSink});
+    }
+    ~Studio()
+    {
+        if (!toneModule.empty())
+            pactl({"unload-module", toneModule});
+    }
+
+    ExtraFeedServices feeds(CameraCapture& cameras, CaptureDevices& deviceList)
+    {
+        return {ScreenCapture::standard(), ShareableContent::standard(), MainDisplay::standard(), cameras, *audio, deviceList,
+            *permissions, main, BackgroundTasks::detached()};
+    }
+    std::uint32_t displayID() const { return ShareableContent::standard().screens().at(0).displayID; }
+};
+
+// The compositor's part in a project session: the program camera's frames at 30 a second and the
+// microphone's blocks, routed into the capture as the compositor's drawing and microphone paths do.
+class StudioHarness {
+public:
+    StudioHarness(IsoCapture& capture, AudioCapture& audio, const std::string& microphone) : m_capture(capture)
+    {
+        m_camera = std::jthread([this](std::stop_token stop) {
+            std::vector<std::uint8_t> frame(1280 * 720 * 4, 200);
+            auto next = std::chrono::steady_clock::now();
+            for (int index = 0; !stop.stop_requested(); ++index) {
+                std::fill(frame.begin(), frame.begin() + 1280 * 4 * 40, static_cast<std::uint8_t>(index * 7));
+                if (const auto source = m_capture.routeStudio(ProjectStudioRole::camera, "fake-cam"))
+                    m_capture.appendVideo(*source, frame, 1280, 720, m_capture.hostNow());
+                next += std::chrono::microseconds(33'333);
+                std::this_thread::sleep_until(next);
+            }
+        });
+        auto opened = audio.open({AudioCaptureKind::microphone, microphone}, {48000, 1},
+            {[this, microphone](AudioBlock&& block) {
+                 // The compositor's microphone filter hands on whole 10 ms frames; the sound server's
+                 // monitor delivers much smaller blocks.
+                 if (m_gathered.empty())
+                     m_gatheredAt = MediaTime::fromSteady(block.capturedAt);
+                 m_gathered.insert(m_gathered.end(), block.samples.begin(), block.samples.end());
+                 if (m_gathered.size() < 480)
+                     return;
+                 if (const auto source = m_capture.routeStudio(ProjectStudioRole::microphone, microphone))
+                     m_capture.appendAudio(*source, m_gathered, block.sampleRate, m_gatheredAt);
+                 m_gathered.clear();
+             },
+                {}});
+        m_microphone = std::move(opened.session);
+        if (m_microphone)
+            m_microphone->start();
+    }
+    ~StudioHarness() { stop(); }
+
+    [[nodiscard]] bool hasMicrophone() const { return m_microphone != nullptr; }
+    void stop()
+    {
+        m_camera.request_stop();
+        if (m_camera.joinable())
+            m_camera.join();
+        if (m_microphone)
+            m_microphone->stop();
+    }
+
+private:
+    IsoCapture& m_capture;
+    std::jthread m_camera;
+    std::unique_ptr<AudioCaptureSession> m_microphone;
+    // The microphone session's thread only.
+    std::vector<float> m_gathered;
+    MediaTime m_gatheredAt;
+};
+
+std::vector<ResolvedSource> sessionSources(std::uint32_t displayID, std::uint32_t windowID)
+{
+    const std::string microphone = std::string(toneSink) + ".monitor";
+    return {{{"p1", Kind::display, std::to_string(displayID), "Screen"}, Feed::extra()},
+        {{"p2", Kind::window, std::to_string(windowID), "Notes"}, Feed::extra()},
+        {{"p3", Kind::systemAudio, "system", "System audio"}, Feed::extra()},
+        {{"p4", Kind::camera, "fake-cam", "Camera"}, Feed::studio(ProjectStudioRole::camera)},
+        {{"p5", Kind::microphone, microphone, "Tone"}, Feed::studio(ProjectStudioRole::microphone)}};
+}
+
+// The times at which the display's picture turns bright, from ffprobe's picture statistics.
+std::vector<double> brightOnsets(const fs::path& movie)
+{
+    const auto result = runProcess({.program = "/usr/bin/ffprobe",
+                                       .arguments = {"-v", "error", "-f", "lavfi", "-i", "movie=" + movie.string() + ",signalstats",
+                                           "-show_entries", "frame=pts_time:frame_tags=lavfi.signalstats.YAVG", "-of", "csv=p=0"}},
+        std::chrono::seconds(60));
+    std::vector<double> onsets;
+    bool bright = false;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto comma = line.find(',');
+        if (comma == std::string::npos)
+            continue;
+        const double time = std::stod(line.substr(0, comma));
+        const double luma = std::stod(line.substr(comma + 1));
+        if (!bright && luma > 128)
+            onsets.push_back(time);
+        bright = luma > 128;
+    }
+    return onsets;
+}
+
+// The times at which the sound turns loud (after 50 ms of quiet), from the decoded samples.
+std::vector<double> loudOnsets(const fs::path& sound)
+{
+    const auto samples = MonoSampleReader::read(sound, 48000);
+    std::vector<double> onsets;
+    std::size_t quiet = 0;
+    for (std::size_t index = 0; index < samples.size(); ++index) {
+        if (std::abs(samples[index]) > 0.4F) {
+            if (quiet >= 2400)
+                onsets.push_back(static_cast<double>(index) / 48000);
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return onsets;
+}
+
+// A video file of the session: 30 frames a second from its first frame (the feeds of their own
+// start a moment after the session; the studio's camera at once) to the stop.
+void expectMovie(const fs::path& file, const std::string& codec, int width, int height, bool countFrames)
+{
+    SCOPED_TRACE(file.filename().string());
+    const auto probed = testing::probe(file);
+    ASSERT_TRUE(probed);
+    const auto video = probed->first("video");
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->codec, codec);
+    EXPECT_EQ(video->width, width);
+    EXPECT_EQ(video->height, height);
+    if (countFrames) {
+        EXPECT_NEAR(static_cast<double>(video->packets), 30 * (sessionSeconds - video->startTime), 2) << "from " << video->startTime;
+    }
+    EXPECT_NEAR(probed->duration, sessionSeconds, 0.1) << "lasts to the stop";
+    EXPECT_TRUE(testing::indexComesFirst(file));
+}
+
+void expectSound(const fs::path& file)
+{
+    SCOPED_TRACE(file.filename().string());
+    const auto probed = testing::probe(file);
+    ASSERT_TRUE(probed);
+    ASSERT_EQ(probed->streams.size(), 1U);
+    const auto& sound = probed->streams[0];
+    EXPECT_EQ(sound.codec, "aac");
+    EXPECT_EQ(sound.sampleRate, 48000);
+    EXPECT_EQ(sound.channels, 1);
+    EXPECT_NEAR(static_cast<double>(sound.bitRate), 128'000, 25'000);
+    EXPECT_NEAR(probed->duration, sessionSeconds, 0.021);
+    EXPECT_TRUE(testing::indexComesFirst(file));
+}
+
+TEST(IsoCaptureIntegration, RecordsEverySourceOfAFiveSecondSessionInStepInH264AndHEVC)
+{
+    Studio studio;
+    ASSERT_TRUE(studio.painter.usable());
+    for (const RecordCodec codec : {RecordCodec::h264, RecordCodec::hevc}) {
+        const bool hevc = codec == RecordCodec::hevc;
+        SCOPED_TRACE(hevc ? "HEVC" : "H.264");
+        const fs::path folder = testing::TestHome::path() / (hevc ? "hevc" : "h264");
+        testing::SoundPulse output("ostrel_null", 0.3F);
+        testing::SoundPulse microphoneTone(toneSink, 0.5F);
+        ASSERT_TRUE(output.isPlaying() && microphoneTone.isPlaying());
+
+        const auto selection = sessionSources(studio.displayID(), studio.windowID);
+        const auto tracks = IsoPlan::tracks(folder, ProjectSourcePlan::isoSources(selection));
+        ASSERT_TRUE(tracks && tracks->size() == 5);
+        auto capture = IsoCapture::make(folder, 1'700'000'000'000, *tracks, codec, 30, false, 1280, selection, {},
+            {studio.feeds(*studio.noCameras, studio.devices), {}, FileManager::standard()});
+        const auto origin = std::chrono::steady_clock::now();
+        capture->startExtras();
+        StudioHarness harness(*capture, *studio.audio, std::string(toneSink) + ".monitor");
+        ASSERT_TRUE(harness.hasMicrophone());
+
+        // A white flash over the whole screen and a beep on the system sound, at 1 s and at 4 s.
+        for (const auto at : {1s, 4s}) {
+            std::this_thread::sleep_until(origin + at);
+            testing::XPainter flash;
+            flash.window({.width = 1920, .height = 1080, .colour = 0xFFFFFF, .overrideRedirect = true});
+            output.beep();
+            std::this_thread::sleep_until(origin + at + 300ms);
+        }
+        std::this_thread::sleep_until(origin + std::chrono::seconds(sessionSeconds));
+        capture->seal();
+        harness.stop();
+        capture->finish();
+        EXPECT_EQ(capture->failure(), "");
+        EXPECT_EQ(capture->note(), "");
+
+        const std::string name = hevc ? "hevc" : "h264";
+        const auto display = folder / ("display-" + std::to_string(studio.displayID()) + ".mp4");
+        expectMovie(display, name, 1280, 720, true);
+        expectMovie(folder / "camera-fake-cam.mp4", name, 1280, 720, true);
+        expectMovie(folder / ("window-" + std::to_string(studio.windowID) + ".mp4"), name, 1280, 720, false);
+        expectSound(folder / "system-audio.m4a");
+        expectSound(folder / "microphone-ostrel_tone_monitor.m4a");
+
+        const auto manifest = testing::readText(folder / "session.json");
+        EXPECT_LT(manifest.find("\"started_unix_ms\""), manifest.find("\"tracks\""));
+        const auto session = IsoPlan::readSession(folder, FileManager::standard());
+        ASSERT_TRUE(session);
+        EXPECT_EQ(session->tracks, *tracks);
+        for (const auto& track : session->tracks)
+            EXPECT_TRUE(IsoPlan::isSourceMovie(track.path, FileManager::standard())) << track.path;
+
+        // The flash and the beep happened at one instant; the files show them within 40 ms.
+        const auto flashes = brightOnsets(display);
+        const auto beeps = loudOnsets(folder / "system-audio.m4a");
+        ASSERT_EQ(flashes.size(), 2U);
+        ASSERT_EQ(beeps.size(), 2U);
+        for (std::size_t index = 0; index < 2; ++index) {
+            EXPECT_NEAR(flashes[index], index == 0 ? 1.0 : 4.0, 0.1);
+            EXPECT_LT(std::abs(flashes[index] - beeps[index]), 0.040) << "flash " << flashes[index] << " beep " << beeps[index];
+        }
+    }
+}
+
+TEST(IsoCaptureIntegration, ACameraDisconnectedAtTwoSecondsEndsItsFileThere)
+{
+    Studio studio;
+    FakeCameraCapture cameras;
+    cameras.setCameras({{"usb-cam-2", "Camera 2", 640, 480}});
+    FakeCaptureDevices devices;
+    devices.setDevices(CaptureMedia::video, {{"usb-cam-2", "Camera 2"}});
+    const std::vector<ResolvedSource> selection{{{"p1", Kind::camera, "usb-cam-2", "Camera 2"}, Feed::extra()}};
+    const fs::path folder = testing::TestHome::path() / "session";
+    const auto tracks = IsoPlan::tracks(folder, ProjectSourcePlan::isoSources(selection));
+    auto capture = IsoCapture::make(folder, 1, *tracks, RecordCodec::h264, 30, false, 1280, selection, {},
+        {studio.feeds(cameras, devices), {}, FileManager::standard()});
+    capture->startExtras();
+    ASSERT_TRUE(testing::until([&] { return cameras.lastFeed() && cameras.lastFeed()->isStarted(); }, 5s));
+    const auto origin = capture->hostNow();
+    const auto at = [&](double seconds) {
+        return std::chrono::steady_clock::time_point(std::chrono::nanoseconds((origin + MediaTime::fromSeconds(seconds, 1'000'000'000)).value));
+    };
+    // Two seconds of pictures in a tenth of the time: the capture goes by the frames' own stamps.
+    for (int frame = 0; frame < 60; ++frame)
+        cameras.lastFeed()->deliver(at(frame / 30.0), static_cast<std::uint8_t>(frame));
+    ASSERT_TRUE(testing::until([&] { return capture->sessionNow() >= MediaTime{2, 1}; }, 5s));
+    devices.unplug("usb-cam-2");
+    cameras.lastFeed()->loseDevice();
+    capture->seal();
+    capture->finish();
+    EXPECT_EQ(capture->note(), "Camera 2 · disconnected at 00:02; its file ends there.");
+    const auto probed = testing::probe(folder / "camera-usb-cam-2.mp4");
+    ASSERT_TRUE(probed);
+    EXPECT_NEAR(probed->duration, 2.0, 0.05);
+    EXPECT_TRUE(fs::exists(folder / "session.json"));
+}
+
+// The child side of the crash test: records a session until the parent kills it. Runs only when
+// the parent starts this program with OSTREL_TEST_KILLED_SESSION naming the folder.
+TEST(IsoCaptureIntegration, RecordsUntilKilled)
+{
+    const char* folderText = std::getenv("OSTREL_TEST_KILLED_SESSION");
+    if (!folderText)
+        GTEST_SKIP() << "the child of KilledSessionLeavesPartFilesThatFinalize";
+    const fs::path folder = folderText;
+    Studio studio;
+    testing::SoundPulse microphoneTone(toneSink, 0.5F);
+    const auto selection = sessionSources(studio.displayID(), studio.windowID);
+    const auto tracks = IsoPlan::tracks(folder, ProjectSourcePlan::isoSources(selection));
+    auto capture = IsoCapture::make(folder, 1, *tracks, RecordCodec::h264, 30, false, 1280, selection, {},
+        {studio.feeds(*studio.noCameras, studio.devices), {}, FileManager::standard()});
+    capture->startExtras();
+    StudioHarness harness(*capture, *studio.audio, std::string(toneSink) + ".monitor");
+    std::ofstream(folder / "recording") << "started\n";
+    std::this_thread::sleep_for(60s);
+}
+
+TEST(IsoCaptureIntegration, KilledSessionLeavesPartFilesThatFinalize)
+{
+    const fs::path folder = testing::TestHome::path() / "killed";
+    fs::create_directories(folder);
+    auto child = ChildProcess::launch({.program = "/proc/self/exe",
+        .arguments = {"--gtest_filter=IsoCaptureIntegration.RecordsUntilKilled"},
+        .environment = {{"OSTREL_TEST_KILLED_SESSION", folder.string()}}});
+    ASSERT_TRUE(testing::until([&] { return fs::exists(folder / "recording"); }, 20s));
+    const auto started = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(started + std::chrono::seconds(sessionSeconds));
+    child->kill();
+    (void)child->wait();
+
+    std::vector<fs::path> parts;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".part")
+            parts.push_back(entry.path());
+    ASSERT_EQ(parts.size(), 5U) << "every source was being written";
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.filename().string());
+        const auto probed = testing::probe(part);
+        ASSERT_TRUE(probed);
+        EXPECT_GE(probed->duration, 3.0);
+        EXPECT_EQ(MovieSalvage::finalize(part), std::nullopt);
+        const auto finished = *MovieSalvage::finishedPath(part);
+        const auto salvaged = testing::probe(finished);
+        ASSERT_TRUE(salvaged);
+        EXPECT_GE(salvaged->duration, 3.0);
+        EXPECT_TRUE(testing::indexComesFirst(finished));
+    }
+}
+
+} // namespace
+} // namespace ostrel

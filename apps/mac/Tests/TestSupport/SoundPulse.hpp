@@ -1,0 +1,35 @@
+// Sound written into a PulseAudio sink from the test itself, 10 ms at a time with a short buffer,
+// so that what it writes reaches the sink within a few milliseconds of being asked for: a steady
+// 440 Hz tone (or silence), and a loud 1 kHz beep from the next block on when beep() is called.
+// Tests that line sound up with pictures use it where a player's start-up delay would blur the
+// instant. Runs until destroyed; needs $PULSE_SERVER.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace ostrel::testing {
+
+class SoundPulse {
+public:
+    explicit SoundPulse(std::string sink = "ostrel_null", float toneAmplitude = 0);
+    ~SoundPulse();
+    SoundPulse(const SoundPulse&) = delete;
+    SoundPulse& operator=(const SoundPulse&) = delete;
+
+    // False when the sound server refused the stream.
+    [[nodiscard]] bool isPlaying() const { return m_playing; }
+    void beep(std::chrono::milliseconds length = std::chrono::milliseconds(200));
+
+private:
+    void run(std::stop_token stop, std::string sink, float toneAmplitude);
+
+    std::atomic<bool> m_playing = false;
+    std::atomic<bool> m_opened = false;
+    std::atomic<int> m_beepBlocks = 0;
+    std::jthread m_thread;
+};
+
+} // namespace ostrel::testing
