@@ -18,6 +18,8 @@ pkg_check_modules(SPEEXDSP REQUIRED IMPORTED_TARGET speexdsp)
 pkg_check_modules(RNNOISE IMPORTED_TARGET rnnoise)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo pangocairo)
+# The self-update reads and unpacks its tar.gz archives itself, header by header.
+pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 # libyuv ships no pkg-config file on Debian 12.
 find_library(YUV_LIBRARY yuv REQUIRED)
 # Still images for the camera backgrounds.

@@ -344,7 +344,9 @@ void LoopbackHTTPServer::serve(int socket)
     std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " + reasonPhrase(answer.status) + "\r\n";
     for (const auto& [name, value] : answer.headers)
         head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+    if (!answer.withoutLength)
+        head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
     if (!connection.sendAll(head) || !waitWhileRunning(answer.stallBeforeBody))
         return;
     if (request->method != "HEAD") {

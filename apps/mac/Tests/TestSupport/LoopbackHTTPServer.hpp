@@ -39,6 +39,8 @@ struct LoopbackHTTPAnswer {
     std::optional<std::size_t> cutBodyAfter;
     // Waited after the head and before the body (a server that goes silent mid-answer).
     std::chrono::milliseconds stallBeforeBody{0};
+    // No Content-Length: the body ends where the connection closes.
+    bool withoutLength = false;
 };
 
 struct LoopbackHTTPRequest {

@@ -101,6 +101,75 @@ static std::vector<std::string> environmentFor(const ProcessOptions& options)
     return entries;
 }
 
+// The argument and environment vectors of one spawn; the texts own what the pointers point at.
+struct SpawnVectors {
+    std::vector<std::string> argumentTexts;
+    std::vector<std::string> environmentTexts;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+
+    explicit SpawnVectors(const ProcessOptions& options) : environmentTexts(environmentFor(options))
+    {
+        argumentTexts.push_back(options.program.string());
+        argumentTexts.insert(argumentTexts.end(), options.arguments.begin(), options.arguments.end());
+        for (auto& text : argumentTexts)
+            argv.push_back(text.data());
+        argv.push_back(nullptr);
+        for (auto& text : environmentTexts)
+            envp.push_back(text.data());
+        envp.push_back(nullptr);
+    }
+};
+
+// The child starts with default signal dispositions (so ffmpeg sees SIGPIPE as usual) and nothing
+// blocked; `flags` adds to that.
+static void setDefaultSignals(posix_spawnattr_t& attributes, short flags)
+{
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | flags));
+}
+
+pid_t launchDetached(const ProcessOptions& options)
+{
+    ignoreBrokenPipes();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const std::string output = options.outputFile ? options.outputFile->string() : std::string("/dev/null");
+    const int outputFlags = options.outputFile ? O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW : O_WRONLY;
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), outputFlags, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (options.workingDirectory)
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory->c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    setDefaultSignals(attributes, POSIX_SPAWN_SETSID);
+
+    SpawnVectors vectors(options);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, options.program.c_str(), &actions, &attributes, vectors.argv.data(),
+        vectors.envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0)
+        throw std::system_error(spawned, std::generic_category(), "cannot start " + options.program.string());
+    // A child of ours until the studio ends; collected here so that one that ends first leaves no
+    // zombie behind.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return pid;
+}
+
 std::unique_ptr<ChildProcess> ChildProcess::launch(ProcessOptions options)
 {
     ignoreBrokenPipes();
@@ -141,33 +210,14 @@ std::unique_ptr<ChildProcess> ChildProcess::launch(ProcessOptions options)
     if (options.workingDirectory)
         posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory->c_str());
 
-    // The child starts with default signal dispositions, so ffmpeg sees SIGPIPE as usual.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    setDefaultSignals(attributes, 0);
 
-    std::vector<std::string> argumentTexts;
-    argumentTexts.push_back(options.program.string());
-    argumentTexts.insert(argumentTexts.end(), options.arguments.begin(), options.arguments.end());
-    std::vector<char*> argv;
-    for (auto& text : argumentTexts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-    auto environmentTexts = environmentFor(options);
-    std::vector<char*> envp;
-    for (auto& text : environmentTexts)
-        envp.push_back(text.data());
-    envp.push_back(nullptr);
-
+    SpawnVectors vectors(options);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, options.program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    const int spawned = ::posix_spawn(&pid, options.program.c_str(), &actions, &attributes, vectors.argv.data(),
+        vectors.envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {

@@ -47,6 +47,9 @@ struct ProcessOptions {
     // Standard output alone goes to /dev/null while standard error is drained as usual: for
     // programs whose output is a file and whose error output is the only report.
     bool discardStandardOutput = false;
+    // launchDetached() only: standard output and error go to this file, created or emptied,
+    // owner-only (0600) and never opened through a link at its path; /dev/null when unset.
+    std::optional<std::filesystem::path> outputFile;
 };
 
 // Exit status as the studio reports it: the exit code, or 128 + signal number for a killed child.
@@ -98,6 +101,14 @@ struct ProcessResult {
 };
 [[nodiscard]] ProcessResult runProcess(ProcessOptions options,
     std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+
+// Starts a program that outlives the studio (the relaunch after an update): in a session of its
+// own, so no hang-up of the studio's terminal reaches it, reading /dev/null and writing to
+// `options.outputFile` (pipes, input and output callbacks are not used). The caller neither waits
+// for it nor kills it; a reaper thread collects it should it end while the studio still runs.
+// Returns its process id. Throws std::system_error when it cannot be started, the output file
+// refused (a link at its path, say) included.
+pid_t launchDetached(const ProcessOptions& options);
 
 // Ignores SIGPIPE for the whole process; called by launch(), safe to call again.
 void ignoreBrokenPipes();

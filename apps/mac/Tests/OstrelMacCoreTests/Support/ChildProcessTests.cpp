@@ -1,5 +1,8 @@
 #include "Support/ChildProcess.hpp"
 
+#include "TestHome.hpp"
+#include "Wait.hpp"
+
 #include <gtest/gtest.h>
 
 #include <system_error>
@@ -49,6 +52,26 @@ TEST(ChildProcess, EnvironmentAddsAndRemovesVariables)
         .environment = {{"OSTREL_TEST_ADDED", "yes"}},
         .removedEnvironment = {"OSTREL_TEST_DROPPED"}});
     EXPECT_EQ(result.output, "yes-gone\n");
+}
+
+TEST(ChildProcess, DetachedProgramRunsInItsOwnSessionAndNeverWritesThroughALink)
+{
+    namespace fs = std::filesystem;
+    const fs::path log = testing::TestHome::path() / "detached.log";
+    const pid_t pid = launchDetached({.program = "/bin/sh",
+        .arguments = {"-c", "echo $(ps -o sid= -p $$); echo err >&2; echo done > \"$0\"", (log.string() + ".end")},
+        .outputFile = log});
+    ASSERT_TRUE(testing::until([&] { return fs::exists(log.string() + ".end"); }, std::chrono::seconds(10)));
+    EXPECT_EQ(testing::readText(log), std::to_string(pid) + "\nerr\n");
+    EXPECT_EQ(fs::status(log).permissions(), fs::perms(0600));
+
+    const fs::path target = testing::TestHome::path() / "target.txt";
+    testing::writeText(target, "keep");
+    fs::create_symlink(target, testing::TestHome::path() / "planted.log");
+    EXPECT_THROW((void)launchDetached({.program = "/bin/echo", .arguments = {"over"},
+                     .outputFile = testing::TestHome::path() / "planted.log"}),
+        std::system_error);
+    EXPECT_EQ(testing::readText(target), "keep");
 }
 
 TEST(ChildProcess, AWholeEnvironmentIsAllTheChildSees)

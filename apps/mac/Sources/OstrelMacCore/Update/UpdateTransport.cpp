@@ -1,0 +1,7 @@
+#include "Update/UpdateTransport.hpp"
+
+namespace ostrel {
+
+UpdateTransport::~UpdateTransport() = default;
+
+} // namespace ostrel
