@@ -57,4 +57,11 @@ double CameraBackground::strength() const
     return m_kind == Kind::blur ? m_amount : 0.5;
 }
 
+CameraBackground CameraBackground::forShape(BubbleShape shape) const
+{
+    if (shape != BubbleShape::cutout || m_kind == Kind::remove)
+        return *this;
+    return {};
+}
+
 } // namespace ostrel

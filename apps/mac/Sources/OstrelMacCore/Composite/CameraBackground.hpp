@@ -3,6 +3,8 @@
 // value; any thread.
 #pragma once
 
+#include "Studio/BubbleShape.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,10 @@ public:
     [[nodiscard]] static CameraBackground blurred(double amount);
     [[nodiscard]] static CameraBackground replaced(std::string imageID);
     [[nodiscard]] static CameraBackground removed();
+
+    // The background in force for a bubble shape: the cutout shape keeps only remove (everything
+    // else becomes off); every other shape keeps the background.
+    [[nodiscard]] CameraBackground forShape(BubbleShape shape) const;
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] std::string_view mode() const;

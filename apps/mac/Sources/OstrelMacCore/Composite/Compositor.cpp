@@ -256,6 +256,7 @@ std::optional<Compositor::PresentedDisplay> Compositor::presentPreview(const Pix
         live->append(std::string_view(reinterpret_cast<const char*>(program.data()), program.size()),
             static_cast<int>(programSize.width), static_cast<int>(programSize.height));
     }
+    m_canvas = {width, height};
     const OutputFrame shown = OutputSizeMath::fit(width, height, OutputSizeMath::previewLongEdge);
     auto image = std::make_shared<PreviewImage>();
     image->width = static_cast<int>(shown.width);
@@ -495,6 +496,7 @@ std::optional<Compositor::PresentedDisplay> Compositor::composeLocked()
         width = camera->width;
         height = camera->height;
     }
+    m_canvas = {width, height};
     const OutputFrame shown = OutputSizeMath::fit(width, height, OutputSizeMath::previewLongEdge);
     auto image = std::make_shared<PreviewImage>();
     image->width = static_cast<int>(shown.width);

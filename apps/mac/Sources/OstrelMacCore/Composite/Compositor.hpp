@@ -4,7 +4,12 @@
 #pragma once
 
 #include "Audio/MicFilter.hpp"
+#include "Encode/RecordCodec.hpp"
+#include "Composite/CutoutLook.hpp"
+#include "Studio/LayoutSlot.hpp"
 #include "Takes/ClickDisplay.hpp"
+#include "Studio/BubbleShape.hpp"
+#include "Studio/BubbleShapeLook.hpp"
 #include "Studio/CutoutQuality.hpp"
 #include "Studio/FramePicture.hpp"
 #include "Studio/OutputFrame.hpp"
@@ -13,6 +18,7 @@
 #include "Studio/StudioLayout.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -58,6 +64,19 @@ public:
     // protocol and the live session report them here.
     [[nodiscard]] bool isRecording() const;
     void setRecording(bool recording);
+
+    // The recording of a take: claimed when a take starts and stopped once when it ends. Until
+    // the program recorder is built, a claimed recording writes no movie and its stop says so.
+    // False, and nothing changes, while a recording runs.
+    [[nodiscard]] bool claimEmptyRecording(const std::filesystem::path& movie, RecordCodec codec);
+    // Blocks until the recording is finished, so it is called off the main thread; the movie of
+    // the recording it stopped, none when nothing was recording.
+    [[nodiscard]] std::optional<std::filesystem::path> stopRecording();
+    [[nodiscard]] std::optional<std::filesystem::path> recordingURL() const;
+    [[nodiscard]] bool isFinishingRecording() const;
+    // The last finished recording's failure ("" when it saved cleanly) and its frames.
+    [[nodiscard]] std::string lastRecordingFailure() const;
+    [[nodiscard]] std::int64_t lastEncodedFrames() const;
     [[nodiscard]] bool isPublishing() const;
     void setPublishing(bool publishing);
 
@@ -168,6 +187,45 @@ public:
     [[nodiscard]] std::optional<std::string> cameraDeviceID() const;
     [[nodiscard]] std::optional<std::string> secondCameraDeviceID() const;
 
+    // --- The camera bubble and its look, as the studio's bubble commands set them; they take
+    // effect at the next draw. ---
+
+    // Each coordinate clamped to -1 ... 2; a coordinate that is not finite becomes 1.
+    void setBubblePoint(double x, double y);
+    // Clamped to 0.12 ... 0.60 (0.22 when not finite); unless `keepsPoints`, the size in display
+    // points is forgotten.
+    void setBubbleSize(double size, bool keepsPoints);
+    // A positive finite size in display points with its display's pixel scale (at least 1) and the
+    // source's pixel width (at least 0); any other size forgets the points and keeps the scale.
+    void setBubblePoints(double points, std::int64_t scale, std::int64_t sourcePixels);
+    // The size in display points; 0 while the fraction applies.
+    [[nodiscard]] double bubblePointSize() const;
+    // Stored clamped (BubbleShapeLook::clamp).
+    void setShapePaint(const BubbleShapeLook::Paint& paint);
+    struct CameraBubble {
+        BubbleShape shape = BubbleShape::widescreen;
+        double size = 0.22;
+        double x = 1;
+        double y = 1;
+        BubbleShapeLook::Paint paint;
+        bool operator==(const CameraBubble&) const = default;
+    };
+    [[nodiscard]] CameraBubble cameraBubble() const;
+    // The cutout shape switches the look's person cutout on, every other shape off.
+    void setBubbleShape(BubbleShape shape);
+    void setCutout(const CutoutLook& look);
+    [[nodiscard]] CutoutLook cutoutLook() const;
+    // The camera stays open but is not drawn.
+    void setBubbleHidden(bool hidden);
+    [[nodiscard]] bool isBubbleHidden() const;
+    // Where the bubble was drawn in the last canvas; none while no bubble is drawn.
+    [[nodiscard]] std::optional<LayoutSlot> placedBubble() const;
+    // The last composed canvas and the last camera frame; (0, 0) before the first.
+    [[nodiscard]] OutputFrame canvasSize() const;
+    [[nodiscard]] OutputFrame cameraExtent() const;
+    // The last problem with the camera background; empty when there is none.
+    [[nodiscard]] std::string backgroundProblem() const;
+
     struct StoredFrame {
         int width = 0;
         int height = 0;
@@ -191,6 +249,9 @@ private:
     FramePicture m_framePicture;
     bool m_cameraMirrored = false;
     bool m_recording = false;
+    std::optional<std::filesystem::path> m_recordingURL;
+    std::string m_lastRecordingFailure;
+    std::int64_t m_lastEncodedFrames = 0;
     bool m_publishing = false;
 
     std::vector<std::uint8_t> m_displayFrame;
@@ -208,6 +269,20 @@ private:
     RecordPace m_recordPace = RecordPace::standard;
     bool m_virtualCameraRunning = false;
     std::shared_ptr<LiveFrameSink> m_publisher;
+
+    double m_bubbleX = 1;
+    double m_bubbleY = 1;
+    double m_bubbleSize = 0.22;
+    double m_bubblePoints = 0;
+    std::int64_t m_bubblePixelScale = 1;
+    std::int64_t m_bubbleSourcePixels = 0;
+    BubbleShape m_bubbleShape = BubbleShape::widescreen;
+    BubbleShapeLook::Paint m_shapePaint;
+    CutoutLook m_cutout;
+    bool m_bubbleHidden = false;
+    std::optional<LayoutSlot> m_bubbleSlot;
+    OutputFrame m_canvas;
+    std::string m_backgroundFailure;
 
     std::optional<StoredFrame> m_cameraFrame;
     std::optional<StoredFrame> m_secondCameraFrame;

@@ -18,6 +18,7 @@
 #include "Kit/ValueControls.hpp"
 #include "KitTestApplication.hpp"
 #include "StudioMenu.hpp"
+#include "StudioRig.hpp"
 #include "ZephylTheme.hpp"
 
 #include <QHBoxLayout>
@@ -135,11 +136,12 @@ QWidget* gallery(const DisplayPreview& preview, StudioMenu& menu)
 
 TEST(KitGalleryTests, PageOfEveryControlLaysOutAndRenders)
 {
-    const auto compositor = std::make_shared<Compositor>();
-    compositor->setPublishing(true);
-    const DisplayPreview preview(compositor);
+    testing::StudioRig rig;
+    const StudioMenu::WindowStudio studio = rig.window();
+    studio.preview->compositor().setPublishing(true);
+    const DisplayPreview& preview = *studio.preview;
     StudioMenu menu;
-    menu.attach("gallery");
+    menu.attach("gallery", studio);
     menu.open(ShellSection::studio, "gallery");
     menu.setCapture(CapturePhases::Recording{CaptureKind::quick, "take.mp4"});
     std::unique_ptr<QWidget> window(gallery(preview, menu));

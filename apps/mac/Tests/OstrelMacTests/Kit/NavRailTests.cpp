@@ -5,6 +5,7 @@
 #include "Composite/Compositor.hpp"
 #include "KitTestApplication.hpp"
 #include "StudioMenu.hpp"
+#include "StudioRig.hpp"
 #include "TestHome.hpp"
 #include "ZephylTheme.hpp"
 
@@ -20,10 +21,11 @@ namespace {
 using testing::render;
 
 struct Window {
-    std::shared_ptr<Compositor> compositor = std::make_shared<Compositor>();
-    DisplayPreview preview{compositor};
+    testing::StudioRig rig;
+    StudioMenu::WindowStudio studio = rig.window();
+    Compositor* compositor = &studio.preview->compositor();
     StudioMenu menu;
-    NavRailView rail{preview, menu, "A"};
+    NavRailView rail{*studio.preview, menu, "A"};
 };
 
 TEST(NavRailTests, MarksFollowTheControllerAndTheCompositor)
@@ -33,7 +35,7 @@ TEST(NavRailTests, MarksFollowTheControllerAndTheCompositor)
     NavRailRow* record = window.rail.row(ShellSection::studio);
     EXPECT_TRUE(record->isSelected()) << "a window the controller does not know reads as the quick page";
 
-    window.menu.attach("A");
+    window.menu.attach("A", window.studio);
     window.menu.open(ShellSection::project, "A");
     EXPECT_TRUE(record->isSelected());
     EXPECT_EQ(window.rail.row(ShellSection::project), record);
@@ -78,7 +80,7 @@ TEST(NavRailTests, RecordRowOpensTheRememberedRecordPage)
 {
     Window window;
     render(window.rail, QSize(84, 800));
-    window.menu.attach("A");
+    window.menu.attach("A", window.studio);
     const auto file = SourceBoard::defaultHome() / ".ostrel" / "record-mode.txt";
     struct Case {
         const char* label;
