@@ -27,11 +27,7 @@
 #include "Library/LibraryRecovery.hpp"
 #include "Library/PrompterScript.hpp"
 #include "Live/GoLiveStatus.hpp"
-// Qt's `slots` keyword macro would rewrite the bubble store's function of that name.
-#pragma push_macro("slots")
-#undef slots
 #include "Studio/BubbleLayouts.hpp"
-#pragma pop_macro("slots")
 #include "Studio/BubbleScreen.hpp"
 #include "Studio/BubbleShape.hpp"
 #include "Studio/BubbleShapeLook.hpp"
