@@ -77,6 +77,24 @@ void Foregrounder::untrackFinish(const Finish& finish)
     m_finishes.erase(finish.get());
 }
 
+void Foregrounder::openLink(const std::string& link)
+{
+    const std::optional<SignInAcceptance> accepted
+        = m_services.acceptSignIn ? m_services.acceptSignIn(link) : std::nullopt;
+    if (!accepted) {
+        m_services.notifications->post(signInName, nlohmann::json {{"note", signInRefused}});
+        return;
+    }
+    const auto remember = m_services.rememberSignIn;
+    const std::shared_ptr<NotificationCenter> notifications = m_services.notifications;
+    m_services.background.launch([accepted = *accepted, remember, notifications] {
+        const std::string note = remember ? remember(accepted) : std::string();
+        // The center delivers on the main thread.
+        notifications->post(signInName,
+            nlohmann::json {{"note", note}, {"base", accepted.base}, {"token", accepted.desktopToken}});
+    });
+}
+
 Foregrounder::Reply Foregrounder::requestQuit()
 {
     if (m_finishReview)

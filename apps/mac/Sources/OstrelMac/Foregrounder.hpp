@@ -44,12 +44,20 @@ struct SignInArrival {
     bool operator==(const SignInArrival&) const = default;
 };
 
+// A sign-in link that matched the sign-in this studio started.
+struct SignInAcceptance {
+    std::string base;
+    std::string desktopToken;
+};
+
 class Foregrounder final : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* checkForUpdatesName = "ostrel.check-for-updates";
     static constexpr const char* shortcutName = "ostrel.shortcut";
     static constexpr const char* signInName = "ostrel.sign-in";
+    static constexpr const char* signInRefused
+        = "That sign-in link is not the one this Mac started, or it is older than 10 minutes. Sign in again.";
 
     // A window's stop: returns once that window's output has stopped.
     using Stop = std::function<void()>;
@@ -62,6 +70,12 @@ public:
         std::shared_ptr<NotificationCenter> notifications;
         // Ends the application; called on the main thread once every stop has finished.
         std::function<void()> terminate;
+        // Checks a link against the pending sign-in (none: not this studio's, or too old); none
+        // refuses every link.
+        std::function<std::optional<SignInAcceptance>(const std::string& link)> acceptSignIn;
+        // Completes an accepted sign-in (blocks on the network; called off the main thread) and
+        // gives the sentence to show.
+        std::function<std::string(const SignInAcceptance&)> rememberSignIn;
     };
 
     explicit Foregrounder(Services services, QObject* parent = nullptr);
@@ -86,6 +100,11 @@ public:
     // earlier one is still stopping the windows is answered `terminateLater` and waits with it.
     Reply requestQuit();
     [[nodiscard]] bool isQuitting() const { return m_quitting; }
+
+    // A link that reached the studio (an ostrel:// link handed on by a later start): a sign-in
+    // link is checked at once and, when it is this studio's, completed in the background; the
+    // outcome is posted as "ostrel.sign-in". Returns without waiting.
+    void openLink(const std::string& link);
 
     // Stops one window's output through the controller from a thread that is not the main
     // thread; returns only once that stop has finished on the main thread.

@@ -59,7 +59,7 @@ std::filesystem::path StudioMenu::home()
     return SourceBoard::defaultHome();
 }
 
-std::uint32_t StudioMenu::mainDisplayID() const
+std::uint32_t StudioMenu::mainDisplay() const
 {
     return m_services.mainDisplay.id();
 }
@@ -223,7 +223,7 @@ std::uint32_t StudioMenu::studioDisplayID() const
     const auto studio = current();
     if (!studio)
         return 1;
-    return CameraMirrorStore::displayID(studio->sources->picture(), studio->sources->displays(), mainDisplayID());
+    return CameraMirrorStore::displayID(studio->sources->picture(), studio->sources->displays(), mainDisplay());
 }
 
 std::optional<BubbleScreen> StudioMenu::bubbleScreen(std::uint32_t id, const SourceBoard& sources) const
@@ -251,7 +251,7 @@ std::string StudioMenu::screenLabel(const SourceBoard& sources) const
         }
         return "Window";
     }
-    return sources.screenTitle(mainDisplayID());
+    return sources.screenTitle(mainDisplay());
 }
 
 } // namespace ostrel

@@ -269,6 +269,8 @@ public:
     [[nodiscard]] std::optional<BubbleScreen> bubbleScreen(std::uint32_t id, const SourceBoard& sources) const;
     // The display whose per-display bubble settings the focused window uses; 1 without one.
     [[nodiscard]] std::uint32_t studioDisplayID() const;
+    // The system's main display.
+    [[nodiscard]] std::uint32_t mainDisplay() const;
 
     // --- Looks, output and codec. ---
     void applyLookSetup(const LookSetup& setup);
@@ -332,7 +334,6 @@ private:
     [[nodiscard]] static std::filesystem::path home();
     // The recording folder that settings.json names, else the data folder.
     [[nodiscard]] static std::filesystem::path recordingFolder();
-    [[nodiscard]] std::uint32_t mainDisplayID() const;
     [[nodiscard]] bool isBusy(const Compositor& compositor) const;
     void remember(const StudioPresetList& list);
     // The path of the listed offer with that id, else empty.

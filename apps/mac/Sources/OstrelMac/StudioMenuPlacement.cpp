@@ -272,7 +272,7 @@ void StudioMenu::startDevices(const WindowStudio& studio)
 void StudioMenu::adoptFollowedDisplay(DisplayPreview& preview, const SourceBoard& sources,
     const std::optional<CaptureChoice::Picture>& leavingPicture, const std::filesystem::path& home)
 {
-    const std::uint32_t mainID = mainDisplayID();
+    const std::uint32_t mainID = mainDisplay();
     const std::uint32_t display = CameraMirrorStore::displayID(sources.picture(), sources.displays(), mainID);
     const std::optional<BubbleScreen> screen = bubbleScreen(display, sources);
     const auto studio = current();

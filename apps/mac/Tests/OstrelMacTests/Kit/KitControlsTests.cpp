@@ -3,7 +3,7 @@
 #include "Kit/KitToggle.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/Paper.hpp"
-#include "KitTestApplication.hpp"
+#include "QtTestApplication.hpp"
 #include "ZephylTheme.hpp"
 
 #include <QApplication>

@@ -16,7 +16,7 @@
 #include "Kit/SettingsLayout.hpp"
 #include "Kit/StatusDisplays.hpp"
 #include "Kit/ValueControls.hpp"
-#include "KitTestApplication.hpp"
+#include "QtTestApplication.hpp"
 #include "StudioMenu.hpp"
 #include "StudioRig.hpp"
 #include "ZephylTheme.hpp"

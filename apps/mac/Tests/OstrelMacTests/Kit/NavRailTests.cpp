@@ -3,7 +3,7 @@
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
-#include "KitTestApplication.hpp"
+#include "QtTestApplication.hpp"
 #include "StudioMenu.hpp"
 #include "StudioRig.hpp"
 #include "TestHome.hpp"

@@ -1,4 +1,4 @@
-#include "KitTestApplication.hpp"
+#include "QtTestApplication.hpp"
 
 #include <QApplication>
 #include <QTest>
