@@ -18,6 +18,10 @@ public:
         static int argc = 1;
         static char name[] = "OstrelMacTests";
         static char* argv[] = {name, nullptr};
+#ifdef OSTREL_QT_ON_DISPLAY
+        // The test X server of scripts/test-services, named by $DISPLAY.
+        ::setenv("QT_QPA_PLATFORM", "xcb", /*overwrite=*/1);
+#endif
         m_application = new QApplication(argc, argv);
     }
     void TearDown() override

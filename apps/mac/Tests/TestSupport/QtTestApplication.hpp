@@ -1,5 +1,6 @@
-// The one QApplication of each interface test executable (offscreen, as the test main sets), and
-// small helpers to render a widget and read its pixels.
+// The one QApplication of each interface test executable (offscreen, as the test main sets; on the
+// test X server for the integration tests), and small helpers to render a widget and read its
+// pixels.
 #pragma once
 
 #include <QColor>
