@@ -6,6 +6,7 @@
 #include "ZephylTheme.hpp"
 
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -62,6 +63,11 @@ SectionPage::SectionPage(ShellSection section, std::shared_ptr<DisplayPreview> p
     m_count = line(ZephylTheme::font(40, ZephylTheme::Weight::bold), ZephylTheme::tally(), "countdown", this);
     m_recordNote = line(ZephylTheme::font(14, ZephylTheme::Weight::medium), ZephylTheme::muted(), "recordNote", this);
     m_recordNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The status line keeps its place while the count comes and goes.
+    QSizePolicy kept = m_count->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    m_count->setSizePolicy(kept);
+    m_count->setMinimumWidth(QFontMetrics(m_count->font()).horizontalAdvance("3"));
     status->addWidget(m_count);
     status->addWidget(m_recordNote, 1);
     body->addLayout(status);

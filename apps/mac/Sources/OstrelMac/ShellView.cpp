@@ -172,6 +172,9 @@ void ShellView::disappear()
     m_appeared = false;
     m_startup->cancel();
     QPointer<StudioMenu> guarded = m_menu;
+    // The window is going: what the controller changes from here on is no longer shown in it.
+    if (guarded)
+        disconnect(guarded, nullptr, this, nullptr);
     if (guarded)
         guarded->detach(m_windowID);
     Foregrounder* delegate = Foregrounder::current();
