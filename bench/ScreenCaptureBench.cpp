@@ -29,6 +29,7 @@ public:
     }
     void streamDidOutputAudio(const ostrel::AudioSampleBuffer&) noexcept override {}
     void streamDidStop(const std::string&) noexcept override {}
+    void streamDidLoseAudio(const std::string&) noexcept override {}
 
     // Waits for one more frame than `seen`; false after a second without one.
     bool next(long& seen)

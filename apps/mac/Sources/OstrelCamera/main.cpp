@@ -5,6 +5,7 @@
 // The studio program it admits is the "OstrelMac" beside this executable, or the program named by
 // OSTREL_CAMERA_APPLICATION (for a studio installed elsewhere, and for tests).
 #include "OstrelCamera/CameraProvider.hpp"
+#include "OstrelCameraKit/CameraDefinition.hpp"
 #include "OstrelCamera/CameraStream.hpp"
 #include "Platform/VirtualCamera/CameraHost.hpp"
 #include "Platform/VirtualCamera/LinuxCameraHost.hpp"
@@ -32,6 +33,8 @@ static ostrel::LinuxCameraHostSettings settingsFromEnvironment()
     ostrel::LinuxCameraHostSettings settings;
     settings.runtimeFolder = environment("XDG_RUNTIME_DIR");
     settings.applicationSigningID = std::string(ostrel::CameraStream::applicationSigningID);
+    settings.sinkPictureSize = std::pair(static_cast<std::int32_t>(ostrel::CameraDefinition::width),
+        static_cast<std::int32_t>(ostrel::CameraDefinition::height));
     const std::string application = environment("OSTREL_CAMERA_APPLICATION");
     if (!application.empty()) {
         settings.applicationExecutable = application;

@@ -3,8 +3,8 @@
 // either side. Constants only; any thread.
 #pragma once
 
-#include "Platform/VirtualCamera/MediaTime.hpp"
-#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Platform/Media/MediaTime.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "OstrelCameraKit/CameraDefinition.hpp"
 #include "OstrelCameraKit/CameraFrameError.hpp"
-#include "Platform/VirtualCamera/PixelBufferPool.hpp"
+#include "Platform/Media/PixelBufferPool.hpp"
 #include "Platform/VirtualCamera/PixelCanvas.hpp"
 #include "Platform/VirtualCamera/PixelImage.hpp"
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "Platform/VirtualCamera/MediaSample.hpp"
-#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -6,7 +6,7 @@
 // short, but nothing after it runs. Main thread; nothing throws out of a step.
 #pragma once
 
-#include "Capture/CaptureChoice.hpp"
+#include "Studio/CaptureChoice.hpp"
 
 #include <QObject>
 #include <QPointer>

@@ -15,6 +15,7 @@
 #include "ShellServices.hpp"
 #include "ShellStartup.hpp"
 #include "ShortcutKeys.hpp"
+#include "Composite/StudioPresetApply.hpp"
 #include "Studio/StudioPresetEdit.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"

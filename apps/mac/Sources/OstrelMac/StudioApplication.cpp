@@ -4,7 +4,9 @@
 #include "Capture/SourceBoard.hpp"
 #include "Foregrounder.hpp"
 #include "Platform/AudioCapture/AudioCapture.hpp"
+#include "OstrelCameraKit/CameraDefinition.hpp"
 #include "Platform/CameraCapture/CameraCapture.hpp"
+#include "Platform/CaptureDevices/LinuxCaptureDevices.hpp"
 #include "Platform/Displays/MainDisplay.hpp"
 #include "Platform/HotKeys/HotKeys.hpp"
 #include "Platform/InputState/InputState.hpp"
@@ -31,6 +33,9 @@ namespace ostrel {
 
 StudioApplication::StudioApplication()
     : m_permissions(Permissions::makeStandard())
+    // This machine's cameras, with the studio's own virtual camera under its fixed identity.
+    , m_devices(std::make_unique<LinuxCaptureDevices>(
+          OwnVirtualCamera {std::string(CameraDefinition::name), std::string(CameraDefinition::deviceID)}))
     , m_cameras(CameraCapture::makeStandard())
     , m_microphones(AudioCapture::makeStandard())
     , m_input(InputState::makeStandard())
@@ -56,9 +61,9 @@ StudioApplication::StudioApplication()
     m_services = std::make_unique<ShellServices>(ShellServices {*m_menu, *m_foregrounder, *m_shortcuts, m_notifications,
         DisplayPreview::Services {ScreenCapture::standard(), ShareableContent::standard(), MainDisplay::standard(),
             *m_permissions, main, QtMainTimer::shared(), Clock::system(), {}, {}},
-        CaptureFeedServices {*m_permissions, SourceBoard::standardDevices(), *m_cameras, *m_microphones, main,
+        CaptureFeedServices {*m_permissions, *m_devices, *m_cameras, *m_microphones, main,
             BackgroundTasks::detached(), Clock::system(), {}},
-        ShareableContent::standard(), SourceBoard::standardDevices(), *m_input, [this] { openWindow(); },
+        ShareableContent::standard(), *m_devices, *m_input, [this] { openWindow(); },
         [this] { checkForUpdates(); }, [this] { quit(); }, [this](bool open) { showPrompter(open); }});
 
     // Quitting is the delegate's: closing the last main window or a signal asks it, as the menu does.

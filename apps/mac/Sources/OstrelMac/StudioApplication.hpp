@@ -18,6 +18,7 @@ namespace ostrel {
 
 class AudioCapture;
 class CameraCapture;
+class CaptureDevices;
 class Foregrounder;
 class GlobalShortcuts;
 class HotKeys;
@@ -52,6 +53,7 @@ private:
     void windowClosed(ShellWindow* window);
 
     std::unique_ptr<Permissions> m_permissions;
+    std::unique_ptr<CaptureDevices> m_devices;
     std::unique_ptr<CameraCapture> m_cameras;
     std::unique_ptr<AudioCapture> m_microphones;
     std::unique_ptr<InputState> m_input;

@@ -1,6 +1,7 @@
 #include "StudioMenu.hpp"
 
 #include "App/ClickPoller.hpp"
+#include "App/RecordMode.hpp"
 #include "Capture/CaptureOverlay.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
@@ -18,7 +19,6 @@
 #include "Support/Clock.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/NotificationCenter.hpp"
-#include "Takes/RecordMode.hpp"
 
 #include <cmath>
 #include <exception>
@@ -134,6 +134,12 @@ ShellSection StudioMenu::focusedSection() const
 ShellSection StudioMenu::recordPage() const
 {
     return RecordMode::resolved(RecordMode::load(home(), FileManager::standard()));
+}
+
+NavRailReading StudioMenu::railReading(const std::string& window, const DisplayPreview& preview) const
+{
+    const Compositor& compositor = preview.compositor();
+    return NavRail::reading(m_pages.page(window).section, m_capture, compositor.isRecording(), compositor.isPublishing());
 }
 
 bool StudioMenu::isFocused(const std::string& id) const

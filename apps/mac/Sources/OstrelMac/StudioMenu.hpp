@@ -19,11 +19,12 @@
 #include "App/AppMenu.hpp"
 #include "App/ShellModel.hpp"
 #include "App/FocusedWindows.hpp"
+#include "App/StudioChrome.hpp"
 #include "App/WindowPages.hpp"
-#include "Capture/CaptureChoice.hpp"
+#include "Studio/CaptureChoice.hpp"
 #include "Capture/CaptureDesk.hpp"
 #include "Composite/CameraBackground.hpp"
-#include "Encode/RecordCodec.hpp"
+#include "Studio/RecordCodec.hpp"
 #include "Library/LibraryRecovery.hpp"
 #include "Library/PrompterScript.hpp"
 #include "Live/GoLiveStatus.hpp"
@@ -35,7 +36,7 @@
 #include "Studio/FramePicture.hpp"
 #include "Studio/LookSetup.hpp"
 #include "Studio/OutputPick.hpp"
-#include "Studio/PrompterAnchor.hpp"
+#include "Library/PrompterAnchor.hpp"
 #include "Studio/RecordPace.hpp"
 #include "Studio/StudioFoldDesk.hpp"
 #include "Studio/StudioPresetRecord.hpp"
@@ -178,6 +179,9 @@ public:
     [[nodiscard]] ShellSection focusedSection() const;
     // The record page the window's record row opens: the page last remembered (record-mode.txt).
     [[nodiscard]] ShellSection recordPage() const;
+    // What a window's navigation rail shows: its page, the capture phase and whether the
+    // compositor of `preview` records or publishes right now.
+    [[nodiscard]] NavRailReading railReading(const std::string& window, const DisplayPreview& preview) const;
 
     // --- Pages and commands. ---
     // Runs one command id of the menus, shortcuts and hot keys; unknown ids do nothing at all.

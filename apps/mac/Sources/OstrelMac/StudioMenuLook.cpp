@@ -6,7 +6,7 @@
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
 #include "Studio/CameraMirrorStore.hpp"
-#include "Studio/FrameFitDesk.hpp"
+#include "Capture/FrameFitDesk.hpp"
 #include "Studio/OutputSizeStore.hpp"
 #include "Studio/RecordCodecStore.hpp"
 #include "Studio/RecordPaceStore.hpp"

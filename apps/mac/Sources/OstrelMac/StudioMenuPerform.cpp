@@ -14,7 +14,7 @@
 #include "Studio/StudioLayout.hpp"
 #include "Studio/StudioPresetEdit.hpp"
 #include "Support/FileManager.hpp"
-#include "Takes/RecordMode.hpp"
+#include "App/RecordMode.hpp"
 
 #include <QPointer>
 

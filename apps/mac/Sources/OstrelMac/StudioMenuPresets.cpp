@@ -7,6 +7,7 @@
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Composite/StudioPresetApply.hpp"
 #include "Studio/StudioPresetEdit.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/MainExecutor.hpp"

@@ -1,9 +1,8 @@
 #include "XTestInput.hpp"
 
-#include "Platform/X11/XcbConnection.hpp"
+#include "Platform/X11/XcbKeyboard.hpp"
 
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
 #include <cstdlib>
@@ -11,28 +10,22 @@
 namespace ostrel::testing {
 
 struct XTestInput::Connection {
-    std::optional<XcbConnection> owner;
+    std::optional<XcbKeyboard> keyboard;
     xcb_connection_t* xcb = nullptr;
     xcb_window_t root = 0;
-    xcb_key_symbols_t* symbols = nullptr;
 };
 
 XTestInput::XTestInput()
     : m_connection(std::make_unique<Connection>())
 {
-    m_connection->owner = XcbConnection::open();
-    if (!m_connection->owner)
+    m_connection->keyboard = XcbKeyboard::open();
+    if (!m_connection->keyboard)
         return;
-    m_connection->xcb = m_connection->owner->get();
-    m_connection->root = m_connection->owner->root();
-    m_connection->symbols = xcb_key_symbols_alloc(m_connection->xcb);
+    m_connection->xcb = m_connection->keyboard->connection();
+    m_connection->root = m_connection->keyboard->root();
 }
 
-XTestInput::~XTestInput()
-{
-    if (m_connection->symbols)
-        xcb_key_symbols_free(m_connection->symbols);
-}
+XTestInput::~XTestInput() = default;
 
 bool XTestInput::connected() const
 {
@@ -55,13 +48,13 @@ void XTestInput::button(std::uint8_t number, bool down)
 
 void XTestInput::key(std::uint32_t keysym, bool down)
 {
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_connection->symbols, keysym);
-    if (!codes)
+    if (!m_connection->keyboard)
         return;
-    const xcb_keycode_t code = codes[0];
-    std::free(codes);
-    xcb_test_fake_input(m_connection->xcb, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0,
-        0, 0);
+    const std::vector<std::uint8_t> codes = m_connection->keyboard->keycodes(keysym);
+    if (codes.empty())
+        return;
+    xcb_test_fake_input(m_connection->xcb, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, codes.front(), XCB_CURRENT_TIME,
+        XCB_NONE, 0, 0, 0);
     sync();
 }
 

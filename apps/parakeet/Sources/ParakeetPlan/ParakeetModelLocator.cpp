@@ -10,46 +10,13 @@ namespace fs = std::filesystem;
 
 namespace ostrel {
 
-static std::string lowercasedASCII(std::string_view text)
-{
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-        [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c); });
-    return lowered;
-}
-
-static int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-static std::string percentDecoded(std::string_view text)
-{
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            decoded.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
-            i += 2;
-            continue;
-        }
-        decoded.push_back(text[i]);
-    }
-    return decoded;
-}
-
 // The path a "file://" address names, or none when its host is not this machine.
 static std::optional<fs::path> fileAddressPath(std::string_view address)
 {
     constexpr std::string_view scheme = "file://";
     std::string_view rest = address.substr(scheme.size());
     constexpr std::string_view localhost = "localhost";
-    if (lowercasedASCII(rest.substr(0, localhost.size())) == localhost && rest.substr(localhost.size()).starts_with('/'))
+    if (asciiLowercased(rest.substr(0, localhost.size())) == localhost && rest.substr(localhost.size()).starts_with('/'))
         rest.remove_prefix(localhost.size());
     if (!rest.starts_with('/'))
         return std::nullopt;
@@ -75,7 +42,7 @@ ParakeetBundlePlan ParakeetModelLocator::plan(std::string_view text)
     const std::string path = trimmed(text);
     if (path.empty())
         return ParakeetBundlePlan::missing();
-    const std::string lowered = lowercasedASCII(path);
+    const std::string lowered = asciiLowercased(path);
     if (lowered.starts_with("file://")) {
         const auto local = fileAddressPath(path);
         return local ? planFolder(local) : ParakeetBundlePlan::refusedRemoteURL();

@@ -1,13 +1,8 @@
 #include "Kit/NavRail.hpp"
 
-#include "Capture/DisplayPreview.hpp"
-#include "Takes/RecordMode.hpp"
-#include "Capture/SourceBoard.hpp"
-#include "Composite/Compositor.hpp"
 #include "Kit/KitPainting.hpp"
 #include "Kit/Paper.hpp"
 #include "StudioMenu.hpp"
-#include "Support/FileManager.hpp"
 #include "ZephylTheme.hpp"
 
 #include <QApplication>
@@ -337,10 +332,7 @@ void NavRailView::refresh()
 {
     if (!m_menu)
         return;
-    const Compositor& compositor = m_preview.compositor();
-    const NavRailReading reading = NavRail::reading(m_menu->pages().page(m_windowID).section, m_menu->capture(),
-        compositor.isRecording(), compositor.isPublishing());
-    setMarks(marks(reading));
+    setMarks(marks(m_menu->railReading(m_windowID, m_preview)));
 }
 
 void NavRailView::openRow(ShellSection section)
@@ -348,7 +340,7 @@ void NavRailView::openRow(ShellSection section)
     if (!m_menu)
         return;
     if (section == ShellSection::studio)
-        section = RecordMode::resolved(RecordMode::load(SourceBoard::defaultHome(), FileManager::standard()));
+        section = m_menu->recordPage();
     m_menu->open(section, m_windowID);
 }
 

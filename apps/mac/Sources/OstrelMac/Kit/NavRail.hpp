@@ -2,13 +2,13 @@
 // page and the settings row at the bottom. It shows which page the window is on, a pulsing red
 // dot on the record row while a take is prepared or recorded, a pulsing green dot on the live row
 // while the program streams, and switches the window's page through the studio controller when a
-// row is clicked. Which row is selected and which owns a recording is the studio's rail reading
-// (NavRail); the rail draws it afresh whenever the controller changes, reading the window's
-// compositor at that moment. Main thread; nothing throws.
+// row is clicked. Which row is selected and which owns a recording is the controller's rail reading
+// of the window (StudioMenu::railReading), and the record row opens the controller's record page;
+// the rail draws the reading afresh whenever the controller changes. Main thread; nothing throws.
 #pragma once
 
 #include "App/ShellModel.hpp"
-#include "Studio/StudioChrome.hpp"
+#include "App/StudioChrome.hpp"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -100,7 +100,8 @@ public:
         ShellSection::library, ShellSection::editor, ShellSection::goLive};
     static constexpr double railWidth = 84;
 
-    // The rail of the window `windowID`; `preview` (only its compositor is read) must outlive it.
+    // The rail of the window `windowID`; `preview` (whose compositor the controller reads) must
+    // outlive it.
     NavRailView(const DisplayPreview& preview, StudioMenu& menu, std::string windowID, QWidget* parent = nullptr);
     // The marks of a rail reading: its rows, and the live dot only with the live flag.
     [[nodiscard]] static Marks marks(const NavRailReading& reading);

@@ -1,7 +1,7 @@
 #include "Audio/MicMonitorPlayer.hpp"
 
 #include "Audio/MicrophoneMonitor.hpp"
-#include "Live/Publisher.hpp"
+#include "Audio/PublishError.hpp"
 #include "Support/MainExecutor.hpp"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "Audio/MicrophoneMonitor.hpp"
 
 #include "Audio/AudioResampler.hpp"
-#include "Live/Publisher.hpp"
+#include "Audio/PublishError.hpp"
 #include "Platform/Media/AudioFileWriter.hpp"
 #include "Support/UUID.hpp"
 

@@ -1,11 +1,13 @@
 #include "Capture/CaptureDesk.hpp"
 
-#include "Capture/IsoPlan.hpp"
-#include "Takes/TakeLayout.hpp"
+#include "Home/HomeFiles.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
 #include "Support/UUID.hpp"
+#include "Takes/IsoPlan.hpp"
+#include "Takes/TakeLayout.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -180,26 +182,17 @@ fs::path CaptureDesk::prepareProject(const fs::path& root, std::chrono::system_c
         {"brand_kit", defaultBrandKit()}, {"people", nlohmann::json::array()}, {"category_id", ""},
         {"layout", "pip"}, {"layout_changes", nlohmann::json::array({{{"at_ms", 0}, {"layout", "pip"}}})},
         {"started_unix_ms", unixMilliseconds(date)}, {"regions", nlohmann::json::array()}};
-    AtomicFile::writeJSON(folder / "project.json", manifest, fileManager);
+    AtomicFile::writeJSON(folder / HomeFiles::projectManifest, manifest, fileManager);
     return folder / "session.mp4";
 }
 
 std::optional<std::string> CaptureDesk::projectID(const fs::path& movie, const FileManager& fileManager)
 {
-    const auto file = movie.parent_path() / "project.json";
-    std::string bytes;
-    try {
-        if (!fileManager.exists(file))
-            return std::nullopt;
-        bytes = fileManager.readFile(file);
-    } catch (const std::exception&) {
+    const auto file = JSONFile::loadObject(movie.parent_path() / HomeFiles::projectManifest, fileManager);
+    if (!file.isValue())
         return std::nullopt;
-    }
-    const auto value = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-    if (!value.is_object())
-        return std::nullopt;
-    const auto found = value.find("id");
-    if (found == value.end() || !found->is_string())
+    const auto found = file.value.find("id");
+    if (found == file.value.end() || !found->is_string())
         return std::nullopt;
     auto id = trimmed(found->get<std::string>());
     if (id.empty())

@@ -1,8 +1,11 @@
 #include "Capture/DeviceChoiceStore.hpp"
 
-#include "Studio/StudioFile.hpp"
+#include "Home/HomeFiles.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Studio/StudioPresetEdit.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
+#include "Support/StudioFile.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -18,15 +21,12 @@ struct Stored {
 
 Stored read(const std::filesystem::path& path, const FileManager& fileManager)
 {
-    if (!fileManager.exists(path))
+    auto file = JSONFile::loadObject(path, fileManager);
+    if (file.isMissing())
         return {};
-    try {
-        nlohmann::json value = nlohmann::json::parse(fileManager.readFile(path), nullptr, false);
-        if (value.is_object())
-            return {true, std::move(value)};
-    } catch (const std::exception&) {
-    }
-    return {true, std::nullopt};
+    if (file.isDamaged())
+        return {true, std::nullopt};
+    return {true, std::move(file.value)};
 }
 
 std::string text(const nlohmann::json& object, const char* key, const char* legacyKey)
@@ -58,7 +58,7 @@ std::string stored(const DeviceChoice& choice)
 
 std::filesystem::path DeviceChoiceStore::file(const std::filesystem::path& home)
 {
-    return home / ".ostrel" / "device-choice.json";
+    return LegacyPaths {home}.dotOstrel() / HomeFiles::deviceChoice;
 }
 
 RememberedDevices DeviceChoiceStore::load(const std::filesystem::path& home, const FileManager& fileManager)

@@ -2,7 +2,7 @@
 // files of project recordings. Pure; any thread.
 #pragma once
 
-#include "Capture/CaptureChoice.hpp"
+#include "Studio/CaptureChoice.hpp"
 
 #include <optional>
 #include <string>

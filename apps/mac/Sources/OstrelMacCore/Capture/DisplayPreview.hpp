@@ -16,19 +16,19 @@
 // standard output, each line starting "OstrelMac preview: ".
 #pragma once
 
-#include "Capture/CaptureChoice.hpp"
-#include "Takes/ClickDisplay.hpp"
 #include "Capture/DisplaySourceDelivery.hpp"
 #include "Capture/DisplayStreamSettings.hpp"
 #include "Capture/HideOstrel.hpp"
-#include "Capture/ListedDisplay.hpp"
 #include "Capture/ListedWindow.hpp"
 #include "Capture/RunningApp.hpp"
 #include "Capture/WindowCapture.hpp"
 #include "Composite/Compositor.hpp"
 #include "Platform/ScreenCapture/ScreenCapture.hpp"
 #include "Platform/ShareableContent/ShareableContent.hpp"
+#include "Studio/CaptureChoice.hpp"
+#include "Studio/ListedDisplay.hpp"
 #include "Studio/OutputPick.hpp"
+#include "Takes/ClickDisplay.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -257,6 +257,7 @@ private:
     void noteAudioChoice(const CaptureChoice& choice);
     void noteAudioLevel(const Compositor::MicrophoneLevel& level);
     void noteStreamStopped(const std::string& message);
+    void noteAudioLost(const std::string& message);
     [[nodiscard]] double now() const;
 
     const std::shared_ptr<Compositor> m_compositor;

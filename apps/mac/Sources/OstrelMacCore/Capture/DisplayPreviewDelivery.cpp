@@ -68,7 +68,13 @@ void DisplayPreview::bindDisplaySource(const std::optional<CaptureChoice::Pictur
                 preview->noteStreamStopped(message);
         });
     };
-    m_sink->setHandlers(std::move(onBuffer), std::move(onAudio), std::move(onStop));
+    auto onAudioLost = [weak, main](const std::string& message) {
+        main->post([weak, message] {
+            if (const auto preview = weak.lock())
+                preview->noteAudioLost(message);
+        });
+    };
+    m_sink->setHandlers(std::move(onBuffer), std::move(onAudio), std::move(onStop), std::move(onAudioLost));
 }
 
 void DisplayPreview::show(const Compositor::PresentedDisplay& picture)
@@ -140,6 +146,14 @@ void DisplayPreview::noteAudioLevel(const Compositor::MicrophoneLevel& level)
     if (level.buffers != 1 && level.buffers % audioReadingEvery != 0)
         return;
     assign(m_audioStatus, fmt::format("System audio · peak {:.2f}", std::min(level.peak, 1.0F)));
+}
+
+// Reported like a lost microphone; the line waits for the sound that the next apply opens again.
+void DisplayPreview::noteAudioLost(const std::string& message)
+{
+    writeLine("system audio stopped. " + message);
+    if (m_choice.systemAudio && !isHeld())
+        assign(m_audioStatus, std::string("System audio · waiting"));
 }
 
 void DisplayPreview::noteStreamStopped(const std::string& message)

@@ -3,9 +3,9 @@
 #include "Capture/DisplayPreview.hpp"
 
 #include "Capture/CapturePixels.hpp"
-#include "Capture/SelectedDisplay.hpp"
-#include "Live/LiveFrameSink.hpp"
+#include "Composite/LiveFrameSink.hpp"
 #include "Studio/OutputSizeMath.hpp"
+#include "Studio/SelectedDisplay.hpp"
 #include "Support/MainExecutor.hpp"
 
 #include <algorithm>

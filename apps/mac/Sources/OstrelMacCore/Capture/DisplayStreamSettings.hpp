@@ -3,7 +3,7 @@
 // output size and the record pace. Pure values; any thread.
 #pragma once
 
-#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 
 #include <cstdint>
 

@@ -32,12 +32,13 @@ std::shared_ptr<DisplayStreamSink> DisplayStreamSink::create(Schedule drawQueue)
     return std::shared_ptr<DisplayStreamSink>(new DisplayStreamSink(std::move(drawQueue)));
 }
 
-void DisplayStreamSink::setHandlers(FrameHandler onBuffer, AudioHandler onAudio, StopHandler onStop)
+void DisplayStreamSink::setHandlers(FrameHandler onBuffer, AudioHandler onAudio, StopHandler onStop, StopHandler onAudioLost)
 {
     m_draws.setHandler(std::move(onBuffer));
     const std::lock_guard lock(m_gate);
     m_onAudio = std::move(onAudio);
     m_onStop = std::move(onStop);
+    m_onAudioLost = std::move(onAudioLost);
 }
 
 void DisplayStreamSink::open()
@@ -119,6 +120,22 @@ void DisplayStreamSink::streamDidStop(const std::string& message) noexcept
         handler(message);
     } catch (...) {
         // The stop reaches the preview through the main thread; a failed post changes nothing.
+    }
+}
+
+void DisplayStreamSink::streamDidLoseAudio(const std::string& message) noexcept
+{
+    StopHandler handler;
+    {
+        const std::lock_guard lock(m_gate);
+        handler = m_onAudioLost;
+    }
+    if (!handler)
+        return;
+    try {
+        handler(message);
+    } catch (...) {
+        // The report reaches the preview through the main thread; a failed post changes nothing.
     }
 }
 

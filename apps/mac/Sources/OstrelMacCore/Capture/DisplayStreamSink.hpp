@@ -2,8 +2,8 @@
 // stream delivers while closed (late callbacks of a stopped stream, frames while the picture is
 // held); open, it hands sound blocks to the audio handler at once and screen frames through the
 // one-frame coalescer to the frame handler on its own draw queue, so a slow compositor sees the
-// newest frame and skips the rest. A stop reported by the stream reaches the stop handler even
-// while the gate is closed.
+// newest frame and skips the rest. A stop or a loss of sound reported by the stream reaches its
+// handler even while the gate is closed.
 //
 // Create with create(); the stream holds it strongly, the draw queue only weakly. Callbacks come
 // on the stream's sample queue; setHandlers, open and close from any thread.
@@ -36,9 +36,9 @@ public:
     // (tests drive the drains by hand).
     [[nodiscard]] static std::shared_ptr<DisplayStreamSink> create(Schedule drawQueue = {});
 
-    // Installs the frame handler into the coalescer (dropping a waiting frame), then the audio and
-    // stop handlers. The gate stays as it is.
-    void setHandlers(FrameHandler onBuffer, AudioHandler onAudio, StopHandler onStop);
+    // Installs the frame handler into the coalescer (dropping a waiting frame), then the audio,
+    // stop and lost-sound handlers. The gate stays as it is.
+    void setHandlers(FrameHandler onBuffer, AudioHandler onAudio, StopHandler onStop, StopHandler onAudioLost = {});
     void open();
     // Closes the gate and drops a waiting frame; the handlers stay.
     void close();
@@ -50,6 +50,7 @@ public:
     void streamDidOutputScreen(const ScreenFrame& frame) noexcept override;
     void streamDidOutputAudio(const AudioSampleBuffer& block) noexcept override;
     void streamDidStop(const std::string& message) noexcept override;
+    void streamDidLoseAudio(const std::string& message) noexcept override;
 
 private:
     explicit DisplayStreamSink(Schedule drawQueue);
@@ -59,6 +60,7 @@ private:
     bool m_accepting = false;
     AudioHandler m_onAudio;
     StopHandler m_onStop;
+    StopHandler m_onAudioLost;
     PreviewDrawQueue<PixelBufferRef> m_draws;
     const Schedule m_schedule;
     // Last, so it is joined before the rest goes away.

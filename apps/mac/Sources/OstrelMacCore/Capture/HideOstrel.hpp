@@ -7,8 +7,8 @@
 // functions; nothing throws; any thread.
 #pragma once
 
-#include "Capture/CaptureChoice.hpp"
 #include "Capture/RunningApp.hpp"
+#include "Studio/CaptureChoice.hpp"
 
 #include <cstdint>
 #include <optional>

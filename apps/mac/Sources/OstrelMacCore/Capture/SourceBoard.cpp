@@ -3,19 +3,19 @@
 #include "Capture/DeviceChoiceStore.hpp"
 #include "Capture/DisplayAllowList.hpp"
 #include "Capture/DisplayKey.hpp"
-#include "Capture/NameBook.hpp"
 #include "Capture/SourceOrder.hpp"
 #include "Capture/SourcePinStore.hpp"
-#include "OstrelCameraKit/CameraDefinition.hpp"
-#include "Platform/CaptureDevices/LinuxCaptureDevices.hpp"
+#include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Home/StudioPresetError.hpp"
+#include "OstrelCameraKit/CameraDefinition.hpp"
 #include "Studio/LiveBubbleStore.hpp"
+#include "Studio/NameBook.hpp"
 #include "Studio/SmartFollow.hpp"
 #include "Studio/SmartScreens.hpp"
-#include "Studio/StudioFile.hpp"
 #include "Studio/StudioPresetEdit.hpp"
-#include "Studio/StudioPresetError.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StudioFile.hpp"
 #include "Support/Text.hpp"
 
 #include <algorithm>
@@ -51,7 +51,7 @@ std::optional<std::int64_t> rounded(double value)
 
 std::filesystem::path dataFolder(const std::filesystem::path& home)
 {
-    return home / ".ostrel";
+    return LegacyPaths {home}.dotOstrel();
 }
 
 // The sentence a failed catalog edit shows: the preset error's own, else the error's description.
@@ -74,8 +74,6 @@ std::optional<std::string> readText(const std::filesystem::path& path, const Fil
 
 } // namespace
 
-SourceBoard::SourceBoard() : SourceBoard(ShareableContent::standard(), standardDevices(), FileManager::standard()) {}
-
 SourceBoard::SourceBoard(ShareableContent& content, CaptureDevices& devices, FileManager& fileManager)
     : m_content(&content), m_devices(&devices), m_fileManager(&fileManager)
 {
@@ -87,13 +85,6 @@ std::filesystem::path SourceBoard::defaultHome()
     if (const char* value = std::getenv("OSTREL_HOME"))
         environment.emplace("OSTREL_HOME", value);
     return LegacyPaths::homeFolder(environment, userHome());
-}
-
-CaptureDevices& SourceBoard::standardDevices()
-{
-    static LinuxCaptureDevices devices(
-        OwnVirtualCamera {std::string(CameraDefinition::name), std::string(CameraDefinition::deviceID)});
-    return devices;
 }
 
 std::vector<ListedDisplay> SourceBoard::screens(ShareableContent& content)
@@ -196,8 +187,8 @@ std::vector<HideWindow> SourceBoard::hideWindows(const ShareableSnapshot& conten
 void SourceBoard::refresh(const std::filesystem::path& home)
 {
     reloadSmartScreens(home);
-    assign(m_displayAliases, NameBook::names(dataFolder(home) / "display-names.json", *m_fileManager));
-    assign(m_windowAliases, NameBook::names(dataFolder(home) / "window-names.json", *m_fileManager));
+    assign(m_displayAliases, NameBook::names(dataFolder(home) / HomeFiles::displayNames, *m_fileManager));
+    assign(m_windowAliases, NameBook::names(dataFolder(home) / HomeFiles::windowNames, *m_fileManager));
     assign(m_pins, SourcePinStore::load(home, *m_fileManager));
     assign(m_displays, SourceOrder::displaysLeftToRight(screens(*m_content)));
     assign(m_cameras, devices(*m_devices, CaptureMedia::video));
@@ -237,7 +228,7 @@ void SourceBoard::forgetClosedWindows(const std::vector<std::uint32_t>& existing
         const auto parsed = std::from_chars(decimal.data(), end, id);
         return parsed.ec == std::errc() && parsed.ptr == end && alive.count(id) == 0;
     };
-    const std::filesystem::path namesFile = dataFolder(home) / "window-names.json";
+    const std::filesystem::path namesFile = dataFolder(home) / HomeFiles::windowNames;
     bool renamed = false;
     for (const auto& [key, name] : NameBook::names(namesFile, *m_fileManager)) {
         if (isStale(trimmed(key)) && !NameBook::save(key, "", namesFile, *m_fileManager))
@@ -534,7 +525,7 @@ void SourceBoard::renameWindow(const ListedWindow& window, std::string_view name
         assign(m_renameMessage, std::string("Window id is missing."));
         return;
     }
-    const std::filesystem::path file = dataFolder(home) / "window-names.json";
+    const std::filesystem::path file = dataFolder(home) / HomeFiles::windowNames;
     if (const auto message = NameBook::save(std::to_string(window.windowID), name, file, *m_fileManager)) {
         assign(m_renameMessage, *message);
         return;
@@ -559,7 +550,7 @@ void SourceBoard::renameDisplay(const ListedDisplay& display, std::string_view n
         }
         return;
     }
-    const std::filesystem::path file = dataFolder(home) / "display-names.json";
+    const std::filesystem::path file = dataFolder(home) / HomeFiles::displayNames;
     if (const auto message = NameBook::save(display.stableKey, name, file, *m_fileManager)) {
         assign(m_renameMessage, *message);
         return;

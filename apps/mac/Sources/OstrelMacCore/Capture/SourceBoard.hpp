@@ -9,18 +9,18 @@
 // once per real change, so a periodic refresh that finds nothing new redraws nothing.
 //
 // Main thread only; nothing throws. Platform access goes through ShareableContent and
-// CaptureDevices, given at construction (the X server and this machine's devices by default).
+// CaptureDevices, given at construction.
 #pragma once
 
-#include "Capture/CaptureChoice.hpp"
 #include "Capture/HideOstrel.hpp"
 #include "Capture/ListedDevice.hpp"
-#include "Capture/ListedDisplay.hpp"
 #include "Capture/ListedWindow.hpp"
 #include "Capture/RunningApp.hpp"
 #include "Platform/CaptureDevices/CaptureDevices.hpp"
 #include "Platform/ShareableContent/ShareableContent.hpp"
 #include "Studio/CameraCast.hpp"
+#include "Studio/CaptureChoice.hpp"
+#include "Studio/ListedDisplay.hpp"
 #include "Studio/StudioPresetRecord.hpp"
 
 #include <cstdint>
@@ -36,14 +36,13 @@ class FileManager;
 
 class SourceBoard {
 public:
-    SourceBoard();
+    // The board lists through the backends it is given (the X server's content and this machine's
+    // devices in the application, fakes in tests); all three must outlive it.
     SourceBoard(ShareableContent& content, CaptureDevices& devices, FileManager& fileManager);
 
     // OSTREL_HOME when it is set and not empty (not trimmed), else the user's home folder ($HOME,
     // or the password database's entry when HOME is unset). Never fails.
     [[nodiscard]] static std::filesystem::path defaultHome();
-    // This machine's cameras (the studio's own virtual camera under its fixed id) and microphones.
-    [[nodiscard]] static CaptureDevices& standardDevices();
 
     // Listing from the platform; the board stores their results in its lists.
     [[nodiscard]] static std::vector<ListedDisplay> screens(ShareableContent& content);

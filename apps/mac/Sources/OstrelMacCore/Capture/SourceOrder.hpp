@@ -5,10 +5,10 @@
 // nothing throws; any thread (the board calls them on the main thread).
 #pragma once
 
-#include "Capture/CaptureChoice.hpp"
 #include "Capture/ListedDevice.hpp"
-#include "Capture/ListedDisplay.hpp"
 #include "Capture/ListedWindow.hpp"
+#include "Studio/CaptureChoice.hpp"
+#include "Studio/ListedDisplay.hpp"
 
 #include <cstdint>
 #include <functional>

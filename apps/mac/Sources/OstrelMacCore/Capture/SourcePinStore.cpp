@@ -1,7 +1,10 @@
 #include "Capture/SourcePinStore.hpp"
 
-#include "Studio/StudioFile.hpp"
+#include "Home/HomeFiles.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
+#include "Support/StudioFile.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>
@@ -12,24 +15,16 @@ namespace ostrel {
 
 std::filesystem::path SourcePinStore::file(const std::filesystem::path& home)
 {
-    return home / ".ostrel" / "source-pins.json";
+    return LegacyPaths {home}.dotOstrel() / HomeFiles::sourcePins;
 }
 
 std::vector<std::string> SourcePinStore::load(const std::filesystem::path& home, const FileManager& fileManager)
 {
-    const std::filesystem::path path = file(home);
-    if (!fileManager.exists(path))
+    const auto read = JSONFile::loadObject(file(home), fileManager);
+    if (!read.isValue())
         return {};
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(fileManager.readFile(path), nullptr, false);
-    } catch (const std::exception&) {
-        return {};
-    }
-    if (!document.is_object())
-        return {};
-    const auto pins = document.find("pins");
-    if (pins == document.end() || !pins->is_array())
+    const auto pins = read.value.find("pins");
+    if (pins == read.value.end() || !pins->is_array())
         return {};
     std::vector<std::string> keys;
     for (const nlohmann::json& pin : *pins) {

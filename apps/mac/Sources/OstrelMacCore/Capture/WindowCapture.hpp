@@ -2,8 +2,8 @@
 // application the presenter keeps out of the picture. Pure; never fails; any thread.
 #pragma once
 
-#include "Capture/CaptureChoice.hpp"
 #include "Capture/RunningApp.hpp"
+#include "Studio/CaptureChoice.hpp"
 
 #include <optional>
 #include <string>

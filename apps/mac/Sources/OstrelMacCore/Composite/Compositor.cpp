@@ -1,9 +1,8 @@
 #include "Composite/Compositor.hpp"
 
 #include "Audio/MicrophoneMonitor.hpp"
-#include "Live/LiveFrameSink.hpp"
-#include "Live/SimulcastSession.hpp"
-#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Composite/LiveFrameSink.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 #include "Platform/VirtualCamera/PixelImage.hpp"
 #include "Studio/OutputSizeMath.hpp"
 
@@ -412,9 +411,8 @@ bool Compositor::stopPublishing(const std::shared_ptr<LiveFrameSink>& sink, bool
         m_publisher.reset();
         m_publishing = false;
     }
-    auto* session = dynamic_cast<SimulcastSession*>(sink.get());
-    if (preservingFailure && session)
-        session->stop(session->snapshot());
+    if (preservingFailure)
+        sink->stopPreservingFailure();
     else
         sink->stop();
     return true;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Audio/MicFilter.hpp"
-#include "Encode/RecordCodec.hpp"
+#include "Studio/RecordCodec.hpp"
 #include "Composite/CutoutLook.hpp"
 #include "Studio/LayoutSlot.hpp"
 #include "Takes/ClickDisplay.hpp"
@@ -157,8 +157,8 @@ public:
     void attachPublisher(std::shared_ptr<LiveFrameSink> sink);
     [[nodiscard]] std::shared_ptr<LiveFrameSink> publisher() const;
     // Detaches `sink` only when it is the one attached (else false, nothing done), then stops it
-    // outside the lock: a live session kept terminal with its last health when
-    // `preservingFailure`, any other sink with stop().
+    // outside the lock: with the sink's stopPreservingFailure() when `preservingFailure` (a live
+    // session stays terminal with its last health), else with stop().
     bool stopPublishing(const std::shared_ptr<LiveFrameSink>& sink, bool preservingFailure);
 
     // --- The camera feeds. ---

@@ -1,37 +1,153 @@
 #include "Editor/TakeEditor.hpp"
 
-#include "Takes/EditorDoc.hpp"
-#include "Takes/TakePaths.hpp"
-#include "Takes/TimelineDocument.hpp"
-
+#include "Editor/TakeEditorDetail.hpp"
+#include "Editor/TakeGates.hpp"
+#include "Studio/BubbleSidecar.hpp"
+#include "Takes/EditorError.hpp"
+#include "Takes/MovieDuration.hpp"
+#include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
-#include "Support/JSONFile.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
+namespace fs = std::filesystem;
+
 namespace ostrel {
 
-template<typename Document>
-static std::optional<Document> parsedSideFile(const std::filesystem::path& path, const FileManager& fileManager)
+bool TakeEditor::isOnDisk(const fs::path& video, const FileManager& fileManager)
 {
-    const auto file = JSONFile::load(path, fileManager);
-    if (!file.isValue())
-        return std::nullopt;
-    try {
-        return Document::parse(file.value);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return fileManager.exists(video) && !fileManager.isDirectory(video);
 }
 
-TranscriptStatus TakeEditor::savedTranscript(const std::filesystem::path& video, const FileManager& fileManager)
+std::string TakeEditor::damagedNotice(const fs::path& path)
 {
-    if (const auto editor = parsedSideFile<EditorDoc>(TakePaths::sibling(video, "editor.json"), fileManager)) {
-        if (editor->timeline)
-            return editor->timeline->transcript;
+    return path.filename().string() + " is damaged and was not replaced";
+}
+
+DocRead TakeEditor::readDoc(const fs::path& video, const FileManager& fileManager)
+{
+    const auto file = detail::editorFile(video);
+    const auto loaded = JSONFile::load(file, fileManager);
+    if (loaded.isMissing())
+        return {};
+    if (auto doc = detail::parsedDocument<EditorDoc>(loaded))
+        return {std::move(*doc), {}};
+    return {EditorDoc{}, damagedNotice(file)};
+}
+
+static bool hasTrackOfKind(const TimelineDocument& timeline, std::string_view kind)
+{
+    return std::any_of(timeline.tracks.begin(), timeline.tracks.end(), [&](const auto& track) { return track.kind == kind; });
+}
+
+void TakeEditor::ensureTracks(TimelineDocument& timeline, const std::string& media)
+{
+    if (!hasTrackOfKind(timeline, "video"))
+        timeline.tracks.insert(timeline.tracks.begin(), {"video", "Video", "video", media});
+    if (!hasTrackOfKind(timeline, "audio"))
+        timeline.tracks.push_back({"audio", "Audio", "audio", media});
+    if (!hasTrackOfKind(timeline, "input"))
+        timeline.tracks.push_back({"input", "Inputs", "input", ""});
+}
+
+static bool hasPlayingClip(const TimelineDocument& timeline)
+{
+    return std::any_of(timeline.clips.begin(), timeline.clips.end(), [](const auto& clip) { return !clip.isEmpty(); });
+}
+
+LoadedPair TakeEditor::loadPair(const fs::path& video, std::uint64_t durationMs, const FileManager& fileManager)
+{
+    auto [doc, notice] = readDoc(video, fileManager);
+    const bool fromEditor = doc.timeline.has_value();
+    TimelineDocument timeline;
+    if (fromEditor)
+        timeline = *doc.timeline;
+    else if (auto recorded = detail::recordedTimeline(video, fileManager))
+        timeline = std::move(*recorded);
+    else
+        timeline = TimelineDocument::quick(video.string(), durationMs, TranscriptStatus::unavailable());
+
+    if (durationMs != 0) {
+        timeline.durationMs = durationMs;
+    } else if (timeline.durationMs == 0) {
+        if (const auto measured = MovieDuration::milliseconds(video); measured != 0)
+            timeline.durationMs = measured;
     }
-    if (const auto timeline = parsedSideFile<TimelineDocument>(TakePaths::sibling(video, "timeline.json"), fileManager))
-        return timeline->transcript;
+    if (timeline.clips.empty()) {
+        const auto end = timeline.trimEndMs != 0 ? timeline.trimEndMs : timeline.durationMs;
+        timeline.clips.push_back({"clip-1", std::min(timeline.trimStartMs, end), end});
+    }
+    if (timeline.bubbles.empty()) {
+        if (auto track = BubbleSidecar::read(video, fileManager); track && !track->empty())
+            timeline.bubbles = std::move(*track);
+    }
+    if (timeline.durationMs != 0 && !hasPlayingClip(timeline)) {
+        timeline.clips = {TimelineClip::full(timeline.durationMs)};
+        timeline.trimStartMs = 0;
+        timeline.trimEndMs = timeline.durationMs;
+    }
+    ensureTracks(timeline, video.string());
+    if (fromEditor) {
+        if (auto recorded = detail::recordedTimeline(video, fileManager))
+            timeline.events = std::move(recorded->events);
+    }
+    return {std::move(timeline), std::move(doc), std::move(notice)};
+}
+
+void TakeEditor::saveAll(const fs::path& video, const TimelineDocument& timeline, EditorDoc doc, FileManager& fileManager)
+{
+    doc.timeline = timeline;
+    AtomicFile::writeJSON(detail::editorFile(video), doc.json(), fileManager);
+}
+
+void TakeEditor::updateDoc(const fs::path& video, FileManager& fileManager, const std::function<void(EditorDoc&)>& body)
+{
+    if (!isOnDisk(video, fileManager))
+        throw EditorError(std::string(notOnDisk));
+    TakeGates::shared().run(video, [&] {
+        if (auto read = readDoc(video, fileManager); !read.notice.empty())
+            throw EditorError(read.notice);
+        auto pair = loadPair(video, 0, fileManager);
+        body(pair.doc);
+        saveAll(video, pair.timeline, std::move(pair.doc), fileManager);
+    });
+}
+
+static std::vector<TimelineGraphic> captionGraphics(const std::vector<TimelineGraphic>& graphics)
+{
+    std::vector<TimelineGraphic> captions;
+    std::copy_if(graphics.begin(), graphics.end(), std::back_inserter(captions),
+        [](const auto& graphic) { return graphic.kind == "caption"; });
+    return captions;
+}
+
+std::string TakeEditor::unburnedEdit(const fs::path& video, std::uint64_t durationMs, const FileManager& fileManager)
+{
+    const auto pair = loadPair(video, durationMs, fileManager);
+    const auto recorded = detail::recordedTimeline(video, fileManager);
+    std::vector<BubbleSegment> bubbles;
+    if (recorded && !recorded->bubbles.empty())
+        bubbles = recorded->bubbles;
+    else if (auto track = BubbleSidecar::read(video, fileManager))
+        bubbles = std::move(*track);
+    const auto captions = recorded ? captionGraphics(recorded->graphics) : std::vector<TimelineGraphic>{};
+    if (pair.timeline.bubbles != bubbles)
+        return std::string(bubbleNote);
+    if (captionGraphics(pair.timeline.graphics) != captions)
+        return std::string(captionsRideAlong);
+    return {};
+}
+
+TranscriptStatus TakeEditor::savedTranscript(const fs::path& video, const FileManager& fileManager)
+{
+    if (fileManager.exists(detail::editorFile(video))) {
+        if (const auto read = readDoc(video, fileManager); read.doc.timeline)
+            return read.doc.timeline->transcript;
+    }
+    if (const auto recorded = detail::recordedTimeline(video, fileManager))
+        return recorded->transcript;
     return TranscriptStatus::unavailable();
 }
 

@@ -2,7 +2,7 @@
 
 #include "Home/LibraryError.hpp"
 #include "Home/LibraryLock.hpp"
-#include "Studio/StudioPresetError.hpp"
+#include "Home/StudioPresetError.hpp"
 #include "Support/FileManager.hpp"
 
 #include <unistd.h>

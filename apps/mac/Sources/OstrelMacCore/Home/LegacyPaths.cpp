@@ -1,5 +1,6 @@
 #include "Home/LegacyPaths.hpp"
 
+#include "Home/HomeFiles.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>
@@ -24,7 +25,7 @@ std::filesystem::path LegacyPaths::recordingFolder(const std::optional<std::stri
 
 std::filesystem::path LegacyPaths::catalogFile(const std::optional<std::string>& settingsText) const
 {
-    return recordingFolder(settingsText) / "studio-catalog.json";
+    return recordingFolder(settingsText) / HomeFiles::catalog;
 }
 
 std::filesystem::path LegacyPaths::homeFolder(const std::map<std::string, std::string>& environment, const std::filesystem::path& fallback)

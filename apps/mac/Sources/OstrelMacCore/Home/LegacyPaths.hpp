@@ -3,6 +3,8 @@
 // here touches a file except through the settings text a caller hands in.
 #pragma once
 
+#include "Home/HomeFiles.hpp"
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -14,11 +16,11 @@ namespace ostrel {
 struct LegacyPaths {
     std::filesystem::path home; // the folder that holds the data folder
 
-    [[nodiscard]] std::filesystem::path dotOstrel() const { return home / ".ostrel"; }
-    [[nodiscard]] std::filesystem::path settingsFile() const { return dotOstrel() / "settings.json"; }
-    [[nodiscard]] std::filesystem::path studioStateFile() const { return dotOstrel() / "studio.json"; }
-    [[nodiscard]] std::filesystem::path streamPresetsFile() const { return dotOstrel() / "stream-presets.json"; }
-    [[nodiscard]] std::filesystem::path liveEndpointFile() const { return dotOstrel() / "live-endpoint.json"; }
+    [[nodiscard]] std::filesystem::path dotOstrel() const { return home / HomeFiles::dataFolder; }
+    [[nodiscard]] std::filesystem::path settingsFile() const { return dotOstrel() / HomeFiles::settings; }
+    [[nodiscard]] std::filesystem::path studioStateFile() const { return dotOstrel() / HomeFiles::studioState; }
+    [[nodiscard]] std::filesystem::path streamPresetsFile() const { return dotOstrel() / HomeFiles::streamPresets; }
+    [[nodiscard]] std::filesystem::path liveEndpointFile() const { return dotOstrel() / HomeFiles::liveEndpoint; }
 
     // The recording folder for a text of settings.json (none: no file, or it could not be read).
     // Only a JSON string under "folder" counts, trimmed; anything else gives the data folder.

@@ -9,6 +9,8 @@
 // folder cannot be created. Any thread; one object is used by one thread.
 #pragma once
 
+#include "Home/HomeFiles.hpp"
+
 #include <filesystem>
 #include <string_view>
 
@@ -18,7 +20,7 @@ class FileManager;
 
 class LibraryLock {
 public:
-    static constexpr std::string_view fileName = "catalog.lock";
+    static constexpr std::string_view fileName = HomeFiles::catalogLock;
 
     LibraryLock(const std::filesystem::path& directory, FileManager& fileManager);
     ~LibraryLock();

@@ -6,6 +6,8 @@
 // data folder cannot be created. Never take it while holding the catalog lock.
 #pragma once
 
+#include "Home/HomeFiles.hpp"
+
 #include <string_view>
 
 namespace ostrel {
@@ -15,7 +17,7 @@ struct LegacyPaths;
 
 class SettingsLock {
 public:
-    static constexpr std::string_view fileName = "settings.lock";
+    static constexpr std::string_view fileName = HomeFiles::settingsLock;
 
     SettingsLock(const LegacyPaths& paths, FileManager& fileManager);
     ~SettingsLock();

@@ -1,6 +1,6 @@
 // A brand kit: the colours, texts, typeface, logo and lower third a person keeps for branding
 // recordings. Kits live in the studio catalog's list "kits" as rows of twelve texts; this file
-// holds the record, the built-in kit and the conversions between record and row.
+// holds the record, the built-in kit, the copy of a kit and the conversions between record and row.
 //
 // Pure; nothing throws. Any thread.
 #pragma once
@@ -8,6 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <optional>
+#include <set>
 #include <string>
 
 namespace ostrel {
@@ -28,6 +29,11 @@ struct BrandKit {
 
     // The kit every new catalog holds.
     static const BrandKit ostrel;
+
+    // The duplicate of a kit: named after the trimmed name with " copy" ("New kit" for a blank
+    // name), its id the slug of that name made unique against `used` with "-2", "-3", ...; every
+    // other field copied unchanged.
+    [[nodiscard]] static BrandKit copiedKit(const BrandKit& kit, const std::set<std::string>& used);
 
     bool operator==(const BrandKit&) const = default;
 };

@@ -1,6 +1,5 @@
 #include "Library/BrandKitStore.hpp"
 
-#include "App/SettingsDesk.hpp"
 #include "Home/LibraryError.hpp"
 #include "Library/LibraryFolders.hpp"
 #include "Library/LibraryRowsDetail.hpp"
@@ -64,7 +63,7 @@ BrandKit LibraryDesk::saveCopiedBrand(const LegacyPaths& paths, const BrandKit& 
         for (const auto& row : LibraryRules::array(member(catalog, "kits")))
             if (auto id = LibraryRules::string(member(row, "id")))
                 used.insert(std::move(*id));
-        copy = SettingsDesk::copiedKit(kit, used);
+        copy = BrandKit::copiedKit(kit, used);
         LibraryRules::saveBrand(catalog, copy);
     });
     return copy;

@@ -9,6 +9,8 @@
 // Caller's thread.
 #pragma once
 
+#include "Home/HomeFiles.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -23,7 +25,7 @@ class FileManager;
 
 namespace CrashRecovery {
 
-inline constexpr std::string_view fileName = "recovery-open.json";
+inline constexpr std::string_view fileName = HomeFiles::recoveryOpen;
 
 struct Item {
     std::string kind; // "recording" or "edit"

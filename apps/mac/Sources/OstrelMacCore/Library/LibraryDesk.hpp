@@ -7,12 +7,15 @@
 // writing are safe only under the catalog lock (LibraryLock). Any thread.
 #pragma once
 
+#include "Home/HomeFiles.hpp"
+
 #include <nlohmann/json.hpp> // CatalogRead holds a document
 
 #include <optional>
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ostrel {
@@ -29,7 +32,7 @@ struct CatalogRead {
 
 namespace LibraryDesk {
 
-inline constexpr const char* catalogFileName = "studio-catalog.json";
+inline constexpr std::string_view catalogFileName = HomeFiles::catalog;
 inline constexpr const char* damagedCatalog = "could not read the studio catalog";
 
 // A Boolean, or the truth of any number (zero is false); false for everything else and absent.

@@ -4,19 +4,14 @@
 // project sessions under the recording folder, and one line per file that could not be used.
 #pragma once
 
+#include "Library/StreamDestination.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace ostrel {
-
-struct StreamDestination {
-    std::string id;
-    std::string name;
-    std::string url; // redacted
-    bool operator==(const StreamDestination&) const = default;
-};
 
 struct NamedSummary {
     std::string id;

@@ -7,9 +7,9 @@
 // failures; openPrompter never fails. Caller's thread.
 #pragma once
 
+#include "Library/PrompterAnchor.hpp"
+#include "Library/PrompterOpen.hpp"
 #include "Library/PrompterScript.hpp"
-#include "Studio/PrompterAnchor.hpp"
-#include "Studio/PrompterOpen.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 

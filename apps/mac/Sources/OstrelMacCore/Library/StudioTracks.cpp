@@ -1,14 +1,12 @@
 #include "Library/StudioTracks.hpp"
 
-#include "Capture/CaptureDesk.hpp"
-#include "Capture/IsoPlan.hpp"
 #include "Home/LibraryError.hpp"
 #include "Library/LibraryFolders.hpp"
 #include "Library/LibraryRowsDetail.hpp"
 #include "Library/LibraryRules.hpp"
 #include "Library/LibraryTransaction.hpp"
-#include "Library/RecoveryJournal.hpp"
 #include "Library/LibraryView.hpp"
+#include "Library/RecoveryJournal.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
@@ -131,7 +129,8 @@ std::string StudioTracks::matchedCameraID(std::string_view sourceID, const std::
 }
 
 void LibraryRules::attachRecordingTracks(nlohmann::json& catalog, std::string_view compositePath,
-    std::uint64_t startedUnixMs, const std::vector<IsoTrack>& sources, const FileManager& fileManager)
+    std::uint64_t startedUnixMs, const std::vector<IsoTrack>& sources, const std::optional<std::string>& folderProjectID,
+    const FileManager& fileManager)
 {
     if (isBlank(compositePath))
         throw LibraryError("a recording needs a path");
@@ -148,7 +147,7 @@ void LibraryRules::attachRecordingTracks(nlohmann::json& catalog, std::string_vi
     if (const auto* row = detail::takeRow(catalog, compositePath))
         projectID = text(*row, "project_id");
     if (projectID.empty())
-        projectID = CaptureDesk::projectID(compositeFile, fileManager).value_or("");
+        projectID = folderProjectID.value_or("");
     std::vector<StudioCamera> cameras;
     if (const auto* project = detail::projectRow(catalog, projectID))
         for (const auto& cameraRow : StudioTracks::rows(member(*project, "cameras")))
@@ -170,15 +169,16 @@ void LibraryRules::attachRecordingTracks(nlohmann::json& catalog, std::string_vi
 }
 
 LibraryView LibraryDesk::attachRecordingTracks(const LegacyPaths& paths, std::string_view compositePath,
+    const std::optional<IsoPlan::Session>& session, const std::optional<std::string>& folderProjectID,
     FileManager& fileManager)
 {
     if (isBlank(compositePath))
         throw LibraryError("a recording needs a path");
-    const auto session = IsoPlan::readSession(std::filesystem::path(compositePath).parent_path(), fileManager);
     if (!session)
         return load(paths, fileManager);
     return journaledEdit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
-        LibraryRules::attachRecordingTracks(catalog, compositePath, session->startedUnixMs, session->tracks, fileManager);
+        LibraryRules::attachRecordingTracks(catalog, compositePath, session->startedUnixMs, session->tracks,
+            folderProjectID, fileManager);
     });
 }
 

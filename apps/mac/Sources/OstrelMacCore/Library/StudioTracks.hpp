@@ -8,7 +8,8 @@
 // track"); the desk operation also passes on the transaction's failures. Caller's thread.
 #pragma once
 
-#include "Capture/IsoTrack.hpp"
+#include "Takes/IsoPlan.hpp"
+#include "Takes/IsoTrack.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -69,14 +70,20 @@ void write(const std::vector<StudioTrack>& tracks, nlohmann::json& row);
 
 namespace LibraryRules {
 // Attaches the tracks of the session to the composite take's row, once: a row that has "tracks"
-// already, or a session without any present file, changes nothing.
+// already, or a session without any present file, changes nothing. The cameras come from the
+// project of the row, else from `folderProjectID` (the id in the session folder's project.json).
 void attachRecordingTracks(nlohmann::json& catalog, std::string_view compositePath, std::uint64_t startedUnixMs,
-    const std::vector<IsoTrack>& sources, const FileManager& fileManager);
+    const std::vector<IsoTrack>& sources, const std::optional<std::string>& folderProjectID,
+    const FileManager& fileManager);
 } // namespace LibraryRules
 
 namespace LibraryDesk {
-// Reads the session manifest beside the composite first; without one, the read-only view.
-LibraryView attachRecordingTracks(const LegacyPaths& paths, std::string_view compositePath, FileManager& fileManager);
+// `session` is the session manifest beside the composite as the caller read it
+// (IsoPlan::readSession) and `folderProjectID` the id of the folder's project.json
+// (CaptureDesk::projectID); without a session, the read-only view.
+LibraryView attachRecordingTracks(const LegacyPaths& paths, std::string_view compositePath,
+    const std::optional<IsoPlan::Session>& session, const std::optional<std::string>& folderProjectID,
+    FileManager& fileManager);
 } // namespace LibraryDesk
 
 } // namespace ostrel

@@ -3,7 +3,6 @@
 #include "Live/LiveEndpointStore.hpp"
 #include "Live/StreamPresetEdit.hpp"
 #include "Live/URLParts.hpp"
-#include "Library/LibraryReader.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
 

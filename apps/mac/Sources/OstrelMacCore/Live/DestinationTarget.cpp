@@ -1,9 +1,9 @@
 #include "Live/DestinationTarget.hpp"
 
+#include "Library/StreamDestination.hpp"
 #include "Live/LiveEndpointStore.hpp"
 #include "Live/Publisher.hpp"
 #include "Live/URLParts.hpp"
-#include "Library/LibraryReader.hpp"
 
 #include <regex>
 #include <vector>
@@ -15,7 +15,7 @@ DestinationTarget::DestinationTarget(std::string id, std::string name, StreamPla
     : id(std::move(id))
     , name(std::move(name))
     , platform(platform)
-    , url(LibraryReader::redactDestination(Publisher::whipEndpoint(url).url))
+    , url(redactDestination(Publisher::whipEndpoint(url).url))
     , publishURL(std::move(publishURL))
     , kind(kind)
 {

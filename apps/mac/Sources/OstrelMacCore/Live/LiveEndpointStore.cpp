@@ -1,12 +1,12 @@
 #include "Live/LiveEndpointStore.hpp"
 
-#include "Live/LiveText.hpp"
+#include "Library/StreamDestination.hpp"
 #include "Live/Publisher.hpp"
 #include "Live/URLParts.hpp"
 #include "Platform/Network/NetworkProbe.hpp"
-#include "Library/LibraryReader.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>
@@ -58,7 +58,7 @@ std::optional<Peeled> peelRTMP(std::string_view url)
 
 bool stillHasSecret(std::string_view url)
 {
-    const std::string lower = LiveText::lowercasedASCII(url);
+    const std::string lower = asciiLowercased(url);
     if (lower.find("authorization=") != std::string::npos || lower.find("bearer=") != std::string::npos)
         return true;
     if (const auto marker = url.find("://"); marker != std::string_view::npos) {
@@ -124,14 +124,9 @@ LiveEndpointStore::Endpoint LiveEndpointStore::load(const std::filesystem::path&
     const FileManager& fileManager)
 {
     Endpoint endpoint{{}, secrets.load()};
-    try {
-        if (!fileManager.exists(file))
-            return endpoint;
-        const auto document = nlohmann::json::parse(fileManager.readFile(file));
-        if (document.is_object() && document.contains("url") && document["url"].is_string())
-            endpoint.url = document["url"].get<std::string>();
-    } catch (...) {
-    }
+    const auto read = JSONFile::loadObject(file, fileManager);
+    if (const auto* url = member(read.value, "url"); url && url->is_string())
+        endpoint.url = url->get<std::string>();
     return endpoint;
 }
 
@@ -149,7 +144,7 @@ void LiveEndpointStore::save(std::string_view url, std::string_view key, const s
 std::string LiveEndpointStore::test(std::string_view url, NetworkProbe& probe)
 {
     using namespace std::chrono_literals;
-    const std::string cleaned = LibraryReader::redactDestination(url);
+    const std::string cleaned = redactDestination(url);
     const auto parts = URLParts::parse(cleaned);
     if (!parts || !parts->host || parts->host->empty())
         return "Invalid server address. Nothing was published.";

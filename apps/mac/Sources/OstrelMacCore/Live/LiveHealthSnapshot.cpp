@@ -1,5 +1,7 @@
 #include "Live/LiveHealthSnapshot.hpp"
 
+#include "Home/HomeFiles.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Live/GoLiveStatus.hpp"
 #include "Live/Publisher.hpp"
 #include "Support/AtomicFile.hpp"
@@ -90,7 +92,7 @@ LiveHealthSnapshot LiveHealthSnapshot::fromJSON(const nlohmann::json& object)
     return snapshot;
 }
 
-LiveHealthFile::LiveHealthFile(const std::filesystem::path& home) : m_file(home / ".ostrel" / "live-health.json") {}
+LiveHealthFile::LiveHealthFile(const std::filesystem::path& home) : m_file(LegacyPaths {home}.dotOstrel() / HomeFiles::liveHealth) {}
 
 void LiveHealthFile::write(const LiveHealthSnapshot& snapshot)
 {

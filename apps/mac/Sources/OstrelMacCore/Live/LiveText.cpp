@@ -78,13 +78,4 @@ std::string_view LiveText::trimASCII(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
-std::string LiveText::lowercasedASCII(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return result;
-}
-
 } // namespace ostrel

@@ -12,6 +12,5 @@ namespace ostrel::LiveText {
 [[nodiscard]] std::string replacingInvalidUTF8(std::string_view bytes);
 // Spaces, tabs and line breaks (ASCII) at either end removed.
 [[nodiscard]] std::string_view trimASCII(std::string_view text);
-[[nodiscard]] std::string lowercasedASCII(std::string_view text);
 
 } // namespace ostrel::LiveText

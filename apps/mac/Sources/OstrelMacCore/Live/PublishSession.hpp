@@ -8,7 +8,7 @@
 // lock while it launches, writes, ends a child or pauses. stop() waits up to 2 s for the worker.
 #pragma once
 
-#include "Live/LiveFrameSink.hpp"
+#include "Composite/LiveFrameSink.hpp"
 #include "Live/PublishPipe.hpp"
 
 #include <chrono>

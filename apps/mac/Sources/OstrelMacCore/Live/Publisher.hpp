@@ -7,9 +7,9 @@
 // and carry refusal sentences instead.
 #pragma once
 
+#include "Audio/PublishError.hpp"
 #include "Live/DestinationTarget.hpp"
 #include "Live/PublishPipe.hpp"
-#include "Support/UserError.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -22,11 +22,6 @@
 #include <vector>
 
 namespace ostrel {
-
-class PublishError : public UserError {
-public:
-    using UserError::UserError;
-};
 
 struct WhipEndpoint {
     std::string url;

@@ -81,7 +81,7 @@ std::string redactURL(std::string_view address)
 std::string maskAuthorization(std::string_view text)
 {
     std::string result;
-    const std::string lower = LiveText::lowercasedASCII(text);
+    const std::string lower = asciiLowercased(text);
     std::size_t position = 0;
     for (;;) {
         const auto authorization = lower.find("authorization=", position);
@@ -108,7 +108,7 @@ std::string maskAuthorization(std::string_view text)
 std::string Publisher::prepareLiveURL(std::string_view address, const std::optional<std::string>& protocols)
 {
     const std::string trimmedAddress = trimmed(address);
-    const std::string word = LiveText::lowercasedASCII(trimmed(protocols.value_or("")));
+    const std::string word = asciiLowercased(trimmed(protocols.value_or("")));
     if (word.empty())
         return trimmedAddress;
     const bool web = trimmedAddress.starts_with("http://") || trimmedAddress.starts_with("https://");
@@ -177,7 +177,7 @@ WhipEndpoint Publisher::whipEndpoint(std::string_view address)
     std::vector<std::string_view> kept;
     for (const auto item : split(std::string_view(text).substr(question + 1), '&')) {
         const auto equals = item.find('=');
-        const auto name = LiveText::lowercasedASCII(item.substr(0, equals));
+        const auto name = asciiLowercased(item.substr(0, equals));
         const auto value = equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1);
         if (name == "authorization" || name == "bearer") {
             std::string decoded = percentDecode(value);
@@ -213,24 +213,7 @@ std::string Publisher::encodeQuery(std::string_view text)
 
 std::string Publisher::percentDecode(std::string_view text)
 {
-    const auto hexValue = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            bytes += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            bytes += text[i];
-        }
-    }
+    std::string bytes = percentDecoded(text);
     return LiveText::isValidUTF8(bytes) ? bytes : std::string();
 }
 

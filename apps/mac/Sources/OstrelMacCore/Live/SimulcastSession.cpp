@@ -82,9 +82,14 @@ std::shared_ptr<PublishPipe> SimulcastSession::launchEncoder(const std::string& 
     }
     const std::uint64_t generation = m_relay.encoderStarted();
     auto bridge = std::make_shared<RelayEncoderBridge>();
-    auto onOutput = [this, bridge, generation](std::string_view chunk) {
+    // The encoder's output drains on threads of its own, which run on after a stop until the
+    // encoder has gone; they must not reach a session that is gone by then.
+    auto onOutput = [weak = weak_from_this(), bridge, generation](std::string_view chunk) {
+        const auto session = weak.lock();
+        if (!session)
+            return;
         try {
-            m_relay.feed(chunk, generation);
+            session->m_relay.feed(chunk, generation);
         } catch (const FLVParseError&) {
             std::shared_ptr<PublishPipe> pipe;
             {

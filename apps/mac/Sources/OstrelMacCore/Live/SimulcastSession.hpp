@@ -8,15 +8,15 @@
 // encoder, audio source or watch. append() and appendMicrophone() never take the session lock.
 #pragma once
 
-#include "Live/LiveAudioFeed.hpp"
+#include "Composite/LiveFrameSink.hpp"
 #include "Live/DestinationForwarder.hpp"
 #include "Live/FLVRelay.hpp"
-#include "Live/LiveFrameSink.hpp"
+#include "Live/LiveAudioFeed.hpp"
 #include "Live/LiveHealthSnapshot.hpp"
 #include "Live/LiveWatchdog.hpp"
 #include "Live/ProgramWatch.hpp"
-#include "Live/PublishSession.hpp"
 #include "Live/Publisher.hpp"
+#include "Live/PublishSession.hpp"
 
 #include <map>
 #include <memory>
@@ -60,6 +60,8 @@ public:
 
     void start() override;
     void stop() override { stop(std::nullopt); }
+    // Ends terminal with the health it has now.
+    void stopPreservingFailure() override { stop(snapshot()); }
     bool append(std::string_view bgra, int width, int height) override;
     bool isRunning() const override;
     bool ready() const override;

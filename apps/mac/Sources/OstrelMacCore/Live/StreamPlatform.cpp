@@ -1,7 +1,7 @@
 #include "Live/StreamPlatform.hpp"
 
-#include "Live/LiveText.hpp"
 #include "Live/URLParts.hpp"
+#include "Support/Text.hpp"
 
 #include <initializer_list>
 
@@ -94,7 +94,7 @@ static bool under(std::string_view host, std::initializer_list<std::string_view>
 StreamPlatform StreamPlatforms::infer(std::string_view url)
 {
     const auto parts = URLParts::parse(url);
-    const std::string host = parts && parts->host ? LiveText::lowercasedASCII(*parts->host) : std::string();
+    const std::string host = parts && parts->host ? asciiLowercased(*parts->host) : std::string();
     if (host.empty())
         return StreamPlatform::custom;
     if (under(host, {"youtube.com"}))

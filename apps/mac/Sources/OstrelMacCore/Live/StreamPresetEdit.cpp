@@ -1,10 +1,10 @@
 #include "Live/StreamPresetEdit.hpp"
 
+#include "Library/StreamDestination.hpp"
 #include "Live/DestinationSecrets.hpp"
 #include "Live/LiveText.hpp"
 #include "Live/Publisher.hpp"
 #include "Live/URLParts.hpp"
-#include "Library/LibraryReader.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
@@ -214,12 +214,12 @@ Entry* findName(std::vector<Entry>& entries, std::string_view name)
 
 std::string StreamPresetEdit::cleanAddress(std::string_view url)
 {
-    return LibraryReader::redactDestination(Publisher::whipEndpoint(url).url);
+    return redactDestination(Publisher::whipEndpoint(url).url);
 }
 
 std::string StreamPresetEdit::asciiLower(std::string_view text)
 {
-    return LiveText::lowercasedASCII(text);
+    return asciiLowercased(text);
 }
 
 bool StreamPresetEdit::asciiEqual(std::string_view lhs, std::string_view rhs)

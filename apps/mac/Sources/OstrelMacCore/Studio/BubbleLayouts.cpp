@@ -1,5 +1,7 @@
 #include "Studio/BubbleLayouts.hpp"
 
+#include "Home/HomeFiles.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Studio/BubbleShapeStore.hpp"
 #include "Studio/StudioLayout.hpp"
 #include "Support/AtomicFile.hpp"
@@ -16,7 +18,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::string_view fileName = "bubble-layout-positions.json";
+constexpr std::string_view fileName = HomeFiles::bubbleLayoutPositions;
 
 struct Loaded {
     enum class Kind { missing, damaged, loaded };
@@ -150,7 +152,7 @@ bool remembering(const Loaded& loaded)
 
 std::filesystem::path BubbleLayouts::file(const std::filesystem::path& home)
 {
-    return home / ".ostrel" / std::string(fileName);
+    return LegacyPaths {home}.dotOstrel() / fileName;
 }
 
 std::string BubbleLayouts::slotKey(std::string_view name)

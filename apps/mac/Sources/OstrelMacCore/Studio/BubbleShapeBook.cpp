@@ -1,11 +1,13 @@
 #include "Studio/BubbleShapeBook.hpp"
 
 #include "Composite/CutoutMath.hpp"
+#include "Home/HomeFiles.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Studio/BubbleShapeStore.hpp"
 #include "Studio/BubbleSize.hpp"
-#include "Studio/StudioFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
+#include "Support/StudioFile.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -242,7 +244,7 @@ void setOutline(Entry& entry, const std::optional<std::string>& outlineColor, st
 
 std::filesystem::path BubbleShapeBook::file(const std::filesystem::path& home)
 {
-    return home / ".ostrel" / "camera-shape-settings.json";
+    return LegacyPaths {home}.dotOstrel() / HomeFiles::cameraShapeSettings;
 }
 
 double BubbleShapeBook::size(BubbleShape shape, double current, const std::filesystem::path& home,

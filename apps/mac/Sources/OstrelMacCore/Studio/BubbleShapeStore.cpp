@@ -1,8 +1,11 @@
 #include "Studio/BubbleShapeStore.hpp"
 
+#include "Home/HomeFiles.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Studio/CameraMirrorMath.hpp"
-#include "Studio/StudioFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
+#include "Support/StudioFile.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -44,7 +47,7 @@ void setOwnKey(std::string_view key, const nlohmann::json& value, std::uint32_t 
 
 std::filesystem::path BubbleShapeStore::file(const std::filesystem::path& home)
 {
-    return home / ".ostrel" / "camera-bubbles.json";
+    return LegacyPaths {home}.dotOstrel() / HomeFiles::cameraBubbles;
 }
 
 BubbleShape BubbleShapeStore::load(std::uint32_t displayID, const std::filesystem::path& home,
@@ -91,22 +94,12 @@ void BubbleShapeStore::saveBorder(bool on, std::uint32_t displayID, const std::f
 std::optional<std::vector<nlohmann::json>> BubbleShapeStore::readRows(const std::filesystem::path& url,
     const FileManager& fileManager)
 {
-    if (!fileManager.exists(url))
-        return std::nullopt;
-    std::string bytes;
-    try {
-        bytes = fileManager.readFile(url);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (bytes.empty())
-        return std::nullopt;
-    auto value = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded() || !value.is_array())
+    auto file = JSONFile::load(url, fileManager);
+    if (!file.isValue() || !file.value.is_array())
         return std::nullopt;
     std::vector<nlohmann::json> rows;
-    rows.reserve(value.size());
-    for (auto& element : value) {
+    rows.reserve(file.value.size());
+    for (auto& element : file.value) {
         if (!element.is_object())
             return std::nullopt;
         rows.push_back(std::move(element));

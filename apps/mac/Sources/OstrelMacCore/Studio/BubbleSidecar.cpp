@@ -1,9 +1,11 @@
 #include "Studio/BubbleSidecar.hpp"
 
+#include "Home/HomeFiles.hpp"
 #include "Studio/BubbleShape.hpp"
 #include "Support/AtomicFile.hpp"
-#include "Takes/EditorError.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
+#include "Takes/EditorError.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -126,24 +128,13 @@ void BubbleSidecar::store(const std::vector<BubbleSegment>& segments, const std:
 std::optional<std::vector<BubbleSegment>> BubbleSidecar::read(const std::filesystem::path& beside,
     const FileManager& fileManager)
 {
-    const auto path = file(beside);
-    if (!fileManager.exists(path))
-        return std::nullopt;
-    std::string bytes;
-    try {
-        bytes = fileManager.readFile(path);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (bytes.empty())
-        return std::nullopt;
-    const auto value = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded() || !value.is_array())
+    const auto read = JSONFile::load(file(beside), fileManager);
+    if (!read.isValue() || !read.value.is_array())
         return std::nullopt;
     std::vector<BubbleSegment> segments;
-    segments.reserve(value.size());
+    segments.reserve(read.value.size());
     try {
-        for (const auto& element : value)
+        for (const auto& element : read.value)
             segments.push_back(BubbleSegment::parse(element));
     } catch (const EditorError&) {
         return std::nullopt;
@@ -153,7 +144,7 @@ std::optional<std::vector<BubbleSegment>> BubbleSidecar::read(const std::filesys
 
 std::filesystem::path BubbleSidecar::file(const std::filesystem::path& beside)
 {
-    return beside.parent_path() / (beside.filename().string() + ".bubbles.json");
+    return beside.parent_path() / (beside.filename().string() + "." + std::string(HomeFiles::bubbles));
 }
 
 } // namespace ostrel

@@ -3,8 +3,8 @@
 #include "Studio/BubbleShapeLook.hpp"
 #include "Studio/BubbleShapeStore.hpp"
 #include "Studio/BubbleSize.hpp"
-#include "Studio/StudioFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StudioFile.hpp"
 
 #include <nlohmann/json.hpp>
 

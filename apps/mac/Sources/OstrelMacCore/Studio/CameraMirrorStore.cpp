@@ -1,8 +1,8 @@
 #include "Studio/CameraMirrorStore.hpp"
 
-#include "Capture/SelectedDisplay.hpp"
 #include "Studio/BubbleShapeStore.hpp"
-#include "Studio/StudioFile.hpp"
+#include "Studio/SelectedDisplay.hpp"
+#include "Support/StudioFile.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -4,8 +4,8 @@
 // Never throws: load falls back to false, save returns a message. Main thread.
 #pragma once
 
-#include "Capture/CaptureChoice.hpp"
-#include "Capture/ListedDisplay.hpp"
+#include "Studio/CaptureChoice.hpp"
+#include "Studio/ListedDisplay.hpp"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,8 +1,10 @@
 #include "Studio/FrameFitStore.hpp"
 
-#include "Studio/StudioFile.hpp"
+#include "Home/HomeFiles.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
+#include "Support/StudioFile.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>
@@ -36,7 +38,7 @@ FramePicture pictureOf(const nlohmann::json& object)
 
 std::filesystem::path FrameFitStore::file(const std::filesystem::path& home)
 {
-    return home / ".ostrel" / "frame-fit.json";
+    return LegacyPaths {home}.dotOstrel() / HomeFiles::frameFit;
 }
 
 std::string FrameFitStore::key(const CaptureChoice::Picture& picture, const std::vector<ListedDisplay>& displays)

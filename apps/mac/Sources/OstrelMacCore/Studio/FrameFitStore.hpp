@@ -4,9 +4,9 @@
 // load never fails; save returns a message and never overwrites a damaged file. Main thread.
 #pragma once
 
-#include "Capture/CaptureChoice.hpp"
-#include "Capture/ListedDisplay.hpp"
+#include "Studio/CaptureChoice.hpp"
 #include "Studio/FrameFitBook.hpp"
+#include "Studio/ListedDisplay.hpp"
 
 #include <filesystem>
 #include <optional>

@@ -2,10 +2,10 @@
 
 #include "Home/LegacyPaths.hpp"
 #include "Home/LibraryError.hpp"
-#include "Library/LibrarySettings.hpp"
 #include "Home/SettingsLock.hpp"
-#include "Studio/StudioFile.hpp"
+#include "Library/LibrarySettings.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StudioFile.hpp"
 
 #include <nlohmann/json.hpp>
 

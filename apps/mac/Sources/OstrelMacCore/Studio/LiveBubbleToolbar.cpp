@@ -2,7 +2,7 @@
 
 #include "Studio/BubbleShapeStore.hpp"
 #include "Studio/BubbleSize.hpp"
-#include "Studio/StudioFile.hpp"
+#include "Support/StudioFile.hpp"
 
 #include <nlohmann/json.hpp>
 

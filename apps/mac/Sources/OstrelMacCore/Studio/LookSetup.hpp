@@ -4,10 +4,10 @@
 #pragma once
 
 #include "Composite/CameraBackground.hpp"
-#include "Encode/RecordCodec.hpp"
 #include "Studio/BubbleShape.hpp"
 #include "Studio/FramePicture.hpp"
 #include "Studio/OutputPick.hpp"
+#include "Studio/RecordCodec.hpp"
 #include "Studio/RecordPace.hpp"
 
 #include <optional>

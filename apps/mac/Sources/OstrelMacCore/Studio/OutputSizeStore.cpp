@@ -1,9 +1,10 @@
 #include "Studio/OutputSizeStore.hpp"
 
+#include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryDesk.hpp"
-#include "Studio/StudioFile.hpp"
 #include "Support/JSONFile.hpp"
+#include "Support/StudioFile.hpp"
 
 #include <cmath>
 
@@ -43,12 +44,12 @@ std::optional<std::int64_t> longEdgeIn(const std::filesystem::path& path, const 
 
 std::filesystem::path OutputSizeStore::file(const std::filesystem::path& home)
 {
-    return LegacyPaths {home}.dotOstrel() / "output-size.json";
+    return LegacyPaths {home}.dotOstrel() / HomeFiles::outputSize;
 }
 
 std::filesystem::path OutputSizeStore::studioLive(const std::filesystem::path& home, const FileManager& fileManager)
 {
-    return LibraryDesk::catalogURL(LegacyPaths {home}, fileManager).parent_path() / "studio-live.json";
+    return LibraryDesk::catalogURL(LegacyPaths {home}, fileManager).parent_path() / HomeFiles::studioLive;
 }
 
 bool OutputSizeStore::allowsChange(bool recording, bool publishing)

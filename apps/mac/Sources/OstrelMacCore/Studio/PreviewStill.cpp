@@ -1,10 +1,11 @@
 #include "Studio/PreviewStill.hpp"
 
-#include "Platform/Media/JPEGWriter.hpp"
+#include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
-#include "Studio/StudioFile.hpp"
+#include "Platform/Media/JPEGWriter.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StudioFile.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>
@@ -58,7 +59,7 @@ std::filesystem::path PreviewStill::snapshotURL(const std::filesystem::path& hom
 
 std::filesystem::path PreviewStill::resultURL(const std::filesystem::path& home)
 {
-    return LegacyPaths {home}.dotOstrel() / "preview-snapshot.json";
+    return LegacyPaths {home}.dotOstrel() / HomeFiles::previewSnapshot;
 }
 
 std::optional<std::string> PreviewStill::jpeg(const std::vector<std::uint8_t>& bgra, std::int64_t width,

@@ -5,9 +5,9 @@
 // Caller's thread.
 #pragma once
 
+#include "Library/PrompterAnchor.hpp"
+#include "Library/PrompterOpen.hpp"
 #include "Library/PrompterScript.hpp"
-#include "Studio/PrompterAnchor.hpp"
-#include "Studio/PrompterOpen.hpp"
 
 namespace ostrel {
 

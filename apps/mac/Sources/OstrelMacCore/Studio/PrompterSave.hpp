@@ -1,8 +1,8 @@
 // What the prompter window hands over to be saved: the script and the anchor it belongs to.
 #pragma once
 
+#include "Library/PrompterAnchor.hpp"
 #include "Library/PrompterScript.hpp"
-#include "Studio/PrompterAnchor.hpp"
 
 namespace ostrel {
 

@@ -2,7 +2,7 @@
 // has none, and then nothing is saved. Main thread.
 #pragma once
 
-#include "Studio/PrompterAnchor.hpp"
+#include "Library/PrompterAnchor.hpp"
 #include "Studio/PrompterSave.hpp"
 
 #include <optional>

@@ -1,14 +1,15 @@
 #include "Studio/RecordCodecStore.hpp"
 
+#include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
-#include "Studio/StudioFile.hpp"
 #include "Support/JSONFile.hpp"
+#include "Support/StudioFile.hpp"
 
 namespace ostrel {
 
 std::filesystem::path RecordCodecStore::file(const std::filesystem::path& home)
 {
-    return LegacyPaths {home}.dotOstrel() / "codec.json";
+    return LegacyPaths {home}.dotOstrel() / HomeFiles::codec;
 }
 
 bool RecordCodecStore::allowsChange(bool recording)

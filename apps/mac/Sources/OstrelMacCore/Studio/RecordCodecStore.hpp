@@ -3,7 +3,7 @@
 // load never fails; save returns a message and never overwrites a damaged file. Main thread.
 #pragma once
 
-#include "Encode/RecordCodec.hpp"
+#include "Studio/RecordCodec.hpp"
 
 #include <filesystem>
 #include <optional>

@@ -1,9 +1,10 @@
 #include "Studio/RecordPaceStore.hpp"
 
+#include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Studio/OutputSizeStore.hpp"
-#include "Studio/StudioFile.hpp"
 #include "Support/JSONFile.hpp"
+#include "Support/StudioFile.hpp"
 
 #include <cmath>
 
@@ -57,7 +58,7 @@ std::optional<RecordPace> paceIn(const std::filesystem::path& path, const char* 
 
 std::filesystem::path RecordPaceStore::file(const std::filesystem::path& home)
 {
-    return LegacyPaths {home}.dotOstrel() / "record-pace.json";
+    return LegacyPaths {home}.dotOstrel() / HomeFiles::recordPace;
 }
 
 bool RecordPaceStore::allowsChange(bool recording, bool publishing)

@@ -4,7 +4,7 @@
 // which ask the window system. Main thread.
 #pragma once
 
-#include "Capture/CaptureChoice.hpp"
+#include "Studio/CaptureChoice.hpp"
 #include "Studio/StudioLayout.hpp"
 
 #include <cstdint>

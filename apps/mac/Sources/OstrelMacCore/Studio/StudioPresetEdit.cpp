@@ -1,14 +1,13 @@
 #include "Studio/StudioPresetEdit.hpp"
 
-#include "Capture/NameBook.hpp"
-#include "Composite/Compositor.hpp"
+#include "Home/CatalogLock.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Home/StudioPresetError.hpp"
 #include "Library/LibraryDesk.hpp"
 #include "Library/LibraryRules.hpp"
-#include "Home/CatalogLock.hpp"
+#include "Studio/NameBook.hpp"
 #include "Studio/SmartFollow.hpp"
 #include "Studio/StudioPresetEditDetail.hpp"
-#include "Studio/StudioPresetError.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
@@ -249,34 +248,6 @@ StudioPresetList StudioPresetEdit::setDisplayName(const LegacyPaths& paths, std:
             row["displayNames"] = names;
         catalog["presets"] = std::move(rows);
     });
-}
-
-std::optional<StudioPresetRecord> StudioPresetEdit::resume(const LegacyPaths& paths, Compositor& compositor,
-    const FileManager& fileManager)
-{
-    const StudioPresetList list = load(paths, fileManager);
-    const auto active = std::find_if(list.presets.begin(), list.presets.end(),
-        [&](const StudioPresetRecord& preset) { return preset.id == list.activeID; });
-    if (active == list.presets.end())
-        return std::nullopt;
-    apply(*active, compositor);
-    return *active;
-}
-
-void StudioPresetEdit::apply(const StudioPresetRecord& preset, Compositor& compositor)
-{
-    compositor.setMicNoiseReduction(preset.setup.micNoiseReduction.value_or(false));
-    if (preset.scene == "camera") {
-        compositor.setCameraEnabled(true);
-        compositor.setLayout(StudioLayout::fullCamera);
-        return;
-    }
-    if (const auto layout = StudioLayout::fromCatalogName(preset.layout))
-        compositor.setLayout(*layout);
-    if (preset.scene == "screen")
-        compositor.setCameraEnabled(false);
-    else if (preset.scene == "screen_and_camera" || preset.scene == "both")
-        compositor.setCameraEnabled(true);
 }
 
 PresetDeviceChoice StudioPresetEdit::devices(const StudioPresetRecord& preset)

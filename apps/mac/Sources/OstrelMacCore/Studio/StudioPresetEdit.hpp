@@ -1,14 +1,14 @@
 // The studio presets, kept as rows of "presets" in the studio catalog (studio-catalog.json in the
 // recording folder, which the library owns): the cleaning rules for device ids and display names
 // that every store applies, and the operations that list, add, update, rename, delete and
-// activate presets, store the smart display selection and per-preset display names, restore the
-// active preset and apply one to a compositor.
+// activate presets, store the smart display selection and per-preset display names. Restoring
+// the active preset into a compositor and applying one is StudioPresetApply's.
 //
 // Every edit is one transaction under CatalogLock: read the whole catalog, change the preset keys,
 // write the whole catalog back, and answer with the list as written. Argument checks come before
 // the lock. A catalog that cannot be read is refused and never rewritten; after any failure the
 // file is as it was. Edits throw StudioPresetError (one sentence), or the file-system error of a
-// folder or write failure unchanged. load, resume, apply and devices never throw.
+// folder or write failure unchanged. load and devices never throw.
 //
 // Caller's thread (the main thread); an edit blocks while another thread or process holds
 // `catalog.lock`, so a caller that holds LibraryLock must never call one.
@@ -27,7 +27,6 @@
 
 namespace ostrel {
 
-class Compositor;
 class FileManager;
 struct LegacyPaths;
 
@@ -85,15 +84,6 @@ void saveSmartScreens(const std::vector<std::uint32_t>& screens, const LegacyPat
 // key, "Use 80 characters or fewer." for a longer name.
 StudioPresetList setDisplayName(const LegacyPaths& paths, std::string_view id, std::string_view key,
     std::string_view name, FileManager& fileManager);
-
-// The active preset applied to the compositor when a studio window starts; none (and nothing
-// applied) when no preset in the list is the active one. Writes nothing.
-std::optional<StudioPresetRecord> resume(const LegacyPaths& paths, Compositor& compositor,
-    const FileManager& fileManager);
-
-// Applies noise reduction, the camera switch and the layout; the rest of the look and the devices
-// are the callers' to apply.
-void apply(const StudioPresetRecord& preset, Compositor& compositor);
 
 [[nodiscard]] PresetDeviceChoice devices(const StudioPresetRecord& preset);
 

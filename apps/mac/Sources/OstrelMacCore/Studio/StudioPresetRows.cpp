@@ -1,12 +1,12 @@
 #include "Studio/StudioPresetEditDetail.hpp"
 
-#include "Capture/NameBook.hpp"
+#include "Home/StudioPresetError.hpp"
 #include "Library/LibraryDesk.hpp"
 #include "Library/LibraryRules.hpp"
 #include "Studio/BubbleSize.hpp"
+#include "Studio/NameBook.hpp"
 #include "Studio/SmartFollow.hpp"
 #include "Studio/StudioPresetEdit.hpp"
-#include "Studio/StudioPresetError.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
 

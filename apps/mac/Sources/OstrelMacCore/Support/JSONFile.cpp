@@ -1,7 +1,7 @@
 #include "Support/JSONFile.hpp"
 
-#include "Takes/EditorError.hpp"
 #include "Support/FileManager.hpp"
+#include "Takes/EditorError.hpp"
 
 #include <cmath>
 #include <limits>
@@ -16,14 +16,22 @@ JSONFile JSONFile::load(const std::filesystem::path& path, const FileManager& fi
     try {
         bytes = fileManager.readFile(path);
     } catch (const std::exception&) {
-        return {Kind::damaged, nullptr};
+        return {Kind::damaged, nullptr, Damage::unreadable};
     }
     if (bytes.empty())
-        return {Kind::damaged, nullptr};
+        return {Kind::damaged, nullptr, Damage::empty};
     auto value = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded() || !(value.is_object() || value.is_array()))
-        return {Kind::damaged, nullptr};
+        return {Kind::damaged, nullptr, Damage::malformed};
     return {Kind::value, std::move(value)};
+}
+
+JSONFile JSONFile::loadObject(const std::filesystem::path& path, const FileManager& fileManager)
+{
+    JSONFile file = load(path, fileManager);
+    if (file.isValue() && !file.value.is_object())
+        return {Kind::damaged, nullptr, Damage::malformed};
+    return file;
 }
 
 const nlohmann::json* member(const nlohmann::json& object, std::string_view key)

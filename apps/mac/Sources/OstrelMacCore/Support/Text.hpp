@@ -27,4 +27,12 @@ namespace ostrel {
 // matching of names and queries.
 [[nodiscard]] std::string lowercased(std::string_view text);
 
+// A to Z mapped to a to z and every other byte kept, in no locale: for the ASCII words of
+// protocols (schemes, hosts, query names, commands), never for names people type.
+[[nodiscard]] std::string asciiLowercased(std::string_view text);
+
+// Each "%" followed by two hexadecimal digits (either case) becomes that byte; a "%" without two
+// digits after it stays as it is. The result need not be valid UTF-8.
+[[nodiscard]] std::string percentDecoded(std::string_view text);
+
 } // namespace ostrel

@@ -1,5 +1,5 @@
-// One active display at the time of a pointer sample: origin and size in global points, and its
-// size in pixels.
+// One active display, or the captured window's area, at the time of a pointer sample: origin and
+// size in global points, and its size in pixels.
 #pragma once
 
 #include <cstdint>

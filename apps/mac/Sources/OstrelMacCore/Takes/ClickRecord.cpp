@@ -1,10 +1,11 @@
 #include "Takes/ClickRecord.hpp"
 
+#include "Home/HomeFiles.hpp"
+#include "Support/AtomicFile.hpp"
+#include "Support/JSONFile.hpp"
+#include "Takes/EditorError.hpp"
 #include "Takes/TakePaths.hpp"
 #include "Takes/TimelineDocument.hpp"
-#include "Support/AtomicFile.hpp"
-#include "Takes/EditorError.hpp"
-#include "Support/JSONFile.hpp"
 
 namespace ostrel {
 
@@ -13,7 +14,7 @@ void ClickRecord::store(const std::vector<ClickEvent>& events, const std::filesy
 {
     if (events.empty())
         return;
-    const auto path = TakePaths::sibling(video, "timeline.json");
+    const auto path = TakePaths::sibling(video, HomeFiles::timeline);
     const auto file = JSONFile::load(path, fileManager);
     std::optional<TimelineDocument> document;
     if (file.isValue()) {

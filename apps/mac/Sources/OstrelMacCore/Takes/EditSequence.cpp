@@ -1,10 +1,11 @@
 #include "Takes/EditSequence.hpp"
 
-#include "Takes/TakeFinder.hpp"
-#include "Takes/EditorDoc.hpp"
-#include "Takes/TakePaths.hpp"
+#include "Home/HomeFiles.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Takes/EditorDoc.hpp"
+#include "Takes/TakeFinder.hpp"
+#include "Takes/TakePaths.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -17,7 +18,7 @@ std::vector<std::filesystem::path> EditSequence::followMoves(const std::vector<T
     if (moves.empty())
         return changed;
     for (const auto& take : TakeFinder::files(root, fileManager)) {
-        const auto file = TakePaths::sibling(take.url, "editor.json");
+        const auto file = TakePaths::sibling(take.url, HomeFiles::editor);
         try {
             if (!fileManager.exists(file))
                 continue;

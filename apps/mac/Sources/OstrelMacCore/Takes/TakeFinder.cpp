@@ -1,11 +1,12 @@
 #include "Takes/TakeFinder.hpp"
 
-#include "Capture/IsoPlan.hpp"
-#include "Takes/CaptionTrack.hpp"
-#include "Takes/EditorStage.hpp"
 #include "Editor/TakeEditor.hpp"
+#include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/StandardOrder.hpp"
+#include "Takes/CaptionTrack.hpp"
+#include "Takes/EditorStage.hpp"
+#include "Takes/IsoPlan.hpp"
 
 #include <fmt/format.h>
 
@@ -55,7 +56,7 @@ static void walk(const fs::path& folder, int depth, const FileManager& fileManag
         if (isHidden(entry))
             continue;
         if (fileManager.isDirectory(entry)) {
-            if (entry.filename() != "take-layout.json")
+            if (entry.filename() != HomeFiles::takeLayout)
                 folders.push_back(entry);
             continue;
         }

@@ -1,9 +1,10 @@
 #include "Takes/TakeLayoutDetail.hpp"
 
-#include "Capture/IsoPlan.hpp"
-#include "Takes/EditorWatch.hpp"
+#include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
+#include "Takes/EditorWatch.hpp"
+#include "Takes/IsoPlan.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -55,7 +56,7 @@ bool TakeLayoutDetail::isManagedTakeDirectory(const fs::path& folder, const fs::
     const auto name = fs::path(standardPath(folder)).filename().string();
     if (name == "takes" || name == "projects" || isHiddenName(name))
         return false;
-    const auto manifest = folder / "project.json";
+    const auto manifest = folder / HomeFiles::projectManifest;
     if (fileManager.exists(manifest) && !fileManager.isDirectory(manifest))
         return true;
     return TakeNames::storageName(name, TimeZone::current()).has_value();
@@ -97,17 +98,17 @@ std::vector<fs::path> TakeLayoutDetail::movies(const fs::path& folder, const Fil
 
 std::vector<fs::path> TakeLayoutDetail::companions(const fs::path& movie, const FileManager& fileManager)
 {
-    static constexpr const char* suffixes[] = {"bubbles.json", "wave.json", "timeline.json", "editor.json",
-        "edit-undo.json", "edit-redo.json", "motion.json", "words.json", "srt", "vtt", "jpg", "jpeg", "png",
-        "thumb.jpg", "mix.pcm", "system.pcm", "mic.pcm", "camera.pcm"};
+    static constexpr std::string_view suffixes[] = {HomeFiles::bubbles, HomeFiles::wave, HomeFiles::timeline,
+        HomeFiles::editor, HomeFiles::editUndo, HomeFiles::editRedo, HomeFiles::motion, HomeFiles::words, "srt", "vtt",
+        "jpg", "jpeg", "png", "thumb.jpg", "mix.pcm", "system.pcm", "mic.pcm", "camera.pcm"};
     const auto folder = movie.parent_path();
     const auto name = movie.filename().string();
     const auto stem = movie.stem().string();
     std::set<std::string> tried;
     std::vector<fs::path> found;
-    for (const char* suffix : suffixes) {
+    for (const std::string_view suffix : suffixes) {
         for (const auto& base : {name, stem}) {
-            const auto path = folder / (base + "." + suffix);
+            const auto path = folder / (base + "." + std::string(suffix));
             if (!tried.insert(path.string()).second)
                 continue;
             if (fileManager.exists(path) && !fileManager.isDirectory(path))
@@ -122,10 +123,10 @@ void TakeLayoutDetail::adoptSharedMotion(const fs::path& movie, FileManager& fil
     const auto stem = movie.stem().string();
     if (stem.empty() || stem == "bubble-mix")
         return;
-    const auto target = movie.parent_path() / (stem + ".motion.json");
+    const auto target = movie.parent_path() / (stem + "." + std::string(HomeFiles::motion));
     if (fileManager.exists(target))
         return;
-    const auto shared = movie.parent_path() / "motion.json";
+    const auto shared = movie.parent_path() / HomeFiles::motion;
     if (standardPath(shared) == standardPath(target))
         return;
     if (fileManager.exists(shared) && !fileManager.isDirectory(shared))

@@ -1,12 +1,14 @@
 #include "Takes/TakeLayoutDetail.hpp"
 
-#include "Capture/IsoPlan.hpp"
-#include "Takes/EditSequence.hpp"
+#include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Home/LibraryLock.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
+#include "Takes/EditSequence.hpp"
+#include "Takes/IsoPlan.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -98,7 +100,7 @@ static std::vector<Candidate> candidates(const fs::path& root, const nlohmann::j
     }
     for (const auto& entry : entries) {
         const auto name = entry.filename().string();
-        if (name.starts_with(".") || name == "take-layout.json" || !fileManager.exists(entry))
+        if (name.starts_with(".") || name == HomeFiles::takeLayout || !fileManager.exists(entry))
             continue;
         if (fileManager.isDirectory(entry)) {
             if (name == "takes" || name == "projects" || !isManagedTakeDirectory(entry, root, fileManager))
@@ -220,16 +222,10 @@ static bool remember(std::vector<Move>& log, const Move& move)
 
 static std::optional<nlohmann::json> readObject(const fs::path& file, const FileManager& fileManager)
 {
-    std::string bytes;
-    try {
-        bytes = fileManager.readFile(file);
-    } catch (const std::exception&) {
+    auto read = JSONFile::loadObject(file, fileManager);
+    if (!read.isValue())
         return std::nullopt;
-    }
-    auto value = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-    if (!value.is_object())
-        return std::nullopt;
-    return value;
+    return std::move(read.value);
 }
 
 static std::vector<Move> readLog(const fs::path& file, const FileManager& fileManager)
@@ -428,8 +424,8 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
     } catch (const std::exception&) {
         return {};
     }
-    const auto logFile = root / "take-layout.json";
-    const auto catalogFile = root / "studio-catalog.json";
+    const auto logFile = root / HomeFiles::takeLayout;
+    const auto catalogFile = root / HomeFiles::catalog;
     Run run{root, nlohmann::json::object(), {}, {}, readLog(logFile, fileManager), {}, {}, {}, {}, timeZone, fileManager};
     const auto read = readObject(catalogFile, fileManager);
     if (!read && fileManager.exists(catalogFile))

@@ -1,7 +1,9 @@
 #include "Takes/TakeLayoutDetail.hpp"
 
+#include "Home/HomeFiles.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
 
 #include <algorithm>
@@ -90,17 +92,14 @@ static std::vector<IndexFile> recordingIndexes(const fs::path& root, const FileM
     std::vector<IndexFile> indexes;
     for (const auto& entry : entries) {
         const auto name = entry.filename().string();
-        if (!name.ends_with(".json") || name.starts_with(".") || name == "studio-catalog.json" || name == "take-layout.json")
+        if (!name.ends_with(".json") || name.starts_with(".") || name == HomeFiles::catalog || name == HomeFiles::takeLayout)
             continue;
         if (!fileManager.exists(entry) || fileManager.isDirectory(entry))
             continue;
-        const auto bytes = readBytes(entry, fileManager);
-        if (!bytes)
+        auto file = JSONFile::loadObject(entry, fileManager);
+        if (!file.isValue() || !isRecordingIndex(file.value))
             continue;
-        auto value = parsed(*bytes);
-        if (!value || !value->is_object() || !isRecordingIndex(*value))
-            continue;
-        indexes.push_back({entry, std::move(*value)});
+        indexes.push_back({entry, std::move(file.value)});
     }
     return indexes;
 }

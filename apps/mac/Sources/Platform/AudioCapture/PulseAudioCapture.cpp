@@ -1,5 +1,7 @@
 #include "Platform/AudioCapture/PulseAudioCapture.hpp"
 
+#include "Platform/AudioCapture/AudioCaptureClock.hpp"
+
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
@@ -13,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace ostrel {
 
@@ -149,6 +152,8 @@ private:
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
     pa_sample_spec m_spec {};
+    // Made when the stream's format is known; used on the loop's thread only.
+    std::optional<AudioCaptureClock> m_clock;
     std::string m_sourceName;
     std::string m_description;
     // Guarded by the loop lock: set once the session is open, so that later state changes count
@@ -241,6 +246,7 @@ std::optional<AudioCaptureFailure> PulseSession::connectStream(const DeviceLooku
     pa_channel_map map = lookup.map;
     if (m_spec.channels != lookup.spec.channels || !pa_channel_map_valid(&map))
         pa_channel_map_init_extend(&map, m_spec.channels, PA_CHANNEL_MAP_DEFAULT);
+    m_clock.emplace(static_cast<int>(m_spec.rate));
     m_stream = pa_stream_new(m_context, "OstrelMac capture", &m_spec, &map);
     if (!m_stream)
         return AudioCaptureFailure::streamFailed;
@@ -250,7 +256,7 @@ std::optional<AudioCaptureFailure> PulseSession::connectStream(const DeviceLooku
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(blockLength, &m_spec));
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_DONT_MOVE
-        | PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+        | PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_record(m_stream, lookup.sourceName.c_str(), &attributes, flags) < 0)
         return AudioCaptureFailure::streamFailed;
     const bool settled = waitUntil([this] {
@@ -342,8 +348,11 @@ void PulseSession::readBlocks()
         size_t bytes = 0;
         if (pa_stream_peek(m_stream, &data, &bytes) < 0 || bytes == 0)
             return;
+        const auto arrival = std::chrono::steady_clock::now();
+        const std::size_t frameBytes = pa_frame_size(&m_spec);
         if (!data) {
-            // A hole: the server lost data; the next block's capture time shows the gap.
+            // A hole: the server lost that much audio; the next block's capture time shows the gap.
+            m_clock->skip(bytes / frameBytes);
             pa_stream_drop(m_stream);
             continue;
         }
@@ -353,13 +362,9 @@ void PulseSession::readBlocks()
         block.samples.resize(bytes / sizeof(float));
         std::memcpy(block.samples.data(), data, block.samples.size() * sizeof(float));
         pa_stream_drop(m_stream);
-        // The latency counts everything still unread, this block included, so it reaches back to
-        // the block's first frame.
-        pa_usec_t latency = 0;
-        int negative = 0;
-        if (pa_stream_get_latency(m_stream, &latency, &negative) < 0 || negative != 0)
-            latency = pa_bytes_to_usec(bytes, &m_spec);
-        block.capturedAt = std::chrono::steady_clock::now() - std::chrono::microseconds(latency);
+        const std::size_t queued = pa_stream_readable_size(m_stream);
+        block.capturedAt = m_clock->stamp(
+            bytes / frameBytes, queued == static_cast<std::size_t>(-1) ? 0 : queued / frameBytes, arrival);
         if (!m_handlers.onBlock)
             continue;
         try {

@@ -7,7 +7,7 @@
 // failures are values. The Linux backend is V4L2CameraCapture; FakeCameraCapture serves tests.
 #pragma once
 
-#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 
 #include <chrono>
 #include <functional>

@@ -3,7 +3,7 @@
 // per stream; not synchronised (the stream's thread owns it). Never throws.
 #pragma once
 
-#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,8 @@
 #include "Platform/HotKeys/XcbHotKeys.hpp"
 
-#include "Platform/X11/XcbConnection.hpp"
+#include "Platform/X11/XcbKeyboard.hpp"
 
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -39,16 +38,13 @@ std::uint16_t modifierMask(const HotKeyChord& chord)
 } // namespace
 
 struct XcbHotKeys::Connection {
-    std::optional<XcbConnection> owner;
+    std::optional<XcbKeyboard> keyboard;
     xcb_connection_t* xcb = nullptr;
     xcb_window_t root = 0;
-    xcb_key_symbols_t* symbols = nullptr;
     int wake = -1; // eventfd that ends the event thread's poll
 
     ~Connection()
     {
-        if (symbols)
-            xcb_key_symbols_free(symbols);
         if (wake >= 0)
             ::close(wake);
     }
@@ -57,12 +53,11 @@ struct XcbHotKeys::Connection {
 XcbHotKeys::XcbHotKeys()
     : m_connection(std::make_unique<Connection>())
 {
-    m_connection->owner = XcbConnection::open();
-    if (!m_connection->owner)
+    m_connection->keyboard = XcbKeyboard::open();
+    if (!m_connection->keyboard)
         return;
-    m_connection->xcb = m_connection->owner->get();
-    m_connection->root = m_connection->owner->root();
-    m_connection->symbols = xcb_key_symbols_alloc(m_connection->xcb);
+    m_connection->xcb = m_connection->keyboard->connection();
+    m_connection->root = m_connection->keyboard->root();
     m_connection->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
 }
@@ -94,11 +89,7 @@ std::optional<std::uint32_t> XcbHotKeys::registerHotKey(const HotKeyChord& chord
     std::lock_guard lock(m_mutex);
     Grab grab;
     grab.modifiers = modifierMask(chord);
-    if (xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_connection->symbols, chord.keysym)) {
-        for (xcb_keycode_t* code = codes; *code != XCB_NO_SYMBOL; ++code)
-            grab.keycodes.push_back(*code);
-        std::free(codes);
-    }
+    grab.keycodes = m_connection->keyboard->keycodes(chord.keysym);
     if (grab.keycodes.empty())
         return std::nullopt;
 

@@ -1,10 +1,9 @@
 #include "Platform/InputState/XcbInputState.hpp"
 
-#include "Platform/X11/XcbConnection.hpp"
+#include "Platform/X11/XcbKeyboard.hpp"
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 #include <cstdlib>
 #include <memory>
@@ -25,27 +24,19 @@ using Owned = std::unique_ptr<Reply, FreeReply>;
 } // namespace
 
 struct XcbInputState::Connection {
-    std::optional<XcbConnection> owner;
+    std::optional<XcbKeyboard> keyboard;
     xcb_connection_t* xcb = nullptr;
     xcb_window_t root = 0;
-    xcb_key_symbols_t* symbols = nullptr;
-
-    ~Connection()
-    {
-        if (symbols)
-            xcb_key_symbols_free(symbols);
-    }
 };
 
 XcbInputState::XcbInputState()
     : m_connection(std::make_unique<Connection>())
 {
-    m_connection->owner = XcbConnection::open();
-    if (!m_connection->owner)
+    m_connection->keyboard = XcbKeyboard::open();
+    if (!m_connection->keyboard)
         return;
-    m_connection->xcb = m_connection->owner->get();
-    m_connection->root = m_connection->owner->root();
-    m_connection->symbols = xcb_key_symbols_alloc(m_connection->xcb);
+    m_connection->xcb = m_connection->keyboard->connection();
+    m_connection->root = m_connection->keyboard->root();
 }
 
 XcbInputState::~XcbInputState() = default;
@@ -79,14 +70,10 @@ std::vector<bool> XcbInputState::keysDown(const std::vector<std::uint32_t>& keys
         return down;
     const std::uint8_t* keys = reply->keys;
     for (std::size_t i = 0; i < keysyms.size(); ++i) {
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_connection->symbols, keysyms[i]);
-        if (!codes)
-            continue;
-        for (xcb_keycode_t* code = codes; *code != XCB_NO_SYMBOL; ++code) {
-            if (keys[*code / 8] & (1u << (*code % 8)))
+        for (const std::uint8_t code : m_connection->keyboard->keycodes(keysyms[i])) {
+            if (keys[code / 8] & (1u << (code % 8)))
                 down[i] = true;
         }
-        std::free(codes);
     }
     return down;
 }

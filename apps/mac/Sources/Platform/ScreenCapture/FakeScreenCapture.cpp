@@ -88,6 +88,17 @@ void FakeScreenStream::emitStop(const std::string& message)
         delegate->streamDidStop(message);
 }
 
+void FakeScreenStream::emitAudioLoss(const std::string& message)
+{
+    std::shared_ptr<ScreenStreamOutput> delegate;
+    {
+        const std::lock_guard lock(m_mutex);
+        delegate = m_delegate;
+    }
+    if (delegate)
+        delegate->streamDidLoseAudio(message);
+}
+
 void FakeScreenStream::failNext(Call call, std::string message)
 {
     const std::lock_guard lock(m_mutex);

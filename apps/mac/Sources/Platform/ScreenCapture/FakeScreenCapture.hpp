@@ -21,6 +21,8 @@ public:
     bool emitAudio(const AudioSampleBuffer& block);
     // The stream stops by itself: it is no longer running and the delegate hears `message`.
     void emitStop(const std::string& message);
+    // The system sound goes away: the delegate hears `message`; the stream runs on.
+    void emitAudioLoss(const std::string& message);
 
     // The next call of that kind throws ScreenCaptureError(message).
     void failNext(Call call, std::string message);

@@ -8,12 +8,16 @@
 // through its Composite pixmap; the pointer through XFixes. System sound is the PulseAudio
 // default sink's monitor. Tests use FakeScreenCapture.
 //
+// System sound that goes away is reported to the delegate and opened again, on the default output
+// of that moment, at the next configuration update that asks for it. Sound switched off and on
+// again between two frames is opened afresh too.
+//
 // Errors: ScreenCaptureError with the sentence the preview shows. Every member of a stream may be
 // called from any thread except the stream's own callbacks, which must not stop or update it.
 #pragma once
 
 #include "Platform/Media/AudioSampleBuffer.hpp"
-#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -89,6 +93,9 @@ public:
     virtual void streamDidOutputAudio(const AudioSampleBuffer& block) noexcept = 0;
     // The stream ended by itself (its display or window went away, the server closed).
     virtual void streamDidStop(const std::string& message) noexcept = 0;
+    // The system sound ended by itself (its output went away) with the sentence why; the picture
+    // goes on. The next configuration update that asks for sound opens it again.
+    virtual void streamDidLoseAudio(const std::string& message) noexcept = 0;
 };
 
 class ScreenStream {

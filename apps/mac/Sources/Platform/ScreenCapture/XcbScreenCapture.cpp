@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ostrel {
@@ -73,6 +75,8 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         m_configuration = configuration;
+        ++m_configurationUpdates;
+        m_audioSwitchedOff = m_audioSwitchedOff || !configuration.capturesAudio;
         m_wake.notify_all();
     }
 
@@ -105,30 +109,65 @@ private:
             output->streamDidOutputAudio(delivered);
     }
 
-    // The system sound runs while the configuration asks for it and someone listens; a session
-    // that failed to open is tried again only after the configuration changes.
-    void followAudio(const ScreenCaptureConfiguration& configuration, bool listened)
+    // What the capture thread takes from the callers for one frame.
+    struct AudioRequest {
+        bool wanted = false;
+        std::uint64_t updates = 0; // configuration updates so far
+        bool switchedOff = false;  // sound was switched off since the last frame
+    };
+
+    // The system sound runs while the configuration asks for it and someone listens. A session
+    // that failed to open, or that went away, is opened again only after the next configuration
+    // update; sound switched off meanwhile is opened afresh.
+    void followAudio(const ScreenCaptureConfiguration& configuration, const AudioRequest& request)
     {
-        const bool wanted = configuration.capturesAudio && listened;
-        if (!wanted) {
-            m_audio.reset();
-            m_audioFailedFor.reset();
+        if (request.switchedOff)
+            closeAudio();
+        if (const std::optional<AudioCaptureFailure> lost = takeAudioLoss()) {
+            closeAudio();
+            m_audioRetryAfter = request.updates;
+            if (m_delegate)
+                m_delegate->streamDidLoseAudio(audioCaptureFailureText(*lost));
+        }
+        if (!request.wanted) {
+            closeAudio();
             return;
         }
-        if (m_audio || m_audioFailedFor == configuration)
+        if (m_audio || m_audioRetryAfter == request.updates)
             return;
         if (!m_audioCapture)
             m_audioCapture = AudioCapture::makeStandard();
+        const std::uint64_t session = ++m_audioSessions;
         AudioCaptureHandlers handlers;
         handlers.onBlock = [this](AudioBlock&& block) { deliverAudio(std::move(block)); };
+        handlers.onFailure = [this, session](AudioCaptureFailure failure) {
+            const std::lock_guard lock(m_mutex);
+            m_audioLoss = std::pair(session, failure);
+        };
         AudioCaptureOpened opened = m_audioCapture->open({AudioCaptureKind::systemSound, {}},
             {configuration.sampleRate, configuration.channelCount}, std::move(handlers));
         if (!opened.session) {
-            m_audioFailedFor = configuration;
+            m_audioRetryAfter = request.updates;
             return;
         }
         m_audio = std::move(opened.session);
         m_audio->start();
+    }
+
+    // The loss the running session reported, if any; a late word from an earlier session is dropped.
+    std::optional<AudioCaptureFailure> takeAudioLoss()
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto loss = std::exchange(m_audioLoss, std::nullopt);
+        if (!loss || !m_audio || loss->first != m_audioSessions)
+            return std::nullopt;
+        return loss->second;
+    }
+
+    void closeAudio()
+    {
+        m_audio.reset();
+        m_audioRetryAfter.reset();
     }
 
     // The capture thread, the stream's sample queue: one frame per interval on the monotonic
@@ -140,15 +179,16 @@ private:
             ScreenContentFilter filter;
             ScreenCaptureConfiguration configuration;
             std::vector<std::shared_ptr<ScreenStreamOutput>> outputs;
-            bool listened = false;
+            AudioRequest audio;
             {
                 const std::lock_guard lock(m_mutex);
                 filter = m_filter;
                 configuration = m_configuration;
                 outputs = m_screenOutputs;
-                listened = !m_audioOutputs.empty();
+                audio = {m_configuration.capturesAudio && !m_audioOutputs.empty(), m_configurationUpdates,
+                    std::exchange(m_audioSwitchedOff, false)};
             }
-            followAudio(configuration, listened);
+            followAudio(configuration, audio);
             try {
                 const auto capturedAt = std::chrono::steady_clock::now();
                 if (PixelBufferRef buffer = grabber.grab(filter, configuration)) {
@@ -182,10 +222,14 @@ private:
     const std::shared_ptr<ScreenStreamOutput> m_delegate;
     std::vector<std::shared_ptr<ScreenStreamOutput>> m_screenOutputs;
     std::vector<std::shared_ptr<ScreenStreamOutput>> m_audioOutputs;
+    std::uint64_t m_configurationUpdates = 0;
+    bool m_audioSwitchedOff = false;
+    std::optional<std::pair<std::uint64_t, AudioCaptureFailure>> m_audioLoss; // session, why
     // Used by the capture thread only.
     std::unique_ptr<AudioCapture> m_audioCapture;
     std::unique_ptr<AudioCaptureSession> m_audio;
-    std::optional<ScreenCaptureConfiguration> m_audioFailedFor;
+    std::uint64_t m_audioSessions = 0; // the number of the latest session
+    std::optional<std::uint64_t> m_audioRetryAfter; // configuration updates when it failed
     std::jthread m_thread;
 };
 

@@ -1,6 +1,6 @@
 #include "Platform/ScreenCapture/XcbScreenGrabber.hpp"
 
-#include "Platform/VirtualCamera/PixelBufferPool.hpp"
+#include "Platform/Media/PixelBufferPool.hpp"
 #include "Platform/VirtualCamera/PixelImage.hpp"
 
 #include <xcb/composite.h>

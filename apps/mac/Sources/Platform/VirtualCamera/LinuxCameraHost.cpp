@@ -122,6 +122,11 @@ struct LinuxCameraHost::State {
     CameraStreamSource* source = nullptr;
     CameraStreamSource* sink = nullptr;
     UniqueFd listeners[2];
+    // Held open for the moment the process runs out of descriptors: freed, it lets one arriving
+    // client be accepted and closed at once.
+    UniqueFd reserve;
+    // No descriptor is left even for that: the listeners are not watched until a connection closes.
+    bool acceptPaused = false;
     UniqueFd wake;
     std::mutex postedMutex;
     std::deque<std::function<void()>> posted;
@@ -139,6 +144,7 @@ struct LinuxCameraHost::State {
     CameraStreamSource& stream(StreamDirection direction) { return direction == StreamDirection::sink ? *sink : *source; }
     Connection* connectionOf(std::uint64_t clientID);
     void accept(StreamDirection direction);
+    void turnAway(int listener);
     void serve(int socket);
     void handle(Connection& connection, CameraWire::Received received);
     void close(int socket);
@@ -163,6 +169,7 @@ LinuxCameraHost::LinuxCameraHost(LinuxCameraHostSettings settings) : m_state(std
     std::error_code ignored;
     m_state->applicationExecutable = fs::weakly_canonical(m_state->settings.applicationExecutable, ignored);
     m_state->wake = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    m_state->reserve = UniqueFd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
 }
 
 LinuxCameraHost::~LinuxCameraHost() = default;
@@ -363,8 +370,12 @@ void LinuxCameraHost::State::accept(StreamDirection direction)
 {
     const int listener = listeners[direction == StreamDirection::sink ? 1 : 0].get();
     UniqueFd socket(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (!socket.isOpen())
+    if (!socket.isOpen()) {
+        // The client stays queued and the listener readable: left alone, the loop would spin.
+        if (errno == EMFILE || errno == ENFILE)
+            turnAway(listener);
         return;
+    }
     ucred peer{};
     socklen_t length = sizeof peer;
     if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
@@ -384,6 +395,16 @@ void LinuxCameraHost::State::accept(StreamDirection direction)
     provider->connect(client);
 }
 
+void LinuxCameraHost::State::turnAway(int listener)
+{
+    if (reserve.isOpen()) {
+        reserve = UniqueFd();
+        UniqueFd turnedAway(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+        reserve = UniqueFd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    }
+    acceptPaused = !reserve.isOpen();
+}
+
 void LinuxCameraHost::State::close(int socket)
 {
     auto found = connections.find(socket);
@@ -393,6 +414,9 @@ void LinuxCameraHost::State::close(int socket)
     const bool started = found->second.started;
     const StreamDirection direction = found->second.direction;
     connections.erase(found);
+    if (!reserve.isOpen())
+        reserve = UniqueFd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    acceptPaused = false;
     if (started)
         stream(direction).stopStream();
     provider->disconnect(client);
@@ -410,10 +434,14 @@ static CameraWire::Message propertiesReply(const StreamProperties& properties, s
     return reply;
 }
 
-static SinkSample sinkSampleOf(const CameraWire::Received& received)
+static SinkSample sinkSampleOf(const CameraWire::Received& received,
+    const std::optional<std::pair<std::int32_t, std::int32_t>>& pictureSize)
 {
     const CameraWire::Message& message = received.message;
     SinkSample result{std::nullopt, message.sequenceNumber, true};
+    // Copying a picture the camera cannot show would cost as much as its header claims.
+    if (pictureSize && std::pair(message.width, message.height) != *pictureSize)
+        return result;
     const auto layout = PixelLayout::of(message.pixelFormat, message.width, message.height);
     if (!layout || !received.memory.isOpen())
         return result;
@@ -470,7 +498,7 @@ void LinuxCameraHost::State::handle(Connection& connection, CameraWire::Received
     case CameraWire::Kind::frame:
         if (connection.direction != StreamDirection::sink || !connection.started)
             return;
-        connection.queued.push_back(sinkSampleOf(received));
+        connection.queued.push_back(sinkSampleOf(received, settings.sinkPictureSize));
         offerQueued();
         return;
     case CameraWire::Kind::admitted:
@@ -524,7 +552,7 @@ void LinuxCameraHost::run()
         fds.push_back({state.wake.get(), POLLIN, 0});
         watched.push_back({Source::wake, 0});
         for (int index = 0; index < 2; ++index) {
-            fds.push_back({state.listeners[index].get(), POLLIN, 0});
+            fds.push_back({state.listeners[index].get(), static_cast<short>(state.acceptPaused ? 0 : POLLIN), 0});
             watched.push_back({Source::listener, index});
         }
         for (std::size_t index = 0; index < state.timers.size(); ++index) {

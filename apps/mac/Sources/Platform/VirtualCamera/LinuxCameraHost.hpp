@@ -10,16 +10,22 @@
 // name, the source frames are also written to it and it counts as one permanent reader; without
 // one the service still runs and relays to the readers of the source socket.
 //
+// Out of descriptors, the host closes each arriving client at once with a descriptor it keeps in
+// reserve for that, so a full listener never keeps the loop busy; once even that one is gone it
+// stops listening until a connection closes.
+//
 // addDevice throws VirtualCameraError when the sockets cannot be set up or another service
 // already serves this runtime folder.
 #pragma once
 
 #include "Platform/VirtualCamera/CameraHost.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace ostrel {
 
@@ -28,6 +34,9 @@ struct LinuxCameraHostSettings {
     // The installed studio program; only its processes may write into the sink.
     std::filesystem::path applicationExecutable;
     std::string applicationSigningID;
+    // The one picture size the sink takes (width, height). A frame of another size is refused by
+    // its header, before a byte of its shared memory is read; none takes every size.
+    std::optional<std::pair<std::int32_t, std::int32_t>> sinkPictureSize;
 };
 
 class LinuxCameraHost final : public CameraHost {

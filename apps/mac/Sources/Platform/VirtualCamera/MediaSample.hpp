@@ -2,8 +2,8 @@
 // duration, presentation and decode times. Plain value; any thread.
 #pragma once
 
-#include "Platform/VirtualCamera/MediaTime.hpp"
-#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Platform/Media/MediaTime.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "Platform/VirtualCamera/PixelCanvas.hpp"
 
-#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>

@@ -1,6 +1,6 @@
 #include "Platform/VirtualCamera/PixelTransfer.hpp"
 
-#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 
 extern "C" {
 #include <libswscale/swscale.h>

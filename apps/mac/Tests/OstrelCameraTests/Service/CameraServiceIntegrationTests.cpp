@@ -6,6 +6,7 @@
 
 #include "ErrorMatchers.hpp"
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,9 +15,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -41,16 +46,20 @@ fs::path thisProgram()
 }
 
 // Starts the service in the test's runtime folder, admitting `application` as the studio, and
-// waits until it listens.
-std::unique_ptr<ChildProcess> startService(const fs::path& application)
+// waits until it listens. With `descriptorLimit` it runs under prlimit with that many descriptors.
+std::unique_ptr<ChildProcess> startService(const fs::path& application, std::optional<int> descriptorLimit = std::nullopt)
 {
     ProcessOptions options;
     options.program = testing::builtProgram("OstrelCamera");
+    if (descriptorLimit) {
+        options.arguments = {"--nofile=" + std::to_string(*descriptorLimit) + ":" + std::to_string(*descriptorLimit), "--",
+            options.program.string()};
+        options.program = "/usr/bin/prlimit";
+    }
     options.environment["OSTREL_CAMERA_APPLICATION"] = application.string();
     auto service = ChildProcess::launch(options);
     const fs::path sink = CameraWire::socketPath(runtimeFolder(), StreamDirection::sink);
-    for (int attempt = 0; attempt < 500 && !CameraWire::connectTo(sink).isOpen(); ++attempt)
-        std::this_thread::sleep_for(10ms);
+    (void)testing::until([&] { return CameraWire::connectTo(sink).isOpen(); }, 5s);
     return service;
 }
 
@@ -85,12 +94,12 @@ public:
     std::vector<Seen> seenWhen(Predicate enough)
     {
         std::vector<Seen> frames;
-        for (int attempt = 0; attempt < 1000; ++attempt) {
-            frames = seen();
-            if (enough(frames))
-                break;
-            std::this_thread::sleep_for(10ms);
-        }
+        (void)testing::until(
+            [&] {
+                frames = seen();
+                return enough(frames);
+            },
+            10s);
         return frames;
     }
 
@@ -198,9 +207,18 @@ TEST(CameraService, RelaysTheStudiosFramesInOrderAtTheTickRateThenShowsTheIdlePi
     // Once the studio disconnects, a new studio instance is admitted.
     writer.stop();
     { CameraStreamClient ended = std::move(writer); }
-    std::this_thread::sleep_for(100ms);
-    second = CameraStreamClient(StreamDirection::sink, runtimeFolder());
-    second.start(5s);
+    // Admitted as soon as the service has seen the first studio go.
+    EXPECT_TRUE(testing::until(
+        [&] {
+            second = CameraStreamClient(StreamDirection::sink, runtimeFolder());
+            try {
+                second.start(5s);
+                return true;
+            } catch (const CameraFrameError&) {
+                return false;
+            }
+        },
+        5s));
 }
 
 TEST(CameraService, AcknowledgesFramesItCannotShowAndKeepsTheIdlePicture)
@@ -241,6 +259,82 @@ TEST(CameraService, AcknowledgesFramesItCannotShowAndKeepsTheIdlePicture)
     ASSERT_GE(seen.size(), 5U);
     for (const auto& frame : seen)
         EXPECT_EQ(frame.corner, idleGray);
+}
+
+// A number from /proc/<pid>/status ("VmHWM", "VmRSS", ...), in KiB.
+std::size_t statusKiB(pid_t pid, const std::string& field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(field + ":"))
+            return std::stoul(line.substr(field.size() + 1));
+    }
+    return 0;
+}
+
+// The CPU time the process used so far, in clock ticks.
+long cpuTicks(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis; user and system time are the 12th and 13th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int index = 0; index < 13 && fields >> field; ++index) {
+        if (index >= 11)
+            ticks += std::stol(field);
+    }
+    return ticks;
+}
+
+TEST(CameraService, RefusesAFrameOfTheWrongSizeBeforeReadingIt)
+{
+    const auto service = startService(thisProgram());
+    UniqueFd writer = CameraWire::connectTo(CameraWire::socketPath(runtimeFolder(), StreamDirection::sink));
+    ASSERT_EQ(CameraWire::send(writer.get(), CameraWire::Message{CameraWire::Kind::start}), CameraWire::Sent::sent);
+    ASSERT_EQ(CameraWire::receive(writer.get())->message.kind, CameraWire::Kind::admitted);
+
+    // 8192 × 8192 BGRA, 256 MiB of sealed memory that nobody has touched: copying it in would
+    // make the service that big and hold every reader up meanwhile.
+    const PixelLayout layout = *PixelLayout::of(pixelFormatBGRA, 8192, 8192);
+    UniqueFd memory(::memfd_create("oversized", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    ASSERT_EQ(::ftruncate(memory.get(), static_cast<off_t>(layout.byteCount)), 0);
+    ASSERT_EQ(::fcntl(memory.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW), 0);
+    const std::size_t before = statusKiB(service->pid(), "VmHWM");
+    CameraWire::Message frame{CameraWire::Kind::frame};
+    frame.sequenceNumber = 1;
+    frame.pixelFormat = pixelFormatBGRA;
+    frame.width = 8192;
+    frame.height = 8192;
+    ASSERT_EQ(CameraWire::send(writer.get(), frame, memory.get()), CameraWire::Sent::sent);
+    const auto acknowledged = CameraWire::receive(writer.get());
+    ASSERT_TRUE(acknowledged);
+    EXPECT_EQ(acknowledged->message.kind, CameraWire::Kind::acknowledged);
+    EXPECT_EQ(acknowledged->message.sequenceNumber, 1U);
+    EXPECT_LT(statusKiB(service->pid(), "VmHWM"), before + 32 * 1024) << "KiB at the peak";
+}
+
+TEST(CameraService, WaitsCalmlyWhileOutOfDescriptorsAndServesOnceOneFrees)
+{
+    const auto service = startService(thisProgram(), /*descriptorLimit=*/32);
+    // More clients than the service has descriptors for; the rest wait in the listener's queue.
+    std::vector<UniqueFd> clients;
+    for (int count = 0; count < 30; ++count) {
+        clients.push_back(CameraWire::connectTo(CameraWire::socketPath(runtimeFolder(), StreamDirection::source)));
+        ASSERT_TRUE(clients.back().isOpen());
+    }
+    const long before = cpuTicks(service->pid());
+    const long tick = ::sysconf(_SC_CLK_TCK);
+    EXPECT_TRUE(testing::stillFalseAfter([&] { return cpuTicks(service->pid()) - before > tick / 3; }, 1s))
+        << "the service spins on its listener";
+
+    clients.clear();
+    CameraStreamClient reader(StreamDirection::source, runtimeFolder());
+    reader.start(5s);
+    const auto frame = reader.next(5s);
+    ASSERT_TRUE(frame && frame->sample);
 }
 
 TEST(CameraService, FailureToStartIsReportedWithExitStatusOne)

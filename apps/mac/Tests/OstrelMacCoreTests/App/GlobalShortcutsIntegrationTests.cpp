@@ -2,6 +2,7 @@
 
 #include "Platform/HotKeys/XcbHotKeys.hpp"
 #include "Support/FakeMainExecutor.hpp"
+#include "Wait.hpp"
 #include "XTestInput.hpp"
 
 #include <gmock/gmock.h>
@@ -22,10 +23,7 @@ constexpr std::uint32_t shiftL = 0xffe1;
 // The X server delivers the grabbed press on the layer's thread; wait for its post to arrive.
 bool waitForPost(FakeMainExecutor& executor)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (executor.pending() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return executor.pending() > 0;
+    return testing::until([&] { return executor.pending() > 0; }, std::chrono::seconds(5));
 }
 
 void pressChord(XTestInput& input, std::uint32_t key, int repeats = 0)
@@ -59,7 +57,8 @@ TEST(GlobalShortcutsIntegrationTests, ChordsAreDeliveredOnceOnTheMainThreadAndHe
 
     pressChord(input, 'r', /*repeats=*/3);
     ASSERT_TRUE(waitForPost(executor));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The held key's repeats must not post the chord again.
+    EXPECT_TRUE(testing::stillFalseAfter([&] { return executor.pending() > 1; }, std::chrono::milliseconds(100)));
     executor.drain();
     EXPECT_THAT(performed, ElementsAre("record"));
     EXPECT_THAT(threads, ElementsAre(std::this_thread::get_id()));

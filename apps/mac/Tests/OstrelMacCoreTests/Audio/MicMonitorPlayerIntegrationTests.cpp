@@ -4,6 +4,7 @@
 #include "Platform/AudioPlayback/PulseAudioPlayers.hpp"
 #include "Support/FakeMainExecutor.hpp"
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -79,13 +80,7 @@ TEST(MicMonitorPlayerIntegration, PlaysTheCollectedMicrophoneOnTheSoundServer)
         listenedEnough = true;
         opened.notify_all();
     }
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        main.drain();
-        if (played && !player->busy())
-            break;
-        std::this_thread::sleep_for(5ms);
-    }
+    (void)testing::until([&] { return played && !player->busy(); }, 10s, &main);
     listener.join();
     pa_simple_free(record);
     EXPECT_TRUE(played);

@@ -7,6 +7,7 @@
 #include "Platform/Media/MonoSampleReader.hpp"
 #include "Support/FakeMainExecutor.hpp"
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -110,9 +111,7 @@ private:
 // Drains the main executor once the waiting thread has posted its step.
 void drainWhenPosted(FakeMainExecutor& main)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (main.pending() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
+    (void)testing::until([&] { return main.pending() > 0; }, 3s);
     main.drain();
 }
 

@@ -14,6 +14,7 @@
 #include "Support/FakeMainTimer.hpp"
 #include "TestHome.hpp"
 #include "TestTone.hpp"
+#include "Wait.hpp"
 #include "XPainter.hpp"
 
 #include <gtest/gtest.h>
@@ -52,18 +53,7 @@ struct LiveStudio {
     }
 
     // Runs the main thread until `done` holds, at most 8 s.
-    template<typename Done>
-    bool runUntil(Done done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 8s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            main.drain();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    }
+    bool runUntil(const std::function<bool()>& done) { return testing::until(done, 8s, &main); }
 
     // The picture after `more` further frames.
     std::shared_ptr<const Compositor::PreviewImage> pictureAfter(std::int64_t more)

@@ -3,7 +3,7 @@
 #include "Capture/DisplayPreview.hpp"
 
 #include "Capture/CaptureOverlay.hpp"
-#include "Live/LiveFrameSink.hpp"
+#include "Composite/LiveFrameSink.hpp"
 #include "Platform/Displays/FakeMainDisplay.hpp"
 #include "Platform/Permissions/FakePermissions.hpp"
 #include "Platform/ScreenCapture/FakeScreenCapture.hpp"
@@ -141,6 +141,13 @@ struct Studio {
         main.drain();
     }
 };
+
+// The test build keeps assertions on, in the core library as in the tests.
+TEST(DisplayPreviewDeathTest, RefusesToRunWithoutACompositor)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(DisplayPreview {nullptr}, "a preview needs its compositor");
+}
 
 TEST(DisplayPreview, StartsAnIdleStreamOfTheMainDisplay)
 {
@@ -503,6 +510,28 @@ TEST(DisplayPreview, SystemAudioLineShowsThePeakEveryTwelfthBuffer)
     choice.systemAudio = false;
     studio.preview->use(choice);
     EXPECT_EQ(studio.preview->audioStatus(), "System audio is excluded.");
+}
+
+TEST(DisplayPreview, LostSystemAudioIsReportedAndOpenedAgainByTheNextApply)
+{
+    Studio studio;
+    CaptureChoice choice = choiceOf(CaptureChoice::Picture::display(1));
+    choice.systemAudio = true;
+    studio.preview->use(choice);
+    studio.stream()->emitAudio(floatBlock({0.5F}));
+    studio.main.drain();
+    ASSERT_EQ(studio.preview->audioStatus(), "System audio · peak 0.50");
+
+    studio.stream()->emitAudioLoss("The sound device went away.");
+    studio.main.drain();
+    EXPECT_THAT(studio.lines, Contains("OstrelMac preview: system audio stopped. The sound device went away."));
+    EXPECT_EQ(studio.preview->audioStatus(), "System audio · waiting");
+    EXPECT_TRUE(studio.stream()->isRunning()) << "the picture goes on";
+
+    const int updates = studio.stream()->calls(FakeScreenStream::Call::updateConfiguration);
+    studio.preview->use(choice);
+    EXPECT_EQ(studio.stream()->calls(FakeScreenStream::Call::updateConfiguration), updates + 1);
+    EXPECT_TRUE(studio.stream()->configuration().capturesAudio);
 }
 
 TEST(DisplayPreview, PlatformStopIsShownUnlessThePictureIsHeld)

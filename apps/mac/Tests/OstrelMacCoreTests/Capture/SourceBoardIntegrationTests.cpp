@@ -4,6 +4,7 @@
 // as an application's windows would. Other tests may show windows at the same time, so every
 // check looks only at the windows made here.
 #include "Capture/HideOstrel.hpp"
+
 #include "Capture/SourceBoard.hpp"
 
 #include "OstrelCameraKit/CameraDefinition.hpp"
@@ -11,6 +12,7 @@
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"
+#include "MachineDevices.hpp"
 #include "TestHome.hpp"
 #include "XPainter.hpp"
 
@@ -81,7 +83,7 @@ protected:
 
 TEST_F(SourceBoardOnX, ListsTheShownClientWindowsByLabelWithTheirApplications)
 {
-    SourceBoard board(content, SourceBoard::standardDevices(), FileManager::standard());
+    SourceBoard board(content, testing::machineCaptureDevices(), FileManager::standard());
     board.refresh(testing::TestHome::path());
     EXPECT_EQ(board.screenStatus(), "");
 
@@ -139,7 +141,7 @@ TEST_F(SourceBoardOnX, ASecondMonitorOnTheScreenIsASecondDisplay)
     };
     const std::size_t before = content.screens().size();
     ASSERT_EQ(xrandr({"--setmonitor", name, "960/254x1080/286+960+0", "none"}), 0);
-    SourceBoard board(content, SourceBoard::standardDevices(), FileManager::standard());
+    SourceBoard board(content, testing::machineCaptureDevices(), FileManager::standard());
     board.refresh(testing::TestHome::path());
     xrandr({"--delmonitor", name});
 
@@ -166,7 +168,7 @@ TEST(SourceBoardDevices, PulseSourcesAreMicrophonesButMonitorsAreNot)
     module.erase(module.find_last_not_of("\n ") + 1);
 
     const PulseSourceList sources = PulseMicrophones::list();
-    const std::vector<ListedDevice> microphones = SourceBoard::devices(SourceBoard::standardDevices(), CaptureMedia::audio);
+    const std::vector<ListedDevice> microphones = SourceBoard::devices(testing::machineCaptureDevices(), CaptureMedia::audio);
     ChildProcess::launch({"/usr/bin/pactl", {"unload-module", module}})->wait();
 
     const auto listed = [&](const std::string& id) {
@@ -179,7 +181,7 @@ TEST(SourceBoardDevices, PulseSourcesAreMicrophonesButMonitorsAreNot)
 
 TEST(SourceBoardDevices, CameraListingNeverFailsAndNeverOffersTheOwnVirtualCamera)
 {
-    const std::vector<ListedDevice> cameras = SourceBoard::devices(SourceBoard::standardDevices(), CaptureMedia::video);
+    const std::vector<ListedDevice> cameras = SourceBoard::devices(testing::machineCaptureDevices(), CaptureMedia::video);
     for (const ListedDevice& camera : cameras)
         EXPECT_FALSE(CameraDefinition::isDeviceID(camera.uniqueID));
     if (!std::filesystem::exists("/dev/video0")) {

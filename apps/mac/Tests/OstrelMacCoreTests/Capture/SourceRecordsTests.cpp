@@ -1,9 +1,9 @@
-#include "Capture/CaptureChoice.hpp"
+#include "Studio/CaptureChoice.hpp"
 #include "Capture/DisplayKey.hpp"
 #include "Capture/ListedWindow.hpp"
-#include "Capture/SelectedDisplay.hpp"
 #include "Capture/SourceOrder.hpp"
 #include "Capture/WindowCapture.hpp"
+#include "Studio/SelectedDisplay.hpp"
 
 #include <gtest/gtest.h>
 

@@ -66,6 +66,33 @@ TEST(ChatFlags, ReportsWordsAlwaysAndLinksFromNewAuthors)
     EXPECT_EQ(flagger.send("d", "hey", 132, {"Moderator"}), (std::vector<Kind>{}));
 }
 
+TEST(ChatFlags, FindsLinksAnywhereInAMessageOfAnyLength)
+{
+    const struct {
+        const char* label;
+        std::string text;
+        bool link;
+    } cases[] = {
+        {"a link in capitals", "go to WWW.Example.test now", true},
+        {"a link inside a word", "xhttp://y", true},
+        {"a link after a tab", "see\thttps://e", true},
+        {"a scheme followed by a space", "type http:// then the name", false},
+        {"a scheme at the very end", "ends with https://", false},
+        {"another scheme", "ftp://example.test", false},
+        {"an address without www", "example.test/path", false},
+        {"half a scheme", "http:/example.test", false},
+        // Twitch lines reach 1 MiB and YouTube's have no cap.
+        {"a 64 KiB link", "http://" + std::string(64 * 1024, 'a'), true},
+        {"a 1 MiB link", "https://" + std::string(1024 * 1024, 'b'), true},
+        {"1 MiB of text without one", std::string(1024 * 1024, 'w') + " www.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Flagger flagger;
+        EXPECT_EQ(flagger.send("first-time", c.text, 0), c.link ? std::vector<Kind>{Kind::report} : std::vector<Kind>{});
+    }
+}
+
 TEST(ChatFlags, CommonQuestionNeedsAnotherAuthorAndNoStoredAnswer)
 {
     Flagger flagger;

@@ -10,6 +10,7 @@
 #include "LoopbackHTTPServer.hpp"
 #include "LoopbackWebSocketServer.hpp"
 #include "TwitchFixtures.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -50,14 +51,7 @@ TEST(TwitchChatLoopback, ReadsMergesModeratesAndReconnectsOverARealSocket)
         [] { return testing::at(100); });
     ChatInbox inbox;
     const auto waitFor = [&](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
-            main.drain();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return testing::until(done, std::chrono::seconds(5), &main);
     };
     provider.start([&](const ChatEvent& event) { inbox.apply(event); });
 

@@ -2,6 +2,7 @@
 
 #include "Live/Chat/ChatClients.hpp"
 #include "TwitchFixtures.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,20 @@ TEST(TwitchChatProvider, SplitsFramesIntoLinesAnswersPingsAndDeliversMessagesOnT
     EXPECT_EQ(std::get<ChatEvent::Message>(harness.events[1].value).message.text, "two");
     ASSERT_TRUE(harness.waitUntil([&] { return harness.madeSockets()[0]->sent().size() == 4; }));
     EXPECT_EQ(harness.madeSockets()[0]->sent()[3], "PONG :tmi.twitch.tv\r\n");
+}
+
+TEST(TwitchChatProvider, ReadsAFrameOfHalfAMillionLinesAtOnce)
+{
+    // 1 MB of empty lines, then a message: read line by line from the front of the buffer it took
+    // seconds, in which no chat arrived.
+    std::string lines;
+    for (int line = 0; line < 500'000; ++line)
+        lines += "\r\n";
+    TwitchHarness harness;
+    harness.script({frame(lines + privmsg("a", "after the flood"))});
+    harness.start();
+    ASSERT_TRUE(ostrel::testing::until([&] { return harness.events.size() == 1; }, std::chrono::seconds(2), &harness.main));
+    EXPECT_EQ(std::get<ChatEvent::Message>(harness.events[0].value).message.text, "after the flood");
 }
 
 TEST(TwitchChatProvider, RefusesAChannelThatIsNotALoginName)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ChatFixtures.hpp"
+#include "Wait.hpp"
 #include "Live/Chat/TwitchChatProvider.hpp"
 #include "Support/FakeMainExecutor.hpp"
 
@@ -202,15 +203,7 @@ struct TwitchHarness {
     // Drains the main executor (unless told not to) until `done` holds; false after 5 s.
     bool waitUntil(const std::function<bool()>& done, bool drainMain = true)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (drainMain)
-                main.drain();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return testing::until(done, std::chrono::seconds(5), drainMain ? &main : nullptr);
     }
     bool waitForStatus(const ChatProviderStatus& status)
     {

@@ -1,5 +1,6 @@
 #include "Live/Chat/URLSessionChatHTTP.hpp"
 
+#include "Support/ChildProcess.hpp"
 #include "Support/Text.hpp"
 
 #include "ErrorMatchers.hpp"
@@ -17,6 +18,7 @@ namespace {
 
 using testing::LoopbackHTTPAnswer;
 using testing::LoopbackHTTPServer;
+using testing::ThrowsError;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 
@@ -122,6 +124,36 @@ TEST(URLSessionChatHTTP, ThrowsATransportErrorWhenNoAnswerArrives)
     EXPECT_THROW((void)URLSessionChatHTTP().send(slow), HTTPTransportError);
     EXPECT_THROW((void)URLSessionChatHTTP().send(get(server.url("/dropped"))), HTTPTransportError);
     EXPECT_THROW((void)URLSessionChatHTTP().send(get("ftp://127.0.0.1/")), HTTPTransportError);
+}
+
+// `size` zero bytes as gzip, made by the gzip program.
+std::string gzippedZeros(std::size_t size)
+{
+    ProcessOptions options;
+    options.program = "/usr/bin/gzip";
+    options.arguments = {"-c", "-9"};
+    options.pipeInput = true;
+    auto gzip = ChildProcess::launch(options);
+    const std::string block(1 << 20, '\0');
+    for (std::size_t written = 0; written < size; written += block.size())
+        EXPECT_TRUE(gzip->writeInput(std::string_view(block).substr(0, std::min(block.size(), size - written))));
+    gzip->closeInput();
+    EXPECT_EQ(gzip->wait(), (ProcessExit {0, false}));
+    return gzip->standardOutput();
+}
+
+TEST(URLSessionChatHTTP, DecodesCompressedAnswersButRefusesOnesThatInflateBeyondAnyChatPage)
+{
+    LoopbackHTTPServer server;
+    const std::string page = gzippedZeros(std::size_t(1) << 20);
+    const std::string bomb = gzippedZeros(std::size_t(64) << 20);
+    ASSERT_LT(bomb.size(), std::size_t(100) << 10);
+    server.answer("/page", {200, {{"Content-Encoding", "gzip"}}, page, {}, false});
+    server.answer("/bomb", {200, {{"Content-Encoding", "gzip"}}, bomb, {}, false});
+
+    EXPECT_EQ(URLSessionChatHTTP().send(get(server.url("/page"))).body, std::string(std::size_t(1) << 20, '\0'));
+    EXPECT_THAT([&] { (void)URLSessionChatHTTP().send(get(server.url("/bomb"))); },
+        ThrowsError<HTTPTransportError>("The server's answer is too large."));
 }
 
 TEST(URLSessionChatHTTP, RefusesRequestsThatWouldSmuggleInHeaders)

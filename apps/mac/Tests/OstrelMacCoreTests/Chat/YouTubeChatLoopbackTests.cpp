@@ -6,6 +6,7 @@
 #include "Live/Chat/URLSessionChatHTTP.hpp"
 
 #include "LoopbackHTTPServer.hpp"
+#include "Wait.hpp"
 #include "YouTubeFixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ TEST(YouTubeChatLoopback, ReadsPagesAtTheServersPaceUntilTheChatEnds)
     YouTubeHarness harness = harnessOn(server, {"", apiKey}, 10);
 
     harness.start();
-    testing::eventually([&] { return harness.provider->status() == ChatProviderStatus::unavailable("YouTube live chat ended."); });
+    EXPECT_TRUE(testing::until([&] { return harness.provider->status() == ChatProviderStatus::unavailable("YouTube live chat ended."); }, std::chrono::seconds(5)));
 
     EXPECT_EQ(harness.sleep->waits(), (std::vector<double>{3, 2.5}));
     const auto polls = requestsTo(server, messages);
@@ -114,7 +115,7 @@ TEST(YouTubeChatLoopback, RefusesAccessAndRedirectsWithoutFollowingThem)
         YouTubeHarness harness = harnessOn(server, {token, apiKey}, 10);
 
         harness.start();
-        testing::eventually([&] { return harness.provider->status() == ChatProviderStatus::needsCredentials(c.reason); });
+        EXPECT_TRUE(testing::until([&] { return harness.provider->status() == ChatProviderStatus::needsCredentials(c.reason); }, std::chrono::seconds(5)));
         EXPECT_FALSE(harness.provider->canRestartAfterFailure());
         EXPECT_TRUE(requestsTo(server, "/elsewhere").empty());
         EXPECT_EQ(server.requests().size(), 2U);

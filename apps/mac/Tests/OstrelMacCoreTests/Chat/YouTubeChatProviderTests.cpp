@@ -2,6 +2,7 @@
 
 #include "Live/Chat/ChatClients.hpp"
 #include "Live/Chat/ChatInbox.hpp"
+#include "Wait.hpp"
 #include "YouTubeFixtures.hpp"
 
 #include <gmock/gmock.h>
@@ -265,7 +266,7 @@ TEST(YouTubeChatProvider, EndsARunOnTheStatusOfItsFailure)
         YouTubeHarness harness("abc", both, 0);
         harness.http->script({FakeYouTubeHTTP::ok(videoAnswer("chat-1")), c.answer});
         harness.start();
-        testing::eventually([&] { return harness.provider->status() == c.status; });
+        EXPECT_TRUE(testing::until([&] { return harness.provider->status() == c.status; }, std::chrono::seconds(5)));
         EXPECT_FALSE(harness.provider->canRestartAfterFailure());
         EXPECT_TRUE(harness.drainEvents().empty());
         EXPECT_TRUE(harness.sleep->waits().empty());
@@ -279,7 +280,7 @@ TEST(YouTubeChatProvider, RetriesFiveTimesThenGivesUpAndARestartPollsTheKnownCha
     harness.http->script({FakeYouTubeHTTP::ok(videoAnswer("chat-1")), FakeYouTubeHTTP::status(500), FakeYouTubeHTTP::lostConnection(),
         FakeYouTubeHTTP::ok("{}"), FakeYouTubeHTTP::status(429), FakeYouTubeHTTP::lostConnection(), FakeYouTubeHTTP::status(502)});
     harness.start();
-    testing::eventually([&] { return harness.provider->canRestartAfterFailure(); });
+    EXPECT_TRUE(testing::until([&] { return harness.provider->canRestartAfterFailure(); }, std::chrono::seconds(5)));
 
     EXPECT_EQ(harness.sleep->waits(), (std::vector<double>{1, 2, 4, 8, 16}));
     EXPECT_EQ(harness.sleep->observed(), std::vector<std::string>(5, "Stopped:YouTube chat connection interrupted. Retrying."));
@@ -287,7 +288,7 @@ TEST(YouTubeChatProvider, RetriesFiveTimesThenGivesUpAndARestartPollsTheKnownCha
 
     harness.http->script({FakeYouTubeHTTP::ok(page(json::array()))});
     harness.start();
-    testing::eventually([&] { return harness.sleep->parked(); });
+    EXPECT_TRUE(testing::until([&] { return harness.sleep->parked(); }, std::chrono::seconds(5)));
     EXPECT_EQ(harness.provider->status(), ChatProviderStatus::reading());
     const auto paths = harness.http->paths();
     EXPECT_EQ(paths.back(), "liveChat/messages");
@@ -302,7 +303,7 @@ TEST(YouTubeChatProvider, BacksOffOnQuotaWithoutLimitAndApartFromConnectionRetri
     harness.http->script({FakeYouTubeHTTP::ok(videoAnswer("chat-1")), quota, quota, quota, quota, quota, quota,
         FakeYouTubeHTTP::ok(page(json::array())), FakeYouTubeHTTP::lostConnection(), quota, FakeYouTubeHTTP::lostConnection()});
     harness.start();
-    testing::eventually([&] { return harness.sleep->waits().size() == 11; });
+    EXPECT_TRUE(testing::until([&] { return harness.sleep->waits().size() == 11; }, std::chrono::seconds(5)));
 
     EXPECT_EQ(harness.sleep->waits(), (std::vector<double>{30, 60, 120, 240, 300, 300, 5, 1, 30, 2, 4}));
     const auto observed = harness.sleep->observed();
@@ -319,7 +320,7 @@ TEST(YouTubeChatProvider, StopEndsAWaitingRunAndDropsItsQueuedEvents)
     EXPECT_EQ(harness.provider->moderationReason(), "");
 
     harness.provider->stop();
-    testing::eventually([&] { return harness.sleep->returned() == 1; });
+    EXPECT_TRUE(testing::until([&] { return harness.sleep->returned() == 1; }, std::chrono::seconds(5)));
     EXPECT_TRUE(harness.drainEvents().empty());
     EXPECT_EQ(harness.provider->status(), ChatProviderStatus::idle());
     EXPECT_EQ(harness.provider->liveChatID(), "");

@@ -6,6 +6,8 @@
 #include "Live/Publisher.hpp"
 #include "Support/FakeMainExecutor.hpp"
 
+#include "Wait.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,20 +21,6 @@
 #include <vector>
 
 namespace ostrel::testing {
-
-// Polls a condition that another thread makes true; fails the test after five seconds.
-inline bool eventually(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "condition not met in time";
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 struct SplitURL {
     std::string path; // after the origin
@@ -199,10 +187,10 @@ public:
     {
         provider.reset();
         // Queued deliveries hold the client's state too; they are dropped unseen.
-        eventually([&] {
+        EXPECT_TRUE(testing::until([&] {
             executor.drain();
             return m_transport.use_count() == m_owners;
-        });
+        }, std::chrono::seconds(5)));
     }
 
     static ChatTime receivedAt() { return ChatTime(std::chrono::seconds(1'800'000'000)); }
@@ -216,7 +204,7 @@ public:
     void connect()
     {
         start();
-        eventually([&] { return sleep->parked(); });
+        EXPECT_TRUE(testing::until([&] { return sleep->parked(); }, std::chrono::seconds(5)));
     }
 
     std::vector<ChatEvent> drainEvents()

@@ -1,6 +1,6 @@
 #include "Composite/Compositor.hpp"
 
-#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 
 #include <gtest/gtest.h>
 

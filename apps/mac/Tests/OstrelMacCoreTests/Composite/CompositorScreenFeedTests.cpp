@@ -1,7 +1,7 @@
 #include "Composite/Compositor.hpp"
 
-#include "Live/LiveFrameSink.hpp"
-#include "Platform/VirtualCamera/PixelBuffer.hpp"
+#include "Composite/LiveFrameSink.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Home/CatalogLock.hpp"
-#include "Studio/StudioPresetError.hpp"
+#include "Home/StudioPresetError.hpp"
 #include "Support/FakeFileManager.hpp"
 
 #include "ErrorMatchers.hpp"

@@ -11,6 +11,7 @@
 
 #include "ErrorMatchers.hpp"
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -223,10 +224,9 @@ TEST(LibraryTransaction, WaitsWhileAnotherProcessHoldsTheLock)
         ::_exit(0);
     }
     int status = 0;
-    for (int check = 0; check < 20; ++check) {
-        EXPECT_EQ(::waitpid(editor, &status, WNOHANG), 0) << "the edit ran while the lock was held";
-        ::usleep(5000);
-    }
+    EXPECT_TRUE(testing::stillFalseAfter([&] { return ::waitpid(editor, &status, WNOHANG) != 0; },
+        std::chrono::milliseconds(100)))
+        << "the edit ran while the lock was held";
     EXPECT_FALSE(std::filesystem::exists(folder / "studio-catalog.json"));
 
     (void)::write(toChild[1], &byte, 1);

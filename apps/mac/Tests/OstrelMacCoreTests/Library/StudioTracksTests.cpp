@@ -1,5 +1,6 @@
 #include "Library/StudioTracks.hpp"
 
+#include "Capture/CaptureDesk.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Home/LibraryError.hpp"
 #include "Library/LibraryView.hpp"
@@ -84,7 +85,8 @@ TEST(StudioTracks, AttachesPresentFilesOnceFromTheSessionManifest)
                            {{"source_id", "mic"}, {"kind", "microphone"}, {"path", (session / "missing.m4a").string()}}}}}
             .dump());
     auto& files = FileManager::standard();
-    (void)LibraryDesk::attachRecordingTracks(paths, composite.string(), files);
+    (void)LibraryDesk::attachRecordingTracks(paths, composite.string(), IsoPlan::readSession(session, files),
+        CaptureDesk::projectID(composite, files), files);
     const auto file = paths.dotOstrel() / "studio-catalog.json";
     const auto row = json::parse(testing::readText(file))["rows"][0];
     EXPECT_EQ(row["scene"], "recording");
@@ -96,10 +98,11 @@ TEST(StudioTracks, AttachesPresentFilesOnceFromTheSessionManifest)
 
     testing::writeText(session / "missing.m4a", "sound");
     const auto before = json::parse(testing::readText(file))["rows"];
-    (void)LibraryDesk::attachRecordingTracks(paths, composite.string(), files);
+    (void)LibraryDesk::attachRecordingTracks(paths, composite.string(), IsoPlan::readSession(session, files),
+        CaptureDesk::projectID(composite, files), files);
     EXPECT_EQ(json::parse(testing::readText(file))["rows"], before);
 
-    EXPECT_THAT([&] { (void)LibraryDesk::attachRecordingTracks(paths, " ", files); },
+    EXPECT_THAT([&] { (void)LibraryDesk::attachRecordingTracks(paths, " ", std::nullopt, std::nullopt, files); },
         ThrowsError<LibraryError>("a recording needs a path"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "FLVFixtures.hpp"
 #include "FakePipes.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 namespace ostrel {
 namespace {
 
-using fakes::eventually;
 using fakes::ScriptedPipe;
 
 FLVTag tagOf(const std::string& bytes)
@@ -113,7 +113,7 @@ TEST(DestinationForwarder, ChildEndingBeforeLiveIsDownWithoutRetry)
     auto forwarder = harness.make(1 << 20, 5);
     forwarder->start();
     forwarder->receive(FLVJoin{"prefix"});
-    ASSERT_TRUE(eventually([&] { return forwarder->health().state == DestinationHealth::State::down; }));
+    ASSERT_TRUE(testing::until([&] { return forwarder->health().state == DestinationHealth::State::down; }, std::chrono::seconds(5)));
     EXPECT_EQ(forwarder->health().reason, "Destination ended before it was live. Check its address and key.");
     EXPECT_TRUE(harness.delays.empty());
     forwarder->stop();
@@ -132,7 +132,7 @@ TEST(DestinationForwarder, RetriesWithBackOffAfterBeingLiveThenGivesUp)
         seen.push_back(forwarder->health());
         forwarder->receive(FLVJoin{"prefix"});
         forwarder->receive(tagOf(flv::keyframe(0)));
-        eventually([&] { return forwarder->health().state == DestinationHealth::State::live; });
+        testing::until([&] { return forwarder->health().state == DestinationHealth::State::live; }, std::chrono::seconds(5));
         forwarder->receive(tagOf(flv::interframe(1)));
     };
     auto forwarder = harness.make(1 << 20, 5);
@@ -140,11 +140,11 @@ TEST(DestinationForwarder, RetriesWithBackOffAfterBeingLiveThenGivesUp)
     forwarder->start();
     forwarder->receive(FLVJoin{"prefix"});
     forwarder->receive(tagOf(flv::keyframe(0)));
-    ASSERT_TRUE(eventually([&] { return forwarder->health().state == DestinationHealth::State::live; }));
+    ASSERT_TRUE(testing::until([&] { return forwarder->health().state == DestinationHealth::State::live; }, std::chrono::seconds(5)));
     harness.pipes.front()->progress("bitrate=2500kbits/s\nprogress=continue\n");
     EXPECT_EQ(forwarder->stats().bitrateKbps, 2500.0);
     forwarder->receive(tagOf(flv::interframe(1)));
-    ASSERT_TRUE(eventually([&] { return forwarder->health().state == DestinationHealth::State::down; }));
+    ASSERT_TRUE(testing::until([&] { return forwarder->health().state == DestinationHealth::State::down; }, std::chrono::seconds(5)));
     EXPECT_EQ(forwarder->health().reason, "Destination stopped after 5 retries.");
     EXPECT_EQ(harness.delays, (std::vector<double>{1, 2, 4, 8, 16}));
     ASSERT_EQ(seen.size(), 5U);
@@ -163,7 +163,8 @@ TEST(DestinationForwarder, StopOrResetDuringBackOffCancelsTheRejoin)
         harness.failFrom = 3;
         std::mutex gateMutex;
         std::condition_variable gate;
-        bool sleeping = false, open = false, joined = false;
+        bool sleeping = false, open = false;
+        std::atomic<bool> joined = false;
         harness.onJoin = [&](std::function<bool()> when) { joined = when(); };
         auto forwarder = harness.make(1 << 20, 5, {}, [&](double) {
             std::unique_lock lock(gateMutex);
@@ -174,7 +175,7 @@ TEST(DestinationForwarder, StopOrResetDuringBackOffCancelsTheRejoin)
         forwarder->start();
         forwarder->receive(FLVJoin{"prefix"});
         forwarder->receive(tagOf(flv::keyframe(0)));
-        ASSERT_TRUE(eventually([&] { return forwarder->health().state == DestinationHealth::State::live; }));
+        ASSERT_TRUE(testing::until([&] { return forwarder->health().state == DestinationHealth::State::live; }, std::chrono::seconds(5)));
         forwarder->receive(tagOf(flv::interframe(1)));
         {
             std::unique_lock lock(gateMutex);
@@ -190,7 +191,7 @@ TEST(DestinationForwarder, StopOrResetDuringBackOffCancelsTheRejoin)
             open = true;
         }
         gate.notify_all();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(testing::stillFalseAfter([&] { return joined.load(); }, std::chrono::milliseconds(50)));
         EXPECT_FALSE(joined);
         forwarder->stop();
     }

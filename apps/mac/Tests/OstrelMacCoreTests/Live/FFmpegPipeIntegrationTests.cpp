@@ -3,6 +3,7 @@
 
 #include "FakePipes.hpp"
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@ namespace fs = std::filesystem;
 namespace ostrel {
 namespace {
 
-using fakes::eventually;
 using ostrel::testing::TestHome;
 
 // A stand-in for ffmpeg: a shell script with the given body.
@@ -29,7 +29,7 @@ std::string fakeFFmpeg(const std::string& name, const std::string& body)
 
 bool reaped(pid_t pid)
 {
-    return eventually([pid] { return ::kill(pid, 0) != 0; });
+    return testing::until([pid] { return ::kill(pid, 0) != 0; }, std::chrono::seconds(5));
 }
 
 TEST(FFmpegPipeIntegration, DeliversOutputAndProgressAndEndsCleanly)
@@ -43,23 +43,29 @@ TEST(FFmpegPipeIntegration, DeliversOutputAndProgressAndEndsCleanly)
         output += bytes;
     });
     ASSERT_TRUE(pipe);
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(testing::until([&] {
         std::lock_guard lock(mutex);
         return output == "out1";
-    }));
+    }, std::chrono::seconds(5)));
     std::vector<std::string> progress;
     pipe->observeProgress([&](std::string_view bytes) {
         std::lock_guard lock(mutex);
         progress.emplace_back(bytes);
     });
+    // The script writes its progress after its output: it is ended only once the progress is out,
+    // whether that reached the pipe before the observer (and waited for it) or after.
+    ASSERT_TRUE(testing::until([&] {
+        std::lock_guard lock(mutex);
+        return !progress.empty();
+    }, std::chrono::seconds(5)));
     EXPECT_TRUE(pipe->write("frame"));
     pipe->terminate();
     EXPECT_FALSE(pipe->isRunning());
     EXPECT_FALSE(pipe->write("late"));
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(testing::until([&] {
         std::lock_guard lock(mutex);
         return !progress.empty() && progress.back().empty();
-    }));
+    }, std::chrono::seconds(5)));
     EXPECT_EQ(progress.front(), "bitrate=1\nprogress=continue\n");
     EXPECT_FALSE(FFmpegPipe::start(TestHome::path() / "missing", {}));
 }
@@ -68,7 +74,7 @@ TEST(FFmpegPipeIntegration, WriteIntoAnExitedChildFailsAndNoZombieIsLeft)
 {
     auto pipe = FFmpegPipe::start(fakeFFmpeg("quits", "exit 3"), {});
     ASSERT_TRUE(pipe);
-    ASSERT_TRUE(eventually([&] { return !pipe->isRunning(); }));
+    ASSERT_TRUE(testing::until([&] { return !pipe->isRunning(); }, std::chrono::seconds(5)));
     EXPECT_FALSE(pipe->write(std::string(1 << 20, 'x')));
 }
 
@@ -79,10 +85,10 @@ TEST(FFmpegPipeIntegration, StalledEncoderStopsWithinTwoSecondsAndIsReaped)
         nullptr, nullptr, [](const std::string& path, const std::vector<std::string>& arguments) { return Publisher::ffmpegPipe(path, arguments); });
     session->start();
     const std::string frame(640 * 360 * 4, 'x');
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(testing::until([&] {
         session->append(frame, 640, 360);
         return fs::exists(program + ".pid") && session->frames() >= 1;
-    }));
+    }, std::chrono::seconds(5)));
     const pid_t pid = std::stoi(ostrel::testing::readText(program + ".pid"));
     const auto before = std::chrono::steady_clock::now();
     session->stop();
@@ -117,10 +123,10 @@ TEST(FFmpegPipeIntegration, EncoderThatQuitsOrWritesGarbageEndsTheSessionWithIts
         auto session = std::make_shared<SimulcastSession>(plan, options);
         session->start();
         const std::string frame(64 * 64 * 4, 'x');
-        ASSERT_TRUE(eventually([&] {
+        ASSERT_TRUE(testing::until([&] {
             session->append(frame, 64, 64);
             return !session->isRunning();
-        }, 10));
+        }, std::chrono::seconds(10)));
         if (!c.message.empty())
             EXPECT_EQ(session->message(), c.message);
         else

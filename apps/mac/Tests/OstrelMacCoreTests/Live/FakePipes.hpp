@@ -84,16 +84,4 @@ private:
     std::function<void(std::string_view)> m_progress;
 };
 
-// Waits (up to `seconds` of real time) for a condition that worker threads make true.
-inline bool eventually(const std::function<bool()>& condition, int seconds = 5)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 } // namespace ostrel::fakes

@@ -2,6 +2,7 @@
 
 #include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,6 @@ namespace ostrel {
 namespace {
 
 using namespace std::chrono_literals;
-
-template<typename Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 // A real reader process on the real clock: `cat` copies the pipe to its standard output, where the
 // test counts the bytes.
@@ -39,7 +28,7 @@ TEST(LiveAudioFeedIntegration, FeedsAReaderProcessAtASteadyPaceAndReportsItsEnd)
     options.arguments = {feed.path()};
     options.onOutput = [&](std::string_view chunk) { received += chunk.size(); };
     auto reader = ChildProcess::launch(options);
-    ASSERT_TRUE(eventually([&] { return feed.connected(); }, 3s));
+    ASSERT_TRUE(testing::until([&] { return feed.connected(); }, 3s));
 
     // Microphone blocks arrive as a capture queue would send them.
     std::atomic<bool> capturing = true;
@@ -63,7 +52,7 @@ TEST(LiveAudioFeedIntegration, FeedsAReaderProcessAtASteadyPaceAndReportsItsEnd)
     // The reader goes away: the feed fails with the pipe's sentence and capture carries on.
     reader->kill();
     (void)reader->wait();
-    ASSERT_TRUE(eventually([&] { return failures == 1; }, 3s));
+    ASSERT_TRUE(testing::until([&] { return failures == 1; }, 3s));
     EXPECT_EQ(feed.failure(), "The live microphone pipe stopped. Restart Go Live to reconnect.");
     const auto before = std::chrono::steady_clock::now();
     for (int i = 0; i < 100; ++i)

@@ -2,6 +2,7 @@
 
 #include "Support/FakeClock.hpp"
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::TestHome;
-
-// Waits on the real clock, for the writer thread to act on what the fake clock says.
-template<typename Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds limit = 3s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // Everything the pipe holds once the writer has had time to write what the fake clock allows.
 std::string readAvailable(int reader, std::size_t expected)
@@ -144,10 +132,10 @@ TEST(LiveAudioFeed, FailsWhenNoReaderConnectsBeforeTheDeadlineAndKeepsItsFolder)
     LiveAudioFeed feed(TestHome::path(), nullptr, clock);
     std::atomic<int> calls = 0;
     feed.start(5, [&] { ++calls; });
-    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(testing::stillFalseAfter([&] { return !feed.failure().empty(); }, 20ms));
     EXPECT_EQ(feed.failure(), "");
     clock.advance(5s);
-    ASSERT_TRUE(eventually([&] { return calls == 1; }));
+    ASSERT_TRUE(testing::until([&] { return calls == 1; }, 3s));
     EXPECT_EQ(feed.failure(), "The live microphone pipe did not connect within 5 seconds.");
     EXPECT_TRUE(std::filesystem::exists(feed.path()));
     feed.stop();
@@ -166,7 +154,7 @@ struct ConnectedFeed {
     ConnectedFeed()
     {
         feed.start(5, [this] { ++failures; });
-        EXPECT_TRUE(eventually([this] { return feed.connected(); }));
+        EXPECT_TRUE(testing::until([this] { return feed.connected(); }, 3s));
     }
     ~ConnectedFeed()
     {
@@ -209,7 +197,7 @@ TEST(LiveAudioFeed, FailsWhenTheReaderFallsMoreThanOneSecondBehind)
     ConnectedFeed connected;
     // Never read: once the pipe's buffer is full the backlog grows 1,920 bytes a tick.
     connected.clock.advance(3s);
-    ASSERT_TRUE(eventually([&] { return connected.failures == 1; }));
+    ASSERT_TRUE(testing::until([&] { return connected.failures == 1; }, 3s));
     EXPECT_EQ(connected.feed.failure(),
         "The live microphone pipe is more than one second behind. Reconnecting the encoder.");
     // Capture never waits for the pipe.
@@ -221,7 +209,7 @@ TEST(LiveAudioFeed, ReportsAReaderThatGoesAway)
     ConnectedFeed connected;
     connected.closeReader();
     connected.clock.advance(20ms);
-    ASSERT_TRUE(eventually([&] { return connected.failures == 1; }));
+    ASSERT_TRUE(testing::until([&] { return connected.failures == 1; }, 3s));
     EXPECT_EQ(connected.feed.failure(), "The live microphone pipe stopped. Restart Go Live to reconnect.");
     connected.feed.stop();
     EXPECT_EQ(connected.failures, 1);

@@ -5,6 +5,7 @@
 
 #include "FakePipes.hpp"
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -111,7 +112,7 @@ TEST(LiveWatchdogMonitor, EncoderFailureEndsWithTheRestartAlert)
     options.forwarderLaunch = [](const std::string&, const std::vector<std::string>&) { return std::make_shared<fakes::ScriptedPipe>(); };
     auto session = std::make_shared<SimulcastSession>(plan, options);
     session->start();
-    ASSERT_TRUE(fakes::eventually([&] { return !session->isRunning(); }));
+    ASSERT_TRUE(testing::until([&] { return !session->isRunning(); }, std::chrono::seconds(5)));
     EXPECT_EQ(session->health().at("a"), DestinationHealth::down("Program encoder stopped."));
     LiveWatchdogMonitor monitor;
     RecordingNotifier notifier;

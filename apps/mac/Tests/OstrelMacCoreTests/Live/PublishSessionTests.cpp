@@ -1,6 +1,7 @@
 #include "Live/PublishSession.hpp"
 
 #include "FakePipes.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 namespace ostrel {
 namespace {
 
-using fakes::eventually;
 using fakes::ScriptedPipe;
 
 // A clock that the worker's own pauses move forward by 5 ms, so frame slots come deterministically.
@@ -100,7 +100,7 @@ TEST(PublishSession, RepeatsTheLastFrameAndCountsMissedSlots)
         appended = true;
     }
     changed.notify_all();
-    ASSERT_TRUE(eventually([&] { return !session->isRunning(); }));
+    ASSERT_TRUE(testing::until([&] { return !session->isRunning(); }, std::chrono::seconds(5)));
     EXPECT_EQ(pipe->written(), std::vector<std::string>(4, frame(4, 4, 7)));
     EXPECT_EQ(session->frames(), 4);
     EXPECT_EQ(session->missedFrames(), 4);
@@ -121,7 +121,7 @@ TEST(PublishSession, RelaunchesFiveTimesAfterPublishingThenEnds)
     weak = session;
     session->start();
     ASSERT_TRUE(session->append(frame(4, 4, 1), 4, 4));
-    ASSERT_TRUE(eventually([&] { return !session->isRunning(); }));
+    ASSERT_TRUE(testing::until([&] { return !session->isRunning(); }, std::chrono::seconds(5)));
     ASSERT_EQ(labels.size(), 6U);
     for (int retry = 1; retry <= 5; ++retry)
         EXPECT_EQ(labels[retry], "Reconnecting \u00B7 retry " + std::to_string(retry));
@@ -143,7 +143,7 @@ TEST(PublishSession, EndsWithoutRestartWhenTheChildDiesEarlyOrCannotStart)
             return pipe;
         });
     early->start();
-    ASSERT_TRUE(eventually([&] { return !early->isRunning(); }));
+    ASSERT_TRUE(testing::until([&] { return !early->isRunning(); }, std::chrono::seconds(5)));
     EXPECT_EQ(launches, 1);
     EXPECT_EQ(early->message(), "stream ended before it was live");
     early->stop();
@@ -155,7 +155,7 @@ TEST(PublishSession, EndsWithoutRestartWhenTheChildDiesEarlyOrCannotStart)
         });
     restart->start();
     ASSERT_TRUE(restart->append(frame(4, 4, 1), 4, 4));
-    ASSERT_TRUE(eventually([&] { return !restart->isRunning(); }));
+    ASSERT_TRUE(testing::until([&] { return !restart->isRunning(); }, std::chrono::seconds(5)));
     EXPECT_EQ(restart->failure(), "ffmpeg did not start");
     EXPECT_EQ(restart->message(), "ffmpeg did not start");
     restart->stop();
@@ -188,7 +188,7 @@ TEST(PublishSession, TurnsReadyAfterTheDelayFromTheFirstFrame)
         clock.now(), clock.pause(), [&](const auto&, const auto&) { return pipe; });
     session->start();
     ASSERT_TRUE(session->append(frame(4, 4, 1), 4, 4));
-    ASSERT_TRUE(eventually([&] { return session->ready(); }));
+    ASSERT_TRUE(testing::until([&] { return session->ready(); }, std::chrono::seconds(5)));
     const auto elapsed = clock.micros.load() - pipe->firstWrite.load();
     EXPECT_GE(elapsed, 500'000);
     EXPECT_EQ(session->label(), "LIVE");

@@ -1,13 +1,20 @@
 #include "Live/SimulcastSession.hpp"
 
+#include "Capture/CameraMicSink.hpp"
+#include "Composite/Compositor.hpp"
+#include "Platform/AudioCapture/PulseAudioCapture.hpp"
+
 #include "FakePipes.hpp"
 #include "LoopbackProxy.hpp"
 #include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
+#include "TestTone.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +23,6 @@
 namespace ostrel {
 namespace {
 
-using fakes::eventually;
 using ostrel::testing::TestHome;
 
 std::optional<std::uint16_t> ingestPort()
@@ -36,11 +42,11 @@ std::string probe(const std::string& url)
 }
 
 // Feeds the session as a compositor and a microphone would: changing BGRA frames at 30 a second
-// and a 440 Hz tone in 10 ms blocks.
+// and, unless a real microphone plays, a 440 Hz tone in 10 ms blocks.
 class ProgramFeeder {
 public:
-    ProgramFeeder(SimulcastSession& session, int width, int height)
-        : m_thread([&session, width, height](std::stop_token stop) {
+    ProgramFeeder(SimulcastSession& session, int width, int height, bool withTone = true)
+        : m_thread([&session, width, height, withTone](std::stop_token stop) {
             std::string frame(std::size_t(width) * height * 4, '\0');
             std::vector<float> tone(480);
             double phase = 0;
@@ -49,7 +55,8 @@ public:
                     sample = float(0.3 * std::sin(phase));
                     phase += 2 * M_PI * 440 / 48000;
                 }
-                session.appendMicrophone({tone, 48000, std::nullopt, {}});
+                if (withTone)
+                    session.appendMicrophone({tone, 48000, std::nullopt, {}});
                 if (tick % 3 == 0) {
                     std::fill(frame.begin(), frame.end(), char(tick % 251));
                     session.append(frame, width, height);
@@ -126,7 +133,7 @@ TEST(SimulcastIntegration, TwoDestinationsStreamAndOneDroppingLeavesTheOtherLive
             return health.at("steady").state == DestinationHealth::State::live
                 && health.at("dropping").state == DestinationHealth::State::live;
         };
-        ASSERT_TRUE(eventually(bothLive)) << session->label() << " " << session->message();
+        ASSERT_TRUE(testing::until(bothLive, std::chrono::seconds(5))) << session->label() << " " << session->message();
         EXPECT_EQ(session->label(), "LIVE \u00B7 2 of 2");
         for (const auto& name : {"steady", "dropping"}) {
             SCOPED_TRACE(name);
@@ -137,7 +144,7 @@ TEST(SimulcastIntegration, TwoDestinationsStreamAndOneDroppingLeavesTheOtherLive
 
         proxy.cut();
         // Each retry rejoins at the next key frame, one every two seconds.
-        ASSERT_TRUE(eventually([&] { return session->health().at("dropping").state == DestinationHealth::State::down; }, 15));
+        ASSERT_TRUE(testing::until([&] { return session->health().at("dropping").state == DestinationHealth::State::down; }, std::chrono::seconds(15)));
         EXPECT_EQ(session->health().at("dropping").reason, "Destination stopped after 2 retries.");
         {
             std::lock_guard lock(delaysMutex);
@@ -148,10 +155,10 @@ TEST(SimulcastIntegration, TwoDestinationsStreamAndOneDroppingLeavesTheOtherLive
         EXPECT_NE(probe(direct + "steady" + suffix).find("video"), std::string::npos);
 
         const auto healthFile = TestHome::path() / ".ostrel" / "live-health.json";
-        ASSERT_TRUE(eventually([&] {
+        ASSERT_TRUE(testing::until([&] {
             const auto text = ostrel::testing::readText(healthFile);
             return text.find("Dropping") != std::string::npos && text.find("Down") != std::string::npos;
-        }));
+        }, std::chrono::seconds(5)));
         const auto written = LiveHealthSnapshot::fromJSON(nlohmann::json::parse(ostrel::testing::readText(healthFile)));
         ASSERT_EQ(written.destinations.size(), 2U);
         EXPECT_TRUE(written.destinations[0].state.starts_with("Live"));
@@ -169,7 +176,7 @@ TEST(SimulcastIntegration, TwoDestinationsStreamAndOneDroppingLeavesTheOtherLive
     session->stop();
     EXPECT_FALSE(std::filesystem::exists(TestHome::path() / ".ostrel" / "live-health.json"));
     EXPECT_FALSE(session->isRunning());
-    EXPECT_TRUE(eventually([] { return childrenNamed("ffmpeg").empty(); }));
+    EXPECT_TRUE(testing::until([] { return childrenNamed("ffmpeg").empty(); }, std::chrono::seconds(5)));
 }
 
 TEST(SimulcastIntegration, DestinationSwitchedOnMidStreamJoinsAtAKeyFrameWithVideoAndAudio)
@@ -195,17 +202,137 @@ TEST(SimulcastIntegration, DestinationSwitchedOnMidStreamJoinsAtAKeyFrameWithVid
     session->start();
     {
         ProgramFeeder feeder(*session, 320, 240);
-        ASSERT_TRUE(eventually([&] { return session->health().at("first") == DestinationHealth::live(); }, 10));
+        ASSERT_TRUE(testing::until([&] { return session->health().at("first") == DestinationHealth::live(); }, std::chrono::seconds(10)));
         EXPECT_EQ(session->health().at("late"), DestinationHealth::idle());
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        // The late destination joins a program that has run for a while (some 20 frames on).
+        const std::int64_t before = session->frames();
+        ASSERT_TRUE(testing::until([&] { return session->frames() >= before + 20; }, std::chrono::seconds(10)));
         EXPECT_EQ(session->setEnabled("late", true), "");
-        ASSERT_TRUE(eventually([&] { return session->health().at("late") == DestinationHealth::live(); }, 10));
+        ASSERT_TRUE(testing::until([&] { return session->health().at("late") == DestinationHealth::live(); }, std::chrono::seconds(10)));
         const auto streams = probe(base + "late" + suffix);
         EXPECT_NE(streams.find("video"), std::string::npos) << streams;
         EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
         EXPECT_EQ(session->setEnabled("missing", true), "Save this destination before starting the session.");
     }
     session->stop();
+}
+
+} // namespace
+} // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The mean volume ffmpeg's volumedetect finds in two seconds of a stream's audio; none when the
+// stream gave no audio.
+std::optional<double> meanVolume(const std::string& url)
+{
+    ProcessOptions options;
+    options.program = "/usr/bin/ffmpeg";
+    options.arguments = {"-hide_banner", "-nostats", "-rw_timeout", "5000000", "-i", url, "-t", "2", "-vn", "-af",
+        "volumedetect", "-f", "null", "-"};
+    const ProcessResult result = runProcess(options, 20s);
+    const std::string_view marker = "mean_volume: ";
+    const auto at = result.error.find(marker);
+    if (at == std::string::npos)
+        return std::nullopt;
+    const char* begin = result.error.data() + at + marker.size();
+    double volume = 0;
+    if (std::from_chars(begin, result.error.data() + result.error.size(), volume).ec != std::errc())
+        return std::nullopt;
+    return volume;
+}
+
+// The studio's microphone road on real PulseAudio: the null sink's monitor captured by
+// PulseAudioCapture, each block handed to the compositor as the camera and microphone feed does,
+// and the compositor's filtered buffers on to the live session of the moment.
+class MonitorMicrophone {
+public:
+    explicit MonitorMicrophone(Compositor& compositor) : m_compositor(compositor) {}
+
+    void open()
+    {
+        m_session.reset();
+        AudioCaptureOpened opened = m_capture.open({AudioCaptureKind::microphone, "ostrel_null.monitor"}, {48000, 1},
+            {[this](AudioBlock&& block) {
+                 m_compositor.ingestMicrophone(CameraMicSink::samples(block), block.sampleRate,
+                     CameraMicSink::seconds(block.capturedAt), std::nullopt, "Monitor of Null Output");
+                 m_frames += block.frameCount();
+             },
+                {}});
+        ASSERT_TRUE(opened.session) << audioCaptureFailureText(*opened.failure);
+        m_session = std::move(opened.session);
+        m_session->start();
+    }
+
+    [[nodiscard]] double seconds() const { return double(m_frames.load()) / 48000; }
+
+private:
+    Compositor& m_compositor;
+    PulseAudioCapture m_capture;
+    std::unique_ptr<AudioCaptureSession> m_session;
+    std::atomic<std::size_t> m_frames = 0;
+};
+
+TEST(SimulcastIntegration, EverySessionCarriesTheRealMicrophonesToneToTheIngest)
+{
+    const auto port = ingestPort();
+    if (!port)
+        GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
+    const std::filesystem::path tone = TestHome::path() / "tone.wav";
+    const ProcessResult made = testing::writeTone(tone, /*sampleRate=*/48000, /*channels=*/1, /*seconds=*/150);
+    ASSERT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
+    const auto player = testing::playSound(tone);
+
+    const std::string ffmpeg = "/usr/bin/ffmpeg";
+    const std::string base = "rtmp://127.0.0.1:" + std::to_string(*port) + "/live/";
+    std::vector<DestinationTarget> targets;
+    std::vector<std::string> ingests;
+    for (const std::string name : {"one", "two", "three"}) {
+        ingests.push_back(base + "tone-" + name + std::to_string(::getpid()));
+        targets.emplace_back(name, name, StreamPlatform::custom, ingests.back(), ingests.back(), DestinationTarget::Kind::rtmp);
+    }
+    const auto plan = Publisher::planSimulcast(targets, 320, 240, 30, false, ffmpeg,
+        Publisher::commandText(ffmpeg, {"-hide_banner", "-protocols"}), Publisher::commandText(ffmpeg, {"-hide_banner", "-version"}),
+        Publisher::commandText(ffmpeg, {"-hide_banner", "-encoders"}), std::string(LiveAudioFeed::inputToken),
+        Publisher::commandText(ffmpeg, {"-hide_banner", "-muxers"}));
+    ASSERT_EQ(plan.targets.size(), 3U) << plan.refusal;
+
+    // The usual studio case first: the microphone has been running for five seconds when the
+    // presenter goes live. Every other session opens it again as it goes live.
+    Compositor compositor;
+    MonitorMicrophone microphone(compositor);
+    microphone.open();
+    ASSERT_TRUE(testing::until([&] { return microphone.seconds() >= 5; }, 15s));
+    for (int index = 0; index < 10; ++index) {
+        SCOPED_TRACE("session " + std::to_string(index + 1));
+        if (index % 2 == 1)
+            microphone.open();
+        SimulcastSession::Options options;
+        options.width = 320;
+        options.height = 240;
+        auto session = std::make_shared<SimulcastSession>(plan, options);
+        compositor.setLiveMicrophone(session);
+        session->start();
+        {
+            ProgramFeeder feeder(*session, 320, 240, /*withTone=*/false);
+            const auto allLive = [&] {
+                const auto health = session->health();
+                return std::all_of(health.begin(), health.end(),
+                    [](const auto& entry) { return entry.second.state == DestinationHealth::State::live; });
+            };
+            ASSERT_TRUE(testing::until(allLive, 15s)) << session->label() << " " << session->message();
+            const std::string& heard = ingests[std::size_t(index) % ingests.size()];
+            const auto volume = meanVolume(heard);
+            ASSERT_TRUE(volume) << heard << " gave no audio";
+            EXPECT_GT(*volume, -30.0) << heard << " " << session->failure();
+        }
+        compositor.setLiveMicrophone(nullptr);
+        session->stop();
+    }
+    player->kill();
 }
 
 } // namespace

@@ -2,13 +2,13 @@
 
 #include "FLVFixtures.hpp"
 #include "FakePipes.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 
 namespace ostrel {
 namespace {
 
-using fakes::eventually;
 using fakes::ScriptedPipe;
 using Kind = DestinationTarget::Kind;
 
@@ -92,23 +92,23 @@ TEST(SimulcastSession, StartsOneEncoderAndOneForwarderPerEnabledDestinationOnce)
         std::vector<DestinationTarget>{target("a"), target("b"), target("c"), target("r")});
     session->start();
     session->start();
-    ASSERT_TRUE(eventually([&] { return fixture.encoder.launches == 1; }));
+    ASSERT_TRUE(testing::until([&] { return fixture.encoder.launches == 1; }, std::chrono::seconds(5)));
     const std::string frame(64 * 64 * 4, 'x');
     EXPECT_TRUE(session->append(frame, 64, 64));
     EXPECT_FALSE(session->append(frame, 1, 64));
     EXPECT_EQ(session->label(), "Connecting");
 
     fixture.encoder.emit(flv::header() + flv::videoSequence() + flv::audioSequence() + flv::keyframe(0));
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(testing::until([&] {
         const auto health = session->health();
         return health.at("a") == DestinationHealth::live() && health.at("b") == DestinationHealth::live()
             && health.at("c") == DestinationHealth::live();
-    }));
+    }, std::chrono::seconds(5)));
     EXPECT_EQ(fixture.forwarderLaunches.size(), 3U);
     EXPECT_EQ(session->health().at("r").state, DestinationHealth::State::down);
 
     fixture.forwarders.at("rtmp://c.example/app/key")->exit();
-    ASSERT_TRUE(eventually([&] { return session->health().at("c") == DestinationHealth::reconnecting(1); }));
+    ASSERT_TRUE(testing::until([&] { return session->health().at("c") == DestinationHealth::reconnecting(1); }, std::chrono::seconds(5)));
     EXPECT_EQ(session->label(), "LIVE \u00B7 2 of 4");
     EXPECT_TRUE(session->ready());
     EXPECT_TRUE(session->retry("c"));
@@ -135,17 +135,17 @@ TEST(SimulcastSession, EncoderRelaunchMakesEveryForwarderRejoinWithoutSpendingAR
     Fixture fixture;
     auto session = fixture.make(planFor({target("a")}));
     session->start();
-    ASSERT_TRUE(eventually([&] { return fixture.encoder.launches == 1; }));
+    ASSERT_TRUE(testing::until([&] { return fixture.encoder.launches == 1; }, std::chrono::seconds(5)));
     session->append(std::string(64 * 64 * 4, 'x'), 64, 64);
     fixture.encoder.emit(flv::header() + flv::videoSequence() + flv::keyframe(0));
-    ASSERT_TRUE(eventually([&] { return session->health().at("a") == DestinationHealth::live(); }));
+    ASSERT_TRUE(testing::until([&] { return session->health().at("a") == DestinationHealth::live(); }, std::chrono::seconds(5)));
     auto first = fixture.forwarders.at("rtmp://a.example/app/key");
-    ASSERT_TRUE(eventually([&] { return session->frames() > 0; }));
+    ASSERT_TRUE(testing::until([&] { return session->frames() > 0; }, std::chrono::seconds(5)));
     fixture.encoder.pipe->exit();
-    ASSERT_TRUE(eventually([&] { return fixture.encoder.launches == 2; }));
-    EXPECT_TRUE(eventually([&] { return first->terminated(); }));
+    ASSERT_TRUE(testing::until([&] { return fixture.encoder.launches == 2; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(testing::until([&] { return first->terminated(); }, std::chrono::seconds(5)));
     fixture.encoder.emit(flv::header() + flv::videoSequence() + flv::keyframe(0));
-    ASSERT_TRUE(eventually([&] { return session->health().at("a") == DestinationHealth::live(); }));
+    ASSERT_TRUE(testing::until([&] { return session->health().at("a") == DestinationHealth::live(); }, std::chrono::seconds(5)));
     EXPECT_EQ(session->stats().at("a").retries, 0);
     EXPECT_EQ(session->encoderRelaunchCount(), 1);
     session->stop();

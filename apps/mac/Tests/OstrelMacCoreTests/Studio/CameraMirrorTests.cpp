@@ -1,8 +1,3 @@
-#include "Capture/DisplayPreview.hpp"
-#include "Capture/SourceBoard.hpp"
-#include "Composite/Compositor.hpp"
-#include "Platform/Displays/FakeMainDisplay.hpp"
-#include "Studio/CameraMirrorDesk.hpp"
 #include "Studio/CameraMirrorMath.hpp"
 #include "Studio/CameraMirrorStore.hpp"
 #include "Support/FakeFileManager.hpp"
@@ -102,33 +97,6 @@ TEST(CameraMirrorStore, LeavesADamagedFileAlone)
     files.fail(FileOperation::write, "camera-bubbles");
     EXPECT_EQ(CameraMirrorStore::save(true, 1, TestHome::path(), files), "Input/output error.");
     EXPECT_EQ(testing::readText(bubbleFile()), good);
-}
-
-TEST(CameraMirrorDesk, HandsTheStoredFlagToTheCompositorOnlyWhenItChanges)
-{
-    FakeFileManager files;
-    FakeMainDisplay main(5);
-    auto compositor = std::make_shared<Compositor>();
-    DisplayPreview preview(compositor);
-    SourceBoard board;
-    board.setDisplays({{.displayID = 5, .stableKey = "A"}, {.displayID = 6, .stableKey = "B"}});
-
-    CameraMirrorDesk::apply(board, preview, TestHome::path(), main, files);
-    EXPECT_FALSE(compositor->isCameraMirrored());
-    EXPECT_EQ(preview.studioRevision(), 0);
-
-    ASSERT_EQ(CameraMirrorStore::save(true, 5, TestHome::path(), files), std::nullopt);
-    compositor->setRecording(true); // the mirror follows even while recording
-    CameraMirrorDesk::apply(board, preview, TestHome::path(), main, files);
-    EXPECT_TRUE(compositor->isCameraMirrored());
-    EXPECT_EQ(preview.studioRevision(), 1);
-    CameraMirrorDesk::apply(board, preview, TestHome::path(), main, files);
-    EXPECT_EQ(preview.studioRevision(), 1);
-
-    board.setPicture(Picture::display(6));
-    CameraMirrorDesk::apply(board, preview, TestHome::path(), main, files);
-    EXPECT_FALSE(compositor->isCameraMirrored());
-    EXPECT_EQ(preview.studioRevision(), 2);
 }
 
 } // namespace

@@ -1,7 +1,3 @@
-#include "Capture/DisplayPreview.hpp"
-#include "Capture/SourceBoard.hpp"
-#include "Composite/Compositor.hpp"
-#include "Studio/FrameFitDesk.hpp"
 #include "Studio/FrameFitMath.hpp"
 #include "Studio/FrameFitStore.hpp"
 #include "Support/FakeFileManager.hpp"
@@ -116,40 +112,6 @@ TEST(FrameFitStore, NeverOverwritesADamagedFile)
     files.fail(FileOperation::createDirectories);
     EXPECT_EQ(FrameFitStore::save(FramePicture {}, "display:any", TestHome::path(), files), "Input/output error.");
     EXPECT_EQ(testing::readText(fitFile()), "{}");
-}
-
-TEST(FrameFitDesk, AppliesTheRememberedPictureUnlessRecordingOrLive)
-{
-    FakeFileManager files;
-    const auto home = TestHome::path();
-    auto compositor = std::make_shared<Compositor>();
-    DisplayPreview preview(compositor);
-    SourceBoard board;
-
-    FrameFitDesk::apply(board, preview, home, files);
-    EXPECT_EQ(compositor->framePicture(), FramePicture {});
-    EXPECT_EQ(preview.studioRevision(), 0);
-
-    const FramePicture fitted {FrameFit::fit, FillCrop::center, FillAspect::source};
-    compositor->setFrame(fitted);
-    EXPECT_EQ(FrameFitDesk::remember(board, preview, home, files), std::nullopt);
-    compositor->setFrame(FramePicture {});
-    FrameFitDesk::apply(board, preview, home, files);
-    EXPECT_EQ(compositor->framePicture(), fitted);
-    EXPECT_EQ(preview.studioRevision(), 1);
-
-    board.setPicture(Picture::window(8));
-    for (const auto& [recording, publishing] : {std::pair {true, false}, std::pair {false, true}}) {
-        compositor->setRecording(recording);
-        compositor->setPublishing(publishing);
-        FrameFitDesk::apply(board, preview, home, files);
-        EXPECT_EQ(compositor->framePicture(), fitted);
-        EXPECT_FALSE(FrameFitDesk::allowsChange(recording, publishing));
-    }
-    compositor->setPublishing(false);
-    FrameFitDesk::apply(board, preview, home, files);
-    EXPECT_EQ(compositor->framePicture(), FramePicture {});
-    EXPECT_EQ(preview.studioRevision(), 2);
 }
 
 } // namespace

@@ -19,16 +19,17 @@ TEST(JSONFile, TellsValueMissingAndDamaged)
         const char* label;
         std::optional<std::string> bytes; // none: nothing at the path
         JSONFile::Kind kind;
+        JSONFile::Kind objectKind; // of loadObject
     };
     const Case cases[] = {
-        {"missing", std::nullopt, JSONFile::Kind::missing},
-        {"zero bytes", "", JSONFile::Kind::damaged},
-        {"empty array", "[]", JSONFile::Kind::value},
-        {"object", R"({"a": 1})", JSONFile::Kind::value},
-        {"bare null", "null", JSONFile::Kind::damaged},
-        {"bare number", "42", JSONFile::Kind::damaged},
-        {"bare string", R"("x")", JSONFile::Kind::damaged},
-        {"syntax error", "{", JSONFile::Kind::damaged},
+        {"missing", std::nullopt, JSONFile::Kind::missing, JSONFile::Kind::missing},
+        {"zero bytes", "", JSONFile::Kind::damaged, JSONFile::Kind::damaged},
+        {"empty array", "[]", JSONFile::Kind::value, JSONFile::Kind::damaged},
+        {"object", R"({"a": 1})", JSONFile::Kind::value, JSONFile::Kind::value},
+        {"bare null", "null", JSONFile::Kind::damaged, JSONFile::Kind::damaged},
+        {"bare number", "42", JSONFile::Kind::damaged, JSONFile::Kind::damaged},
+        {"bare string", R"("x")", JSONFile::Kind::damaged, JSONFile::Kind::damaged},
+        {"syntax error", "{", JSONFile::Kind::damaged, JSONFile::Kind::damaged},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.label);
@@ -36,9 +37,17 @@ TEST(JSONFile, TellsValueMissingAndDamaged)
         if (item.bytes)
             testing::writeText(path, *item.bytes);
         EXPECT_EQ(JSONFile::load(path, FileManager::standard()).kind, item.kind);
+        EXPECT_EQ(JSONFile::loadObject(path, FileManager::standard()).kind, item.objectKind);
     }
     std::filesystem::create_directories(folder / "dir.json");
     EXPECT_TRUE(JSONFile::load(folder / "dir.json", FileManager::standard()).isDamaged());
+
+    EXPECT_EQ(JSONFile::load(folder / "dir.json", FileManager::standard()).damage, JSONFile::Damage::unreadable);
+    EXPECT_EQ(JSONFile::load(folder / "zero bytes.json", FileManager::standard()).damage, JSONFile::Damage::empty);
+    EXPECT_EQ(JSONFile::load(folder / "bare null.json", FileManager::standard()).damage, JSONFile::Damage::malformed);
+    EXPECT_EQ(JSONFile::loadObject(folder / "empty array.json", FileManager::standard()).damage,
+        JSONFile::Damage::malformed);
+    EXPECT_EQ(JSONFile::load(folder / "object.json", FileManager::standard()).damage, JSONFile::Damage::none);
 }
 
 static nlohmann::json parsed(const char* text)

@@ -1,6 +1,6 @@
-#include "Capture/IsoPlan.hpp"
-#include "Takes/TakeFinder.hpp"
+#include "Takes/IsoPlan.hpp"
 #include "Support/FileManager.hpp"
+#include "Takes/TakeFinder.hpp"
 
 #include "TestHome.hpp"
 

@@ -37,7 +37,7 @@ TEST(TakePeek, SumsUpATakeForTheEditor)
     EXPECT_EQ(peek.durationMs, 5000u);
     EXPECT_EQ(peek.playheadMs, 40u);
     EXPECT_EQ(peek.clips, std::vector<std::string>{"clip-1 0-5000"});
-    EXPECT_EQ(peek.tracks, (std::vector<std::string>{"Quick", "Microphone \u00b7 hidden"}));
+    EXPECT_EQ(peek.tracks, (std::vector<std::string>{"Quick", "Microphone \u00b7 hidden", "Inputs"}));
     EXPECT_EQ(peek.bubbles, std::vector<std::string>{"b1 0-2500 \u00b7 0.5, 2.0 \u00b7 circle"});
     EXPECT_EQ(peek.clicks, (std::vector<std::string>{"click-1 1200 ms \u00b7 zoom 2.0 \u00b7 800 ms \u00b7 ease-in-out",
         "click-2 1300 ms"}));
@@ -46,7 +46,7 @@ TEST(TakePeek, SumsUpATakeForTheEditor)
     EXPECT_EQ(peek.captionNote, "Captions stay empty until this take has a transcript.");
     EXPECT_EQ(peek.exportNote, "");
     EXPECT_EQ(peek.message, "");
-    EXPECT_EQ(peek.stage.lanes.size(), 2u);
+    EXPECT_EQ(peek.stage.lanes.size(), 3u);
     EXPECT_TRUE(peek.stage.lanes[1].hidden);
     EXPECT_EQ(peek.stage.zooms, (std::vector<EditorStage::Span>{{1200, 2000}}));
 

@@ -4,6 +4,7 @@
 
 #include "TestHome.hpp"
 #include "TestTone.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -154,10 +155,52 @@ TEST(PulseAudioCapture, HearsAToneFromTheSystemSoundAndFromAMicrophoneSource)
                 EXPECT_GE(blocks[index].capturedAt, blocks[index - 1].capturedAt - 5ms);
             }
         }
-        std::this_thread::sleep_for(100ms);
+        EXPECT_TRUE(testing::stillFalseAfter([&] { return collector.blocks().size() != stoppedWith; }, 100ms));
         EXPECT_EQ(collector.blocks().size(), stoppedWith) << "a block arrived after stop()";
         EXPECT_TRUE(collector.failures().empty());
     }
+}
+
+TEST(PulseAudioCapture, KeepsCaptureTimesSteadyOnTheSampleCountForAMinute)
+{
+    const fs::path tone = TestHome::path() / "minute.wav";
+    const ProcessResult made = testing::writeTone(tone, /*sampleRate=*/48000, /*channels=*/1, /*seconds=*/75);
+    ASSERT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
+    const auto player = testing::playSound(tone);
+
+    Collector collector;
+    PulseAudioCapture capture;
+    AudioCaptureOpened opened
+        = capture.open({AudioCaptureKind::microphone, "ostrel_null.monitor"}, {48000, 1}, collector.handlers());
+    ASSERT_TRUE(opened.session) << audioCaptureFailureText(*opened.failure);
+    opened.session->start();
+    const auto frames = [&] {
+        std::size_t count = 0;
+        for (const AudioBlock& block : collector.blocks())
+            count += block.frameCount();
+        return count;
+    };
+    ASSERT_TRUE(testing::until([&] { return frames() >= 60U * 48000U; }, 80s));
+    opened.session->stop();
+    player->kill();
+
+    // Against the clock the sample count keeps from the first block: never a step back, never
+    // more than 50 ms apart.
+    const std::vector<AudioBlock> blocks = collector.blocks();
+    const auto first = blocks.front().capturedAt;
+    std::size_t counted = 0;
+    double furthest = 0;
+    for (std::size_t index = 0; index < blocks.size(); ++index) {
+        if (index > 0) {
+            EXPECT_GE(blocks[index].capturedAt, blocks[index - 1].capturedAt) << "block " << index;
+        }
+        const double bySamples = double(counted) / 48000;
+        const double stamped = std::chrono::duration<double>(blocks[index].capturedAt - first).count();
+        furthest = std::max(furthest, std::abs(stamped - bySamples));
+        counted += blocks[index].frameCount();
+    }
+    EXPECT_LE(furthest, 0.05);
+    EXPECT_TRUE(collector.failures().empty());
 }
 
 TEST(PulseAudioCapture, NamesWhatCannotBeOpened)

@@ -2,6 +2,8 @@
 #include "Platform/CameraCapture/V4L2CameraCapture.hpp"
 #include "Platform/CaptureDevices/FakeVideoNodeProbe.hpp"
 
+#include "Wait.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -111,7 +113,7 @@ TEST(V4L2CameraCapture, StreamsDecodedFramesStampedWithTheDriversMonotonicTime)
     opened.session->stop();
     EXPECT_FALSE(device.isStreaming());
     device.pushFrame(greyYUYV(16, 8), {6, 0});
-    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(testing::stillFalseAfter([&] { return received.frames().size() != 2; }, 50ms));
     EXPECT_EQ(received.frames().size(), 2U);
     EXPECT_TRUE(received.failures().empty());
     opened.session.reset();

@@ -4,6 +4,7 @@
 #include "Support/ChildProcess.hpp"
 
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,9 +37,9 @@ public:
         m_process = ChildProcess::launch(options);
         // It prints its control variable once it serves the bus; asking earlier would make the
         // bus start a daemon of its own.
-        for (int attempt = 0; attempt < 400 && m_process->standardOutput().find("GNOME_KEYRING_CONTROL") == std::string::npos;
-             ++attempt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        (void)testing::until(
+            [this] { return m_process->standardOutput().find("GNOME_KEYRING_CONTROL") != std::string::npos; },
+            std::chrono::seconds(10));
     }
     ~KeyringDaemon()
     {
@@ -54,17 +55,22 @@ private:
 // fail. A saved probe item shows that the default collection is there.
 void waitUntilWritable(Keychain& keychain)
 {
-    for (int attempt = 0;; ++attempt) {
-        try {
-            keychain.write("ostrel-test-probe", "probe");
-            keychain.remove("ostrel-test-probe");
-            return;
-        } catch (const KeychainError&) {
-            if (attempt == 200)
-                throw;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
+    const auto probe = [&keychain] {
+        keychain.write("ostrel-test-probe", "probe");
+        keychain.remove("ostrel-test-probe");
+    };
+    const bool writable = testing::until(
+        [&] {
+            try {
+                probe();
+                return true;
+            } catch (const KeychainError&) {
+                return false;
+            }
+        },
+        std::chrono::seconds(10));
+    if (!writable)
+        probe(); // throws the keychain's own reason
 }
 
 TEST(SecretServiceKeychain, StoresReplacesAndRemovesAGenericPassword)

@@ -8,6 +8,7 @@
 #include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
 #include "TestTone.hpp"
+#include "Wait.hpp"
 #include "XPainter.hpp"
 #include "XTestInput.hpp"
 
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -72,6 +74,12 @@ public:
         m_stops.push_back(message);
         m_changed.notify_all();
     }
+    void streamDidLoseAudio(const std::string& message) noexcept override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_audioLosses.push_back(message);
+        m_changed.notify_all();
+    }
 
     // The frames after the first `skip`, once `count` of them arrived (at most 5 s).
     std::vector<Arrival> await(std::size_t count, std::size_t skip = 0)
@@ -87,6 +95,11 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_stops;
     }
+    std::vector<std::string> audioLosses()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_audioLosses;
+    }
     std::size_t frameCount()
     {
         const std::lock_guard lock(m_mutex);
@@ -97,6 +110,11 @@ public:
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, 8s, [&] { return m_peak > level; });
     }
+    void resetPeak()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_peak = 0;
+    }
 
 private:
     std::mutex m_mutex;
@@ -104,6 +122,7 @@ private:
     std::vector<Arrival> m_frames;
     PixelBufferRef m_latest;
     std::vector<std::string> m_stops;
+    std::vector<std::string> m_audioLosses;
     float m_peak = 0;
     int m_blocks = 0;
 };
@@ -286,6 +305,101 @@ TEST(XcbScreenCapture, HearsAToneFromTheSystemSound)
     const auto player = testing::playSound(tone);
     EXPECT_TRUE(collector->awaitPeak(0.3F)) << "the tone reaches the stream as system sound";
     stream->stopCapture();
+}
+
+} // namespace
+} // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+std::string pactl(const std::vector<std::string>& arguments)
+{
+    const ProcessResult result = runProcess({.program = "/usr/bin/pactl", .arguments = arguments}, 10s);
+    EXPECT_EQ(result.exit, (ProcessExit {0, false})) << result.error;
+    return result.output;
+}
+
+// Null sinks a test adds and makes the default output; the session's own null sink is the
+// default again afterwards, and whatever is still loaded goes.
+class Outputs {
+public:
+    ~Outputs()
+    {
+        (void)pactl({"set-default-sink", "ostrel_null"});
+        for (const auto& [name, module] : m_modules)
+            (void)runProcess({.program = "/usr/bin/pactl", .arguments = {"unload-module", module}}, 10s);
+    }
+
+    void addDefault(const std::string& name)
+    {
+        std::string module = pactl({"load-module", "module-null-sink", "sink_name=" + name});
+        module.erase(module.find_last_not_of(" \n") + 1);
+        m_modules[name] = module;
+        (void)pactl({"set-default-sink", name});
+    }
+
+    void remove(const std::string& name)
+    {
+        (void)pactl({"unload-module", m_modules.at(name)});
+        m_modules.erase(name);
+    }
+
+private:
+    std::map<std::string, std::string> m_modules;
+};
+
+TEST(XcbScreenCapture, SystemSoundFollowsTheNewDefaultOutputAfterTheOldOneWentAway)
+{
+    const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
+    const ProcessResult made = testing::writeTone(tone, /*sampleRate=*/48000, /*channels=*/2, /*seconds=*/20);
+    ASSERT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
+    Outputs outputs;
+    outputs.addDefault("ostrel_first");
+
+    auto collector = std::make_shared<Collector>();
+    XcbScreenCapture capture;
+    ScreenCaptureConfiguration configuration = halfSizeAtTenFrames();
+    configuration.capturesAudio = true;
+    const std::unique_ptr<ScreenStream> stream
+        = capture.makeStream(ScreenContentFilter::display(firstDisplay()), configuration, collector);
+    stream->addScreenOutput(collector);
+    stream->addAudioOutput(collector);
+    stream->startCapture();
+    ASSERT_FALSE(collector->await(1).empty());
+    {
+        const auto player = testing::playSound(tone, "ostrel_first");
+        ASSERT_TRUE(collector->awaitPeak(0.3F));
+    }
+
+    // The output goes away, and the stream says so; another becomes the default and the choice
+    // is applied again.
+    outputs.remove("ostrel_first");
+    ASSERT_TRUE(testing::until([&] { return !collector->audioLosses().empty(); }, 5s));
+    EXPECT_EQ(collector->audioLosses(), std::vector<std::string> {"The sound device went away."});
+    outputs.addDefault("ostrel_second");
+    collector->resetPeak();
+    stream->updateConfiguration(configuration);
+    {
+        const auto player = testing::playSound(tone, "ostrel_second");
+        EXPECT_TRUE(collector->awaitPeak(0.3F)) << "the new default output is heard";
+    }
+
+    // Off and on again quicker than a frame: the stream still opens the sound afresh, on the
+    // default output of the moment.
+    outputs.addDefault("ostrel_third");
+    collector->resetPeak();
+    ScreenCaptureConfiguration silent = configuration;
+    silent.capturesAudio = false;
+    stream->updateConfiguration(silent);
+    stream->updateConfiguration(configuration);
+    {
+        const auto player = testing::playSound(tone, "ostrel_third");
+        EXPECT_TRUE(collector->awaitPeak(0.3F)) << "the toggle is seen";
+    }
+    stream->stopCapture();
+    EXPECT_TRUE(collector->stops().empty());
+    EXPECT_EQ(collector->audioLosses().size(), 1U);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Live/Chat/AnswerBook.hpp"
 
+#include "Home/HomeFiles.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
@@ -7,10 +9,12 @@
 #include "Support/UUID.hpp"
 
 #include <nlohmann/json.hpp>
-#include <unicode/translit.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -30,39 +34,74 @@ static bool isWordScalar(UChar32 scalar)
     return (mask & (U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK)) != 0;
 }
 
+// Diacritics go by decomposing, dropping the nonspacing marks and composing again. Normalizer2
+// rather than a transliterator: chat lines of a megabyte pass through here.
+static icu::UnicodeString withoutMarks(const icu::UnicodeString& text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* decompose = icu::Normalizer2::getNFDInstance(status);
+    const icu::Normalizer2* compose = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return text;
+    const icu::UnicodeString decomposed = decompose->normalize(text, status);
+    if (U_FAILURE(status))
+        return text;
+    icu::UnicodeString bare;
+    for (std::int32_t i = 0; i < decomposed.length();) {
+        const UChar32 scalar = decomposed.char32At(i);
+        i += U16_LENGTH(scalar);
+        if (u_charType(scalar) != U_NON_SPACING_MARK)
+            bare.append(scalar);
+    }
+    icu::UnicodeString composed = compose->normalize(bare, status);
+    return U_SUCCESS(status) ? composed : text;
+}
+
+// ASCII has no marks and folds to lower case; its word characters are the letters and digits.
+static std::string normalizedASCII(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    bool betweenWords = false;
+    for (const char c : text) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && !(c >= '0' && c <= '9')) {
+            betweenWords = true;
+            continue;
+        }
+        if (betweenWords && !result.empty())
+            result += ' ';
+        betweenWords = false;
+        result += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return result;
+}
+
 std::string AnswerBook::normalize(std::string_view text)
 {
-    thread_local std::unique_ptr<icu::Transliterator> stripMarks = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Transliterator> made(icu::Transliterator::createInstance(
-            "NFD; [:Nonspacing Mark:] Remove; NFC", UTRANS_FORWARD, status));
-        return U_SUCCESS(status) ? std::move(made) : nullptr;
-    }();
-    icu::UnicodeString folded = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-    if (stripMarks)
-        stripMarks->transliterate(folded);
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return normalizedASCII(text);
+    icu::UnicodeString folded
+        = withoutMarks(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size()))));
     folded.foldCase();
 
     std::string result;
-    std::string word;
-    auto flush = [&] {
-        if (word.empty())
-            return;
-        if (!result.empty())
-            result += ' ';
-        result += word;
-        word.clear();
-    };
+    bool betweenWords = false;
     for (std::int32_t i = 0; i < folded.length();) {
         const UChar32 scalar = folded.char32At(i);
         i += U16_LENGTH(scalar);
-        if (isWordScalar(scalar)) {
-            icu::UnicodeString(scalar).toUTF8String(word);
-        } else {
-            flush();
+        if (!isWordScalar(scalar)) {
+            betweenWords = true;
+            continue;
         }
+        if (betweenWords && !result.empty())
+            result += ' ';
+        betweenWords = false;
+        char bytes[U8_MAX_LENGTH];
+        std::int32_t length = 0;
+        U8_APPEND_UNSAFE(bytes, length, scalar);
+        result.append(bytes, static_cast<std::size_t>(length));
     }
-    flush();
     return result;
 }
 
@@ -186,7 +225,7 @@ AnswerBookStore::AnswerBookStore(AnswerBook book, std::optional<fs::path> home, 
 {
     if (!home)
         return;
-    m_file = *home / ".ostrel" / "chat-answers.json";
+    m_file = LegacyPaths {*home}.dotOstrel() / HomeFiles::chatAnswers;
     if (!m_fileManager.exists(*m_file))
         return;
     try {

@@ -3,9 +3,7 @@
 #include "Support/Text.hpp"
 
 #include <algorithm>
-#include <regex>
 #include <set>
-#include <sstream>
 
 namespace ostrel {
 
@@ -25,24 +23,63 @@ std::string ChatFlag::label() const
     return {};
 }
 
-static std::vector<std::string> words(const std::string& normalized)
+// Normalized text holds its words one space apart.
+static bool hasReportWord(std::string_view normalized)
 {
-    std::vector<std::string> result;
-    std::istringstream stream(normalized);
-    std::string word;
-    while (stream >> word)
-        result.push_back(word);
-    return result;
+    static const std::set<std::string, std::less<>> reportWords
+        = {"spam", "scam", "harass", "harassment", "report", "bot"};
+    for (std::size_t start = 0; start < normalized.size();) {
+        const std::size_t end = std::min(normalized.find(' ', start), normalized.size());
+        if (reportWords.contains(normalized.substr(start, end - start)))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Only white space may follow the last question mark; only that tail is looked at.
+static bool endsWithQuestionMark(std::string_view text)
+{
+    const std::size_t mark = text.rfind('?');
+    return mark != std::string_view::npos && isBlank(text.substr(mark + 1));
+}
+
+static bool startsWithQuestionWord(std::string_view normalized)
+{
+    static const std::set<std::string, std::less<>> questionWords
+        = {"who", "what", "when", "where", "why", "how", "can", "does", "is"};
+    return questionWords.contains(normalized.substr(0, normalized.find(' ')));
 }
 
 bool ChatFlags::isQuestion(std::string_view text)
 {
-    static const std::set<std::string> questionWords = {"who", "what", "when", "where", "why", "how", "can", "does", "is"};
-    const std::string trimmedText = trimmed(text);
-    if (!trimmedText.empty() && trimmedText.back() == '?')
-        return true;
-    const auto split = words(AnswerBook::normalize(text));
-    return !split.empty() && questionWords.contains(split.front());
+    return endsWithQuestionMark(text) || startsWithQuestionWord(AnswerBook::normalize(text));
+}
+
+static char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The link pattern "(https?://|www\.)\S+" (case-blind), found in one pass: a backtracking
+// regular expression over a chat line of a megabyte runs out of stack.
+static bool hasLink(std::string_view text)
+{
+    const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const auto linkAt = [&](std::size_t at, std::string_view scheme) {
+        if (text.size() - at <= scheme.size())
+            return false;
+        for (std::size_t index = 0; index < scheme.size(); ++index) {
+            if (asciiLower(text[at + index]) != scheme[index])
+                return false;
+        }
+        return !isSpace(text[at + scheme.size()]);
+    };
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (linkAt(at, "http://") || linkAt(at, "https://") || linkAt(at, "www."))
+            return true;
+    }
+    return false;
 }
 
 static void replaceAll(std::string& text, const std::string& needle, const std::string& with)
@@ -73,7 +110,7 @@ std::vector<ChatFlag> ChatFlags::apply(const ChatMessage& message, std::string_v
             break;
         }
 
-    bool question = isQuestion(message.text);
+    bool question = endsWithQuestionMark(message.text) || startsWithQuestionWord(normalized);
     if (!question && mentions) {
         std::string without = padded;
         for (const std::string* identity : {&normalHandle, &normalName})
@@ -96,11 +133,7 @@ std::vector<ChatFlag> ChatFlags::apply(const ChatMessage& message, std::string_v
         result.push_back(ChatFlag::of(ChatFlag::Kind::question));
     }
 
-    static const std::set<std::string> reportWords = {"spam", "scam", "harass", "harassment", "report", "bot"};
-    static const std::regex link(R"((https?://|www\.)\S+)", std::regex::icase);
-    const auto split = words(normalized);
-    const bool reportWord = std::any_of(split.begin(), split.end(), [](const std::string& w) { return reportWords.contains(w); });
-    if (reportWord || (!seenAuthor(false) && std::regex_search(message.text, link)))
+    if (hasReportWord(normalized) || (!seenAuthor(false) && hasLink(message.text)))
         result.push_back(ChatFlag::of(ChatFlag::Kind::report));
 
     static const std::set<std::string> moderatorBadges = {"moderator", "broadcaster", "owner"};

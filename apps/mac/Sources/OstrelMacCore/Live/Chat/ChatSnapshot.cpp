@@ -1,5 +1,7 @@
 #include "Live/Chat/ChatSnapshot.hpp"
 
+#include "Home/HomeFiles.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/UUID.hpp"
@@ -56,7 +58,7 @@ bool sentBefore(const ChatSnapshotMessage& a, const ChatSnapshotMessage& b)
 } // namespace
 
 ChatSnapshot::ChatSnapshot(const fs::path& home, ChatRedactor redactor, FileManager& fileManager)
-    : m_file(home / ".ostrel" / "live-chat.json")
+    : m_file(LegacyPaths {home}.dotOstrel() / HomeFiles::liveChat)
     , m_redactor(std::move(redactor))
     , m_owner(makeUUID())
     , m_fileManager(fileManager)

@@ -210,9 +210,12 @@ bool TwitchChatProvider::readConnection(std::stop_token stop, std::int64_t epoch
             buffer += socket->receive();
             if (buffer.size() > lineBufferLimit)
                 throw ConnectionLost{};
-            for (auto end = buffer.find("\r\n"); end != std::string::npos; end = buffer.find("\r\n")) {
-                const TwitchIRCLine line(std::string_view(buffer).substr(0, end));
-                buffer.erase(0, end + 2);
+            // One pass over the frame: the lines read are cut off the buffer once, at the end, so a
+            // frame of very many short lines costs no more than one long line.
+            std::size_t start = 0;
+            for (auto end = buffer.find("\r\n"); end != std::string::npos; end = buffer.find("\r\n", start)) {
+                const TwitchIRCLine line(std::string_view(buffer).substr(start, end - start));
+                start = end + 2;
                 if (ended()) {
                     socket->close();
                     return false;
@@ -237,6 +240,7 @@ bool TwitchChatProvider::readConnection(std::stop_token stop, std::int64_t epoch
                     return false;
                 }
             }
+            buffer.erase(0, start);
         }
     } catch (const WebSocketTransportError&) {
         // Every network failure is handled alike; only the statuses are visible.

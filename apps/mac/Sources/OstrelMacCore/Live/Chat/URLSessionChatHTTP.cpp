@@ -24,6 +24,7 @@ using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 struct Received {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
+    bool tooLarge = false;
 };
 
 std::string_view stripped(std::string_view text)
@@ -36,11 +37,17 @@ std::string_view stripped(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
-// Exceptions never leave a libcurl callback: a failed append stops the transfer instead.
+// Exceptions never leave a libcurl callback: a failed append stops the transfer instead. So does
+// a body that grows past the limit as it is decoded.
 size_t writeBody(char* data, size_t size, size_t count, void* context) noexcept
 {
+    auto& received = *static_cast<Received*>(context);
+    if (size * count > URLSessionChatHTTP::answerLimit - received.body.size()) {
+        received.tooLarge = true;
+        return 0;
+    }
     try {
-        static_cast<Received*>(context)->body.append(data, size * count);
+        received.body.append(data, size * count);
         return size * count;
     } catch (...) {
         return 0;
@@ -172,6 +179,8 @@ HTTPExchange URLSessionChatHTTP::send(const HTTPRequest& request)
     prepareMethod(curl, request);
 
     const CURLcode result = curl_easy_perform(curl);
+    if (received.tooLarge)
+        throw HTTPTransportError("The server's answer is too large.");
     if (result != CURLE_OK)
         throw HTTPTransportError(error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(result)));
 

@@ -7,16 +7,23 @@
 
 #include "Live/Chat/ChatModels.hpp"
 
+#include <cstddef>
+
 namespace ostrel {
 
 class URLSessionChatHTTP final : public HTTPTransport {
 public:
+    // The most bytes an answer's body may hold once decoded: far above any chat page, far below
+    // what a small compressed answer can inflate to.
+    static constexpr std::size_t answerLimit = std::size_t(8) << 20;
+
     URLSessionChatHTTP();
 
     // The request's method, headers (in order), body and time-out are sent unchanged; the
     // time-out bounds the whole exchange. Response header names come back in lower case.
     // Throws HTTPTransportError when no HTTP answer arrives (refused, unresolved, TLS refused,
-    // timed out, or an answer that is not HTTP).
+    // timed out, or an answer that is not HTTP), and "The server's answer is too large." when
+    // the decoded body would pass answerLimit.
     [[nodiscard]] HTTPExchange send(const HTTPRequest& request) override;
 };
 

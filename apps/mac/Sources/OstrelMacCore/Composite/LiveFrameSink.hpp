@@ -1,0 +1,30 @@
+// The outputs a compositor hands composed program frames to (the program encoder, the live
+// session, the virtual camera). Every member is safe from any thread; append() never blocks for
+// longer than a copy of the frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ostrel {
+
+class LiveFrameSink {
+public:
+    virtual ~LiveFrameSink() = default;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    // Stops and keeps the output's last state on show, so a failure that ended it stays readable;
+    // an output without such a state just stops.
+    virtual void stopPreservingFailure() { stop(); }
+    // Tightly packed BGRA, width * height * 4 bytes; true when the output took the frame.
+    virtual bool append(std::string_view bgra, int width, int height) = 0;
+    [[nodiscard]] virtual bool isRunning() const = 0;
+    [[nodiscard]] virtual bool ready() const = 0;
+    [[nodiscard]] virtual std::string label() const = 0;
+    [[nodiscard]] virtual std::string message() const = 0;
+    [[nodiscard]] virtual std::string failure() const = 0;
+    [[nodiscard]] virtual std::int64_t frames() const = 0;
+};
+
+} // namespace ostrel

@@ -1,0 +1,101 @@
+#include "Takes/IsoPlan.hpp"
+
+#include "Home/HomeFiles.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
+#include "Support/Text.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace ostrel {
+
+namespace fs = std::filesystem;
+
+static std::optional<nlohmann::json> manifestTracks(const fs::path& folder, const FileManager& fileManager)
+{
+    auto file = JSONFile::loadObject(folder / HomeFiles::sessionManifest, fileManager);
+    if (!file.isValue())
+        return std::nullopt;
+    const auto tracks = file.value.find("tracks");
+    if (tracks == file.value.end() || !tracks->is_array())
+        return std::nullopt;
+    return std::move(file.value);
+}
+
+static std::string textOf(const nlohmann::json& object, const char* key)
+{
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+std::optional<IsoPlan::Session> IsoPlan::readSession(const fs::path& folder, const FileManager& fileManager)
+{
+    const auto manifest = manifestTracks(folder, fileManager);
+    if (!manifest)
+        return std::nullopt;
+    Session session;
+    const auto started = manifest->find("started_unix_ms");
+    if (started != manifest->end() && started->is_number() && !started->is_boolean()) {
+        if (started->is_number_unsigned())
+            session.startedUnixMs = started->get<std::uint64_t>();
+        else if (started->is_number_integer())
+            session.startedUnixMs = started->get<std::int64_t>() < 0 ? 0 : started->get<std::uint64_t>();
+        else if (started->get<double>() >= 0 && started->get<double>() < 18446744073709551616.0)
+            session.startedUnixMs = static_cast<std::uint64_t>(started->get<double>());
+    }
+    for (const auto& entry : manifest->at("tracks")) {
+        if (!entry.is_object())
+            continue;
+        auto path = textOf(entry, "path");
+        if (path.empty())
+            continue;
+        session.tracks.push_back({textOf(entry, "source_id"), textOf(entry, "label"), textOf(entry, "kind"), path});
+    }
+    return session;
+}
+
+std::set<std::string> IsoPlan::sourcePaths(const fs::path& folder, const FileManager& fileManager)
+{
+    std::set<std::string> paths;
+    const auto manifest = manifestTracks(folder, fileManager);
+    if (!manifest)
+        return paths;
+    for (const auto& entry : manifest->at("tracks")) {
+        if (!entry.is_object())
+            continue;
+        const auto found = entry.find("path");
+        if (found == entry.end() || !found->is_string())
+            continue;
+        auto path = canonical(found->get<std::string>());
+        if (!path.empty())
+            paths.insert(std::move(path));
+    }
+    return paths;
+}
+
+std::string IsoPlan::canonical(std::string_view path)
+{
+    const auto text = trimmed(path);
+    if (text.empty())
+        return {};
+    std::error_code error;
+    auto resolved = fs::weakly_canonical(fs::path(text), error);
+    if (error)
+        resolved = fs::absolute(fs::path(text), error).lexically_normal();
+    auto result = resolved.string();
+    if (result.size() > 1 && result.back() == '/')
+        result.pop_back();
+    return result;
+}
+
+bool IsoPlan::isSourceMovie(std::string_view path, const FileManager& fileManager)
+{
+    if (isBlank(path))
+        return false;
+    const auto canonicalPath = canonical(path);
+    if (canonicalPath.empty())
+        return false;
+    return sourcePaths(fs::path(canonicalPath).parent_path(), fileManager).contains(canonicalPath);
+}
+
+} // namespace ostrel

@@ -1,0 +1,387 @@
+#include "Platform/Media/FFmpegVideoEncoder.hpp"
+
+#include "Platform/Media/FFmpegDetail.hpp"
+
+extern "C" {
+#include <libavutil/hwcontext.h>
+#include <libavutil/opt.h>
+}
+
+#include <libyuv/convert_from_argb.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace ostrel {
+
+using namespace detail;
+
+namespace {
+
+// Ticks the codec counts presentation times in; 600 and 90,000 are multiples of every rate the
+// studio paces at, so paced times convert without rounding.
+constexpr AVRational codecTimeBase{1, 90000};
+constexpr double keyInterval = 2.0;
+
+struct Backend {
+    const AVCodec* codec = nullptr;
+    CodecContextPtr context;
+    BufferPtr frames; // the hardware frame pool; null in software
+};
+
+AVCodecID codecID(VideoCodec codec)
+{
+    switch (codec) {
+    case VideoCodec::h264:
+        return AV_CODEC_ID_H264;
+    case VideoCodec::hevc:
+        return AV_CODEC_ID_HEVC;
+    }
+    return AV_CODEC_ID_H264;
+}
+
+bool settingsUsable(const VideoEncoderSettings& settings)
+{
+    return settings.width >= 2 && settings.height >= 2 && settings.width <= 8192 && settings.height <= 8192
+        && settings.width % 2 == 0 && settings.height % 2 == 0 && settings.averageBitRate >= 1
+        && settings.framesPerSecond >= 1;
+}
+
+// The settings every backend shares: the size, the bit rate, no B-frames, a key frame every 2 s of
+// frames, and the parameter sets in the extradata.
+CodecContextPtr baseContext(const AVCodec* codec, const VideoEncoderSettings& settings)
+{
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    if (!context)
+        return nullptr;
+    context->width = settings.width;
+    context->height = settings.height;
+    context->time_base = codecTimeBase;
+    context->framerate = AVRational{settings.framesPerSecond, 1};
+    context->bit_rate = settings.averageBitRate;
+    context->max_b_frames = 0;
+    context->gop_size = static_cast<int>(keyInterval * settings.framesPerSecond);
+    context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // As many threads as the codec finds useful, as the ffmpeg program asks by default.
+    context->thread_count = 0;
+    return context;
+}
+
+class Encoder final : public VideoEncoder {
+public:
+    Encoder(Backend backend, const VideoEncoderSettings& settings, Output output)
+        : m_codec(backend.codec), m_context(std::move(backend.context)), m_frames(std::move(backend.frames)),
+          m_settings(settings), m_output(std::move(output))
+    {
+        auto format = std::make_shared<EncodedVideoFormat>();
+        format->codec = settings.codec;
+        format->width = settings.width;
+        format->height = settings.height;
+        if (m_context->extradata && m_context->extradata_size > 0)
+            format->parameterSets.assign(m_context->extradata, m_context->extradata + m_context->extradata_size);
+        m_format = std::move(format);
+        m_thread = std::thread([this] { run(); });
+    }
+
+    ~Encoder() override { invalidate(); }
+
+    std::string encoderName() const override { return m_codec->name; }
+    std::shared_ptr<const EncodedVideoFormat> format() const override { return m_format; }
+
+    int encode(PixelBufferRef pixels, MediaTime presentation, MediaTime duration) override
+    {
+        if (!pixels || pixels->format() != pixelFormatBGRA || pixels->width() != m_settings.width
+            || pixels->height() != m_settings.height || !presentation.isNumeric())
+            return statusBadFrame;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_ending || m_stopping)
+                return statusEnded;
+            if (static_cast<int>(m_queue.size()) >= std::max(1, m_settings.queueCapacity))
+                return statusQueueFull;
+            m_queue.push_back({std::move(pixels), presentation, duration});
+        }
+        m_wake.notify_one();
+        return 0;
+    }
+
+    bool hasRoom() const override
+    {
+        const std::lock_guard lock(m_mutex);
+        return !m_ending && !m_stopping && static_cast<int>(m_queue.size()) < std::max(1, m_settings.queueCapacity);
+    }
+
+    void completeFrames() override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ending = true;
+        }
+        m_wake.notify_one();
+        join();
+    }
+
+    void invalidate() override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            m_queue.clear();
+        }
+        m_wake.notify_one();
+        join();
+    }
+
+private:
+    struct Job {
+        PixelBufferRef pixels;
+        MediaTime presentation;
+        MediaTime duration;
+    };
+    struct Times {
+        MediaTime presentation;
+        MediaTime duration;
+    };
+
+    void join()
+    {
+        const std::lock_guard lock(m_joinMutex);
+        if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+            m_thread.join();
+    }
+
+    void run()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || m_ending || !m_queue.empty(); });
+                if (m_stopping)
+                    return;
+                if (m_queue.empty()) {
+                    lock.unlock();
+                    send(nullptr);
+                    return;
+                }
+                job = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            encodeOne(job);
+        }
+    }
+
+    void encodeOne(const Job& job)
+    {
+        FramePtr frame = picture(*job.pixels);
+        if (!frame) {
+            m_output(AVERROR(ENOMEM), std::nullopt);
+            return;
+        }
+        frame->pts = job.presentation.countIn(codecTimeBase);
+        m_times[frame->pts] = {job.presentation, job.duration};
+        // Key frames by presentation time, so a source that sends few frames still gets one every 2 s.
+        const double at = job.presentation.seconds();
+        if (!m_lastKey || at - *m_lastKey >= keyInterval) {
+            frame->pict_type = AV_PICTURE_TYPE_I;
+            m_lastKey = at;
+        }
+        send(frame.get());
+    }
+
+    // The BGRA buffer in the codec's pixel format: planar 4:2:0 in software, NV12 uploaded to a
+    // surface of the pool in hardware.
+    FramePtr picture(const PixelBuffer& pixels)
+    {
+        const int width = m_settings.width;
+        const int height = m_settings.height;
+        FramePtr software(av_frame_alloc());
+        if (!software)
+            return nullptr;
+        software->width = width;
+        software->height = height;
+        software->format = m_frames ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
+        if (av_frame_get_buffer(software.get(), 0) < 0)
+            return nullptr;
+        const auto* bgra = pixels.plane(0);
+        const int stride = static_cast<int>(pixels.bytesPerRow(0));
+        if (m_frames) {
+            libyuv::ARGBToNV12(bgra, stride, software->data[0], software->linesize[0], software->data[1],
+                software->linesize[1], width, height);
+            FramePtr surface(av_frame_alloc());
+            if (!surface || av_hwframe_get_buffer(m_frames.get(), surface.get(), 0) < 0
+                || av_hwframe_transfer_data(surface.get(), software.get(), 0) < 0)
+                return nullptr;
+            return surface;
+        }
+        libyuv::ARGBToI420(bgra, stride, software->data[0], software->linesize[0], software->data[1],
+            software->linesize[1], software->data[2], software->linesize[2], width, height);
+        return software;
+    }
+
+    // Sends a frame (null: the end of the stream) and hands on every sample that is ready.
+    void send(AVFrame* frame)
+    {
+        int status = avcodec_send_frame(m_context.get(), frame);
+        if (status < 0) {
+            m_output(status, std::nullopt);
+            if (frame)
+                return;
+        }
+        PacketPtr packet(av_packet_alloc());
+        if (!packet)
+            return;
+        for (;;) {
+            status = avcodec_receive_packet(m_context.get(), packet.get());
+            if (status == AVERROR(EAGAIN) || status == AVERROR_EOF)
+                return;
+            if (status < 0) {
+                m_output(status, std::nullopt);
+                return;
+            }
+            m_output(0, sample(*packet));
+            av_packet_unref(packet.get());
+        }
+    }
+
+    EncodedSample sample(const AVPacket& packet)
+    {
+        EncodedSample sample;
+        sample.format = m_format;
+        sample.data.assign(packet.data, packet.data + packet.size);
+        const auto found = m_times.find(packet.pts);
+        if (found != m_times.end()) {
+            sample.presentation = found->second.presentation;
+            sample.duration = found->second.duration;
+            // Without reordering every earlier frame has come out already.
+            m_times.erase(m_times.begin(), std::next(found));
+        } else {
+            sample.presentation = MediaTime::fromTimeBase(packet.pts, codecTimeBase);
+            sample.duration = MediaTime::fromTimeBase(packet.duration, codecTimeBase);
+        }
+        sample.decode = sample.presentation;
+        sample.isKeyFrame = (packet.flags & AV_PKT_FLAG_KEY) != 0;
+        if (sample.isKeyFrame)
+            m_lastKey = sample.presentation.seconds();
+        return sample;
+    }
+
+    const AVCodec* m_codec;
+    CodecContextPtr m_context;
+    BufferPtr m_frames;
+    const VideoEncoderSettings m_settings;
+    const Output m_output;
+    std::shared_ptr<const EncodedVideoFormat> m_format;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_queue;
+    bool m_ending = false;
+    bool m_stopping = false;
+    std::mutex m_joinMutex;
+    std::thread m_thread;
+
+    // Encoder thread only.
+    std::map<std::int64_t, Times> m_times;
+    std::optional<double> m_lastKey;
+};
+
+VideoEncoderOpened failed(int status, std::string error)
+{
+    return {nullptr, status < 0 ? status : AVERROR_UNKNOWN, std::move(error)};
+}
+
+VideoEncoderOpened opened(Backend backend, const VideoEncoderSettings& settings, VideoEncoder::Output output)
+{
+    return {std::make_unique<Encoder>(std::move(backend), settings, std::move(output)), 0, {}};
+}
+
+// The first render node under /dev/dri that VA-API opens.
+BufferPtr renderDevice()
+{
+    std::error_code error;
+    std::vector<std::filesystem::path> nodes;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+        if (entry.path().filename().string().starts_with("renderD"))
+            nodes.push_back(entry.path());
+    std::sort(nodes.begin(), nodes.end());
+    for (const auto& node : nodes) {
+        AVBufferRef* device = nullptr;
+        if (av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, node.c_str(), nullptr, 0) == 0)
+            return BufferPtr(device);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+VideoEncoderOpened FFmpegVideoEncoder::openHardware(const VideoEncoderSettings& settings, VideoEncoder::Output output)
+{
+    if (!settingsUsable(settings))
+        return failed(AVERROR(EINVAL), "the picture size or bit rate cannot be encoded");
+    const char* name = settings.codec == VideoCodec::hevc ? "hevc_vaapi" : "h264_vaapi";
+    const AVCodec* codec = avcodec_find_encoder_by_name(name);
+    if (!codec)
+        return failed(AVERROR_ENCODER_NOT_FOUND, fmt::format("{} is not available", name));
+    BufferPtr device = renderDevice();
+    if (!device)
+        return failed(AVERROR(ENODEV), "no VA-API render node opens");
+
+    BufferPtr frames(av_hwframe_ctx_alloc(device.get()));
+    if (!frames)
+        return failed(AVERROR(ENOMEM), "no VA-API surfaces");
+    auto* pool = reinterpret_cast<AVHWFramesContext*>(frames->data);
+    pool->format = AV_PIX_FMT_VAAPI;
+    pool->sw_format = AV_PIX_FMT_NV12;
+    pool->width = settings.width;
+    pool->height = settings.height;
+    pool->initial_pool_size = 8 + settings.queueCapacity;
+    if (const int status = av_hwframe_ctx_init(frames.get()); status < 0)
+        return failed(status, fmt::format("VA-API surfaces: {}", errorText(status)));
+
+    Backend backend{codec, baseContext(codec, settings), nullptr};
+    if (!backend.context)
+        return failed(AVERROR(ENOMEM), "no encoder context");
+    backend.context->pix_fmt = AV_PIX_FMT_VAAPI;
+    backend.context->hw_frames_ctx = av_buffer_ref(frames.get());
+    if (const int status = avcodec_open2(backend.context.get(), codec, nullptr); status < 0)
+        return failed(status, fmt::format("{}: {}", name, errorText(status)));
+    backend.frames = std::move(frames);
+    return opened(std::move(backend), settings, std::move(output));
+}
+
+VideoEncoderOpened FFmpegVideoEncoder::openSoftware(const VideoEncoderSettings& settings, VideoEncoder::Output output)
+{
+    if (!settingsUsable(settings))
+        return failed(AVERROR(EINVAL), "the picture size or bit rate cannot be encoded");
+    const bool hevc = settings.codec == VideoCodec::hevc;
+    const char* name = hevc ? "libx265" : "libx264";
+    const AVCodec* codec = avcodec_find_encoder_by_name(name);
+    if (!codec)
+        return failed(AVERROR_ENCODER_NOT_FOUND, fmt::format("{} is not available", name));
+    Backend backend{codec, baseContext(codec, settings), nullptr};
+    if (!backend.context)
+        return failed(AVERROR(ENOMEM), "no encoder context");
+    backend.context->pix_fmt = AV_PIX_FMT_YUV420P;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "preset", hevc ? "ultrafast" : "veryfast", 0);
+    av_dict_set(&options, "tune", "zerolatency", 0);
+    // A forced key frame starts a closed group, so a player can seek to it.
+    av_dict_set(&options, "forced-idr", "1", 0);
+    if (hevc)
+        av_dict_set(&options, "x265-params", "log-level=error", 0);
+    const int status = avcodec_open2(backend.context.get(), codec, &options);
+    av_dict_free(&options);
+    if (status < 0)
+        return failed(status, fmt::format("{}: {}", name, errorText(status)));
+    return opened(std::move(backend), settings, std::move(output));
+}
+
+} // namespace ostrel

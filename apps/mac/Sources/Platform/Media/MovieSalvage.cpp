@@ -1,0 +1,136 @@
+#include "Platform/Media/MovieSalvage.hpp"
+
+#include "Platform/Media/FFmpegDetail.hpp"
+#include "Support/UUID.hpp"
+
+#include <fmt/format.h>
+
+#include <vector>
+
+namespace ostrel {
+
+using namespace detail;
+namespace fs = std::filesystem;
+
+std::optional<fs::path> MovieSalvage::finishedPath(const fs::path& part)
+{
+    if (part.extension() != ".part" || part.stem().empty())
+        return std::nullopt;
+    return fs::path(part).replace_extension();
+}
+
+namespace {
+
+// Copies every video and audio stream of `input` to `output`; the stream map, -1 for the others.
+std::optional<std::string> copyStreams(AVFormatContext* input, AVFormatContext* output, std::vector<int>& map)
+{
+    map.assign(input->nb_streams, -1);
+    for (unsigned index = 0; index < input->nb_streams; ++index) {
+        const AVStream* from = input->streams[index];
+        const auto type = from->codecpar->codec_type;
+        if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO)
+            continue;
+        AVStream* to = avformat_new_stream(output, nullptr);
+        if (!to || avcodec_parameters_copy(to->codecpar, from->codecpar) < 0)
+            return "cannot copy a stream";
+        // 'hvc1' keeps the parameter sets out of the samples, as players of MP4 expect; every
+        // other codec gets the muxer's own tag.
+        to->codecpar->codec_tag = to->codecpar->codec_id == AV_CODEC_ID_HEVC ? MKTAG('h', 'v', 'c', '1') : 0;
+        to->time_base = from->time_base;
+        map[index] = to->index;
+    }
+    if (output->nb_streams == 0)
+        return "the recording holds no media";
+    return std::nullopt;
+}
+
+std::optional<std::string> remux(const fs::path& part, const fs::path& target, const fs::path& finished,
+    const std::function<void()>& progress)
+{
+    AVFormatContext* rawInput = nullptr;
+    if (const int status = avformat_open_input(&rawInput, part.c_str(), nullptr, nullptr); status < 0)
+        return fmt::format("{} cannot be read: {}", part.filename().string(), errorText(status));
+    InputPtr input(rawInput);
+
+    // The container comes from the finished name (".m4a", ".mp4"), not from the temporary one.
+    const AVOutputFormat* format = av_guess_format(nullptr, finished.c_str(), nullptr);
+    AVFormatContext* rawOutput = nullptr;
+    if (avformat_alloc_output_context2(&rawOutput, format, nullptr, target.c_str()) < 0 || !rawOutput)
+        return "no MP4 muxer";
+    OutputPtr output(rawOutput);
+    std::vector<int> map;
+    if (auto problem = copyStreams(input.get(), output.get(), map))
+        return problem;
+    if (const int status = avio_open(&output->pb, target.c_str(), AVIO_FLAG_WRITE); status < 0)
+        return fmt::format("{} cannot be written: {}", target.filename().string(), errorText(status));
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", "+faststart", 0);
+    const int header = avformat_write_header(output.get(), &options);
+    av_dict_free(&options);
+    if (header < 0)
+        return fmt::format("{} cannot be started: {}", finished.filename().string(), errorText(header));
+
+    PacketPtr packet(av_packet_alloc());
+    if (!packet)
+        return "out of memory";
+    std::int64_t copied = 0;
+    for (;;) {
+        const int status = av_read_frame(input.get(), packet.get());
+        if (status == AVERROR_EOF)
+            break;
+        // A crash cuts the last fragment short: what was read before the damage is the recording.
+        if (status < 0) {
+            if (copied > 0)
+                break;
+            return fmt::format("{} cannot be read: {}", part.filename().string(), errorText(status));
+        }
+        const int to = packet->stream_index < static_cast<int>(map.size()) ? map[packet->stream_index] : -1;
+        if (to < 0 || (packet->flags & AV_PKT_FLAG_CORRUPT)) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        av_packet_rescale_ts(packet.get(), input->streams[packet->stream_index]->time_base, output->streams[to]->time_base);
+        packet->stream_index = to;
+        packet->pos = -1;
+        const int written = av_interleaved_write_frame(output.get(), packet.get());
+        av_packet_unref(packet.get());
+        if (written < 0)
+            return fmt::format("{} cannot be written: {}", finished.filename().string(), errorText(written));
+        ++copied;
+        if (progress)
+            progress();
+    }
+    if (copied == 0)
+        return "the recording holds no media";
+    if (const int status = av_write_trailer(output.get()); status < 0)
+        return fmt::format("{} cannot be finished: {}", finished.filename().string(), errorText(status));
+    if (const int status = avio_closep(&output->pb); status < 0)
+        return fmt::format("{} cannot be finished: {}", finished.filename().string(), errorText(status));
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> MovieSalvage::finalize(const fs::path& part, const std::function<void()>& progress)
+{
+    const auto finished = finishedPath(part);
+    if (!finished)
+        return fmt::format("{} is not a recording in progress", part.filename().string());
+    const fs::path target = finished->parent_path() / fmt::format(".{}.{}.finishing", finished->filename().string(), makeUUID());
+    auto problem = remux(part, target, *finished, progress);
+    std::error_code error;
+    if (problem) {
+        fs::remove(target, error);
+        return problem;
+    }
+    fs::rename(target, *finished, error);
+    if (error) {
+        const std::string reason = error.message();
+        fs::remove(target, error);
+        return fmt::format("{} cannot be put in place: {}", finished->filename().string(), reason);
+    }
+    fs::remove(part, error);
+    return std::nullopt;
+}
+
+} // namespace ostrel

@@ -1,0 +1,69 @@
+#include "App/RecordMode.hpp"
+#include "Support/FakeFileManager.hpp"
+#include "Support/FileManager.hpp"
+#include "Takes/EditorMode.hpp"
+
+#include "TestHome.hpp"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+using testing::TestHome;
+
+TEST(RecordMode, RemembersTheRecordPage)
+{
+    const auto home = TestHome::path() / "home";
+    auto& files = FileManager::standard();
+    EXPECT_EQ(RecordMode::resolved(RecordMode::load(home, files)), ShellSection::quick);
+    EXPECT_EQ(RecordMode::save(ShellSection::project, home, files), std::nullopt);
+    EXPECT_EQ(testing::readText(home / ".ostrel/record-mode.txt"), "project");
+    EXPECT_EQ(RecordMode::resolved(RecordMode::load(home, files)), ShellSection::project);
+    for (const auto section : {ShellSection::library, ShellSection::editor, ShellSection::goLive, ShellSection::looks,
+             ShellSection::settings}) {
+        EXPECT_EQ(RecordMode::save(section, home, files), std::nullopt);
+        EXPECT_EQ(testing::readText(home / ".ostrel/record-mode.txt"), "project");
+    }
+    struct Case {
+        const char* bytes;
+        ShellSection section;
+    };
+    const Case cases[] = {{"studio\n", ShellSection::studio}, {"Studio", ShellSection::quick},
+        {"  ", ShellSection::quick}, {"video", ShellSection::quick}};
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.bytes);
+        testing::writeText(home / ".ostrel/record-mode.txt", item.bytes);
+        EXPECT_EQ(RecordMode::resolved(RecordMode::load(home, files)), item.section);
+    }
+}
+
+TEST(RecordMode, AnswersAFailedSaveAndKeepsTheOldFile)
+{
+    const auto home = TestHome::path() / "home";
+    testing::writeText(home / ".ostrel/record-mode.txt", "studio");
+    FakeFileManager files;
+    files.fail(FileOperation::write, "record-mode", -1);
+    EXPECT_NE(RecordMode::save(ShellSection::project, home, files), std::nullopt);
+    EXPECT_EQ(testing::readText(home / ".ostrel/record-mode.txt"), "studio");
+}
+
+TEST(EditorMode, DefaultsToMulti)
+{
+    const auto home = TestHome::path() / "home";
+    auto& files = FileManager::standard();
+    EXPECT_EQ(EditorMode::resolved(EditorMode::load(home, files)), "multi");
+    struct Case {
+        const char* bytes;
+        const char* mode;
+    };
+    const Case cases[] = {{"single", "sequence"}, {" sequence\n", "sequence"}, {"", "multi"}, {"Single", "multi"}};
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.bytes);
+        testing::writeText(home / ".ostrel/editor-mode.txt", item.bytes);
+        EXPECT_EQ(EditorMode::resolved(EditorMode::load(home, files)), item.mode);
+    }
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,86 @@
+#include "Studio/RecordDeck.hpp"
+#include "App/StudioChrome.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace ostrel {
+namespace {
+
+TEST(RecordDeck, ClockLevelsAndStatus)
+{
+    EXPECT_EQ(RecordDeck::clock(3'599'999), "00:59:59");
+    EXPECT_EQ(RecordDeck::clock(3'600'000), "01:00:00");
+    EXPECT_EQ(RecordDeck::clock(360'000'000), "100:00:00");
+    EXPECT_EQ(RecordDeck::clock(std::nullopt), "00:00:00");
+    struct Level {
+        float peak;
+        double expected;
+    };
+    for (const Level item : {Level {0.25f, 25}, {0.004f, 0}, {0.006f, 1}, {1.7f, 100}, {-0.5f, 0},
+             {std::numeric_limits<float>::quiet_NaN(), 0}}) {
+        SCOPED_TRACE(item.peak);
+        EXPECT_EQ(RecordDeck::percent(item.peak), item.expected);
+    }
+    EXPECT_EQ(RecordDeck::cameraPercent(24, true), 80);
+    EXPECT_EQ(RecordDeck::cameraPercent(60, true), 100);
+    EXPECT_EQ(RecordDeck::cameraPercent(30, false), 0);
+    EXPECT_EQ(RecordDeck::cameraPercent(0, true), 0);
+    EXPECT_EQ(RecordDeck::status(true, false, "boom", ""), "Recording did not start.");
+    EXPECT_EQ(RecordDeck::status(true, true, "", ""), "Saving");
+    EXPECT_EQ(RecordDeck::status(false, false, "", " Not recording. "), "Ready");
+    EXPECT_EQ(RecordDeck::status(false, false, "", "  Saved the recording.\n"), "Saved the recording.");
+}
+
+TEST(StudioChrome, MetersAndPillShareTheDeckRules)
+{
+    EXPECT_EQ(LevelMeters::reading(0.25f, 1.7f, 15, true), (LevelMeterReading {25, 100, 50}));
+    EXPECT_EQ(LevelMeters::reading(0, 0, 60, false).cameraLevel, 0);
+    EXPECT_EQ(StatusPill::reading(true, true, "", ""), (StatusPillReading {"Saving", false}));
+    EXPECT_EQ(StatusPill::reading(true, false, "", ""), (StatusPillReading {"Recording", true}));
+    struct Bars {
+        double level;
+        std::int64_t bars, expected;
+    };
+    for (const Bars item : {Bars {0.5, 10, 1}, {10, 10, 1}, {10.01, 10, 2}, {100, 10, 10}, {250, 10, 10}, {0, 10, 0},
+             {-3, 10, 0}, {std::numeric_limits<double>::infinity(), 10, 0}, {50, 0, 0}}) {
+        SCOPED_TRACE(item.level);
+        EXPECT_EQ(LevelMeters::litBars(item.level, item.bars), item.expected);
+    }
+}
+
+TEST(StudioChrome, GoLiveButton)
+{
+    EXPECT_EQ(GoLiveChrome::reading(true, true, false), (GoLiveReading {2, true, "Live"}));
+    EXPECT_EQ(GoLiveChrome::reading(true, false, false), (GoLiveReading {1, true, "Starting"}));
+    EXPECT_EQ(GoLiveChrome::reading(false, false, false), (GoLiveReading {0, false, "Go live"}));
+    EXPECT_EQ(GoLiveChrome::action(GoLivePhase::starting, true), std::nullopt);
+    EXPECT_EQ(GoLiveChrome::action(GoLivePhase::idle, false), std::nullopt);
+    EXPECT_EQ(GoLiveChrome::action(GoLivePhase::idle, true), GoLiveAction::start);
+    EXPECT_EQ(GoLiveChrome::action(GoLivePhase::live, true), GoLiveAction::stop);
+    EXPECT_EQ((GoLiveReading {1.5, true, ""}).resolved(), GoLivePhase::live);
+    EXPECT_EQ((GoLiveReading {0.49, true, ""}).resolved(), GoLivePhase::idle);
+    EXPECT_EQ((GoLiveReading {std::numeric_limits<double>::quiet_NaN(), true, ""}).resolved(), GoLivePhase::idle);
+    EXPECT_EQ(GoLiveChrome::phaseFromRawValue(3), std::nullopt);
+}
+
+TEST(StudioChrome, NavRailMapsCapturePagesOntoTheStudioRow)
+{
+    const CapturePhase idle = CapturePhases::Idle {};
+    for (const ShellSection page : {ShellSection::quick, ShellSection::studio, ShellSection::project})
+        EXPECT_EQ(NavRail::row(page), 0);
+    EXPECT_EQ(NavRail::row(ShellSection::settings), 5);
+    EXPECT_EQ(NavRail::section(5.4), ShellSection::settings);
+    EXPECT_EQ(NavRail::section(5.5), std::nullopt);
+    EXPECT_EQ(NavRail::section(-0.6), std::nullopt);
+    const CapturePhase counting = CapturePhases::Counting {CaptureKind::project, 2, 1};
+    EXPECT_EQ(NavRail::recordingSection(counting, false), ShellSection::project);
+    EXPECT_EQ(NavRail::reading(ShellSection::library, counting, false, true), (NavRailReading {2, 0, true}));
+    const CapturePhase review = CapturePhases::Review {};
+    EXPECT_EQ(NavRail::reading(ShellSection::studio, review, false, false).recordingSection, -1);
+    EXPECT_EQ(NavRail::recordingSection(idle, true), ShellSection::studio);
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,252 @@
+#include "Platform/Media/AssetWriter.hpp"
+
+#include "Platform/Media/BGRAPixelBuffer.hpp"
+#include "Platform/Media/MovieSalvage.hpp"
+#include "ProbedMovie.hpp"
+#include "TestHome.hpp"
+#include "Wait.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <future>
+#include <numbers>
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using testing::ProbedMovie;
+
+PixelBufferRef shaded(int width, int height, int frame)
+{
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 4);
+    for (std::size_t at = 0; at < bytes.size(); at += 4) {
+        bytes[at] = static_cast<std::uint8_t>(frame * 3);
+        bytes[at + 1] = static_cast<std::uint8_t>(at / 4 % static_cast<std::size_t>(width));
+        bytes[at + 2] = 90;
+        bytes[at + 3] = 255;
+    }
+    return BGRAPixelBuffer::make(bytes, width, height, nullptr);
+}
+
+std::vector<float> tone(std::int64_t first, std::size_t count)
+{
+    std::vector<float> samples(count);
+    for (std::size_t index = 0; index < count; ++index)
+        samples[index] = 0.5F * static_cast<float>(std::sin(2 * std::numbers::pi * 440 * double(first + std::int64_t(index)) / 48000));
+    return samples;
+}
+
+// Waits for the input to take the media, as a recorder retrying on its next frame would.
+template<typename Append>
+void appendWhenReady(AssetWriter& writer, AssetWriter::Input input, Append append)
+{
+    ASSERT_TRUE(testing::until([&] { return writer.isReadyForMoreMediaData(input); }, 10s));
+    ASSERT_TRUE(append());
+}
+
+void finish(AssetWriter& writer)
+{
+    std::promise<void> done;
+    writer.finishWriting(20s, [&done] { done.set_value(); });
+    ASSERT_EQ(done.get_future().wait_for(60s), std::future_status::ready);
+}
+
+// Seconds of pictures at 30 a second and of sound in 480-sample chunks, as the studio sends them.
+void writeMovie(AssetWriter& writer, AssetWriter::Input video, std::optional<AssetWriter::Input> audio, int seconds)
+{
+    std::int64_t sound = 0;
+    for (int frame = 0; frame < seconds * 30; ++frame) {
+        appendWhenReady(writer, video, [&] { return writer.appendPixelBuffer(video, shaded(320, 240, frame), MediaTime{frame, 30}); });
+        while (audio && sound < (frame + 1) * 1600) {
+            appendWhenReady(writer, *audio, [&] { return writer.appendAudio(*audio, tone(sound, 480), MediaTime{sound, 48000}); });
+            sound += 480;
+        }
+    }
+}
+
+TEST(AssetWriterIntegration, WritesAFastStartMovieOfEncodedPicturesAndAAC)
+{
+    for (const VideoCodec codec : {VideoCodec::h264, VideoCodec::hevc}) {
+        const bool hevc = codec == VideoCodec::hevc;
+        SCOPED_TRACE(hevc ? "HEVC" : "H.264");
+        const fs::path movie = testing::TestHome::path() / (hevc ? "hevc.mp4" : "h264.mp4");
+        std::string error;
+        auto writer = standardAssetWriters()(movie, AssetFileType::mp4, error);
+        ASSERT_TRUE(writer) << error;
+        const auto video = writer->addVideoInput({codec, 320, 240, 6'000'000, 30, /*allowsHardware=*/false});
+        const auto audio = writer->addAudioInput({});
+        ASSERT_TRUE(video && audio);
+        EXPECT_FALSE(writer->addAudioInput({})) << "one input of a kind";
+        ASSERT_TRUE(writer->startWriting()) << writer->errorDescription();
+        EXPECT_FALSE(writer->isReadyForMoreMediaData(*video)) << "no session yet";
+        writer->startSession(MediaTime::zero());
+        writeMovie(*writer, *video, audio, 2);
+        EXPECT_TRUE(fs::exists(AssetWriter::partPath(movie)));
+        writer->markAsFinished(*video);
+        writer->markAsFinished(*audio);
+        finish(*writer);
+        ASSERT_EQ(writer->status(), AssetWriterStatus::completed) << writer->errorDescription();
+        EXPECT_FALSE(fs::exists(AssetWriter::partPath(movie)));
+
+        const auto probed = testing::probe(movie);
+        ASSERT_TRUE(probed);
+        const auto picture = probed->first("video");
+        const auto sound = probed->first("audio");
+        ASSERT_TRUE(picture && sound);
+        EXPECT_EQ(picture->codec, hevc ? "hevc" : "h264");
+        EXPECT_EQ(picture->tag, hevc ? "hvc1" : "avc1");
+        EXPECT_EQ(picture->width, 320);
+        EXPECT_EQ(picture->height, 240);
+        EXPECT_EQ(picture->packets, 60);
+        EXPECT_NEAR(picture->duration, 2.0, 0.04);
+        EXPECT_EQ(sound->codec, "aac");
+        EXPECT_EQ(sound->sampleRate, 48000);
+        EXPECT_EQ(sound->channels, 1);
+        EXPECT_NEAR(sound->duration, 2.0, 0.03);
+        // Picture and sound start together: the encoder's priming samples are edited out.
+        EXPECT_NEAR(picture->startTime, 0.0, 0.001);
+        EXPECT_NEAR(sound->startTime, 0.0, 0.001);
+        EXPECT_TRUE(testing::indexComesFirst(movie));
+    }
+}
+
+TEST(AssetWriterIntegration, WritesAnM4AOfMonoAACAt128KilobitsReframedFromShortChunks)
+{
+    const fs::path file = testing::TestHome::path() / "microphone.m4a";
+    std::string error;
+    auto writer = standardAssetWriters()(file, AssetFileType::m4a, error);
+    ASSERT_TRUE(writer) << error;
+    EXPECT_FALSE(writer->addVideoInput({VideoCodec::h264, 320, 240})) << "an M4A holds sound only";
+    const auto audio = writer->addAudioInput({});
+    ASSERT_TRUE(audio);
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSession(MediaTime::zero());
+    // 5 s in chunks of 1024, 300 and 7 samples, with a 0.5 s hole that is filled with silence.
+    std::int64_t at = 0;
+    const std::size_t sizes[] = {1024, 300, 7};
+    for (int chunk = 0; at < 5 * 48000; ++chunk) {
+        const std::size_t count = std::min<std::size_t>(sizes[chunk % 3], 5 * 48000 - at);
+        if (at >= 48000 && at < 72000) {
+            at += static_cast<std::int64_t>(count);
+            continue;
+        }
+        appendWhenReady(*writer, *audio, [&] { return writer->appendAudio(*audio, tone(at, count), MediaTime{at, 48000}); });
+        at += static_cast<std::int64_t>(count);
+    }
+    finish(*writer);
+    ASSERT_EQ(writer->status(), AssetWriterStatus::completed) << writer->errorDescription();
+
+    const auto probed = testing::probe(file);
+    ASSERT_TRUE(probed);
+    ASSERT_EQ(probed->streams.size(), 1U);
+    const auto& sound = probed->streams[0];
+    EXPECT_EQ(sound.codec, "aac");
+    EXPECT_EQ(sound.sampleRate, 48000);
+    EXPECT_EQ(sound.channels, 1);
+    EXPECT_NEAR(probed->duration, 5.0, 0.021);
+    EXPECT_NEAR(static_cast<double>(sound.bitRate), 128'000, 20'000);
+    EXPECT_TRUE(testing::indexComesFirst(file));
+}
+
+TEST(AssetWriterIntegration, PassesEncodedSamplesThroughUnchanged)
+{
+    std::mutex mutex;
+    std::vector<EncodedSample> samples;
+    auto encoder = openVideoEncoder({VideoCodec::h264, 320, 240, 2'000'000, 30, 4, false},
+        [&](int, std::optional<EncodedSample> sample) {
+            const std::lock_guard lock(mutex);
+            if (sample)
+                samples.push_back(std::move(*sample));
+        }).encoder;
+    ASSERT_TRUE(encoder);
+    for (int frame = 0; frame < 45; ++frame)
+        ASSERT_TRUE(testing::until([&] { return encoder->encode(shaded(320, 240, frame), MediaTime{frame + 30, 30}, MediaTime{1, 30}) == 0; }, 5s));
+    encoder->completeFrames();
+
+    const fs::path movie = testing::TestHome::path() / "take.mp4";
+    std::string error;
+    auto writer = standardAssetWriters()(movie, AssetFileType::mp4, error);
+    ASSERT_TRUE(writer);
+    const auto video = writer->addVideoPassthroughInput(*samples.front().format);
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(writer->startWriting());
+    // The session starts at the first sample, so the movie starts at 0 though the samples start at 1 s.
+    writer->startSession(samples.front().presentation);
+    for (auto& sample : samples)
+        appendWhenReady(*writer, *video, [&] { return writer->appendSample(*video, sample); });
+    finish(*writer);
+    ASSERT_EQ(writer->status(), AssetWriterStatus::completed) << writer->errorDescription();
+    const auto probed = testing::probe(movie);
+    ASSERT_TRUE(probed && probed->first("video"));
+    EXPECT_EQ(probed->first("video")->packets, 45);
+    EXPECT_NEAR(probed->duration, 1.5, 0.04);
+    EXPECT_NEAR(probed->first("video")->startTime, 0.0, 0.001);
+}
+
+TEST(AssetWriterIntegration, LeavesAPartThatSalvageTurnsIntoAFastStartMovie)
+{
+    const fs::path movie = testing::TestHome::path() / "crashed.mp4";
+    {
+        std::string error;
+        auto writer = standardAssetWriters()(movie, AssetFileType::mp4, error);
+        ASSERT_TRUE(writer);
+        const auto video = writer->addVideoInput({VideoCodec::h264, 320, 240, 2'000'000, 30, false});
+        const auto audio = writer->addAudioInput({});
+        ASSERT_TRUE(writer->startWriting());
+        writer->startSession(MediaTime::zero());
+        writeMovie(*writer, *video, audio, 3);
+        // Dropped without a finish, as a crash would leave it: only whole fragments are on disk.
+    }
+    const fs::path part = AssetWriter::partPath(movie);
+    ASSERT_TRUE(fs::exists(part));
+    EXPECT_FALSE(fs::exists(movie));
+    const auto partial = testing::probe(part);
+    ASSERT_TRUE(partial);
+    EXPECT_GE(partial->duration, 1.9);
+
+    EXPECT_EQ(MovieSalvage::finalize(part), std::nullopt);
+    EXPECT_FALSE(fs::exists(part));
+    const auto probed = testing::probe(movie);
+    ASSERT_TRUE(probed && probed->first("video") && probed->first("audio"));
+    EXPECT_GE(probed->duration, 1.9);
+    EXPECT_TRUE(testing::indexComesFirst(movie));
+
+    // A ".part" with nothing readable stays as it is and makes nothing.
+    const fs::path empty = testing::TestHome::path() / "empty.mp4.part";
+    testing::writeText(empty, "not a movie");
+    EXPECT_TRUE(MovieSalvage::finalize(empty).has_value());
+    EXPECT_EQ(testing::readText(empty), "not a movie");
+    EXPECT_FALSE(fs::exists(testing::TestHome::path() / "empty.mp4"));
+}
+
+TEST(AssetWriterIntegration, CancellingRemovesThePartAndTheMovie)
+{
+    const fs::path movie = testing::TestHome::path() / "cancelled.mp4";
+    testing::writeText(movie, "an old file of the same name");
+    std::string error;
+    auto writer = standardAssetWriters()(movie, AssetFileType::mp4, error);
+    ASSERT_TRUE(writer);
+    const auto video = writer->addVideoInput({VideoCodec::h264, 320, 240, 2'000'000, 30, false});
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSession(MediaTime::zero());
+    writeMovie(*writer, *video, std::nullopt, 1);
+    writer->cancelWriting();
+    EXPECT_EQ(writer->status(), AssetWriterStatus::cancelled);
+    EXPECT_FALSE(fs::exists(movie));
+    EXPECT_FALSE(fs::exists(AssetWriter::partPath(movie)));
+    EXPECT_FALSE(writer->appendPixelBuffer(*video, shaded(320, 240, 0), MediaTime{2, 1}));
+}
+
+TEST(AssetWriterIntegration, FactoryFailsWhereNoFileCanBeMade)
+{
+    std::string error;
+    auto writer = standardAssetWriters()(testing::TestHome::path() / "missing" / "folder" / "take.mp4", AssetFileType::mp4, error);
+    EXPECT_FALSE(writer);
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+}
+
+} // namespace
+} // namespace ostrel

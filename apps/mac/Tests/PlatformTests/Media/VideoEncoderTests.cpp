@@ -1,0 +1,118 @@
+#include "Platform/Media/VideoEncoder.hpp"
+
+#include "Platform/Media/BGRAPixelBuffer.hpp"
+#include "Wait.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+PixelBufferRef picture(int width, int height, std::uint8_t shade)
+{
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 4, shade);
+    return BGRAPixelBuffer::make(bytes, width, height, nullptr);
+}
+
+VideoEncoderSettings software(VideoCodec codec, int queue = 4)
+{
+    return {codec, 160, 120, 500'000, 30, queue, /*allowsHardware=*/false};
+}
+
+struct Collected {
+    std::mutex mutex;
+    std::vector<EncodedSample> samples;
+    std::vector<int> failures;
+};
+
+TEST(VideoEncoder, EncodesInPresentationOrderWithExactTimesAndAKeyFrameEveryTwoSeconds)
+{
+    for (const VideoCodec codec : {VideoCodec::h264, VideoCodec::hevc}) {
+        SCOPED_TRACE(codec == VideoCodec::h264 ? "H.264" : "HEVC");
+        Collected out;
+        auto opened = openVideoEncoder(software(codec), [&out](int status, std::optional<EncodedSample> sample) {
+            const std::lock_guard lock(out.mutex);
+            if (sample)
+                out.samples.push_back(std::move(*sample));
+            else
+                out.failures.push_back(status);
+        });
+        ASSERT_TRUE(opened.encoder) << opened.error;
+        auto& encoder = *opened.encoder;
+        EXPECT_EQ(encoder.encoderName(), codec == VideoCodec::h264 ? "libx264" : "libx265");
+        EXPECT_FALSE(encoder.format()->parameterSets.empty()) << "global headers";
+
+        // 5 s of frames at uneven 1/600 s steps, as a paced source delivers them.
+        for (int frame = 0; frame < 150; ++frame) {
+            const MediaTime at{frame * 20 + (frame % 3), 600};
+            while (encoder.encode(picture(160, 120, static_cast<std::uint8_t>(frame)), at, MediaTime{1, 30})
+                == VideoEncoder::statusQueueFull)
+                ASSERT_TRUE(testing::until([&] { return encoder.hasRoom(); }, 5s));
+        }
+        encoder.completeFrames();
+        EXPECT_EQ(encoder.encode(picture(160, 120, 0), MediaTime{5, 1}, MediaTime{1, 30}), VideoEncoder::statusEnded);
+
+        const std::lock_guard lock(out.mutex);
+        EXPECT_TRUE(out.failures.empty());
+        ASSERT_EQ(out.samples.size(), 150U);
+        std::vector<double> keys;
+        for (std::size_t index = 0; index < out.samples.size(); ++index) {
+            const auto& sample = out.samples[index];
+            const int frame = static_cast<int>(index);
+            EXPECT_EQ(sample.presentation, (MediaTime{frame * 20 + (frame % 3), 600})) << "frame " << frame;
+            EXPECT_EQ(sample.decode, sample.presentation);
+            EXPECT_EQ(sample.duration, (MediaTime{1, 30}));
+            if (sample.isKeyFrame)
+                keys.push_back(sample.presentation.seconds());
+        }
+        ASSERT_GE(keys.size(), 3U);
+        EXPECT_EQ(keys.front(), 0.0);
+        for (std::size_t index = 1; index < keys.size(); ++index)
+            EXPECT_LE(keys[index] - keys[index - 1], 2.0 + 1.0 / 30);
+    }
+}
+
+TEST(VideoEncoder, RefusesFramesAtOnceWhileItsQueueIsFull)
+{
+    std::mutex gate;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<bool> holding = false;
+    auto encoder = openVideoEncoder(software(VideoCodec::h264, /*queue=*/1), [&](int, std::optional<EncodedSample>) {
+        holding = true;
+        std::unique_lock lock(gate);
+        released.wait(lock, [&] { return release; });
+    }).encoder;
+    ASSERT_TRUE(encoder);
+    // The handler holds the encoder's thread on the first frame; one more fills the queue.
+    ASSERT_EQ(encoder->encode(picture(160, 120, 9), MediaTime{0, 30}, MediaTime{1, 30}), 0);
+    ASSERT_TRUE(testing::until([&] { return holding.load(); }, 5s));
+    EXPECT_EQ(encoder->encode(picture(160, 120, 9), MediaTime{1, 30}, MediaTime{1, 30}), 0);
+    EXPECT_FALSE(encoder->hasRoom());
+    EXPECT_EQ(encoder->encode(picture(160, 120, 9), MediaTime{2, 30}, MediaTime{1, 30}), VideoEncoder::statusQueueFull);
+    EXPECT_EQ(encoder->encode(picture(64, 64, 9), MediaTime{3, 30}, MediaTime{1, 30}), VideoEncoder::statusBadFrame);
+    {
+        const std::lock_guard lock(gate);
+        release = true;
+    }
+    released.notify_all();
+    encoder->invalidate();
+}
+
+TEST(VideoEncoder, RefusesSettingsNoCodecTakes)
+{
+    auto odd = openVideoEncoder({VideoCodec::h264, 161, 120, 500'000, 30, 4, false}, {});
+    EXPECT_FALSE(odd.encoder);
+    EXPECT_NE(odd.status, 0);
+    EXPECT_FALSE(odd.error.empty());
+}
+
+} // namespace
+} // namespace ostrel

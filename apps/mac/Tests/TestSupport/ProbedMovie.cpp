@@ -1,0 +1,122 @@
+#include "ProbedMovie.hpp"
+
+#include "Support/ChildProcess.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+
+namespace ostrel::testing {
+
+std::optional<ProbedStream> ProbedMovie::first(const std::string& type) const
+{
+    for (const auto& stream : streams)
+        if (stream.type == type)
+            return stream;
+    return std::nullopt;
+}
+
+static double number(const nlohmann::json& object, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end())
+        return 0;
+    if (found->is_number())
+        return found->get<double>();
+    if (!found->is_string())
+        return 0;
+    const auto text = found->get<std::string>();
+    const auto slash = text.find('/');
+    try {
+        if (slash == std::string::npos)
+            return std::stod(text);
+        const double denominator = std::stod(text.substr(slash + 1));
+        return denominator == 0 ? 0 : std::stod(text.substr(0, slash)) / denominator;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+static std::string text(const nlohmann::json& object, const char* key)
+{
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+std::optional<ProbedMovie> probe(const std::filesystem::path& file)
+{
+    const auto result = runProcess({.program = "/usr/bin/ffprobe",
+                                       .arguments = {"-v", "error", "-count_packets", "-show_format", "-show_streams",
+                                           "-of", "json", file.string()}},
+        std::chrono::seconds(60));
+    if (result.exit.status != 0)
+        return std::nullopt;
+    const auto json = nlohmann::json::parse(result.output, nullptr, /*allow_exceptions=*/false);
+    if (!json.is_object())
+        return std::nullopt;
+    ProbedMovie movie;
+    if (const auto format = json.find("format"); format != json.end())
+        movie.duration = number(*format, "duration");
+    if (const auto streams = json.find("streams"); streams != json.end() && streams->is_array()) {
+        for (const auto& entry : *streams) {
+            ProbedStream stream;
+            stream.type = text(entry, "codec_type");
+            stream.codec = text(entry, "codec_name");
+            stream.tag = text(entry, "codec_tag_string");
+            stream.width = static_cast<int>(number(entry, "width"));
+            stream.height = static_cast<int>(number(entry, "height"));
+            stream.sampleRate = static_cast<int>(number(entry, "sample_rate"));
+            stream.channels = static_cast<int>(number(entry, "channels"));
+            stream.startTime = number(entry, "start_time");
+            stream.duration = number(entry, "duration");
+            stream.packets = static_cast<std::int64_t>(number(entry, "nb_read_packets"));
+            stream.bitRate = static_cast<std::int64_t>(number(entry, "bit_rate"));
+            stream.frameRate = number(entry, "avg_frame_rate");
+            movie.streams.push_back(stream);
+        }
+    }
+    return movie;
+}
+
+std::vector<std::string> topLevelBoxes(const std::filesystem::path& file)
+{
+    std::vector<std::string> boxes;
+    std::ifstream in(file, std::ios::binary);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error)
+        return boxes;
+    std::uint64_t at = 0;
+    while (at + 8 <= size) {
+        in.seekg(static_cast<std::streamoff>(at));
+        unsigned char header[16] = {};
+        if (!in.read(reinterpret_cast<char*>(header), 8))
+            break;
+        std::uint64_t length = (std::uint64_t(header[0]) << 24) | (header[1] << 16) | (header[2] << 8) | header[3];
+        boxes.emplace_back(reinterpret_cast<const char*>(header + 4), 4);
+        if (length == 1) {
+            if (!in.read(reinterpret_cast<char*>(header + 8), 8))
+                break;
+            length = 0;
+            for (int index = 8; index < 16; ++index)
+                length = (length << 8) | header[index];
+        } else if (length == 0) {
+            break;
+        }
+        if (length < 8)
+            break;
+        at += length;
+    }
+    return boxes;
+}
+
+bool indexComesFirst(const std::filesystem::path& file)
+{
+    const auto boxes = topLevelBoxes(file);
+    const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+    const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+    return moov != boxes.end() && moov < mdat;
+}
+
+} // namespace ostrel::testing

@@ -1,0 +1,45 @@
+// A movie or sound file read back as a person checking it would: through the ffprobe program (its
+// streams, codecs, sizes, rates, lengths and packet counts) and through its top-level MP4 boxes
+// (to see that the index comes before the media).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel::testing {
+
+struct ProbedStream {
+    std::string type; // "video", "audio"
+    std::string codec; // "h264", "hevc", "aac"
+    std::string tag; // "avc1", "hvc1", "mp4a"
+    int width = 0;
+    int height = 0;
+    int sampleRate = 0;
+    int channels = 0;
+    double startTime = 0;
+    double duration = 0;
+    std::int64_t packets = 0;
+    std::int64_t bitRate = 0;
+    double frameRate = 0; // the average frame rate
+};
+
+struct ProbedMovie {
+    double duration = 0;
+    std::vector<ProbedStream> streams;
+
+    [[nodiscard]] std::optional<ProbedStream> first(const std::string& type) const;
+};
+
+// None when ffprobe cannot read the file.
+[[nodiscard]] std::optional<ProbedMovie> probe(const std::filesystem::path& file);
+
+// The four-letter types of the file's top-level boxes, in order ("ftyp", "moov", "mdat").
+[[nodiscard]] std::vector<std::string> topLevelBoxes(const std::filesystem::path& file);
+
+// True when the box list has a "moov" before the first "mdat".
+[[nodiscard]] bool indexComesFirst(const std::filesystem::path& file);
+
+} // namespace ostrel::testing
