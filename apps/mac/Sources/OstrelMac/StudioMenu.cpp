@@ -2,6 +2,7 @@
 
 #include "App/ClickPoller.hpp"
 #include "App/RecordMode.hpp"
+#include "Capture/CaptureDesk.hpp"
 #include "Capture/CaptureOverlay.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"

@@ -1,6 +1,15 @@
 #include "ZephylTheme.hpp"
 
+#include "Kit/KitPainting.hpp"
+#include "Kit/Paper.hpp"
+#include "Kit/ZephylStyle.hpp"
+
+#include <QApplication>
 #include <QFontDatabase>
+#include <QPalette>
+#include <QToolTip>
+
+#include <utility>
 
 namespace ostrel {
 
@@ -21,6 +30,12 @@ QFont::Weight qtWeight(ZephylTheme::Weight weight)
     case ZephylTheme::Weight::heavy: return QFont::Black;
     }
     return QFont::Normal;
+}
+
+// A colour as style sheets write it.
+QString css(const QColor& color)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
 }
 
 } // namespace
@@ -58,9 +73,16 @@ QConicalGradient ZephylTheme::brandRing(QPointF centre)
     return gradient;
 }
 
+QString ZephylTheme::fontFamily()
+{
+    return QStringLiteral("Inter");
+}
+
 QFont ZephylTheme::font(double size, Weight weight)
 {
-    QFont result = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont result;
+    result.setFamilies({fontFamily(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
+    result.setStyleHint(QFont::SansSerif);
     result.setPixelSize(static_cast<int>(size + 0.5));
     result.setWeight(qtWeight(weight));
     return result;
@@ -81,6 +103,93 @@ QFont ZephylTheme::kickerFont()
     result.setLetterSpacing(QFont::AbsoluteSpacing, 0.88);
     result.setCapitalization(QFont::AllUppercase);
     return result;
+}
+
+QPalette ZephylTheme::applicationPalette()
+{
+    // Selected text and items: the focus green laid over the background, opaque, so every stock
+    // widget blends it the same way.
+    const QColor selection = KitPainting::blend(bg(), signal(), 0.35);
+    QPalette palette;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        const auto set = [&palette, group](QPalette::ColorRole role, const QColor& color) {
+            palette.setColor(group, role, color);
+        };
+        set(QPalette::Window, bg());
+        set(QPalette::WindowText, disabled ? faint() : text());
+        set(QPalette::Base, bg());
+        set(QPalette::AlternateBase, surface());
+        set(QPalette::Text, disabled ? faint() : text());
+        set(QPalette::PlaceholderText, disabled ? faint() : muted());
+        set(QPalette::Button, raised());
+        set(QPalette::ButtonText, disabled ? faint() : text());
+        set(QPalette::BrightText, text());
+        set(QPalette::ToolTipBase, raised());
+        set(QPalette::ToolTipText, text());
+        set(QPalette::Light, Paper::clipLight());
+        set(QPalette::Midlight, Paper::clip());
+        set(QPalette::Mid, line());
+        set(QPalette::Dark, surface());
+        set(QPalette::Shadow, QColor(0, 0, 0));
+        set(QPalette::Highlight, disabled ? line() : selection);
+        set(QPalette::HighlightedText, disabled ? faint() : text());
+        set(QPalette::Link, cyan());
+        set(QPalette::LinkVisited, blue());
+    }
+    return palette;
+}
+
+QString ZephylTheme::applicationStyleSheet()
+{
+    QString sheet = QStringLiteral(R"(
+QToolTip { color: @text; background-color: @raised; border: 1px solid @line; padding: 4px 8px; font-size: 12px; }
+QMenu { color: @text; background-color: @surface; border: 1px solid @line; padding: 4px; }
+QMenu::item { padding: 5px 22px 5px 10px; border-radius: 5px; background-color: transparent; }
+QMenu::item:selected { background-color: @raised; }
+QMenu::item:disabled { color: @faint; }
+QMenu::separator { height: 1px; background-color: @line; margin: 4px 6px; }
+QComboBox QAbstractItemView { color: @text; background-color: @surface; border: 1px solid @line; padding: 4px; outline: none; selection-color: @text; selection-background-color: @raised; }
+QComboBox QAbstractItemView::item { min-height: 26px; padding: 0px 6px; border-radius: 5px; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 0px; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 0px; }
+QScrollBar::handle { background-color: @track; border-radius: 3px; margin: 2px; }
+QScrollBar::handle:vertical { min-height: 28px; }
+QScrollBar::handle:horizontal { min-width: 28px; }
+QScrollBar::handle:hover, QScrollBar::handle:pressed { background-color: @clip; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+QAbstractScrollArea { border: none; }
+QPushButton { color: @text; background-color: @raised; border: 1px solid @line; border-radius: 7px; padding: 5px 14px; min-height: 18px; }
+QPushButton:hover { background-color: @line; }
+QPushButton:pressed { background-color: @bg; }
+QPushButton:default { border-color: @focus; }
+QPushButton:disabled { color: @faint; background-color: @surface; }
+ostrel--KitField { background: transparent; border: none; padding: 0px; }
+)");
+    const std::pair<const char*, QColor> roles[] = {
+        {"@surface", surface()},
+        {"@raised", raised()},
+        {"@faint", faint()},
+        {"@focus", withOpacity(signal(), 0.6)},
+        {"@track", Paper::track()},
+        {"@clip", Paper::clip()},
+        {"@line", line()},
+        {"@text", text()},
+        {"@bg", bg()},
+    };
+    for (const auto& [name, color] : roles)
+        sheet.replace(QLatin1String(name), css(color));
+    return sheet.trimmed();
+}
+
+void ZephylTheme::applyToApplication(QApplication& application)
+{
+    QApplication::setStyle(new ZephylStyle);
+    QApplication::setPalette(applicationPalette());
+    QToolTip::setPalette(applicationPalette());
+    QApplication::setFont(font(13));
+    application.setStyleSheet(applicationStyleSheet());
 }
 
 } // namespace ostrel

@@ -1,12 +1,18 @@
 // The application's dark palette, its font roles and the few drawing tokens every control shares
 // (hairline width, disabled opacity, the ease of hover and selection changes). Pages and kit
-// controls take every colour and font from here or from Paper; none writes one inline. Main
-// thread (the GUI's); nothing throws.
+// controls take every colour and font from here or from Paper; none writes one inline. The stock
+// Qt widgets a page cannot avoid (tooltips, menus, combo boxes, scroll bars, dialogs, plain
+// labels, text selection) take the same roles from the application palette and style sheet that
+// applyToApplication sets. Main thread (the GUI's); nothing throws.
 #pragma once
 
 #include <QColor>
 #include <QConicalGradient>
 #include <QFont>
+#include <QString>
+
+class QApplication;
+class QPalette;
 
 namespace ostrel::ZephylTheme {
 
@@ -33,11 +39,28 @@ namespace ostrel::ZephylTheme {
 [[nodiscard]] QConicalGradient brandRing(QPointF centre);
 
 enum class Weight { regular, medium, semibold, bold, heavy };
-// The system font at `size` points (one point is one device-independent pixel here).
+// The family the studio's text is set in: "Inter" (Debian's fonts-inter, which has a face for
+// every weight, so medium, semibold and bold differ as the styles say).
+[[nodiscard]] QString fontFamily();
+// The studio font at `size` points (one point is one device-independent pixel here): Inter, or
+// the system font where Inter is not installed.
 [[nodiscard]] QFont font(double size, Weight weight = Weight::regular);
+// The system's fixed-width font: Inter has no monospaced form.
 [[nodiscard]] QFont monoFont(double size, Weight weight = Weight::regular);
 // The caption of sections and fields: 11 pt semibold with 0.88 pt tracking.
 [[nodiscard]] QFont kickerFont();
+
+// What the stock widgets take: window and text roles from the palette above, disabled texts in
+// `faint`, text selection in `signal` over `bg`.
+[[nodiscard]] QPalette applicationPalette();
+// The looks a palette cannot give: tooltip, menu, combo-box list, scroll bar and push-button
+// shapes (the combo box itself is ZephylStyle's, which a rule of its own here would override).
+// No kit class derives from a widget it styles; the kit's text field is named only so that it
+// keeps its own drawing (under any style sheet a line edit would paint its square panel over it).
+[[nodiscard]] QString applicationStyleSheet();
+// Sets ZephylStyle (Fusion, which draws from the palette on every desktop), the palette, the
+// studio font and the style sheet on `application`, once at start-up before the first window.
+void applyToApplication(QApplication& application);
 
 inline constexpr double hairline = 1.0;
 inline constexpr double disabledOpacity = 0.4;

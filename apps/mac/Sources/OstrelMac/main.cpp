@@ -3,6 +3,7 @@
 // first main window.
 #include "SingleInstance.hpp"
 #include "StudioApplication.hpp"
+#include "ZephylTheme.hpp"
 
 #include <QApplication>
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
         QApplication application(argc, argv);
         QApplication::setApplicationName("Ostrel");
         QApplication::setDesktopFileName("ostrel");
+        ostrel::ZephylTheme::applyToApplication(application);
 
         ostrel::SingleInstance::Request request;
         for (int index = 1; index < argc; ++index) {

@@ -1,6 +1,9 @@
 #include "QtTestApplication.hpp"
 
+#include "ZephylTheme.hpp"
+
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,6 +26,7 @@ public:
         ::setenv("QT_QPA_PLATFORM", "xcb", /*overwrite=*/1);
 #endif
         m_application = new QApplication(argc, argv);
+        ZephylTheme::applyToApplication(*m_application);
     }
     void TearDown() override
     {
@@ -46,10 +50,35 @@ QImage render(QWidget& widget, QSize size)
     return widget.grab().toImage();
 }
 
+QImage renderAt(QWidget& widget, double scale)
+{
+    QImage image((QSizeF(widget.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    widget.render(&image);
+    return image;
+}
+
+void activate(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
 bool near(const QColor& a, const QColor& b, int tolerance)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
         && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QString saveScreenshot(const QImage& image, const QString& name)
+{
+    const QString folder = QStringLiteral(OSTREL_BINARY_DIR "/screenshots/kit");
+    QDir().mkpath(folder);
+    const QString path = folder + "/" + name + ".png";
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+    return path;
 }
 
 } // namespace ostrel::testing

@@ -2,6 +2,7 @@
 
 #include "Kit/KitButton.hpp"
 #include "Kit/KitPainting.hpp"
+#include "Kit/KitSymbols.hpp"
 #include "Kit/Paper.hpp"
 #include "ZephylTheme.hpp"
 
@@ -28,18 +29,6 @@ NoticeMetrics metrics(bool compact)
     return {14, 16, 14, 16, 16, 12, {ZephylTheme::amber(), Paper::onAmber(), 32, 8, 13, Weight::semibold, 14}};
 }
 
-// The platform's symbol names, drawn with the nearest glyph of the system font.
-QString glyph(const QString& symbol)
-{
-    if (symbol.startsWith("exclamationmark"))
-        return QStringLiteral("⚠");
-    if (symbol.startsWith("arrow.clockwise") || symbol.startsWith("arrow.counterclockwise"))
-        return QStringLiteral("↻");
-    if (symbol.startsWith("info"))
-        return QStringLiteral("ⓘ");
-    return QStringLiteral("●");
-}
-
 QLabel* coloured(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -62,8 +51,10 @@ AmberNotice::AmberNotice(const QString& symbol, const QString& title, const QStr
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(size.leading, size.vertical, size.trailing, size.vertical);
     row->setSpacing(size.spacing);
-    row->addWidget(coloured(glyph(symbol), ZephylTheme::font(size.symbol, Weight::semibold), ZephylTheme::amber(), this),
-        0, Qt::AlignVCenter);
+    auto* mark = new SymbolView(KitSymbols::named(symbol.toStdString()).value_or(KitSymbol::dot), size.symbol,
+        ZephylTheme::amber(), Weight::semibold, this);
+    mark->setObjectName("noticeSymbol");
+    row->addWidget(mark, 0, Qt::AlignVCenter);
 
     if (compact) {
         QString run = QStringLiteral("<span style=\"color:%1\">%2</span>")

@@ -1,6 +1,7 @@
 // The pages' warning banner: an amber-tinted card with a symbol, a title, an optional
 // explanation, an optional action button and an optional quiet (dismiss or postpone) button, in
-// a regular and a compact size. Empty texts leave their parts out. Main thread; nothing throws.
+// a regular and a compact size. Empty texts leave their parts out. The symbol sits in a column of
+// fixed width, so every notice's title starts at the same place. Main thread; nothing throws.
 #pragma once
 
 #include <QWidget>

@@ -1,5 +1,6 @@
 #include "Kit/KitButton.hpp"
 
+#include "Kit/KitFocus.hpp"
 #include "Kit/KitPainting.hpp"
 
 #include <QEnterEvent>
@@ -30,6 +31,16 @@ constexpr double chipFont = 12;
 constexpr double chipPadY = 5;
 constexpr double chipPadX = 10;
 constexpr double chipRadius = 6;
+// The text button has no shape of its own; its focus ring takes the chip's corners.
+constexpr double textRingRadius = 6;
+
+// The looks the Parts draw at the disabled opacity; the others change colour instead (fill,
+// icon) or not at all (tag chip).
+bool fadesWhenDisabled(const ButtonLook& look)
+{
+    return std::holds_alternative<OutlineButtonStyle>(look) || std::holds_alternative<TextButtonStyle>(look)
+        || std::holds_alternative<ZephylChipStyle>(look);
+}
 
 } // namespace
 
@@ -57,11 +68,16 @@ KitButton::KitButton(const QString& title, ButtonLook look, QWidget* parent)
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    KitFocus::ring(*this, [this] {
+        const bool text = std::holds_alternative<TextButtonStyle>(m_look);
+        return FocusShape{QRectF(rect()), text ? textRingRadius : radius()};
+    });
 }
 
 void KitButton::setLook(ButtonLook look)
 {
     m_look = std::move(look);
+    KitPainting::setFaded(*this, !isEnabled() && fadesWhenDisabled(m_look));
     updateGeometry();
     update();
 }
@@ -138,8 +154,10 @@ void KitButton::leaveEvent(QEvent* event)
 
 void KitButton::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::EnabledChange)
+    if (event->type() == QEvent::EnabledChange) {
+        KitPainting::setFaded(*this, !isEnabled() && fadesWhenDisabled(m_look));
         update();
+    }
     QAbstractButton::changeEvent(event);
 }
 
@@ -161,7 +179,7 @@ void KitButton::paintEvent(QPaintEvent*)
 
     std::visit(Overloaded{
                    [&](const OutlineButtonStyle& s) {
-                       painter.setOpacity(!enabled ? disabledOpacity : pressed ? 0.75 : 1.0);
+                       painter.setOpacity(enabled && pressed ? 0.75 : 1.0);
                        KitPainting::roundedCard(painter, box, s.radius, hover ? raised() : QColor(Qt::transparent), line());
                        label(ZephylTheme::text());
                    },
@@ -177,7 +195,7 @@ void KitButton::paintEvent(QPaintEvent*)
                        label(enabled ? s.ink : faint());
                    },
                    [&](const TextButtonStyle& s) {
-                       painter.setOpacity(!enabled ? disabledOpacity : pressed ? 0.7 : 1.0);
+                       painter.setOpacity(enabled && pressed ? 0.7 : 1.0);
                        label(hover ? ZephylTheme::text() : s.color);
                    },
                    [&](const IconButtonStyle& s) {
@@ -204,7 +222,7 @@ void KitButton::paintEvent(QPaintEvent*)
                        label(s.on ? bg() : ZephylTheme::text());
                    },
                    [&](const ZephylChipStyle& s) {
-                       painter.setOpacity(!enabled ? disabledOpacity : pressed ? 0.8 : 1.0);
+                       painter.setOpacity(enabled && pressed ? 0.8 : 1.0);
                        if (pressed) {
                            painter.translate(box.center());
                            painter.scale(0.97, 0.97);

@@ -2,7 +2,8 @@
 // signal and light presets), text, icon and tag chip, the theme's chip and the library's filter
 // pill. A page builds a KitButton with a title (or an icon) and a look; the look only draws the
 // label and reacts to press, hover and the enabled state, and `clicked` runs the page's action.
-// Main thread; nothing throws.
+// Keyboard focus shows the kit's ring round the button's shape (KitFocus). Main thread; nothing
+// throws.
 #pragma once
 
 #include "ZephylTheme.hpp"

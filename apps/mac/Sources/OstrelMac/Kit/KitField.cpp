@@ -1,8 +1,10 @@
 #include "Kit/KitField.hpp"
 
+#include "Kit/KitFocus.hpp"
 #include "Kit/KitPainting.hpp"
 #include "ZephylTheme.hpp"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPalette>
@@ -10,6 +12,13 @@
 #include <cmath>
 
 namespace ostrel {
+
+namespace {
+
+constexpr double paperRadius = 8;
+constexpr double themeRadius = 6;
+
+} // namespace
 
 KitField::KitField(Kind kind, const QString& placeholder, bool mono, QWidget* parent)
     : QLineEdit(parent)
@@ -29,6 +38,17 @@ KitField::KitField(Kind kind, const QString& placeholder, bool mono, QWidget* pa
     setPalette(colours);
     setTextMargins(10, 0, 10, 0);
     connect(this, &QLineEdit::returnPressed, this, &KitField::submitted);
+    // The theme's field shows its focus in its own border; the paper field's border stays put, so
+    // keyboard focus gets the kit's ring.
+    if (kind == Kind::paper)
+        KitFocus::ring(*this, [this] { return FocusShape{QRectF(rect()), paperRadius}; });
+}
+
+void KitField::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        KitPainting::setFaded(*this, !isEnabled());
+    QLineEdit::changeEvent(event);
 }
 
 QSize KitField::sizeHint() const
@@ -58,11 +78,11 @@ void KitField::paintEvent(QPaintEvent* event)
         QPainter painter(this);
         const QRectF box = QRectF(rect());
         if (m_kind == Kind::paper) {
-            KitPainting::roundedCard(painter, box, 8, ZephylTheme::bg(), ZephylTheme::line());
+            KitPainting::roundedCard(painter, box, paperRadius, ZephylTheme::bg(), ZephylTheme::line());
         } else {
             const QColor edge = KitPainting::blend(ZephylTheme::line(),
                 ZephylTheme::withOpacity(ZephylTheme::signal(), 0.7), m_focus->value());
-            KitPainting::roundedCard(painter, box, 6, ZephylTheme::bg(), edge);
+            KitPainting::roundedCard(painter, box, themeRadius, ZephylTheme::bg(), edge);
         }
     }
     QLineEdit::paintEvent(event);

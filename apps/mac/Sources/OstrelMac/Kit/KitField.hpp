@@ -1,7 +1,8 @@
 // The kit's single-line text fields: the theme's field (13 pt, 6 pt corners, a green border while
 // it has the focus, eased over 0.12 s) and the page kit's field (32 pt high, 8 pt corners,
-// optionally monospaced). The text is the page's: the page sets it and hears every keystroke
-// through `textEdited`; Return emits `submitted`. Main thread; nothing throws.
+// optionally monospaced, with the kit's ring for keyboard focus). The text is the page's: the page
+// sets it and hears every keystroke through `textEdited`; Return emits `submitted`. A disabled
+// field draws at 40 % as one layer. Main thread; nothing throws.
 #pragma once
 
 #include <QLineEdit>
@@ -27,6 +28,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     Kind m_kind;

@@ -1,6 +1,9 @@
 #include "Kit/KitPainting.hpp"
 
+#include "ZephylTheme.hpp"
+
 #include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -40,6 +43,20 @@ QColor KitPainting::blend(const QColor& from, const QColor& to, double t)
     return QColor::fromRgbF(static_cast<float>(mix(from.redF(), to.redF())),
         static_cast<float>(mix(from.greenF(), to.greenF())), static_cast<float>(mix(from.blueF(), to.blueF())),
         static_cast<float>(mix(from.alphaF(), to.alphaF())));
+}
+
+void KitPainting::setFaded(QWidget& widget, bool faded)
+{
+    auto* current = qobject_cast<QGraphicsOpacityEffect*>(widget.graphicsEffect());
+    if (faded == (current != nullptr))
+        return;
+    if (!faded) {
+        widget.setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* layer = new QGraphicsOpacityEffect(&widget);
+    layer->setOpacity(ZephylTheme::disabledOpacity);
+    widget.setGraphicsEffect(layer);
 }
 
 KitEase::KitEase(QWidget* widget, int milliseconds, bool spring)

@@ -19,6 +19,11 @@ void roundedCard(QPainter& painter, const QRectF& rect, double radius, const QCo
 void capsule(QPainter& painter, const QRectF& rect, const QColor& fill);
 // Blends `from` into `to` by `t` (0 to 1).
 [[nodiscard]] QColor blend(const QColor& from, const QColor& to, double t);
+// While `faded`, `widget` and its children are drawn as one layer at the theme's disabled
+// opacity, so shapes that lie over each other (a knob on its track, a label on its pill) fade
+// together instead of showing through each other. Controls call it on every change of their
+// enabled state.
+void setFaded(QWidget& widget, bool faded);
 
 } // namespace ostrel::KitPainting
 

@@ -1,12 +1,14 @@
 #include "Kit/KitToggle.hpp"
 
+#include "Kit/KitFocus.hpp"
 #include "Kit/KitPainting.hpp"
+#include "Kit/KitSymbols.hpp"
 #include "Kit/Paper.hpp"
 #include "ZephylTheme.hpp"
 
 #include <QFontMetricsF>
+#include <QEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
@@ -17,6 +19,7 @@ namespace {
 constexpr QSizeF trackSize{34, 20};
 constexpr double knobSide = 16;
 constexpr double boxSide = 16;
+constexpr double boxRadius = 5;
 constexpr double gap = 8;
 
 } // namespace
@@ -32,6 +35,23 @@ KitToggle::KitToggle(Kind kind, const QString& label, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] { emit toggleRequested(!m_on); });
+    KitFocus::ring(*this, [this] {
+        const QRectF control = controlRect();
+        return FocusShape{control, m_kind == Kind::switchTrack ? control.height() / 2 : boxRadius};
+    });
+}
+
+QRectF KitToggle::controlRect() const
+{
+    const QSizeF control = m_kind == Kind::switchTrack ? trackSize : QSizeF(boxSide, boxSide);
+    return QRectF(QPointF(0, (height() - control.height()) / 2), control);
+}
+
+void KitToggle::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        KitPainting::setFaded(*this, !isEnabled());
+    QAbstractButton::changeEvent(event);
 }
 
 void KitToggle::setOn(bool on)
@@ -73,11 +93,10 @@ void KitToggle::paintEvent(QPaintEvent*)
     using namespace ZephylTheme;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() ? 1.0 : disabledOpacity);
-    const double middle = height() / 2.0;
-    double labelLeft = 0;
+    const QRectF control = controlRect();
+    const double labelLeft = control.width() + gap;
     if (m_kind == Kind::switchTrack) {
-        const QRectF track(QPointF(0, middle - trackSize.height() / 2), trackSize);
+        const QRectF& track = control;
         const double t = std::clamp(m_knob->value(), 0.0, 1.0);
         KitPainting::capsule(painter, track, KitPainting::blend(Paper::switchOff(), signal(), t));
         const double travel = trackSize.width() - knobSide - 4;
@@ -85,21 +104,11 @@ void KitToggle::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
         painter.setBrush(KitPainting::blend(muted(), onSignal(), t));
         painter.drawEllipse(knob);
-        labelLeft = trackSize.width() + gap;
     } else {
-        const QRectF box(0, middle - boxSide / 2, boxSide, boxSide);
-        KitPainting::roundedCard(painter, box, 5, m_on ? signal() : QColor(Qt::transparent),
+        KitPainting::roundedCard(painter, control, boxRadius, m_on ? signal() : QColor(Qt::transparent),
             m_on ? QColor(Qt::transparent) : faint(), 1.5);
-        if (m_on) {
-            QPainterPath mark;
-            mark.moveTo(box.left() + 4.2, box.top() + 8.4);
-            mark.lineTo(box.left() + 7, box.top() + 11);
-            mark.lineTo(box.left() + 11.8, box.top() + 5.2);
-            painter.setPen(QPen(onSignal(), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(mark);
-        }
-        labelLeft = boxSide + gap;
+        if (m_on)
+            KitSymbols::draw(painter, KitSymbol::checkmark, control, 9, onSignal(), Weight::heavy);
     }
     if (!text().isEmpty()) {
         painter.setPen(text2());

@@ -1,8 +1,9 @@
 // The kit's on/off controls: the switch (a 34 x 20 pt track with a sliding knob) and the check
 // box (a 16 pt box with a check mark), each with an optional label to its right. The control
 // shows the value its caller sets and asks for the opposite on a click through
-// `toggleRequested`; it does not flip itself. Clicking anywhere on the row flips it; a disabled
-// one draws at 40 % and ignores clicks. Main thread; nothing throws.
+// `toggleRequested`; it does not flip itself. Clicking anywhere on the row flips it, and so does
+// Space while it has the focus; a disabled one draws at 40 % as one layer and ignores clicks.
+// Main thread; nothing throws.
 #pragma once
 
 #include <QAbstractButton>
@@ -34,8 +35,12 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The track or box, without the label.
+    [[nodiscard]] QRectF controlRect() const;
+
     Kind m_kind;
     bool m_on = false;
     KitEase* m_knob;

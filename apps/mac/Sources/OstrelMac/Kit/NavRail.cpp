@@ -1,6 +1,8 @@
 #include "Kit/NavRail.hpp"
 
+#include "Kit/KitFocus.hpp"
 #include "Kit/KitPainting.hpp"
+#include "Kit/KitSymbols.hpp"
 #include "Kit/Paper.hpp"
 #include "StudioMenu.hpp"
 #include "ZephylTheme.hpp"
@@ -9,6 +11,7 @@
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,6 +28,8 @@ namespace {
 constexpr QSizeF tileSize{64, 58};
 constexpr double glyphSide = 22;
 constexpr double dotSize = 7;
+constexpr double glyphPoints = 17;
+constexpr double tileRadius = 10;
 
 // The application's icon at the top of the rail; without one, the brand ring stands in.
 class NavRailMark final : public QWidget {
@@ -61,6 +66,21 @@ protected:
 bool recordRow(ShellSection section)
 {
     return section == ShellSection::quick || section == ShellSection::studio || section == ShellSection::project;
+}
+
+KitSymbol glyphOf(ShellSection section)
+{
+    switch (section) {
+    case ShellSection::quick:
+    case ShellSection::studio:
+    case ShellSection::project: return KitSymbol::recordMark;
+    case ShellSection::looks: return KitSymbol::paintPalette;
+    case ShellSection::library: return KitSymbol::squareGrid;
+    case ShellSection::editor: return KitSymbol::scissors;
+    case ShellSection::goLive: return KitSymbol::radioWaves;
+    case ShellSection::settings: return KitSymbol::sliders;
+    }
+    return KitSymbol::recordMark;
 }
 
 } // namespace
@@ -157,6 +177,17 @@ NavRailRow::NavRailRow(ShellSection section, QWidget* parent)
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_dot->hide();
+    KitFocus::ring(*this, [this] { return FocusShape{tile(), tileRadius}; });
+}
+
+void NavRailRow::keyPressEvent(QKeyEvent* event)
+{
+    // Up and down walk the rows; Space opens one, as on any button.
+    const int step = event->key() == Qt::Key_Up ? -1 : event->key() == Qt::Key_Down ? 1 : 0;
+    if (step == 0)
+        QAbstractButton::keyPressEvent(event);
+    else
+        KitFocus::walk(*this, step);
 }
 
 QSize NavRailRow::sizeHint() const
@@ -172,7 +203,7 @@ QRectF NavRailRow::tile() const
 bool NavRailRow::hitButton(const QPoint& pos) const
 {
     QPainterPath shape;
-    shape.addRoundedRect(tile(), 10, 10);
+    shape.addRoundedRect(tile(), tileRadius, tileRadius);
     return shape.contains(QPointF(pos));
 }
 
@@ -208,58 +239,6 @@ void NavRailRow::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
-void NavRailRow::drawGlyph(QPainter& painter, const QRectF& frame, const QColor& color) const
-{
-    const QPointF c = frame.center();
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    switch (m_section) {
-    case ShellSection::quick:
-    case ShellSection::studio:
-    case ShellSection::project:
-        painter.drawEllipse(QRectF(c - QPointF(8.2, 8.2), QSizeF(16.4, 16.4)));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ZephylTheme::tally());
-        painter.drawEllipse(c, 4, 4);
-        return;
-    case ShellSection::looks: {
-        painter.drawEllipse(QRectF(c - QPointF(8, 7.5), QSizeF(16, 15)));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        for (const QPointF offset : {QPointF(-3.5, -2.5), QPointF(0.5, -4), QPointF(4, -1), QPointF(-3, 2.5)})
-            painter.drawEllipse(c + offset, 1.5, 1.5);
-        return;
-    }
-    case ShellSection::library:
-        for (const QPointF offset : {QPointF(-7.5, -7.5), QPointF(1, -7.5), QPointF(-7.5, 1), QPointF(1, 1)})
-            painter.drawRoundedRect(QRectF(c + offset, QSizeF(6.5, 6.5)), 1.5, 1.5);
-        return;
-    case ShellSection::editor:
-        painter.drawEllipse(QRectF(c + QPointF(-7.5, 2.5), QSizeF(5, 5)));
-        painter.drawEllipse(QRectF(c + QPointF(2.5, 2.5), QSizeF(5, 5)));
-        painter.drawLine(c + QPointF(-3.5, 3), c + QPointF(5, -8));
-        painter.drawLine(c + QPointF(3.5, 3), c + QPointF(-5, -8));
-        return;
-    case ShellSection::goLive:
-        painter.setBrush(color);
-        painter.drawEllipse(c, 2, 2);
-        painter.setBrush(Qt::NoBrush);
-        for (const double r : {5.5, 9.0}) {
-            const QRectF arc(c - QPointF(r, r), QSizeF(2 * r, 2 * r));
-            painter.drawArc(arc, -45 * 16, 90 * 16);
-            painter.drawArc(arc, 135 * 16, 90 * 16);
-        }
-        return;
-    case ShellSection::settings:
-        for (const auto& [y, knob] : {std::pair{-5.5, 3.0}, std::pair{0.0, -3.5}, std::pair{5.5, 1.5}}) {
-            painter.drawLine(c + QPointF(-8, y), c + QPointF(8, y));
-            painter.setBrush(ZephylTheme::bg());
-            painter.drawEllipse(c + QPointF(knob, y), 2.2, 2.2);
-        }
-        return;
-    }
-}
-
 void NavRailRow::paintEvent(QPaintEvent*)
 {
     using namespace ZephylTheme;
@@ -268,7 +247,7 @@ void NavRailRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF box = tile();
     const QColor fill = m_selected ? raised() : KitPainting::blend(Qt::transparent, withOpacity(raised(), 0.5), m_hover->value());
-    KitPainting::roundedCard(painter, box, 10, fill, Qt::transparent);
+    KitPainting::roundedCard(painter, box, tileRadius, fill, Qt::transparent);
 
     const QColor ink = m_selected ? ZephylTheme::text() : muted();
     QFont font = ZephylTheme::font(11, m_selected ? Weight::semibold : Weight::medium);
@@ -276,7 +255,7 @@ void NavRailRow::paintEvent(QPaintEvent*)
     const double labelHeight = QFontMetricsF(font).height();
     const double stackHeight = glyphSide + 5 + labelHeight;
     const QRectF glyph(box.center().x() - glyphSide / 2, box.center().y() - stackHeight / 2, glyphSide, glyphSide);
-    drawGlyph(painter, glyph, ink);
+    KitSymbols::draw(painter, glyphOf(m_section), glyph, glyphPoints, ink);
     m_dot->move(static_cast<int>(glyph.right() - dotSize + 6), static_cast<int>(glyph.top() - 3));
 
     // The label shrinks to 80 % before it is cut, and stays on one line inside the tile.

@@ -4,7 +4,9 @@
 // while the program streams, and switches the window's page through the studio controller when a
 // row is clicked. Which row is selected and which owns a recording is the controller's rail reading
 // of the window (StudioMenu::railReading), and the record row opens the controller's record page;
-// the rail draws the reading afresh whenever the controller changes. Main thread; nothing throws.
+// the rail draws the reading afresh whenever the controller changes. The up and down keys walk the
+// rows, which show the kit's focus ring and draw their glyphs from KitSymbols. Main thread; nothing
+// throws.
 #pragma once
 
 #include "App/ShellModel.hpp"
@@ -71,11 +73,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     [[nodiscard]] bool hitButton(const QPoint& pos) const override;
 
 private:
     [[nodiscard]] QRectF tile() const;
-    void drawGlyph(QPainter& painter, const QRectF& frame, const QColor& color) const;
 
     ShellSection m_section;
     bool m_selected = false;

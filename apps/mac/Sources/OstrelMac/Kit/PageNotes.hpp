@@ -1,6 +1,7 @@
 // The collapsible "How this page works" block of the inspector columns: a caption that opens and
-// closes the page's explanation (dim, selectable, at most 760 pt wide). Starts collapsed; the
-// open state lives only as long as the block. Main thread; nothing throws.
+// closes the page's explanation (dim, selectable, at most 760 pt wide); the caption takes the
+// keyboard focus too, and Space or Return opens or closes it. Starts collapsed; the open state
+// lives only as long as the block. Main thread; nothing throws.
 #pragma once
 
 #include <QWidget>
@@ -9,7 +10,7 @@ class QLabel;
 
 namespace ostrel {
 
-class KitButton;
+class SymbolView;
 
 class PageNotes final : public QWidget {
     Q_OBJECT
@@ -21,7 +22,7 @@ public:
 private:
     bool m_open = false;
     QWidget* m_header;
-    QLabel* m_indicator;
+    SymbolView* m_indicator;
     QLabel* m_text;
 };
 

@@ -1,12 +1,15 @@
 #include "Kit/SelectionControls.hpp"
 
+#include "Kit/KitFocus.hpp"
 #include "Kit/KitPainting.hpp"
 #include "Kit/PageFrame.hpp"
 #include "ZephylTheme.hpp"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -34,9 +37,10 @@ public:
     KitEase* ink = nullptr;
     std::function<void(QPainter&, SelectionButton&)> draw;
     QSize hint;
+    QSize smallest;
 
     QSize sizeHint() const override { return hint; }
-    QSize minimumSizeHint() const override { return QSize(hint.width() * 8 / 10, hint.height()); }
+    QSize minimumSizeHint() const override { return smallest; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -46,17 +50,23 @@ protected:
         painter.setRenderHint(QPainter::TextAntialiasing);
         draw(painter, *this);
     }
+
+    // The arrow keys walk to the neighbouring tab or segment; Space picks, as on any button.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int key = event->key();
+        const int step = key == Qt::Key_Left || key == Qt::Key_Up ? -1 : key == Qt::Key_Right || key == Qt::Key_Down ? 1 : 0;
+        if (step == 0)
+            QAbstractButton::keyPressEvent(event);
+        else
+            KitFocus::walk(*this, step);
+    }
 };
 
-// Shrinks the label's font down to 80 % before the text is cut.
-QFont fitted(QFont font, const QString& text, double width)
-{
-    const double natural = QFontMetricsF(font).horizontalAdvance(text);
-    if (natural <= width || natural <= 0)
-        return font;
-    font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * std::max(0.8, width / natural))));
-    return font;
-}
+constexpr double tabRingPadding = 6;
+constexpr double tabRingRadius = 6;
+// Labels of a squeezed segment shrink to this part of their size before they are cut.
+constexpr double smallestLabelScale = 0.8;
 
 } // namespace
 
@@ -73,6 +83,7 @@ InspectorTabs::InspectorTabs(const QStringList& tabs, QWidget* parent)
         tab->setObjectName(QStringLiteral("tab%1").arg(i));
         const QFontMetricsF metrics(ZephylTheme::font(13, Weight::semibold));
         tab->hint = QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(tabs[i]))), 64);
+        tab->smallest = QSize(static_cast<int>(tab->hint.width() * smallestLabelScale), tab->hint.height());
         tab->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         tab->draw = [](QPainter& painter, SelectionButton& self) {
             painter.setFont(ZephylTheme::font(13, self.selected ? Weight::semibold : Weight::medium));
@@ -81,11 +92,25 @@ InspectorTabs::InspectorTabs(const QStringList& tabs, QWidget* parent)
             if (self.selected)
                 painter.fillRect(QRectF(0, self.height() - 2, self.width(), 2), ZephylTheme::signal());
         };
+        // The ring goes round the title, not down the strip's full height.
+        KitFocus::ring(*tab, [tab] {
+            const double text = QFontMetricsF(ZephylTheme::font(13, Weight::semibold)).height();
+            const double height = text + tabRingPadding;
+            return FocusShape{QRectF(-tabRingPadding, (tab->height() - height) / 2, tab->width() + 2 * tabRingPadding, height),
+                tabRingRadius};
+        });
         connect(tab, &QAbstractButton::clicked, this, [this, i] { emit picked(i); });
         row->addWidget(tab);
     }
     row->addStretch(1);
     new EdgeLine(EdgeLine::Edge::bottom, this);
+}
+
+void InspectorTabs::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        KitPainting::setFaded(*this, !isEnabled());
+    QWidget::changeEvent(event);
 }
 
 void InspectorTabs::setSelection(std::optional<int> index)
@@ -127,20 +152,26 @@ PaperSegment::PaperSegment(const QStringList& values, SegmentSize size, const QC
         auto* segment = new SelectionButton(values[i], this);
         segment->setObjectName(QStringLiteral("segment%1").arg(i));
         const QFontMetricsF fontMetrics(ZephylTheme::font(metrics.font, Weight::semibold));
-        segment->hint = QSize(static_cast<int>(std::ceil(fontMetrics.horizontalAdvance(values[i]) + 2 * metrics.inset)),
+        const double natural = fontMetrics.horizontalAdvance(values[i]);
+        segment->hint = QSize(static_cast<int>(std::ceil(natural + 2 * metrics.inset)), static_cast<int>(metrics.height));
+        // Squeezed to its smallest, a segment still holds its label at the smallest scale.
+        segment->smallest = QSize(static_cast<int>(std::ceil(natural * smallestLabelScale + 2 * metrics.inset)),
             static_cast<int>(metrics.height));
         segment->setSizePolicy(stretch ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
         segment->ink = new KitEase(segment, ZephylTheme::easeMilliseconds);
-        segment->draw = [metrics](QPainter& painter, SelectionButton& self) {
+        segment->draw = [this, metrics](QPainter& painter, SelectionButton& self) {
             const QRectF box = QRectF(self.rect());
             const Weight weight = self.selected ? Weight::semibold
                                                 : (metrics.mediumWhenUnselected ? Weight::medium : Weight::regular);
             const double room = box.width() - 2 * metrics.inset;
-            painter.setFont(fitted(ZephylTheme::font(metrics.font, weight), self.text(), room));
+            painter.setFont(ZephylTheme::font(std::floor(metrics.font * labelScale()), weight));
             painter.setPen(KitPainting::blend(ZephylTheme::muted(), ZephylTheme::text(), self.ink->value()));
             const QString shown = painter.fontMetrics().elidedText(self.text(), Qt::ElideRight, static_cast<int>(room));
             painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, shown);
         };
+        KitFocus::ring(*segment, [segment, metrics] {
+            return FocusShape{QRectF(segment->rect()).adjusted(1, 1, -1, -1), metrics.pillRadius - 1};
+        });
         connect(segment, &QAbstractButton::clicked, this, [this, i] { emit picked(i); });
         row->addWidget(segment);
         m_segments.push_back(segment);
@@ -153,6 +184,29 @@ PaperSegment::PaperSegment(const QStringList& values, SegmentSize size, const QC
         m_progress = value.toDouble();
         update();
     });
+}
+
+double PaperSegment::labelScale() const
+{
+    // One size for every label: the one the tightest label needs, down to 80 %; a label still too
+    // long after that is cut, the others keep that same size.
+    const SegmentMetrics metrics = segmentMetrics(m_size);
+    const QFontMetricsF widest(ZephylTheme::font(metrics.font, Weight::semibold));
+    double scale = 1;
+    for (const QWidget* segment : m_segments) {
+        const double natural = widest.horizontalAdvance(static_cast<const SelectionButton*>(segment)->text());
+        const double room = segment->width() - 2 * metrics.inset;
+        if (natural > room && natural > 0)
+            scale = std::min(scale, room / natural);
+    }
+    return std::max(scale, smallestLabelScale);
+}
+
+void PaperSegment::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        KitPainting::setFaded(*this, !isEnabled());
+    QWidget::changeEvent(event);
 }
 
 QWidget* PaperSegment::segment(int index) const

@@ -3,7 +3,8 @@
 // click through `picked` (also on the already selected entry). Entries are addressed by their
 // position in the list the caller gave. The tabs switch at once; the segment's pill and label
 // colours ease over 0.12 s, and a new selection during the motion carries on from where the pill
-// is towards the latest choice. Main thread; nothing throws.
+// is towards the latest choice. The arrow keys walk among the entries and Space picks one; a
+// disabled control draws at 40 % as one layer. Main thread; nothing throws.
 #pragma once
 
 #include <QColor>
@@ -27,6 +28,9 @@ public:
 
 signals:
     void picked(int index);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     std::optional<int> m_selection;
@@ -57,12 +61,16 @@ public:
     [[nodiscard]] QWidget* segment(int index) const;
     // Where the pill is drawn now, in the control's coordinates; none while no pill shows.
     [[nodiscard]] std::optional<QRectF> pillRect() const;
+    // The part of their size every label is drawn at: below 1 while the tightest label does not
+    // fit its segment, never below 0.8.
+    [[nodiscard]] double labelScale() const;
 
 signals:
     void picked(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Pill {

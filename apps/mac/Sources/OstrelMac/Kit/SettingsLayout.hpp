@@ -1,10 +1,12 @@
-// The settings lists: a captioned card of rows, one row (title, optional two-line explanation,
-// a trailing control, an optional hairline under it) and the wrapping note line that takes no
-// room while its text is empty. Main thread; nothing throws.
+// The settings lists: a captioned card of rows, one row (title, optional explanation of at most
+// two lines, a trailing control, an optional hairline under it) and the wrapping note line that
+// takes no room while its text is empty. A row grows to hold its title and the lines of its
+// explanation whole. Main thread; nothing throws.
 #pragma once
 
 #include <QColor>
 #include <QLabel>
+#include <QStringList>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -27,12 +29,16 @@ public:
     // At least `height` tall, or 56 when there is a detail and `height` is smaller.
     SettingsRow(const QString& title, const QString& detail, double height, bool divider, QWidget* trailing,
         QWidget* parent = nullptr);
+    // The explanation's lines as drawn at the row's width: two at most, the second ending in "…"
+    // when the text needed more.
+    [[nodiscard]] QStringList shownDetail() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_divider;
+    QWidget* m_detail = nullptr;
 };
 
 class NoteLine final : public QLabel {

@@ -1,5 +1,6 @@
 #include "Kit/ValueControls.hpp"
 
+#include "Kit/KitFocus.hpp"
 #include "Kit/KitPainting.hpp"
 #include "Kit/KitToggle.hpp"
 #include "Kit/Paper.hpp"
@@ -48,13 +49,27 @@ PaperSlider::PaperSlider(double value, double lower, double upper, double step, 
     setMinimumWidth(40);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    KitFocus::ring(*this, [this] { return FocusShape{thumbRect(), thumb / 2}; });
 }
 
 void PaperSlider::setValue(double value)
 {
     m_value = value;
     setAccessibleDescription(QString::asprintf("%.2f", value));
+    KitFocus::reshape(*this);
     update();
+}
+
+QRectF PaperSlider::thumbRect() const
+{
+    return QRectF((usableWidth() - thumb) * fraction(), 0, thumb, thumb);
+}
+
+void PaperSlider::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        KitPainting::setFaded(*this, !isEnabled());
+    QWidget::changeEvent(event);
 }
 
 double PaperSlider::usableWidth() const
@@ -128,13 +143,12 @@ void PaperSlider::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() ? 1.0 : ZephylTheme::disabledOpacity);
     const double w = usableWidth();
     const double f = fraction();
     const double middle = sliderHeight / 2;
     KitPainting::capsule(painter, QRectF(0, middle - trackHeight / 2, w, trackHeight), Paper::track());
     KitPainting::capsule(painter, QRectF(0, middle - trackHeight / 2, std::max(w * f, trackHeight), trackHeight), m_tint);
-    const QRectF knob((w - thumb) * f, 0, thumb, thumb);
+    const QRectF knob = thumbRect();
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 128));
     painter.drawEllipse(knob.translated(0, 1).adjusted(-0.5, -0.5, 0.5, 0.5));

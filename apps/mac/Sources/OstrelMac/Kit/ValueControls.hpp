@@ -1,7 +1,9 @@
 // The kit's value controls: the thin slider (dragged anywhere on it, with an optional step grid
 // and the accessible adjust action), the titled slider row and the titled switch row. None keeps
 // the value: the caller sets it and hears each change (`valueRequested`, `setRequested`), and the
-// control moves only when the caller sets the new value. Main thread; nothing throws.
+// control moves only when the caller sets the new value. Keyboard focus rings the slider's thumb;
+// a disabled slider draws at 40 % as one layer, its thumb no more see-through than the rest.
+// Main thread; nothing throws.
 #pragma once
 
 #include <QColor>
@@ -41,9 +43,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     [[nodiscard]] double usableWidth() const;
+    [[nodiscard]] QRectF thumbRect() const;
     [[nodiscard]] double adjustStep() const;
     void drag(double x);
 

@@ -24,6 +24,7 @@ namespace ostrel {
 namespace {
 
 using ostrel::testing::TestHome;
+using namespace std::chrono_literals;
 
 std::optional<std::uint16_t> ingestPort()
 {
@@ -217,13 +218,6 @@ TEST(SimulcastIntegration, DestinationSwitchedOnMidStreamJoinsAtAKeyFrameWithVid
     session->stop();
 }
 
-} // namespace
-} // namespace ostrel
-
-namespace ostrel {
-namespace {
-
-using namespace std::chrono_literals;
 
 // The mean volume ffmpeg's volumedetect finds in two seconds of a stream's audio; none when the
 // stream gave no audio.
@@ -327,6 +321,7 @@ TEST(SimulcastIntegration, EverySessionCarriesTheRealMicrophonesToneToTheIngest)
             const std::string& heard = ingests[std::size_t(index) % ingests.size()];
             const auto volume = meanVolume(heard);
             ASSERT_TRUE(volume) << heard << " gave no audio";
+            RecordProperty("mean_volume_session_" + std::to_string(index + 1), std::to_string(*volume));
             EXPECT_GT(*volume, -30.0) << heard << " " << session->failure();
         }
         compositor.setLiveMicrophone(nullptr);

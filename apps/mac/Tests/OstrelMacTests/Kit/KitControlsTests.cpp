@@ -1,16 +1,23 @@
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
+#include "Kit/KitPainting.hpp"
 #include "Kit/KitToggle.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/Paper.hpp"
+#include "Kit/SelectionControls.hpp"
+#include "Kit/ValueControls.hpp"
 #include "QtTestApplication.hpp"
+#include "Support/ChildProcess.hpp"
 #include "ZephylTheme.hpp"
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -193,6 +200,66 @@ TEST(KitFieldTests, FieldsKeepTheirHeightAndReportEditsAndReturn)
     QTest::keyClick(&plain, Qt::Key_Return);
     EXPECT_EQ(edited.count(), 2);
     EXPECT_EQ(submitted.count(), 1);
+}
+
+TEST(ZephylThemeTests, TextIsSetInInterWithAFaceForEveryWeight)
+{
+    const auto match = ChildProcess::launch(
+        {.program = "/usr/bin/fc-match", .arguments = {"-f", "%{family}", ZephylTheme::fontFamily().toStdString()}});
+    EXPECT_EQ(match->wait().status, 0);
+    EXPECT_THAT(match->standardOutput(), ::testing::StartsWith("Inter")) << "scripts/setup installs fonts-inter";
+    EXPECT_EQ(QFontInfo(ZephylTheme::font(13)).family(), "Inter");
+
+    // A font without these faces draws medium as regular and every semibold as bold.
+    using ZephylTheme::Weight;
+    double narrower = 0;
+    for (const Weight weight : {Weight::regular, Weight::medium, Weight::semibold, Weight::bold}) {
+        const double width = QFontMetricsF(ZephylTheme::font(13, weight)).horizontalAdvance("Recording studio");
+        EXPECT_GT(width, narrower) << static_cast<int>(weight);
+        narrower = width;
+    }
+}
+
+TEST(KitDisabledTests, DisabledControlsFadeAsOneLayer)
+{
+    using KitPainting::blend;
+    const QColor page = ZephylTheme::bg();
+    const double faded = ZephylTheme::disabledOpacity;
+
+    ZephylBackdrop backdrop;
+    auto* toggle = new KitToggle(KitToggle::Kind::switchTrack, {}, &backdrop);
+    auto* slider = new PaperSlider(0, 0, 1, 0, ZephylTheme::signal(), "Volume", &backdrop);
+    auto* field = new KitField(KitField::Kind::paper, "Name", false, &backdrop);
+    auto* segment = new PaperSegment({"Fit", "Fill"}, SegmentSize::bar, page, false, &backdrop);
+    auto* tabs = new InspectorTabs({"Record", "Look"}, &backdrop);
+    field->setText("Mmmm");
+    segment->setSelection(0);
+    tabs->setSelection(0);
+    toggle->move(10, 10);
+    slider->setGeometry(10, 50, 200, 16);
+    field->setGeometry(10, 80, 200, 32);
+    segment->move(10, 130);
+    tabs->setGeometry(10, 180, 300, 64);
+    backdrop.setEnabled(false);
+    const QImage image = render(backdrop, QSize(340, 260));
+
+    // The knob and the thumb lie over their tracks: faded as one layer they cover them, faded
+    // shape by shape the track would show through.
+    EXPECT_TRUE(near(image.pixelColor(10 + 10, 10 + 10), blend(page, ZephylTheme::muted(), faded), 3)) << "knob";
+    EXPECT_TRUE(near(image.pixelColor(10 + 8, 50 + 8), blend(page, ZephylTheme::text(), faded), 3)) << "thumb";
+    const QColor fullText = ZephylTheme::text();
+    const QColor fadedText = blend(page, fullText, faded);
+    for (const QWidget* control : {static_cast<const QWidget*>(field), static_cast<const QWidget*>(segment),
+             static_cast<const QWidget*>(tabs)}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        EXPECT_FALSE(shows(image, control->geometry(), fullText)) << "no text at full strength";
+        bool fadedInk = false;
+        for (int y = control->geometry().top(); y <= control->geometry().bottom() && !fadedInk; ++y) {
+            for (int x = control->geometry().left(); x <= control->geometry().right() && !fadedInk; ++x)
+                fadedInk = near(image.pixelColor(x, y), fadedText, 8);
+        }
+        EXPECT_TRUE(fadedInk) << "the text, at 40 %";
+    }
 }
 
 } // namespace

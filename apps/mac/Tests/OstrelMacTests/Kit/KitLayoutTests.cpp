@@ -1,6 +1,7 @@
 #include "Kit/AmberNotice.hpp"
 #include "Kit/FlowLayout.hpp"
 #include "Kit/KitButton.hpp"
+#include "Kit/KitSymbols.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/PageNotes.hpp"
 #include "Kit/SettingsLayout.hpp"
@@ -9,6 +10,7 @@
 #include "ZephylTheme.hpp"
 
 #include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -96,7 +98,7 @@ TEST(SettingsLayoutTests, RowHeightsFollowTheDetail)
         SettingsRow row("Folder", entry.detail, entry.height, false, new QLabel("x"));
         render(row, QSize(400, 10));
         EXPECT_EQ(row.minimumHeight(), entry.minimum);
-        EXPECT_EQ(row.findChild<QLabel*>("settingsRowDetail") != nullptr, std::string(entry.detail) != "");
+        EXPECT_EQ(row.findChild<QWidget*>("settingsRowDetail") != nullptr, std::string(entry.detail) != "");
     }
     SettingsRow divided("Folder", "", 44, true, nullptr);
     const QImage image = render(divided, QSize(300, 44));
@@ -136,16 +138,69 @@ TEST(AmberNoticeTests, ShowsOnlyThePartsItWasGiven)
     EXPECT_TRUE(full.findChild<QLabel*>("noticeText")->text().contains("One take"));
 }
 
+TEST(AmberNoticeTests, TitlesStartAtTheSamePlaceWhateverTheSymbol)
+{
+    std::optional<int> start;
+    for (const char* symbol : {"info.circle", "exclamationmark.triangle", "exclamationmark.triangle.fill",
+             "arrow.counterclockwise", "exclamationmark.circle", "a name the kit does not draw"}) {
+        SCOPED_TRACE(symbol);
+        AmberNotice notice(symbol, "A restart is needed", "", "", "", false);
+        render(notice, QSize(500, 60));
+        const int x = notice.findChild<QLabel*>("noticeTitle")->x();
+        EXPECT_EQ(x, start.value_or(x));
+        start = x;
+        EXPECT_EQ(notice.findChild<QWidget*>("noticeSymbol")->width(), KitSymbols::columnWidth(16));
+    }
+}
+
+TEST(KitSymbolsTests, EverySymbolIsDrawnAcrossItsGridWithoutAFont)
+{
+    const KitSymbol symbols[] = {KitSymbol::recordMark, KitSymbol::paintPalette, KitSymbol::squareGrid,
+        KitSymbol::scissors, KitSymbol::radioWaves, KitSymbol::sliders, KitSymbol::infoCircle,
+        KitSymbol::exclamationCircle, KitSymbol::warning, KitSymbol::warningFill, KitSymbol::arrowClockwise,
+        KitSymbol::arrowCounterclockwise, KitSymbol::disclosureClosed, KitSymbol::disclosureOpen,
+        KitSymbol::checkmark, KitSymbol::chevronDown, KitSymbol::dot};
+    const QRectF frame(10, 10, 20, 20);
+    for (const KitSymbol symbol : symbols) {
+        SCOPED_TRACE(static_cast<int>(symbol));
+        QImage image(40, 40, QImage::Format_ARGB32);
+        image.fill(ZephylTheme::bg());
+        QPainter painter(&image);
+        KitSymbols::draw(painter, symbol, frame, 20, ZephylTheme::amber());
+        painter.end();
+        QRect ink;
+        bool amber = false;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (!near(pixel, ZephylTheme::bg(), 10))
+                    ink |= QRect(x, y, 1, 1);
+                amber = amber || near(pixel, ZephylTheme::amber(), 40);
+            }
+        }
+        EXPECT_GE(ink.width(), 8) << "drawn across the grid, not a stub";
+        EXPECT_GE(ink.height(), 6);
+        EXPECT_TRUE(frame.toRect().adjusted(-2, -2, 2, 2).contains(ink)) << "inside its frame";
+        EXPECT_TRUE(amber) << "in the colour asked for";
+    }
+    EXPECT_EQ(KitSymbols::named("exclamationmark.triangle.fill"), KitSymbol::warningFill);
+    EXPECT_EQ(KitSymbols::named("info.circle"), KitSymbol::infoCircle);
+    EXPECT_EQ(KitSymbols::named("sparkles"), std::nullopt);
+}
+
 TEST(PageNotesTests, StartsCollapsedAndOpensOnTheCaption)
 {
     PageNotes notes(QString(2000, 'w'));
     render(notes, QSize(900, 300));
     auto* text = notes.findChild<QLabel*>("pageNotesText");
     EXPECT_TRUE(text->isHidden());
-    QTest::mouseClick(notes.findChild<QWidget*>("pageNotesHeader"), Qt::LeftButton);
+    auto* header = notes.findChild<QWidget*>("pageNotesHeader");
+    QTest::mouseClick(header, Qt::LeftButton);
     EXPECT_TRUE(notes.isOpen());
     EXPECT_FALSE(text->isHidden());
     EXPECT_LE(text->maximumWidth(), 760);
+    QTest::keyClick(header, Qt::Key_Space);
+    EXPECT_FALSE(notes.isOpen()) << "the keyboard opens and closes it too";
 }
 
 TEST(FlowLayoutTests, MeasuresAndWrapsItemsAtTheirIdealSizes)

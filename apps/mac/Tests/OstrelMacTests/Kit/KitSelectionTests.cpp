@@ -1,3 +1,4 @@
+#include "Kit/KitFocus.hpp"
 #include "Kit/KitToggle.hpp"
 #include "Kit/SelectionControls.hpp"
 #include "Kit/ValueControls.hpp"
@@ -85,6 +86,72 @@ TEST(SegmentTests, PillEasesToTheLatestChoice)
     segment.setSelection(std::nullopt);
     EXPECT_EQ(segment.pillRect(), place(1)) << "without a choice the pill fades where it was";
     ASSERT_TRUE(QTest::qWaitFor([&segment] { return !segment.pillRect(); }));
+}
+
+// The rows of `area` that hold ink of `color`: the height of the text drawn there.
+int inkHeight(const QImage& image, const QRect& area, const QColor& color)
+{
+    int top = -1;
+    int bottom = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (near(image.pixelColor(x, y), color, 60)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+TEST(SegmentTests, SqueezedLabelsShrinkAndCutAlike)
+{
+    PaperSegment segment({"Oooooooooooo", "Oo", "Ooo"}, SegmentSize::medium, ZephylTheme::bg(), true);
+    const QImage image = render(segment, QSize(200, 32));
+    EXPECT_LT(segment.labelScale(), 1.0) << "the long label does not fit";
+    EXPECT_GE(segment.labelScale(), 0.8);
+    const int height = inkHeight(image, segment.segment(0)->geometry(), ZephylTheme::muted());
+    EXPECT_GT(height, 0);
+    for (int index : {1, 2}) {
+        EXPECT_EQ(inkHeight(image, segment.segment(index)->geometry(), ZephylTheme::muted()), height)
+            << "every label at the one size";
+    }
+
+    PaperSegment roomy({"Fit", "Fill"}, SegmentSize::medium, ZephylTheme::bg(), true);
+    render(roomy, QSize(300, 32));
+    EXPECT_DOUBLE_EQ(roomy.labelScale(), 1.0);
+}
+
+TEST(SegmentTests, ArrowKeysWalkTheEntriesAndKeepTheRing)
+{
+    QWidget window;
+    auto* segment = new PaperSegment({"Fit", "Fill", "Stretch"}, SegmentSize::medium, ZephylTheme::bg(), false, &window);
+    auto* tabs = new InspectorTabs({"Record", "Look"}, &window);
+    tabs->move(0, 40);
+    window.resize(320, 120);
+    testing::activate(window);
+    QSignalSpy picked(segment, &PaperSegment::picked);
+
+    segment->segment(0)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(segment->segment(0), Qt::Key_Left);
+    EXPECT_TRUE(segment->segment(0)->hasFocus()) << "the first entry has no left neighbour";
+    QTest::keyClick(segment->segment(0), Qt::Key_Right);
+    ASSERT_TRUE(segment->segment(1)->hasFocus());
+    EXPECT_TRUE(KitFocus::showsRing(*segment->segment(1)));
+    EXPECT_FALSE(KitFocus::showsRing(*segment->segment(0)));
+    EXPECT_EQ(picked.count(), 0) << "walking does not pick";
+    QTest::keyClick(segment->segment(1), Qt::Key_Space);
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(picked.at(0).at(0).toInt(), 1);
+
+    auto* first = tabs->findChild<QAbstractButton*>("tab0");
+    auto* second = tabs->findChild<QAbstractButton*>("tab1");
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_FALSE(KitFocus::showsRing(*first));
+    QTest::keyClick(first, Qt::Key_Right);
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_TRUE(KitFocus::showsRing(*second)) << "the arrow keys are the keyboard too";
 }
 
 TEST(InspectorTabsTests, StripIsSixtyFourHighAndMarksOnlyAListedTab)

@@ -3,6 +3,7 @@
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
+#include "Kit/KitFocus.hpp"
 #include "QtTestApplication.hpp"
 #include "StudioMenu.hpp"
 #include "StudioRig.hpp"
@@ -110,6 +111,24 @@ TEST(NavRailTests, RecordRowOpensTheRememberedRecordPage)
     EXPECT_EQ(window.menu.tick(), before + 1) << "the page already shown is opened again";
     EXPECT_EQ(NavRailIcon::label(ShellSection::looks), "Studio");
     EXPECT_EQ(NavRailIcon::title(ShellSection::goLive), "Go live");
+}
+
+TEST(NavRailTests, UpAndDownWalkTheRowsAndSpaceOpensOne)
+{
+    Window window;
+    window.menu.attach("A", window.studio);
+    window.rail.resize(84, 800);
+    testing::activate(window.rail);
+    NavRailRow* looks = window.rail.row(ShellSection::looks);
+    looks->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(looks, Qt::Key_Down);
+    NavRailRow* library = window.rail.row(ShellSection::library);
+    ASSERT_TRUE(library->hasFocus());
+    EXPECT_TRUE(KitFocus::showsRing(*library));
+    QTest::keyClick(library, Qt::Key_Space);
+    EXPECT_EQ(window.menu.pages().page("A").section, ShellSection::library);
+    QTest::keyClick(library, Qt::Key_Up);
+    EXPECT_TRUE(looks->hasFocus());
 }
 
 } // namespace

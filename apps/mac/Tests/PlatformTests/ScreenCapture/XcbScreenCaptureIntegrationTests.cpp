@@ -286,6 +286,25 @@ TEST(XcbScreenCapture, DrawsThePointerOnlyWhenAsked)
     EXPECT_GT(coloursNearPointer(true).size(), 1u) << "the pointer's image is drawn in";
 }
 
+ScreenCaptureConfiguration withSound()
+{
+    ScreenCaptureConfiguration configuration = halfSizeAtTenFrames();
+    configuration.capturesAudio = true;
+    return configuration;
+}
+
+// The first display's stream, its frames and sound going to `collector`.
+std::unique_ptr<ScreenStream> startedStream(XcbScreenCapture& capture, const ScreenCaptureConfiguration& configuration,
+    const std::shared_ptr<Collector>& collector)
+{
+    std::unique_ptr<ScreenStream> stream
+        = capture.makeStream(ScreenContentFilter::display(firstDisplay()), configuration, collector);
+    stream->addScreenOutput(collector);
+    stream->addAudioOutput(collector);
+    stream->startCapture();
+    return stream;
+}
+
 TEST(XcbScreenCapture, HearsAToneFromTheSystemSound)
 {
     const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
@@ -294,24 +313,14 @@ TEST(XcbScreenCapture, HearsAToneFromTheSystemSound)
 
     auto collector = std::make_shared<Collector>();
     XcbScreenCapture capture;
-    ScreenCaptureConfiguration configuration = halfSizeAtTenFrames();
-    configuration.capturesAudio = true;
-    const std::unique_ptr<ScreenStream> stream
-        = capture.makeStream(ScreenContentFilter::display(firstDisplay()), configuration, collector);
-    stream->addScreenOutput(collector);
-    stream->addAudioOutput(collector);
-    stream->startCapture();
+    const ScreenCaptureConfiguration configuration = withSound();
+    const std::unique_ptr<ScreenStream> stream = startedStream(capture, configuration, collector);
     ASSERT_FALSE(collector->await(1).empty());
     const auto player = testing::playSound(tone);
     EXPECT_TRUE(collector->awaitPeak(0.3F)) << "the tone reaches the stream as system sound";
     stream->stopCapture();
 }
 
-} // namespace
-} // namespace ostrel
-
-namespace ostrel {
-namespace {
 
 std::string pactl(const std::vector<std::string>& arguments)
 {
@@ -359,13 +368,8 @@ TEST(XcbScreenCapture, SystemSoundFollowsTheNewDefaultOutputAfterTheOldOneWentAw
 
     auto collector = std::make_shared<Collector>();
     XcbScreenCapture capture;
-    ScreenCaptureConfiguration configuration = halfSizeAtTenFrames();
-    configuration.capturesAudio = true;
-    const std::unique_ptr<ScreenStream> stream
-        = capture.makeStream(ScreenContentFilter::display(firstDisplay()), configuration, collector);
-    stream->addScreenOutput(collector);
-    stream->addAudioOutput(collector);
-    stream->startCapture();
+    const ScreenCaptureConfiguration configuration = withSound();
+    const std::unique_ptr<ScreenStream> stream = startedStream(capture, configuration, collector);
     ASSERT_FALSE(collector->await(1).empty());
     {
         const auto player = testing::playSound(tone, "ostrel_first");

@@ -1,0 +1,282 @@
+#include "Kit/KitSymbols.hpp"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace ostrel {
+
+namespace {
+
+using ZephylTheme::Weight;
+
+constexpr double gridUnits = 20;
+
+// Stroke widths in grid units, as a symbol font's weights thicken their lines.
+double strokeUnits(Weight weight)
+{
+    switch (weight) {
+    case Weight::regular: return 1.75;
+    case Weight::medium: return 1.95;
+    case Weight::semibold: return 2.2;
+    case Weight::bold: return 2.45;
+    case Weight::heavy: return 2.9;
+    }
+    return 1.75;
+}
+
+QPen roundPen(const QColor& color, double width)
+{
+    return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+QPainterPath circle(QPointF centre, double radius)
+{
+    QPainterPath path;
+    path.addEllipse(centre, radius, radius);
+    return path;
+}
+
+QPainterPath polyline(std::initializer_list<QPointF> points, bool closed = false)
+{
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF& point : points) {
+        if (first)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+        first = false;
+    }
+    if (closed)
+        path.closeSubpath();
+    return path;
+}
+
+// An arc round `centre` from `start` degrees through `sweep` degrees (positive turns
+// counterclockwise on screen) with an arrowhead at its end pointing the way it turns.
+QPainterPath arcArrow(QPointF centre, double radius, double start, double sweep, double head)
+{
+    const QRectF box(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+    QPainterPath path;
+    path.arcMoveTo(box, start);
+    path.arcTo(box, start, sweep);
+    const double end = (start + sweep) * std::numbers::pi / 180;
+    const QPointF tip = centre + QPointF(radius * std::cos(end), -radius * std::sin(end));
+    const double turn = sweep > 0 ? 1 : -1;
+    const QPointF back(turn * std::sin(end), turn * std::cos(end));
+    for (const double wing : {0.7, -0.7}) {
+        const QPointF edge(back.x() * std::cos(wing) - back.y() * std::sin(wing),
+            back.x() * std::sin(wing) + back.y() * std::cos(wing));
+        path.moveTo(tip);
+        path.lineTo(tip + edge * head);
+    }
+    return path;
+}
+
+// The exclamation mark of the warning and notice signs: a stem and a dot below it.
+void exclamation(QPainter& painter, const QColor& color, double stroke, double top, double bottom, double dot)
+{
+    painter.setPen(roundPen(color, stroke));
+    painter.drawLine(QPointF(10, top), QPointF(10, bottom));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QPointF(10, dot), stroke * 0.62, stroke * 0.62);
+}
+
+} // namespace
+
+std::optional<KitSymbol> KitSymbols::named(std::string_view name)
+{
+    static constexpr std::pair<std::string_view, KitSymbol> names[] = {
+        {"paintpalette", KitSymbol::paintPalette},
+        {"square.grid.2x2", KitSymbol::squareGrid},
+        {"scissors", KitSymbol::scissors},
+        {"dot.radiowaves.left.and.right", KitSymbol::radioWaves},
+        {"slider.horizontal.3", KitSymbol::sliders},
+        {"info.circle", KitSymbol::infoCircle},
+        {"exclamationmark.circle", KitSymbol::exclamationCircle},
+        {"exclamationmark.triangle", KitSymbol::warning},
+        {"exclamationmark.triangle.fill", KitSymbol::warningFill},
+        {"arrow.clockwise", KitSymbol::arrowClockwise},
+        {"arrow.counterclockwise", KitSymbol::arrowCounterclockwise},
+        {"checkmark", KitSymbol::checkmark},
+        {"chevron.down", KitSymbol::chevronDown},
+    };
+    for (const auto& [known, symbol] : names) {
+        if (known == name)
+            return symbol;
+    }
+    return std::nullopt;
+}
+
+int KitSymbols::columnWidth(double size)
+{
+    return static_cast<int>(std::ceil(size * 1.25));
+}
+
+void KitSymbols::draw(QPainter& painter, KitSymbol symbol, const QRectF& frame, double size, const QColor& color,
+    Weight weight)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(frame.center());
+    painter.scale(size / gridUnits, size / gridUnits);
+    painter.translate(-gridUnits / 2, -gridUnits / 2);
+    const double stroke = strokeUnits(weight);
+    painter.setPen(roundPen(color, stroke));
+    painter.setBrush(Qt::NoBrush);
+    const QPointF centre(10, 10);
+
+    switch (symbol) {
+    case KitSymbol::recordMark: {
+        // An 18 pt ring stroked 1.6 pt inside its edge round an 8 pt red dot, at the rail's 17 pt.
+        constexpr double unitsPerPoint = gridUnits / 17;
+        const double ring = 1.6 * unitsPerPoint;
+        painter.setPen(QPen(color, ring));
+        painter.drawEllipse(centre, 9 * unitsPerPoint - ring / 2, 9 * unitsPerPoint - ring / 2);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ZephylTheme::tally());
+        painter.drawEllipse(centre, 4 * unitsPerPoint, 4 * unitsPerPoint);
+        break;
+    }
+    case KitSymbol::paintPalette: {
+        QPainterPath palette;
+        palette.moveTo(10, 1.4);
+        palette.cubicTo(15.3, 1.4, 18.8, 4.7, 18.8, 8.9);
+        palette.cubicTo(18.8, 12.2, 16.4, 13.4, 14.4, 13.1);
+        palette.cubicTo(12.6, 12.8, 11.4, 13.8, 12.1, 15.6);
+        palette.cubicTo(12.9, 17.6, 11.8, 18.6, 10, 18.6);
+        palette.cubicTo(4.9, 18.6, 1.2, 14.8, 1.2, 10);
+        palette.cubicTo(1.2, 5.2, 5, 1.4, 10, 1.4);
+        painter.drawPath(palette);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        for (const QPointF spot : {QPointF(5.6, 8.2), QPointF(8.6, 5), QPointF(12.9, 5.4), QPointF(5.9, 12.7)})
+            painter.drawEllipse(spot, 1.45, 1.45);
+        break;
+    }
+    case KitSymbol::squareGrid:
+        for (const double x : {2.0, 11.0}) {
+            for (const double y : {2.0, 11.0})
+                painter.drawRoundedRect(QRectF(x, y, 7, 7), 1.6, 1.6);
+        }
+        break;
+    case KitSymbol::scissors:
+        painter.drawEllipse(QPointF(5.4, 14.8), 2.9, 2.9);
+        painter.drawEllipse(QPointF(14.6, 14.8), 2.9, 2.9);
+        painter.drawLine(QPointF(7.4, 12.6), QPointF(15.6, 1.6));
+        painter.drawLine(QPointF(12.6, 12.6), QPointF(4.4, 1.6));
+        break;
+    case KitSymbol::radioWaves:
+        for (const double radius : {5.2, 8.6}) {
+            const QRectF arc(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+            painter.drawArc(arc, -45 * 16, 90 * 16);
+            painter.drawArc(arc, 135 * 16, 90 * 16);
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(centre, 2.1, 2.1);
+        break;
+    case KitSymbol::sliders: {
+        // Each line stops short of its knob, so the knobs read as rings on any background.
+        constexpr double knob = 2.3;
+        constexpr double gap = 1.2;
+        for (const auto& [y, x] : {std::pair{4.0, 13.5}, std::pair{10.0, 6.5}, std::pair{16.0, 11.5}}) {
+            painter.drawLine(QPointF(1.5, y), QPointF(x - knob - gap, y));
+            painter.drawLine(QPointF(x + knob + gap, y), QPointF(18.5, y));
+            painter.drawEllipse(QPointF(x, y), knob, knob);
+        }
+        break;
+    }
+    case KitSymbol::infoCircle:
+        painter.drawEllipse(centre, 8.6, 8.6);
+        painter.drawLine(QPointF(10, 9), QPointF(10, 14.4));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QPointF(10, 5.9), stroke * 0.65, stroke * 0.65);
+        break;
+    case KitSymbol::exclamationCircle:
+        painter.drawEllipse(centre, 8.6, 8.6);
+        exclamation(painter, color, stroke, 5.4, 10.9, 14.3);
+        break;
+    case KitSymbol::warning:
+        painter.drawPath(polyline({{10, 1.9}, {18.9, 17.4}, {1.1, 17.4}}, /*closed=*/true));
+        exclamation(painter, color, stroke, 7.2, 11.6, 14.6);
+        break;
+    case KitSymbol::warningFill: {
+        // A solid sign with the mark cut out of it, so the mark shows what lies behind.
+        const QPainterPath sign = polyline({{10, 1.9}, {18.9, 17.4}, {1.1, 17.4}}, /*closed=*/true);
+        QPainterPathStroker rounding;
+        rounding.setWidth(stroke);
+        rounding.setJoinStyle(Qt::RoundJoin);
+        QPainterPathStroker stem;
+        stem.setWidth(stroke);
+        stem.setCapStyle(Qt::RoundCap);
+        const QPainterPath mark
+            = stem.createStroke(polyline({{10, 7.2}, {10, 11.6}})).united(circle({10, 14.6}, stroke * 0.62));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawPath(sign.united(rounding.createStroke(sign)).subtracted(mark));
+        break;
+    }
+    case KitSymbol::arrowClockwise:
+        painter.drawPath(arcArrow({10, 10.6}, 7.4, 30, -310, 4));
+        break;
+    case KitSymbol::arrowCounterclockwise:
+        painter.drawPath(arcArrow({10, 10.6}, 7.4, 150, 310, 4));
+        break;
+    case KitSymbol::disclosureClosed:
+    case KitSymbol::disclosureOpen: {
+        const QPainterPath triangle = symbol == KitSymbol::disclosureClosed
+            ? polyline({{6.5, 3.8}, {15.5, 10}, {6.5, 16.2}}, /*closed=*/true)
+            : polyline({{3.8, 6.5}, {16.2, 6.5}, {10, 15.5}}, /*closed=*/true);
+        painter.setPen(roundPen(color, stroke * 0.8));
+        painter.setBrush(color);
+        painter.drawPath(triangle);
+        break;
+    }
+    case KitSymbol::checkmark:
+        painter.drawPath(polyline({{2.2, 10.6}, {7.6, 16}, {17.8, 3.8}}));
+        break;
+    case KitSymbol::chevronDown:
+        painter.drawPath(polyline({{3.5, 7}, {10, 13.5}, {16.5, 7}}));
+        break;
+    case KitSymbol::dot:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(centre, 5, 5);
+        break;
+    }
+    painter.restore();
+}
+
+SymbolView::SymbolView(KitSymbol symbol, double size, const QColor& color, Weight weight, QWidget* parent)
+    : QWidget(parent)
+    , m_symbol(symbol)
+    , m_size(size)
+    , m_color(color)
+    , m_weight(weight)
+{
+    const int side = KitSymbols::columnWidth(size);
+    setFixedSize(side, side);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void SymbolView::setSymbol(KitSymbol symbol)
+{
+    m_symbol = symbol;
+    update();
+}
+
+void SymbolView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    KitSymbols::draw(painter, m_symbol, QRectF(rect()), m_size, m_color, m_weight);
+}
+
+} // namespace ostrel
