@@ -58,10 +58,16 @@ SectionPage::SectionPage(ShellSection section, std::shared_ptr<DisplayPreview> p
     body->setSpacing(16);
     m_picture = new BubblePicture(std::move(preview), menu, /*fillsStage=*/section == ShellSection::studio, this);
     body->addWidget(m_picture, 1);
-    auto* status = new QHBoxLayout;
+    // Under the picture, starting at its left edge.
+    auto* strip = new QWidget(this);
+    strip->setObjectName("recordStatus");
+    if (section == ShellSection::quick)
+        strip->setMaximumWidth(BubblePicture::smallMaximumWidth);
+    auto* status = new QHBoxLayout(strip);
+    status->setContentsMargins(0, 0, 0, 0);
     status->setSpacing(16);
-    m_count = line(ZephylTheme::font(40, ZephylTheme::Weight::bold), ZephylTheme::tally(), "countdown", this);
-    m_recordNote = line(ZephylTheme::font(14, ZephylTheme::Weight::medium), ZephylTheme::muted(), "recordNote", this);
+    m_count = line(ZephylTheme::font(40, ZephylTheme::Weight::bold), ZephylTheme::tally(), "countdown", strip);
+    m_recordNote = line(ZephylTheme::font(14, ZephylTheme::Weight::medium), ZephylTheme::muted(), "recordNote", strip);
     m_recordNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // The status line keeps its place while the count comes and goes.
     QSizePolicy kept = m_count->sizePolicy();
@@ -70,7 +76,11 @@ SectionPage::SectionPage(ShellSection section, std::shared_ptr<DisplayPreview> p
     m_count->setMinimumWidth(QFontMetrics(m_count->font()).horizontalAdvance("3"));
     status->addWidget(m_count);
     status->addWidget(m_recordNote, 1);
-    body->addLayout(status);
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(strip, 100);
+    centred->addStretch(1);
+    body->addLayout(centred);
     if (section == ShellSection::quick)
         body->addStretch(1);
     column->addLayout(body, 1);
