@@ -357,6 +357,10 @@ private:
     void setRecordPace(const std::function<RecordPace(RecordPace)>& change, const std::filesystem::path& home);
     void applyOutputSizeLater(const std::shared_ptr<DisplayPreview>& preview);
     [[nodiscard]] static double fractionFromPoints(double points, const BubbleScreen& screen);
+    // Puts a bubble `points` wide on `screen` into the window's compositor, takes its fraction when
+    // the window is still the focused one, and remembers both for the shape and the display.
+    void placeBubblePoints(const WindowStudio& studio, double points, const BubbleScreen& screen,
+        const std::filesystem::path& home);
     [[nodiscard]] static double sizePoints(double fraction, const BubbleScreen& screen);
     // Opens the board's camera, microphone and then (unless its choice changed meanwhile) its
     // second camera in the window's feeds.

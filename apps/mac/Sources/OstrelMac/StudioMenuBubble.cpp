@@ -174,23 +174,8 @@ void StudioMenu::setBubbleShape(BubbleShape shape, const std::filesystem::path& 
         if (std::abs(size - m_bubbleSize) >= sameSize)
             setBubbleSize(size, home);
     } else {
-        const double points = BubbleSizeStore::loadLookPoints(shape, home, files).value_or(sizePoints(size, *screen));
-        const double fraction = fractionFromPoints(points, *screen);
-        compositor.setBubbleSize(fraction, /*keepsPoints=*/true);
-        compositor.setBubblePoints(points, screen->scale, screen->logicalWidth * screen->scale);
-        const auto still = current();
-        if (still && still->preview == studio->preview)
-            assign(m_bubbleSize, fraction);
-        try {
-            if (shape.remembersItsSize()) {
-                BubbleSizeStore::saveLookPoints(shape, points, home, files);
-                BubbleSizeStore::save(fraction, screen->id, home, std::nullopt, /*keepPoints=*/true, files);
-            } else {
-                BubbleSizeStore::save(fraction, screen->id, home, points, /*keepPoints=*/false, files);
-            }
-        } catch (const std::exception&) {
-            // The size applies now; only its memory for the next start is lost.
-        }
+        placeBubblePoints(*studio,
+            BubbleSizeStore::loadLookPoints(shape, home, files).value_or(sizePoints(size, *screen)), *screen, home);
     }
 
     assign(m_outlineColor, BubbleShapeBook::outlineColor(shape, home, files));
@@ -203,6 +188,29 @@ void StudioMenu::setBubbleShape(BubbleShape shape, const std::filesystem::path& 
         return;
     }
     setBubbleBorder(border, home);
+}
+
+void StudioMenu::placeBubblePoints(const WindowStudio& studio, double points, const BubbleScreen& screen,
+    const std::filesystem::path& home)
+{
+    Compositor& compositor = studio.preview->compositor();
+    const double fraction = fractionFromPoints(points, screen);
+    compositor.setBubbleSize(fraction, /*keepsPoints=*/true);
+    compositor.setBubblePoints(points, screen.scale, screen.logicalWidth * screen.scale);
+    const auto still = current();
+    if (still && still->preview == studio.preview)
+        assign(m_bubbleSize, fraction);
+    FileManager& files = FileManager::standard();
+    try {
+        if (m_bubbleShape.remembersItsSize()) {
+            BubbleSizeStore::saveLookPoints(m_bubbleShape, points, home, files);
+            BubbleSizeStore::save(fraction, screen.id, home, std::nullopt, /*keepPoints=*/true, files);
+        } else {
+            BubbleSizeStore::save(fraction, screen.id, home, points, /*keepPoints=*/false, files);
+        }
+    } catch (const std::exception&) {
+        // The size applies now; only its memory for the next start is lost.
+    }
 }
 
 void StudioMenu::setBubbleSize(double size, const std::filesystem::path& home)

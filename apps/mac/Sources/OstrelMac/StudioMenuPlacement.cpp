@@ -197,24 +197,7 @@ void StudioMenu::noteBubbleContext(const std::filesystem::path& home, bool repla
         return;
     if (!screen)
         return;
-    const double points = chosen.value_or(sizePoints(m_bubbleSize, *screen));
-    const double fraction = fractionFromPoints(points, *screen);
-    compositor.setBubbleSize(fraction, /*keepsPoints=*/true);
-    compositor.setBubblePoints(points, screen->scale, screen->logicalWidth * screen->scale);
-    const auto still = current();
-    if (still && still->preview == studio->preview)
-        assign(m_bubbleSize, fraction);
-    try {
-        FileManager& writable = FileManager::standard();
-        if (m_bubbleShape.remembersItsSize()) {
-            BubbleSizeStore::saveLookPoints(m_bubbleShape, points, home, writable);
-            BubbleSizeStore::save(fraction, screen->id, home, std::nullopt, /*keepPoints=*/true, writable);
-        } else {
-            BubbleSizeStore::save(fraction, screen->id, home, points, /*keepPoints=*/false, writable);
-        }
-    } catch (const std::exception&) {
-        // The size applies now; only its memory for the next start is lost.
-    }
+    placeBubblePoints(*studio, chosen.value_or(sizePoints(m_bubbleSize, *screen)), *screen, home);
 }
 
 void StudioMenu::setLayout(const std::string& name, const std::filesystem::path& home)
