@@ -16,6 +16,7 @@
 #include "Platform/Displays/FakeMainDisplay.hpp"
 #include "Platform/InputState/FakeInputState.hpp"
 #include "Platform/Permissions/FakePermissions.hpp"
+#include "Platform/ScreenCapture/FakeScreenCapture.hpp"
 #include "Platform/ShareableContent/FakeShareableContent.hpp"
 #include "Platform/UserDefaults/FakeUserDefaults.hpp"
 #include "StudioMenu.hpp"
@@ -26,9 +27,11 @@
 #include "Support/FileManager.hpp"
 #include "Support/NotificationCenter.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace ostrel::testing {
 
@@ -45,6 +48,7 @@ struct StudioRig {
     FakeCameraCapture cameras;
     FakeAudioCapture microphones;
     FakeShareableContent content;
+    FakeScreenCapture screenCapture;
     FakeMainExecutor main;
     FakeMainTimer timer;
     FakeBackgroundTasks background;
@@ -71,6 +75,11 @@ struct StudioRig {
         return {permissions, devices, cameras, microphones, main, background, clock, [](const std::string&) {}};
     }
 
+    DisplayPreview::Services previewServices()
+    {
+        return {screenCapture, content, mainDisplay, permissions, main, timer, clock, [](const std::string&) {}, {}};
+    }
+
     // A window's objects: a preview without a platform over a new compositor, fake feeds and a
     // source board over the fake listings.
     StudioMenu::WindowStudio window()
@@ -86,6 +95,27 @@ struct StudioRig {
     {
         while (background.runAll() + main.drain() > 0) {
         }
+    }
+
+    // As settle(), but each background job runs on a thread of its own, as the detached runner
+    // runs them, while this thread serves as the main thread: for work that blocks until the main
+    // thread has answered (a window's stop).
+    void settleOnWorkers()
+    {
+        std::atomic<int> running = 0;
+        std::vector<std::thread> workers;
+        while (running > 0 || background.pending() > 0 || main.pending() > 0) {
+            while (background.pending() > 0) {
+                ++running;
+                workers.emplace_back([this, &running] {
+                    (void)background.runNext();
+                    --running;
+                });
+            }
+            main.drain();
+        }
+        for (std::thread& worker : workers)
+            worker.join();
     }
 };
 

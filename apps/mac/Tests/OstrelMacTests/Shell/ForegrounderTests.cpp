@@ -129,8 +129,9 @@ TEST(SingleInstanceTests, RequestsTravelAsOneBoundedLine)
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.label);
         EXPECT_EQ(SingleInstance::parse(entry.line), entry.request);
-        if (entry.request)
+        if (entry.request) {
             EXPECT_EQ(SingleInstance::line(*entry.request), entry.line);
+        }
     }
 }
 
