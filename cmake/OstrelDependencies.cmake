@@ -20,6 +20,13 @@ pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo pangocairo)
 # libyuv ships no pkg-config file on Debian 12.
 find_library(YUV_LIBRARY yuv REQUIRED)
+# Still images for the camera backgrounds.
+pkg_check_modules(IMAGES REQUIRED IMPORTED_TARGET libpng libjpeg libtiff-4 libheif libexif)
+# OpenCV's DNN module runs the person segmentation; Debian 12's libopencv-dnn-dev has no
+# pkg-config file of its own, and only the core and dnn libraries are needed.
+find_library(OPENCV_DNN_LIBRARY opencv_dnn REQUIRED)
+find_library(OPENCV_CORE_LIBRARY opencv_core REQUIRED)
+find_path(OPENCV_INCLUDE_DIR opencv2/dnn.hpp PATH_SUFFIXES opencv4 REQUIRED)
 
 if(OSTREL_BUILD_TESTS)
   find_package(GTest REQUIRED)

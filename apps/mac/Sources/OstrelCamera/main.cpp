@@ -1,4 +1,5 @@
-// The OstrelCamera service. It takes no arguments: it publishes "Ostrel Camera" for this user,
+// The OstrelCamera service. With --version it prints its version line and ends; otherwise it
+// takes no arguments: it publishes "Ostrel Camera" for this user,
 // admits the installed studio as the writer of its program picture and relays that picture, or
 // the waiting picture, to every reader at 30 frames a second until the system ends it.
 //
@@ -7,6 +8,7 @@
 #include "OstrelCamera/CameraProvider.hpp"
 #include "OstrelCameraKit/CameraDefinition.hpp"
 #include "OstrelCamera/CameraStream.hpp"
+#include "OstrelCameraKit/CameraDefinition.hpp"
 #include "Platform/VirtualCamera/CameraHost.hpp"
 #include "Platform/VirtualCamera/LinuxCameraHost.hpp"
 #include "Support/Clock.hpp"
@@ -47,8 +49,15 @@ static ostrel::LinuxCameraHostSettings settingsFromEnvironment()
     return settings;
 }
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::fputs(fmt::format("Ostrel Camera {} ({})\n", ostrel::CameraDefinition::shortVersion,
+                       ostrel::CameraDefinition::buildVersion)
+                       .c_str(),
+            stdout);
+        return 0;
+    }
     std::signal(SIGPIPE, SIG_IGN);
     try {
         ostrel::LinuxCameraHost host(settingsFromEnvironment());

@@ -32,6 +32,11 @@ inline constexpr MediaTime frameDuration{1, 30};
 // The order gives the format indices that clients read and set: 0 '420v', 1 'BGRA'.
 inline constexpr std::array<PixelFormat, 2> pixelFormats{pixelFormat420v, pixelFormatBGRA};
 inline constexpr std::string_view idleMessage = "Ostrel Camera is waiting for Ostrel";
+// The service's version, printed by `OstrelCamera --version` as "Ostrel Camera <short> (<build>)"
+// and written into its systemd unit, so the studio can tell an installed service of another
+// version from the one beside it.
+inline constexpr std::string_view shortVersion = "1.0";
+inline constexpr std::string_view buildVersion = "1";
 
 // True when a camera's unique identifier names this virtual camera, in any letter case; the
 // studio leaves it out of its camera list and finds its own output device by it.

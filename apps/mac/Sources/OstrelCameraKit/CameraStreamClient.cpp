@@ -5,6 +5,8 @@
 
 #include <poll.h>
 
+#include <algorithm>
+
 namespace ostrel {
 
 static constexpr const char* stoppedSentence = "Ostrel Camera stopped.";
@@ -120,16 +122,19 @@ std::optional<CameraStreamClient::Event> CameraStreamClient::next(std::chrono::m
         if (auto event = eventOf(early))
             return event;
     }
+    // A zero timeout still looks once, without waiting, at what has arrived.
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return std::nullopt;
+        const auto left = std::max(std::chrono::milliseconds(0),
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
         auto received = receiveWithin(left);
-        if (!received)
+        if (received) {
+            if (auto event = eventOf(*received))
+                return event;
             continue;
-        if (auto event = eventOf(*received))
-            return event;
+        }
+        if (left.count() == 0)
+            return std::nullopt;
     }
 }
 

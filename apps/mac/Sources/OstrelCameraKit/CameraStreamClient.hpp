@@ -42,6 +42,7 @@ public:
     // shareable." otherwise.
     [[nodiscard]] bool write(const MediaSample& sample, std::uint64_t sequenceNumber);
     // The next acknowledgement (sink) or frame (source) within `timeout`; none when nothing came.
+    // A zero timeout takes only what has already arrived.
     [[nodiscard]] std::optional<Event> next(std::chrono::milliseconds timeout);
 
 private:

@@ -30,7 +30,6 @@ std::vector<std::uint32_t> keysyms()
 
 } // namespace
 
-ClickSink::~ClickSink() = default;
 
 const std::array<std::pair<std::uint32_t, std::string_view>, 56>& ClickPoller::keyTable()
 {

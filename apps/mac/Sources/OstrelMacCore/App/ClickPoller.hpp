@@ -7,6 +7,7 @@
 
 #include "Takes/ClickDisplay.hpp"
 #include "Takes/ClickPointer.hpp"
+#include "Takes/ClickSink.hpp"
 
 #include <array>
 #include <chrono>
@@ -24,17 +25,6 @@ namespace ostrel {
 class Clock;
 class InputState;
 struct DisplayState;
-
-// What the poller hands samples to; both calls come from the polling thread.
-class ClickSink {
-public:
-    virtual ~ClickSink();
-    // Milliseconds on the recording's picture clock at `now`; none before the first picture.
-    [[nodiscard]] virtual std::optional<std::uint64_t> pictureMilliseconds(
-        std::chrono::steady_clock::time_point now) = 0;
-    virtual void notePointer(const ClickPointer& pointer, const std::vector<ClickDisplay>& displays,
-        std::uint64_t milliseconds) = 0;
-};
 
 class ClickPoller {
 public:

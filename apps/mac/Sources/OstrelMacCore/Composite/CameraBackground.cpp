@@ -1,5 +1,9 @@
 #include "Composite/CameraBackground.hpp"
 
+#include "Composite/CutoutLook.hpp"
+
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,7 +65,34 @@ CameraBackground CameraBackground::forShape(BubbleShape shape) const
 {
     if (shape != BubbleShape::cutout || m_kind == Kind::remove)
         return *this;
-    return {};
+    return CameraBackground();
+}
+
+bool CameraBackground::needsSegmentation(BubbleShape shape, const CutoutLook& look)
+{
+    return shape == BubbleShape::cutout || look.cutout || look.background.kind() != Kind::off;
+}
+
+nlohmann::json CameraBackground::json() const
+{
+    return nlohmann::json {{"background_mode", std::string(mode())}, {"background_blur", strength()},
+        {"background_image", m_imageID}};
+}
+
+std::optional<CameraBackground> CameraBackground::fromJSON(const nlohmann::json& value)
+{
+    if (!value.is_object())
+        return std::nullopt;
+    const auto text = [&](const char* key) -> std::optional<std::string> {
+        const auto found = value.find(key);
+        if (found == value.end() || !found->is_string())
+            return std::nullopt;
+        return found->get<std::string>();
+    };
+    std::optional<double> blur;
+    if (const auto found = value.find("background_blur"); found != value.end() && found->is_number())
+        blur = found->get<double>();
+    return CameraBackground(text("background_mode"), blur, text("background_image"));
 }
 
 } // namespace ostrel

@@ -5,11 +5,15 @@
 
 #include "Studio/BubbleShape.hpp"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace ostrel {
+
+struct CutoutLook;
 
 class CameraBackground {
 public:
@@ -25,16 +29,24 @@ public:
     [[nodiscard]] static CameraBackground replaced(std::string imageID);
     [[nodiscard]] static CameraBackground removed();
 
-    // The background in force for a bubble shape: the cutout shape keeps only remove (everything
-    // else becomes off); every other shape keeps the background.
-    [[nodiscard]] CameraBackground forShape(BubbleShape shape) const;
-
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] std::string_view mode() const;
     // The blur amount for blur; 0.5 for every other kind.
     [[nodiscard]] double strength() const;
     // The image id for replace; empty for every other kind.
     [[nodiscard]] const std::string& imageID() const { return m_imageID; }
+
+    // The background in force for a bubble shape: the cutout shape keeps only remove (everything
+    // else becomes off); every other shape keeps the background.
+    [[nodiscard]] CameraBackground forShape(BubbleShape shape) const;
+    // Whether camera frames go to the person segmentation: the cutout shape, the look's cutout, or
+    // a background in force.
+    [[nodiscard]] static bool needsSegmentation(BubbleShape shape, const CutoutLook& look);
+
+    // The keyed form "background_mode", "background_blur", "background_image". Reading fails
+    // (none) only for a value that is not an object; a missing or mistyped key counts as absent.
+    [[nodiscard]] nlohmann::json json() const;
+    [[nodiscard]] static std::optional<CameraBackground> fromJSON(const nlohmann::json& value);
 
     bool operator==(const CameraBackground&) const = default;
 

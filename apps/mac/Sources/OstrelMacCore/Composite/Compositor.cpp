@@ -1,216 +1,55 @@
 #include "Composite/Compositor.hpp"
 
 #include "Audio/MicrophoneMonitor.hpp"
+#include "Composite/BackgroundLibrary.hpp"
+#include "Composite/PersonCutout.hpp"
+#include "Encode/CompositorRecorder.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Composite/LiveFrameSink.hpp"
 #include "Platform/Media/PixelBuffer.hpp"
-#include "Platform/VirtualCamera/PixelImage.hpp"
+#include "Studio/CameraMirrorMath.hpp"
 #include "Studio/OutputSizeMath.hpp"
 
-#include <algorithm>
-#include <cmath>
+#include <fmt/format.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string_view>
 
 namespace ostrel {
 
-Compositor::Compositor() : Compositor(std::make_unique<MicFilter>()) {}
-
-Compositor::Compositor(std::unique_ptr<MicFilter> micFilter)
-    : m_micFilter(micFilter ? std::move(micFilter) : std::make_unique<MicFilter>()),
-      m_microphoneMonitor(std::make_shared<MicrophoneMonitor>())
-{
-}
-
-Compositor::~Compositor() = default;
-
-StudioLayout Compositor::layout() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_layout;
-}
-
-void Compositor::setLayout(StudioLayout layout)
-{
-    std::lock_guard lock(m_mutex);
-    m_layout = layout;
-}
-
-bool Compositor::isCameraEnabled() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_cameraEnabled;
-}
-
-void Compositor::setCameraEnabled(bool enabled)
-{
-    std::lock_guard lock(m_mutex);
-    m_cameraEnabled = enabled;
-}
-
-CutoutQuality Compositor::cutoutQuality() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_cutoutQuality;
-}
-
-void Compositor::setCutoutQuality(CutoutQuality quality)
-{
-    std::lock_guard lock(m_mutex);
-    m_cutoutQuality = quality;
-}
-
-Compositor::MicrophoneLevel Compositor::ingestMicrophone(const std::vector<float>& samples, double sampleRate,
-    std::optional<double> capturedAt, const std::optional<std::string>& deviceID, const std::string& /*label*/)
-{
-    const MicAudioBuffer filtered = m_micFilter->process(samples, sampleRate, capturedAt, deviceID);
-    MicrophoneLevel level;
-    std::shared_ptr<LiveMicrophoneSink> live;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!filtered.samples.empty()) {
-            ++m_microphone.buffers;
-            for (const float sample : filtered.samples)
-                m_microphone.peak = std::max(m_microphone.peak, std::abs(sample));
-        }
-        level = m_microphone;
-        live = m_liveMicrophone;
-    }
-    auto deliver = [&](const MicAudioBuffer& buffer) {
-        if (buffer.samples.empty())
-            return;
-        if (live)
-            live->appendMicrophone(buffer);
-        m_microphoneMonitor->collect(buffer.samples, buffer.sampleRate);
-    };
-    for (const auto& earlier : filtered.preceding)
-        deliver(earlier);
-    deliver(filtered);
-    return level;
-}
-
-Compositor::MicrophoneLevel Compositor::microphoneLevel() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_microphone;
-}
-
-void Compositor::setMicNoiseReduction(bool on)
-{
-    const bool was = m_micFilter->enabled();
-    m_micFilter->setEnabled(on);
-    if (was == on)
-        return;
-    std::lock_guard lock(m_mutex);
-    m_microphone.peak = 0;
-}
-
-bool Compositor::micNoiseReduction() const
-{
-    return m_micFilter->enabled();
-}
-
-std::string Compositor::micNoiseReductionProblem() const
-{
-    return m_micFilter->problem();
-}
-
-void Compositor::setLiveMicrophone(std::shared_ptr<LiveMicrophoneSink> sink)
-{
-    std::lock_guard lock(m_mutex);
-    m_liveMicrophone = std::move(sink);
-}
-
-FramePicture Compositor::framePicture() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_framePicture;
-}
-
-void Compositor::setFrame(const FramePicture& picture)
-{
-    std::lock_guard lock(m_mutex);
-    m_framePicture = picture;
-}
-
-bool Compositor::isCameraMirrored() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_cameraMirrored;
-}
-
-void Compositor::setCameraMirrored(bool mirrored)
-{
-    std::lock_guard lock(m_mutex);
-    m_cameraMirrored = mirrored;
-}
-
-bool Compositor::isRecording() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_recording;
-}
-
-void Compositor::setRecording(bool recording)
-{
-    std::lock_guard lock(m_mutex);
-    m_recording = recording;
-}
-
-bool Compositor::isPublishing() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_publishing;
-}
-
-void Compositor::setPublishing(bool publishing)
-{
-    std::lock_guard lock(m_mutex);
-    m_publishing = publishing;
-}
-
-// The screen feed.
-
 namespace {
 
 constexpr int largestSide = 8192;
+constexpr std::size_t presentedRing = 64;
+
 // A frame this close to the expected capture size is taken as ready; a resize of the stream
 // otherwise flashes one frame of the old size into the recording.
 constexpr std::int64_t captureSizeSlack = 2;
 
-std::optional<std::vector<std::uint8_t>> packedBGRA(const PixelBuffer& buffer)
+ProgramFrameRef packedFrame(const PixelBuffer& buffer)
 {
     const int width = buffer.width();
     const int height = buffer.height();
     if (buffer.format() != pixelFormatBGRA || buffer.planeCount() != 1 || width < 1 || height < 1
         || width > largestSide || height > largestSide)
-        return std::nullopt;
+        return nullptr;
     const std::size_t row = static_cast<std::size_t>(width) * 4;
-    if (buffer.bytesPerRow(0) < row)
-        return std::nullopt;
-    std::vector<std::uint8_t> packed(row * static_cast<std::size_t>(height));
+    const std::size_t stride = buffer.bytesPerRow(0);
+    if (stride < row)
+        return nullptr;
+    auto frame = std::make_shared<ProgramFrame>();
+    frame->width = width;
+    frame->height = height;
+    frame->bytes.resize(row * static_cast<std::size_t>(height));
+    if (stride == row) {
+        std::memcpy(frame->bytes.data(), buffer.plane(0), frame->bytes.size());
+        return frame;
+    }
     for (int y = 0; y < height; ++y)
-        std::memcpy(packed.data() + row * static_cast<std::size_t>(y), buffer.plane(0) + buffer.bytesPerRow(0) * y, row);
-    return packed;
-}
-
-std::vector<std::uint8_t> scaledBGRA(const std::vector<std::uint8_t>& bgra, int width, int height, const OutputFrame& to)
-{
-    if (to.width == width && to.height == height)
-        return bgra;
-    std::vector<std::uint8_t> scaled(static_cast<std::size_t>(to.width * to.height * 4));
-    static_cast<void>(PixelImage::scaleBGRA(bgra.data(), width, height, static_cast<std::size_t>(width) * 4,
-        scaled.data(), static_cast<int>(to.width), static_cast<int>(to.height), static_cast<std::size_t>(to.width) * 4));
-    return scaled;
-}
-
-// The camera feeds' frames with their source.
-std::optional<Compositor::StoredFrame> storedFrame(const PixelBuffer& buffer, const std::optional<std::string>& deviceID,
-    const std::string& label)
-{
-    std::optional<std::vector<std::uint8_t>> bgra = packedBGRA(buffer);
-    if (!bgra)
-        return std::nullopt;
-    return Compositor::StoredFrame {buffer.width(), buffer.height(), std::move(*bgra), deviceID, label};
+        std::memcpy(frame->bytes.data() + row * static_cast<std::size_t>(y), buffer.plane(0) + stride * y, row);
+    return frame;
 }
 
 bool isStandardLongEdge(std::int64_t longEdge)
@@ -218,98 +57,322 @@ bool isStandardLongEdge(std::int64_t longEdge)
     return longEdge == 1280 || longEdge == 1920 || longEdge == 2560 || longEdge == 3840;
 }
 
+// The data home as the source catalogue names it: OSTREL_HOME when set and not empty, else the
+// user's home folder.
+std::filesystem::path defaultHome()
+{
+    std::map<std::string, std::string> environment;
+    if (const char* value = std::getenv("OSTREL_HOME"))
+        environment.emplace("OSTREL_HOME", value);
+    const char* user = std::getenv("HOME");
+    return LegacyPaths::homeFolder(environment, user ? user : "");
+}
+
+bool captureIsReady(const ProgramFrameRef& display, std::int64_t expectedWidth, std::int64_t expectedHeight)
+{
+    if (!display || expectedWidth < 2 || expectedHeight < 2)
+        return true;
+    return std::abs(display->width - expectedWidth) <= captureSizeSlack
+        && std::abs(display->height - expectedHeight) <= captureSizeSlack;
+}
+
 } // namespace
+
+struct Compositor::Alive {
+    std::mutex lock;
+    Compositor* self = nullptr;
+};
+
+Compositor::Compositor() : Compositor(defaultHome(), std::make_unique<MicFilter>()) {}
+
+Compositor::Compositor(std::unique_ptr<MicFilter> micFilter) : Compositor(defaultHome(), std::move(micFilter)) {}
+
+Compositor::Compositor(const std::filesystem::path& home, std::unique_ptr<MicFilter> micFilter)
+    : m_micFilter(micFilter ? std::move(micFilter) : std::make_unique<MicFilter>()),
+      m_microphoneMonitor(std::make_shared<MicrophoneMonitor>()),
+      m_backgrounds(std::make_unique<BackgroundLibrary>(home)),
+      m_alive(std::make_shared<Alive>())
+{
+    m_alive->self = this;
+}
+
+Compositor::~Compositor()
+{
+    // A mask delivered from now on finds no compositor.
+    const std::lock_guard lock(m_alive->lock);
+    m_alive->self = nullptr;
+}
+
+std::string_view Compositor::rawValue(Output output)
+{
+    switch (output) {
+    case Output::preview: return "preview";
+    case Output::record: return "record";
+    case Output::goLive: return "goLive";
+    case Output::virtualCamera: return "virtualCamera";
+    }
+    return "preview";
+}
+
+// The frame inputs.
 
 std::optional<Compositor::PresentedDisplay> Compositor::presentPreview(const PixelBuffer& pixelBuffer,
     const std::optional<std::string>& sourceID, const std::string& label)
 {
-    std::optional<std::vector<std::uint8_t>> frame = packedBGRA(pixelBuffer);
+    ProgramFrameRef frame = packedFrame(pixelBuffer);
     if (!frame)
         return std::nullopt;
-    const int width = pixelBuffer.width();
-    const int height = pixelBuffer.height();
-    std::shared_ptr<LiveFrameSink> live;
-    std::vector<std::uint8_t> program;
-    OutputFrame programSize;
-    std::int64_t frames = 0;
+    const std::lock_guard lock(m_mutex);
+    m_displayFrame = SourceFrame {std::move(frame), sourceID, label};
+    return drawLocked(Feed::screen);
+}
+
+std::optional<Compositor::PresentedDisplay> Compositor::presentCamera(const PixelBuffer& pixelBuffer,
+    const std::optional<std::string>& deviceID, const std::string& label)
+{
+    ProgramFrameRef frame = packedFrame(pixelBuffer);
+    if (!frame)
+        return std::nullopt;
+    bool needed = false;
+    std::int64_t epoch = 0;
+    CutoutQuality quality = CutoutQuality::accurate;
     {
         const std::lock_guard lock(m_mutex);
-        m_displayFrame = *frame;
-        m_displayWidth = width;
-        m_displayHeight = height;
-        m_displaySourceID = sourceID;
-        m_displayLabel = label;
-        frames = ++m_presentedFrames;
-        const bool sized = m_captureSize.width < 2 || m_captureSize.height < 2
-            || (std::abs(m_captureSize.width - width) <= captureSizeSlack
-                && std::abs(m_captureSize.height - height) <= captureSizeSlack);
-        if (!sized)
-            ++m_skippedStaleCaptures;
-        if (sized && !m_captureHeld && m_publisher) {
-            live = m_publisher;
-            programSize = OutputSizeMath::fit(width, height, m_outputLongEdge);
+        needed = m_segmentPeople && segmentationNeededLocked();
+        epoch = m_segmentationEpoch;
+        quality = m_personQuality;
+    }
+    // Without a model nothing is submitted: no absent mask may hide the presenter.
+    if (needed && PersonCutout::isAvailable()) {
+        std::weak_ptr<Alive> alive = m_alive;
+        PersonCutout::submit(frame->bytes, frame->width, frame->height, quality, [alive, epoch](CutoutMask mask) {
+            const std::shared_ptr<Alive> holder = alive.lock();
+            if (!holder)
+                return;
+            const std::lock_guard aliveLock(holder->lock);
+            if (!holder->self)
+                return;
+            Compositor& compositor = *holder->self;
+            const std::lock_guard lock(compositor.m_mutex);
+            if (compositor.m_segmentationEpoch != epoch)
+                return;
+            compositor.m_cutoutMask = std::move(mask);
+            ++compositor.m_maskGeneration;
+        });
+    }
+    const std::lock_guard lock(m_mutex);
+    m_cameraFrame = SourceFrame {std::move(frame), deviceID, label};
+    ++m_cameraGeneration;
+    return drawLocked(Feed::camera);
+}
+
+std::optional<Compositor::PresentedDisplay> Compositor::presentSecondCamera(const PixelBuffer& pixelBuffer,
+    std::uint64_t epoch, const std::optional<std::string>& deviceID, const std::string& label)
+{
+    ProgramFrameRef frame = packedFrame(pixelBuffer);
+    if (!frame)
+        return std::nullopt;
+    const std::lock_guard lock(m_mutex);
+    if (epoch != m_secondCameraEpoch)
+        return std::nullopt;
+    m_secondCameraFrame = SourceFrame {std::move(frame), deviceID, label};
+    return drawLocked(Feed::secondCamera);
+}
+
+Compositor::SecondCameraRetirement Compositor::retireSecondCamera()
+{
+    const std::lock_guard lock(m_mutex);
+    m_secondCameraFrame.reset();
+    ++m_secondCameraEpoch;
+    SecondCameraRetirement retirement {m_secondCameraEpoch, std::nullopt};
+    if (m_displayFrame || m_cameraFrame)
+        retirement.picture = drawLocked(Feed::none);
+    return retirement;
+}
+
+// The per-frame sequence, with the lock held.
+std::optional<Compositor::PresentedDisplay> Compositor::drawLocked(Feed /*feed*/)
+{
+    // 1-3: the camera picture, mirrored, and the token that names it for the outline cache.
+    const bool cameraDrawn = m_cameraEnabled && !m_bubbleHidden;
+    ProgramFrameRef camera = cameraDrawn ? cameraReadyLocked() : nullptr;
+    bool mirrored = false;
+    if (camera && m_cameraMirrored && m_layout != StudioLayout::full) {
+        if (auto flipped = CameraMirrorMath::flip(camera->bytes, camera->width, camera->height)) {
+            auto frame = std::make_shared<ProgramFrame>();
+            frame->bytes = std::move(*flipped);
+            frame->width = camera->width;
+            frame->height = camera->height;
+            camera = std::move(frame);
+        }
+        mirrored = true;
+    }
+    const std::string borderToken = fmt::format("{}.{}.{}.{}", m_cameraGeneration, m_maskGeneration,
+        m_cutout.feather, mirrored ? 1 : 0);
+
+    // 4: the canvas, by what is present.
+    ProgramFrameRef canvas;
+    const ProgramFrameRef display = m_displayFrame ? m_displayFrame->frame : nullptr;
+    if (display) {
+        const ProgramFrameRef screen = ProgramCanvas::framed(display, m_picture);
+        const BubbleGeometry geometry = bubbleGeometryLocked(screen->width, screen->height, camera.get());
+        const ProgramFrameRef second = m_secondCameraFrame ? m_secondCameraFrame->frame : nullptr;
+        canvas = ProgramCanvas::compose(screen, camera.get(), second.get(), m_layout, m_picture, m_cutout, borderToken,
+            m_borderStamp, m_bubbleX, m_bubbleY, geometry.size, m_bubbleShape, m_shapePaint, geometry.keepFraction,
+            geometry.span);
+        m_bubbleSlot = geometry.slot;
+    } else if (camera) {
+        m_bubbleSlot.reset();
+        const ProgramFrameRef cut = ProgramCanvas::framed(camera, m_picture);
+        if (m_cutout.changesThePicture()) {
+            auto black = std::make_shared<ProgramFrame>(ProgramCanvas::blank(cut->width, cut->height));
+            canvas = ProgramCanvas::compose(black, cut.get(), nullptr, StudioLayout::fullCamera, FramePicture {},
+                m_cutout, borderToken, m_borderStamp, 1, 1, 0.28, m_bubbleShape, BubbleShapeLook::Paint {},
+                /*keepFraction=*/false, std::nullopt);
+        } else {
+            canvas = cut;
+        }
+    } else if (m_cameraFrame) {
+        m_bubbleSlot.reset();
+        const ProgramFrameRef cut = ProgramCanvas::framed(m_cameraFrame->frame, m_picture);
+        canvas = std::make_shared<ProgramFrame>(ProgramCanvas::blank(cut->width, cut->height));
+    } else {
+        m_bubbleSlot.reset();
+        return std::nullopt;
+    }
+
+    // 5: the chat card, over every output but the per-source files.
+    if (m_programComment) {
+        const ProgramCommentRenderer::Frame card
+            = m_programCommentRenderer.render(*m_programComment, canvas->width, canvas->height);
+        auto carded = std::make_shared<ProgramFrame>(*canvas);
+        ProgramCommentRenderer::blend(card, carded->bytes, carded->width, carded->height);
+        canvas = std::move(carded);
+    }
+
+    // 6: bookkeeping.
+    m_borderBuilds = m_borderStamp.builds;
+    m_canvasWidth = canvas->width;
+    m_canvasHeight = canvas->height;
+    const OutputFrame output = OutputSizeMath::fit(canvas->width, canvas->height, m_outputLongEdge);
+    m_encodedWidth = output.width;
+    m_encodedHeight = output.height;
+
+    // 7-8: readiness, then delivery.
+    if (!captureIsReady(display, m_captureWidth, m_captureHeight))
+        ++m_skippedStaleCaptures;
+    else
+        deliverLocked(*canvas);
+
+    // 10: the preview.
+    return previewLocked(canvas);
+}
+
+void Compositor::deliverLocked(const ProgramFrame& canvas)
+{
+    if (m_captureHeld)
+        return;
+    if (!m_recorder && !m_publisher && !m_virtualCamera)
+        return;
+    const ProgramFrame* delivered = &canvas;
+    ProgramFrame scaled;
+    const bool sizesDiffer = canvas.width != m_encodedWidth || canvas.height != m_encodedHeight;
+    if (sizesDiffer && canvas.width > 1 && canvas.height > 1 && m_encodedWidth > 1 && m_encodedHeight > 1
+        && canvas.bytes.size() >= static_cast<std::size_t>(canvas.width * canvas.height * 4)) {
+        if (auto bytes = OutputSizeMath::scale(canvas.bytes, canvas.width, canvas.height, {m_encodedWidth, m_encodedHeight})) {
+            scaled.bytes = std::move(*bytes);
+            const bool exact = scaled.bytes.size() == static_cast<std::size_t>(m_encodedWidth * m_encodedHeight * 4);
+            scaled.width = exact ? m_encodedWidth : canvas.width;
+            scaled.height = exact ? m_encodedHeight : canvas.height;
+            delivered = &scaled;
         }
     }
-    if (live) {
-        program = scaledBGRA(*frame, width, height, programSize);
-        live->append(std::string_view(reinterpret_cast<const char*>(program.data()), program.size()),
-            static_cast<int>(programSize.width), static_cast<int>(programSize.height));
+    const std::string_view bytes(reinterpret_cast<const char*>(delivered->bytes.data()), delivered->bytes.size());
+    const int width = static_cast<int>(delivered->width);
+    const int height = static_cast<int>(delivered->height);
+    // The recorder only queues the frame for its encoder: nothing is encoded under this lock.
+    if (m_recorder && m_recorder->append(delivered->bytes, width, height)) {
+        presentLocked(Output::record);
+        noteBubbleSampleLocked(m_recorder->acceptedPresentation());
     }
-    m_canvas = {width, height};
-    const OutputFrame shown = OutputSizeMath::fit(width, height, OutputSizeMath::previewLongEdge);
+    if (m_publisher && m_publisher->append(bytes, width, height)) {
+        m_publisher->watchProgramFrame(bytes, m_displayFrame.has_value() && m_layout != StudioLayout::fullCamera);
+        presentLocked(Output::goLive);
+    }
+    if (m_virtualCamera && m_virtualCamera->append(bytes, width, height))
+        presentLocked(Output::virtualCamera);
+}
+
+std::optional<Compositor::PresentedDisplay> Compositor::previewLocked(const ProgramFrameRef& canvas)
+{
+    const OutputFrame shown = OutputSizeMath::fit(canvas->width, canvas->height, OutputSizeMath::previewLongEdge);
     auto image = std::make_shared<PreviewImage>();
-    image->width = static_cast<int>(shown.width);
-    image->height = static_cast<int>(shown.height);
-    image->bgra = scaledBGRA(*frame, width, height, shown);
-    return PresentedDisplay {image->width, image->height, frames, std::move(image)};
+    std::optional<std::vector<std::uint8_t>> scaled;
+    if (shown.width != canvas->width || shown.height != canvas->height)
+        scaled = OutputSizeMath::scale(canvas->bytes, canvas->width, canvas->height, shown);
+    const std::vector<std::uint8_t>& bytes = scaled ? *scaled : canvas->bytes;
+    const bool isShown = bytes.size() == static_cast<std::size_t>(shown.width * shown.height * 4);
+    image->width = static_cast<int>(isShown ? shown.width : canvas->width);
+    image->height = static_cast<int>(isShown ? shown.height : canvas->height);
+    if (image->width <= 0 || image->height <= 0
+        || bytes.size() != static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height) * 4)
+        return std::nullopt;
+    image->bgra = bytes;
+    ++m_previewCount;
+    m_composedFrame = canvas;
+    return PresentedDisplay {image->width, image->height, m_previewCount, std::move(image)};
 }
 
 std::optional<std::string> Compositor::displaySourceID() const
 {
     const std::lock_guard lock(m_mutex);
-    return m_displaySourceID;
+    return m_displayFrame ? m_displayFrame->id : std::nullopt;
 }
 
 std::string Compositor::displayLabel() const
 {
     const std::lock_guard lock(m_mutex);
-    return m_displayLabel;
+    return m_displayFrame ? m_displayFrame->label : std::string();
 }
 
-std::int64_t Compositor::skippedStaleCaptures() const
+bool Compositor::hasDisplayFrame() const
 {
     const std::lock_guard lock(m_mutex);
-    return m_skippedStaleCaptures;
+    return m_displayFrame.has_value();
 }
 
-Compositor::MicrophoneLevel Compositor::ingestSystemAudio(const std::vector<float>& samples)
+std::uint64_t Compositor::secondCameraEpoch() const
 {
     const std::lock_guard lock(m_mutex);
-    if (samples.empty())
-        return m_systemAudio;
-    float peak = 0;
-    for (float sample : samples)
-        peak = std::max(peak, std::fabs(sample));
-    ++m_systemAudio.buffers;
-    m_systemAudio.peak = std::max(m_systemAudio.peak, peak);
-    return m_systemAudio;
+    return m_secondCameraEpoch;
 }
 
-Compositor::MicrophoneLevel Compositor::systemAudioLevel() const
+bool Compositor::hasSecondCameraFrame() const
 {
     const std::lock_guard lock(m_mutex);
-    return m_systemAudio;
+    return m_secondCameraFrame.has_value();
 }
+
+std::optional<std::string> Compositor::cameraDeviceID() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_cameraFrame ? m_cameraFrame->id : std::nullopt;
+}
+
+std::optional<std::string> Compositor::secondCameraDeviceID() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_secondCameraFrame ? m_secondCameraFrame->id : std::nullopt;
+}
+
+// Output and capture settings.
 
 void Compositor::setCaptureHeld(bool held)
 {
     const std::lock_guard lock(m_mutex);
     m_captureHeld = held;
-    if (held) {
-        m_displayFrame.clear();
-        m_displayWidth = 0;
-        m_displayHeight = 0;
-    }
+    if (held)
+        m_displayFrame.reset();
 }
 
 bool Compositor::captureHeld() const
@@ -321,19 +384,14 @@ bool Compositor::captureHeld() const
 void Compositor::setCaptureSize(std::int64_t width, std::int64_t height)
 {
     const std::lock_guard lock(m_mutex);
-    m_captureSize = {std::max<std::int64_t>(width, 0), std::max<std::int64_t>(height, 0)};
+    m_captureWidth = std::max<std::int64_t>(width, 0);
+    m_captureHeight = std::max<std::int64_t>(height, 0);
 }
 
 OutputFrame Compositor::captureSize() const
 {
     const std::lock_guard lock(m_mutex);
-    return m_captureSize;
-}
-
-bool Compositor::hasDisplayFrame() const
-{
-    const std::lock_guard lock(m_mutex);
-    return !m_displayFrame.empty();
+    return {m_captureWidth, m_captureHeight};
 }
 
 std::optional<ClickDisplay> Compositor::captureFrame() const
@@ -368,140 +426,74 @@ OutputPick Compositor::outputPick() const
 void Compositor::setRecordPace(const RecordPace& pace)
 {
     const std::lock_guard lock(m_mutex);
-    m_recordPace = pace;
+    m_pace = pace;
 }
 
 RecordPace Compositor::recordPace() const
 {
     const std::lock_guard lock(m_mutex);
-    return m_recordPace;
+    return m_pace;
 }
 
-void Compositor::setVirtualCameraRunning(bool running)
+OutputFrame Compositor::outputFrame() const
 {
     const std::lock_guard lock(m_mutex);
-    m_virtualCameraRunning = running;
+    return {m_encodedWidth, m_encodedHeight};
 }
 
-bool Compositor::isVirtualCameraRunning() const
+OutputFrame Compositor::canvasSize() const
 {
     const std::lock_guard lock(m_mutex);
-    return m_virtualCameraRunning;
+    return {m_canvasWidth, m_canvasHeight};
 }
 
-void Compositor::attachPublisher(std::shared_ptr<LiveFrameSink> sink)
+std::int64_t Compositor::skippedStaleCaptures() const
 {
     const std::lock_guard lock(m_mutex);
-    m_publisher = std::move(sink);
-    m_publishing = m_publisher != nullptr;
+    return m_skippedStaleCaptures;
 }
 
-std::shared_ptr<LiveFrameSink> Compositor::publisher() const
+std::int64_t Compositor::borderBuilds() const
 {
     const std::lock_guard lock(m_mutex);
-    return m_publisher;
+    return m_borderBuilds;
 }
 
-bool Compositor::stopPublishing(const std::shared_ptr<LiveFrameSink>& sink, bool preservingFailure)
+std::string Compositor::backgroundProblem() const
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        if (!sink || m_publisher != sink)
-            return false;
-        m_publisher.reset();
-        m_publishing = false;
+    const std::lock_guard lock(m_mutex);
+    return m_backgroundFailure;
+}
+
+void Compositor::present(Output output)
+{
+    const std::lock_guard lock(m_mutex);
+    presentLocked(output);
+}
+
+void Compositor::presentLocked(Output output)
+{
+    ++m_presentedCounts[static_cast<std::size_t>(output)];
+    if (m_presented.size() < presentedRing) {
+        m_presented.push_back(output);
+        return;
     }
-    if (preservingFailure)
-        sink->stopPreservingFailure();
-    else
-        sink->stop();
-    return true;
+    m_presented[m_presentedNext] = output;
+    m_presentedNext = (m_presentedNext + 1) % presentedRing;
 }
 
-// The camera feeds.
-
-std::optional<Compositor::PresentedDisplay> Compositor::presentCamera(const PixelBuffer& pixelBuffer,
-    const std::optional<std::string>& deviceID, const std::string& label)
+std::vector<Compositor::Output> Compositor::presentedOutputs() const
 {
-    std::optional<StoredFrame> frame = storedFrame(pixelBuffer, deviceID, label);
-    if (!frame)
-        return std::nullopt;
-    std::lock_guard lock(m_mutex);
-    m_cameraFrame = std::move(frame);
-    return composeLocked();
+    const std::lock_guard lock(m_mutex);
+    std::vector<Output> ordered(m_presented.begin() + static_cast<std::ptrdiff_t>(m_presentedNext), m_presented.end());
+    ordered.insert(ordered.end(), m_presented.begin(), m_presented.begin() + static_cast<std::ptrdiff_t>(m_presentedNext));
+    return ordered;
 }
 
-Compositor::SecondCameraRetirement Compositor::retireSecondCamera()
+std::int64_t Compositor::presentedCount(Output output) const
 {
-    std::lock_guard lock(m_mutex);
-    m_secondCameraFrame.reset();
-    ++m_secondCameraEpoch;
-    SecondCameraRetirement retirement {m_secondCameraEpoch, std::nullopt};
-    if (m_cameraFrame)
-        retirement.picture = composeLocked();
-    return retirement;
-}
-
-std::optional<Compositor::PresentedDisplay> Compositor::presentSecondCamera(const PixelBuffer& pixelBuffer,
-    std::uint64_t epoch, const std::optional<std::string>& deviceID, const std::string& label)
-{
-    std::optional<StoredFrame> frame = storedFrame(pixelBuffer, deviceID, label);
-    if (!frame)
-        return std::nullopt;
-    std::lock_guard lock(m_mutex);
-    if (epoch != m_secondCameraEpoch)
-        return std::nullopt;
-    m_secondCameraFrame = std::move(frame);
-    return composeLocked();
-}
-
-std::uint64_t Compositor::secondCameraEpoch() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_secondCameraEpoch;
-}
-
-bool Compositor::hasSecondCameraFrame() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_secondCameraFrame.has_value();
-}
-
-std::optional<std::string> Compositor::cameraDeviceID() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_cameraFrame ? m_cameraFrame->deviceID : std::nullopt;
-}
-
-std::optional<std::string> Compositor::secondCameraDeviceID() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_secondCameraFrame ? m_secondCameraFrame->deviceID : std::nullopt;
-}
-
-// Until the program picture is composed from its layers, it is the screen frame when there is
-// one, else the camera, else the second camera.
-std::optional<Compositor::PresentedDisplay> Compositor::composeLocked()
-{
-    const std::vector<std::uint8_t>* bgra = &m_displayFrame;
-    int width = m_displayWidth;
-    int height = m_displayHeight;
-    if (m_displayFrame.empty()) {
-        const std::optional<StoredFrame>& camera = m_cameraFrame ? m_cameraFrame : m_secondCameraFrame;
-        if (!camera)
-            return std::nullopt;
-        bgra = &camera->bgra;
-        width = camera->width;
-        height = camera->height;
-    }
-    m_canvas = {width, height};
-    const OutputFrame shown = OutputSizeMath::fit(width, height, OutputSizeMath::previewLongEdge);
-    auto image = std::make_shared<PreviewImage>();
-    image->width = static_cast<int>(shown.width);
-    image->height = static_cast<int>(shown.height);
-    image->bgra = scaledBGRA(*bgra, width, height, shown);
-    ++m_presentedFrames;
-    return PresentedDisplay {image->width, image->height, m_presentedFrames, std::move(image)};
+    const std::lock_guard lock(m_mutex);
+    return m_presentedCounts[static_cast<std::size_t>(output)];
 }
 
 } // namespace ostrel

@@ -1,22 +1,40 @@
-// The program picture's compositor of a studio window. It is called on the capture queues and
-// guards all of its state with one lock; these members copy a few fields under it, so any thread
-// may call them.
+// The program compositor of one studio window. The screen feed, the camera feed and the second
+// camera feed hand it their frames; each frame is copied once into packed BGRA and, under the
+// compositor's one lock, composed with the others into the program picture (layout slots, fit and
+// fill, the camera bubble with its shape, outline, shadow, person cutout and background, the
+// on-program chat card), which then goes, in this order, to the recorder, the live sink, the
+// virtual camera, the per-source files and the preview.
+//
+// Threads: the frame inputs run on the feeds' capture queues, ingestMicrophone() on the
+// microphone's queue, the setters on the main thread; every member takes the lock for what it
+// reads or writes, so any thread may call any member. Outputs are called under the lock and must
+// never call back into the compositor; their start and stop run outside it. Person masks arrive on
+// the person-mask queue and take the lock only to be stored. Nothing here throws.
 #pragma once
 
 #include "Audio/MicFilter.hpp"
-#include "Studio/RecordCodec.hpp"
 #include "Composite/CutoutLook.hpp"
-#include "Studio/LayoutSlot.hpp"
-#include "Takes/ClickDisplay.hpp"
+#include "Composite/CutoutMask.hpp"
+#include "Composite/ProgramCanvas.hpp"
+#include "Composite/ProgramCommentCard.hpp"
+#include "Composite/ProgramCommentRenderer.hpp"
 #include "Studio/BubbleShape.hpp"
 #include "Studio/BubbleShapeLook.hpp"
 #include "Studio/CutoutQuality.hpp"
 #include "Studio/FramePicture.hpp"
+#include "Studio/LayoutSlot.hpp"
+#include "Studio/LiveBubble.hpp"
 #include "Studio/OutputFrame.hpp"
 #include "Studio/OutputPick.hpp"
 #include "Studio/RecordPace.hpp"
 #include "Studio/StudioLayout.hpp"
+#include "Platform/Media/MediaTime.hpp"
+#include "Studio/RecordCodec.hpp"
+#include "Studio/BubbleSidecar.hpp"
+#include "Takes/ClickDisplay.hpp"
+#include "Takes/ClickSink.hpp"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -27,81 +45,28 @@
 
 namespace ostrel {
 
+class BackgroundLibrary;
+class ClickSampler;
+class CompositorRecorder;
 class LiveFrameSink;
 class MicrophoneMonitor;
 class PixelBuffer;
 
-class Compositor {
+class Compositor final : public ClickSink {
 public:
-    // The filter is kept for the compositor's whole life; the default one uses NoiseReducer.
+    // The data home is OSTREL_HOME (else the user's home) unless given (it holds the background images);
+    // the filter is kept for the compositor's whole life (the default one uses NoiseReducer).
     Compositor();
     explicit Compositor(std::unique_ptr<MicFilter> micFilter);
-    ~Compositor();
+    Compositor(const std::filesystem::path& home, std::unique_ptr<MicFilter> micFilter);
+    ~Compositor() override;
     Compositor(const Compositor&) = delete;
     Compositor& operator=(const Compositor&) = delete;
 
-    // The program layout; a new compositor starts with picture in picture.
-    [[nodiscard]] StudioLayout layout() const;
-    void setLayout(StudioLayout layout);
-
-    // Whether the camera is drawn; on at the start.
-    [[nodiscard]] bool isCameraEnabled() const;
-    void setCameraEnabled(bool enabled);
-
-    // The person cutout's level of detail; CutoutQuality::standard at the start.
-    [[nodiscard]] CutoutQuality cutoutQuality() const;
-    void setCutoutQuality(CutoutQuality quality);
-
-    // How the screen frame fills its slot; a new compositor starts with (fill, center, source).
-    [[nodiscard]] FramePicture framePicture() const;
-    void setFrame(const FramePicture& picture);
-
-    // While set, every camera frame is flipped with CameraMirrorMath::flip.
-    [[nodiscard]] bool isCameraMirrored() const;
-    void setCameraMirrored(bool mirrored);
-
-    // True while a recorder is installed, and while a live publisher is attached. The recording
-    // protocol and the live session report them here.
-    [[nodiscard]] bool isRecording() const;
-    void setRecording(bool recording);
-
-    // The recording of a take: claimed when a take starts and stopped once when it ends. Until
-    // the program recorder is built, a claimed recording writes no movie and its stop says so.
-    // False, and nothing changes, while a recording runs.
-    [[nodiscard]] bool claimEmptyRecording(const std::filesystem::path& movie, RecordCodec codec);
-    // Blocks until the recording is finished, so it is called off the main thread; the movie of
-    // the recording it stopped, none when nothing was recording.
-    [[nodiscard]] std::optional<std::filesystem::path> stopRecording();
-    [[nodiscard]] std::optional<std::filesystem::path> recordingURL() const;
-    [[nodiscard]] bool isFinishingRecording() const;
-    // The last finished recording's failure ("" when it saved cleanly) and its frames.
-    [[nodiscard]] std::string lastRecordingFailure() const;
-    [[nodiscard]] std::int64_t lastEncodedFrames() const;
-    [[nodiscard]] bool isPublishing() const;
-    void setPublishing(bool publishing);
-
-    // The microphone path. ingestMicrophone() runs on the microphone's capture queue: the block goes
-    // through the filter (with no compositor lock held), counts towards the level when the
-    // filtered block holds samples, and each resulting buffer (the filter's `preceding` first) goes to the live
-    // session's microphone and to the microphone test's monitor.
-    struct MicrophoneLevel {
-        std::int64_t buffers = 0; // non-empty blocks measured
-        float peak = 0; // the largest absolute sample so far
-        bool operator==(const MicrophoneLevel&) const = default;
-    };
-    MicrophoneLevel ingestMicrophone(const std::vector<float>& samples, double sampleRate,
-        std::optional<double> capturedAt, const std::optional<std::string>& deviceID, const std::string& label);
-    [[nodiscard]] MicrophoneLevel microphoneLevel() const;
-    // Switches noise reduction; a real change resets the microphone peak. Never fails.
-    void setMicNoiseReduction(bool on);
-    [[nodiscard]] bool micNoiseReduction() const;
-    [[nodiscard]] std::string micNoiseReductionProblem() const;
-    [[nodiscard]] const std::shared_ptr<MicrophoneMonitor>& microphoneMonitor() const { return m_microphoneMonitor; }
-    // The running live session's microphone input; none detaches it.
-    void setLiveMicrophone(std::shared_ptr<LiveMicrophoneSink> sink);
-
-    // --- The screen feed: frames and system sound, capture hold, capture size, pointer frame,
-    // output settings and the attached live output. ---
+    // The outputs that take program frames, in delivery order.
+    enum class Output { preview, record, goLive, virtualCamera };
+    static constexpr std::array<Output, 4> allOutputs {Output::preview, Output::record, Output::goLive, Output::virtualCamera};
+    [[nodiscard]] static std::string_view rawValue(Output output);
 
     // A composed picture, tightly packed BGRA.
     struct PreviewImage {
@@ -117,90 +82,79 @@ public:
         std::int64_t frames = 0;
         std::shared_ptr<const PreviewImage> image;
     };
+    struct SecondCameraRetirement {
+        std::uint64_t epoch = 0;
+        std::optional<PresentedDisplay> picture;
+    };
 
-    // Copies a BGRA screen frame (sides 1 to 8192, rows of at least 4 bytes a pixel; none at once
-    // for anything else), stores it as the display frame and composes the program frame under
-    // `sourceID` and `label`. The program frame reaches the live output only while the capture
-    // is not held and the frame has the expected capture size (else it counts as a skipped stale
-    // capture). Called on the preview's draw queue.
+    // --- Frame inputs. Each copies a BGRA buffer (sides 1 to 8192, rows of at least 4 bytes a
+    // pixel; anything else is ignored and gives none), composes the program picture and returns
+    // the preview picture, none when nothing could be drawn. ---
+
+    // A screen frame. The program frame reaches the outputs only while the capture is not held and
+    // the frame is within 2 pixels of the requested capture size (else it counts as a skipped
+    // stale capture; it is still previewed).
     [[nodiscard]] std::optional<PresentedDisplay> presentPreview(const PixelBuffer& pixelBuffer,
         const std::optional<std::string>& sourceID, const std::string& label);
-    // The source of the last composed screen frame.
+    // A main camera frame; while a cutout or background is in force it also goes to the person
+    // segmentation (outside the lock).
+    [[nodiscard]] std::optional<PresentedDisplay> presentCamera(const PixelBuffer& pixelBuffer,
+        const std::optional<std::string>& deviceID, const std::string& label);
+    // A second camera frame, taken only while `epoch` is the current second-camera epoch.
+    [[nodiscard]] std::optional<PresentedDisplay> presentSecondCamera(const PixelBuffer& pixelBuffer,
+        std::uint64_t epoch, const std::optional<std::string>& deviceID, const std::string& label);
+    // Drops the second camera frame and moves the epoch on; redraws at once when a screen or camera
+    // frame is left.
+    SecondCameraRetirement retireSecondCamera();
+
     [[nodiscard]] std::optional<std::string> displaySourceID() const;
     [[nodiscard]] std::string displayLabel() const;
-    [[nodiscard]] std::int64_t skippedStaleCaptures() const;
+    [[nodiscard]] bool hasDisplayFrame() const;
+    [[nodiscard]] std::uint64_t secondCameraEpoch() const;
+    [[nodiscard]] bool hasSecondCameraFrame() const;
+    [[nodiscard]] std::optional<std::string> cameraDeviceID() const;
+    [[nodiscard]] std::optional<std::string> secondCameraDeviceID() const;
 
-    // One more buffer and the larger peak; an empty block changes nothing. Never decays.
-    MicrophoneLevel ingestSystemAudio(const std::vector<float>& samples);
-    [[nodiscard]] MicrophoneLevel systemAudioLevel() const;
+    // --- Output and capture settings. ---
 
-    // Holding also drops the stored screen frame.
+    // Holding drops the stored screen frame; while held nothing reaches the recorder, the live
+    // sink or the virtual camera (the preview goes on).
     void setCaptureHeld(bool held);
     [[nodiscard]] bool captureHeld() const;
-    // Negative sides are stored as 0.
+    // Negative sides are stored as 0; a side under 2 turns the staleness test off.
     void setCaptureSize(std::int64_t width, std::int64_t height);
     [[nodiscard]] OutputFrame captureSize() const;
-    [[nodiscard]] bool hasDisplayFrame() const;
     [[nodiscard]] std::optional<ClickDisplay> captureFrame() const;
     void setCaptureFrame(const std::optional<ClickDisplay>& frame);
-
     // 1280, 1920, 2560 or 3840; every other number is stored as 1920 (the value at creation).
     void setOutputLongEdge(std::int64_t longEdge);
     [[nodiscard]] std::int64_t outputLongEdge() const;
     [[nodiscard]] OutputPick outputPick() const;
     void setRecordPace(const RecordPace& pace);
     [[nodiscard]] RecordPace recordPace() const;
-    void setVirtualCameraRunning(bool running);
-    [[nodiscard]] bool isVirtualCameraRunning() const;
+    // The size the last composed canvas was delivered at, and the canvas's own size.
+    [[nodiscard]] OutputFrame outputFrame() const;
+    [[nodiscard]] OutputFrame canvasSize() const;
+    [[nodiscard]] std::int64_t skippedStaleCaptures() const;
+    // Always "software": the preview is the picture of each frame input, no graphics device.
+    [[nodiscard]] const std::string& deviceName() const { return m_deviceName; }
+    [[nodiscard]] std::int64_t borderBuilds() const;
+    [[nodiscard]] std::string backgroundProblem() const;
+    // The sentence the cutout controls show while a cutout or background is asked for and no
+    // segmentation model is installed; empty otherwise.
+    [[nodiscard]] std::string segmentationProblem() const;
 
-    // Attaching a live output also counts as publishing.
-    void attachPublisher(std::shared_ptr<LiveFrameSink> sink);
-    [[nodiscard]] std::shared_ptr<LiveFrameSink> publisher() const;
-    // Detaches `sink` only when it is the one attached (else false, nothing done), then stops it
-    // outside the lock: with the sink's stopPreservingFailure() when `preservingFailure` (a live
-    // session stays terminal with its last health), else with stop().
-    bool stopPublishing(const std::shared_ptr<LiveFrameSink>& sink, bool preservingFailure);
+    // Accepted deliveries: a count per output and the last 64 in order, oldest first.
+    void present(Output output);
+    [[nodiscard]] std::vector<Output> presentedOutputs() const;
+    [[nodiscard]] std::int64_t presentedCount(Output output) const;
 
-    // --- The camera feeds. ---
+    // --- The camera bubble and its look. Values are clamped, never refused. ---
 
-    struct SecondCameraRetirement {
-        std::uint64_t epoch = 0;
-        std::optional<PresentedDisplay> picture;
-    };
-
-    // Copies a BGRA camera frame (sides 1 to 8192, rows of at least 4 bytes a pixel; none at once
-    // for anything else), stores it as the camera frame under `deviceID` and `label` and composes
-    // the program picture with the camera as the feed that changed. Called on the camera feed's
-    // queue.
-    [[nodiscard]] std::optional<PresentedDisplay> presentCamera(const PixelBuffer& pixelBuffer,
-        const std::optional<std::string>& deviceID, const std::string& label);
-    // Drops the second camera frame and moves the second-camera epoch on; composes the program
-    // picture at once when a camera frame is left to draw.
-    SecondCameraRetirement retireSecondCamera();
-    // Like presentCamera for the second camera, but only while `epoch` is the current
-    // second-camera epoch (tested and stored in one hold of the lock); none for a stale epoch.
-    [[nodiscard]] std::optional<PresentedDisplay> presentSecondCamera(const PixelBuffer& pixelBuffer,
-        std::uint64_t epoch, const std::optional<std::string>& deviceID, const std::string& label);
-    [[nodiscard]] std::uint64_t secondCameraEpoch() const;
-    [[nodiscard]] bool hasSecondCameraFrame() const;
-    // The source of the stored camera frame and of the stored second camera frame.
-    [[nodiscard]] std::optional<std::string> cameraDeviceID() const;
-    [[nodiscard]] std::optional<std::string> secondCameraDeviceID() const;
-
-    // --- The camera bubble and its look, as the studio's bubble commands set them; they take
-    // effect at the next draw. ---
-
-    // Each coordinate clamped to -1 ... 2; a coordinate that is not finite becomes 1.
-    void setBubblePoint(double x, double y);
-    // Clamped to 0.12 ... 0.60 (0.22 when not finite); unless `keepsPoints`, the size in display
-    // points is forgotten.
-    void setBubbleSize(double size, bool keepsPoints);
-    // A positive finite size in display points with its display's pixel scale (at least 1) and the
-    // source's pixel width (at least 0); any other size forgets the points and keeps the scale.
+    void setBubblePoint(double x, double y); // each −1 ... 2, not finite: 1
+    void setBubbleSize(double size, bool keepsPoints); // 0.12 ... 0.60, not finite: 0.22
     void setBubblePoints(double points, std::int64_t scale, std::int64_t sourcePixels);
-    // The size in display points; 0 while the fraction applies.
     [[nodiscard]] double bubblePointSize() const;
-    // Stored clamped (BubbleShapeLook::clamp).
     void setShapePaint(const BubbleShapeLook::Paint& paint);
     struct CameraBubble {
         BubbleShape shape = BubbleShape::widescreen;
@@ -211,65 +165,162 @@ public:
         bool operator==(const CameraBubble&) const = default;
     };
     [[nodiscard]] CameraBubble cameraBubble() const;
-    // The cutout shape switches the look's person cutout on, every other shape off.
+    // A new shape turns the look's cutout on exactly for the cutout shape.
     void setBubbleShape(BubbleShape shape);
     void setCutout(const CutoutLook& look);
     [[nodiscard]] CutoutLook cutoutLook() const;
-    // The camera stays open but is not drawn.
+    [[nodiscard]] CutoutMask cutoutMask() const;
+    void setCutoutQuality(CutoutQuality quality);
+    [[nodiscard]] CutoutQuality cutoutQuality() const;
+    void setSegmentsPeople(bool segments);
+    void setLayout(StudioLayout layout);
+    [[nodiscard]] StudioLayout layout() const;
+    void setCameraEnabled(bool enabled);
+    [[nodiscard]] bool isCameraEnabled() const;
     void setBubbleHidden(bool hidden);
     [[nodiscard]] bool isBubbleHidden() const;
-    // Where the bubble was drawn in the last canvas; none while no bubble is drawn.
+    void setCameraMirrored(bool mirrored);
+    [[nodiscard]] bool isCameraMirrored() const;
+    void setFillsFrame(bool fills);
+    [[nodiscard]] bool isFillingFrame() const;
+    void setFrame(const FramePicture& picture);
+    [[nodiscard]] FramePicture framePicture() const;
+    // Where the bubble lay in the last canvas; none when none was drawn.
     [[nodiscard]] std::optional<LayoutSlot> placedBubble() const;
-    // The last composed canvas and the last camera frame; (0, 0) before the first.
-    [[nodiscard]] OutputFrame canvasSize() const;
+    // The camera frame's size; (0, 0) without one.
     [[nodiscard]] OutputFrame cameraExtent() const;
-    // The last problem with the camera background; empty when there is none.
-    [[nodiscard]] std::string backgroundProblem() const;
-
-    struct StoredFrame {
-        int width = 0;
-        int height = 0;
-        std::vector<std::uint8_t> bgra;
-        std::optional<std::string> deviceID;
-        std::string label;
+    // The card drawn over the program from the next frame on; none clears it.
+    void setProgramComment(const std::optional<ProgramCommentCard>& card);
+    [[nodiscard]] std::int64_t programCommentRenders() const;
+    // The camera picture for a floating bubble of slotWidth × slotHeight, mirrored as the program
+    // shows it and fitted to `longEdge`, with how to draw it; none without a camera frame.
+    struct CameraImage {
+        PreviewImage image;
+        LiveBubble::Draw draw = LiveBubble::Draw::fill;
     };
+    [[nodiscard]] std::optional<CameraImage> copyCameraImage(std::int64_t longEdge, std::int64_t slotWidth,
+        std::int64_t slotHeight) const;
+
+    // --- Microphone and system audio. ---
+
+    struct MicrophoneLevel {
+        std::int64_t buffers = 0; // non-empty blocks measured
+        float peak = 0; // the largest absolute sample so far
+        bool operator==(const MicrophoneLevel&) const = default;
+    };
+    // Filters the block (outside the lock), meters it and every block the filter releases with
+    // it, and hands each in order to the recorder, the per-source files, the live session and the
+    // microphone test. Returns the meter after the block.
+    MicrophoneLevel ingestMicrophone(const std::vector<float>& samples, double sampleRate,
+        std::optional<double> capturedAt, const std::optional<std::string>& deviceID, const std::string& label);
+    [[nodiscard]] MicrophoneLevel microphoneLevel() const;
+    // One more buffer and the larger peak; an empty block changes nothing. Routed nowhere.
+    MicrophoneLevel ingestSystemAudio(const std::vector<float>& samples);
+    [[nodiscard]] MicrophoneLevel systemAudioLevel() const;
+    // Switches noise reduction; a real change resets the microphone peak.
+    void setMicNoiseReduction(bool on);
+    [[nodiscard]] bool micNoiseReduction() const;
+    [[nodiscard]] std::string micNoiseReductionProblem() const;
+    [[nodiscard]] MicFilter& micFilter() const { return *m_micFilter; }
+    [[nodiscard]] const std::shared_ptr<MicrophoneMonitor>& microphoneMonitor() const { return m_microphoneMonitor; }
+
+    // --- Live and virtual-camera outputs. ---
+
+    static constexpr std::string_view alreadyPublishing = "a stream is already running. Stop it before starting another.";
+    // Attaches and starts the sink; "" on success, alreadyPublishing (nothing changes) while one is
+    // attached.
+    [[nodiscard]] std::string startPublishing(std::shared_ptr<LiveFrameSink> sink);
+    // Detaches the attached sink, if any, and stops it.
+    void stopPublishing();
+    // Detaches `sink` only when it is the one attached (else false, nothing done), then stops it
+    // outside the lock, keeping its last health when `preservingFailure`.
+    bool stopPublishing(const std::shared_ptr<LiveFrameSink>& sink, bool preservingFailure);
+    // Detaches a sink that stopped running by itself and returns its last message; "" otherwise.
+    [[nodiscard]] std::string refreshPublishing();
+    [[nodiscard]] std::shared_ptr<LiveFrameSink> publisher() const;
+    [[nodiscard]] std::string publishLabel() const; // "Idle" without a sink
+    [[nodiscard]] std::string publishMessage() const;
+    [[nodiscard]] bool isPublishing() const;
+    // Attaches and starts the feed; a different feed attached before is stopped (outside the lock).
+    void startVirtualCamera(std::shared_ptr<LiveFrameSink> feed);
+    void stopVirtualCamera();
+    [[nodiscard]] bool isVirtualCameraRunning() const;
+
+    // --- The recording: claimed once, stopped by one owner. ---
+
+    // Installs a recording of the movie at `url` (the recorder, a new click sampler, no bubble
+    // samples) unless a recorder is attached (false, nothing changes). Callers test
+    // isFinishingRecording() and isRecording() first.
+    [[nodiscard]] bool claimEmptyRecording(const std::filesystem::path& url, RecordCodec codec);
+    // Stops the running recording: finishes the movie (bounded by the recorder's limits), writes
+    // the recorded clicks into the take's timeline document and the bubble track beside the movie,
+    // and returns the movie's path to the caller that owns the stop. Every other caller gets none:
+    // after the owner's files are complete while a stop runs, at once otherwise. Blocks; call it
+    // off the main thread.
+    [[nodiscard]] std::optional<std::filesystem::path> stopRecording();
+    [[nodiscard]] bool isRecording() const;
+    [[nodiscard]] bool isFinishingRecording() const;
+    [[nodiscard]] std::optional<std::filesystem::path> recordingURL() const;
+    // The running recorder's failure text; "" when none runs or it is fine.
+    [[nodiscard]] std::string recordingFailure() const;
+    // What the last finished recording left: its failure text ("" when it saved cleanly) and the
+    // frames its movie holds.
+    [[nodiscard]] std::string lastRecordingFailure() const;
+    [[nodiscard]] std::int64_t lastEncodedFrames() const;
+
+    // ClickSink: the picture clock of the running recording, and one pointer sample on it.
+    [[nodiscard]] std::optional<std::uint64_t> pictureMilliseconds(std::chrono::steady_clock::time_point now) override;
+    void notePointer(const ClickPointer& pointer, const std::vector<ClickDisplay>& displays,
+        std::uint64_t milliseconds) override;
 
 private:
-    [[nodiscard]] std::optional<PresentedDisplay> composeLocked();
+    enum class Feed { none, screen, camera, secondCamera };
+    struct SourceFrame {
+        ProgramFrameRef frame;
+        std::optional<std::string> id;
+        std::string label;
+    };
+    struct Alive;
+    struct BubbleGeometry {
+        double size = 0.22;
+        bool keepFraction = false;
+        std::optional<std::int64_t> span;
+        std::optional<LayoutSlot> slot;
+    };
 
+    [[nodiscard]] std::optional<PresentedDisplay> drawLocked(Feed feed);
+    [[nodiscard]] ProgramFrameRef cameraReadyLocked();
+    void setCutoutLocked(const CutoutLook& look, std::optional<BubbleShape> shape);
+    [[nodiscard]] bool segmentationNeededLocked() const;
+    void deliverLocked(const ProgramFrame& canvas);
+    void presentLocked(Output output);
+    void noteBubbleSampleLocked(const MediaTime& time);
+    [[nodiscard]] double recordedBubbleSizeLocked() const;
+    [[nodiscard]] BubbleGeometry bubbleGeometryLocked(std::int64_t canvasWidth, std::int64_t canvasHeight,
+        const ProgramFrame* camera) const;
+    [[nodiscard]] std::optional<PresentedDisplay> previewLocked(const ProgramFrameRef& canvas);
+
+    const std::string m_deviceName = "software";
     const std::unique_ptr<MicFilter> m_micFilter;
     const std::shared_ptr<MicrophoneMonitor> m_microphoneMonitor;
-    std::shared_ptr<LiveMicrophoneSink> m_liveMicrophone;
-    MicrophoneLevel m_microphone;
+    const std::unique_ptr<BackgroundLibrary> m_backgrounds;
+    const std::shared_ptr<Alive> m_alive;
 
     mutable std::mutex m_mutex;
-    StudioLayout m_layout = StudioLayout::pip;
-    bool m_cameraEnabled = true;
-    CutoutQuality m_cutoutQuality = CutoutQuality::standard;
-    FramePicture m_framePicture;
-    bool m_cameraMirrored = false;
-    bool m_recording = false;
-    std::optional<std::filesystem::path> m_recordingURL;
-    std::string m_lastRecordingFailure;
-    std::int64_t m_lastEncodedFrames = 0;
-    bool m_publishing = false;
-
-    std::vector<std::uint8_t> m_displayFrame;
-    int m_displayWidth = 0;
-    int m_displayHeight = 0;
-    std::optional<std::string> m_displaySourceID;
-    std::string m_displayLabel;
-    std::int64_t m_presentedFrames = 0;
-    std::int64_t m_skippedStaleCaptures = 0;
+    std::array<std::int64_t, 4> m_presentedCounts {};
+    std::vector<Output> m_presented; // ring of the last 64
+    std::size_t m_presentedNext = 0;
+    std::int64_t m_previewCount = 0;
+    ProgramFrameRef m_composedFrame;
+    std::optional<ProgramCommentCard> m_programComment;
+    ProgramCommentRenderer m_programCommentRenderer;
+    std::optional<SourceFrame> m_displayFrame;
+    std::optional<SourceFrame> m_cameraFrame;
+    std::optional<SourceFrame> m_secondCameraFrame;
+    std::uint64_t m_secondCameraEpoch = 0;
+    MicrophoneLevel m_microphone;
     MicrophoneLevel m_systemAudio;
-    bool m_captureHeld = false;
-    OutputFrame m_captureSize;
-    std::optional<ClickDisplay> m_captureFrame;
-    std::int64_t m_outputLongEdge = 1920;
-    RecordPace m_recordPace = RecordPace::standard;
-    bool m_virtualCameraRunning = false;
-    std::shared_ptr<LiveFrameSink> m_publisher;
-
+    StudioLayout m_layout = StudioLayout::pip;
     double m_bubbleX = 1;
     double m_bubbleY = 1;
     double m_bubbleSize = 0.22;
@@ -278,15 +329,47 @@ private:
     std::int64_t m_bubbleSourcePixels = 0;
     BubbleShape m_bubbleShape = BubbleShape::widescreen;
     BubbleShapeLook::Paint m_shapePaint;
-    CutoutLook m_cutout;
+    bool m_cameraEnabled = true;
     bool m_bubbleHidden = false;
+    bool m_cameraMirrored = false;
+    FramePicture m_picture;
+    std::int64_t m_outputLongEdge = 1920;
+    RecordPace m_pace = RecordPace::standard;
+    std::int64_t m_captureWidth = 0;
+    std::int64_t m_captureHeight = 0;
+    std::optional<ClickDisplay> m_captureFrame;
+    std::int64_t m_canvasWidth = 0;
+    std::int64_t m_canvasHeight = 0;
     std::optional<LayoutSlot> m_bubbleSlot;
-    OutputFrame m_canvas;
+    std::int64_t m_encodedWidth = 0;
+    std::int64_t m_encodedHeight = 0;
+    CutoutLook m_cutout;
+    CutoutMask m_cutoutMask;
+    CutoutQuality m_personQuality = CutoutQuality::accurate;
+    bool m_segmentPeople = true;
+    std::int64_t m_cameraGeneration = 0;
+    std::int64_t m_maskGeneration = 0;
+    ProgramFrameRef m_preparedCamera;
+    std::int64_t m_preparedCameraGeneration = -1;
+    std::int64_t m_preparedMaskGeneration = -1;
+    double m_preparedFeather = -1;
+    std::optional<CutoutLook> m_preparedLook;
+    std::int64_t m_segmentationEpoch = 0;
     std::string m_backgroundFailure;
-
-    std::optional<StoredFrame> m_cameraFrame;
-    std::optional<StoredFrame> m_secondCameraFrame;
-    std::uint64_t m_secondCameraEpoch = 0;
+    BorderStamp m_borderStamp;
+    std::int64_t m_borderBuilds = 0;
+    std::shared_ptr<LiveFrameSink> m_publisher;
+    std::shared_ptr<LiveFrameSink> m_virtualCamera;
+    bool m_captureHeld = false;
+    std::int64_t m_skippedStaleCaptures = 0;
+    std::shared_ptr<CompositorRecorder> m_recorder;
+    std::shared_ptr<ClickSampler> m_clickSampler;
+    std::vector<BubbleSample> m_bubbleSamples;
+    struct StopGate;
+    std::shared_ptr<StopGate> m_stopWaiters;
+    bool m_stopping = false;
+    std::int64_t m_lastEncodedFrames = 0;
+    std::string m_lastRecordingFailure;
 };
 
 } // namespace ostrel

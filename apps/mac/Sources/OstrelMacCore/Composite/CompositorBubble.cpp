@@ -1,37 +1,43 @@
-// The compositor's camera bubble state: the plain setters and getters the studio's bubble commands
-// use. Drawing the bubble from them is the program composition's work.
+// The compositor's camera bubble: its state, the size and slot of each draw, the camera picture
+// prepared with the cutout and background, the mask restarts of a look change, and the picture
+// handed to a floating bubble.
 #include "Composite/Compositor.hpp"
 
-#include "Studio/BubbleLayouts.hpp"
-#include "Studio/BubbleSize.hpp"
+#include "Composite/BackgroundLibrary.hpp"
+#include "Composite/CutoutMath.hpp"
+#include "Composite/PersonCutout.hpp"
+#include "Platform/PersonSegmentation/PersonSegmenter.hpp"
+#include "Studio/BubbleMeasure.hpp"
+#include "Studio/CameraMirrorMath.hpp"
+#include "Studio/LayoutMath.hpp"
+#include "Studio/OutputSizeMath.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 namespace ostrel {
 
-namespace {
-
-double bubbleCoordinate(double value)
+static bool isBubbleLayout(StudioLayout layout)
 {
-    if (!std::isfinite(value))
-        return 1;
-    return std::clamp(value, BubbleLayouts::lowest, BubbleLayouts::highest);
+    return layout == StudioLayout::pip || layout == StudioLayout::smart || layout == StudioLayout::custom;
 }
 
-} // namespace
+static double clampedOr(double value, double low, double high, double fallback)
+{
+    return std::isfinite(value) ? std::clamp(value, low, high) : fallback;
+}
 
 void Compositor::setBubblePoint(double x, double y)
 {
-    std::lock_guard lock(m_mutex);
-    m_bubbleX = bubbleCoordinate(x);
-    m_bubbleY = bubbleCoordinate(y);
+    const std::lock_guard lock(m_mutex);
+    m_bubbleX = clampedOr(x, -1, 2, 1);
+    m_bubbleY = clampedOr(y, -1, 2, 1);
 }
 
 void Compositor::setBubbleSize(double size, bool keepsPoints)
 {
-    std::lock_guard lock(m_mutex);
-    m_bubbleSize = BubbleSize::clamp(size);
+    const std::lock_guard lock(m_mutex);
+    m_bubbleSize = clampedOr(size, 0.12, 0.60, 0.22);
     if (!keepsPoints) {
         m_bubblePoints = 0;
         m_bubbleSourcePixels = 0;
@@ -40,94 +46,362 @@ void Compositor::setBubbleSize(double size, bool keepsPoints)
 
 void Compositor::setBubblePoints(double points, std::int64_t scale, std::int64_t sourcePixels)
 {
-    std::lock_guard lock(m_mutex);
-    if (!std::isfinite(points) || points <= 0) {
-        m_bubblePoints = 0;
-        m_bubbleSourcePixels = 0;
+    const std::lock_guard lock(m_mutex);
+    if (std::isfinite(points) && points > 0) {
+        m_bubblePoints = points;
+        m_bubblePixelScale = std::max<std::int64_t>(1, scale);
+        m_bubbleSourcePixels = std::max<std::int64_t>(0, sourcePixels);
         return;
     }
-    m_bubblePoints = points;
-    m_bubblePixelScale = std::max<std::int64_t>(1, scale);
-    m_bubbleSourcePixels = std::max<std::int64_t>(0, sourcePixels);
+    m_bubblePoints = 0;
+    m_bubbleSourcePixels = 0;
 }
 
 double Compositor::bubblePointSize() const
 {
-    std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_bubblePoints;
 }
 
 void Compositor::setShapePaint(const BubbleShapeLook::Paint& paint)
 {
-    std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_shapePaint = BubbleShapeLook::clamp(paint);
 }
 
 Compositor::CameraBubble Compositor::cameraBubble() const
 {
-    std::lock_guard lock(m_mutex);
-    return CameraBubble {m_bubbleShape, m_bubbleSize, m_bubbleX, m_bubbleY, m_shapePaint};
+    const std::lock_guard lock(m_mutex);
+    return {m_bubbleShape, m_bubbleSize, m_bubbleX, m_bubbleY, m_shapePaint};
 }
 
 void Compositor::setBubbleShape(BubbleShape shape)
 {
-    std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_mutex);
     if (shape == m_bubbleShape)
         return;
-    m_bubbleShape = shape;
-    m_cutout.cutout = shape == BubbleShape::cutout;
+    CutoutLook look = m_cutout;
+    look.cutout = shape == BubbleShape::cutout;
+    setCutoutLocked(look, shape);
 }
 
 void Compositor::setCutout(const CutoutLook& look)
 {
-    std::lock_guard lock(m_mutex);
-    if (look.background != m_cutout.background)
-        m_backgroundFailure.clear();
-    m_cutout = look;
+    const std::lock_guard lock(m_mutex);
+    setCutoutLocked(look, std::nullopt);
 }
 
 CutoutLook Compositor::cutoutLook() const
 {
-    std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_cutout;
+}
+
+CutoutMask Compositor::cutoutMask() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_cutoutMask;
+}
+
+bool Compositor::segmentationNeededLocked() const
+{
+    return CameraBackground::needsSegmentation(m_bubbleShape, m_cutout);
+}
+
+void Compositor::setCutoutLocked(const CutoutLook& look, std::optional<BubbleShape> shape)
+{
+    const BubbleShape nextShape = shape.value_or(m_bubbleShape);
+    const bool neededBefore = segmentationNeededLocked();
+    const bool neededAfter = CameraBackground::needsSegmentation(nextShape, look);
+    if (!(look.background == m_cutout.background))
+        m_backgroundFailure.clear();
+    const bool cutoutChanged = look.cutout != m_cutout.cutout;
+    m_cutout = look;
+    m_bubbleShape = nextShape;
+    if (neededBefore == neededAfter && !cutoutChanged)
+        return;
+    ++m_segmentationEpoch;
+    ++m_maskGeneration;
+    if (!neededAfter) {
+        m_cutoutMask = CutoutMask::plane();
+        return;
+    }
+    if (!m_segmentPeople)
+        return;
+    // Without a model no mask will ever come, so an absent mask would hide the presenter for good.
+    const bool hides = look.cutout && PersonCutout::isAvailable();
+    m_cutoutMask = hides ? CutoutMask::absent() : CutoutMask::plane();
+}
+
+std::string Compositor::segmentationProblem() const
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!segmentationNeededLocked())
+            return "";
+    }
+    return PersonCutout::isAvailable() ? std::string() : std::string(PersonSegmenter::unavailableNote);
+}
+
+void Compositor::setCutoutQuality(CutoutQuality quality)
+{
+    const std::lock_guard lock(m_mutex);
+    m_personQuality = quality;
+}
+
+CutoutQuality Compositor::cutoutQuality() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_personQuality;
+}
+
+void Compositor::setSegmentsPeople(bool segments)
+{
+    const std::lock_guard lock(m_mutex);
+    m_segmentPeople = segments;
+}
+
+void Compositor::setLayout(StudioLayout layout)
+{
+    const std::lock_guard lock(m_mutex);
+    m_layout = layout;
+}
+
+StudioLayout Compositor::layout() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_layout;
+}
+
+void Compositor::setCameraEnabled(bool enabled)
+{
+    const std::lock_guard lock(m_mutex);
+    m_cameraEnabled = enabled;
+}
+
+bool Compositor::isCameraEnabled() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_cameraEnabled;
 }
 
 void Compositor::setBubbleHidden(bool hidden)
 {
-    std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_bubbleHidden = hidden;
 }
 
 bool Compositor::isBubbleHidden() const
 {
-    std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_bubbleHidden;
+}
+
+void Compositor::setCameraMirrored(bool mirrored)
+{
+    const std::lock_guard lock(m_mutex);
+    m_cameraMirrored = mirrored;
+}
+
+bool Compositor::isCameraMirrored() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_cameraMirrored;
+}
+
+void Compositor::setFillsFrame(bool fills)
+{
+    const std::lock_guard lock(m_mutex);
+    m_picture.fit = fills ? FrameFit::fill : FrameFit::fit;
+}
+
+bool Compositor::isFillingFrame() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_picture.fit == FrameFit::fill;
+}
+
+void Compositor::setFrame(const FramePicture& picture)
+{
+    const std::lock_guard lock(m_mutex);
+    m_picture = picture;
+}
+
+FramePicture Compositor::framePicture() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_picture;
 }
 
 std::optional<LayoutSlot> Compositor::placedBubble() const
 {
-    std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_bubbleSlot;
-}
-
-OutputFrame Compositor::canvasSize() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_canvas;
 }
 
 OutputFrame Compositor::cameraExtent() const
 {
-    std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_mutex);
     if (!m_cameraFrame)
-        return {};
-    return {m_cameraFrame->width, m_cameraFrame->height};
+        return {0, 0};
+    return {m_cameraFrame->frame->width, m_cameraFrame->frame->height};
 }
 
-std::string Compositor::backgroundProblem() const
+void Compositor::setProgramComment(const std::optional<ProgramCommentCard>& card)
 {
-    std::lock_guard lock(m_mutex);
-    return m_backgroundFailure;
+    const std::lock_guard lock(m_mutex);
+    m_programComment = card;
+}
+
+std::int64_t Compositor::programCommentRenders() const
+{
+    return m_programCommentRenderer.renders();
+}
+
+Compositor::BubbleGeometry Compositor::bubbleGeometryLocked(std::int64_t canvasWidth, std::int64_t canvasHeight,
+    const ProgramFrame* camera) const
+{
+    BubbleGeometry geometry;
+    const bool bubbleLayout = isBubbleLayout(m_layout);
+    const bool cutoutBubble = m_bubbleShape == BubbleShape::cutout && camera && bubbleLayout;
+    geometry.keepFraction = cutoutBubble;
+    geometry.size = m_bubbleSize;
+    if (m_bubblePoints <= 0) {
+        if (cutoutBubble) {
+            const double s = clampedOr(m_bubbleSize, 0.12, 0.6, 0.34);
+            const double k = clampedOr(m_shapePaint.scale, 0.5, 3, 1);
+            const double w = canvasWidth == 0 ? 16.0 : static_cast<double>(canvasWidth);
+            const double h = canvasHeight == 0 ? 9.0 : static_cast<double>(canvasHeight);
+            const double cap = std::min(h / w, 1.0);
+            geometry.size = std::min(std::max(0.02, std::min(cap, s * k)), 1.0);
+        }
+    } else {
+        const double shapeScale = m_bubbleShape == BubbleShape::cutout ? m_shapePaint.scale : 1.0;
+        geometry.span = BubbleMeasure::spanPixels(m_bubblePoints, std::max<std::int64_t>(1, m_bubblePixelScale),
+            shapeScale, canvasWidth, canvasHeight, m_bubbleSourcePixels);
+    }
+    if (camera && bubbleLayout) {
+        geometry.slot = LayoutMath::frames(m_layout, canvasWidth, canvasHeight, camera->width, camera->height, true,
+            m_bubbleX, m_bubbleY, geometry.size, m_bubbleShape, geometry.keepFraction, geometry.span, m_shapePaint.radius)
+                            .camera;
+    }
+    return geometry;
+}
+
+ProgramFrameRef Compositor::cameraReadyLocked()
+{
+    if (!m_cameraFrame) {
+        m_preparedCamera.reset();
+        return nullptr;
+    }
+    const ProgramFrameRef& frame = m_cameraFrame->frame;
+    if (!segmentationNeededLocked())
+        return frame;
+    const bool cached = m_preparedCamera && m_preparedCameraGeneration == m_cameraGeneration
+        && m_preparedMaskGeneration == m_maskGeneration && m_preparedFeather == m_cutout.feather
+        && m_preparedLook == m_cutout && m_preparedCamera->width == frame->width && m_preparedCamera->height == frame->height;
+    if (cached)
+        return m_preparedCamera;
+    std::optional<std::vector<std::uint8_t>> replacement;
+    if (!m_cutout.cutout && m_cutout.background.kind() == CameraBackground::Kind::replace) {
+        replacement = m_backgrounds->decode(m_cutout.background.imageID(), frame->width, frame->height);
+        m_backgroundFailure = replacement ? "" : std::string(BackgroundLibrary::unreadable);
+    } else {
+        m_backgroundFailure.clear();
+    }
+    auto prepared = std::make_shared<ProgramFrame>();
+    prepared->width = frame->width;
+    prepared->height = frame->height;
+    prepared->bytes = CutoutMath::prepareBackground(frame->bytes, frame->width, frame->height, m_cutout, m_cutoutMask,
+        replacement ? &*replacement : nullptr);
+    m_preparedCamera = prepared;
+    m_preparedCameraGeneration = m_cameraGeneration;
+    m_preparedMaskGeneration = m_maskGeneration;
+    m_preparedFeather = m_cutout.feather;
+    m_preparedLook = m_cutout;
+    return prepared;
+}
+
+std::optional<Compositor::CameraImage> Compositor::copyCameraImage(std::int64_t longEdge, std::int64_t slotWidth,
+    std::int64_t slotHeight) const
+{
+    ProgramFrameRef frame;
+    bool mirror = false;
+    FramePicture picture;
+    BubbleShape shape = BubbleShape::widescreen;
+    BubbleShapeLook::Paint paint;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_cameraFrame)
+            frame = m_cameraFrame->frame;
+        mirror = m_cameraMirrored && m_layout != StudioLayout::full;
+        picture = m_picture;
+        shape = m_bubbleShape;
+        paint = m_shapePaint;
+    }
+    if (!frame || frame->width <= 1 || frame->height <= 1)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes = frame->bytes;
+    if (mirror) {
+        if (auto flipped = CameraMirrorMath::flip(bytes, frame->width, frame->height))
+            bytes = std::move(*flipped);
+    }
+    const OutputFrame size = OutputSizeMath::fit(frame->width, frame->height, std::max<std::int64_t>(2, longEdge));
+    if (size.width != frame->width || size.height != frame->height) {
+        auto scaled = OutputSizeMath::scale(bytes, frame->width, frame->height, size);
+        if (!scaled)
+            return std::nullopt;
+        bytes = std::move(*scaled);
+    }
+    const std::int64_t w = size.width;
+    const std::int64_t h = size.height;
+    FrameWindow window {0, 0, w, h};
+    LiveBubble::Draw draw = LiveBubble::Draw::fill;
+    const auto fillWindow = [&] {
+        FrameWindow cut {0, 0, w, h};
+        if (h * slotWidth < w * slotHeight) {
+            cut.width = std::min(w, std::max<std::int64_t>(1, slotWidth * h / slotHeight));
+            cut.x = picture.crop == FillCrop::left ? 0 : (w - cut.width) / 2;
+        } else {
+            cut.height = std::min(h, std::max<std::int64_t>(1, slotHeight * w / slotWidth));
+            cut.y = picture.crop == FillCrop::top ? 0 : (h - cut.height) / 2;
+        }
+        return cut;
+    };
+    if (shape == BubbleShape::cutout) {
+        draw = LiveBubble::Draw::letterbox;
+    } else if (slotWidth < 2 || slotHeight < 2) {
+        draw = LiveBubble::Draw::fill;
+    } else if (shape == BubbleShape::square || shape == BubbleShape::roundedSquare || shape == BubbleShape::circle) {
+        if (picture.fit == FrameFit::stretch) {
+            draw = LiveBubble::Draw::stretch;
+        } else {
+            window = BubbleShapeLook::zooms(paint, /*includeScale=*/true)
+                ? BubbleShapeLook::pictureWindow(w, h, slotWidth, slotHeight, paint.crop, paint.scale, paint.panX, paint.panY)
+                : fillWindow();
+        }
+    } else if (picture.fit == FrameFit::fit) {
+        draw = LiveBubble::Draw::letterbox;
+    } else if (picture.fit == FrameFit::stretch) {
+        draw = LiveBubble::Draw::stretch;
+    } else {
+        window = fillWindow();
+    }
+    std::int64_t outWidth = w;
+    std::int64_t outHeight = h;
+    if (auto cut = LiveBubble::crop(bytes, w, h, window)) {
+        if (cut->width < 1 || cut->height < 1)
+            return std::nullopt;
+        bytes = std::move(cut->bytes);
+        outWidth = cut->width;
+        outHeight = cut->height;
+    }
+    CameraImage result;
+    result.image.width = static_cast<int>(outWidth);
+    result.image.height = static_cast<int>(outHeight);
+    result.image.bgra = std::move(bytes);
+    result.draw = draw;
+    return result;
 }
 
 } // namespace ostrel

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,12 @@ public:
     [[nodiscard]] virtual std::string message() const = 0;
     [[nodiscard]] virtual std::string failure() const = 0;
     [[nodiscard]] virtual std::int64_t frames() const = 0;
+
+    // What a live session watches of the program it was handed (a frozen or unchanged picture, a
+    // silent microphone): each accepted frame with whether the screen is live in it, and each
+    // microphone block. Other outputs watch nothing.
+    virtual void watchProgramFrame(std::string_view /*bgra*/, bool /*liveScreen*/) {}
+    virtual void watchProgramAudio(std::span<const float> /*samples*/, double /*sampleRate*/) {}
 };
 
 } // namespace ostrel

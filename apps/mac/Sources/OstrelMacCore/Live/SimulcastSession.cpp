@@ -387,6 +387,25 @@ void SimulcastSession::appendMicrophone(const MicAudioBuffer& buffer)
     m_audioSource.appendMicrophone(buffer);
 }
 
+void SimulcastSession::watchProgramFrame(std::string_view bgra, bool liveScreen)
+{
+    m_programWatch->frame(ProgramWatch::fingerprint(bgra), liveScreen);
+}
+
+void SimulcastSession::watchProgramAudio(std::span<const float> samples, double sampleRate)
+{
+    m_programWatch->audio(samples, sampleRate);
+}
+
+void SimulcastSession::stopPreservingFailure()
+{
+    const LiveHealthSnapshot last = snapshot();
+    if (last.encoder.failure)
+        stop(last);
+    else
+        stop(std::nullopt);
+}
+
 bool SimulcastSession::isRunning() const
 {
     bool running = false;

@@ -61,7 +61,6 @@ public:
     void start() override;
     void stop() override { stop(std::nullopt); }
     // Ends terminal with the health it has now.
-    void stopPreservingFailure() override { stop(snapshot()); }
     bool append(std::string_view bgra, int width, int height) override;
     bool isRunning() const override;
     bool ready() const override;
@@ -70,6 +69,9 @@ public:
     std::string failure() const override;
     std::int64_t frames() const override;
     void appendMicrophone(const MicAudioBuffer& buffer) override;
+    void watchProgramFrame(std::string_view bgra, bool liveScreen) override;
+    void watchProgramAudio(std::span<const float> samples, double sampleRate) override;
+    void stopPreservingFailure() override;
 
     void stop(const std::optional<LiveHealthSnapshot>& terminal);
     void stopAfterFailure();

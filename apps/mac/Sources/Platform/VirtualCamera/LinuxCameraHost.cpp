@@ -1,5 +1,7 @@
 #include "Platform/VirtualCamera/LinuxCameraHost.hpp"
 
+#include "Platform/VirtualCamera/LoopbackLookup.hpp"
+
 #include "Platform/VirtualCamera/CameraWire.hpp"
 #include "Platform/VirtualCamera/UniqueFd.hpp"
 #include "Platform/VirtualCamera/VirtualCameraError.hpp"
@@ -228,23 +230,14 @@ void LinuxCameraHost::addDevice(CameraProviderSource& provider, CameraStreamSour
 
 void LinuxCameraHost::State::findLoopback(const std::string& cardLabel)
 {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/dev", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("video", 0) != 0)
-            continue;
-        UniqueFd device(::open(entry.path().c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
-        v4l2_capability capability{};
-        if (!device.isOpen() || ::ioctl(device.get(), VIDIOC_QUERYCAP, &capability) != 0)
-            continue;
-        const std::string card(reinterpret_cast<const char*>(capability.card),
-            strnlen(reinterpret_cast<const char*>(capability.card), sizeof capability.card));
-        if (card != cardLabel)
-            continue;
-        loopback = std::move(device);
-        loopbackPath = entry.path();
+    const std::optional<fs::path> found = findLoopbackDevice(cardLabel);
+    if (!found)
         return;
-    }
+    UniqueFd device(::open(found->c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+    if (!device.isOpen())
+        return;
+    loopback = std::move(device);
+    loopbackPath = *found;
 }
 
 void LinuxCameraHost::State::writeLoopback(const MediaSample& sample)

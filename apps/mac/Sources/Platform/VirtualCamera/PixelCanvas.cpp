@@ -5,6 +5,8 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace ostrel {
@@ -48,6 +50,38 @@ std::unique_ptr<PixelCanvas> PixelCanvas::over(PixelBuffer& buffer, double desig
     return std::unique_ptr<PixelCanvas>(new PixelCanvas(std::move(context)));
 }
 
+std::unique_ptr<PixelCanvas> PixelCanvas::overBytes(std::uint8_t* bgra, int width, int height)
+{
+    if (!bgra || width <= 0 || height <= 0)
+        return nullptr;
+    auto context = std::make_unique<Context>();
+    context->surface = cairo_image_surface_create_for_data(bgra, CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    if (cairo_surface_status(context->surface) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    context->cairo = cairo_create(context->surface);
+    if (cairo_status(context->cairo) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    context->designHeight = height;
+    return std::unique_ptr<PixelCanvas>(new PixelCanvas(std::move(context)));
+}
+
+void PixelCanvas::fillRoundedRect(double x, double y, double width, double height, double radius, double gray,
+    double opacity)
+{
+    cairo_t* cairo = m_context->cairo;
+    const double top = m_context->designHeight - y - height;
+    const double r = std::max(0.0, std::min(radius, std::min(width, height) / 2));
+    cairo_new_sub_path(cairo);
+    cairo_arc(cairo, x + width - r, top + r, r, -M_PI / 2, 0);
+    cairo_arc(cairo, x + width - r, top + height - r, r, 0, M_PI / 2);
+    cairo_arc(cairo, x + r, top + height - r, r, M_PI / 2, M_PI);
+    cairo_arc(cairo, x + r, top + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cairo);
+    cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_WINDING);
+    cairo_set_source_rgba(cairo, gray, gray, gray, opacity);
+    cairo_fill(cairo);
+}
+
 void PixelCanvas::fillRect(double x, double y, double width, double height, double gray)
 {
     cairo_t* cairo = m_context->cairo;
@@ -88,6 +122,61 @@ void PixelCanvas::drawLine(std::string_view text, std::string_view fontFamily, d
     cairo_move_to(cairo, x, m_context->designHeight - baseline - ascent);
     pango_cairo_show_layout(cairo, layout);
     g_object_unref(layout);
+}
+
+void PixelCanvas::drawRunsTruncated(const std::vector<TextRun>& runs, std::string_view fontFamily, double gray,
+    double x, double baseline, double maxWidth)
+{
+    cairo_t* cairo = m_context->cairo;
+    std::string text;
+    PangoAttrList* attributes = pango_attr_list_new();
+    double largest = 1;
+    for (const TextRun& run : runs) {
+        const auto start = static_cast<guint>(text.size());
+        text += run.text;
+        const auto end = static_cast<guint>(text.size());
+        PangoAttribute* size = pango_attr_size_new_absolute(static_cast<int>(run.fontSize * PANGO_SCALE));
+        size->start_index = start;
+        size->end_index = end;
+        pango_attr_list_insert(attributes, size);
+        PangoAttribute* weight = pango_attr_weight_new(run.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        weight->start_index = start;
+        weight->end_index = end;
+        pango_attr_list_insert(attributes, weight);
+        largest = std::max(largest, run.fontSize);
+    }
+    PangoLayout* layout = lineLayout(cairo, text, fontFamily, largest);
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+    pango_layout_set_width(layout, static_cast<int>(std::max(1.0, maxWidth) * PANGO_SCALE));
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    const double ascent = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    cairo_set_source_rgba(cairo, gray, gray, gray, 1.0);
+    cairo_move_to(cairo, x, m_context->designHeight - baseline - ascent);
+    pango_cairo_show_layout(cairo, layout);
+    g_object_unref(layout);
+}
+
+std::vector<std::string> PixelCanvas::wrappedLines(std::string_view text, std::string_view fontFamily, double fontSize,
+    bool bold, double width)
+{
+    PangoLayout* layout = lineLayout(m_context->cairo, text, fontFamily, fontSize);
+    if (bold) {
+        PangoAttrList* attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
+    }
+    pango_layout_set_width(layout, static_cast<int>(std::max(1.0, width) * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    std::vector<std::string> lines;
+    const char* base = pango_layout_get_text(layout);
+    for (GSList* item = pango_layout_get_lines_readonly(layout); item; item = item->next) {
+        const auto* line = static_cast<PangoLayoutLine*>(item->data);
+        lines.emplace_back(base + line->start_index, static_cast<std::size_t>(line->length));
+    }
+    g_object_unref(layout);
+    return lines;
 }
 
 } // namespace ostrel

@@ -35,7 +35,7 @@ TEST(CameraMirrorDesk, HandsTheStoredFlagToTheCompositorOnlyWhenItChanges)
     EXPECT_EQ(preview.studioRevision(), 0);
 
     ASSERT_EQ(CameraMirrorStore::save(true, 5, TestHome::path(), files), std::nullopt);
-    compositor->setRecording(true); // the mirror follows even while recording
+    (void)compositor->claimEmptyRecording(testing::TestHome::path() / "take.mp4", RecordCodec::h264); // the mirror follows even while recording
     CameraMirrorDesk::apply(board, preview, TestHome::path(), main, files);
     EXPECT_TRUE(compositor->isCameraMirrored());
     EXPECT_EQ(preview.studioRevision(), 1);

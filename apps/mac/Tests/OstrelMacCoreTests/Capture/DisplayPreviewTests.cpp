@@ -1,5 +1,6 @@
 // The screen feed over fake platform services: the streams it opens and re-aims, what it keeps
 // out, the frames it lets reach the compositor and what it shows.
+#include "TestHome.hpp"
 #include "Capture/DisplayPreview.hpp"
 
 #include "Capture/CaptureOverlay.hpp"
@@ -348,12 +349,12 @@ TEST(DisplayPreview, CaptureDeliveryFollowsOutputSizeAndPace)
     EXPECT_EQ(configuration.minimumFrameInterval, std::chrono::nanoseconds(1'000'000'000 / 60));
     EXPECT_EQ(studio.capture.streams().size(), 1u);
 
-    studio.compositor->setRecording(true);
+    (void)studio.compositor->claimEmptyRecording(testing::TestHome::path() / "take.mp4", RecordCodec::h264);
     studio.preview->releaseCaptureDelivery();
     studio.main.drain();
     EXPECT_EQ(studio.stream()->configuration().width, 1920) << "a release while recording is ignored";
 
-    studio.compositor->setRecording(false);
+    (void)studio.compositor->stopRecording();
     studio.preview->prepareOutputSize(OutputPick::p720);
     EXPECT_EQ(studio.compositor->captureSize(), (OutputFrame {1280, 720}));
     studio.preview->releaseCaptureDelivery();
@@ -379,7 +380,7 @@ TEST(DisplayPreview, RefreshLiveDeliveryEndsAPublicationThatStopped)
         std::shared_ptr<StoppedSink> sink;
         if (c.running) {
             sink = std::make_shared<StoppedSink>(*c.running);
-            studio.compositor->attachPublisher(sink);
+            (void)studio.compositor->startPublishing(sink);
         }
         EXPECT_EQ(studio.preview->refreshLiveDelivery(), c.expected);
         if (sink) {
@@ -392,12 +393,12 @@ TEST(DisplayPreview, CursorCannotChangeDuringARecording)
 {
     Studio studio;
     studio.preview->start();
-    studio.compositor->setRecording(true);
+    (void)studio.compositor->claimEmptyRecording(testing::TestHome::path() / "take.mp4", RecordCodec::h264);
     studio.preview->setShowsCursor(false);
     EXPECT_EQ(studio.preview->cursorMessage(), "Stop the recording before changing the cursor.");
     EXPECT_TRUE(studio.preview->showsCursor());
 
-    studio.compositor->setRecording(false);
+    (void)studio.compositor->stopRecording();
     studio.preview->setShowsCursor(false);
     EXPECT_EQ(studio.preview->cursorMessage(), "");
     EXPECT_FALSE(studio.stream()->configuration().showsCursor);

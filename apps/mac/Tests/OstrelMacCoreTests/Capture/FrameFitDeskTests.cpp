@@ -1,3 +1,4 @@
+#include "Live/FakeLiveFrameSink.hpp"
 #include "Capture/FrameFitDesk.hpp"
 
 #include "Capture/DisplayPreview.hpp"
@@ -42,13 +43,19 @@ TEST(FrameFitDesk, AppliesTheRememberedPictureUnlessRecordingOrLive)
 
     board.setPicture(Picture::window(8));
     for (const auto& [recording, publishing] : {std::pair {true, false}, std::pair {false, true}}) {
-        compositor->setRecording(recording);
-        compositor->setPublishing(publishing);
+        if (recording)
+            (void)compositor->claimEmptyRecording(testing::TestHome::path() / "take.mp4", RecordCodec::h264);
+        else
+            (void)compositor->stopRecording();
+        if (publishing)
+            (void)compositor->startPublishing(std::make_shared<FakeLiveFrameSink>());
+        else
+            compositor->stopPublishing();
         FrameFitDesk::apply(board, preview, home, files);
         EXPECT_EQ(compositor->framePicture(), fitted);
         EXPECT_FALSE(FrameFitDesk::allowsChange(recording, publishing));
     }
-    compositor->setPublishing(false);
+    compositor->stopPublishing();
     FrameFitDesk::apply(board, preview, home, files);
     EXPECT_EQ(compositor->framePicture(), FramePicture {});
     EXPECT_EQ(preview.studioRevision(), 2);

@@ -56,7 +56,8 @@ TEST(CompositorCamera, TakesSecondCameraFramesOnlyOfTheCurrentEpoch)
     const Compositor::SecondCameraRetirement first = compositor.retireSecondCamera();
     EXPECT_EQ(first.epoch, 1U);
     EXPECT_FALSE(first.picture) << "nothing to redraw without a camera frame";
-    ASSERT_TRUE(compositor.presentSecondCamera(*buffer, first.epoch, "usb-Side", "Side"));
+    EXPECT_FALSE(compositor.presentSecondCamera(*buffer, first.epoch, "usb-Side", "Side"))
+        << "a second camera alone draws no program picture";
     EXPECT_TRUE(compositor.hasSecondCameraFrame());
 
     ASSERT_TRUE(compositor.presentCamera(*buffer, "default", "Camera"));

@@ -1,6 +1,7 @@
 #include "Composite/Compositor.hpp"
 
 #include "Audio/MicrophoneMonitor.hpp"
+#include "Composite/LiveFrameSink.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +23,29 @@ public:
     std::vector<float> flush(double) override { return {0.125f, 0.125f}; }
 };
 
-class RecordingSink final : public LiveMicrophoneSink {
+// A live session's two inputs: frames (ignored here) and microphone blocks.
+class RecordingSink final : public LiveFrameSink, public LiveMicrophoneSink {
 public:
+    void start() override {}
+    void stop() override {}
+    bool append(std::string_view, int, int) override { return true; }
+    bool isRunning() const override { return true; }
+    bool ready() const override { return true; }
+    std::string label() const override { return "Live"; }
+    std::string message() const override { return ""; }
+    std::string failure() const override { return ""; }
+    std::int64_t frames() const override { return 0; }
     void appendMicrophone(const MicAudioBuffer& buffer) override { received.push_back(buffer.samples); }
+    void watchProgramAudio(std::span<const float> samples, double) override { watched += samples.size(); }
     std::vector<std::vector<float>> received;
+    std::size_t watched = 0;
 };
 
 TEST(CompositorMicrophone, DeliversTheFlushedTailFirstToTheLiveSessionAndTheMonitor)
 {
     Compositor compositor(std::make_unique<MicFilter>([] { return std::make_unique<HalvingReducer>(); }));
     auto live = std::make_shared<RecordingSink>();
-    compositor.setLiveMicrophone(live);
+    EXPECT_EQ(compositor.startPublishing(live), "");
     compositor.microphoneMonitor()->begin();
 
     compositor.setMicNoiseReduction(true);
@@ -44,12 +57,13 @@ TEST(CompositorMicrophone, DeliversTheFlushedTailFirstToTheLiveSessionAndTheMoni
     compositor.setMicNoiseReduction(false);
     EXPECT_EQ(compositor.microphoneLevel(), (Compositor::MicrophoneLevel{1, 0}));
     level = compositor.ingestMicrophone({0.25f}, 48000, 2.0, "mic", "Desk");
-    EXPECT_EQ(level, (Compositor::MicrophoneLevel{2, 0.25f}));
+    EXPECT_EQ(level, (Compositor::MicrophoneLevel{3, 0.25f})) << "the released tail counts as a block";
     EXPECT_EQ(live->received, (std::vector<std::vector<float>>{{0.25f, -0.4f}, {0.125f, 0.125f}, {0.25f}}));
     EXPECT_EQ(compositor.microphoneMonitor()->collected(), 5U);
+    EXPECT_EQ(live->watched, 5U) << "the session's watch hears every block it receives";
     EXPECT_EQ(compositor.micNoiseReductionProblem(), "");
 
-    compositor.setLiveMicrophone(nullptr);
+    compositor.stopPublishing();
     (void)compositor.ingestMicrophone({0.25f}, 48000, 3.0, "mic", "Desk");
     EXPECT_EQ(live->received.size(), 3U);
 }

@@ -59,7 +59,7 @@ TEST(CompositorScreenFeed, LiveOutputGetsOnlyUnheldFramesOfTheExpectedSize)
 {
     Compositor compositor;
     auto sink = std::make_shared<CountingSink>();
-    compositor.attachPublisher(sink);
+    EXPECT_EQ(compositor.startPublishing(sink), "");
     EXPECT_TRUE(compositor.isPublishing());
     compositor.setOutputLongEdge(1280);
     compositor.setCaptureSize(1920, 1080);

@@ -308,8 +308,7 @@ TEST(SimulcastIntegration, EverySessionCarriesTheRealMicrophonesToneToTheIngest)
         options.width = 320;
         options.height = 240;
         auto session = std::make_shared<SimulcastSession>(plan, options);
-        compositor.setLiveMicrophone(session);
-        session->start();
+        ASSERT_EQ(compositor.startPublishing(session), "") << "the compositor starts the session";
         {
             ProgramFeeder feeder(*session, 320, 240, /*withTone=*/false);
             const auto allLive = [&] {
@@ -324,8 +323,7 @@ TEST(SimulcastIntegration, EverySessionCarriesTheRealMicrophonesToneToTheIngest)
             RecordProperty("mean_volume_session_" + std::to_string(index + 1), std::to_string(*volume));
             EXPECT_GT(*volume, -30.0) << heard << " " << session->failure();
         }
-        compositor.setLiveMicrophone(nullptr);
-        session->stop();
+        compositor.stopPublishing();
     }
     player->kill();
 }

@@ -6,6 +6,7 @@
 // display) it stays on screen that long so that it can be looked at.
 #include "Capture/DisplayPreview.hpp"
 #include "Composite/Compositor.hpp"
+#include "Live/FakeLiveFrameSink.hpp"
 #include "Kit/AmberNotice.hpp"
 #include "Kit/FlowLayout.hpp"
 #include "Kit/KitButton.hpp"
@@ -192,7 +193,7 @@ struct SamplePage {
 
     SamplePage()
     {
-        compositor->setPublishing(true);
+        (void)compositor->startPublishing(std::make_shared<FakeLiveFrameSink>());
         menu.attach("sample", studio);
         menu.open(ShellSection::studio, "sample");
         menu.setCapture(CapturePhases::Recording{CaptureKind::quick, "take.mp4"});

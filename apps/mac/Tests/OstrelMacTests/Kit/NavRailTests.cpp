@@ -1,3 +1,4 @@
+#include "Live/FakeLiveFrameSink.hpp"
 #include "Kit/NavRail.hpp"
 
 #include "Capture/DisplayPreview.hpp"
@@ -46,7 +47,7 @@ TEST(NavRailTests, MarksFollowTheControllerAndTheCompositor)
     EXPECT_EQ(record->badge()->color(), ZephylTheme::tally());
     EXPECT_EQ(record->accessibleDescription(), "Recording");
 
-    window.compositor->setPublishing(true);
+    (void)window.compositor->startPublishing(std::make_shared<FakeLiveFrameSink>());
     EXPECT_EQ(window.rail.row(ShellSection::goLive)->badge(), nullptr) << "the compositor is read when the menu changes";
     window.menu.show(ShellSection::project, "A", false);
     NavRailRow* live = window.rail.row(ShellSection::goLive);
@@ -58,11 +59,11 @@ TEST(NavRailTests, MarksFollowTheControllerAndTheCompositor)
         EXPECT_EQ(window.rail.row(section)->badge(), nullptr);
     }
 
-    window.compositor->setRecording(true);
+    (void)window.compositor->claimEmptyRecording(testing::TestHome::path() / "take.mp4", RecordCodec::h264);
     window.menu.setCapture(CapturePhases::Idle{});
     EXPECT_NE(record->badge(), nullptr) << "the live program take still records";
-    window.compositor->setRecording(false);
-    window.compositor->setPublishing(false);
+    (void)window.compositor->stopRecording();
+    window.compositor->stopPublishing();
     window.menu.open(ShellSection::library, "A");
     EXPECT_EQ(record->badge(), nullptr);
     EXPECT_EQ(live->badge(), nullptr);

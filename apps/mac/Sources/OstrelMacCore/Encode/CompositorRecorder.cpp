@@ -1,0 +1,608 @@
+#include "Encode/CompositorRecorder.hpp"
+
+#include "Platform/Media/BGRAPixelBuffer.hpp"
+#include "Platform/Media/VideoEncoder.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <thread>
+
+namespace ostrel {
+
+namespace {
+
+double monotonicSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t evenDown(std::int64_t n)
+{
+    return n & ~std::int64_t {1};
+}
+
+VideoCodec videoCodec(RecordCodec codec)
+{
+    return codec == RecordCodec::hevc ? VideoCodec::hevc : VideoCodec::h264;
+}
+
+} // namespace
+
+CompositorRecorder::CompositorRecorder(std::filesystem::path url, RecordCodec codec, int framesPerSecond,
+    bool highQuality, bool recordsAudio)
+    : CompositorRecorder(std::move(url), codec, framesPerSecond, highQuality, recordsAudio, Options {})
+{
+}
+
+CompositorRecorder::CompositorRecorder(std::filesystem::path url, RecordCodec codec, int framesPerSecond,
+    bool highQuality, bool recordsAudio, Options options)
+    : m_url(std::move(url)), m_codec(codec), m_framesPerSecond(std::max(framesPerSecond, 1)),
+      m_highQuality(highQuality), m_recordsAudio(recordsAudio),
+      m_clock(options.clock ? std::move(options.clock) : SecondsClock(monotonicSeconds)),
+      m_writers(options.writers ? std::move(options.writers) : standardAssetWriters()),
+      m_allowsHardware(options.allowsHardware), m_finishWarning(options.finishWarning), m_stallLimit(options.stallLimit),
+      m_audioClosed(!recordsAudio)
+{
+}
+
+CompositorRecorder::~CompositorRecorder()
+{
+    // A recorder dropped without finish() releases its encoder and writer without closing the file.
+    std::unique_ptr<VideoEncoder> session;
+    {
+        const std::lock_guard lock(m_lock);
+        session = std::move(m_session);
+    }
+    if (session)
+        session->invalidate();
+}
+
+std::int64_t CompositorRecorder::bitRate(std::int64_t width, std::int64_t height, std::int64_t rate, bool highQuality)
+{
+    const std::int64_t w = std::max<std::int64_t>(width, 2);
+    const std::int64_t h = std::max<std::int64_t>(height, 2);
+    const std::int64_t r = std::max<std::int64_t>(rate, 1);
+    std::int64_t bits = w * h * r / 5;
+    if (highQuality)
+        bits += w * h * r / 10;
+    return std::clamp<std::int64_t>(bits, 6'000'000, 80'000'000);
+}
+
+std::optional<std::vector<std::uint8_t>> CompositorRecorder::letterbox(std::span<const std::uint8_t> bgra,
+    std::int64_t frameWidth, std::int64_t frameHeight, std::int64_t width, std::int64_t height)
+{
+    if (width < 2 || height < 2 || frameWidth < 2 || frameHeight < 2)
+        return std::nullopt;
+    if (frameWidth == width && frameHeight == height)
+        return std::vector<std::uint8_t>(bgra.begin(), bgra.end());
+    const double scale = std::min(static_cast<double>(width) / static_cast<double>(frameWidth),
+        static_cast<double>(height) / static_cast<double>(frameHeight));
+    const std::int64_t fittedWidth = std::min(evenDown(std::max<std::int64_t>(static_cast<std::int64_t>(scale * static_cast<double>(frameWidth)), 2)), width);
+    const std::int64_t fittedHeight = std::min(evenDown(std::max<std::int64_t>(static_cast<std::int64_t>(scale * static_cast<double>(frameHeight)), 2)), height);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(width * height * 4), 0);
+    for (std::size_t i = 3; i < out.size(); i += 4)
+        out[i] = 255;
+    const std::int64_t x0 = evenDown((width - fittedWidth) / 2);
+    const std::int64_t y0 = evenDown((height - fittedHeight) / 2);
+    for (std::int64_t r = 0; r < fittedHeight; ++r) {
+        const std::int64_t sourceRow = std::min(r * frameHeight / fittedHeight, frameHeight - 1);
+        for (std::int64_t c = 0; c < fittedWidth; ++c) {
+            const std::int64_t sourceColumn = std::min(c * frameWidth / fittedWidth, frameWidth - 1);
+            const auto source = static_cast<std::size_t>((sourceRow * frameWidth + sourceColumn) * 4);
+            const auto target = static_cast<std::size_t>(((y0 + r) * width + x0 + c) * 4);
+            if (source + 4 > bgra.size() || target + 4 > out.size())
+                continue;
+            std::memcpy(out.data() + target, bgra.data() + source, 4);
+        }
+    }
+    return out;
+}
+
+std::vector<float> CompositorRecorder::resample(const std::vector<float>& samples, double from, double to)
+{
+    if (!std::isfinite(from) || !std::isfinite(to) || from <= 0 || to <= 0 || samples.empty())
+        return {};
+    if (std::abs(from - to) < 1)
+        return samples;
+    const auto count = static_cast<std::int64_t>(std::floor(static_cast<double>(samples.size()) / (from / to)));
+    if (count <= 0)
+        return {};
+    std::vector<float> out(static_cast<std::size_t>(count));
+    const auto last = static_cast<std::int64_t>(samples.size()) - 1;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const double p = static_cast<double>(i) * from / to;
+        const std::int64_t lo = std::min(static_cast<std::int64_t>(p), last);
+        const std::int64_t hi = std::min(lo + 1, last);
+        const float a = samples[static_cast<std::size_t>(lo)];
+        const float b = samples[static_cast<std::size_t>(hi)];
+        out[static_cast<std::size_t>(i)] = a + (b - a) * static_cast<float>(p - static_cast<double>(lo));
+    }
+    return out;
+}
+
+std::optional<std::uint64_t> CompositorRecorder::milliseconds(const MediaTime& time)
+{
+    if (!time.isNumeric())
+        return std::nullopt;
+    const double seconds = time.seconds();
+    if (!std::isfinite(seconds) || seconds < 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(std::llround(seconds * 1000));
+}
+
+bool CompositorRecorder::openSessionLocked(int width, int height)
+{
+    const int w = static_cast<int>(evenDown(width));
+    const int h = static_cast<int>(evenDown(height));
+    VideoEncoderSettings settings;
+    settings.codec = videoCodec(m_codec);
+    settings.width = w;
+    settings.height = h;
+    settings.averageBitRate = bitRate(w, h, m_framesPerSecond, m_highQuality);
+    settings.framesPerSecond = m_framesPerSecond;
+    settings.allowsHardware = m_allowsHardware;
+    VideoEncoderOpened opened = openVideoEncoder(settings,
+        [this](int status, std::optional<EncodedSample> sample) { didEncode(status, std::move(sample)); });
+    if (!opened.encoder) {
+        m_failure = "session " + std::to_string(opened.status);
+        return false;
+    }
+    m_session = std::move(opened.encoder);
+    m_pixelPool = BGRAPixelBuffer::pool(w, h);
+    m_width = w;
+    m_height = h;
+    m_opened = true;
+    return true;
+}
+
+bool CompositorRecorder::append(std::span<const std::uint8_t> bgra, int width, int height, std::optional<MediaTime> at)
+{
+    if (width <= 1 || height <= 1 || bgra.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+        return false;
+    std::vector<std::uint8_t> fitted;
+    MediaTime time;
+    const MediaTime duration {1, m_framesPerSecond};
+    VideoEncoder* session = nullptr;
+    PixelBufferPool* pool = nullptr;
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_closed)
+            return false;
+        const double now = m_clock();
+        if (!at && m_nextRecordTime && now < *m_nextRecordTime)
+            return false;
+        if (!m_session && !openSessionLocked(width, height))
+            return false;
+        auto boxed = letterbox(bgra, width, height, m_width, m_height);
+        if (!boxed || !m_session)
+            return false;
+        fitted = std::move(*boxed);
+        if (!at) {
+            if (!m_origin)
+                m_origin = now;
+            m_nextRecordTime = now + 1.0 / m_framesPerSecond;
+            time = MediaTime {std::llround(std::max(0.0, now - *m_origin) * 600), 600};
+        } else {
+            time = *at;
+        }
+        ++m_submittedFrames;
+        if (!m_captureOrigin) {
+            m_captureOrigin = now;
+            resolveWaitingLocked();
+        }
+        session = m_session.get();
+        pool = m_pixelPool.get();
+    }
+    // Outside the lock: the encoder's output takes it, so nothing here may wait on a caller holding it.
+    PixelBufferRef pixels = BGRAPixelBuffer::make(fitted, m_width, m_height, pool);
+    const std::lock_guard lock(m_lock);
+    if (!pixels) {
+        m_failure = "pixel";
+        return false;
+    }
+    if (session != m_session.get())
+        return false;
+    const int status = session->encode(std::move(pixels), time, duration);
+    if (status != 0) {
+        m_failure = "encode " + std::to_string(status);
+        return false;
+    }
+    if (!m_pictureWall && m_origin)
+        m_pictureWall = m_origin;
+    m_acceptedStamp = time;
+    return true;
+}
+
+void CompositorRecorder::didEncode(int status, std::optional<EncodedSample> sample)
+{
+    const std::lock_guard lock(m_lock);
+    if (status != 0 || !sample) {
+        m_failure = "callback " + std::to_string(status);
+        return;
+    }
+    if (m_closed)
+        return;
+    if (!m_writer && !openWriterLocked(*sample))
+        return;
+    if (m_pending.size() >= pendingLimit) {
+        m_failure = "backpressure";
+        m_closed = true;
+        return;
+    }
+    m_pending.push_back(std::move(*sample));
+    drainLocked();
+}
+
+bool CompositorRecorder::openWriterLocked(const EncodedSample& sample)
+{
+    if (!sample.format) {
+        m_failure = "writer";
+        return false;
+    }
+    std::string error;
+    std::unique_ptr<AssetWriter> writer = m_writers(m_url, AssetFileType::mp4, error);
+    if (!writer) {
+        m_failure = "writer";
+        return false;
+    }
+    const auto input = writer->addVideoPassthroughInput(*sample.format);
+    if (!input) {
+        m_failure = "add";
+        return false;
+    }
+    std::optional<AssetWriter::Input> audio;
+    if (m_recordsAudio) {
+        audio = writer->addAudioInput(AudioInputSettings {audioRate, 1, 128'000});
+        if (!audio) {
+            m_failure = "audio add";
+            return false;
+        }
+    }
+    if (!writer->startWriting()) {
+        m_failure = "start " + writer->errorDescription();
+        return false;
+    }
+    writer->startSession(sample.presentation);
+    m_sessionStart = sample.presentation;
+    m_writer = std::move(writer);
+    m_input = input;
+    m_audioInput = audio;
+    drainAudioLocked();
+    return true;
+}
+
+void CompositorRecorder::drainLocked()
+{
+    if (!m_writer || !m_input || m_writer->status() != AssetWriterStatus::writing)
+        return;
+    while (!m_pending.empty()) {
+        if (!m_writer->isReadyForMoreMediaData(*m_input))
+            return;
+        if (!m_writer->appendSample(*m_input, m_pending.front())) {
+            if (m_writer->status() == AssetWriterStatus::writing)
+                return; // its queue filled between the test and the append
+            m_failure = "append " + m_writer->errorDescription();
+            m_pending.clear();
+            m_closed = true;
+            return;
+        }
+        m_pending.pop_front();
+        ++m_encodedFrames;
+    }
+    drainAudioLocked();
+}
+
+// Audio.
+
+void CompositorRecorder::appendMicrophone(const std::vector<float>& samples, double sampleRate,
+    std::optional<double> capturedAt)
+{
+    if (samples.empty())
+        return;
+    const double rate = std::isfinite(sampleRate) && sampleRate > 0 ? sampleRate : audioRate;
+    std::vector<float> resampled = resample(samples, rate, audioRate);
+    if (resampled.empty())
+        return;
+    if (capturedAt && !std::isfinite(*capturedAt))
+        capturedAt.reset();
+    const std::lock_guard lock(m_lock);
+    if (m_audioClosed || m_closed)
+        return;
+    if (!m_captureOrigin)
+        m_unresolved.push_back({std::move(resampled), capturedAt});
+    else
+        placeLocked(std::move(resampled), capturedAt);
+    capWaitingLocked();
+    // Once the writer is open the queue is bounded too: a writer that stopped taking audio must
+    // not let the microphone grow memory without end.
+    if (m_writer && queuedAudioLocked() > queuedAudioLimit) {
+        m_failure = "backpressure";
+        m_pieces.clear();
+    }
+    drainAudioLocked();
+}
+
+void CompositorRecorder::placeLocked(std::vector<float> samples, std::optional<double> capturedAt)
+{
+    if (!capturedAt || !m_captureOrigin) {
+        std::int64_t end = m_audioWritten;
+        for (const MicPiece& piece : m_pieces)
+            end = std::max(end, piece.start + static_cast<std::int64_t>(piece.samples.size()));
+        enqueueLocked(std::move(samples), end);
+        return;
+    }
+    const double offset = *capturedAt - *m_captureOrigin;
+    if (!std::isfinite(offset))
+        return;
+    if (offset < 0) {
+        const auto skip = static_cast<std::int64_t>(-offset * audioRate);
+        if (skip >= static_cast<std::int64_t>(samples.size()))
+            return;
+        samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(skip));
+        enqueueLocked(std::move(samples), 0);
+        return;
+    }
+    enqueueLocked(std::move(samples), static_cast<std::int64_t>(offset * audioRate));
+}
+
+void CompositorRecorder::enqueueLocked(std::vector<float> samples, std::int64_t start)
+{
+    if (samples.empty())
+        return;
+    if (start < m_audioWritten) {
+        const std::int64_t cut = m_audioWritten - start;
+        if (cut >= static_cast<std::int64_t>(samples.size()))
+            return;
+        samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(cut));
+        start = m_audioWritten;
+    }
+    m_pieces.push_back({std::move(samples), start});
+}
+
+void CompositorRecorder::resolveWaitingLocked()
+{
+    std::vector<WaitingMic> waiting = std::move(m_unresolved);
+    m_unresolved.clear();
+    for (WaitingMic& block : waiting)
+        placeLocked(std::move(block.samples), block.capturedAt);
+}
+
+std::int64_t CompositorRecorder::queuedAudioLocked() const
+{
+    std::int64_t total = 0;
+    for (const WaitingMic& block : m_unresolved)
+        total += static_cast<std::int64_t>(block.samples.size());
+    for (const MicPiece& piece : m_pieces)
+        total += static_cast<std::int64_t>(piece.samples.size());
+    return total;
+}
+
+void CompositorRecorder::capWaitingLocked()
+{
+    if (m_writer)
+        return;
+    std::int64_t excess = queuedAudioLocked() - waitingAudioLimit;
+    while (excess > 0 && !m_unresolved.empty()) {
+        auto& first = m_unresolved.front().samples;
+        if (excess >= static_cast<std::int64_t>(first.size())) {
+            excess -= static_cast<std::int64_t>(first.size());
+            m_unresolved.erase(m_unresolved.begin());
+            continue;
+        }
+        first.erase(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(excess));
+        excess = 0;
+    }
+    while (excess > 0 && !m_pieces.empty()) {
+        MicPiece& first = m_pieces.front();
+        const std::int64_t cut = std::min(excess, static_cast<std::int64_t>(first.samples.size()));
+        first.samples.erase(first.samples.begin(), first.samples.begin() + static_cast<std::ptrdiff_t>(cut));
+        first.start += cut;
+        excess -= cut;
+        if (first.samples.empty())
+            m_pieces.erase(m_pieces.begin());
+    }
+}
+
+void CompositorRecorder::trimPiecesLocked()
+{
+    std::stable_sort(m_pieces.begin(), m_pieces.end(), [](const MicPiece& a, const MicPiece& b) { return a.start < b.start; });
+    while (!m_pieces.empty()) {
+        MicPiece& first = m_pieces.front();
+        const std::int64_t end = first.start + static_cast<std::int64_t>(first.samples.size());
+        if (end <= m_audioWritten) {
+            m_pieces.erase(m_pieces.begin());
+            continue;
+        }
+        if (first.start >= m_audioWritten)
+            return;
+        const std::int64_t cut = m_audioWritten - first.start;
+        first.samples.erase(first.samples.begin(), first.samples.begin() + static_cast<std::ptrdiff_t>(cut));
+        first.start = m_audioWritten;
+        return;
+    }
+}
+
+std::optional<std::int64_t> CompositorRecorder::silenceGapLocked() const
+{
+    if (m_pieces.empty() || m_pieces.front().start <= m_audioWritten)
+        return std::nullopt;
+    return m_pieces.front().start - m_audioWritten;
+}
+
+bool CompositorRecorder::writeAudioLocked(std::vector<float> chunk)
+{
+    const auto length = static_cast<std::int64_t>(chunk.size());
+    const MediaTime presentation = *m_sessionStart + MediaTime {m_audioWritten, audioRate};
+    if (!m_writer->appendAudio(*m_audioInput, std::move(chunk), presentation)) {
+        m_failure = "audio " + m_writer->errorDescription();
+        m_pieces.clear();
+        m_unresolved.clear();
+        return false;
+    }
+    m_audioWritten += length;
+    return true;
+}
+
+void CompositorRecorder::drainAudioLocked()
+{
+    if (!m_audioInput || !m_writer || m_writer->status() != AssetWriterStatus::writing || !m_sessionStart)
+        return;
+    trimPiecesLocked();
+    if (!m_writer->isReadyForMoreMediaData(*m_audioInput))
+        return;
+    for (;;) {
+        if (const auto gap = silenceGapLocked()) {
+            if (!writeAudioLocked(std::vector<float>(static_cast<std::size_t>(std::min<std::int64_t>(*gap, 1024)), 0.0F)))
+                return;
+        } else {
+            if (m_pieces.empty())
+                return;
+            // A short last piece waits for more, unless the recording is ending.
+            if (m_pieces.size() == 1 && !m_audioClosed && m_pieces.front().samples.size() < 1024)
+                return;
+            MicPiece& first = m_pieces.front();
+            if (first.samples.empty()) {
+                m_pieces.erase(m_pieces.begin());
+                continue;
+            }
+            const std::size_t count = std::min<std::size_t>(first.samples.size(), 1024);
+            std::vector<float> chunk(first.samples.begin(), first.samples.begin() + static_cast<std::ptrdiff_t>(count));
+            if (!writeAudioLocked(std::move(chunk)))
+                return;
+            first.samples.erase(first.samples.begin(), first.samples.begin() + static_cast<std::ptrdiff_t>(count));
+            first.start += static_cast<std::int64_t>(count);
+            if (first.samples.empty())
+                m_pieces.erase(m_pieces.begin());
+        }
+        trimPiecesLocked();
+        if (!m_writer->isReadyForMoreMediaData(*m_audioInput))
+            return;
+    }
+}
+
+// Finishing.
+
+void CompositorRecorder::finish()
+{
+    std::unique_ptr<VideoEncoder> session;
+    {
+        const std::lock_guard lock(m_lock);
+        m_audioClosed = true;
+        session = std::move(m_session);
+    }
+    if (session) {
+        session->completeFrames();
+        session->invalidate();
+    }
+    const double deadline = monotonicSeconds() + drainSeconds;
+    while (monotonicSeconds() < deadline) {
+        std::int64_t remaining = 0;
+        {
+            const std::lock_guard lock(m_lock);
+            if (m_audioInput && m_audioWritten == 0 && m_pieces.empty() && m_unresolved.empty() && !m_audioSilenceSent) {
+                m_pieces.push_back({std::vector<float>(1024, 0.0F), 0});
+                m_audioSilenceSent = true;
+            }
+            drainLocked();
+            drainAudioLocked();
+            remaining = static_cast<std::int64_t>(m_pending.size()) + (m_audioInput ? queuedAudioLocked() : 0);
+        }
+        if (remaining == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::unique_ptr<AssetWriter> writer;
+    {
+        const std::lock_guard lock(m_lock);
+        if (!m_pending.empty() || !m_pieces.empty() || !m_unresolved.empty()) {
+            m_failure = "queued";
+            m_pending.clear();
+            m_pieces.clear();
+            m_unresolved.clear();
+            m_closed = true;
+        }
+        writer = std::move(m_writer);
+        m_input.reset();
+        m_audioInput.reset();
+    }
+    if (!writer)
+        return;
+    std::mutex doneLock;
+    std::condition_variable doneChanged;
+    bool done = false;
+    writer->finishWriting(m_stallLimit, [&] {
+        const std::lock_guard lock(doneLock);
+        done = true;
+        doneChanged.notify_all();
+    });
+    {
+        std::unique_lock lock(doneLock);
+        if (!doneChanged.wait_for(lock, m_finishWarning, [&] { return done; })) {
+            {
+                const std::lock_guard recorderLock(m_lock);
+                if (m_failure.empty())
+                    m_failure = "finish timed out";
+            }
+            doneChanged.wait(lock, [&] { return done; });
+        }
+    }
+    const std::lock_guard lock(m_lock);
+    if (writer->status() == AssetWriterStatus::completed) {
+        if (m_failure == "finish timed out")
+            m_failure.clear();
+    } else if (writer->finishStalled()) {
+        m_failure = "finish timed out";
+    } else {
+        const std::string error = writer->errorDescription();
+        m_failure = "finish " + (error.empty() ? std::to_string(static_cast<int>(writer->status())) : error);
+    }
+}
+
+std::int64_t CompositorRecorder::submittedFrames() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_submittedFrames;
+}
+
+std::int64_t CompositorRecorder::encodedFrames() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_encodedFrames;
+}
+
+std::string CompositorRecorder::failure() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_failure;
+}
+
+std::uint64_t CompositorRecorder::mediaDurationMs() const
+{
+    const std::lock_guard lock(m_lock);
+    if (!m_acceptedStamp.isNumeric())
+        return 0;
+    return milliseconds(m_acceptedStamp + MediaTime {1, m_framesPerSecond}).value_or(0);
+}
+
+std::optional<double> CompositorRecorder::firstPictureTime() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_pictureWall;
+}
+
+MediaTime CompositorRecorder::acceptedPresentation() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_acceptedStamp;
+}
+
+std::pair<int, int> CompositorRecorder::size() const
+{
+    const std::lock_guard lock(m_lock);
+    return {m_width, m_height};
+}
+
+} // namespace ostrel

@@ -1,0 +1,7 @@
+#include "Takes/ClickSink.hpp"
+
+namespace ostrel {
+
+ClickSink::~ClickSink() = default;
+
+} // namespace ostrel

@@ -1,0 +1,7 @@
+#include "Platform/PersonSegmentation/PersonSegmenter.hpp"
+
+namespace ostrel {
+
+PersonSegmenter::~PersonSegmenter() = default;
+
+} // namespace ostrel

@@ -1,0 +1,255 @@
+// The compositor's program picture as the outputs and the preview receive it: what is composed
+// from which frames, when frames are delivered, the bubble state and its look changes, the person
+// masks and the attached outputs.
+#include "Composite/Compositor.hpp"
+
+#include "Composite/PersonCutout.hpp"
+#include "Live/FakeLiveFrameSink.hpp"
+#include "Platform/PersonSegmentation/FakePersonSegmenter.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
+#include "TestHome.hpp"
+#include "Wait.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace ostrel {
+namespace {
+
+using testing::TestHome;
+
+PixelBufferRef picture(int width, int height, std::uint8_t value)
+{
+    PixelBufferRef buffer = PixelBuffer::allocate(*PixelLayout::of(pixelFormatBGRA, width, height), false);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = buffer->plane(0) + buffer->bytesPerRow(0) * y;
+        std::memset(row, value, static_cast<std::size_t>(width) * 4);
+        for (int x = 0; x < width; ++x)
+            row[x * 4 + 3] = 255;
+    }
+    return buffer;
+}
+
+// Installs a segmenter for one test and restores the system one afterwards.
+struct SegmenterScope {
+    explicit SegmenterScope(std::shared_ptr<PersonSegmenter> segmenter) { PersonCutout::useSegmenter(std::move(segmenter)); }
+    ~SegmenterScope()
+    {
+        PersonCutout::drain();
+        PersonCutout::useSegmenter(PersonSegmenter::system());
+    }
+};
+
+std::shared_ptr<FakePersonSegmenter> personInTheMiddle()
+{
+    PersonMask mask {std::vector<std::uint8_t>(16 * 16, 0), 16, 16};
+    for (int y = 4; y < 12; ++y)
+        for (int x = 4; x < 12; ++x)
+            mask.bytes[static_cast<std::size_t>(y * 16 + x)] = 255;
+    return std::make_shared<FakePersonSegmenter>(mask);
+}
+
+TEST(CompositorProgram, ComposesWhatIsPresent)
+{
+    Compositor compositor(TestHome::path(), nullptr);
+    const auto camera = compositor.presentCamera(*picture(640, 480, 120), "cam", "Cam");
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(compositor.canvasSize(), (OutputFrame {640, 480})) << "the camera alone, at its own size";
+    EXPECT_EQ(camera->image->bgra[0], 120);
+
+    compositor.setFrame({FrameFit::fill, FillCrop::center, FillAspect::wide});
+    compositor.setCameraEnabled(false);
+    const auto disabled = compositor.presentCamera(*picture(640, 480, 120), "cam", "Cam");
+    ASSERT_TRUE(disabled);
+    EXPECT_EQ(compositor.canvasSize(), (OutputFrame {640, 360})) << "black at the framed size";
+    EXPECT_EQ(disabled->image->bgra[0], 0);
+
+    compositor.setFrame({});
+    compositor.setCameraEnabled(true);
+    ASSERT_TRUE(compositor.presentPreview(*picture(1920, 1080, 40), "display-1", "Display 1"));
+    EXPECT_EQ(compositor.canvasSize(), (OutputFrame {1920, 1080}));
+    ASSERT_TRUE(compositor.placedBubble());
+    EXPECT_EQ(compositor.presentedCount(Compositor::Output::goLive), 0);
+}
+
+TEST(CompositorProgram, DeliversOnlyReadyUnheldFramesAtTheOutputSize)
+{
+    Compositor compositor(TestHome::path(), nullptr);
+    auto live = std::make_shared<FakeLiveFrameSink>();
+    ASSERT_EQ(compositor.startPublishing(live), "");
+    struct Step {
+        const char* label;
+        int width;
+        int height;
+        std::vector<std::pair<int, int>> delivered;
+    };
+    compositor.setCaptureSize(1920, 1080);
+    const Step stale {"a stale size is previewed only", 1280, 720, {}};
+    const Step near {"within two pixels", 1921, 1079, {{1920, 1078}}};
+    for (const Step& step : {stale, near}) {
+        SCOPED_TRACE(step.label);
+        ASSERT_TRUE(compositor.presentPreview(*picture(step.width, step.height, 9), std::nullopt, ""));
+    }
+    EXPECT_EQ(compositor.skippedStaleCaptures(), 1);
+    EXPECT_EQ(live->sizes(), near.delivered);
+
+    compositor.setCaptureSize(0, 0);
+    const auto large = compositor.presentPreview(*picture(3840, 2160, 9), std::nullopt, "");
+    ASSERT_TRUE(large);
+    EXPECT_EQ(std::pair(large->width, large->height), (std::pair {960, 540}));
+    EXPECT_EQ(live->sizes().back(), (std::pair {1920, 1080})) << "fitted to the long edge";
+    ASSERT_TRUE(compositor.presentPreview(*picture(1280, 720, 9), std::nullopt, ""));
+    EXPECT_EQ(live->sizes().back(), (std::pair {1280, 720})) << "never enlarged";
+
+    compositor.setCaptureHeld(true);
+    const auto held = compositor.presentCamera(*picture(320, 240, 77), "cam", "Cam");
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->image->bgra[0], 77) << "previewed without the dropped screen frame";
+    EXPECT_EQ(live->sizes().size(), 3U) << "nothing delivered while held";
+    EXPECT_EQ(compositor.presentedCount(Compositor::Output::goLive), 3);
+    EXPECT_EQ(compositor.presentedOutputs().size(), 3U);
+
+    live->refuseFrames(true);
+    compositor.setCaptureHeld(false);
+    ASSERT_TRUE(compositor.presentCamera(*picture(320, 240, 77), "cam", "Cam"));
+    EXPECT_EQ(compositor.presentedCount(Compositor::Output::goLive), 3) << "a refused frame is not noted";
+}
+
+TEST(CompositorProgram, ClampsBubbleSettingsAndPlacesTheBubble)
+{
+    Compositor compositor(TestHome::path(), nullptr);
+    compositor.setBubblePoint(5, -3);
+    EXPECT_EQ(std::pair(compositor.cameraBubble().x, compositor.cameraBubble().y), (std::pair {2.0, -1.0}));
+    compositor.setBubblePoint(std::nan(""), 0.5);
+    EXPECT_EQ(compositor.cameraBubble().x, 1);
+    compositor.setBubblePoints(120, 2, 1920);
+    compositor.setBubblePoints(-10, 5, 100);
+    EXPECT_EQ(compositor.bubblePointSize(), 0);
+    compositor.setBubblePoints(120, 2, 1920);
+    compositor.setBubbleSize(0.9, false);
+    EXPECT_EQ(compositor.cameraBubble().size, 0.6);
+    EXPECT_EQ(compositor.bubblePointSize(), 0) << "the point size is forgotten";
+
+    compositor.setBubblePoint(1, 1);
+    compositor.setBubbleSize(0.28, false);
+    compositor.setBubbleShape(BubbleShape::circle);
+    ASSERT_TRUE(compositor.presentCamera(*picture(1280, 720, 200), "cam", "Cam"));
+    ASSERT_TRUE(compositor.presentPreview(*picture(1920, 1080, 10), std::nullopt, ""));
+    EXPECT_EQ(compositor.placedBubble(), (LayoutSlot {1376, 536, 536, 536}));
+}
+
+TEST(CompositorProgram, LookChangesRestartTheMaskOnlyWhenSegmentationChanges)
+{
+    const SegmenterScope scope(std::make_shared<FakePersonSegmenter>(std::nullopt));
+    Compositor compositor(TestHome::path(), nullptr);
+    compositor.setBubbleShape(BubbleShape::widescreen);
+    EXPECT_EQ(compositor.cutoutMask(), CutoutMask::plane());
+    compositor.setBubbleShape(BubbleShape::cutout);
+    EXPECT_TRUE(compositor.cutoutLook().cutout);
+    EXPECT_EQ(compositor.cutoutMask(), CutoutMask::absent()) << "nothing shows until a person is found";
+
+    CutoutLook recoloured = compositor.cutoutLook();
+    recoloured.outlineColor = "#00FF00";
+    compositor.setCutout(recoloured);
+    EXPECT_EQ(compositor.cutoutMask(), CutoutMask::absent()) << "a colour alone keeps the mask";
+
+    compositor.setBubbleShape(BubbleShape::widescreen);
+    EXPECT_FALSE(compositor.cutoutLook().cutout);
+    EXPECT_EQ(compositor.cutoutMask(), CutoutMask::plane());
+}
+
+TEST(CompositorProgram, WithoutAModelTheCameraStaysWholeAndTheControlsSayWhy)
+{
+    const auto missing = std::make_shared<FakePersonSegmenter>(std::nullopt, /*available=*/false);
+    const SegmenterScope scope(missing);
+    Compositor compositor(TestHome::path(), nullptr);
+    EXPECT_EQ(compositor.segmentationProblem(), "");
+    compositor.setBubbleShape(BubbleShape::cutout);
+    EXPECT_EQ(compositor.cutoutMask(), CutoutMask::plane());
+    EXPECT_EQ(compositor.segmentationProblem(),
+        "Person cutout is not available: its segmentation model is not installed. The camera is shown whole.");
+    ASSERT_TRUE(compositor.presentCamera(*picture(64, 64, 150), "cam", "Cam"));
+    PersonCutout::drain();
+    EXPECT_TRUE(missing->calls().empty()) << "nothing is submitted";
+}
+
+TEST(CompositorProgram, StoresMasksOfTheCurrentEpochOnly)
+{
+    const auto segmenter = personInTheMiddle();
+    const SegmenterScope scope(segmenter);
+    Compositor compositor(TestHome::path(), nullptr);
+    compositor.setBubbleShape(BubbleShape::cutout);
+    ASSERT_TRUE(compositor.presentCamera(*picture(64, 64, 150), "cam", "Cam"));
+    PersonCutout::drain();
+    EXPECT_EQ(compositor.cutoutMask().kind, CutoutMask::Kind::person);
+    const auto shown = compositor.presentCamera(*picture(64, 64, 150), "cam", "Cam");
+    ASSERT_TRUE(shown);
+    PersonCutout::drain();
+    EXPECT_EQ(shown->image->bgra[(32 * 64 + 32) * 4], 150) << "the person in the middle shows";
+    EXPECT_EQ(shown->image->bgra[0], 0) << "the background around is cut away";
+
+    segmenter->hold(true);
+    ASSERT_TRUE(compositor.presentCamera(*picture(64, 64, 150), "cam", "Cam"));
+    ASSERT_TRUE(testing::until([&] { return segmenter->calls().size() == 3; }, std::chrono::seconds(5)));
+    compositor.setBubbleShape(BubbleShape::widescreen);
+    segmenter->hold(false);
+    PersonCutout::drain();
+    EXPECT_EQ(compositor.cutoutMask(), CutoutMask::plane()) << "the late mask of the old look is dropped";
+}
+
+TEST(CompositorProgram, AttachesOneLiveSinkAndOneVirtualCamera)
+{
+    Compositor compositor(TestHome::path(), nullptr);
+    EXPECT_EQ(compositor.publishLabel(), "Idle");
+    EXPECT_EQ(compositor.publishMessage(), "");
+    auto first = std::make_shared<FakeLiveFrameSink>();
+    auto second = std::make_shared<FakeLiveFrameSink>();
+    EXPECT_EQ(compositor.startPublishing(first), "");
+    EXPECT_EQ(compositor.startPublishing(second), "a stream is already running. Stop it before starting another.");
+    EXPECT_EQ(second->starts(), 0);
+    EXPECT_EQ(compositor.refreshPublishing(), "") << "a running sink stays";
+    first->fail("The encoder ended.");
+    EXPECT_EQ(compositor.refreshPublishing(), "The encoder ended.");
+    EXPECT_FALSE(compositor.isPublishing());
+    EXPECT_EQ(compositor.startPublishing(second), "");
+    EXPECT_FALSE(compositor.stopPublishing(first, true)) << "a late clean-up never stops the newer sink";
+    EXPECT_TRUE(second->isRunning());
+
+    auto camera = std::make_shared<FakeLiveFrameSink>();
+    auto other = std::make_shared<FakeLiveFrameSink>();
+    compositor.startVirtualCamera(camera);
+    compositor.startVirtualCamera(camera);
+    EXPECT_EQ(camera->stops(), 0) << "the same feed again keeps running";
+    compositor.startVirtualCamera(other);
+    EXPECT_EQ(camera->stops(), 1);
+    EXPECT_TRUE(other->isRunning());
+    ASSERT_TRUE(compositor.presentPreview(*picture(64, 36, 1), std::nullopt, ""));
+    EXPECT_EQ(other->frames(), 1);
+    compositor.stopVirtualCamera();
+    EXPECT_FALSE(compositor.isVirtualCameraRunning());
+}
+
+TEST(CompositorProgram, DrawsTheChatCardOverEveryOutputOncePerCanvasSize)
+{
+    Compositor compositor(TestHome::path(), nullptr);
+    auto live = std::make_shared<FakeLiveFrameSink>();
+    ASSERT_EQ(compositor.startPublishing(live), "");
+    compositor.setProgramComment(ProgramCommentCard {"Ada", "Hello studio", StreamPlatform::twitch});
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(compositor.presentPreview(*picture(1920, 1080, 255), std::nullopt, ""));
+    EXPECT_EQ(compositor.programCommentRenders(), 1);
+    const std::string& frame = live->bytes().back();
+    // Inside the card's dark fill near its top-left corner, (76, 904) plus a few pixels.
+    const auto* card = reinterpret_cast<const std::uint8_t*>(frame.data()) + (910 * 1920 + 80) * 4;
+    EXPECT_LT(card[0], 60);
+    const auto* outside = reinterpret_cast<const std::uint8_t*>(frame.data()) + (890 * 1920 + 80) * 4;
+    EXPECT_EQ(outside[0], 255);
+    compositor.setProgramComment(std::nullopt);
+    ASSERT_TRUE(compositor.presentPreview(*picture(1920, 1080, 255), std::nullopt, ""));
+    EXPECT_EQ(static_cast<std::uint8_t>(live->bytes().back()[(910 * 1920 + 80) * 4]), 255);
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,121 @@
+#include "Encode/CompositorRecorder.hpp"
+
+#include "Platform/Media/FakeAssetWriter.hpp"
+#include "TestHome.hpp"
+#include "Wait.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace ostrel {
+namespace {
+
+using testing::TestHome;
+
+std::vector<std::uint8_t> frame(int width, int height, std::uint8_t value)
+{
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, value);
+}
+
+struct Rig {
+    FakeAssetWriter writers;
+    std::atomic<double> now {10.0};
+    std::unique_ptr<CompositorRecorder> recorder;
+
+    explicit Rig(FakeAssetWriterScript script = {}) : writers(std::move(script))
+    {
+        CompositorRecorder::Options options;
+        options.clock = [this] { return now.load(); };
+        options.writers = writers.factory();
+        options.allowsHardware = false;
+        options.finishWarning = std::chrono::milliseconds(300);
+        options.stallLimit = std::chrono::milliseconds(900);
+        recorder = std::make_unique<CompositorRecorder>(TestHome::path() / "take.mp4", RecordCodec::h264, 30, false, true,
+            std::move(options));
+    }
+    FakeAssetWriterRecord record() const { return *writers.record(TestHome::path() / "take.mp4"); }
+};
+
+TEST(CompositorRecorder, BitRatesFollowSizeRateAndQuality)
+{
+    EXPECT_EQ(CompositorRecorder::bitRate(1920, 1080, 30, false), 12'441'600);
+    EXPECT_EQ(CompositorRecorder::bitRate(1920, 1080, 30, true), 18'662'400);
+    EXPECT_EQ(CompositorRecorder::bitRate(640, 360, 30, false), 6'000'000);
+    EXPECT_EQ(CompositorRecorder::bitRate(3840, 2160, 60, true), 80'000'000);
+}
+
+TEST(CompositorRecorder, LetterboxesIntoTheFirstFramesEvenSize)
+{
+    // 1281 × 721 into 1280 × 720: scale 720/721, a 1278 × 720 picture at x 0.
+    auto boxed = CompositorRecorder::letterbox(frame(1281, 721, 9), 1281, 721, 1280, 720);
+    ASSERT_TRUE(boxed);
+    EXPECT_EQ((*boxed)[(100 * 1280 + 1277) * 4], 9);
+    EXPECT_EQ((*boxed)[(100 * 1280 + 1278) * 4], 0) << "a 2-pixel black column on the right";
+    EXPECT_EQ((*boxed)[(100 * 1280 + 1279) * 4 + 3], 255);
+    boxed = CompositorRecorder::letterbox(frame(1080, 1080, 9), 1080, 1080, 1280, 720);
+    ASSERT_TRUE(boxed);
+    EXPECT_EQ((*boxed)[(360 * 1280 + 279) * 4], 0);
+    EXPECT_EQ((*boxed)[(360 * 1280 + 280) * 4], 9) << "720 × 720 at x 280";
+    EXPECT_FALSE(CompositorRecorder::letterbox(frame(1, 1, 9), 1, 1, 1280, 720));
+    EXPECT_EQ(CompositorRecorder::resample(std::vector<float>(441, 0.5F), 44100, 48000).size(), 480U);
+    EXPECT_EQ(CompositorRecorder::milliseconds(MediaTime {1001, 600}), 1668U);
+    EXPECT_FALSE(CompositorRecorder::milliseconds(MediaTime {-1, 600}));
+}
+
+TEST(CompositorRecorder, PacesFramesAndPlacesTheMicrophoneByCaptureTime)
+{
+    Rig rig;
+    // Three seconds of microphone before the first frame: only the newest two survive.
+    for (int block = 0; block < 30; ++block)
+        rig.recorder->appendMicrophone(std::vector<float>(4800, 0.25F), 48000, 7.0 + block * 0.1);
+    const auto picture = frame(640, 360, 50);
+    EXPECT_TRUE(rig.recorder->append(picture, 640, 360));
+    rig.now = 10.010;
+    EXPECT_FALSE(rig.recorder->append(picture, 640, 360)) << "10 ms later at 30 frames a second";
+    // A block 0.5 s after the first frame, nothing else queued from then on.
+    rig.recorder->appendMicrophone(std::vector<float>(2048, 0.5F), 48000, 10.5);
+    for (int i = 1; i < 30; ++i) {
+        // Frames come at their pace: the encoder has written the last one before the next.
+        ASSERT_TRUE(testing::until([&] { return rig.recorder->encodedFrames() == i; }, std::chrono::seconds(10)));
+        rig.now = 10.0 + i / 30.0 + 0.001;
+        EXPECT_TRUE(rig.recorder->append(picture, 640, 360)) << rig.recorder->failure();
+    }
+    rig.recorder->finish();
+    EXPECT_EQ(rig.recorder->failure(), "");
+    const FakeAssetWriterRecord record = rig.record();
+    EXPECT_EQ(record.samples.size(), 30U);
+    EXPECT_EQ(rig.recorder->encodedFrames(), 30);
+    EXPECT_EQ(record.samples.front().presentation, MediaTime::zero());
+    const std::vector<float> sound = record.allSamples();
+    ASSERT_EQ(sound.size(), 24000U + 2048U) << "earlier blocks captured before the first frame are dropped";
+    EXPECT_EQ(sound[23999], 0.0F) << "silence up to 0.5 s";
+    EXPECT_EQ(sound[24000], 0.5F);
+    for (const auto& chunk : record.sounds)
+        EXPECT_LE(chunk.samples.size(), 1024U);
+    EXPECT_EQ(rig.recorder->mediaDurationMs(), 1002U) << "581/600 s and one frame";
+}
+
+TEST(CompositorRecorder, AWriterThatNeverCompletesStillReturnsAndKeepsItsWord)
+{
+    FakeAssetWriterScript script;
+    script.neverCompletes = true;
+    Rig rig(script);
+    EXPECT_TRUE(rig.recorder->append(frame(64, 36, 1), 64, 36));
+    rig.recorder->finish();
+    EXPECT_EQ(rig.recorder->failure(), "finish timed out");
+    EXPECT_EQ(rig.record().sounds.front().samples.size(), 1024U) << "a silent track rather than none";
+}
+
+TEST(CompositorRecorder, AStopBeforeAnyFrameOpensNothing)
+{
+    Rig rig;
+    rig.recorder->appendMicrophone(std::vector<float>(480, 0.1F), 48000, 9.0);
+    rig.recorder->finish();
+    EXPECT_EQ(rig.recorder->failure(), "queued") << "microphone audio had arrived";
+    EXPECT_TRUE(rig.writers.records().empty());
+    EXPECT_EQ(rig.recorder->mediaDurationMs(), 0U);
+}
+
+} // namespace
+} // namespace ostrel
