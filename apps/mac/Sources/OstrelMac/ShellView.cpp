@@ -11,6 +11,9 @@
 #include "Kit/PageFrame.hpp"
 #include "LiveBubbleHost.hpp"
 #include "RecoveryBanner.hpp"
+#include "Pages/LooksPage.hpp"
+#include "Pages/MicrophoneTest.hpp"
+#include "Pages/StudioPreview.hpp"
 #include "SectionPage.hpp"
 #include "ShellServices.hpp"
 #include "ShellStartup.hpp"
@@ -87,6 +90,11 @@ ShellView::~ShellView()
         disappear();
 }
 
+SectionPage* ShellView::page() const
+{
+    return qobject_cast<SectionPage*>(m_page);
+}
+
 bool ShellView::showsRecoveryBanner() const
 {
     if (!m_menu || m_menu->recoveryBannerOffers().empty())
@@ -102,7 +110,13 @@ void ShellView::showPage(ShellSection section)
         m_pageArea->removeWidget(m_page);
         m_page->deleteLater();
     }
-    m_page = new SectionPage(section, m_studio.preview, *m_menu, m_pageArea->parentWidget());
+    const LayoutRow::Desktop desktop {nullptr, nullptr, MicrophoneTest::shared()};
+    if (section == ShellSection::studio)
+        m_page = new StudioPreview(m_studio, *m_menu, m_windowID, desktop, m_pageArea->parentWidget());
+    else if (section == ShellSection::looks)
+        m_page = new LooksPage(m_studio, *m_menu, m_windowID, desktop, m_pageArea->parentWidget());
+    else
+        m_page = new SectionPage(section, m_studio.preview, *m_menu, m_pageArea->parentWidget());
     m_pageArea->addWidget(m_page, 0, 0);
     m_page->lower();
     m_section = section;

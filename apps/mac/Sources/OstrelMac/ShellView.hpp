@@ -39,7 +39,9 @@ public:
 
     [[nodiscard]] const std::string& windowID() const { return m_windowID; }
     [[nodiscard]] const StudioMenu::WindowStudio& studio() const { return m_studio; }
-    [[nodiscard]] SectionPage* page() const { return m_page; }
+    // The page frame of a section whose own page is not built; none on the studio and looks pages.
+    [[nodiscard]] SectionPage* page() const;
+    [[nodiscard]] QWidget* pageWidget() const { return m_page; }
     [[nodiscard]] bool showsRecoveryBanner() const;
     [[nodiscard]] LiveBubbleHost* bubbleHost() const { return m_bubbleHost; }
     [[nodiscard]] SettingsTab& settingsTab() { return m_settingsTab; }
@@ -68,7 +70,7 @@ private:
 
     NavRailView* m_rail;
     QGridLayout* m_pageArea;
-    SectionPage* m_page = nullptr;
+    QWidget* m_page = nullptr;
     PaperCard* m_banner;
     LiveBubbleHost* m_bubbleHost;
     ShellStartup* m_startup;

@@ -5,6 +5,8 @@
 #include "BubblePicture.hpp"
 #include "Foregrounder.hpp"
 #include "QtTestApplication.hpp"
+#include "Pages/LooksPage.hpp"
+#include "Pages/StudioPreview.hpp"
 #include "SectionPage.hpp"
 #include "ShellServices.hpp"
 #include "ShortcutKeys.hpp"
@@ -45,8 +47,12 @@ TEST(ShellViewTests, TheWindowShowsTheControllersPageAndRegistersWhileItIsOpen)
     EXPECT_EQ(view->page()->section(), ShellSection::library);
     EXPECT_EQ(view->page()->picture(), nullptr);
     shell.menu.open(ShellSection::studio, id);
-    ASSERT_NE(view->page()->picture(), nullptr);
-    EXPECT_TRUE(view->page()->picture()->fillsStage());
+    ASSERT_NE(qobject_cast<StudioPreview*>(view->pageWidget()), nullptr);
+    const auto* stage = view->pageWidget()->findChild<BubblePicture*>();
+    ASSERT_NE(stage, nullptr);
+    EXPECT_TRUE(stage->fillsStage());
+    shell.menu.open(ShellSection::looks, id);
+    EXPECT_NE(qobject_cast<LooksPage*>(view->pageWidget()), nullptr);
 
     shell.menu.openPrompter();
     shell.menu.setPrompterOpen(false);
