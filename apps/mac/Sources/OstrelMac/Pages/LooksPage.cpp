@@ -531,6 +531,21 @@ void LooksPage::showEvent(QShowEvent*)
     refresh();
 }
 
+QString LooksPage::titleText() const
+{
+    return m_rename.open ? m_renameField->text() : m_title->text();
+}
+
+QString LooksPage::messageText() const
+{
+    return m_message->isVisibleTo(this) ? m_message->text() : QString();
+}
+
+QString LooksPage::emptyText() const
+{
+    return m_empty->isVisibleTo(this) ? m_empty->text() : QString();
+}
+
 void LooksPage::hideEvent(QHideEvent*)
 {
     m_watch->stop();

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGraphicsEffect>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 

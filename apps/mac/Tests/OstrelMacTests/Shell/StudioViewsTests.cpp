@@ -8,6 +8,7 @@
 #include "StudioMenu.hpp"
 #include "StudioMenuCommands.hpp"
 #include "StudioRig.hpp"
+#include "TestHome.hpp"
 #include "ZephylTheme.hpp"
 
 #include <QAction>
@@ -152,7 +153,7 @@ TEST(LiveBubbleHostTests, EachWindowsHostReportsNoOverlayWindowsUnderItsOwnOwner
     EXPECT_FALSE(one->showsWindow());
 
     picture.window.sources->setLiveBubbleState(true, false);
-    picture.window.preview->compositor().setRecording(true);
+    (void)picture.window.preview->compositor().claimEmptyRecording(testing::TestHome::path() / "take.mp4", RecordCodec::h264);
     picture.window.preview->compositor().setLayout(StudioLayout::smart);
     first.update();
     QApplication::processEvents();

@@ -37,7 +37,7 @@ struct BubbleStudio {
 TEST(StudioMenuBubbleTests, WhileRecordingTheLookIsRefusedButTheSizeIsStillRemembered)
 {
     BubbleStudio studio;
-    studio.compositor().setRecording(true);
+    (void)studio.compositor().claimEmptyRecording(testing::TestHome::path() / "take.mp4", RecordCodec::h264);
     studio.menu.setBubbleShape(BubbleShape::circle, studio.home);
     studio.menu.setOutlineWidth(9, studio.home);
     EXPECT_EQ(studio.menu.bubbleShape(), BubbleShape::widescreen);

@@ -163,10 +163,10 @@ TEST(StudioMenuWindowsTests, PresetsAreNamedCountedAndRefusedWhileRecording)
 
     menu.loadPreset("no-such-preset");
     EXPECT_EQ(menu.presetMessage(), "that preset is not in the list");
-    a.preview->compositor().setRecording(true);
+    (void)a.preview->compositor().claimEmptyRecording(testing::TestHome::path() / "take.mp4", RecordCodec::h264);
     menu.loadPreset(menu.presets()[0].id);
     EXPECT_EQ(menu.presetMessage(), "Stop the recording before loading a preset.");
-    a.preview->compositor().setRecording(false);
+    (void)a.preview->compositor().stopRecording();
 
     menu.loadPreset(menu.presets()[0].id);
     EXPECT_EQ(menu.presetMessage(), "");
