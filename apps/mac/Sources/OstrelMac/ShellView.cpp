@@ -108,6 +108,8 @@ void ShellView::showPage(ShellSection section)
 {
     if (m_page) {
         m_pageArea->removeWidget(m_page);
+        // Gone from the window at once; deleted once the event that switched pages has returned.
+        m_page->hide();
         m_page->deleteLater();
     }
     const LayoutRow::Desktop desktop {nullptr, nullptr, MicrophoneTest::shared()};

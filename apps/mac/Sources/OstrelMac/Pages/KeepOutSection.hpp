@@ -28,6 +28,7 @@ public:
     [[nodiscard]] QMenu* buildMenu(QWidget* parent);
     // Choosing an application in the menu.
     void toggleApp(const std::string& app);
+    // The row value as shown, with its chevron.
     [[nodiscard]] QString hiddenValue() const;
 
 private:

@@ -15,6 +15,7 @@
 #include "Kit/SelectionControls.hpp"
 #include "Kit/StatusDisplays.hpp"
 #include "Pages/LayoutTiles.hpp"
+#include "Pages/PageText.hpp"
 #include "Pages/RecordScreen.hpp"
 #include "Pages/StageFrame.hpp"
 #include "Pages/StudioFoldGroup.hpp"
@@ -186,7 +187,10 @@ QWidget* LooksPage::buildLooks()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    clearBackground(*scroll);
     auto* content = new QWidget;
+    m_listContent = content;
+    content->installEventFilter(this);
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(6);
@@ -207,6 +211,7 @@ QWidget* LooksPage::buildLooks()
         ZephylTheme::font(12), ZephylTheme::faint(), content);
     explanation->setWordWrap(true);
     explanation->setContentsMargins(8, 14, 8, 0);
+    m_explanation = explanation;
     list->addWidget(explanation);
     scroll->setWidget(content);
     stack->addWidget(scroll, 1);
@@ -241,6 +246,9 @@ QWidget* LooksPage::buildTopBar()
     m_badge = badge;
     m_message = label({}, ZephylTheme::font(12), ZephylTheme::amber(), leading);
     m_message->setObjectName("presetMessage");
+    // The message gives way first when the bar is full; its whole text is the tool tip.
+    m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_message->setMinimumWidth(40);
     for (QWidget* item : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_renameField), m_badge,
              static_cast<QWidget*>(m_message)})
         row->addWidget(item);
@@ -349,6 +357,7 @@ QWidget* LooksPage::buildInspector()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    clearBackground(*scroll);
     auto* content = new QWidget;
     auto* groups = new QVBoxLayout(content);
     groups->setContentsMargins(0, 0, 0, 0);
@@ -452,6 +461,11 @@ bool LooksPage::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_picture && event->type() == QEvent::Resize)
         m_frame->setGeometry(m_picture->rect());
+    // Wrapped texts in the scrolled list keep every line: their height follows the list's width.
+    if (watched == m_listContent && event->type() == QEvent::Resize) {
+        for (QLabel* text : {m_empty, m_explanation})
+            text->setMinimumHeight(text->heightForWidth(m_listContent->width()));
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -496,6 +510,7 @@ void LooksPage::refresh()
     m_title->setText(look ? QString::fromStdString(LooksPageTexts::title(*look)) : QString("Current setup"));
     m_renameButton->setText(m_rename.open ? "Done" : "Rename");
     m_message->setText(QString::fromStdString(m_menu->presetMessage()));
+    m_message->setToolTip(m_message->text());
     m_message->setVisible(!m_menu->presetMessage().empty());
 
     const Compositor& compositor = m_studio.preview->compositor();

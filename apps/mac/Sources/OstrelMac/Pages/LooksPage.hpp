@@ -84,6 +84,8 @@ private:
     KitButton* m_add = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     QLabel* m_empty = nullptr;
+    QWidget* m_listContent = nullptr;
+    QLabel* m_explanation = nullptr;
     std::vector<QWidget*> m_rows;
     QLabel* m_title = nullptr;
     KitField* m_renameField = nullptr;

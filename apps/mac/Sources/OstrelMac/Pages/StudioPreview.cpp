@@ -15,6 +15,7 @@
 #include "Pages/KeepOutSection.hpp"
 #include "Pages/PrompterTab.hpp"
 #include "Pages/RecordModeBar.hpp"
+#include "Pages/PageText.hpp"
 #include "Pages/RecordScreen.hpp"
 #include "Pages/SourceStrip.hpp"
 #include "Pages/SourcesColumn.hpp"
@@ -119,6 +120,7 @@ StudioPreview::StudioPreview(StudioMenu::WindowStudio studio, StudioMenu& menu, 
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    clearBackground(*scroll);
     auto* content = new QWidget;
     content->setObjectName("inspectorContent");
     m_tabContent = new QVBoxLayout(content);

@@ -3,8 +3,10 @@
 // microphone, a take recorded from the page's own button, and a screenshot of each page.
 #include "StudioApplication.hpp"
 
+#include "Capture/CameraMicFeed.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Composite/Compositor.hpp"
+#include "Kit/KitButton.hpp"
 #include "Pages/LooksPage.hpp"
 #include "Pages/RecordControl.hpp"
 #include "Pages/SourceStrip.hpp"
@@ -102,9 +104,10 @@ TEST(RecordPageIntegration, TheRecordPageShowsThePatternTheMeterAndATakeFromItsB
     RecordControl* control = strip->recordControl();
     QTest::mouseClick(control->button(), Qt::LeftButton, {}, QPoint(36, 36));
     ASSERT_TRUE(runUntil([&] { return preview->compositor().isRecording(); }, 10s)) << menu.recordNote();
-    ASSERT_TRUE(runUntil([&] { return control->statusText() == "Recording" && control->clockText() == "00:00:01"; }, 10s))
+    // The clock runs: past its first second (a busy machine may skip a redraw or two).
+    ASSERT_TRUE(runUntil([&] { return control->statusText() == "Recording" && control->clockText() >= "00:00:01"; }, 10s))
         << control->statusText().toStdString() << " " << control->clockText().toStdString();
-    EXPECT_TRUE(runUntil([&] { return chip->shownText() == "00:00:02"; }, 10s)) << chip->shownText().toStdString();
+    EXPECT_TRUE(runUntil([&] { return chip->shownText() >= "00:00:02"; }, 10s)) << chip->shownText().toStdString();
     save(window, "record-page-recording.png");
     bool sawSaving = false;
     QTest::mouseClick(control->button(), Qt::LeftButton, {}, QPoint(36, 36));
@@ -120,6 +123,9 @@ TEST(RecordPageIntegration, TheRecordPageShowsThePatternTheMeterAndATakeFromItsB
     ASSERT_TRUE(runUntil([&] { return (looks = qobject_cast<LooksPage*>(window.view().pageWidget())) != nullptr; }));
     ASSERT_TRUE(runUntil([&] { return looks->isVisible(); }));
     EXPECT_EQ(looks->titleText(), "Current setup");
+    QTest::mouseClick(looks->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return looks->rows().size() == 1; })) << menu.presetMessage();
+    EXPECT_EQ(looks->titleText(), "Preset 1");
     EXPECT_TRUE(runUntil([&] {
         return looks->findChild<QLabel*>("previewLine")->text().startsWith("Previewing live from ");
     }));

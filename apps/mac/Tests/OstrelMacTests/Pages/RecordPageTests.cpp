@@ -144,9 +144,9 @@ TEST(KeepOutSectionTests, AHiddenAppMatchesWhateverItsLetterCase)
 {
     Studio studio;
     ShareableSnapshot snapshot;
-    snapshot.applications = {{41, "Mail", "/usr/bin/mail"}, {42, "Notes", "/usr/bin/notes"}};
-    snapshot.windows = {{7, "Inbox", ShareableApplication {41, "Mail", "/usr/bin/mail"}, {0, 0, 800, 600}, 0, true},
-        {8, "List", ShareableApplication {42, "Notes", "/usr/bin/notes"}, {0, 0, 800, 600}, 0, true}};
+    snapshot.applications = {{4100, "Mail", "/usr/bin/mail"}, {4200, "Notes", "/usr/bin/notes"}};
+    snapshot.windows = {{7, "Inbox", ShareableApplication {4100, "Mail", "/usr/bin/mail"}, {0, 0, 800, 600}, 0, true},
+        {8, "List", ShareableApplication {4200, "Notes", "/usr/bin/notes"}, {0, 0, 800, 600}, 0, true}};
     snapshot.existingWindowIDs = {7, 8};
     studio.rig.content.setSnapshot(snapshot);
     studio.studio.sources->refresh(testing::TestHome::path());
@@ -155,14 +155,14 @@ TEST(KeepOutSectionTests, AHiddenAppMatchesWhateverItsLetterCase)
 
     KeepOutSection section(studio.studio.sources, studio.studio.preview);
     render(section, QSize(300, 200));
-    EXPECT_EQ(section.hiddenValue(), "MAIL");
+    EXPECT_EQ(section.hiddenValue(), "MAIL \u203A");
     std::unique_ptr<QMenu> menu(section.buildMenu(&section));
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_TRUE(menu->actions()[0]->isChecked()) << "MAIL hides Mail";
     EXPECT_FALSE(menu->actions()[1]->isChecked());
     menu->actions()[0]->trigger();
     EXPECT_TRUE(studio.studio.sources->hiddenAppNames().empty());
-    EXPECT_EQ(section.hiddenValue(), "None");
+    EXPECT_EQ(section.hiddenValue(), "None \u203A");
     menu->actions()[1]->trigger();
     EXPECT_EQ(studio.studio.sources->hiddenAppNames(), (std::vector<std::string> {"Notes"}));
 }
