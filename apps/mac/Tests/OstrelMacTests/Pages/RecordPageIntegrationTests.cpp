@@ -107,7 +107,7 @@ TEST(RecordPageIntegration, TheRecordPageShowsThePatternTheMeterAndATakeFromItsB
     // The clock runs: past its first second (a busy machine may skip a redraw or two).
     ASSERT_TRUE(runUntil([&] { return control->statusText() == "Recording" && control->clockText() >= "00:00:01"; }, 10s))
         << control->statusText().toStdString() << " " << control->clockText().toStdString();
-    EXPECT_TRUE(runUntil([&] { return chip->shownText() >= "00:00:02"; }, 10s)) << chip->shownText().toStdString();
+    EXPECT_TRUE(runUntil([&] { return chip->shownText().startsWith("00:") && chip->shownText() >= "00:00:02"; }, 10s)) << chip->shownText().toStdString();
     save(window, "record-page-recording.png");
     bool sawSaving = false;
     QTest::mouseClick(control->button(), Qt::LeftButton, {}, QPoint(36, 36));
