@@ -24,20 +24,22 @@ static std::optional<fs::path> fileAddressPath(std::string_view address)
 }
 
 // Something stands at the path, following links; errors of any kind mean no.
-static bool isPresent(const fs::path& path)
+static bool isPresent(const fs::path& path, ParakeetModelLocator::Presence presence)
 {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
-    return !error && fs::exists(status);
+    if (error || !fs::exists(status))
+        return false;
+    return presence == ParakeetModelLocator::Presence::anyItem || !fs::is_directory(status);
 }
 
-static bool holdsWholeModel(const fs::path& candidate)
+static bool holdsWholeModel(const fs::path& candidate, ParakeetModelLocator::Presence presence)
 {
     return std::all_of(ParakeetModelLocator::requiredRelativePaths.begin(), ParakeetModelLocator::requiredRelativePaths.end(),
-        [&](std::string_view relative) { return isPresent(candidate / relative); });
+        [&](std::string_view relative) { return isPresent(candidate / relative, presence); });
 }
 
-ParakeetBundlePlan ParakeetModelLocator::plan(std::string_view text)
+ParakeetBundlePlan ParakeetModelLocator::plan(std::string_view text, Presence presence)
 {
     const std::string path = trimmed(text);
     if (path.empty())
@@ -45,14 +47,14 @@ ParakeetBundlePlan ParakeetModelLocator::plan(std::string_view text)
     const std::string lowered = asciiLowercased(path);
     if (lowered.starts_with("file://")) {
         const auto local = fileAddressPath(path);
-        return local ? planFolder(local) : ParakeetBundlePlan::refusedRemoteURL();
+        return local ? planFolder(local, presence) : ParakeetBundlePlan::refusedRemoteURL();
     }
     if (lowered.find("://") != std::string::npos)
         return ParakeetBundlePlan::refusedRemoteURL();
-    return planFolder(fs::path(path));
+    return planFolder(fs::path(path), presence);
 }
 
-ParakeetBundlePlan ParakeetModelLocator::planFolder(const std::optional<fs::path>& folder)
+ParakeetBundlePlan ParakeetModelLocator::planFolder(const std::optional<fs::path>& folder, Presence presence)
 {
     if (!folder)
         return ParakeetBundlePlan::missing();
@@ -61,7 +63,7 @@ ParakeetBundlePlan ParakeetModelLocator::planFolder(const std::optional<fs::path
     if (error)
         return ParakeetBundlePlan::missing();
     for (const fs::path& candidate : {base, base / folderName, base / onnxFolderName}) {
-        if (holdsWholeModel(candidate))
+        if (holdsWholeModel(candidate, presence))
             return ParakeetBundlePlan::ready(candidate);
     }
     return ParakeetBundlePlan::missing();

@@ -29,16 +29,21 @@ inline constexpr std::array<std::string_view, 4> requiredRelativePaths = {
     "tokens.txt",
 };
 
+// What counts as a required path being there: anything at all (the helper's own rule), or only
+// something that is not a folder (the studio's, before it starts the helper on a folder).
+enum class Presence { anyItem, notFolder };
+
 // The plan for the text of a `--model` argument. The text is trimmed; an empty text is missing;
 // any "://" refuses it unless it begins with "file://" (in any case). A "file://" text is read as
 // a file address: "file:///path" and "file://localhost/path" name /path (percent escapes decoded),
 // any other host is a remote share and is refused. Every other text is a path; a relative one
 // resolves against the current working directory.
-[[nodiscard]] ParakeetBundlePlan plan(std::string_view text);
+[[nodiscard]] ParakeetBundlePlan plan(std::string_view text, Presence presence = Presence::anyItem);
 
 // The plan for a folder: none is missing. The folder itself, then its "parakeet-tdt-0.6b-v3" and
 // "parakeet-tdt-0.6b-v3-onnx" subfolders are tried; the first holding every required path (a file
-// or a folder both count) is ready.
-[[nodiscard]] ParakeetBundlePlan planFolder(const std::optional<std::filesystem::path>& folder);
+// or a folder both count, unless `presence` says otherwise) is ready.
+[[nodiscard]] ParakeetBundlePlan planFolder(const std::optional<std::filesystem::path>& folder,
+    Presence presence = Presence::anyItem);
 
 } // namespace ostrel::ParakeetModelLocator

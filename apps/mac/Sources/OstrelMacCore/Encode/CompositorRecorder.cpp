@@ -24,6 +24,18 @@ std::int64_t evenDown(std::int64_t n)
     return n & ~std::int64_t {1};
 }
 
+// The earliest time of the next paced frame. The frames keep to the frame rate's grid from the
+// first one: one frame in each slot of 1/R s centred on a grid time, and never two closer than half
+// a slot. Counting from the frame just taken instead would lose every frame that came a little early,
+// so a 30 frames a second capture with ordinary jitter, or screen and camera frames each drawing the
+// program, would record at some 24 frames a second.
+double nextPacedTime(double now, double origin, int framesPerSecond)
+{
+    const double slot = 1.0 / framesPerSecond;
+    const double index = std::round((now - origin) * framesPerSecond);
+    return std::max(now + slot / 2, origin + (index + 0.5) * slot);
+}
+
 VideoCodec videoCodec(RecordCodec codec)
 {
     return codec == RecordCodec::hevc ? VideoCodec::hevc : VideoCodec::h264;
@@ -183,7 +195,7 @@ bool CompositorRecorder::append(std::span<const std::uint8_t> bgra, int width, i
         if (!at) {
             if (!m_origin)
                 m_origin = now;
-            m_nextRecordTime = now + 1.0 / m_framesPerSecond;
+            m_nextRecordTime = nextPacedTime(now, *m_origin, m_framesPerSecond);
             time = MediaTime {std::llround(std::max(0.0, now - *m_origin) * 600), 600};
         } else {
             time = *at;

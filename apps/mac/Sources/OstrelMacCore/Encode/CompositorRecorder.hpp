@@ -77,7 +77,8 @@ public:
     [[nodiscard]] static std::optional<std::uint64_t> milliseconds(const MediaTime& time);
 
     // One composed frame; true when the encoder took it. Without a time the frame is paced to the
-    // frame rate on the picture clock, whose zero is the first frame.
+    // frame rate on the picture clock, whose zero is the first frame: one frame in each 1/R s slot
+    // around the grid of that rate, never two within half a slot; others are refused.
     bool append(std::span<const std::uint8_t> bgra, int width, int height, std::optional<MediaTime> at = std::nullopt);
     // One microphone block, mono, with the monotonic time of its first sample when known.
     void appendMicrophone(const std::vector<float>& samples, double sampleRate, std::optional<double> capturedAt);

@@ -2,7 +2,7 @@
 
 #include "Live/LiveEndpointStore.hpp"
 #include "Live/StreamPresetEdit.hpp"
-#include "Live/URLParts.hpp"
+#include "Support/URLParts.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
 

@@ -3,7 +3,7 @@
 #include "Library/StreamDestination.hpp"
 #include "Live/LiveEndpointStore.hpp"
 #include "Live/Publisher.hpp"
-#include "Live/URLParts.hpp"
+#include "Support/URLParts.hpp"
 
 #include <regex>
 #include <vector>

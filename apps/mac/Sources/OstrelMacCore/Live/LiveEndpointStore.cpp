@@ -2,7 +2,7 @@
 
 #include "Library/StreamDestination.hpp"
 #include "Live/Publisher.hpp"
-#include "Live/URLParts.hpp"
+#include "Support/URLParts.hpp"
 #include "Platform/Network/NetworkProbe.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"

@@ -1,5 +1,5 @@
 #include "Live/Publisher.hpp"
-#include "Live/URLParts.hpp"
+#include "Support/URLParts.hpp"
 #include "Support/Text.hpp"
 
 #include <fmt/format.h>

@@ -1,6 +1,6 @@
 #include "Live/StreamPlatform.hpp"
 
-#include "Live/URLParts.hpp"
+#include "Support/URLParts.hpp"
 #include "Support/Text.hpp"
 
 #include <initializer_list>

@@ -4,7 +4,7 @@
 #include "Live/DestinationSecrets.hpp"
 #include "Live/LiveText.hpp"
 #include "Live/Publisher.hpp"
-#include "Live/URLParts.hpp"
+#include "Support/URLParts.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"

@@ -83,7 +83,7 @@ static std::thread drain(int fd, std::function<void(std::string_view)> sink, std
 static std::vector<std::string> environmentFor(const ProcessOptions& options)
 {
     std::map<std::string, std::string> merged;
-    for (char** entry = environ; entry && *entry; ++entry) {
+    for (char** entry = options.replaceEnvironment ? nullptr : environ; entry && *entry; ++entry) {
         std::string_view text(*entry);
         const auto equals = text.find('=');
         if (equals == std::string_view::npos)
@@ -131,7 +131,10 @@ std::unique_ptr<ChildProcess> ChildProcess::launch(ProcessOptions options)
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     } else {
-        posix_spawn_file_actions_adddup2(&actions, outputPipe[1], STDOUT_FILENO);
+        if (options.discardStandardOutput)
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        else
+            posix_spawn_file_actions_adddup2(&actions, outputPipe[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
     }
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
@@ -258,14 +261,22 @@ ProcessExit ChildProcess::wait()
         return *known;
     }
     int status = 0;
-    while (::waitpid(m_state->pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    pid_t reaped = -1;
+    do {
+        reaped = ::waitpid(m_state->pid, &status, 0);
+    } while (reaped < 0 && errno == EINTR);
+    ProcessExit exit;
     {
         std::lock_guard lock(m_state->mutex);
-        m_state->exit = exitFrom(status);
+        // isRunning() on another thread (a terminate() or kill() meanwhile) may have reaped the
+        // child first; its status is the one recorded then.
+        if (reaped != m_state->pid && m_state->exit)
+            exit = *m_state->exit;
+        else
+            m_state->exit = exit = exitFrom(status);
     }
     joinDrains(*m_state);
-    return exitFrom(status);
+    return exit;
 }
 
 bool ChildProcess::isRunning()

@@ -28,6 +28,9 @@ struct ProcessOptions {
     std::vector<std::string> arguments; // after the program's own name
     std::map<std::string, std::string> environment; // added to, or replacing, the studio's own
     std::vector<std::string> removedEnvironment;
+    // The child gets `environment` and nothing of the studio's own (removedEnvironment then has
+    // nothing to remove): for helpers whose whole environment the caller decides.
+    bool replaceEnvironment = false;
     std::optional<std::filesystem::path> workingDirectory;
     bool pipeInput = false; // otherwise standard input reads /dev/null
     int inputPipeSize = 0; // bytes; raised with F_SETPIPE_SZ where the kernel allows, 0 keeps the default
@@ -41,6 +44,9 @@ struct ProcessOptions {
     // Standard output and error go to /dev/null instead of pipes: for programs that leave a server
     // process behind holding them open (clipboard owners), whose pipes would never reach their end.
     bool discardOutput = false;
+    // Standard output alone goes to /dev/null while standard error is drained as usual: for
+    // programs whose output is a file and whose error output is the only report.
+    bool discardStandardOutput = false;
 };
 
 // Exit status as the studio reports it: the exit code, or 128 + signal number for a killed child.

@@ -1,11 +1,30 @@
 #include "Takes/CompositorClip.hpp"
 
+#include "Support/Saturating.hpp"
 #include "Takes/SideFileDetail.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ostrel {
+
+CompositorClip::CompositorClip(std::string id, std::string kind, std::int64_t layer, std::uint64_t startMs,
+    std::uint64_t durationMs, std::string source, double gain)
+    : id(std::move(id)), kind(std::move(kind)), layer(layer), startMs(startMs), durationMs(std::max<std::uint64_t>(durationMs, 1)),
+      source(std::move(source)), gain(gain)
+{
+}
+
+std::uint64_t CompositorClip::endMs() const
+{
+    return saturatingAdd(startMs, durationMs);
+}
+
+bool CompositorClip::contains(std::uint64_t timeMs) const
+{
+    return startMs <= timeMs && timeMs < endMs();
+}
 
 nlohmann::json CompositorClip::json() const
 {

@@ -1,5 +1,9 @@
 #include "Takes/EditorWatch.hpp"
 
+#include "Support/Text.hpp"
+
+#include <filesystem>
+
 namespace ostrel {
 
 EditorWatch& EditorWatch::shared()
@@ -8,23 +12,22 @@ EditorWatch& EditorWatch::shared()
     return watch;
 }
 
-void EditorWatch::show(const std::string& window, const std::string& path)
+void EditorWatch::replace(const std::string& token, const std::optional<std::string>& path)
 {
+    const auto text = path ? trimmed(*path) : std::string();
+    const auto held = text.empty() ? text : std::filesystem::path(text).lexically_normal().string();
     const std::scoped_lock lock(m_mutex);
-    m_takes[window] = path;
-}
-
-void EditorWatch::close(const std::string& window)
-{
-    const std::scoped_lock lock(m_mutex);
-    m_takes.erase(window);
+    if (held.empty())
+        m_held.erase(token);
+    else
+        m_held[token] = held;
 }
 
 std::set<std::string> EditorWatch::paths() const
 {
     const std::scoped_lock lock(m_mutex);
     std::set<std::string> result;
-    for (const auto& [window, path] : m_takes)
+    for (const auto& [token, path] : m_held)
         result.insert(path);
     return result;
 }

@@ -1,5 +1,6 @@
 #include "Platform/AudioPlayback/PulseAudioPlayers.hpp"
 
+#include "Platform/AudioPlayback/PulseAudioDetail.hpp"
 #include "Platform/Media/MonoSampleReader.hpp"
 
 #include <pulse/error.h>
@@ -36,12 +37,7 @@ public:
             return false;
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, playbackRate, 1};
         // A short server buffer, so that the end of playback is reported when it is heard.
-        pa_buffer_attr buffer;
-        buffer.maxlength = std::uint32_t(-1);
-        buffer.tlength = std::uint32_t(pa_usec_to_bytes(100 * PA_USEC_PER_MSEC, &spec));
-        buffer.prebuf = std::uint32_t(-1);
-        buffer.minreq = std::uint32_t(-1);
-        buffer.fragsize = std::uint32_t(-1);
+        auto buffer = detail::shortPlaybackBuffer(spec, 100);
         int error = 0;
         pa_simple* stream = pa_simple_new(nullptr, "Ostrel", PA_STREAM_PLAYBACK, nullptr, "Microphone test", &spec,
             nullptr, &buffer, &error);

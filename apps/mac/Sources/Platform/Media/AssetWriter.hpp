@@ -12,10 +12,11 @@
 //   zero latency, no B-frames, a key frame every 2 s);
 // - video pass-through: compressed samples (a VideoEncoder's output) written unchanged; the format
 //   hint describes them (give the first sample's format);
-// - AAC: 32-bit float mono chunks of at most 1024 samples at the input's rate (48 kHz), each with
-//   the exact presentation time of its first sample, re-framed into AAC's 1024-sample frames and
-//   encoded at 48 kHz, one channel, 128 kb/s. Chunks are expected back to back; a gap is filled
-//   with silence and a stretch already written is cut off the next chunk.
+// - AAC: 32-bit float chunks of at most 1024 samples per channel at the input's rate (48 kHz unless
+//   set), interleaved when the input has two channels, each with the exact presentation time of
+//   its first sample, re-framed into AAC's 1024-sample frames and encoded at the input's rate,
+//   channels (one unless set) and bit rate (128 kb/s). Chunks are expected back to back; a gap is
+//   filled with silence and a stretch already written is cut off the next chunk.
 // Media presented before the session start is dropped; times are written relative to it.
 //
 // Crash safety: the media goes to "<name>.part" as fragmented MP4, flushed to disk about once a

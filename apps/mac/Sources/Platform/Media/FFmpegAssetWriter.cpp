@@ -526,8 +526,11 @@ private:
         return true;
     }
 
+    // The fifo holds interleaved samples, one per channel for each instant (a "frame" of sound);
+    // times and lengths below count frames.
     void writeSound(InputState& input, SoundChunk& chunk)
     {
+        const auto channels = static_cast<std::size_t>(std::max(1, input.audio.channels));
         const AVRational rate{1, input.audio.sampleRate};
         std::int64_t start = chunk.presentation.countIn(rate);
         std::size_t skip = 0;
@@ -539,23 +542,24 @@ private:
             input.fifoStart = start;
             input.soundStarted = true;
         }
-        const std::int64_t next = input.fifoStart + static_cast<std::int64_t>(input.fifo.size());
+        const std::int64_t next = input.fifoStart + static_cast<std::int64_t>(input.fifo.size() / channels);
         if (start < next) {
             skip = std::max<std::size_t>(skip, static_cast<std::size_t>(next - start));
         } else if (start > next) {
             const std::int64_t gap = start - next;
             if (gap <= largestFilledGapSeconds * input.audio.sampleRate)
-                input.fifo.insert(input.fifo.end(), static_cast<std::size_t>(gap), 0.0F);
+                input.fifo.insert(input.fifo.end(), static_cast<std::size_t>(gap) * channels, 0.0F);
         }
-        if (skip >= chunk.samples.size())
+        if (skip >= chunk.samples.size() / channels)
             return;
-        input.fifo.insert(input.fifo.end(), chunk.samples.begin() + static_cast<std::ptrdiff_t>(skip), chunk.samples.end());
-        while (input.fifo.size() >= aacFrameSamples)
+        input.fifo.insert(input.fifo.end(), chunk.samples.begin() + static_cast<std::ptrdiff_t>(skip * channels),
+            chunk.samples.end());
+        while (input.fifo.size() / channels >= aacFrameSamples)
             if (!encodeSound(input, aacFrameSamples))
                 return;
     }
 
-    // Encodes the first `count` samples of the fifo as one frame and writes what comes out.
+    // Encodes the first `count` frames of the fifo as one AAC frame and writes what comes out.
     bool encodeSound(InputState& input, std::size_t count)
     {
         FramePtr frame(av_frame_alloc());
@@ -571,10 +575,14 @@ private:
             fail("out of memory");
             return false;
         }
-        for (int channel = 0; channel < frame->ch_layout.nb_channels; ++channel)
-            std::memcpy(frame->extended_data[channel], input.fifo.data(), count * sizeof(float));
+        const auto channels = static_cast<std::size_t>(frame->ch_layout.nb_channels);
+        for (std::size_t channel = 0; channel < channels; ++channel) {
+            auto* plane = reinterpret_cast<float*>(frame->extended_data[channel]);
+            for (std::size_t i = 0; i < count; ++i)
+                plane[i] = input.fifo[i * channels + channel];
+        }
         frame->pts = input.fifoStart;
-        input.fifo.erase(input.fifo.begin(), input.fifo.begin() + static_cast<std::ptrdiff_t>(count));
+        input.fifo.erase(input.fifo.begin(), input.fifo.begin() + static_cast<std::ptrdiff_t>(count * channels));
         input.fifoStart += static_cast<std::int64_t>(count);
         return sendSound(input, frame.get());
     }
@@ -620,7 +628,7 @@ private:
                 continue;
             }
             if (!input->fifo.empty())
-                encodeSound(*input, input->fifo.size());
+                encodeSound(*input, input->fifo.size() / static_cast<std::size_t>(std::max(1, input->audio.channels)));
             if (input->soundStarted && !failed())
                 sendSound(*input, nullptr);
         }

@@ -7,6 +7,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace ostrel {
@@ -28,8 +30,16 @@ struct ScaleFree {
 
 } // namespace
 
+int JPEGWriter::quantizerFor(std::optional<double> quality)
+{
+    if (!quality)
+        return 3;
+    const double clamped = std::isfinite(*quality) ? std::clamp(*quality, 0.0, 1.0) : 1.0;
+    return static_cast<int>(std::lround(2.0 + (1.0 - clamped) * 29.0));
+}
+
 std::optional<std::string> JPEGWriter::encodeBGRA(const std::uint8_t* pixels, int width, int height,
-    std::size_t bytesPerRow)
+    std::size_t bytesPerRow, std::optional<double> quality)
 {
     if (!pixels || width < 1 || height < 1 || width > 16384 || height > 16384
         || bytesPerRow < static_cast<std::size_t>(width) * 4)
@@ -49,7 +59,7 @@ std::optional<std::string> JPEGWriter::encodeBGRA(const std::uint8_t* pixels, in
     context->color_range = AVCOL_RANGE_JPEG;
     context->time_base = AVRational {1, 25};
     context->flags |= AV_CODEC_FLAG_QSCALE;
-    context->global_quality = FF_QP2LAMBDA * 3;
+    context->global_quality = FF_QP2LAMBDA * quantizerFor(quality);
     if (avcodec_open2(context.get(), codec, nullptr) < 0)
         return std::nullopt;
 

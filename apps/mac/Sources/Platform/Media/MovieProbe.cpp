@@ -1,6 +1,9 @@
 #include "Platform/Media/MovieProbe.hpp"
 
+#include "Platform/Media/MediaRotationDetail.hpp"
+
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 }
@@ -29,6 +32,21 @@ Format open(const std::filesystem::path& movie)
     return format;
 }
 
+const AVStream* firstStream(const AVFormatContext* format, AVMediaType type)
+{
+    for (unsigned index = 0; index < format->nb_streams; ++index) {
+        const auto* stream = format->streams[index];
+        if (stream->codecpar->codec_type == type && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            return stream;
+    }
+    return nullptr;
+}
+
+double rate(AVRational value)
+{
+    return value.num > 0 && value.den > 0 ? av_q2d(value) : 0;
+}
+
 } // namespace
 
 std::optional<double> MovieProbe::durationSeconds(const std::filesystem::path& movie)
@@ -54,21 +72,48 @@ MovieProbe::ShownSize MovieProbe::shownSize(const std::filesystem::path& movie)
     const auto format = open(movie);
     if (!format)
         return {};
-    for (unsigned index = 0; index < format->nb_streams; ++index) {
-        const auto* stream = format->streams[index];
-        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            continue;
-        double width = stream->codecpar->width;
-        double height = stream->codecpar->height;
-        const auto* matrix = reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
-        if (matrix) {
-            const double rotation = std::fabs(std::fmod(av_display_rotation_get(matrix), 180.0));
-            if (std::fabs(rotation - 90.0) < 1.0)
-                std::swap(width, height);
-        }
-        return {width, height};
+    const auto* stream = firstStream(format.get(), AVMEDIA_TYPE_VIDEO);
+    if (!stream)
+        return {};
+    double width = stream->codecpar->width;
+    double height = stream->codecpar->height;
+    const auto* matrix = reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (matrix) {
+        const double rotation = std::fabs(std::fmod(av_display_rotation_get(matrix), 180.0));
+        if (std::fabs(rotation - 90.0) < 1.0)
+            std::swap(width, height);
     }
-    return {};
+    return {width, height};
+}
+
+std::optional<MovieProbe::VideoTrack> MovieProbe::firstVideoTrack(const std::filesystem::path& movie)
+{
+    const auto format = open(movie);
+    if (!format)
+        return std::nullopt;
+    const auto* stream = firstStream(format.get(), AVMEDIA_TYPE_VIDEO);
+    if (!stream)
+        return std::nullopt;
+    VideoTrack track;
+    track.codec = avcodec_get_name(stream->codecpar->codec_id);
+    track.width = stream->codecpar->width;
+    track.height = stream->codecpar->height;
+    track.frameRate = rate(stream->avg_frame_rate) > 0 ? rate(stream->avg_frame_rate) : rate(stream->r_frame_rate);
+    track.bitRate = stream->codecpar->bit_rate;
+    track.rotation = detail::clockwiseQuarterTurns(stream) * 90;
+    return track;
+}
+
+std::optional<MovieProbe::AudioTrack> MovieProbe::firstAudioTrack(const std::filesystem::path& movie)
+{
+    const auto format = open(movie);
+    if (!format)
+        return std::nullopt;
+    const auto* stream = firstStream(format.get(), AVMEDIA_TYPE_AUDIO);
+    if (!stream)
+        return std::nullopt;
+    return AudioTrack {avcodec_get_name(stream->codecpar->codec_id), stream->codecpar->ch_layout.nb_channels,
+        stream->codecpar->sample_rate};
 }
 
 } // namespace ostrel

@@ -1,10 +1,14 @@
-// What the studio reads from a movie file without decoding it: its length and the size its first
-// picture track is shown at (rotation applied). Backed by FFmpeg's demuxers. Never throws: a file
-// that cannot be opened has no length and no picture. Any thread.
+// What the studio reads from a movie file without decoding it: its length, the size its first
+// picture track is shown at (rotation applied), and the facts of its first picture and sound
+// tracks (codec, size, frame rate, bit rate, rotation; channels and sample rate). Backed by
+// FFmpeg's demuxers. Never throws: a file that cannot be opened has no length, no picture and no
+// tracks. Any thread.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace ostrel::MovieProbe {
 
@@ -19,5 +23,26 @@ struct ShownSize {
 
 // The first video track's size after its display rotation; 0 by 0 without a video track.
 [[nodiscard]] ShownSize shownSize(const std::filesystem::path& movie);
+
+struct VideoTrack {
+    std::string codec;     // FFmpeg's codec name: "h264", "hevc", …
+    int width = 0;         // as stored, before rotation
+    int height = 0;
+    double frameRate = 0;  // nominal frames per second; 0 when unknown
+    std::int64_t bitRate = 0; // estimated bits per second; 0 when unknown
+    int rotation = 0;      // clockwise degrees that show the picture upright: 0, 90, 180 or 270
+    bool operator==(const VideoTrack&) const = default;
+};
+
+struct AudioTrack {
+    std::string codec; // "aac", "pcm_s16le", …
+    int channels = 0;
+    int sampleRate = 0;
+    bool operator==(const AudioTrack&) const = default;
+};
+
+// The first picture track (cover art left out) and the first sound track; none without one.
+[[nodiscard]] std::optional<VideoTrack> firstVideoTrack(const std::filesystem::path& movie);
+[[nodiscard]] std::optional<AudioTrack> firstAudioTrack(const std::filesystem::path& movie);
 
 } // namespace ostrel::MovieProbe

@@ -3,12 +3,11 @@
 #include "Audio/MicrophoneMonitor.hpp"
 #include "Platform/AudioPlayback/PulseAudioPlayers.hpp"
 #include "Support/FakeMainExecutor.hpp"
+#include "SinkRecording.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
 
 #include <gtest/gtest.h>
-
-#include <pulse/simple.h>
 
 #include <chrono>
 #include <cmath>
@@ -21,32 +20,6 @@ namespace ostrel {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A recording of the null sink's monitor, opened before anything plays.
-pa_simple* recordTheNullSink()
-{
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48000, 1};
-    int error = 0;
-    return pa_simple_new(nullptr, "Ostrel tests", PA_STREAM_RECORD, "ostrel_null.monitor", "Null sink monitor", &spec,
-        nullptr, nullptr, &error);
-}
-
-// The loudest tenth of a second that the recording hears within `seconds`.
-double loudest(pa_simple* record, double seconds)
-{
-    double loudest = 0;
-    std::vector<float> block(4800);
-    int error = 0;
-    for (int i = 0; i < int(seconds * 10); ++i) {
-        if (pa_simple_read(record, block.data(), block.size() * sizeof(float), &error) < 0)
-            break;
-        double sum = 0;
-        for (const float sample : block)
-            sum += double(sample) * sample;
-        loudest = std::max(loudest, std::sqrt(sum / double(block.size())));
-    }
-    return loudest;
-}
 
 TEST(MicMonitorPlayerIntegration, PlaysTheCollectedMicrophoneOnTheSoundServer)
 {
@@ -69,12 +42,12 @@ TEST(MicMonitorPlayerIntegration, PlaysTheCollectedMicrophoneOnTheSoundServer)
         tone[i] = 0.5f * float(std::sin(2 * std::numbers::pi * 440 * double(i) / 48000));
     monitor->collect(tone, 48000);
 
-    pa_simple* record = recordTheNullSink();
+    const auto record = testing::recordTheNullSink();
     ASSERT_NE(record, nullptr);
     bool played = false;
     player->setObserver([&] { played = played || player->message() == "Playing the microphone test."; });
     double heard = 0;
-    std::thread listener([&] { heard = loudest(record, 2.5); });
+    std::thread listener([&] { heard = testing::loudestTenth(record.get(), 2.5); });
     {
         std::lock_guard held(lock);
         listenedEnough = true;
@@ -82,7 +55,6 @@ TEST(MicMonitorPlayerIntegration, PlaysTheCollectedMicrophoneOnTheSoundServer)
     }
     (void)testing::until([&] { return played && !player->busy(); }, 10s, &main);
     listener.join();
-    pa_simple_free(record);
     EXPECT_TRUE(played);
     EXPECT_FALSE(player->busy());
     EXPECT_EQ(player->message(), "");

@@ -96,6 +96,40 @@ TEST(CompositorRecorder, PacesFramesAndPlacesTheMicrophoneByCaptureTime)
     EXPECT_EQ(rig.recorder->mediaDurationMs(), 1002U) << "581/600 s and one frame";
 }
 
+TEST(CompositorRecorder, KeepsTheFrameRateWhetherFramesComeJitteredOrTwiceAsOften)
+{
+    const struct {
+        const char* label;
+        std::vector<double> gaps; // between arrivals, in seconds, repeated
+        int taken; // of the arrivals in one second
+    } cases[] = {
+        {"30 a second, alternately 5 ms early and late", {1.0 / 30 - 0.005, 1.0 / 30 + 0.005}, 30},
+        {"screen and camera frames 12 ms apart, each at 30 a second", {0.012, 1.0 / 30 - 0.012}, 30},
+        {"every 11 ms", {0.011}, 30},
+        {"15 a second", {1.0 / 15}, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Rig rig;
+        const auto picture = frame(64, 36, 50);
+        int taken = 0;
+        double at = 10.0;
+        // The arrivals of the 30 slots of one second, the last ending 1/60 s before the second does.
+        for (std::size_t arrival = 0; at < 10.0 + 1.0 - 1.0 / 60; ++arrival) {
+            rig.now = at;
+            if (rig.recorder->append(picture, 64, 36)) {
+                ++taken;
+                // The encoder keeps up, as it does in real time.
+                ASSERT_TRUE(testing::until([&] { return rig.recorder->encodedFrames() == taken; }, std::chrono::seconds(10)));
+            }
+            at += c.gaps[arrival % c.gaps.size()];
+        }
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(rig.recorder->failure(), "");
+        rig.recorder->finish();
+    }
+}
+
 TEST(CompositorRecorder, AWriterThatNeverCompletesStillReturnsAndKeepsItsWord)
 {
     FakeAssetWriterScript script;

@@ -51,5 +51,26 @@ TEST(ChildProcess, EnvironmentAddsAndRemovesVariables)
     EXPECT_EQ(result.output, "yes-gone\n");
 }
 
+TEST(ChildProcess, AWholeEnvironmentIsAllTheChildSees)
+{
+    ::setenv("OSTREL_TEST_INHERITED", "1", 1);
+    const auto result = runProcess({.program = "/usr/bin/env",
+        .environment = {{"OSTREL_TEST_GIVEN", "yes"}, {"OSTREL_TEST_EMPTY", ""}},
+        .replaceEnvironment = true});
+    EXPECT_EQ(result.exit, (ProcessExit {0, false}));
+    EXPECT_EQ(result.output, "OSTREL_TEST_EMPTY=\nOSTREL_TEST_GIVEN=yes\n");
+}
+
+TEST(ChildProcess, DiscardedStandardOutputLeavesTheErrorOutputDrained)
+{
+    // More than a pipe holds on standard output, which must not stall the child.
+    const auto result = runProcess({.program = "/bin/sh",
+        .arguments = {"-c", "head -c 1000000 /dev/zero; echo report >&2"},
+        .discardStandardOutput = true});
+    EXPECT_EQ(result.exit, (ProcessExit {0, false}));
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.error, "report\n");
+}
+
 } // namespace
 } // namespace ostrel

@@ -114,12 +114,12 @@ TEST(TakeLayoutFiling, RefusesOpenTakes)
             FileManager::standard());
     }, ThrowsError<LibraryError>("that take is open"));
     catalog.erase("recovery");
-    EditorWatch::shared().show("window-1", take.movie.string());
+    EditorWatch::shared().replace("window-1", take.movie.string());
     EXPECT_THAT([&] {
         (void)TakeLayout::relocateFiled(catalog, take.movie.string(), std::string("f1"), take.root, take.utc,
             FileManager::standard());
     }, ThrowsError<LibraryError>("that take is open"));
-    EditorWatch::shared().close("window-1");
+    EditorWatch::shared().replace("window-1", std::nullopt);
     EXPECT_TRUE(fs::exists(take.movie));
 }
 

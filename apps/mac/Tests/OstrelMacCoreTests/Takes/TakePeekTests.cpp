@@ -48,7 +48,9 @@ TEST(TakePeek, SumsUpATakeForTheEditor)
     EXPECT_EQ(peek.message, "");
     EXPECT_EQ(peek.stage.lanes.size(), 3u);
     EXPECT_TRUE(peek.stage.lanes[1].hidden);
-    EXPECT_EQ(peek.stage.zooms, (std::vector<EditorStage::Span>{{1200, 2000}}));
+    ASSERT_EQ(peek.stage.zooms.size(), 1u);
+    EXPECT_EQ((std::pair{peek.stage.zooms[0].startMs, peek.stage.zooms[0].endMs}), (std::pair<std::uint64_t, std::uint64_t>{1200, 2000}));
+    EXPECT_EQ(peek.stage.markers.at(1).kind, EditorStage::MarkerKind::key);
 
     EXPECT_EQ(TakeFinder::peek(movie, 7000, FileManager::standard()).durationMs, 7000u);
 

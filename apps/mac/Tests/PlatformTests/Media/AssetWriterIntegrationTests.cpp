@@ -2,6 +2,7 @@
 
 #include "Platform/Media/BGRAPixelBuffer.hpp"
 #include "Platform/Media/MovieSalvage.hpp"
+#include "Platform/Media/MovieTrackReader.hpp"
 #include "ProbedMovie.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
@@ -149,6 +150,44 @@ TEST(AssetWriterIntegration, WritesAnM4AOfMonoAACAt128KilobitsReframedFromShortC
     EXPECT_NEAR(probed->duration, 5.0, 0.021);
     EXPECT_NEAR(static_cast<double>(sound.bitRate), 128'000, 20'000);
     EXPECT_TRUE(testing::indexComesFirst(file));
+}
+
+TEST(AssetWriterIntegration, KeepsTheChannelsOfInterleavedStereoApart)
+{
+    const fs::path file = testing::TestHome::path() / "stereo.m4a";
+    std::string error;
+    auto writer = standardAssetWriters()(file, AssetFileType::m4a, error);
+    ASSERT_TRUE(writer) << error;
+    const auto audio = writer->addAudioInput({.sampleRate = 44100, .channels = 2});
+    ASSERT_TRUE(audio);
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSession(MediaTime::zero());
+    // One second: a tone on the left, silence on the right, in chunks of 1000 frames.
+    for (std::int64_t at = 0; at < 44100; at += 1000) {
+        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(1000, 44100 - at));
+        const auto left = tone(at, count);
+        std::vector<float> interleaved(count * 2, 0.0F);
+        for (std::size_t i = 0; i < count; ++i)
+            interleaved[i * 2] = left[i];
+        appendWhenReady(*writer, *audio, [&] { return writer->appendAudio(*audio, interleaved, MediaTime{at, 44100}); });
+    }
+    finish(*writer);
+    ASSERT_EQ(writer->status(), AssetWriterStatus::completed) << writer->errorDescription();
+
+    auto reader = AudioTrackReader::open(file);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->channels(), 2);
+    EXPECT_EQ(reader->sampleRate(), 44100);
+    double leftEnergy = 0;
+    double rightEnergy = 0;
+    while (const auto chunk = reader->nextChunk()) {
+        for (std::size_t i = 0; i + 1 < chunk->samples.size(); i += 2) {
+            leftEnergy += chunk->samples[i] * chunk->samples[i];
+            rightEnergy += chunk->samples[i + 1] * chunk->samples[i + 1];
+        }
+    }
+    EXPECT_GT(leftEnergy, 1000.0);
+    EXPECT_LT(rightEnergy, leftEnergy / 1000);
 }
 
 TEST(AssetWriterIntegration, PassesEncodedSamplesThroughUnchanged)

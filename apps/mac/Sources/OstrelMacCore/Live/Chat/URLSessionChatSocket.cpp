@@ -1,6 +1,6 @@
 #include "Live/Chat/URLSessionChatSocket.hpp"
 
-#include "Live/URLParts.hpp"
+#include "Support/URLParts.hpp"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>

@@ -1,7 +1,7 @@
 #include "Live/Chat/YouTubeChatTarget.hpp"
 
 #include "Live/Publisher.hpp"
-#include "Live/URLParts.hpp"
+#include "Support/URLParts.hpp"
 #include "Support/Text.hpp"
 
 #include <algorithm>

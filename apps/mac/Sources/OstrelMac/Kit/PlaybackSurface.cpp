@@ -1,0 +1,359 @@
+#include "Kit/PlaybackSurface.hpp"
+
+#include "Playback/PictureZoom.hpp"
+#include "ZephylTheme.hpp"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace ostrel {
+namespace {
+
+constexpr int refreshMilliseconds = 33;
+constexpr double bannerHeight = 44;
+// The caption boxes are part of the picture, not of the studio's chrome: a white card for
+// callouts, dark cards for the rest.
+const QColor calloutBox(255, 255, 255);
+constexpr double calloutBoxAlpha = 0.88;
+constexpr double calloutTextWhite = 0.086;
+const QColor darkBox(0, 0, 0);
+constexpr double darkBoxAlpha = 0.72;
+constexpr double darkTextWhite = 0.961;
+
+std::map<MediaPlayer*, QPointer<PunchPlayerView>>& registry()
+{
+    static std::map<MediaPlayer*, QPointer<PunchPlayerView>> views;
+    return views;
+}
+
+PunchPlayerView* registered(MediaPlayer& player)
+{
+    auto& views = registry();
+    const auto found = views.find(&player);
+    if (found == views.end())
+        return nullptr;
+    if (!found->second) {
+        views.erase(found);
+        return nullptr;
+    }
+    return found->second.data();
+}
+
+bool leave(PunchPlayerView& view)
+{
+    if (!view.isFullScreen())
+        return false;
+    view.setWindowFlags(view.windowFlags() & ~Qt::Window);
+    view.showNormal();
+    if (view.isFullScreen() || !view.window())
+        return !view.isFullScreen();
+    view.window()->raise();
+    view.window()->activateWindow();
+    view.setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+// Escape with no modifier takes every live full-screen view out of full screen.
+class EscapeMonitor final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto held = key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::ShiftModifier | Qt::AltModifier);
+        if (key->key() != Qt::Key_Escape || held != Qt::NoModifier)
+            return QObject::eventFilter(watched, event);
+        bool left = false;
+        for (auto& [player, view] : registry()) {
+            if (view && view->isFullScreen())
+                left = leave(*view) || left;
+        }
+        return left;
+    }
+};
+
+void armEscape()
+{
+    static EscapeMonitor* monitor = nullptr;
+    if (monitor || !qApp)
+        return;
+    monitor = new EscapeMonitor(qApp);
+    qApp->installEventFilter(monitor);
+}
+
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
+    return colour;
+}
+
+} // namespace
+
+MotionOverlay::MotionOverlay(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("motionOverlay"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+    hide();
+}
+
+void MotionOverlay::setLook(const PictureMotionLook& look)
+{
+    m_look = look;
+    update();
+}
+
+QRectF MotionOverlay::captionBox(const PictureCaption& caption, const PictureMotionLook& look, QSizeF view)
+{
+    const double sw = look.width;
+    const double sh = look.height;
+    const double vw = view.width();
+    const double vh = view.height();
+    if ((caption.kind == "bubble-move" || caption.kind == "callout") && sw >= 2 && sh >= 2 && caption.w >= 1 && caption.h >= 1)
+        return {vw * caption.x / sw, vh * caption.y / sh, vw * caption.w / sw, vh * caption.h / sh};
+    const double top = caption.kind == "lower-third" ? 0.92 * vh - bannerHeight : 0.1 * vh;
+    return {0.08 * vw, top, vw - 0.16 * vw, bannerHeight};
+}
+
+void MotionOverlay::paintEvent(QPaintEvent*)
+{
+    if ((m_look.fade <= 0.001 && m_look.captions.empty()) || width() <= 1 || height() <= 1)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF view = size();
+    for (const auto& caption : m_look.captions) {
+        if (!(caption.opacity > 0))
+            continue;
+        const auto box = captionBox(caption, m_look, view);
+        const bool callout = caption.kind == "callout";
+        const auto fill = withAlpha(callout ? calloutBox : darkBox, (callout ? calloutBoxAlpha : darkBoxAlpha) * caption.opacity);
+        const double white = callout ? calloutTextWhite : darkTextWhite;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        if (caption.kind == "bubble-move") {
+            painter.drawEllipse(box);
+            continue;
+        }
+        painter.drawRect(box);
+        if (caption.text.empty())
+            continue;
+        const auto ink = PictureMotion::captionInk(caption.kind, m_look.width, m_look.height, view.width(), view.height());
+        const auto inset = box.adjusted(ink.padX, ink.padY, -ink.padX, -ink.padY);
+        if (inset.width() <= 1 || inset.height() <= 1)
+            continue;
+        painter.setFont(ZephylTheme::font(ink.font, ZephylTheme::Weight::semibold));
+        painter.setPen(withAlpha(QColor::fromRgbF(static_cast<float>(white), static_cast<float>(white), static_cast<float>(white)),
+            caption.opacity));
+        const auto alignment = (caption.kind == "headline" ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextWordWrap;
+        painter.drawText(inset, static_cast<int>(alignment), QString::fromStdString(caption.text));
+    }
+    if (m_look.fade > 0.001)
+        painter.fillRect(rect(), withAlpha(Qt::black, m_look.fade));
+}
+
+PunchPlayerView::PunchPlayerView(QWidget* parent)
+    : QWidget(parent), m_overlay(new MotionOverlay(this)), m_clock(new QTimer(this))
+{
+    setObjectName(QStringLiteral("punchPlayerView"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    m_clock->setInterval(refreshMilliseconds);
+    m_clock->setTimerType(Qt::PreciseTimer);
+    connect(m_clock, &QTimer::timeout, this, &PunchPlayerView::tick);
+}
+
+PunchPlayerView::~PunchPlayerView() = default;
+
+void PunchPlayerView::setPlayer(MediaPlayer* player)
+{
+    m_player = player;
+    m_frame.reset();
+    m_image = QImage();
+    if (player)
+        m_clock->start();
+    else
+        m_clock->stop();
+    update();
+}
+
+void PunchPlayerView::setEffects(std::vector<ClickEvent> events, std::vector<MotionInstance> motion, float manualRate,
+    bool reversing, std::vector<TakeSpans::Span> spans)
+{
+    m_events = std::move(events);
+    m_motion = std::move(motion);
+    m_manualRate = manualRate;
+    m_reversing = reversing;
+    m_spans = std::move(spans);
+    paintFrame(true);
+}
+
+bool PunchPlayerView::isRefreshing() const
+{
+    return !m_motion.empty() || std::any_of(m_events.begin(), m_events.end(), [](const auto& event) { return event.zoom.has_value(); });
+}
+
+void PunchPlayerView::tick()
+{
+    if (!m_player)
+        return;
+    if (auto frame = m_player->latestFrame(); frame != m_frame) {
+        m_frame = std::move(frame);
+        m_image = m_frame ? QImage(m_frame->bgra.data(), m_frame->width, m_frame->height, static_cast<qsizetype>(m_frame->bytesPerRow),
+                                QImage::Format_RGB32)
+                          : QImage();
+        update();
+    }
+    if (isRefreshing())
+        paintFrame(false);
+}
+
+QRectF PunchPlayerView::videoRect() const
+{
+    const QRectF bounds = rect();
+    const auto size = m_player ? m_player->presentationSize() : MediaSize{};
+    if (!(size.width > 0) || !(size.height > 0))
+        return {};
+    const double scale = std::min(bounds.width() / size.width, bounds.height() / size.height);
+    const double width = size.width * scale;
+    const double height = size.height * scale;
+    return {(bounds.width() - width) / 2, (bounds.height() - height) / 2, width, height};
+}
+
+void PunchPlayerView::paintFrame(bool force)
+{
+    const double seconds = m_player ? m_player->currentTime() : 0;
+    const auto ms = std::isfinite(seconds) && seconds > 0 ? static_cast<std::uint64_t>(std::llround(seconds * 1000)) : 0;
+    const auto size = m_player ? m_player->presentationSize() : MediaSize{};
+    const auto width = static_cast<int>(std::lround(size.width));
+    const auto height = static_cast<int>(std::lround(size.height));
+    const auto effects = TakeSpans::effects(m_events, m_motion, m_spans, ms);
+    const auto frame = PictureMotion::frame(effects.events, effects.motion, ms, width, height);
+    applyRate(frame.look);
+    if (!force && frame.punch == m_painted && frame.look == m_paintedLook)
+        return;
+    m_painted = frame.punch;
+    update();
+    m_overlay->setLook(frame.look);
+    m_overlay->setVisible(frame.look.showsOverlay());
+    m_paintedLook = frame.look;
+}
+
+void PunchPlayerView::applyRate(const PictureMotionLook& look)
+{
+    if (!m_player || m_reversing)
+        return;
+    const float current = m_player->rate();
+    if (!(current > 0))
+        return;
+    const double base = m_manualRate == 0 ? 1.0 : m_manualRate;
+    const bool ramped = std::any_of(m_motion.begin(), m_motion.end(),
+        [](const auto& instance) { return instance.params.enabled && instance.preset == "speed-ramp"; });
+    if (ramped) {
+        const double target = PictureMotion::playingRate(m_manualRate, look.rate);
+        if (std::fabs(target - base) > 0.03) {
+            m_ownsRamp = true;
+            if (std::fabs(current - target) > 0.03)
+                m_player->setRate(static_cast<float>(target));
+            return;
+        }
+    }
+    if (!m_ownsRamp)
+        return;
+    if (std::fabs(current - base) > 0.0001)
+        m_player->setRate(static_cast<float>(base));
+    else
+        m_ownsRamp = false;
+}
+
+void PunchPlayerView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (m_image.isNull())
+        return;
+    auto plane = videoRect();
+    if (plane.width() <= 1 || plane.height() <= 1)
+        plane = rect();
+    const auto affine = PictureZoom::affine(m_painted, {plane.x(), plane.y(), plane.width(), plane.height()}, /*yDown=*/true);
+    if (!m_painted.showsFullFrame())
+        painter.setClipRect(rect());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setTransform(QTransform(affine.scaleX, 0, 0, affine.scaleY, affine.tx, affine.ty));
+    painter.drawImage(plane, m_image);
+}
+
+void PunchPlayerView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_overlay->setGeometry(rect());
+    paintFrame(true);
+}
+
+PunchPlayerView* PlaybackSurface::view(MediaPlayer& player, QWidget* parent)
+{
+    auto* view = new PunchPlayerView(parent);
+    attach(player, *view);
+    show({}, {}, 1, false, {}, *view);
+    return view;
+}
+
+void PlaybackSurface::attach(MediaPlayer& player, PunchPlayerView& view)
+{
+    if (view.player() != &player)
+        view.setPlayer(&player);
+    registry()[&player] = &view;
+}
+
+void PlaybackSurface::show(std::vector<ClickEvent> events, std::vector<MotionInstance> motion, float manualRate, bool reversing,
+    std::vector<TakeSpans::Span> spans, QWidget& view)
+{
+    if (auto* punch = qobject_cast<PunchPlayerView*>(&view))
+        punch->setEffects(std::move(events), std::move(motion), manualRate, reversing, std::move(spans));
+}
+
+void PlaybackSurface::refresh(QWidget& view)
+{
+    if (auto* punch = qobject_cast<PunchPlayerView*>(&view))
+        punch->paintFrame(false);
+}
+
+bool PlaybackSurface::enterFullScreen(MediaPlayer& player)
+{
+    auto* view = registered(player);
+    if (!view || !view->window())
+        return false;
+    if (view->isFullScreen()) {
+        armEscape();
+        return true;
+    }
+    view->setWindowFlags(view->windowFlags() | Qt::Window);
+    view->showFullScreen();
+    if (!view->isFullScreen() && !(view->windowState() & Qt::WindowFullScreen))
+        return false;
+    armEscape();
+    return true;
+}
+
+bool PlaybackSurface::leaveFullScreen(MediaPlayer& player)
+{
+    auto* view = registered(player);
+    if (!view)
+        return false;
+    return leave(*view);
+}
+
+} // namespace ostrel

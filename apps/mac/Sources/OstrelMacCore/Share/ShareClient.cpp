@@ -1,0 +1,183 @@
+#include "Share/ShareClient.hpp"
+
+#include "Share/ShareError.hpp"
+#include "Support/Text.hpp"
+
+#include <nlohmann/json.hpp>
+#include <unicode/utf8.h>
+
+namespace ostrel {
+
+static bool isValidUTF8(std::string_view text)
+{
+    std::int32_t index = 0;
+    const auto length = static_cast<std::int32_t>(text.size());
+    while (index < length) {
+        UChar32 scalar = 0;
+        U8_NEXT(text.data(), index, length, scalar);
+        if (scalar < 0)
+            return false;
+    }
+    return true;
+}
+
+static nlohmann::json parsedObject(const std::string& body)
+{
+    auto value = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded() || !value.is_object())
+        return nullptr;
+    return value;
+}
+
+// A member that is a JSON string, else none.
+static std::optional<std::string> textMember(const nlohmann::json& object, std::string_view key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string())
+        return std::nullopt;
+    return found->get<std::string>();
+}
+
+ShareResponse ShareClient::get(std::string_view path, const std::string& cookie) const
+{
+    ShareRequest request;
+    request.method = "GET";
+    request.url = m_base + std::string(path);
+    request.headers = {{"Cookie", cookie}};
+    return m_transport->send(request);
+}
+
+nlohmann::json ShareClient::post(std::string_view path, const std::optional<std::string>& cookie,
+    const nlohmann::json& body) const
+{
+    ShareRequest request;
+    request.method = "POST";
+    request.url = m_base + std::string(path);
+    request.headers = {{"Content-Type", "application/json"}};
+    if (cookie)
+        request.headers["Cookie"] = *cookie;
+    request.body = body.dump();
+    const auto response = m_transport->send(request);
+    accept(response);
+    auto object = parsedObject(response.body);
+    if (!object.is_object())
+        throw ShareError("json: expected an object");
+    return object;
+}
+
+void ShareClient::accept(const ShareResponse& response)
+{
+    if (response.status >= 200 && response.status <= 299)
+        return;
+    const std::string body = isValidUTF8(response.body) ? response.body : std::string();
+    throw ShareError("http " + std::to_string(response.status) + ": " + body);
+}
+
+ShareDesk::SavedLoginCheck ShareClient::probeSession(std::string_view token) const
+{
+    using Check = ShareDesk::SavedLoginCheck;
+    ShareResponse response;
+    try {
+        response = get("/api/auth/get-session", ShareDesk::sessionCookie(m_base, token));
+    } catch (const ShareError&) {
+        return Check::unreachable;
+    }
+    if (response.status == 401 || response.status == 403)
+        return Check::rejected;
+    if (response.status < 200 || response.status > 299)
+        return Check::unreachable;
+    const auto object = parsedObject(response.body);
+    if (object.is_object() && (object.contains("user") || object.contains("session")))
+        return Check::live;
+    return Check::rejected;
+}
+
+std::string ShareClient::currentAccount(std::string_view session) const
+{
+    const auto response = get("/api/auth/get-session", ShareDesk::sessionCookie(m_base, session));
+    accept(response);
+    const auto object = parsedObject(response.body);
+    if (!object.is_object())
+        return {};
+    const auto user = object.find("user");
+    return ShareDesk::accountLabel(user == object.end() ? nullptr : &*user);
+}
+
+ShareClient::Exchanged ShareClient::exchange(std::string_view desktopToken) const
+{
+    const auto answer = post("/api/auth/desktop-exchange", std::nullopt, {{"token", desktopToken}});
+    const auto token = textMember(answer, "token");
+    if (!token || token->empty())
+        throw ShareError("json: expected a token");
+    const auto user = answer.find("user");
+    return {*token, ShareDesk::accountLabel(user == answer.end() ? nullptr : &*user)};
+}
+
+ShareClient::Shared ShareClient::shareVideo(std::string_view session, std::string_view videoId,
+    const std::optional<std::string>& email) const
+{
+    nlohmann::json body = {{"videoId", videoId}};
+    if (email)
+        body["email"] = *email;
+    const auto answer = post("/api/share", ShareDesk::sessionCookie(m_base, session), body);
+    const auto link = textMember(answer, "shareLink");
+    if (!link || link->empty())
+        throw ShareError("json: expected a share link");
+    Shared shared {*link, std::nullopt};
+    if (email) {
+        if (const auto problem = textMember(answer, "emailError"); problem && !isBlank(*problem))
+            shared.emailError = trimmed(*problem);
+    }
+    return shared;
+}
+
+void ShareClient::revokeVideo(std::string_view session, std::string_view videoId) const
+{
+    ShareRequest request;
+    request.method = "DELETE";
+    request.url = m_base + "/api/share";
+    request.headers = {{"Content-Type", "application/json"}, {"Cookie", ShareDesk::sessionCookie(m_base, session)}};
+    request.body = nlohmann::json {{"videoId", videoId}}.dump();
+    accept(m_transport->send(request));
+}
+
+void ShareClient::abort(std::string_view key, const std::string& cookie) const
+{
+    try {
+        (void)post("/api/upload/abort", cookie, {{"key", key}});
+    } catch (const ShareError&) {
+    }
+}
+
+std::optional<ShareClient::StoredObject> ShareClient::uploadThumbnail(const std::optional<std::string>& jpeg,
+    const std::string& cookie) const
+{
+    if (!jpeg || jpeg->empty())
+        return std::nullopt;
+    const auto size = std::to_string(jpeg->size());
+    nlohmann::json answer;
+    try {
+        answer = post("/api/upload", cookie, {{"filename", "poster.jpg"}, {"contentType", "image/jpeg"}, {"size", jpeg->size()}});
+    } catch (const ShareError&) {
+        return std::nullopt;
+    }
+    const auto presigned = textMember(answer, "presignedUrl");
+    const auto url = textMember(answer, "videoUrl");
+    const auto key = textMember(answer, "key");
+    if (!presigned || !url || !key)
+        return std::nullopt;
+    ShareRequest put;
+    put.method = "PUT";
+    put.url = *presigned;
+    put.headers = {{"Content-Type", "image/jpeg"}, {"Content-Length", size}};
+    put.body = *jpeg;
+    try {
+        accept(m_transport->send(put));
+    } catch (const ShareError&) {
+        abort(*key, cookie);
+        return std::nullopt;
+    }
+    return StoredObject {*url, *key};
+}
+
+} // namespace ostrel

@@ -1,0 +1,7 @@
+#include "Share/ShareTransport.hpp"
+
+namespace ostrel {
+
+ShareTransport::~ShareTransport() = default;
+
+} // namespace ostrel

@@ -1,0 +1,209 @@
+#include "Share/URLSessionShareTransport.hpp"
+
+#include "Share/ShareError.hpp"
+#include "Support/SecureURL.hpp"
+#include "Support/Text.hpp"
+#include "Support/URLParts.hpp"
+
+#include <curl/curl.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <system_error>
+
+namespace ostrel {
+
+namespace {
+
+struct EasyDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
+
+class BodyFile {
+public:
+    explicit BodyFile(const std::filesystem::path& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        int problem = m_fd < 0 ? errno : 0;
+        struct stat status {};
+        if (problem == 0 && ::fstat(m_fd, &status) != 0)
+            problem = errno;
+        else if (problem == 0 && !S_ISREG(status.st_mode))
+            problem = EISDIR;
+        if (problem != 0) {
+            if (m_fd >= 0)
+                ::close(m_fd);
+            throw ShareError("transport: could not read " + path.filename().string() + ": "
+                + std::system_category().message(problem));
+        }
+        m_size = static_cast<curl_off_t>(status.st_size);
+    }
+    ~BodyFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    BodyFile(const BodyFile&) = delete;
+    BodyFile& operator=(const BodyFile&) = delete;
+
+    [[nodiscard]] curl_off_t size() const { return m_size; }
+
+    static size_t read(char* buffer, size_t size, size_t count, void* context) noexcept
+    {
+        auto* file = static_cast<BodyFile*>(context);
+        for (;;) {
+            const ssize_t got = ::read(file->m_fd, buffer, size * count);
+            if (got >= 0)
+                return static_cast<size_t>(got);
+            if (errno != EINTR)
+                return CURL_READFUNC_ABORT;
+        }
+    }
+
+private:
+    int m_fd = -1;
+    curl_off_t m_size = 0;
+};
+
+size_t appendBody(char* data, size_t size, size_t count, void* context) noexcept
+{
+    try {
+        static_cast<std::string*>(context)->append(data, size * count);
+        return size * count;
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool names(const ShareRequest& request, std::string_view header)
+{
+    const auto wanted = asciiLowercased(header);
+    for (const auto& entry : request.headers) {
+        if (asciiLowercased(entry.first) == wanted)
+            return true;
+    }
+    return false;
+}
+
+// libcurl adds headers of its own; an empty "Name:" line removes one, so the request carries
+// exactly the fields the share client set (and the Host and length it cannot do without).
+HeaderList headerList(const ShareRequest& request)
+{
+    curl_slist* list = nullptr;
+    auto append = [&list](const std::string& line) {
+        curl_slist* grown = curl_slist_append(list, line.c_str());
+        if (!grown) {
+            curl_slist_free_all(list);
+            throw ShareError("transport: the request could not be prepared");
+        }
+        list = grown;
+    };
+    for (const auto& [name, value] : request.headers)
+        append(value.empty() ? name + ";" : name + ": " + value);
+    for (const char* added : {"Accept", "Expect", "Content-Type"}) {
+        if (!names(request, added))
+            append(std::string(added) + ":");
+    }
+    return HeaderList(list);
+}
+
+// The one scheme this request may use; the secure-URL rule decides which.
+std::string schemeFor(const std::string& url)
+{
+    const auto parts = URLParts::parse(url);
+    if (!parts)
+        throw ShareError("transport: bad url");
+    auto scheme = asciiLowercased(parts->scheme);
+    if (scheme != "https" && scheme != "http")
+        throw ShareError("transport: only https addresses are allowed");
+    if (!parts->host || parts->host->empty())
+        throw ShareError("transport: bad url");
+    if (!SecureURL::allows(url))
+        throw ShareError("transport: only https addresses are allowed");
+    return scheme;
+}
+
+} // namespace
+
+URLSessionShareTransport::URLSessionShareTransport() : URLSessionShareTransport(Options {})
+{
+}
+
+URLSessionShareTransport::URLSessionShareTransport(Options options) : m_options(std::move(options))
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+ShareResponse URLSessionShareTransport::send(const ShareRequest& request)
+{
+    const std::string scheme = schemeFor(request.url);
+    EasyHandle handle(curl_easy_init());
+    if (!handle)
+        throw ShareError("transport: the request could not be prepared");
+    CURL* curl = handle.get();
+    std::unique_ptr<BodyFile> file;
+    if (request.file)
+        file = std::make_unique<BodyFile>(*request.file);
+    const HeaderList headers = headerList(request);
+    std::string received;
+    char error[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, scheme.c_str());
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_options.connectLimit.count()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_options.idleLimit.count()));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    curl_blob authorities {};
+    if (m_options.certificateAuthorities) {
+        authorities.data = m_options.certificateAuthorities->data();
+        authorities.len = m_options.certificateAuthorities->size();
+        authorities.flags = CURL_BLOB_NOCOPY;
+        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &authorities);
+    }
+
+    if (file) {
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, BodyFile::read);
+        curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, file->size());
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    } else if (request.body) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body->data());
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    } else if (request.method == "GET") {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+
+    const CURLcode result = curl_easy_perform(curl);
+    if (result != CURLE_OK)
+        throw ShareError("transport: " + std::string(error[0] != '\0' ? error : curl_easy_strerror(result)));
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status <= 0)
+        throw ShareError("transport: no response");
+    return ShareResponse {status, std::move(received)};
+}
+
+} // namespace ostrel

@@ -1,0 +1,414 @@
+#include "Speech/ParakeetRequests.hpp"
+
+#include "Speech/ParakeetError.hpp"
+#include "Speech/ParakeetHub.hpp"
+#include "Speech/ParakeetTransfer.hpp"
+#include "Support/Text.hpp"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <charconv>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace ostrel {
+
+namespace {
+
+constexpr int maximumRedirects = 20;
+constexpr long connectSeconds = 60;
+constexpr std::string_view insecureRedirect = "The model hub sent the download to an address that is not secure";
+constexpr std::string_view tooManyRedirects = "The model hub redirected the download too many times";
+
+struct EasyDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+
+std::string_view stripped(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\r\n";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::string_view withoutQuotes(std::string_view text)
+{
+    while (!text.empty() && text.front() == '"')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == '"')
+        text.remove_suffix(1);
+    return text;
+}
+
+// One header line split into its lower-case name and trimmed value; none for a status line, the
+// blank line ending the head, or a line without a colon.
+std::optional<std::pair<std::string, std::string>> headerField(std::string_view line)
+{
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    return std::pair {asciiLowercased(stripped(line.substr(0, colon))), std::string(stripped(line.substr(colon + 1)))};
+}
+
+// The status of a status line ("HTTP/1.1 206 Partial Content"), none for any other line.
+std::optional<long> statusOf(std::string_view line)
+{
+    if (!line.starts_with("HTTP/"))
+        return std::nullopt;
+    const auto space = line.find(' ');
+    if (space == std::string_view::npos)
+        return 0L;
+    long status = 0;
+    const auto digits = line.substr(space + 1);
+    std::from_chars(digits.data(), digits.data() + digits.size(), status);
+    return status;
+}
+
+bool isEndOfHead(std::string_view line)
+{
+    return line == "\r\n" || line == "\n";
+}
+
+// What every request shares: its transfer's task, the failure its callbacks recorded, and the
+// transport's error text.
+struct Request {
+    ParakeetTransfer& transfer;
+    std::shared_ptr<ParakeetTransfer::Task> task = std::make_shared<ParakeetTransfer::Task>();
+    std::optional<std::string> failure;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    void record(std::string text)
+    {
+        if (!failure)
+            failure = std::move(text);
+    }
+    [[nodiscard]] bool stopped() const { return task->isCancelled() || transfer.isCancelled(); }
+};
+
+int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept
+{
+    return static_cast<Request*>(context)->stopped() ? 1 : 0;
+}
+
+EasyHandle makeHandle(Request& request, const ParakeetHub& hub)
+{
+    EasyHandle handle(curl_easy_init());
+    if (!handle)
+        throw ParakeetError("The download could not start");
+    CURL* curl = handle.get();
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Redirects are followed by hand, one checked address at a time.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (hub.authority)
+        curl_easy_setopt(curl, CURLOPT_CAINFO, hub.authority->c_str());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectSeconds);
+    // No limit on the whole request (the encoder is some 600 MB); a stalled one ends instead.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(hub.idleLimit.count()));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &request);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, request.errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Ostrel");
+    return handle;
+}
+
+// Runs the request to its last hop. `beginHop` is told before each hop. Records the transport's
+// error as the failure unless a callback recorded one first.
+void perform(Request& request, CURL* curl, std::string url, const std::function<void()>& beginHop)
+{
+    request.transfer.attach(request.task);
+    for (int hop = 0;; ++hop) {
+        if (!ParakeetHub::isAllowedAddress(url)) {
+            request.record(std::string(insecureRedirect));
+            break;
+        }
+        beginHop();
+        request.errorBuffer[0] = '\0';
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        const CURLcode code = curl_easy_perform(curl);
+        if (code != CURLE_OK) {
+            request.record(request.errorBuffer[0] ? std::string(request.errorBuffer) : std::string(curl_easy_strerror(code)));
+            break;
+        }
+        long status = 0;
+        char* next = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next);
+        if (status < 300 || status > 399 || !next)
+            break;
+        if (hop == maximumRedirects) {
+            request.record(std::string(tooManyRedirects));
+            break;
+        }
+        url = next;
+    }
+    request.transfer.detach(request.task);
+}
+
+// After the wait: a stop wins over everything, then a recorded failure.
+void finish(const Request& request)
+{
+    if (request.stopped())
+        throw ParakeetError::cancelled();
+    if (request.failure)
+        throw ParakeetError(*request.failure);
+}
+
+void checkStarted(const ParakeetTransfer& transfer)
+{
+    if (transfer.isCancelled())
+        throw ParakeetError::cancelled();
+}
+
+// --- catalog ----------------------------------------------------------------------------------
+
+struct DataProbe {
+    Request request;
+    std::string data;
+};
+
+size_t appendData(char* bytes, size_t size, size_t count, void* context) noexcept
+{
+    auto& probe = *static_cast<DataProbe*>(context);
+    if (probe.request.stopped())
+        return 0;
+    try {
+        probe.data.append(bytes, size * count);
+        return size * count;
+    } catch (...) {
+        probe.request.record("The model catalog could not be read");
+        return 0;
+    }
+}
+
+// --- HEAD -------------------------------------------------------------------------------------
+
+struct HeadProbe {
+    Request request;
+    ParakeetRequests::HeadAnswer answer;
+
+    void store(const std::string& name, std::string_view value)
+    {
+        const std::string text(withoutQuotes(value));
+        if (name == "x-linked-etag" && !text.empty()) {
+            answer.etag = text;
+        } else if (name == "etag" && !text.empty() && answer.etag.empty()) {
+            answer.etag = text;
+        } else if (name == "x-linked-size" && !text.empty()) {
+            std::string_view digits = text;
+            if (digits.starts_with('+'))
+                digits.remove_prefix(1);
+            std::int64_t size = 0;
+            const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), size);
+            if (parsed.ec == std::errc() && parsed.ptr == digits.data() + digits.size() && size > 0)
+                answer.bytes = size;
+        }
+    }
+};
+
+size_t storeHeader(char* bytes, size_t size, size_t count, void* context) noexcept
+{
+    auto& probe = *static_cast<HeadProbe*>(context);
+    try {
+        if (const auto field = headerField(std::string_view(bytes, size * count)))
+            probe.store(field->first, field->second);
+        return size * count;
+    } catch (...) {
+        return 0;
+    }
+}
+
+// --- GET into the partial file -------------------------------------------------------------------
+
+struct PullDelegate {
+    Request request;
+    fs::path partial;
+    std::int64_t already = 0;
+    int handle = -1;
+    bool restarted = false;
+    long status = 0;
+    bool hopHasLocation = false;
+    bool writing = false; // the head of the final answer has been taken
+
+    ~PullDelegate() { close(); }
+
+    void close()
+    {
+        if (handle >= 0)
+            ::close(handle);
+        handle = -1;
+    }
+
+    void beginHop()
+    {
+        status = 0;
+        hopHasLocation = false;
+        writing = false;
+    }
+
+    // The head of the answer that carries the file: refuse, restart or open the partial file.
+    bool takeAnswer()
+    {
+        if (request.stopped())
+            return false;
+        if (status >= 400) {
+            request.record("The model download was refused");
+            return false;
+        }
+        int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+        if (status == 200 && already > 0) {
+            // The server ignored the range: the whole file comes again.
+            std::error_code ignored;
+            fs::remove(partial, ignored);
+            restarted = true;
+        }
+        if (status == 200)
+            flags |= O_TRUNC;
+        handle = ::open(partial.c_str(), flags, 0644);
+        if (handle < 0) {
+            request.record("The download could not be saved");
+            return false;
+        }
+        if (status == 206 && ::lseek(handle, 0, SEEK_END) < 0) {
+            request.record(std::generic_category().message(errno));
+            return false;
+        }
+        writing = true;
+        return true;
+    }
+
+    bool header(std::string_view line)
+    {
+        if (const auto code = statusOf(line)) {
+            status = *code;
+            hopHasLocation = false;
+            return true;
+        }
+        if (isEndOfHead(line)) {
+            const bool interim = status >= 100 && status < 200;
+            const bool redirect = status >= 300 && status < 400 && hopHasLocation;
+            if (interim || redirect)
+                return true;
+            return takeAnswer();
+        }
+        if (const auto field = headerField(line); field && field->first == "location")
+            hopHasLocation = true;
+        return true;
+    }
+
+    bool write(std::string_view bytes)
+    {
+        if (request.stopped())
+            return false;
+        if (!writing)
+            return status >= 300 && status < 400; // a redirect's own body is dropped
+        if (handle < 0) {
+            request.record("The download could not be saved");
+            return false;
+        }
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(handle, bytes.data(), bytes.size());
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0) {
+                request.record(std::generic_category().message(errno));
+                return false;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+        return true;
+    }
+};
+
+size_t pullHeader(char* bytes, size_t size, size_t count, void* context) noexcept
+{
+    try {
+        return static_cast<PullDelegate*>(context)->header(std::string_view(bytes, size * count)) ? size * count : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+size_t pullBody(char* bytes, size_t size, size_t count, void* context) noexcept
+{
+    return static_cast<PullDelegate*>(context)->write(std::string_view(bytes, size * count)) ? size * count : 0;
+}
+
+std::int64_t sizeOf(const fs::path& path)
+{
+    std::error_code error;
+    if (fs::is_directory(path, error))
+        return 0;
+    const auto size = fs::file_size(path, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+} // namespace
+
+std::string ParakeetRequests::pullData(const std::string& url, ParakeetTransfer& transfer, const ParakeetHub& hub)
+{
+    checkStarted(transfer);
+    DataProbe probe {Request {transfer}, {}};
+    const EasyHandle handle = makeHandle(probe.request, hub);
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, appendData);
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &probe);
+    perform(probe.request, handle.get(), url, [&probe] { probe.data.clear(); });
+    finish(probe.request);
+    return std::move(probe.data);
+}
+
+ParakeetRequests::HeadAnswer ParakeetRequests::head(const std::string& url, ParakeetTransfer& transfer, const ParakeetHub& hub)
+{
+    checkStarted(transfer);
+    HeadProbe probe {Request {transfer}, {}};
+    const EasyHandle handle = makeHandle(probe.request, hub);
+    curl_easy_setopt(handle.get(), CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, storeHeader);
+    curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &probe);
+    perform(probe.request, handle.get(), url, [] {});
+    finish(probe.request);
+    if (probe.answer.etag.empty())
+        throw ParakeetError("The model file did not include a checksum");
+    return probe.answer;
+}
+
+void ParakeetRequests::pull(const std::string& url, const fs::path& partial, std::int64_t already, std::int64_t expected,
+    ParakeetTransfer& transfer, const ParakeetHub& hub)
+{
+    checkStarted(transfer);
+    PullDelegate delegate {Request {transfer}, partial, already};
+    const EasyHandle handle = makeHandle(delegate.request, hub);
+    curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, pullHeader);
+    curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &delegate);
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, pullBody);
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &delegate);
+    // Set on the handle, the range goes with every hop of the redirects.
+    const std::string range = std::to_string(already) + "-";
+    if (already > 0)
+        curl_easy_setopt(handle.get(), CURLOPT_RANGE, range.c_str());
+    perform(delegate.request, handle.get(), url, [&delegate] { delegate.beginHop(); });
+    delegate.close();
+    finish(delegate.request);
+    if (expected >= 1 && sizeOf(partial) != expected) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        throw ParakeetError::checksum();
+    }
+}
+
+} // namespace ostrel

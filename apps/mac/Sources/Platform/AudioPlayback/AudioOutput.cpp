@@ -1,0 +1,8 @@
+#include "Platform/AudioPlayback/AudioOutput.hpp"
+
+namespace ostrel {
+
+AudioOutputStream::~AudioOutputStream() = default;
+AudioOutputs::~AudioOutputs() = default;
+
+} // namespace ostrel

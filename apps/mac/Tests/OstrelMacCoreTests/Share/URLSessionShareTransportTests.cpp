@@ -1,0 +1,135 @@
+#include "Share/URLSessionShareTransport.hpp"
+
+#include "Share/ShareError.hpp"
+
+#include "ErrorMatchers.hpp"
+#include "LoopbackHTTPServer.hpp"
+#include "TestHome.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+using testing::LoopbackHTTPAnswer;
+using testing::LoopbackHTTPServer;
+using testing::ThrowsError;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+ShareRequest request(std::string method, std::string url)
+{
+    ShareRequest made;
+    made.method = std::move(method);
+    made.url = std::move(url);
+    return made;
+}
+
+TEST(URLSessionShareTransport, ReturnsEveryStatusWithItsBodyAndFollowsNoRedirect)
+{
+    LoopbackHTTPServer server;
+    server.answer("/boom", {.status = 500, .body = "broken"});
+    server.answer("/empty", {.status = 204});
+    server.answer("/moved", {.status = 302, .headers = {{"Location", "/boom"}}, .body = "elsewhere"});
+    URLSessionShareTransport transport;
+
+    EXPECT_EQ(transport.send(request("GET", server.url("/missing"))).status, 404);
+    EXPECT_EQ(transport.send(request("GET", server.url("/boom"))), (ShareResponse {500, "broken"}));
+    EXPECT_EQ(transport.send(request("DELETE", server.url("/empty"))), (ShareResponse {204, ""}));
+    EXPECT_EQ(transport.send(request("GET", server.url("/moved"))), (ShareResponse {302, "elsewhere"}));
+    EXPECT_EQ(server.requests().size(), 4U);
+}
+
+TEST(URLSessionShareTransport, StreamsAFileBodyWithOnlyTheHeadersItWasGiven)
+{
+    LoopbackHTTPServer server;
+    server.answer("/put/key", {.status = 200});
+    const auto movie = testing::TestHome::path() / "take.mp4";
+    const std::string bytes(300000, 'x');
+    testing::writeText(movie, bytes);
+    auto put = request("PUT", server.url("/put/key"));
+    put.headers = {{"Content-Type", "video/mp4"}, {"Content-Length", std::to_string(bytes.size())}};
+    put.body = "ignored when a file is given";
+    put.file = movie;
+
+    EXPECT_EQ(URLSessionShareTransport().send(put).status, 200);
+
+    const auto received = server.requests().at(0);
+    EXPECT_EQ(received.method, "PUT");
+    EXPECT_EQ(received.body, bytes);
+    std::vector<std::string> names;
+    for (const auto& header : received.headers)
+        names.push_back(header.first);
+    EXPECT_THAT(names, ::testing::UnorderedElementsAre("Host", "Content-Type", "Content-Length"));
+    EXPECT_EQ(received.header("Content-Length"), std::to_string(bytes.size()));
+}
+
+TEST(URLSessionShareTransport, SendsAJSONBodyWithoutAddingAcceptOrExpect)
+{
+    LoopbackHTTPServer server;
+    server.answer("/api/share", {.status = 200, .body = "{}"});
+    auto post = request("POST", server.url("/api/share"));
+    post.headers = {{"Content-Type", "application/json"}, {"Cookie", "better-auth.session_token=abc"}};
+    post.body = R"({"videoId":"v"})";
+
+    EXPECT_EQ(URLSessionShareTransport().send(post).body, "{}");
+
+    const auto received = server.requests().at(0);
+    EXPECT_EQ(received.body, R"({"videoId":"v"})");
+    EXPECT_EQ(received.header("Cookie"), "better-auth.session_token=abc");
+    EXPECT_EQ(received.header("Accept"), std::nullopt);
+    EXPECT_EQ(received.header("Expect"), std::nullopt);
+}
+
+TEST(URLSessionShareTransport, RefusesAddressesASecretMayNotTravelToWithoutSendingAnything)
+{
+    URLSessionShareTransport transport;
+    EXPECT_THAT([&] { (void)transport.send(request("GET", "no url at all")); }, ThrowsError<ShareError>("transport: bad url"));
+    for (const char* url : {"http://example.test/api", "file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/"}) {
+        SCOPED_TRACE(url);
+        EXPECT_THAT([&] { (void)transport.send(request("PUT", url)); },
+            ThrowsError<ShareError>("transport: only https addresses are allowed"));
+    }
+}
+
+TEST(URLSessionShareTransport, ReportsAMissingUploadFileAndARefusedConnectionAsTransportErrors)
+{
+    LoopbackHTTPServer server;
+    auto put = request("PUT", server.url("/put/key"));
+    put.file = testing::TestHome::path() / "gone.mp4";
+    EXPECT_THAT([&] { (void)URLSessionShareTransport().send(put); },
+        ::testing::Throws<ShareError>(::testing::Property(&ShareError::message, StartsWith("transport: could not read gone.mp4"))));
+
+    const std::string closed = server.url("/");
+    server.stop();
+    EXPECT_THAT([&] { (void)URLSessionShareTransport().send(request("GET", closed)); },
+        ::testing::Throws<ShareError>(::testing::Property(&ShareError::message, StartsWith("transport: "))));
+}
+
+TEST(URLSessionShareTransport, GivesUpOnAServerThatStaysSilentForTheIdleLimit)
+{
+    LoopbackHTTPServer server;
+    server.answer("/slow", {.status = 200, .body = "late", .delay = std::chrono::seconds(5)});
+    URLSessionShareTransport transport({.idleLimit = std::chrono::seconds(1)});
+    const auto started = std::chrono::steady_clock::now();
+
+    EXPECT_THAT([&] { (void)transport.send(request("GET", server.url("/slow"))); },
+        ::testing::Throws<ShareError>(::testing::Property(&ShareError::message, HasSubstr("too slow"))));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+}
+
+TEST(URLSessionShareTransport, VerifiesTLSAgainstTheTrustedCertificate)
+{
+    const auto certificate = fakes::LoopbackWebSocketServer::selfSigned("127.0.0.1");
+    LoopbackHTTPServer server(std::chrono::seconds(30), certificate);
+    server.answer("/api/auth/get-session", {.status = 200, .body = R"({"session":null})"});
+
+    URLSessionShareTransport trusting({.certificateAuthorities = certificate.certificatePEM});
+    EXPECT_EQ(trusting.send(request("GET", server.url("/api/auth/get-session"))).status, 200);
+    EXPECT_THAT([&] { (void)URLSessionShareTransport().send(request("GET", server.url("/api/auth/get-session"))); },
+        ::testing::Throws<ShareError>(::testing::Property(&ShareError::message, StartsWith("transport: "))));
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,238 @@
+// What recording costs, beside its anchors in the same run.
+//
+// Recorder CPU: the CPU time of every thread of this process while the compositor's recorder
+// encodes 60 raw 1920 × 1080 frames (letterbox copy, pixel buffer, libx264, fragmented MP4 and its
+// fast-start finish), against the CPU time of the ffmpeg program encoding the same frames from its
+// standard input with libx264 at the same settings (veryfast, zerolatency, no B-frames, the
+// recorder's bit rate and 2 s key interval). Target: at most 1.05 × the anchor.
+//
+// A minute's take: a 60 s 1080p30 recording through the compositor on two cores, in real time:
+// the screen and camera frames as the feeds deliver them (a circle bubble with an outline) and the
+// microphone in 10 ms blocks. The anchor is the 1800 frames offered; the counters say how many the
+// movie holds and how many the encoder or the writer refused. Target: none refused.
+#include "Composite/Compositor.hpp"
+#include "Encode/CompositorRecorder.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
+#include "Support/ChildProcess.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace ostrel;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int width = 1920;
+constexpr int height = 1080;
+constexpr int framesPerSecond = 30;
+constexpr int encodedFrames = 60;
+
+// Eight different frames, used in turn: a gradient with a bright square that moves, so the
+// encoder has motion and detail to code, as a screen recording has.
+const std::vector<std::vector<std::uint8_t>>& frames()
+{
+    static const std::vector<std::vector<std::uint8_t>> ring = [] {
+        std::vector<std::vector<std::uint8_t>> made;
+        for (int index = 0; index < 8; ++index) {
+            std::vector<std::uint8_t> bytes(std::size_t(width) * height * 4);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    std::uint8_t* pixel = bytes.data() + (std::size_t(y) * width + x) * 4;
+                    const bool square = x >= 200 + index * 60 && x < 600 + index * 60 && y >= 300 && y < 700;
+                    pixel[0] = square ? 240 : std::uint8_t((x + index * 7) & 0xFF);
+                    pixel[1] = square ? 240 : std::uint8_t((y * 2) & 0xFF);
+                    pixel[2] = square ? 240 : std::uint8_t(((x ^ y) + index) & 0xFF);
+                    pixel[3] = 255;
+                }
+            }
+            made.push_back(std::move(bytes));
+        }
+        return made;
+    }();
+    return ring;
+}
+
+double cpuSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+fs::path scratch(const std::string& name)
+{
+    const fs::path folder = fs::temp_directory_path() / ("ostrel-recorder-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    return folder / name;
+}
+
+void recorderEncodesRawFrames(benchmark::State& state)
+{
+    const auto& ring = frames();
+    const fs::path movie = scratch("recorder.mp4");
+    double spent = 0;
+    for (auto _ : state) {
+        const double before = cpuSeconds(RUSAGE_SELF);
+        {
+            CompositorRecorder::Options options;
+            options.allowsHardware = false;
+            CompositorRecorder recorder(movie, RecordCodec::h264, framesPerSecond, false, false, options);
+            for (int index = 0; index < encodedFrames; ++index) {
+                const auto& frame = ring[std::size_t(index) % ring.size()];
+                // The encoder's queue holds four frames; a full one is waited out, not dropped.
+                while (!recorder.append(frame, width, height, MediaTime {index, framesPerSecond}))
+                    std::this_thread::sleep_for(1ms);
+            }
+            recorder.finish();
+            if (recorder.encodedFrames() != encodedFrames)
+                state.SkipWithError(("the movie holds " + std::to_string(recorder.encodedFrames()) + " frames").c_str());
+        }
+        const double used = cpuSeconds(RUSAGE_SELF) - before;
+        spent += used;
+        state.SetIterationTime(used);
+    }
+    state.counters["cpu_ms_per_frame"] = spent * 1000 / double(state.iterations() * encodedFrames);
+    fs::remove_all(movie.parent_path());
+}
+
+void ffmpegEncodesTheSameFrames(benchmark::State& state)
+{
+    const auto& ring = frames();
+    const fs::path movie = scratch("ffmpeg.mp4");
+    const std::string rate = std::to_string(CompositorRecorder::bitRate(width, height, framesPerSecond, false));
+    double spent = 0;
+    for (auto _ : state) {
+        const double before = cpuSeconds(RUSAGE_CHILDREN);
+        ProcessOptions options;
+        options.program = "/usr/bin/ffmpeg";
+        options.arguments = {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s", "1920x1080", "-r", "30",
+            "-i", "-", "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-bf", "0", "-b:v", rate, "-g",
+            "60", "-f", "mp4", movie.string()};
+        options.pipeInput = true;
+        const auto ffmpeg = ChildProcess::launch(options);
+        for (int index = 0; index < encodedFrames; ++index) {
+            const auto& frame = ring[std::size_t(index) % ring.size()];
+            ffmpeg->writeInput(std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()));
+        }
+        ffmpeg->closeInput();
+        if (ffmpeg->wait().status != 0)
+            state.SkipWithError(ffmpeg->standardError().c_str());
+        const double used = cpuSeconds(RUSAGE_CHILDREN) - before;
+        spent += used;
+        state.SetIterationTime(used);
+    }
+    state.counters["cpu_ms_per_frame"] = spent * 1000 / double(state.iterations() * encodedFrames);
+    fs::remove_all(movie.parent_path());
+}
+
+PixelBufferRef picture(const std::vector<std::uint8_t>& bytes, int pictureWidth, int pictureHeight)
+{
+    PixelBufferRef buffer = PixelBuffer::allocate(*PixelLayout::of(pixelFormatBGRA, pictureWidth, pictureHeight), false);
+    for (int y = 0; y < pictureHeight; ++y)
+        std::memcpy(buffer->plane(0) + buffer->bytesPerRow(0) * y, bytes.data() + std::size_t(y) * pictureWidth * 4,
+            std::size_t(pictureWidth) * 4);
+    return buffer;
+}
+
+// Keeps this thread, and every thread it starts, on the first two processors it may use.
+class TwoCores {
+public:
+    TwoCores()
+    {
+        sched_getaffinity(0, sizeof m_before, &m_before);
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (int cpu = 0, chosen = 0; cpu < CPU_SETSIZE && chosen < 2; ++cpu) {
+            if (CPU_ISSET(cpu, &m_before)) {
+                CPU_SET(cpu, &two);
+                ++chosen;
+            }
+        }
+        sched_setaffinity(0, sizeof two, &two);
+    }
+    ~TwoCores() { sched_setaffinity(0, sizeof m_before, &m_before); }
+    TwoCores(const TwoCores&) = delete;
+    TwoCores& operator=(const TwoCores&) = delete;
+
+private:
+    cpu_set_t m_before {};
+};
+
+void aMinuteOf1080p30OnTwoCores(benchmark::State& state)
+{
+    const auto& ring = frames();
+    std::vector<PixelBufferRef> screens;
+    for (const auto& bytes : ring)
+        screens.push_back(picture(bytes, width, height));
+    const PixelBufferRef camera = picture(std::vector<std::uint8_t>(640 * 480 * 4, 0x90), 640, 480);
+    const fs::path movie = scratch("minute.mp4");
+    const int offered = framesPerSecond * 60;
+    for (auto _ : state) {
+        const TwoCores pinned;
+        Compositor compositor(movie.parent_path(), nullptr);
+        compositor.setBubbleShape(BubbleShape::circle);
+        CutoutLook look;
+        look.border = true;
+        look.outlineWidth = 8;
+        compositor.setCutout(look);
+        compositor.setCaptureSize(width, height);
+        if (!compositor.claimEmptyRecording(movie, RecordCodec::h264)) {
+            state.SkipWithError("the recording was not claimed");
+            break;
+        }
+        std::vector<float> tone(480);
+        double phase = 0;
+        auto next = std::chrono::steady_clock::now();
+        std::string failure;
+        for (int index = 0; index < offered; ++index) {
+            (void)compositor.presentPreview(*screens[std::size_t(index) % screens.size()], "display-1", "Display");
+            // The camera's frames arrive between the screen's, 12 ms later.
+            std::this_thread::sleep_until(next + 12ms);
+            (void)compositor.presentCamera(*camera, "camera", "Camera");
+            for (int block = 0; block < (index % 3 == 2 ? 4 : 3); ++block) {
+                for (float& sample : tone) {
+                    sample = float(0.3 * std::sin(phase));
+                    phase += 2 * M_PI * 440 / 48000;
+                }
+                const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+                (void)compositor.ingestMicrophone(tone, 48000, now - 0.01, std::nullopt, "Tone");
+            }
+            if (failure.empty())
+                failure = compositor.recordingFailure();
+            next += std::chrono::microseconds(1'000'000 / framesPerSecond);
+            std::this_thread::sleep_until(next);
+        }
+        const std::int64_t accepted = compositor.presentedCount(Compositor::Output::record);
+        (void)compositor.stopRecording();
+        const std::int64_t written = compositor.lastEncodedFrames();
+        state.counters["offered"] = offered;
+        state.counters["recorded"] = double(accepted);
+        state.counters["written"] = double(written);
+        state.counters["refused"] = double(offered - written);
+        if (!failure.empty() || !compositor.lastRecordingFailure().empty())
+            state.SetLabel("failure: " + (failure.empty() ? compositor.lastRecordingFailure() : failure));
+    }
+    fs::remove_all(movie.parent_path());
+}
+
+} // namespace
+
+BENCHMARK(recorderEncodesRawFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ffmpegEncodesTheSameFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(aMinuteOf1080p30OnTwoCores)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+BENCHMARK_MAIN();
