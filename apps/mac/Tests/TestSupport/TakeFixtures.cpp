@@ -1,9 +1,15 @@
 #include "TakeFixtures.hpp"
 
+#include "ProbedMovie.hpp"
+#include "TestHome.hpp"
+
 #include "Support/ChildProcess.hpp"
 #include "Support/Text.hpp"
 
-#include <charconv>
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace ostrel::testing {
@@ -28,7 +34,7 @@ void makeTake(const std::filesystem::path& file, int seconds, int width, int hei
     makeMovie(file, {"-f", "lavfi", "-i",
         "testsrc=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=30:duration=" + length, "-f",
         "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + length, "-c:v", "libx264", "-preset",
-        "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+        "ultrafast", "-pix_fmt", (width % 2 == 0 && height % 2 == 0) ? "yuv420p" : "yuv444p", "-c:a", "aac", "-shortest"});
 }
 
 std::string probeText(const std::filesystem::path& file, const std::vector<std::string>& arguments)
@@ -42,12 +48,46 @@ std::string probeText(const std::filesystem::path& file, const std::vector<std::
     return trimmed(probed.output);
 }
 
-double streamSeconds(const std::filesystem::path& file, const std::string& selection)
+double streamSeconds(const std::filesystem::path& file, const std::string& type)
 {
-    const auto text = probeText(file, {"-select_streams", selection, "-show_entries", "stream=duration", "-of", "csv=p=0"});
-    double seconds = 0;
-    std::from_chars(text.data(), text.data() + text.size(), seconds);
-    return seconds;
+    const auto movie = probe(file);
+    const auto stream = movie ? movie->first(type) : std::nullopt;
+    return stream ? stream->duration : 0;
+}
+
+std::filesystem::path fakeTake(const std::string& relative)
+{
+    const auto movie = TestHome::path() / relative;
+    writeText(movie, "not really a movie");
+    return movie;
+}
+
+std::string rgbFrame(const std::filesystem::path& file, double seconds, const std::string& filter)
+{
+    std::vector<std::string> arguments{"-v", "error", "-nostdin", "-ss", fmt::format("{:.3f}", seconds), "-i", file.string(),
+        "-frames:v", "1"};
+    if (!filter.empty())
+        arguments.insert(arguments.end(), {"-vf", filter});
+    arguments.insert(arguments.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    const auto decoded = runProcess({.program = "/usr/bin/ffmpeg", .arguments = arguments}, 60s);
+    if (decoded.exit.status != 0 || decoded.output.empty())
+        throw std::runtime_error("ffmpeg could not decode a frame of " + file.string() + ": " + decoded.error);
+    return decoded.output;
+}
+
+double psnr(const std::string& lhs, const std::string& rhs)
+{
+    if (lhs.size() != rhs.size() || lhs.empty())
+        return 0;
+    double squares = 0;
+    for (std::size_t index = 0; index < lhs.size(); ++index) {
+        const double difference = static_cast<unsigned char>(lhs[index]) - static_cast<unsigned char>(rhs[index]);
+        squares += difference * difference;
+    }
+    const double mean = squares / static_cast<double>(lhs.size());
+    if (mean == 0)
+        return std::numeric_limits<double>::infinity();
+    return 10 * std::log10(255.0 * 255.0 / mean);
 }
 
 } // namespace ostrel::testing

@@ -13,14 +13,24 @@ namespace ostrel::testing {
 void makeMovie(const std::filesystem::path& file, const std::vector<std::string>& arguments);
 
 // The export tests' take: testsrc at `width`×`height` and 30 fps with a 440 Hz sine, `seconds` long,
-// H.264 and AAC in MP4.
+// H.264 (4:4:4 for an odd size, which 4:2:0 cannot hold) and AAC in MP4.
 void makeTake(const std::filesystem::path& file, int seconds = 10, int width = 640, int height = 360);
 
 // ffprobe's standard output for `arguments` (after "-v error") and `file` last, trimmed; throws
 // when ffprobe fails.
 [[nodiscard]] std::string probeText(const std::filesystem::path& file, const std::vector<std::string>& arguments);
 
-// The length of the first stream of `selection` ("v:0", "a:0") in seconds, from its packets.
-[[nodiscard]] double streamSeconds(const std::filesystem::path& file, const std::string& selection);
+// The length in seconds of the first stream of `type` ("video", "audio"); 0 when there is none.
+[[nodiscard]] double streamSeconds(const std::filesystem::path& file, const std::string& type);
+
+// A file that stands in for a take movie where no test reads its picture, at `relative` in the
+// test's home; its folder is made.
+[[nodiscard]] std::filesystem::path fakeTake(const std::string& relative);
+
+// One decoded frame at `seconds` as packed RGB bytes, after the optional video filter.
+[[nodiscard]] std::string rgbFrame(const std::filesystem::path& file, double seconds, const std::string& filter = {});
+
+// The peak signal-to-noise ratio of two frames of equal size, in dB (infinite when equal).
+[[nodiscard]] double psnr(const std::string& lhs, const std::string& rhs);
 
 } // namespace ostrel::testing

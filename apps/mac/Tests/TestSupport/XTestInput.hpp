@@ -2,8 +2,10 @@
 // extension, as a user would; for the integration tests of the X11 backends.
 #pragma once
 
+#include "Platform/X11/XcbKeyboard.hpp"
+
 #include <cstdint>
-#include <memory>
+#include <optional>
 
 namespace ostrel::testing {
 
@@ -21,10 +23,8 @@ public:
     // Waits until the server has handled everything sent so far.
     void sync();
 
-    struct Connection;
-
 private:
-    std::unique_ptr<Connection> m_connection;
+    std::optional<XcbKeyboard> m_x;
 };
 
 } // namespace ostrel::testing

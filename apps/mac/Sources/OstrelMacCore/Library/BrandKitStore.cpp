@@ -60,7 +60,7 @@ BrandKit LibraryDesk::saveCopiedBrand(const LegacyPaths& paths, const BrandKit& 
     BrandKit copy;
     (void)journaledEdit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
         std::set<std::string> used;
-        for (const auto& row : LibraryRules::array(member(catalog, "kits")))
+        for (const nlohmann::json& row : LibraryRules::objects(member(catalog, "kits")))
             if (auto id = LibraryRules::string(member(row, "id")))
                 used.insert(std::move(*id));
         copy = BrandKit::copiedKit(kit, used);

@@ -46,7 +46,7 @@ static bool categoryExists(const nlohmann::json& catalog, std::string_view id)
     for (const auto& category : LibraryRules::categories(catalog))
         if (category.id == id)
             return true;
-    for (const auto& project : LibraryRules::array(member(catalog, "projects")))
+    for (const nlohmann::json& project : LibraryRules::objects(member(catalog, "projects")))
         if (detail::firstRow(project, "categories", "id", id))
             return true;
     return false;

@@ -58,7 +58,7 @@ std::string LibraryRules::addCategory(nlohmann::json& catalog, std::string_view 
 std::vector<LibraryFolder> LibraryRules::folders(const nlohmann::json& catalog)
 {
     std::vector<LibraryFolder> result;
-    for (const auto& row : array(member(catalog, "folders")))
+    for (const nlohmann::json& row : objects(member(catalog, "folders")))
         if (auto id = string(member(row, "id")))
             result.push_back({std::move(*id), text(row, "name"), text(row, "project_id")});
     return result;
@@ -67,7 +67,7 @@ std::vector<LibraryFolder> LibraryRules::folders(const nlohmann::json& catalog)
 std::vector<LibraryCategory> LibraryRules::categories(const nlohmann::json& catalog)
 {
     std::vector<LibraryCategory> result;
-    for (const auto& row : array(member(catalog, "categories")))
+    for (const nlohmann::json& row : objects(member(catalog, "categories")))
         if (auto id = string(member(row, "id")))
             result.push_back({std::move(*id), text(row, "name")});
     return result;
@@ -88,10 +88,10 @@ static const nlohmann::json* trashedRow(const nlohmann::json& entry)
 
 bool LibraryRules::folderUsed(const nlohmann::json& catalog, std::string_view folderID)
 {
-    for (const auto& row : array(member(catalog, "rows")))
+    for (const nlohmann::json& row : objects(member(catalog, "rows")))
         if (filedIn(row, folderID))
             return true;
-    for (const auto& entry : array(member(catalog, "trash")))
+    for (const nlohmann::json& entry : objects(member(catalog, "trash")))
         if (const auto* row = trashedRow(entry); row && filedIn(*row, folderID))
             return true;
     return false;
@@ -99,13 +99,24 @@ bool LibraryRules::folderUsed(const nlohmann::json& catalog, std::string_view fo
 
 std::vector<std::string> LibraryRules::memberProjects(const nlohmann::json& catalog, std::string_view folderID)
 {
-    std::vector<std::string> projects;
-    for (const auto& row : array(member(catalog, "rows")))
-        if (filedIn(row, folderID))
-            projects.push_back(text(row, "project_id"));
-    for (const auto& entry : array(member(catalog, "trash")))
-        if (const auto* row = trashedRow(entry); row && filedIn(*row, folderID))
-            projects.push_back(text(*row, "project_id"));
+    auto found = memberProjects(catalog, std::set<std::string, std::less<>> {std::string(folderID)});
+    return found.empty() ? std::vector<std::string>() : std::move(found.begin()->second);
+}
+
+std::map<std::string, std::vector<std::string>, std::less<>> LibraryRules::memberProjects(const nlohmann::json& catalog,
+    const std::set<std::string, std::less<>>& folderIDs)
+{
+    std::map<std::string, std::vector<std::string>, std::less<>> projects;
+    const auto note = [&](const nlohmann::json& row) {
+        const auto folder = string(member(row, "folder_id"));
+        if (folder && folderIDs.contains(*folder))
+            projects[*folder].push_back(text(row, "project_id"));
+    };
+    for (const nlohmann::json& row : objects(member(catalog, "rows")))
+        note(row);
+    for (const nlohmann::json& entry : objects(member(catalog, "trash")))
+        if (const auto* row = trashedRow(entry))
+            note(*row);
     return projects;
 }
 

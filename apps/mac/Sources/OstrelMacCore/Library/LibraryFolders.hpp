@@ -12,6 +12,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +43,9 @@ std::string addCategory(nlohmann::json& catalog, std::string_view name);
 // The project ids of the takes filed in the folder (rows, then trashed rows), repeats kept, an
 // empty id for a row without a project.
 [[nodiscard]] std::vector<std::string> memberProjects(const nlohmann::json& catalog, std::string_view folderID);
+// The same for several folders in one pass over the catalog; a folder without takes maps to none.
+[[nodiscard]] std::map<std::string, std::vector<std::string>, std::less<>> memberProjects(const nlohmann::json& catalog,
+    const std::set<std::string, std::less<>>& folderIDs);
 
 // Moves the takes of one project (live and trashed) from one folder to another; files stay put.
 // A row without "project_id" never moves.

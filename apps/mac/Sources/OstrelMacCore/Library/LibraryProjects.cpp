@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace ostrel {
 static std::optional<nlohmann::json> firstRow(const nlohmann::json& catalog, const char* list, const char* key,
     std::string_view value)
 {
-    for (const auto& row : LibraryRules::array(member(catalog, list))) {
+    for (const nlohmann::json& row : LibraryRules::objects(member(catalog, list))) {
         const auto text = LibraryRules::string(member(row, key));
         if (text && *text == value)
             return row;
@@ -92,7 +93,7 @@ void LibraryRules::claim(nlohmann::json& catalog, std::string_view folderID, std
 void LibraryRules::migrateFolders(nlohmann::json& catalog)
 {
     std::vector<std::string> known;
-    for (const auto& row : array(member(catalog, "projects"))) {
+    for (const nlohmann::json& row : objects(member(catalog, "projects"))) {
         if (auto id = string(member(row, "id")))
             known.push_back(std::move(*id));
     }
@@ -101,10 +102,22 @@ void LibraryRules::migrateFolders(nlohmann::json& catalog)
         if (folder.projectID.empty() && !isBlank(folder.name))
             legacy.push_back(std::move(folder));
     }
+    // One pass finds every legacy folder's takes, which stay as found until a folder is claimed
+    // and its takes move; from then on each folder reads its takes afresh. Most catalogs migrated
+    // long ago, and every transaction passes here.
+    std::set<std::string, std::less<>> legacyIDs;
+    for (const auto& folder : legacy)
+        legacyIDs.insert(folder.id);
+    const auto members = memberProjects(catalog, legacyIDs);
+    bool moved = false;
     for (const auto& folder : legacy) {
         std::vector<std::string> claimants;
         bool foreign = false;
-        for (const auto& projectID : memberProjects(catalog, folder.id)) {
+        const auto found = members.find(folder.id);
+        const auto projects = moved ? memberProjects(catalog, folder.id)
+            : found == members.end()  ? std::vector<std::string>()
+                                      : found->second;
+        for (const auto& projectID : projects) {
             if (std::find(known.begin(), known.end(), projectID) == known.end())
                 foreign = true;
             else if (std::find(claimants.begin(), claimants.end(), projectID) == claimants.end())
@@ -112,6 +125,7 @@ void LibraryRules::migrateFolders(nlohmann::json& catalog)
         }
         if (claimants.empty())
             continue;
+        moved = true;
         std::sort(claimants.begin(), claimants.end());
         auto others = claimants.begin();
         if (!foreign) {
@@ -139,7 +153,7 @@ void LibraryRules::migrateFolders(nlohmann::json& catalog)
 void LibraryRules::reconcileProjectFolders(nlohmann::json& catalog)
 {
     std::vector<std::pair<std::string, std::string>> wanted;
-    for (const auto& row : array(member(catalog, "projects"))) {
+    for (const nlohmann::json& row : objects(member(catalog, "projects"))) {
         const auto id = text(row, "id");
         for (auto& name : stringList(member(row, "folders")))
             wanted.emplace_back(id, std::move(name));

@@ -53,14 +53,20 @@ std::optional<std::string> LibraryRules::string(const nlohmann::json* value)
 
 std::vector<nlohmann::json> LibraryRules::array(const nlohmann::json* value)
 {
-    std::vector<nlohmann::json> objects;
+    const auto found = objects(value);
+    return {found.begin(), found.end()};
+}
+
+std::vector<std::reference_wrapper<const nlohmann::json>> LibraryRules::objects(const nlohmann::json* value)
+{
+    std::vector<std::reference_wrapper<const nlohmann::json>> found;
     if (!value || !value->is_array())
-        return objects;
+        return found;
     for (const auto& element : *value) {
         if (element.is_object())
-            objects.push_back(element);
+            found.emplace_back(element);
     }
-    return objects;
+    return found;
 }
 
 std::vector<std::string> LibraryRules::stringList(const nlohmann::json* value)

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ namespace ostrel::LibraryRules {
 
 // The object elements of a list, in order; anything that is not a list gives an empty list.
 [[nodiscard]] std::vector<nlohmann::json> array(const nlohmann::json* value);
+// The same elements read in place, for rules that only look: array() copies every row, which on
+// a large catalog costs more than reading and writing the file. The list must stay unchanged
+// while the result is used.
+[[nodiscard]] std::vector<std::reference_wrapper<const nlohmann::json>> objects(const nlohmann::json* value);
 
 // The string elements of a list, in order (numbers are not converted); otherwise an empty list.
 [[nodiscard]] std::vector<std::string> stringList(const nlohmann::json* value);

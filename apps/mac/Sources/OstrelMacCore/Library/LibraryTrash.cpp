@@ -30,7 +30,7 @@ std::string LibraryRules::trashTake(nlohmann::json& catalog, std::string_view pa
         throw LibraryError("a recording needs a path");
     if (isDiscarded(catalog, take))
         throw LibraryError("that take is not in the library");
-    for (const auto& entry : array(member(catalog, "trash"))) {
+    for (const nlohmann::json& entry : objects(member(catalog, "trash"))) {
         if (text(entry, "kind") == "take" && text(entry, "path") == take) {
             if (auto id = string(member(entry, "id")))
                 return *id;

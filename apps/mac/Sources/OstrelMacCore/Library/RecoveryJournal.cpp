@@ -24,7 +24,7 @@ static std::filesystem::path journalFolder(const LegacyPaths& paths, const FileM
 static std::set<std::string> offeredPaths(const nlohmann::json& catalog)
 {
     std::set<std::string> paths;
-    for (const auto& row : LibraryRules::array(member(catalog, "recovery")))
+    for (const nlohmann::json& row : LibraryRules::objects(member(catalog, "recovery")))
         if (auto path = LibraryRules::string(member(row, "path")))
             paths.insert(std::move(*path));
     return paths;

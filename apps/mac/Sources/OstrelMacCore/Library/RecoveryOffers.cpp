@@ -203,7 +203,7 @@ LibraryView LibraryDesk::reconcileRecovery(const LegacyPaths& paths, FileManager
 
 static bool projectInTrash(const nlohmann::json& catalog, std::string_view id)
 {
-    for (const auto& entry : LibraryRules::array(member(catalog, "trash"))) {
+    for (const nlohmann::json& entry : LibraryRules::objects(member(catalog, "trash"))) {
         if (text(entry, "kind") != "project")
             continue;
         const auto* project = member(entry, "project");

@@ -154,6 +154,18 @@ std::vector<fs::path> FileManager::contentsOfDirectory(const fs::path& path) con
     return entries;
 }
 
+std::vector<FileManager::FolderEntry> FileManager::entriesOfDirectory(const fs::path& path) const
+{
+    std::vector<FolderEntry> entries;
+    for (const auto& entry : fs::directory_iterator(path)) {
+        std::error_code error;
+        const bool isDirectory = entry.is_directory(error);
+        entries.push_back({entry.path(), isDirectory, entry.is_symlink(error)});
+    }
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& lhs, const FolderEntry& rhs) { return lhs.path < rhs.path; });
+    return entries;
+}
+
 std::optional<fs::file_time_type> FileManager::modificationTime(const fs::path& path) const
 {
     std::error_code error;

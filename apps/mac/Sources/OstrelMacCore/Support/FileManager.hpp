@@ -58,6 +58,15 @@ public:
     // The entries of a folder, sorted by name; throws when the folder cannot be read.
     [[nodiscard]] virtual std::vector<std::filesystem::path> contentsOfDirectory(const std::filesystem::path& path) const;
 
+    struct FolderEntry {
+        std::filesystem::path path;
+        bool isDirectory = false; // as isDirectory() answers: a link to a folder is one
+        bool isLink = false; // the entry itself is a symbolic link
+    };
+    // As contentsOfDirectory(), with what each entry is, taken from the listing itself: only a
+    // link costs a look at its target. For walks over large trees.
+    [[nodiscard]] virtual std::vector<FolderEntry> entriesOfDirectory(const std::filesystem::path& path) const;
+
     [[nodiscard]] virtual std::optional<std::filesystem::file_time_type> modificationTime(const std::filesystem::path& path) const;
     virtual void setModificationTime(const std::filesystem::path& path, std::filesystem::file_time_type time);
     [[nodiscard]] virtual std::optional<std::uintmax_t> fileSize(const std::filesystem::path& path) const;

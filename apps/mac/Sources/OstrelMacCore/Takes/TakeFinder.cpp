@@ -4,6 +4,7 @@
 #include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/StandardOrder.hpp"
+#include "Support/Text.hpp"
 #include "Takes/CaptionTrack.hpp"
 #include "Takes/EditorStage.hpp"
 #include "Takes/IsoPlan.hpp"
@@ -11,7 +12,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <numeric>
 #include <set>
 
@@ -21,54 +21,68 @@ namespace fs = std::filesystem;
 
 static constexpr int deepestLevel = 7;
 
-static bool isMovieName(const fs::path& name)
+// The walk looks at names as text: a path object for every entry's name and extension would cost
+// more than the listing itself.
+static std::string_view nameOf(const fs::path& entry)
 {
-    auto extension = name.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
+    const std::string_view text = entry.native();
+    const auto slash = text.rfind('/');
+    return slash == std::string_view::npos ? text : text.substr(slash + 1);
+}
+
+static bool isMovieName(std::string_view name)
+{
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return false;
+    const std::string extension = asciiLowercased(name.substr(dot));
     return extension == ".mp4" || extension == ".mov" || extension == ".m4v";
 }
 
-static bool isHidden(const fs::path& entry)
+static bool isHidden(std::string_view name)
 {
-    const auto name = entry.filename().string();
     return !name.empty() && name.front() == '.';
 }
 
-static std::vector<fs::path> entriesOf(const fs::path& folder, const FileManager& fileManager)
+static std::vector<FileManager::FolderEntry> entriesOf(const fs::path& folder, const FileManager& fileManager)
 {
     try {
-        return fileManager.contentsOfDirectory(folder);
+        return fileManager.entriesOfDirectory(folder);
     } catch (const std::exception&) {
         return {};
     }
 }
 
+// The walk reads each folder's listing once and asks nothing more of an entry the listing already
+// answers: whether it is a folder, and whether the folder holds a session manifest at all.
 static void walk(const fs::path& folder, int depth, const FileManager& fileManager, std::vector<fs::path>& found)
 {
     if (depth > deepestLevel)
         return;
     const auto entries = entriesOf(folder, fileManager);
+    const bool hasManifest = std::any_of(entries.begin(), entries.end(),
+        [](const FileManager::FolderEntry& entry) { return nameOf(entry.path) == HomeFiles::sessionManifest; });
     std::set<std::string> sources;
     bool sourcesRead = false;
     std::vector<fs::path> folders;
     for (const auto& entry : entries) {
-        if (isHidden(entry))
+        const std::string_view name = nameOf(entry.path);
+        if (isHidden(name))
             continue;
-        if (fileManager.isDirectory(entry)) {
-            if (entry.filename() != HomeFiles::takeLayout)
-                folders.push_back(entry);
+        if (entry.isDirectory) {
+            if (name != HomeFiles::takeLayout)
+                folders.push_back(entry.path);
             continue;
         }
-        if (!isMovieName(entry) || !fileManager.exists(entry))
+        if (!isMovieName(name))
             continue;
-        if (!sourcesRead) {
+        if (hasManifest && !sourcesRead) {
             sources = IsoPlan::sourcePaths(folder, fileManager);
             sourcesRead = true;
         }
-        if (!sources.empty() && sources.contains(IsoPlan::canonical(entry.string())))
+        if (!sources.empty() && sources.contains(IsoPlan::canonical(entry.path.string())))
             continue;
-        found.push_back(entry);
+        found.push_back(entry.path);
     }
     for (const auto& child : folders)
         walk(child, depth + 1, fileManager, found);

@@ -426,7 +426,10 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
     }
     const auto logFile = root / HomeFiles::takeLayout;
     const auto catalogFile = root / HomeFiles::catalog;
-    Run run{root, nlohmann::json::object(), {}, {}, readLog(logFile, fileManager), {}, {}, {}, {}, timeZone, fileManager};
+    // Read before the run is built: a read that may throw inside its braces makes GCC 12 warn of
+    // an uninitialised map in the run's clean-up.
+    auto log = readLog(logFile, fileManager);
+    Run run{root, nlohmann::json::object(), {}, {}, std::move(log), {}, {}, {}, {}, timeZone, fileManager};
     const auto read = readObject(catalogFile, fileManager);
     if (!read && fileManager.exists(catalogFile))
         return {run.log, {}};

@@ -39,8 +39,6 @@ std::uint16_t modifierMask(const HotKeyChord& chord)
 
 struct XcbHotKeys::Connection {
     std::optional<XcbKeyboard> keyboard;
-    xcb_connection_t* xcb = nullptr;
-    xcb_window_t root = 0;
     int wake = -1; // eventfd that ends the event thread's poll
 
     ~Connection()
@@ -56,8 +54,6 @@ XcbHotKeys::XcbHotKeys()
     m_connection->keyboard = XcbKeyboard::open();
     if (!m_connection->keyboard)
         return;
-    m_connection->xcb = m_connection->keyboard->connection();
-    m_connection->root = m_connection->keyboard->root();
     m_connection->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
 }
@@ -73,13 +69,13 @@ XcbHotKeys::~XcbHotKeys()
     std::lock_guard lock(m_mutex);
     for (const auto& [id, grab] : m_grabs)
         ungrab(grab);
-    if (m_connection->xcb)
-        xcb_flush(m_connection->xcb);
+    if (connected())
+        xcb_flush(m_connection->keyboard->connection());
 }
 
 bool XcbHotKeys::connected() const
 {
-    return m_connection->xcb != nullptr;
+    return m_connection->keyboard.has_value();
 }
 
 std::optional<std::uint32_t> XcbHotKeys::registerHotKey(const HotKeyChord& chord)
@@ -98,21 +94,21 @@ std::optional<std::uint32_t> XcbHotKeys::registerHotKey(const HotKeyChord& chord
     std::vector<xcb_void_cookie_t> cookies;
     for (std::uint8_t keycode : grab.keycodes) {
         for (std::uint16_t locks : lockVariants) {
-            cookies.push_back(xcb_grab_key_checked(m_connection->xcb, 0, m_connection->root,
+            cookies.push_back(xcb_grab_key_checked(m_connection->keyboard->connection(), 0, m_connection->keyboard->root(),
                 static_cast<std::uint16_t>(grab.modifiers | locks), keycode, XCB_GRAB_MODE_ASYNC,
                 XCB_GRAB_MODE_ASYNC));
         }
     }
     bool refused = false;
     for (xcb_void_cookie_t cookie : cookies) {
-        if (xcb_generic_error_t* error = xcb_request_check(m_connection->xcb, cookie)) {
+        if (xcb_generic_error_t* error = xcb_request_check(m_connection->keyboard->connection(), cookie)) {
             refused = true;
             std::free(error);
         }
     }
     if (refused) {
         ungrab(grab);
-        xcb_flush(m_connection->xcb);
+        xcb_flush(m_connection->keyboard->connection());
         return std::nullopt;
     }
     const std::uint32_t id = m_nextID++;
@@ -127,7 +123,7 @@ void XcbHotKeys::unregisterHotKey(std::uint32_t id)
     if (found == m_grabs.end())
         return;
     ungrab(found->second);
-    xcb_flush(m_connection->xcb);
+    xcb_flush(m_connection->keyboard->connection());
     m_grabs.erase(found);
 }
 
@@ -141,13 +137,14 @@ void XcbHotKeys::ungrab(const Grab& grab)
 {
     for (std::uint8_t keycode : grab.keycodes) {
         for (std::uint16_t locks : lockVariants)
-            xcb_ungrab_key(m_connection->xcb, keycode, m_connection->root, static_cast<std::uint16_t>(grab.modifiers | locks));
+            xcb_ungrab_key(m_connection->keyboard->connection(), keycode, m_connection->keyboard->root(),
+                static_cast<std::uint16_t>(grab.modifiers | locks));
     }
 }
 
 void XcbHotKeys::run(std::stop_token stop)
 {
-    xcb_connection_t* xcb = m_connection->xcb;
+    xcb_connection_t* xcb = m_connection->keyboard->connection();
     std::array<pollfd, 2> fds{{{xcb_get_file_descriptor(xcb), POLLIN, 0}, {m_connection->wake, POLLIN, 0}}};
     while (!stop.stop_requested() && !xcb_connection_has_error(xcb)) {
         if (::poll(fds.data(), fds.size(), -1) < 0)

@@ -1,7 +1,5 @@
 #include "Platform/InputState/XcbInputState.hpp"
 
-#include "Platform/X11/XcbKeyboard.hpp"
-
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
@@ -23,35 +21,16 @@ using Owned = std::unique_ptr<Reply, FreeReply>;
 
 } // namespace
 
-struct XcbInputState::Connection {
-    std::optional<XcbKeyboard> keyboard;
-    xcb_connection_t* xcb = nullptr;
-    xcb_window_t root = 0;
-};
-
-XcbInputState::XcbInputState()
-    : m_connection(std::make_unique<Connection>())
-{
-    m_connection->keyboard = XcbKeyboard::open();
-    if (!m_connection->keyboard)
-        return;
-    m_connection->xcb = m_connection->keyboard->connection();
-    m_connection->root = m_connection->keyboard->root();
-}
+XcbInputState::XcbInputState() : m_x(XcbKeyboard::open()) {}
 
 XcbInputState::~XcbInputState() = default;
-
-bool XcbInputState::connected() const
-{
-    return m_connection->xcb != nullptr;
-}
 
 std::optional<PointerState> XcbInputState::pointer()
 {
     if (!connected())
         return std::nullopt;
     const Owned<xcb_query_pointer_reply_t> reply(
-        xcb_query_pointer_reply(m_connection->xcb, xcb_query_pointer(m_connection->xcb, m_connection->root), nullptr));
+        xcb_query_pointer_reply(m_x->connection(), xcb_query_pointer(m_x->connection(), m_x->root()), nullptr));
     if (!reply.get())
         return std::nullopt;
     const std::uint16_t mask = reply->mask;
@@ -65,12 +44,12 @@ std::vector<bool> XcbInputState::keysDown(const std::vector<std::uint32_t>& keys
     if (!connected())
         return down;
     const Owned<xcb_query_keymap_reply_t> reply(
-        xcb_query_keymap_reply(m_connection->xcb, xcb_query_keymap(m_connection->xcb), nullptr));
+        xcb_query_keymap_reply(m_x->connection(), xcb_query_keymap(m_x->connection()), nullptr));
     if (!reply.get())
         return down;
     const std::uint8_t* keys = reply->keys;
     for (std::size_t i = 0; i < keysyms.size(); ++i) {
-        for (const std::uint8_t code : m_connection->keyboard->keycodes(keysyms[i])) {
+        for (const std::uint8_t code : m_x->keycodes(keysyms[i])) {
             if (keys[code / 8] & (1u << (code % 8)))
                 down[i] = true;
         }
@@ -84,7 +63,7 @@ std::vector<DisplayState> XcbInputState::displays()
     if (!connected())
         return result;
     const Owned<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(
-        m_connection->xcb, xcb_randr_get_monitors(m_connection->xcb, m_connection->root, 1), nullptr));
+        m_x->connection(), xcb_randr_get_monitors(m_x->connection(), m_x->root(), 1), nullptr));
     if (!reply.get())
         return result;
     for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem && result.size() < maxDisplays;

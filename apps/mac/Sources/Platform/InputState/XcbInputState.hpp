@@ -4,8 +4,9 @@
 #pragma once
 
 #include "Platform/InputState/InputState.hpp"
+#include "Platform/X11/XcbKeyboard.hpp"
 
-#include <memory>
+#include <optional>
 
 namespace ostrel {
 
@@ -19,12 +20,10 @@ public:
     std::vector<DisplayState> displays() override;
 
     // False when no X server could be reached; every read then gives nothing.
-    [[nodiscard]] bool connected() const;
-
-    struct Connection;
+    [[nodiscard]] bool connected() const { return m_x.has_value(); }
 
 private:
-    std::unique_ptr<Connection> m_connection;
+    std::optional<XcbKeyboard> m_x;
 };
 
 } // namespace ostrel

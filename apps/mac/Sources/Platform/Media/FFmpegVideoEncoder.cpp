@@ -36,17 +36,6 @@ struct Backend {
     BufferPtr frames; // the hardware frame pool; null in software
 };
 
-AVCodecID codecID(VideoCodec codec)
-{
-    switch (codec) {
-    case VideoCodec::h264:
-        return AV_CODEC_ID_H264;
-    case VideoCodec::hevc:
-        return AV_CODEC_ID_HEVC;
-    }
-    return AV_CODEC_ID_H264;
-}
-
 bool settingsUsable(const VideoEncoderSettings& settings)
 {
     return settings.width >= 2 && settings.height >= 2 && settings.width <= 8192 && settings.height <= 8192

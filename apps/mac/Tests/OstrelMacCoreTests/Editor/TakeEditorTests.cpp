@@ -7,6 +7,7 @@
 #include "Support/FileManager.hpp"
 
 #include "ErrorMatchers.hpp"
+#include "TakeFixtures.hpp"
 #include "TestHome.hpp"
 
 #include <nlohmann/json.hpp>
@@ -27,9 +28,7 @@ using testing::writeText;
 
 fs::path placedTake()
 {
-    const auto movie = TestHome::path() / "takes/take-2025-03-04-0915.mp4";
-    writeText(movie, "not really a movie");
-    return movie;
+    return testing::fakeTake("takes/take-2025-03-04-0915.mp4");
 }
 
 void writeTimeline(const fs::path& movie, const TimelineDocument& timeline)

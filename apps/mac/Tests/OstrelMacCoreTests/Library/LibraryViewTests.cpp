@@ -144,6 +144,30 @@ TEST(LibraryView, DiskScanAddsUnknownMoviesButNeverHiddenOrKnownOnes)
     EXPECT_EQ(view.takes[1], (LibraryTake{in("b-disk.mov"), "", "", "", "", {}, false, ""}));
 }
 
+// A catalog row names a movie the way it was recorded, which may differ from the disk's own
+// spelling: through a linked folder, with ".." in it, or as the target of a linked movie.
+TEST(LibraryView, DiskScanKnowsCatalogTakesThroughLinksAndDots)
+{
+    const auto root = TestHome::path() / "lib";
+    const auto takes = root / "takes";
+    for (const char* name : {"linked-folder.mp4", "dotted.mp4"})
+        writeMovie(takes / name);
+    const auto elsewhere = TestHome::path() / "elsewhere" / "target.mp4";
+    writeMovie(elsewhere);
+    std::filesystem::create_symlink(elsewhere, takes / "link.mp4");
+    std::filesystem::create_directory_symlink(takes, TestHome::path() / "alias");
+    const std::vector<std::string> rows = {
+        (TestHome::path() / "alias" / "linked-folder.mp4").string(),
+        (takes / "sub" / ".." / "dotted.mp4").string(),
+        elsewhere.string(),
+        (TestHome::path() / "missing" / "gone.mp4").string(),
+    };
+    json catalog = {{"rows", json::array()}};
+    for (const auto& path : rows)
+        catalog["rows"].push_back({{"path", path}});
+    EXPECT_EQ(takePaths(presentedView(catalog, root)), rows);
+}
+
 TEST(LibraryView, TranscriptComesFromTheSideFilesElseFromTheCatalog)
 {
     const auto root = TestHome::path() / "lib";

@@ -132,7 +132,7 @@ TEST(DestinationForwarder, RetriesWithBackOffAfterBeingLiveThenGivesUp)
         seen.push_back(forwarder->health());
         forwarder->receive(FLVJoin{"prefix"});
         forwarder->receive(tagOf(flv::keyframe(0)));
-        testing::until([&] { return forwarder->health().state == DestinationHealth::State::live; }, std::chrono::seconds(5));
+        EXPECT_TRUE(testing::until([&] { return forwarder->health().state == DestinationHealth::State::live; }, std::chrono::seconds(5)));
         forwarder->receive(tagOf(flv::interframe(1)));
     };
     auto forwarder = harness.make(1 << 20, 5);

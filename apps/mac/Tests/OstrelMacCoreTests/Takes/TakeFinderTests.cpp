@@ -50,6 +50,23 @@ TEST(TakeFinder, ListsMoviesInBrowserOrderAndSkipsWhatIsNoTake)
     EXPECT_EQ(takes.front().name(), "clip.m4v");
 }
 
+// The finder reads whether an entry is a folder from the listing; a link must still count as what
+// it points at.
+TEST(TakeFinder, WalksLinkedFoldersAndListsLinkedMovies)
+{
+    const auto root = TestHome::path() / "rec";
+    const auto elsewhere = TestHome::path() / "elsewhere";
+    writeText(elsewhere / "day" / "take-1.mp4", "m");
+    writeText(elsewhere / "take-2.mp4", "m");
+    fs::create_directories(root);
+    fs::create_directory_symlink(elsewhere / "day", root / "day");
+    fs::create_symlink(elsewhere / "take-2.mp4", root / "take-2.mp4");
+    fs::create_symlink(elsewhere / "gone", root / "gone.mp4");
+
+    EXPECT_EQ(relativeNames(TakeFinder::files(root, FileManager::standard()), root),
+        (std::vector<std::string>{"gone.mp4", "day/take-1.mp4", "take-2.mp4"}));
+}
+
 TEST(TakeFinder, AMissingFolderListsNothing)
 {
     EXPECT_TRUE(TakeFinder::files(TestHome::path() / "none", FileManager::standard()).empty());

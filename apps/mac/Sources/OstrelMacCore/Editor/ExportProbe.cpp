@@ -1,0 +1,139 @@
+#include "Editor/ExportProbe.hpp"
+
+#include "Editor/ZoomFilter.hpp"
+#include "Live/LiveText.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/Text.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace fs = std::filesystem;
+
+namespace ostrel {
+
+static bool isExecutable(const fs::path& path, const FileManager& fileManager)
+{
+    if (!fileManager.isRegularFile(path))
+        return false;
+    const auto mode = fileManager.permissions(path);
+    constexpr auto anyExecute = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    return mode && (*mode & anyExecute) != fs::perms::none;
+}
+
+std::string TakeExport::ffprobeProgram(const std::string& ffmpeg, const FileManager& fileManager)
+{
+    if (!ffmpeg.empty()) {
+        const auto beside = fs::path(ffmpeg).parent_path() / "ffprobe";
+        if (isExecutable(beside, fileManager))
+            return beside.string();
+    }
+    for (const char* fixed : {"/opt/homebrew/bin/ffprobe", "/usr/local/bin/ffprobe", "/usr/bin/ffprobe"}) {
+        if (isExecutable(fixed, fileManager))
+            return fixed;
+    }
+    return {};
+}
+
+struct ProbeAnswer {
+    bool started = false;
+    int status = -1;
+    std::string output; // trimmed; empty when not UTF-8
+};
+
+static ProbeAnswer ask(const fs::path& video, const std::string& ffmpeg, const char* selection, const char* entries)
+{
+    const auto program = TakeExport::ffprobeProgram(ffmpeg, FileManager::standard());
+    if (program.empty())
+        return {};
+    try {
+        const auto result = runProcess({.program = program,
+            .arguments = {"-v", "error", "-select_streams", selection, "-show_entries", entries, "-of", "csv=p=0", video.string()}});
+        const auto status = result.exit.signaled ? -1 : result.exit.status;
+        return {true, status, LiveText::isValidUTF8(result.output) ? trimmed(result.output) : std::string()};
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
+static std::optional<double> decimal(std::string_view text)
+{
+    double value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+static int wholeNumber(std::string_view text)
+{
+    int value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end ? value : 0;
+}
+
+static std::vector<std::string_view> pieces(std::string_view text, char separator)
+{
+    std::vector<std::string_view> result;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto at = std::min(text.find(separator, start), text.size());
+        if (at > start)
+            result.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    return result;
+}
+
+double TakeExport::frameRate(std::string_view text)
+{
+    const auto parts = pieces(text, '/');
+    double value = parts.empty() ? 0 : decimal(parts[0]).value_or(0);
+    if (parts.size() >= 2) {
+        if (const auto denominator = decimal(parts[1]))
+            value = *denominator == 0 ? 0 : value / *denominator;
+    }
+    return std::isfinite(value) && value >= 1 && value <= 120 ? value : 30;
+}
+
+TakeExport::Probe TakeExport::probe(const fs::path& video, const std::string& ffmpeg)
+{
+    const auto answer = ask(video, ffmpeg, "v:0", "stream=width,height,r_frame_rate");
+    const auto parts = pieces(answer.output, ',');
+    const int width = parts.size() > 0 ? wholeNumber(parts[0]) : 0;
+    const int height = parts.size() > 1 ? wholeNumber(parts[1]) : 0;
+    if (!answer.started || answer.status != 0 || width < 2 || height < 2)
+        return {0, 0, 30, "30", std::string(missingSize)};
+    const std::string rateText = parts.size() > 2 ? std::string(parts[2]) : std::string();
+    const auto fps = frameRate(rateText);
+    return {width - width % 2, height - height % 2, fps, cadence(fps, rateText), {}};
+}
+
+bool TakeExport::hasAudio(const fs::path& video, const std::string& ffmpeg)
+{
+    const auto answer = ask(video, ffmpeg, "a:0", "stream=index");
+    if (!answer.started || answer.status != 0)
+        return true;
+    return !answer.output.empty();
+}
+
+std::uint64_t TakeExport::audioStartMs(const fs::path& video, const std::string& ffmpeg)
+{
+    const auto answer = ask(video, ffmpeg, "a:0", "stream=start_time");
+    if (!answer.started || answer.status != 0)
+        return 0;
+    const auto value = decimal(answer.output);
+    if (!value || !std::isfinite(*value) || *value <= 0)
+        return 0;
+    const auto ms = std::round(*value * 1000.0);
+    // A start beyond what 64 bits of milliseconds hold is no start we can use.
+    if (ms >= static_cast<double>(std::numeric_limits<std::uint64_t>::max()))
+        return 0;
+    return static_cast<std::uint64_t>(ms);
+}
+
+} // namespace ostrel

@@ -1,0 +1,323 @@
+#include "Editor/ExportRun.hpp"
+
+#include "Editor/ExportGate.hpp"
+#include "Live/LiveText.hpp"
+#include "Takes/CaptionTrack.hpp"
+#include "Takes/TakePaths.hpp"
+#include "Support/AtomicFile.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/Text.hpp"
+#include "Support/UUID.hpp"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+#include <set>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace ostrel {
+
+static std::string seconds(std::uint64_t ms)
+{
+    return fmt::format("{:.3f}", static_cast<double>(ms) / 1000.0);
+}
+
+// The sentence a person reads for a failed file step: the system's own words for its error.
+static std::string describe(const std::exception& error)
+{
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error))
+        return system->code().message();
+    return error.what();
+}
+
+std::vector<std::string> TakeExport::cutArguments(const fs::path& input, const fs::path& output, const Cut& cut, bool uniformAudio)
+{
+    std::vector<std::string> arguments{"-y", "-hide_banner", "-loglevel", "error", "-ss", seconds(cut.startMs), "-to",
+        seconds(cut.endMs), "-i", input.string()};
+    const auto budgeted = fmt::format("{:.6f}", cut.frames != 0 ? static_cast<double>(cut.frames) / cut.frameRate : 0.0);
+    if (cut.silent) {
+        const auto length = cut.endMs > cut.startMs ? cut.endMs - cut.startMs : 0;
+        arguments.insert(arguments.end(), {"-f", "lavfi", "-t", cut.frames != 0 ? budgeted : seconds(length), "-i",
+                                              "anullsrc=channel_layout=stereo:sample_rate=48000"});
+    }
+    if (!cut.filter.empty())
+        arguments.insert(arguments.end(), {"-vf", cut.filter});
+    arguments.insert(arguments.end(), {"-map", "0:v:0", "-map", cut.silent ? "1:a:0" : "0:a:0?"});
+    arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+    if (uniformAudio)
+        arguments.insert(arguments.end(), {"-ar", "48000", "-ac", "2"});
+    if (cut.frames != 0)
+        arguments.insert(arguments.end(), {"-frames:v", std::to_string(cut.frames), "-t", budgeted});
+    arguments.insert(arguments.end(), {"-movflags", "+faststart", output.string()});
+    return arguments;
+}
+
+std::vector<std::string> TakeExport::concatArguments(const fs::path& list, const fs::path& output)
+{
+    return {"-y", "-hide_banner", "-loglevel", "error", "-f", "concat", "-safe", "0", "-i", list.string(), "-c", "copy",
+        output.string()};
+}
+
+std::vector<std::string> TakeExport::captionArguments(const fs::path& video, const fs::path& srt, const fs::path& output)
+{
+    return {"-y", "-hide_banner", "-loglevel", "error", "-i", video.string(), "-i", srt.string(), "-map", "0:v", "-map",
+        "0:a?", "-map", "1:0", "-c:v", "copy", "-c:a", "copy", "-c:s", "mov_text", "-metadata:s:s:0", "language=eng",
+        "-movflags", "+faststart", output.string()};
+}
+
+std::string TakeExport::joinLine(const fs::path& part)
+{
+    std::string quoted;
+    for (const char c : part.string()) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return "file '" + quoted + "'\n";
+}
+
+fs::path TakeExport::srtURL(const fs::path& output)
+{
+    auto srt = output;
+    return srt.replace_extension("srt");
+}
+
+std::string TakeExport::lastErrorLine(const std::string& errorOutput)
+{
+    if (!LiveText::isValidUTF8(errorOutput))
+        return {};
+    std::string last;
+    std::size_t start = 0;
+    while (start < errorOutput.size()) {
+        const auto end = std::min(errorOutput.find_first_of("\r\n", start), errorOutput.size());
+        const auto line = errorOutput.substr(start, end - start);
+        if (!isBlank(line))
+            last = line;
+        start = end + 1;
+    }
+    return last;
+}
+
+std::string TakeExport::ffmpeg(const std::string& program, const std::vector<std::string>& arguments)
+{
+    ProcessResult result;
+    try {
+        result = runProcess({.program = program, .arguments = arguments});
+    } catch (const std::system_error& error) {
+        return "ffmpeg did not start: " + error.code().message();
+    }
+    if (result.exit.status == 0 && !result.exit.signaled)
+        return {};
+    auto line = lastErrorLine(result.error);
+    return line.empty() ? "ffmpeg failed" : line;
+}
+
+// A fresh folder beside the output, so the finished file reaches the output by a rename on one
+// file system; removed with everything in it when the run returns.
+class ScratchFolder {
+public:
+    ScratchFolder(const fs::path& output, FileManager& fileManager) : m_fileManager(fileManager)
+    {
+        const auto folder = output.parent_path().empty() ? fs::path(".") : output.parent_path();
+        fileManager.createDirectories(folder);
+        auto pattern = (folder / ".zephyl-export-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::system_error(errno, std::generic_category(), "mkdtemp");
+        m_path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        try {
+            m_fileManager.removeItem(m_path);
+        } catch (const std::exception&) {
+            // A scratch folder that will not go leaves the export itself intact.
+        }
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    [[nodiscard]] fs::path operator/(const char* name) const { return m_path / name; }
+    [[nodiscard]] fs::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    FileManager& m_fileManager;
+    fs::path m_path;
+};
+
+class ExportClaim {
+public:
+    explicit ExportClaim(fs::path output) : m_output(std::move(output)), m_held(ExportGate::shared().claim(m_output)) {}
+    ~ExportClaim()
+    {
+        if (m_held)
+            ExportGate::shared().release(m_output);
+    }
+    ExportClaim(const ExportClaim&) = delete;
+    ExportClaim& operator=(const ExportClaim&) = delete;
+    [[nodiscard]] bool held() const { return m_held; }
+
+private:
+    fs::path m_output;
+    bool m_held;
+};
+
+static void removeQuietly(const fs::path& path, FileManager& fileManager)
+{
+    try {
+        fileManager.removeItem(path);
+    } catch (const std::exception&) {
+        // Only a leftover; the result stands.
+    }
+}
+
+// The folders of the texts a plan draws, removed when the run returns.
+class TextFolders {
+public:
+    TextFolders(const TakeExport::Plan& plan, FileManager& fileManager) : m_fileManager(fileManager)
+    {
+        for (const auto& [path, text] : plan.textFiles)
+            m_folders.insert(fs::path(path).parent_path());
+    }
+    ~TextFolders()
+    {
+        for (const auto& folder : m_folders)
+            removeQuietly(folder, m_fileManager);
+    }
+    TextFolders(const TextFolders&) = delete;
+    TextFolders& operator=(const TextFolders&) = delete;
+
+private:
+    FileManager& m_fileManager;
+    std::set<fs::path> m_folders;
+};
+
+// Puts the finished file at the output in one step; when that fails (another file system), through
+// a hidden copy beside the output, so the output is never half written.
+static void place(const fs::path& finished, const fs::path& output, FileManager& fileManager)
+{
+    if (!fileManager.exists(output)) {
+        try {
+            fileManager.moveItem(finished, output);
+        } catch (const std::exception&) {
+            fileManager.copyItem(finished, output);
+            removeQuietly(finished, fileManager);
+        }
+        return;
+    }
+    try {
+        fileManager.rename(finished, output);
+        return;
+    } catch (const std::exception&) {
+    }
+    const auto copy = output.parent_path() / (".zephyl-export-" + makeUUID() + ".mp4");
+    fileManager.copyItem(finished, copy);
+    try {
+        fileManager.rename(copy, output);
+    } catch (const std::exception&) {
+        removeQuietly(copy, fileManager);
+        throw;
+    }
+    removeQuietly(finished, fileManager);
+}
+
+// The exported movie carries an empty motion file of its own, so nothing from a folder-wide motion
+// file is applied to it later.
+static void seal(const fs::path& output, FileManager& fileManager)
+{
+    if (!fileManager.isDirectory(output.parent_path()))
+        return;
+    const nlohmann::json empty{{"version", 1}, {"seed", 1}, {"beats", nlohmann::json::array()},
+        {"instances", nlohmann::json::array()}, {"cues", nlohmann::json::array()},
+        {"formats", {"16:9", "9:16", "1:1"}}};
+    try {
+        AtomicFile::writeJSON(TakePaths::sibling(output, "motion.json"), empty, fileManager);
+    } catch (const std::exception&) {
+        // The movie is in place; a missing motion file only lets the folder's presets apply.
+    }
+}
+
+static std::string renderAndPlace(const TakeExport::Plan& plan, const fs::path& output, const ScratchFolder& scratch,
+    FileManager& fileManager, const TakeExport::Launcher& launch)
+{
+    const fs::path source = plan.input;
+    fs::path result;
+    if (!plan.mixArguments.empty()) {
+        for (const auto& [path, text] : plan.textFiles)
+            AtomicFile::write(path, text, fileManager);
+        auto arguments = plan.mixArguments;
+        if (arguments.back() == output.string())
+            arguments.pop_back();
+        result = scratch / "composed.mp4";
+        arguments.push_back(result.string());
+        if (auto failure = launch(plan.program, arguments); !failure.empty())
+            return failure;
+    } else {
+        std::string list;
+        for (std::size_t index = 0; index < plan.cuts.size(); ++index) {
+            const auto& cut = plan.cuts[index];
+            const auto part = scratch / ("part-" + std::to_string(index) + ".mp4");
+            const fs::path input = cut.input.empty() ? source : fs::path(cut.input);
+            if (auto failure = launch(plan.program, TakeExport::cutArguments(input, part, cut, plan.uniformAudio));
+                !failure.empty())
+                return failure;
+            list += TakeExport::joinLine(part);
+            result = part;
+        }
+        if (plan.cuts.size() >= 2) {
+            const auto listFile = scratch / "list.txt";
+            AtomicFile::write(listFile, list, fileManager);
+            result = scratch / "joined.mp4";
+            if (auto failure = launch(plan.program, TakeExport::concatArguments(listFile, result)); !failure.empty())
+                return failure;
+        }
+    }
+    std::string subtitles;
+    if (!plan.captions.empty()) {
+        subtitles = CaptionTrack::srt(plan.captions);
+        const auto srt = scratch / "captions.srt";
+        AtomicFile::write(srt, subtitles, fileManager);
+        const auto captioned = scratch / "captioned.mp4";
+        if (auto failure = launch(plan.program, TakeExport::captionArguments(result, srt, captioned)); !failure.empty())
+            return failure;
+        result = captioned;
+    }
+    if (!fileManager.exists(result))
+        return "ffmpeg failed";
+    place(result, output, fileManager);
+    seal(output, fileManager);
+    if (!plan.captions.empty()) {
+        try {
+            AtomicFile::write(TakeExport::srtURL(output), subtitles, fileManager);
+        } catch (const std::exception&) {
+            // The subtitle track inside the movie is what counts; the loose file is a courtesy.
+        }
+    }
+    return {};
+}
+
+std::string TakeExport::run(const Plan& plan, FileManager& fileManager, const Launcher& launch)
+{
+    if (!plan.refusal.empty())
+        return plan.refusal;
+    if (plan.cuts.empty() && plan.mixArguments.empty())
+        return "the edit needs at least one clip";
+    const fs::path output = plan.output;
+    const ExportClaim claim(output);
+    if (!claim.held())
+        return std::string(alreadyRunning);
+    const TextFolders texts(plan, fileManager);
+    try {
+        const ScratchFolder scratch(output, fileManager);
+        return renderAndPlace(plan, output, scratch, fileManager, launch);
+    } catch (const std::exception& error) {
+        return describe(error);
+    }
+}
+
+} // namespace ostrel

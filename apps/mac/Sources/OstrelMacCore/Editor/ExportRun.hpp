@@ -1,0 +1,54 @@
+// Running an export plan: every part is rendered with ffmpeg into a private scratch folder on the
+// output's file system, the parts are joined by stream copy, captions become a soft mov_text
+// subtitle track (never burned into the picture), and only the finished file replaces the output,
+// in one step. A failed render therefore never touches the output, and no scratch file is left.
+// Also the ffmpeg launcher the studio hands to the run, and the run's three argument lists.
+//
+// Every numeric argument is written with "." decimals whatever the process locale. run() and the
+// launcher block until ffmpeg ends: callers run them off the main thread. Nothing here throws;
+// every failure is a sentence.
+#pragma once
+
+#include "Editor/TakeExport.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+class FileManager;
+
+namespace TakeExport {
+
+// Runs one program with its arguments; answers "" on success, else the failure sentence.
+using Launcher = std::function<std::string(const std::string& program, const std::vector<std::string>& arguments)>;
+
+// Empty when the export succeeded; otherwise the plan's refusal, "the edit needs at least one
+// clip", alreadyRunning, the launcher's sentence, "ffmpeg failed" or a file error's description.
+[[nodiscard]] std::string run(const Plan& plan, FileManager& fileManager, const Launcher& launch);
+
+// The studio's launcher: "ffmpeg did not start: …" when it cannot start; for a non-zero exit the
+// last non-blank line of its error output, or "ffmpeg failed".
+[[nodiscard]] std::string ffmpeg(const std::string& program, const std::vector<std::string>& arguments);
+
+// A budgeted cut (frames set) is held to its frames and its sound to their length.
+[[nodiscard]] std::vector<std::string> cutArguments(const std::filesystem::path& input,
+    const std::filesystem::path& output, const Cut& cut, bool uniformAudio);
+[[nodiscard]] std::vector<std::string> concatArguments(const std::filesystem::path& list, const std::filesystem::path& output);
+[[nodiscard]] std::vector<std::string> captionArguments(const std::filesystem::path& video,
+    const std::filesystem::path& srt, const std::filesystem::path& output);
+
+// One line of the concat demuxer's list: the path quoted, each "'" written as '\''.
+[[nodiscard]] std::string joinLine(const std::filesystem::path& part);
+
+// The caption file beside an output: its extension replaced by "srt".
+[[nodiscard]] std::filesystem::path srtURL(const std::filesystem::path& output);
+
+// The last non-blank line of a program's error output, unchanged; empty when there is none or it
+// is not UTF-8.
+[[nodiscard]] std::string lastErrorLine(const std::string& errorOutput);
+
+} // namespace TakeExport
+} // namespace ostrel

@@ -1,0 +1,434 @@
+#include "Editor/SequenceExport.hpp"
+
+#include "Editor/ZoomFilter.hpp"
+#include "Takes/TakeNames.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/Text.hpp"
+#include "Support/TimeZone.hpp"
+#include "Support/UUID.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace ostrel {
+
+static std::string sameFileKey(const fs::path& path)
+{
+    std::error_code error;
+    auto resolved = fs::weakly_canonical(path, error);
+    if (error)
+        resolved = path.lexically_normal();
+    resolved.replace_extension();
+    return lowercased(resolved.string());
+}
+
+bool TakeExport::isSameFile(const fs::path& lhs, const fs::path& rhs)
+{
+    return sameFileKey(lhs) == sameFileKey(rhs);
+}
+
+fs::path TakeExport::sequenceOutputURL(const fs::path& owner, const std::vector<fs::path>& sources)
+{
+    std::vector<fs::path> all{owner};
+    all.insert(all.end(), sources.begin(), sources.end());
+    auto isFree = [&](const fs::path& candidate) {
+        return std::none_of(all.begin(), all.end(), [&](const auto& source) { return isSameFile(candidate, source); });
+    };
+    const auto candidate = outputURL(owner);
+    if (isFree(candidate))
+        return candidate;
+    const auto base = candidate.stem().string();
+    for (std::size_t n = 2; n <= all.size() + 2; ++n) {
+        auto numbered = candidate.parent_path() / (base + "-" + std::to_string(n) + ".mp4");
+        if (isFree(numbered))
+            return numbered;
+    }
+    return candidate;
+}
+
+static std::string takeLabel(const fs::path& url)
+{
+    if (auto label = TakeNames::label(url.string(), TimeZone::current()))
+        return *label;
+    return url.stem().string();
+}
+
+static TakeExport::Plan refusedAs(TakeExport::Plan plan, std::string refusal)
+{
+    plan.refusal = std::move(refusal);
+    plan.cuts.clear();
+    plan.captions.clear();
+    plan.mixArguments.clear();
+    plan.textFiles.clear();
+    plan.needsSourceRate = false;
+    plan.uniformAudio = false;
+    return plan;
+}
+
+static std::uint64_t playingLength(const std::vector<TakeExport::Cut>& cuts)
+{
+    std::uint64_t total = 0;
+    for (const auto& cut : cuts)
+        total += cut.endMs > cut.startMs ? cut.endMs - cut.startMs : 0;
+    return total;
+}
+
+TakeExport::Plan TakeExport::planSequence(const fs::path& owner, const std::vector<LineTake>& takes, const std::string& ffmpeg,
+    const ProbeFunction& probe, const FileManager& fileManager)
+{
+    auto ordered = takes;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& lhs, const auto& rhs) { return lhs.startMs < rhs.startMs; });
+    std::vector<fs::path> sources;
+    for (const auto& take : ordered)
+        sources.push_back(take.url);
+    Plan plan;
+    plan.program = ffmpeg;
+    plan.input = owner.string();
+    plan.output = sequenceOutputURL(owner, sources).string();
+    if (ordered.empty())
+        return refusedAs(plan, "the edit needs at least one take");
+    if (ffmpeg.empty())
+        return refusedAs(plan, std::string(ffmpegMissing));
+    for (const auto& take : ordered) {
+        if (take.missing)
+            return refusedAs(plan, takeLabel(take.url) + " is not on disk. Remove it from the edit or put it back.");
+    }
+    const auto first = probe(ordered.front().url);
+    if (!first.message.empty())
+        return refusedAs(plan, first.message);
+    if (first.width < 2 || first.height < 2)
+        return refusedAs(plan, std::string(missingSize));
+    const auto width = first.width - first.width % 2;
+    const auto height = first.height - first.height % 2;
+    const auto rate = cadence(first.fps, first.rate);
+    const auto shared = fmt::format("scale={0}:{1}:force_original_aspect_ratio=decrease,pad={0}:{1}:(ow-iw)/2:(oh-ih)/2,"
+                                    "setsar=1,fps={2}",
+        width, height, rate);
+
+    std::vector<Probe> probes;
+    for (const auto& take : ordered)
+        probes.push_back(take.url == ordered.front().url ? first : probe(take.url));
+    const bool someAudio = std::any_of(probes.begin(), probes.end(), [](const auto& p) { return p.audio; });
+
+    std::uint64_t offset = 0;
+    for (std::size_t index = 0; index < ordered.size(); ++index) {
+        const auto& take = ordered[index];
+        const auto& taken = probes[index];
+        if (!taken.message.empty())
+            return refusedAs(plan, takeLabel(take.url) + ": " + taken.message);
+        const auto own =
+            TakeExport::plan(take.url, ffmpeg, take.durationMs, taken.width, taken.height, taken.fps, taken.rate, fileManager);
+        if (!own.refusal.empty())
+            return refusedAs(plan, takeLabel(take.url) + ": " + own.refusal);
+        for (const auto& cut : own.cuts) {
+            const bool bareRate = cut.filter.starts_with("fps=") && cut.filter.find(',') == std::string::npos;
+            const auto kept = bareRate ? std::string() : cut.filter;
+            plan.cuts.push_back({cut.startMs, cut.endMs, kept.empty() ? shared : kept + "," + shared, take.url.string(),
+                !taken.audio && someAudio});
+        }
+        for (auto line : own.captions) {
+            line.startMs += offset;
+            line.endMs += offset;
+            plan.captions.push_back(std::move(line));
+        }
+        offset += playingLength(own.cuts);
+    }
+    budgetFrames(plan.cuts, parsedRate(rate).value_or(30));
+    plan.input = ordered.front().url.string();
+    plan.uniformAudio = true;
+    return plan;
+}
+
+std::vector<TakeExport::Cut> TakeExport::within(const std::vector<Cut>& cuts, std::uint64_t durationMs)
+{
+    std::vector<Cut> kept;
+    auto left = durationMs;
+    for (const auto& cut : cuts) {
+        if (left == 0)
+            break;
+        if (cut.endMs <= cut.startMs)
+            continue;
+        const auto length = cut.endMs - cut.startMs;
+        if (length <= left) {
+            kept.push_back(cut);
+            left -= length;
+            continue;
+        }
+        auto shortened = cut;
+        shortened.endMs = cut.startMs + left;
+        kept.push_back(std::move(shortened));
+        break;
+    }
+    return kept;
+}
+
+std::string TakeExport::filterPath(const std::string& path)
+{
+    // The option parser reads "\" escapes and "'" quotes and splits at ":"; the graph parser
+    // before it reads the same escapes and splits at "[", "]", "," and ";".
+    auto escape = [](const std::string& text, std::string_view special) {
+        std::string escaped;
+        for (const char c : text) {
+            if (special.find(c) != std::string_view::npos)
+                escaped += '\\';
+            escaped += c;
+        }
+        return escaped;
+    };
+    return escape(escape(path, "\\':"), "\\'[],;");
+}
+
+static std::string seconds(std::uint64_t ms)
+{
+    return fmt::format("{:.3f}", static_cast<double>(ms) / 1000.0);
+}
+
+// The shortest text that reads back the same number, with a decimal point.
+static std::string decimal(double value)
+{
+    auto text = fmt::format("{}", value);
+    if (text.find_first_of(".eEn") == std::string::npos)
+        text += ".0";
+    return text;
+}
+
+static bool isMediaKind(const std::string& kind)
+{
+    return kind == "video" || kind == "audio" || kind == "image";
+}
+
+static bool isCardKind(const std::string& kind)
+{
+    return kind == "text" || kind == "card" || kind == "overlay";
+}
+
+// A media clip's file is used only when it is an absolute path to a regular file: editor.json
+// is outside input, and a relative path, a device or a protocol address must not reach ffmpeg.
+static bool isUsableSource(const std::string& source, const FileManager& fileManager)
+{
+    const fs::path path = source;
+    return !source.empty() && path.is_absolute() && fileManager.isRegularFile(path);
+}
+
+static TakeExport::Probe fixedProbe(int width, int height)
+{
+    return {width, height, 30, "30/1", "", true, 0};
+}
+
+// The cuts of a movie clip as its own export would cut it; a refusal names the file.
+struct ClipCuts {
+    std::vector<TakeExport::Cut> cuts;
+    std::vector<CaptionLine> captions;
+    std::string refusal;
+};
+
+static ClipCuts clipCuts(const CompositorClip& clip, const std::string& ffmpeg, const TakeExport::Probe& probe,
+    const FileManager& fileManager)
+{
+    const fs::path source = clip.source;
+    const auto own = TakeExport::plan(source, ffmpeg, 0, probe.width, probe.height, probe.fps, probe.rate, fileManager);
+    if (!own.refusal.empty())
+        return {{}, {}, source.filename().string() + ": " + own.refusal};
+    auto cuts = own.cuts;
+    if (std::any_of(cuts.begin(), cuts.end(), [](const auto& cut) { return cut.endMs <= cut.startMs; }))
+        cuts = {{0, clip.durationMs, {}, {}, false}};
+    return {std::move(cuts), own.captions, {}};
+}
+
+TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vector<CompositorClip>& clips,
+    const std::string& ffmpeg, int width, int height, const ProbeFunction& probe, const FileManager& fileManager)
+{
+    std::vector<fs::path> sources;
+    for (const auto& clip : clips) {
+        if (isMediaKind(clip.kind) && !clip.source.empty())
+            sources.push_back(clip.source);
+    }
+    Plan plan;
+    plan.program = ffmpeg;
+    plan.input = owner.string();
+    plan.output = sequenceOutputURL(owner, sources).string();
+    if (ffmpeg.empty())
+        return refusedAs(plan, std::string(ffmpegMissing));
+    if (clips.empty())
+        return refusedAs(plan, "the edit needs at least one clip");
+
+    std::uint64_t length = 1;
+    for (const auto& clip : clips)
+        length = std::max(length, clip.startMs + clip.durationMs);
+    auto probed = [&](const CompositorClip& clip) { return probe ? probe(clip.source) : fixedProbe(width, height); };
+    std::string rate = "30";
+    if (probe) {
+        std::vector<const CompositorClip*> movies;
+        for (const auto& clip : clips) {
+            if (clip.kind == "video" && isUsableSource(clip.source, fileManager))
+                movies.push_back(&clip);
+        }
+        if (!movies.empty()) {
+            // libx264 needs an even picture: an odd first movie would fail the whole export.
+            const auto first = probe(movies.front()->source);
+            if (first.width >= 2 && first.height >= 2) {
+                width = first.width - first.width % 2;
+                height = first.height - first.height % 2;
+            }
+        }
+        for (const auto* movie : movies) {
+            if (auto answer = probe(movie->source); !answer.rate.empty()) {
+                rate = answer.rate;
+                break;
+            }
+        }
+    }
+
+    std::vector<std::string> arguments{"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+        fmt::format("color=c=black:s={}x{}:r={}:d={}", width, height, rate, seconds(length))};
+    std::map<std::size_t, int> inputOf;
+    for (std::size_t index = 0; index < clips.size(); ++index) {
+        const auto& clip = clips[index];
+        if (isMediaKind(clip.kind) && isUsableSource(clip.source, fileManager)) {
+            inputOf[index] = static_cast<int>(inputOf.size()) + 1;
+            arguments.insert(arguments.end(), {"-i", "file:" + clip.source});
+        }
+    }
+    const auto fit = fmt::format("scale={0}:{1}:force_original_aspect_ratio=decrease,pad={0}:{1}:(ow-iw)/2:(oh-ih)/2,setsar=1",
+        width, height);
+
+    std::vector<std::string> parts;
+    std::vector<std::size_t> picture;
+    for (std::size_t index = 0; index < clips.size(); ++index) {
+        if (clips[index].kind != "audio")
+            picture.push_back(index);
+    }
+    std::stable_sort(picture.begin(), picture.end(), [&](auto lhs, auto rhs) { return clips[lhs].layer < clips[rhs].layer; });
+    const auto cardFolder = fs::path(plan.output).parent_path() / (".zephyl-export-cards-" + makeUUID());
+    std::string last = "[0:v]";
+    int drawn = 0;
+    for (const auto index : picture) {
+        const auto& clip = clips[index];
+        const auto s = seconds(clip.startMs);
+        const auto e = seconds(clip.startMs + clip.durationMs);
+        const auto label = "[v" + std::to_string(drawn) + "]";
+        if (isCardKind(clip.kind)) {
+            const auto file = (cardFolder / ("card-" + std::to_string(plan.textFiles.size()) + ".txt")).string();
+            plan.textFiles.emplace_back(file, clip.source);
+            const auto box = clip.kind == "text" ? "" : ":box=1:boxcolor=black@0.45";
+            parts.push_back(last + "drawtext=textfile='" + filterPath(file) + "':expansion=none:x=40:y=" +
+                std::to_string(clip.layer * 48 + 40) + ":fontsize=36:fontcolor=white" + box + ":enable='between(t," + s + "," +
+                e + ")'" + label);
+        } else {
+            const auto input = inputOf.find(index);
+            if (input == inputOf.end())
+                continue;
+            const auto j = std::to_string(input->second);
+            const auto source = "[src" + std::to_string(drawn) + "]";
+            if (clip.kind == "video") {
+                auto own = clipCuts(clip, ffmpeg, probed(clip), fileManager);
+                if (!own.refusal.empty())
+                    return refusedAs(plan, own.refusal);
+                for (const auto& line : own.captions) {
+                    if (line.startMs < clip.durationMs)
+                        plan.captions.push_back({line.startMs + clip.startMs, std::min(line.endMs, clip.durationMs) + clip.startMs,
+                            line.text, line.first, line.last});
+                }
+                std::string joined;
+                for (std::size_t k = 0; k < own.cuts.size(); ++k) {
+                    const auto& cut = own.cuts[k];
+                    const auto piece = "[p" + std::to_string(drawn) + "_" + std::to_string(k) + "]";
+                    parts.push_back("[" + j + ":v]trim=start=" + seconds(cut.startMs) + ":end=" + seconds(cut.endMs) +
+                        ",setpts=PTS-STARTPTS," + (cut.filter.empty() ? "" : cut.filter + ",") + fit + piece);
+                    joined += piece;
+                }
+                const auto shift = "setpts=PTS-STARTPTS+" + s + "/TB" + source;
+                parts.push_back(own.cuts.size() == 1
+                        ? joined + shift
+                        : joined + "concat=n=" + std::to_string(own.cuts.size()) + ":v=1:a=0," + shift);
+                parts.push_back(last + source + "overlay=eof_action=pass:enable='between(t," + s + "," + e + ")'" + label);
+            } else {
+                parts.push_back("[" + j + ":v]" + fit + ",setpts=PTS-STARTPTS+" + s + "/TB" + source);
+                parts.push_back(last + source + "overlay=enable='between(t," + s + "," + e + ")'" + label);
+            }
+        }
+        last = label;
+        ++drawn;
+    }
+
+    std::vector<std::string> mixed;
+    int position = -1;
+    for (std::size_t index = 0; index < clips.size(); ++index) {
+        const auto& clip = clips[index];
+        if ((clip.kind != "video" && clip.kind != "audio") || !(clip.gain > 0))
+            continue;
+        ++position;
+        const auto input = inputOf.find(index);
+        if (input == inputOf.end())
+            continue;
+        const auto answer = probed(clip);
+        if (clip.kind == "video" && probe && !answer.audio)
+            continue;
+        const std::uint64_t soundStart = clip.kind == "video" && probe ? answer.audioStartMs : 0;
+        std::vector<Cut> pieces{{0, clip.durationMs, {}, {}, false}};
+        if (clip.kind == "video") {
+            auto own = clipCuts(clip, ffmpeg, answer, fileManager);
+            if (!own.refusal.empty())
+                return refusedAs(plan, own.refusal);
+            pieces = within(own.cuts, clip.durationMs);
+            if (pieces.empty())
+                continue;
+        }
+        const auto a = std::to_string(position);
+        const auto j = std::to_string(input->second);
+        std::string chain;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            const auto b = pieces[k].startMs;
+            const auto c = pieces[k].endMs;
+            const auto m = std::max(b, soundStart);
+            std::string part;
+            std::string label;
+            if (m < c) {
+                label = "[ap" + a + "_" + std::to_string(k) + "]";
+                part = "[" + j + ":a]atrim=start=" + seconds(m) + ":end=" + seconds(c) + ",asetpts=PTS-STARTPTS";
+                if (soundStart > b)
+                    part += ",adelay=" + std::to_string(soundStart - b) + "|" + std::to_string(soundStart - b);
+            } else {
+                label = "[gap" + a + "_" + std::to_string(k) + "]";
+                part = "anullsrc=channel_layout=stereo:sample_rate=48000,atrim=end=" + seconds(c - b) + ",asetpts=PTS-STARTPTS";
+            }
+            parts.push_back(part + label);
+            chain += label;
+        }
+        if (pieces.size() > 1)
+            chain += "concat=n=" + std::to_string(pieces.size()) + ":v=0:a=1,";
+        const auto delay = std::to_string(clip.startMs);
+        parts.push_back(chain + "volume=" + decimal(std::min(clip.gain, 1.0)) + ",adelay=" + delay + "|" + delay + "[a" + a + "]");
+        mixed.push_back("[a" + a + "]");
+    }
+    if (mixed.size() == 1) {
+        parts.push_back(mixed[0] + "anull[aout]");
+    } else if (mixed.size() > 1) {
+        std::string labels;
+        for (const auto& label : mixed)
+            labels += label;
+        parts.push_back(labels + "amix=inputs=" + std::to_string(mixed.size()) + ":duration=longest:normalize=0[aout]");
+    }
+
+    std::string graph;
+    for (const auto& part : parts)
+        graph += (graph.empty() ? "" : ";") + part;
+    if (!graph.empty())
+        arguments.insert(arguments.end(), {"-filter_complex", graph});
+    // Nothing drew a picture: the black canvas itself is the picture.
+    arguments.insert(arguments.end(), {"-map", last == "[0:v]" ? "0:v" : last});
+    if (!mixed.empty())
+        arguments.insert(arguments.end(), {"-map", "[aout]"});
+    arguments.push_back(plan.output);
+
+    plan.mixArguments = std::move(arguments);
+    plan.cuts = {{0, length, graph, owner.string(), false}};
+    plan.uniformAudio = true;
+    return plan;
+}
+
+} // namespace ostrel

@@ -1,0 +1,66 @@
+// Export plans of edits made of several takes. A line of takes plays one after another: every
+// take is cut as its own export would cut it, then scaled and padded to the first take's size
+// and frame rate, and the parts are joined end to end. A layered edit composes movie, sound,
+// image and text clips over a black canvas in one ffmpeg filter graph. The output is named beside
+// the owner take so that it is never one of the edit's own files. Planning writes nothing and
+// never throws; a refusal is carried in the plan. Any thread (the probes block).
+#pragma once
+
+#include "Editor/TakeExport.hpp"
+#include "Takes/CompositorClip.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+class FileManager;
+
+namespace TakeExport {
+
+// One take of a line as the edit sequence lays it out on the program timeline.
+struct LineTake {
+    std::filesystem::path url;
+    std::uint64_t startMs = 0;
+    std::uint64_t durationMs = 0;
+    bool missing = false; // the movie is not on disk
+
+    bool operator==(const LineTake&) const = default;
+};
+
+using ProbeFunction = std::function<Probe(const std::filesystem::path&)>;
+
+// Two paths name the same file when, links resolved and the extension dropped, their texts agree
+// ignoring case.
+[[nodiscard]] bool isSameFile(const std::filesystem::path& lhs, const std::filesystem::path& rhs);
+
+// "<owner stem>-export.mp4" beside the owner, or "-2", "-3", … when that would be one of `sources`
+// (the owner and the edit's takes).
+[[nodiscard]] std::filesystem::path sequenceOutputURL(const std::filesystem::path& owner,
+    const std::vector<std::filesystem::path>& sources);
+
+// The line of `takes` (ordered by start, stably) at the first take's even size and frame rate,
+// with 48 kHz stereo throughout and generated silence for takes without sound when another has it.
+// Probes the first take once and every other listed take once per listing.
+[[nodiscard]] Plan planSequence(const std::filesystem::path& owner, const std::vector<LineTake>& takes,
+    const std::string& ffmpeg, const ProbeFunction& probe, const FileManager& fileManager);
+
+// One ffmpeg command composing `clips` over a black width × height canvas (the first movie clip's
+// size when a probe is given). Media sources are used only when they are absolute paths of
+// regular files, and are read as "file:" inputs; card texts are drawn from files, unexpanded.
+// An edit that draws no picture exports the black canvas.
+[[nodiscard]] Plan planComposed(const std::filesystem::path& owner, const std::vector<CompositorClip>& clips,
+    const std::string& ffmpeg, int width, int height, const ProbeFunction& probe, const FileManager& fileManager);
+
+// The first `durationMs` of playing time of the cuts; the last cut taken may be shortened.
+[[nodiscard]] std::vector<Cut> within(const std::vector<Cut>& cuts, std::uint64_t durationMs);
+
+// A path as one value of a filter option inside a filter graph, escaped for both levels of
+// ffmpeg's parsing.
+[[nodiscard]] std::string filterPath(const std::string& path);
+
+} // namespace TakeExport
+} // namespace ostrel

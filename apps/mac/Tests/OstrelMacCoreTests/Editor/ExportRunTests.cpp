@@ -1,0 +1,283 @@
+#include "Editor/ExportProbe.hpp"
+#include "Editor/ExportRun.hpp"
+#include "Takes/CaptionTrack.hpp"
+#include "Takes/TakePaths.hpp"
+#include "Support/FakeFileManager.hpp"
+#include "Support/FileManager.hpp"
+
+#include "TestHome.hpp"
+#include "Wait.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+using TakeExport::Cut;
+using testing::readText;
+using testing::TestHome;
+using testing::writeText;
+
+// Records every launch and writes the last argument as ffmpeg would, with the launch's number in it.
+struct RecordingLauncher {
+    struct Launch {
+        std::vector<std::string> arguments;
+        std::string list; // list.txt of the scratch folder while the launch ran
+    };
+    std::vector<Launch> launches;
+    std::string failAt; // an output file name whose render fails
+    std::mutex mutex;
+
+    TakeExport::Launcher launcher()
+    {
+        return [this](const std::string&, const std::vector<std::string>& arguments) -> std::string {
+            std::lock_guard held(mutex);
+            const fs::path output = arguments.back();
+            launches.push_back({arguments, readText(output.parent_path() / "list.txt")});
+            if (output.filename() == failAt)
+                return "Conversion failed!";
+            writeText(output, "movie " + std::to_string(launches.size()));
+            return {};
+        };
+    }
+};
+
+TakeExport::Plan planOf(std::vector<Cut> cuts, const fs::path& output)
+{
+    TakeExport::Plan plan;
+    plan.program = "/usr/bin/ffmpeg";
+    plan.input = (TestHome::path() / "take.mp4").string();
+    plan.output = output.string();
+    plan.cuts = std::move(cuts);
+    return plan;
+}
+
+std::vector<fs::path> scratchFolders(const fs::path& folder)
+{
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".zephyl-export"))
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+TEST(ExportRun, OneCutIsEncodedOnceAndThreeCutsAreJoinedInOrder)
+{
+    const auto output = TestHome::path() / "out/take-export.mp4";
+    RecordingLauncher single;
+    EXPECT_EQ(TakeExport::run(planOf({{0, 3000, "", "", false}}, output), FileManager::standard(), single.launcher()), "");
+    ASSERT_EQ(single.launches.size(), 1u);
+    EXPECT_EQ(fs::path(single.launches[0].arguments.back()).filename(), "part-0.mp4");
+    EXPECT_EQ(readText(output), "movie 1");
+
+    RecordingLauncher three;
+    const auto plan = planOf({{0, 1000, "fps=30", "", false}, {2000, 3000, "fps=30", "/other's.mp4", false},
+                                 {4000, 5000, "fps=30", "", false}}, output);
+    EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), three.launcher()), "");
+    ASSERT_EQ(three.launches.size(), 4u);
+    const auto folder = fs::path(three.launches[0].arguments.back()).parent_path();
+    std::string expectedList;
+    for (int index = 0; index < 3; ++index) {
+        const auto& arguments = three.launches[index].arguments;
+        EXPECT_EQ(fs::path(arguments.back()), folder / ("part-" + std::to_string(index) + ".mp4"));
+        expectedList += "file '" + (folder / ("part-" + std::to_string(index) + ".mp4")).string() + "'\n";
+    }
+    EXPECT_EQ(three.launches[1].arguments[9], "/other's.mp4") << "a cut's own input wins";
+    EXPECT_EQ(three.launches[0].arguments[9], plan.input);
+    EXPECT_EQ(three.launches[3].list, expectedList);
+    EXPECT_EQ(three.launches[3].arguments, TakeExport::concatArguments(folder / "list.txt", folder / "joined.mp4"));
+    EXPECT_EQ(readText(output), "movie 4");
+    EXPECT_TRUE(scratchFolders(output.parent_path()).empty());
+    EXPECT_EQ(readText(TakePaths::sibling(output, "motion.json")),
+        "{\n  \"beats\": [],\n  \"cues\": [],\n  \"formats\": [\n    \"16:9\",\n    \"9:16\",\n    \"1:1\"\n  ],\n  "
+        "\"instances\": [],\n  \"seed\": 1,\n  \"version\": 1\n}\n");
+    EXPECT_FALSE(fs::exists(TakeExport::srtURL(output))) << "no captions, no caption file";
+}
+
+TEST(ExportRun, TheJoinListQuotesApostrophesTheWayTheConcatDemuxerReadsThem)
+{
+    EXPECT_EQ(TakeExport::joinLine("/tmp/it's/part-0.mp4"), "file '/tmp/it'\\''s/part-0.mp4'\n");
+}
+
+TEST(ExportRun, AMixPlanRendersToTheScratchFolderNeverToTheOutputItself)
+{
+    const auto output = TestHome::path() / "out/seq-export.mp4";
+    for (const bool endsInOutput : {true, false}) {
+        SCOPED_TRACE(endsInOutput);
+        RecordingLauncher launcher;
+        auto plan = planOf({{0, 1000, "", "", false}}, output);
+        plan.mixArguments = {"-y", "-f", "lavfi", "-i", "color", endsInOutput ? output.string() : "-shortest"};
+        EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), launcher.launcher()), "");
+        ASSERT_EQ(launcher.launches.size(), 1u);
+        auto expected = plan.mixArguments;
+        if (endsInOutput)
+            expected.pop_back();
+        const auto& arguments = launcher.launches[0].arguments;
+        expected.push_back(arguments.back());
+        EXPECT_EQ(arguments, expected);
+        EXPECT_EQ(fs::path(arguments.back()).filename(), "composed.mp4");
+        EXPECT_NE(fs::path(arguments.back()).parent_path(), output.parent_path());
+    }
+}
+
+TEST(ExportRun, AFailedRenderLeavesTheOutputAsItWasAndNoScratchFiles)
+{
+    const auto output = TestHome::path() / "out/take-export.mp4";
+    writeText(output, "the earlier export");
+    RecordingLauncher failing;
+    failing.failAt = "part-1.mp4";
+    const auto plan = planOf({{0, 1000, "fps=30", "", false}, {2000, 3000, "fps=30", "", false}, {4000, 5000, "fps=30", "", false}},
+        output);
+    EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), failing.launcher()), "Conversion failed!");
+    EXPECT_EQ(failing.launches.size(), 2u) << "later parts are not made";
+    EXPECT_EQ(readText(output), "the earlier export");
+    EXPECT_TRUE(scratchFolders(output.parent_path()).empty());
+
+    const auto silent = [](const std::string&, const std::vector<std::string>&) { return std::string(); };
+    EXPECT_EQ(TakeExport::run(planOf({{0, 1000, "", "", false}}, output), FileManager::standard(), silent), "ffmpeg failed")
+        << "a clean exit without the file is no export";
+    EXPECT_EQ(readText(output), "the earlier export");
+
+    auto refused = planOf({{0, 1000, "", "", false}}, output);
+    refused.refusal = "The video track is hidden. Show it before export.";
+    EXPECT_EQ(TakeExport::run(refused, FileManager::standard(), silent), refused.refusal);
+    EXPECT_EQ(TakeExport::run(planOf({}, output), FileManager::standard(), silent), "the edit needs at least one clip");
+}
+
+TEST(ExportRun, ASuccessfulRenderReplacesTheOutputInOneStepOrThroughAHiddenCopy)
+{
+    const auto output = TestHome::path() / "out/take-export.mp4";
+    writeText(output, "the earlier export");
+    RecordingLauncher launcher;
+    FakeFileManager noRename;
+    noRename.fail(FileOperation::rename, "take-export.mp4", /*times=*/1);
+    EXPECT_EQ(TakeExport::run(planOf({{0, 1000, "", "", false}}, output), noRename, launcher.launcher()), "");
+    EXPECT_EQ(readText(output), "movie 1");
+    EXPECT_TRUE(scratchFolders(output.parent_path()).empty()) << "neither the scratch folder nor the hidden copy stays";
+}
+
+TEST(ExportRun, ASecondExportToTheSameOutputIsRefusedWhileTheFirstRuns)
+{
+    const auto output = TestHome::path() / "out/take-export.mp4";
+    std::atomic<bool> started = false;
+    std::atomic<bool> release = false;
+    const TakeExport::Launcher slow = [&](const std::string&, const std::vector<std::string>& arguments) {
+        started = true;
+        while (!release)
+            std::this_thread::yield();
+        writeText(arguments.back(), "first");
+        return std::string();
+    };
+    std::string first = "not run";
+    std::thread running([&] { first = TakeExport::run(planOf({{0, 1000, "", "", false}}, output), FileManager::standard(), slow); });
+    ASSERT_TRUE(testing::until([&] { return started.load(); }, 10s));
+    RecordingLauncher second;
+    const auto spelled = output.parent_path() / "." / output.filename();
+    EXPECT_EQ(TakeExport::run(planOf({{0, 1000, "", "", false}}, spelled), FileManager::standard(), second.launcher()),
+        "An export is already running.");
+    EXPECT_TRUE(second.launches.empty());
+    release = true;
+    running.join();
+    EXPECT_EQ(first, "");
+    EXPECT_EQ(TakeExport::run(planOf({{0, 1000, "", "", false}}, output), FileManager::standard(), second.launcher()), "");
+}
+
+TEST(ExportRun, CaptionsBecomeASoftEnglishTrackAndAnSrtBesideTheOutput)
+{
+    const auto output = TestHome::path() / "out/take-export.mp4";
+    RecordingLauncher launcher;
+    auto plan = planOf({{0, 3000, "", "", false}}, output);
+    plan.captions = {{0, 1500, "Hello there", 0, 1}, {1500, 2500, "again", 2, 2}};
+    EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), launcher.launcher()), "");
+    ASSERT_EQ(launcher.launches.size(), 2u);
+    const auto& arguments = launcher.launches[1].arguments;
+    const auto folder = fs::path(arguments.back()).parent_path();
+    EXPECT_EQ(arguments, TakeExport::captionArguments(folder / "part-0.mp4", folder / "captions.srt", folder / "captioned.mp4"));
+    EXPECT_EQ(readText(TestHome::path() / "out/take-export.srt"), CaptionTrack::srt(plan.captions));
+}
+
+TEST(ExportRun, ArgumentListsAreExact)
+{
+    EXPECT_EQ(TakeExport::cutArguments("/in.mp4", "/p.mp4", {1500, 4000, "fps=30", "", true}, true),
+        (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-ss", "1.500", "-to", "4.000", "-i", "/in.mp4",
+            "-f", "lavfi", "-t", "2.500", "-i", "anullsrc=channel_layout=stereo:sample_rate=48000", "-vf", "fps=30", "-map",
+            "0:v:0", "-map", "1:a:0", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ar",
+            "48000", "-ac", "2", "-movflags", "+faststart", "/p.mp4"}));
+    EXPECT_EQ(TakeExport::cutArguments("/in.mp4", "/p.mp4", {0, 3000, "", "", false}, false),
+        (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-ss", "0.000", "-to", "3.000", "-i", "/in.mp4",
+            "-map", "0:v:0", "-map", "0:a:0?", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac",
+            "-movflags", "+faststart", "/p.mp4"}));
+    const auto budgeted = TakeExport::cutArguments("/in.mp4", "/p.mp4", {1500, 4000, "fps=30", "", true, 74, 30}, false);
+    EXPECT_EQ(budgeted[13], "2.466667") << "the silence lasts as long as the frames";
+    EXPECT_EQ((std::vector<std::string>(budgeted.end() - 7, budgeted.end())),
+        (std::vector<std::string>{"-frames:v", "74", "-t", "2.466667", "-movflags", "+faststart", "/p.mp4"}));
+    EXPECT_EQ(TakeExport::captionArguments("/v.mp4", "/c.srt", "/o.mp4"),
+        (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-i", "/v.mp4", "-i", "/c.srt", "-map", "0:v",
+            "-map", "0:a?", "-map", "1:0", "-c:v", "copy", "-c:a", "copy", "-c:s", "mov_text", "-metadata:s:s:0",
+            "language=eng", "-movflags", "+faststart", "/o.mp4"}));
+    EXPECT_EQ(TakeExport::srtURL("/a/t-export.mp4"), fs::path("/a/t-export.srt"));
+}
+
+// A program of our own standing in for ffmpeg or ffprobe: prints `output` and `error`, exits `status`.
+fs::path script(const std::string& name, const std::string& output, const std::string& error, int status)
+{
+    const auto path = TestHome::path() / "bin" / name;
+    writeText(path, "#!/bin/sh\nprintf '%s' '" + output + "'\nprintf '" + error + "' >&2\nexit " + std::to_string(status) + "\n");
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+TEST(ExportRun, TheLauncherReportsTheLastNonBlankErrorLine)
+{
+    EXPECT_EQ(TakeExport::ffmpeg(script("ffmpeg", "", "", 0), {}), "");
+    EXPECT_EQ(TakeExport::ffmpeg(script("ffmpeg", "", "first\\n  last line  \\n\\n \\n", 1), {}), "  last line  ");
+    EXPECT_EQ(TakeExport::ffmpeg(script("ffmpeg", "", "", 1), {}), "ffmpeg failed");
+    EXPECT_TRUE(TakeExport::ffmpeg((TestHome::path() / "nothing").string(), {}).starts_with("ffmpeg did not start: "));
+}
+
+TEST(ExportProbe, ReadsSizeRateSoundAndItsStartFromFfprobe)
+{
+    const auto ffmpeg = (TestHome::path() / "bin/ffmpeg").string();
+    const auto movie = TestHome::path() / "m.mp4";
+    script("ffprobe", "1919,1081,30000/1001", "", 0);
+    EXPECT_EQ(TakeExport::ffprobeProgram(ffmpeg, FileManager::standard()), (TestHome::path() / "bin/ffprobe").string());
+    EXPECT_EQ(TakeExport::probe(movie, ffmpeg), (TakeExport::Probe{1918, 1080, 30000.0 / 1001, "30000/1001", "", true, 0}));
+    script("ffprobe", "1920,1080,0/0", "", 0);
+    EXPECT_EQ(TakeExport::probe(movie, ffmpeg), (TakeExport::Probe{1920, 1080, 30, "30", "", true, 0}));
+    const TakeExport::Probe failed{0, 0, 30, "30", "could not read the video size", true, 0};
+    script("ffprobe", "1920,1080,30/1", "", 1);
+    EXPECT_EQ(TakeExport::probe(movie, ffmpeg), failed);
+    script("ffprobe", "1,1080,30/1", "", 0);
+    EXPECT_EQ(TakeExport::probe(movie, ffmpeg), failed);
+
+    const struct {
+        const char* output;
+        int status;
+        std::uint64_t startMs;
+    } starts[] = {{"0.021333", 0, 21}, {"1.9996", 0, 2000}, {"N/A", 0, 0}, {"-0.5", 0, 0}, {"0.5", 1, 0}, {"1e30", 0, 0}};
+    for (const auto& item : starts) {
+        SCOPED_TRACE(item.output);
+        script("ffprobe", item.output, "", item.status);
+        EXPECT_EQ(TakeExport::audioStartMs(movie, ffmpeg), item.startMs);
+    }
+
+    script("ffprobe", "", "", 0);
+    EXPECT_FALSE(TakeExport::hasAudio(movie, ffmpeg));
+    script("ffprobe", "1", "", 0);
+    EXPECT_TRUE(TakeExport::hasAudio(movie, ffmpeg));
+    script("ffprobe", "", "", 1);
+    EXPECT_TRUE(TakeExport::hasAudio(movie, ffmpeg)) << "undecided counts as sound";
+}
+
+} // namespace
+} // namespace ostrel

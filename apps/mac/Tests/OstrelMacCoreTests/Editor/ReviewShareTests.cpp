@@ -1,0 +1,241 @@
+#include "Editor/ReviewShare.hpp"
+#include "Support/FakeFileManager.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/UserError.hpp"
+
+#include "TestHome.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace ostrel {
+namespace {
+
+using testing::TestHome;
+
+// A share failure that still has a link, as the share client throws one.
+struct LinkedFailure : UserError {
+    LinkedFailure(const std::string& message, std::string link) : UserError(message), link(std::move(link)) {}
+    std::string link;
+};
+
+// A share client that records what review share asked of it and answers as told. Sign-in is
+// allowed to https bases only, as the client's rule does for remote hosts.
+struct RecordingClient {
+    std::vector<std::string> calls;
+    std::string refuseLogin;   // rememberLogin throws this when set
+    bool uploadFails = false;  // shareFile throws a LinkedFailure
+    fs::path uploaded;         // the file shareFile was given
+    bool copyPresentOnUpload = false;
+    std::optional<std::string> uploadedEmail;
+
+    ReviewShare::ShareClient client()
+    {
+        ReviewShare::ShareClient client;
+        client.defaultBase = "https://share.example.test";
+        client.signInReady = [](std::string_view base) { return base.starts_with("https://"); };
+        client.signInHelp = [](std::string_view base) {
+            return std::string(base.empty() ? "Enter the base URL first." : "Enter an https:// address.");
+        };
+        client.requireEmail = [this](std::string_view email) {
+            calls.push_back("email " + std::string(email));
+            if (email.find('@') == std::string_view::npos)
+                throw UserError("Enter an email address.");
+            return std::string(email);
+        };
+        client.rememberLogin = [this](std::string_view base, std::string_view token) {
+            calls.push_back("login " + std::string(base) + " " + std::string(token));
+            if (!refuseLogin.empty())
+                throw UserError(refuseLogin);
+        };
+        client.shareFile = [this](const fs::path& file, std::string_view base, std::string_view,
+                               const std::optional<std::string>& email) -> std::string {
+            calls.push_back("share " + std::string(base));
+            uploaded = file;
+            uploadedEmail = email;
+            copyPresentOnUpload = fs::is_regular_file(file);
+            if (uploadFails)
+                throw LinkedFailure("The e-mail could not be sent.", "https://share.example.test/v/1");
+            return "https://share.example.test/v/1";
+        };
+        client.failureLink = [](const std::exception& failure) -> std::optional<std::string> {
+            const auto* linked = dynamic_cast<const LinkedFailure*>(&failure);
+            return linked ? std::optional(linked->link) : std::nullopt;
+        };
+        return client;
+    }
+};
+
+// Counts renders and writes each one's output as ffmpeg would.
+struct Renders {
+    int count = 0;
+    std::string fail;
+    TakeExport::Launcher launcher()
+    {
+        return [this](const std::string&, const std::vector<std::string>& arguments) -> std::string {
+            ++count;
+            if (!fail.empty())
+                return fail;
+            testing::writeText(arguments.back(), "movie");
+            return {};
+        };
+    }
+};
+
+TakeExport::Plan readyPlan()
+{
+    TakeExport::Plan plan;
+    plan.program = "/usr/bin/ffmpeg";
+    plan.input = (TestHome::path() / "takes/take.mp4").string();
+    plan.output = (TestHome::path() / "takes/take-export.mp4").string();
+    plan.cuts = {{0, 3000, "", "", false}};
+    return plan;
+}
+
+// The share copies live in the temporary folder, here the test's own.
+class ReviewShareRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_temporary = TestHome::path() / "tmp";
+        fs::create_directories(m_temporary);
+        const char* previous = std::getenv("TMPDIR");
+        m_previous = previous ? std::optional<std::string>(previous) : std::nullopt;
+        ::setenv("TMPDIR", m_temporary.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_previous)
+            ::setenv("TMPDIR", m_previous->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+
+    [[nodiscard]] bool copiesLeft() const { return !fs::is_empty(m_temporary); }
+
+    fs::path m_temporary;
+
+private:
+    std::optional<std::string> m_previous;
+};
+
+TEST_F(ReviewShareRun, ASharedExportUploadsAPrivateCopyAndLeavesTheExportInPlace)
+{
+    RecordingClient share;
+    Renders renders;
+    const auto plan = readyPlan();
+    const auto outcome = ReviewShare::run(plan, "  ", "desk-token", " ada@example.org ", share.client(),
+        FileManager::standard(), renders.launcher());
+
+    EXPECT_EQ(outcome, (ReviewShare::Outcome{"Exported to " + plan.output, "https://share.example.test/v/1", ""}));
+    EXPECT_EQ(share.calls, (std::vector<std::string>{"email ada@example.org",
+                               "login https://share.example.test desk-token", "share https://share.example.test"}));
+    EXPECT_EQ(share.uploadedEmail, std::optional<std::string>("ada@example.org"));
+    EXPECT_EQ(share.uploaded.filename(), "take-export.mp4");
+    EXPECT_EQ(share.uploaded.parent_path().parent_path(), m_temporary);
+    EXPECT_TRUE(share.uploaded.parent_path().filename().string().starts_with("zephyl-review-share-"));
+    EXPECT_TRUE(share.copyPresentOnUpload);
+    EXPECT_TRUE(fs::is_regular_file(plan.output));
+    EXPECT_FALSE(copiesLeft());
+
+    // The page shows the link under this take only.
+    EXPECT_EQ(ReviewShare::completed(3, 3, outcome, std::string(" /t.mp4"), "/t.mp4", "old", "old-link"),
+        (ReviewShare::ShareFinish{false, outcome.exportNote, outcome.watchLink}));
+}
+
+TEST_F(ReviewShareRun, RefusalsBeforeTheExportLeaveNoFileAndNoRequestAfterThem)
+{
+    struct Case {
+        const char* name;
+        TakeExport::Plan plan;
+        std::string base;
+        std::string email;
+        std::string refuseLogin;
+        std::string error;
+        std::size_t calls;
+    };
+    auto refused = readyPlan();
+    refused.refusal = "could not read the video size";
+    const std::vector<Case> cases{
+        {"refused plan", refused, "", "", "", "could not read the video size", 0},
+        {"plain http base", readyPlan(), "http://share.example.test", "", "", "Enter an https:// address.", 0},
+        {"bad recipient", readyPlan(), "", "nobody", "", "Enter an email address.", 1},
+        {"no desktop token", readyPlan(), "", "", "a desktop token is required", "a desktop token is required", 1},
+    };
+    for (const auto& item : cases) {
+        RecordingClient share;
+        share.refuseLogin = item.refuseLogin;
+        Renders renders;
+        const auto outcome =
+            ReviewShare::run(item.plan, item.base, "", item.email, share.client(), FileManager::standard(), renders.launcher());
+        EXPECT_EQ(outcome, (ReviewShare::Outcome{item.error, "", item.error})) << item.name;
+        EXPECT_EQ(share.calls.size(), item.calls) << item.name;
+        EXPECT_EQ(renders.count, 0) << item.name;
+        EXPECT_FALSE(fs::exists(readyPlan().output)) << item.name;
+        // The sentence shows once, not as a note with the same error under it.
+        EXPECT_EQ(ReviewShare::completed(1, 1, outcome, std::string("/t.mp4"), "/t.mp4", "", "")->note, item.error)
+            << item.name;
+    }
+}
+
+TEST_F(ReviewShareRun, FailuresAfterTheExportKeepItAndLeaveNoCopy)
+{
+    const auto plan = readyPlan();
+    const auto exported = "Exported to " + plan.output;
+    {
+        RecordingClient share;
+        Renders renders;
+        renders.fail = "Conversion failed!";
+        EXPECT_EQ(ReviewShare::run(plan, "", "t", "", share.client(), FileManager::standard(), renders.launcher()),
+            (ReviewShare::Outcome{"Conversion failed!", "", "Conversion failed!"}));
+        EXPECT_EQ(share.calls.size(), 1u) << "signed in, never uploaded";
+    }
+    {
+        RecordingClient share;
+        Renders renders;
+        FakeFileManager noCopy;
+        noCopy.fail(FileOperation::copy, "zephyl-review-share-");
+        EXPECT_EQ(ReviewShare::run(plan, "", "t", "", share.client(), noCopy, renders.launcher()),
+            (ReviewShare::Outcome{exported, "", "io: could not read the take"}));
+        EXPECT_TRUE(share.uploaded.empty());
+        EXPECT_TRUE(fs::is_regular_file(plan.output));
+        EXPECT_FALSE(copiesLeft());
+    }
+    {
+        RecordingClient share;
+        share.uploadFails = true;
+        Renders renders;
+        const auto outcome = ReviewShare::run(plan, "", "t", "", share.client(), FileManager::standard(), renders.launcher());
+        EXPECT_EQ(outcome, (ReviewShare::Outcome{exported, "https://share.example.test/v/1", "The e-mail could not be sent."}));
+        EXPECT_FALSE(copiesLeft());
+        EXPECT_EQ(ReviewShare::completed(2, 2, outcome, std::string("/t.mp4"), "/t.mp4", "old", "old-link"),
+            (ReviewShare::ShareFinish{false, exported + "\nThe e-mail could not be sent.", ""}));
+    }
+}
+
+TEST(ReviewShare, BasesLateResultsAndReopenedPagesShowOnlyWhatBelongsToTheTake)
+{
+    EXPECT_EQ(ReviewShare::base(" \n", "https://default.test"), "https://default.test");
+    EXPECT_EQ(ReviewShare::base("  https://mine.test/ ", "https://default.test"), "https://mine.test/");
+    RecordingClient share;
+    EXPECT_TRUE(ReviewShare::signInReady("", share.client()));
+    EXPECT_EQ(ReviewShare::signInHelp(" http://mine.test ", share.client()), "Enter an https:// address.");
+
+    const ReviewShare::Outcome shared{"Exported to /o.mp4", "https://l", ""};
+    EXPECT_EQ(ReviewShare::completed(1, 2, shared, std::string("/t.mp4"), "/t.mp4", "old", "old-link"), std::nullopt);
+    EXPECT_EQ(ReviewShare::completed(2, 2, shared, std::string("/other.mp4"), "/t.mp4", "old", "old-link"),
+        (ReviewShare::ShareFinish{false, "old", "old-link"}));
+    EXPECT_EQ(ReviewShare::completed(2, 2, shared, std::nullopt, "/t.mp4", "old", "old-link"),
+        (ReviewShare::ShareFinish{false, "old", "old-link"}));
+
+    EXPECT_EQ(ReviewShare::appeared(" /t.mp4 ", "/t.mp4", "note", "https://l"),
+        (ReviewShare::ShownLink{"/t.mp4", "note", "https://l"}));
+    EXPECT_EQ(ReviewShare::appeared("/t.mp4", "/other.mp4", "note", "https://l"), ReviewShare::ShownLink{});
+    EXPECT_EQ(ReviewShare::appeared("", "", "note", "https://l"), ReviewShare::ShownLink{});
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,93 @@
+#include "Editor/ExportProbe.hpp"
+#include "Editor/ExportRun.hpp"
+#include "Editor/TakeExport.hpp"
+#include "Takes/TakePaths.hpp"
+#include "Takes/TimelineDocument.hpp"
+#include "Support/FileManager.hpp"
+
+#include "TakeFixtures.hpp"
+#include "TestHome.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace ostrel {
+namespace {
+
+using testing::TestHome;
+
+constexpr double frame = 1.0 / 30;
+constexpr double aacFrame = 1024.0 / 48000;
+const std::string ffmpegPath = "/usr/bin/ffmpeg";
+
+void writeTimeline(const fs::path& movie, std::vector<TimelineClip> clips, std::vector<ClickEvent> events = {})
+{
+    auto timeline = TimelineDocument::quick(movie.string(), 10000, TranscriptStatus::unavailable());
+    timeline.clips = std::move(clips);
+    timeline.trimStartMs = timeline.clips.front().startMs;
+    timeline.trimEndMs = timeline.clips.front().endMs;
+    timeline.events = std::move(events);
+    testing::writeText(TakePaths::sibling(movie, "timeline.json"), timeline.json().dump());
+}
+
+// Plans as the editor page does: unprobed first, then with the probe when the plan asks for it.
+TakeExport::Plan probedPlan(const fs::path& movie)
+{
+    auto plan = TakeExport::plan(movie, ffmpegPath, 0, 0, 0, 30, "", FileManager::standard());
+    if (plan.refusal != TakeExport::missingSize && !plan.needsSourceRate)
+        return plan;
+    const auto probe = TakeExport::probe(movie, ffmpegPath);
+    EXPECT_EQ(probe.message, "");
+    return TakeExport::plan(movie, ffmpegPath, 0, probe.width, probe.height, probe.fps, probe.rate, FileManager::standard());
+}
+
+TEST(TakeExportIntegration, TwoKeptClipsExportAsOneMovieOfTheirSummedLength)
+{
+    const auto movie = TestHome::path() / "take.mp4";
+    testing::makeTake(movie);
+    writeTimeline(movie, {{"clip-1", 0, 3000}, {"clip-2", 4500, 10000}});
+    const auto plan = probedPlan(movie);
+    ASSERT_EQ(plan.refusal, "");
+    EXPECT_EQ(plan.cuts.size(), 2u);
+    EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::ffmpeg), "");
+
+    const auto output = TestHome::path() / "take-export.mp4";
+    EXPECT_NEAR(testing::streamSeconds(output, "video"), 8.5, frame);
+    EXPECT_NEAR(testing::streamSeconds(output, "audio"), 8.5, aacFrame);
+    EXPECT_EQ(TakeExport::probe(output, ffmpegPath), (TakeExport::Probe{640, 360, 30, "30/1", "", true, 0}));
+    EXPECT_TRUE(fs::exists(TestHome::path() / "take-export.motion.json"));
+
+    const auto before = testing::readText(output);
+    const auto failing = [](const std::string&, const std::vector<std::string>&) { return std::string("Conversion failed!"); };
+    EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), failing), "Conversion failed!");
+    EXPECT_EQ(testing::readText(output), before);
+    for (const auto& entry : fs::directory_iterator(TestHome::path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".zephyl-export")) << entry.path();
+}
+
+TEST(TakeExportIntegration, AClickZoomIsBurnedIntoThePictureAroundTheClick)
+{
+    const auto movie = TestHome::path() / "take.mp4";
+    testing::makeTake(movie);
+    const ClickEvent click{"click-1", 5000, 160, 90, 1, 0, "single", std::nullopt, ZoomEdit{1, 800, "ease-in-out"}};
+    writeTimeline(movie, {TimelineClip::full(10000)}, {click});
+    const auto plan = probedPlan(movie);
+    ASSERT_EQ(plan.refusal, "");
+    ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::ffmpeg), "");
+    const auto output = TestHome::path() / "take-export.mp4";
+    EXPECT_NEAR(testing::streamSeconds(output, "video"), 10.0, frame);
+
+    // At full strength half the width and height show, the window held inside the picture: the
+    // click at (160, 90) aims it at the top left quarter.
+    const auto zoomed = testing::rgbFrame(output, 5.0);
+    const auto cropped = testing::rgbFrame(movie, 5.0, "crop=320:180:0:0,scale=640:360");
+    EXPECT_GE(testing::psnr(zoomed, cropped), 30.0);
+    EXPECT_LT(testing::psnr(zoomed, testing::rgbFrame(movie, 5.0)), 20.0);
+    EXPECT_GE(testing::psnr(testing::rgbFrame(output, 2.0), testing::rgbFrame(movie, 2.0)), 30.0) << "no zoom far from the click";
+}
+
+} // namespace
+} // namespace ostrel
