@@ -20,7 +20,9 @@
 #include "Capture/DisplayStreamSettings.hpp"
 #include "Capture/HideOstrel.hpp"
 #include "Capture/ListedWindow.hpp"
+#include "Capture/ProjectSourceKind.hpp"
 #include "Capture/RunningApp.hpp"
+#include "Capture/ScreenPrivacy.hpp"
 #include "Capture/WindowCapture.hpp"
 #include "Composite/Compositor.hpp"
 #include "Platform/ScreenCapture/ScreenCapture.hpp"
@@ -49,16 +51,6 @@ class MainExecutor;
 class MainTimer;
 class Clock;
 class Permissions;
-
-// The privacy rules a per-source screen capture of project mode hands over.
-struct ScreenPrivacy {
-    std::vector<std::string> hiddenAppNames;
-    bool hidesSelf = false;
-    std::set<std::uint32_t> overlayWindowIDs;
-    bool operator==(const ScreenPrivacy&) const = default;
-};
-
-enum class ProjectSourceKind { display, window, camera, microphone, systemAudio };
 
 enum class IsoTargetError { missing, hidden };
 

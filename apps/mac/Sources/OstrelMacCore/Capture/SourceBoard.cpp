@@ -344,6 +344,11 @@ std::optional<std::string> SourceBoard::microphoneIDForCapture() const
     return m_microphone.id;
 }
 
+std::optional<std::string> SourceBoard::defaultMicrophoneID() const
+{
+    return m_devices->defaultDeviceID(CaptureMedia::audio);
+}
+
 std::optional<std::string> SourceBoard::secondCameraIDForCapture() const
 {
     std::string cleaned = StudioPresetEdit::deviceID(m_secondCameraID);

@@ -76,6 +76,8 @@ public:
     [[nodiscard]] std::string programCameraID() const;
     [[nodiscard]] std::optional<std::string> cameraIDForCapture() const;
     [[nodiscard]] std::optional<std::string> microphoneIDForCapture() const;
+    // The system's default microphone; none when there is none.
+    [[nodiscard]] std::optional<std::string> defaultMicrophoneID() const;
     [[nodiscard]] std::optional<std::string> secondCameraIDForCapture() const;
     void restoreDeviceChoice(const std::filesystem::path& home);
     void persistDeviceChoice(const std::filesystem::path& home);

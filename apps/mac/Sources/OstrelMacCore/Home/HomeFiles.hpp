@@ -34,6 +34,7 @@ inline constexpr std::string_view previewSnapshot = "preview-snapshot.json";
 inline constexpr std::string_view liveHealth = "live-health.json";
 inline constexpr std::string_view liveChat = "live-chat.json";
 inline constexpr std::string_view chatAnswers = "chat-answers.json";
+inline constexpr std::string_view projectSources = "project-sources.json";
 
 // In the recording folder (the library root that settings.json names).
 inline constexpr std::string_view catalog = "studio-catalog.json";

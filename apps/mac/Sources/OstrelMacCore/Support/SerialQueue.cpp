@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 
 #include <pthread.h>
@@ -67,6 +68,29 @@ void SerialQueue::post(std::function<void()> work)
         m_state->work.push_back(std::move(work));
     }
     m_state->wake.notify_one();
+}
+
+bool SerialQueue::isCurrent() const
+{
+    return m_thread.get_id() == std::this_thread::get_id();
+}
+
+void SerialQueue::sync(const std::function<void()>& work)
+{
+    if (isCurrent()) {
+        work();
+        return;
+    }
+    std::promise<void> done;
+    post([&] {
+        try {
+            work();
+            done.set_value();
+        } catch (...) {
+            done.set_exception(std::current_exception());
+        }
+    });
+    done.get_future().get();
 }
 
 } // namespace ostrel

@@ -1,11 +1,17 @@
 // A serial queue: one thread of its own runs posted work in posting order. Destroying the queue
 // lets the work already posted run, then joins the thread; when the last owner of the queue lets
-// go of it from inside its own work, the thread finishes on its own instead. Work must not throw
-// (it is caught and dropped, since nothing could receive it). post() is safe from any thread.
+// go of it from inside its own work, the thread finishes on its own instead. Posted work must not
+// throw (it is caught and dropped, since nothing could receive it). post() and sync() are safe from
+// any thread.
+//
+// sync() runs work on the queue and waits for it; called on the queue's own thread it runs the
+// work inline, so code already on the queue can call operations that enter it without waiting for
+// itself. What the work throws reaches sync()'s caller.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -20,6 +26,16 @@ public:
     SerialQueue& operator=(const SerialQueue&) = delete;
 
     void post(std::function<void()> work);
+    void sync(const std::function<void()>& work);
+    template<typename Work>
+    auto syncResult(Work&& work) -> decltype(work())
+    {
+        std::optional<decltype(work())> result;
+        sync([&] { result.emplace(work()); });
+        return std::move(*result);
+    }
+    // True on the queue's own thread.
+    [[nodiscard]] bool isCurrent() const;
     [[nodiscard]] const std::string& label() const { return m_label; }
 
     struct State;

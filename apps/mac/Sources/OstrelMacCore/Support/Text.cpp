@@ -81,6 +81,27 @@ std::size_t graphemeCount(std::string_view text)
     return count;
 }
 
+std::vector<std::string> graphemes(std::string_view text)
+{
+    std::vector<std::string> characters;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> iterator(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    const auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    if (U_FAILURE(status)) {
+        for (const char byte : text)
+            characters.emplace_back(1, byte);
+        return characters;
+    }
+    iterator->setText(unicode);
+    std::int32_t start = iterator->first();
+    for (std::int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next()) {
+        std::string character;
+        unicode.tempSubStringBetween(start, end).toUTF8String(character);
+        characters.push_back(std::move(character));
+    }
+    return characters;
+}
+
 std::string lowercased(std::string_view text)
 {
     auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));

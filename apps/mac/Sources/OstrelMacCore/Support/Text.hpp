@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ostrel {
 
@@ -22,6 +23,10 @@ namespace ostrel {
 
 // The number of user-perceived characters (extended grapheme clusters).
 [[nodiscard]] std::size_t graphemeCount(std::string_view text);
+
+// The user-perceived characters of the text, each as its UTF-8 bytes ("e" with a combining accent,
+// or "\r\n", is one). Invalid UTF-8 comes back as U+FFFD replacement characters.
+[[nodiscard]] std::vector<std::string> graphemes(std::string_view text);
 
 // Full Unicode lower-casing in the root locale ("É" gives "é", "İ" gives "i̇"), for case-blind
 // matching of names and queries.

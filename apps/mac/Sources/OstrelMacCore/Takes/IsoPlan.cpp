@@ -1,6 +1,7 @@
 #include "Takes/IsoPlan.hpp"
 
 #include "Home/HomeFiles.hpp"
+#include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
@@ -10,6 +11,86 @@
 namespace ostrel {
 
 namespace fs = std::filesystem;
+
+std::string IsoPlan::sanitize(std::string_view id)
+{
+    std::string stem;
+    for (const auto& character : graphemes(id)) {
+        const bool kept = character.size() == 1
+            && ((character[0] >= 'A' && character[0] <= 'Z') || (character[0] >= 'a' && character[0] <= 'z')
+                || (character[0] >= '0' && character[0] <= '9') || character[0] == '-' || character[0] == '_');
+        stem += kept ? character : "_";
+    }
+    return stem.empty() ? "track" : stem;
+}
+
+std::string IsoPlan::unique(const std::string& stem, std::set<std::string>& used)
+{
+    std::string candidate = stem;
+    for (int number = 2; used.contains(candidate); ++number)
+        candidate = stem + "-" + std::to_string(number);
+    used.insert(candidate);
+    return candidate;
+}
+
+std::optional<std::string> IsoPlan::fileExtension(std::string_view kind)
+{
+    if (kind == "display" || kind == "camera")
+        return "mp4";
+    if (kind == "microphone" || kind == "audio")
+        return "m4a";
+    return std::nullopt;
+}
+
+std::string IsoPlan::shown(std::string_view label, std::string_view fallback)
+{
+    auto text = trimmed(label);
+    return text.empty() ? std::string(fallback) : text;
+}
+
+// The track of `source` with a stem not in `used`; none for a kind without a file type.
+static std::optional<IsoTrack> named(const fs::path& folder, const IsoSource& source, std::set<std::string>& used)
+{
+    const auto extension = IsoPlan::fileExtension(source.kind);
+    if (!extension)
+        return std::nullopt;
+    const auto stem = IsoPlan::unique(IsoPlan::sanitize(source.id), used);
+    const auto path = fs::absolute(folder / (stem + "." + *extension)).lexically_normal();
+    return IsoTrack{source.id, IsoPlan::shown(source.label, source.kind), source.kind, path.string()};
+}
+
+std::optional<std::vector<IsoTrack>> IsoPlan::tracks(const fs::path& folder, const std::vector<IsoSource>& sources)
+{
+    std::vector<IsoTrack> planned;
+    std::set<std::string> used;
+    for (const auto& source : sources) {
+        auto track = named(folder, source, used);
+        if (!track)
+            return std::nullopt;
+        planned.push_back(std::move(*track));
+    }
+    return planned;
+}
+
+std::optional<IsoTrack> IsoPlan::extraTrack(const fs::path& folder, const IsoSource& source, const std::vector<IsoTrack>& existing)
+{
+    std::set<std::string> used;
+    for (const auto& track : existing)
+        used.insert(fs::path(track.path).stem().string());
+    return named(folder, source, used);
+}
+
+fs::path IsoPlan::writeSession(const fs::path& folder, std::uint64_t startedUnixMs, const std::vector<IsoTrack>& tracks,
+    FileManager& fileManager)
+{
+    fileManager.createDirectories(folder);
+    nlohmann::json entries = nlohmann::json::array();
+    for (const auto& track : tracks)
+        entries.push_back({{"kind", track.kind}, {"label", track.label}, {"path", track.path}, {"source_id", track.sourceID}});
+    const auto file = folder / HomeFiles::sessionManifest;
+    AtomicFile::writeJSON(file, {{"started_unix_ms", startedUnixMs}, {"tracks", entries}}, fileManager);
+    return file;
+}
 
 static std::optional<nlohmann::json> manifestTracks(const fs::path& folder, const FileManager& fileManager)
 {

@@ -3,9 +3,16 @@
 // Linux cameras are V4L2 capture devices (V4L2Cameras) and microphones are PulseAudio sources
 // that are not monitors of an output (PulseMicrophones).
 //
-// Never throws: a kind that cannot be listed lists nothing. Any thread.
+// Devices also go away while they are used: watchRemovals() reports each camera or microphone
+// that disappears, by its unique id (on Linux: a /dev/v4l/by-id entry or video node that vanishes,
+// a PulseAudio source the server removes).
+//
+// Never throws: a kind that cannot be listed lists nothing, and a kind that cannot be watched
+// reports nothing. Any thread.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,13 +27,24 @@ struct CaptureDevice {
     bool operator==(const CaptureDevice&) const = default;
 };
 
+// A running watch; destroying it ends the watch and waits for a report in progress.
+class CaptureDeviceWatch {
+public:
+    virtual ~CaptureDeviceWatch();
+};
+
 class CaptureDevices {
 public:
+    using Removed = std::function<void(const std::string& uniqueID)>;
+
     virtual ~CaptureDevices();
 
     // In the system's order.
     [[nodiscard]] virtual std::vector<CaptureDevice> devices(CaptureMedia media) = 0;
     [[nodiscard]] virtual std::optional<std::string> defaultDeviceID(CaptureMedia media) = 0;
+    // Calls `removed` on a thread of the watch for every camera or microphone that goes away from
+    // now on, until the watch is destroyed. The watch must end before this object does.
+    [[nodiscard]] virtual std::unique_ptr<CaptureDeviceWatch> watchRemovals(Removed removed) = 0;
 };
 
 } // namespace ostrel

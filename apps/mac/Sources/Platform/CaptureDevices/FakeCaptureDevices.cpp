@@ -1,6 +1,32 @@
 #include "Platform/CaptureDevices/FakeCaptureDevices.hpp"
 
+#include <algorithm>
+
 namespace ostrel {
+
+struct FakeCaptureDevices::Watchers {
+    std::mutex mutex;
+    std::map<int, Removed> running;
+    int next = 0;
+};
+
+namespace {
+
+class FakeWatch final : public CaptureDeviceWatch {
+public:
+    FakeWatch(std::shared_ptr<FakeCaptureDevices::Watchers> watchers, int key) : m_watchers(std::move(watchers)), m_key(key) {}
+    ~FakeWatch() override
+    {
+        const std::lock_guard lock(m_watchers->mutex);
+        m_watchers->running.erase(m_key);
+    }
+
+private:
+    std::shared_ptr<FakeCaptureDevices::Watchers> m_watchers;
+    int m_key;
+};
+
+} // namespace
 
 std::vector<CaptureDevice> FakeCaptureDevices::devices(CaptureMedia media)
 {
@@ -24,6 +50,51 @@ void FakeCaptureDevices::setDefault(CaptureMedia media, std::optional<std::strin
 {
     const std::lock_guard lock(m_mutex);
     m_defaults[media] = std::move(uniqueID);
+}
+
+std::unique_ptr<CaptureDeviceWatch> FakeCaptureDevices::watchRemovals(Removed removed)
+{
+    std::shared_ptr<Watchers> watchers;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_watchers)
+            m_watchers = std::make_shared<Watchers>();
+        watchers = m_watchers;
+    }
+    const std::lock_guard lock(watchers->mutex);
+    const int key = watchers->next++;
+    watchers->running.emplace(key, std::move(removed));
+    return std::make_unique<FakeWatch>(watchers, key);
+}
+
+void FakeCaptureDevices::unplug(const std::string& uniqueID)
+{
+    std::shared_ptr<Watchers> watchers;
+    {
+        const std::lock_guard lock(m_mutex);
+        for (auto& [media, devices] : m_devices)
+            std::erase_if(devices, [&](const CaptureDevice& device) { return device.uniqueID == uniqueID; });
+        watchers = m_watchers;
+    }
+    if (!watchers)
+        return;
+    // Held while reporting, as a real watch's destructor waits for a report in progress.
+    const std::lock_guard lock(watchers->mutex);
+    for (const auto& [key, removed] : watchers->running)
+        removed(uniqueID);
+}
+
+int FakeCaptureDevices::runningWatches() const
+{
+    std::shared_ptr<Watchers> watchers;
+    {
+        const std::lock_guard lock(m_mutex);
+        watchers = m_watchers;
+    }
+    if (!watchers)
+        return 0;
+    const std::lock_guard lock(watchers->mutex);
+    return static_cast<int>(watchers->running.size());
 }
 
 } // namespace ostrel

@@ -1,9 +1,11 @@
-// Cameras and microphones that a test lists, with chosen default devices.
+// Cameras and microphones that a test lists, with chosen default devices; unplugging one takes it
+// off the list and reports it to every running watch, on the test's thread.
 #pragma once
 
 #include "Platform/CaptureDevices/CaptureDevices.hpp"
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace ostrel {
@@ -12,14 +14,20 @@ class FakeCaptureDevices final : public CaptureDevices {
 public:
     std::vector<CaptureDevice> devices(CaptureMedia media) override;
     std::optional<std::string> defaultDeviceID(CaptureMedia media) override;
+    std::unique_ptr<CaptureDeviceWatch> watchRemovals(Removed removed) override;
 
     void setDevices(CaptureMedia media, std::vector<CaptureDevice> devices);
     void setDefault(CaptureMedia media, std::optional<std::string> uniqueID);
+    void unplug(const std::string& uniqueID);
+    [[nodiscard]] int runningWatches() const;
+
+    struct Watchers;
 
 private:
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::map<CaptureMedia, std::vector<CaptureDevice>> m_devices;
     std::map<CaptureMedia, std::optional<std::string>> m_defaults;
+    std::shared_ptr<Watchers> m_watchers;
 };
 
 } // namespace ostrel

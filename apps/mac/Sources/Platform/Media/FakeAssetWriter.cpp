@@ -80,6 +80,8 @@ public:
         }
         m_record->started = true;
         m_record->status = AssetWriterStatus::writing;
+        // As the real writer does: a ".part" while writing, for recovery after a crash or a stall.
+        std::ofstream(partPath(m_record->output)) << "fake part\n";
         return true;
     }
 
@@ -153,6 +155,8 @@ public:
             m_record->status = m_state->script.finishesAs;
             if (m_record->status == AssetWriterStatus::completed) {
                 std::ofstream(m_record->output) << "fake movie\n";
+                std::error_code error;
+                fs::remove(partPath(m_record->output), error);
             } else {
                 m_record->error = m_state->script.finishError;
             }
@@ -169,6 +173,7 @@ public:
         m_record->status = AssetWriterStatus::cancelled;
         std::error_code error;
         fs::remove(m_record->output, error);
+        fs::remove(partPath(m_record->output), error);
     }
 
     AssetWriterStatus status() const override

@@ -1,8 +1,9 @@
 // Asset writers for tests: each records what is appended instead of encoding it, and can be told
 // to refuse its inputs or its start, to stall (never ready for more media), to fail at the Nth
 // appended sample, to end its finish in another status, or never to complete its finish (so the
-// stall limit answers). A completed finish leaves a small file at the output path, so callers that
-// look for their files find them. The script may be changed while the writer runs.
+// stall limit answers). Like the real writer it keeps a "<name>.part" while writing, and a completed
+// finish leaves a small file at the output path instead, so callers that look for their files find
+// them. The script may be changed while the writer runs.
 #pragma once
 
 #include "Platform/Media/AssetWriter.hpp"

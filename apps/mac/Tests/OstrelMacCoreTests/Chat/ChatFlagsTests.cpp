@@ -82,9 +82,9 @@ TEST(ChatFlags, FindsLinksAnywhereInAMessageOfAnyLength)
         {"an address without www", "example.test/path", false},
         {"half a scheme", "http:/example.test", false},
         // Twitch lines reach 1 MiB and YouTube's have no cap.
-        {"a 64 KiB link", "http://" + std::string(64 * 1024, 'a'), true},
-        {"a 1 MiB link", "https://" + std::string(1024 * 1024, 'b'), true},
-        {"1 MiB of text without one", std::string(1024 * 1024, 'w') + " www.", false},
+        {"a 64 KiB link", std::string("http://").append(64 * 1024, 'a'), true},
+        {"a 1 MiB link", std::string("https://").append(1024 * 1024, 'b'), true},
+        {"1 MiB of text without one", std::string(1024 * 1024, 'w').append(" www."), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -36,7 +36,7 @@ inline std::string tag(std::uint8_t type, std::uint32_t timestamp, const std::st
     return bytes + be(trailer ? trailer : std::uint32_t(payload.size() + 11), 4);
 }
 
-inline std::string metadata() { return tag(18, 0, std::string("\x02\x00\x0AonMetaData", 13) + "rest"); }
+inline std::string metadata() { return tag(18, 0, std::string("\x02\x00\x0AonMetaData", 13).append("rest")); }
 inline std::string videoSequence() { return tag(9, 0, std::string("\x17\x00\x00\x00\x00", 5) + "avcC"); }
 inline std::string audioSequence() { return tag(8, 0, std::string("\xAF\x00\x12\x10", 4)); }
 inline std::string keyframe(std::uint32_t ts) { return tag(9, ts, std::string("\x17\x01\x00\x00\x00", 5) + "IDR"); }

@@ -50,7 +50,7 @@ TEST(ForwarderProgress, KeepsTheLastErrorLineMaskedAndSkipsOverlongLines)
         {"bracketed prefix with =", "[flv @ 0x1] key=value\n", "[flv @ 0x1] key=value"},
         {"key of the destination masked", "Error opening rtmp://h/app/secretkey1 (secretkey1)\n", "Error opening rtmp://h/*** (***)"},
         {"last line without a break at the end", "tail error", "tail error"},
-        {"overlong line skipped", std::string(20000, 'x') + "\nnext line\n", "next line"},
+        {"overlong line skipped", std::string(20000, 'x').append("\nnext line\n"), "next line"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

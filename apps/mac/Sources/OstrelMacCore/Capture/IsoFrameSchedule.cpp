@@ -1,0 +1,37 @@
+#include "Capture/IsoFrameSchedule.hpp"
+
+#include <algorithm>
+
+namespace ostrel {
+
+__extension__ typedef __int128 Wide;
+
+bool IsoFrameSchedule::admit(MediaTime time)
+{
+    if (nextDue && time < *nextDue - tolerance())
+        return false;
+    nextDue = deadline(time, nextDue, framesPerSecond);
+    return true;
+}
+
+MediaTime IsoFrameSchedule::deadline(MediaTime after, std::optional<MediaTime> previous, int framesPerSecond)
+{
+    const int rate = std::max(1, framesPerSecond);
+    const MediaTime step{1, rate};
+    if (!previous)
+        return after + step;
+    if (*previous + step > after)
+        return *previous + step;
+    // Whole steps between the previous deadline and the frame, exactly: (t − p) × rate.
+    const MediaTime behind = after - *previous;
+    std::int64_t whole = 0;
+    if (behind.isNumeric())
+        whole = static_cast<std::int64_t>(static_cast<Wide>(behind.value) * rate / behind.timescale);
+    const std::int64_t multiple = whole < 2 ? 2 : std::min<std::int64_t>(whole, 5'000'000) + 1;
+    MediaTime candidate = *previous + step * multiple;
+    for (int extra = 0; extra < 4 && candidate <= after; ++extra)
+        candidate = candidate + step;
+    return candidate;
+}
+
+} // namespace ostrel

@@ -1,0 +1,210 @@
+#include "Capture/IsoVideoFile.hpp"
+
+#include "Platform/Media/FakeAssetWriter.hpp"
+#include "TestHome.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::uint8_t> solid(int width, int height, std::uint8_t blue = 200)
+{
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 4);
+    for (std::size_t at = 0; at < bytes.size(); at += 4) {
+        bytes[at] = blue;
+        bytes[at + 1] = 100;
+        bytes[at + 2] = 50;
+        bytes[at + 3] = 255;
+    }
+    return bytes;
+}
+
+// The BGRA of pixel (x, y) of a recorded picture.
+std::array<std::uint8_t, 4> pixel(const FakeAssetWriterRecord::Picture& picture, int x, int y)
+{
+    std::array<std::uint8_t, 4> value{};
+    std::memcpy(value.data(), picture.pixels->plane(0) + picture.pixels->bytesPerRow(0) * y + x * 4, 4);
+    return value;
+}
+
+constexpr std::array<std::uint8_t, 4> black{0, 0, 0, 255};
+
+struct VideoRig {
+    FakeAssetWriter writers;
+    std::filesystem::path url = testing::TestHome::path() / "session" / "camera-cam.mp4";
+
+    std::unique_ptr<IsoVideoFile> file(int framesPerSecond = 30, RecordCodec codec = RecordCodec::h264)
+    {
+        return std::make_unique<IsoVideoFile>(url, codec, framesPerSecond, false, IsoWriting{writers.factory(), 50ms, 200ms, false});
+    }
+    FakeAssetWriterRecord record() const { return writers.records().at(0); }
+};
+
+TEST(IsoVideoFile, OpensAtTheFirstFramesEvenSizeAndLetterboxesThatFrameIntoIt)
+{
+    VideoRig rig;
+    auto file = rig.file(30, RecordCodec::hevc);
+    file->append(solid(1921, 1081), 1921, 1081, MediaTime::zero());
+    EXPECT_EQ(file->size(), (std::pair{1920, 1080}));
+    const auto record = rig.record();
+    ASSERT_EQ(record.videoInputs.size(), 1U);
+    EXPECT_EQ(record.videoInputs[0].codec, VideoCodec::hevc);
+    EXPECT_EQ(record.videoInputs[0].averageBitRate, 12'441'600);
+    EXPECT_EQ(record.sessionStart, MediaTime::zero());
+    ASSERT_EQ(record.pictures.size(), 1U);
+    const auto& picture = record.pictures[0];
+    EXPECT_EQ(picture.width, 1920);
+    // Scale 1080/1081 gives 1918 × 1080 at x 0: two black columns on the right.
+    EXPECT_EQ(pixel(picture, 1917, 500), (std::array<std::uint8_t, 4>{200, 100, 50, 255}));
+    EXPECT_EQ(pixel(picture, 1918, 500), black);
+    EXPECT_EQ(pixel(picture, 1919, 0), black);
+    EXPECT_EQ(pixel(picture, 0, 1079), (std::array<std::uint8_t, 4>{200, 100, 50, 255}));
+}
+
+TEST(IsoVideoFile, LetterboxesOtherSizesCentredOnEvenOffsets)
+{
+    // A 1280 × 720 camera fills a 1920 × 1080 file; a portrait 1080 × 1920 becomes 606 × 1080 at x 656.
+    const auto wide = IsoVideoFile::letterbox(solid(1280, 720), 1280, 720, 1920, 1080);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ((*wide)[0], 200);
+    EXPECT_EQ((*wide)[wide->size() - 4], 200);
+    const auto tall = IsoVideoFile::letterbox(solid(1080, 1920), 1080, 1920, 1920, 1080);
+    ASSERT_TRUE(tall);
+    const auto at = [&](int x, int y) { return (*tall)[(static_cast<std::size_t>(y) * 1920 + x) * 4]; };
+    EXPECT_EQ(at(655, 10), 0);
+    EXPECT_EQ(at(656, 10), 200);
+    EXPECT_EQ(at(656 + 605, 10), 200);
+    EXPECT_EQ(at(656 + 606, 10), 0);
+    EXPECT_FALSE(IsoVideoFile::letterbox(solid(2, 2), 2, 2, 1, 1080));
+    EXPECT_FALSE(IsoVideoFile::letterbox(solid(2, 1), 2, 2, 4, 4));
+}
+
+TEST(IsoVideoFile, IgnoresFramesItCannotUseWithoutOpening)
+{
+    VideoRig rig;
+    auto file = rig.file();
+    file->append(solid(1, 4), 1, 4, MediaTime::zero());
+    file->append(solid(4, 3), 4, 4, MediaTime::zero());
+    file->append(solid(4, 4), 4, 4, MediaTime::invalid());
+    EXPECT_TRUE(rig.writers.records().empty());
+    file->finish(MediaTime{5, 1});
+    EXPECT_EQ(file->failure(), "");
+    EXPECT_TRUE(rig.writers.records().empty());
+}
+
+TEST(IsoVideoFile, PacesFramesToTheRateOnAGridFromTheFirstFrame)
+{
+    struct Case {
+        const char* label;
+        int rate;
+        std::vector<MediaTime> times;
+        std::vector<MediaTime> kept;
+    };
+    const Case cases[] = {
+        {"faster than the rate", 30, {{0, 600}, {6, 600}, {12, 600}, {19, 600}}, {{0, 600}, {19, 600}}},
+        {"slower than the rate", 30, {{0, 600}, {1, 1}, {31, 30}}, {{0, 600}, {1, 1}, {31, 30}}},
+        {"two frames at one time", 30, {{0, 600}, {0, 600}}, {{0, 600}}},
+        {"a rate of 0 is one a second", 0, {{0, 1}, {1, 2}, {1, 1}}, {{0, 1}, {1, 1}}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.label);
+        VideoRig rig;
+        auto file = rig.file(item.rate);
+        for (const auto& time : item.times)
+            file->append(solid(4, 4), 4, 4, time);
+        std::vector<MediaTime> kept;
+        for (const auto& picture : rig.record().pictures)
+            kept.push_back(picture.presentation);
+        EXPECT_EQ(kept, item.kept);
+    }
+    EXPECT_EQ(IsoFrameSchedule::deadline({19, 600}, MediaTime{1, 30}, 30), (MediaTime{2, 30}));
+    EXPECT_EQ(IsoFrameSchedule::deadline({1, 1}, MediaTime{1, 30}, 30), (MediaTime{31, 30}));
+    EXPECT_EQ(IsoFrameSchedule::deadline({0, 1}, std::nullopt, -4), (MediaTime{1, 1}));
+}
+
+TEST(IsoVideoFile, AStalledWriterFailsOnTheSixtyFirstFrameButWritesTheSixtyWhenFinishing)
+{
+    VideoRig rig;
+    rig.writers.setScript({.ready = false});
+    auto file = rig.file();
+    for (int frame = 0; frame < 61; ++frame)
+        file->append(solid(4, 4), 4, 4, MediaTime{frame, 30});
+    EXPECT_EQ(file->failure(), "backpressure");
+    EXPECT_EQ(file->pendingFrames(), 60U);
+    rig.writers.setScript({});
+    file->finish(MediaTime{10, 1});
+    EXPECT_EQ(rig.record().pictures.size(), 60U) << "a failed file holds no picture to the stop";
+    EXPECT_EQ(file->failure(), "backpressure");
+    EXPECT_TRUE(std::filesystem::exists(rig.url));
+}
+
+TEST(IsoVideoFile, HoldsTheLastPictureToTheStopTime)
+{
+    for (const auto& [stop, pictures] : {std::pair{MediaTime{2, 1}, 3U}, std::pair{MediaTime{1, 1} + MediaTime{1, 60}, 2U}}) {
+        VideoRig rig;
+        auto file = rig.file();
+        file->append(solid(4, 4), 4, 4, MediaTime{0, 1});
+        file->append(solid(4, 4, 9), 4, 4, MediaTime{1, 1});
+        file->finish(stop);
+        const auto record = rig.record();
+        ASSERT_EQ(record.pictures.size(), pictures);
+        EXPECT_EQ(record.pictures.back().presentation, (pictures == 3 ? stop : MediaTime{1, 1}));
+        EXPECT_EQ(pixel(record.pictures.back(), 0, 0)[0], 9);
+        EXPECT_EQ(record.finishedInputs, 1);
+    }
+}
+
+TEST(IsoVideoFile, ReportsEachWayTheWriterFails)
+{
+    struct Case {
+        const char* label;
+        FakeAssetWriterScript script;
+        std::string failure;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {"no file", {.refusesFile = true}, "writer", false},
+        {"no input", {.refusesInputs = true}, "add", false},
+        {"start", {.startFailure = "Permission denied"}, "start Permission denied", false},
+        {"a refused frame of a failed writer", {.failsAtSample = 1}, "append No space left on device", true},
+        {"nothing taken before the stop", {.ready = false}, "queued", true},
+        {"a finish that never completes", {.neverCompletes = true}, "finish timed out", false},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.label);
+        VideoRig rig;
+        rig.writers.setScript(item.script);
+        auto file = rig.file();
+        file->append(solid(4, 4), 4, 4, MediaTime::zero());
+        file->finish(MediaTime{1, 1});
+        EXPECT_EQ(file->failure(), item.failure);
+        if (!rig.writers.records().empty()) {
+            EXPECT_EQ(rig.record().cancelled, item.cancelled);
+        }
+    }
+    VideoRig rig;
+    auto file = rig.file();
+    file->append(solid(3, 2), 3, 2, MediaTime::zero());
+    EXPECT_EQ(file->size(), (std::pair{2, 2}));
+    auto tiny = rig.file();
+    tiny->append(solid(3, 3), 3, 3, MediaTime::zero());
+    EXPECT_EQ(tiny->size(), (std::pair{2, 2}));
+}
+
+TEST(IsoVideoFile, BitRateFollowsTheSizeAndQualityWithinItsBounds)
+{
+    EXPECT_EQ(IsoVideoFile::bitRate(1920, 1080, 30, false), 12'441'600);
+    EXPECT_EQ(IsoVideoFile::bitRate(1920, 1080, 30, true), 18'662'400);
+    EXPECT_EQ(IsoVideoFile::bitRate(1280, 720, 30, false), 6'000'000);
+    EXPECT_EQ(IsoVideoFile::bitRate(3840, 2160, 30, false), 49'766'400);
+    EXPECT_EQ(IsoVideoFile::bitRate(3840, 2160, 30, true), 74'649'600);
+    EXPECT_EQ(IsoVideoFile::bitRate(3840, 2160, 60, true), 80'000'000);
+}
+
+} // namespace
+} // namespace ostrel
