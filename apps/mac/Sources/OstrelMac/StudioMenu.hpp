@@ -1,65 +1,322 @@
 // The application-wide studio controller that every main window, page and the menu bar share. It
-// holds the capture phase with its two status lines, the page each main window shows, and the
-// change counter `tick` that almost every command raises so that views redraw even when only
-// objects outside the controller changed. Views read it and redraw on `changed`.
-//
-// This form carries the page choice: the window registry's pages, the capture phase and the page
-// commands; the recording flow, presets, looks and the other studio state join it later.
+// keeps the registry of open main windows with the capture objects each one owns, the focus among
+// them and the page each shows, and the studio state no single window owns: the one capture phase
+// with its status lines, the camera bubble's look and place, the studio presets, the prompter, the
+// live program take and the crash-recovery offers. Every menu item, in-app shortcut and hot key
+// ends in perform(); the change counter `tick` rises after almost every command so that views
+// redraw even when only objects outside the controller (a compositor, a preview, a source board)
+// changed. Views read it and redraw on `changed`, which is raised only by real changes: a text
+// field assigned the text it holds stays quiet.
 //
 // Main thread only. No failure leaves an operation: refusals are silent or become the status
-// lines, store failures become `recoveryMessage`. Every store call uses the data home of
-// SourceBoard::defaultHome() and the standard file manager.
+// lines, store failures become the message field of the command's area. Work that waits (the
+// count-down, the stop of a recording, a preset's device switch) runs as timers, background work
+// or callbacks that come back to the main thread and drop out when the controller is gone or a
+// generation has moved on. Every store call uses the data home of SourceBoard::defaultHome() and
+// the standard file manager. The operations are split over StudioMenu*.cpp by area.
 #pragma once
 
+#include "App/AppMenu.hpp"
 #include "App/ShellModel.hpp"
+#include "App/FocusedWindows.hpp"
 #include "App/StudioChrome.hpp"
 #include "App/WindowPages.hpp"
+#include "Studio/CaptureChoice.hpp"
+#include "Capture/CaptureDesk.hpp"
+#include "Composite/CameraBackground.hpp"
+#include "Studio/RecordCodec.hpp"
+#include "Library/LibraryRecovery.hpp"
+#include "Library/PrompterScript.hpp"
+#include "Live/GoLiveStatus.hpp"
+#include "Studio/BubbleLayouts.hpp"
+#include "Studio/BubbleScreen.hpp"
+#include "Studio/BubbleShape.hpp"
+#include "Studio/BubbleShapeLook.hpp"
+#include "Studio/CutoutQuality.hpp"
+#include "Studio/FramePicture.hpp"
+#include "Studio/LookSetup.hpp"
+#include "Studio/OutputPick.hpp"
+#include "Library/PrompterAnchor.hpp"
+#include "Studio/RecordPace.hpp"
+#include "Studio/StudioFoldDesk.hpp"
+#include "Studio/StudioPresetRecord.hpp"
 #include "Takes/CapturePhase.hpp"
 
 #include <QObject>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace ostrel {
 
+class BackgroundTasks;
+class CameraMicFeed;
+class ClickPoller;
+class Clock;
+class Compositor;
 class DisplayPreview;
+class GlobalShortcuts;
+class MainDisplay;
+class MainExecutor;
+class MainTimer;
+class NotificationCenter;
+class SecondCameraFeed;
+class SourceBoard;
+class UserDefaults;
 
 class StudioMenu final : public QObject {
     Q_OBJECT
 public:
-    explicit StudioMenu(QObject* parent = nullptr);
+    // What one open main window owns; the window keeps the objects, the record refers to them.
+    struct WindowStudio {
+        std::shared_ptr<DisplayPreview> preview;
+        std::shared_ptr<SourceBoard> sources;
+        std::shared_ptr<CameraMicFeed> devices;
+        std::shared_ptr<SecondCameraFeed> secondCamera;
+    };
 
+    // What the controller reaches of the platform and the application.
+    struct Services {
+        MainExecutor& main;
+        MainTimer& timer;
+        BackgroundTasks& background;
+        Clock& clock;
+        UserDefaults& defaults;
+        const MainDisplay& mainDisplay;
+        std::shared_ptr<NotificationCenter> notifications;
+        // Makes the click and key poller of an adopted recording; none records no clicks.
+        std::function<std::unique_ptr<ClickPoller>(Compositor&)> makeClickPoller;
+        // The system-wide hot keys the catalog's bindings are synced into; none syncs nothing.
+        GlobalShortcuts* hotKeys = nullptr;
+    };
+
+    // The running application's services: the Qt main loop, detached background work, the
+    // system clock and user defaults, the X server's main display; no poller, no hot keys.
+    [[nodiscard]] static Services standardServices();
+
+    explicit StudioMenu(QObject* parent = nullptr);
+    StudioMenu(Services services, QObject* parent = nullptr);
+    ~StudioMenu() override;
+
+    // --- Observed state. ---
     [[nodiscard]] std::int64_t tick() const { return m_tick; }
     [[nodiscard]] const CapturePhase& capture() const { return m_capture; }
     [[nodiscard]] const WindowPages& pages() const { return m_pages; }
+    [[nodiscard]] const FocusedWindows& focusedWindows() const { return m_focus; }
     [[nodiscard]] const std::string& recordNote() const { return m_recordNote; }
     [[nodiscard]] const std::string& captureNote() const { return m_captureNote; }
-    [[nodiscard]] const std::string& recoveryMessage() const { return m_recoveryMessage; }
+    [[nodiscard]] bool quickCountdown() const { return m_quickCountdown; }
+    void setQuickCountdown(bool on);
+    [[nodiscard]] StudioFoldDesk& folds() { return m_folds; }
 
+    [[nodiscard]] BubbleLayouts::Point bubblePoint() const { return m_bubblePoint; }
+    [[nodiscard]] double bubbleSize() const { return m_bubbleSize; }
+    [[nodiscard]] BubbleShape bubbleShape() const { return m_bubbleShape; }
+    [[nodiscard]] bool bubbleBorder() const { return m_bubbleBorder; }
+    [[nodiscard]] const std::string& outlineColor() const { return m_outlineColor; }
+    [[nodiscard]] double outlineWidth() const { return m_outlineWidth; }
+    [[nodiscard]] const CameraBackground& background() const { return m_background; }
+    [[nodiscard]] bool micNoiseReduction() const { return m_micNoiseReduction; }
+    [[nodiscard]] CutoutQuality cutoutQuality() const { return m_cutoutQuality; }
+    [[nodiscard]] const BubbleShapeLook::Paint& bubbleLook() const { return m_bubbleLook; }
+    [[nodiscard]] bool rememberBubbleLayouts() const { return m_rememberBubbleLayouts; }
+    [[nodiscard]] const std::string& bubbleMessage() const { return m_bubbleMessage; }
+    // The import failure when there is one, else the focused compositor's background problem.
+    [[nodiscard]] std::string backgroundProblem() const;
+
+    [[nodiscard]] const std::optional<std::filesystem::path>& liveProgramURL() const { return m_liveProgramURL; }
+    [[nodiscard]] const std::optional<std::string>& liveProgramWindow() const { return m_liveProgramWindow; }
+    [[nodiscard]] const std::string& presetMessage() const { return m_presetMessage; }
+    void setPresetMessage(std::string message) { setText(m_presetMessage, std::move(message)); }
+    [[nodiscard]] const std::string& outputMessage() const { return m_outputMessage; }
+    [[nodiscard]] const std::string& paceMessage() const { return m_paceMessage; }
+    [[nodiscard]] const std::string& codecMessage() const { return m_codecMessage; }
+    [[nodiscard]] const std::string& cameraMessage() const { return m_cameraMessage; }
+    [[nodiscard]] RecordCodec recordCodec() const { return m_recordCodec; }
+
+    [[nodiscard]] const std::vector<LibraryRecovery>& recoveryOffers() const { return m_recoveryOffers; }
+    [[nodiscard]] const std::string& recoveryOpenPath() const { return m_recoveryOpenPath; }
+    [[nodiscard]] const std::optional<std::string>& recoveryOpenWindow() const { return m_recoveryOpenWindow; }
+    [[nodiscard]] const std::string& recoveryMessage() const { return m_recoveryMessage; }
+    void setRecoveryOpen(std::string path, std::optional<std::string> window);
+    void setRecoveryMessage(std::string message) { setText(m_recoveryMessage, std::move(message)); }
+
+    [[nodiscard]] bool prompterOpen() const { return m_prompterOpen; }
+    // The prompter window says it has closed (false), and forgets the loaded anchor with it.
+    void setPrompterOpen(bool open);
+    [[nodiscard]] const std::optional<std::uint32_t>& prompterWindowID() const { return m_prompterWindowID; }
+    [[nodiscard]] const std::string& prompterText() const { return m_prompterText; }
+    [[nodiscard]] bool prompterPaused() const { return m_prompterPaused; }
+    [[nodiscard]] const PrompterScript& prompter() const { return m_prompter; }
+    [[nodiscard]] const std::string& prompterNote() const { return m_prompterNote; }
+    [[nodiscard]] const std::optional<PrompterAnchor>& prompterAnchor() const { return m_prompterAnchor; }
+    [[nodiscard]] const std::vector<AppMenuPreset>& presets() const { return m_presets; }
+    [[nodiscard]] const ShortcutBindings& bindings() const { return m_bindings; }
+    [[nodiscard]] const std::map<std::string, std::vector<std::uint32_t>>& bubbleCaptures() const { return m_bubbleCaptures; }
+
+    // --- Window registry (the shell window calls these). ---
+    // A main window appeared with its capture objects; replaces an earlier record of the window.
+    void attach(const std::string& id, const WindowStudio& studio);
+    // The window became the key window; one that has not attached yet becomes the pending focus.
+    void focus(const std::string& id);
+    // The window disappeared: settles what it owned, forgets its record, page and focus.
+    void detach(const std::string& id);
+    [[nodiscard]] bool isFocused(const std::string& id) const;
+    // Settles the count-down, the held capture and the virtual camera of a closing window; a second
+    // call for the same window finds nothing left. The recording itself is stopped by the window.
+    void noteOwnerClosed(const std::string& id);
+
+    // The focused window's record; none when no window is focused or it is not registered.
+    [[nodiscard]] std::optional<WindowStudio> current() const;
+    [[nodiscard]] std::optional<WindowStudio> window(const std::string& id) const;
+    // The section of the focused window's page; the studio page when no window is focused.
+    [[nodiscard]] ShellSection focusedSection() const;
     // The record page the window's record row opens: the page last remembered (record-mode.txt).
     [[nodiscard]] ShellSection recordPage() const;
     // What a window's navigation rail shows: its page, the capture phase and whether the
     // compositor of `preview` records or publishes right now.
     [[nodiscard]] NavRailReading railReading(const std::string& window, const DisplayPreview& preview) const;
 
-    // A main window appeared: a window seen for the first time shows the remembered record page
-    // (record-mode.txt: studio, project, else quick). Attaching again keeps its page.
-    void attach(const std::string& id);
-    // The window disappeared: its page is forgotten.
-    void detach(const std::string& id);
-
-    // Stores the phase; a phase that drops the review of a take first closes that take's
-    // crash-recovery entry in the catalog.
-    void setCapture(CapturePhase phase);
-    // Shows a page in a window; leaving a review for the quick page ends the review first.
-    // Ignored for a window that is not attached, but `tick` still rises.
-    void show(ShellSection section, const std::string& window, bool reviewing);
+    // --- Pages and commands. ---
+    // Runs one command id of the menus, shortcuts and hot keys; unknown ids do nothing at all.
+    void perform(const std::string& id, LiveProgram::ExplicitStop liveStop);
     // Switches a window to a page unless the capture forbids leaving its page (both status lines
     // then say why and the page stays); a record page is remembered in record-mode.txt (a failure
     // to save is ignored); the editor ends a review.
     void open(ShellSection section, const std::string& window);
+    // Shows a page in a window; leaving a review for the quick page ends the review first.
+    // Ignored for a window that is not attached, but `tick` still rises.
+    void show(ShellSection section, const std::string& window, bool reviewing);
+    // A page of the focused window by its menu name; "review" opens the newest take for review.
+    void openScreen(const std::string& name);
+    // The quick page's record button; the menu's, hot key's and studio page's record command.
+    void pressQuick();
+    void toggleRecord();
+    // Leaves a finished review for the quick page.
+    void finishReview();
+    void toggleCamera();
+    void stopShortcut();
+    void toggleLive(LiveProgram::ExplicitStop stop);
+    // What the menu bar and the shortcut matcher need to know.
+    [[nodiscard]] AppMenuState snapshot() const;
+    // The captured display's title, or the captured window's label ("Window" when it is gone).
+    [[nodiscard]] std::string screenLabel(const SourceBoard& sources) const;
+    // The focused window's camera status; "Off" when it is empty or no window is focused.
+    [[nodiscard]] std::string cameraLabel() const;
+
+    // --- The recording flow. ---
+    // Carries out one answer of the capture rules; `openReview` says whether a saved quick take
+    // opens in review.
+    void apply(const CaptureOrder& order, bool openReview);
+    // Stores the phase; a phase that drops the review of a take first closes that take's
+    // crash-recovery entry in the catalog.
+    void setCapture(CapturePhase phase);
+
+    // --- Catalog, recovery and library notes. ---
+    // Reloads the preset list, the recovery offers and the shortcut bindings, and syncs the hot keys.
+    void reloadCatalog();
+    // The offers the banner shows: all but the one of the take under review.
+    [[nodiscard]] std::vector<LibraryRecovery> recoveryBannerOffers() const;
+    void openRecovery(const std::string& id, const std::string& window);
+    void dismissRecovery(const std::string& id);
+    void clearStaleRecovery(const std::string& id, const std::string& path);
+    void noteRecovery(const std::string& kind, const std::string& path);
+    void finishRecovery(const std::string& path);
+
+    // --- Presets. ---
+    void addPreset();
+    void loadPreset(const std::string& id);
+    void updatePreset();
+    void deletePreset();
+    void renamePreset(const std::string& name, const std::string& id);
+
+    // --- Prompter. ---
+    void openPrompter();
+    void pausePrompter();
+    // Keeps the prompter window (none: it went away) out of every window's capture.
+    void notePrompterCapture(std::optional<std::uint32_t> windowID);
+    PrompterScript loadPrompter();
+    // Under `anchor`, else the loaded anchor; false (and the reason in prompterNote) on failure.
+    bool savePrompter(const PrompterScript& script, const std::optional<PrompterAnchor>& anchor = std::nullopt);
+
+    // --- The camera bubble's look. ---
+    void setBubbleShape(BubbleShape shape, const std::filesystem::path& home);
+    void setBubbleSize(double size, const std::filesystem::path& home);
+    void setShapeField(BubbleShapeLook::Field field, double value, const std::filesystem::path& home);
+    void setBubbleBorder(bool on, const std::filesystem::path& home);
+    void setOutlineColor(const std::string& text, const std::filesystem::path& home);
+    void setOutlineWidth(double width, const std::filesystem::path& home);
+    void setBackground(const CameraBackground& background, const std::filesystem::path& home);
+    void resetBubbleCorner(const std::filesystem::path& home);
+
+    // --- The camera bubble's place. ---
+    // True when the focused compositor draws a camera bubble that can be moved.
+    [[nodiscard]] bool placesBubble() const;
+    void moveBubble(BubbleLayouts::Point point, DisplayPreview& preview, std::uint32_t displayID,
+        const std::filesystem::path& home);
+    void nudgeBubble(double dx, double dy, const std::filesystem::path& home);
+    void swapBubbleCorner(const std::filesystem::path& home);
+    void setRememberBubbleLayouts(bool on, const std::filesystem::path& home);
+    void noteBubbleContext(const std::filesystem::path& home, bool replacingSize);
+    void setLayout(const std::string& name, const std::filesystem::path& home);
+    void adoptFollowedDisplay(DisplayPreview& preview, const SourceBoard& sources,
+        const std::optional<CaptureChoice::Picture>& leavingPicture, const std::filesystem::path& home);
+    void noteBubbleCapture(const std::vector<std::uint32_t>& ids, const std::string& owner);
+    // The listed display with that id as the bubble stores measure it; none for id 0, an unlisted
+    // display or one without width.
+    [[nodiscard]] std::optional<BubbleScreen> bubbleScreen(std::uint32_t id, const SourceBoard& sources) const;
+    // The display whose per-display bubble settings the focused window uses; 1 without one.
+    [[nodiscard]] std::uint32_t studioDisplayID() const;
+    // The system's main display.
+    [[nodiscard]] std::uint32_t mainDisplay() const;
+
+    // --- Looks, output and codec. ---
+    void applyLookSetup(const LookSetup& setup);
+    // The capture part of a look on one window: noise reduction, then (unless it records or is
+    // live) system sound, cursor and, when the sound changed, the stream.
+    void applyLookCapture(const LookSetup& setup, DisplayPreview& preview, SourceBoard& sources);
+    void setMicNoiseReduction(bool on, Compositor& compositor);
+    void toggleCameraMirror(const std::filesystem::path& home);
+    void setOutputPick(OutputPick pick, const std::filesystem::path& home);
+    void setRecordCodec(RecordCodec codec, const std::filesystem::path& home);
+    void setRecordRate(RecordRate rate, const std::filesystem::path& home);
+    void setRecordQuality(RecordQuality quality, const std::filesystem::path& home);
+    void setFrameFit(FrameFit fit);
+    void setFillCrop(FillCrop crop);
+    void setFillAspect(FillAspect aspect);
+    void applyRememberedFrame(DisplayPreview* preview);
+    [[nodiscard]] LookSetup lookSetupInUse(const DisplayPreview& preview, const SourceBoard& sources) const;
+
+    // --- The live program take and the stop of a window's live output. ---
+    using StopDone = std::function<void(const std::optional<std::filesystem::path>& saved)>;
+    [[nodiscard]] bool savesLiveProgram(const std::string& window) const;
+    // Starts recording the program of a window that goes live; the take's movie, or none when it
+    // did not start (another take, a recording or a count-down under way).
+    std::optional<std::filesystem::path> openLiveProgram(const std::shared_ptr<DisplayPreview>& preview,
+        const std::string& window);
+    // Ends the take; `done` gets the saved movie when it was accepted. `discardEmpty` removes the
+    // file of a take that did not save.
+    void closeLiveProgram(const std::shared_ptr<DisplayPreview>& preview, const std::string& window,
+        bool discardEmpty, StopDone done);
+    // Ends going live on the window and settles its take; for a closing window or a quit it also
+    // ends whatever the window records. `done` runs on the main thread once all of it has finished.
+    void stopLive(const std::shared_ptr<DisplayPreview>& preview, const std::string& window,
+        LiveProgram::ExplicitStop stop, StopDone done);
+    // Settles the take of a window whose recording was stopped because it closed or the
+    // application quits.
+    void noteLiveProgramClosed(const std::string& window, const Compositor& compositor);
+
+    // Follows the smart layout to the display under the pointer on one window, then runs `done`
+    // on the main thread. The shell's follow loop and a preset's look task use it.
+    using SmartFollower = std::function<void(const std::shared_ptr<DisplayPreview>&,
+        const std::shared_ptr<SourceBoard>&, std::function<void()> done)>;
+    void setSmartFollower(SmartFollower follower) { m_smartFollower = std::move(follower); }
 
 signals:
     // Any field a view reads changed (the counter, the phase, the pages or a text).
@@ -67,15 +324,132 @@ signals:
 
 private:
     void bump();
-    void setText(std::string& field, const std::string& text);
-    void finishRecovery(const std::filesystem::path& movie);
+    void notify() { emit changed(); }
+    template<typename T>
+    void assign(T& field, T value)
+    {
+        if (field == value)
+            return;
+        field = std::move(value);
+        emit changed();
+    }
+    void setText(std::string& field, std::string text) { assign(field, std::move(text)); }
+    void noteChange(DisplayPreview& preview);
+    [[nodiscard]] static std::filesystem::path home();
+    // The recording folder that settings.json names, else the data folder.
+    [[nodiscard]] static std::filesystem::path recordingFolder();
+    [[nodiscard]] bool isBusy(const Compositor& compositor) const;
+    void remember(const StudioPresetList& list);
+    // The path of the listed offer with that id, else empty.
+    [[nodiscard]] std::string offerPath(const std::string& id) const;
+    // Takes out every offer with the id, and with the path when it is not empty.
+    void removeOffers(const std::string& id, const std::string& path);
+    // The window that owns `preview`, or none.
+    [[nodiscard]] std::optional<std::string> windowOf(const DisplayPreview& preview) const;
+
+    // Publishing into the focused compositor; nothing without one or while it is busy.
+    void publishBubbleShape();
+    void publishBubbleSize();
+    void publishBubbleBorder();
+    void publishShapeLook(bool cutoutFields);
+    void storeOutline(const std::filesystem::path& home);
+    void changeFrame(const std::function<FramePicture(FramePicture)>& change);
+    void setRecordPace(const std::function<RecordPace(RecordPace)>& change, const std::filesystem::path& home);
+    void applyOutputSizeLater(const std::shared_ptr<DisplayPreview>& preview);
+    [[nodiscard]] static double fractionFromPoints(double points, const BubbleScreen& screen);
+    // Puts a bubble `points` wide on `screen` into the window's compositor, takes its fraction when
+    // the window is still the focused one, and remembers both for the shape and the display.
+    void placeBubblePoints(const WindowStudio& studio, double points, const BubbleScreen& screen,
+        const std::filesystem::path& home);
+    [[nodiscard]] static double sizePoints(double fraction, const BubbleScreen& screen);
+    // Opens the board's camera, microphone and then (unless its choice changed meanwhile) its
+    // second camera in the window's feeds.
+    void startDevices(const WindowStudio& studio);
+    // Applies a loaded preset's look once the smart layout has followed the pointer.
+    void applyPresetLookLater(const WindowStudio& studio, const StudioPresetRecord& record);
+
+    // The recording flow's steps (StudioMenuCapture.cpp).
+    void beginCount(CaptureKind kind);
+    void beginStart(CaptureKind kind);
+    void countStep(CaptureKind kind, int remaining, std::uint64_t generation);
+    void start(CaptureKind kind, const std::string& window, std::uint64_t generation,
+        const std::optional<std::filesystem::path>& openTake);
+    void dropStart(CaptureKind kind, const std::string& window, std::uint64_t generation,
+        const std::optional<std::string>& note);
+    void stop(CaptureKind kind, bool openReview);
+    void stopClicks();
+    void afterStop(DisplayPreview& preview, const std::optional<std::filesystem::path>& movie, CaptureKind kind,
+        bool openReview, const std::optional<std::string>& focused, const std::optional<std::string>& holder);
+    [[nodiscard]] std::optional<std::filesystem::path> settleLiveProgram(DisplayPreview& preview,
+        const std::filesystem::path& opened, const std::optional<std::filesystem::path>& saved, bool discardEmpty);
+    void stopRecordingOf(const std::shared_ptr<DisplayPreview>& preview, const std::string& window, StopDone done);
+
+    Services m_services;
+    SmartFollower m_smartFollower;
 
     std::int64_t m_tick = 0;
+    StudioFoldDesk m_folds;
     std::string m_recordNote = "Not recording.";
-    CapturePhase m_capture = CapturePhases::Idle{};
+    CapturePhase m_capture = CapturePhases::Idle {};
     std::string m_captureNote;
+    bool m_quickCountdown = true;
+
+    BubbleLayouts::Point m_bubblePoint = BubbleLayouts::corner;
+    double m_bubbleSize = 0.22;
+    BubbleShape m_bubbleShape = BubbleShape::widescreen;
+    bool m_bubbleBorder = false;
+    std::string m_outlineColor = "#FFFFFF";
+    double m_outlineWidth = 0;
+    CameraBackground m_background;
+    std::string m_backgroundImportProblem;
+    bool m_micNoiseReduction = false;
+    CutoutQuality m_cutoutQuality = CutoutQuality::accurate;
+    BubbleShapeLook::Paint m_bubbleLook;
+    bool m_rememberBubbleLayouts = false;
+    std::string m_bubbleMessage;
+    std::optional<BubbleLayouts::Context> m_bubbleHold;
+    const Compositor* m_lookCompositor = nullptr;
+
+    std::unique_ptr<ClickPoller> m_clicks;
+    std::optional<std::filesystem::path> m_liveProgramURL;
+    std::optional<std::string> m_liveProgramWindow;
+    std::string m_presetMessage;
+    std::string m_outputMessage;
+    std::string m_paceMessage;
+    std::string m_codecMessage;
+    std::string m_cameraMessage;
+    RecordCodec m_recordCodec = RecordCodec::h264;
+
+    std::vector<LibraryRecovery> m_recoveryOffers;
+    std::string m_recoveryOpenPath;
+    std::optional<std::string> m_recoveryOpenWindow;
     std::string m_recoveryMessage;
+
+    bool m_prompterOpen = false;
+    std::optional<std::uint32_t> m_prompterWindowID;
+    std::map<std::string, std::vector<std::uint32_t>> m_bubbleCaptures;
+    std::string m_prompterText;
+    bool m_prompterPaused = false;
+    PrompterScript m_prompter = PrompterScript::standard;
+    std::string m_prompterNote;
+    std::optional<PrompterAnchor> m_prompterAnchor;
+
+    std::map<std::string, WindowStudio> m_windows;
+    FocusedWindows m_focus;
     WindowPages m_pages;
+    std::vector<AppMenuPreset> m_presets;
+    ShortcutBindings m_bindings;
+
+    // The running count-down (0: none); cancelling it makes its pending step drop out.
+    std::uint64_t m_countTask = 0;
+    std::uint64_t m_lastCountTask = 0;
+    std::uint64_t m_countGeneration = 0;
+    std::optional<std::string> m_countWindow;
+    struct CaptureHold {
+        std::string window;
+        std::shared_ptr<DisplayPreview> preview;
+    };
+    std::optional<CaptureHold> m_captureHold;
 };
 
 } // namespace ostrel

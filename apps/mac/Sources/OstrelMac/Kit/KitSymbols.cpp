@@ -102,6 +102,16 @@ std::optional<KitSymbol> KitSymbols::named(std::string_view name)
         {"exclamationmark.circle", KitSymbol::exclamationCircle},
         {"exclamationmark.triangle", KitSymbol::warning},
         {"exclamationmark.triangle.fill", KitSymbol::warningFill},
+        {"chevron.up", KitSymbol::chevronUp},
+        {"display", KitSymbol::display},
+        {"video", KitSymbol::video},
+        {"mic", KitSymbol::mic},
+        {"speaker.wave.2", KitSymbol::speakerWave},
+        {"speaker.slash", KitSymbol::speakerSlash},
+        {"pin", KitSymbol::pin},
+        {"pin.fill", KitSymbol::pinFill},
+        {"sparkle", KitSymbol::sparkle},
+        {"plus", KitSymbol::plus},
         {"arrow.clockwise", KitSymbol::arrowClockwise},
         {"arrow.counterclockwise", KitSymbol::arrowCounterclockwise},
         {"checkmark", KitSymbol::checkmark},
@@ -245,6 +255,59 @@ void KitSymbols::draw(QPainter& painter, KitSymbol symbol, const QRectF& frame, 
         break;
     case KitSymbol::chevronDown:
         painter.drawPath(polyline({{3.5, 7}, {10, 13.5}, {16.5, 7}}));
+        break;
+    case KitSymbol::chevronUp:
+        painter.drawPath(polyline({{3.5, 13}, {10, 6.5}, {16.5, 13}}));
+        break;
+    case KitSymbol::display:
+        painter.drawRoundedRect(QRectF(2, 3.2, 16, 10.8), 1.6, 1.6);
+        painter.drawLine(QPointF(10, 14), QPointF(10, 16.8));
+        painter.drawLine(QPointF(6.4, 16.8), QPointF(13.6, 16.8));
+        break;
+    case KitSymbol::video:
+        painter.drawRoundedRect(QRectF(1.6, 5.2, 11.6, 9.6), 2, 2);
+        painter.drawPath(polyline({{13.2, 8.6}, {18.4, 5.8}, {18.4, 14.2}, {13.2, 11.4}}, true));
+        break;
+    case KitSymbol::mic:
+        painter.drawRoundedRect(QRectF(7.2, 1.8, 5.6, 10.4), 2.8, 2.8);
+        painter.drawArc(QRectF(4.4, 5.2, 11.2, 10.4), 180 * 16, 180 * 16);
+        painter.drawLine(QPointF(10, 15.6), QPointF(10, 18.2));
+        break;
+    case KitSymbol::speakerWave:
+    case KitSymbol::speakerSlash:
+        painter.drawPath(polyline({{2, 7.6}, {5.4, 7.6}, {9.6, 3.8}, {9.6, 16.2}, {5.4, 12.4}, {2, 12.4}}, true));
+        if (symbol == KitSymbol::speakerWave) {
+            painter.drawArc(QRectF(8.6, 6.6, 6.8, 6.8), -55 * 16, 110 * 16);
+            painter.drawArc(QRectF(8, 3.6, 11, 12.8), -55 * 16, 110 * 16);
+        } else {
+            painter.drawLine(QPointF(2.2, 2.6), QPointF(17.8, 17.4));
+        }
+        break;
+    case KitSymbol::pin:
+    case KitSymbol::pinFill: {
+        const QPainterPath head = polyline({{6.6, 2.4}, {13.4, 2.4}, {12.4, 4.4}, {13.4, 10.4}, {15.4, 12.4},
+                                               {4.6, 12.4}, {6.6, 10.4}, {7.6, 4.4}}, true);
+        if (symbol == KitSymbol::pinFill) {
+            painter.setBrush(color);
+        }
+        painter.drawPath(head);
+        painter.drawLine(QPointF(10, 12.4), QPointF(10, 18));
+        break;
+    }
+    case KitSymbol::sparkle: {
+        QPainterPath star;
+        star.moveTo(10, 1.6);
+        star.quadTo(10.8, 9.2, 18.4, 10);
+        star.quadTo(10.8, 10.8, 10, 18.4);
+        star.quadTo(9.2, 10.8, 1.6, 10);
+        star.quadTo(9.2, 9.2, 10, 1.6);
+        painter.setBrush(color);
+        painter.drawPath(star);
+        break;
+    }
+    case KitSymbol::plus:
+        painter.drawLine(QPointF(10, 3), QPointF(10, 17));
+        painter.drawLine(QPointF(3, 10), QPointF(17, 10));
         break;
     case KitSymbol::dot:
         painter.setPen(Qt::NoPen);

@@ -38,6 +38,16 @@ enum class KitSymbol {
     disclosureOpen,          // and pointing down at the open content
     checkmark,               // "checkmark"
     chevronDown,             // "chevron.down": the combo box's pop-up mark
+    chevronUp,               // "chevron.up"
+    display,                 // "display"
+    video,                   // "video"
+    mic,                     // "mic"
+    speakerWave,             // "speaker.wave.2"
+    speakerSlash,            // "speaker.slash"
+    pin,                     // "pin"
+    pinFill,                 // "pin.fill"
+    sparkle,                 // "sparkle"
+    plus,                    // "plus"
     dot,                     // a filled dot: what an unknown name shows
 };
 

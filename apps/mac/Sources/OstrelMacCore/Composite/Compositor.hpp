@@ -14,6 +14,7 @@
 
 #include "Audio/MicFilter.hpp"
 #include "Composite/CutoutLook.hpp"
+#include "Composite/RecentPeak.hpp"
 #include "Composite/CutoutMask.hpp"
 #include "Composite/ProgramCanvas.hpp"
 #include "Composite/ProgramCommentCard.hpp"
@@ -217,6 +218,10 @@ public:
     // One more buffer and the larger peak; an empty block changes nothing. Routed nowhere.
     MicrophoneLevel ingestSystemAudio(const std::vector<float>& samples);
     [[nodiscard]] MicrophoneLevel systemAudioLevel() const;
+    // What the meters show: the peak of the blocks of the last 0.3 s at `now`, falling back to 0
+    // once the sound stops (RecentPeak); `peak` above keeps the largest sample ever measured.
+    [[nodiscard]] float recentMicrophoneLevel(std::chrono::steady_clock::time_point now) const;
+    [[nodiscard]] float recentSystemAudioLevel(std::chrono::steady_clock::time_point now) const;
     // Switches noise reduction; a real change resets the microphone peak.
     void setMicNoiseReduction(bool on);
     [[nodiscard]] bool micNoiseReduction() const;
@@ -320,6 +325,8 @@ private:
     std::uint64_t m_secondCameraEpoch = 0;
     MicrophoneLevel m_microphone;
     MicrophoneLevel m_systemAudio;
+    RecentPeak m_recentMicrophone;
+    RecentPeak m_recentSystemAudio;
     StudioLayout m_layout = StudioLayout::pip;
     double m_bubbleX = 1;
     double m_bubbleY = 1;

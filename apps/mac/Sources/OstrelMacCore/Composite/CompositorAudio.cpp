@@ -29,9 +29,13 @@ Compositor::MicrophoneLevel Compositor::ingestMicrophone(const std::vector<float
     std::shared_ptr<CompositorRecorder> recorder;
     {
         const std::lock_guard lock(m_mutex);
-        for (const MicAudioBuffer& earlier : filtered.preceding)
+        const auto heard = std::chrono::steady_clock::now();
+        for (const MicAudioBuffer& earlier : filtered.preceding) {
             meter(earlier.samples, m_microphone);
+            m_recentMicrophone.note(earlier.samples, heard);
+        }
         meter(filtered.samples, m_microphone);
+        m_recentMicrophone.note(filtered.samples, heard);
         level = m_microphone;
         publisher = m_publisher;
         recorder = m_recorder;
@@ -64,6 +68,7 @@ Compositor::MicrophoneLevel Compositor::ingestSystemAudio(const std::vector<floa
 {
     const std::lock_guard lock(m_mutex);
     meter(samples, m_systemAudio);
+    m_recentSystemAudio.note(samples, std::chrono::steady_clock::now());
     return m_systemAudio;
 }
 
@@ -71,6 +76,18 @@ Compositor::MicrophoneLevel Compositor::systemAudioLevel() const
 {
     const std::lock_guard lock(m_mutex);
     return m_systemAudio;
+}
+
+float Compositor::recentMicrophoneLevel(std::chrono::steady_clock::time_point now) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_recentMicrophone.level(now);
+}
+
+float Compositor::recentSystemAudioLevel(std::chrono::steady_clock::time_point now) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_recentSystemAudio.level(now);
 }
 
 void Compositor::setMicNoiseReduction(bool on)
@@ -81,6 +98,7 @@ void Compositor::setMicNoiseReduction(bool on)
         return;
     const std::lock_guard lock(m_mutex);
     m_microphone.peak = 0;
+    m_recentMicrophone.reset();
 }
 
 bool Compositor::micNoiseReduction() const

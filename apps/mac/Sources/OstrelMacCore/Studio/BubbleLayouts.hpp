@@ -16,6 +16,11 @@
 #include <utility>
 #include <vector>
 
+// Qt's `slots` keyword is a macro; without this guard it would rewrite slots() below in the
+// interface files that include this header after a Qt one.
+#pragma push_macro("slots")
+#undef slots
+
 namespace ostrel {
 
 class FileManager;
@@ -101,3 +106,5 @@ void save(std::uint32_t displayID, std::string_view layout, Point point, const s
 
 } // namespace BubbleLayouts
 } // namespace ostrel
+
+#pragma pop_macro("slots")

@@ -71,6 +71,22 @@ static std::optional<std::filesystem::path> onSearchPath(const std::string& sear
 
 std::optional<std::string> ProgramClipboard::copyFile(const std::filesystem::path& file)
 {
+    return put(fileURI(file) + "\r\n", "text/uri-list", "text/uri-list");
+}
+
+std::optional<std::string> ProgramClipboard::copyText(const std::string& text)
+{
+    return put(text, "text/plain;charset=utf-8", "UTF8_STRING");
+}
+
+std::optional<std::string> ProgramClipboard::copyJPEG(const std::string& bytes)
+{
+    return put(bytes, "image/jpeg", "image/jpeg");
+}
+
+std::optional<std::string> ProgramClipboard::put(const std::string& bytes, const std::string& waylandType,
+    const std::string& xTarget)
+{
     const std::string searchPath = variable(m_environment, "PATH");
     ProcessOptions options;
     options.environment = m_environment;
@@ -80,10 +96,10 @@ std::optional<std::string> ProgramClipboard::copyFile(const std::filesystem::pat
     const auto xclip = onSearchPath(searchPath, "xclip");
     if (!variable(m_environment, "WAYLAND_DISPLAY").empty() && wlCopy) {
         options.program = *wlCopy;
-        options.arguments = {"--type", "text/uri-list"};
+        options.arguments = {"--type", waylandType};
     } else if (!variable(m_environment, "DISPLAY").empty() && xclip) {
         options.program = *xclip;
-        options.arguments = {"-selection", "clipboard", "-target", "text/uri-list", "-in"};
+        options.arguments = {"-selection", "clipboard", "-target", xTarget, "-in"};
     } else if (!wlCopy && !xclip) {
         return "no clipboard program is installed (xclip or wl-copy)";
     } else {
@@ -91,7 +107,7 @@ std::optional<std::string> ProgramClipboard::copyFile(const std::filesystem::pat
     }
     try {
         auto child = ChildProcess::launch(std::move(options));
-        child->writeInput(fileURI(file) + "\r\n");
+        child->writeInput(bytes);
         child->closeInput();
         auto exit = child->waitFor(std::chrono::seconds(5));
         if (!exit) {

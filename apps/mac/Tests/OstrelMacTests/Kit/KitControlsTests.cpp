@@ -6,7 +6,7 @@
 #include "Kit/Paper.hpp"
 #include "Kit/SelectionControls.hpp"
 #include "Kit/ValueControls.hpp"
-#include "KitTestApplication.hpp"
+#include "QtTestApplication.hpp"
 #include "Support/ChildProcess.hpp"
 #include "ZephylTheme.hpp"
 

@@ -6,7 +6,7 @@
 #include "Kit/PageNotes.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Kit/StatusDisplays.hpp"
-#include "KitTestApplication.hpp"
+#include "QtTestApplication.hpp"
 #include "ZephylTheme.hpp"
 
 #include <QLabel>

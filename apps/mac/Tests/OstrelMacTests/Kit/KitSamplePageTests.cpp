@@ -22,8 +22,9 @@
 #include "Kit/SettingsLayout.hpp"
 #include "Kit/StatusDisplays.hpp"
 #include "Kit/ValueControls.hpp"
-#include "KitTestApplication.hpp"
+#include "QtTestApplication.hpp"
 #include "StudioMenu.hpp"
+#include "StudioRig.hpp"
 #include "ZephylTheme.hpp"
 
 #include <QApplication>
@@ -183,15 +184,17 @@ QWidget* inspector()
 
 // The rail shows the record page selected, recording, and the live dot.
 struct SamplePage {
-    std::shared_ptr<Compositor> compositor = std::make_shared<Compositor>();
-    DisplayPreview preview{compositor};
+    testing::StudioRig rig;
+    StudioMenu::WindowStudio studio = rig.window();
+    std::shared_ptr<Compositor> compositor {studio.preview, &studio.preview->compositor()};
+    DisplayPreview& preview = *studio.preview;
     StudioMenu menu;
     std::unique_ptr<QWidget> window;
 
     SamplePage()
     {
         (void)compositor->startPublishing(std::make_shared<FakeLiveFrameSink>());
-        menu.attach("sample");
+        menu.attach("sample", studio);
         menu.open(ShellSection::studio, "sample");
         menu.setCapture(CapturePhases::Recording{CaptureKind::quick, "take.mp4"});
 

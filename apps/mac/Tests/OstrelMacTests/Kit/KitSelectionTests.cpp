@@ -2,7 +2,7 @@
 #include "Kit/KitToggle.hpp"
 #include "Kit/SelectionControls.hpp"
 #include "Kit/ValueControls.hpp"
-#include "KitTestApplication.hpp"
+#include "QtTestApplication.hpp"
 #include "ZephylTheme.hpp"
 
 #include <QAbstractButton>

@@ -11,7 +11,7 @@
 #include "Kit/Paper.hpp"
 #include "Kit/SelectionControls.hpp"
 #include "Kit/ValueControls.hpp"
-#include "KitTestApplication.hpp"
+#include "QtTestApplication.hpp"
 #include "ZephylTheme.hpp"
 
 #include <QAbstractAnimation>

@@ -5,8 +5,9 @@
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
 #include "Kit/KitFocus.hpp"
-#include "KitTestApplication.hpp"
+#include "QtTestApplication.hpp"
 #include "StudioMenu.hpp"
+#include "StudioRig.hpp"
 #include "TestHome.hpp"
 #include "ZephylTheme.hpp"
 
@@ -22,10 +23,11 @@ namespace {
 using testing::render;
 
 struct Window {
-    std::shared_ptr<Compositor> compositor = std::make_shared<Compositor>();
-    DisplayPreview preview{compositor};
+    testing::StudioRig rig;
+    StudioMenu::WindowStudio studio = rig.window();
+    Compositor* compositor = &studio.preview->compositor();
     StudioMenu menu;
-    NavRailView rail{preview, menu, "A"};
+    NavRailView rail{*studio.preview, menu, "A"};
 };
 
 TEST(NavRailTests, MarksFollowTheControllerAndTheCompositor)
@@ -35,7 +37,7 @@ TEST(NavRailTests, MarksFollowTheControllerAndTheCompositor)
     NavRailRow* record = window.rail.row(ShellSection::studio);
     EXPECT_TRUE(record->isSelected()) << "a window the controller does not know reads as the quick page";
 
-    window.menu.attach("A");
+    window.menu.attach("A", window.studio);
     window.menu.open(ShellSection::project, "A");
     EXPECT_TRUE(record->isSelected());
     EXPECT_EQ(window.rail.row(ShellSection::project), record);
@@ -80,7 +82,7 @@ TEST(NavRailTests, RecordRowOpensTheRememberedRecordPage)
 {
     Window window;
     render(window.rail, QSize(84, 800));
-    window.menu.attach("A");
+    window.menu.attach("A", window.studio);
     const auto file = SourceBoard::defaultHome() / ".ostrel" / "record-mode.txt";
     struct Case {
         const char* label;
@@ -115,7 +117,7 @@ TEST(NavRailTests, RecordRowOpensTheRememberedRecordPage)
 TEST(NavRailTests, UpAndDownWalkTheRowsAndSpaceOpensOne)
 {
     Window window;
-    window.menu.attach("A");
+    window.menu.attach("A", window.studio);
     window.rail.resize(84, 800);
     testing::activate(window.rail);
     NavRailRow* looks = window.rail.row(ShellSection::looks);

@@ -6,6 +6,7 @@
 #include "Library/LibraryView.hpp"
 #include "Library/RecoveryOffers.hpp"
 #include "Support/FileManager.hpp"
+#include "StudioRig.hpp"
 #include "TestHome.hpp"
 
 #include <QSignalSpy>
@@ -24,29 +25,33 @@ std::filesystem::path recordModeFile()
 
 TEST(StudioMenuTests, NewWindowsShowTheRememberedRecordPage)
 {
+    testing::StudioRig rig;
+    const StudioMenu::WindowStudio a = rig.window();
+    const StudioMenu::WindowStudio b = rig.window();
     StudioMenu menu;
     testing::writeText(recordModeFile(), "project\n");
-    menu.attach("A");
+    menu.attach("A", a);
     EXPECT_EQ(menu.pages().page("A").section, ShellSection::project);
     EXPECT_EQ(menu.tick(), 1);
 
     testing::writeText(recordModeFile(), "studio");
-    menu.attach("A");
+    menu.attach("A", a);
     EXPECT_EQ(menu.pages().page("A").section, ShellSection::project) << "an attached window keeps its page";
-    menu.attach("B");
+    menu.attach("B", b);
     EXPECT_EQ(menu.pages().page("B").section, ShellSection::studio);
 
     menu.open(ShellSection::library, "B");
     menu.detach("B");
-    menu.attach("B");
+    menu.attach("B", b);
     EXPECT_EQ(menu.pages().page("B").section, ShellSection::studio) << "a reopened window starts afresh";
     EXPECT_EQ(menu.tick(), 6);
 }
 
 TEST(StudioMenuTests, RunningProjectCaptureKeepsThePageAndSaysWhy)
 {
+    testing::StudioRig rig;
     StudioMenu menu;
-    menu.attach("A");
+    menu.attach("A", rig.window());
     menu.open(ShellSection::project, "A");
     EXPECT_EQ(testing::readText(recordModeFile()), "project");
     menu.setCapture(CapturePhases::Recording{CaptureKind::project, TestHome::path() / "session.mp4"});
@@ -83,8 +88,9 @@ TEST(StudioMenuTests, LeavingAReviewEndsItAndClosesItsRecoveryEntry)
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.label);
+        testing::StudioRig rig;
         StudioMenu menu;
-        menu.attach("A");
+        menu.attach("A", rig.window());
         menu.open(ShellSection::studio, "A");
         (void)LibraryDesk::noteRecovery(paths, "edit", movie.string(), FileManager::standard());
         menu.setCapture(CapturePhases::Review{movie});

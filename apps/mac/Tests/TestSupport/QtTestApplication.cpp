@@ -1,4 +1,4 @@
-#include "KitTestApplication.hpp"
+#include "QtTestApplication.hpp"
 
 #include "ZephylTheme.hpp"
 
@@ -21,6 +21,10 @@ public:
         static int argc = 1;
         static char name[] = "OstrelMacTests";
         static char* argv[] = {name, nullptr};
+#ifdef OSTREL_QT_ON_DISPLAY
+        // The test X server of scripts/test-services, named by $DISPLAY.
+        ::setenv("QT_QPA_PLATFORM", "xcb", /*overwrite=*/1);
+#endif
         m_application = new QApplication(argc, argv);
         ZephylTheme::applyToApplication(*m_application);
     }

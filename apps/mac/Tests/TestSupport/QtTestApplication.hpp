@@ -1,6 +1,6 @@
-// The one QApplication of the kit's test executable (offscreen, as the test main sets), themed as
-// the studio themes its own at start-up, and small helpers to render a widget, read its pixels and
-// keep screenshots under the build folder.
+// The one QApplication of each interface test executable (offscreen, as the test main sets; on the
+// test X server for the integration tests), themed as the studio themes its own at start-up, and
+// small helpers to render a widget, read its pixels and keep screenshots under the build folder.
 #pragma once
 
 #include <QColor>

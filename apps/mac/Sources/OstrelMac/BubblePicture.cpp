@@ -1,0 +1,271 @@
+#include "BubblePicture.hpp"
+
+#include "Capture/DisplayPreview.hpp"
+#include "Capture/SourceBoard.hpp"
+#include "Composite/Compositor.hpp"
+#include "StudioMenu.hpp"
+#include "Studio/BubbleDrag.hpp"
+#include "Studio/StudioStage.hpp"
+#include "ZephylTheme.hpp"
+
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+
+namespace ostrel {
+
+namespace {
+
+constexpr double wideAspect = 16.0 / 9.0;
+
+QImage previewImage(const Compositor::PreviewImage& image)
+{
+    // The preview picture is tightly packed BGRA, which is QImage's ARGB32 in memory on this
+    // little-endian machine; the view draws from it without a copy.
+    return QImage(image.bgra.data(), image.width, image.height, image.width * 4, QImage::Format_ARGB32);
+}
+
+} // namespace
+
+BubblePicture::BubblePicture(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, bool fillsStage, QWidget* parent)
+    : QWidget(parent)
+    , m_preview(std::move(preview))
+    , m_menu(&menu)
+    , m_fillsStage(fillsStage)
+    , m_frames(new QTimer(this))
+{
+    setObjectName(fillsStage ? "stagePicture" : "quickPicture");
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(fillsStage ? "Live scene preview" : "Camera bubble");
+    setSizePolicy(QSizePolicy::Expanding, fillsStage ? QSizePolicy::Expanding : QSizePolicy::Preferred);
+    m_frames->setInterval(33);
+    connect(m_frames, &QTimer::timeout, this, &BubblePicture::watchFrames);
+    connect(&menu, &StudioMenu::changed, this, qOverload<>(&QWidget::update));
+}
+
+void BubblePicture::watchFrames()
+{
+    if (m_preview->frameCount() == m_seenFrames && m_preview->changeCount() == m_seenChanges)
+        return;
+    m_seenFrames = m_preview->frameCount();
+    m_seenChanges = m_preview->changeCount();
+    updateGeometry();
+    update();
+}
+
+void BubblePicture::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_frames->start();
+}
+
+void BubblePicture::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_frames->stop();
+}
+
+double BubblePicture::aspect() const
+{
+    const std::int64_t width = m_preview->frameWidth();
+    const std::int64_t height = m_preview->frameHeight();
+    if (width < 1 || height < 1)
+        return wideAspect;
+    return static_cast<double>(width) / static_cast<double>(height);
+}
+
+QSize BubblePicture::sizeHint() const
+{
+    const int width = m_fillsStage ? 960 : 640;
+    return {width, static_cast<int>(width / aspect())};
+}
+
+int BubblePicture::heightForWidth(int width) const
+{
+    return static_cast<int>(std::min(width, smallMaximumWidth) / aspect());
+}
+
+QRectF BubblePicture::pictureArea() const
+{
+    if (m_fillsStage)
+        return QRectF(rect());
+    const double widest = std::min<double>(width(), smallMaximumWidth);
+    double areaWidth = widest;
+    double areaHeight = areaWidth / aspect();
+    if (areaHeight > height()) {
+        areaHeight = height();
+        areaWidth = areaHeight * aspect();
+    }
+    return QRectF((width() - areaWidth) / 2, (height() - areaHeight) / 2, areaWidth, areaHeight);
+}
+
+std::optional<QRectF> BubblePicture::handle() const
+{
+    const auto& image = m_preview->image();
+    const std::optional<LayoutSlot> slot = m_preview->compositor().placedBubble();
+    if (!m_fillsStage || !image || !slot)
+        return std::nullopt;
+    const QRectF area = pictureArea();
+    const auto fitted = StudioStage::fitted(area.width(), area.height(), image->width, image->height);
+    if (!fitted)
+        return std::nullopt;
+    const OutputFrame canvas = m_preview->compositor().canvasSize();
+    const auto box = StudioStage::dragHandle(*fitted, canvas.width, canvas.height, *slot);
+    if (!box)
+        return std::nullopt;
+    return QRectF(box->x, box->y, box->width, box->height);
+}
+
+void BubblePicture::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF area = pictureArea();
+    const double radius = m_fillsStage ? 14 : 8;
+    QPainterPath clip;
+    clip.addRoundedRect(area, radius, radius);
+    painter.save();
+    painter.setClipPath(clip);
+    painter.fillRect(area, Qt::black);
+    if (const auto& image = m_preview->image(); image && image->width > 0 && image->height > 0) {
+        if (const auto fitted = StudioStage::fitted(area.width(), area.height(), image->width, image->height)) {
+            const QRectF target(area.x() + fitted->x, area.y() + fitted->y, fitted->width, fitted->height);
+            painter.drawImage(target, previewImage(*image));
+        }
+    } else if (m_fillsStage) {
+        painter.setPen(ZephylTheme::dim());
+        painter.setFont(ZephylTheme::font(16));
+        painter.drawText(area, Qt::AlignCenter, "Waiting for a frame");
+    }
+    painter.restore();
+    if (!m_fillsStage) {
+        painter.setPen(QPen(ZephylTheme::line(), ZephylTheme::hairline));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    }
+}
+
+void BubblePicture::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    setFocus(Qt::MouseFocusReason);
+    const QPointF at = event->position() - pictureArea().topLeft();
+    if (m_fillsStage) {
+        const auto box = handle();
+        if (!box || !box->contains(at))
+            return QWidget::mousePressEvent(event);
+    }
+    m_pressAt = at;
+    dragStep(at, at);
+    event->accept();
+}
+
+void BubblePicture::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressAt)
+        return QWidget::mouseMoveEvent(event);
+    dragStep(*m_pressAt, event->position() - pictureArea().topLeft());
+    event->accept();
+}
+
+void BubblePicture::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_pressAt)
+        return QWidget::mouseReleaseEvent(event);
+    m_pressAt.reset();
+    dragEnded();
+    event->accept();
+}
+
+void BubblePicture::dragStep(QPointF start, QPointF location)
+{
+    if (!m_menu)
+        return;
+    if (start != m_dragStart) {
+        m_dragStart = start;
+        m_dragBegan = false;
+        m_holding = false;
+    }
+    const auto studio = m_menu->current();
+    if (!studio || !m_menu->placesBubble())
+        return;
+    const auto& image = m_preview->image();
+    if (!image)
+        return;
+    const Compositor& compositor = m_preview->compositor();
+    OutputFrame canvas = compositor.canvasSize();
+    if (canvas.width < 1)
+        canvas.width = image->width;
+    if (canvas.height < 1)
+        canvas.height = image->height;
+    const QRectF area = pictureArea();
+    const auto picture = BubbleDrag::picturePoint(location.x(), location.y(), area.width(), area.height(), image->width,
+        image->height, /*clamp=*/m_holding && m_fillsStage, /*past=*/m_holding && !m_fillsStage);
+    const auto point = picture
+        ? BubbleDrag::canvasPoint(picture->first, picture->second, image->width, image->height, canvas.width, canvas.height)
+        : std::nullopt;
+    if (!point) {
+        m_dragBegan = true;
+        return;
+    }
+    if (!m_dragBegan) {
+        m_dragBegan = true;
+        const std::optional<LayoutSlot> slot = compositor.placedBubble();
+        if (!slot || !BubbleDrag::contains(point->first, point->second, *slot))
+            return;
+        m_grabX = point->first - static_cast<double>(slot->x);
+        m_grabY = point->second - static_cast<double>(slot->y);
+        m_bubbleWidth = slot->width;
+        m_bubbleHeight = slot->height;
+        m_holding = true;
+    }
+    if (!m_holding)
+        return;
+    LayoutSlot box;
+    const OutputFrame camera = compositor.cameraExtent();
+    if (m_menu->bubbleShape() == BubbleShape::cutout && camera.width > 0 && camera.height > 0)
+        box = BubbleDrag::picture(m_bubbleWidth, m_bubbleHeight, camera.width, camera.height);
+    const BubbleLayouts::Point moved = BubbleDrag::corner(point->first - m_grabX, point->second - m_grabY,
+        canvas.width, canvas.height, m_bubbleWidth, m_bubbleHeight, m_menu->bubblePoint(), box.x, box.y, box.width,
+        box.height);
+    try {
+        m_menu->moveBubble(moved, *studio->preview, m_menu->studioDisplayID(), SourceBoard::defaultHome());
+    } catch (const std::exception&) {
+        // The controller reports its own failures; a drag goes on.
+    }
+}
+
+void BubblePicture::dragEnded()
+{
+    m_dragStart.reset();
+    m_dragBegan = false;
+    m_holding = false;
+}
+
+void BubblePicture::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_menu || !m_menu->placesBubble())
+        return QWidget::keyPressEvent(event);
+    const double step = event->modifiers() & Qt::ShiftModifier ? BubbleDrag::fastStep : BubbleDrag::step;
+    double dx = 0;
+    double dy = 0;
+    switch (event->key()) {
+    case Qt::Key_Left: dx = -step; break;
+    case Qt::Key_Right: dx = step; break;
+    case Qt::Key_Up: dy = -step; break;
+    case Qt::Key_Down: dy = step; break;
+    default: return QWidget::keyPressEvent(event);
+    }
+    m_menu->nudgeBubble(dx, dy, SourceBoard::defaultHome());
+    event->accept();
+}
+
+} // namespace ostrel

@@ -1,0 +1,79 @@
+// The window's live program picture with the camera bubble that the presenter moves on it, by
+// dragging it or with the arrow keys (Shift for a larger step). Two forms: the large stage
+// (`fillsStage`), where only the bubble itself is a handle, and the small preview of the quick
+// page, where the whole picture is the drag surface and a held bubble can be pushed past the
+// picture's edge. Where the bubble may go is the bubble geometry's business; the view maps pointer
+// positions into canvas pixels and hands the result to the controller.
+//
+// The picture redraws when the preview shows a new frame (looked at 30 times a second while the
+// view is shown) and when the controller changes. Main thread; nothing throws.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QTimer;
+
+namespace ostrel {
+
+class DisplayPreview;
+class StudioMenu;
+
+class BubblePicture final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int smallMaximumWidth = 920;
+
+    BubblePicture(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, bool fillsStage, QWidget* parent = nullptr);
+
+    [[nodiscard]] bool fillsStage() const { return m_fillsStage; }
+    // Where the picture area lies in the view: the preview's aspect (16:9 without a frame), fitted.
+    [[nodiscard]] QRectF pictureArea() const;
+    // The handle over the bubble on the large stage, in the picture area's coordinates.
+    [[nodiscard]] std::optional<QRectF> handle() const;
+    [[nodiscard]] bool holding() const { return m_holding; }
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] bool hasHeightForWidth() const override { return !m_fillsStage; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+
+    // One step of a drag that began at `start`, the pointer now at `location` (both in the picture
+    // area's coordinates); and its end.
+    void dragStep(QPointF start, QPointF location);
+    void dragEnded();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    [[nodiscard]] double aspect() const;
+    void watchFrames();
+
+    std::shared_ptr<DisplayPreview> m_preview;
+    QPointer<StudioMenu> m_menu;
+    bool m_fillsStage;
+    QTimer* m_frames;
+    std::int64_t m_seenFrames = -1;
+    std::uint64_t m_seenChanges = 0;
+
+    std::optional<QPointF> m_pressAt; // where the pointer went down, in the picture area
+    std::optional<QPointF> m_dragStart;
+    bool m_dragBegan = false;
+    bool m_holding = false;
+    double m_grabX = 0;
+    double m_grabY = 0;
+    std::int64_t m_bubbleWidth = 0;
+    std::int64_t m_bubbleHeight = 0;
+};
+
+} // namespace ostrel

@@ -1,0 +1,36 @@
+// The record page's prompter tab: the current project's script and its settings, read-only, and
+// the two prompter actions, open and pause or resume. The script is written in the prompter window.
+// Redraws when the controller changes. Main thread.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+
+namespace ostrel {
+
+class KitButton;
+class RowValue;
+class StudioMenu;
+
+class PrompterTab final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PrompterTab(StudioMenu& menu, QWidget* parent = nullptr);
+    void refresh();
+    [[nodiscard]] KitButton* openButton() const { return m_open; }
+    [[nodiscard]] KitButton* pauseButton() const { return m_pause; }
+    [[nodiscard]] QString scriptText() const;
+
+private:
+    QPointer<StudioMenu> m_menu;
+    QLabel* m_script;
+    RowValue* m_speed;
+    RowValue* m_size;
+    RowValue* m_mirror;
+    KitButton* m_open;
+    KitButton* m_pause;
+};
+
+} // namespace ostrel

@@ -1,0 +1,34 @@
+// The top bar of the record pages: the title "Record", the status chip and the segment that
+// switches between the Quick, Standard and Multi-track pages. A tap asks the controller to open the
+// page, also the one shown; the controller decides what leaving a page does. Main thread.
+#pragma once
+
+#include "App/ShellModel.hpp"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+namespace ostrel {
+
+class DisplayPreview;
+class PaperSegment;
+class StatusChip;
+class StudioMenu;
+
+class RecordModeBar final : public QWidget {
+    Q_OBJECT
+public:
+    RecordModeBar(ShellSection section, std::shared_ptr<DisplayPreview> preview, StudioMenu& menu,
+        std::string windowID, QWidget* parent = nullptr);
+    [[nodiscard]] PaperSegment* modes() const { return m_modes; }
+    [[nodiscard]] StatusChip* chip() const { return m_chip; }
+
+private:
+    PaperSegment* m_modes;
+    StatusChip* m_chip;
+};
+
+} // namespace ostrel

@@ -1,0 +1,47 @@
+// The record status chip after the record page's title: READY, the controller's note, SAVING, or
+// the running clock of the take on red. Its clock moves twice a second while its window is the
+// key window; the page also redraws it after each change of the controller. Main thread.
+#pragma once
+
+#include "App/StageReadings.hpp"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+
+class QLabel;
+
+namespace ostrel {
+
+class ActiveWindowTimer;
+class DisplayPreview;
+class PulsingDot;
+class StatusDot;
+class StudioMenu;
+
+class StatusChip final : public QWidget {
+    Q_OBJECT
+public:
+    StatusChip(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, QWidget* parent = nullptr);
+    void redraw(std::chrono::steady_clock::time_point now);
+    [[nodiscard]] const StageReadings::ChipReading& reading() const { return m_reading; }
+    // As drawn: in capitals.
+    [[nodiscard]] QString shownText() const;
+    [[nodiscard]] bool ticking() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::shared_ptr<DisplayPreview> m_preview;
+    QPointer<StudioMenu> m_menu;
+    StageReadings::ChipReading m_reading;
+    StatusDot* m_dot;
+    PulsingDot* m_pulse;
+    QLabel* m_text;
+    ActiveWindowTimer* m_timeline;
+};
+
+} // namespace ostrel

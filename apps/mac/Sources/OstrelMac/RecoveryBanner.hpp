@@ -1,0 +1,37 @@
+// The banner above a window's page that offers the recordings and edits that did not finish
+// saving: one line per offer with Open (the take opens in the library) and Dismiss (the file stays
+// in the library), and the banner's message. It shows the controller's offers and sends the
+// presenter's answers; it holds no rules. Main thread.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <string>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace ostrel {
+
+class StudioMenu;
+
+class RecoveryBanner final : public QWidget {
+    Q_OBJECT
+public:
+    RecoveryBanner(StudioMenu& menu, std::string windowID, QWidget* parent = nullptr);
+
+    [[nodiscard]] int offerCount() const { return m_offers; }
+
+private:
+    void refresh();
+
+    QPointer<StudioMenu> m_menu;
+    std::string m_windowID;
+    QVBoxLayout* m_rows;
+    QLabel* m_message;
+    std::string m_shown; // the offers and message last laid out
+    int m_offers = 0;
+};
+
+} // namespace ostrel

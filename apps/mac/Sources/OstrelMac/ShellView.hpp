@@ -1,0 +1,79 @@
+// The content of a main window. Each main window is a studio of its own: the view makes the
+// window's capture objects (screen preview with its compositor, camera and microphone, second
+// camera, source board) and a random window id, keeps them while the window is open, and shows the
+// navigation rail beside the page the controller keeps for the window, with the recovery banner
+// over it. It registers the window with the controller and the delegate when it appears and hands
+// its stop to a background thread when it disappears, and it opens and closes the prompter window
+// as the controller wants. Main thread.
+#pragma once
+
+#include "App/SettingsTab.hpp"
+#include "App/ShellModel.hpp"
+#include "StudioMenu.hpp"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QGridLayout;
+
+namespace ostrel {
+
+class LiveBubbleHost;
+class NavRailView;
+class PaperCard;
+class SectionPage;
+class ShellStartup;
+struct ShellServices;
+
+class ShellView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize minimum {960, 640};
+
+    ShellView(ShellServices& services, QWidget* parent = nullptr);
+    ~ShellView() override;
+
+    [[nodiscard]] const std::string& windowID() const { return m_windowID; }
+    [[nodiscard]] const StudioMenu::WindowStudio& studio() const { return m_studio; }
+    // The page frame of a section whose own page is not built; none on the studio and looks pages.
+    [[nodiscard]] SectionPage* page() const;
+    [[nodiscard]] QWidget* pageWidget() const { return m_page; }
+    [[nodiscard]] bool showsRecoveryBanner() const;
+    [[nodiscard]] LiveBubbleHost* bubbleHost() const { return m_bubbleHost; }
+    [[nodiscard]] SettingsTab& settingsTab() { return m_settingsTab; }
+
+    // The window's content appeared: registers it and starts its tasks. The look restore runs on
+    // the first appearance only.
+    void appear();
+    // The window's content disappeared: deregisters it and stops its output in the background.
+    void disappear();
+    // The window became the key window.
+    void becameKey();
+
+private:
+    void refresh();
+    void showPage(ShellSection section);
+
+    ShellServices& m_services;
+    QPointer<StudioMenu> m_menu;
+    std::string m_windowID;
+    StudioMenu::WindowStudio m_studio;
+    SettingsTab m_settingsTab = SettingsTab::updates;
+    bool m_openedOnLook = false;
+    bool m_appeared = false;
+    std::optional<ShellSection> m_section;
+    std::optional<bool> m_prompterOpen;
+
+    NavRailView* m_rail;
+    QGridLayout* m_pageArea;
+    QWidget* m_page = nullptr;
+    PaperCard* m_banner;
+    LiveBubbleHost* m_bubbleHost;
+    ShellStartup* m_startup;
+};
+
+} // namespace ostrel

@@ -1,0 +1,127 @@
+#include "SingleInstance.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+#include <chrono>
+#include <thread>
+
+namespace ostrel {
+
+namespace {
+
+constexpr QByteArrayView raiseLine = "raise";
+constexpr QByteArrayView openPrefix = "open ";
+
+} // namespace
+
+QString SingleInstance::folder()
+{
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return QDir(runtime).filePath("ostrel");
+}
+
+QByteArray SingleInstance::line(const Request& request)
+{
+    if (!request.link)
+        return raiseLine.toByteArray() + '\n';
+    return openPrefix.toByteArray() + QByteArray::fromStdString(*request.link) + '\n';
+}
+
+std::optional<SingleInstance::Request> SingleInstance::parse(const QByteArray& line)
+{
+    QByteArray text = line;
+    if (text.endsWith('\n'))
+        text.chop(1);
+    if (text.size() > maximumLine || text.contains('\n') || text.contains('\0'))
+        return std::nullopt;
+    if (text == raiseLine)
+        return Request {};
+    if (text.startsWith(openPrefix))
+        return Request {text.mid(openPrefix.size()).toStdString()};
+    return std::nullopt;
+}
+
+SingleInstance::SingleInstance(QString folder, QObject* parent)
+    : QObject(parent)
+    , m_folder(std::move(folder))
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::socketPath() const
+{
+    return QDir(m_folder).filePath("app.sock");
+}
+
+bool SingleInstance::claim()
+{
+    QDir().mkpath(m_folder);
+    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_lock = std::make_unique<QLockFile>(QDir(m_folder).filePath("app.lock"));
+    // Only a lock whose process is gone is taken over; a running studio's lock never ages out.
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0))
+        return false;
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // A socket left by a studio that ended without removing it.
+    QLocalServer::removeServer(socketPath());
+    if (!m_server->listen(socketPath()))
+        return true;
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    return true;
+}
+
+void SingleInstance::accept()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+        read(socket);
+    }
+}
+
+void SingleInstance::read(QLocalSocket* socket)
+{
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > maximumLine + 16)
+            socket->abort();
+        return;
+    }
+    const std::optional<Request> request = parse(socket->readLine(maximumLine + 16));
+    socket->disconnectFromServer();
+    if (request)
+        emit requested(*request);
+}
+
+bool SingleInstance::forward(const Request& request, int timeoutMs)
+{
+    const QByteArray text = line(request);
+    if (text.size() > maximumLine + 1)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // The running studio may still be starting to listen.
+    while (std::chrono::steady_clock::now() < deadline) {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        if (socket.waitForConnected(500)) {
+            socket.write(text);
+            const bool written = socket.waitForBytesWritten(1000);
+            socket.disconnectFromServer();
+            if (socket.state() != QLocalSocket::UnconnectedState)
+                socket.waitForDisconnected(1000);
+            return written;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+} // namespace ostrel

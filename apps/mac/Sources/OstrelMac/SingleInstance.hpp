@@ -1,0 +1,64 @@
+// One studio per user. The first process takes a lock file and listens on an owner-only local
+// socket, $XDG_RUNTIME_DIR/ostrel/app.sock; a later process finds the lock taken and hands its
+// request to the running one (an ostrel:// link, or "raise the window" for a plain start) as one
+// line of at most 4096 bytes, then ends. The running studio reads each line from the socket and
+// reports it; a longer line, or one that is not a request, closes that connection unread.
+//
+// Main thread (the server's socket works on the event loop). A failure to listen leaves the
+// process running without forwarding; nothing throws.
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace ostrel {
+
+class SingleInstance final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype maximumLine = 4096;
+
+    // What a later process asks of the running one.
+    struct Request {
+        std::optional<std::string> link; // none: raise the window
+        bool operator==(const Request&) const = default;
+    };
+
+    // The folder of the lock and the socket: $XDG_RUNTIME_DIR/ostrel, created owner-only.
+    [[nodiscard]] static QString folder();
+    // The line a request travels as, and the request a line names (none for anything else).
+    [[nodiscard]] static QByteArray line(const Request& request);
+    [[nodiscard]] static std::optional<Request> parse(const QByteArray& line);
+
+    explicit SingleInstance(QString folder = SingleInstance::folder(), QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this process is the studio: it holds the lock and listens. False when another
+    // studio runs (its lock is held and it answers).
+    [[nodiscard]] bool claim();
+    // Sends the request to the running studio; false when none answers within `timeoutMs`.
+    [[nodiscard]] bool forward(const Request& request, int timeoutMs = 3000);
+    [[nodiscard]] QString socketPath() const;
+
+signals:
+    void requested(const ostrel::SingleInstance::Request& request);
+
+private:
+    void accept();
+    void read(QLocalSocket* socket);
+
+    QString m_folder;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+};
+
+} // namespace ostrel

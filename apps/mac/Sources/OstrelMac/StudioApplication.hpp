@@ -1,0 +1,73 @@
+// The studio application: the objects that live as long as it runs (the platform backends, the
+// main loop's executor and timer, the notifications, the one studio controller and the delegate,
+// the in-app shortcuts and the hot keys), its main windows, and the single "Prompter" and
+// "Software Update" windows. Quitting (the menu, the last main window closing, SIGTERM or SIGINT)
+// always goes through the delegate's orderly quit. Main thread.
+#pragma once
+
+#include "ShellServices.hpp"
+#include "SingleInstance.hpp"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+namespace ostrel {
+
+class AudioCapture;
+class CameraCapture;
+class CaptureDevices;
+class Foregrounder;
+class GlobalShortcuts;
+class HotKeys;
+class InputState;
+class Permissions;
+class PrompterWindow;
+class ShellWindow;
+class ShortcutKeys;
+class SignalPipe;
+class StudioMenu;
+class UpdateWindow;
+
+class StudioApplication final : public QObject {
+    Q_OBJECT
+public:
+    StudioApplication();
+    ~StudioApplication() override;
+
+    // Opens a new main window and brings it to the front.
+    ShellWindow& openWindow();
+    // A later start's request: a link goes to the delegate, a plain start raises a window.
+    void answer(const SingleInstance::Request& request);
+    void checkForUpdates();
+    void quit();
+
+    [[nodiscard]] StudioMenu& menu() const { return *m_menu; }
+    [[nodiscard]] Foregrounder& foregrounder() const { return *m_foregrounder; }
+    [[nodiscard]] const std::vector<QPointer<ShellWindow>>& windows() const { return m_windows; }
+
+private:
+    void showPrompter(bool open);
+    void windowClosed(ShellWindow* window);
+
+    std::unique_ptr<Permissions> m_permissions;
+    std::unique_ptr<CaptureDevices> m_devices;
+    std::unique_ptr<CameraCapture> m_cameras;
+    std::unique_ptr<AudioCapture> m_microphones;
+    std::unique_ptr<InputState> m_input;
+    std::unique_ptr<HotKeys> m_hotKeys;
+    std::unique_ptr<GlobalShortcuts> m_globalShortcuts;
+    std::shared_ptr<NotificationCenter> m_notifications;
+    std::unique_ptr<StudioMenu> m_menu;
+    std::unique_ptr<Foregrounder> m_foregrounder;
+    std::unique_ptr<ShortcutKeys> m_shortcuts;
+    std::unique_ptr<ShellServices> m_services;
+    std::unique_ptr<SignalPipe> m_signals;
+    std::vector<QPointer<ShellWindow>> m_windows;
+    QPointer<PrompterWindow> m_prompter;
+    QPointer<UpdateWindow> m_updates;
+};
+
+} // namespace ostrel

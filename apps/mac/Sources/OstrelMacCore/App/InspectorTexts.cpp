@@ -1,0 +1,45 @@
+#include "App/InspectorTexts.hpp"
+
+#include "Home/LegacyPaths.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/FreeSpace.hpp"
+
+#include <fmt/format.h>
+
+namespace ostrel {
+
+std::string InspectorTexts::outputLine(OutputPick pick, RecordRate rate, RecordCodec codec)
+{
+    return fmt::format("{} \u00B7 {} fps \u00B7 {}", OutputPicks::title(pick), RecordRates::rawValue(rate),
+        RecordCodecs::title(codec));
+}
+
+std::string InspectorTexts::freeSpace(std::uintmax_t bytes)
+{
+    const double gigabytes = static_cast<double>(bytes) / 1'000'000'000.0;
+    if (gigabytes >= 1000)
+        return fmt::format("~ {:.1f} TB free", gigabytes / 1000);
+    if (gigabytes >= 10)
+        return fmt::format("~ {:.0f} GB free", gigabytes);
+    return fmt::format("~ {:.1f} GB free", gigabytes);
+}
+
+std::string InspectorTexts::recordingFreeSpace(const std::filesystem::path& home)
+{
+    const LegacyPaths paths {home};
+    std::optional<std::string> settings;
+    try {
+        settings = FileManager::standard().readFile(paths.settingsFile());
+    } catch (const std::exception&) {
+        settings.reset(); // no settings: the data folder
+    }
+    const std::optional<std::uintmax_t> bytes = FreeSpace::available(paths.recordingFolder(settings));
+    return bytes ? freeSpace(*bytes) : std::string();
+}
+
+std::string InspectorTexts::lookTitle(std::string_view name)
+{
+    return name.empty() ? std::string("Look: none saved") : fmt::format("Look: {}", name);
+}
+
+} // namespace ostrel

@@ -1,0 +1,47 @@
+#include "App/InspectorTexts.hpp"
+#include "Support/FreeSpace.hpp"
+#include "TestHome.hpp"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+TEST(InspectorTextsTests, OutputLineNamesSizeRateAndCodec)
+{
+    EXPECT_EQ(InspectorTexts::outputLine(OutputPick::p1080, RecordRate::fps30, RecordCodec::h264), "1080p · 30 fps · H.264");
+    EXPECT_EQ(InspectorTexts::outputLine(OutputPick::p4k, RecordRate::fps60, RecordCodec::hevc), "4K · 60 fps · HEVC");
+}
+
+TEST(InspectorTextsTests, FreeSpaceInDecimalUnits)
+{
+    const std::pair<std::uintmax_t, const char*> cases[] = {
+        {1'234'500'000'000, "~ 1.2 TB free"},
+        {123'400'000'000, "~ 123 GB free"},
+        {5'500'000'000, "~ 5.5 GB free"},
+        {0, "~ 0.0 GB free"},
+        {999'600'000'000, "~ 1000 GB free"},
+        {1'000'000'000'000, "~ 1.0 TB free"},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(InspectorTexts::freeSpace(bytes), text) << bytes;
+}
+
+TEST(InspectorTextsTests, RecordingFolderIsMeasuredAtItsNearestExistingParent)
+{
+    const std::filesystem::path home = testing::TestHome::path();
+    EXPECT_NE(InspectorTexts::recordingFreeSpace(home), "") << "without settings the data folder's volume is measured";
+    testing::writeText(home / ".ostrel" / "settings.json",
+        R"({"folder": ")" + (home / "not" / "made" / "yet").string() + R"("})");
+    EXPECT_EQ(FreeSpace::available(home / "not" / "made" / "yet"), FreeSpace::available(home));
+    EXPECT_NE(InspectorTexts::recordingFreeSpace(home), "");
+}
+
+TEST(InspectorTextsTests, LookTitleSaysWhenNoLookIsSaved)
+{
+    EXPECT_EQ(InspectorTexts::lookTitle(""), "Look: none saved");
+    EXPECT_EQ(InspectorTexts::lookTitle("Morning show"), "Look: Morning show");
+}
+
+} // namespace
+} // namespace ostrel

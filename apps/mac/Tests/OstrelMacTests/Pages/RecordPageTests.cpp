@@ -1,0 +1,311 @@
+// The record page's pieces built offscreen with the real widgets over fakes, found by object name,
+// clicked, and checked against the controller and the compositor both ways.
+#include "Kit/KitButton.hpp"
+#include "Kit/KitToggle.hpp"
+#include "Kit/SelectionControls.hpp"
+#include "Kit/ValueControls.hpp"
+#include "Live/FakeLiveFrameSink.hpp"
+#include "Pages/BubbleControls.hpp"
+#include "Pages/InspectorCards.hpp"
+#include "Pages/KeepOutSection.hpp"
+#include "Pages/LayoutRow.hpp"
+#include "Pages/LayoutTiles.hpp"
+#include "Pages/PrompterTab.hpp"
+#include "Pages/RecordControl.hpp"
+#include "Pages/SourceStrip.hpp"
+#include "Pages/StatusChip.hpp"
+#include "Pages/StudioPreview.hpp"
+#include "Platform/Clipboard/FakeClipboard.hpp"
+#include "Platform/Workspace/FakeWorkspace.hpp"
+#include "QtTestApplication.hpp"
+#include "StudioMenu.hpp"
+#include "StudioRig.hpp"
+#include "TestHome.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QGraphicsEffect>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+using testing::render;
+
+// One studio window attached to the controller and focused.
+struct Studio {
+    testing::StudioRig rig;
+    StudioMenu::WindowStudio studio = rig.window();
+    StudioMenu menu {rig.services()};
+    Compositor& compositor = studio.preview->compositor();
+    FakeClipboard clipboard;
+    FakeWorkspace workspace;
+
+    Studio()
+    {
+        menu.attach("A", studio);
+        menu.focus("A");
+    }
+    void record() { ASSERT_TRUE(compositor.claimEmptyRecording(testing::TestHome::path() / "take.mp4", RecordCodec::h264)); }
+    LayoutRow::Desktop desktop() { return {&clipboard, &workspace, nullptr}; }
+    template<typename Widget>
+    static Widget* find(QWidget& root, const char* name)
+    {
+        auto* found = root.findChild<Widget*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+};
+
+void click(QWidget* widget)
+{
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+TEST(LayoutTilesTests, ATileSwitchesTheLayoutMarksItselfAndRefusesWhileRecording)
+{
+    Studio studio;
+    LayoutTiles tiles(studio.studio.preview, studio.menu);
+    render(tiles, QSize(300, 260));
+    click(tiles.tile(StudioLayout::grid));
+    EXPECT_EQ(studio.compositor.layout(), StudioLayout::grid);
+    EXPECT_TRUE(tiles.tile(StudioLayout::grid)->isOn());
+    EXPECT_FALSE(tiles.tile(StudioLayout::pip)->isOn());
+    EXPECT_EQ(tiles.tile(StudioLayout::grid)->accessibleName(), "Grid");
+    EXPECT_EQ(tiles.tile(StudioLayout::pip)->accessibleName(), "Picture in picture");
+
+    studio.compositor.setLayout(StudioLayout::full); // a change made elsewhere shows on the next redraw
+    tiles.refresh();
+    EXPECT_TRUE(tiles.tile(StudioLayout::full)->isOn());
+
+    studio.record();
+    tiles.refresh();
+    EXPECT_FALSE(tiles.tile(StudioLayout::pip)->isEnabled());
+    EXPECT_NE(tiles.graphicsEffect(), nullptr) << "the grid dims while busy";
+    click(tiles.tile(StudioLayout::pip));
+    EXPECT_EQ(studio.compositor.layout(), StudioLayout::full);
+}
+
+TEST(LayoutRowTests, FillBringsTheAspectAndCropSegments)
+{
+    Studio studio;
+    studio.menu.setFrameFit(FrameFit::fit);
+    LayoutRow row(studio.studio.preview, studio.studio.sources, studio.menu, LayoutRow::Part::frame, studio.desktop());
+    render(row, QSize(300, 300));
+    auto* fit = Studio::find<PaperSegment>(row, "fitSegment");
+    auto* aspect = Studio::find<PaperSegment>(row, "aspectSegment");
+    EXPECT_EQ(fit->selection(), 1);
+    EXPECT_FALSE(aspect->isVisible());
+    click(fit->segment(0));
+    EXPECT_EQ(studio.compositor.framePicture().fit, FrameFit::fill);
+    EXPECT_TRUE(aspect->isVisible());
+    EXPECT_TRUE(Studio::find<PaperSegment>(row, "cropSegment")->isVisible());
+    click(aspect->segment(1));
+    EXPECT_EQ(studio.compositor.framePicture().aspect, FillAspect::wide);
+    EXPECT_EQ(Studio::find<QLabel>(row, "frameLine")->text(), "Fill · 16:9 · Center");
+}
+
+TEST(LayoutRowTests, WhileOnlyLiveTheFormatStaysUsableAndTheOtherEncodeSegmentsDoNot)
+{
+    Studio studio;
+    LayoutRow row(studio.studio.preview, studio.studio.sources, studio.menu, LayoutRow::Part::encode, studio.desktop());
+    render(row, QSize(300, 400));
+    (void)studio.compositor.startPublishing(std::make_shared<FakeLiveFrameSink>());
+    row.refresh();
+    EXPECT_TRUE(Studio::find<PaperSegment>(row, "formatSegment")->isEnabled());
+    for (const char* name : {"resolutionSegment", "rateSegment", "qualitySegment"})
+        EXPECT_FALSE(Studio::find<PaperSegment>(row, name)->isEnabled()) << name;
+    click(Studio::find<PaperSegment>(row, "formatSegment")->segment(1));
+    EXPECT_EQ(studio.menu.recordCodec(), RecordCodec::hevc);
+
+    studio.menu.setCapture(CapturePhases::Recording {CaptureKind::quick, "take.mp4"});
+    EXPECT_FALSE(Studio::find<PaperSegment>(row, "formatSegment")->isEnabled()) << "disabled while capturing";
+}
+
+TEST(LayoutRowTests, SaveStillWithoutAPictureSaysSoAndOffersNothingToCopy)
+{
+    Studio studio;
+    LayoutRow row(studio.studio.preview, studio.studio.sources, studio.menu, LayoutRow::Part::capture, studio.desktop());
+    render(row, QSize(300, 600));
+    click(Studio::find<KitButton>(row, "saveStill"));
+    EXPECT_EQ(row.stillNote(), "No picture yet");
+    EXPECT_EQ(row.stillPath(), "");
+    EXPECT_FALSE(Studio::find<QLabel>(row, "stillPath")->isVisible());
+    row.copyStillPath();
+    EXPECT_TRUE(studio.clipboard.texts().empty()) << "an empty path copies nothing";
+}
+
+TEST(KeepOutSectionTests, AHiddenAppMatchesWhateverItsLetterCase)
+{
+    Studio studio;
+    ShareableSnapshot snapshot;
+    snapshot.applications = {{4100, "Mail", "/usr/bin/mail"}, {4200, "Notes", "/usr/bin/notes"}};
+    snapshot.windows = {{7, "Inbox", ShareableApplication {4100, "Mail", "/usr/bin/mail"}, {0, 0, 800, 600}, 0, true},
+        {8, "List", ShareableApplication {4200, "Notes", "/usr/bin/notes"}, {0, 0, 800, 600}, 0, true}};
+    snapshot.existingWindowIDs = {7, 8};
+    studio.rig.content.setSnapshot(snapshot);
+    studio.studio.sources->refresh(testing::TestHome::path());
+    ASSERT_EQ(studio.studio.sources->apps(), (std::vector<std::string> {"Mail", "Notes"}));
+    studio.studio.sources->setHiddenAppNames({"MAIL"});
+
+    KeepOutSection section(studio.studio.sources, studio.studio.preview);
+    render(section, QSize(300, 200));
+    EXPECT_EQ(section.hiddenValue(), "MAIL \u203A");
+    std::unique_ptr<QMenu> menu(section.buildMenu(&section));
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_TRUE(menu->actions()[0]->isChecked()) << "MAIL hides Mail";
+    EXPECT_FALSE(menu->actions()[1]->isChecked());
+    menu->actions()[0]->trigger();
+    EXPECT_TRUE(studio.studio.sources->hiddenAppNames().empty());
+    EXPECT_EQ(section.hiddenValue(), "None \u203A");
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(studio.studio.sources->hiddenAppNames(), (std::vector<std::string> {"Notes"}));
+}
+
+TEST(PrompterTabTests, TheTwoButtonsSwapEnablementWithTheWindow)
+{
+    Studio studio;
+    PrompterTab tab(studio.menu);
+    render(tab, QSize(300, 500));
+    EXPECT_EQ(tab.openButton()->text(), "Open prompter");
+    EXPECT_TRUE(tab.openButton()->isEnabled());
+    EXPECT_FALSE(tab.pauseButton()->isEnabled());
+    click(tab.openButton());
+    EXPECT_TRUE(studio.menu.prompterOpen());
+    EXPECT_EQ(tab.openButton()->text(), "Prompter is open");
+    EXPECT_FALSE(tab.openButton()->isEnabled());
+    EXPECT_TRUE(tab.pauseButton()->isEnabled());
+    studio.menu.setPrompterOpen(false);
+    EXPECT_TRUE(tab.openButton()->isEnabled());
+    EXPECT_FALSE(tab.pauseButton()->isEnabled());
+}
+
+TEST(BubbleControlsTests, ShapeBarAndSizeRowFollowTheController)
+{
+    Studio studio;
+    BubbleShapeBar bar(studio.menu);
+    BubbleSizeRow size(studio.menu);
+    render(bar, QSize(280, 40));
+    render(size, QSize(280, 30));
+    EXPECT_EQ(bar.segment()->selection(), std::nullopt) << "widescreen is not offered, so nothing is marked";
+    click(bar.segment()->segment(0));
+    EXPECT_EQ(studio.menu.bubbleShape(), BubbleShape::circle);
+    EXPECT_EQ(bar.segment()->selection(), 0);
+    studio.menu.setBubbleSize(0.125, testing::TestHome::path());
+    EXPECT_EQ(size.readout(), "13%");
+    EXPECT_DOUBLE_EQ(size.slider()->value(), 0.125);
+}
+
+TEST(SourceStripTests, LevelBarsLightByTwenties)
+{
+    LevelBars bars;
+    const std::pair<double, int> cases[] = {{0, 0}, {1, 1}, {20, 1}, {21, 2}, {80, 4}, {81, 5}, {100, 5}};
+    for (const auto& [level, lit] : cases) {
+        bars.setLevel(level);
+        EXPECT_EQ(bars.litBars(), lit) << level;
+    }
+}
+
+TEST(RecordControlTests, PressRunsTheActionAndTheFaceFollowsTheRecording)
+{
+    Studio studio;
+    RecordControl control(studio.studio.preview, studio.menu);
+    int presses = 0;
+    control.setAction({false, std::nullopt, "No countdown", [&presses] { ++presses; }});
+    render(control);
+    control.redraw(std::chrono::steady_clock::now());
+    EXPECT_EQ(control.statusText(), "No countdown");
+    EXPECT_EQ(control.clockText(), "00:00:00");
+    EXPECT_EQ(control.button()->accessibleName(), "Record");
+    QTest::mouseClick(control.button(), Qt::LeftButton, {}, QPoint(36, 36));
+    EXPECT_EQ(presses, 1);
+    QTest::mouseClick(control.button(), Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(presses, 1) << "the corner outside the round face does not press";
+
+    studio.record();
+    control.setAction({true, std::nullopt, "No countdown", [] {}});
+    control.redraw(std::chrono::steady_clock::now());
+    EXPECT_EQ(control.statusText(), "Recording");
+    EXPECT_EQ(control.button()->accessibleName(), "Stop recording");
+}
+
+TEST(InspectorCardsTests, OutputAndLookCardsNameWhatTheNextTakeUses)
+{
+    Studio studio;
+    OutputSummaryCard output(studio.studio.preview, studio.menu);
+    render(output, QSize(280, 60));
+    EXPECT_EQ(output.summary(), "1080p · 30 fps · H.264");
+    studio.menu.setRecordCodec(RecordCodec::hevc, testing::TestHome::path());
+    EXPECT_EQ(output.summary(), "1080p · 30 fps · HEVC") << "the codec shows at once";
+    QTRY_VERIFY(output.freeText().endsWith(" free"));
+
+    int opened = 0;
+    LookCard card({}, [&opened] { ++opened; });
+    render(card, QSize(280, 60));
+    EXPECT_EQ(card.title(), "Look: none saved");
+    click(card.studioButton());
+    EXPECT_EQ(opened, 1);
+}
+
+TEST(StudioPreviewTests, PageOpensOnLayoutAndTheLookCardOpensTheLooksPageOfThisWindow)
+{
+    Studio studio;
+    StudioPreview page(studio.studio, studio.menu, "A", studio.desktop());
+    render(page, QSize(1280, 800));
+    EXPECT_EQ(page.tab(), StudioPreview::RecordTab::layout);
+    EXPECT_EQ(page.tabs()->selection(), 0);
+    EXPECT_NE(page.findChild<OutputSummaryCard*>(), nullptr);
+    EXPECT_EQ(Studio::find<QLabel>(page, "lookTitle")->text(), "Look: none saved");
+    page.showTab(StudioPreview::RecordTab::prompter);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page.findChild<OutputSummaryCard*>(), nullptr) << "the prompter tab has no output card";
+    page.showTab(StudioPreview::RecordTab::layout);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    click(Studio::find<KitButton>(page, "openStudio"));
+    EXPECT_EQ(studio.menu.pages().page("A").section, ShellSection::looks);
+}
+
+TEST(StudioPreviewTests, WhileRecordingTheBubbleControlsAreDisabled)
+{
+    Studio studio;
+    StudioPreview page(studio.studio, studio.menu, "A", studio.desktop());
+    render(page, QSize(1280, 800));
+    auto* bar = page.findChild<BubbleShapeBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isEnabled());
+    studio.record();
+    page.refresh();
+    EXPECT_FALSE(bar->isEnabled());
+    EXPECT_FALSE(page.findChild<BubbleSizeRow*>()->isEnabled());
+    EXPECT_EQ(page.strip()->recordControl()->action().recording, true);
+}
+
+TEST(StudioPreviewTests, StripAndChipTimersRunOnlyWhileTheWindowIsActive)
+{
+    Studio studio;
+    StudioPreview page(studio.studio, studio.menu, "A", studio.desktop());
+    page.resize(1280, 800);
+    testing::activate(page);
+    QTRY_VERIFY(page.strip()->ticking());
+    auto* chip = page.findChild<StatusChip*>();
+    ASSERT_NE(chip, nullptr);
+    EXPECT_TRUE(chip->ticking());
+    EXPECT_TRUE(page.refreshesRates());
+    QWidget other;
+    other.resize(200, 200);
+    testing::activate(other);
+    QTRY_VERIFY(!page.strip()->ticking());
+    EXPECT_FALSE(chip->ticking());
+    testing::activate(page);
+    QTRY_VERIFY(page.strip()->ticking());
+    page.hide();
+    EXPECT_FALSE(page.refreshesRates()) << "the meter refresh stops with the page";
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,204 @@
+// The menu bar's studio menus, the stage picture and the floating bubble's host, panels and
+// toolbar face, built offscreen over fakes.
+#include "BubblePicture.hpp"
+#include "BubbleToolbarFace.hpp"
+#include "LiveBubbleHost.hpp"
+#include "LiveBubblePanel.hpp"
+#include "QtTestApplication.hpp"
+#include "StudioMenu.hpp"
+#include "StudioMenuCommands.hpp"
+#include "StudioRig.hpp"
+#include "TestHome.hpp"
+#include "ZephylTheme.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+using Control = LiveBubbleToolbar::Control;
+
+QAction* action(const StudioMenuCommands& commands, const char* id)
+{
+    for (QMenu* menu : commands.menus()) {
+        for (QAction* entry : menu->actions()) {
+            if (entry->objectName() == id)
+                return entry;
+        }
+    }
+    return nullptr;
+}
+
+TEST(StudioMenuCommandsTests, TitlesShowCurrentItemsAndKeysThatCannotBeShortcuts)
+{
+    MenuKey shifted {"F", false, true, false, false, "⇧F"};
+    MenuKey command {"R", true, true, false, false, "⌘⇧R"};
+    EXPECT_EQ(StudioMenuCommands::itemTitle({"fit", "Fit", shifted, true, true}), QString("Fit ✓  ⇧F"));
+    EXPECT_EQ(StudioMenuCommands::itemTitle({"record", "Record", command, true, false}), QString("Record"));
+    EXPECT_EQ(StudioMenuCommands::shortcut(command), QKeySequence("Ctrl+Shift+R"));
+    EXPECT_TRUE(StudioMenuCommands::shortcut(shifted).isEmpty());
+    EXPECT_EQ(StudioMenuCommands::title({}, "displays"), QString("displays"));
+}
+
+TEST(StudioMenuCommandsTests, TheSevenMenusFollowTheControllerAndRunItsCommands)
+{
+    testing::StudioRig rig;
+    StudioMenu menu {rig.services()};
+    QMenuBar bar;
+    StudioMenuCommands commands(menu, bar);
+    ASSERT_EQ(bar.actions().size(), 7);
+    QStringList titles;
+    for (QAction* entry : bar.actions())
+        titles << entry->text();
+    EXPECT_EQ(titles, (QStringList {"Displays", "Screens", "Record", "Presets", "Layout", "Camera", "Prompter"}));
+    ASSERT_NE(action(commands, "display-home"), nullptr);
+    EXPECT_EQ(action(commands, "display-home")->text(), QString("Screen")) << "no window focused";
+
+    const auto window = rig.window();
+    menu.attach("A", window);
+    menu.open(ShellSection::studio, "A");
+    action(commands, "record")->trigger();
+    rig.settle();
+    QApplication::processEvents();
+    EXPECT_EQ(action(commands, "record")->text(), QString("Stop"));
+    EXPECT_FALSE(action(commands, "layout-grid")->isEnabled()) << "layouts wait while recording";
+    EXPECT_EQ(action(commands, "record")->shortcut(), QKeySequence("Ctrl+Shift+R"));
+}
+
+struct Picture {
+    testing::StudioRig rig;
+    StudioMenu menu {rig.services()};
+    StudioMenu::WindowStudio window = rig.window();
+};
+
+TEST(BubblePictureTests, WithoutAFrameTheStageWaitsAndArrowsPassOnOutsideBubbleLayouts)
+{
+    Picture picture;
+    picture.menu.attach("A", picture.window);
+    BubblePicture stage(picture.window.preview, picture.menu, /*fillsStage=*/true);
+    const QImage drawn = testing::render(stage, QSize(960, 540));
+    EXPECT_TRUE(testing::near(drawn.pixelColor(5, 270), Qt::black));
+    EXPECT_EQ(stage.accessibleName(), QString("Live scene preview"));
+    EXPECT_FALSE(stage.handle()) << "no bubble has been drawn yet";
+
+    BubblePicture quick(picture.window.preview, picture.menu, /*fillsStage=*/false);
+    (void)testing::render(quick, QSize(1200, 900));
+    EXPECT_DOUBLE_EQ(quick.pictureArea().width(), BubblePicture::smallMaximumWidth);
+    EXPECT_NEAR(quick.pictureArea().height(), BubblePicture::smallMaximumWidth * 9.0 / 16, 1) << "16:9 without a frame";
+
+    quick.setFocus();
+    QTest::keyClick(&quick, Qt::Key_Left);
+    EXPECT_DOUBLE_EQ(picture.menu.bubblePoint().x, 0.98);
+    QTest::keyClick(&quick, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(picture.menu.bubblePoint().y, 0.92);
+    picture.window.preview->compositor().setLayout(StudioLayout::grid);
+    QTest::keyClick(&quick, Qt::Key_Left);
+    EXPECT_DOUBLE_EQ(picture.menu.bubblePoint().x, 0.98);
+}
+
+TEST(BubbleToolbarFaceTests, OnlyTheMarkedShapeOutlineFlipAndHideButtonsAreOn)
+{
+    int presses = 0;
+    LiveBubbleToolbar::Chrome chrome;
+    chrome.shape = BubbleShape::circle;
+    chrome.border = true;
+    chrome.mirrored = true;
+    chrome.hidden = true;
+    chrome.size = 0.05;
+    BubbleToolbarFace face(chrome, [&presses](Control) { ++presses; });
+    EXPECT_EQ(face.sizeHint(), QSize(589, 42));
+    (void)testing::render(face);
+    EXPECT_EQ(face.width(), 589);
+    for (const Control control : {Control::circle, Control::round, Control::square, Control::cutout, Control::smaller,
+             Control::larger, Control::border, Control::flip, Control::hide, Control::quality, Control::topLeft,
+             Control::reset}) {
+        const bool on = control == Control::circle || control == Control::border || control == Control::flip
+            || control == Control::hide;
+        EXPECT_EQ(face.button(control)->isOn(), on) << static_cast<int>(control);
+    }
+    EXPECT_EQ(face.sizeReadout()->text(), QString("12%"));
+    EXPECT_EQ(face.button(Control::hide)->accessibleDescription(), QString("● Show"));
+    EXPECT_EQ(face.button(Control::quality)->accessibleDescription(), QString("No cutout"));
+    QTest::mouseClick(face.button(Control::reset), Qt::LeftButton);
+    EXPECT_EQ(presses, 1);
+
+    chrome.shape = BubbleShape::portrait;
+    chrome.size = std::numeric_limits<double>::quiet_NaN();
+    face.setChrome(chrome);
+    EXPECT_FALSE(face.button(Control::circle)->isOn());
+    EXPECT_EQ(face.sizeReadout()->text(), QString("22%"));
+}
+
+TEST(LiveBubbleHostTests, EachWindowsHostReportsNoOverlayWindowsUnderItsOwnOwner)
+{
+    Picture picture;
+    picture.menu.attach("A", picture.window);
+    QWidget first;
+    QWidget second;
+    auto* one = new LiveBubbleHost(picture.window.preview, picture.window.sources, picture.menu, &first);
+    auto* two = new LiveBubbleHost(picture.window.preview, picture.window.sources, picture.menu, &second);
+    (void)testing::render(first, QSize(10, 10));
+    (void)testing::render(second, QSize(10, 10));
+    EXPECT_NE(one->overlayOwner(), two->overlayOwner());
+    EXPECT_TRUE(one->overlayOwner().starts_with("live-bubble."));
+    EXPECT_EQ(picture.menu.bubbleCaptures().size(), 2u);
+    EXPECT_TRUE(picture.menu.bubbleCaptures().at(one->overlayOwner()).empty());
+    EXPECT_FALSE(one->showsWindow());
+
+    picture.window.sources->setLiveBubbleState(true, false);
+    (void)picture.window.preview->compositor().claimEmptyRecording(testing::TestHome::path() / "take.mp4", RecordCodec::h264);
+    picture.window.preview->compositor().setLayout(StudioLayout::smart);
+    first.update();
+    QApplication::processEvents();
+    EXPECT_EQ(one->runs(), 1) << "the decision never changes, so the task does not run again";
+    EXPECT_FALSE(one->panel().panel());
+
+    picture.menu.noteBubbleCapture({9}, one->overlayOwner());
+    first.hide();
+    EXPECT_TRUE(picture.menu.bubbleCaptures().at(one->overlayOwner()).empty()) << "going away reports again";
+}
+
+TEST(LiveBubblePanelTests, ClosingIsHarmlessAndOnlyAFarEnoughDragReportsAMove)
+{
+    LiveBubblePanel empty;
+    empty.applied = "shown";
+    empty.close();
+    empty.close();
+    EXPECT_TRUE(empty.applied.empty());
+
+    LiveBubblePanel controller;
+    auto* panel = new LivePanel;
+    controller.hold(panel, new LiveBubbleImage(panel));
+    EXPECT_FALSE(panel->canBecomeKey());
+    std::vector<QRect> moves;
+    controller.onMove = [&moves](const QRect& frame) { moves.push_back(frame); };
+    panel->move(100, 100);
+    controller.windowDidMove();
+    EXPECT_TRUE(moves.empty()) << "not dragging";
+    controller.dragging = true;
+    controller.dragStart = QPointF(panel->frameGeometry().topLeft());
+    panel->move(panel->pos() + QPoint(4, 0));
+    controller.windowDidMove();
+    EXPECT_TRUE(moves.empty()) << "exactly 4 points is not a drag";
+    panel->move(panel->pos() + QPoint(1, 0));
+    controller.windowDidMove();
+    EXPECT_EQ(moves.size(), 1u);
+
+    LiveBubbleToolbarPanel toolbar;
+    int pressed = 0;
+    toolbar.onPress = [&pressed](Control) { ++pressed; };
+    toolbar.close();
+    ASSERT_TRUE(toolbar.onPress);
+    toolbar.onPress(Control::reset);
+    EXPECT_EQ(pressed, 1);
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,159 @@
+// The recording flow of the studio controller over fakes: the count-down on the fake timer, the
+// start's claim on the window's compositor, the stop's background work, and the one capture
+// phase that every window shares.
+#include "StudioMenu.hpp"
+
+#include "Home/LegacyPaths.hpp"
+#include "Library/CrashRecovery.hpp"
+#include "Library/LibraryTransaction.hpp"
+#include "Library/LibraryView.hpp"
+#include "StudioRig.hpp"
+#include "TestHome.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <variant>
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Studio {
+    testing::StudioRig rig;
+    StudioMenu menu {rig.services()};
+    StudioMenu::WindowStudio a = rig.window();
+    StudioMenu::WindowStudio b = rig.window();
+
+    Studio()
+    {
+        menu.attach("A", a);
+        menu.open(ShellSection::quick, "A");
+    }
+
+    std::vector<CrashRecovery::Item> journal() const
+    {
+        return CrashRecovery::read(LegacyPaths {SourceBoard::defaultHome()}.dotOstrel(), FileManager::standard());
+    }
+};
+
+template<typename Phase>
+bool is(const StudioMenu& menu)
+{
+    return std::holds_alternative<Phase>(menu.capture());
+}
+
+TEST(StudioMenuRecordingTests, RecordCountsDownThreeSecondsThenRecordsAndStopsInTheOwningWindow)
+{
+    Studio studio;
+    studio.menu.perform("record", LiveProgram::ExplicitStop::menu);
+    ASSERT_EQ(studio.menu.capture(), CapturePhase(CapturePhases::Counting {CaptureKind::quick, 3, 1}));
+    for (const int left : {2, 1}) {
+        studio.rig.timer.advance(1s);
+        EXPECT_EQ(std::get<CapturePhases::Counting>(studio.menu.capture()).secondsLeft, left);
+    }
+    studio.rig.timer.advance(1s);
+    ASSERT_TRUE(is<CapturePhases::Recording>(studio.menu)) << studio.menu.recordNote();
+    const std::filesystem::path movie = std::get<CapturePhases::Recording>(studio.menu.capture()).movie;
+    EXPECT_EQ(movie.filename().string().substr(0, 5), "take-");
+    EXPECT_EQ(studio.menu.recordNote(), "Recording.");
+    EXPECT_TRUE(studio.a.preview->compositor().isRecording());
+    EXPECT_EQ(studio.rig.pollersMade, 1) << "the poller is made only when the start is adopted";
+    const auto journal = studio.journal();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].kind, "recording");
+    EXPECT_EQ(journal[0].path, movie.string());
+
+    // B takes focus; A records on, and Stop stops A.
+    studio.menu.attach("B", studio.b);
+    studio.menu.focus("B");
+    EXPECT_TRUE(studio.a.preview->compositor().isRecording());
+    studio.menu.toggleRecord();
+    EXPECT_EQ(studio.menu.recordNote(), "Saving the recording.");
+    EXPECT_EQ(studio.menu.captureNote(), "Saving the recording.");
+    studio.rig.settle();
+    EXPECT_FALSE(studio.a.preview->compositor().isRecording());
+    EXPECT_TRUE(is<CapturePhases::Idle>(studio.menu));
+    // No program recorder writes the movie yet, so the take reports that it did not save and its
+    // recovery entry stays for the next start.
+    EXPECT_EQ(studio.menu.recordNote(), "Recording did not save.");
+    EXPECT_EQ(studio.journal().size(), 1u);
+}
+
+TEST(StudioMenuRecordingTests, OnTheStudioPageTheMenuStartsAtOnceAndTheHotKeyStopCancelsAStart)
+{
+    Studio studio;
+    studio.menu.open(ShellSection::studio, "A");
+    studio.menu.toggleRecord();
+    ASSERT_TRUE(is<CapturePhases::Starting>(studio.menu));
+    // Cancelled before the posted start ran: the start finds it no longer owns the phase.
+    studio.menu.perform("stop", LiveProgram::ExplicitStop::shortcut);
+    EXPECT_TRUE(is<CapturePhases::Idle>(studio.menu));
+    studio.rig.settle();
+    EXPECT_TRUE(is<CapturePhases::Idle>(studio.menu));
+    EXPECT_FALSE(studio.a.preview->compositor().isRecording());
+    EXPECT_EQ(studio.rig.pollersMade, 0);
+
+    studio.menu.toggleRecord();
+    studio.rig.settle();
+    EXPECT_TRUE(is<CapturePhases::Recording>(studio.menu));
+}
+
+TEST(StudioMenuRecordingTests, CancelledOrRestartedCountDownsLeaveNoStepBehind)
+{
+    Studio studio;
+    studio.menu.pressQuick();
+    studio.rig.timer.advance(1s);
+    studio.menu.pressQuick(); // a press while counting cancels
+    EXPECT_TRUE(is<CapturePhases::Idle>(studio.menu));
+    studio.menu.pressQuick(); // and a new count starts again at 3
+    EXPECT_EQ(studio.menu.capture(), CapturePhase(CapturePhases::Counting {CaptureKind::quick, 3, 2}));
+    studio.rig.timer.advance(1500ms);
+    EXPECT_EQ(std::get<CapturePhases::Counting>(studio.menu.capture()).secondsLeft, 2)
+        << "the old count's step did not double the pace";
+    studio.menu.detach("A");
+    EXPECT_TRUE(is<CapturePhases::Idle>(studio.menu)) << "closing the owner ends its count-down";
+    EXPECT_EQ(studio.menu.recordNote(), "Not recording.");
+    studio.rig.timer.advance(5s);
+    EXPECT_TRUE(is<CapturePhases::Idle>(studio.menu));
+}
+
+TEST(StudioMenuRecordingTests, AProjectRecordingKeepsQuickPressesAndPagesAway)
+{
+    Studio studio;
+    studio.menu.open(ShellSection::project, "A");
+    studio.menu.apply(CaptureDesk::projectPress(studio.menu.capture(), false), /*openReview=*/false);
+    studio.rig.settle();
+    ASSERT_TRUE(is<CapturePhases::Recording>(studio.menu)) << studio.menu.recordNote();
+    EXPECT_EQ(std::get<CapturePhases::Recording>(studio.menu.capture()).movie.filename(), "session.mp4");
+    studio.menu.pressQuick();
+    EXPECT_EQ(studio.menu.captureNote(), CaptureDesk::projectBusy);
+    studio.menu.perform("screen-library", LiveProgram::ExplicitStop::menu);
+    EXPECT_EQ(studio.menu.pages().page("A").section, ShellSection::project);
+    EXPECT_EQ(studio.menu.recordNote(), CaptureDesk::stopProject);
+}
+
+TEST(StudioMenuRecordingTests, ReviewOpensTheNewestTakeAndLeavingItClosesItsEntry)
+{
+    Studio studio;
+    studio.menu.perform("screen-review", LiveProgram::ExplicitStop::menu);
+    EXPECT_EQ(studio.menu.recordNote(), "No take to review.");
+
+    const std::filesystem::path take = SourceBoard::defaultHome() / ".ostrel" / "takes" / "take-1.mp4";
+    testing::writeText(take, "movie");
+    studio.menu.perform("screen-review", LiveProgram::ExplicitStop::menu);
+    ASSERT_EQ(studio.menu.capture(), CapturePhase(CapturePhases::Review {take}));
+    EXPECT_TRUE(studio.menu.pages().page("A").reviewing);
+    EXPECT_TRUE(studio.menu.snapshot().reviewing);
+    ASSERT_EQ(studio.journal().size(), 1u);
+    EXPECT_EQ(studio.journal()[0].kind, "edit");
+
+    studio.menu.finishReview();
+    EXPECT_TRUE(is<CapturePhases::Idle>(studio.menu));
+    EXPECT_FALSE(studio.menu.pages().page("A").reviewing);
+    EXPECT_TRUE(studio.journal().empty());
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,235 @@
+// The studio controller's window registry, command table and menu snapshot over fakes.
+#include "StudioMenu.hpp"
+
+#include "Capture/CaptureOverlay.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Library/LibraryProjects.hpp"
+#include "Library/LibraryTransaction.hpp"
+#include "Library/LibraryView.hpp"
+#include "Studio/StudioPresetEdit.hpp"
+#include "StudioRig.hpp"
+#include "TestHome.hpp"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+// The paths of the running test's own home.
+LegacyPaths paths()
+{
+    return LegacyPaths {SourceBoard::defaultHome()};
+}
+
+TEST(StudioMenuWindowsTests, AttachFocusesTheFirstWindowAndTellsLaterOnesWhatStaysInTheCapture)
+{
+    testing::StudioRig rig;
+    (void)StudioPresetEdit::add(paths(), "Desk", StudioLayout::pip, true, {}, "", {}, {}, std::nullopt,
+        FileManager::standard());
+    StudioMenu menu {rig.services()};
+    const auto a = rig.window();
+    const auto b = rig.window();
+    menu.notePrompterCapture(0x2a00001);
+    menu.attach("A", a);
+    EXPECT_TRUE(menu.isFocused("A"));
+    ASSERT_EQ(menu.presets().size(), 1u) << "the focused window's attach reloads the catalog";
+    EXPECT_EQ(menu.presets()[0].name, "Desk");
+    EXPECT_EQ(a.preview->currentOverlayWindowIDs(), std::set<std::uint32_t> {0x2a00001});
+
+    menu.noteBubbleCapture({7, 8}, "live-bubble.X");
+    menu.attach("B", b);
+    EXPECT_TRUE(menu.isFocused("A")) << "a later window is focused only by focus()";
+    EXPECT_EQ(b.preview->currentOverlayWindowIDs(), (std::set<std::uint32_t> {7, 8, 0x2a00001}));
+
+    const std::int64_t before = menu.tick();
+    menu.focus("A");
+    EXPECT_EQ(menu.tick(), before) << "focusing the focused window changes nothing";
+    menu.focus("B");
+    EXPECT_TRUE(menu.isFocused("B"));
+    EXPECT_EQ(menu.current()->preview, b.preview);
+
+    menu.detach("B");
+    EXPECT_TRUE(menu.isFocused("A"));
+    menu.detach("A");
+    EXPECT_FALSE(menu.current());
+    EXPECT_EQ(menu.focusedSection(), ShellSection::studio);
+}
+
+TEST(StudioMenuWindowsTests, AFocusThatComesBeforeTheAttachIsHonouredAtAttach)
+{
+    testing::StudioRig rig;
+    StudioMenu menu {rig.services()};
+    menu.attach("A", rig.window());
+    menu.focus("B");
+    EXPECT_TRUE(menu.isFocused("A"));
+    menu.attach("B", rig.window());
+    EXPECT_TRUE(menu.isFocused("B"));
+}
+
+TEST(StudioMenuWindowsTests, CommandsActOnTheFocusedWindowAndUnknownIdsDoNothing)
+{
+    testing::StudioRig rig;
+    StudioMenu menu {rig.services()};
+    const auto a = rig.window();
+    menu.attach("A", a);
+    Compositor& compositor = a.preview->compositor();
+    QSignalSpy changed(&menu, &StudioMenu::changed);
+
+    menu.perform("no-such-command", LiveProgram::ExplicitStop::menu);
+    EXPECT_EQ(changed.count(), 0);
+    const std::int64_t before = menu.tick();
+    menu.perform("screen-", LiveProgram::ExplicitStop::menu);
+    EXPECT_EQ(menu.tick(), before + 1);
+
+    compositor.setFrame({FrameFit::stretch});
+    menu.perform("fit", LiveProgram::ExplicitStop::menu);
+    EXPECT_EQ(compositor.framePicture().fit, FrameFit::fit);
+    menu.perform("fit", LiveProgram::ExplicitStop::menu);
+    EXPECT_EQ(compositor.framePicture().fit, FrameFit::fill);
+
+    menu.perform("hide", LiveProgram::ExplicitStop::menu);
+    EXPECT_TRUE(compositor.isBubbleHidden());
+    EXPECT_TRUE(menu.snapshot().cameraHidden);
+    menu.perform("camera-home", LiveProgram::ExplicitStop::menu);
+    EXPECT_FALSE(compositor.isCameraEnabled());
+
+    menu.perform("layout-grid", LiveProgram::ExplicitStop::menu);
+    EXPECT_EQ(compositor.layout(), StudioLayout::grid);
+    menu.perform("layout-nothing", LiveProgram::ExplicitStop::menu);
+    EXPECT_EQ(compositor.layout(), StudioLayout::grid);
+
+    menu.perform("screen-settings", LiveProgram::ExplicitStop::menu);
+    EXPECT_EQ(menu.pages().page("A").section, ShellSection::settings);
+    menu.perform("screen-live", LiveProgram::ExplicitStop::menu);
+    EXPECT_EQ(menu.pages().page("A").section, ShellSection::goLive);
+    menu.perform("go-live", LiveProgram::ExplicitStop::menu);
+    EXPECT_EQ(menu.pages().page("A").section, ShellSection::goLive) << "not live: the go-live page opens";
+}
+
+TEST(StudioMenuWindowsTests, SnapshotWithoutAWindowAndWhileTheHoldingWindowRecords)
+{
+    testing::StudioRig rig;
+    StudioMenu menu {rig.services()};
+    const AppMenuState empty = menu.snapshot();
+    EXPECT_EQ(empty.section, "quick");
+    EXPECT_FALSE(empty.reviewing || empty.recording || empty.publishing);
+    EXPECT_EQ(empty.screenLabel, "Screen");
+    EXPECT_EQ(empty.cameraLabel, "Off");
+    EXPECT_EQ(empty.layoutID, "pip");
+    EXPECT_TRUE(empty.layoutsEnabled);
+    EXPECT_EQ(empty.activePresetID, "");
+
+    const auto a = rig.window();
+    const auto b = rig.window();
+    menu.attach("A", a);
+    menu.attach("B", b);
+    menu.open(ShellSection::studio, "A");
+    menu.toggleRecord();
+    rig.settle();
+    menu.focus("B");
+    menu.open(ShellSection::library, "B");
+    const AppMenuState state = menu.snapshot();
+    EXPECT_EQ(state.section, "library");
+    EXPECT_TRUE(state.recording) << "the holding window records";
+    EXPECT_TRUE(state.layoutsEnabled) << "the focused window does not";
+    const auto groups = AppMenu::groups(state);
+    EXPECT_EQ(groups[2].items[0].label, "Stop");
+}
+
+TEST(StudioMenuWindowsTests, PresetsAreNamedCountedAndRefusedWhileRecording)
+{
+    testing::StudioRig rig;
+    StudioMenu menu {rig.services()};
+    const auto a = rig.window();
+    menu.attach("A", a);
+    for (int made = 1; made <= 5; ++made) {
+        menu.addPreset();
+        EXPECT_EQ(menu.presetMessage(), "Saved Preset " + std::to_string(made));
+    }
+    EXPECT_EQ(a.sources->activePresetID(), menu.presets().back().id);
+    const std::int64_t revision = a.sources->presetRevision();
+    menu.addPreset();
+    EXPECT_EQ(menu.presetMessage(), "Five presets is the limit.");
+    EXPECT_EQ(menu.presets().size(), 5u);
+    EXPECT_EQ(a.sources->presetRevision(), revision + 1);
+
+    menu.renamePreset("  Talk  ", "  " + menu.presets()[0].id + " ");
+    EXPECT_EQ(menu.presetMessage(), "Renamed Talk");
+    EXPECT_EQ(menu.presets()[0].name, "Talk");
+    menu.renamePreset("Nothing", "   ");
+    EXPECT_EQ(menu.presetMessage(), "Renamed Talk");
+
+    menu.loadPreset("no-such-preset");
+    EXPECT_EQ(menu.presetMessage(), "that preset is not in the list");
+    (void)a.preview->compositor().claimEmptyRecording(testing::TestHome::path() / "take.mp4", RecordCodec::h264);
+    menu.loadPreset(menu.presets()[0].id);
+    EXPECT_EQ(menu.presetMessage(), "Stop the recording before loading a preset.");
+    (void)a.preview->compositor().stopRecording();
+
+    menu.loadPreset(menu.presets()[0].id);
+    EXPECT_EQ(menu.presetMessage(), "");
+    EXPECT_EQ(a.sources->activePresetID(), menu.presets()[0].id);
+    menu.deletePreset();
+    EXPECT_EQ(menu.presetMessage(), "Deleted Talk");
+    EXPECT_EQ(a.sources->activePresetID(), "");
+    menu.updatePreset();
+    EXPECT_EQ(menu.presetMessage(), "Choose a preset to update.");
+}
+
+TEST(StudioMenuWindowsTests, PrompterPausesThroughTheCatalogUntilLoadedThenThroughItsAnchor)
+{
+    testing::StudioRig rig;
+    StudioMenu menu {rig.services()};
+    EXPECT_FALSE(menu.savePrompter(PrompterScript::standard));
+    EXPECT_EQ(menu.prompterNote(), "the prompter has not loaded");
+
+    menu.pausePrompter();
+    EXPECT_EQ(menu.prompterNote(), "that project is not in the list");
+    EXPECT_FALSE(menu.prompterPaused());
+
+    (void)LibraryDesk::noteProject(paths(), "talk", "Talk", FileManager::standard());
+    menu.pausePrompter();
+    EXPECT_TRUE(menu.prompterPaused());
+    EXPECT_EQ(menu.prompterNote(), "");
+    menu.pausePrompter();
+    EXPECT_FALSE(menu.prompterPaused());
+
+    menu.openPrompter();
+    EXPECT_TRUE(menu.prompterOpen());
+    ASSERT_TRUE(menu.prompterAnchor());
+    menu.pausePrompter();
+    EXPECT_TRUE(menu.prompterPaused());
+    EXPECT_TRUE(LibraryDesk::load(paths(), FileManager::standard()).prompter.paused);
+    menu.setPrompterOpen(false);
+    EXPECT_FALSE(menu.prompterAnchor()) << "a closed prompter forgets its anchor";
+}
+
+TEST(StudioMenuWindowsTests, AStaleRecoveryOfferIsClearedWithoutAMessage)
+{
+    testing::StudioRig rig;
+    StudioMenu menu {rig.services()};
+    menu.attach("A", rig.window());
+    const std::filesystem::path movie = testing::TestHome::path() / "gone.mp4";
+    menu.noteRecovery("recording", movie.string());
+    ASSERT_EQ(menu.recoveryBannerOffers().size(), 1u);
+    const std::string id = menu.recoveryOffers()[0].id;
+
+    menu.openRecovery(id, "A");
+    EXPECT_EQ(menu.recoveryMessage(), "");
+    EXPECT_TRUE(menu.recoveryOffers().empty()) << "accepted: it leaves the list";
+    EXPECT_EQ(menu.pages().page("A").section, ShellSection::quick) << "no file, so nothing opens";
+
+    menu.openRecovery(id, "A");
+    EXPECT_EQ(menu.recoveryMessage(), "") << "an offer that is gone is cleared silently";
+
+    menu.noteRecovery("edit", movie.string());
+    menu.setCapture(CapturePhases::Review {movie});
+    EXPECT_TRUE(menu.recoveryBannerOffers().empty()) << "the take under review is not offered";
+    menu.dismissRecovery(menu.recoveryOffers()[0].id);
+    EXPECT_TRUE(menu.recoveryOffers().empty());
+}
+
+} // namespace
+} // namespace ostrel
