@@ -17,7 +17,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr int width = 440;
+constexpr int windowWidth = 440;
 constexpr int margin = 24;
 
 QLabel* textLine(const char* name, const QFont& font, QWidget* parent)
@@ -52,7 +52,7 @@ UpdateCheckWindow::UpdateCheckWindow(UpdateSession& updates, std::shared_ptr<Not
 {
     setObjectName(identifier);
     setWindowTitle("Software Update");
-    setFixedWidth(width);
+    setFixedWidth(windowWidth);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(margin, margin, margin, margin);
@@ -157,7 +157,7 @@ void UpdateCheckWindow::refresh()
 
     // The window's height follows its content; its width stays fixed.
     if (QLayout* column = layout())
-        setFixedHeight(column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalSizeHint().height());
+        setFixedHeight(column->hasHeightForWidth() ? column->totalHeightForWidth(windowWidth) : column->totalSizeHint().height());
 }
 
 } // namespace ostrel
