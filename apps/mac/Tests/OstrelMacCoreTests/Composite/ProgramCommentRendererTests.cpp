@@ -9,23 +9,30 @@ const ProgramCommentCard hello {"Ada", "Hello studio", StreamPlatform::youtube};
 
 ProgramCommentCard tooLongForThreeLines()
 {
-    return {"Ada", std::string(3000, 'w') + " end", StreamPlatform::x};
+    // Letter by letter: GCC 12 misreads a long string plus a literal as an overflowing copy.
+    std::string text(3000, 'w');
+    for (const char letter : {' ', 'e', 'n', 'd'})
+        text.push_back(letter);
+    return {"Ada", text, StreamPlatform::x};
 }
 
 TEST(ProgramCommentRenderer, LaysTheCardOutForTheCanvas)
 {
     struct Case {
         const char* label;
-        ProgramCommentCard card;
+        const ProgramCommentCard* card;
         std::int64_t height;
     };
-    std::vector<Case> cases;
-    cases.push_back({"one line", hello, 112});
-    cases.push_back({"no text: the header alone", {"Ada", "", StreamPlatform::twitch}, 69});
-    cases.push_back({"too long for three lines", tooLongForThreeLines(), 196});
+    const ProgramCommentCard headerAlone {"Ada", "", StreamPlatform::twitch};
+    const ProgramCommentCard tooLong = tooLongForThreeLines();
+    const Case cases[] = {
+        {"one line", &hello, 112},
+        {"no text: the header alone", &headerAlone, 69},
+        {"too long for three lines", &tooLong, 196},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const auto frame = ProgramCommentRenderer::make(c.card, 1920, 1080);
+        const auto frame = ProgramCommentRenderer::make(*c.card, 1920, 1080);
         EXPECT_EQ(frame.width, 1152);
         EXPECT_EQ(frame.height, c.height);
         EXPECT_EQ(frame.x, 76);
