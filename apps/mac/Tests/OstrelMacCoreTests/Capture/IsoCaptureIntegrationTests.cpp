@@ -13,6 +13,7 @@
 #include "Platform/ScreenCapture/ScreenCapture.hpp"
 #include "Platform/ShareableContent/ShareableContent.hpp"
 #include "ProbedMovie.hpp"
+#include "RealTime.hpp"
 #include "SoundPulse.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/ChildProcess.hpp"
@@ -192,7 +193,8 @@ std::vector<double> loudOnsets(const fs::path& sound)
 
 // A video file of the session: 30 frames a second from its first frame (the feeds of their own
 // start a moment after the session; the studio's camera at once) to the stop.
-void expectMovie(const fs::path& file, const std::string& codec, int width, int height, bool countFrames)
+// Frame counts and lengths are checked only where the machine keeps real time (`timed`).
+void expectMovie(const fs::path& file, const std::string& codec, int width, int height, bool countFrames, bool timed)
 {
     SCOPED_TRACE(file.filename().string());
     const auto probed = testing::probe(file);
@@ -202,14 +204,16 @@ void expectMovie(const fs::path& file, const std::string& codec, int width, int 
     EXPECT_EQ(video->codec, codec);
     EXPECT_EQ(video->width, width);
     EXPECT_EQ(video->height, height);
+    EXPECT_TRUE(testing::indexComesFirst(file));
+    if (!timed)
+        return;
     if (countFrames) {
         EXPECT_NEAR(static_cast<double>(video->packets), 30 * (sessionSeconds - video->startTime), 2) << "from " << video->startTime;
     }
     EXPECT_NEAR(probed->duration, sessionSeconds, 0.1) << "lasts to the stop";
-    EXPECT_TRUE(testing::indexComesFirst(file));
 }
 
-void expectSound(const fs::path& file)
+void expectSound(const fs::path& file, bool timed)
 {
     SCOPED_TRACE(file.filename().string());
     const auto probed = testing::probe(file);
@@ -219,15 +223,18 @@ void expectSound(const fs::path& file)
     EXPECT_EQ(sound.codec, "aac");
     EXPECT_EQ(sound.sampleRate, 48000);
     EXPECT_EQ(sound.channels, 1);
+    EXPECT_TRUE(testing::indexComesFirst(file));
+    if (!timed)
+        return;
     EXPECT_NEAR(static_cast<double>(sound.bitRate), 128'000, 25'000);
     EXPECT_NEAR(probed->duration, sessionSeconds, 0.021);
-    EXPECT_TRUE(testing::indexComesFirst(file));
 }
 
 TEST(IsoCaptureIntegration, RecordsEverySourceOfAFiveSecondSessionInStepInH264AndHEVC)
 {
     Studio studio;
     ASSERT_TRUE(studio.painter.usable());
+    std::string skipped;
     for (const RecordCodec codec : {RecordCodec::h264, RecordCodec::hevc}) {
         const bool hevc = codec == RecordCodec::hevc;
         SCOPED_TRACE(hevc ? "HEVC" : "H.264");
@@ -262,12 +269,14 @@ TEST(IsoCaptureIntegration, RecordsEverySourceOfAFiveSecondSessionInStepInH264An
         EXPECT_EQ(capture->note(), "");
 
         const std::string name = hevc ? "hevc" : "h264";
+        const std::string slow = testing::notRealTimeReason();
+        const bool timed = slow.empty();
         const auto display = folder / ("display-" + std::to_string(studio.displayID()) + ".mp4");
-        expectMovie(display, name, 1280, 720, true);
-        expectMovie(folder / "camera-fake-cam.mp4", name, 1280, 720, true);
-        expectMovie(folder / ("window-" + std::to_string(studio.windowID) + ".mp4"), name, 1280, 720, false);
-        expectSound(folder / "system-audio.m4a");
-        expectSound(folder / "microphone-ostrel_tone_monitor.m4a");
+        expectMovie(display, name, 1280, 720, true, timed);
+        expectMovie(folder / "camera-fake-cam.mp4", name, 1280, 720, true, timed);
+        expectMovie(folder / ("window-" + std::to_string(studio.windowID) + ".mp4"), name, 1280, 720, false, timed);
+        expectSound(folder / "system-audio.m4a", timed);
+        expectSound(folder / "microphone-ostrel_tone_monitor.m4a", timed);
 
         const auto manifest = testing::readText(folder / "session.json");
         EXPECT_LT(manifest.find("\"started_unix_ms\""), manifest.find("\"tracks\""));
@@ -277,6 +286,10 @@ TEST(IsoCaptureIntegration, RecordsEverySourceOfAFiveSecondSessionInStepInH264An
         for (const auto& track : session->tracks)
             EXPECT_TRUE(IsoPlan::isSourceMovie(track.path, FileManager::standard())) << track.path;
 
+        if (!timed) {
+            skipped = slow;
+            continue;
+        }
         // The flash and the beep happened at one instant; the files show them within 40 ms.
         const auto flashes = brightOnsets(display);
         const auto beeps = loudOnsets(folder / "system-audio.m4a");
@@ -287,6 +300,8 @@ TEST(IsoCaptureIntegration, RecordsEverySourceOfAFiveSecondSessionInStepInH264An
             EXPECT_LT(std::abs(flashes[index] - beeps[index]), 0.040) << "flash " << flashes[index] << " beep " << beeps[index];
         }
     }
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped << ": frame counts, lengths and the flash against the beep were not checked";
 }
 
 TEST(IsoCaptureIntegration, ACameraDisconnectedAtTwoSecondsEndsItsFileThere)

@@ -26,6 +26,7 @@
 #include "Support/FileManager.hpp"
 
 #include "ProbedMovie.hpp"
+#include "RealTime.hpp"
 #include "TestHome.hpp"
 #include "TestTone.hpp"
 #include "Wait.hpp"
@@ -344,10 +345,9 @@ TEST(CompositorTakeIntegration, RecordsFiveSecondsOfScreenBubbleAndMicrophoneInS
 
     // The length, the frame count and the flash against the beep need a machine that keeps real
     // time: one not oversubscribed, whose screen capture delivered its 30 frames a second.
-    double load[1] = {0};
-    const bool oversubscribed = ::getloadavg(load, 1) == 1 && load[0] > double(std::thread::hardware_concurrency());
-    if (oversubscribed || screenRate < 28)
-        GTEST_SKIP() << "not real time here (load " << load[0] << ", screen " << screenRate << " frames a second): the movie lasts "
+    const std::string slow = testing::notRealTimeReason();
+    if (!slow.empty() || screenRate < 28)
+        GTEST_SKIP() << (slow.empty() ? "not real time here" : slow) << " (screen " << screenRate << " frames a second): the movie lasts "
                      << probed->duration << " s with " << video->packets << " frames";
     EXPECT_NEAR(probed->duration, 5.0, 1.0 / 30);
     EXPECT_NEAR(double(video->packets), 150, 2);
