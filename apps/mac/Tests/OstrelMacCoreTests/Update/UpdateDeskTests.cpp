@@ -251,8 +251,9 @@ TEST(UpdateDesk, SavedCheckAndPreferencesReadBackByTheirTypes)
         testing::writeText(UpdateDesk::checkFile(paths, false), item.text);
         const auto read = UpdateDesk::loadSaved(paths, false, FileManager::standard());
         ASSERT_EQ(read.has_value(), item.checkedAt.has_value());
-        if (read)
+        if (read) {
             EXPECT_EQ(read->checkedAtUnixMs, *item.checkedAt);
+        }
     }
 
     struct PrefsCase {

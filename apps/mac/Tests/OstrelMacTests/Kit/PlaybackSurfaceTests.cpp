@@ -2,7 +2,7 @@
 
 #include "Platform/Media/FakePlayer.hpp"
 
-#include "KitTestApplication.hpp"
+#include "QtTestApplication.hpp"
 
 #include <QApplication>
 #include <QKeyEvent>
