@@ -7,8 +7,8 @@
 
 namespace ostrel::testing {
 
-// Empty when the one-minute load average is within the number of cores; otherwise the reason,
-// for a test's skip message.
+// Empty when the one-minute load average is within half the number of cores; otherwise the
+// reason, for a test's skip message.
 [[nodiscard]] std::string notRealTimeReason();
 
 } // namespace ostrel::testing

@@ -197,7 +197,7 @@ void SecondCameraFeed::afterOpen(const std::shared_ptr<Request>& request, const 
     else if (opened.denied)
         setStatus(permissionStatus);
     else if (opened.name)
-        setStatus("Second camera · " + *opened.name);
+        setStatus("Second camera · " + SecondCameraIdentity::labelFor(*opened.name));
     else
         setStatus("No camera is available.");
     if (opened.session)

@@ -10,11 +10,17 @@ SecondCameraIdentity::SecondCameraIdentity(std::string cameraID, std::uint64_t e
 {
 }
 
+std::string SecondCameraIdentity::labelFor(std::string_view name)
+{
+    std::string cut = trimmed(name);
+    return cut.empty() ? std::string("Second camera") : cut;
+}
+
 void SecondCameraIdentity::bind(std::string_view label)
 {
-    std::string cut = trimmed(label);
+    std::string named = labelFor(label);
     std::lock_guard lock(m_gate);
-    m_label = cut.empty() ? std::string("Second camera") : std::move(cut);
+    m_label = std::move(named);
     m_bound = true;
 }
 

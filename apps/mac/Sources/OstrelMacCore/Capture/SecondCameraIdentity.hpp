@@ -23,6 +23,8 @@ public:
     SecondCameraIdentity(std::string cameraID, std::uint64_t epoch);
 
     // The device's name trimmed; "Second camera" when that leaves nothing.
+    [[nodiscard]] static std::string labelFor(std::string_view name);
+    // Binds the label `labelFor` gives the device's name.
     void bind(std::string_view label);
     [[nodiscard]] std::optional<Current> current() const;
 

@@ -27,26 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class XApplication final : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (std::getenv("DISPLAY"))
-            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "OstrelMacTests";
-        static char* argv[] = {name, nullptr};
-        m_application = new QApplication(argc, argv);
-        ZephylTheme::applyToApplication(*m_application);
-    }
-    void TearDown() override { delete m_application; }
-
-private:
-    QApplication* m_application = nullptr;
-};
-
-[[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new XApplication);
-
 QColor pixelOf(const PlayerFrame& frame, int x, int y)
 {
     const auto* pixel = &frame.bgra[(static_cast<std::size_t>(y) * frame.width + x) * 4];

@@ -85,7 +85,7 @@ TEST(RecordPageIntegration, TheRecordPageShowsThePatternTheMeterAndATakeFromItsB
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->shownText(), "READY");
     SourceStrip* strip = page->strip();
-    EXPECT_TRUE(strip->screenCard()->isOn());
+    EXPECT_TRUE(runUntil([&] { return strip->screenCard()->isOn(); })) << "the strip refreshes the screen card";
     EXPECT_EQ(strip->microphoneCard()->kind(), "Mic");
 
     // A tone into the sound server's sink: the microphone bars rise, and fall once it stops.
