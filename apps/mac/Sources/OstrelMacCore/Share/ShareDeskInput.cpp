@@ -12,7 +12,6 @@
 namespace ostrel {
 
 static constexpr char hexDigitsLower[] = "0123456789abcdef";
-static constexpr char hexDigitsUpper[] = "0123456789ABCDEF";
 
 std::string ShareDesk::trimSlash(std::string_view text)
 {
@@ -91,21 +90,7 @@ std::string ShareDesk::canonicalSessionToken(std::string_view token)
 
 std::string ShareDesk::cookieValue(std::string_view text)
 {
-    std::string encoded;
-    encoded.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool kept = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
-            || byte == '-' || byte == '.' || byte == '_' || byte == '~';
-        if (kept) {
-            encoded.push_back(c);
-            continue;
-        }
-        encoded.push_back('%');
-        encoded.push_back(hexDigitsUpper[byte >> 4]);
-        encoded.push_back(hexDigitsUpper[byte & 0x0F]);
-    }
-    return encoded;
+    return percentEncoded(text);
 }
 
 std::string ShareDesk::accountLabel(const nlohmann::json* user)

@@ -10,26 +10,6 @@
 
 namespace ostrel {
 
-static constexpr char hexDigits[] = "0123456789ABCDEF";
-
-static std::string queryValue(std::string_view text)
-{
-    std::string encoded;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool kept = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
-            || byte == '-' || byte == '.' || byte == '_' || byte == '~';
-        if (kept) {
-            encoded.push_back(c);
-            continue;
-        }
-        encoded.push_back('%');
-        encoded.push_back(hexDigits[byte >> 4]);
-        encoded.push_back(hexDigits[byte & 0x0F]);
-    }
-    return encoded;
-}
-
 std::optional<std::string> ShareDesk::authState()
 {
     std::array<unsigned char, 16> bytes {};
@@ -56,7 +36,7 @@ std::optional<std::string> ShareDesk::loginURL(std::string_view base, std::strin
     // The page keeps exactly one query item; whatever query or fragment the base had is dropped.
     if (const auto cut = page.find_first_of("?#"); cut != std::string::npos)
         page.resize(cut);
-    return page + "?state=" + queryValue(state);
+    return page + "?state=" + percentEncoded(state);
 }
 
 std::optional<std::string> ShareDesk::authToken(std::string_view url, std::string_view expectedState)

@@ -5,6 +5,8 @@
 #include "Support/Text.hpp"
 #include "Support/URLParts.hpp"
 
+#include "Support/CurlHandles.hpp"
+
 #include <curl/curl.h>
 
 #include <fcntl.h>
@@ -20,14 +22,6 @@ namespace ostrel {
 
 namespace {
 
-struct EasyDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
-using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 
 class BodyFile {
 public:
@@ -96,7 +90,7 @@ bool names(const ShareRequest& request, std::string_view header)
 
 // libcurl adds headers of its own; an empty "Name:" line removes one, so the request carries
 // exactly the fields the share client set (and the Host and length it cannot do without).
-HeaderList headerList(const ShareRequest& request)
+CurlHeaderList headerList(const ShareRequest& request)
 {
     curl_slist* list = nullptr;
     auto append = [&list](const std::string& line) {
@@ -113,7 +107,7 @@ HeaderList headerList(const ShareRequest& request)
         if (!names(request, added))
             append(std::string(added) + ":");
     }
-    return HeaderList(list);
+    return CurlHeaderList(list);
 }
 
 // The one scheme this request may use; the secure-URL rule decides which.
@@ -147,14 +141,14 @@ URLSessionShareTransport::URLSessionShareTransport(Options options) : m_options(
 ShareResponse URLSessionShareTransport::send(const ShareRequest& request)
 {
     const std::string scheme = schemeFor(request.url);
-    EasyHandle handle(curl_easy_init());
+    CurlEasyHandle handle(curl_easy_init());
     if (!handle)
         throw ShareError("transport: the request could not be prepared");
     CURL* curl = handle.get();
     std::unique_ptr<BodyFile> file;
     if (request.file)
         file = std::make_unique<BodyFile>(*request.file);
-    const HeaderList headers = headerList(request);
+    const CurlHeaderList headers = headerList(request);
     std::string received;
     char error[CURL_ERROR_SIZE] = {};
 

@@ -5,6 +5,8 @@
 #include "Speech/ParakeetTransfer.hpp"
 #include "Support/Text.hpp"
 
+#include "Support/CurlHandles.hpp"
+
 #include <curl/curl.h>
 
 #include <cerrno>
@@ -28,10 +30,6 @@ constexpr long connectSeconds = 60;
 constexpr std::string_view insecureRedirect = "The model hub sent the download to an address that is not secure";
 constexpr std::string_view tooManyRedirects = "The model hub redirected the download too many times";
 
-struct EasyDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 
 std::string_view stripped(std::string_view text)
 {
@@ -101,9 +99,9 @@ int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) no
     return static_cast<Request*>(context)->stopped() ? 1 : 0;
 }
 
-EasyHandle makeHandle(Request& request, const ParakeetHub& hub)
+CurlEasyHandle makeHandle(Request& request, const ParakeetHub& hub)
 {
-    EasyHandle handle(curl_easy_init());
+    CurlEasyHandle handle(curl_easy_init());
     if (!handle)
         throw ParakeetError("The download could not start");
     CURL* curl = handle.get();
@@ -364,7 +362,7 @@ std::string ParakeetRequests::pullData(const std::string& url, ParakeetTransfer&
 {
     checkStarted(transfer);
     DataProbe probe {Request {transfer}, {}};
-    const EasyHandle handle = makeHandle(probe.request, hub);
+    const CurlEasyHandle handle = makeHandle(probe.request, hub);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, appendData);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &probe);
     perform(probe.request, handle.get(), url, [&probe] { probe.data.clear(); });
@@ -376,7 +374,7 @@ ParakeetRequests::HeadAnswer ParakeetRequests::head(const std::string& url, Para
 {
     checkStarted(transfer);
     HeadProbe probe {Request {transfer}, {}};
-    const EasyHandle handle = makeHandle(probe.request, hub);
+    const CurlEasyHandle handle = makeHandle(probe.request, hub);
     curl_easy_setopt(handle.get(), CURLOPT_NOBODY, 1L);
     curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, storeHeader);
     curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &probe);
@@ -392,7 +390,7 @@ void ParakeetRequests::pull(const std::string& url, const fs::path& partial, std
 {
     checkStarted(transfer);
     PullDelegate delegate {Request {transfer}, partial, already};
-    const EasyHandle handle = makeHandle(delegate.request, hub);
+    const CurlEasyHandle handle = makeHandle(delegate.request, hub);
     curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, pullHeader);
     curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &delegate);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, pullBody);

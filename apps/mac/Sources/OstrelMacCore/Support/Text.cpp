@@ -147,4 +147,24 @@ std::string percentDecoded(std::string_view text)
     return decoded;
 }
 
+std::string percentEncoded(std::string_view text)
+{
+    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool kept = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
+            || byte == '-' || byte == '.' || byte == '_' || byte == '~';
+        if (kept) {
+            encoded.push_back(c);
+            continue;
+        }
+        encoded.push_back('%');
+        encoded.push_back(hexDigits[byte >> 4]);
+        encoded.push_back(hexDigits[byte & 0x0F]);
+    }
+    return encoded;
+}
+
 } // namespace ostrel

@@ -40,4 +40,8 @@ namespace ostrel {
 // digits after it stays as it is. The result need not be valid UTF-8.
 [[nodiscard]] std::string percentDecoded(std::string_view text);
 
+// Every byte but the unreserved ones (letters, digits, "-", ".", "_", "~") as "%" and two
+// upper-case hexadecimal digits, for a query value or a cookie.
+[[nodiscard]] std::string percentEncoded(std::string_view text);
+
 } // namespace ostrel

@@ -152,7 +152,7 @@ UpdateArchiveFile URLSessionUpdateDownload::download(const std::string& address,
     if (!detail::isSecureAddress(address))
         throw UpdateError("The update address is not a secure link.");
     char errorText[CURL_ERROR_SIZE];
-    const detail::UpdateEasyHandle handle = detail::secureGet(address, m_trust, errorText);
+    const CurlEasyHandle handle = detail::secureGet(address, m_trust, errorText);
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throw std::filesystem::filesystem_error("cannot create the update archive", target,

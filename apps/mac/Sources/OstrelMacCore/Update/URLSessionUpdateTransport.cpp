@@ -41,7 +41,7 @@ std::string URLSessionUpdateTransport::fetch(const std::string& address)
     if (!detail::isSecureAddress(address))
         throw UpdateError(address + ": update feed was not reachable");
     char errorText[CURL_ERROR_SIZE];
-    const detail::UpdateEasyHandle handle = detail::secureGet(address, m_trust, errorText);
+    const CurlEasyHandle handle = detail::secureGet(address, m_trust, errorText);
     CURL* curl = handle.get();
     Document document;
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::chrono::milliseconds(timeout).count()));

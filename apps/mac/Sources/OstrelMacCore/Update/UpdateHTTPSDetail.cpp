@@ -20,11 +20,11 @@ bool isSecureAddress(const std::string& address)
     return secure;
 }
 
-UpdateEasyHandle secureGet(const std::string& address, const UpdateTrust& trust, char* errorText)
+CurlEasyHandle secureGet(const std::string& address, const UpdateTrust& trust, char* errorText)
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    UpdateEasyHandle handle(curl_easy_init());
+    CurlEasyHandle handle(curl_easy_init());
     if (!handle)
         throw std::bad_alloc();
     CURL* curl = handle.get();

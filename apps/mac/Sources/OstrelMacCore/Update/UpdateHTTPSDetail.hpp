@@ -4,6 +4,8 @@
 
 #include "Update/UpdateTrust.hpp"
 
+#include "Support/CurlHandles.hpp"
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -11,10 +13,6 @@
 
 namespace ostrel::detail {
 
-struct EasyDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-using UpdateEasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 
 // True when `address` parses as a URL whose scheme is https.
 [[nodiscard]] bool isSecureAddress(const std::string& address);
@@ -22,7 +20,7 @@ using UpdateEasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 // A handle for one GET of `address` that follows up to ten redirects, none of them away from
 // https, and writes libcurl's own description of a failure into `errorText` (which must outlive
 // the transfer). Throws std::bad_alloc when libcurl cannot make a handle.
-[[nodiscard]] UpdateEasyHandle secureGet(const std::string& address, const UpdateTrust& trust, char* errorText);
+[[nodiscard]] CurlEasyHandle secureGet(const std::string& address, const UpdateTrust& trust, char* errorText);
 
 // libcurl's description of a failed transfer: its error text when it wrote one, else the code's.
 [[nodiscard]] std::string transferFailure(CURLcode code, const char* errorText);

@@ -2,6 +2,8 @@
 
 #include "Support/Text.hpp"
 
+#include "Support/CurlHandles.hpp"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -12,14 +14,6 @@ namespace ostrel {
 
 namespace {
 
-struct EasyDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
-using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 
 struct Received {
     std::string body;
@@ -107,7 +101,7 @@ bool hasHeader(const HTTPRequest& request, std::string_view name)
 
 // libcurl adds headers of its own to a request with a body; a header the request does not name
 // is removed so that the request goes out as it stands.
-HeaderList headerList(const HTTPRequest& request)
+CurlHeaderList headerList(const HTTPRequest& request)
 {
     curl_slist* list = nullptr;
     auto append = [&](const std::string& line) {
@@ -124,7 +118,7 @@ HeaderList headerList(const HTTPRequest& request)
         if (!hasHeader(request, added))
             append(std::string(added) + ":");
     }
-    return HeaderList(list);
+    return CurlHeaderList(list);
 }
 
 void prepareMethod(CURL* curl, const HTTPRequest& request)
@@ -153,11 +147,11 @@ URLSessionChatHTTP::URLSessionChatHTTP()
 HTTPExchange URLSessionChatHTTP::send(const HTTPRequest& request)
 {
     requireSendable(request);
-    EasyHandle handle(curl_easy_init());
+    CurlEasyHandle handle(curl_easy_init());
     if (!handle)
         throw HTTPTransportError("The request could not be prepared.");
     CURL* curl = handle.get();
-    const HeaderList headers = headerList(request);
+    const CurlHeaderList headers = headerList(request);
     Received received;
     char error[CURL_ERROR_SIZE] = {};
 
