@@ -53,6 +53,8 @@ Foregrounder* Foregrounder::current()
 void Foregrounder::didFinishLaunching()
 {
     running() = this;
+    if (m_services.installUploads)
+        m_services.installUploads();
 }
 
 void Foregrounder::setStop(const std::string& window, Stop stop)
@@ -107,18 +109,21 @@ Foregrounder::Reply Foregrounder::requestQuit()
     std::vector<Finish> gates;
     for (const auto& [identity, finish] : m_finishes)
         gates.push_back(finish);
-    if (stops.empty() && gates.empty()) {
+    if (stops.empty() && gates.empty() && !m_services.waitForSwap) {
         m_services.terminate();
         return Reply::terminateNow;
     }
     m_quitting = true;
     QPointer<Foregrounder> self(this);
     MainExecutor& main = m_services.main;
-    m_services.background.launch([self, stops = std::move(stops), gates = std::move(gates), &main] {
+    m_services.background.launch([self, stops = std::move(stops), gates = std::move(gates),
+                                     waitForSwap = m_services.waitForSwap, &main] {
         for (const Stop& stop : stops)
             stop();
         for (const Finish& gate : gates)
             gate->wait();
+        if (waitForSwap)
+            waitForSwap();
         main.post([self] {
             if (self)
                 self->m_services.terminate();

@@ -3,8 +3,8 @@
 // SIGTERM or SIGINT), it ends an open review, then stops every open main window's output (live
 // publishing, virtual-camera delivery and any recording) with the reason `quit`, one window after
 // the other, waits for windows that closed a moment ago to finish their own stop, and only then
-// lets the application end. There is no time-out on this path: the stops it waits for end within
-// the recorders' own limits.
+// lets the application end once no update swaps the installed app. There is no time-out on this
+// path: the stops it waits for end within the recorders' own limits.
 //
 // The waits run on a background thread and block only it; the stops they wait for run on the main
 // thread, which stays free. Everything else is main thread only. Nothing throws.
@@ -53,7 +53,6 @@ struct SignInAcceptance {
 class Foregrounder final : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* checkForUpdatesName = "ostrel.check-for-updates";
     static constexpr const char* shortcutName = "ostrel.shortcut";
     static constexpr const char* signInName = "ostrel.sign-in";
     static constexpr const char* signInRefused
@@ -76,6 +75,12 @@ public:
         // Completes an accepted sign-in (blocks on the network; called off the main thread) and
         // gives the sentence to show.
         std::function<std::string(const SignInAcceptance&)> rememberSignIn;
+        // The last step of the launch: hooks the upload service to the windows and resumes its
+        // queue; none does nothing.
+        std::function<void()> installUploads;
+        // Returns once no swap of the installed app runs and none can start (called off the main
+        // thread), so that a quit never falls between the swap's moves; none waits for nothing.
+        std::function<void()> waitForSwap = {};
     };
 
     explicit Foregrounder(Services services, QObject* parent = nullptr);

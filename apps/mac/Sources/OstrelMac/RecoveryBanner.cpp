@@ -1,6 +1,7 @@
 #include "RecoveryBanner.hpp"
 
 #include "Kit/KitButton.hpp"
+#include "Kit/LayoutClearing.hpp"
 #include "Library/RecoveryOffers.hpp"
 #include "StudioMenu.hpp"
 #include "ZephylTheme.hpp"
@@ -12,17 +13,6 @@
 namespace ostrel {
 
 namespace {
-
-void clear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        if (QLayout* inner = item->layout())
-            clear(inner);
-        delete item;
-    }
-}
 
 QLabel* text(const QString& value, double size, const QColor& color, QWidget* parent)
 {
@@ -69,7 +59,7 @@ void RecoveryBanner::refresh()
         return;
     m_shown = shown;
     m_offers = static_cast<int>(offers.size());
-    clear(m_rows);
+    clearLayout(*m_rows);
     for (const LibraryRecovery& offer : offers) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);

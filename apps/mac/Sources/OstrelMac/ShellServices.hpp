@@ -19,6 +19,7 @@ class NotificationCenter;
 class ShareableContent;
 class ShortcutKeys;
 class StudioMenu;
+class UpdateSession;
 
 struct ShellServices {
     StudioMenu& menu;
@@ -36,6 +37,9 @@ struct ShellServices {
     std::function<void()> quit;
     // Opens (true) or closes (false) the one prompter window.
     std::function<void(bool open)> showPrompter;
+    // The application's one update session, which each window's settings page shows; none: the
+    // settings section shows its frame only.
+    UpdateSession* updates = nullptr;
 };
 
 } // namespace ostrel

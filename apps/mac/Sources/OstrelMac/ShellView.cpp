@@ -2,6 +2,7 @@
 
 #include "Capture/CameraMicFeed.hpp"
 #include "Capture/DisplayPreview.hpp"
+#include "Capture/ExtraSourceFeed.hpp"
 #include "Capture/SecondCameraFeed.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
@@ -11,7 +12,27 @@
 #include "Kit/PageFrame.hpp"
 #include "LiveBubbleHost.hpp"
 #include "RecoveryBanner.hpp"
+#include "Pages/Editor/EditorPage.hpp"
+#include "Pages/Editor/EditorPageModel.hpp"
+#include "Pages/Library/LibraryPage.hpp"
+#include "Pages/Live/GoLivePage.hpp"
+#include "Pages/Live/GoLivePageModel.hpp"
+#include "Live/Chat/LiveChatStore.hpp"
+#include "Platform/DesktopNotifications/DesktopNotifications.hpp"
+#include "Platform/Keychain/Keychain.hpp"
+#include "Platform/Network/NetworkProbe.hpp"
+#include "Platform/UserDefaults/UserDefaults.hpp"
+#include "Pages/Library/LibraryPageModel.hpp"
+#include "Kit/TakeThumbs.hpp"
+#include "Platform/AudioPlayback/PulseAudioOutput.hpp"
+#include "Platform/Media/FFmpegPlayer.hpp"
+#include "QtMainExecutor.hpp"
+#include "QtMainTimer.hpp"
 #include "Pages/LooksPage.hpp"
+#include "Pages/ProjectPage.hpp"
+#include "Pages/QuickPage.hpp"
+#include "Pages/SettingsPage.hpp"
+#include "Kit/UploadToast.hpp"
 #include "Pages/MicrophoneTest.hpp"
 #include "Pages/StudioPreview.hpp"
 #include "SectionPage.hpp"
@@ -27,6 +48,7 @@
 #include "ZephylTheme.hpp"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -75,6 +97,15 @@ ShellView::ShellView(ShellServices& services, QWidget* parent)
     bannerSpot->addStretch(1);
     m_pageArea->addLayout(bannerSpot, 0, 0);
 
+    // The one "Share link ready" card of this window, over the bottom of whatever page shows.
+    auto* toast = new UploadToast(ShareKitServices {services.notifications}, area);
+    toast->setObjectName("uploadToast");
+    auto* toastSpot = new QVBoxLayout;
+    toastSpot->setContentsMargins(0, 0, 0, 24);
+    toastSpot->addStretch(1);
+    toastSpot->addWidget(toast, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    m_pageArea->addLayout(toastSpot, 0, 0);
+
     m_bubbleHost = new LiveBubbleHost(m_studio.preview, m_studio.sources, services.menu, this);
     m_startup = new ShellStartup({m_windowID, m_studio.preview, m_studio.sources, m_studio.devices,
                                      m_studio.secondCamera},
@@ -88,11 +119,24 @@ ShellView::~ShellView()
 {
     if (m_appeared)
         disappear();
+    // The pages and the library's model use its player: they go first, also a page switched away
+    // from whose deferred delete has not run yet.
+    delete m_page;
+    m_page = nullptr;
+    for (const QPointer<QWidget>& page : m_leaving)
+        delete page.data();
+    delete m_library;
+    m_library = nullptr;
 }
 
 SectionPage* ShellView::page() const
 {
     return qobject_cast<SectionPage*>(m_page);
+}
+
+QuickPage* ShellView::quickPage() const
+{
+    return qobject_cast<QuickPage*>(m_page);
 }
 
 bool ShellView::showsRecoveryBanner() const
@@ -104,6 +148,63 @@ bool ShellView::showsRecoveryBanner() const
         && !std::holds_alternative<CapturePhases::Recording>(m_menu->capture());
 }
 
+EditorPageModel& ShellView::editorModel()
+{
+    if (!m_editor) {
+        m_editor = new EditorPageModel(SourceBoard::defaultHome(), FileManager::standard(), this);
+        if (m_services.notifications)
+            m_editor->observeShortcuts(*m_services.notifications);
+        m_editor->setFocused(m_menu && m_menu->isFocused(m_windowID));
+    }
+    return *m_editor;
+}
+
+LibraryPageModel& ShellView::libraryModel()
+{
+    if (m_library)
+        return *m_library;
+    m_libraryOutputs = std::make_unique<PulseAudioOutputs>();
+    m_libraryPlayer = std::make_unique<FFmpegPlayer>(*m_libraryOutputs, QtMainExecutor::shared(), QtMainTimer::shared());
+    m_thumbs = new TakeThumbs(this);
+    const char* userHome = std::getenv("HOME");
+    LibraryPageModel::Services services {*m_services.notifications, *m_libraryPlayer, FileManager::standard(),
+        SourceBoard::defaultHome(), userHome ? userHome : "",
+        [thumbs = m_thumbs](const std::string& path) { return thumbs->date(path); },
+        [] { return std::chrono::system_clock::now(); },
+        [](const std::filesystem::path& folder) -> std::optional<std::pair<std::uintmax_t, std::uintmax_t>> {
+            std::error_code error;
+            const auto space = std::filesystem::space(folder, error);
+            if (error)
+                return std::nullopt;
+            return std::pair {space.available, space.capacity};
+        },
+        m_thumbs};
+    m_library = new LibraryPageModel(*m_menu, m_windowID, m_menu->isFocused(m_windowID), std::move(services), this);
+    return *m_library;
+}
+
+QWidget* ShellView::makeGoLivePage(QWidget* parent)
+{
+    MainExecutor& main = m_services.feeds.mainExecutor;
+    MainTimer& timer = m_services.preview.timer;
+    const QPointer<ShellView> self(this);
+    GoLivePageModel::Services services {*m_menu, LiveChatStore::shared(main), Keychain::standard(),
+        FileManager::standard(), SourceBoard::defaultHome(), {}, UserDefaults::standard(), m_services.feeds.background,
+        main, NetworkProbe::standard(),
+        [&main, &timer, self] {
+            return LiveAlertsEnvironment {{DesktopNotifications::standard(), main, UserDefaults::standard(),
+                                              [self] {
+                                                  if (!self)
+                                                      return;
+                                                  self->window()->raise();
+                                                  self->window()->activateWindow();
+                                              }},
+                timer, [] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, {}};
+        },
+        {}, std::chrono::milliseconds(20000), m_services.notifications, nullptr, nullptr, {}};
+    return new GoLivePage(std::make_unique<GoLivePageModel>(m_studio, m_windowID, std::move(services)), parent);
+}
+
 void ShellView::showPage(ShellSection section)
 {
     if (m_page) {
@@ -111,12 +212,39 @@ void ShellView::showPage(ShellSection section)
         // Gone from the window at once; deleted once the event that switched pages has returned.
         m_page->hide();
         m_page->deleteLater();
+        std::erase_if(m_leaving, [](const QPointer<QWidget>& page) { return page.isNull(); });
+        m_leaving.emplace_back(m_page);
     }
     const LayoutRow::Desktop desktop {nullptr, nullptr, MicrophoneTest::shared()};
     if (section == ShellSection::studio)
         m_page = new StudioPreview(m_studio, *m_menu, m_windowID, desktop, m_pageArea->parentWidget());
     else if (section == ShellSection::looks)
         m_page = new LooksPage(m_studio, *m_menu, m_windowID, desktop, m_pageArea->parentWidget());
+    else if (section == ShellSection::editor) {
+        auto* editor = new EditorPage(editorModel(), {{}, m_services.notifications}, m_pageArea->parentWidget());
+        connect(editor, &EditorPage::openSettingsRequested, this, [this] {
+            if (m_menu)
+                m_menu->open(ShellSection::settings, m_windowID);
+        });
+        m_page = editor;
+    }
+    else if (section == ShellSection::library)
+        m_page = new LibraryPage(libraryModel(), m_pageArea->parentWidget());
+    else if (section == ShellSection::goLive)
+        m_page = makeGoLivePage(m_pageArea->parentWidget());
+    else if (section == ShellSection::quick)
+        m_page = new QuickPage(m_studio, *m_menu, m_windowID, desktop, {{}, m_services.notifications},
+            m_pageArea->parentWidget());
+    else if (section == ShellSection::project)
+        m_page = new ProjectPage(m_studio, *m_menu, m_windowID,
+            {m_services.preview.capture, m_services.content, m_services.preview.mainDisplay, m_services.feeds.cameras,
+                m_services.feeds.microphones, m_services.devices, m_services.feeds.permissions,
+                m_services.feeds.mainExecutor, m_services.feeds.background},
+            m_pageArea->parentWidget());
+    else if (section == ShellSection::settings && m_services.updates)
+        m_page = new SettingsPage(SettingsPage::Services {*m_menu, *m_services.updates, m_settingsTab,
+                                      m_services.notifications, {}, nullptr, &m_services.feeds.permissions},
+            m_pageArea->parentWidget());
     else
         m_page = new SectionPage(section, m_studio.preview, *m_menu, m_pageArea->parentWidget());
     m_pageArea->addWidget(m_page, 0, 0);
@@ -131,6 +259,10 @@ void ShellView::refresh()
     const ShellSection section = m_menu->pages().page(m_windowID).section;
     if (section != m_section)
         showPage(section);
+    if (m_library)
+        m_library->setFocused(m_menu->isFocused(m_windowID));
+    if (m_editor)
+        m_editor->setFocused(m_menu->isFocused(m_windowID));
     m_banner->setVisible(showsRecoveryBanner());
     if (m_banner->isVisible())
         m_banner->raise();

@@ -17,14 +17,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QGridLayout;
 
 namespace ostrel {
 
+class AudioOutputs;
+class EditorPageModel;
+class LibraryPageModel;
+class MediaPlayer;
+class TakeThumbs;
 class LiveBubbleHost;
 class NavRailView;
 class PaperCard;
+class QuickPage;
 class SectionPage;
 class ShellStartup;
 struct ShellServices;
@@ -41,6 +48,8 @@ public:
     [[nodiscard]] const StudioMenu::WindowStudio& studio() const { return m_studio; }
     // The page frame of a section whose own page is not built; none on the studio and looks pages.
     [[nodiscard]] SectionPage* page() const;
+    // The quick section's page; none while another section shows.
+    [[nodiscard]] QuickPage* quickPage() const;
     [[nodiscard]] QWidget* pageWidget() const { return m_page; }
     [[nodiscard]] bool showsRecoveryBanner() const;
     [[nodiscard]] LiveBubbleHost* bubbleHost() const { return m_bubbleHost; }
@@ -57,6 +66,9 @@ public:
 private:
     void refresh();
     void showPage(ShellSection section);
+    [[nodiscard]] EditorPageModel& editorModel();
+    [[nodiscard]] LibraryPageModel& libraryModel();
+    [[nodiscard]] QWidget* makeGoLivePage(QWidget* parent);
 
     ShellServices& m_services;
     QPointer<StudioMenu> m_menu;
@@ -71,6 +83,15 @@ private:
     NavRailView* m_rail;
     QGridLayout* m_pageArea;
     QWidget* m_page = nullptr;
+    // Pages switched away from, waiting for their deferred delete.
+    std::vector<QPointer<QWidget>> m_leaving;
+    // The editor's state lives as long as the window; its page comes and goes with the section.
+    EditorPageModel* m_editor = nullptr;
+    // So is the library's, with its player and card pictures.
+    std::unique_ptr<AudioOutputs> m_libraryOutputs;
+    std::unique_ptr<MediaPlayer> m_libraryPlayer;
+    TakeThumbs* m_thumbs = nullptr;
+    LibraryPageModel* m_library = nullptr;
     PaperCard* m_banner;
     LiveBubbleHost* m_bubbleHost;
     ShellStartup* m_startup;

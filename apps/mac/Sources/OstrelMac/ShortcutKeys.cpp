@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -85,13 +86,19 @@ bool ShortcutKeys::handle(const QKeyEvent& event)
 {
     if (!m_snapshot || !m_perform)
         return false;
-    const ChordPress chord = press(event, QApplication::focusWidget());
+    const QWidget* focus = QApplication::focusWidget();
+    const ChordPress chord = press(event, focus);
     const AppMenuState state = m_snapshot();
+    // Each main window carries its own menu bar; a key pressed in a window without one (the
+    // prompter) would otherwise reach no menu item at all.
+    const QWidget* window = focus ? focus->window() : QApplication::activeWindow();
+    const bool menuBar = window && window->findChild<const QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
     const auto post = [this](const std::string& id) {
         m_center->post(std::string(notificationName), nlohmann::json{{"id", id}});
     };
     if (!chord.repeating) {
-        if (const auto id = ShortcutDesk::match(chord, state.bindings, state.section, state.reviewing, state.recording)) {
+        if (const auto id
+            = ShortcutDesk::match(chord, state.bindings, state.section, state.reviewing, state.recording, menuBar)) {
             if (ShortcutDesk::editsTake(*id))
                 post(*id);
             else

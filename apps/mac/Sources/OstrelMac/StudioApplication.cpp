@@ -1,8 +1,10 @@
 #include "StudioApplication.hpp"
 
+#include "App/ClickPoller.hpp"
 #include "App/GlobalShortcuts.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Foregrounder.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Platform/AudioCapture/AudioCapture.hpp"
 #include "OstrelCameraKit/CameraDefinition.hpp"
 #include "Platform/CameraCapture/CameraCapture.hpp"
@@ -13,23 +15,51 @@
 #include "Platform/Permissions/Permissions.hpp"
 #include "Platform/ScreenCapture/ScreenCapture.hpp"
 #include "Platform/ShareableContent/ShareableContent.hpp"
+#include "Platform/UserDefaults/UserDefaults.hpp"
 #include "PrompterWindow.hpp"
 #include "QtMainExecutor.hpp"
 #include "QtMainTimer.hpp"
 #include "ShellStartup.hpp"
 #include "ShellView.hpp"
+#include "Share/SignInLink.hpp"
+#include "Live/Chat/LiveChatStore.hpp"
+#include "Share/URLSessionShareTransport.hpp"
+#include "Share/UploadService.hpp"
 #include "ShellWindow.hpp"
 #include "ShortcutKeys.hpp"
 #include "SignalPipe.hpp"
 #include "StudioMenu.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/Clock.hpp"
+#include "Support/FileManager.hpp"
 #include "Support/NotificationCenter.hpp"
-#include "UpdateWindow.hpp"
+#include "Update/UpdateSettings.hpp"
+#include "UpdateCheckWindow.hpp"
+#include "UpdateSession.hpp"
+#include "UploadClipboard.hpp"
+#include "VirtualCamera/SystemdCameraRunner.hpp"
+#include "VirtualCamera/VirtualCameraInstaller.hpp"
+#include "VirtualCamera/VirtualCameraSettings.hpp"
 
 #include <QApplication>
 
 namespace ostrel {
+
+namespace {
+
+// The virtual camera switch over the Ostrel Camera service beside this program, installed as a
+// systemd user unit.
+std::unique_ptr<VirtualCameraSettings> virtualCameraSettings()
+{
+    const std::filesystem::path program = QCoreApplication::applicationFilePath().toStdString();
+    const std::optional<VirtualCameraVersion> version = VirtualCameraInstaller::bundledVersion(program);
+    auto runner = std::make_shared<SystemdCameraRunner>(SystemdCameraRunner::Settings {program, {}, "systemctl", version, {}},
+        QtMainExecutor::shared(), QtMainTimer::shared(), BackgroundTasks::detached());
+    return std::make_unique<VirtualCameraSettings>(UserDefaults::standard(),
+        std::make_shared<VirtualCameraInstaller>(VirtualCameraInstaller::isBundled(program), program, version, runner));
+}
+
+} // namespace
 
 StudioApplication::StudioApplication()
     : m_permissions(Permissions::makeStandard())
@@ -42,10 +72,15 @@ StudioApplication::StudioApplication()
     , m_hotKeys(HotKeys::makeStandard())
     , m_globalShortcuts(std::make_unique<GlobalShortcuts>(*m_hotKeys, QtMainExecutor::shared()))
     , m_notifications(NotificationCenter::make(QtMainExecutor::shared()))
+    , m_virtualCamera(virtualCameraSettings())
 {
     StudioMenu::Services menuServices = StudioMenu::standardServices();
     menuServices.notifications = m_notifications;
     menuServices.hotKeys = m_globalShortcuts.get();
+    menuServices.virtualCamera = m_virtualCamera.get();
+    menuServices.makeClickPoller = [&input = *m_input](Compositor& compositor) {
+        return std::make_unique<ClickPoller>(compositor, input, Clock::system());
+    };
     m_menu = std::make_unique<StudioMenu>(menuServices);
     InputState& input = *m_input;
     m_menu->setSmartFollower([&input, menu = m_menu.get()](const std::shared_ptr<DisplayPreview>& preview,
@@ -53,8 +88,31 @@ StudioApplication::StudioApplication()
         followSmartDisplay(*preview, *sources, *menu, input);
         done();
     });
+    // The update session asks for the orderly quit once its relaunch waits for this process to end.
+    m_updates = std::make_unique<UpdateSession>(UpdateSession::Services {UpdateSettings::standard(),
+        QtMainExecutor::shared(), BackgroundTasks::detached(), FileManager::standard(), [this] { quit(); }, {}, {}});
+    // The orderly quit has stopped everything by the time it ends the loop. It ends it with exit(),
+    // not quit(): Qt's quit first asks every window to close, and a window that keeps itself open
+    // (the prompter after a failed save) would cancel the quit.
     m_foregrounder = std::make_unique<Foregrounder>(Foregrounder::Services {QtMainExecutor::shared(),
-        BackgroundTasks::detached(), m_notifications, [] { QCoreApplication::quit(); }});
+        BackgroundTasks::detached(), m_notifications, [] { QCoreApplication::exit(0); },
+        [](const std::string& link) -> std::optional<SignInAcceptance> {
+            const auto accepted = SignInLink::shared().accept(link);
+            if (!accepted)
+                return std::nullopt;
+            return SignInAcceptance {accepted->base, accepted->desktopToken};
+        },
+        [](const SignInAcceptance& accepted) {
+            URLSessionShareTransport transport;
+            return SignInLink::remember({accepted.base, accepted.desktopToken}, LegacyPaths {SourceBoard::defaultHome()},
+                transport, FileManager::standard());
+        },
+        [notifications = m_notifications] {
+            UploadClipboard::install(UploadService::shared(), QtMainExecutor::shared(), notifications,
+                LegacyPaths {SourceBoard::defaultHome()});
+        },
+        [updates = m_updates.get()] { updates->waitForSwap(); }});
+    UploadService::shared().attach(QtMainExecutor::shared(), QtMainTimer::shared());
     m_shortcuts = std::make_unique<ShortcutKeys>(m_notifications);
 
     MainExecutor& main = QtMainExecutor::shared();
@@ -64,19 +122,24 @@ StudioApplication::StudioApplication()
         CaptureFeedServices {*m_permissions, *m_devices, *m_cameras, *m_microphones, main,
             BackgroundTasks::detached(), Clock::system(), {}},
         ShareableContent::standard(), *m_devices, *m_input, [this] { openWindow(); },
-        [this] { checkForUpdates(); }, [this] { quit(); }, [this](bool open) { showPrompter(open); }});
+        [this] { checkForUpdates(); }, [this] { quit(); }, [this](bool open) { showPrompter(open); },
+        m_updates.get()});
 
     // Quitting is the delegate's: closing the last main window or a signal asks it, as the menu does.
     QApplication::setQuitOnLastWindowClosed(false);
     m_signals = std::make_unique<SignalPipe>();
     connect(m_signals.get(), &SignalPipe::quitRequested, this, [this](int) { quit(); });
     m_foregrounder->didFinishLaunching();
+    // Chat clients end with the application, not with whichever window was last on Live.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this,
+            [] { LiveChatStore::shared(QtMainExecutor::shared()).stopAll(); });
 }
 
 StudioApplication::~StudioApplication()
 {
     delete m_prompter;
-    delete m_updates;
+    delete m_updateWindow;
     for (const QPointer<ShellWindow>& window : m_windows)
         delete window.data();
 }
@@ -118,12 +181,12 @@ void StudioApplication::answer(const SingleInstance::Request& request)
 
 void StudioApplication::checkForUpdates()
 {
-    if (!m_updates)
-        m_updates = new UpdateWindow;
-    m_updates->show();
-    m_updates->raise();
-    m_updates->activateWindow();
-    m_notifications->post(Foregrounder::checkForUpdatesName);
+    if (!m_updateWindow)
+        m_updateWindow = new UpdateCheckWindow(*m_updates, m_notifications);
+    m_updateWindow->show();
+    m_updateWindow->raise();
+    m_updateWindow->activateWindow();
+    m_notifications->post(UpdateCheckWindow::checkForUpdatesName);
 }
 
 void StudioApplication::showPrompter(bool open)

@@ -29,7 +29,9 @@ class ShellWindow;
 class ShortcutKeys;
 class SignalPipe;
 class StudioMenu;
-class UpdateWindow;
+class UpdateCheckWindow;
+class UpdateSession;
+class VirtualCameraSettings;
 
 class StudioApplication final : public QObject {
     Q_OBJECT
@@ -46,6 +48,8 @@ public:
 
     [[nodiscard]] StudioMenu& menu() const { return *m_menu; }
     [[nodiscard]] Foregrounder& foregrounder() const { return *m_foregrounder; }
+    [[nodiscard]] UpdateSession& updates() const { return *m_updates; }
+    [[nodiscard]] NotificationCenter& notifications() const { return *m_notifications; }
     [[nodiscard]] const std::vector<QPointer<ShellWindow>>& windows() const { return m_windows; }
 
 private:
@@ -60,14 +64,16 @@ private:
     std::unique_ptr<HotKeys> m_hotKeys;
     std::unique_ptr<GlobalShortcuts> m_globalShortcuts;
     std::shared_ptr<NotificationCenter> m_notifications;
+    std::unique_ptr<VirtualCameraSettings> m_virtualCamera;
     std::unique_ptr<StudioMenu> m_menu;
+    std::unique_ptr<UpdateSession> m_updates;
     std::unique_ptr<Foregrounder> m_foregrounder;
     std::unique_ptr<ShortcutKeys> m_shortcuts;
     std::unique_ptr<ShellServices> m_services;
     std::unique_ptr<SignalPipe> m_signals;
     std::vector<QPointer<ShellWindow>> m_windows;
     QPointer<PrompterWindow> m_prompter;
-    QPointer<UpdateWindow> m_updates;
+    QPointer<UpdateCheckWindow> m_updateWindow;
 };
 
 } // namespace ostrel

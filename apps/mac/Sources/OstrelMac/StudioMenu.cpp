@@ -168,6 +168,7 @@ void StudioMenu::attach(const std::string& id, const WindowStudio& studio)
         reloadCatalog();
         noteBubbleContext(home(), /*replacingSize=*/true);
     }
+    observeVirtualCamera();
     bump();
 }
 
@@ -176,6 +177,7 @@ void StudioMenu::focus(const std::string& id)
     if (!m_focus.focus(id))
         return;
     noteBubbleContext(home(), /*replacingSize=*/true);
+    updateVirtualCameraDelivery();
     bump();
 }
 
@@ -185,6 +187,7 @@ void StudioMenu::detach(const std::string& id)
     m_windows.erase(id);
     m_pages.detach(id);
     (void)m_focus.detach(id);
+    updateVirtualCameraDelivery();
     bump();
 }
 
@@ -199,6 +202,8 @@ void StudioMenu::noteOwnerClosed(const std::string& id)
     }
     if (holder == id)
         stopClicks();
+    if (m_virtualCameraWindow == id)
+        stopVirtualCameraDelivery();
     if (!ownsCount && !ownsHold)
         return;
     if (ownsHold)

@@ -69,6 +69,9 @@ class NotificationCenter;
 class SecondCameraFeed;
 class SourceBoard;
 class UserDefaults;
+class VirtualCameraFeed;
+class VirtualCameraOutput;
+class VirtualCameraSettings;
 
 class StudioMenu final : public QObject {
     Q_OBJECT
@@ -94,6 +97,10 @@ public:
         std::function<std::unique_ptr<ClickPoller>(Compositor&)> makeClickPoller;
         // The system-wide hot keys the catalog's bindings are synced into; none syncs nothing.
         GlobalShortcuts* hotKeys = nullptr;
+        // The application's virtual camera switch; none: no window ever delivers.
+        VirtualCameraSettings* virtualCamera = nullptr;
+        // The output each new delivery writes into; none: the camera service's sink stream.
+        std::function<std::shared_ptr<VirtualCameraOutput>()> makeVirtualCameraOutput;
     };
 
     // The running application's services: the Qt main loop, detached background work, the
@@ -293,9 +300,25 @@ public:
     void applyRememberedFrame(DisplayPreview* preview);
     [[nodiscard]] LookSetup lookSetupInUse(const DisplayPreview& preview, const SourceBoard& sources) const;
 
+    // --- The virtual camera: the focused window delivers while the switch says frames are wanted. ---
+    [[nodiscard]] const std::optional<std::string>& virtualCameraWindow() const { return m_virtualCameraWindow; }
+    [[nodiscard]] const std::shared_ptr<VirtualCameraFeed>& virtualCameraFeed() const { return m_virtualCameraFeed; }
+    // The application's virtual camera switch; none when the controller has none.
+    [[nodiscard]] VirtualCameraSettings* virtualCameraSettings() const { return m_services.virtualCamera; }
+    // Follows the switch and application termination (once), then updates delivery; each attach calls it.
+    void observeVirtualCamera();
+    // Moves delivery to the focused window, or ends it, as the switch and the focus say.
+    void updateVirtualCameraDelivery();
+    void stopVirtualCameraDelivery();
+    // A settings pane stored something the controller's views show (a shortcut, the folder).
+    void noteSettingsChanged() { bump(); }
+
     // --- The live program take and the stop of a window's live output. ---
     using StopDone = std::function<void(const std::optional<std::filesystem::path>& saved)>;
     [[nodiscard]] bool savesLiveProgram(const std::string& window) const;
+    // A window's live output started or stopped outside a command (seen by its go-live page):
+    // `tick` rises so the menu bar and other windows redraw.
+    void noteLiveChanged() { bump(); }
     // Starts recording the program of a window that goes live; the take's movie, or none when it
     // did not start (another take, a recording or a count-down under way).
     std::optional<std::filesystem::path> openLiveProgram(const std::shared_ptr<DisplayPreview>& preview,
@@ -411,6 +434,9 @@ private:
     const Compositor* m_lookCompositor = nullptr;
 
     std::unique_ptr<ClickPoller> m_clicks;
+    std::shared_ptr<VirtualCameraFeed> m_virtualCameraFeed;
+    std::optional<std::string> m_virtualCameraWindow;
+    bool m_observesTermination = false;
     std::optional<std::filesystem::path> m_liveProgramURL;
     std::optional<std::string> m_liveProgramWindow;
     std::string m_presetMessage;

@@ -16,11 +16,15 @@
 #include "Library/LibraryProjects.hpp"
 #include "Library/LibraryView.hpp"
 #include "Library/RecoveryJournal.hpp"
+#include "Share/ShareConstants.hpp"
+#include "Share/UploadDeskBookkeeping.hpp"
+#include "Share/UploadService.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/Clock.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/MainExecutor.hpp"
 #include "Support/MainTimer.hpp"
+#include "Support/NotificationCenter.hpp"
 #include "Support/TimeZone.hpp"
 #include "Takes/TakeLayout.hpp"
 
@@ -172,6 +176,8 @@ void StudioMenu::start(CaptureKind kind, const std::string& owner, std::uint64_t
         open.push_back(openTake->string());
     const TakeLayout::Report report = TakeLayout::migrate(paths, open, TimeZone::current(), files);
     LibraryDesk::followRecovery(paths, report.followed(), files);
+    if (UploadDesk::followMoves(report.followed(), paths, files) && m_services.notifications)
+        m_services.notifications->post(std::string(ShareConstants::uploadNotification));
     const auto now = m_services.clock.wallNow();
 
     std::filesystem::path movie;
@@ -334,6 +340,9 @@ void StudioMenu::afterStop(DisplayPreview& preview, const std::optional<std::fil
         setCapture(CaptureDesk::afterStop(kind, movie, openReview));
         setText(m_recordNote, "Saved the recording.");
         finishRecovery(movie->string());
+        // A quick take is queued for automatic upload when the user is signed in and allows it.
+        if (kind == CaptureKind::quick)
+            UploadService::shared().finishedQuick(*movie, LegacyPaths {home()}, FileManager::standard());
         if (std::holds_alternative<CapturePhases::Review>(m_capture)) {
             noteRecovery("edit", movie->string());
             if (focused)

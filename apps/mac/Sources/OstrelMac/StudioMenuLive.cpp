@@ -8,6 +8,7 @@
 #include "Capture/DisplayPreview.hpp"
 #include "Composite/Compositor.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Share/UploadService.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/Clock.hpp"
 #include "Support/FileManager.hpp"
@@ -156,6 +157,7 @@ std::optional<std::filesystem::path> StudioMenu::settleLiveProgram(DisplayPrevie
     } else {
         setText(m_recordNote, "Saved the live take.");
         finishRecovery(saved->string());
+        UploadService::shared().finishedQuick(*saved, LegacyPaths {home()}, FileManager::standard());
     }
     setText(m_captureNote, m_recordNote);
     preview.releaseCaptureDelivery();
@@ -168,6 +170,8 @@ std::optional<std::filesystem::path> StudioMenu::settleLiveProgram(DisplayPrevie
 void StudioMenu::stopLive(const std::shared_ptr<DisplayPreview>& preview, const std::string& window,
     LiveProgram::ExplicitStop stop, StopDone done)
 {
+    if (!isExplicit(stop) && m_virtualCameraWindow == window)
+        stopVirtualCameraDelivery();
     Compositor& compositor = preview->compositor();
     (void)compositor.stopPublishing(compositor.publisher(), /*preservingFailure=*/false);
     if (savesLiveProgram(window)) {

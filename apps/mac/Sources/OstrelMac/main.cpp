@@ -1,8 +1,10 @@
-// The program entry of the studio: one studio per user (a later start hands its ostrel:// link,
-// or a request to raise the window, to the running one and ends), then the application with its
-// first main window.
+// The program entry of the studio: `--version` prints the build's version and ends (the updater
+// runs it on an unpacked update before anything moves, so it needs no display); otherwise one
+// studio per user (a later start hands its ostrel:// link, or a request to raise the window, to
+// the running one and ends), then the application with its first main window.
 #include "SingleInstance.hpp"
 #include "StudioApplication.hpp"
+#include "Update/UpdateChannel.hpp"
 #include "ZephylTheme.hpp"
 
 #include <QApplication>
@@ -11,9 +13,14 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "OstrelMac " << ostrel::UpdateChannel::installedVersion() << '\n';
+        return std::cout.flush() ? 0 : 1;
+    }
     std::signal(SIGPIPE, SIG_IGN);
     try {
         QApplication application(argc, argv);

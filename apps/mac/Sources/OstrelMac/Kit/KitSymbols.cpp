@@ -1,8 +1,11 @@
 #include "Kit/KitSymbols.hpp"
 
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QPolygonF>
 
 #include <cmath>
 #include <numbers>
@@ -112,16 +115,48 @@ std::optional<KitSymbol> KitSymbols::named(std::string_view name)
         {"pin.fill", KitSymbol::pinFill},
         {"sparkle", KitSymbol::sparkle},
         {"plus", KitSymbol::plus},
+        {"play.fill", KitSymbol::playFill},
+        {"pause.fill", KitSymbol::pauseFill},
+        {"arrow.up.left.and.arrow.down.right", KitSymbol::fullscreen},
         {"arrow.clockwise", KitSymbol::arrowClockwise},
         {"arrow.counterclockwise", KitSymbol::arrowCounterclockwise},
         {"checkmark", KitSymbol::checkmark},
         {"chevron.down", KitSymbol::chevronDown},
+        {"backward.end", KitSymbol::backwardEnd},
+        {"forward.end", KitSymbol::forwardEnd},
+        {"minus.magnifyingglass", KitSymbol::magnifyMinus},
+        {"plus.magnifyingglass", KitSymbol::magnifyPlus},
+        {"ellipsis", KitSymbol::ellipsis},
+        {"film.stack", KitSymbol::filmStack},
+        {"circle", KitSymbol::circle},
+        {"captions.bubble", KitSymbol::captionsBubble},
+        {"play.rectangle.fill", KitSymbol::playRectangleFill},
+        {"bubble.left.and.bubble.right.fill", KitSymbol::chatBubblesFill},
+        {"xmark", KitSymbol::xmark},
+        {"antenna.radiowaves.left.and.right", KitSymbol::antennaWaves},
+        {"rectangle.inset.filled", KitSymbol::rectangleInsetFill},
+        {"trash", KitSymbol::trash},
+        {"clock", KitSymbol::clock},
+        {"person.crop.circle.badge.xmark", KitSymbol::personBadgeXmark},
     };
     for (const auto& [known, symbol] : names) {
         if (known == name)
             return symbol;
     }
     return std::nullopt;
+}
+
+QIcon KitSymbols::icon(KitSymbol symbol, double size, ZephylTheme::Weight weight)
+{
+    // Drawn at twice the size, so that the icon stays sharp on a screen of scale 2.
+    const int side = static_cast<int>(std::ceil(size));
+    QPixmap pixmap(2 * side, 2 * side);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    draw(painter, symbol, QRectF(0, 0, side, side), size, Qt::black, weight);
+    painter.end();
+    return QIcon(pixmap);
 }
 
 int KitSymbols::columnWidth(double size)
@@ -308,6 +343,121 @@ void KitSymbols::draw(QPainter& painter, KitSymbol symbol, const QRectF& frame, 
     case KitSymbol::plus:
         painter.drawLine(QPointF(10, 3), QPointF(10, 17));
         painter.drawLine(QPointF(3, 10), QPointF(17, 10));
+        break;
+    case KitSymbol::playFill: {
+        painter.setBrush(color);
+        painter.drawPolygon(QPolygonF({QPointF(5, 3), QPointF(17, 10), QPointF(5, 17)}));
+        break;
+    }
+    case KitSymbol::pauseFill:
+        painter.setBrush(color);
+        painter.drawRoundedRect(QRectF(4.5, 3, 3.6, 14), 0.8, 0.8);
+        painter.drawRoundedRect(QRectF(11.9, 3, 3.6, 14), 0.8, 0.8);
+        break;
+    case KitSymbol::fullscreen:
+        painter.drawLine(QPointF(3, 3), QPointF(8.5, 8.5));
+        painter.drawPath(polyline({{3, 8.2}, {3, 3}, {8.2, 3}}));
+        painter.drawLine(QPointF(17, 17), QPointF(11.5, 11.5));
+        painter.drawPath(polyline({{17, 11.8}, {17, 17}, {11.8, 17}}));
+        break;
+    case KitSymbol::backwardEnd:
+    case KitSymbol::forwardEnd: {
+        // A bar and a triangle pointing at it; the forward one is the same turned round.
+        const bool back = symbol == KitSymbol::backwardEnd;
+        const double bar = back ? 4 : 16;
+        painter.drawLine(QPointF(bar, 4), QPointF(bar, 16));
+        painter.setBrush(color);
+        painter.drawPolygon(back ? QPolygonF({QPointF(16, 4), QPointF(7, 10), QPointF(16, 16)})
+                                 : QPolygonF({QPointF(4, 4), QPointF(13, 10), QPointF(4, 16)}));
+        break;
+    }
+    case KitSymbol::magnifyMinus:
+    case KitSymbol::magnifyPlus:
+        painter.drawEllipse(QPointF(8.5, 8.5), 6, 6);
+        painter.drawLine(QPointF(13, 13), QPointF(18, 18));
+        painter.drawLine(QPointF(5.8, 8.5), QPointF(11.2, 8.5));
+        if (symbol == KitSymbol::magnifyPlus)
+            painter.drawLine(QPointF(8.5, 5.8), QPointF(8.5, 11.2));
+        break;
+    case KitSymbol::ellipsis:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        for (const double x : {4.0, 10.0, 16.0})
+            painter.drawEllipse(QPointF(x, 10), 1.6, 1.6);
+        break;
+    case KitSymbol::filmStack:
+        painter.drawRoundedRect(QRectF(2, 6, 16, 11), 1.6, 1.6);
+        painter.drawLine(QPointF(4, 3.5), QPointF(16, 3.5));
+        painter.drawLine(QPointF(6.5, 6), QPointF(6.5, 17));
+        painter.drawLine(QPointF(13.5, 6), QPointF(13.5, 17));
+        break;
+    case KitSymbol::circle:
+        painter.drawEllipse(centre, 7.5, 7.5);
+        break;
+    case KitSymbol::captionsBubble:
+        painter.drawPath(polyline({{3, 3.5}, {17, 3.5}, {17, 13.5}, {9, 13.5}, {5, 17}, {5, 13.5}, {3, 13.5}}, true));
+        painter.drawLine(QPointF(6, 7.2), QPointF(14, 7.2));
+        painter.drawLine(QPointF(6, 10.2), QPointF(11.5, 10.2));
+        break;
+    case KitSymbol::playRectangleFill: {
+        // A filled screen with the play triangle cut out of it.
+        QPainterPath screen;
+        screen.addRoundedRect(QRectF(2, 4, 16, 12), 3, 3);
+        screen.addPolygon(QPolygonF({QPointF(8.2, 7), QPointF(13.2, 10), QPointF(8.2, 13), QPointF(8.2, 7)}));
+        screen.setFillRule(Qt::OddEvenFill);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawPath(screen);
+        break;
+    }
+    case KitSymbol::chatBubblesFill:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawPath(polyline({{2, 3}, {12.5, 3}, {12.5, 10.5}, {6.5, 10.5}, {3.5, 13.5}, {3.5, 10.5}, {2, 10.5}}, true));
+        painter.setPen(roundPen(color, stroke));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(polyline({{14.5, 6.5}, {18, 6.5}, {18, 14}, {16.5, 14}, {16.5, 17}, {13.5, 14}, {8.5, 14}, {8.5, 12.5}}));
+        break;
+    case KitSymbol::xmark:
+        painter.drawLine(QPointF(4.5, 4.5), QPointF(15.5, 15.5));
+        painter.drawLine(QPointF(15.5, 4.5), QPointF(4.5, 15.5));
+        break;
+    case KitSymbol::antennaWaves:
+        painter.drawLine(QPointF(10, 9), QPointF(10, 18));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QPointF(10, 8), 1.8, 1.8);
+        painter.setPen(roundPen(color, stroke));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(QRectF(5.5, 3.5, 9, 9), 135 * 16, 90 * 16);
+        painter.drawArc(QRectF(5.5, 3.5, 9, 9), -45 * 16, 90 * 16);
+        painter.drawArc(QRectF(2, 0, 16, 16), 140 * 16, 80 * 16);
+        painter.drawArc(QRectF(2, 0, 16, 16), -40 * 16, 80 * 16);
+        break;
+    case KitSymbol::rectangleInsetFill:
+        painter.drawRoundedRect(QRectF(2.5, 4, 15, 12), 2, 2);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawRoundedRect(QRectF(5.5, 9, 6, 4.5), 1, 1);
+        break;
+    case KitSymbol::trash:
+        painter.drawLine(QPointF(3, 5), QPointF(17, 5));
+        painter.drawPath(polyline({{7.5, 5}, {8, 2.8}, {12, 2.8}, {12.5, 5}}));
+        painter.drawPath(polyline({{5, 5}, {6, 17.5}, {14, 17.5}, {15, 5}}));
+        painter.drawLine(QPointF(8.5, 8.5), QPointF(8.8, 14.5));
+        painter.drawLine(QPointF(11.5, 8.5), QPointF(11.2, 14.5));
+        break;
+    case KitSymbol::clock:
+        painter.drawEllipse(centre, 7.8, 7.8);
+        painter.drawPath(polyline({{10, 5.5}, {10, 10}, {13.2, 12}}));
+        break;
+    case KitSymbol::personBadgeXmark:
+        // A head and shoulders in a ring, with a cross where a badge would sit.
+        painter.drawArc(QRectF(1.5, 1.5, 15, 15), 20 * 16, 320 * 16);
+        painter.drawEllipse(QPointF(9, 7.3), 2.6, 2.6);
+        painter.drawArc(QRectF(4.5, 11, 9, 7), 20 * 16, 140 * 16);
+        painter.drawLine(QPointF(14.5, 13.5), QPointF(18.5, 17.5));
+        painter.drawLine(QPointF(18.5, 13.5), QPointF(14.5, 17.5));
         break;
     case KitSymbol::dot:
         painter.setPen(Qt::NoPen);

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string_view>
 
+class QIcon;
 class QPainter;
 
 namespace ostrel {
@@ -48,6 +49,25 @@ enum class KitSymbol {
     pinFill,                 // "pin.fill"
     sparkle,                 // "sparkle"
     plus,                    // "plus"
+    playFill,                // "play.fill"
+    pauseFill,               // "pause.fill"
+    fullscreen,              // "arrow.up.left.and.arrow.down.right"
+    backwardEnd,             // "backward.end"
+    forwardEnd,              // "forward.end"
+    magnifyMinus,            // "minus.magnifyingglass"
+    magnifyPlus,             // "plus.magnifyingglass"
+    ellipsis,                // "ellipsis"
+    filmStack,               // "film.stack"
+    circle,                  // "circle"
+    captionsBubble,          // "captions.bubble"
+    playRectangleFill,       // "play.rectangle.fill"
+    chatBubblesFill,         // "bubble.left.and.bubble.right.fill"
+    xmark,                   // "xmark"
+    antennaWaves,            // "antenna.radiowaves.left.and.right"
+    rectangleInsetFill,      // "rectangle.inset.filled"
+    trash,                   // "trash"
+    clock,                   // "clock"
+    personBadgeXmark,        // "person.crop.circle.badge.xmark"
     dot,                     // a filled dot: what an unknown name shows
 };
 
@@ -59,6 +79,8 @@ namespace KitSymbols {
 // stroke as a font's weight would. The record mark keeps its red dot whatever `color` is.
 void draw(QPainter& painter, KitSymbol symbol, const QRectF& frame, double size, const QColor& color,
     ZephylTheme::Weight weight = ZephylTheme::Weight::regular);
+// The symbol as an icon `size` points square, for buttons that tint their icon (the kit's icon button).
+[[nodiscard]] QIcon icon(KitSymbol symbol, double size, ZephylTheme::Weight weight = ZephylTheme::Weight::regular);
 // The width of a column that holds any symbol of `size`.
 [[nodiscard]] int columnWidth(double size);
 

@@ -1,7 +1,7 @@
 #include "Kit/PlaybackSurface.hpp"
 
+#include "Kit/CaptionPainter.hpp"
 #include "Playback/PictureZoom.hpp"
-#include "ZephylTheme.hpp"
 
 #include <QApplication>
 #include <QEvent>
@@ -18,15 +18,6 @@ namespace ostrel {
 namespace {
 
 constexpr int refreshMilliseconds = 33;
-constexpr double bannerHeight = 44;
-// The caption boxes are part of the picture, not of the studio's chrome: a white card for
-// callouts, dark cards for the rest.
-const QColor calloutBox(255, 255, 255);
-constexpr double calloutBoxAlpha = 0.88;
-constexpr double calloutTextWhite = 0.086;
-const QColor darkBox(0, 0, 0);
-constexpr double darkBoxAlpha = 0.72;
-constexpr double darkTextWhite = 0.961;
 
 std::map<MediaPlayer*, QPointer<PunchPlayerView>>& registry()
 {
@@ -118,14 +109,7 @@ void MotionOverlay::setLook(const PictureMotionLook& look)
 
 QRectF MotionOverlay::captionBox(const PictureCaption& caption, const PictureMotionLook& look, QSizeF view)
 {
-    const double sw = look.width;
-    const double sh = look.height;
-    const double vw = view.width();
-    const double vh = view.height();
-    if ((caption.kind == "bubble-move" || caption.kind == "callout") && sw >= 2 && sh >= 2 && caption.w >= 1 && caption.h >= 1)
-        return {vw * caption.x / sw, vh * caption.y / sh, vw * caption.w / sw, vh * caption.h / sh};
-    const double top = caption.kind == "lower-third" ? 0.92 * vh - bannerHeight : 0.1 * vh;
-    return {0.08 * vw, top, vw - 0.16 * vw, bannerHeight};
+    return CaptionPainter::box(caption, look.width, look.height, view);
 }
 
 void MotionOverlay::paintEvent(QPaintEvent*)
@@ -133,34 +117,7 @@ void MotionOverlay::paintEvent(QPaintEvent*)
     if ((m_look.fade <= 0.001 && m_look.captions.empty()) || width() <= 1 || height() <= 1)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QSizeF view = size();
-    for (const auto& caption : m_look.captions) {
-        if (!(caption.opacity > 0))
-            continue;
-        const auto box = captionBox(caption, m_look, view);
-        const bool callout = caption.kind == "callout";
-        const auto fill = withAlpha(callout ? calloutBox : darkBox, (callout ? calloutBoxAlpha : darkBoxAlpha) * caption.opacity);
-        const double white = callout ? calloutTextWhite : darkTextWhite;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        if (caption.kind == "bubble-move") {
-            painter.drawEllipse(box);
-            continue;
-        }
-        painter.drawRect(box);
-        if (caption.text.empty())
-            continue;
-        const auto ink = PictureMotion::captionInk(caption.kind, m_look.width, m_look.height, view.width(), view.height());
-        const auto inset = box.adjusted(ink.padX, ink.padY, -ink.padX, -ink.padY);
-        if (inset.width() <= 1 || inset.height() <= 1)
-            continue;
-        painter.setFont(ZephylTheme::font(ink.font, ZephylTheme::Weight::semibold));
-        painter.setPen(withAlpha(QColor::fromRgbF(static_cast<float>(white), static_cast<float>(white), static_cast<float>(white)),
-            caption.opacity));
-        const auto alignment = (caption.kind == "headline" ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextWordWrap;
-        painter.drawText(inset, static_cast<int>(alignment), QString::fromStdString(caption.text));
-    }
+    CaptionPainter::paint(painter, m_look.captions, m_look.width, m_look.height, size(), Qt::AlignRight);
     if (m_look.fade > 0.001)
         painter.fillRect(rect(), withAlpha(Qt::black, m_look.fade));
 }

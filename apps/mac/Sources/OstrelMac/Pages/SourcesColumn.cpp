@@ -105,6 +105,19 @@ private:
 
 } // namespace
 
+SourceStrip::Pickers SourcesColumn::pickers(const Feeds& feeds, StudioMenu& menu)
+{
+    QPointer<StudioMenu> guarded = &menu;
+    const auto picker = [feeds, guarded](Kind kind) -> PickerFactory {
+        return [feeds, guarded, kind](QWidget* parent) -> QWidget* {
+            if (!guarded)
+                return new QWidget(parent);
+            return new SourcesColumn(kind, feeds, *guarded, parent);
+        };
+    };
+    return {picker(Kind::screen), picker(Kind::camera), picker(Kind::microphone)};
+}
+
 SourcesColumn::SourcesColumn(Kind kind, Feeds feeds, StudioMenu& menu, QWidget* parent)
     : QWidget(parent)
     , m_kind(kind)

@@ -7,6 +7,8 @@
 // Main thread.
 #pragma once
 
+#include "Pages/SourceStrip.hpp"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -45,6 +47,8 @@ public:
     };
 
     SourcesColumn(Kind kind, Feeds feeds, StudioMenu& menu, QWidget* parent = nullptr);
+    // A source strip's three popovers, each a column of its kind; an empty one once the menu is gone.
+    [[nodiscard]] static SourceStrip::Pickers pickers(const Feeds& feeds, StudioMenu& menu);
     [[nodiscard]] Kind kind() const { return m_kind; }
     void refresh();
 

@@ -90,17 +90,7 @@ StudioPreview::StudioPreview(StudioMenu::WindowStudio studio, StudioMenu& menu, 
 
     const SourcesColumn::Feeds feeds {m_studio.sources, m_studio.preview, m_studio.devices, m_studio.secondCamera,
         m_desktop.microphoneTest};
-    QPointer<StudioMenu> guarded = &menu;
-    const auto picker = [feeds, guarded](SourcesColumn::Kind kind) {
-        return [feeds, guarded, kind](QWidget* parent) -> QWidget* {
-            if (!guarded)
-                return new QWidget(parent);
-            return new SourcesColumn(kind, feeds, *guarded, parent);
-        };
-    };
-    m_strip = new SourceStrip(m_studio.preview, m_studio.devices, menu,
-        {picker(SourcesColumn::Kind::screen), picker(SourcesColumn::Kind::camera),
-            picker(SourcesColumn::Kind::microphone)},
+    m_strip = new SourceStrip(m_studio.preview, m_studio.devices, menu, SourcesColumn::pickers(feeds, menu),
         [this] {
             // System sound on or off: the preview restarts its capture with the board's choice.
             m_studio.sources->setSystemAudio(!m_studio.sources->systemAudio());

@@ -169,7 +169,7 @@ bool ShortcutDesk::matches(std::string_view keys, const ChordPress& press)
 }
 
 std::optional<std::string> ShortcutDesk::match(const ChordPress& press, const ShortcutBindings& bindings,
-    std::string_view section, bool reviewing, bool recording)
+    std::string_view section, bool reviewing, bool recording, bool menuBar)
 {
     if (press.repeating)
         return std::nullopt;
@@ -179,7 +179,7 @@ std::optional<std::string> ShortcutDesk::match(const ChordPress& press, const Sh
         if (!keys || !matches(*keys, press))
             continue;
         anyCandidate = true;
-        if (!menuOwns(row.binding, *keys, bindings) && allowed(row.binding, press, section, reviewing))
+        if (!(menuBar && menuOwns(row.binding, *keys, bindings)) && allowed(row.binding, press, section, reviewing))
             return std::string(row.command);
     }
     if (anyCandidate)

@@ -1,7 +1,7 @@
 // The in-app shortcut rules: whether a key press means a command on the page on screen, given the
 // user's bindings, the focused page, a take under review, a running recording and whether the user
-// is typing. Chords that the menu bar owns as key equivalents are left to the menu bar. Pure
-// functions; safe from any thread; nothing throws.
+// is typing. Chords that the menu bar owns as key equivalents are left to the menu bar of a window
+// that has one. Pure functions; safe from any thread; nothing throws.
 #pragma once
 
 #include "App/MenuKeys.hpp"
@@ -26,8 +26,10 @@ struct ChordPress {
 namespace ShortcutDesk {
 
 // The command a press means, or none. `section` is the focused page id ("editor", "library", ...).
+// `menuBar` says whether the press's window shows the menu bar: a window without one (the
+// prompter) has no menu to leave the menu's chords to, so they are matched here.
 [[nodiscard]] std::optional<std::string> match(const ChordPress& press, const ShortcutBindings& bindings,
-    std::string_view section, bool reviewing, bool recording);
+    std::string_view section, bool reviewing, bool recording, bool menuBar = true);
 // J, K and L as shuttle commands in the editor, the library or a review, repeats included, unless
 // the user bound the key to something else.
 [[nodiscard]] std::optional<std::string> shuttle(const ChordPress& press, const ShortcutBindings& bindings,

@@ -214,6 +214,9 @@ struct Newest {
             [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (extension != ".mp4" && extension != ".mov" && extension != ".m4v")
             return;
+        // An export lands beside its take and is newer than it; the take is what Review opens.
+        if (file.stem().string().ends_with("-export"))
+            return;
         if (!fileManager.exists(file) || fileManager.isDirectory(file))
             return;
         const auto time = fileManager.modificationTime(file).value_or(fs::file_time_type::min());

@@ -109,7 +109,8 @@ using WindowSet = std::set<std::string>;
 [[nodiscard]] std::optional<std::string> projectID(const std::filesystem::path& movie, const FileManager& fileManager);
 
 // The most recently modified movie lying directly in the recording folder or under its takes/
-// folder (seven levels at most, hidden entries and per-source files left out). Never fails.
+// folder (seven levels at most, hidden entries, per-source files and "-export" copies left out).
+// Never fails.
 [[nodiscard]] std::optional<std::filesystem::path> newestTake(const std::filesystem::path& root, const FileManager& fileManager);
 
 } // namespace CaptureDesk

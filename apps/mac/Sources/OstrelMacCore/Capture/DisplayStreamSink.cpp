@@ -50,8 +50,11 @@ void DisplayStreamSink::open()
 void DisplayStreamSink::close()
 {
     {
-        const std::lock_guard lock(m_gate);
+        std::unique_lock lock(m_gate);
         m_accepting = false;
+        // A frame being drawn is drawn to its end before the sink counts as closed: its handler
+        // reaches the preview's executor, which the owner may let go once the stream is stopped.
+        m_delivered.wait(lock, [this] { return !m_delivering || m_deliveringThread == std::this_thread::get_id(); });
     }
     m_draws.clear();
 }
@@ -145,8 +148,21 @@ void DisplayStreamSink::drainFrames()
         std::optional<StampedDraw<PixelBufferRef>> item = m_draws.take();
         if (!item)
             return;
-        if (m_draws.isCurrent(item->generation))
-            item->deliver(item->value);
+        if (!m_draws.isCurrent(item->generation))
+            continue;
+        {
+            const std::lock_guard lock(m_gate);
+            if (!m_accepting)
+                break;
+            m_delivering = true;
+            m_deliveringThread = std::this_thread::get_id();
+        }
+        item->deliver(item->value);
+        {
+            const std::lock_guard lock(m_gate);
+            m_delivering = false;
+        }
+        m_delivered.notify_all();
     }
     m_draws.clear();
 }

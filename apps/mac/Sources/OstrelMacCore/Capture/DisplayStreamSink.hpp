@@ -13,11 +13,13 @@
 #include "Platform/ScreenCapture/ScreenCapture.hpp"
 #include "Support/SerialQueue.hpp"
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ostrel {
@@ -40,7 +42,8 @@ public:
     // stop and lost-sound handlers. The gate stays as it is.
     void setHandlers(FrameHandler onBuffer, AudioHandler onAudio, StopHandler onStop, StopHandler onAudioLost = {});
     void open();
-    // Closes the gate and drops a waiting frame; the handlers stay.
+    // Closes the gate, drops a waiting frame and waits for a frame being handed to the handler on
+    // another thread; the handlers stay.
     void close();
     [[nodiscard]] bool isAccepting() const;
 
@@ -57,7 +60,10 @@ private:
     void drainFrames();
 
     mutable std::mutex m_gate;
+    std::condition_variable m_delivered;
     bool m_accepting = false;
+    bool m_delivering = false; // the frame handler runs
+    std::thread::id m_deliveringThread;
     AudioHandler m_onAudio;
     StopHandler m_onStop;
     StopHandler m_onAudioLost;

@@ -86,6 +86,18 @@ std::shared_ptr<IsoCapture> IsoCapture::make(fs::path directory, std::uint64_t s
     return capture;
 }
 
+IsoSinkFactory IsoCapture::sinkFor(IsoRequest request, IsoCaptureServices services)
+{
+    return [request = std::move(request), services = std::move(services)](RecordCodec codec, int framesPerSecond,
+               bool highQuality, int longEdge) -> std::shared_ptr<IsoSink> {
+        auto tracks = IsoPlan::tracks(request.directory, request.sources);
+        if (!tracks)
+            return nullptr;
+        return make(request.directory, request.startedUnixMs, std::move(*tracks), codec, framesPerSecond, highQuality,
+            longEdge, request.resolved, request.privacy, services);
+    };
+}
+
 IsoCapture::~IsoCapture()
 {
     joinTask(m_extraStart);
@@ -403,6 +415,36 @@ void IsoCapture::appendAudio(const std::string& sourceID, const std::vector<floa
     });
 }
 
+void IsoCapture::appendStudioFrame(Input input, const std::optional<std::string>& id, const std::string& label,
+    std::span<const std::uint8_t> bgra, int width, int height)
+{
+    if (m_selection) {
+        const ProjectStudioRole role = input == Input::screen ? ProjectStudioRole::picture
+            : input == Input::camera                          ? ProjectStudioRole::camera
+                                                              : ProjectStudioRole::secondCamera;
+        if (const auto source = routeStudio(role, id))
+            appendVideo(*source, bgra, width, height, hostNow());
+        return;
+    }
+    const auto file = input == Input::screen ? displayFile(id, label) : cameraFile(id, label, input == Input::camera ? 0 : 1);
+    append(file, bgra, width, height);
+}
+
+void IsoCapture::appendStudioMicrophone(const std::optional<std::string>& deviceID, const std::string& label,
+    const std::vector<float>& samples, double sampleRate, std::optional<double> capturedAt)
+{
+    std::optional<MediaTime> at;
+    if (capturedAt && std::isfinite(*capturedAt))
+        at = MediaTime::fromSeconds(*capturedAt, 1'000'000'000);
+    if (m_selection) {
+        if (const auto source = routeStudio(ProjectStudioRole::microphone, deviceID))
+            appendAudio(*source, samples, sampleRate, at.value_or(hostNow()));
+        return;
+    }
+    if (const auto file = microphoneFile(deviceID, label))
+        file->append(samples, sampleRate, at);
+}
+
 void IsoCapture::failSource(const std::string& sourceID, const std::string& reason)
 {
     IsoMedia::run([&] {
@@ -445,11 +487,15 @@ void IsoCapture::startExtras()
 
 void IsoCapture::runExtraStart(std::stop_token stop)
 {
+    // Side by side: opening a display or a window takes a good part of a second on a busy machine,
+    // and the sources opened after it would miss the start of the session.
+    std::vector<std::jthread> openers;
     for (const auto& source : *m_selection) {
-        if (stop.stop_requested() || IsoMedia::run([&] { return m_closed; }))
-            return;
         if (source.feed.kind == ResolvedSource::Feed::Kind::extra)
-            openFeed(source, stop);
+            openers.emplace_back([this, &source, stop] {
+                if (!stop.stop_requested())
+                    openFeed(source, stop);
+            });
     }
 }
 

@@ -18,6 +18,8 @@
 #pragma once
 
 #include "Capture/ExtraSourceFeed.hpp"
+#include "Capture/IsoRequest.hpp"
+#include "Composite/IsoSink.hpp"
 #include "Capture/IsoMicrophoneFile.hpp"
 #include "Takes/IsoTrack.hpp"
 #include "Capture/IsoVideoFile.hpp"
@@ -57,7 +59,7 @@ struct IsoCaptureServices {
     std::function<MediaTime()> hostClock;
 };
 
-class IsoCapture : public std::enable_shared_from_this<IsoCapture> {
+class IsoCapture final : public IsoSink, public std::enable_shared_from_this<IsoCapture> {
 public:
     // A studio-carried source silent for longer than this gets a feed of its own.
     [[nodiscard]] static MediaTime silenceLimit() { return {1800, 600}; }
@@ -68,17 +70,20 @@ public:
     [[nodiscard]] static std::shared_ptr<IsoCapture> make(std::filesystem::path directory, std::uint64_t startedUnixMs,
         std::vector<IsoTrack> tracks, RecordCodec codec, int framesPerSecond, bool highQuality, int longEdge,
         std::optional<std::vector<ResolvedSource>> resolved, ScreenPrivacy privacy, IsoCaptureServices services);
-    ~IsoCapture();
+    // The compositor's way to make the capture of a project recording: plans the request's tracks
+    // in its folder (none when a source has an unknown kind) and makes the capture with them.
+    [[nodiscard]] static IsoSinkFactory sinkFor(IsoRequest request, IsoCaptureServices services);
+    ~IsoCapture() override;
     IsoCapture(const IsoCapture&) = delete;
     IsoCapture& operator=(const IsoCapture&) = delete;
 
     // With a selection: the session failure ("session …" when the manifest could not be written).
     // Without: the files' failures (display, camera, then sound files), then the session failure.
-    [[nodiscard]] std::string failure() const;
+    [[nodiscard]] std::string failure() const override;
     // With a selection: the sources' notes by source id, then each failed file's "<label>: <failure>.
     // Other sources continue."; joined by spaces. Without a selection: empty.
-    [[nodiscard]] std::string note() const;
-    [[nodiscard]] bool hasSelection() const { return m_selection.has_value(); }
+    [[nodiscard]] std::string note() const override;
+    [[nodiscard]] bool hasSelection() const override { return m_selection.has_value(); }
     [[nodiscard]] std::vector<IsoTrack> tracks() const;
 
     // The source a studio input of that role and device feeds (an empty, blank or "default" id
@@ -106,7 +111,7 @@ public:
 
     // Opens the feeds of the sources the studio does not carry and starts the handover check.
     // Once; nothing when closed or without a selection.
-    void startExtras();
+    void startExtras() override;
     // The studio-carried sources silent for more than 3 s, now detached and noted.
     [[nodiscard]] std::vector<ResolvedSource> detachStaleStudioSources();
     // Builds the source's feed in recording mode, keeps it and starts it (blocking until its start
@@ -115,10 +120,19 @@ public:
 
     // Closes the capture at the stop: no media, files, failures or feeds after it; keeps the session
     // time of the first seal.
-    void seal();
+    void seal() override;
     // Stops the feeds, waits for failed sources, finishes every file (video held to the stop time),
     // notes sources without a file and writes "session.json". Once; blocking, off the media queue.
     void finish(const std::function<void()>& onSealed = {});
+
+    // The compositor's studio inputs: with a selection routed to the source they feed (the frame at
+    // the host clock now, a block at its capture time or else now), without one to the file of
+    // their display, camera slot or microphone.
+    void appendStudioFrame(Input input, const std::optional<std::string>& id, const std::string& label,
+        std::span<const std::uint8_t> bgra, int width, int height) override;
+    void appendStudioMicrophone(const std::optional<std::string>& deviceID, const std::string& label,
+        const std::vector<float>& samples, double sampleRate, std::optional<double> capturedAt) override;
+    void finishSession() override { finish(); }
 
     // The session time now: the host clock minus the origin.
     [[nodiscard]] MediaTime sessionNow() const;

@@ -6,7 +6,6 @@
 #include "Platform/Media/PixelBufferPool.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 namespace ostrel {
 
@@ -14,55 +13,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t opaqueBlack = 0xFF000000; // bytes 0, 0, 0, 255 in memory order
+__extension__ typedef __int128 Wide;
+
+// floor(time × rate) for a time of either sign; 0 for a time that is not numeric.
+std::int64_t wholeSteps(MediaTime time, int rate, bool roundUp)
+{
+    if (!time.isNumeric() || time.timescale <= 0)
+        return 0;
+    const Wide scaled = static_cast<Wide>(time.value) * rate;
+    Wide steps = scaled / time.timescale;
+    const Wide rest = scaled % time.timescale;
+    if (rest < 0)
+        --steps;
+    if (roundUp && rest != 0)
+        ++steps;
+    return static_cast<std::int64_t>(steps);
+}
 
 std::size_t byteCount(int width, int height)
 {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-}
-
-void fillBlack(std::uint8_t* row, int pixels)
-{
-    for (int x = 0; x < pixels; ++x)
-        std::memcpy(row + static_cast<std::size_t>(x) * 4, &opaqueBlack, 4);
-}
-
-// The letterbox into rows of `stride` bytes; the sizes are checked by the caller.
-void letterboxInto(const std::uint8_t* source, int width, int height, std::uint8_t* canvas, std::size_t stride,
-    int canvasWidth, int canvasHeight)
-{
-    const double scale = std::min(static_cast<double>(canvasWidth) / width, static_cast<double>(canvasHeight) / height);
-    const auto fitted = [](double side, int limit) {
-        int value = std::max(2, static_cast<int>(side));
-        value -= value % 2;
-        return std::min(value, limit);
-    };
-    const int fittedWidth = fitted(scale * width, canvasWidth);
-    const int fittedHeight = fitted(scale * height, canvasHeight);
-    const int x0 = (canvasWidth - fittedWidth) / 2 / 2 * 2;
-    const int y0 = (canvasHeight - fittedHeight) / 2 / 2 * 2;
-
-    std::vector<int> columns(static_cast<std::size_t>(fittedWidth));
-    for (int column = 0; column < fittedWidth; ++column)
-        columns[static_cast<std::size_t>(column)]
-            = static_cast<int>(std::min<std::int64_t>(std::int64_t(column) * width / fittedWidth, width - 1));
-    const std::size_t sourceStride = static_cast<std::size_t>(width) * 4;
-    const int right = std::min(canvasWidth, x0 + fittedWidth);
-    for (int y = 0; y < canvasHeight; ++y) {
-        std::uint8_t* row = canvas + stride * static_cast<std::size_t>(y);
-        const int line = y - y0;
-        if (line < 0 || line >= fittedHeight) {
-            fillBlack(row, canvasWidth);
-            continue;
-        }
-        fillBlack(row, x0);
-        fillBlack(row + static_cast<std::size_t>(right) * 4, canvasWidth - right);
-        const auto sourceRow = static_cast<int>(std::min<std::int64_t>(std::int64_t(line) * height / fittedHeight, height - 1));
-        const std::uint8_t* from = source + sourceStride * static_cast<std::size_t>(sourceRow);
-        std::uint8_t* to = row + static_cast<std::size_t>(x0) * 4;
-        for (int column = 0; column < right - x0; ++column)
-            std::memcpy(to + static_cast<std::size_t>(column) * 4, from + static_cast<std::size_t>(columns[static_cast<std::size_t>(column)]) * 4, 4);
-    }
 }
 
 bool sizesUsable(int width, int height, int canvasWidth, int canvasHeight)
@@ -94,7 +64,8 @@ std::optional<std::vector<std::uint8_t>> IsoVideoFile::letterbox(std::span<const
     if (!sizesUsable(width, height, canvasWidth, canvasHeight) || bgra.size() < byteCount(width, height))
         return std::nullopt;
     std::vector<std::uint8_t> canvas(byteCount(canvasWidth, canvasHeight));
-    letterboxInto(bgra.data(), width, height, canvas.data(), static_cast<std::size_t>(canvasWidth) * 4, canvasWidth, canvasHeight);
+    BGRAPixelBuffer::letterboxInto(bgra, width, height, canvas.data(), static_cast<std::size_t>(canvasWidth) * 4,
+        canvasWidth, canvasHeight);
     return canvas;
 }
 
@@ -114,9 +85,9 @@ std::optional<IsoVideoFile::Admitted> IsoVideoFile::admitLocked(int width, int h
     Admitted admitted;
     if (m_writer) {
         admitted = {m_writer->pixelBufferPool(*m_input), m_width, m_height, false};
+    } else if (m_opening) {
+        admitted = {nullptr, m_width, m_height, false};
     } else {
-        if (m_opening)
-            return std::nullopt;
         const int evenWidth = width - width % 2;
         const int evenHeight = height - height % 2;
         if (evenWidth < 2 || evenHeight < 2) {
@@ -124,11 +95,15 @@ std::optional<IsoVideoFile::Admitted> IsoVideoFile::admitLocked(int width, int h
             return std::nullopt;
         }
         m_opening = true;
+        m_width = evenWidth;
+        m_height = evenHeight;
         admitted = {nullptr, evenWidth, evenHeight, true};
     }
     // Paced before any pixel work, so a fast source costs nothing for the frames it loses.
     if (m_schedule.nextDue && at < *m_schedule.nextDue - IsoFrameSchedule::tolerance())
         return std::nullopt;
+    if (!m_schedule.nextDue)
+        m_gridOrigin = at;
     // The frame's own time sets the next deadline, not the presentation time it may be given.
     m_schedule.nextDue = IsoFrameSchedule::deadline(at, m_schedule.nextDue, m_framesPerSecond);
     return admitted;
@@ -138,20 +113,32 @@ bool IsoVideoFile::opened(Admitted& admitted)
 {
     if (!admitted.opens)
         return true;
-    auto opening = open(admitted.width, admitted.height);
+    if (!m_writing.opensAside)
+        return install(open(admitted.width, admitted.height), &admitted);
+    IsoMedia::run([&] {
+        m_opener = std::jthread([this, width = admitted.width, height = admitted.height] {
+            (void)install(open(width, height), nullptr);
+        });
+    });
+    return true;
+}
+
+bool IsoVideoFile::install(Opening opening, Admitted* admitted)
+{
     const bool installed = IsoMedia::run([&] {
         m_opening = false;
         if (!opening.failure.empty()) {
             failLocked(std::move(opening.failure));
+            m_pending.clear();
             return false;
         }
         if (m_stopped || m_failed)
             return false;
         m_writer = std::move(opening.writer);
         m_input = opening.input;
-        m_width = admitted.width;
-        m_height = admitted.height;
-        admitted.pool = m_writer->pixelBufferPool(*m_input);
+        if (admitted)
+            admitted->pool = m_writer->pixelBufferPool(*m_input);
+        drain();
         return true;
     });
     // A writer the file no longer wants (it stopped meanwhile) is cancelled off the queue.
@@ -164,36 +151,65 @@ PixelBufferRef IsoVideoFile::picture(const Admitted& file, std::span<const std::
 {
     // A frame of the file's size is copied once into a buffer of the writer's pool; any other is
     // letterboxed straight into one.
-    if (width == file.width && height == file.height)
-        return BGRAPixelBuffer::make(bgra, width, height, file.pool.get());
-    if (file.pool) {
-        if (auto pixels = file.pool->makeBuffer(BGRAPixelBuffer::poolAllocationThreshold)) {
-            letterboxInto(bgra.data(), width, height, pixels->plane(0), pixels->bytesPerRow(0), file.width, file.height);
-            return pixels;
-        }
-    }
-    const auto fitted = letterbox(bgra, width, height, file.width, file.height);
-    return fitted ? BGRAPixelBuffer::make(*fitted, file.width, file.height, nullptr) : nullptr;
+    return BGRAPixelBuffer::letterboxed(bgra, width, height, file.width, file.height, file.pool.get());
 }
 
 void IsoVideoFile::enqueueLocked(PixelBufferRef pixels, MediaTime at)
 {
-    if (m_stopped || m_failed || !m_writer)
+    if (m_stopped || m_failed || (!m_writer && !m_opening))
+        return;
+    // While the writer is being made, what waits for it is bounded apart from the writer's own
+    // backpressure: a late writer costs frames, not the file.
+    if (!m_writer && m_pending.size() >= pendingLimit / 2)
         return;
     if (!pixels) {
         failLocked("pixel");
         return;
     }
+    const std::int64_t slot = slotOf(at);
+    repeatLastPicture(slot);
+    if (m_failed)
+        return;
     MediaTime presentation = at;
     if (m_lastStamp && !(presentation > *m_lastStamp))
         presentation = *m_lastStamp + IsoFrameSchedule::tolerance();
+    if (m_lastPicture && !(presentation > m_lastPicture->presentation))
+        presentation = m_lastPicture->presentation + IsoFrameSchedule::tolerance();
     if (m_pending.size() >= pendingLimit) {
         failLocked("backpressure");
         return;
     }
     m_pending.push_back({pixels, presentation});
     m_lastPicture = Frame{std::move(pixels), presentation};
+    m_lastSlot = std::max(m_lastSlot, slot);
     drain();
+}
+
+std::int64_t IsoVideoFile::slotOf(MediaTime at) const
+{
+    if (!m_gridOrigin)
+        return 0;
+    return wholeSteps(at - *m_gridOrigin + IsoFrameSchedule::tolerance(), m_framesPerSecond, false);
+}
+
+void IsoVideoFile::repeatLastPicture(std::int64_t endSlot)
+{
+    if (!m_lastPicture || !m_gridOrigin)
+        return;
+    for (std::int64_t slot = m_lastSlot + 1; slot < endSlot; ++slot) {
+        // Repeats go in only while the writer keeps up: behind one that falls behind they would
+        // add to its work and crowd the frames themselves, so the rest of the gap stays.
+        if (m_pending.size() >= 4)
+            drain();
+        if (m_failed || m_pending.size() >= 4)
+            return;
+        const MediaTime at = *m_gridOrigin + MediaTime{slot, m_framesPerSecond};
+        if (!(at > m_lastPicture->presentation) || (m_lastStamp && !(at > *m_lastStamp)))
+            continue;
+        m_pending.push_back({m_lastPicture->pixels, at});
+        m_lastPicture->presentation = at;
+        m_lastSlot = slot;
+    }
 }
 
 IsoVideoFile::Opening IsoVideoFile::open(int width, int height) const
@@ -249,6 +265,9 @@ void IsoVideoFile::holdLastPicture(std::optional<MediaTime> stop)
 {
     if (!stop || !stop->isNumeric() || m_stopped || m_failed || !m_writer || !m_lastPicture)
         return;
+    // The slots up to the last whole one before the stop; the picture at the stop follows.
+    if (m_gridOrigin)
+        repeatLastPicture(wholeSteps(*stop - IsoFrameSchedule::tolerance() - *m_gridOrigin, m_framesPerSecond, true) - 1);
     if (*stop > m_lastPicture->presentation + MediaTime{1, m_framesPerSecond} && m_pending.size() < pendingLimit) {
         m_pending.push_back({m_lastPicture->pixels, *stop});
         m_lastPicture->presentation = *stop;
@@ -264,9 +283,14 @@ void IsoVideoFile::failLocked(std::string reason)
 
 void IsoVideoFile::finish(std::optional<MediaTime> extendingTo)
 {
+    // A writer being made for the first frames is waited for (making one always ends), so those
+    // frames are written and the file exists.
+    std::jthread opener;
+    IsoMedia::run([&] { opener = std::move(m_opener); });
+    if (opener.joinable())
+        opener.join();
     IsoMedia::run([&] { holdLastPicture(extendingTo); });
     IsoWriterFinish::drainWithin(m_writing.drainLimit, [&]() -> std::size_t {
-        // A writer being made for the first frame is waited for, so that frame is written.
         if (m_opening)
             return 1;
         m_stopped = true;

@@ -3,6 +3,10 @@
 // one frame per interval of the session's rate on the session's time line, every later frame of
 // another size letterboxed into that size, and the last picture held to the session's stop time.
 //
+// The frames keep the grid of the rate from the first frame: a slot that no frame reached (the
+// source fell behind, the machine was busy) repeats the last picture at the slot's own time, so the
+// file holds the session's frame count and its pictures stay at their capture times.
+//
 // All state is read and written on the iso media queue (IsoMedia); append() enters it. finish()
 // blocks and must not be called on the queue. Failures are texts in failure(): "size", "writer",
 // "add", "start <error>", "pixel", "backpressure" (a frame while 60 wait), "append <error>",
@@ -22,6 +26,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ostrel {
@@ -47,8 +52,11 @@ public:
     // append() in its four steps, for a caller that must check its own state on the queue around
     // them (IsoCapture): admitLocked() and enqueueLocked() run on the iso media queue, opened() and
     // picture() off it. A frame admitted moves the pacing on; the first one opens the file, its
-    // writer made off the queue (opening an encoder takes a good part of a second, which would hold
-    // up every other source's file); its picture, none when it cannot be made, is then enqueued.
+    // writer made off the queue (opening an encoder takes a good part of a second on a busy
+    // machine, which would hold up every other source's file), on a thread of its own unless the
+    // writing says otherwise; frames admitted meanwhile wait in the pending queue (at most half of
+    // it; later ones are dropped until the writer is there). A picture, none when it cannot be
+    // made, is then enqueued.
     struct Admitted {
         std::shared_ptr<PixelBufferPool> pool;
         int width = 0;
@@ -56,8 +64,9 @@ public:
         bool opens = false;
     };
     [[nodiscard]] std::optional<Admitted> admitLocked(int width, int height, std::size_t bytes, MediaTime at);
-    // For a frame that opens the file: makes the writer and installs it. False when the file
-    // could not open or stopped meanwhile; the frame is then dropped.
+    // For a frame that opens the file: makes the writer and installs it, or starts doing so on the
+    // file's own thread. False when the file could not open or stopped meanwhile; the frame is
+    // then dropped.
     [[nodiscard]] bool opened(Admitted& admitted);
     [[nodiscard]] static PixelBufferRef picture(const Admitted& file, std::span<const std::uint8_t> bgra, int width, int height);
     void enqueueLocked(PixelBufferRef pixels, MediaTime at);
@@ -95,7 +104,14 @@ private:
 
     // Off the queue: reads only the file's fixed settings.
     [[nodiscard]] Opening open(int width, int height) const;
+    // Off the queue: installs the writer (the pool into `admitted` when given) and writes what
+    // waited for it; false when it failed or the file stopped meanwhile.
+    bool install(Opening opening, Admitted* admitted);
     void drain();
+    // The grid slot of a time, and the last picture repeated at every slot from the one after the
+    // last queued frame up to (not including) `endSlot`, as far as the pending frames leave room.
+    [[nodiscard]] std::int64_t slotOf(MediaTime at) const;
+    void repeatLastPicture(std::int64_t endSlot);
     void holdLastPicture(std::optional<MediaTime> stop);
     void failLocked(std::string reason);
 
@@ -113,11 +129,16 @@ private:
     std::optional<MediaTime> m_lastStamp;
     std::optional<Frame> m_lastPicture;
     IsoFrameSchedule m_schedule;
+    // The first admitted frame's time, the grid's zero; the slot of the last frame queued.
+    std::optional<MediaTime> m_gridOrigin;
+    std::int64_t m_lastSlot = 0;
     bool m_accepted = false;
-    // A frame's caller is making the writer; other frames are dropped meanwhile.
+    // The writer is being made; frames admitted meanwhile wait in `pending`.
     bool m_opening = false;
     bool m_stopped = false;
     bool m_failed = false;
+    // Makes the writer when it opens aside; last, so it is joined before the rest goes.
+    std::jthread m_opener;
 };
 
 } // namespace ostrel

@@ -16,6 +16,10 @@ struct IsoWriting {
     std::chrono::milliseconds finishStallLimit{5000};
     // VA-API first for the video files; tests pin the software encoders.
     bool allowsHardware = true;
+    // A video file's writer is made on a thread of its own, so the caller of its first frame (the
+    // compositor, under its lock) never waits for an encoder to open; tests that read a file at
+    // once have it made on the caller's thread.
+    bool opensAside = true;
 };
 
 } // namespace ostrel

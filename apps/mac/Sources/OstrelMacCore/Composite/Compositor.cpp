@@ -191,7 +191,7 @@ Compositor::SecondCameraRetirement Compositor::retireSecondCamera()
 }
 
 // The per-frame sequence, with the lock held.
-std::optional<Compositor::PresentedDisplay> Compositor::drawLocked(Feed /*feed*/)
+std::optional<Compositor::PresentedDisplay> Compositor::drawLocked(Feed feed)
 {
     // 1-3: the camera picture, mirrored, and the token that names it for the outline cache.
     const bool cameraDrawn = m_cameraEnabled && !m_bubbleHidden;
@@ -238,6 +238,8 @@ std::optional<Compositor::PresentedDisplay> Compositor::drawLocked(Feed /*feed*/
         canvas = std::make_shared<ProgramFrame>(ProgramCanvas::blank(cut->width, cut->height));
     } else {
         m_bubbleSlot.reset();
+        if (feed == Feed::secondCamera && m_iso && m_iso->hasSelection())
+            writeSourceLocked(feed, true, cameraDrawn);
         return std::nullopt;
     }
 
@@ -259,10 +261,14 @@ std::optional<Compositor::PresentedDisplay> Compositor::drawLocked(Feed /*feed*/
     m_encodedHeight = output.height;
 
     // 7-8: readiness, then delivery.
-    if (!captureIsReady(display, m_captureWidth, m_captureHeight))
+    const bool ready = captureIsReady(display, m_captureWidth, m_captureHeight);
+    if (!ready)
         ++m_skippedStaleCaptures;
     else
         deliverLocked(*canvas);
+
+    // 9: the per-source files.
+    writeSourceLocked(feed, ready, cameraDrawn);
 
     // 10: the preview.
     return previewLocked(canvas);
@@ -301,6 +307,30 @@ void Compositor::deliverLocked(const ProgramFrame& canvas)
     }
     if (m_virtualCamera && m_virtualCamera->append(bytes, width, height))
         presentLocked(Output::virtualCamera);
+}
+
+// The raw frame of the input that caused the draw, to its own file. In a project session with a
+// selection the cameras are written even while the capture is held (only the screen waits);
+// without one nothing is written while held, the screen only when it is ready and the cameras only
+// while the camera is drawn.
+void Compositor::writeSourceLocked(Feed feed, bool ready, bool cameraDrawn)
+{
+    if (!m_iso || feed == Feed::none)
+        return;
+    const bool selection = m_iso->hasSelection();
+    const std::optional<SourceFrame>& source = feed == Feed::screen ? m_displayFrame
+        : feed == Feed::camera                                      ? m_cameraFrame
+                                                                    : m_secondCameraFrame;
+    if (!source || !source->frame)
+        return;
+    if (selection ? feed == Feed::screen && m_captureHeld : m_captureHeld || (feed == Feed::screen ? !ready : !cameraDrawn))
+        return;
+    const IsoSink::Input input = feed == Feed::screen ? IsoSink::Input::screen
+        : feed == Feed::camera                        ? IsoSink::Input::camera
+                                                      : IsoSink::Input::secondCamera;
+    const ProgramFrame& frame = *source->frame;
+    m_iso->appendStudioFrame(input, source->id, source->label, frame.bytes, static_cast<int>(frame.width),
+        static_cast<int>(frame.height));
 }
 
 std::optional<Compositor::PresentedDisplay> Compositor::previewLocked(const ProgramFrameRef& canvas)

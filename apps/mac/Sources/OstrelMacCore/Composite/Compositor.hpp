@@ -16,6 +16,7 @@
 #include "Composite/CutoutLook.hpp"
 #include "Composite/RecentPeak.hpp"
 #include "Composite/CutoutMask.hpp"
+#include "Composite/IsoSink.hpp"
 #include "Composite/ProgramCanvas.hpp"
 #include "Composite/ProgramCommentCard.hpp"
 #include "Composite/ProgramCommentRenderer.hpp"
@@ -38,6 +39,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -254,9 +256,10 @@ public:
     // --- The recording: claimed once, stopped by one owner. ---
 
     // Installs a recording of the movie at `url` (the recorder, a new click sampler, no bubble
-    // samples) unless a recorder is attached (false, nothing changes). Callers test
+    // samples, and in a project session the per-source capture `iso` makes, its extra feeds
+    // started) unless a recorder is attached (false, nothing changes). Callers test
     // isFinishingRecording() and isRecording() first.
-    [[nodiscard]] bool claimEmptyRecording(const std::filesystem::path& url, RecordCodec codec);
+    [[nodiscard]] bool claimEmptyRecording(const std::filesystem::path& url, RecordCodec codec, const IsoSinkFactory& iso = {});
     // Stops the running recording: finishes the movie (bounded by the recorder's limits), writes
     // the recorded clicks into the take's timeline document and the bubble track beside the movie,
     // and returns the movie's path to the caller that owns the stop. Every other caller gets none:
@@ -272,6 +275,8 @@ public:
     // frames its movie holds.
     [[nodiscard]] std::string lastRecordingFailure() const;
     [[nodiscard]] std::int64_t lastEncodedFrames() const;
+    // The running per-source capture's note, else the one the last capture left; "" when none.
+    [[nodiscard]] std::string isoSourceNote() const;
 
     // ClickSink: the picture clock of the running recording, and one pointer sample on it.
     [[nodiscard]] std::optional<std::uint64_t> pictureMilliseconds(std::chrono::steady_clock::time_point now) override;
@@ -298,6 +303,7 @@ private:
     void setCutoutLocked(const CutoutLook& look, std::optional<BubbleShape> shape);
     [[nodiscard]] bool segmentationNeededLocked() const;
     void deliverLocked(const ProgramFrame& canvas);
+    void writeSourceLocked(Feed feed, bool ready, bool cameraDrawn);
     void presentLocked(Output output);
     void noteBubbleSampleLocked(const MediaTime& time);
     [[nodiscard]] double recordedBubbleSizeLocked() const;
@@ -370,6 +376,8 @@ private:
     bool m_captureHeld = false;
     std::int64_t m_skippedStaleCaptures = 0;
     std::shared_ptr<CompositorRecorder> m_recorder;
+    std::shared_ptr<IsoSink> m_iso;
+    std::string m_lastIsoSourceNote;
     std::shared_ptr<ClickSampler> m_clickSampler;
     std::vector<BubbleSample> m_bubbleSamples;
     struct StopGate;

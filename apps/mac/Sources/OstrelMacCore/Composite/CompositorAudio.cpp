@@ -21,12 +21,13 @@ static void meter(const std::vector<float>& samples, Compositor::MicrophoneLevel
 }
 
 Compositor::MicrophoneLevel Compositor::ingestMicrophone(const std::vector<float>& samples, double sampleRate,
-    std::optional<double> capturedAt, const std::optional<std::string>& deviceID, const std::string& /*label*/)
+    std::optional<double> capturedAt, const std::optional<std::string>& deviceID, const std::string& label)
 {
     const MicAudioBuffer filtered = m_micFilter->process(samples, sampleRate, capturedAt, deviceID);
     MicrophoneLevel level;
     std::shared_ptr<LiveFrameSink> publisher;
     std::shared_ptr<CompositorRecorder> recorder;
+    std::shared_ptr<IsoSink> iso;
     {
         const std::lock_guard lock(m_mutex);
         const auto heard = std::chrono::steady_clock::now();
@@ -39,6 +40,7 @@ Compositor::MicrophoneLevel Compositor::ingestMicrophone(const std::vector<float
         level = m_microphone;
         publisher = m_publisher;
         recorder = m_recorder;
+        iso = m_iso;
     }
     auto* live = dynamic_cast<LiveMicrophoneSink*>(publisher.get());
     const auto deliver = [&](const MicAudioBuffer& block) {
@@ -46,6 +48,8 @@ Compositor::MicrophoneLevel Compositor::ingestMicrophone(const std::vector<float
             return;
         if (recorder)
             recorder->appendMicrophone(block.samples, block.sampleRate, block.capturedAt);
+        if (iso)
+            iso->appendStudioMicrophone(deviceID, label, block.samples, block.sampleRate, block.capturedAt);
         if (live) {
             publisher->watchProgramAudio(block.samples, block.sampleRate);
             live->appendMicrophone(MicAudioBuffer {block.samples, block.sampleRate, block.capturedAt, {}});

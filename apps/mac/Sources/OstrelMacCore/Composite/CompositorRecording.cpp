@@ -2,6 +2,7 @@
 // waits for it, and the pointer and bubble samples noted on the movie's own clock.
 #include "Composite/Compositor.hpp"
 
+#include "Composite/RecorderDefaults.hpp"
 #include "Encode/CompositorRecorder.hpp"
 #include "Support/FileManager.hpp"
 #include "Takes/ClickClock.hpp"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <initializer_list>
 
 namespace ostrel {
 
@@ -21,14 +23,40 @@ struct Compositor::StopGate {
     bool open = false;
 };
 
-bool Compositor::claimEmptyRecording(const std::filesystem::path& url, RecordCodec codec)
+namespace {
+
+// The texts that are there, joined by one space.
+std::string joinedFailure(std::initializer_list<std::string> texts)
+{
+    std::string joined;
+    for (const std::string& text : texts) {
+        if (text.empty())
+            continue;
+        if (!joined.empty())
+            joined += ' ';
+        joined += text;
+    }
+    return joined;
+}
+
+} // namespace
+
+bool Compositor::claimEmptyRecording(const std::filesystem::path& url, RecordCodec codec, const IsoSinkFactory& iso)
 {
     const std::lock_guard lock(m_mutex);
     if (m_recorder)
         return false;
+    // A capture still attached is sealed and let go unfinished.
+    if (m_iso)
+        m_iso->seal();
     const int rate = m_pace.rate == RecordRate::fps60 ? 60 : 30;
-    m_recorder = std::make_shared<CompositorRecorder>(url, codec, rate, m_pace.quality == RecordQuality::high,
-        /*recordsAudio=*/true);
+    const bool highQuality = m_pace.quality == RecordQuality::high;
+    m_recorder = std::make_shared<CompositorRecorder>(url, codec, rate, highQuality, /*recordsAudio=*/true,
+        RecorderDefaults::get());
+    m_lastIsoSourceNote.clear();
+    m_iso = iso ? iso(codec, rate, highQuality, static_cast<int>(m_outputLongEdge)) : nullptr;
+    if (m_iso)
+        m_iso->startExtras();
     m_bubbleSamples.clear();
     m_clickSampler = std::make_shared<ClickSampler>();
     return true;
@@ -37,6 +65,7 @@ bool Compositor::claimEmptyRecording(const std::filesystem::path& url, RecordCod
 std::optional<std::filesystem::path> Compositor::stopRecording()
 {
     std::shared_ptr<CompositorRecorder> recorder;
+    std::shared_ptr<IsoSink> iso;
     std::shared_ptr<ClickSampler> clicks;
     std::vector<BubbleSample> samples;
     std::string shape;
@@ -47,9 +76,14 @@ std::optional<std::filesystem::path> Compositor::stopRecording()
             gate = m_stopWaiters;
         } else {
             recorder = std::move(m_recorder);
+            iso = std::move(m_iso);
+            // Sealed with the claim: the per-source files end where the movie ends.
+            if (iso)
+                iso->seal();
             clicks = std::move(m_clickSampler);
             samples = std::move(m_bubbleSamples);
             m_recorder.reset();
+            m_iso.reset();
             m_clickSampler.reset();
             m_bubbleSamples.clear();
             shape = std::string(m_bubbleShape.rawValue());
@@ -67,13 +101,24 @@ std::optional<std::filesystem::path> Compositor::stopRecording()
     }
     // From the claim on, frames, microphone blocks and pointer samples find no recording.
     recorder->finish();
+    std::string isoNote;
+    std::string isoFailure;
+    if (iso) {
+        iso->finishSession();
+        isoNote = iso->note();
+        isoFailure = iso->failure();
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_lastIsoSourceNote = isoNote;
+    }
     const std::uint64_t duration = recorder->mediaDurationMs();
     if (clicks)
         ClickRecord::store(clicks->finish(), recorder->url(), duration, FileManager::standard());
     {
         const std::lock_guard lock(m_mutex);
         m_lastEncodedFrames = recorder->encodedFrames();
-        m_lastRecordingFailure = recorder->failure();
+        m_lastRecordingFailure = joinedFailure({recorder->failure(), isoFailure});
     }
     if (duration > 0)
         BubbleSidecar::store(BubbleSidecar::segments(duration, shape, samples), recorder->url(), FileManager::standard());
@@ -111,7 +156,13 @@ std::optional<std::filesystem::path> Compositor::recordingURL() const
 std::string Compositor::recordingFailure() const
 {
     const std::lock_guard lock(m_mutex);
-    return m_recorder ? m_recorder->failure() : "";
+    return joinedFailure({m_recorder ? m_recorder->failure() : "", m_iso ? m_iso->failure() : ""});
+}
+
+std::string Compositor::isoSourceNote() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_iso ? m_iso->note() : m_lastIsoSourceNote;
 }
 
 std::string Compositor::lastRecordingFailure() const

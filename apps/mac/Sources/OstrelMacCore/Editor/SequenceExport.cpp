@@ -1,5 +1,6 @@
 #include "Editor/SequenceExport.hpp"
 
+#include "Editor/EditSequence.hpp"
 #include "Editor/ZoomFilter.hpp"
 #include "Takes/TakeNames.hpp"
 #include "Support/FileManager.hpp"
@@ -429,6 +430,22 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
     plan.cuts = {{0, length, graph, owner.string(), false}};
     plan.uniformAudio = true;
     return plan;
+}
+
+TakeExport::Plan TakeExport::planSequence(const EditSequence& sequence, const std::string& ffmpeg,
+    const ProbeFunction& probe, const FileManager& fileManager)
+{
+    std::vector<LineTake> line;
+    line.reserve(sequence.takes.size());
+    for (const auto& take : sequence.takes)
+        line.push_back({take.url, take.startMs, take.durationMs, take.missing});
+    return planSequence(sequence.owner, line, ffmpeg, probe, fileManager);
+}
+
+TakeExport::Plan TakeExport::planComposed(const EditSequence& sequence, const std::string& ffmpeg, int width, int height,
+    const ProbeFunction& probe, const FileManager& fileManager)
+{
+    return planComposed(sequence.owner, sequence.compositor.clips, ffmpeg, width, height, probe, fileManager);
 }
 
 } // namespace ostrel

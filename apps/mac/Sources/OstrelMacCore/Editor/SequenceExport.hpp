@@ -18,6 +18,7 @@
 namespace ostrel {
 
 class FileManager;
+struct EditSequence;
 
 namespace TakeExport {
 
@@ -55,6 +56,12 @@ using ProbeFunction = std::function<Probe(const std::filesystem::path&)>;
 [[nodiscard]] Plan planComposed(const std::filesystem::path& owner, const std::vector<CompositorClip>& clips,
     const std::string& ffmpeg, int width, int height, const ProbeFunction& probe, const FileManager& fileManager);
 
+// The same plans straight from an edit as the sequence reads it: its takes as the line, or its
+// board's (TimelineCompositor) clips composed beside its owner.
+[[nodiscard]] Plan planSequence(const EditSequence& sequence, const std::string& ffmpeg, const ProbeFunction& probe,
+    const FileManager& fileManager);
+[[nodiscard]] Plan planComposed(const EditSequence& sequence, const std::string& ffmpeg, int width, int height,
+    const ProbeFunction& probe, const FileManager& fileManager);
 // The first `durationMs` of playing time of the cuts; the last cut taken may be shortened.
 [[nodiscard]] std::vector<Cut> within(const std::vector<Cut>& cuts, std::uint64_t durationMs);
 

@@ -36,6 +36,12 @@ double nextPacedTime(double now, double origin, int framesPerSecond)
     return std::max(now + slot / 2, origin + (index + 0.5) * slot);
 }
 
+// Half a second of frames may wait for a busy encoder; repeated pictures share one buffer.
+int encoderQueue(int framesPerSecond)
+{
+    return std::max(4, framesPerSecond / 2);
+}
+
 VideoCodec videoCodec(RecordCodec codec)
 {
     return codec == RecordCodec::hevc ? VideoCodec::hevc : VideoCodec::h264;
@@ -90,26 +96,13 @@ std::optional<std::vector<std::uint8_t>> CompositorRecorder::letterbox(std::span
         return std::nullopt;
     if (frameWidth == width && frameHeight == height)
         return std::vector<std::uint8_t>(bgra.begin(), bgra.end());
-    const double scale = std::min(static_cast<double>(width) / static_cast<double>(frameWidth),
-        static_cast<double>(height) / static_cast<double>(frameHeight));
-    const std::int64_t fittedWidth = std::min(evenDown(std::max<std::int64_t>(static_cast<std::int64_t>(scale * static_cast<double>(frameWidth)), 2)), width);
-    const std::int64_t fittedHeight = std::min(evenDown(std::max<std::int64_t>(static_cast<std::int64_t>(scale * static_cast<double>(frameHeight)), 2)), height);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(width * height * 4), 0);
-    for (std::size_t i = 3; i < out.size(); i += 4)
-        out[i] = 255;
-    const std::int64_t x0 = evenDown((width - fittedWidth) / 2);
-    const std::int64_t y0 = evenDown((height - fittedHeight) / 2);
-    for (std::int64_t r = 0; r < fittedHeight; ++r) {
-        const std::int64_t sourceRow = std::min(r * frameHeight / fittedHeight, frameHeight - 1);
-        for (std::int64_t c = 0; c < fittedWidth; ++c) {
-            const std::int64_t sourceColumn = std::min(c * frameWidth / fittedWidth, frameWidth - 1);
-            const auto source = static_cast<std::size_t>((sourceRow * frameWidth + sourceColumn) * 4);
-            const auto target = static_cast<std::size_t>(((y0 + r) * width + x0 + c) * 4);
-            if (source + 4 > bgra.size() || target + 4 > out.size())
-                continue;
-            std::memcpy(out.data() + target, bgra.data() + source, 4);
-        }
-    }
+    constexpr std::int64_t largest = 16384;
+    if (width > largest || height > largest || frameWidth > largest || frameHeight > largest
+        || bgra.size() < static_cast<std::size_t>(frameWidth * frameHeight * 4))
+        return std::nullopt;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(width * height * 4));
+    BGRAPixelBuffer::letterboxInto(bgra, static_cast<int>(frameWidth), static_cast<int>(frameHeight), out.data(),
+        static_cast<std::size_t>(width) * 4, static_cast<int>(width), static_cast<int>(height));
     return out;
 }
 
@@ -156,6 +149,7 @@ bool CompositorRecorder::openSessionLocked(int width, int height)
     settings.averageBitRate = bitRate(w, h, m_framesPerSecond, m_highQuality);
     settings.framesPerSecond = m_framesPerSecond;
     settings.allowsHardware = m_allowsHardware;
+    settings.queueCapacity = encoderQueue(m_framesPerSecond);
     VideoEncoderOpened opened = openVideoEncoder(settings,
         [this](int status, std::optional<EncodedSample> sample) { didEncode(status, std::move(sample)); });
     if (!opened.encoder) {
@@ -174,11 +168,13 @@ bool CompositorRecorder::append(std::span<const std::uint8_t> bgra, int width, i
 {
     if (width <= 1 || height <= 1 || bgra.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
         return false;
-    std::vector<std::uint8_t> fitted;
     MediaTime time;
     const MediaTime duration {1, m_framesPerSecond};
     VideoEncoder* session = nullptr;
     PixelBufferPool* pool = nullptr;
+    int sessionWidth = 0;
+    int sessionHeight = 0;
+    std::int64_t slot = 0;
     {
         const std::lock_guard lock(m_lock);
         if (m_closed)
@@ -188,15 +184,14 @@ bool CompositorRecorder::append(std::span<const std::uint8_t> bgra, int width, i
             return false;
         if (!m_session && !openSessionLocked(width, height))
             return false;
-        auto boxed = letterbox(bgra, width, height, m_width, m_height);
-        if (!boxed || !m_session)
+        if (!m_session)
             return false;
-        fitted = std::move(*boxed);
         if (!at) {
             if (!m_origin)
                 m_origin = now;
             m_nextRecordTime = nextPacedTime(now, *m_origin, m_framesPerSecond);
             time = MediaTime {std::llround(std::max(0.0, now - *m_origin) * 600), 600};
+            slot = std::llround(std::max(0.0, now - *m_origin) * m_framesPerSecond);
         } else {
             time = *at;
         }
@@ -207,9 +202,12 @@ bool CompositorRecorder::append(std::span<const std::uint8_t> bgra, int width, i
         }
         session = m_session.get();
         pool = m_pixelPool.get();
+        sessionWidth = m_width;
+        sessionHeight = m_height;
     }
-    // Outside the lock: the encoder's output takes it, so nothing here may wait on a caller holding it.
-    PixelBufferRef pixels = BGRAPixelBuffer::make(fitted, m_width, m_height, pool);
+    // Outside the lock: the encoder's output takes it, so nothing here may wait on a caller holding
+    // it. The frame is letterboxed straight into the pool's buffer, read once.
+    PixelBufferRef pixels = BGRAPixelBuffer::letterboxed(bgra, width, height, sessionWidth, sessionHeight, pool);
     const std::lock_guard lock(m_lock);
     if (!pixels) {
         m_failure = "pixel";
@@ -217,7 +215,13 @@ bool CompositorRecorder::append(std::span<const std::uint8_t> bgra, int width, i
     }
     if (session != m_session.get())
         return false;
-    const int status = session->encode(std::move(pixels), time, duration);
+    if (!at)
+        repeatLastPictureLocked(slot);
+    const int status = session->encode(pixels, time, duration);
+    // A busy encoder's full queue loses this frame, not the movie: the next one repeats the last
+    // picture into the slot.
+    if (status == VideoEncoder::statusQueueFull)
+        return false;
     if (status != 0) {
         m_failure = "encode " + std::to_string(status);
         return false;
@@ -225,7 +229,31 @@ bool CompositorRecorder::append(std::span<const std::uint8_t> bgra, int width, i
     if (!m_pictureWall && m_origin)
         m_pictureWall = m_origin;
     m_acceptedStamp = time;
+    if (!at) {
+        m_lastPicture = std::move(pixels);
+        m_lastSlot = slot;
+    }
     return true;
+}
+
+void CompositorRecorder::repeatLastPictureLocked(std::int64_t endSlot)
+{
+    if (!m_lastPicture || !m_session)
+        return;
+    const MediaTime duration {1, m_framesPerSecond};
+    // Half the encoder's queue at a time, so repeats never take its room from the frames
+    // themselves; an encoder that falls behind leaves the rest of the gap, and the next picture
+    // keeps its own time.
+    const std::int64_t last = std::min(endSlot, m_lastSlot + 1 + encoderQueue(m_framesPerSecond) / 2);
+    for (std::int64_t missed = m_lastSlot + 1; missed < last; ++missed) {
+        const MediaTime time {missed, m_framesPerSecond};
+        if (!m_session->hasRoom() || m_session->encode(m_lastPicture, time, duration) != 0)
+            return;
+        ++m_submittedFrames;
+        ++m_repeatedFrames;
+        m_acceptedStamp = time;
+        m_lastSlot = missed;
+    }
 }
 
 void CompositorRecorder::didEncode(int status, std::optional<EncodedSample> sample)
@@ -502,6 +530,7 @@ void CompositorRecorder::finish()
     std::unique_ptr<VideoEncoder> session;
     {
         const std::lock_guard lock(m_lock);
+        m_lastPicture.reset();
         m_audioClosed = true;
         session = std::move(m_session);
     }
@@ -577,6 +606,12 @@ std::int64_t CompositorRecorder::submittedFrames() const
 {
     const std::lock_guard lock(m_lock);
     return m_submittedFrames;
+}
+
+std::int64_t CompositorRecorder::repeatedFrames() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_repeatedFrames;
 }
 
 std::int64_t CompositorRecorder::encodedFrames() const

@@ -15,6 +15,7 @@
 #include "Studio/RecordCodec.hpp"
 #include "Platform/Media/AssetWriter.hpp"
 #include "Platform/Media/MediaTime.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -78,7 +79,9 @@ public:
 
     // One composed frame; true when the encoder took it. Without a time the frame is paced to the
     // frame rate on the picture clock, whose zero is the first frame: one frame in each 1/R s slot
-    // around the grid of that rate, never two within half a slot; others are refused.
+    // around the grid of that rate, never two within half a slot; others are refused. Slots that
+    // no frame reached before this one (the compositor was held up, the machine was busy) repeat
+    // the last picture at their grid times, so the movie keeps its frame count and never stretches.
     bool append(std::span<const std::uint8_t> bgra, int width, int height, std::optional<MediaTime> at = std::nullopt);
     // One microphone block, mono, with the monotonic time of its first sample when known.
     void appendMicrophone(const std::vector<float>& samples, double sampleRate, std::optional<double> capturedAt);
@@ -90,6 +93,8 @@ public:
     [[nodiscard]] RecordCodec codec() const { return m_codec; }
     [[nodiscard]] std::int64_t submittedFrames() const;
     [[nodiscard]] std::int64_t encodedFrames() const;
+    // Of the submitted frames, the repeats of a last picture for slots no frame reached.
+    [[nodiscard]] std::int64_t repeatedFrames() const;
     [[nodiscard]] std::string failure() const;
     // The last accepted frame's time plus one frame, in milliseconds; 0 before any.
     [[nodiscard]] std::uint64_t mediaDurationMs() const;
@@ -110,6 +115,7 @@ private:
     };
 
     [[nodiscard]] bool openSessionLocked(int width, int height);
+    void repeatLastPictureLocked(std::int64_t endSlot);
     void didEncode(int status, std::optional<EncodedSample> sample);
     [[nodiscard]] bool openWriterLocked(const EncodedSample& sample);
     void drainLocked();
@@ -137,6 +143,7 @@ private:
     mutable std::mutex m_lock;
     std::int64_t m_submittedFrames = 0;
     std::int64_t m_encodedFrames = 0;
+    std::int64_t m_repeatedFrames = 0;
     std::string m_failure;
     std::unique_ptr<VideoEncoder> m_session;
     std::shared_ptr<PixelBufferPool> m_pixelPool;
@@ -150,6 +157,9 @@ private:
     std::optional<double> m_pictureWall;
     MediaTime m_acceptedStamp = MediaTime::invalid();
     std::optional<double> m_nextRecordTime;
+    // The last paced picture and its slot on the grid of the rate.
+    PixelBufferRef m_lastPicture;
+    std::int64_t m_lastSlot = 0;
     std::deque<EncodedSample> m_pending;
     std::vector<MicPiece> m_pieces;
     std::vector<WaitingMic> m_unresolved;

@@ -1,5 +1,7 @@
 #include "Playback/TakeFrame.hpp"
 
+#include "Platform/Media/MovieProbe.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +25,15 @@ double TakeFrame::interval(const std::optional<TrackTiming>& timing)
     if (const auto duration = timing->minFrameDuration; duration && std::isfinite(*duration) && *duration > 0 && *duration <= 1)
         return *duration;
     return fallback;
+}
+
+double TakeFrame::interval(const std::filesystem::path& movie)
+{
+    const auto track = MovieProbe::firstVideoTrack(movie);
+    if (!track)
+        return fallback;
+    // The probe reports an unknown rate as 0.
+    return interval(TrackTiming{track->frameRate > 0 ? std::optional(track->frameRate) : std::nullopt, std::nullopt});
 }
 
 double TakeFrame::step(double current, double duration, double interval, bool forward)

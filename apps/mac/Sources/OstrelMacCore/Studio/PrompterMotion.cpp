@@ -64,6 +64,13 @@ std::optional<std::uint32_t> hexNumber(std::string_view digits)
     return value;
 }
 
+// How far into a pass of `seconds` the progress lies.
+std::chrono::duration<double> passBack(double progress, std::int64_t seconds)
+{
+    const double pass = static_cast<double>(std::max<std::int64_t>(seconds, 1));
+    return std::chrono::duration<double>(unit(progress) * pass);
+}
+
 } // namespace
 
 std::int64_t PrompterMotion::seconds(std::string_view text, std::uint64_t speed)
@@ -86,9 +93,13 @@ double PrompterMotion::progress(double elapsed, std::int64_t seconds, bool pause
 std::chrono::system_clock::time_point PrompterMotion::rebase(double progress, std::int64_t seconds,
     std::chrono::system_clock::time_point now)
 {
-    const double pass = static_cast<double>(std::max<std::int64_t>(seconds, 1));
-    const std::chrono::duration<double> back(unit(progress) * pass);
-    return now - std::chrono::duration_cast<std::chrono::system_clock::duration>(back);
+    return now - std::chrono::duration_cast<std::chrono::system_clock::duration>(passBack(progress, seconds));
+}
+
+std::chrono::steady_clock::time_point PrompterMotion::rebase(double progress, std::int64_t seconds,
+    std::chrono::steady_clock::time_point now)
+{
+    return now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(passBack(progress, seconds));
 }
 
 double PrompterMotion::offset(double progress, double viewport, double textHeight)

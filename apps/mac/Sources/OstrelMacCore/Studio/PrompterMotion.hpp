@@ -18,6 +18,9 @@ namespace ostrel::PrompterMotion {
 // The start time at which `progress` gives `progress` again now.
 [[nodiscard]] std::chrono::system_clock::time_point rebase(double progress, std::int64_t seconds,
     std::chrono::system_clock::time_point now);
+// The same on the monotonic clock, which a window's pass runs on.
+[[nodiscard]] std::chrono::steady_clock::time_point rebase(double progress, std::int64_t seconds,
+    std::chrono::steady_clock::time_point now);
 // The text's top starts three quarters down the viewport and leaves past the top at the end.
 [[nodiscard]] double offset(double progress, double viewport, double textHeight);
 [[nodiscard]] double scaleX(bool mirror);

@@ -4,9 +4,13 @@
 // throw (it is caught and dropped, since nothing could receive it). post() and sync() are safe from
 // any thread.
 //
-// sync() runs work on the queue and waits for it; called on the queue's own thread it runs the
-// work inline, so code already on the queue can call operations that enter it without waiting for
-// itself. What the work throws reaches sync()'s caller.
+// sync() runs work on the queue and waits for it: after everything posted before it, and never
+// beside other work of the queue. It runs the work on the caller's own thread, as a serial
+// dispatch queue does, so entering an idle queue costs no hop to its thread and back (two
+// wake-ups, which on a loaded machine take milliseconds each). Called from work of the queue (on
+// its thread, or inside another sync()) it runs the work inline, so code already on the queue can
+// call operations that enter it without waiting for itself. What the work throws reaches sync()'s
+// caller.
 #pragma once
 
 #include <functional>
@@ -34,7 +38,7 @@ public:
         sync([&] { result.emplace(work()); });
         return std::move(*result);
     }
-    // True on the queue's own thread.
+    // True on the queue's own thread and inside work that sync() runs on another thread.
     [[nodiscard]] bool isCurrent() const;
     [[nodiscard]] const std::string& label() const { return m_label; }
 

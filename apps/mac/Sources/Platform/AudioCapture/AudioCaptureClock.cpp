@@ -23,9 +23,25 @@ AudioCaptureClock::TimePoint AudioCaptureClock::stamp(std::size_t frames, std::s
         m_anchor = arrival - span(length + queued);
         m_windowStart = arrival;
     }
-    const TimePoint start = *m_anchor + span(m_frames);
     // The latest anchor this block allows: its last frame was in by the time it arrived.
     const TimePoint bound = arrival - span(m_frames + length + queued);
+    // An anchor that late is impossible, not noise: the server held back audio older than the first
+    // block it handed over (a monitor source delivers up to a second of it in one burst after the
+    // first read). Slewed in at 1% it would leave every stamp that much late for a minute or more,
+    // so it moves back at once; the stamps of the burst then meet and the consumers, which cut what
+    // overlaps, keep the audio of the time line from then on.
+    // After such a move the rest of the burst is followed down exactly, for a window.
+    const bool following = m_movedBackAt && arrival - *m_movedBackAt < window;
+    if (*m_anchor - bound > gapLimit || (following && bound < *m_anchor)) {
+        if (!following)
+            m_movedBackAt = arrival;
+        *m_anchor = bound;
+        m_pending = Duration::zero();
+        m_leastBound.reset();
+        m_lateSince.reset();
+        m_windowStart = arrival;
+    }
+    const TimePoint start = *m_anchor + span(m_frames);
     m_frames += length;
     follow(bound, arrival);
 

@@ -9,7 +9,9 @@
 // cannot have been captured after it arrived, so each one bounds the anchor from above. When the
 // least bound of a second of arrivals says the anchor is off by more than a couple of
 // milliseconds, the difference is slewed in at no more than 1% of the audio's own pace (the times
-// never step backwards, and a device clock that drifts from the monotonic one is followed); only
+// never step backwards, and a device clock that drifts from the monotonic one is followed), except
+// that an anchor more than 0.1 s later than a block's arrival allows moves back at once (audio the
+// server held back before the first block arrives in a burst; the stamps step back once); only
 // when blocks keep arriving more than 0.1 s later than the sample count allows for a quarter of a
 // second (the server lost audio; a reader that was merely held up catches up long before) does the
 // anchor move on at once. Holes the server reports move it exactly.
@@ -60,6 +62,7 @@ private:
     std::optional<TimePoint> m_lateSince;    // arrivals beyond the gap limit since then
     Duration m_leastGap = Duration::zero();  // the least lateness since then
     Duration m_pending = Duration::zero();   // still to be slewed into the anchor
+    std::optional<TimePoint> m_movedBackAt;  // the arrival that moved the anchor back at once
 };
 
 } // namespace ostrel

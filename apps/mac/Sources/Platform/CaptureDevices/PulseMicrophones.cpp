@@ -4,6 +4,7 @@
 #include <pulse/introspect.h>
 #include <pulse/mainloop.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace ostrel {
@@ -12,6 +13,7 @@ namespace {
 
 struct Query {
     PulseSourceList result;
+    std::vector<CaptureDevice> monitors;
     int pending = 0;
     bool failed = false;
 };
@@ -33,9 +35,13 @@ void onSource(pa_context*, const pa_source_info* info, int end, void* data)
         --query->pending;
         return;
     }
-    if (!info || !info->name || info->monitor_of_sink != PA_INVALID_INDEX)
+    if (!info || !info->name)
         return;
-    query->result.microphones.push_back({info->name, info->description ? info->description : ""});
+    CaptureDevice device{info->name, info->description ? info->description : ""};
+    if (info->monitor_of_sink != PA_INVALID_INDEX)
+        query->monitors.push_back(std::move(device));
+    else
+        query->result.microphones.push_back(std::move(device));
 }
 
 } // namespace
@@ -84,6 +90,15 @@ PulseSourceList PulseMicrophones::list()
     pa_mainloop_free(loop);
     if (!ready || query.failed)
         return {};
+    // A server whose default source is a monitor (a machine without a microphone, or one set up
+    // so) records that monitor for "the default microphone"; it is listed, so that the source the
+    // studio records by default can be picked and is found connected.
+    if (query.result.defaultSource) {
+        const auto monitor = std::find_if(query.monitors.begin(), query.monitors.end(),
+            [&](const CaptureDevice& device) { return device.uniqueID == *query.result.defaultSource; });
+        if (monitor != query.monitors.end())
+            query.result.microphones.push_back(std::move(*monitor));
+    }
     return std::move(query.result);
 }
 

@@ -20,6 +20,7 @@ struct VideoNodeWatch::State {
     int wake = -1;
     int nodeFolder = -1;
     int names = -1;
+    int v4lFolder = -1;
     std::set<std::string> known;
     std::thread thread;
 
@@ -39,9 +40,13 @@ struct VideoNodeWatch::State {
         return ids;
     }
 
-    // The by-id folder appears with the first camera; watch it once it is there.
+    // The by-id folder appears with the first camera; watch it once it is there. Its parent is
+    // watched too: the two folders are made one after the other, and by-id may not be there yet
+    // when the event for v4l is read.
     void watchNames()
     {
+        if (v4lFolder < 0)
+            v4lFolder = ::inotify_add_watch(notify, (devices / "v4l").c_str(), IN_CREATE | IN_DELETE_SELF);
         if (names < 0)
             names = ::inotify_add_watch(notify, (devices / "v4l" / "by-id").c_str(), IN_CREATE | IN_DELETE | IN_DELETE_SELF);
     }
@@ -76,7 +81,9 @@ struct VideoNodeWatch::State {
                 const std::string name = event->len > 0 ? event->name : "";
                 if (event->wd == names && (event->mask & (IN_DELETE_SELF | IN_IGNORED)))
                     names = -1;
-                if (event->wd == names || name.starts_with("video") || name == "v4l")
+                if (event->wd == v4lFolder && (event->mask & (IN_DELETE_SELF | IN_IGNORED)))
+                    v4lFolder = -1;
+                if (event->wd == names || event->wd == v4lFolder || name.starts_with("video") || name == "v4l")
                     changed = true;
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }

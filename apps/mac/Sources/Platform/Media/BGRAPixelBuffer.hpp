@@ -5,6 +5,7 @@
 
 #include "Platform/Media/PixelBuffer.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -26,6 +27,19 @@ inline constexpr int poolAllocationThreshold = 96;
 // pooled buffer of another size is dropped); otherwise a new buffer. None when a side is not
 // positive, the bytes are fewer than width × height × 4, or no memory can be had.
 [[nodiscard]] PixelBufferRef make(std::span<const std::uint8_t> bgra, int width, int height, PixelBufferPool* pool);
+
+// The letterbox of the recorder and of the per-source files: a frame of frameWidth × frameHeight
+// fitted into width × height by nearest neighbour (integer division), aspect kept, each fitted
+// side truncated, at least 2, rounded down to even and at most the target's; placed at offsets
+// rounded down to even on opaque black (bytes 0, 0, 0, 255). Written straight into a buffer (from
+// `pool` as make() takes one), so the frame is read once; a frame of the target size is copied as
+// make() copies it. None when a side is under 2 or the bytes are too few.
+[[nodiscard]] PixelBufferRef letterboxed(std::span<const std::uint8_t> bgra, int frameWidth, int frameHeight,
+    int width, int height, PixelBufferPool* pool);
+// The same into `rows` (each `stride` bytes, at least width × 4); false, writing nothing, for the
+// cases letterboxed() gives none.
+bool letterboxInto(std::span<const std::uint8_t> bgra, int frameWidth, int frameHeight, std::uint8_t* rows,
+    std::size_t stride, int width, int height);
 
 } // namespace BGRAPixelBuffer
 } // namespace ostrel

@@ -40,6 +40,7 @@ struct Slot {
     bool video = true;
     bool audio = true;
     std::shared_ptr<PlayerDecoder> decoder;
+    std::size_t track = 0; // index in the composition's tracks
     double programStart = 0;
     double programEnd = std::numeric_limits<double>::infinity();
     double sourceStart = 0;
@@ -52,6 +53,7 @@ struct Slot {
 struct Item {
     MediaPlayer::ItemId id = 0;
     bool single = false;
+    std::optional<std::filesystem::path> movie;
     MediaComposition composition;
     std::vector<Slot> slots;
     bool loaded = false;
@@ -206,6 +208,7 @@ FFmpegPlayer::ItemId FFmpegPlayer::Engine::open(MediaComposition composition, bo
 {
     auto loading = std::make_shared<Item>();
     loading->single = single;
+    loading->movie = movie;
     loading->composition = std::move(composition);
     std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> finished;
     std::shared_ptr<Item> retired;
@@ -259,9 +262,11 @@ void FFmpegPlayer::Engine::load(std::shared_ptr<Item> loading, std::optional<std
         slot.audio = facts.hasAudio;
         slots.push_back(std::move(slot));
     } else {
-        for (const auto& track : loading->composition.tracks) {
+        const auto& tracks = loading->composition.tracks;
+        for (std::size_t index = 0; index < tracks.size(); ++index) {
+            const auto& track = tracks[index];
             for (const auto& segment : track.segments) {
-                Slot slot{segment, track.layer, track.gain, track.transform, track.video, track.audio, decoderFor(segment.source)};
+                Slot slot{segment, track.layer, track.gain, track.transform, track.video, track.audio, decoderFor(segment.source), index};
                 slot.programStart = segment.programStart.seconds();
                 slot.programEnd = segment.programEnd().seconds();
                 slot.sourceStart = segment.range.start.seconds();
@@ -576,6 +581,12 @@ FFmpegPlayer::ItemId FFmpegPlayer::item() const
     return m_engine->currentItem();
 }
 
+std::optional<std::filesystem::path> FFmpegPlayer::movie() const
+{
+    std::lock_guard held(m_engine->lock);
+    return m_engine->item ? m_engine->item->movie : std::nullopt;
+}
+
 void FFmpegPlayer::play()
 {
     auto& engine = *m_engine;
@@ -773,7 +784,9 @@ std::shared_ptr<const PlayerFrame> FFmpegPlayer::latestFrame()
         from.push_back(each.frame);
     {
         std::lock_guard held(engine.lock);
-        if (engine.composed && from == engine.composedFrom)
+        // A custom compositor draws more than the pictures (fades, texts, zooms that move while a
+        // still source holds), so its frame is kept only for the same time.
+        if (engine.composed && from == engine.composedFrom && (!compositor || engine.composed->seconds == at))
             return engine.composed;
     }
     auto out = std::make_shared<PlayerFrame>();
@@ -786,7 +799,7 @@ std::shared_ptr<const PlayerFrame> FFmpegPlayer::latestFrame()
     out->seconds = at;
     std::vector<PlayerLayer> layers;
     for (const auto& each : shown)
-        layers.push_back({each.frame.get(), each.slot->transform, each.slot->layer});
+        layers.push_back({each.frame.get(), each.slot->transform, each.slot->layer, each.slot->track});
     if (compositor)
         compositor(at, layers, *out);
     else

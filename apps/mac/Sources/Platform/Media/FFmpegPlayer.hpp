@@ -41,6 +41,7 @@ public:
     ItemId replace(const MediaComposition& composition) override;
     void removeItem() override;
     [[nodiscard]] ItemId item() const override;
+    [[nodiscard]] std::optional<std::filesystem::path> movie() const override;
     void play() override;
     void pause() override;
     void setRate(float rate) override;

@@ -10,6 +10,7 @@ FakePlayer::ItemId FakePlayer::replace(const std::filesystem::path& movie)
 {
     removeItem();
     m_replaced.push_back(movie);
+    m_movie = movie;
     return m_item = ++m_nextItem;
 }
 
@@ -25,6 +26,7 @@ void FakePlayer::removeItem()
 {
     m_open.clear();
     m_item = 0;
+    m_movie.reset();
     m_time = 0;
     m_rate = 0;
 }

@@ -17,6 +17,7 @@ public:
     ItemId replace(const MediaComposition& composition) override;
     void removeItem() override;
     [[nodiscard]] ItemId item() const override { return m_item; }
+    [[nodiscard]] std::optional<std::filesystem::path> movie() const override { return m_item ? m_movie : std::nullopt; }
     void play() override;
     void pause() override;
     void setRate(float rate) override;
@@ -55,6 +56,7 @@ public:
 
 private:
     ItemId m_item = 0;
+    std::optional<std::filesystem::path> m_movie;
     ItemId m_nextItem = 0;
     double m_time = 0;
     double m_duration = 0;

@@ -38,7 +38,7 @@ bool MediaTimeRange::isValid() const
 
 MediaTime MediaComposition::duration() const
 {
-    MediaTime end = MediaTime::zero();
+    MediaTime end = padEnd.isNumeric() && padEnd > MediaTime::zero() ? padEnd : MediaTime::zero();
     for (const auto& track : tracks) {
         for (const auto& segment : track.segments) {
             if (segment.programEnd() > end)

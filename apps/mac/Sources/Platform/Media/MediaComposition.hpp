@@ -74,8 +74,11 @@ struct MediaComposition {
     std::vector<MediaTrack> tracks;
     MediaSize renderSize;
     MediaTime frameDuration = {1, 30};
+    // The program lasts at least this long: after the last segment it is black and silent, so an
+    // edit of sound alone, or one whose last piece is a still or a text, plays to its end.
+    MediaTime padEnd = MediaTime::zero();
 
-    // The latest segment end of any track.
+    // The latest segment end of any track, at least padEnd.
     [[nodiscard]] MediaTime duration() const;
     bool operator==(const MediaComposition&) const = default;
 };

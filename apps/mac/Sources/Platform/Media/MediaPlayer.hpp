@@ -38,6 +38,7 @@ struct PlayerLayer {
     const PlayerFrame* frame = nullptr; // the track's source picture, upright
     MediaTransform transform;           // into the render size
     int layer = 0;
+    std::size_t track = 0;              // its index in the composition's tracks
 };
 
 class MediaPlayer {
@@ -64,6 +65,9 @@ public:
     virtual ItemId replace(const MediaComposition& composition) = 0;
     virtual void removeItem() = 0;
     [[nodiscard]] virtual ItemId item() const = 0;
+    // The movie a single-movie item plays; none for a composition or without an item. The
+    // transport reads a take's frame rate from it.
+    [[nodiscard]] virtual std::optional<std::filesystem::path> movie() const = 0;
 
     // Plays at the chosen rate (1 until one is chosen); at the end, pausing there.
     virtual void play() = 0;

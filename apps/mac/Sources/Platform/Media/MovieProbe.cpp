@@ -47,6 +47,20 @@ double rate(AVRational value)
     return value.num > 0 && value.den > 0 ? av_q2d(value) : 0;
 }
 
+// The stream's own start and length, else the container's length from the stream's start.
+MediaTimeRange timeRange(const AVFormatContext* format, const AVStream* stream)
+{
+    const auto start = stream->start_time != AV_NOPTS_VALUE ? MediaTime::fromTimeBase(stream->start_time, stream->time_base)
+                                                             : MediaTime::zero();
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration >= 0)
+        return {start, MediaTime::fromTimeBase(stream->duration, stream->time_base)};
+    if (format->duration != AV_NOPTS_VALUE && format->duration >= 0) {
+        const auto whole = MediaTime::fromTimeBase(format->duration, AV_TIME_BASE_Q);
+        return {start, whole > start ? whole - start : MediaTime::zero()};
+    }
+    return {MediaTime::invalid(), MediaTime::invalid()};
+}
+
 } // namespace
 
 std::optional<double> MovieProbe::durationSeconds(const std::filesystem::path& movie)
@@ -101,6 +115,10 @@ std::optional<MovieProbe::VideoTrack> MovieProbe::firstVideoTrack(const std::fil
     track.frameRate = rate(stream->avg_frame_rate) > 0 ? rate(stream->avg_frame_rate) : rate(stream->r_frame_rate);
     track.bitRate = stream->codecpar->bit_rate;
     track.rotation = detail::clockwiseQuarterTurns(stream) * 90;
+    track.timeRange = timeRange(format.get(), stream);
+    const auto nominal = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    if (nominal.num > 0 && nominal.den > 0)
+        track.frameDuration = MediaTime::fromTimeBase(1, av_inv_q(nominal));
     return track;
 }
 
@@ -113,7 +131,7 @@ std::optional<MovieProbe::AudioTrack> MovieProbe::firstAudioTrack(const std::fil
     if (!stream)
         return std::nullopt;
     return AudioTrack {avcodec_get_name(stream->codecpar->codec_id), stream->codecpar->ch_layout.nb_channels,
-        stream->codecpar->sample_rate};
+        stream->codecpar->sample_rate, timeRange(format.get(), stream)};
 }
 
 } // namespace ostrel

@@ -5,6 +5,8 @@
 // tracks. Any thread.
 #pragma once
 
+#include "Platform/Media/MediaComposition.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -31,6 +33,10 @@ struct VideoTrack {
     double frameRate = 0;  // nominal frames per second; 0 when unknown
     std::int64_t bitRate = 0; // estimated bits per second; 0 when unknown
     int rotation = 0;      // clockwise degrees that show the picture upright: 0, 90, 180 or 270
+    // The track's stretch of the movie's time; invalid when the file does not say.
+    MediaTimeRange timeRange = {MediaTime::invalid(), MediaTime::invalid()};
+    // One frame at the nominal rate; invalid when the rate is unknown.
+    MediaTime frameDuration = MediaTime::invalid();
     bool operator==(const VideoTrack&) const = default;
 };
 
@@ -38,6 +44,7 @@ struct AudioTrack {
     std::string codec; // "aac", "pcm_s16le", …
     int channels = 0;
     int sampleRate = 0;
+    MediaTimeRange timeRange = {MediaTime::invalid(), MediaTime::invalid()};
     bool operator==(const AudioTrack&) const = default;
 };
 

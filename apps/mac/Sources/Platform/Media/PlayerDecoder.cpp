@@ -30,6 +30,10 @@ using SwsPtr = std::unique_ptr<SwsContext, SwsFreer>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrFreer>;
 
 constexpr double unknownTime = std::numeric_limits<double>::quiet_NaN();
+// A time worked out in floating point can fall a hair short of the picture it means (three steps
+// of 1/30 s from 2 s give 2.0999999999999996, not frame 63's 2.1), so a time within a microsecond
+// of a picture's start shows that picture.
+constexpr double pictureSlop = 1e-6;
 // How far a stream runs ahead of the clock before the decoder waits for the player to catch up.
 constexpr std::size_t pictureTarget = 12;
 // Beyond this the oldest queued picture goes, so that sound keeps flowing while nobody draws.
@@ -330,7 +334,8 @@ bool PlayerDecoder::Impl::serveFromCache(double at, std::uint64_t generation)
     if (after == cache.begin())
         return false;
     const auto& [pts, entry] = *std::prev(after);
-    if (!(pts == at || at < entry.next))
+    // `at` carries the slop: a picture whose start was sought is still a hit without its successor.
+    if (!(at - pts <= 2 * pictureSlop || at < entry.next))
         return false;
     publish(convert(entry.frame.get(), decoderScaler), generation);
     return true;
@@ -493,7 +498,7 @@ void PlayerDecoder::Impl::run() noexcept
             changed.wait(held, [&] { return quit || requested != handled; });
             if (quit)
                 return;
-            at = target;
+            at = target + pictureSlop;
             generation = requested;
             streaming = stream;
             handled = generation;
@@ -560,7 +565,7 @@ std::shared_ptr<const PlayerFrame> PlayerDecoder::frameAt(double seconds)
     {
         std::lock_guard held(m_impl->lock);
         auto& queue = m_impl->pictures;
-        while (!queue.empty() && (queue.front().pts <= seconds || !std::isfinite(queue.front().pts))) {
+        while (!queue.empty() && (queue.front().pts <= seconds + pictureSlop || !std::isfinite(queue.front().pts))) {
             due = std::move(queue.front().frame);
             queue.pop_front();
         }

@@ -116,6 +116,30 @@ TEST(ShortcutDeskTests, UserBindingsWithoutModifiersRunThroughTheMonitor)
     }
 }
 
+TEST(ShortcutDeskTests, AWindowWithoutAMenuBarMatchesTheMenusChordsItself)
+{
+    // The prompter has no menu bar of its own: there the menu's chords are the monitor's to run.
+    const ShortcutBindings savedPause{{"pause", "CommandOrControl+Shift+J"}};
+    const MatchCase cases[] = {
+        {"the saved pause chord", press("J", true, false, true), {}, savedPause, "pause-prompter"},
+        {"the saved pause chord with Control", press("J", false, true, true), {}, savedPause, "pause-prompter"},
+        {"the default pause chord no longer counts", press("P", true, false, true), {}, savedPause, std::nullopt},
+        {"record before stop", press("R", true, false, true), {}, {}, "record"},
+        {"go live", press("L", true, false, true), {}, {}, "go-live"},
+        {"the library page", press("Y", true, false, true), {}, {}, "screen-library"},
+        {"pause is not for a text field", typed(press("J", true, false, true)), {}, savedPause, std::nullopt},
+        {"record is, even while typing", typed(press("R", true, false, true)), {}, {}, "record"},
+        {"a repeat is nothing", held(press("J", true, false, true)), {}, savedPause, std::nullopt},
+    };
+    for (const MatchCase& entry : cases) {
+        SCOPED_TRACE(entry.label);
+        EXPECT_EQ(ShortcutDesk::match(entry.press, entry.bindings, entry.situation.section, entry.situation.reviewing,
+                      entry.situation.recording, /*menuBar=*/false),
+            entry.command);
+        EXPECT_EQ(match(entry), std::nullopt) << "a main window leaves it to its menu bar";
+    }
+}
+
 TEST(ShortcutDeskTests, ModifierRulesOfAcceleratorTexts)
 {
     struct Case {

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -64,7 +65,8 @@ TEST(CameraMicFeedIntegration, HearsTheSoundServerAndSaysWhenThereIsNoCamera)
         EXPECT_EQ(feed->cameraStatus(), "No camera is available.");
     }
     ASSERT_TRUE(feed->microphoneName());
-    EXPECT_EQ(feed->microphoneStatus(), "Microphone · " + *feed->microphoneName());
+    // The level joins the line once the first blocks are in, which can already be the case here.
+    EXPECT_TRUE(feed->microphoneStatus().starts_with("Microphone · " + *feed->microphoneName())) << feed->microphoneStatus();
 
     const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
     const ProcessResult made = testing::writeTone(tone, /*sampleRate=*/48000, /*channels=*/1, /*seconds=*/2);
@@ -72,8 +74,10 @@ TEST(CameraMicFeedIntegration, HearsTheSoundServerAndSaysWhenThereIsNoCamera)
     const auto player = testing::playSound(tone);
     EXPECT_TRUE(testing::until([&] { return compositor->microphoneLevel().peak > 0.4F; }, 10s, &main));
     EXPECT_TRUE(testing::until([&] {
+        // The tone's level, give or take the resampler's ripple at its abrupt start.
         const std::string& status = feed->microphoneStatus();
-        return status.ends_with(" · peak 0.50") || status.ends_with(" · peak 0.49");
+        const auto at = status.rfind(" · peak ");
+        return at != std::string::npos && std::abs(std::stod(status.substr(at + std::string(" · peak ").size())) - 0.5) <= 0.05;
     }, 10s, &main)) << feed->microphoneStatus();
     feed->stop();
     player->kill();

@@ -109,6 +109,9 @@ TEST(CaptureDeskFiles, FindsTheNewestTakeWhereTakesLive)
     EXPECT_EQ(CaptureDesk::newestTake(root, files), upper);
     const auto top = make("loose.m4v");
     EXPECT_EQ(CaptureDesk::newestTake(root, files), top);
+    make("takes/2024/03/07/b/b-export.mp4");
+    make("loose-export.mp4");
+    EXPECT_EQ(CaptureDesk::newestTake(root, files), top) << "an export beside its take is not a take";
 }
 
 } // namespace

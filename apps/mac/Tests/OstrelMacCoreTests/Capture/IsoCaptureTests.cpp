@@ -49,7 +49,7 @@ struct CaptureRig {
 
     IsoCaptureServices services()
     {
-        return {platform.services(), {writers.factory(), 50ms, 200ms, false}, files, 10ms,
+        return {platform.services(), {writers.factory(), 50ms, 200ms, false, false}, files, 10ms,
             [this] { return host.now().seconds(); }, [this] { return host.now(); }};
     }
 
@@ -217,9 +217,11 @@ TEST(IsoCapture, HandsASilentStudioCameraToAFeedOfItsOwnThatWritesTheSameFile)
     rig.platform.cameras.lastFeed()->deliver(rig.host.steadyAt(3.5));
     const auto record = rig.written("camera-cam-a.mp4");
     ASSERT_TRUE(record);
-    ASSERT_EQ(record->pictures.size(), 2U) << "the same file goes on";
-    EXPECT_EQ(record->pictures[1].presentation, MediaTime::fromNanoseconds(3'500'000'000));
-    EXPECT_EQ(record->pictures[1].width, 64) << "letterboxed into the size the studio's first picture fixed";
+    // The same file goes on: the slots of the silence repeat the studio's last picture.
+    ASSERT_EQ(record->pictures.size(), 106U);
+    EXPECT_EQ(record->pictures[52].presentation, MediaTime::fromNanoseconds(1'733'333'333));
+    EXPECT_EQ(record->pictures.back().presentation, MediaTime::fromNanoseconds(3'500'000'000));
+    EXPECT_EQ(record->pictures.back().width, 64) << "letterboxed into the size the studio's first picture fixed";
 
     rig.host.set(5);
     capture->seal();

@@ -42,7 +42,7 @@ struct VideoRig {
 
     std::unique_ptr<IsoVideoFile> file(int framesPerSecond = 30, RecordCodec codec = RecordCodec::h264)
     {
-        return std::make_unique<IsoVideoFile>(url, codec, framesPerSecond, false, IsoWriting{writers.factory(), 50ms, 200ms, false});
+        return std::make_unique<IsoVideoFile>(url, codec, framesPerSecond, false, IsoWriting{writers.factory(), 50ms, 200ms, false, false});
     }
     FakeAssetWriterRecord record() const { return writers.records().at(0); }
 };
@@ -98,7 +98,7 @@ TEST(IsoVideoFile, MakingOneFilesWriterDoesNotHoldUpAnother)
         released.wait();
         return made(output, type, error);
     };
-    IsoVideoFile slow(rig.url.parent_path() / "display-1.mp4", RecordCodec::h264, 30, false, {slowWriters, 50ms, 200ms, false});
+    IsoVideoFile slow(rig.url.parent_path() / "display-1.mp4", RecordCodec::h264, 30, false, {slowWriters, 50ms, 200ms, false, false});
     auto quick = rig.file();
     std::thread opening([&] { slow.append(solid(4, 4), 4, 4, MediaTime::zero()); });
     entered.get_future().wait();
@@ -115,6 +115,36 @@ TEST(IsoVideoFile, MakingOneFilesWriterDoesNotHoldUpAnother)
     slow.finish(MediaTime{1, 1});
     quick->finish(MediaTime{1, 1});
     EXPECT_EQ(slow.failure(), "");
+}
+
+TEST(IsoVideoFile, FramesThatComeWhileItsWriterIsMadeAsideWaitForItAndAreWritten)
+{
+    VideoRig rig;
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    const auto slowWriters = [&, made = rig.writers.factory()](const std::filesystem::path& output, AssetFileType type,
+                                 std::string& error) {
+        released.wait();
+        return made(output, type, error);
+    };
+    IsoVideoFile file(rig.url, RecordCodec::h264, 30, false, {slowWriters, 1000ms, 200ms, false, true});
+    auto appends = std::async(std::launch::async, [&] {
+        for (int frame = 0; frame < 5; ++frame)
+            file.append(solid(4, 4, static_cast<std::uint8_t>(frame)), 4, 4, MediaTime{frame, 30});
+    });
+    const bool prompt = appends.wait_for(2s) == std::future_status::ready;
+    EXPECT_EQ(file.pendingFrames(), 5U);
+    release.set_value();
+    appends.wait();
+    EXPECT_TRUE(prompt) << "the frames' caller waited for the writer to be made";
+    file.finish(MediaTime{5, 30});
+    EXPECT_EQ(file.failure(), "");
+    const auto record = rig.record();
+    ASSERT_EQ(record.pictures.size(), 5U);
+    for (int frame = 0; frame < 5; ++frame) {
+        EXPECT_EQ(record.pictures[static_cast<std::size_t>(frame)].presentation, (MediaTime{frame, 30}));
+        EXPECT_EQ(pixel(record.pictures[static_cast<std::size_t>(frame)], 0, 0)[0], frame);
+    }
 }
 
 TEST(IsoVideoFile, IgnoresFramesItCannotUseWithoutOpening)
@@ -140,7 +170,8 @@ TEST(IsoVideoFile, PacesFramesToTheRateOnAGridFromTheFirstFrame)
     };
     const Case cases[] = {
         {"faster than the rate", 30, {{0, 600}, {6, 600}, {12, 600}, {19, 600}}, {{0, 600}, {19, 600}}},
-        {"slower than the rate", 30, {{0, 600}, {1, 1}, {31, 30}}, {{0, 600}, {1, 1}, {31, 30}}},
+        {"a slot that no frame reached repeats the last picture", 30, {{0, 600}, {3, 30}, {481, 3600}},
+            {{0, 600}, {1, 30}, {2, 30}, {3, 30}, {481, 3600}}},
         {"two frames at one time", 30, {{0, 600}, {0, 600}}, {{0, 600}}},
         {"a rate of 0 is one a second", 0, {{0, 1}, {1, 2}, {1, 1}}, {{0, 1}, {1, 1}}},
     };
@@ -176,17 +207,31 @@ TEST(IsoVideoFile, AStalledWriterFailsOnTheSixtyFirstFrameButWritesTheSixtyWhenF
     EXPECT_TRUE(std::filesystem::exists(rig.url));
 }
 
-TEST(IsoVideoFile, HoldsTheLastPictureToTheStopTime)
+TEST(IsoVideoFile, HoldsTheLastPictureToTheStopTimeOnTheGrid)
 {
-    for (const auto& [stop, pictures] : {std::pair{MediaTime{2, 1}, 3U}, std::pair{MediaTime{1, 1} + MediaTime{1, 60}, 2U}}) {
+    // Frames at 0 and 1 s at 10 a second: the slots between them repeat the first picture; the
+    // slots up to the stop repeat the last one, which is shown once more at the stop itself.
+    const struct {
+        MediaTime stop;
+        std::size_t pictures;
+        MediaTime last;
+    } cases[] = {
+        {{2, 1}, 20, {2, 1}},
+        {MediaTime{1, 1} + MediaTime{1, 20}, 11, {1, 1}},
+        {MediaTime{2, 1} + MediaTime{1, 20}, 21, MediaTime{2, 1} + MediaTime{1, 20}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.stop.seconds());
         VideoRig rig;
-        auto file = rig.file();
+        auto file = rig.file(10);
         file->append(solid(4, 4), 4, 4, MediaTime{0, 1});
         file->append(solid(4, 4, 9), 4, 4, MediaTime{1, 1});
-        file->finish(stop);
+        file->finish(item.stop);
         const auto record = rig.record();
-        ASSERT_EQ(record.pictures.size(), pictures);
-        EXPECT_EQ(record.pictures.back().presentation, (pictures == 3 ? stop : MediaTime{1, 1}));
+        ASSERT_EQ(record.pictures.size(), item.pictures);
+        EXPECT_EQ(record.pictures[5].presentation, (MediaTime{5, 10}));
+        EXPECT_EQ(pixel(record.pictures[5], 0, 0)[0], 200);
+        EXPECT_EQ(record.pictures.back().presentation, item.last);
         EXPECT_EQ(pixel(record.pictures.back(), 0, 0)[0], 9);
         EXPECT_EQ(record.finishedInputs, 1);
     }

@@ -58,6 +58,8 @@ TEST(ProjectSourcePreviews, AFailedPreviewStaysWithItsNote)
     auto previews = ProjectSourcePreviews::make(rig.services());
     previews->run({sources[3]}, {});
     ASSERT_TRUE(testing::until([&] { return started(*previews, 1); }, 5s));
+    // A feed counts as started before it opens the camera and watches for its removal.
+    ASSERT_TRUE(testing::until([&] { return rig.devices.runningWatches() > 0; }, 5s));
     rig.devices.unplug("cam-a");
     rig.settle();
     const auto feeds = previews->feeds();

@@ -158,7 +158,7 @@ TEST_F(SourceBoardOnX, ASecondMonitorOnTheScreenIsASecondDisplay)
     EXPECT_EQ(board.displayLabel(*virtualMonitor), name);
 }
 
-TEST(SourceBoardDevices, PulseSourcesAreMicrophonesButMonitorsAreNot)
+TEST(SourceBoardDevices, PulseSourcesAreMicrophonesAndSoIsADefaultMonitor)
 {
     ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "scripts/test starts PulseAudio and sets PULSE_SERVER";
     const std::string source = "ostrel_test_mic_" + std::to_string(::getpid());
@@ -175,8 +175,10 @@ TEST(SourceBoardDevices, PulseSourcesAreMicrophonesButMonitorsAreNot)
         return std::any_of(microphones.begin(), microphones.end(), [&](const ListedDevice& device) { return device.uniqueID == id; });
     };
     EXPECT_TRUE(listed(source));
-    EXPECT_FALSE(listed("ostrel_null.monitor"));
-    EXPECT_TRUE(sources.defaultSource.has_value());
+    // The services' default source is the null sink's monitor: listed, since the default microphone
+    // records it (other monitors stay out: PulseMicrophonesIntegration).
+    ASSERT_TRUE(sources.defaultSource.has_value());
+    EXPECT_TRUE(listed(*sources.defaultSource));
 }
 
 TEST(SourceBoardDevices, CameraListingNeverFailsAndNeverOffersTheOwnVirtualCamera)

@@ -305,5 +305,38 @@ TEST(ChatClients, GiveTwitchCredentialsOnlyWithTokenAndClientID)
         "This destination has no chat support.");
 }
 
+TEST(ChatClients, ReadTwitchChatFromTheTestAddressOnlyOnLoopback)
+{
+    const struct {
+        const char* label;
+        std::optional<std::string> setting;
+        std::string address;
+    } cases[] = {
+        {"unset", std::nullopt, "wss://irc-ws.chat.twitch.tv:443"},
+        {"empty", "  ", "wss://irc-ws.chat.twitch.tv:443"},
+        {"loopback", " ws://127.0.0.1:4711/ ", "ws://127.0.0.1:4711/"},
+        {"localhost", "ws://localhost:80", "ws://localhost:80"},
+        {"another host", "ws://example.com:80/", "wss://irc-ws.chat.twitch.tv:443"},
+        {"a look-alike host", "ws://127.0.0.1.example.com/", "wss://irc-ws.chat.twitch.tv:443"},
+        {"tls elsewhere", "wss://chat.example.com/", "wss://irc-ws.chat.twitch.tv:443"},
+    };
+    FakeKeychain keychain;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<TwitchChatSetup> made;
+        ChatPlatformClients clients;
+        clients.twitch = [&](const TwitchChatSetup& setup) -> std::shared_ptr<ChatProvider> {
+            made.push_back(setup);
+            return std::make_shared<NoChatProvider>();
+        };
+        const ChatSetting setting = [&](const std::string& key) {
+            return key == "OSTREL_TEST_TWITCH_CHAT_URL" ? c.setting : std::nullopt;
+        };
+        (void)ChatClients::make(destination("t1"), keychain, setting, clients);
+        ASSERT_EQ(made.size(), 1U);
+        EXPECT_EQ(made[0].chatAddress, c.address);
+    }
+}
+
 } // namespace
 } // namespace ostrel

@@ -272,7 +272,7 @@ TEST(ComposedExport, AnImageAloneMapsItsOverlayAndRefusalsNameTheFile)
                   FileManager::standard())
                   .refusal,
         "hidden.mp4: hidden.editor.json is damaged and was not replaced");
-    EXPECT_EQ(TakeExport::planComposed(owner, {}, ffmpegPath, 640, 360, {}, FileManager::standard()).refusal,
+    EXPECT_EQ(TakeExport::planComposed(owner, std::vector<CompositorClip>{}, ffmpegPath, 640, 360, {}, FileManager::standard()).refusal,
         "the edit needs at least one clip");
     EXPECT_EQ(TakeExport::planComposed(owner, {clip("i", "image", 0, 0, 1, "/x")}, "", 640, 360, {}, FileManager::standard()).refusal,
         "ffmpeg was not found.");

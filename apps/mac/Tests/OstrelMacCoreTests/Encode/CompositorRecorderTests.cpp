@@ -102,11 +102,12 @@ TEST(CompositorRecorder, KeepsTheFrameRateWhetherFramesComeJitteredOrTwiceAsOfte
         const char* label;
         std::vector<double> gaps; // between arrivals, in seconds, repeated
         int taken; // of the arrivals in one second
+        int encoded; // with the repeats of the slots no frame reached
     } cases[] = {
-        {"30 a second, alternately 5 ms early and late", {1.0 / 30 - 0.005, 1.0 / 30 + 0.005}, 30},
-        {"screen and camera frames 12 ms apart, each at 30 a second", {0.012, 1.0 / 30 - 0.012}, 30},
-        {"every 11 ms", {0.011}, 30},
-        {"15 a second", {1.0 / 15}, 15},
+        {"30 a second, alternately 5 ms early and late", {1.0 / 30 - 0.005, 1.0 / 30 + 0.005}, 30, 30},
+        {"screen and camera frames 12 ms apart, each at 30 a second", {0.012, 1.0 / 30 - 0.012}, 30, 30},
+        {"every 11 ms", {0.011}, 30, 30},
+        {"15 a second: the last picture fills every other slot", {1.0 / 15}, 15, 29},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -120,14 +121,45 @@ TEST(CompositorRecorder, KeepsTheFrameRateWhetherFramesComeJitteredOrTwiceAsOfte
             if (rig.recorder->append(picture, 64, 36)) {
                 ++taken;
                 // The encoder keeps up, as it does in real time.
-                ASSERT_TRUE(testing::until([&] { return rig.recorder->encodedFrames() == taken; }, std::chrono::seconds(10)));
+                ASSERT_TRUE(testing::until([&] { return rig.recorder->encodedFrames() == rig.recorder->submittedFrames(); },
+                    std::chrono::seconds(10)));
             }
             at += c.gaps[arrival % c.gaps.size()];
         }
         EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(rig.recorder->encodedFrames(), c.encoded);
         EXPECT_EQ(rig.recorder->failure(), "");
         rig.recorder->finish();
     }
+}
+
+TEST(CompositorRecorder, RepeatsTheLastPictureForSlotsNoFrameReached)
+{
+    Rig rig;
+    const auto waitForEncoder = [&] {
+        return testing::until([&] { return rig.recorder->encodedFrames() == rig.recorder->submittedFrames(); },
+            std::chrono::seconds(10));
+    };
+    // Slots 0 and 1, then the compositor is held up for a quarter of a second: the next frame
+    // falls in slot 9.
+    for (const auto& [at, blue] : {std::pair {10.0, 1}, {10.0 + 1.0 / 30 + 0.001, 2}, {10.301, 3}}) {
+        rig.now = at;
+        EXPECT_TRUE(rig.recorder->append(frame(64, 36, static_cast<std::uint8_t>(blue)), 64, 36));
+        ASSERT_TRUE(waitForEncoder());
+    }
+    rig.recorder->finish();
+    EXPECT_EQ(rig.recorder->failure(), "");
+    EXPECT_EQ(rig.recorder->repeatedFrames(), 7);
+    const FakeAssetWriterRecord record = rig.record();
+    ASSERT_EQ(record.samples.size(), 10U) << "one frame in each of the 10 slots";
+    for (std::size_t index = 1; index < record.samples.size(); ++index) {
+        const double gap = (record.samples[index].presentation - record.samples[index - 1].presentation).seconds();
+        EXPECT_GT(gap, 0.0);
+        EXPECT_LE(gap, 1.0 / 30 + 1.0 / 600 + 1e-9) << "frame " << index;
+    }
+    EXPECT_EQ(record.samples[2].presentation, (MediaTime {2, 30})) << "a repeat sits on the grid";
+    EXPECT_EQ(record.samples[9].presentation, (MediaTime {181, 600})) << "a frame keeps its own time";
+    EXPECT_EQ(rig.recorder->mediaDurationMs(), 335U);
 }
 
 TEST(CompositorRecorder, AWriterThatNeverCompletesStillReturnsAndKeepsItsWord)

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -251,7 +252,10 @@ public:
         m_session.reset();
         AudioCaptureOpened opened = m_capture.open({AudioCaptureKind::microphone, "ostrel_null.monitor"}, {48000, 1},
             {[this](AudioBlock&& block) {
-                 m_compositor.ingestMicrophone(CameraMicSink::samples(block), block.sampleRate,
+                 auto samples = CameraMicSink::samples(block);
+                 if (std::any_of(samples.begin(), samples.end(), [](float x) { return std::abs(x) > 0.1f; }))
+                     m_heard = true;
+                 m_compositor.ingestMicrophone(std::move(samples), block.sampleRate,
                      CameraMicSink::seconds(block.capturedAt), std::nullopt, "Monitor of Null Output");
                  m_frames += block.frameCount();
              },
@@ -262,12 +266,15 @@ public:
     }
 
     [[nodiscard]] double seconds() const { return double(m_frames.load()) / 48000; }
+    // The tone has reached the monitor: the player of the tone is under way.
+    [[nodiscard]] bool heard() const { return m_heard; }
 
 private:
     Compositor& m_compositor;
     PulseAudioCapture m_capture;
     std::unique_ptr<AudioCaptureSession> m_session;
     std::atomic<std::size_t> m_frames = 0;
+    std::atomic<bool> m_heard = false;
 };
 
 TEST(SimulcastIntegration, EverySessionCarriesTheRealMicrophonesToneToTheIngest)
@@ -299,7 +306,7 @@ TEST(SimulcastIntegration, EverySessionCarriesTheRealMicrophonesToneToTheIngest)
     Compositor compositor;
     MonitorMicrophone microphone(compositor);
     microphone.open();
-    ASSERT_TRUE(testing::until([&] { return microphone.seconds() >= 5; }, 15s));
+    ASSERT_TRUE(testing::until([&] { return microphone.seconds() >= 5 && microphone.heard(); }, 15s));
     for (int index = 0; index < 10; ++index) {
         SCOPED_TRACE("session " + std::to_string(index + 1));
         if (index % 2 == 1)

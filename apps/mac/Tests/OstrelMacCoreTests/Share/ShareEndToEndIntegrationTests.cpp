@@ -14,6 +14,7 @@
 #include "ErrorMatchers.hpp"
 #include "LoopbackHTTPServer.hpp"
 #include "ShareFixtures.hpp"
+#include "ShareStandIn.hpp"
 #include "ProbedMovie.hpp"
 #include "TakeFixtures.hpp"
 #include "Wait.hpp"
@@ -37,54 +38,7 @@ using ::testing::Contains;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// The stand-in service behind a real socket: every request reaches FakeShareService, whose
-// presigned addresses point back at this server's own "/put/<key>".
-class StandIn {
-public:
-    explicit StandIn(bool tls = true)
-        : m_certificate(fakes::LoopbackWebSocketServer::selfSigned("127.0.0.1")),
-          m_server(60s, tls ? std::optional(m_certificate) : std::nullopt)
-    {
-        m_service.setUploadRoot(m_server.url(""));
-        m_server.handle([this](const LoopbackHTTPRequest& request) -> std::optional<LoopbackHTTPAnswer> {
-            ShareRequest forwarded;
-            forwarded.method = request.method;
-            forwarded.url = m_server.url(request.target);
-            for (const auto& [name, value] : request.headers)
-                forwarded.headers[name] = value;
-            forwarded.body = request.body;
-            if (m_hook)
-                m_hook(request);
-            const auto answer = m_service.answer(forwarded);
-            return LoopbackHTTPAnswer {.status = static_cast<int>(answer.status), .body = answer.body};
-        });
-    }
-
-    [[nodiscard]] std::string base() const { return m_server.url(""); }
-    [[nodiscard]] std::shared_ptr<ShareTransport> transport() const
-    {
-        return std::make_shared<URLSessionShareTransport>(
-            URLSessionShareTransport::Options {.certificateAuthorities = m_certificate.certificatePEM});
-    }
-    [[nodiscard]] std::vector<LoopbackHTTPRequest> requests() const { return m_server.requests(); }
-    [[nodiscard]] std::vector<LoopbackHTTPRequest> requestsTo(const std::string& method, const std::string& prefix) const
-    {
-        std::vector<LoopbackHTTPRequest> found;
-        for (const auto& request : requests()) {
-            if (request.method == method && request.path.starts_with(prefix))
-                found.push_back(request);
-        }
-        return found;
-    }
-    FakeShareService& service() { return m_service; }
-    void onRequest(std::function<void(const LoopbackHTTPRequest&)> hook) { m_hook = std::move(hook); }
-
-private:
-    LoopbackHTTPServer::Certificate m_certificate;
-    FakeShareService m_service;
-    std::function<void(const LoopbackHTTPRequest&)> m_hook;
-    LoopbackHTTPServer m_server;
-};
+using StandIn = testing::ShareStandIn;
 
 fs::path recordTake(const std::string& name = "take-2024-05-01-1430")
 {

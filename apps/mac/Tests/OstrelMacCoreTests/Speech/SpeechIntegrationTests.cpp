@@ -2,7 +2,6 @@
 // make_tiny_transducer.py writes (shaped as Parakeet TDT, its networks spelling a fixed chain of
 // tokens) downloaded from a model hub on loopback, then the built zephyl-parakeet with the
 // installed transducer library run on an espeak-ng clip in MP4 with AAC, as a take's sound is.
-#include "ParakeetPlan/SherpaRecognizer.hpp"
 #include "Speech/ParakeetDownload.hpp"
 #include "Speech/ParakeetHub.hpp"
 #include "Speech/ParakeetModel.hpp"
@@ -13,6 +12,7 @@
 #include "Takes/MovieDuration.hpp"
 
 #include "LoopbackModelHub.hpp"
+#include "SpeechFixtures.hpp"
 #include "TestHome.hpp"
 
 #include <gtest/gtest.h>
@@ -25,43 +25,19 @@ namespace {
 using testing::builtProgram;
 using testing::LoopbackModelHub;
 using testing::readText;
+using testing::spokenClip;
 using testing::TestHome;
-
-void runTool(const std::string& program, std::vector<std::string> arguments)
-{
-    const ProcessResult result = runProcess({.program = program, .arguments = std::move(arguments)}, std::chrono::seconds(60));
-    ASSERT_EQ(result.exit, (ProcessExit {0, false})) << program << ": " << result.error;
-}
+using testing::tinyTransducer;
+using testing::transducerLibraryInstalled;
 
 // The four files of the tiny model that spells "Hello world" ("words") or never speaks ("blank").
 std::map<std::string, std::string> tinyModel(const std::string& mode)
 {
-    const fs::path folder = TestHome::path() / ("made-" + mode);
-    fs::create_directories(folder);
-    const fs::path maker = fs::path(OSTREL_SOURCE_DIR) / "apps/mac/Tests/ZephylParakeetTests/Program/make_tiny_transducer.py";
-    runTool("/usr/bin/python3", {maker.string(), folder.string(), mode});
+    const fs::path folder = tinyTransducer(mode);
     std::map<std::string, std::string> files;
     for (std::string_view name : ParakeetModel::requiredFiles)
         files[std::string(name)] = readText(folder / name);
     return files;
-}
-
-fs::path spokenClip()
-{
-    const fs::path wave = TestHome::path() / "speech.wav";
-    const fs::path clip = TestHome::path() / "take.mp4";
-    runTool("/usr/bin/espeak-ng", {"-w", wave.string(), "hello world, this is a take"});
-    runTool("/usr/bin/ffmpeg", {"-loglevel", "error", "-y", "-i", wave.string(), "-c:a", "aac", "-ar", "44100", "-ac", "2", clip.string()});
-    return clip;
-}
-
-bool transducerLibraryInstalled()
-{
-    for (const fs::path& candidate : SherpaRecognizer::standardLibraryCandidates()) {
-        if (fs::exists(candidate))
-            return true;
-    }
-    return false;
 }
 
 // Downloads `files` from a loopback hub into the data home under `home`.

@@ -59,9 +59,9 @@ TEST(ChildProcess, DetachedProgramRunsInItsOwnSessionAndNeverWritesThroughALink)
     namespace fs = std::filesystem;
     const fs::path log = testing::TestHome::path() / "detached.log";
     const pid_t pid = launchDetached({.program = "/bin/sh",
-        .arguments = {"-c", "echo $(ps -o sid= -p $$); echo err >&2; echo done > \"$0\"", (log.string() + ".end")},
+        .arguments = {"-c", "echo $(ps -o sid= -p $$); echo err >&2; echo done > \"$0\"", log.string().append(".end")},
         .outputFile = log});
-    ASSERT_TRUE(testing::until([&] { return fs::exists(log.string() + ".end"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(testing::until([&] { return fs::exists(log.string().append(".end")); }, std::chrono::seconds(10)));
     EXPECT_EQ(testing::readText(log), std::to_string(pid) + "\nerr\n");
     EXPECT_EQ(fs::status(log).permissions(), fs::perms(0600));
 

@@ -77,8 +77,8 @@ TEST(UpdateRelaunch, StartsTheNewAppOnlyOnceTheOldProcessHasEnded)
 
     standIn->kill();
     standIn->wait();
-    EXPECT_TRUE(testing::until([&] { return fs::exists(marker); }, 10s));
-    EXPECT_EQ(testing::readText(marker), "started\n");
+    // The stub makes its marker before it writes the word in, so wait for the word itself.
+    EXPECT_TRUE(testing::until([&] { return fs::exists(marker) && testing::readText(marker) == "started\n"; }, 10s));
     EXPECT_EQ(modeOf(folder / UpdateRelaunch::logName), fs::perms(0600));
 }
 

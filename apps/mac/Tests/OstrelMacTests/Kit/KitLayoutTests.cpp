@@ -159,7 +159,9 @@ TEST(KitSymbolsTests, EverySymbolIsDrawnAcrossItsGridWithoutAFont)
         KitSymbol::scissors, KitSymbol::radioWaves, KitSymbol::sliders, KitSymbol::infoCircle,
         KitSymbol::exclamationCircle, KitSymbol::warning, KitSymbol::warningFill, KitSymbol::arrowClockwise,
         KitSymbol::arrowCounterclockwise, KitSymbol::disclosureClosed, KitSymbol::disclosureOpen,
-        KitSymbol::checkmark, KitSymbol::chevronDown, KitSymbol::dot};
+        KitSymbol::checkmark, KitSymbol::chevronDown, KitSymbol::playRectangleFill, KitSymbol::chatBubblesFill,
+        KitSymbol::xmark, KitSymbol::antennaWaves, KitSymbol::rectangleInsetFill, KitSymbol::trash, KitSymbol::clock,
+        KitSymbol::personBadgeXmark, KitSymbol::dot};
     const QRectF frame(10, 10, 20, 20);
     for (const KitSymbol symbol : symbols) {
         SCOPED_TRACE(static_cast<int>(symbol));
@@ -185,6 +187,7 @@ TEST(KitSymbolsTests, EverySymbolIsDrawnAcrossItsGridWithoutAFont)
     }
     EXPECT_EQ(KitSymbols::named("exclamationmark.triangle.fill"), KitSymbol::warningFill);
     EXPECT_EQ(KitSymbols::named("info.circle"), KitSymbol::infoCircle);
+    EXPECT_EQ(KitSymbols::named("person.crop.circle.badge.xmark"), KitSymbol::personBadgeXmark);
     EXPECT_EQ(KitSymbols::named("sparkles"), std::nullopt);
 }
 

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -32,9 +34,13 @@ struct Harness {
     Harness()
     {
         center->addObserver("ostrel.shortcut", [this](const Notification& note) { posted.push_back(note.userInfo["id"]); });
-        auto* column = new QVBoxLayout(&window);
+        // A main window, with the menu bar that owns the menu's chords.
+        window.menuBar()->addMenu("Record");
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
         column->addWidget(page);
         column->addWidget(field);
+        window.setCentralWidget(content);
         window.show();
         keys.install([this] { return state; }, [this](const std::string& id) { performed.push_back(id); });
     }
@@ -54,7 +60,7 @@ struct Harness {
     std::vector<std::string> posted;
     std::vector<std::string> performed;
     AppMenuState state;
-    QWidget window;
+    QMainWindow window;
     KeyTarget* page = new KeyTarget;
     QLineEdit* field = new QLineEdit;
     ShortcutKeys keys{center};
@@ -93,6 +99,21 @@ TEST(ShortcutKeysTests, TypingAndMenuChordsPassThrough)
     h.press(h.field, Qt::Key_R);
     EXPECT_THAT(h.performed, ElementsAre("stop", "record"))
         << "Super is Control, which CommandOrControl accepts; with record rebound the menu no longer owns stop";
+}
+
+TEST(ShortcutKeysTests, AWindowWithoutAMenuBarRunsTheMenusChords)
+{
+    // The prompter is such a window: no menu item would ever see the press there.
+    Harness h;
+    QWidget prompter;
+    auto* roll = new KeyTarget;
+    (new QVBoxLayout(&prompter))->addWidget(roll);
+    prompter.show();
+    prompter.activateWindow();
+    h.press(roll, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    h.press(roll, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_THAT(h.performed, ElementsAre("pause-prompter", "record"));
+    EXPECT_THAT(roll->received, IsEmpty());
 }
 
 TEST(ShortcutKeysTests, KeyNamesKeepShiftAndNameTheArrows)

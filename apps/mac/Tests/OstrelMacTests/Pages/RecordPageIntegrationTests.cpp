@@ -13,6 +13,7 @@
 #include "Pages/StageFrame.hpp"
 #include "Pages/StatusChip.hpp"
 #include "Pages/StudioPreview.hpp"
+#include "ProbedMovie.hpp"
 #include "ShellView.hpp"
 #include "ShellWindow.hpp"
 #include "StudioMenu.hpp"
@@ -109,6 +110,7 @@ TEST(RecordPageIntegration, TheRecordPageShowsThePatternTheMeterAndATakeFromItsB
         << control->statusText().toStdString() << " " << control->clockText().toStdString();
     EXPECT_TRUE(runUntil([&] { return chip->shownText().startsWith("00:") && chip->shownText() >= "00:00:02"; }, 10s)) << chip->shownText().toStdString();
     save(window, "record-page-recording.png");
+    const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.capture()).movie;
     bool sawSaving = false;
     QTest::mouseClick(control->button(), Qt::LeftButton, {}, QPoint(36, 36));
     ASSERT_TRUE(runUntil([&] {
@@ -117,6 +119,16 @@ TEST(RecordPageIntegration, TheRecordPageShowsThePatternTheMeterAndATakeFromItsB
             && !std::holds_alternative<CapturePhases::Recording>(menu.capture());
     }, 30s));
     EXPECT_TRUE(sawSaving) << "the stop shows Saving until the take is written";
+    // The take from the page's button is on disk: the program picture at the canvas size, and the
+    // microphone.
+    const auto probed = testing::probe(movie);
+    ASSERT_TRUE(probed) << "ffprobe reads " << movie;
+    const auto video = probed->first("video");
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->codec, "h264");
+    EXPECT_EQ(video->width, preview->compositor().canvasSize().width);
+    EXPECT_EQ(video->height, preview->compositor().canvasSize().height);
+    EXPECT_TRUE(probed->first("audio")) << "the microphone is in the take";
 
     menu.open(ShellSection::looks, id);
     LooksPage* looks = nullptr;

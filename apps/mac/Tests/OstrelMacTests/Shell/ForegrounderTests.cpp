@@ -1,16 +1,31 @@
 // The delegate's orderly quit and sign-in links, and one studio per user.
 #include "Foregrounder.hpp"
 
+#include "Capture/DisplayPreview.hpp"
+#include "Capture/SourceBoard.hpp"
+#include "Composite/Compositor.hpp"
+#include "Composite/RecorderDefaults.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Library/CrashRecovery.hpp"
+#include "Platform/Media/FakeAssetWriter.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
+
+#include "Share/UploadJob.hpp"
 #include "SingleInstance.hpp"
 #include "StudioMenu.hpp"
 #include "StudioRig.hpp"
+#include "Support/FileManager.hpp"
 #include "Support/NotificationCenter.hpp"
 #include "TestHome.hpp"
+#include "Update/UpdateSwapGate.hpp"
+#include "UploadClipboard.hpp"
 #include "Wait.hpp"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +87,25 @@ TEST(ForegrounderTests, QuittingStopsEveryWindowInTurnAndWaitsForClosingOnes)
     EXPECT_EQ(delegate.terminated, 1);
 }
 
+TEST(ForegrounderTests, QuittingWaitsForAnUpdateSwapUnderWayAndKeepsALaterOneFromStarting)
+{
+    testing::StudioRig rig;
+    UpdateSwapGate gate;
+    int terminated = 0;
+    Foregrounder foregrounder {{rig.main, rig.background, rig.notifications, [&terminated] { ++terminated; }, {}, {}, {},
+        [&gate] { gate.closeAndWait(); }}};
+    ASSERT_TRUE(gate.begin()) << "a swap is under way";
+
+    EXPECT_EQ(foregrounder.requestQuit(), Foregrounder::Reply::terminateLater) << "even with no window to stop";
+    std::thread batch([&rig] { rig.background.runAll(); });
+    EXPECT_TRUE(testing::stillFalseAfter([&] { return rig.main.drain() > 0; }, 100ms)) << "the quit waits for the swap";
+    gate.end();
+    batch.join();
+    rig.main.drain();
+    EXPECT_EQ(terminated, 1);
+    EXPECT_FALSE(gate.begin()) << "no swap starts once the quit has begun";
+}
+
 TEST(ForegrounderTests, AWindowsQuitStopEndsItsRecordingOnTheMainThreadWhileTheWorkerWaits)
 {
     Delegate delegate;
@@ -97,6 +131,47 @@ TEST(ForegrounderTests, AWindowsQuitStopEndsItsRecordingOnTheMainThreadWhileTheW
     EXPECT_FALSE(window.preview->compositor().isRecording());
 }
 
+TEST(ForegrounderTests, AQuitWhoseWriterNeverFinishesEndsAtTheWritersLimitAndKeepsTheRecordingEntry)
+{
+    Delegate delegate;
+    FakeAssetWriter writers({.neverCompletes = true});
+    RecorderDefaults::set(
+        {.writers = writers.factory(), .allowsHardware = false, .finishWarning = 50ms, .stallLimit = 300ms});
+    auto compositor = std::make_shared<Compositor>(testing::TestHome::path(), nullptr);
+    StudioMenu menu {delegate.rig.services()};
+    const auto window = delegate.rig.window(compositor);
+    menu.attach("A", window);
+    menu.open(ShellSection::studio, "A");
+    menu.toggleRecord();
+    delegate.rig.settle();
+    ASSERT_TRUE(std::holds_alternative<CapturePhases::Recording>(menu.capture()));
+    const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.capture()).movie;
+    const auto screen = PixelBuffer::allocate(*PixelLayout::of(pixelFormatBGRA, 64, 36), false);
+    ASSERT_TRUE(testing::until([&] {
+        (void)compositor->presentPreview(*screen, std::nullopt, "Display");
+        return writers.record(movie) && writers.record(movie)->started;
+    }, 5s)) << "the writer opened at the first encoded frame";
+
+    QPointer<StudioMenu> guarded(&menu);
+    delegate.foregrounder.setStop("A", [&] {
+        Foregrounder::stopLiveOffMain(guarded, "A", window.preview, LiveProgram::ExplicitStop::quit, delegate.rig.main);
+    });
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(delegate.foregrounder.requestQuit(), Foregrounder::Reply::terminateLater);
+    delegate.rig.settleOnWorkers();
+    const auto waited = std::chrono::steady_clock::now() - asked;
+    EXPECT_EQ(delegate.terminated, 1);
+    EXPECT_GE(waited, 300ms) << "the stop waited for the writer";
+    EXPECT_LT(waited, 10s) << "and ended at the writer's limit";
+    EXPECT_FALSE(compositor->lastRecordingFailure().empty());
+    const std::vector<CrashRecovery::Item> journal = CrashRecovery::read(
+        LegacyPaths {SourceBoard::defaultHome()}.recordingFolder(std::nullopt), FileManager::standard());
+    RecorderDefaults::set({});
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].kind, "recording") << "the next start offers the take";
+    EXPECT_EQ(journal[0].path, movie.string());
+}
+
 TEST(ForegrounderTests, ALinkThatIsNotThisStudiosSignInIsRefusedWithTheNote)
 {
     Delegate delegate;
@@ -109,6 +184,33 @@ TEST(ForegrounderTests, ALinkThatIsNotThisStudiosSignInIsRefusedWithTheNote)
     EXPECT_EQ(arrival->note, Foregrounder::signInRefused);
     EXPECT_FALSE(arrival->base);
     EXPECT_FALSE(SignInArrival::from({Foregrounder::signInName, {{"note", 3}}}));
+}
+
+TEST(UploadClipboardTests, AShareLinkGoesOnTheClipboardAndEveryQueueChangeIsAnnounced)
+{
+    testing::StudioRig rig;
+    std::vector<nlohmann::json> posted;
+    rig.notifications->addObserver("ostrel.upload",
+        [&posted](const Notification& notification) { posted.push_back(notification.userInfo); });
+    QGuiApplication::clipboard()->setText("before");
+    UploadJob job;
+    job.path = "/home/a/.ostrel/takes/take.mp4";
+    UploadClipboard::announceLink(job, rig.main, rig.notifications);
+    job.shareLink = "";
+    UploadClipboard::announceLink(job, rig.main, rig.notifications);
+    job.shareLink = "https://share.example/v/1";
+    UploadClipboard::announceLink(job, rig.main, rig.notifications);
+    job.shareLink = "https://share.example/v/2";
+    UploadClipboard::announceLink(job, rig.main, rig.notifications);
+    UploadClipboard::announceChange(rig.main, rig.notifications);
+    EXPECT_TRUE(posted.empty()) << "announced in a later turn of the main loop";
+    rig.settle();
+
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://share.example/v/2") << "the later link wins";
+    ASSERT_EQ(posted.size(), 3u) << "jobs without a link are not announced";
+    EXPECT_EQ(posted[0], (nlohmann::json {{"link", "https://share.example/v/1"}, {"path", job.path}}));
+    EXPECT_EQ(posted[1]["link"], "https://share.example/v/2");
+    EXPECT_TRUE(posted[2].is_null()) << "a queue change carries no user information";
 }
 
 TEST(SingleInstanceTests, RequestsTravelAsOneBoundedLine)

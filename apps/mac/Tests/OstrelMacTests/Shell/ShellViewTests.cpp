@@ -1,10 +1,12 @@
 // A main window's content offscreen over fakes: the page it shows, the recovery banner, and what
 // its appearance and disappearance tell the controller and the delegate.
+#include "Pages/QuickPage.hpp"
 #include "ShellView.hpp"
 
 #include "BubblePicture.hpp"
 #include "Foregrounder.hpp"
 #include "QtTestApplication.hpp"
+#include "Pages/Library/LibraryPage.hpp"
 #include "Pages/LooksPage.hpp"
 #include "Pages/StudioPreview.hpp"
 #include "SectionPage.hpp"
@@ -38,14 +40,15 @@ TEST(ShellViewTests, TheWindowShowsTheControllersPageAndRegistersWhileItIsOpen)
 {
     Shell shell;
     auto view = std::make_unique<ShellView>(shell.services);
-    EXPECT_EQ(view->page()->section(), ShellSection::quick) << "a window not yet attached shows the quick page";
+    ASSERT_NE(view->quickPage(), nullptr) << "a window not yet attached shows the quick page";
+    EXPECT_FALSE(view->quickPage()->showsReview());
     view->appear();
     const std::string id = view->windowID();
     EXPECT_TRUE(shell.menu.isFocused(id));
     EXPECT_EQ(shell.delegate.stopCount(), 1u);
     shell.menu.open(ShellSection::library, id);
-    EXPECT_EQ(view->page()->section(), ShellSection::library);
-    EXPECT_EQ(view->page()->picture(), nullptr);
+    EXPECT_EQ(view->quickPage(), nullptr);
+    EXPECT_NE(qobject_cast<LibraryPage*>(view->pageWidget()), nullptr);
     shell.menu.open(ShellSection::studio, id);
     ASSERT_NE(qobject_cast<StudioPreview*>(view->pageWidget()), nullptr);
     const auto* stage = view->pageWidget()->findChild<BubblePicture*>();

@@ -1,14 +1,24 @@
 // The built OstrelMac as a person meets it, on the X server of the test services with a home of its
-// own: it opens the studio window (saved as a screenshot for the record), quits on Ctrl+Q, and a
+// own: it opens the studio window (saved as a screenshot for the record), quits on Ctrl+Q, opens
+// the prompter from its menu, answers a chord saved in the catalog as a global hot key, and a
 // later start hands its ostrel:// link to the studio that runs and ends.
 #include "Foregrounder.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Library/CrashRecovery.hpp"
+#include "Library/LibraryProjects.hpp"
+#include "Library/LibraryTransaction.hpp"
+#include "Library/LibraryView.hpp"
+#include "Library/ShortcutEdit.hpp"
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
+#include "ProbedMovie.hpp"
 #include "QtTestApplication.hpp"
 #include "SingleInstance.hpp"
 #include "StudioRig.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/FileManager.hpp"
 #include "Support/NotificationCenter.hpp"
 #include "TestHome.hpp"
+#include "Update/UpdateChannel.hpp"
 #include "Wait.hpp"
 #include "XTestInput.hpp"
 #include "ZephylTheme.hpp"
@@ -24,6 +34,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace ostrel {
 namespace {
@@ -77,6 +88,18 @@ void pressChord(testing::XTestInput& input, std::initializer_list<std::uint32_t>
     input.sync();
 }
 
+// The movie a take is being written to (its ".part") somewhere in the test's home.
+std::optional<std::filesystem::path> recordingPart()
+{
+    std::error_code error;
+    for (auto entry = std::filesystem::recursive_directory_iterator(testing::TestHome::path(), error);
+         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+        if (entry->path().string().ends_with(".mp4.part"))
+            return entry->path();
+    }
+    return std::nullopt;
+}
+
 TEST(StudioProgramIntegration, OpensTheStudioWindowAndQuitsOnCtrlQ)
 {
     XcbShareableContent content;
@@ -109,6 +132,188 @@ TEST(StudioProgramIntegration, OpensTheStudioWindowAndQuitsOnCtrlQ)
     const auto ended = studio->waitFor(20s);
     ASSERT_TRUE(ended) << "the studio did not quit";
     EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
+}
+
+// The left edges of the menus and tooltips mapped on the screen now (override-redirect windows,
+// which the window list leaves out).
+std::vector<int> openPopups()
+{
+    std::vector<int> lefts;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return lefts;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr)) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_window_attributes_reply_t* attributes
+                = xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+            const bool popup = attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (!popup)
+                continue;
+            if (xcb_get_geometry_reply_t* geometry
+                = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr)) {
+                if (geometry->width > 20 && geometry->height > 20)
+                    lefts.push_back(geometry->x);
+                std::free(geometry);
+            }
+        }
+        std::free(tree);
+    }
+    xcb_disconnect(connection);
+    return lefts;
+}
+
+// One of the application's windows by its title, once it is shown.
+std::optional<ShareableWindow> titledWindow(ShareableContent& content, pid_t pid, const std::string& title)
+{
+    for (const ShareableWindow& window : content.snapshot().windows) {
+        if (window.owningApplication && window.owningApplication->processID == pid && window.title == title)
+            return window;
+    }
+    return std::nullopt;
+}
+
+TEST(StudioProgramIntegration, ThePrompterMenuOpensThePrompterWindowAndTheSavedPauseChordFires)
+{
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    const LegacyPaths paths {testing::TestHome::path()};
+    // The prompter's script and paused flag belong to the current project: without one the studio
+    // refuses every pause with "that project is not in the list" and stores nothing.
+    (void)LibraryDesk::noteProject(paths, "talk", "Talk", FileManager::standard());
+    (void)LibraryDesk::setShortcut(paths, "pause", "CommandOrControl+Shift+J", FileManager::standard());
+    const auto paused = [&paths] { return LibraryDesk::load(paths, FileManager::standard()).prompter.paused; };
+    ASSERT_FALSE(paused());
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
+        << studio->standardError();
+    ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
+
+    // The pause chord saved before the start is the studio's hot key wherever the focus is: one press
+    // pauses the current project's prompter (and only once: a second path for the same press would
+    // resume it again).
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_j});
+    ASSERT_TRUE(testing::until(paused, 10s)) << "the saved pause chord did not pause the prompter";
+    EXPECT_TRUE(testing::stillFalseAfter([&] { return !paused(); }, 500ms)) << "one press, one pause";
+
+    // The menu bar by keyboard, as a person without a mouse goes: open the first menu, step left
+    // onto the last one, Prompter, whose first item is "Open prompter".
+    input.moveTo(static_cast<int>(window->frame.x) + 22, static_cast<int>(window->frame.y) + 10);
+    input.button(1, true);
+    input.button(1, false);
+    input.sync();
+    std::vector<int> popups;
+    ASSERT_TRUE(testing::until([&] { return !(popups = openPopups()).empty(); }, 10s)) << "the Ostrel menu opened";
+    const int first = popups.front();
+    pressChord(input, {XK_Left});
+    ASSERT_TRUE(testing::until([&] {
+        popups = openPopups();
+        return popups.size() == 1 && popups.front() > first + 200;
+    }, 10s)) << "the last menu, far to the right, opened";
+    pressChord(input, {XK_Return});
+    std::optional<ShareableWindow> prompter;
+    ASSERT_TRUE(testing::until([&] { return (prompter = titledWindow(content, studio->pid(), "Ostrel prompter")).has_value(); },
+        20s)) << studio->standardError();
+
+    // With the prompter on top and in focus the chord resumes it, saved through the loaded script.
+    input.moveTo(static_cast<int>(prompter->frame.x) + 200, static_cast<int>(prompter->frame.y) + 100);
+    input.button(1, true);
+    input.button(1, false);
+    input.sync();
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_j});
+    ASSERT_TRUE(testing::until([&] { return !paused(); }, 10s)) << "the chord did not reach the open prompter";
+    const std::filesystem::path file = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots" / "prompter-window.png";
+    // The picture once the prompter, its own #111111 at the corner, is drawn over the studio and its
+    // roll scrolls again: two looks in a row differ.
+    QImage before;
+    ASSERT_TRUE(testing::until([&] {
+        prompter = titledWindow(content, studio->pid(), "Ostrel prompter");
+        if (!prompter)
+            return false;
+        const QImage shot = screenshot(prompter->frame, file);
+        const QImage roll = shot.copy(0, 0, shot.width(), 200); // above the script editor and its caret
+        const bool moving = !before.isNull() && roll != before;
+        before = roll;
+        return moving && shot.pixelColor(5, 5) == QColor(0x11, 0x11, 0x11);
+    }, 10s)) << "the resumed prompter scrolls on top";
+
+    studio->terminate();
+    const auto ended = studio->waitFor(60s);
+    if (!ended)
+        studio->kill();
+    ASSERT_TRUE(ended.has_value()) << "the studio quits on SIGTERM with the prompter open";
+}
+
+TEST(StudioProgramIntegration, SaysItsVersionWithoutADisplayOrALockAndEnds)
+{
+    // The updater asks an unpacked build for its version before anything moves, beside a running
+    // studio and with no X server to rely on.
+    std::filesystem::create_directories(testing::TestHome::path() / "runtime");
+    SingleInstance running(QString::fromStdString((testing::TestHome::path() / "runtime" / "ostrel").string()));
+    ASSERT_TRUE(running.claim());
+    ProcessOptions options;
+    options.program = testing::builtProgram("OstrelMac");
+    options.arguments = {"--version"};
+    options.environment = studioEnvironment();
+    options.removedEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    const ProcessResult result = runProcess(std::move(options), 20s);
+    EXPECT_EQ(result.exit, (ProcessExit {0, false})) << result.error;
+    EXPECT_EQ(result.output, std::string("OstrelMac ").append(UpdateChannel::installedVersion()).append("\n"));
+}
+
+TEST(StudioProgramIntegration, QuittingWhileRecordingLeavesAPlayableTakeThatKeepsItsRecoveryEntry)
+{
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    for (const bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "Ctrl+Q");
+        std::filesystem::remove_all(LegacyPaths {testing::TestHome::path()}.dotOstrel());
+        const auto studio = startStudio();
+        std::optional<ShareableWindow> window;
+        ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
+            << studio->standardError();
+        ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
+        input.moveTo(static_cast<int>(window->frame.x) + 700, static_cast<int>(window->frame.y) + 400);
+        input.button(1, true);
+        input.button(1, false);
+
+        // The record hot key counts down on the quick page, then the take is written.
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+        std::optional<std::filesystem::path> part;
+        ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 15s)) << studio->standardError();
+        const std::uintmax_t opened = std::filesystem::file_size(*part);
+        ASSERT_TRUE(testing::until([&] {
+            std::error_code error;
+            return std::filesystem::file_size(*part, error) > opened;
+        }, 10s));
+
+        if (bySignal)
+            studio->terminate();
+        else
+            pressChord(input, {XK_Control_L, XK_q});
+        const auto ended = studio->waitFor(60s);
+        ASSERT_TRUE(ended) << "the studio did not quit";
+        EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
+
+        const std::filesystem::path movie = part->parent_path() / part->stem();
+        EXPECT_FALSE(std::filesystem::exists(*part));
+        const auto probed = testing::probe(movie);
+        ASSERT_TRUE(probed) << "ffprobe reads the take";
+        EXPECT_TRUE(probed->first("video"));
+        EXPECT_GT(probed->duration, 0.0);
+        const std::vector<CrashRecovery::Item> journal = CrashRecovery::read(
+            LegacyPaths {testing::TestHome::path()}.recordingFolder(std::nullopt), FileManager::standard());
+        ASSERT_EQ(journal.size(), 1u);
+        EXPECT_EQ(journal[0].kind, "recording") << "the next start offers the take";
+        EXPECT_EQ(journal[0].path, movie.string());
+    }
 }
 
 TEST(StudioProgramIntegration, ALaterStartHandsItsSignInLinkToTheRunningStudioAndEnds)

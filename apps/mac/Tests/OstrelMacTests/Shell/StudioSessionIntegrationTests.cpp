@@ -7,27 +7,49 @@
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Library/CrashRecovery.hpp"
+#include "Library/LibraryProjects.hpp"
+#include "Library/LibraryTransaction.hpp"
+#include "Library/LibraryView.hpp"
+#include "ProbedMovie.hpp"
 #include "PrompterWindow.hpp"
 #include "SectionPage.hpp"
+#include "Pages/QuickPage.hpp"
+#include "Pages/QuickReviewInspector.hpp"
+#include "Pages/QuickReviewPane.hpp"
 #include "ShellView.hpp"
 #include "ShellWindow.hpp"
 #include "StudioMenu.hpp"
 #include "StudioMenuCommands.hpp"
+#include "Studio/BubbleSidecar.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/NotificationCenter.hpp"
+#include "Takes/TakePaths.hpp"
 #include "TestHome.hpp"
+#include "UpdateCheckWindow.hpp"
+#include "UpdateSession.hpp"
 #include "Wait.hpp"
 #include "XPainter.hpp"
 #include "XTestInput.hpp"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <regex>
 #include <set>
 #include <variant>
 
@@ -53,15 +75,21 @@ void recordHotKey(testing::XTestInput& input)
     input.sync();
 }
 
-QString actionText(const ShellWindow& window, const char* id)
+QAction* menuAction(const ShellWindow& window, const char* id)
 {
     for (QMenu* menu : window.commands().menus()) {
         for (QAction* entry : menu->actions()) {
             if (entry->objectName() == id)
-                return entry->text();
+                return entry;
         }
     }
-    return {};
+    return nullptr;
+}
+
+QString actionText(const ShellWindow& window, const char* id)
+{
+    const QAction* entry = menuAction(window, id);
+    return entry ? entry->text() : QString();
 }
 
 void save(QWidget& window, const char* name)
@@ -106,32 +134,136 @@ TEST(StudioSessionIntegration, TheRecordHotKeyCountsDownOnTheQuickPageAndStartsA
         if (const auto* counting = std::get_if<CapturePhases::Counting>(&menu.capture())) {
             if (seen.insert(counting->secondsLeft).second && counting->secondsLeft == 2)
                 save(window, "studio-counting.png");
-            EXPECT_EQ(window.view().page()->countText(), QString::number(counting->secondsLeft));
+            EXPECT_EQ(window.view().quickPage()->countText(), QString::number(counting->secondsLeft));
         }
         return std::holds_alternative<CapturePhases::Recording>(menu.capture());
     }, 10s));
     EXPECT_EQ(seen, (std::set<int> {1, 2, 3}));
-    EXPECT_EQ(window.view().page()->recordNoteText(), QString("Recording."));
+    EXPECT_EQ(menu.recordNote(), "Recording.");
+    EXPECT_EQ(window.view().quickPage()->recordNoteText(), QString("Recording")) << "the record button's status line";
     EXPECT_TRUE(window.view().studio().preview->compositor().isRecording());
     ASSERT_TRUE(runUntil([&] { return actionText(window, "record") == "Stop"; }));
     save(window, "studio-recording.png");
 
+    // Stopped away from the studio page, the quick take opens for review, as from the menu.
+    const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.capture()).movie;
     recordHotKey(session.input);
     ASSERT_TRUE(runUntil([&] { return menu.recordNote() != "Recording."; }));
-    // With the compositor's recorder in place of the stand-in, the quick page's stop does not come
-    // back to idle yet; the stop is checked with the controller wired to that recorder.
-    if (!session.reaches<CapturePhases::Idle>())
-        GTEST_SKIP() << "the quick page's stop did not come back to idle: " << menu.recordNote();
-    EXPECT_FALSE(window.view().studio().preview->compositor().isRecording());
+    ASSERT_TRUE(session.reaches<CapturePhases::Review>()) << menu.recordNote();
+    EXPECT_EQ(std::get<CapturePhases::Review>(menu.capture()).movie, movie);
+    EXPECT_EQ(menu.recordNote(), "Saved the recording.");
     EXPECT_EQ(menu.captureNote(), menu.recordNote());
+    EXPECT_FALSE(window.view().studio().preview->compositor().isRecording());
+    EXPECT_TRUE(testing::probe(movie)) << "ffprobe reads the take";
+    ASSERT_TRUE(runUntil([&] { return actionText(window, "screen-review") == QString("Review ✓"); }));
 
     menu.perform("screen-studio", LiveProgram::ExplicitStop::menu);
     recordHotKey(session.input);
-    ASSERT_TRUE(runUntil([&] { return !std::holds_alternative<CapturePhases::Idle>(menu.capture()); }));
+    ASSERT_TRUE(runUntil([&] {
+        const CapturePhase& phase = menu.capture();
+        return std::holds_alternative<CapturePhases::Counting>(phase) || std::holds_alternative<CapturePhases::Starting>(phase)
+            || std::holds_alternative<CapturePhases::Recording>(phase);
+    }));
     EXPECT_FALSE(std::holds_alternative<CapturePhases::Counting>(menu.capture())) << "no count-down on the studio page";
     EXPECT_TRUE(session.reaches<CapturePhases::Recording>());
     recordHotKey(session.input);
     EXPECT_TRUE(session.reaches<CapturePhases::Idle>());
+}
+
+TEST(StudioSessionIntegration, TheRecordMenuItemCountsDownRecordsSavesTheTakeAndOpensItsReview)
+{
+    Session session;
+    StudioMenu& menu = session.studio.menu();
+    ShellWindow& window = *session.first;
+    ASSERT_EQ(menu.pages().page(window.view().windowID()).section, ShellSection::quick);
+
+    QAction* record = menuAction(window, "record");
+    ASSERT_NE(record, nullptr);
+    record->trigger();
+    std::vector<QString> counts;
+    ASSERT_TRUE(runUntil([&] {
+        const QString count = window.view().quickPage()->countText();
+        if (!count.isEmpty() && (counts.empty() || counts.back() != count))
+            counts.push_back(count);
+        return std::holds_alternative<CapturePhases::Recording>(menu.capture());
+    }, 10s));
+    EXPECT_EQ(counts, (std::vector<QString> {"3", "2", "1"}));
+    EXPECT_EQ(menu.recordNote(), "Recording.");
+    EXPECT_EQ(window.view().quickPage()->recordNoteText(), QString("Recording")) << "the record button's status line";
+    const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.capture()).movie;
+    ASSERT_TRUE(runUntil([&] { return actionText(window, "record") == "Stop"; }));
+
+    // A click on the recorded screen while the take records lands in its timeline document.
+    ASSERT_TRUE(runUntil([&] { return std::filesystem::exists(movie.string() + ".part"); }, 10s))
+        << "the recorder opened the movie";
+    // The poller samples the buttons, so the press is held for a fifth of a second of the take.
+    Compositor& compositor = window.view().studio().preview->compositor();
+    const auto pictureMs = [&] { return compositor.pictureMilliseconds(std::chrono::steady_clock::now()); };
+    ASSERT_TRUE(runUntil([&] { return pictureMs().has_value(); }, 10s)) << "the take's picture clock runs";
+    session.input.moveTo(1700, 300);
+    session.input.button(1, true);
+    session.input.sync();
+    const std::uint64_t pressed = pictureMs().value_or(0);
+    ASSERT_TRUE(runUntil([&] { return pictureMs().value_or(0) >= pressed + 200; }, 10s));
+    session.input.button(1, false);
+    session.input.sync();
+    const std::uintmax_t opened = std::filesystem::file_size(movie.string() + ".part");
+    ASSERT_TRUE(runUntil([&] {
+        std::error_code error;
+        return std::filesystem::file_size(movie.string() + ".part", error) > opened;
+    }, 10s)) << "more of the take was written";
+    const OutputFrame canvas = compositor.canvasSize();
+
+    menuAction(window, "record")->trigger();
+    EXPECT_EQ(menu.recordNote(), "Saving the recording.");
+    EXPECT_EQ(window.view().quickPage()->recordNoteText(), QString("Saving"));
+    ASSERT_TRUE(session.reaches<CapturePhases::Review>()) << menu.recordNote() << ": " << compositor.lastRecordingFailure();
+    EXPECT_EQ(window.view().quickPage()->recordNoteText(), QString("Saved the recording."));
+    EXPECT_EQ(std::get<CapturePhases::Review>(menu.capture()).movie, movie);
+    ASSERT_TRUE(window.view().quickPage()->showsReview()) << "Stop opens the take's review on the page";
+    EXPECT_EQ(window.view().quickPage()->review()->movie(), movie);
+    ASSERT_TRUE(runUntil([&] { return actionText(window, "screen-review") == QString("Review ✓"); }))
+        << actionText(window, "screen-review").toStdString();
+    save(window, "studio-review.png");
+
+    // The held press is in the review's Clicks list, and "]" (seek-next) puts the player on it.
+    QuickReviewPane& pane = *window.view().quickPage()->review();
+    ASSERT_TRUE(runUntil([&] { return pane.inspector()->clickRowCount() >= 1; }));
+    const ClickEvent first = pane.model().visibleReviewClicks().front();
+    session.input.key(XK_bracketright, true);
+    session.input.key(XK_bracketright, false);
+    session.input.sync();
+    ASSERT_TRUE(runUntil([&] { return pane.model().clickDraft().id == first.id; })) << "the shortcut reached the review";
+    EXPECT_TRUE(runUntil([&] { return std::llabs(static_cast<long long>(pane.playerMs()) - static_cast<long long>(first.timeMs)) <= 34; }))
+        << pane.playerMs() << " for a click at " << first.timeMs;
+
+    const std::filesystem::path relative = std::filesystem::relative(movie, SourceBoard::defaultHome());
+    EXPECT_TRUE(std::regex_match(movie.filename().string(), std::regex(R"(take-\d{4}-\d{2}-\d{2}-\d{4}\.mp4)")))
+        << movie;
+    EXPECT_NE(relative.string().find("takes/"), std::string::npos) << relative;
+    EXPECT_FALSE(std::filesystem::exists(movie.string() + ".part"));
+    EXPECT_TRUE(std::filesystem::exists(BubbleSidecar::file(movie)));
+    const auto timeline = nlohmann::json::parse(testing::readText(TakePaths::sibling(movie, "timeline.json")), nullptr, false);
+    ASSERT_TRUE(timeline.is_object()) << "the take's timeline document";
+    EXPECT_FALSE(timeline.value("events", nlohmann::json::array()).empty()) << "the held press is a click of the take";
+    const auto probed = testing::probe(movie);
+    ASSERT_TRUE(probed) << "ffprobe reads the take";
+    const auto video = probed->first("video");
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->codec, "h264");
+    EXPECT_EQ(video->width, canvas.width);
+    EXPECT_EQ(video->height, canvas.height);
+    const auto audio = probed->first("audio");
+    ASSERT_TRUE(audio) << "the microphone is in the take";
+    EXPECT_EQ(audio->codec, "aac");
+    EXPECT_GT(probed->duration, 0.5);
+
+    const std::filesystem::path library = LegacyPaths {SourceBoard::defaultHome()}.recordingFolder(std::nullopt);
+    ASSERT_TRUE(std::filesystem::exists(library / CrashRecovery::fileName));
+    const std::vector<CrashRecovery::Item> journal = CrashRecovery::read(library, FileManager::standard());
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].kind, "edit");
+    EXPECT_EQ(journal[0].path, movie.string());
 }
 
 TEST(StudioSessionIntegration, ARecordingWindowRecordsOnWhenAnotherTakesFocusAndStopStopsIt)
@@ -167,17 +299,29 @@ TEST(StudioSessionIntegration, TheDisplayCaptureShowsWhatLiesBeneathThePrompterW
     testing::XPainter painter;
     painter.window({.x = 1450, .y = 710, .width = 400, .height = 300, .colour = 0x00FF00});
 
-    menu.perform("open-prompter", LiveProgram::ExplicitStop::menu);
-    QWidget* prompter = nullptr;
+    // The Prompter menu's first item, as a person picks it, opens the studio's prompter window.
+    QAction* open = menuAction(*session.first, "open-prompter");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), QString("Open prompter"));
+    open->trigger();
+    PrompterWindow* prompter = nullptr;
     ASSERT_TRUE(runUntil([&] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (top->objectName() == PrompterWindow::identifier && top->isVisible())
-                prompter = top;
+                prompter = qobject_cast<PrompterWindow*>(top);
         }
         return prompter != nullptr && menu.prompterWindowID().has_value();
     }));
+    EXPECT_EQ(prompter->windowTitle(), QString("Ostrel prompter"));
+    EXPECT_TRUE(prompter->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     prompter->move(960, 700);
-    EXPECT_TRUE(view.studio().preview->currentOverlayWindowIDs().count(*menu.prompterWindowID()) == 1);
+    EXPECT_EQ(view.studio().preview->currentOverlayWindowIDs().count(*menu.prompterWindowID()), 1u);
+    const auto prompterOnScreen = [&] {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, 1600, 800, 1, 1).toImage();
+        const QColor seen = screen.isNull() ? QColor(Qt::green) : screen.pixelColor(0, 0);
+        return !(seen.red() < 40 && seen.green() > 200 && seen.blue() < 40);
+    };
+    ASSERT_TRUE(runUntil(prompterOnScreen, 10s)) << "the prompter window lies over the green pattern on the screen";
 
     const auto greenBeneath = [&] {
         const auto image = view.studio().preview->image();
@@ -193,8 +337,68 @@ TEST(StudioSessionIntegration, TheDisplayCaptureShowsWhatLiesBeneathThePrompterW
         QString::fromStdString((folder / "studio-prompter-screen.png").string())));
     save(*session.first, "studio-prompter-preview.png");
 
-    prompter->close();
-    EXPECT_TRUE(runUntil([&] { return !menu.prompterOpen() && !menu.prompterWindowID(); }));
+    // The studio dismisses it (this home lists no project, so the window's own Close would keep
+    // it open with its refused save): the window goes and its id leaves the capture's list.
+    menu.setPrompterOpen(false);
+    EXPECT_TRUE(runUntil([&] { return !menu.prompterOpen() && !menu.prompterWindowID(); }))
+        << "open " << menu.prompterOpen() << ", window id " << menu.prompterWindowID().has_value();
+}
+
+TEST(StudioSessionIntegration, ThePauseChordPressedInThePrompterWindowPausesIt)
+{
+    // The prompter has no menu bar: a chord the main windows' menus own still reaches the studio
+    // from it (here without the hot key, whose grab would take the press before any window).
+    (void)LibraryDesk::noteProject(LegacyPaths {SourceBoard::defaultHome()}, "talk", "Talk", FileManager::standard());
+    Session session;
+    StudioMenu& menu = session.studio.menu();
+    menuAction(*session.first, "open-prompter")->trigger();
+    PrompterWindow* prompter = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == PrompterWindow::identifier && top->isVisible())
+                prompter = qobject_cast<PrompterWindow*>(top);
+        }
+        return prompter != nullptr;
+    }));
+    auto* pause = prompter->findChild<QAbstractButton*>("prompterPause");
+    ASSERT_NE(pause, nullptr);
+    prompter->activateWindow();
+    pause->setFocus();
+    ASSERT_TRUE(runUntil([&] { return QApplication::focusWidget() == pause; })) << "the prompter has the focus";
+    ASSERT_TRUE(prompter->rolling());
+
+    QKeyEvent chord(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier, "P");
+    QApplication::sendEvent(pause, &chord);
+    EXPECT_TRUE(chord.isAccepted());
+    EXPECT_TRUE(menu.prompter().paused) << menu.prompterNote();
+    EXPECT_TRUE(runUntil([&] { return pause->text() == "Resume" && !prompter->rolling(); })) << pause->text().toStdString();
+    EXPECT_TRUE(LibraryDesk::load(LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard()).prompter.paused);
+    menu.setPrompterOpen(false);
+    EXPECT_TRUE(runUntil([&] { return !menu.prompterWindowID(); }));
+}
+
+TEST(StudioSessionIntegration, CheckForUpdatesOpensTheOneSoftwareUpdateWindowAndAsksForACheck)
+{
+    int asked = 0;
+    Session session;
+    session.studio.notifications().addObserver(
+        UpdateCheckWindow::checkForUpdatesName, [&asked](const Notification&) { ++asked; });
+    const auto updateWindows = [] {
+        int shown = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            shown += top->objectName() == UpdateCheckWindow::identifier && top->isVisible() ? 1 : 0;
+        return shown;
+    };
+    auto* item = session.first->findChild<QAction*>("check-for-updates");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QString("Check for Updates…"));
+    item->trigger();
+    ASSERT_TRUE(runUntil([&] { return asked == 1 && updateWindows() == 1; })) << asked;
+    EXPECT_TRUE(session.studio.updates().checking() || session.studio.updates().report());
+
+    item->trigger();
+    ASSERT_TRUE(runUntil([&] { return asked == 2; }));
+    EXPECT_EQ(updateWindows(), 1) << "the same window comes to the front";
 }
 
 } // namespace

@@ -153,7 +153,8 @@ TEST(LiveBubbleHostTests, EachWindowsHostReportsNoOverlayWindowsUnderItsOwnOwner
     EXPECT_FALSE(one->showsWindow());
 
     picture.window.sources->setLiveBubbleState(true, false);
-    (void)picture.window.preview->compositor().claimEmptyRecording(testing::TestHome::path() / "take.mp4", RecordCodec::h264);
+    (void)picture.window.preview->compositor().claimEmptyRecording(
+        testing::TestHome::path() / "take.mp4", RecordCodec::h264);
     picture.window.preview->compositor().setLayout(StudioLayout::smart);
     first.update();
     QApplication::processEvents();

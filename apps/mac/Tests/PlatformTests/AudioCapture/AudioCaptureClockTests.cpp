@@ -147,5 +147,24 @@ TEST(AudioCaptureClock, MovesOnAtOnceOnlyWhenAudioWasLost)
     }
 }
 
+TEST(AudioCaptureClock, MovesBackAtOnceForAudioTheServerHeldBackBeforeTheFirstBlock)
+{
+    // A second of older audio comes in one burst with the first read, the server saying nothing of
+    // it: the first stamp is a second late. The blocks' own arrivals prove it within the burst, and
+    // from the first block after it the stamps are the real capture times, never later than the
+    // block's arrival allows.
+    auto made = blocks(300, jitter);
+    for (int index = 0; index < 50; ++index)
+        made[static_cast<std::size_t>(index)].arrival = made[49].arrival;
+    const std::vector<TimePoint> stamped = stamps(made);
+    for (std::size_t index = 0; index < stamped.size(); ++index) {
+        EXPECT_LE(stamped[index] + blockLength, made[index].arrival + AudioCaptureClock::gapLimit) << "block " << index;
+        if (index >= 50) {
+            EXPECT_LE(stamped[index] - made[index].truth, 9ms) << "block " << index;
+            EXPECT_LE(made[index].truth - stamped[index], 9ms) << "block " << index;
+        }
+    }
+}
+
 } // namespace
 } // namespace ostrel

@@ -48,7 +48,13 @@ TEST(VideoNodeWatch, ReportsTheCamerasAChangeOfTheNodesTookAway)
         EXPECT_EQ(removed, std::vector<std::string>{"platform-bus:2 Cam B"});
     }
 
-    // The by-id folder appears with a camera and is followed from then on.
+    // The by-id folder appears with a camera and is followed from then on, also when its parent
+    // was seen before it was made.
+    fs::create_directories(devices / "v4l");
+    ASSERT_TRUE(testing::stillFalseAfter([&] {
+        const std::lock_guard lock(mutex);
+        return removed.size() > 1;
+    }, 100ms));
     fs::create_directories(devices / "v4l" / "by-id");
     testing::writeText(devices / "v4l" / "by-id" / "usb-Maker_Cam_A-video-index0", "");
     ASSERT_TRUE(testing::stillFalseAfter([&] {

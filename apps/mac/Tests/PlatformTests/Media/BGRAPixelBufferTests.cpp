@@ -54,5 +54,32 @@ TEST(BGRAPixelBuffer, RefusesSizesItCannotFill)
     EXPECT_FALSE(BGRAPixelBuffer::make(numbered(2, 1), 2, 2, nullptr));
 }
 
+// The letterbox written straight into a padded buffer matches the one written into packed rows,
+// pixel for pixel: a frame one pixel too wide and tall leaves two black columns (the fitted picture
+// is 1918 wide, at an even offset of 0) and the sizes that cannot be fitted give none.
+TEST(BGRAPixelBuffer, LetterboxesIntoPaddedRowsAsIntoPackedOnes)
+{
+    const auto frame = numbered(1921, 1081);
+    const auto pool = BGRAPixelBuffer::pool(1920, 1080);
+    const auto buffer = BGRAPixelBuffer::letterboxed(frame, 1921, 1081, 1920, 1080, pool.get());
+    ASSERT_TRUE(buffer);
+    std::vector<std::uint8_t> packed(std::size_t(1920) * 1080 * 4);
+    ASSERT_TRUE(BGRAPixelBuffer::letterboxInto(frame, 1921, 1081, packed.data(), 1920 * 4, 1920, 1080));
+    for (int row = 0; row < 1080; row += 7) {
+        const std::uint8_t* line = buffer->plane(0) + buffer->bytesPerRow(0) * static_cast<std::size_t>(row);
+        ASSERT_EQ(std::vector<std::uint8_t>(line, line + 1920 * 4),
+            std::vector<std::uint8_t>(packed.begin() + row * 1920 * 4, packed.begin() + (row + 1) * 1920 * 4))
+            << "row " << row;
+    }
+    const std::uint8_t black[4] = {0, 0, 0, 255};
+    const std::uint8_t* middle = packed.data() + std::size_t(540) * 1920 * 4;
+    EXPECT_EQ(std::vector<std::uint8_t>(middle + 1918 * 4, middle + 1920 * 4),
+        std::vector<std::uint8_t>({black[0], black[1], black[2], black[3], black[0], black[1], black[2], black[3]}));
+    EXPECT_NE(middle[1917 * 4 + 3], 0);
+
+    EXPECT_FALSE(BGRAPixelBuffer::letterboxed(frame, 1921, 1081, 1, 1080, nullptr));
+    EXPECT_FALSE(BGRAPixelBuffer::letterboxed(numbered(2, 1), 2, 2, 4, 4, nullptr));
+}
+
 } // namespace
 } // namespace ostrel

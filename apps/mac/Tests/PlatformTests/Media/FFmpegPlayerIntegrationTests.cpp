@@ -132,6 +132,13 @@ TEST_F(FFmpegPlayerIntegration, ExactSeeksLandOnTheFrameThatHoldsTheTime)
         ASSERT_EQ(frameIndex(*frame), expected) << target;
         EXPECT_DOUBLE_EQ(player.currentTime(), target);
     }
+    // Three frame steps from 2 s add up to a hair short of frame 63's start; they mean frame 63.
+    double stepped = 2.0;
+    for (int step = 0; step < 3; ++step)
+        stepped += 1.0 / frameRate;
+    ASSERT_LT(stepped, 63 / frameRate);
+    ASSERT_TRUE(seekAndWait(player, stepped));
+    EXPECT_EQ(frameIndex(*player.latestFrame()), 63);
 }
 
 TEST_F(FFmpegPlayerIntegration, TheNewestSeekWinsAndARetiredItemIsNeverHeardFrom)

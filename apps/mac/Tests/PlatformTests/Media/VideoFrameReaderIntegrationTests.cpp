@@ -76,6 +76,8 @@ TEST(VideoFrameReaderIntegration, TurnsAndFitsThePictureAsItIsShown)
     EXPECT_DOUBLE_EQ(video->frameRate, 10);
     EXPECT_EQ(video->rotation, 270);
     EXPECT_GT(video->bitRate, 0);
+    EXPECT_EQ(video->frameDuration, (MediaTime {1, 10}));
+    EXPECT_TRUE(video->timeRange.isValid());
     EXPECT_EQ(MovieProbe::firstAudioTrack(turned), std::nullopt);
 }
 
@@ -83,7 +85,13 @@ TEST(VideoFrameReaderIntegration, ProbesTheFirstSoundTrack)
 {
     const auto sound = TestHome::path() / "sound.mov";
     makeMovie(sound, {"-f", "lavfi", "-i", "sine=sample_rate=44100:duration=1", "-ac", "2", "-c:a", "pcm_s16le"});
-    EXPECT_EQ(MovieProbe::firstAudioTrack(sound), (MovieProbe::AudioTrack {"pcm_s16le", 2, 44100}));
+    const auto audio = MovieProbe::firstAudioTrack(sound);
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(audio->codec, "pcm_s16le");
+    EXPECT_EQ(audio->channels, 2);
+    EXPECT_EQ(audio->sampleRate, 44100);
+    EXPECT_EQ(audio->timeRange.start, MediaTime::zero());
+    EXPECT_NEAR(audio->timeRange.duration.seconds(), 1.0, 0.01);
     EXPECT_EQ(MovieProbe::firstVideoTrack(sound), std::nullopt);
 }
 

@@ -1,9 +1,9 @@
 // The built helper run from outside, with the real recognizer: the transducer library installed by
 // scripts/setup and a tiny model of the same shape as Parakeet TDT that make_tiny_transducer.py
 // writes (its networks ignore the sound and spell a fixed chain of tokens).
-#include "ParakeetPlan/SherpaRecognizer.hpp"
 #include "Support/ChildProcess.hpp"
 
+#include "SpeechFixtures.hpp"
 #include "TestHome.hpp"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,11 @@ namespace {
 
 using testing::builtProgram;
 using testing::readText;
+using testing::runTool;
+using testing::spokenClip;
 using testing::TestHome;
+using testing::tinyTransducer;
+using testing::transducerLibraryInstalled;
 using testing::writeText;
 
 const std::string usage = "usage: zephyl-parakeet --model <dir> --input <media> --output <json>\n";
@@ -28,41 +32,6 @@ ProcessResult runHelper(std::vector<std::string> arguments)
     return runProcess({.program = builtProgram("zephyl-parakeet"), .arguments = std::move(arguments),
                           .workingDirectory = TestHome::path()},
         std::chrono::seconds(60));
-}
-
-void runTool(const std::string& program, std::vector<std::string> arguments)
-{
-    const ProcessResult result = runProcess({.program = program, .arguments = std::move(arguments)}, std::chrono::seconds(60));
-    ASSERT_EQ(result.exit, (ProcessExit {0, false})) << program << ": " << result.error;
-}
-
-// A folder holding the tiny model that spells "Hello world" ("words") or never speaks ("blank").
-fs::path tinyModel(const std::string& mode)
-{
-    const fs::path folder = TestHome::path() / ("model-" + mode);
-    fs::create_directories(folder);
-    runTool("/usr/bin/python3",
-        {std::string(OSTREL_SOURCE_DIR) + "/apps/mac/Tests/ZephylParakeetTests/Program/make_tiny_transducer.py", folder.string(), mode});
-    return folder;
-}
-
-// Two seconds of synthetic speech in an MP4 with AAC, as a take's sound would be.
-fs::path spokenClip()
-{
-    const fs::path wave = TestHome::path() / "speech.wav";
-    const fs::path clip = TestHome::path() / "take.mp4";
-    runTool("/usr/bin/espeak-ng", {"-w", wave.string(), "hello world, this is a take"});
-    runTool("/usr/bin/ffmpeg", {"-loglevel", "error", "-y", "-i", wave.string(), "-c:a", "aac", "-ar", "44100", "-ac", "2", clip.string()});
-    return clip;
-}
-
-bool libraryInstalled()
-{
-    for (const fs::path& candidate : SherpaRecognizer::standardLibraryCandidates()) {
-        if (fs::exists(candidate))
-            return true;
-    }
-    return false;
 }
 
 TEST(ZephylParakeetProgram, CommandLineRefusalsGiveTheirStatusAndOneLine)
@@ -95,12 +64,12 @@ TEST(ZephylParakeetProgram, CommandLineRefusalsGiveTheirStatusAndOneLine)
 
 TEST(ZephylParakeetProgram, TranscribesASpokenClipWithTheRealRecognizer)
 {
-    if (!libraryInstalled())
+    if (!transducerLibraryInstalled())
         GTEST_SKIP() << "the transducer library is not installed (scripts/setup installs it from npm)";
     const fs::path clip = spokenClip();
     const fs::path output = TestHome::path() / "segments.json";
 
-    const ProcessResult spoken = runHelper({"--model", tinyModel("words").string(), "--input", clip.string(), "--output", "segments.json"});
+    const ProcessResult spoken = runHelper({"--model", tinyTransducer("words").string(), "--input", clip.string(), "--output", "segments.json"});
     EXPECT_EQ(spoken.exit, (ProcessExit {0, false})) << spoken.error;
     EXPECT_EQ(spoken.error, "");
     EXPECT_EQ(spoken.output, "");
@@ -114,7 +83,7 @@ TEST(ZephylParakeetProgram, TranscribesASpokenClipWithTheRealRecognizer)
     EXPECT_LE(hello.at("end").get<double>(), world.at("start").get<double>());
     EXPECT_LT(world.at("start").get<double>(), world.at("end").get<double>());
 
-    const ProcessResult silent = runHelper({"--model", tinyModel("blank").string(), "--input", clip.string(), "--output", output.string()});
+    const ProcessResult silent = runHelper({"--model", tinyTransducer("blank").string(), "--input", clip.string(), "--output", output.string()});
     EXPECT_EQ(silent.exit, (ProcessExit {0, false})) << silent.error;
     EXPECT_EQ(silent.error, "");
     EXPECT_EQ(readText(output), R"({"segments":[]})");
@@ -135,15 +104,15 @@ TEST(ZephylParakeetProgram, RecognizerFailuresAreOneLineWithStatusOne)
     EXPECT_EQ(damaged.output, "");
     EXPECT_EQ(readText(output), "previous");
 
-    if (!libraryInstalled())
+    if (!transducerLibraryInstalled())
         return;
-    const ProcessResult noInput = runHelper({"--model", tinyModel("words").string(), "--input", "absent.mp4", "--output", output.string()});
+    const ProcessResult noInput = runHelper({"--model", tinyTransducer("words").string(), "--input", "absent.mp4", "--output", output.string()});
     EXPECT_EQ(noInput.exit, (ProcessExit {1, false}));
     EXPECT_EQ(noInput.error,
         "Parakeet failed: " + (TestHome::path() / "absent.mp4").string() + " cannot be opened: No such file or directory\n");
     EXPECT_EQ(readText(output), "previous");
 
-    const fs::path unlabelled = tinyModel("words");
+    const fs::path unlabelled = tinyTransducer("words");
     runTool("/usr/bin/python3", {"-c", "import onnx, sys; m = onnx.load(sys.argv[1]); del m.metadata_props[:]; onnx.save(m, sys.argv[1])",
                                     (unlabelled / "encoder.int8.onnx").string()});
     const ProcessResult unlabelledRun = runHelper({"--model", unlabelled.string(), "--input", spokenClip().string(), "--output", output.string()});

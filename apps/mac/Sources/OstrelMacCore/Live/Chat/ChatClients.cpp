@@ -3,7 +3,9 @@
 #include "Live/Chat/PlaceholderChatProviders.hpp"
 #include "Live/Chat/TwitchClientID.hpp"
 #include "Live/Chat/URLSessionChatHTTP.hpp"
+#include "Live/Chat/URLSessionChatSocket.hpp"
 #include "Live/DestinationSecrets.hpp"
+#include "Support/Text.hpp"
 
 #include <cstdlib>
 
@@ -22,6 +24,28 @@ std::optional<std::string> ChatClients::standardSetting(const std::string& key)
     return environmentSetting(key);
 }
 
+static bool isLoopbackWebSocket(std::string_view address)
+{
+    constexpr std::string_view scheme = "ws://";
+    if (!address.starts_with(scheme))
+        return false;
+    const std::string_view rest = address.substr(scheme.size());
+    for (const std::string_view host : {"127.0.0.1", "localhost", "[::1]"}) {
+        if (!rest.starts_with(host))
+            continue;
+        const std::string_view after = rest.substr(host.size());
+        if (after.empty() || after.front() == ':' || after.front() == '/')
+            return true;
+    }
+    return false;
+}
+
+std::string ChatClients::twitchChatAddress(const ChatSetting& setting)
+{
+    const std::string configured = trimmed(setting(std::string(twitchChatAddressKey)).value_or(""));
+    return isLoopbackWebSocket(configured) ? configured : std::string(URLSessionChatSocket::twitchChatEndpoint);
+}
+
 static std::shared_ptr<ChatProvider> makeTwitch(const StreamPresetRecord& record, Keychain& keychain,
     const ChatSetting& setting, const ChatPlatformClients& clients)
 {
@@ -29,6 +53,7 @@ static std::shared_ptr<ChatProvider> makeTwitch(const StreamPresetRecord& record
     setup.destinationID = record.id;
     setup.channel = record.chatTarget;
     setup.http = std::make_shared<URLSessionChatHTTP>();
+    setup.chatAddress = ChatClients::twitchChatAddress(setting);
     const std::string token = DestinationSecrets::keychain(keychain).loadOAuth(record.id);
     const std::string clientID = setting(std::string(ChatClients::twitchClientIDKey)).value_or("");
     if (!token.empty() && !clientID.empty()) {

@@ -29,6 +29,8 @@ struct TwitchChatSetup {
     std::string clientID;
     std::set<std::string> scopes;
     std::shared_ptr<HTTPTransport> http;
+    // The WebSocket address chat is read from (ChatClients::twitchChatAddress).
+    std::string chatAddress;
 };
 
 // What a YouTube reading client is made from; either secret may be empty.
@@ -56,11 +58,18 @@ using ChatSetting = std::function<std::optional<std::string>(const std::string& 
 namespace ChatClients {
 
 inline constexpr std::string_view twitchClientIDKey = "OSTREL_TWITCH_CLIENT_ID";
+// A test hook: a ws:// address on this computer's loopback interface that Twitch chat is read from
+// in place of Twitch's own, so the tests can serve chat themselves.
+inline constexpr std::string_view twitchChatAddressKey = "OSTREL_TEST_TWITCH_CHAT_URL";
 
 // The setting from the environment.
 [[nodiscard]] std::optional<std::string> environmentSetting(const std::string& key);
 // The environment, except that the Twitch client id also comes from the build (twitchClientID()).
 [[nodiscard]] std::optional<std::string> standardSetting(const std::string& key);
+
+// The loopback address of the test hook when `setting` gives one; Twitch's own address otherwise
+// (unset, empty, another host, or not ws://), so the hook cannot send chat anywhere else.
+[[nodiscard]] std::string twitchChatAddress(const ChatSetting& setting);
 
 // Chooses and configures the client of the destination by its platform.
 [[nodiscard]] std::shared_ptr<ChatProvider> make(const StreamPresetRecord& record, Keychain& keychain,

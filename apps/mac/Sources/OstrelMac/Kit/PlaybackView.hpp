@@ -1,0 +1,81 @@
+// The take player every page puts its picture in: the playback surface for a player, handed the
+// take's recorded events, motion presets, skipped spans, manual rate and reverse flag so that it
+// paints the click-zoom punch and the motion look over the picture, and a punch clock that
+// repaints that overlay every 33 ms. The clock runs only while the take has a zoomed event or a
+// motion preset and the view is on screen, so a plain take costs no timer; repeated updates with
+// something to paint keep the running clock. Removing the view stops the clock and leaves the
+// surface with no effects. Main thread; the player must outlive the view.
+//
+// The surface draws no controls of its own on Linux: the pages put the kit's speed, volume and
+// full-screen controls beside it, so `controls` is kept only for the hosts that ask.
+#pragma once
+
+// The media and edit headers hold C++20 library parts that moc cannot parse; moc needs none of them.
+#ifndef Q_MOC_RUN
+#include "Editor/MotionSpec.hpp"
+#include "Editor/TakeSpans.hpp"
+#include "Platform/Media/MediaPlayer.hpp"
+#include "Takes/ClickEvent.hpp"
+#endif
+
+#include <QWidget>
+
+#include <vector>
+
+class QTimer;
+
+namespace ostrel {
+
+class KitButton;
+class PunchPlayerView;
+
+class PlaybackView final : public QWidget {
+    Q_OBJECT
+public:
+    struct Effects {
+        std::vector<ClickEvent> events;
+        std::vector<MotionInstance> motion;
+        std::vector<TakeSpans::Span> spans;
+        float manualRate = 1;
+        bool reversing = false;
+        bool controls = false;
+    };
+
+    explicit PlaybackView(MediaPlayer& player, QWidget* parent = nullptr);
+    ~PlaybackView() override;
+
+    // The page's update: attaches `player` (another one may be handed), shows the effects, and
+    // arms or stops the punch clock.
+    void present(MediaPlayer& player, Effects effects);
+
+    [[nodiscard]] PunchPlayerView* surface() const { return m_surface; }
+    [[nodiscard]] bool isPunchClockRunning() const;
+    [[nodiscard]] bool showsControls() const { return m_controls; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void follow();
+
+    PunchPlayerView* m_surface;
+    QTimer* m_punchClock;
+    bool m_paints = false;
+    bool m_controls = false;
+};
+
+// The small icon button that puts the player's view into full screen (Escape leaves it).
+class TakeFullscreenButton final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TakeFullscreenButton(MediaPlayer& player, QWidget* parent = nullptr);
+    void setPlayer(MediaPlayer& player) { m_player = &player; }
+    [[nodiscard]] KitButton* button() const { return m_button; }
+
+private:
+    MediaPlayer* m_player;
+    KitButton* m_button;
+};
+
+} // namespace ostrel

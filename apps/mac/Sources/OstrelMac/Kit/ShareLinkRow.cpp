@@ -1,0 +1,169 @@
+#include "Kit/ShareLinkRow.hpp"
+
+#include "Kit/KitButton.hpp"
+#include "Platform/Clipboard/Clipboard.hpp"
+#include "Platform/Workspace/Workspace.hpp"
+#include "Share/ShareLinkActions.hpp"
+#include "Support/BackgroundTasks.hpp"
+#include "Support/Clock.hpp"
+#include "Support/MainTimer.hpp"
+#include "ZephylTheme.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ostrel {
+
+// One line of text cut in the middle to the width it is given; the whole text stays its tooltip.
+class ElidedLinkLabel final : public QLabel {
+public:
+    explicit ElidedLinkLabel(QWidget* parent)
+        : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setTextFormat(Qt::PlainText);
+    }
+
+    void setFullText(const QString& text)
+    {
+        m_full = text;
+        setToolTip(text);
+        elide();
+    }
+
+    [[nodiscard]] const QString& fullText() const { return m_full; }
+
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(m_full), fontMetrics().height()};
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, std::max(width(), 1))); }
+
+    QString m_full;
+};
+
+namespace {
+
+class WorkspaceShareLinkBrowser final : public ShareLinkBrowser {
+public:
+    explicit WorkspaceShareLinkBrowser(Workspace& workspace)
+        : m_workspace(workspace)
+    {
+    }
+    // The browser's refusal is not the row's to report.
+    void open(const std::string& url) override { (void)m_workspace.openURL(url); }
+
+private:
+    Workspace& m_workspace;
+};
+
+constexpr OutlineButtonStyle rowButton {28, 7, 12, ZephylTheme::Weight::medium, 12};
+
+} // namespace
+
+ShareLinkRow::ShareLinkRow(const QString& link, ShareKitServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services.resolved())
+    , m_link(link)
+    , m_text(new ElidedLinkLabel(this))
+    , m_copy(new KitButton(QString::fromUtf8(ShareLinkActions::copyLabel.data(), ShareLinkActions::copyLabel.size()),
+          rowButton, this))
+    , m_open(new KitButton(QString::fromUtf8(ShareLinkActions::openLabel.data(), ShareLinkActions::openLabel.size()),
+          rowButton, this))
+{
+    setObjectName("shareLinkRow");
+    m_text->setObjectName("shareLinkRow-link");
+    m_text->setAccessibleName("Watch link");
+    m_text->setFont(ZephylTheme::monoFont(12));
+    QPalette ink = m_text->palette();
+    ink.setColor(QPalette::WindowText, ZephylTheme::text());
+    m_text->setPalette(ink);
+    m_text->setFullText(m_link);
+    m_copy->setObjectName("shareLinkRow-copy");
+    m_open->setObjectName("shareLinkRow-open");
+    m_open->setAccessibleName(m_open->text());
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(m_text);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(m_copy, 0, Qt::AlignVCenter);
+    buttons->addWidget(m_open, 0, Qt::AlignVCenter);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+
+    connect(m_copy, &KitButton::clicked, this, &ShareLinkRow::copy);
+    connect(m_open, &KitButton::clicked, this, &ShareLinkRow::open);
+    refreshTitle();
+}
+
+void ShareLinkRow::setLink(const QString& link)
+{
+    if (link == m_link)
+        return;
+    m_link = link;
+    m_text->setFullText(m_link);
+    m_copiedAt.reset();
+    ++m_generation;
+    refreshTitle();
+}
+
+bool ShareLinkRow::showsCopied() const
+{
+    return ShareLinkActions::showsCopied(m_copiedAt, m_services.clock->steadyNow(), ShareLinkActions::copiedSeconds);
+}
+
+void ShareLinkRow::copy()
+{
+    const std::optional<std::string> payload = ShareLinkActions::payload(m_link.toStdString());
+    if (!payload)
+        return;
+    Clipboard* clipboard = m_services.clipboard;
+    m_services.background->launch([clipboard, text = *payload] { (void)clipboard->copyText(text); });
+    m_copiedAt = m_services.clock->steadyNow();
+    const std::int64_t token = ++m_generation;
+    m_services.timer->after(std::chrono::seconds(2), [row = QPointer<ShareLinkRow>(this), token] {
+        if (!row || row->m_generation != token)
+            return;
+        row->m_copiedAt.reset();
+        row->refreshTitle();
+    });
+    refreshTitle();
+}
+
+void ShareLinkRow::open()
+{
+    Workspace* workspace = m_services.workspace;
+    m_services.background->launch([workspace, link = m_link.toStdString()] {
+        WorkspaceShareLinkBrowser browser(*workspace);
+        (void)ShareLinkCommand::open(link, browser);
+    });
+}
+
+void ShareLinkRow::refreshTitle()
+{
+    const QString title = QString::fromStdString(ShareLinkActions::copyTitle(showsCopied()));
+    m_copy->setText(title);
+    m_copy->setAccessibleName(title);
+    m_copy->updateGeometry();
+}
+
+} // namespace ostrel

@@ -1,0 +1,215 @@
+#include "Kit/TakeThumbs.hpp"
+
+#include "Platform/Media/VideoFrameReader.hpp"
+#include "Takes/MovieDuration.hpp"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace ostrel {
+
+namespace {
+
+QString qPath(const std::string& path)
+{
+    return QString::fromStdString(path);
+}
+
+QDateTime localTime(TakeThumbs::Date date)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms);
+}
+
+} // namespace
+
+TakeThumbs::TakeThumbs(QObject* parent) : QObject(parent)
+{
+    m_reads.setMaxThreadCount(2);
+}
+
+TakeThumbs::~TakeThumbs()
+{
+    m_reads.waitForDone();
+}
+
+TakeThumbs& TakeThumbs::shared()
+{
+    static QPointer<TakeThumbs> instance;
+    if (!instance)
+        instance = new TakeThumbs(QCoreApplication::instance());
+    return *instance;
+}
+
+std::optional<TakeThumbs::Stamp> TakeThumbs::stampOf(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path file(path);
+    if (!std::filesystem::is_regular_file(file, error))
+        return std::nullopt;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error)
+        return std::nullopt;
+    const auto modified = std::filesystem::last_write_time(file, error);
+    if (error)
+        return std::nullopt;
+    return Stamp{size, modified};
+}
+
+std::optional<TakeThumbs::Date> TakeThumbs::fileDate(const std::filesystem::path& path)
+{
+    const QFileInfo file(QString::fromStdString(path.string()));
+    if (!file.exists())
+        return std::nullopt;
+    QDateTime stamp = file.birthTime();
+    if (!stamp.isValid())
+        stamp = file.lastModified();
+    if (!stamp.isValid())
+        return std::nullopt;
+    return Date(std::chrono::milliseconds(stamp.toMSecsSinceEpoch()));
+}
+
+std::optional<TakeThumbs::Info> TakeThumbs::read(const std::filesystem::path& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::nullopt;
+    Info info;
+    info.date = fileDate(path);
+    info.durationMs = MovieDuration::milliseconds(path);
+    const double at = std::min(static_cast<double>(info.durationMs) / 2000.0, 1.0);
+    if (auto frame = VideoFrameReader::frame(path, at, VideoFrameReader::Size{thumbWidth, thumbHeight})) {
+        const QImage shared(frame->bgra.data(), frame->width, frame->height, static_cast<qsizetype>(frame->bytesPerRow),
+            QImage::Format_ARGB32);
+        info.image = shared.copy();
+    }
+    return info;
+}
+
+std::optional<std::uint64_t> TakeThumbs::lengthMs(const std::string& path)
+{
+    const auto stamp = stampOf(path);
+    if (!stamp)
+        return 0; // no file: no length, and nothing to read
+    if (const auto found = m_lengths.find(path); found != m_lengths.end() && found->second.stamp == *stamp)
+        return found->second.value;
+    if (m_pendingLengths.insert(path).second) {
+        const QPointer<TakeThumbs> self(this);
+        m_reads.start([self, path, stamp] {
+            const std::uint64_t ms = MovieDuration::milliseconds(path);
+            QMetaObject::invokeMethod(self, [self, path, stamp, ms] {
+                if (self)
+                    self->storeLength(path, stamp, ms);
+            }, Qt::QueuedConnection);
+        });
+    }
+    return std::nullopt;
+}
+
+void TakeThumbs::storeLength(const std::string& path, std::optional<Stamp> stamp, std::uint64_t ms)
+{
+    m_pendingLengths.erase(path);
+    if (!stamp)
+        return;
+    m_lengths[path] = {*stamp, ms};
+    emit changed(qPath(path));
+}
+
+std::optional<TakeThumbs::Date> TakeThumbs::date(const std::string& path)
+{
+    const auto stamp = stampOf(path);
+    if (!stamp)
+        return fileDate(path);
+    if (const auto found = m_dates.find(path); found != m_dates.end() && found->second.stamp == *stamp)
+        return found->second.value;
+    const auto read = fileDate(path);
+    if (read)
+        m_dates[path] = {*stamp, *read};
+    return read;
+}
+
+const TakeThumbs::Info* TakeThumbs::info(const std::string& path) const
+{
+    const auto found = m_infos.find(path);
+    if (found == m_infos.end() || stampOf(path) != found->second.stamp)
+        return nullptr;
+    return &found->second.value;
+}
+
+void TakeThumbs::load(const std::string& path)
+{
+    if (info(path) || m_pending.count(path))
+        return;
+    const auto stamp = stampOf(path);
+    if (!stamp)
+        return;
+    m_pending.insert(path);
+    const QPointer<TakeThumbs> self(this);
+    m_reads.start([self, path, stamp] {
+        auto read = TakeThumbs::read(path);
+        QMetaObject::invokeMethod(self, [self, path, stamp, read = std::move(read)] {
+            if (self)
+                self->store(path, stamp, read);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void TakeThumbs::store(const std::string& path, std::optional<Stamp> stamp, std::optional<Info> info)
+{
+    m_pending.erase(path);
+    if (!stamp || !info)
+        return;
+    if (info->date)
+        m_dates[path] = {*stamp, *info->date};
+    m_lengths[path] = {*stamp, info->durationMs};
+    m_infos[path] = {*stamp, std::move(*info)};
+    m_order.erase(std::remove(m_order.begin(), m_order.end(), path), m_order.end());
+    m_order.push_back(path);
+    while (m_order.size() > capacity) {
+        m_infos.erase(m_order.front());
+        m_order.pop_front();
+    }
+    emit changed(qPath(path));
+}
+
+std::string TakeThumbs::length(std::uint64_t ms)
+{
+    const std::uint64_t seconds = ms / 1000;
+    if (ms < 3'600'000)
+        return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
+    return fmt::format("{}:{:02}:{:02}", ms / 3'600'000, (seconds % 3600) / 60, seconds % 60);
+}
+
+std::string TakeThumbs::total(std::uint64_t ms)
+{
+    if (ms < 60'000)
+        return fmt::format("{} s", ms / 1000);
+    if (ms < 3'600'000)
+        return fmt::format("{} min", ms / 60'000);
+    return fmt::format("{} h {:02} min", ms / 3'600'000, (ms / 1000 % 3600) / 60);
+}
+
+QString TakeThumbs::when(std::optional<Date> date, Date now)
+{
+    if (!date)
+        return {};
+    const QDateTime shown = localTime(*date);
+    const QDate today = localTime(now).date();
+    const QLocale locale;
+    if (shown.date() == today)
+        return QStringLiteral("Today, ") + locale.toString(shown.time(), QLocale::ShortFormat);
+    if (shown.date() == today.addDays(-1))
+        return QStringLiteral("Yesterday");
+    return locale.toString(shown.date(), QStringLiteral("MMM d"));
+}
+
+} // namespace ostrel

@@ -1,0 +1,103 @@
+// The process-wide cache of take thumbnails, lengths and dates that take lists draw from without
+// waiting: the add-take sheet, the editor's take picker and the library's cards ask by file path,
+// get what is known at once, and hear `changed` when a background read has filled the cache. It
+// also owns the short texts lengths and dates are shown in.
+//
+// Entries are keyed by the path as given together with the file's size and modification time, so
+// a take that was replaced on disk is read again, and a read that found no file (or no length) is
+// not kept, so the next ask tries again. At most 120 thumbnails are held, evicted in the order they
+// were stored; lengths and dates stay. At most one read per path runs at a time.
+//
+// Main thread, but for the reads, which run on the cache's own pool (the destructor waits).
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace ostrel {
+
+class TakeThumbs final : public QObject {
+    Q_OBJECT
+public:
+    using Date = std::chrono::system_clock::time_point;
+
+    struct Info {
+        QImage image;                // none when no picture was made
+        std::uint64_t durationMs = 0; // 0 when the length could not be read
+        std::optional<Date> date;    // creation date, else modification date
+    };
+
+    static constexpr std::size_t capacity = 120;
+    static constexpr int thumbWidth = 480;
+    static constexpr int thumbHeight = 270;
+
+    explicit TakeThumbs(QObject* parent = nullptr);
+    ~TakeThumbs() override;
+
+    // The instance of the running application (made on first use, parented to it).
+    static TakeThumbs& shared();
+
+    // The cached length, or none while it is being read (a read is started).
+    [[nodiscard]] std::optional<std::uint64_t> lengthMs(const std::string& path);
+    // The file's date, read on this thread the first time; none when the file gives none.
+    [[nodiscard]] std::optional<Date> date(const std::string& path);
+    // Makes sure the thumbnail is stored or being read; `info` then answers it.
+    void load(const std::string& path);
+    // The stored thumbnail of the file as it is now; none before it is read or after eviction.
+    [[nodiscard]] const Info* info(const std::string& path) const;
+    [[nodiscard]] std::size_t storedCount() const { return m_infos.size(); }
+
+    // "0:07", from an hour "1:00:00" (truncated to whole seconds).
+    [[nodiscard]] static std::string length(std::uint64_t ms);
+    // "59 s", "1 min", "1 h 01 min".
+    [[nodiscard]] static std::string total(std::uint64_t ms);
+    // "" for none; "Today, " and the short time; "Yesterday"; else the short month and day ("Mar 4").
+    [[nodiscard]] static QString when(std::optional<Date> date, Date now = std::chrono::system_clock::now());
+
+    // The read a worker makes: date, length, and the picture at half the length but at most 1 s in,
+    // fitted into 480 × 270 upright. None when there is no file.
+    [[nodiscard]] static std::optional<Info> read(const std::filesystem::path& path);
+
+signals:
+    void changed(const QString& path);
+
+private:
+    // What the file is now: its size and modification time; none when it is not a file.
+    struct Stamp {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type modified;
+        bool operator==(const Stamp&) const = default;
+    };
+    [[nodiscard]] static std::optional<Stamp> stampOf(const std::string& path);
+    [[nodiscard]] static std::optional<Date> fileDate(const std::filesystem::path& path);
+
+    void store(const std::string& path, std::optional<Stamp> stamp, std::optional<Info> info);
+    void storeLength(const std::string& path, std::optional<Stamp> stamp, std::uint64_t ms);
+
+    template <typename Entry>
+    struct Stamped {
+        Stamp stamp;
+        Entry value;
+    };
+
+    std::map<std::string, Stamped<Info>> m_infos;
+    std::map<std::string, Stamped<std::uint64_t>> m_lengths;
+    std::map<std::string, Stamped<Date>> m_dates;
+    std::set<std::string> m_pending;
+    std::set<std::string> m_pendingLengths;
+    std::deque<std::string> m_order;
+    QThreadPool m_reads;
+};
+
+} // namespace ostrel

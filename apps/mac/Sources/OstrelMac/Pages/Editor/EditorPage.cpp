@@ -1,0 +1,465 @@
+#include "Pages/Editor/EditorPage.hpp"
+
+#include "Editor/MarkerLegend.hpp"
+#include "Kit/EditorPlaybackSkips.hpp"
+#include "Kit/KitButton.hpp"
+#include "Kit/KitField.hpp"
+#include "Kit/LayoutClearing.hpp"
+#include "Kit/PageFrame.hpp"
+#include "Kit/TakeThumbs.hpp"
+#include "Pages/Editor/EditorInspector.hpp"
+#include "Pages/Editor/EditorPageModel.hpp"
+#include "Pages/Editor/EditorToolRow.hpp"
+#include "Pages/Editor/Timeline/EditorTimeline.hpp"
+#include "Pages/Editor/Timeline/PlayheadClock.hpp"
+#include "Pages/Editor/TranscriptColumn.hpp"
+#include "Pages/InspectorSection.hpp"
+#include "Pages/PageText.hpp"
+#include "Platform/AudioPlayback/PulseAudioOutput.hpp"
+#include "Platform/Media/FFmpegPlayer.hpp"
+#include "QtMainExecutor.hpp"
+#include "QtMainTimer.hpp"
+#include "ZephylTheme.hpp"
+
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+namespace {
+
+constexpr int reloadMilliseconds = 3000;
+
+QLabel* textLabel(const QString& text, double size, ZephylTheme::Weight weight, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(ZephylTheme::font(size, weight));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+KitField* miniField(const QString& title, QWidget* parent)
+{
+    auto* field = new KitField(KitField::Kind::paper, title, /*mono=*/true, parent);
+    field->setAccessibleName(title);
+    field->setFixedSize(70, 28);
+    return field;
+}
+
+OutlineButtonStyle barButton()
+{
+    return OutlineButtonStyle{32, 8, 13, ZephylTheme::Weight::regular, 12};
+}
+
+OutlineButtonStyle cutButton()
+{
+    return OutlineButtonStyle{28, 7, 12, ZephylTheme::Weight::medium, 12};
+}
+
+// One take row of the picker or the sheet: the label filling the row, the length once known.
+KitButton* takeRow(const TakeFile& take, const QString& prefix, QWidget* parent)
+{
+    const std::string path = take.url.string();
+    const auto length = TakeThumbs::shared().lengthMs(path);
+    QString text = prefix + pageText(take.name());
+    if (length)
+        text += QStringLiteral("   ") + pageText(TakeThumbs::length(*length));
+    auto* row = new KitButton(text, TextButtonStyle{ZephylTheme::text(), 14, ZephylTheme::Weight::regular, 48, 16}, parent);
+    row->setObjectName(QStringLiteral("takeRow"));
+    row->setAccessibleName(prefix + pageText(take.name()));
+    return row;
+}
+
+} // namespace
+
+static std::unique_ptr<MediaPlayer> timelinePlayer()
+{
+    static PulseAudioOutputs outputs;
+    return std::make_unique<FFmpegPlayer>(outputs, QtMainExecutor::shared(), QtMainTimer::shared());
+}
+
+EditorPage::EditorPage(EditorPageModel& model, QWidget* parent) : EditorPage(model, Playback{}, parent)
+{
+}
+
+EditorPage::EditorPage(EditorPageModel& model, Playback playback, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_playback(std::move(playback))
+    , m_clock(new PlayheadClock(this))
+    , m_reloads(new QTimer(this))
+{
+    setObjectName(QStringLiteral("editorPage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTopBar());
+    m_body = new QStackedWidget(this);
+    m_body->addWidget(buildPicker());
+    m_body->addWidget(buildEditor());
+    column->addWidget(m_body, 1);
+    buildSheet();
+    m_reloads->setInterval(reloadMilliseconds);
+    connect(m_reloads, &QTimer::timeout, &m_model, &EditorPageModel::reload);
+    connect(&m_model, &EditorPageModel::changed, this, &EditorPage::refresh);
+    connect(&TakeThumbs::shared(), &TakeThumbs::changed, this, [this] {
+        refreshPicker();
+        if (m_sheet->isVisible())
+            refreshSheet();
+    });
+    refresh();
+}
+
+EditorPage::~EditorPage()
+{
+    // The timeline follows the page's clock with its player: it goes first.
+    delete m_timeline;
+    m_timeline = nullptr;
+}
+
+QWidget* EditorPage::buildTopBar()
+{
+    auto* bar = new PageBar(56, 24, 20, this);
+    m_back = new KitButton(QStringLiteral("‹"), IconButtonStyle{24, 6, Qt::transparent}, bar);
+    m_back->setObjectName(QStringLiteral("editorBack"));
+    m_back->setAccessibleName(QStringLiteral("All takes"));
+    connect(m_back, &QAbstractButton::clicked, &m_model, &EditorPageModel::closeTake);
+    m_breadcrumb = textLabel(QStringLiteral("Takes /"), 13, ZephylTheme::Weight::regular, ZephylTheme::muted(), bar);
+    m_breadcrumb->setObjectName(QStringLiteral("editorBreadcrumb"));
+    m_takeMenu = new QMenu(bar);
+    m_takeMenuButton = new KitButton(QStringLiteral("Pick a take"), TextButtonStyle{ZephylTheme::text(), 13, ZephylTheme::Weight::bold, 32, 0}, bar);
+    m_takeMenuButton->setObjectName(QStringLiteral("editorTakeMenu"));
+    m_takeMenuButton->setAccessibleName(QStringLiteral("Take"));
+    connect(m_takeMenuButton, &QAbstractButton::clicked, this,
+        [this] { m_takeMenu->popup(m_takeMenuButton->mapToGlobal(QPoint(0, m_takeMenuButton->height()))); });
+    m_message = textLabel(QString(), 12, ZephylTheme::Weight::regular, ZephylTheme::faint(), bar);
+    m_message->setObjectName(QStringLiteral("editorMessage"));
+    m_message->setMaximumWidth(360);
+    for (QWidget* item : std::initializer_list<QWidget*>{m_back, m_breadcrumb, m_takeMenuButton, m_message})
+        bar->addLeading(item);
+
+    m_undo = new KitButton(QStringLiteral("↶"), IconButtonStyle{32, 8, Qt::transparent}, bar);
+    m_undo->setObjectName(QStringLiteral("editorUndo"));
+    m_undo->setAccessibleName(QStringLiteral("Undo"));
+    m_undo->setToolTip(QStringLiteral("Undo the last cut"));
+    connect(m_undo, &QAbstractButton::clicked, &m_model, &EditorPageModel::undo);
+    m_addTake = new KitButton(QStringLiteral("Add take"), barButton(), bar);
+    m_addTake->setObjectName(QStringLiteral("editorAddTake"));
+    m_addTake->setAccessibleName(QStringLiteral("Add take"));
+    m_addTake->setToolTip(QStringLiteral("Put another take from the Library after this one in the same edit"));
+    connect(m_addTake, &QAbstractButton::clicked, this, [this] { m_model.setPickingTake(true); });
+    m_transcribe = new KitButton(QStringLiteral("Transcribe"), barButton(), bar);
+    m_transcribe->setObjectName(QStringLiteral("editorTranscribe"));
+    m_transcribe->setAccessibleName(QStringLiteral("Transcribe on this Mac"));
+    connect(m_transcribe, &QAbstractButton::clicked, this, [this] { m_model.transcribeTake(); });
+    m_export = new KitButton(QStringLiteral("Export"), FillButtonStyle::signal(), bar);
+    m_export->setObjectName(QStringLiteral("editorExport"));
+    m_export->setAccessibleName(QStringLiteral("Export"));
+    connect(m_export, &QAbstractButton::clicked, &m_model, &EditorPageModel::exportCut);
+    for (QWidget* item : std::initializer_list<QWidget*>{m_undo, m_addTake, m_transcribe, m_export})
+        bar->addTrailing(item);
+    return bar;
+}
+
+QWidget* EditorPage::buildPicker()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("editorPicker"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(32, 26, 32, 26);
+    column->setSpacing(18);
+    column->addWidget(textLabel(QStringLiteral("Pick a take to edit"), 22, ZephylTheme::Weight::bold, ZephylTheme::text(), page));
+    column->addWidget(textLabel(
+        QStringLiteral("Cuts, zooms, and captions stay beside the take. The movie is not rewritten until you export."), 12,
+        ZephylTheme::Weight::regular, ZephylTheme::muted(), page));
+    m_noTakes = textLabel(QStringLiteral("No takes"), 13, ZephylTheme::Weight::regular, ZephylTheme::muted(), page);
+    column->addWidget(m_noTakes);
+    auto* card = new PaperCard(ZephylTheme::surface(), 12, ZephylTheme::line(), page);
+    auto* scroll = new QScrollArea(card);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    clearBackground(*scroll);
+    auto* list = new QWidget(scroll);
+    m_rows = new QVBoxLayout(list);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    scroll->setWidget(list);
+    card->content()->addWidget(scroll);
+    column->addWidget(card, 1);
+    m_pickerNote = textLabel(QString(), 12, ZephylTheme::Weight::regular, ZephylTheme::muted(), page);
+    column->addWidget(m_pickerNote);
+    return page;
+}
+
+QWidget* EditorPage::buildEditor()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("editorTake"));
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_transcript = new TranscriptColumn(m_model, page);
+    connect(m_transcript, &TranscriptColumn::openSettings, this, &EditorPage::openSettingsRequested);
+    row->addWidget(m_transcript);
+
+    auto* centre = new QWidget(page);
+    auto* centreColumn = new QVBoxLayout(centre);
+    centreColumn->setContentsMargins(24, 18, 24, 18);
+    centreColumn->setSpacing(12);
+    m_takeTitle = textLabel(QString(), 15, ZephylTheme::Weight::semibold, ZephylTheme::text(), centre);
+    m_takeTitle->setObjectName(QStringLiteral("editorTakeTitle"));
+    centreColumn->addWidget(m_takeTitle);
+    centreColumn->addWidget(buildTimeline(centre), 1);
+    m_tools = new EditorToolRow(m_model, centre);
+    centreColumn->addWidget(m_tools, 0, Qt::AlignHCenter);
+    row->addWidget(centre, 1);
+
+    auto* inspector = new SideColumn(280, SideColumn::Edge::leading, page);
+    inspector->setObjectName(QStringLiteral("editorInspector"));
+    // The inspector scrolls within the column's whole height.
+    inspector->content()->setAlignment(Qt::Alignment());
+    m_inspector = new EditorInspector(m_model, buildCutSection(), inspector);
+    inspector->content()->addWidget(m_inspector, 1);
+    row->addWidget(inspector);
+    return page;
+}
+
+QWidget* EditorPage::buildCutSection()
+{
+    auto* section = new InspectorSection(QStringLiteral("Cut"), 8, this);
+    const auto fieldRow = [&](KitField*& first, const QString& firstTitle, KitField*& second, const QString& secondTitle,
+                              const QString& buttonTitle, const char* buttonName, auto action) {
+        auto* line = new QWidget(section);
+        auto* layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        first = miniField(firstTitle, line);
+        second = miniField(secondTitle, line);
+        auto* button = new KitButton(buttonTitle, cutButton(), line);
+        button->setObjectName(QLatin1String(buttonName));
+        layout->addWidget(first);
+        layout->addWidget(second);
+        layout->addWidget(button);
+        layout->addStretch(1);
+        connect(button, &QAbstractButton::clicked, this, action);
+        section->add(line);
+    };
+    fieldRow(m_trimStart, QStringLiteral("Start ms"), m_trimEnd, QStringLiteral("End ms"), QStringLiteral("Trim"), "cutTrim", [this] {
+        m_model.setTrim(m_trimStart->text().toStdString(), m_trimEnd->text().toStdString());
+        m_model.trim();
+    });
+    fieldRow(m_bubbleX, QStringLiteral("Bubble x"), m_bubbleY, QStringLiteral("Bubble y"), QStringLiteral("Move bubble"), "cutBubble",
+        [this] {
+            m_model.setBubble(m_bubbleX->text().toStdString(), m_bubbleY->text().toStdString());
+            m_model.moveBubble();
+        });
+    m_trimStart->setObjectName(QStringLiteral("trimStart"));
+    m_trimEnd->setObjectName(QStringLiteral("trimEnd"));
+    m_bubbleX->setObjectName(QStringLiteral("bubbleX"));
+    m_bubbleY->setObjectName(QStringLiteral("bubbleY"));
+    m_exportNote = textLabel(QString(), 11, ZephylTheme::Weight::regular, ZephylTheme::muted(), section);
+    m_exportNote->setWordWrap(true);
+    section->add(m_exportNote);
+    return section;
+}
+
+void EditorPage::buildSheet()
+{
+    m_sheet = new QDialog(this);
+    m_sheet->setObjectName(QStringLiteral("addTakeSheet"));
+    m_sheet->setModal(true);
+    m_sheet->setFixedSize(520, 460);
+    QPalette palette = m_sheet->palette();
+    palette.setColor(QPalette::Window, ZephylTheme::bg());
+    m_sheet->setPalette(palette);
+    m_sheet->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(m_sheet);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(14);
+    auto* header = new QHBoxLayout();
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(4);
+    titles->addWidget(textLabel(QStringLiteral("Add a take to this edit"), 22, ZephylTheme::Weight::bold, ZephylTheme::text(), m_sheet));
+    m_sheetLine = textLabel(QString(), 12, ZephylTheme::Weight::regular, ZephylTheme::muted(), m_sheet);
+    m_sheetLine->setObjectName(QStringLiteral("addTakeLine"));
+    m_sheetLine->setWordWrap(true);
+    titles->addWidget(m_sheetLine);
+    header->addLayout(titles, 1);
+    auto* done = new KitButton(QStringLiteral("Done"), OutlineButtonStyle{30, 8, 13, ZephylTheme::Weight::regular, 12}, m_sheet);
+    done->setObjectName(QStringLiteral("addTakeDone"));
+    connect(done, &QAbstractButton::clicked, this, [this] { m_model.setPickingTake(false); });
+    header->addWidget(done, 0, Qt::AlignTop);
+    column->addLayout(header);
+    m_sheetEmpty = textLabel(QStringLiteral("Every Library take is already in this edit."), 13, ZephylTheme::Weight::regular,
+        ZephylTheme::muted(), m_sheet);
+    column->addWidget(m_sheetEmpty);
+    auto* card = new PaperCard(ZephylTheme::surface(), 12, ZephylTheme::line(), m_sheet);
+    auto* scroll = new QScrollArea(card);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    clearBackground(*scroll);
+    auto* list = new QWidget(scroll);
+    m_sheetRows = new QVBoxLayout(list);
+    m_sheetRows->setContentsMargins(0, 0, 0, 0);
+    m_sheetRows->setSpacing(0);
+    scroll->setWidget(list);
+    card->content()->addWidget(scroll);
+    column->addWidget(card, 1);
+    // Escape, or the window's close, closes the sheet as Done does.
+    connect(m_sheet, &QDialog::rejected, this, [this] {
+        if (m_model.state().pickingTake)
+            m_model.setPickingTake(false);
+    });
+}
+
+void EditorPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_model.setShown(true);
+    m_model.reload();
+    m_reloads->start();
+}
+
+void EditorPage::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_model.setShown(false);
+    m_reloads->stop();
+}
+
+void EditorPage::refresh()
+{
+    const auto& s = m_model.state();
+    const bool open = s.selected.has_value();
+    m_body->setCurrentIndex(open ? 1 : 0);
+    m_back->setVisible(open);
+    m_breadcrumb->setText(s.peek.project.empty() ? QStringLiteral("Takes /") : pageText(s.peek.project) + QStringLiteral(" /"));
+    m_takeMenuButton->setText(open ? pageText(TakeFile{*s.selected}.name()) : QStringLiteral("Pick a take"));
+    m_takeMenu->clear();
+    for (const auto& take : s.takes) {
+        QAction* item = m_takeMenu->addAction(pageText(take.name()));
+        connect(item, &QAction::triggered, this, [this, take] { m_model.pick(take); });
+    }
+    m_message->setText(pageText(s.message));
+    m_message->setVisible(!s.message.empty());
+    m_undo->setEnabled(open);
+    m_addTake->setEnabled(open);
+    m_addTake->setText(pageText(m_model.addTakeTitle()));
+    m_transcribe->setEnabled(open && !s.transcribing);
+    m_transcribe->setText(s.transcribing ? QStringLiteral("Transcribing…") : QStringLiteral("Transcribe"));
+    m_export->setEnabled(open && !s.exporting);
+    m_export->setText(s.exporting ? QStringLiteral("Exporting…") : QStringLiteral("Export"));
+    if (open) {
+        m_takeTitle->setText(pageText(s.peek.name));
+        if (!m_trimStart->hasFocus())
+            m_trimStart->setText(pageText(s.trimStart));
+        if (!m_trimEnd->hasFocus())
+            m_trimEnd->setText(pageText(s.trimEnd));
+        if (!m_bubbleX->hasFocus())
+            m_bubbleX->setText(pageText(s.bubbleX));
+        if (!m_bubbleY->hasFocus())
+            m_bubbleY->setText(pageText(s.bubbleY));
+        m_exportNote->setText(pageText(s.peek.exportNote));
+        m_exportNote->setVisible(!s.peek.exportNote.empty());
+        m_inspector->refresh();
+        m_transcript->refresh();
+    }
+    refreshTimeline();
+    refreshPicker();
+    if (s.pickingTake && !m_sheet->isVisible()) {
+        refreshSheet();
+        m_sheet->open();
+    } else if (!s.pickingTake && m_sheet->isVisible()) {
+        m_sheet->hide();
+    } else if (s.pickingTake) {
+        refreshSheet();
+    }
+}
+
+QWidget* EditorPage::buildTimeline(QWidget* parent)
+{
+    EditorTimeline::Services services;
+    services.player = m_playback.makePlayer ? m_playback.makePlayer() : timelinePlayer();
+    services.notifications = m_playback.notifications;
+    m_timeline = new EditorTimeline(*m_clock, &m_model.playbackSkips(), std::move(services), parent);
+    m_timeline->callbacks.onPreview = [this](int px) { m_model.setPreview(px); };
+    m_timeline->callbacks.onPlayhead = [this](std::uint64_t ms, bool settled) { m_model.notePlayhead(ms, settled); };
+    m_timeline->callbacks.onPickClip = [this](const EditorStage::Span& span) { m_model.pickClip(span); };
+    m_timeline->callbacks.onTake = [this](int take, const std::string& word) {
+        m_model.takeAction(static_cast<std::size_t>(std::max(take, 0)), word);
+    };
+    m_timeline->callbacks.onRemovePlaced = [this](const std::string& id) { m_model.removePlaced(id); };
+    connect(m_clock, &PlayheadClock::msChanged, this, [this](std::uint64_t ms) { m_model.setClock(ms, m_clock->playing()); });
+    connect(m_clock, &PlayheadClock::playingChanged, this, [this](bool playing) { m_model.setClock(m_clock->ms(), playing); });
+    return m_timeline;
+}
+
+void EditorPage::refreshTimeline()
+{
+    if (!m_timeline)
+        return;
+    const auto& s = m_model.state();
+    const bool composed = m_model.composed();
+    EditorTimeline::Inputs in;
+    in.video = s.selected;
+    if (composed)
+        in.sequence = s.sequence;
+    in.focusTake = static_cast<int>(s.focusIndex);
+    in.clicks = composed ? s.programClicks : s.clicks;
+    in.motion = s.motionPicture;
+    in.picture = EditorStage::showingMarkers(composed ? s.sequencePicture : s.peek.stage, composed ? s.markerEvents : s.clicks,
+        s.clickFilter, s.markerLegend);
+    in.durationMs = composed ? s.sequence->durationMs() : s.peek.durationMs;
+    in.playheadMs = s.shownMs;
+    in.seekSerial = s.seekSerial;
+    in.previewPx = s.previewPx;
+    in.focused = isActiveWindow();
+    in.playing = s.playing;
+    in.captions = composed ? s.programCaptions : s.peek.captionLines;
+    const bool several = s.sequence && s.sequence->takes.size() > 1;
+    in.chosenClick = several ? std::to_string(s.focusIndex) + "/" + s.clickDraft.id : s.clickDraft.id;
+    m_timeline->present(std::move(in));
+}
+
+void EditorPage::refreshPicker()
+{
+    const auto& s = m_model.state();
+    clearLayout(*m_rows);
+    m_noTakes->setVisible(s.takes.empty());
+    for (const auto& take : s.takes) {
+        auto* row = takeRow(take, QString(), m_rows->parentWidget());
+        connect(row, &QAbstractButton::clicked, this, [this, take] { m_model.pick(take); });
+        m_rows->addWidget(row);
+        m_rows->addWidget(new HairLine(false, m_rows->parentWidget()));
+    }
+    m_rows->addStretch(1);
+    m_pickerNote->setText(pageText(s.message));
+}
+
+void EditorPage::refreshSheet()
+{
+    m_sheetLine->setText(pageText(m_model.addTakeLine()));
+    clearLayout(*m_sheetRows);
+    const auto offered = m_model.addableTakes();
+    m_sheetEmpty->setVisible(offered.empty());
+    for (const auto& take : offered) {
+        auto* row = takeRow(take, QStringLiteral("Add "), m_sheetRows->parentWidget());
+        row->setText(row->text().mid(4));
+        connect(row, &QAbstractButton::clicked, this, [this, take] { m_model.addTake(take); });
+        m_sheetRows->addWidget(row);
+        m_sheetRows->addWidget(new HairLine(false, m_sheetRows->parentWidget()));
+    }
+    m_sheetRows->addStretch(1);
+}
+
+} // namespace ostrel

@@ -1,0 +1,1116 @@
+#include "Pages/Editor/EditorPageModel.hpp"
+
+#include "Capture/RecordingFolder.hpp"
+#include "Editor/ClickZoom.hpp"
+#include "Editor/CleanCutActions.hpp"
+#include "Editor/EditDispatcher.hpp"
+#include "Editor/EditorPreview.hpp"
+#include "Editor/ExportProbe.hpp"
+#include "Editor/ExportRun.hpp"
+#include "Editor/MarkerLegend.hpp"
+#include "Editor/MotionEdits.hpp"
+#include "Editor/SequenceExport.hpp"
+#include "Editor/SequenceStage.hpp"
+#include "Editor/TakeExport.hpp"
+#include "Editor/TakeTranscript.hpp"
+#include "Speech/SpeechRunner.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Kit/EditorPlaybackSkips.hpp"
+#include "Library/RecoveryJournal.hpp"
+#include "Live/Publisher.hpp"
+#include "Playback/PlaybackSkips.hpp"
+#include "Share/UploadDeskBookkeeping.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/NotificationCenter.hpp"
+#include "Support/TimeZone.hpp"
+#include "Support/UUID.hpp"
+#include "Takes/CaptionTrack.hpp"
+#include "Takes/EditorError.hpp"
+#include "Takes/EditorMode.hpp"
+#include "Takes/EditorWatch.hpp"
+#include "Takes/MovieDuration.hpp"
+#include "Takes/TakeFinder.hpp"
+#include "Takes/TakeLayout.hpp"
+#include "Takes/TakeNames.hpp"
+
+#include <QCollator>
+#include <QProcessEnvironment>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace ostrel {
+
+namespace {
+
+constexpr std::string_view openedTheCut = "Opened the cut";
+
+std::optional<std::string> environment(const char* name)
+{
+    if (const char* value = std::getenv(name))
+        return std::string(value);
+    return std::nullopt;
+}
+
+// The whole text as an unsigned 64-bit number: one leading "+" allowed, "-" only before zeros.
+std::optional<std::uint64_t> wholeNumber(std::string_view text)
+{
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    if (negative && value != 0)
+        return std::nullopt;
+    return value;
+}
+
+// The whole text as a number the C library reads in the POSIX locale, without leading white space.
+std::optional<double> decimalNumber(const std::string& text)
+{
+    if (text.empty() || std::string_view(" \t\n\v\f\r").find(text.front()) != std::string_view::npos)
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        // from_chars takes no leading "+"; the C library does.
+        if (text.front() != '+' || text.size() < 2 || text[1] == '-' || text[1] == '+')
+            return std::nullopt;
+        const auto [plusEnd, plusError] = std::from_chars(text.data() + 1, text.data() + text.size(), value);
+        if (plusError != std::errc() || plusEnd != text.data() + text.size())
+            return std::nullopt;
+    }
+    return value;
+}
+
+std::string stemLabel(const std::filesystem::path& take)
+{
+    if (auto label = TakeNames::label(take.string(), TimeZone::current()))
+        return *label;
+    return take.stem().string();
+}
+
+std::vector<TimelineClip> videoClips(const EditorPeek& peek, bool& found)
+{
+    found = false;
+    for (const auto& lane : peek.stage.lanes) {
+        if (lane.kind != "video")
+            continue;
+        found = true;
+        std::vector<TimelineClip> clips;
+        for (const auto& span : lane.clips)
+            clips.push_back({span.id, span.startMs, span.endMs});
+        return clips;
+    }
+    return {};
+}
+
+} // namespace
+
+EditorPageModel::EditorPageModel(std::filesystem::path home, FileManager& fileManager, QObject* parent)
+    : QObject(parent)
+    , m_home(std::move(home))
+    , m_files(fileManager)
+    , m_skips(new EditorPlaybackSkips(this))
+    , m_editorWatch(makeUUID())
+    , m_exportWatch(makeUUID())
+{
+    // An export and a transcription may run side by side.
+    m_exports.setMaxThreadCount(2);
+    m_state.previewPx = EditorStage::readPreview(LegacyPaths{m_home}.dotOstrel() / "editor-preview.json", m_files);
+}
+
+EditorPageModel::~EditorPageModel()
+{
+    if (m_center)
+        m_center->removeObserver(m_shortcutToken);
+    m_exports.waitForDone();
+    EditorWatch::shared().replace(m_editorWatch, std::nullopt);
+    m_skips->stop();
+}
+
+bool EditorPageModel::attempt(const std::function<void()>& action)
+{
+    try {
+        action();
+        return true;
+    } catch (const EditorError& error) {
+        m_state.message = error.message();
+    } catch (const std::exception& error) {
+        m_state.message = error.what();
+    }
+    emit changed();
+    return false;
+}
+
+bool EditorPageModel::composed() const
+{
+    return m_state.sequence && m_state.sequence->playsAsComposition();
+}
+
+std::optional<std::filesystem::path> EditorPageModel::target() const
+{
+    const auto& sequence = m_state.sequence;
+    if (sequence && sequence->takes.size() > 1 && m_state.focusIndex < sequence->takes.size())
+        return sequence->takes[m_state.focusIndex].url;
+    return m_state.selected;
+}
+
+std::optional<std::filesystem::path> EditorPageModel::targetOrNote()
+{
+    auto take = target();
+    if (!take)
+        noteNotOnDisk();
+    return take;
+}
+
+void EditorPageModel::noteNotOnDisk()
+{
+    m_state.message = notOnDisk;
+    emit changed();
+}
+
+std::filesystem::path EditorPageModel::folder() const
+{
+    return RecordingFolder::of(m_home, m_files);
+}
+
+std::optional<EditorPageModel::Location> EditorPageModel::located(std::uint64_t ms) const
+{
+    const auto& sequence = m_state.sequence;
+    if (sequence && (sequence->playsAsComposition() || sequence->takes.size() > 1)) {
+        const auto location = sequence->locate(ms);
+        if (!location || location->index >= sequence->takes.size())
+            return std::nullopt;
+        return Location{sequence->takes[location->index].url, location->index, location->localMs};
+    }
+    if (!m_state.selected)
+        return std::nullopt;
+    return Location{*m_state.selected, 0, ms};
+}
+
+std::uint64_t EditorPageModel::programMs(std::uint64_t localMs, std::size_t take) const
+{
+    const auto& sequence = m_state.sequence;
+    if (!sequence || !(sequence->playsAsComposition() || sequence->takes.size() > 1))
+        return localMs;
+    return sequence->programMs(take, localMs);
+}
+
+std::uint64_t EditorPageModel::placementMs() const
+{
+    return m_state.clockPlaying ? m_state.clockMs : m_state.shownMs;
+}
+
+std::optional<std::filesystem::path> EditorPageModel::takeURL(std::size_t index) const
+{
+    const auto& sequence = m_state.sequence;
+    if (sequence && sequence->takes.size() > 1) {
+        if (index >= sequence->takes.size())
+            return std::nullopt;
+        return sequence->takes[index].url;
+    }
+    return index == 0 ? m_state.selected : std::nullopt;
+}
+
+std::string EditorPageModel::takeName(std::size_t index) const
+{
+    const auto& sequence = m_state.sequence;
+    if (!sequence || index >= sequence->takes.size())
+        return {};
+    return stemLabel(sequence->takes[index].url);
+}
+
+std::vector<TakeFile> EditorPageModel::addableTakes() const
+{
+    std::set<std::string> used;
+    if (m_state.selected)
+        used.insert(m_state.selected->string());
+    if (m_state.sequence) {
+        for (const auto& take : m_state.sequence->takes)
+            used.insert(take.url.string());
+    }
+    std::vector<TakeFile> offered;
+    for (const auto& take : m_state.takes) {
+        if (used.count(take.url.string()) || take.url.stem().string().ends_with("-export"))
+            continue;
+        offered.push_back(take);
+    }
+    QCollator collator;
+    collator.setNumericMode(true);
+    std::stable_sort(offered.begin(), offered.end(), [&collator](const TakeFile& a, const TakeFile& b) {
+        return collator.compare(QString::fromStdString(a.url.filename().string()), QString::fromStdString(b.url.filename().string())) > 0;
+    });
+    return offered;
+}
+
+std::string EditorPageModel::addTakeLine() const
+{
+    const bool layered = EditorMode::resolved(EditorMode::load(m_home, m_files)) == "multi";
+    return layered ? "It goes on a new layer at the playhead. Its own cut, zooms, bubbles, and captions come with it."
+                   : "It plays after the last take. Its own cut, zooms, bubbles, and captions come with it.";
+}
+
+std::string EditorPageModel::addTakeTitle() const
+{
+    if (m_state.sequence && m_state.sequence->takes.size() >= 2)
+        return "Add take · " + std::to_string(m_state.sequence->takes.size());
+    return "Add take";
+}
+
+std::uint64_t EditorPageModel::elapsedMs(std::optional<std::chrono::system_clock::time_point> since,
+    std::chrono::system_clock::time_point now)
+{
+    if (!since)
+        return 0;
+    const double seconds = std::chrono::duration<double>(now - *since).count();
+    return seconds <= 0 ? 0 : static_cast<std::uint64_t>(seconds * 1000);
+}
+
+EditorView EditorPageModel::edit(const std::filesystem::path& take, EditorCommand command)
+{
+    if (command.durationMs == 0)
+        command.durationMs = MovieDuration::milliseconds(take);
+    return TakeEditor::edit(take, command, m_files);
+}
+
+void EditorPageModel::noteEdit(const EditorView& view)
+{
+    m_state.message = view.note.empty() ? std::string(openedTheCut) : view.note;
+    reload();
+}
+
+void EditorPageModel::reload()
+{
+    auto& s = m_state;
+    const LegacyPaths paths{m_home};
+    const auto targetBefore = target();
+    const auto selectedBefore = s.selected;
+
+    std::vector<std::string> open;
+    if (s.selected)
+        open.push_back(s.selected->string());
+    if (s.sequence) {
+        for (const auto& take : s.sequence->takes)
+            open.push_back(take.url.string());
+    }
+    try {
+        const auto report = TakeLayout::migrate(paths, open, TimeZone::current(), m_files);
+        const auto moves = report.followed();
+        LibraryDesk::followRecovery(paths, moves, m_files);
+        if (UploadDesk::followMoves(moves, paths, m_files))
+            emit uploadQueueChanged();
+        if (s.selected) {
+            if (auto moved = report.destination(s.selected->string()))
+                s.selected = std::filesystem::path(*moved);
+        }
+    } catch (const std::exception&) {
+        // A migration that cannot run now leaves the takes where they are; the next reload tries again.
+    }
+
+    s.takes = TakeFinder::files(folder(), m_files);
+    if (s.selected && std::none_of(s.takes.begin(), s.takes.end(), [&](const TakeFile& take) { return take.url == *s.selected; }))
+        s.selected.reset();
+
+    if (!s.selected) {
+        m_skips->stop();
+        s.peek = EditorPeek{};
+        s.lastStoredMs.reset();
+        s.sequence.reset();
+        s.focusIndex = 0;
+        s.takeLines.clear();
+        s.clicks.clear();
+        s.motionPicture.clear();
+        s.motionBeats.clear();
+        s.captionText.clear();
+        s.captionPick.reset();
+        if (selectedBefore != s.selected)
+            selectionChanged();
+        if (targetBefore != target())
+            targetChanged(targetBefore);
+        emit changed();
+        return;
+    }
+
+    const std::filesystem::path owner = *s.selected;
+    s.peek = TakeFinder::peek(owner, MovieDuration::milliseconds(owner), m_files);
+    const auto sequencePaths = EditSequence::paths(owner, m_files);
+    std::map<std::string, EditorPeek> summaries{{owner.string(), s.peek}};
+    for (const auto& path : sequencePaths) {
+        if (!summaries.count(path.string()))
+            summaries.emplace(path.string(), TakeFinder::peek(path, MovieDuration::milliseconds(path), m_files));
+    }
+    const auto lengthOf = [&summaries](const std::filesystem::path& take) -> std::uint64_t {
+        const auto found = summaries.find(take.string());
+        return found == summaries.end() ? 0 : found->second.durationMs;
+    };
+    const EditSequence read = EditSequence::read(owner, lengthOf, m_files);
+
+    std::vector<std::optional<std::vector<TimelineClip>>> kept;
+    for (const auto& take : read.takes) {
+        const auto found = summaries.find(take.url.string());
+        if (found == summaries.end()) {
+            kept.emplace_back();
+            continue;
+        }
+        bool hasLane = false;
+        auto clips = videoClips(found->second, hasLane);
+        kept.push_back(hasLane ? std::optional(std::move(clips)) : std::nullopt);
+    }
+    const PlaybackSkips skips(read, kept);
+    if (!(skips == m_skips->skips))
+        m_skips->skips = skips;
+
+    if (sequencePaths.size() > 1 || read.playsAsComposition()) {
+        const auto remembered = target();
+        if (!s.sequence || !(*s.sequence == read))
+            s.sequence = read;
+        const std::size_t index = read.focusIndex(remembered);
+        if (index != s.focusIndex)
+            s.focusIndex = index;
+        std::vector<EditorPeek> perTake;
+        for (const auto& take : read.takes) {
+            const auto found = summaries.find(take.url.string());
+            if (found != summaries.end()) {
+                perTake.push_back(found->second);
+                continue;
+            }
+            EditorPeek placeholder;
+            placeholder.name = take.url.filename().string();
+            perTake.push_back(placeholder);
+        }
+        std::vector<EditorStage::Picture> pictures;
+        std::vector<std::vector<ClickEvent>> events;
+        std::vector<MovieProbe::ShownSize> sizes;
+        std::vector<std::vector<CaptionLine>> captions;
+        std::vector<std::vector<MotionInstance>> motion;
+        for (std::size_t i = 0; i < read.takes.size(); ++i) {
+            pictures.push_back(perTake[i].stage);
+            events.push_back(TakeEditor::recordedClicks(read.takes[i].url, m_files));
+            sizes.push_back(read.takes[i].missing ? MovieProbe::ShownSize{} : MovieSize::shown(read.takes[i].url));
+            captions.push_back(perTake[i].captionLines);
+            motion.push_back(TakeEditor::motionPicture(read.takes[i].url, m_files));
+        }
+        s.sequencePicture = EditorStage::sequencePicture(read, pictures);
+        s.programClicks = read.programEvents(events, sizes);
+        const bool ownIds = EditorStage::keepsOwnMarkerIDs(read);
+        s.markerEvents.clear();
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            for (auto event : events[i]) {
+                if (!ownIds)
+                    event.id = std::to_string(i) + "/" + event.id;
+                s.markerEvents.push_back(std::move(event));
+            }
+        }
+        s.programCaptions = read.programCaptions(captions);
+        s.takeLines.clear();
+        for (const auto& peek : perTake)
+            s.takeLines.push_back(CaptionTrack::lines(peek.cues));
+        s.motionPicture = read.programMotion(motion);
+    } else {
+        s.sequence.reset();
+        s.focusIndex = 0;
+        s.takeLines = {CaptionTrack::lines(s.peek.cues)};
+        s.motionPicture = TakeEditor::motionPicture(owner, m_files);
+    }
+
+    if (s.captionPick && !s.captionPick->takeIndex(s.sequence, s.selected)) {
+        s.captionPick.reset();
+        s.captionText.clear();
+    }
+
+    const std::uint64_t stored = composed() ? EditSequence::playhead(owner, m_files) : s.peek.playheadMs;
+    if (!s.lastStoredMs || *s.lastStoredMs != stored) {
+        s.lastStoredMs = stored;
+        if (stored != s.shownMs) {
+            s.shownMs = stored;
+            ++s.seekSerial;
+        }
+    }
+
+    const std::filesystem::path acted = target().value_or(owner);
+    s.cleanCutRevision = TakeEditor::cleanCuts(acted, m_files);
+    s.clicks = TakeEditor::recordedClicks(acted, m_files);
+    s.motionBeats = TakeEditor::motionSummary(acted, m_files);
+    s.clickDraft = s.markerLegend.keeping(ClickKinds::keeping(s.clickFilter, s.clickDraft, s.clicks), s.clicks);
+    if (s.message.empty())
+        s.message = s.peek.message;
+
+    if (selectedBefore != s.selected)
+        selectionChanged();
+    if (targetBefore != target())
+        targetChanged(targetBefore);
+    emit changed();
+}
+
+void EditorPageModel::selectionChanged()
+{
+    const auto& selected = m_state.selected;
+    m_state.clickHistory = m_state.clickHistory.kept(selected ? selected->string() : std::string());
+    EditorWatch::shared().replace(m_editorWatch, selected ? std::optional(selected->string()) : std::nullopt);
+}
+
+void EditorPageModel::targetChanged(const std::optional<std::filesystem::path>&)
+{
+    const auto now = target();
+    m_state.clickDraft = ClickZoomDraft::empty();
+    m_state.clickHistory = m_state.clickHistory.kept(now ? now->string() : std::string());
+    const ClipPick focused = m_state.clipPick.focused(now);
+    if (!(focused == m_state.clipPick)) {
+        m_state.clipPick = focused;
+        m_state.trimStart = "0";
+        m_state.trimEnd = "0";
+    }
+}
+
+void EditorPageModel::pick(const TakeFile& file)
+{
+    auto& s = m_state;
+    const auto before = s.selected;
+    const auto targetBefore = target();
+    s.selected = file.url;
+    s.clickDraft = ClickZoomDraft::empty();
+    s.clickHistory = ClickZoomHistory::empty();
+    s.peek = TakeFinder::peek(file.url, MovieDuration::milliseconds(file.url), m_files);
+    s.focusIndex = 0;
+    s.sequence.reset();
+    s.shownMs = s.peek.playheadMs;
+    s.lastStoredMs.reset();
+    ++s.seekSerial;
+    s.clicks = TakeEditor::recordedClicks(file.url, m_files);
+    s.motionPicture = TakeEditor::motionPicture(file.url, m_files);
+    s.motionBeats = TakeEditor::motionSummary(file.url, m_files);
+    s.playing = false;
+    s.clipPick = ClipPick::none();
+    s.captionPick.reset();
+    s.captionText.clear();
+    if (before != s.selected)
+        selectionChanged();
+    if (targetBefore != target())
+        targetChanged(targetBefore);
+    reload();
+}
+
+void EditorPageModel::closeTake()
+{
+    if (!m_state.selected)
+        return;
+    m_state.selected.reset();
+    selectionChanged();
+    reload();
+}
+
+void EditorPageModel::takeAction(std::size_t index, const std::string& word)
+{
+    auto& s = m_state;
+    if (!s.selected || !s.sequence || index >= s.sequence->takes.size())
+        return;
+    const SequenceTake take = s.sequence->takes[index];
+    const std::filesystem::path owner = *s.selected;
+    const std::string name = stemLabel(take.url);
+    if (word == "focus") {
+        setFocusIndex(index);
+        seekTo(take.startMs);
+        return;
+    }
+    std::string note;
+    const bool done = attempt([&] {
+        if (word == "earlier" || word == "later") {
+            (void)EditSequence::move(take.url, word == "earlier" ? -1 : 1, owner, m_files);
+            note = "Moved " + name + (word == "earlier" ? " earlier." : " later.");
+        } else if (word == "overlap") {
+            const std::int64_t layer = nextLayer();
+            const std::uint64_t at = placementMs();
+            s.shownMs = at;
+            (void)EditSequence::place(take.url, owner, at, layer, 0, m_files);
+            note = "Placed " + name + " on layer " + std::to_string(layer + 1) + ".";
+        } else if (word == "remove") {
+            (void)EditSequence::remove(take.url, owner, m_files);
+            note = "Took " + name + " out of this edit. Its own cut stays beside it.";
+        }
+    });
+    if (!done || note.empty())
+        return;
+    s.message = note;
+    reload();
+}
+
+void EditorPageModel::removePlaced(const std::string& id)
+{
+    if (!m_state.selected)
+        return;
+    const auto owner = *m_state.selected;
+    if (!attempt([&] { (void)EditSequence::removePlaced(id, owner, m_files); }))
+        return;
+    reload();
+    m_state.message = "Removed that placement.";
+    emit changed();
+}
+
+void EditorPageModel::pickClip(const EditorStage::Span& span)
+{
+    auto& s = m_state;
+    const bool several = s.sequence && s.sequence->takes.size() >= 2;
+    const std::size_t index = several ? static_cast<std::size_t>(std::max(span.take, 0)) : 0;
+    const auto slash = span.id.find('/');
+    s.clipPick = ClipPick{takeURL(index), slash == std::string::npos ? span.id : span.id.substr(slash + 1)};
+    s.trimStart = std::to_string(span.startMs);
+    s.trimEnd = std::to_string(span.endMs);
+    if (several && index != s.focusIndex) {
+        const auto before = target();
+        s.focusIndex = index;
+        // The pick just made belongs to the newly focused take, so it survives the change of target.
+        const ClipPick pick = s.clipPick;
+        const auto trim = std::make_pair(s.trimStart, s.trimEnd);
+        targetChanged(before);
+        s.clipPick = pick;
+        std::tie(s.trimStart, s.trimEnd) = trim;
+        reload();
+        return;
+    }
+    emit changed();
+}
+
+void EditorPageModel::saveScrub(std::uint64_t ms)
+{
+    if (!m_state.selected)
+        return;
+    const auto owner = *m_state.selected;
+    const bool done = attempt([&] {
+        if (composed()) {
+            EditSequence::savePlayhead(ms, owner, m_files);
+            return;
+        }
+        EditorCommand command;
+        command.action = "scrub";
+        command.atMs = ms;
+        (void)edit(owner, command);
+    });
+    if (done)
+        reload();
+}
+
+void EditorPageModel::seekTo(std::uint64_t ms)
+{
+    m_state.shownMs = ms;
+    // The clock follows the player; a paused player lands where it was sent.
+    if (!m_state.clockPlaying)
+        m_state.clockMs = ms;
+    ++m_state.seekSerial;
+    emit changed();
+    saveScrub(ms);
+}
+
+void EditorPageModel::setTrim(std::string start, std::string end)
+{
+    m_state.trimStart = std::move(start);
+    m_state.trimEnd = std::move(end);
+}
+
+void EditorPageModel::setBubble(std::string x, std::string y)
+{
+    m_state.bubbleX = std::move(x);
+    m_state.bubbleY = std::move(y);
+}
+
+void EditorPageModel::setClock(std::uint64_t ms, bool playing)
+{
+    m_state.clockMs = ms;
+    m_state.clockPlaying = playing;
+}
+
+void EditorPageModel::setPreview(int px)
+{
+    m_state.previewPx = EditorStage::clampPreview(px);
+    try {
+        EditorStage::writePreview(m_state.previewPx, LegacyPaths{m_home}.dotOstrel() / "editor-preview.json", m_files);
+    } catch (const std::exception&) {
+        // The height is only a preference: the page keeps it for this run.
+    }
+    emit changed();
+}
+
+void EditorPageModel::notePlayhead(std::uint64_t ms, bool settled)
+{
+    m_state.shownMs = ms;
+    if (settled)
+        saveScrub(ms);
+}
+
+void EditorPageModel::setPickingTake(bool picking)
+{
+    if (picking && !m_state.selected)
+        return;
+    m_state.pickingTake = picking;
+    emit changed();
+}
+
+void EditorPageModel::setFocusIndex(std::size_t index)
+{
+    if (index == m_state.focusIndex)
+        return;
+    const auto before = target();
+    m_state.focusIndex = index;
+    if (before != target())
+        targetChanged(before);
+    reload();
+}
+
+void EditorPageModel::trim()
+{
+    auto& s = m_state;
+    const auto take = target();
+    const auto start = wholeNumber(s.trimStart);
+    const auto end = wholeNumber(s.trimEnd);
+    if (!take || !start || !end) {
+        noteNotOnDisk();
+        return;
+    }
+    const std::string clipId = s.clipPick.idFor(take);
+    if (s.sequence && s.sequence->takes.size() >= 2 && clipId.empty()) {
+        s.message = "Pick a clip in " + takeName(s.focusIndex) + " to trim it.";
+        emit changed();
+        return;
+    }
+    EditorView view;
+    EditorCommand command;
+    command.action = "trim";
+    command.startMs = start;
+    command.endMs = end;
+    command.clipId = clipId;
+    if (attempt([&] { view = edit(*take, command); }))
+        noteEdit(view);
+}
+
+void EditorPageModel::moveBubble()
+{
+    auto& s = m_state;
+    const auto x = decimalNumber(s.bubbleX);
+    const auto y = decimalNumber(s.bubbleY);
+    const auto place = located(s.clockMs);
+    if (!x || !y || !place) {
+        noteNotOnDisk();
+        return;
+    }
+    if (s.sequence && s.sequence->takes.size() >= 2)
+        s.focusIndex = place->index;
+    EditorView view;
+    EditorCommand command;
+    command.action = "bubble";
+    command.playheadMs = place->localMs;
+    command.x = x;
+    command.y = y;
+    if (attempt([&] { view = edit(place->url, command); }))
+        noteEdit(view);
+}
+
+void EditorPageModel::undo()
+{
+    const auto take = targetOrNote();
+    if (!take)
+        return;
+    EditorView view;
+    EditorCommand command;
+    command.action = "undo";
+    if (attempt([&] { view = edit(*take, command); }))
+        noteEdit(view);
+}
+
+void EditorPageModel::split()
+{
+    auto& s = m_state;
+    const auto place = located(s.clockMs);
+    if (!place) {
+        noteNotOnDisk();
+        return;
+    }
+    if (s.sequence && s.sequence->takes.size() > 1)
+        s.focusIndex = place->index;
+    EditorView view;
+    EditorCommand command;
+    command.action = "split";
+    command.atMs = place->localMs;
+    command.cleanCutOptions = CleanCutOptions::card();
+    if (attempt([&] { view = edit(place->url, command); }))
+        noteEdit(view);
+}
+
+void EditorPageModel::addTake(const TakeFile& file)
+{
+    auto& s = m_state;
+    if (!s.selected)
+        return;
+    const auto owner = *s.selected;
+    const std::string mode = EditorMode::resolved(EditorMode::load(m_home, m_files));
+    const bool done = attempt([&] {
+        if (mode == "multi") {
+            const std::int64_t layer = nextLayer();
+            const std::uint64_t at = placementMs();
+            s.shownMs = at;
+            (void)EditSequence::place(file.url, owner, at, layer, 0, m_files);
+            return;
+        }
+        (void)EditSequence::add(file.url, owner, m_files);
+    });
+    if (!done)
+        return;
+    s.pickingTake = false;
+    reload();
+    const std::size_t count = s.sequence ? s.sequence->takes.size() : 1;
+    s.message = "Added " + file.name() + ". The edit has " + std::to_string(count) + " takes.";
+    emit changed();
+}
+
+std::string EditorPageModel::ffmpegProgram()
+{
+    const QString directory = QCoreApplication::applicationDirPath();
+    return Publisher::ffmpegProgram(environment("FFMPEG_PATH"),
+        directory.isEmpty() ? std::nullopt : std::optional(directory.toStdString()), environment("PATH").value_or(""),
+        [](const std::string& path) {
+            std::error_code error;
+            return std::filesystem::exists(path, error);
+        });
+}
+
+void EditorPageModel::exportCut()
+{
+    auto& s = m_state;
+    if (s.exporting) {
+        s.message = TakeExport::alreadyRunning;
+        emit changed();
+        return;
+    }
+    if (!s.selected) {
+        noteNotOnDisk();
+        return;
+    }
+    const std::string program = ffmpegProgram();
+    if (composed()) {
+        exportSequence(*s.sequence, program);
+        return;
+    }
+    const std::filesystem::path take = *s.selected;
+    const std::uint64_t length = MovieDuration::milliseconds(take);
+    auto plan = TakeExport::plan(take, program, length, 0, 0, 30, "", m_files);
+    if (plan.refusal == TakeExport::missingSize || plan.needsSourceRate) {
+        const auto probe = TakeExport::probe(take, program);
+        if (!probe.message.empty()) {
+            s.message = probe.message;
+            emit changed();
+            return;
+        }
+        plan = TakeExport::plan(take, program, length, probe.width, probe.height, probe.fps, probe.rate, m_files);
+    }
+    if (!plan.refusal.empty()) {
+        s.message = plan.refusal;
+        emit changed();
+        return;
+    }
+    s.message = "Exporting the cut.";
+    FileManager& files = m_files;
+    startExport(take.string(), [plan, &files](std::string& name) {
+        name = std::filesystem::path(plan.output).filename().string();
+        return TakeExport::run(plan, files, TakeExport::ffmpeg);
+    }, 0);
+}
+
+void EditorPageModel::exportSequence(const EditSequence& sequence, const std::string& program)
+{
+    m_state.message = "Exporting " + std::to_string(sequence.takes.size()) + " takes.";
+    FileManager& files = m_files;
+    startExport(sequence.owner.string(), [sequence, program, &files](std::string& name) {
+        const bool layered = sequence.takes.size() < 2 || !sequence.compositor.isEndToEnd() || sequence.placedLengthDiffers();
+        TakeExport::Plan plan;
+        if (layered) {
+            plan = TakeExport::planComposed(sequence, program, 1920, 1080,
+                [&program](const std::filesystem::path& video) {
+                    auto probe = TakeExport::probe(video, program);
+                    probe.audio = TakeExport::hasAudio(video, program);
+                    probe.audioStartMs = TakeExport::audioStartMs(video, program);
+                    return probe;
+                }, files);
+        } else {
+            plan = TakeExport::planSequence(sequence, program, [&program](const std::filesystem::path& video) {
+                auto probe = TakeExport::probe(video, program);
+                probe.audio = TakeExport::hasAudio(video, program);
+                probe.audioStartMs = 0;
+                return probe;
+            }, files);
+        }
+        name = std::filesystem::path(plan.output).filename().string();
+        if (!plan.refusal.empty())
+            return plan.refusal;
+        return TakeExport::run(plan, files, TakeExport::ffmpeg);
+    }, sequence.takes.size());
+}
+
+// The hold on the take is taken and released on the main thread, and only by the export whose
+// serial is still the newest, so a finishing export never clears the hold of a newer one.
+void EditorPageModel::startExport(std::string path, std::function<std::string(std::string& name)> job, std::size_t takes)
+{
+    m_state.exporting = true;
+    const std::uint64_t serial = ++m_exportSerial;
+    EditorWatch::shared().replace(m_exportWatch, path);
+    emit changed();
+    const QPointer<EditorPageModel> self(this);
+    m_exports.start([self, job = std::move(job), serial, takes] {
+        std::string name;
+        std::string failure;
+        try {
+            failure = job(name);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        QMetaObject::invokeMethod(self, [self, failure, name, serial, takes] {
+            if (!self)
+                return;
+            auto& s = self->m_state;
+            s.exporting = false;
+            if (!failure.empty())
+                s.message = failure;
+            else if (takes == 0)
+                s.message = "Exported " + name + ".";
+            else
+                s.message = "Exported " + std::to_string(takes) + " takes to " + name + ".";
+            if (serial == self->m_exportSerial)
+                EditorWatch::shared().replace(self->m_exportWatch, std::nullopt);
+            emit self->changed();
+            emit self->exportFinished();
+        }, Qt::QueuedConnection);
+    });
+}
+
+std::string EditorPageModel::transcribeCardText(std::chrono::system_clock::time_point now) const
+{
+    const std::uint64_t ms = elapsedMs(m_state.transcribeStarted, now);
+    return fmt::format("Transcribing on this Mac · {}:{:02}", ms / 60000, ms / 1000 % 60);
+}
+
+void EditorPageModel::transcribeTake(std::function<void()> then)
+{
+    auto& s = m_state;
+    if (!s.selected) {
+        noteNotOnDisk();
+        return;
+    }
+    if (s.transcribing)
+        return;
+    std::vector<std::filesystem::path> urls{*s.selected};
+    if (s.sequence && s.sequence->takes.size() >= 2) {
+        std::vector<std::filesystem::path> lacking;
+        for (std::size_t i = 0; i < s.sequence->takes.size(); ++i) {
+            const auto& take = s.sequence->takes[i];
+            if (!take.missing && (i >= s.takeLines.size() || s.takeLines[i].empty()))
+                lacking.push_back(take.url);
+        }
+        urls = lacking.empty() ? std::vector{target().value_or(*s.selected)} : lacking;
+    }
+    s.transcribing = true;
+    s.transcribeStarted = std::chrono::system_clock::now();
+    s.transcribeNote.clear();
+    s.transcribeProblem = SpeechDesk::Problem::none;
+    s.message = urls.size() < 2 ? "Transcribing on this Mac." : "Transcribing " + std::to_string(urls.size()) + " takes on this Mac.";
+    emit changed();
+
+    SpeechDesk::Environment environment;
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : system.keys())
+        environment[key.toStdString()] = system.value(key).toStdString();
+    const QString program = QCoreApplication::applicationFilePath();
+    const std::optional<std::filesystem::path> executable =
+        program.isEmpty() ? std::nullopt : std::optional(std::filesystem::path(program.toStdString()));
+    const std::filesystem::path startedOn = *s.selected;
+    FileManager& files = m_files;
+    const QPointer<EditorPageModel> self(this);
+    m_exports.start([self, urls, environment, executable, startedOn, then = std::move(then), &files] {
+        std::string note;
+        SpeechDesk::Problem problem = SpeechDesk::Problem::none;
+        std::uint64_t words = 0;
+        bool ranThrough = true;
+        for (const auto& url : urls) {
+            const TranscriptStatus status = SpeechDesk::transcribe(url, environment, executable, files);
+            note = SpeechDesk::outcome(status);
+            problem = SpeechDesk::problem(status);
+            std::error_code error;
+            if (SpeechDesk::replacesSavedTranscript(status) && std::filesystem::exists(url, error)) {
+                try {
+                    TakeEditor::storeTranscript(url, status, files);
+                    for (const auto& cue : status.cues) {
+                        bool inWord = false;
+                        for (const char c : cue.text) {
+                            const bool space = std::string_view(" \t\n\r\v\f").find(c) != std::string_view::npos;
+                            words += !space && !inWord ? 1 : 0;
+                            inWord = !space;
+                        }
+                    }
+                } catch (const std::exception& failure) {
+                    note = failure.what();
+                    problem = SpeechDesk::Problem::other;
+                    ranThrough = false;
+                    break;
+                }
+            }
+            if (problem != SpeechDesk::Problem::none) {
+                ranThrough = false;
+                break;
+            }
+        }
+        if (ranThrough && urls.size() > 1)
+            note = "Transcribed " + std::to_string(words) + " words in " + std::to_string(urls.size()) + " takes.";
+        QMetaObject::invokeMethod(self, [self, note, problem, startedOn, then] {
+            if (!self)
+                return;
+            auto& state = self->m_state;
+            state.transcribing = false;
+            state.transcribeStarted.reset();
+            state.transcribeNote = note;
+            state.transcribeProblem = problem;
+            state.message = note;
+            self->reload();
+            if (problem == SpeechDesk::Problem::none && then && state.selected == startedOn)
+                then();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void EditorPageModel::addCaptions()
+{
+    auto& s = m_state;
+    if (!s.selected) {
+        noteNotOnDisk();
+        return;
+    }
+    if (s.transcribing) {
+        s.message = "Transcription is running. Add captions again when it finishes.";
+        emit changed();
+        return;
+    }
+    if (std::any_of(s.takeLines.begin(), s.takeLines.end(), [](const auto& lines) { return !lines.empty(); })) {
+        addCaptionsNow();
+        return;
+    }
+    // No words anywhere yet: the page asks whether to transcribe first.
+    s.askTranscribeForCaptions = true;
+    emit changed();
+}
+
+void EditorPageModel::setAskTranscribeForCaptions(bool asking)
+{
+    if (m_state.askTranscribeForCaptions == asking)
+        return;
+    m_state.askTranscribeForCaptions = asking;
+    emit changed();
+}
+
+void EditorPageModel::dismissTranscribeNote()
+{
+    m_state.transcribeNote.clear();
+    m_state.transcribeProblem = SpeechDesk::Problem::none;
+    emit changed();
+}
+
+std::string EditorPageModel::captionNote() const
+{
+    const auto& s = m_state;
+    if (std::all_of(s.takeLines.begin(), s.takeLines.end(), [](const auto& lines) { return lines.empty(); }))
+        return {};
+    const bool several = s.sequence && s.sequence->takes.size() >= 2;
+    const std::size_t onTrack = several ? s.programCaptions.size() : s.peek.captionLines.size();
+    if (onTrack == 0)
+        return "Add captions puts these lines on the caption track and the picture.";
+    return std::to_string(onTrack) + " caption lines are on the track.";
+}
+
+void EditorPageModel::addCaptionsNow()
+{
+    auto& s = m_state;
+    if (!s.selected) {
+        noteNotOnDisk();
+        return;
+    }
+    const bool several = s.sequence && s.sequence->takes.size() >= 2;
+    std::vector<std::filesystem::path> captioned;
+    if (several) {
+        for (const auto& take : s.sequence->takes) {
+            if (!take.missing)
+                captioned.push_back(take.url);
+        }
+    } else {
+        captioned.push_back(*s.selected);
+    }
+    const auto lineCount = [this, several] { return several ? m_state.programCaptions.size() : m_state.peek.captionLines.size(); };
+    const std::size_t before = lineCount();
+    for (const auto& take : captioned) {
+        EditorCommand command;
+        command.action = "captions";
+        if (!attempt([&] { (void)edit(take, command); }))
+            return;
+    }
+    reload();
+    const std::size_t after = lineCount();
+    if (after == 0) {
+        s.message = several ? "These takes have no words to caption." : "This take has no words to caption.";
+        emit changed();
+        return;
+    }
+    s.message = before != 0 ? "Refreshed " + std::to_string(after) + " caption lines from the transcript."
+                            : "Added " + std::to_string(after) + " caption lines.";
+    if (several) {
+        std::string bare;
+        for (std::size_t i = 0; i < s.takeLines.size(); ++i) {
+            if (!s.takeLines[i].empty())
+                continue;
+            bare += (bare.empty() ? "" : ", ") + takeName(i);
+        }
+        if (!bare.empty())
+            s.message += " No words yet on " + bare + ".";
+    }
+    emit changed();
+}
+
+void EditorPageModel::pickCaption(std::optional<LinePick> pick, std::string text)
+{
+    m_state.captionPick = std::move(pick);
+    m_state.captionText = std::move(text);
+    emit changed();
+}
+
+void EditorPageModel::saveCaption()
+{
+    auto& s = m_state;
+    const auto refuse = [this] {
+        m_state.message = "that caption is not on the track";
+        emit changed();
+    };
+    if (!s.captionPick)
+        return refuse();
+    const auto index = s.captionPick->takeIndex(s.sequence, s.selected);
+    if (!index || *index >= s.takeLines.size() || s.captionPick->line < 0
+        || static_cast<std::size_t>(s.captionPick->line) >= s.takeLines[*index].size())
+        return refuse();
+    const CaptionLine line = s.takeLines[*index][static_cast<std::size_t>(s.captionPick->line)];
+    const std::filesystem::path take = s.captionPick->take;
+    if (!attempt([&] { (void)TakeEditor::editCaptionLine(take, line.first, line.last, s.captionText, m_files); }))
+        return;
+    s.message = "Saved the line.";
+    s.captionPick.reset();
+    s.captionText.clear();
+    reload();
+}
+
+} // namespace ostrel

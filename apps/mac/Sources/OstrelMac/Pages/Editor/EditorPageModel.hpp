@@ -1,0 +1,279 @@
+// The state of a window's editor page, for the window's life: the takes of the recording folder,
+// the take open in the editor (or the multi-take edit it owns), what the timeline, the transcript
+// column and the inspector show of it, and the page's one-line message. The page's actions (pick
+// a take, take actions of an edit, scrub, trim, bubble, undo, add take, click zooms and their
+// undo, motion presets, placed clips, captions, transcription, export) go through
+// the take editor and the edit sequence, which hold the take's lock and rewrite its side files;
+// the model then reloads from those files.
+//
+// reload() runs on the main thread and reads the take's files there, as the page does every 3 s
+// while shown. Writes that would restart the timeline are guarded by equality, and a non-empty
+// message is never overwritten by a reload. Exports run on the model's own pool; their results
+// are applied on the main thread, where the export's hold on its take is released too (only by
+// the export that took it). Errors of the actions become `message`: an EditorError's sentence
+// word for word, else the error's description. Main thread; the destructor waits for exports.
+#pragma once
+
+// The edit's headers hold C++20 library parts that moc cannot parse; moc needs none of them.
+#ifndef Q_MOC_RUN
+#include "Editor/ClickKindFilter.hpp"
+#include "Editor/ClickZoom.hpp"
+#include "Editor/ClickZoomDraft.hpp"
+#include "Editor/ClickZoomHistory.hpp"
+#include "Editor/EditSequence.hpp"
+#include "Editor/EditorCommand.hpp"
+#include "Editor/EditorPicks.hpp"
+#include "Editor/MarkerLegend.hpp"
+#include "Editor/MotionSpec.hpp"
+#include "Takes/CleanCutSpan.hpp"
+#include "Takes/EditorPeek.hpp"
+#include "Speech/SpeechDesk.hpp"
+#include "Takes/TakeFile.hpp"
+#endif
+
+#include <QObject>
+#include <QThreadPool>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ostrel {
+
+class EditorPlaybackSkips;
+class FileManager;
+class NotificationCenter;
+
+struct EditorPageState {
+    std::vector<TakeFile> takes;
+    std::optional<std::filesystem::path> selected;
+    EditorPeek peek;
+    bool playing = false;
+    std::string trimStart = "0";
+    std::string trimEnd = "0";
+    ClipPick clipPick = ClipPick::none();
+    std::optional<LinePick> captionPick;
+    std::string captionText;
+    std::optional<EditSequence> sequence;
+    EditorStage::Picture sequencePicture = EditorStage::Picture::empty();
+    std::vector<ClickEvent> programClicks;
+    std::vector<ClickEvent> markerEvents;
+    std::vector<CaptionLine> programCaptions;
+    std::vector<std::vector<CaptionLine>> takeLines;
+    std::size_t focusIndex = 0;
+    bool pickingTake = false;
+    bool showingCleanCut = false;
+    int cleanCutOpen = 0;
+    bool askTranscribeForCaptions = false;
+    std::vector<CleanCutSpan> cleanCutRevision;
+    std::string bubbleX = "0.2";
+    std::string bubbleY = "0.8";
+    std::string message;
+    bool exporting = false;
+    int previewPx = 420;
+    std::uint64_t shownMs = 0;
+    std::optional<std::uint64_t> lastStoredMs;
+    std::int64_t seekSerial = 0;
+    // The live playhead, as the timeline's clock reports it.
+    std::uint64_t clockMs = 0;
+    bool clockPlaying = false;
+    std::vector<ClickEvent> clicks;
+    ClickZoomDraft clickDraft;
+    ClickKindFilter clickFilter = ClickKindFilter::all;
+    MarkerLegend markerLegend = MarkerLegend::all();
+    ClickZoomHistory clickHistory = ClickZoomHistory::empty();
+    std::string motionBeats;
+    std::vector<MotionInstance> motionPicture;
+    bool transcribing = false;
+    std::optional<std::chrono::system_clock::time_point> transcribeStarted;
+    std::string transcribeNote;
+    SpeechDesk::Problem transcribeProblem = SpeechDesk::Problem::none;
+};
+
+class EditorPageModel final : public QObject {
+    Q_OBJECT
+public:
+    struct Location {
+        std::filesystem::path url;
+        std::size_t index = 0;
+        std::uint64_t localMs = 0;
+        bool operator==(const Location&) const = default;
+    };
+
+    // `home` is the studio's data home (SourceBoard::defaultHome() in the app).
+    EditorPageModel(std::filesystem::path home, FileManager& fileManager, QObject* parent = nullptr);
+    ~EditorPageModel() override;
+
+    [[nodiscard]] const EditorPageState& state() const { return m_state; }
+    [[nodiscard]] EditorPlaybackSkips& playbackSkips() const { return *m_skips; }
+
+    // Derived values.
+    [[nodiscard]] bool composed() const;
+    // In an edit of several takes, the take at focusIndex when it is in range; else the open take.
+    [[nodiscard]] std::optional<std::filesystem::path> target() const;
+    [[nodiscard]] std::filesystem::path folder() const;
+    [[nodiscard]] std::optional<Location> located(std::uint64_t ms) const;
+    [[nodiscard]] std::uint64_t programMs(std::uint64_t localMs, std::size_t take) const;
+    [[nodiscard]] std::uint64_t placementMs() const;
+    [[nodiscard]] std::optional<std::filesystem::path> takeURL(std::size_t index) const;
+    [[nodiscard]] std::string takeName(std::size_t index) const;
+    // The takes the add-take sheet offers: not in the edit, and no export of it.
+    [[nodiscard]] std::vector<TakeFile> addableTakes() const;
+    // The add-take sheet's line, worded for the remembered editor mode: a line of takes appends the
+    // take after the last one, a layered edit ("multi", the default) places it at the playhead.
+    [[nodiscard]] std::string addTakeLine() const;
+    // "Add take", or "Add take · N" for an edit of two or more takes.
+    [[nodiscard]] std::string addTakeTitle() const;
+
+    // The click-zoom inspector's derived values. The chosen event is the first of `clicks` with
+    // the draft's id, hidden ones included; the zoom controls are off while none is chosen or it is
+    // a key marker, and on for an id no longer among the clicks (the edit then names it).
+    [[nodiscard]] std::optional<ClickEvent> chosenEvent() const;
+    [[nodiscard]] bool chosenClickIsKey() const;
+    [[nodiscard]] std::vector<ClickEvent> visibleClicks() const;
+    // "Click 2 of 5" ("Zoom …" when the chosen event has a zoom), else "<n> clicks".
+    [[nodiscard]] std::string zoomKicker() const;
+    // "Click at 0:05.0", "Key at …", or "No click chosen".
+    [[nodiscard]] std::string zoomTitle() const;
+    // The Scale slider's position for the draft's magnitude (a magnitude that is not a number
+    // shows as the full punch) and the Hold slider's length in ms (800 when not a number).
+    [[nodiscard]] double zoomScale() const;
+    [[nodiscard]] double zoomHoldMs() const;
+    // "<clicks> clicks and <drags> drags found. …": drags counted by their start.
+    [[nodiscard]] std::string suggestSentence() const;
+    // The note under the transcript: empty without any line, else what the caption track holds.
+    [[nodiscard]] std::string captionNote() const;
+    // The next layer for a placed clip: 1 without clips, else one above the highest.
+    [[nodiscard]] std::int64_t nextLayer() const;
+
+    // Whole seconds since `since`, never negative, in ms; 0 without a start.
+    [[nodiscard]] static std::uint64_t elapsedMs(std::optional<std::chrono::system_clock::time_point> since,
+        std::chrono::system_clock::time_point now);
+
+    void reload();
+    void pick(const TakeFile& file);
+    void closeTake();
+    void takeAction(std::size_t index, const std::string& word);
+    void removePlaced(const std::string& id);
+    void pickClip(const EditorStage::Span& span);
+    void saveScrub(std::uint64_t ms);
+    void seekTo(std::uint64_t ms);
+    void setTrim(std::string start, std::string end);
+    void setBubble(std::string x, std::string y);
+    void setClock(std::uint64_t ms, bool playing);
+    // The timeline's reports: a new preview height (kept in "editor-preview.json"; a failed write
+    // is ignored), and a playhead position, stored when it is settled.
+    void setPreview(int px);
+    void notePlayhead(std::uint64_t ms, bool settled);
+    void setPickingTake(bool picking);
+    void setFocusIndex(std::size_t index);
+    void trim();
+    void moveBubble();
+    void undo();
+    void addTake(const TakeFile& file);
+    void toggleZoom();
+    void split();
+    void exportCut();
+    // Adds caption lines from the stored transcript ("Added N caption lines.", then "Refreshed N
+    // caption lines from the transcript."); only a note while a transcription runs.
+    void addCaptions();
+    void addCaptionsNow();
+    // Opens a caption line for editing, and stores its edited text ("Saved the line.").
+    void pickCaption(std::optional<LinePick> pick, std::string text);
+    void setCaptionText(std::string text) { m_state.captionText = std::move(text); }
+    void saveCaption();
+    // Transcribes the open take on this machine (in an edit, every take that has no caption lines
+    // yet); `then` runs after a success while the same take is still open.
+    void transcribeTake(std::function<void()> then = {});
+    // "Transcribing on this Mac · m:ss", counted in whole seconds since the start.
+    [[nodiscard]] std::string transcribeCardText(std::chrono::system_clock::time_point now) const;
+
+    // Editor shortcuts: the words of "ostrel.shortcut" ({"id": word}) act only while the window is
+    // focused and the page is shown, since the model outlives a hidden page.
+    void observeShortcuts(NotificationCenter& center);
+    void setFocused(bool focused) { m_focused = focused; }
+    void setShown(bool shown) { m_shown = shown; }
+    void shortcut(const std::string& word);
+    // Puts back the click list (and the motion file) from before the last zoom or motion change.
+    void undoClickZoom();
+    // Moves the playhead to the previous ("prev") or next ("next") shown marker of the focused take.
+    void jump(const std::string& direction);
+
+    // The click-zoom inspector: choose an event (and move the playhead to it), edit the draft's
+    // fields, store or clear the zoom, the chip row, the suggestions, the filters.
+    void chooseClick(const ClickEvent& event);
+    void setZoomScale(double scale);
+    void setZoomHold(double ms);
+    void setZoomEasing(std::string easing);
+    void applyClickZoom();
+    void removeClickZoom();
+    void zoomSelection(bool on);
+    void applyLengthAndEase();
+    // A style ("tutorial", "demo", "talking head") or a kind ("single", "double", "drag") on the
+    // whole take; the message is the button's label.
+    void suggestZooms(const ClickZoomTool& tool);
+    void zoomClickKind(const ClickZoomTool& tool);
+    void setClickFilter(ClickKindFilter pick);
+    void setMarkerLegend(MarkerLegend legend);
+    // The motion inspector: a preset on the chosen event, or every preset but the click zoom off it.
+    void applyMotion(const MotionPresetTool& tool);
+    void removeMotion();
+
+    // The timeline's tools: a 3-second clip of `kind` on a new top layer at the playhead (nothing
+    // without an open take), and the clean-cut card.
+    void placeClip(const std::string& kind, const std::string& source);
+    void openCleanCut();
+    void setAskTranscribeForCaptions(bool asking);
+    void dismissTranscribeNote();
+
+    // The export's hold on its take, for the tests: the path this page's token holds now.
+    [[nodiscard]] const std::string& exportToken() const { return m_exportWatch; }
+
+    // The ffmpeg program exports run: FFMPEG_PATH, beside the studio, then PATH.
+    [[nodiscard]] static std::string ffmpegProgram();
+
+signals:
+    void changed();
+    // The upload queue followed moved takes; the share bar reloads it.
+    void uploadQueueChanged();
+    // An export finished and its message is shown.
+    void exportFinished();
+
+private:
+    static constexpr std::string_view notOnDisk = "that take is not on disk";
+    // The action's take; none, with the note that it is not on disk shown, when there is none.
+    [[nodiscard]] std::optional<std::filesystem::path> targetOrNote();
+    void noteNotOnDisk();
+    // Runs one action that may throw, putting its sentence into `message`; true when it succeeded.
+    bool attempt(const std::function<void()>& action);
+    EditorView edit(const std::filesystem::path& take, EditorCommand command);
+    void noteEdit(const EditorView& view);
+    void targetChanged(const std::optional<std::filesystem::path>& before);
+    void selectionChanged();
+    void exportSequence(const EditSequence& sequence, const std::string& program);
+    void zoomEdit(bool apply);
+    void markZooms(const std::string& label, const std::function<ClickZoomWrite()>& write);
+    void recheckChoice();
+    void noteMotion(const MotionApply& applied, const std::filesystem::path& take);
+    void startExport(std::string token, std::function<std::string(std::string& name)> job, std::size_t takes);
+
+    std::filesystem::path m_home;
+    FileManager& m_files;
+    EditorPageState m_state;
+    EditorPlaybackSkips* m_skips;
+    std::string m_editorWatch;
+    std::string m_exportWatch;
+    std::uint64_t m_exportSerial = 0;
+    bool m_focused = false;
+    bool m_shown = false;
+    NotificationCenter* m_center = nullptr;
+    std::uint64_t m_shortcutToken = 0;
+    QThreadPool m_exports;
+};
+
+} // namespace ostrel

@@ -1,0 +1,82 @@
+// The library page's main column while no take is open and the trash is not chosen: the header
+// (collection title, count, length and storage folder, view switch, sort and "More" menus, record
+// button), the category and tag filters, the recovery banner, the catalog note, the rename bar,
+// the takes as a grid of cards or a list (or the empty state) and the page's message. Main thread.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class QHBoxLayout;
+
+namespace ostrel {
+
+class KitButton;
+class KitField;
+class LibraryPageModel;
+class NoteLine;
+class PaperSegment;
+class RecoveryBanner;
+class StudioMenu;
+class TakeGrid;
+
+class LibraryBrowse final : public QWidget {
+    Q_OBJECT
+public:
+    LibraryBrowse(LibraryPageModel& model, QWidget* parent = nullptr);
+
+    [[nodiscard]] QLabel* title() const { return m_title; }
+    [[nodiscard]] QLabel* subtitle() const { return m_subtitle; }
+    [[nodiscard]] TakeGrid* grid() const { return m_grid; }
+    [[nodiscard]] QWidget* list() const { return m_list; }
+    [[nodiscard]] QWidget* emptyState() const { return m_empty; }
+    [[nodiscard]] QLabel* emptyTitle() const { return m_emptyTitle; }
+    [[nodiscard]] KitButton* clearFiltersButton() const { return m_clearFilters; }
+    [[nodiscard]] KitButton* recordButton() const { return m_record; }
+    [[nodiscard]] QWidget* renameBar() const { return m_renameBar; }
+    [[nodiscard]] KitField* nameField() const { return m_nameField; }
+    [[nodiscard]] NoteLine* messageLine() const { return m_message; }
+    [[nodiscard]] QWidget* filterRow() const { return m_filterRow; }
+    [[nodiscard]] KitField* categoryField() const { return m_categoryField; }
+
+private:
+    void refresh();
+    void rebuildFilters();
+    void rebuildTakes();
+    void rebuildFolderChips();
+    QWidget* buildEmptyState();
+    QWidget* buildRenameBar();
+    QWidget* buildListRow(const struct LibraryTake& take);
+
+    QPointer<LibraryPageModel> m_model;
+    QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
+    PaperSegment* m_viewSwitch = nullptr;
+    KitButton* m_sort = nullptr;
+    KitButton* m_more = nullptr;
+    KitButton* m_record = nullptr;
+    QWidget* m_filterRow = nullptr;
+    QHBoxLayout* m_filters = nullptr;
+    KitField* m_categoryField = nullptr;
+    RecoveryBanner* m_banner = nullptr;
+    NoteLine* m_note = nullptr;
+    QWidget* m_renameBar = nullptr;
+    KitField* m_nameField = nullptr;
+    QWidget* m_folderChips = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_takes = nullptr;
+    QVBoxLayout* m_takesLayout = nullptr;
+    TakeGrid* m_grid = nullptr;
+    QWidget* m_list = nullptr;
+    QWidget* m_empty = nullptr;
+    QLabel* m_emptyTitle = nullptr;
+    QLabel* m_emptyText = nullptr;
+    KitButton* m_clearFilters = nullptr;
+    QWidget* m_hints = nullptr;
+    NoteLine* m_message = nullptr;
+};
+
+} // namespace ostrel

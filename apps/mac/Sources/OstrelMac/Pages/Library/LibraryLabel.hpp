@@ -1,0 +1,16 @@
+// Labels of the library page. Titles, paths, tags and catalog notes come from outside, so every
+// label shows its text as plain text: Qt would otherwise read "<b>" in a title as markup.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QString>
+
+namespace ostrel {
+
+[[nodiscard]] QLabel* libraryLabel(const QString& text, const QFont& font, const QColor& color,
+    QWidget* parent = nullptr);
+void setLabelColor(QLabel& label, const QColor& color);
+
+} // namespace ostrel

@@ -1,0 +1,1185 @@
+#include "Pages/Library/LibraryPageModel.hpp"
+
+#include "Capture/CaptureDesk.hpp"
+#include "Editor/ClickZoom.hpp"
+#include "Editor/MarkerSteps.hpp"
+#include "Editor/MotionEdits.hpp"
+#include "Foregrounder.hpp"
+#include "Kit/ShareKitServices.hpp"
+#include "Kit/TakeFileActions.hpp"
+#include "Kit/TakeThumbs.hpp"
+#include "Kit/TakeTransport.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Home/LibraryError.hpp"
+#include "Library/LibraryFiling.hpp"
+#include "Library/LibraryFilingBus.hpp"
+#include "Library/LibraryFolders.hpp"
+#include "Library/LibraryPageTexts.hpp"
+#include "Library/LibraryTags.hpp"
+#include "Library/LibraryTransaction.hpp"
+#include "Library/LibraryTrash.hpp"
+#include "Library/RecoveryJournal.hpp"
+#include "Library/RecoveryOffers.hpp"
+#include "Platform/Clipboard/Clipboard.hpp"
+#include "Platform/Media/MediaPlayer.hpp"
+#include "Platform/Workspace/Workspace.hpp"
+#include "Playback/TakeVolume.hpp"
+#include "QtMainExecutor.hpp"
+#include "Share/LibraryShare.hpp"
+#include "Share/ShareConstants.hpp"
+#include "Share/ShareDeskInput.hpp"
+#include "Share/ShareDeskSession.hpp"
+#include "Share/UploadDeskBookkeeping.hpp"
+#include "Share/UploadQueue.hpp"
+#include "Share/UploadService.hpp"
+#include "Share/SignInLink.hpp"
+#include "Share/URLSessionShareTransport.hpp"
+#include "StudioMenu.hpp"
+#include "Support/BackgroundTasks.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/Text.hpp"
+#include "Support/TimeZone.hpp"
+#include "Support/UUID.hpp"
+#include "Takes/TakeLayout.hpp"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ostrel {
+
+namespace {
+
+constexpr int refreshMs = 3000;
+constexpr int clickLoopMs = 100;
+
+std::string captureMovie(const CapturePhase& phase)
+{
+    if (const auto* recording = std::get_if<CapturePhases::Recording>(&phase))
+        return recording->movie.string();
+    if (const auto* review = std::get_if<CapturePhases::Review>(&phase))
+        return review->movie.string();
+    return {};
+}
+
+} // namespace
+
+LibraryPageModel::LibraryPageModel(StudioMenu& menu, std::string windowID, bool focused, Services services,
+    QObject* parent)
+    : QObject(parent)
+    , m_menu(&menu)
+    , m_windowID(std::move(windowID))
+    , m_focused(focused)
+    , m_services(std::move(services))
+    , m_refresh(new QTimer(this))
+    , m_transport(new TakeTransport(this))
+    , m_filingToken(makeUUID())
+{
+    m_library = LibraryDesk::load(paths(), m_services.fileManager);
+    m_refresh->setInterval(refreshMs);
+    m_refresh->setTimerType(Qt::PreciseTimer);
+    connect(m_refresh, &QTimer::timeout, this, &LibraryPageModel::reload);
+    m_clickLoop = new QTimer(this);
+    m_clickLoop->setInterval(clickLoopMs);
+    m_clickLoop->setTimerType(Qt::PreciseTimer);
+    connect(m_clickLoop, &QTimer::timeout, this, &LibraryPageModel::observeClickStep);
+    observe();
+    if (m_services.thumbs)
+        connect(m_services.thumbs, &TakeThumbs::changed, this, &LibraryPageModel::changed);
+    connect(m_transport, &TakeTransport::shuttleChanged, this, &LibraryPageModel::changed);
+}
+
+LibraryPageModel::~LibraryPageModel()
+{
+    for (NotificationCenter::Token token : m_observers)
+        m_services.notifications.removeObserver(token);
+}
+
+void LibraryPageModel::observe()
+{
+    const QPointer<LibraryPageModel> self(this);
+    m_observers.push_back(m_services.notifications.addObserver("ostrel.shortcut", [self](const Notification& note) {
+        if (!self || !note.userInfo.is_object())
+            return;
+        const auto id = note.userInfo.find("id");
+        if (id != note.userInfo.end() && id->is_string())
+            self->command(id->get<std::string>());
+    }));
+    m_observers.push_back(m_services.notifications.addObserver(std::string(LibraryFilingBus::ostrelLibraryFiling),
+        [self](const Notification&) {
+            if (self)
+                self->followOtherFilings();
+        }));
+    m_observers.push_back(m_services.notifications.addObserver("ostrel.sign-in", [self](const Notification& note) {
+        if (!self)
+            return;
+        const std::optional<SignInArrival> arrival = SignInArrival::from(note);
+        if (!arrival)
+            return;
+        if (arrival->token)
+            self->m_desktopToken = *arrival->token;
+        if (arrival->base && isBlank(self->m_baseURL))
+            self->m_baseURL = *arrival->base;
+        self->m_shareNote = arrival->note;
+        emit self->changed();
+    }));
+    m_observers.push_back(m_services.notifications.addObserver(std::string(ShareConstants::uploadNotification),
+        [self](const Notification&) {
+            if (!self)
+                return;
+            self->readUploads();
+            emit self->changed();
+        }));
+}
+
+StudioMenu* LibraryPageModel::menu() const
+{
+    return m_menu;
+}
+
+LegacyPaths LibraryPageModel::paths() const
+{
+    return LegacyPaths {m_services.home};
+}
+
+std::filesystem::path LibraryPageModel::uploadQueueFile() const
+{
+    return paths().dotOstrel() / ShareConstants::queueFileName;
+}
+
+const LibraryTake* LibraryPageModel::takeAt(const std::string& path) const
+{
+    const auto found = std::find_if(m_library.takes.begin(), m_library.takes.end(),
+        [&path](const LibraryTake& take) { return take.path == path; });
+    return found == m_library.takes.end() ? nullptr : &*found;
+}
+
+void LibraryPageModel::readUploads()
+{
+    m_uploads = UploadQueue::load(uploadQueueFile(), m_services.fileManager);
+}
+
+void LibraryPageModel::fail(const std::exception& error)
+{
+    m_message = error.what();
+}
+
+// --- Showing. ---
+
+void LibraryPageModel::appear()
+{
+    if (m_shown)
+        return;
+    m_shown = true;
+    readStorage();
+    if (!m_filingReady) {
+        m_filingCursor = LibraryFilingBus::latestID();
+        m_filingReady = true;
+    }
+    reload();
+    m_refresh->start();
+    observeClickStep();
+    m_clickLoop->start();
+    openPendingRecovery();
+    emit changed();
+}
+
+void LibraryPageModel::disappear()
+{
+    if (!m_shown)
+        return;
+    m_shown = false;
+    m_refresh->stop();
+    m_clickLoop->stop();
+    m_transport->pause(m_services.player);
+    m_menuRate = 1.0f;
+    emit changed();
+}
+
+// --- The refresh. ---
+
+void LibraryPageModel::reload()
+{
+    try {
+        followOtherFilings();
+        std::vector<std::string> open;
+        if (m_opened)
+            open.push_back(m_opened->path);
+        if (m_menu) {
+            if (std::string movie = captureMovie(m_menu->capture()); !movie.empty())
+                open.push_back(std::move(movie));
+        }
+        const TakeLayout::Report report
+            = TakeLayout::migrate(paths(), open, TimeZone::current(), m_services.fileManager);
+        const std::vector<TakeLayout::Move> followed = report.followed();
+        LibraryDesk::followRecovery(paths(), followed, m_services.fileManager);
+        if (UploadDesk::followMoves(followed, paths(), m_services.fileManager))
+            m_services.notifications.post(std::string(ShareConstants::uploadNotification));
+        if (m_opened) {
+            if (std::optional<std::string> moved = report.destination(m_opened->path))
+                m_opened->path = *moved;
+        }
+        if (std::optional<std::string> moved = report.destination(m_namingPath))
+            m_namingPath = *moved;
+        for (std::string& picked : m_pickedTakes)
+            picked = report.destination(picked).value_or(picked);
+        try {
+            m_library = LibraryDesk::reconcileRecovery(paths(), m_services.fileManager);
+        } catch (const std::exception&) {
+            // A catalog that cannot be locked now is read as it stands; the next refresh retries.
+            m_library = LibraryDesk::load(paths(), m_services.fileManager);
+        }
+        readUploads();
+        syncNamingDraft();
+        if (const LibraryTake* named = takeAt(m_namingPath); named && m_opened && m_opened->path == named->path) {
+            std::string title = LibraryRename::shownTitle(named->path, named->title, TimeZone::current());
+            if (title != m_opened->title)
+                m_opened->title = std::move(title);
+        }
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+    emit changed();
+}
+
+void LibraryPageModel::openPendingRecovery()
+{
+    if (!m_menu || !CaptureDesk::consumesRecoveryOpen(m_windowID, m_menu->recoveryOpenWindow()))
+        return;
+    const std::string path = m_menu->recoveryOpenPath();
+    if (path.empty())
+        return;
+    m_menu->setRecoveryOpen("", std::nullopt);
+    reload();
+    // reload() has followed the migration; where it moved the take is already in the catalog.
+    const std::string target = trimmed(path);
+    for (const LibraryTake& take : m_library.takes) {
+        if (take.path == target) {
+            openTake(take);
+            return;
+        }
+    }
+    m_message = "That take is not in the library.";
+    emit changed();
+}
+
+// --- Collections and filters. ---
+
+LibraryFilters LibraryPageModel::filters() const
+{
+    return {m_tagQuery, m_categoryFilter, m_transcriptQuery, m_newestFirst};
+}
+
+int LibraryPageModel::count(const LibraryCollection& collection) const
+{
+    return LibraryCollections::count(m_library, collection, m_services.takeDates,
+        LibraryCollections::recentCutoff(m_services.now()));
+}
+
+std::vector<LibraryTake> LibraryPageModel::shownTakes() const
+{
+    return LibraryCollections::shownTakes(m_library, m_collection, filters(), m_services.takeDates,
+        LibraryCollections::recentCutoff(m_services.now()));
+}
+
+std::uint64_t LibraryPageModel::shownLengthMs(const std::vector<LibraryTake>& shown) const
+{
+    if (!m_services.thumbs)
+        return 0;
+    std::uint64_t total = 0;
+    for (const LibraryTake& take : shown)
+        total += m_services.thumbs->lengthMs(take.path).value_or(0);
+    return total;
+}
+
+std::string LibraryPageModel::collectionTitle() const
+{
+    return LibraryCollections::collectionTitle(m_library, m_collection);
+}
+
+std::string LibraryPageModel::storageFolderText() const
+{
+    return LibraryPageTexts::storageFolder(m_library.storageFolder, m_services.userHome);
+}
+
+std::vector<std::string> LibraryPageModel::liveTags() const
+{
+    return LibraryCollections::liveTags(m_library);
+}
+
+void LibraryPageModel::choose(const LibraryCollection& collection)
+{
+    m_collection = collection;
+    if (m_opened)
+        closeTake();
+    emit changed();
+}
+
+void LibraryPageModel::setTagQuery(std::string tag)
+{
+    m_tagQuery = std::move(tag);
+    emit changed();
+}
+
+void LibraryPageModel::toggleTag(const std::string& tag)
+{
+    setTagQuery(m_tagQuery == tag ? std::string() : tag);
+}
+
+void LibraryPageModel::setCategoryFilter(std::string id)
+{
+    m_categoryFilter = std::move(id);
+    emit changed();
+}
+
+void LibraryPageModel::toggleCategory(const std::string& id)
+{
+    setCategoryFilter(m_categoryFilter == id ? std::string() : id);
+}
+
+void LibraryPageModel::setTranscriptQuery(std::string query)
+{
+    m_transcriptQuery = std::move(query);
+    emit changed();
+}
+
+void LibraryPageModel::clearFilters()
+{
+    m_transcriptQuery.clear();
+    m_tagQuery.clear();
+    m_categoryFilter.clear();
+    emit changed();
+}
+
+void LibraryPageModel::setGrid(bool grid)
+{
+    m_grid = grid;
+    emit changed();
+}
+
+void LibraryPageModel::setNewestFirst(bool newestFirst)
+{
+    m_newestFirst = newestFirst;
+    emit changed();
+}
+
+// --- Takes. ---
+
+std::string LibraryPageModel::shownTitle(const LibraryTake& take) const
+{
+    return LibraryRename::shownTitle(take.path, take.title, TimeZone::current());
+}
+
+std::string LibraryPageModel::takeLine(const LibraryTake& take) const
+{
+    return LibraryPageTexts::takeLine(m_library, take, shownTitle(take));
+}
+
+std::vector<UploadJob> LibraryPageModel::shownJobs(const std::string& path) const
+{
+    return UploadQueue::shown(path, LibraryShare::base(m_baseURL), ShareDesk::accountKey(paths(), m_services.fileManager),
+        m_uploads);
+}
+
+bool LibraryPageModel::linked(const std::string& path) const
+{
+    return std::any_of(m_uploads.begin(), m_uploads.end(), [&path](const UploadJob& job) {
+        return job.path == path && job.shareLink && !job.shareLink->empty();
+    });
+}
+
+void LibraryPageModel::openTake(const LibraryTake& take)
+{
+    const bool exists = m_services.fileManager.exists(take.path);
+    auto opening = LibraryPlayback::open(take.path, m_library.takes, exists);
+    if (const auto* refused = std::get_if<LibraryError>(&opening)) {
+        m_message = refused->what();
+        emit changed();
+        return;
+    }
+    const std::optional<std::string> before
+        = m_opened ? std::optional<std::string>(m_opened->path) : std::nullopt;
+    const LibraryPlayback::Opened opened = std::get<LibraryPlayback::Opened>(opening);
+    m_message.clear();
+    m_opened = opened;
+    m_namingPath = take.path;
+    m_nameDraft = take.title;
+    m_nameLoaded = take.title;
+    // A reverse run or frame steps of the previous take end with it.
+    m_transport->pause(m_services.player);
+    m_transport->forgetStep();
+    m_services.player.replace(std::filesystem::path(opened.path));
+    m_services.player.setVolume(m_loudness);
+    m_menuRate = 1.0f;
+    m_services.player.setRate(1.0f);
+    if (LibraryPlayback::beginsPlaying(opened))
+        m_services.player.play();
+    else
+        m_services.player.pause();
+    if (before != std::optional<std::string>(opened.path))
+        openedPathChanged(before);
+    emit changed();
+}
+
+void LibraryPageModel::closeTake()
+{
+    m_transport->pause(m_services.player);
+    m_transport->forgetStep();
+    m_menuRate = 1.0f;
+    m_services.player.removeItem();
+    const bool wasOpen = m_opened.has_value();
+    m_opened.reset();
+    if (wasOpen)
+        openedPathChanged(std::nullopt);
+    emit changed();
+}
+
+void LibraryPageModel::openedPathChanged(const std::optional<std::string>&)
+{
+    m_libraryClicks = m_opened ? TakeEditor::recordedClicks(m_opened->path, m_services.fileManager)
+                               : std::vector<ClickEvent>();
+    try {
+        m_libraryMotion = m_opened ? TakeEditor::motionPicture(m_opened->path, m_services.fileManager)
+                                   : std::vector<MotionInstance>();
+    } catch (const std::exception&) {
+        // An unreadable motion file draws no presets; the take still plays.
+        m_libraryMotion.clear();
+    }
+    m_libraryStep.clear();
+    const std::string openPath = m_opened ? m_opened->path : std::string();
+    const LibraryShare::ShownLink shown = LibraryShare::appeared(m_linkedPath, openPath, m_shareNote, m_watchLink);
+    m_linkedPath = shown.linkedPath;
+    m_shareNote = shown.note;
+    m_watchLink = shown.watchLink;
+    if (m_linkedPath.empty()) {
+        m_sharing = false;
+        ++m_shareToken;
+    }
+}
+
+void LibraryPageModel::togglePick(const std::string& path)
+{
+    m_pickedTakes = LibraryTag::toggle(m_pickedTakes, path);
+    emit changed();
+}
+
+void LibraryPageModel::clearPicks()
+{
+    m_pickedTakes.clear();
+    emit changed();
+}
+
+void LibraryPageModel::nameTake(const LibraryTake& take, bool renaming)
+{
+    m_namingPath = take.path;
+    m_nameDraft = take.title;
+    m_nameLoaded = take.title;
+    if (renaming)
+        m_renaming = true;
+    emit changed();
+}
+
+void LibraryPageModel::setRenaming(bool renaming)
+{
+    m_renaming = renaming;
+    emit changed();
+}
+
+void LibraryPageModel::renameNamedTake()
+{
+    const std::string path = m_namingPath;
+    if (path.empty())
+        return;
+    try {
+        m_library = LibraryDesk::renameTake(paths(), path, m_nameDraft, m_services.fileManager);
+    } catch (const std::exception& error) {
+        fail(error);
+        emit changed();
+        return;
+    }
+    const LibraryTake* take = takeAt(path);
+    const std::string saved = take ? take->title : trimmed(m_nameDraft);
+    m_nameDraft = saved;
+    m_nameLoaded = saved;
+    m_message = LibraryRename::notice(saved);
+    try {
+        UploadDesk::retitle(path, saved, paths(), m_services.fileManager);
+    } catch (const std::exception&) {
+        // A queue that cannot be rewritten keeps its old titles; the rename itself stands.
+    }
+    readUploads();
+    if (m_opened && m_opened->path == path)
+        m_opened->title = LibraryRename::shownTitle(path, saved, TimeZone::current());
+    emit changed();
+}
+
+void LibraryPageModel::syncNamingDraft()
+{
+    if (m_namingPath.empty())
+        return;
+    const LibraryTake* take = takeAt(m_namingPath);
+    if (!take || m_nameDraft != m_nameLoaded)
+        return;
+    m_nameDraft = take->title;
+    m_nameLoaded = take->title;
+}
+
+// --- Folders, categories, filing. ---
+
+void LibraryPageModel::setAddingFolder(bool adding)
+{
+    m_addingFolder = adding;
+    emit changed();
+}
+
+void LibraryPageModel::addFolder()
+{
+    try {
+        m_library = LibraryDesk::addFolder(paths(), m_folderName, "", m_services.fileManager);
+        m_message = m_library.note;
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+    emit changed();
+}
+
+void LibraryPageModel::submitFolder()
+{
+    addFolder();
+    m_folderName.clear();
+    m_addingFolder = false;
+    emit changed();
+}
+
+void LibraryPageModel::moveSelected(const std::string& folderID)
+{
+    if (!LibraryMove::canMove(m_pickedTakes, folderID))
+        return;
+    std::string label = folderID;
+    for (const LibraryFolder& folder : m_library.folders) {
+        if (folder.id == folderID) {
+            label = LibraryCollections::folderButtonLabel(folder);
+            break;
+        }
+    }
+    try {
+        const LibraryFiling filing
+            = LibraryDesk::fileSelection(paths(), m_pickedTakes, folderID, m_services.fileManager);
+        applyFiling(filing);
+        m_message = LibraryMove::notice(label);
+    } catch (const std::exception& error) {
+        m_library = LibraryDesk::load(paths(), m_services.fileManager);
+        fail(error);
+    }
+    emit changed();
+}
+
+void LibraryPageModel::moveNamedTake(const LibraryFolder& folder)
+{
+    if (m_namingPath.empty())
+        return;
+    const std::string label = LibraryCollections::folderButtonLabel(folder);
+    try {
+        const LibraryFiling filing
+            = LibraryDesk::fileSelection(paths(), {m_namingPath}, folder.id, m_services.fileManager);
+        applyFiling(filing);
+        m_message = LibraryMove::notice(label);
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+    emit changed();
+}
+
+void LibraryPageModel::applyFiling(const LibraryFiling& filing)
+{
+    m_library = filing.view;
+    try {
+        (void)UploadDesk::followMoves(filing.moves, paths(), m_services.fileManager);
+    } catch (const std::exception&) {
+        // The queue keeps its old paths; the filing itself stands.
+    }
+    readUploads();
+    const LibraryWindowPaths held {m_opened ? m_opened->path : std::string(), m_namingPath, m_pickedTakes};
+    const LibraryWindowPaths moved = held.following(filing.moves);
+    m_namingPath = moved.naming;
+    m_pickedTakes = moved.picked;
+    // The watch link and a running share belong to the take, wherever its file now lies.
+    if (!m_linkedPath.empty())
+        m_linkedPath = TakeLayout::rewritten(m_linkedPath, filing.moves);
+    if (m_opened)
+        retargetOpenTake(moved.opened);
+    if (const auto notice = LibraryFilingBus::publish(m_filingToken, filing.moves, m_services.notifications)) {
+        m_seenFilings.insert(notice->id);
+        m_filingCursor = notice->id;
+    }
+}
+
+void LibraryPageModel::followOtherFilings()
+{
+    if (!m_filingReady)
+        return;
+    const std::vector<LibraryFilingBus::Notice> pending
+        = LibraryFilingBus::pending(m_filingToken, m_seenFilings, m_filingCursor);
+    if (pending.empty())
+        return;
+    LibraryWindowPaths held {m_opened ? m_opened->path : std::string(), m_namingPath, m_pickedTakes};
+    std::vector<TakeLayout::Move> moves;
+    for (const LibraryFilingBus::Notice& notice : pending) {
+        m_seenFilings.insert(notice.id);
+        m_filingCursor = notice.id;
+        held = held.following(notice.moves);
+        moves.insert(moves.end(), notice.moves.begin(), notice.moves.end());
+    }
+    try {
+        (void)UploadDesk::followMoves(moves, paths(), m_services.fileManager);
+    } catch (const std::exception&) {
+        // As in applyFiling(): the queue keeps its old paths.
+    }
+    readUploads();
+    m_library = LibraryDesk::load(paths(), m_services.fileManager);
+    m_namingPath = held.naming;
+    m_pickedTakes = held.picked;
+    if (!m_linkedPath.empty())
+        m_linkedPath = TakeLayout::rewritten(m_linkedPath, moves);
+    syncNamingDraft();
+    if (m_opened)
+        retargetOpenTake(held.opened);
+    emit changed();
+}
+
+void LibraryPageModel::retargetOpenTake(const std::string& path)
+{
+    if (!m_opened || path == m_opened->path)
+        return;
+    MediaPlayer& player = m_services.player;
+    const float rate = player.rate();
+    const double seconds = player.currentTime();
+    const bool usable = std::isfinite(seconds) && seconds >= 0;
+    const LibraryTake* take = takeAt(path);
+    std::string title = take ? LibraryRename::shownTitle(path, take->title, TimeZone::current()) : m_opened->title;
+    m_opened = LibraryPlayback::Opened {path, std::move(title)};
+    // Forward play resumes at its rate on the new file; a reverse run ends with the old one.
+    m_transport->halt();
+    m_transport->forgetStep();
+    player.pause();
+    player.replace(std::filesystem::path(path));
+    if (usable) {
+        const QPointer<LibraryPageModel> self(this);
+        player.seek(seconds, [self, rate](MediaPlayer::ItemId, bool) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [self, rate] {
+                if (self && rate > 0)
+                    self->m_services.player.setRate(rate);
+            });
+        });
+    } else if (rate > 0) {
+        player.setRate(rate);
+    }
+}
+
+void LibraryPageModel::setAddingCategory(bool adding)
+{
+    m_addingCategory = adding;
+    emit changed();
+}
+
+void LibraryPageModel::submitCategory()
+{
+    addCategory();
+    m_categoryName.clear();
+    m_addingCategory = false;
+    emit changed();
+}
+
+void LibraryPageModel::addCategory()
+{
+    try {
+        m_library = LibraryDesk::addCategory(paths(), m_categoryName, m_services.fileManager);
+        m_message = m_library.note;
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+    emit changed();
+}
+
+void LibraryPageModel::trashOpenProject()
+{
+    const std::string id = trimmed(m_library.currentProjectID);
+    if (id.empty())
+        return;
+    try {
+        m_library = LibraryDesk::trashProject(paths(), id, m_services.fileManager);
+        m_message = "Moved the project to Trash. The movies stay on disk.";
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+    emit changed();
+}
+
+// --- Bulk actions. ---
+
+void LibraryPageModel::setTagging(bool tagging)
+{
+    m_tagging = tagging;
+    emit changed();
+}
+
+void LibraryPageModel::tagSelected()
+{
+    if (!LibraryTag::canTag(m_pickedTakes, m_bulkTag))
+        return;
+    LibraryView view = m_library;
+    try {
+        for (const std::string& path : m_pickedTakes)
+            view = LibraryDesk::addTag(paths(), path, m_bulkTag, m_services.fileManager);
+    } catch (const std::exception& error) {
+        fail(error);
+        emit changed();
+        return;
+    }
+    m_library = std::move(view);
+    m_message = LibraryTag::notice(m_bulkTag);
+    m_bulkTag.clear();
+    emit changed();
+}
+
+void LibraryPageModel::trashSelectedTakes()
+{
+    if (!LibraryTrashSelected::canTrash(m_pickedTakes))
+        return;
+    const std::string openPath = m_opened ? m_opened->path : std::string();
+    const std::string namedPath = m_namingPath;
+    LibraryView view = m_library;
+    try {
+        for (const std::string& path : m_pickedTakes)
+            view = LibraryDesk::trashTake(paths(), path, m_services.fileManager);
+    } catch (const std::exception& error) {
+        fail(error);
+        emit changed();
+        return;
+    }
+    m_library = std::move(view);
+    const std::vector<std::string> batch = std::exchange(m_pickedTakes, {});
+    if (LibraryTrashSelected::drops(openPath, batch))
+        closeTake();
+    if (LibraryTrashSelected::drops(namedPath, batch)) {
+        m_namingPath.clear();
+        m_nameDraft.clear();
+        m_nameLoaded.clear();
+    }
+    m_message = LibraryTrashSelected::notice();
+    emit changed();
+}
+
+// --- Trash and storage. ---
+
+void LibraryPageModel::readStorage()
+{
+    if (!m_services.volume)
+        return;
+    std::filesystem::path folder(m_library.storageFolder);
+    std::error_code error;
+    while (!std::filesystem::exists(folder, error) && folder.has_relative_path())
+        folder = folder.parent_path();
+    const auto volume = m_services.volume(folder);
+    if (!volume)
+        return;
+    const auto reading = LibraryPageTexts::storage(volume->first, volume->second);
+    if (!reading)
+        return;
+    m_storageLine = reading->line;
+    m_storageUsed = reading->used;
+    emit changed();
+}
+
+void LibraryPageModel::setConfirmingTrash(bool confirming)
+{
+    m_confirmingTrash = confirming;
+    emit changed();
+}
+
+void LibraryPageModel::emptyTrash()
+{
+    m_confirmingTrash = false;
+    try {
+        m_library = LibraryDesk::emptyTrash(paths(), /*confirm=*/true, m_services.fileManager);
+        m_message = m_library.note;
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+    emit changed();
+}
+
+void LibraryPageModel::restoreTrash(const LibraryTrash& item)
+{
+    if (isBlank(item.id))
+        return;
+    try {
+        const LibraryRestore restored = LibraryDesk::restore(paths(), item.id, m_services.fileManager);
+        m_library = restored.view;
+        m_message = LibraryTrashRestore::notice(restored.kind);
+    } catch (const std::exception& error) {
+        m_library = LibraryDesk::load(paths(), m_services.fileManager);
+        fail(error);
+    }
+    emit changed();
+}
+
+// --- Clicks of the open take. ---
+
+void LibraryPageModel::command(const std::string& word)
+{
+    // Only the focused window's page obeys, and only with a take open.
+    if (!m_focused || !m_shown || !m_opened)
+        return;
+    if (word == "player-play")
+        pressSpace();
+    else if (word == "shuttle-forward" || word == "shuttle-reverse" || word == "shuttle-pause")
+        shuttle(word);
+    else if (word == "frame-back" || word == "frame-forward")
+        m_transport->step(word == "frame-forward", m_services.player);
+    else if (word == "seek-prev")
+        stepLibraryClick("prev", true);
+    else if (word == "seek-next")
+        stepLibraryClick("next", true);
+    else if (word == "player-prev")
+        stepLibraryClick("prev", false);
+    else if (word == "player-next")
+        stepLibraryClick("next", false);
+}
+
+std::vector<ClickEvent> LibraryPageModel::visibleLibraryClicks() const
+{
+    std::vector<ClickEvent> shown;
+    std::copy_if(m_libraryClicks.begin(), m_libraryClicks.end(), std::back_inserter(shown),
+        [this](const ClickEvent& click) { return m_markerLegend.shows(click.kind); });
+    return shown;
+}
+
+void LibraryPageModel::setMarkerLegend(const MarkerLegend& legend)
+{
+    m_markerLegend = legend;
+    m_libraryStep.retitle(m_libraryClicks, m_markerLegend);
+    emit changed();
+}
+
+std::uint64_t LibraryPageModel::libraryPlayheadMs() const
+{
+    const double seconds = m_services.player.currentTime();
+    if (!std::isfinite(seconds) || seconds <= 0)
+        return 0;
+    return static_cast<std::uint64_t>(std::llround(seconds * 1000));
+}
+
+void LibraryPageModel::showLibraryClick(const ClickEvent& click, bool place)
+{
+    std::optional<std::string> caption = place
+        ? TakeEditor::stepPlace(m_libraryClicks, click.id, ClickKindFilter::all, m_markerLegend)
+        : std::nullopt;
+    m_libraryStep.aim(click.id, click.timeMs, libraryPlayheadMs(), std::move(caption));
+    m_transport->releaseReverse();
+    m_transport->forgetStep();
+    m_services.player.seek(static_cast<double>(click.timeMs) / 1000.0, {});
+    emit changed();
+}
+
+void LibraryPageModel::stepLibraryClick(const std::string& direction, bool place)
+{
+    if (!m_opened)
+        return;
+    const std::uint64_t from = m_libraryStep.stepTime(libraryPlayheadMs());
+    try {
+        const ClickEvent click = TakeEditor::seekClick(m_opened->path, from, direction, m_libraryStep.id,
+            ClickKindFilter::all, m_markerLegend, m_services.fileManager);
+        showLibraryClick(click, place);
+        m_message.clear();
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+    emit changed();
+}
+
+void LibraryPageModel::zoomOnThisClick(const ClickEvent& click)
+{
+    if (!m_opened)
+        return;
+    try {
+        if (auto write = TakeEditor::zoomOnThisClick(m_opened->path, click.id, m_services.fileManager)) {
+            m_libraryClicks = write->saved;
+            m_message.clear();
+        }
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+    emit changed();
+}
+
+void LibraryPageModel::observeClickStep()
+{
+    // The focus is read on every pass: a window focused after the section appeared must still end
+    // its jumps.
+    if (!m_focused || !m_opened)
+        return;
+    const LibraryClickStep before = m_libraryStep;
+    m_libraryStep.observe(libraryPlayheadMs());
+    if (m_libraryStep != before)
+        emit changed();
+}
+
+// --- The player and its keys. ---
+
+bool LibraryPageModel::reversing() const
+{
+    return m_transport->shuttle().reversing();
+}
+
+void LibraryPageModel::pressPlay(bool playing)
+{
+    if (playing)
+        m_transport->pause(m_services.player);
+    else
+        m_transport->play(m_menuRate, m_services.player);
+    emit changed();
+}
+
+void LibraryPageModel::pressSpace()
+{
+    if (m_services.player.rate() != 0 || reversing()) {
+        m_transport->pause(m_services.player);
+    } else {
+        m_menuRate = 1.0f;
+        m_transport->play(1.0f, m_services.player);
+    }
+    emit changed();
+}
+
+void LibraryPageModel::shuttle(const std::string& word)
+{
+    if (word == "shuttle-forward") {
+        const bool paused = m_services.player.status() == MediaPlayer::Status::paused;
+        const float rate = m_transport->shuttle().pressingForward(paused).value;
+        m_menuRate = rate;
+        m_transport->play(rate, m_services.player);
+    } else if (word == "shuttle-reverse") {
+        m_transport->reverse(m_services.player);
+    } else if (word == "shuttle-pause") {
+        m_transport->pause(m_services.player);
+    } else {
+        return;
+    }
+    emit changed();
+}
+
+void LibraryPageModel::pickRate(float rate, bool playing)
+{
+    m_menuRate = rate;
+    if (playing)
+        m_transport->play(rate, m_services.player);
+    emit changed();
+}
+
+void LibraryPageModel::pickVolume(float level)
+{
+    m_loudness = TakeVolume::level(level);
+    m_services.player.setVolume(m_loudness);
+    emit changed();
+}
+
+Clipboard& LibraryPageModel::clipboard() const
+{
+    return m_services.clipboard ? *m_services.clipboard : Clipboard::standard();
+}
+
+Workspace& LibraryPageModel::workspace() const
+{
+    return m_services.workspace ? *m_services.workspace : Workspace::standard();
+}
+
+void LibraryPageModel::fileAction(bool reveal)
+{
+    if (!m_opened || m_opened->path.empty())
+        return;
+    const std::filesystem::path folder(m_library.storageFolder);
+    m_message = reveal ? TakeFileActions::reveal(m_opened->path, folder, m_services.fileManager, workspace())
+                       : TakeFileActions::copy(m_opened->path, folder, m_services.fileManager, clipboard());
+    emit changed();
+}
+
+void LibraryPageModel::revealOpenTake()
+{
+    fileAction(true);
+}
+
+void LibraryPageModel::copyOpenTake()
+{
+    fileAction(false);
+}
+
+void LibraryPageModel::moveOpenTakeToTrash()
+{
+    if (!m_opened)
+        return;
+    const std::string path = m_opened->path;
+    if (!LibraryMoveToTrash::canTrash(path))
+        return;
+    const std::string named = m_namingPath;
+    try {
+        m_library = LibraryDesk::trashTake(paths(), path, m_services.fileManager);
+    } catch (const std::exception& error) {
+        m_library = LibraryDesk::load(paths(), m_services.fileManager);
+        fail(error);
+        emit changed();
+        return;
+    }
+    closeTake();
+    m_pickedTakes = LibraryMoveToTrash::keeping(m_pickedTakes, path);
+    if (named == path) {
+        m_namingPath.clear();
+        m_nameDraft.clear();
+        m_nameLoaded.clear();
+    }
+    m_message = LibraryMoveToTrash::notice();
+    emit changed();
+}
+
+// --- Sharing. ---
+
+UploadService& LibraryPageModel::uploadService() const
+{
+    return m_services.uploads ? *m_services.uploads : UploadService::shared();
+}
+
+ShareKitServices LibraryPageModel::shareKit() const
+{
+    ShareKitServices kit;
+    // The centre outlives every page of its window; the kit only borrows it.
+    kit.notifications = std::shared_ptr<NotificationCenter>(std::shared_ptr<void>(), &m_services.notifications);
+    kit.clipboard = m_services.clipboard;
+    kit.workspace = m_services.workspace;
+    kit.background = m_services.background;
+    kit.mainExecutor = m_services.mainExecutor;
+    kit.makeTransport = m_services.makeTransport;
+    if (UploadService* uploads = m_services.uploads)
+        kit.resumeUploads = [uploads](const LegacyPaths& home) { uploads->resume(home); };
+    return kit;
+}
+
+void LibraryPageModel::shareOpenTake()
+{
+    if (m_sharing) {
+        m_shareNote = LibraryShare::alreadyRunning;
+        emit changed();
+        return;
+    }
+    if (!m_opened || isBlank(m_opened->path)) {
+        m_shareNote = LibraryShare::noneSelected;
+        m_watchLink.clear();
+        emit changed();
+        return;
+    }
+    const std::string base = LibraryShare::base(m_baseURL);
+    if (isBlank(m_baseURL))
+        m_baseURL = base;
+    m_sharing = true;
+    m_shareNote.clear();
+    m_watchLink.clear();
+    const int token = ++m_shareToken;
+    const std::string source = m_opened->path;
+    std::shared_ptr<ShareTransport> transport = m_services.makeTransport
+        ? m_services.makeTransport()
+        : std::make_shared<URLSessionShareTransport>();
+    // The executor is reached here, on the main thread, so that it is made there.
+    MainExecutor& main = m_services.mainExecutor ? *m_services.mainExecutor : QtMainExecutor::shared();
+    BackgroundTasks& background = m_services.background ? *m_services.background : BackgroundTasks::detached();
+    const QPointer<LibraryPageModel> self(this);
+    background.launch([self, token, source, base, desktop = m_desktopToken, email = m_email, home = paths(),
+                          transport = std::move(transport), &main] {
+        const LibraryShare::Outcome outcome
+            = LibraryShare::run(source, base, desktop, email, home, *transport, FileManager::standard());
+        main.post([self, token, source, outcome] {
+            if (self)
+                self->finishShare(token, source, outcome);
+        });
+    });
+    emit changed();
+}
+
+void LibraryPageModel::finishShare(int token, const std::string& source, const LibraryShare::Outcome& outcome)
+{
+    const std::optional<std::string> open = m_opened ? std::optional(m_opened->path) : std::nullopt;
+    const auto finish = LibraryShare::completed(token, m_shareToken, outcome, open, source, m_shareNote, m_watchLink);
+    if (!finish)
+        return;
+    m_sharing = finish->busy;
+    m_shareNote = finish->note;
+    m_watchLink = finish->watchLink;
+    if (!m_watchLink.empty()) {
+        // xclip holds the selection for a moment before it answers: off the main thread.
+        BackgroundTasks& background = m_services.background ? *m_services.background : BackgroundTasks::detached();
+        Clipboard* board = &clipboard();
+        background.launch([board, link = m_watchLink] { (void)board->copyText(link); });
+        m_services.notifications.post(std::string(ShareConstants::uploadNotification), {{"link", m_watchLink}});
+    }
+    m_linkedPath = LibraryShare::claim(open.value_or(""), source, m_watchLink);
+    emit changed();
+}
+
+void LibraryPageModel::shareTake(const LibraryTake& take)
+{
+    const std::string base = LibraryShare::base(m_baseURL);
+    if (isBlank(m_baseURL))
+        m_baseURL = base;
+    const std::string email = trimmed(m_email);
+    uploadService().share(take.path, paths(), base, email.empty() ? std::nullopt : std::optional(email),
+        m_services.fileManager);
+    m_message = "Sharing " + LibraryRename::shownTitle(take.path, take.title, TimeZone::current());
+    emit changed();
+}
+
+void LibraryPageModel::shareSelected()
+{
+    const std::vector<std::string> picked = m_pickedTakes;
+    for (const std::string& path : picked) {
+        if (const LibraryTake* take = takeAt(path))
+            shareTake(*take);
+    }
+}
+
+void LibraryPageModel::signInLibrary()
+{
+    const std::string base = LibraryShare::base(m_baseURL);
+    std::optional<std::string> address;
+    if (ShareDesk::signInReady(base))
+        address = SignInLink::shared().begin(base);
+    if (!address) {
+        m_shareNote = ShareDesk::signInHelp(base);
+        emit changed();
+        return;
+    }
+    if (isBlank(m_baseURL))
+        m_baseURL = base;
+    if (const std::optional<std::string> refused = workspace().openURL(*address))
+        m_shareNote = *refused;
+    emit changed();
+}
+
+void LibraryPageModel::cancelUpload(const UploadJob& job)
+{
+    uploadService().cancel(job.id, paths(), m_services.fileManager);
+    readUploads();
+    emit changed();
+}
+
+void LibraryPageModel::revokeUpload(const UploadJob& job)
+{
+    uploadService().revoke(job.id, paths(), nullptr, m_services.fileManager);
+}
+
+void LibraryPageModel::recordTake()
+{
+    if (m_menu)
+        m_menu->open(ShellSection::quick, m_windowID);
+}
+
+} // namespace ostrel

@@ -1,0 +1,337 @@
+// The state of one window's library page and the operations its regions run: the refresh that
+// keeps it in step with the catalog, the take layout, the recovery journal, the upload queue and
+// the other windows' filings; collections and filters; opening, naming, filing, tagging and
+// trashing takes; the trash and the storage line. One model per window for the window's life:
+// hiding the page pauses the player and stops the refresh, the open take stays.
+//
+// Every catalog operation runs synchronously on the main thread with the data home and shows its
+// failure sentence in `message`. Main thread only; nothing throws out of a member.
+#pragma once
+
+#include "Editor/MarkerLegend.hpp"
+#include "Editor/MotionSpec.hpp"
+#include "Library/LibraryCollection.hpp"
+#include "Library/LibraryPlayback.hpp"
+#include "Library/LibraryView.hpp"
+#include "Playback/LibraryClickStep.hpp"
+#include "Share/UploadJob.hpp"
+#include "Takes/ClickEvent.hpp"
+#include "Support/NotificationCenter.hpp"
+
+#include <QObject>
+#include <QPointer>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class QTimer;
+
+namespace ostrel {
+
+class BackgroundTasks;
+class Clipboard;
+class FileManager;
+class MainExecutor;
+class MediaPlayer;
+class ShareTransport;
+struct ShareKitServices;
+class StudioMenu;
+class TakeThumbs;
+class TakeTransport;
+class UploadService;
+class Workspace;
+struct LibraryFiling;
+struct LegacyPaths;
+namespace LibraryShare {
+struct Outcome;
+}
+
+class LibraryPageModel final : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        NotificationCenter& notifications;
+        MediaPlayer& player;
+        FileManager& fileManager;
+        std::filesystem::path home;       // the data home (SourceBoard::defaultHome())
+        std::string userHome;             // for "~" in shown paths
+        TakeDates takeDates;              // the date of a take's movie file
+        std::function<TakeDate()> now;    // for the recent cutoff
+        // Bytes free and in total on the volume of a folder; none when it cannot be read.
+        std::function<std::optional<std::pair<std::uintmax_t, std::uintmax_t>>(const std::filesystem::path&)> volume;
+        // Thumbnails and lengths of the cards; none draws the cards without them.
+        TakeThumbs* thumbs = nullptr;
+        // The desktop's clipboard and file browser; none: the session's own.
+        Clipboard* clipboard = nullptr;
+        Workspace* workspace = nullptr;
+        // The share of the open take: its transport (none: a new URLSessionShareTransport each
+        // share), the runner it blocks on and the main loop it reports back through (none: the
+        // process's own).
+        std::function<std::shared_ptr<ShareTransport>()> makeTransport;
+        BackgroundTasks* background = nullptr;
+        MainExecutor* mainExecutor = nullptr;
+        // The upload queue's driver; none: UploadService::shared().
+        UploadService* uploads = nullptr;
+    };
+
+    LibraryPageModel(StudioMenu& menu, std::string windowID, bool focused, Services services,
+        QObject* parent = nullptr);
+    ~LibraryPageModel() override;
+
+    // --- Showing. ---
+    // Reads the storage line, takes the filing cursor once, starts the 3 s refresh (the first
+    // reload at once) and opens a pending recovery request of this window.
+    void appear();
+    // Stops the refresh, pauses the player and puts the menu rate back to 1.
+    void disappear();
+    [[nodiscard]] bool isShown() const { return m_shown; }
+    void setFocused(bool focused) { m_focused = focused; }
+
+    // --- The refresh. ---
+    void reload();
+    void openPendingRecovery();
+
+    // --- Collections and filters. ---
+    [[nodiscard]] int count(const LibraryCollection& collection) const;
+    [[nodiscard]] std::vector<LibraryTake> shownTakes() const;
+    [[nodiscard]] std::string collectionTitle() const;
+    [[nodiscard]] std::string storageFolderText() const;
+    [[nodiscard]] std::vector<std::string> liveTags() const;
+    [[nodiscard]] bool filterSet() const { return filters().isSet(); }
+    [[nodiscard]] LibraryFilters filters() const;
+    void choose(const LibraryCollection& collection);
+    void setTagQuery(std::string tag);
+    void toggleTag(const std::string& tag);
+    void setCategoryFilter(std::string id);
+    void toggleCategory(const std::string& id);
+    void setTranscriptQuery(std::string query);
+    void clearFilters();
+    void setGrid(bool grid);
+    void setNewestFirst(bool newestFirst);
+
+    // --- Takes. ---
+    [[nodiscard]] std::string shownTitle(const LibraryTake& take) const;
+    [[nodiscard]] std::string takeLine(const LibraryTake& take) const;
+    // The upload jobs shown for a take: of the typed share address and the signed-in account, read
+    // afresh on every call.
+    [[nodiscard]] std::vector<UploadJob> shownJobs(const std::string& path) const;
+    // Some job of the take holds a watch link.
+    [[nodiscard]] bool linked(const std::string& path) const;
+    void openTake(const LibraryTake& take);
+    void closeTake();
+    void togglePick(const std::string& path);
+    void clearPicks();
+    // Makes the take the named take ("Rename…", the list's "Name"); `renaming` shows the bar.
+    void nameTake(const LibraryTake& take, bool renaming);
+    void setNameDraft(std::string draft) { m_nameDraft = std::move(draft); }
+    void setRenaming(bool renaming);
+    void renameNamedTake();
+    void syncNamingDraft();
+
+    // --- Folders, categories, filing. ---
+    void setAddingFolder(bool adding);
+    void setFolderName(std::string name) { m_folderName = std::move(name); }
+    void addFolder();
+    // Adds the folder named in the field, then closes and clears the field whatever the outcome.
+    void submitFolder();
+    void moveSelected(const std::string& folderID);
+    void moveNamedTake(const LibraryFolder& folder);
+    void applyFiling(const LibraryFiling& filing);
+    void followOtherFilings();
+    void setAddingCategory(bool adding);
+    void setCategoryName(std::string name) { m_categoryName = std::move(name); }
+    void submitCategory();
+    void addCategory();
+    void trashOpenProject();
+
+    // --- Bulk actions. ---
+    void setBulkTag(std::string tag) { m_bulkTag = std::move(tag); }
+    void setTagging(bool tagging);
+    void tagSelected();
+    void trashSelectedTakes();
+
+    // --- Trash and storage. ---
+    void readStorage();
+    void setConfirmingTrash(bool confirming);
+    void emptyTrash();
+    void restoreTrash(const LibraryTrash& item);
+
+    // --- Clicks of the open take. ---
+    [[nodiscard]] const std::vector<ClickEvent>& libraryClicks() const { return m_libraryClicks; }
+    [[nodiscard]] const std::vector<MotionInstance>& libraryMotion() const { return m_libraryMotion; }
+    // The clicks whose marker group the legend shows, in file order.
+    [[nodiscard]] std::vector<ClickEvent> visibleLibraryClicks() const;
+    [[nodiscard]] const MarkerLegend& markerLegend() const { return m_markerLegend; }
+    void setMarkerLegend(const MarkerLegend& legend);
+    [[nodiscard]] const LibraryClickStep& libraryStep() const { return m_libraryStep; }
+    // The player's time in whole milliseconds; 0 for no time, a negative or an unbounded one.
+    [[nodiscard]] std::uint64_t libraryPlayheadMs() const;
+    void showLibraryClick(const ClickEvent& click, bool place);
+    // Jumps to the previous ("prev") or next ("next") marker, from the jump in flight if any.
+    void stepLibraryClick(const std::string& direction, bool place);
+    void zoomOnThisClick(const ClickEvent& click);
+    // One pass of the 0.1 s loop: while this window is focused, ends a jump the playhead has left.
+    void observeClickStep();
+
+    // --- The player and its keys. ---
+    [[nodiscard]] MediaPlayer& player() const { return m_services.player; }
+    [[nodiscard]] TakeTransport& transport() const { return *m_transport; }
+    [[nodiscard]] float loudness() const { return m_loudness; }
+    [[nodiscard]] bool reversing() const;
+    // The play button: pauses a take that plays (either way), else plays at the menu rate.
+    void pressPlay(bool playing);
+    // Space: pauses a take that plays (either way), else plays forward at 1×.
+    void pressSpace();
+    // "shuttle-forward" (1×, 2×, 4× while it plays forward), "shuttle-reverse", "shuttle-pause".
+    void shuttle(const std::string& word);
+    // The speed menu: the rate is kept; a playing take changes speed at once.
+    void pickRate(float rate, bool playing);
+    // The volume row: the level snapped to twentieths, kept and given to the player.
+    void pickVolume(float level);
+    void revealOpenTake();
+    void copyOpenTake();
+    void moveOpenTakeToTrash();
+    // A shortcut word ("ostrel.shortcut"); acted on only while this window is focused, the page
+    // is shown and a take is open.
+    void command(const std::string& word);
+
+    // --- Sharing. ---
+    void setBaseURL(std::string base) { m_baseURL = std::move(base); }
+    void setEmail(std::string email) { m_email = std::move(email); }
+    // The Share button: one share of the open take in the background; the link then shows in the
+    // Share section, goes on the clipboard and out in "ostrel.upload".
+    void shareOpenTake();
+    // The take menu's, list's and bulk bar's Share: hands the take to the upload queue.
+    void shareTake(const LibraryTake& take);
+    // The bulk bar's Share: each picked take with a catalog row, in picking order; they stay picked.
+    void shareSelected();
+    void signInLibrary();
+    void cancelUpload(const UploadJob& job);
+    void revokeUpload(const UploadJob& job);
+    [[nodiscard]] bool sharing() const { return m_sharing; }
+    [[nodiscard]] const std::string& email() const { return m_email; }
+    [[nodiscard]] const std::string& desktopToken() const { return m_desktopToken; }
+    [[nodiscard]] std::filesystem::path dataHome() const { return m_services.home; }
+    // What the share kit's rows and account bar reach: this page's notices, clipboard and browser.
+    [[nodiscard]] ShareKitServices shareKit() const;
+
+    // --- Recording. ---
+    void recordTake();
+
+    // --- State, read by the widgets. ---
+    [[nodiscard]] const LibraryView& library() const { return m_library; }
+    [[nodiscard]] const std::string& message() const { return m_message; }
+    [[nodiscard]] const LibraryCollection& collection() const { return m_collection; }
+    [[nodiscard]] const std::optional<LibraryPlayback::Opened>& opened() const { return m_opened; }
+    [[nodiscard]] const std::vector<std::string>& pickedTakes() const { return m_pickedTakes; }
+    [[nodiscard]] const std::string& tagQuery() const { return m_tagQuery; }
+    [[nodiscard]] const std::string& categoryFilter() const { return m_categoryFilter; }
+    [[nodiscard]] const std::string& transcriptQuery() const { return m_transcriptQuery; }
+    [[nodiscard]] const std::string& namingPath() const { return m_namingPath; }
+    [[nodiscard]] const std::string& nameDraft() const { return m_nameDraft; }
+    [[nodiscard]] const std::string& nameLoaded() const { return m_nameLoaded; }
+    [[nodiscard]] const std::string& folderName() const { return m_folderName; }
+    [[nodiscard]] const std::string& categoryName() const { return m_categoryName; }
+    [[nodiscard]] const std::string& bulkTag() const { return m_bulkTag; }
+    [[nodiscard]] const std::string& storageLine() const { return m_storageLine; }
+    [[nodiscard]] double storageUsed() const { return m_storageUsed; }
+    [[nodiscard]] const std::vector<UploadJob>& uploads() const { return m_uploads; }
+    [[nodiscard]] float menuRate() const { return m_menuRate; }
+    [[nodiscard]] bool grid() const { return m_grid; }
+    [[nodiscard]] bool newestFirst() const { return m_newestFirst; }
+    [[nodiscard]] bool renaming() const { return m_renaming; }
+    [[nodiscard]] bool addingFolder() const { return m_addingFolder; }
+    [[nodiscard]] bool addingCategory() const { return m_addingCategory; }
+    [[nodiscard]] bool tagging() const { return m_tagging; }
+    [[nodiscard]] bool confirmingTrash() const { return m_confirmingTrash; }
+    [[nodiscard]] const std::string& linkedPath() const { return m_linkedPath; }
+    [[nodiscard]] const std::string& watchLink() const { return m_watchLink; }
+    [[nodiscard]] const std::string& shareNote() const { return m_shareNote; }
+    [[nodiscard]] const std::string& baseURL() const { return m_baseURL; }
+    [[nodiscard]] const std::string& windowID() const { return m_windowID; }
+    [[nodiscard]] StudioMenu* menu() const;
+    [[nodiscard]] const std::string& filingToken() const { return m_filingToken; }
+    [[nodiscard]] TakeThumbs* thumbs() const { return m_services.thumbs; }
+    // The shown takes' cached lengths added up, in milliseconds (a length not read yet adds 0).
+    [[nodiscard]] std::uint64_t shownLengthMs(const std::vector<LibraryTake>& shown) const;
+
+signals:
+    // Any state a region draws changed.
+    void changed();
+
+private:
+    [[nodiscard]] LegacyPaths paths() const;
+    [[nodiscard]] std::filesystem::path uploadQueueFile() const;
+    [[nodiscard]] const LibraryTake* takeAt(const std::string& path) const;
+    void readUploads();
+    void retargetOpenTake(const std::string& path);
+    // What follows a change of the open take's path: clicks, motion, the click step and the link.
+    void openedPathChanged(const std::optional<std::string>& before);
+    void fail(const std::exception& error);
+    void observe();
+    [[nodiscard]] UploadService& uploadService() const;
+    [[nodiscard]] Clipboard& clipboard() const;
+    [[nodiscard]] Workspace& workspace() const;
+    void fileAction(bool reveal);
+    void finishShare(int token, const std::string& source, const LibraryShare::Outcome& outcome);
+
+    QPointer<StudioMenu> m_menu;
+    std::string m_windowID;
+    bool m_focused;
+    Services m_services;
+    QTimer* m_refresh = nullptr;
+    QTimer* m_clickLoop = nullptr;
+    bool m_shown = false;
+    std::vector<NotificationCenter::Token> m_observers;
+
+    LibraryView m_library;
+    std::string m_folderName;
+    std::string m_categoryName;
+    std::string m_message;
+    bool m_confirmingTrash = false;
+    float m_menuRate = 1.0f;
+    float m_loudness = 1.0f;
+    TakeTransport* m_transport = nullptr;
+    std::optional<LibraryPlayback::Opened> m_opened;
+    std::vector<ClickEvent> m_libraryClicks;
+    std::vector<MotionInstance> m_libraryMotion;
+    MarkerLegend m_markerLegend = MarkerLegend::all();
+    LibraryClickStep m_libraryStep;
+    std::string m_baseURL;
+    std::string m_desktopToken;
+    std::string m_email;
+    std::string m_watchLink;
+    std::string m_linkedPath;
+    std::string m_shareNote;
+    bool m_sharing = false;
+    int m_shareToken = 0;
+    std::string m_namingPath;
+    std::string m_nameDraft;
+    std::string m_nameLoaded;
+    std::string m_tagQuery;
+    std::string m_categoryFilter;
+    std::string m_transcriptQuery;
+    std::string m_bulkTag;
+    std::vector<std::string> m_pickedTakes;
+    std::string m_filingToken;
+    std::set<std::string> m_seenFilings;
+    std::optional<std::string> m_filingCursor;
+    bool m_filingReady = false;
+    std::vector<UploadJob> m_uploads;
+    LibraryCollection m_collection;
+    bool m_grid = true;
+    bool m_newestFirst = true;
+    bool m_addingFolder = false;
+    bool m_addingCategory = false;
+    bool m_renaming = false;
+    bool m_tagging = false;
+    std::string m_storageLine;
+    double m_storageUsed = 0;
+};
+
+} // namespace ostrel

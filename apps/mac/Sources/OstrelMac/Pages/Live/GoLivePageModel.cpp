@@ -1,0 +1,169 @@
+#include "Pages/Live/GoLivePageModel.hpp"
+
+#include "Capture/DisplayPreview.hpp"
+#include "Composite/Compositor.hpp"
+#include "Composite/ProgramCommentCard.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Live/Chat/ChatSession.hpp"
+#include "Live/Chat/LiveChatStore.hpp"
+#include "Live/DestinationSecrets.hpp"
+#include "Live/LiveAlerts.hpp"
+#include "Live/LiveSecretStore.hpp"
+#include "Platform/Keychain/Keychain.hpp"
+#include "Support/NotificationCenter.hpp"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace ostrel {
+
+GoLivePageModel::GoLivePageModel(StudioMenu::WindowStudio studio, std::string windowID, Services services,
+    QObject* parent)
+    : QObject(parent)
+    , m_studio(std::move(studio))
+    , m_windowID(std::move(windowID))
+    , m_services(std::move(services))
+    , m_timer(new QTimer(this))
+{
+    if (!m_services.now)
+        m_services.now = [] { return std::chrono::steady_clock::now(); };
+    m_timer->setInterval(passMilliseconds);
+    connect(m_timer, &QTimer::timeout, this, &GoLivePageModel::refreshPass);
+    observeSignIn();
+}
+
+GoLivePageModel::~GoLivePageModel()
+{
+    // The session outlives the page: its handler must not reach a destroyed model.
+    if (m_chat)
+        m_chat->setOnChange({});
+    if (m_services.notifications && m_signInObserver)
+        m_services.notifications->removeObserver(m_signInObserver);
+}
+
+void GoLivePageModel::show()
+{
+    m_shown = true;
+    bindChat();
+    if (!m_streamLoaded) {
+        m_streamLoaded = true;
+        loadStream();
+    }
+    m_tickCounter = 0;
+    refreshPass();
+    m_timer->start();
+}
+
+void GoLivePageModel::leave()
+{
+    m_shown = false;
+    m_timer->stop();
+    if (m_chat && !m_studio.preview->compositor().isPublishing())
+        m_chat->stopAll();
+}
+
+void GoLivePageModel::bindChat()
+{
+    // The window's preview owns its compositor for the window's life: a reference that shares the
+    // preview's ownership is released with the window, which is what the chat store watches for.
+    const std::shared_ptr<Compositor> compositor(m_studio.preview, &m_studio.preview->compositor());
+    m_chat = m_services.chatStore.session(compositor, m_services.home);
+    const std::weak_ptr<Compositor> weakCompositor = compositor;
+    const std::weak_ptr<ChatSession> weakChat = m_chat;
+    const QPointer<GoLivePageModel> self(this);
+    m_chat->setOnChange([weakCompositor, weakChat, self] {
+        const auto owner = weakCompositor.lock();
+        if (!owner)
+            return;
+        std::optional<ProgramCommentCard> card;
+        if (const auto chat = weakChat.lock())
+            if (const auto message = chat->inbox().onProgram())
+                card = ProgramCommentCard {message->author, message->text, message->platform};
+        owner->setProgramComment(card);
+        if (self)
+            emit self->chatChanged();
+    });
+}
+
+void GoLivePageModel::refreshPass()
+{
+    if (m_tickCounter % reloadEvery == 0)
+        reload();
+    const DisplayPreview::LiveDelivery delivery = m_studio.preview->refreshLiveDelivery();
+    if (delivery.wasPublishing != delivery.isPublishing)
+        m_services.menu.noteLiveChanged();
+    Compositor& compositor = m_studio.preview->compositor();
+    const auto running = session();
+    if (delivery.isPublishing) {
+        m_liveLabel = compositor.publishLabel();
+        if (running)
+            m_liveSince = LiveAlerts::onAirSince(running, m_services.now());
+        else if (!m_liveSince)
+            m_liveSince = m_services.now();
+    } else if (!delivery.wasPublishing) {
+        m_liveLabel = m_status.label();
+    } else {
+        m_liveLabel = "Idle";
+        m_liveSince.reset();
+        const bool recording = m_services.menu.savesLiveProgram(m_windowID);
+        if (!recording) {
+            m_studio.preview->releaseCaptureDelivery();
+            m_services.menu.applyRememberedFrame(m_studio.preview.get());
+            if (!delivery.ended.empty())
+                m_message = delivery.ended;
+        } else {
+            std::string stopped = delivery.ended.empty() ? std::string("The stream stopped.") : delivery.ended;
+            m_message = stopped.append(" The local take is still recording.");
+        }
+    }
+    m_destinationHealth = running ? running->health() : std::map<std::string, DestinationHealth> {};
+    m_destinationStats = running ? running->stats() : std::map<std::string, DestinationStats> {};
+    m_programHealth = running ? running->programHealth() : ProgramHealth {};
+    m_watchdogAlerts = running ? LiveAlerts::of(running.get()) : nullptr;
+    if (m_chat)
+        m_chat->sync(m_presets, m_destinationHealth, compositor.isPublishing());
+    ++m_tickCounter;
+    emit changed();
+}
+
+void GoLivePageModel::reload()
+{
+    const LegacyPaths paths {m_services.home};
+    m_status = GoLiveStatus::load(paths.studioStateFile(), m_services.fileManager);
+    if (m_message.empty())
+        m_message = m_status.message;
+    try {
+        m_presets = StreamPresetEdit::load(paths.streamPresetsFile());
+        m_presetProblem.clear();
+    } catch (const StreamPresetError& error) {
+        m_presets.clear();
+        m_presetProblem = error.what();
+    } catch (const std::exception& error) {
+        m_presets.clear();
+        m_presetProblem = error.what();
+    }
+}
+
+void GoLivePageModel::loadStream()
+{
+    const LegacyPaths paths {m_services.home};
+    KeychainLiveSecret legacy(m_services.keychain, "live-stream-key");
+    const auto result = DestinationSecrets::migrateLegacy(paths.streamPresetsFile(), paths.liveEndpointFile(), legacy,
+        DestinationSecrets::keychain(m_services.keychain));
+    if (!result.message.empty())
+        m_message = result.message;
+    reload();
+}
+
+void GoLivePageModel::setMessage(std::string message)
+{
+    m_message = std::move(message);
+    emit changed();
+}
+
+std::shared_ptr<SimulcastSession> GoLivePageModel::session() const
+{
+    return std::dynamic_pointer_cast<SimulcastSession>(m_studio.preview->compositor().publisher());
+}
+
+} // namespace ostrel

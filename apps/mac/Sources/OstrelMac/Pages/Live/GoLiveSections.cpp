@@ -1,0 +1,281 @@
+#include "Pages/Live/GoLiveSections.hpp"
+
+#include "App/LayoutCaptions.hpp"
+#include "Capture/CameraMicFeed.hpp"
+#include "Capture/DisplayPreview.hpp"
+#include "Composite/Compositor.hpp"
+#include "Kit/KitSymbols.hpp"
+#include "Kit/PageFrame.hpp"
+#include "Pages/Live/GoLivePageModel.hpp"
+#include "Pages/StageFrame.hpp"
+#include "Studio/OutputPick.hpp"
+#include "Studio/OutputSizeMath.hpp"
+#include "Studio/RecordDeck.hpp"
+#include "ZephylTheme.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace ostrel {
+
+namespace {
+
+OutputFrame deliveredSize(const DisplayPreview& preview)
+{
+    const Compositor& compositor = preview.compositor();
+    return OutputSizeMath::delivered(preview.sourceWidth(), preview.sourceHeight(),
+        OutputPicks::longEdge(compositor.outputPick()), compositor.framePicture());
+}
+
+std::string rate(const Compositor& compositor)
+{
+    return compositor.recordPace().rate == RecordRate::fps60 ? "60" : "30";
+}
+
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* shown = new QLabel(text, parent);
+    shown->setTextFormat(Qt::PlainText);
+    shown->setFont(font);
+    QPalette palette = shown->palette();
+    palette.setColor(QPalette::WindowText, color);
+    shown->setPalette(palette);
+    return shown;
+}
+
+void recolor(QLabel* shown, const QColor& color)
+{
+    QPalette palette = shown->palette();
+    palette.setColor(QPalette::WindowText, color);
+    shown->setPalette(palette);
+}
+
+} // namespace
+
+std::string GoLiveTexts::badgeDetail(const DisplayPreview& preview)
+{
+    const Compositor& compositor = preview.compositor();
+    return std::string(LayoutCaptions::caption(compositor.layout())) + " \u00B7 "
+        + std::to_string(deliveredSize(preview).height) + "p" + rate(compositor);
+}
+
+std::string GoLiveTexts::qualityRow(const DisplayPreview& preview)
+{
+    const Compositor& compositor = preview.compositor();
+    std::string resolution;
+    switch (compositor.outputPick()) {
+    case OutputPick::p720: resolution = "720p"; break;
+    case OutputPick::p1080: resolution = "1080p"; break;
+    case OutputPick::p1440: resolution = "1440p"; break;
+    case OutputPick::p4k: resolution = "4K"; break;
+    }
+    const bool high = compositor.recordPace().quality == RecordQuality::high;
+    return resolution + rate(compositor) + " \u00B7 " + (high ? "High" : "Standard");
+}
+
+std::string GoLiveTexts::uptime(std::optional<std::chrono::steady_clock::time_point> since,
+    std::chrono::steady_clock::time_point now)
+{
+    if (!since)
+        return "00:00:00";
+    double seconds = std::chrono::duration<double>(now - *since).count();
+    if (!(seconds > 0))
+        seconds = 0;
+    return RecordDeck::clock(std::uint64_t(seconds * 1000));
+}
+
+// --- Program ---
+
+GoLiveProgram::GoLiveProgram(std::shared_ptr<DisplayPreview> preview, QWidget* parent)
+    : QWidget(parent)
+    , m_preview(std::move(preview))
+    , m_badge(new ProgramBadge(this))
+    , m_frames(new QTimer(this))
+{
+    setObjectName("goLiveProgram");
+    setAccessibleName("Program picture");
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setMinimumHeight(160);
+    m_badge->move(14, 14);
+    // Each new preview frame replaces the picture.
+    m_frames->setInterval(33);
+    connect(m_frames, &QTimer::timeout, this, [this] {
+        if (m_preview->frameCount() != m_shownFrame)
+            update();
+    });
+    m_frames->start();
+    redraw();
+}
+
+void GoLiveProgram::redraw()
+{
+    m_badge->setContent("Program", 0, 0, QString::fromStdString(GoLiveTexts::badgeDetail(*m_preview)));
+    m_badge->adjustSize();
+    update();
+}
+
+void GoLiveProgram::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath clip;
+    clip.addRoundedRect(box, 12, 12);
+    painter.setClipPath(clip);
+    painter.fillRect(rect(), Qt::black);
+    m_shownFrame = m_preview->frameCount();
+    const auto& image = m_preview->image();
+    if (image && image->width > 0 && image->height > 0
+        && image->bgra.size() >= std::size_t(image->width) * std::size_t(image->height) * 4) {
+        const QImage picture(image->bgra.data(), image->width, image->height, image->width * 4, QImage::Format_ARGB32);
+        QSizeF fitted = QSizeF(picture.size()).scaled(size(), Qt::KeepAspectRatio);
+        QRectF target(QPointF(0, 0), fitted);
+        target.moveCenter(QRectF(rect()).center());
+        painter.drawImage(target, picture);
+    } else {
+        painter.setPen(ZephylTheme::muted());
+        painter.setFont(ZephylTheme::font(13));
+        painter.drawText(rect(), Qt::AlignCenter, "Waiting for the picture");
+    }
+    painter.setClipping(false);
+    const bool live = m_preview->compositor().isPublishing();
+    const double width = live ? 2 : 1;
+    painter.setPen(QPen(live ? ZephylTheme::tally() : ZephylTheme::line(), width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 12, 12);
+}
+
+// --- Statistics ---
+
+GoLiveStats::GoLiveStats(std::shared_ptr<DisplayPreview> preview, QWidget* parent)
+    : QWidget(parent)
+    , m_preview(std::move(preview))
+{
+    setObjectName("goLiveStats");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const char* labels[4] = {"Output", "Frame rate", "Quality", "Uptime"};
+    for (int index = 0; index < 4; ++index) {
+        auto* cell = new QWidget(this);
+        auto* stack = new QVBoxLayout(cell);
+        stack->setContentsMargins(18, 16, 18, 16);
+        stack->setSpacing(6);
+        stack->addWidget(new Kicker(labels[index], ZephylTheme::muted(), cell));
+        auto* values = new QHBoxLayout;
+        values->setSpacing(6);
+        m_values[index] = label(QString(), ZephylTheme::monoFont(22, ZephylTheme::Weight::medium), ZephylTheme::faint(), cell);
+        m_values[index]->setObjectName(QString("stat") + labels[index]);
+        values->addWidget(m_values[index], 0, Qt::AlignBaseline);
+        if (index == 1)
+            values->addWidget(label("fps", ZephylTheme::monoFont(13), ZephylTheme::faint(), cell), 0, Qt::AlignBaseline);
+        values->addStretch(1);
+        stack->addLayout(values);
+        row->addWidget(cell, 1);
+        if (index < 3)
+            row->addWidget(new HairLine(true, this));
+    }
+}
+
+void GoLiveStats::redraw(std::optional<std::chrono::steady_clock::time_point> liveSince,
+    std::chrono::steady_clock::time_point now)
+{
+    const Compositor& compositor = m_preview->compositor();
+    const OutputFrame size = deliveredSize(*m_preview);
+    m_values[0]->setText(size.width < 1 ? QString::fromUtf8("\u2014")
+                                        : QString("%1\u00D7%2").arg(size.width).arg(size.height));
+    m_values[1]->setText(QString::fromStdString(rate(compositor)));
+    m_values[2]->setText(compositor.recordPace().quality == RecordQuality::high ? "High" : "Standard");
+    m_values[3]->setText(QString::fromStdString(GoLiveTexts::uptime(liveSince, now)));
+    const QColor color = compositor.isPublishing() ? ZephylTheme::text() : ZephylTheme::faint();
+    for (QLabel* value : m_values)
+        recolor(value, color);
+}
+
+QStringList GoLiveStats::values() const
+{
+    QStringList shown;
+    for (QLabel* value : m_values)
+        shown << value->text();
+    return shown;
+}
+
+void GoLiveStats::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ZephylTheme::line(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+// --- Pre-flight ---
+
+GoLivePreflight::GoLivePreflight(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<CameraMicFeed> devices,
+    QWidget* parent)
+    : QWidget(parent)
+    , m_preview(std::move(preview))
+    , m_devices(std::move(devices))
+{
+    setObjectName("goLivePreflight");
+    setToolTip("Your microphone is included in the live stream and the library take. System audio stays out.");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(22);
+    row->addWidget(new Kicker("Pre-flight", ZephylTheme::muted(), this));
+    for (auto*& check : m_checks) {
+        check = new QWidget(this);
+        auto* line = new QHBoxLayout(check);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(7);
+        line->addWidget(new SymbolView(KitSymbol::checkmark, 12, ZephylTheme::signal(), ZephylTheme::Weight::bold, check));
+        auto* text = label(QString(), ZephylTheme::font(13), ZephylTheme::text(), check);
+        text->setObjectName("checkText");
+        line->addWidget(text);
+        row->addWidget(check);
+    }
+    row->addStretch(1);
+}
+
+void GoLivePreflight::redraw(int enabledDestinations)
+{
+    const auto set = [](QWidget* check, bool passes, const QString& pass, const QString& fail) {
+        auto* old = check->findChild<SymbolView*>();
+        if (old->symbol() != (passes ? KitSymbol::checkmark : KitSymbol::exclamationCircle)) {
+            // The symbol's colour goes with it: a new view for a new state.
+            auto* line = static_cast<QHBoxLayout*>(check->layout());
+            line->removeWidget(old);
+            delete old;
+            line->insertWidget(0, new SymbolView(passes ? KitSymbol::checkmark : KitSymbol::exclamationCircle, 12,
+                                      passes ? ZephylTheme::signal() : ZephylTheme::amber(), ZephylTheme::Weight::bold, check));
+        }
+        check->findChild<QLabel*>("checkText")->setText(passes ? pass : fail);
+    };
+    set(m_checks[0], !GoLivePageModel::ffmpegPath().empty(), "ffmpeg ready", "ffmpeg not found");
+    set(m_checks[1], enabledDestinations > 0, QString("%1 destinations on").arg(enabledDestinations),
+        "0 destinations on");
+    const int fps = m_devices ? m_devices->cameraFramesPerSecond() : 0;
+    m_checks[2]->setVisible(m_preview->compositor().isCameraEnabled());
+    set(m_checks[2], fps > 0, QString("Camera %1 fps").arg(fps), "Camera has no frames");
+    set(m_checks[3], m_preview->image() != nullptr, "Picture ready", "No picture yet");
+}
+
+QStringList GoLivePreflight::checks() const
+{
+    QStringList shown;
+    for (QWidget* check : m_checks)
+        if (!check->isHidden())
+            shown << check->findChild<QLabel*>("checkText")->text();
+    return shown;
+}
+
+} // namespace ostrel

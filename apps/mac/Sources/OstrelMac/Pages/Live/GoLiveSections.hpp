@@ -1,0 +1,87 @@
+// Three sections of the go-live page's content column: the program picture with its badge
+// ("Bubble · 1080p30"), the statistics card (output size, frame rate, quality, uptime) and the
+// pre-flight row (ffmpeg, destinations on, camera frames, picture). They keep no state: each
+// redraw reads the preview, its compositor, the camera feed and the page's destinations and clock
+// again. Main thread.
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QTimer;
+
+namespace ostrel {
+
+class CameraMicFeed;
+class DisplayPreview;
+class ProgramBadge;
+
+namespace GoLiveTexts {
+// "Bubble · 1080p30".
+[[nodiscard]] std::string badgeDetail(const DisplayPreview& preview);
+// "1080p30 · Standard", "4K60 · High".
+[[nodiscard]] std::string qualityRow(const DisplayPreview& preview);
+// "00:01:05"; "00:00:00" without a start or before it.
+[[nodiscard]] std::string uptime(std::optional<std::chrono::steady_clock::time_point> since,
+    std::chrono::steady_clock::time_point now);
+} // namespace GoLiveTexts
+
+class GoLiveProgram final : public QWidget {
+    Q_OBJECT
+public:
+    explicit GoLiveProgram(std::shared_ptr<DisplayPreview> preview, QWidget* parent = nullptr);
+    void redraw();
+    [[nodiscard]] ProgramBadge* badge() const { return m_badge; }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override { return width * 9 / 16; }
+    [[nodiscard]] QSize sizeHint() const override { return {640, 360}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::shared_ptr<DisplayPreview> m_preview;
+    ProgramBadge* m_badge;
+    QTimer* m_frames;
+    std::int64_t m_shownFrame = -1;
+};
+
+class GoLiveStats final : public QWidget {
+    Q_OBJECT
+public:
+    explicit GoLiveStats(std::shared_ptr<DisplayPreview> preview, QWidget* parent = nullptr);
+    void redraw(std::optional<std::chrono::steady_clock::time_point> liveSince, std::chrono::steady_clock::time_point now);
+    // The four values as shown: output, frame rate, quality, uptime.
+    [[nodiscard]] QStringList values() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::shared_ptr<DisplayPreview> m_preview;
+    QLabel* m_values[4];
+};
+
+class GoLivePreflight final : public QWidget {
+    Q_OBJECT
+public:
+    GoLivePreflight(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<CameraMicFeed> devices,
+        QWidget* parent = nullptr);
+    void redraw(int enabledDestinations);
+    // The checks' texts as shown, in order.
+    [[nodiscard]] QStringList checks() const;
+
+private:
+    std::shared_ptr<DisplayPreview> m_preview;
+    std::shared_ptr<CameraMicFeed> m_devices;
+    QWidget* m_checks[4];
+};
+
+} // namespace ostrel

@@ -1,0 +1,198 @@
+// The state of one quick page's review, apart from its player controls: the page's one note and
+// the take it belongs to, export and share with their job token, the share fields and the sign-in,
+// the transcript, the clip board and its typed bounds, and the recorded clicks with the zoom
+// draft, the kind filter, the legend, the motion summary and the zoom undo history. The review's
+// widgets show it and send intents; every edit goes through the take editor's operations, and the
+// lists are read back from the take's side files afterwards.
+//
+// Export, share and transcription run detached on copies and come back through the main
+// executor; a result is dropped when a newer job owns the page, when the take under review
+// changed, or when the model is gone. Everything else runs to completion on the main thread.
+// Nothing throws out of an intent: failures become the note. Main thread.
+#pragma once
+
+// The media and edit headers hold C++20 library parts that moc cannot parse; moc needs none of them.
+#ifndef Q_MOC_RUN
+#include "Editor/ClickKindFilter.hpp"
+#include "Editor/ClickZoom.hpp"
+#include "Editor/ClickZoomDraft.hpp"
+#include "Editor/ClickZoomHistory.hpp"
+#include "Editor/MarkerLegend.hpp"
+#include "Editor/MotionSpec.hpp"
+#include "Editor/ReviewClips.hpp"
+#include "Platform/Media/MediaPlayer.hpp"
+#include "Support/NotificationCenter.hpp"
+#include "Takes/ClickEvent.hpp"
+#include "Takes/TranscriptStatus.hpp"
+#endif
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+class Clipboard;
+class ShareTransport;
+class StudioMenu;
+class TakeTransport;
+class Workspace;
+struct LegacyPaths;
+
+class QuickReviewModel final : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        std::shared_ptr<NotificationCenter> notifications; // none: no sign-in heard, no upload posted
+        Clipboard* clipboard = nullptr;                     // none: the desktop's
+        Workspace* workspace = nullptr;                     // none: the desktop's
+        // The transport of one share; none: the system's own HTTPS transport.
+        std::function<std::shared_ptr<ShareTransport>()> makeTransport;
+        // Wakes the upload service after a share queued its row; none: UploadService::shared().
+        std::function<void(const LegacyPaths&)> resumeUploads;
+    };
+
+    // "The words were not saved: " before the store's failure.
+    static constexpr std::string_view wordsNotSaved = "The words were not saved: ";
+    static constexpr std::string_view transcriptEnd = "Words stay with the onboard transcriber.";
+
+    QuickReviewModel(MediaPlayer& player, TakeTransport& transport, StudioMenu& menu, Services services,
+        QObject* parent = nullptr);
+    ~QuickReviewModel() override;
+
+    // The pane came on screen with `movie`, or the take under review changed to it.
+    void appear(const std::filesystem::path& movie);
+    void change(const std::filesystem::path& movie);
+
+    // Export and share.
+    void exportFile();
+    void shareLink();
+    void signInReview();
+    void setNote(std::string note);
+    void setBaseURL(std::string text);
+    void setEmail(std::string text);
+
+    // The transcript column.
+    void transcribe();
+    void seekToCue(std::size_t index);
+
+    // The clip board.
+    void selectClip(int index);
+    void removeClip(int index);
+    void setStartField(std::string text);
+    void setEndField(std::string text);
+    void commitRange();
+    void addRange();
+
+    // The clicks list and its zoom and motion edits.
+    void chooseClick(const ClickEvent& event);
+    void pickFilter(ClickKindFilter pick);
+    void setLegend(MarkerLegend legend);
+    // The Scale slider's position, 1.0× to 2.0× of the real punch.
+    void setDraftScale(double scale);
+    void setDraftHold(double milliseconds);
+    void setDraftEasing(std::string easing);
+    void applyClickZoom();
+    void removeClickZoom();
+    void applyLengthAndEase();
+    void zoomChosen(bool on);
+    void suggest(const ClickZoomTool& tool, bool preset);
+    void applyMotion(const MotionPresetTool& tool);
+    void removeMotion();
+    void undoClickZoom();
+    // The "zoom" shortcut: toggles the zoom of the click nearest the playhead; failures are silent.
+    void toggleZoom();
+    // To the previous or next shown marker ("prev", "next"); failures are silent.
+    void jump(const std::string& direction);
+
+    [[nodiscard]] const std::filesystem::path& movie() const { return m_movie; }
+    [[nodiscard]] bool exporting() const { return m_exporting; }
+    [[nodiscard]] bool canExport() const;
+    [[nodiscard]] const std::string& fileNote() const { return m_fileNote; }
+    [[nodiscard]] const std::string& watchLink() const { return m_watchLink; }
+    [[nodiscard]] const std::string& linkedPath() const { return m_linkedPath; }
+    [[nodiscard]] const std::string& baseURL() const { return m_baseURL; }
+    [[nodiscard]] const std::string& email() const { return m_email; }
+    [[nodiscard]] const std::string& desktopToken() const { return m_desktopToken; }
+    [[nodiscard]] const TranscriptStatus& transcript() const { return m_transcript; }
+    [[nodiscard]] bool transcribing() const { return m_transcribing; }
+    // The status line of a column without cues; empty while cues show.
+    [[nodiscard]] std::string transcriptStatusText() const;
+    [[nodiscard]] const ReviewClips::Board& clipBoard() const { return m_clipBoard; }
+    [[nodiscard]] const std::string& startField() const { return m_startField; }
+    [[nodiscard]] const std::string& endField() const { return m_endField; }
+    [[nodiscard]] const std::string& clipNote() const { return m_clipNote; }
+    [[nodiscard]] const std::vector<ClickEvent>& reviewClicks() const { return m_clicks; }
+    [[nodiscard]] const std::vector<MotionInstance>& reviewMotion() const { return m_motion; }
+    [[nodiscard]] const ClickZoomDraft& clickDraft() const { return m_draft; }
+    [[nodiscard]] ClickKindFilter clickFilter() const { return m_filter; }
+    [[nodiscard]] const MarkerLegend& markerLegend() const { return m_legend; }
+    [[nodiscard]] const std::string& motionBeats() const { return m_motionBeats; }
+    [[nodiscard]] const ClickZoomHistory& clickHistory() const { return m_history; }
+    // No click chosen, or the chosen event is a key press.
+    [[nodiscard]] bool chosenClickIsKey() const;
+    [[nodiscard]] std::vector<ClickEvent> visibleReviewClicks() const;
+    // The Scale slider's value for the draft: its stored magnitude as the punch's scale.
+    [[nodiscard]] double draftScale() const;
+    [[nodiscard]] double draftHold() const;
+    [[nodiscard]] std::uint64_t playerMs() const;
+
+signals:
+    void changed();
+
+private:
+    void loadClips();
+    void loadClicks();
+    void recoveryRefresh();
+    void seekTo(std::uint64_t ms);
+    void afterEdit(const std::vector<ClickEvent>& previous, const std::vector<ClickEvent>& saved,
+        const MotionUndo& undo, std::string note, bool reconcile);
+    void failed(const std::exception& failure);
+    // The draft read again from `events`: one of no click, or of a click without a stored zoom,
+    // shows the Scale slider at rest (1.0×), and Apply then stores what it shows.
+    [[nodiscard]] ClickZoomDraft settled(ClickZoomDraft draft, const std::vector<ClickEvent>& events) const;
+    void claimLink(const std::string& path, const std::optional<std::string>& reviewing);
+    [[nodiscard]] std::optional<std::string> reviewingPath() const;
+    [[nodiscard]] std::uint64_t durationMs() const;
+
+    MediaPlayer& m_player;
+    TakeTransport& m_transport;
+    QPointer<StudioMenu> m_menu;
+    Services m_services;
+    NotificationCenter::Token m_signIn = 0;
+    std::filesystem::path m_movie;
+
+    bool m_exporting = false;
+    int m_exportToken = 0;
+    std::string m_fileNote;
+    std::string m_watchLink;
+    std::string m_linkedPath;
+    std::string m_baseURL;
+    std::string m_desktopToken;
+    std::string m_email;
+
+    TranscriptStatus m_transcript = TranscriptStatus::unavailable();
+    bool m_transcribing = false;
+
+    ReviewClips::Board m_clipBoard = ReviewClips::Board::empty();
+    std::string m_startField;
+    std::string m_endField;
+    std::string m_clipNote;
+
+    std::vector<ClickEvent> m_clicks;
+    std::vector<MotionInstance> m_motion;
+    ClickZoomDraft m_draft = ClickZoomDraft::empty();
+    ClickKindFilter m_filter = ClickKindFilter::all;
+    MarkerLegend m_legend = MarkerLegend::all();
+    std::string m_motionBeats;
+    ClickZoomHistory m_history = ClickZoomHistory::empty();
+    std::string m_clickTakePath;
+};
+
+} // namespace ostrel

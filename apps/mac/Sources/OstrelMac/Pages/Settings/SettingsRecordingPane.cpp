@@ -1,0 +1,152 @@
+#include "Pages/Settings/SettingsRecordingPane.hpp"
+
+#include "Kit/KitButton.hpp"
+#include "Kit/KitField.hpp"
+#include "Kit/KitToggle.hpp"
+#include "Kit/SettingsLayout.hpp"
+#include "Kit/StatusDisplays.hpp"
+#include "Library/LibrarySettings.hpp"
+#include "Library/LibraryTransaction.hpp"
+#include "Library/LibraryView.hpp"
+#include "Pages/PageText.hpp"
+#include "StudioMenu.hpp"
+#include "Support/HomeDisplay.hpp"
+#include "Support/Text.hpp"
+#include "ZephylTheme.hpp"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+SettingsRecordingPane::SettingsRecordingPane(SettingsPaneContext& context, SettingsSharedNote& note, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_note(note)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    auto* group = new SettingsGroup("Recording", this);
+
+    auto* place = new QWidget;
+    auto* placeRow = new QHBoxLayout(place);
+    placeRow->setContentsMargins(0, 0, 0, 0);
+    placeRow->setSpacing(8);
+    m_folder = new RowValue({}, /*mono=*/true, /*chevron=*/false, place);
+    m_folder->setObjectName("settingsRecording-folder");
+    m_folder->setAccessibleName("Recording folder");
+    m_folder->setMaximumWidth(260);
+    placeRow->addWidget(m_folder, 0, Qt::AlignVCenter);
+    auto* reveal = new KitButton("Reveal", TextButtonStyle {ZephylTheme::muted(), 12, ZephylTheme::Weight::regular, 28, 8}, place);
+    reveal->setObjectName("settingsRecording-reveal");
+    reveal->setAccessibleName("Reveal in Finder");
+    placeRow->addWidget(reveal, 0, Qt::AlignVCenter);
+    const OutlineButtonStyle outline {28, 7, 12, ZephylTheme::Weight::regular, 12};
+    auto* change = new KitButton(QStringLiteral("Change\u2026"), outline, place);
+    change->setObjectName("settingsRecording-change");
+    change->setAccessibleName("Choose folder");
+    placeRow->addWidget(change, 0, Qt::AlignVCenter);
+    group->addRow(new SettingsRow("Save takes to", {}, 52, true, place, group));
+    connect(reveal, &KitButton::clicked, this, &SettingsRecordingPane::revealFolder);
+    connect(change, &KitButton::clicked, this, &SettingsRecordingPane::chooseFolder);
+
+    m_countdown = new KitToggle(KitToggle::Kind::switchTrack);
+    m_countdown->setObjectName("settingsRecording-countdown");
+    m_countdown->setAccessibleName("Countdown");
+    group->addRow(new SettingsRow("Count down before a Quick take", "Three seconds, then Quick records.", 52, true,
+        m_countdown, group));
+    connect(m_countdown, &KitToggle::toggleRequested, this, [this](bool on) {
+        if (m_context.menu.quickCountdown() != on)
+            m_context.menu.setQuickCountdown(on);
+        m_countdown->setOn(m_context.menu.quickCountdown());
+    });
+    connect(&m_context.menu, &StudioMenu::changed, this, [this] { m_countdown->setOn(m_context.menu.quickCountdown()); });
+    m_countdown->setOn(m_context.menu.quickCountdown());
+
+    auto* typed = new QWidget;
+    auto* typedRow = new QHBoxLayout(typed);
+    typedRow->setContentsMargins(0, 0, 0, 0);
+    typedRow->setSpacing(8);
+    m_path = SettingsPaneKit::field("Recording folder", /*mono=*/true, 320, typed);
+    m_path->setObjectName("settingsRecording-path");
+    m_path->setAccessibleName("Recording folder path");
+    typedRow->addWidget(m_path, 0, Qt::AlignVCenter);
+    auto* save = new KitButton("Save folder", outline, typed);
+    save->setObjectName("settingsRecording-save");
+    typedRow->addWidget(save, 0, Qt::AlignVCenter);
+    group->addRow(new SettingsRow("Folder path", {}, 52, false, typed, group));
+    connect(m_path, &KitField::submitted, this, &SettingsRecordingPane::saveFolder);
+    connect(m_path, &QLineEdit::textChanged, this, &SettingsRecordingPane::showFolder);
+    connect(save, &KitButton::clicked, this, &SettingsRecordingPane::saveFolder);
+    column->addWidget(group);
+
+    m_noteLine = new NoteLine({}, ZephylTheme::muted(), this);
+    m_noteLine->setObjectName("settingsRecording-note");
+    column->addWidget(m_noteLine);
+    m_note.follow([line = m_noteLine](const QString& text) { line->setNote(text); });
+    auto* hint = SettingsPaneKit::text("The default folder is in your home directory. A new folder keeps its own "
+                                       "catalog; takes already recorded stay where they are.",
+        12, ZephylTheme::faint(), this);
+    hint->setObjectName("settingsRecording-hint");
+    column->addWidget(hint);
+    showFolder();
+}
+
+QString SettingsRecordingPane::folderDraft() const
+{
+    return m_path->text();
+}
+
+QString SettingsRecordingPane::shownFolder() const
+{
+    const QString draft = m_path->text();
+    if (draft.isEmpty())
+        return "Not set";
+    return pageText(HomeDisplay::abbreviated(draft.toStdString()));
+}
+
+void SettingsRecordingPane::showFolder()
+{
+    m_folder->setValue(shownFolder());
+}
+
+void SettingsRecordingPane::reloadFolder()
+{
+    m_path->setText(pageText(LibraryDesk::load(SettingsPaneContext::paths(), m_context.fileManager).storageFolder));
+}
+
+void SettingsRecordingPane::saveFolder()
+{
+    LibraryView view;
+    try {
+        view = LibraryDesk::setStorageFolder(SettingsPaneContext::paths(), m_path->text().toStdString(),
+            m_context.fileManager, m_context.keychain);
+    } catch (const std::exception& error) {
+        m_note.set(SettingsPaneKit::sentence(error));
+        return;
+    }
+    m_path->setText(pageText(view.storageFolder));
+    m_context.menu.reloadCatalog();
+    m_context.menu.noteSettingsChanged();
+    emit folderSaved();
+    m_note.set({});
+}
+
+void SettingsRecordingPane::chooseFolder()
+{
+    const std::optional<std::filesystem::path> folder = m_context.chooseFolder("Choose", /*canCreate=*/true);
+    if (!folder)
+        return;
+    m_path->setText(pageText(folder->string()));
+    saveFolder();
+}
+
+void SettingsRecordingPane::revealFolder()
+{
+    const std::string folder = trimmed(m_path->text().toStdString());
+    if (!folder.empty())
+        m_context.reveal(folder);
+}
+
+} // namespace ostrel

@@ -1,0 +1,49 @@
+// The settings page's "Recording" pane: the recording folder (shown with the home folder as "~",
+// revealed, chosen or typed and saved through the library store), and the studio controller's
+// Quick count-down switch, which is not stored. A folder that holds no catalog yet starts its
+// own; takes already recorded stay where they are. The note line is the one the cloud pane
+// shares. Main thread; nothing throws.
+#pragma once
+
+#include "Pages/Settings/SettingsPaneKit.hpp"
+
+#include <QWidget>
+
+namespace ostrel {
+
+class KitField;
+class KitToggle;
+class NoteLine;
+class RowValue;
+
+class SettingsRecordingPane final : public QWidget {
+    Q_OBJECT
+public:
+    SettingsRecordingPane(SettingsPaneContext& context, SettingsSharedNote& note, QWidget* parent = nullptr);
+
+    // The folder draft becomes the folder in use.
+    void reloadFolder();
+    void saveFolder();
+    void chooseFolder();
+    void revealFolder();
+
+    [[nodiscard]] QString folderDraft() const;
+    // The "Save takes to" text: "Not set", "~/..." or the path.
+    [[nodiscard]] QString shownFolder() const;
+
+signals:
+    // A folder was saved: the shortcut drafts come from its catalog now.
+    void folderSaved();
+
+private:
+    void showFolder();
+
+    SettingsPaneContext& m_context;
+    SettingsSharedNote& m_note;
+    RowValue* m_folder;
+    KitToggle* m_countdown;
+    KitField* m_path;
+    NoteLine* m_noteLine;
+};
+
+} // namespace ostrel

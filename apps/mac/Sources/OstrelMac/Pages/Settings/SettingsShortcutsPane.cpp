@@ -1,0 +1,174 @@
+#include "Pages/Settings/SettingsShortcutsPane.hpp"
+
+#include "Kit/KitButton.hpp"
+#include "Kit/KitField.hpp"
+#include "Kit/SettingsLayout.hpp"
+#include "Library/LibraryShortcut.hpp"
+#include "Library/LibraryTransaction.hpp"
+#include "Library/LibraryView.hpp"
+#include "Library/ShortcutEdit.hpp"
+#include "Pages/PageText.hpp"
+#include "StudioMenu.hpp"
+#include "Support/Text.hpp"
+#include "ZephylTheme.hpp"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+namespace {
+
+// "bubble_hide" reads "Bubble hide".
+QString rowTitle(const std::string& action)
+{
+    QString title = pageText(action).replace('_', ' ');
+    if (!title.isEmpty())
+        title[0] = title[0].toUpper();
+    return title;
+}
+
+} // namespace
+
+SettingsShortcutsPane::SettingsShortcutsPane(SettingsPaneContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    auto* group = new SettingsGroup("Shortcuts", this);
+    const auto& defaults = LibraryDesk::defaultShortcuts;
+    for (std::size_t index = 0; index < defaults.size(); ++index) {
+        const std::string action = defaults[index].first;
+        KitField* field = SettingsPaneKit::field(pageText(action), /*mono=*/true, 260, nullptr);
+        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        field->setObjectName(QString("settingsShortcut-").append(pageText(action)));
+        field->setAccessibleName(pageText(action).append(" shortcut"));
+        field->installEventFilter(this);
+        connect(field, &KitField::submitted, this, [this, action] { commit(action); });
+        m_fields.emplace(action, field);
+        group->addRow(new SettingsRow(rowTitle(action), {}, 52, index + 1 < defaults.size(), field, group));
+    }
+    column->addWidget(group);
+
+    auto* footer = new QHBoxLayout;
+    footer->setSpacing(12);
+    auto* reset = new KitButton("Reset to defaults", OutlineButtonStyle {28, 7, 12, ZephylTheme::Weight::medium, 12}, this);
+    reset->setObjectName("settingsShortcuts-reset");
+    reset->setAccessibleName("Reset to defaults");
+    connect(reset, &KitButton::clicked, this, &SettingsShortcutsPane::resetShortcuts);
+    footer->addWidget(reset, 0, Qt::AlignVCenter);
+    footer->addWidget(SettingsPaneKit::text("Z, brackets, and arrows stay on their jobs. A chord already used by another "
+                                            "action is refused. Leaving the field saves a chord.",
+                          12, ZephylTheme::faint(), this),
+        1, Qt::AlignVCenter);
+    column->addLayout(footer);
+    m_note = new NoteLine({}, ZephylTheme::muted(), this);
+    m_note->setObjectName("settingsShortcuts-note");
+    column->addWidget(m_note);
+}
+
+bool SettingsShortcutsPane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        for (const auto& [action, field] : m_fields) {
+            if (field != watched)
+                continue;
+            QMetaObject::invokeMethod(this, [self = QPointer(this), name = action] {
+                if (self)
+                    self->commit(name);
+            }, Qt::QueuedConnection);
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString SettingsShortcutsPane::draft(const std::string& action) const
+{
+    const auto found = m_fields.find(action);
+    return found == m_fields.end() ? QString() : found->second->text();
+}
+
+void SettingsShortcutsPane::reloadDrafts()
+{
+    const LibraryView view = LibraryDesk::load(SettingsPaneContext::paths(), m_context.fileManager);
+    std::map<std::string, std::string> drafts;
+    for (const LibraryShortcut& shortcut : view.shortcuts)
+        drafts[shortcut.action] = shortcut.keys;
+    for (const auto& [action, keys] : LibraryDesk::defaultShortcuts)
+        drafts.emplace(action, keys);
+    for (const auto& [action, field] : m_fields) {
+        const auto found = drafts.find(action);
+        field->setText(found == drafts.end() ? QString() : pageText(found->second));
+    }
+}
+
+std::string SettingsShortcutsPane::savedKeys(const std::string& action) const
+{
+    const LibraryView view = LibraryDesk::load(SettingsPaneContext::paths(), m_context.fileManager);
+    for (const LibraryShortcut& shortcut : view.shortcuts) {
+        if (shortcut.action == action) {
+            if (!shortcut.keys.empty())
+                return shortcut.keys;
+            break;
+        }
+    }
+    for (const auto& [name, keys] : LibraryDesk::defaultShortcuts) {
+        if (name == action)
+            return keys;
+    }
+    return {};
+}
+
+void SettingsShortcutsPane::commit(const std::string& action)
+{
+    const auto found = m_fields.find(action);
+    if (found == m_fields.end())
+        return;
+    const std::string keys = trimmed(found->second->text().toStdString());
+    const std::string saved = savedKeys(action);
+    if (keys.empty()) {
+        found->second->setText(pageText(saved));
+        return;
+    }
+    if (keys == saved)
+        return;
+    try {
+        (void)LibraryDesk::setShortcut(SettingsPaneContext::paths(), action, keys, m_context.fileManager);
+    } catch (const std::exception& error) {
+        setNote(SettingsPaneKit::sentence(error));
+        return;
+    }
+    m_context.menu.reloadCatalog();
+    m_context.menu.noteSettingsChanged();
+    setNote({});
+    reloadDrafts();
+}
+
+void SettingsShortcutsPane::resetShortcuts()
+{
+    if (QWidget* focused = focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    try {
+        (void)LibraryDesk::resetShortcuts(SettingsPaneContext::paths(), m_context.fileManager);
+    } catch (const std::exception& error) {
+        setNote(SettingsPaneKit::sentence(error));
+        return;
+    }
+    m_context.menu.reloadCatalog();
+    m_context.menu.noteSettingsChanged();
+    reloadDrafts();
+    setNote("Shortcuts reset.");
+}
+
+void SettingsShortcutsPane::setNote(const QString& text)
+{
+    m_noteText = text;
+    m_note->setNote(text);
+}
+
+} // namespace ostrel

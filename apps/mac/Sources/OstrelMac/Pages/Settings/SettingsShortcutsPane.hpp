@@ -1,0 +1,49 @@
+// The settings page's "Shortcuts" pane: one field per studio action holding its chord as typed
+// (the draft), saved through the library store when the field is left or Return is pressed, with
+// the store's refusal in the note line, and "Reset to defaults". After a save or reset the studio
+// controller re-reads the bindings, so the chord works at once, as a global hot key too.
+//
+// Leaving a field commits it from the event loop rather than inside the focus change: "Reset to
+// defaults" takes the focus first and restores the drafts before that commit runs, which then
+// finds nothing to save, so a pending edit is dropped. Main thread; nothing throws.
+#pragma once
+
+#include "Pages/Settings/SettingsPaneKit.hpp"
+
+#include <QWidget>
+
+#include <map>
+#include <string>
+
+namespace ostrel {
+
+class KitField;
+class NoteLine;
+
+class SettingsShortcutsPane final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsShortcutsPane(SettingsPaneContext& context, QWidget* parent = nullptr);
+
+    // Every field shows its action's saved chord; unsaved drafts are lost.
+    void reloadDrafts();
+    void commit(const std::string& action);
+    void resetShortcuts();
+
+    [[nodiscard]] QString draft(const std::string& action) const;
+    [[nodiscard]] QString note() const { return m_noteText; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    [[nodiscard]] std::string savedKeys(const std::string& action) const;
+    void setNote(const QString& text);
+
+    SettingsPaneContext& m_context;
+    std::map<std::string, KitField*> m_fields;
+    QString m_noteText;
+    NoteLine* m_note;
+};
+
+} // namespace ostrel

@@ -1,0 +1,91 @@
+// The collections of the library page: all takes, the recent ones, the unfiled ones, one per
+// folder, and the trash. Which takes are live, how many each collection holds, which takes the
+// browse column shows under the page's three filters and in which order, and the titles of
+// collections and folders. Read-only computations over a library view; the page runs them on
+// every draw and caches nothing.
+//
+// A take's date is the date of its movie file; the caller supplies it (the thumbnail cache on the
+// page, fixed dates in tests). Pure apart from the local calendar; nothing throws. Any thread.
+#pragma once
+
+#include "Library/LibraryView.hpp"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+struct LibraryCollection {
+    enum class Kind { folder, all, recent, unfiled, trash };
+
+    Kind kind = Kind::all;
+    std::string folderID; // only for Kind::folder
+
+    [[nodiscard]] static LibraryCollection folder(std::string id) { return {Kind::folder, std::move(id)}; }
+    [[nodiscard]] static LibraryCollection all() { return {}; }
+    [[nodiscard]] static LibraryCollection recent() { return {Kind::recent, {}}; }
+    [[nodiscard]] static LibraryCollection unfiled() { return {Kind::unfiled, {}}; }
+    [[nodiscard]] static LibraryCollection trash() { return {Kind::trash, {}}; }
+
+    bool operator==(const LibraryCollection&) const = default;
+};
+
+// The three filters of the browse column and its order.
+struct LibraryFilters {
+    std::string tagQuery;
+    std::string categoryFilter; // a category id; empty for all categories
+    std::string transcriptQuery;
+    bool newestFirst = true;
+
+    // Whether any filter holds text; white space alone counts, as the empty state reads it.
+    [[nodiscard]] bool isSet() const
+    {
+        return !tagQuery.empty() || !categoryFilter.empty() || !transcriptQuery.empty();
+    }
+};
+
+using TakeDate = std::chrono::system_clock::time_point;
+// The date of the take at a path; none when its file cannot be read.
+using TakeDates = std::function<std::optional<TakeDate>(const std::string& path)>;
+
+namespace LibraryCollections {
+
+// The takes that are not trashed, in catalog order.
+[[nodiscard]] std::vector<LibraryTake> liveTakes(const LibraryView& library);
+
+// Seven calendar days before `now` in the local calendar (daylight saving applied); `now` when the
+// calendar cannot give that date.
+[[nodiscard]] TakeDate recentCutoff(TakeDate now);
+
+// Whether a live take belongs: recent needs a date not before the cutoff; unfiled an empty folder
+// id (a folder id that names a removed folder is not unfiled); the trash holds no take.
+[[nodiscard]] bool belongs(const LibraryTake& take, const LibraryCollection& collection,
+    const std::optional<TakeDate>& date, TakeDate cutoff);
+
+// The live takes of a collection; 0 for the trash, whatever it holds.
+[[nodiscard]] int count(const LibraryView& library, const LibraryCollection& collection, const TakeDates& dates,
+    TakeDate cutoff);
+
+// The live takes of the collection that pass the tag, category and transcript filters, newest
+// first (or oldest first) by date, ties by path; takes without a date count as the distant past.
+[[nodiscard]] std::vector<LibraryTake> shownTakes(const LibraryView& library, const LibraryCollection& collection,
+    const LibraryFilters& filters, const TakeDates& dates, TakeDate cutoff);
+
+// "All takes", "Recent", "Unfiled", "Trash", or the folder's label ("Folder" for a folder the
+// catalog no longer holds).
+[[nodiscard]] std::string collectionTitle(const LibraryView& library, const LibraryCollection& collection);
+
+// The folder's trimmed name; its id, untrimmed, when the name is blank.
+[[nodiscard]] std::string folderButtonLabel(const LibraryFolder& folder);
+
+// The label of the folder a take is filed in; empty for no folder or an unknown one.
+[[nodiscard]] std::string folderName(const LibraryView& library, const LibraryTake& take);
+
+// The tags of the live takes, each once, in code-point order.
+[[nodiscard]] std::vector<std::string> liveTags(const LibraryView& library);
+
+} // namespace LibraryCollections
+} // namespace ostrel

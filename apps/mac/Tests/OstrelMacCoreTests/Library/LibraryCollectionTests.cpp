@@ -1,0 +1,143 @@
+#include "Library/LibraryCollection.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+using LC = LibraryCollection;
+
+const TakeDate now = TakeDate {} + 20000h;
+const TakeDate cutoff = now - 168h;
+
+LibraryTake take(std::string path, std::string folder = {}, std::vector<std::string> tags = {})
+{
+    LibraryTake take;
+    take.path = std::move(path);
+    take.folderID = std::move(folder);
+    take.tags = std::move(tags);
+    return take;
+}
+
+TakeDates datesOf(std::map<std::string, TakeDate> dates)
+{
+    return [dates = std::move(dates)](const std::string& path) -> std::optional<TakeDate> {
+        const auto found = dates.find(path);
+        return found == dates.end() ? std::nullopt : std::optional(found->second);
+    };
+}
+
+std::vector<std::string> paths(const std::vector<LibraryTake>& takes)
+{
+    std::vector<std::string> paths;
+    for (const LibraryTake& each : takes)
+        paths.push_back(each.path);
+    return paths;
+}
+
+LibraryView shelf()
+{
+    LibraryView view;
+    view.folders = {{"folder-1", " Demos ", ""}, {"folder-2", "  ", ""}};
+    LibraryTake trashed = take("/t/trashed.mov", "", {"Old"});
+    trashed.trashed = true;
+    view.takes = {take("/t/a.mov"), take("/t/b.mov", "folder-1"), take("/t/c.mov", "folder-gone"),
+        take("/t/missing.mov"), trashed};
+    view.trash = {{"trash-1", "take", "/t/x.mov", ""}};
+    return view;
+}
+
+TEST(LibraryCollection, CountsLiveTakesPerCollection)
+{
+    const LibraryView view = shelf();
+    const TakeDates dates = datesOf({{"/t/a.mov", cutoff}, {"/t/b.mov", cutoff - 1s}, {"/t/c.mov", now},
+        {"/t/trashed.mov", now}});
+    const struct {
+        const char* label;
+        LC collection;
+        int count;
+    } cases[] = {
+        {"all leaves out the trashed row", LC::all(), 4},
+        {"recent includes the cutoff itself and never a take without a date", LC::recent(), 2},
+        {"unfiled excludes a folder id that names a removed folder", LC::unfiled(), 2},
+        {"a folder by exact id", LC::folder("folder-1"), 1},
+        {"the trash holds no take although it has items", LC::trash(), 0},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.label);
+        EXPECT_EQ(LibraryCollections::count(view, each.collection, dates, cutoff), each.count);
+    }
+}
+
+TEST(LibraryCollection, SortsByDateThenPathWithUndatedTakesAtTheOldEnd)
+{
+    LibraryView view;
+    view.takes = {take("/t/a.mov"), take("/t/b.mov"), take("/t/c.mov"), take("/t/undated.mov")};
+    const TakeDates dates = datesOf({{"/t/a.mov", now}, {"/t/b.mov", now}, {"/t/c.mov", now + 1s}});
+    LibraryFilters filters;
+    EXPECT_EQ(paths(LibraryCollections::shownTakes(view, LC::all(), filters, dates, cutoff)),
+        (std::vector<std::string> {"/t/c.mov", "/t/b.mov", "/t/a.mov", "/t/undated.mov"}));
+    filters.newestFirst = false;
+    EXPECT_EQ(paths(LibraryCollections::shownTakes(view, LC::all(), filters, dates, cutoff)),
+        (std::vector<std::string> {"/t/undated.mov", "/t/a.mov", "/t/b.mov", "/t/c.mov"}));
+}
+
+TEST(LibraryCollection, FiltersByTagCategoryAndTranscript)
+{
+    LibraryView view;
+    LibraryTake demo = take("/t/demo.mov", "", {"Demonstration"});
+    demo.categoryID = "cat-1";
+    demo.transcript = "hello world";
+    view.takes = {demo, take("/t/plain.mov")};
+    const TakeDates none = datesOf({});
+    const struct {
+        const char* label;
+        LibraryFilters filters;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"no filter", {}, {"/t/plain.mov", "/t/demo.mov"}},
+        {"a lower-case part of a capitalised tag", {"demo", "", "", true}, {"/t/demo.mov"}},
+        {"a tag matching nothing", {"zzz", "", "", true}, {}},
+        {"a category", {"", "cat-1", "", true}, {"/t/demo.mov"}},
+        {"an unknown category", {"", "cat-9", "", true}, {}},
+        {"transcript words", {"", "", " WORLD ", true}, {"/t/demo.mov"}},
+        {"a transcript query of spaces", {"", "", "   ", true}, {"/t/plain.mov", "/t/demo.mov"}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.label);
+        EXPECT_EQ(paths(LibraryCollections::shownTakes(view, LC::all(), each.filters, none, cutoff)), each.shown);
+    }
+}
+
+TEST(LibraryCollection, TitlesFoldersByTrimmedNameOrId)
+{
+    const LibraryView view = shelf();
+    EXPECT_EQ(LibraryCollections::collectionTitle(view, LC::folder("folder-1")), "Demos");
+    EXPECT_EQ(LibraryCollections::collectionTitle(view, LC::folder("folder-2")), "folder-2");
+    EXPECT_EQ(LibraryCollections::collectionTitle(view, LC::folder("folder-gone")), "Folder");
+    EXPECT_EQ(LibraryCollections::collectionTitle(view, LC::unfiled()), "Unfiled");
+    EXPECT_EQ(LibraryCollections::folderName(view, view.takes[2]), "") << "a removed folder has no name";
+}
+
+TEST(LibraryCollection, ListsEachLiveTagOnceInCodePointOrder)
+{
+    LibraryView view = shelf();
+    view.takes[0].tags = {"demo", "Zed", "demo"};
+    view.takes[1].tags = {"Alpha", "demo"};
+    EXPECT_EQ(LibraryCollections::liveTags(view), (std::vector<std::string> {"Alpha", "Zed", "demo"}))
+        << "the trashed take's tag gets no chip";
+}
+
+TEST(LibraryCollection, RecentCutoffIsSevenCalendarDaysBack)
+{
+    const TakeDate moment = std::chrono::system_clock::from_time_t(1'780'000'000) + 250ms;
+    const auto back = moment - LibraryCollections::recentCutoff(moment);
+    EXPECT_GE(back, 167h);
+    EXPECT_LE(back, 169h) << "a daylight-saving change moves it by an hour at most";
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,66 @@
+#include "Library/LibraryPageTexts.hpp"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+TEST(LibraryPageTexts, ShowsTheStorageFolderFromHome)
+{
+    EXPECT_EQ(LibraryPageTexts::storageFolder("", "/home/al"), "Not set");
+    EXPECT_EQ(LibraryPageTexts::storageFolder("/home/al", "/home/al"), "~");
+    EXPECT_EQ(LibraryPageTexts::storageFolder("/home/al/Movies", "/home/al"), "~/Movies");
+    EXPECT_EQ(LibraryPageTexts::storageFolder("/home/alice/Movies", "/home/al"), "/home/alice/Movies");
+}
+
+TEST(LibraryPageTexts, ReadsTheFreeSpaceInDecimalGigabytes)
+{
+    const auto reading = LibraryPageTexts::storage(123'456'789'012, 500'000'000'000);
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->line, "123 GB free");
+    EXPECT_NEAR(reading->used, 0.753, 0.001);
+    EXPECT_EQ(LibraryPageTexts::storage(10, 5)->used, 0.0) << "more free than total";
+    EXPECT_EQ(LibraryPageTexts::storage(0, 5)->used, 1.0);
+    EXPECT_FALSE(LibraryPageTexts::storage(0, 0)) << "no total keeps the previous reading";
+}
+
+TEST(LibraryPageTexts, HeaderCountsTakesAndTheirLength)
+{
+    EXPECT_EQ(LibraryPageTexts::headerSubtitle(1, ""), "1 take · ");
+    EXPECT_EQ(LibraryPageTexts::headerSubtitle(0, ""), "0 takes · ");
+    EXPECT_EQ(LibraryPageTexts::headerSubtitle(2, "1 min"), "2 takes · 1 min · ");
+}
+
+TEST(LibraryPageTexts, NamesTakesAndTrashItems)
+{
+    LibraryView view;
+    view.folders = {{"folder-1", "Demos", ""}};
+    view.categories = {{"cat-1", ""}, {"cat-2", "Talks"}};
+    LibraryTake take;
+    take.path = "/t/a.mov";
+    EXPECT_EQ(LibraryPageTexts::cardMeta(view, take, ""), " ") << "nothing to say keeps one space";
+    take.tags = {"demo", "intro"};
+    EXPECT_EQ(LibraryPageTexts::cardMeta(view, take, "Yesterday"), "Yesterday · demo, intro");
+    take.folderID = "folder-1";
+    EXPECT_EQ(LibraryPageTexts::cardMeta(view, take, ""), "Demos · demo, intro");
+    take.categoryID = "cat-2";
+    EXPECT_EQ(LibraryPageTexts::cardMeta(view, take, ""), "Talks · demo, intro") << "a category hides the folder";
+    take.categoryID = "cat-1";
+    EXPECT_EQ(LibraryPageTexts::cardMeta(view, take, ""), "cat-1 · demo, intro");
+    EXPECT_EQ(LibraryPageTexts::takeLine(view, take, "Demo"), "Demo · Folder · Demos · demo, intro");
+    take.folderID.clear();
+    EXPECT_EQ(LibraryPageTexts::takeLine(view, take, "Demo"), "Demo · demo, intro");
+
+    EXPECT_EQ(LibraryPageTexts::trashLine({"1", "project", "/p", "Launch"}), "project Launch");
+    EXPECT_EQ(LibraryPageTexts::trashLine({"2", "project", "/p", ""}), "project /p");
+    EXPECT_EQ(LibraryPageTexts::trashLine({"3", "take", "/t/a.mov", "A"}), "take /t/a.mov");
+}
+
+TEST(LibraryPageTexts, RecordHintNeedsAKey)
+{
+    EXPECT_EQ(LibraryPageTexts::recordHint("Record · Ctrl+Shift+R"), "Ctrl+Shift+R record");
+    EXPECT_EQ(LibraryPageTexts::recordHint("Record"), std::nullopt);
+}
+
+} // namespace
+} // namespace ostrel

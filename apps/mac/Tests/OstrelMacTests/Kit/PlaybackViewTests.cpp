@@ -1,0 +1,110 @@
+#include "Kit/PlaybackView.hpp"
+
+#include "Kit/EditorPlaybackSkips.hpp"
+#include "Kit/PlaybackSurface.hpp"
+#include "Platform/Media/FakePlayer.hpp"
+
+#include "QtTestApplication.hpp"
+#include "TestHome.hpp"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ostrel {
+namespace {
+
+ClickEvent zoomedClick(std::uint64_t atMs)
+{
+    ClickEvent event;
+    event.id = "click-1";
+    event.kind = "single";
+    event.timeMs = atMs;
+    event.zoom = ZoomEdit{1.0, 800, "ease-in-out"};
+    return event;
+}
+
+TEST(PlaybackView, RunsThePunchClockOnlyWithSomethingToPaintWhileShown)
+{
+    FakePlayer first;
+    FakePlayer second;
+    auto view = std::make_unique<PlaybackView>(first);
+    view->resize(320, 180);
+    view->show();
+    view->present(first, {});
+    EXPECT_FALSE(view->isPunchClockRunning()) << "a plain take costs no timer";
+
+    PlaybackView::Effects zoomed;
+    zoomed.events = {zoomedClick(500)};
+    zoomed.manualRate = 1.5f;
+    view->present(first, zoomed);
+    EXPECT_TRUE(view->isPunchClockRunning());
+    view->present(second, zoomed);
+    EXPECT_TRUE(view->isPunchClockRunning()) << "another player keeps the clock of the same view";
+    EXPECT_EQ(view->surface()->player(), &second);
+
+    view->hide();
+    EXPECT_FALSE(view->isPunchClockRunning()) << "nothing repaints off screen";
+    view->show();
+    EXPECT_TRUE(view->isPunchClockRunning());
+
+    view->present(second, {});
+    EXPECT_FALSE(view->isPunchClockRunning()) << "removing the last zoom stops it";
+}
+
+TEST(EditorPlaybackSkips, JumpsOverRemovedRangesOnlyWhilePlayingForward)
+{
+    FakePlayer player;
+    (void)player.replace(testing::TestHome::path() / "take.mp4");
+    player.setDuration(10);
+    EditorPlaybackSkips skips;
+    skips.skips.ranges = {{2000, 8000}};
+    const auto tick = [&] {
+        player.tickObservers();
+        QCoreApplication::processEvents();
+    };
+
+    skips.follow(player);
+    skips.follow(player);
+    player.setTime(2.5);
+    tick();
+    EXPECT_TRUE(player.seeks().empty()) << "a paused player never jumps";
+
+    player.play();
+    skips.scrubbing = true;
+    tick();
+    EXPECT_TRUE(player.seeks().empty()) << "nor while the ruler is dragged";
+    skips.scrubbing = false;
+    tick();
+    EXPECT_EQ(player.seeks(), std::vector<double>{8.0}) << "one observer, one jump";
+    tick();
+    EXPECT_EQ(player.seeks().size(), 1u) << "no second jump before the first lands";
+
+    // A seek of the timeline's own, started while the jump is in flight, owns navigating now.
+    const auto serial = ++skips.navigationSerial;
+    skips.navigating = true;
+    player.completeSeek();
+    EXPECT_TRUE(skips.navigating);
+    EXPECT_EQ(skips.navigationSerial, serial);
+    skips.navigating = false;
+
+    player.setTime(8.0);
+    tick();
+    EXPECT_EQ(player.seeks().size(), 1u) << "the range's end belongs to the kept time";
+
+    skips.enabled = false;
+    player.setTime(3);
+    tick();
+    EXPECT_EQ(player.seeks().size(), 1u) << "skipping off plays through";
+
+    skips.enabled = true;
+    skips.stop();
+    tick();
+    EXPECT_EQ(player.seeks().size(), 1u);
+    EXPECT_EQ(skips.player(), nullptr);
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,253 @@
+// The editor page on real takes made by ffmpeg in a temporary home: picking, trimming, splitting,
+// adding a take to the edit and exporting it, read back with ffprobe.
+#include "Pages/Editor/EditorPage.hpp"
+#include "Pages/Editor/EditorPageModel.hpp"
+
+#include "Kit/KitButton.hpp"
+#include "Kit/KitField.hpp"
+#include "Editor/TakeTranscript.hpp"
+#include "Support/FileManager.hpp"
+#include "Speech/SpeechDesk.hpp"
+#include "Takes/EditorWatch.hpp"
+
+#include "QtTestApplication.hpp"
+#include "TakeFixtures.hpp"
+#include "TestHome.hpp"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace ostrel {
+namespace {
+
+using testing::TestHome;
+
+std::filesystem::path recordingFolder()
+{
+    return TestHome::path() / ".ostrel";
+}
+
+// For a look by eye: the widget's picture under OSTREL_SHOTS_DIR, when that is set.
+void keepShot(QWidget& widget, const char* name)
+{
+    // Widgets added to a shown page show once the event loop has run.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (const char* folder = std::getenv("OSTREL_SHOTS_DIR"))
+        widget.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
+TakeFile onlyTake(const EditorPageModel& model, const std::string& stem)
+{
+    for (const auto& take : model.state().takes) {
+        if (take.url.stem() == stem)
+            return take;
+    }
+    ADD_FAILURE() << "no take " << stem;
+    return {};
+}
+
+EditorStage::Span wholeClip(std::uint64_t endMs)
+{
+    EditorStage::Span span;
+    span.id = "clip-1";
+    span.endMs = endMs;
+    return span;
+}
+
+TEST(EditorPage, PicksATakeTrimsItAndRefusesBadFields)
+{
+    testing::makeTake(recordingFolder() / "lesson.mp4", 10, 320, 180);
+    EditorPageModel model(TestHome::path(), FileManager::standard());
+    EditorPage page(model);
+    page.resize(1100, 700);
+    model.reload();
+    ASSERT_EQ(model.state().takes.size(), 1u);
+    EXPECT_FALSE(model.state().selected);
+    EXPECT_TRUE(page.findChild<KitButton*>("editorTakeMenu")->text() == "Pick a take");
+    EXPECT_FALSE(page.findChild<KitButton*>("editorExport")->isEnabled());
+
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    keepShot(page, "editor-picker");
+    const TakeFile take = onlyTake(model, "lesson");
+    model.pick(take);
+    ASSERT_EQ(model.state().selected, take.url);
+    EXPECT_NEAR(static_cast<double>(model.state().peek.durationMs), 10000, 40);
+    EXPECT_EQ(EditorWatch::shared().paths().count(take.url.lexically_normal().string()), 1u) << "the open take is held";
+
+    model.pickClip(wholeClip(10000));
+    EXPECT_EQ(model.state().trimStart, "0");
+    EXPECT_EQ(model.state().trimEnd, "10000");
+
+    page.findChild<KitField*>("trimStart")->setText("2000");
+    page.findChild<KitField*>("trimEnd")->setText("8000");
+    QTest::mouseClick(page.findChild<KitButton*>("cutTrim"), Qt::LeftButton);
+    keepShot(page, "editor-inspector");
+    const auto editorFile = take.url.parent_path() / (take.url.stem().string() + ".editor.json");
+    ASSERT_TRUE(std::filesystem::exists(editorFile)) << model.state().message;
+    const std::string trimmed = testing::readText(editorFile);
+    EXPECT_NE(trimmed.find("2000"), std::string::npos);
+    EXPECT_NE(trimmed.find("8000"), std::string::npos);
+
+    for (const char* field : {"1 200", "1.5", "", "-5"}) {
+        SCOPED_TRACE(field);
+        model.setTrim(field, "8000");
+        model.trim();
+        EXPECT_EQ(model.state().message, "that take is not on disk");
+        EXPECT_EQ(testing::readText(editorFile), trimmed) << "nothing is sent";
+    }
+
+    model.setClock(2000, false);
+    model.split();
+    EXPECT_EQ(model.state().message, "the playhead is not inside a clip");
+    model.setClock(5000, false);
+    model.split();
+    EXPECT_NE(model.state().message, "the playhead is not inside a clip");
+
+    // Captions from a stored transcript, then one line edited.
+    TakeEditor::storeTranscript(take.url, TranscriptStatus{"ready", "", {{500, 1500, "Hello there"}, {1600, 2600, "general"}}},
+        FileManager::standard());
+    // The page shows the stored words at its next reload; only then does Add captions use them.
+    model.reload();
+    model.addCaptions();
+    const std::string added = model.state().message;
+    EXPECT_EQ(added.rfind("Added ", 0), 0u) << added;
+    EXPECT_NE(added.find(" caption lines."), std::string::npos);
+    model.addCaptions();
+    EXPECT_EQ(model.state().message.rfind("Refreshed ", 0), 0u) << model.state().message;
+    EXPECT_NE(model.state().message.find(" caption lines from the transcript."), std::string::npos);
+    ASSERT_FALSE(model.state().takeLines.empty());
+    ASSERT_FALSE(model.state().takeLines[0].empty());
+    model.pickCaption(LinePick{take.url, 0}, "Hello again");
+    model.saveCaption();
+    EXPECT_EQ(model.state().message, "Saved the line.");
+    EXPECT_FALSE(model.state().captionPick);
+
+    model.closeTake();
+    EXPECT_FALSE(model.state().selected);
+    EXPECT_TRUE(EditorWatch::shared().paths().empty());
+}
+
+TEST(EditorPage, AddsATakeToTheEditAndExportsBoth)
+{
+    testing::writeText(TestHome::path() / ".ostrel" / "editor-mode.txt", "sequence");
+    testing::makeTake(recordingFolder() / "first.mp4", 10, 640, 360);
+    testing::makeTake(recordingFolder() / "second.mp4", 10, 640, 360);
+    EditorPageModel model(TestHome::path(), FileManager::standard());
+    EditorPage page(model);
+    model.reload();
+    const TakeFile first = onlyTake(model, "first");
+    const TakeFile second = onlyTake(model, "second");
+    model.pick(first);
+    EXPECT_EQ(model.addTakeTitle(), "Add take");
+    EXPECT_EQ(model.addTakeLine().rfind("It plays after the last take.", 0), 0u);
+
+    page.resize(1100, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    model.setPickingTake(true);
+    ASSERT_TRUE(page.addTakeSheet()->isVisible());
+    keepShot(*page.addTakeSheet(), "editor-sheet");
+    ASSERT_EQ(model.addableTakes(), std::vector<TakeFile>{second});
+    model.addTake(second);
+    EXPECT_FALSE(page.addTakeSheet()->isVisible());
+    EXPECT_EQ(model.state().message, "Added " + second.name() + ". The edit has 2 takes.");
+    EXPECT_EQ(page.findChild<KitButton*>("editorAddTake")->text(), "Add take · 2");
+    EXPECT_TRUE(model.composed());
+    EXPECT_TRUE(model.addableTakes().empty());
+    keepShot(page, "editor-sequence");
+
+    QSignalSpy finished(&model, &EditorPageModel::exportFinished);
+    model.exportCut();
+    EXPECT_EQ(model.state().message, "Exporting 2 takes.");
+    EXPECT_TRUE(model.state().exporting);
+    EXPECT_EQ(EditorWatch::shared().paths().count(first.url.lexically_normal().string()), 1u);
+    model.exportCut();
+    EXPECT_EQ(model.state().message, "An export is already running.");
+    ASSERT_TRUE(finished.wait(120000));
+    const auto output = first.url.parent_path() / "first-export.mp4";
+    EXPECT_EQ(model.state().message, "Exported 2 takes to first-export.mp4.");
+    EXPECT_FALSE(model.state().exporting);
+    EXPECT_NEAR(testing::streamSeconds(output, "video"), 20.0, 1.0 / 30 + 1e-3);
+    // The open take stays held by the page's other token; the export's own hold is gone.
+    EXPECT_EQ(EditorWatch::shared().paths().size(), 1u);
+}
+
+// The speech helper stands in as a script: it takes two seconds, then hands back two words.
+void fakeSpeechHelper()
+{
+    const auto words = TestHome::path() / "words.json";
+    testing::writeText(words, R"({"segments": [{"start": 0.25, "end": 0.5, "text": "Hello"}, {"start": 0.6, "end": 0.9, "text": "world"}]})");
+    const auto helper = TestHome::path() / "bin" / "zephyl-parakeet";
+    testing::writeText(helper, "#!/bin/sh\nout=\"\"\nwhile [ $# -gt 0 ]; do\n  case \"$1\" in --output) out=\"$2\"; shift ;; esac\n"
+                               "  shift\ndone\nsleep 2\ncp \"" + words.string() + "\" \"$out\"\n");
+    std::filesystem::permissions(helper, std::filesystem::perms::owner_all);
+    const auto model = TestHome::path() / "model";
+    for (const char* file : {"encoder.int8.onnx", "decoder.int8.onnx", "joiner.int8.onnx", "tokens.txt"})
+        testing::writeText(model / file, "x");
+    ::setenv("OSTREL_PARAKEET_BIN", helper.c_str(), 1);
+    ::setenv("OSTREL_PARAKEET_MODEL", model.c_str(), 1);
+}
+
+TEST(EditorPage, TranscribesOnThisMachineWithTheCardCountingSeconds)
+{
+    fakeSpeechHelper();
+    testing::makeTake(recordingFolder() / "spoken.mp4", 2, 320, 180);
+    EditorPageModel model(TestHome::path(), FileManager::standard());
+    EditorPage page(model);
+    page.resize(1280, 800);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    model.pick(onlyTake(model, "spoken"));
+    page.findChild<KitButton*>("editorTranscribe")->click();
+    EXPECT_EQ(model.state().message, "Transcribing on this Mac.");
+    EXPECT_FALSE(page.findChild<KitButton*>("editorTranscribe")->isEnabled());
+    EXPECT_FALSE(page.findChild<QAbstractButton*>("addCaptions")->isEnabled());
+    auto* elapsed = page.findChild<QLabel*>("transcribeElapsed");
+    ASSERT_TRUE(elapsed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return elapsed->text() == "Transcribing on this Mac · 0:01"; }, 5000))
+        << elapsed->text().toStdString();
+    keepShot(page, "editor-transcribing");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().transcribing; }, 60000));
+    EXPECT_EQ(model.state().transcribeProblem, SpeechDesk::Problem::none) << model.state().transcribeNote;
+    EXPECT_EQ(model.state().message, model.state().transcribeNote);
+    auto* note = page.findChild<QLabel*>("transcribeNote");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->text().toStdString(), model.state().transcribeNote);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto lines = page.findChildren<QAbstractButton*>("transcriptLine");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.front()->text(), "Hello world");
+    keepShot(page, "editor-transcript-column");
+    page.findChild<QAbstractButton*>("transcribeDismiss")->click();
+    EXPECT_TRUE(model.state().transcribeNote.empty());
+    ::unsetenv("OSTREL_PARAKEET_BIN");
+    ::unsetenv("OSTREL_PARAKEET_MODEL");
+}
+
+TEST(EditorPage, WordsTheAddTakeLineByTheEditorMode)
+{
+    EditorPageModel model(TestHome::path(), FileManager::standard());
+    EXPECT_EQ(model.addTakeLine().rfind("It goes on a new layer at the playhead.", 0), 0u) << "multi is the default";
+    testing::writeText(TestHome::path() / ".ostrel" / "editor-mode.txt", "single");
+    EXPECT_EQ(model.addTakeLine().rfind("It plays after the last take.", 0), 0u);
+
+    using namespace std::chrono_literals;
+    const auto now = std::chrono::system_clock::now();
+    EXPECT_EQ(EditorPageModel::elapsedMs(std::nullopt, now), 0u);
+    EXPECT_EQ(EditorPageModel::elapsedMs(now + 5s, now), 0u);
+    EXPECT_EQ(EditorPageModel::elapsedMs(now - 61500ms, now), 61500u);
+}
+
+} // namespace
+} // namespace ostrel

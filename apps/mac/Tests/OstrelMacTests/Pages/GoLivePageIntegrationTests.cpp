@@ -1,0 +1,453 @@
+// The go-live page of the studio application in this process, against the RTMP ingest of the test
+// services: two custom destinations, one at a closed port first (down, Retry, "Live to 1 of 2 ·
+// A"), then moved to the ingest while live; ffprobe reads H.264 and AAC at the badge's size on
+// both; the on-air clock survives a page switch; B off stops its stream; A's new key moves it;
+// Stop saves the live take.
+// Screenshots of the page idle, in the editor and live.
+// A Twitch destination's chat read from a loopback chat server: "A · Reading", chat text shown as
+// typed, Pin, Show on program (the card darkens its corner of the frames at /live/a), a delete
+// refused without sign-in under its row for six seconds, and an open "…" menu that stays open
+// through the page's live ticks. Screenshots of the page with chat and with the open menu.
+#include "StudioApplication.hpp"
+
+#include "Capture/DisplayPreview.hpp"
+#include "Composite/Compositor.hpp"
+#include "Composite/ProgramCommentRenderer.hpp"
+#include "Kit/KitButton.hpp"
+#include "Live/DestinationDraft.hpp"
+#include "Live/SimulcastSession.hpp"
+#include "Live/StreamPresetEdit.hpp"
+#include "Pages/GoLiveButton.hpp"
+#include "Pages/Live/GoLivePage.hpp"
+#include "Pages/Live/GoLivePageModel.hpp"
+#include "Pages/Live/ChatMessageRow.hpp"
+#include "Pages/Live/GoLiveSections.hpp"
+#include "Pages/Live/LiveChatPanel.hpp"
+#include "Pages/Live/LiveDestinations.hpp"
+#include "Platform/Keychain/Keychain.hpp"
+#include "KeyringDaemon.hpp"
+#include "LoopbackWebSocketServer.hpp"
+#include "ProbedMovie.hpp"
+#include "ShellView.hpp"
+#include "ShellWindow.hpp"
+#include "StudioMenu.hpp"
+#include "Support/ChildProcess.hpp"
+#include "TestHome.hpp"
+#include "Wait.hpp"
+#include "XPainter.hpp"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 10s)
+{
+    return testing::until([&] {
+        QApplication::processEvents();
+        return condition();
+    }, deadline);
+}
+
+void save(QWidget& window, const char* name)
+{
+    const std::filesystem::path folder = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(folder);
+    // Cards made in the last redraw show, and lay out, on the next turn of the event loop.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(QString::fromStdString((folder / name).string())));
+}
+
+// Scrolls the page's content column so that `widget` is in view.
+void scrollTo(QWidget& widget)
+{
+    for (QWidget* up = widget.parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            area->ensureWidgetVisible(&widget, 0, 0);
+            return;
+        }
+}
+
+// "h264,1280,720;aac,0,0" of what the ingest sends, read while the studio keeps the event loop turning.
+std::string streams(const std::string& url)
+{
+    ProcessOptions options;
+    options.program = "/usr/bin/ffprobe";
+    options.arguments = {"-v", "error", "-rw_timeout", "5000000", "-show_entries", "stream=codec_name,width,height",
+        "-of", "csv=p=0", url};
+    std::optional<ProcessResult> result;
+    std::thread reader([&] { result = runProcess(options, std::chrono::seconds(15)); });
+    while (!result)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    reader.join();
+    std::string text = result->output;
+    std::replace(text.begin(), text.end(), '\n', ';');
+    return text;
+}
+
+DestinationDraft draft(const std::string& name, const std::string& url, const std::string& key,
+    std::optional<std::string> presetID = std::nullopt)
+{
+    DestinationDraft made(nullptr, {}, {});
+    made.choice = DestinationChoice::rtmp;
+    made.name = name;
+    made.url = url;
+    made.key = key;
+    made.presetID = std::move(presetID);
+    return made;
+}
+
+// Bright colour bars over the whole X screen, so that the program has a picture to send.
+void paintBars(testing::XPainter& painter)
+{
+    const std::uint32_t bars[] = {0xE8E8E8, 0xE8D21D, 0x1DC8E8, 0x1DE84A, 0xE81DC8, 0xE8301D, 0x1D30E8};
+    for (std::size_t i = 0; i < std::size(bars); ++i) {
+        testing::XPainter::Window bar;
+        bar.x = static_cast<std::int16_t>(i * 180);
+        bar.width = 180;
+        bar.height = 2000;
+        bar.colour = bars[i];
+        bar.title = "bar";
+        (void)painter.window(bar);
+    }
+}
+
+// Swaps an environment variable for one test.
+struct ScopedEnv {
+    std::string name;
+    std::optional<std::string> old;
+    ScopedEnv(std::string key, const std::string& value) : name(std::move(key))
+    {
+        if (const char* before = std::getenv(name.c_str()))
+            old = before;
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (old)
+            ::setenv(name.c_str(), old->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+};
+
+constexpr int frameWidth = 320;
+constexpr int frameHeight = 180;
+
+// One frame of what the ingest sends, scaled to 320×180 and read as 8-bit grey; empty when none came.
+std::string greyFrame(const std::string& url)
+{
+    ProcessOptions options;
+    options.program = "/usr/bin/ffmpeg";
+    options.arguments = {"-v", "error", "-rw_timeout", "5000000", "-i", url, "-frames:v", "1", "-vf",
+        "scale=" + std::to_string(frameWidth) + ":" + std::to_string(frameHeight), "-pix_fmt", "gray", "-f", "rawvideo",
+        "-"};
+    std::optional<ProcessResult> result;
+    std::thread reader([&] { result = runProcess(options, std::chrono::seconds(15)); });
+    while (!result)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    reader.join();
+    return result->output.size() == static_cast<std::size_t>(frameWidth * frameHeight) ? result->output : std::string();
+}
+
+// The mean grey level of `frame` inside the chat card's place on the program.
+double meanUnderCard(const std::string& frame, const ProgramCommentCard& card)
+{
+    const auto place = ProgramCommentRenderer::make(card, frameWidth, frameHeight);
+    double sum = 0;
+    for (std::int64_t y = place.y; y < place.y + place.height; ++y)
+        for (std::int64_t x = place.x; x < place.x + place.width; ++x)
+            sum += static_cast<unsigned char>(frame[static_cast<std::size_t>(y * frameWidth + x)]);
+    return sum / static_cast<double>(place.width * place.height);
+}
+
+QStringList visibleTexts(const QWidget& widget, const char* name)
+{
+    QStringList texts;
+    for (const auto* label : widget.findChildren<QLabel*>(name))
+        if (label->isVisibleTo(&widget))
+            texts << label->text();
+    return texts;
+}
+
+std::string privmsg(const std::string& id, const std::string& user, const std::string& text)
+{
+    return "@display-name=" + user + ";id=" + id + ";room-id=b42;tmi-sent-ts=1700000000000;user-id=" + user + " :" + user
+        + "!" + user + "@host PRIVMSG #mychan :" + text + "\r\n";
+}
+
+// The page keeps each stream key in the Secret Service: a keyring of the tests' own serves it, one
+// for all of them, as the Secret Service client keeps its session with the first daemon it met.
+class GoLivePageIntegration : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            keyring = std::make_unique<testing::KeyringDaemon>();
+    }
+    static void TearDownTestSuite() { keyring.reset(); }
+    static inline std::unique_ptr<testing::KeyringDaemon> keyring;
+};
+
+TEST_F(GoLivePageIntegration, TwoDestinationsGoLiveMoveStopAndSaveTheTake)
+{
+    const char* portText = std::getenv("OSTREL_TEST_RTMP_PORT");
+    if (!portText || !*portText)
+        GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
+    const std::string ingest = "rtmp://127.0.0.1:" + std::string(portText) + "/live";
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "needs the session bus of scripts/test-services";
+    ASSERT_NO_THROW(testing::waitUntilWritable(Keychain::standard()));
+    testing::XPainter painter;
+    ASSERT_TRUE(painter.usable()) << "needs the X server of scripts/test";
+    paintBars(painter);
+
+    StudioApplication studio;
+    ShellWindow& window = studio.openWindow();
+    StudioMenu& menu = studio.menu();
+    const std::string id = window.view().windowID();
+    ASSERT_TRUE(runUntil([&] { return menu.isFocused(id); }));
+    menu.open(ShellSection::goLive, id);
+    GoLivePage* page = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<GoLivePage*>(window.view().pageWidget())) != nullptr; }));
+    const auto& preview = window.view().studio().preview;
+    ASSERT_TRUE(runUntil([&] { return preview->image() != nullptr; }, 15s)) << preview->status();
+    Compositor& compositor = preview->compositor();
+
+    GoLivePageModel& model = page->model();
+    ASSERT_NO_THROW(model.saveDestination(draft("A", ingest, "a")));
+    // B's first address is a port nothing listens on.
+    ASSERT_NO_THROW(model.saveDestination(draft("B", "rtmp://127.0.0.1:9/live", "b")));
+    ASSERT_EQ(model.presets().size(), 2u);
+    for (const auto& record : std::vector(model.presets()))
+        model.toggleDestination(record, true);
+    EXPECT_EQ(page->statusLine(), "Ready for 2 destinations");
+    EXPECT_EQ(page->airChip()->word(), "OFF AIR");
+    save(window, "go-live-idle.png");
+
+    model.editDestination(model.presets()[0]);
+    ASSERT_TRUE(runUntil([&] { return page->editor() != nullptr; }));
+    save(*page->editor(), "go-live-editor.png");
+    page->editor()->reject();
+    ASSERT_TRUE(runUntil([&] { return page->editor() == nullptr; }));
+
+    QTest::mouseClick(page->button(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return page->airChip()->word() == "STARTING" || compositor.isPublishing(); }, 5s));
+    ASSERT_TRUE(runUntil([&] { return page->message() == "Started."; }, 30s)) << page->message().toStdString();
+    EXPECT_EQ(page->airChip()->word(), "ON AIR");
+    ASSERT_TRUE(runUntil([&] { return page->statusLine() == QString("Live to 1 of 2 \u00B7 A"); }, 5s))
+        << page->statusLine().toStdString();
+    const std::string bID = model.presets()[1].id;
+    ASSERT_TRUE(runUntil([&] {
+        const auto health = model.destinationHealth();
+        return health.contains(bID) && health.at(bID).state == DestinationHealth::State::down;
+    }, 60s)) << "B at a closed port goes down";
+    const auto session = model.session();
+    ASSERT_TRUE(session);
+
+    // B moves to the ingest while live; its forwarder restarts there. Each destination keeps an
+    // address of its own, so B names the ingest by host name.
+    ASSERT_NO_THROW(model.saveDestination(draft("B", "rtmp://localhost:" + std::string(portText) + "/live", "b", bID)));
+    ASSERT_TRUE(runUntil([&] { return page->statusLine() == QString("Live to 2 of 2 \u00B7 A, B"); }, 30s))
+        << page->statusLine().toStdString();
+    const std::string badge = GoLiveTexts::badgeDetail(*preview);
+    save(window, "go-live-live.png");
+    for (const std::string key : {"a", "b"}) {
+        SCOPED_TRACE(key);
+        const std::string read = streams(ingest + "/" + key);
+        EXPECT_NE(read.find("h264"), std::string::npos) << read;
+        EXPECT_NE(read.find("aac"), std::string::npos) << read;
+        // The picture at the size the badge names.
+        const std::string height = badge.substr(badge.find("\u00B7 ") + 3);
+        EXPECT_NE(read.find("," + height.substr(0, height.find('p')) + ";"), std::string::npos) << read << " " << badge;
+    }
+
+    // Another page and back: the clock keeps running from the session's start.
+    const auto since = model.liveSince();
+    ASSERT_TRUE(since);
+    menu.open(ShellSection::library, id);
+    ASSERT_TRUE(runUntil([&] { return qobject_cast<GoLivePage*>(window.view().pageWidget()) == nullptr; }));
+    menu.open(ShellSection::goLive, id);
+    ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<GoLivePage*>(window.view().pageWidget())) != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return page->model().liveSince().has_value(); }));
+    EXPECT_EQ(page->model().liveSince(), since);
+
+    // B off: its stream at the ingest ends; A stays.
+    GoLivePageModel& again = page->model();
+    ASSERT_TRUE(runUntil([&] { return again.presets().size() == 2u; }));
+    again.toggleDestination(again.presets()[1], false);
+    ASSERT_TRUE(runUntil([&] { return page->statusLine() == QString("Live to 1 of 1 \u00B7 A"); }, 10s))
+        << page->statusLine().toStdString();
+    EXPECT_EQ(streams(ingest + "/b").find("h264"), std::string::npos) << "B's stream ended";
+
+    // A's key "c" while live: its forwarder moves to /live/c and /live/a ends.
+    const std::string aID = again.presets()[0].id;
+    ASSERT_NO_THROW(again.saveDestination(draft("A", ingest, "c", aID)));
+    const std::string moved = streams(ingest + "/c");
+    EXPECT_NE(moved.find("h264"), std::string::npos) << moved;
+    EXPECT_NE(moved.find("aac"), std::string::npos) << moved;
+    EXPECT_EQ(streams(ingest + "/a").find("h264"), std::string::npos) << "A's old stream ended";
+    EXPECT_EQ(page->statusLine(), QString("Live to 1 of 1 \u00B7 A"));
+
+    const auto take = menu.liveProgramURL();
+    ASSERT_TRUE(take) << "the live take records while live";
+    QTest::mouseClick(page->button(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return page->message() == "Saved the live take."; }, 30s)) << page->message().toStdString();
+    EXPECT_EQ(page->airChip()->word(), "OFF AIR");
+    const auto probed = testing::probe(*take);
+    ASSERT_TRUE(probed) << "ffprobe reads " << *take;
+    ASSERT_TRUE(probed->first("video"));
+    EXPECT_EQ(probed->first("video")->codec, "h264");
+}
+
+TEST_F(GoLivePageIntegration, TwitchChatReadsPinsShowsOnProgramAndRefusesADeleteWithoutSignIn)
+{
+    const char* portText = std::getenv("OSTREL_TEST_RTMP_PORT");
+    if (!portText || !*portText)
+        GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
+    const std::string ingest = "rtmp://127.0.0.1:" + std::string(portText) + "/live";
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "needs the session bus of scripts/test-services";
+    ASSERT_NO_THROW(testing::waitUntilWritable(Keychain::standard()));
+    testing::XPainter painter;
+    ASSERT_TRUE(painter.usable()) << "needs the X server of scripts/test";
+    paintBars(painter);
+    // Twitch chat comes from this loopback server instead of Twitch.
+    fakes::LoopbackWebSocketServer server;
+    const ScopedEnv chatAddress("OSTREL_TEST_TWITCH_CHAT_URL", server.url());
+
+    StudioApplication studio;
+    ShellWindow& window = studio.openWindow();
+    StudioMenu& menu = studio.menu();
+    const std::string id = window.view().windowID();
+    ASSERT_TRUE(runUntil([&] { return menu.isFocused(id); }));
+    menu.open(ShellSection::goLive, id);
+    GoLivePage* page = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<GoLivePage*>(window.view().pageWidget())) != nullptr; }));
+    const auto& preview = window.view().studio().preview;
+    ASSERT_TRUE(runUntil([&] { return preview->image() != nullptr; }, 15s)) << preview->status();
+
+    GoLivePageModel& model = page->model();
+    DestinationDraft twitch = draft("A", ingest, "a");
+    twitch.choice = DestinationChoice::twitch;
+    twitch.chatTarget = "mychan";
+    ASSERT_NO_THROW(model.saveDestination(twitch));
+    ASSERT_EQ(model.presets().size(), 1u);
+    model.toggleDestination(model.presets()[0], true);
+    QTest::mouseClick(page->button(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return page->message() == "Started."; }, 30s)) << page->message().toStdString();
+
+    // The session follows publishing: the Twitch client joins the channel anonymously.
+    ASSERT_TRUE(runUntil([&] { return server.frames(0).size() >= 3; }, 15s));
+    EXPECT_EQ(server.frames(0)[2], "JOIN #mychan\r\n");
+    server.sendText(0, ":tmi.twitch.tv 001 justinfan12345 :Welcome, GLHF!\r\n");
+    LiveChatPanel* panel = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        panel = page->chatPanel();
+        return panel && visibleTexts(*panel, "chatChipText") == QStringList {"A \u00B7 Reading"};
+    })) << (panel ? visibleTexts(*panel, "chatChipText").join("|").toStdString() : "no chat panel");
+
+    server.sendText(0, privmsg("m1", "ann", "<b>x</b>"));
+    ASSERT_TRUE(runUntil([&] { return visibleTexts(*panel, "chatText") == QStringList {"<b>x</b>"}; }));
+    for (const auto* label : panel->findChildren<QLabel*>("chatText"))
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    // Rows replaced by a redraw linger hidden until their deferred delete: the shown one counts.
+    const auto row = [&]() -> ChatMessageRow* {
+        for (auto* shown : panel->findChildren<ChatMessageRow*>("chatMessageRow"))
+            if (shown->isVisibleTo(panel))
+                return shown;
+        return nullptr;
+    };
+    const auto press = [&](const char* name) {
+        ChatMessageRow* shown = row();
+        ASSERT_TRUE(shown);
+        auto* button = shown->findChild<KitButton*>(name);
+        ASSERT_TRUE(button && button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+
+    press("chatPin");
+    ASSERT_TRUE(runUntil([&] { return visibleTexts(*panel, "chatNoticeMessage") == QStringList {"ann: <b>x</b>"}; }));
+    EXPECT_TRUE(runUntil([&] { return row() && row()->fields().pinned; }));
+
+    // Show on program: the card darkens the lower left of what /live/a sends.
+    const ProgramCommentCard card {"ann", "<b>x</b>", StreamPlatform::twitch};
+    const std::string before = greyFrame(ingest + "/a");
+    ASSERT_FALSE(before.empty()) << "a frame of /live/a";
+    const double plainLevel = meanUnderCard(before, card);
+    press("chatShow");
+    ASSERT_TRUE(runUntil([&] { return visibleTexts(*panel, "chatNoticeMessage").size() == 2; }));
+    double cardLevel = plainLevel;
+    EXPECT_TRUE(runUntil([&] {
+        const std::string after = greyFrame(ingest + "/a");
+        if (!after.empty())
+            cardLevel = meanUnderCard(after, card);
+        return cardLevel < plainLevel - 40;
+    }, 30s)) << "under the card " << cardLevel << ", before " << plainLevel;
+    scrollTo(*panel);
+    save(window, "go-live-chat.png");
+    save(*panel, "go-live-chat-card.png");
+
+    // Delete without a sign-in: Twitch refuses, and the sentence stays under the row for six seconds.
+    ChatMessageRow* shown = row();
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->findChild<KitButton*>("chatDelete")->isEnabled()) << "no sign-in: delete is not offered";
+    EXPECT_FALSE(shown->findChild<KitButton*>("chatDelete")->toolTip().isEmpty());
+    const auto asked = std::chrono::steady_clock::now();
+    panel->moderate(ModerationAction::remove(shown->fields().message.id), shown->fields().message);
+    ASSERT_TRUE(runUntil([&] { return !visibleTexts(*panel, "chatRefusal").isEmpty(); }));
+    const QString refusal = visibleTexts(*panel, "chatRefusal").value(0);
+    save(*panel, "go-live-chat-refusal.png");
+    ASSERT_TRUE(runUntil([&] { return visibleTexts(*panel, "chatRefusal").isEmpty(); }, 10s)) << refusal.toStdString();
+    const auto lasted = std::chrono::steady_clock::now() - asked;
+    EXPECT_GE(lasted, 5900ms) << refusal.toStdString();
+    EXPECT_LE(lasted, 8s);
+
+    // The "…" menu of a live destination stays open while its figures change with the ticks.
+    auto* actions = page->destinations()->findChild<QToolButton*>("destinationActions");
+    ASSERT_TRUE(actions);
+    const QPointer<QMenu> open = actions->menu();
+    open->popup(actions->mapToGlobal(QPoint(0, actions->height())));
+    ASSERT_TRUE(runUntil([&] { return open->isVisible(); }, 2s));
+    const auto figures = [&] { return visibleTexts(*page->destinations(), "destinationStats").join("|"); };
+    QStringList seen {figures()};
+    int passes = 0;
+    const auto counting = QObject::connect(&model, &GoLivePageModel::changed, page, [&passes] { ++passes; });
+    EXPECT_TRUE(runUntil([&] {
+        if (figures() != seen.back())
+            seen << figures();
+        return (passes >= 4 && seen.size() >= 2) || !open || !open->isVisible();
+    }, 15s)) << passes << " passes: " << seen.join(" / ").toStdString();
+    QObject::disconnect(counting);
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(open->isVisible()) << "the menu closed after " << seen.join(" / ").toStdString();
+    EXPECT_EQ(open, actions->menu());
+    QApplication::processEvents();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const std::filesystem::path folder = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(screen->grabWindow(0).save(QString::fromStdString((folder / "go-live-menu.png").string())));
+    }
+    open->close();
+
+    QTest::mouseClick(page->button(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return page->message() == "Saved the live take."; }, 30s)) << page->message().toStdString();
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,602 @@
+// The library page built offscreen over the studio rig and a catalog in the test's home: counts,
+// filters, picking and the bulk actions, naming, filing across two windows, the trash, the
+// storage line and a recovery request.
+#include "Editor/ClickZoomDraft.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Kit/KitButton.hpp"
+#include "Kit/KitField.hpp"
+#include "Library/LibraryFolders.hpp"
+#include "Library/LibraryTransaction.hpp"
+#include "Library/LibraryTrash.hpp"
+#include "Pages/Library/CollectionRow.hpp"
+#include "Pages/Library/LibraryBrowse.hpp"
+#include "Pages/Library/LibraryBulkBar.hpp"
+#include "Pages/Library/LibraryPage.hpp"
+#include "Pages/Library/LibraryPageModel.hpp"
+#include "Pages/Library/LibrarySidebar.hpp"
+#include "Pages/Library/LibraryTrashView.hpp"
+#include "Pages/Library/TakeCard.hpp"
+#include "Pages/Library/TakeGrid.hpp"
+#include "Pages/Library/LibraryPlayerPane.hpp"
+#include "Platform/Clipboard/FakeClipboard.hpp"
+#include "Platform/Media/FakePlayer.hpp"
+#include "Platform/Workspace/FakeWorkspace.hpp"
+#include "QtTestApplication.hpp"
+#include "Share/FakeShareService.hpp"
+#include "Share/UploadQueue.hpp"
+#include "Share/UploadService.hpp"
+#include "Wait.hpp"
+#include "StudioMenu.hpp"
+#include "StudioRig.hpp"
+#include "Support/FileManager.hpp"
+#include "TestHome.hpp"
+#include "Takes/TakePaths.hpp"
+#include "Takes/TimelineDocument.hpp"
+#include "Support/FakeMainTimer.hpp"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::render;
+
+const TakeDate today = std::chrono::system_clock::now();
+
+// Two live takes and a trashed one in the data folder; the trash holds the third.
+struct Shelf {
+    fs::path home = testing::TestHome::path();
+    LegacyPaths paths {home};
+    std::vector<std::string> takes;
+
+    Shelf()
+    {
+        for (const char* name : {"take-20261216-2200.mp4", "take-20261216-2210.mp4", "take-20261216-2220.mp4"}) {
+            const fs::path movie = paths.dotOstrel() / "loose-takes" / name;
+            testing::writeText(movie, "movie");
+        }
+        LibraryView view = LibraryDesk::load(paths, FileManager::standard());
+        for (const LibraryTake& take : view.takes)
+            takes.push_back(take.path);
+        (void)LibraryDesk::trashTake(paths, takes.back(), FileManager::standard());
+        (void)LibraryDesk::addFolder(paths, "Demos", "", FileManager::standard());
+        (void)LibraryDesk::addFolder(paths, "Drafts", "", FileManager::standard());
+    }
+};
+
+struct Window {
+    FakePlayer player;
+    FakeClipboard clipboard;
+    FakeWorkspace workspace;
+    // Cancel and revoke reach a stand-in service; nothing here starts its pump.
+    std::shared_ptr<UploadService> uploads = UploadService::make(std::make_shared<FakeShareService>(), {});
+    LibraryPageModel model;
+
+    Window(StudioMenu& menu, testing::StudioRig& rig, const std::string& id)
+        : model(menu, id, true,
+            LibraryPageModel::Services {*rig.notifications, player, FileManager::standard(), testing::TestHome::path(),
+                "/home/al",
+                [](const std::string& path) -> std::optional<TakeDate> {
+                    if (!fs::exists(path))
+                        return std::nullopt;
+                    return today - std::chrono::minutes(path.size() % 7);
+                },
+                [] { return today; },
+                [](const fs::path&) {
+                    return std::optional(std::pair<std::uintmax_t, std::uintmax_t>(123'456'789'012, 500'000'000'000));
+                },
+                nullptr, &clipboard, &workspace, {}, nullptr, nullptr, uploads.get()})
+    {
+    }
+};
+
+struct Studio {
+    testing::StudioRig rig;
+    StudioMenu::WindowStudio studioA = rig.window();
+    StudioMenu::WindowStudio studioB = rig.window();
+    StudioMenu menu {rig.services()};
+    Shelf shelf;
+
+    Studio()
+    {
+        menu.attach("B", studioB);
+        menu.attach("A", studioA);
+        menu.focus("A");
+    }
+};
+
+void click(QWidget* widget)
+{
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+std::map<QString, QString> rowCounts(LibrarySidebar& sidebar)
+{
+    std::map<QString, QString> counts;
+    for (CollectionRow* row : sidebar.findChildren<CollectionRow*>())
+        counts[row->text()] = row->countText();
+    return counts;
+}
+
+std::vector<std::string> livePaths(const LibraryPageModel& model)
+{
+    std::vector<std::string> paths;
+    for (const LibraryTake& take : model.shownTakes())
+        paths.push_back(take.path);
+    return paths;
+}
+
+TEST(LibraryPageTests, SidebarCountsLiveTakesTrashItemsAndTheFreeSpace)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    LibraryPage page(a.model);
+    render(page, QSize(1400, 900));
+    QCoreApplication::processEvents();
+    const auto counts = rowCounts(*page.sidebar());
+    EXPECT_EQ(counts.at("All takes"), "2");
+    EXPECT_EQ(counts.at("Unfiled"), "2");
+    EXPECT_EQ(counts.at("Recent"), "2");
+    EXPECT_EQ(counts.at("Trash"), "1");
+    EXPECT_EQ(page.sidebar()->storageLine()->text(), "123 GB free");
+    EXPECT_EQ(LibrarySidebar::folderColor(6), LibrarySidebar::folderColor(0)) << "a seventh folder takes the first swatch";
+    EXPECT_EQ(page.browse()->title()->text(), "All takes");
+    EXPECT_TRUE(page.browse()->subtitle()->text().startsWith("2 takes · "));
+    ASSERT_EQ(page.browse()->grid()->cards().size(), 2U);
+    testing::saveScreenshot(render(page, QSize(1400, 900)), "library-grid");
+}
+
+TEST(LibraryPageTests, ATagMatchingNothingOffersToClearTheFilters)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    LibraryPage page(a.model);
+    render(page, QSize(1400, 900));
+    a.model.setTagQuery("nothing");
+    a.model.setTranscriptQuery("   ");
+    EXPECT_EQ(page.browse()->emptyTitle()->text(), "No takes match");
+    EXPECT_FALSE(page.browse()->clearFiltersButton()->isHidden());
+    testing::saveScreenshot(render(page, QSize(1400, 900)), "library-empty");
+    click(page.browse()->clearFiltersButton());
+    EXPECT_EQ(a.model.tagQuery(), "");
+    EXPECT_EQ(a.model.transcriptQuery(), "");
+    EXPECT_EQ(a.model.shownTakes().size(), 2U);
+
+    a.model.choose(LibraryCollection::folder(a.model.library().folders.front().id));
+    EXPECT_EQ(page.browse()->emptyTitle()->text(), "Nothing recorded here yet");
+    EXPECT_TRUE(page.browse()->clearFiltersButton()->isHidden());
+    click(page.browse()->recordButton());
+    EXPECT_EQ(studio.menu.pages().page("A").section, ShellSection::quick);
+}
+
+TEST(LibraryPageTests, BulkActionsTagMoveAndTrashThePickedTakes)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    Window b(studio.menu, studio.rig, "B");
+    LibraryPage page(a.model);
+    render(page, QSize(1400, 900));
+    b.model.appear();
+    const std::vector<std::string> takes = livePaths(a.model);
+    ASSERT_EQ(takes.size(), 2U);
+    for (TakeCard* card : page.browse()->grid()->findChildren<TakeCard*>())
+        click(card->pickToggle());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.bulkBar()->countLabel()->text(), "2 selected");
+    EXPECT_TRUE(page.bulkBar()->isVisible());
+    testing::saveScreenshot(render(page, QSize(1400, 900)), "library-bulk-bar");
+
+    a.model.setBulkTag("  demo ");
+    a.model.tagSelected();
+    EXPECT_EQ(a.model.message(), "Tagged demo. The movie stays where it is.");
+    EXPECT_EQ(a.model.pickedTakes().size(), 2U) << "the takes stay picked";
+
+    for (const std::string& path : a.model.pickedTakes())
+        b.model.togglePick(path);
+    const std::string folder = a.model.library().folders.front().id;
+    a.model.moveSelected(folder);
+    ASSERT_EQ(a.model.message(), "Filed in Demos. The movie moved on disk.");
+    for (const std::string& path : a.model.pickedTakes()) {
+        EXPECT_TRUE(fs::exists(path)) << path;
+        EXPECT_EQ(std::find(takes.begin(), takes.end(), path), takes.end()) << "the file moved";
+    }
+    for (const std::string& path : takes)
+        EXPECT_FALSE(fs::exists(path));
+    studio.rig.settle();
+    EXPECT_EQ(b.model.pickedTakes(), a.model.pickedTakes()) << "the other window's picks follow";
+    const std::vector<std::string> followed = b.model.pickedTakes();
+    b.model.reload();
+    EXPECT_EQ(b.model.pickedTakes(), followed) << "a notice is applied once";
+
+    a.model.trashSelectedTakes();
+    EXPECT_EQ(a.model.message(), "Trashed the picked takes. The movies stay on disk.");
+    EXPECT_TRUE(a.model.pickedTakes().empty());
+    EXPECT_FALSE(page.bulkBar()->isVisible());
+}
+
+TEST(LibraryPageTests, NamingSavesTheTrimmedTitleAndAnotherWindowFollows)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    Window b(studio.menu, studio.rig, "B");
+    a.model.appear();
+    b.model.appear();
+    const LibraryTake take = a.model.shownTakes().front();
+    a.model.nameTake(take, /*renaming=*/true);
+    b.model.nameTake(take, /*renaming=*/true);
+    a.model.setNameDraft("  Demo  ");
+    a.model.renameNamedTake();
+    EXPECT_EQ(a.model.nameDraft(), "Demo");
+    EXPECT_EQ(a.model.message(), "Name saved. The file stays where it is.");
+    EXPECT_TRUE(fs::exists(take.path)) << "the movie keeps its name";
+    b.model.reload();
+    EXPECT_EQ(b.model.nameDraft(), "Demo") << "an untouched field follows";
+
+    b.model.setNameDraft("typing");
+    a.model.setNameDraft("");
+    a.model.renameNamedTake();
+    EXPECT_EQ(a.model.message(), "Name cleared. The file stays where it is.");
+    b.model.reload();
+    EXPECT_EQ(b.model.nameDraft(), "typing") << "unsaved typing is kept";
+}
+
+TEST(LibraryPageTests, FilingTheOpenTakeKeepsItsPlaceRateAndLink)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    Window b(studio.menu, studio.rig, "B");
+    a.model.appear();
+    b.model.appear();
+    const LibraryTake take = a.model.shownTakes().front();
+    a.model.openTake(take);
+    b.model.openTake(take);
+    ASSERT_TRUE(a.model.opened());
+    a.player.setTime(4.0);
+    a.player.setRate(2.0f);
+    b.player.setTime(4.0);
+    a.model.moveNamedTake(a.model.library().folders.front());
+    ASSERT_EQ(a.model.message(), "Filed in Demos. The movie moved on disk.");
+    const std::string moved = a.model.opened()->path;
+    EXPECT_NE(moved, take.path);
+    EXPECT_TRUE(fs::exists(moved));
+    EXPECT_EQ(a.model.namingPath(), moved);
+    a.player.completeSeek();
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(a.player.currentTime(), 4.0);
+    EXPECT_FLOAT_EQ(a.player.rate(), 2.0f);
+    QCoreApplication::processEvents();
+    studio.rig.settle();
+    ASSERT_TRUE(b.model.opened());
+    EXPECT_EQ(b.model.opened()->path, moved) << "the other window follows the filing";
+    b.player.completeSeek();
+    EXPECT_DOUBLE_EQ(b.player.currentTime(), 4.0);
+}
+
+TEST(LibraryPageTests, TrashRestoresAndEmptiesWithoutTouchingMovies)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    LibraryPage page(a.model);
+    render(page, QSize(1400, 900));
+    click(page.sidebar()->findChild<CollectionRow*>("trashRow"));
+    ASSERT_EQ(page.shownArea(), page.trashView());
+    testing::saveScreenshot(render(page, QSize(1400, 900)), "library-trash");
+    const LibraryTrash item = a.model.library().trash.front();
+    a.model.restoreTrash(item);
+    EXPECT_EQ(a.model.message(), "Restored the take. The movie stays on disk.");
+    EXPECT_EQ(a.model.count(LibraryCollection::all()), 3);
+
+    (void)LibraryDesk::trashTake(studio.shelf.paths, item.path, FileManager::standard());
+    a.model.reload();
+    click(page.trashView()->emptyButton());
+    ASSERT_NE(page.trashConfirmation(), nullptr);
+    click(page.trashConfirmation()->findChild<QPushButton*>("confirmEmptyTrash"));
+    EXPECT_TRUE(a.model.library().trash.empty());
+    EXPECT_FALSE(page.trashView()->emptyButton()->isEnabled());
+    EXPECT_TRUE(fs::exists(item.path)) << "Empty Trash drops the row, not the file";
+    EXPECT_EQ(a.model.count(LibraryCollection::all()), 2);
+}
+
+TEST(LibraryPageTests, ARecoveryRequestOpensTheTakeInItsOwnWindowOnly)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    Window b(studio.menu, studio.rig, "B");
+    const LibraryTake take = a.model.shownTakes().front();
+    studio.menu.setRecoveryOpen(take.path, std::string("A"));
+    b.model.appear();
+    EXPECT_FALSE(b.model.opened());
+    EXPECT_EQ(studio.menu.recoveryOpenPath(), take.path) << "another window leaves the request alone";
+    a.model.appear();
+    ASSERT_TRUE(a.model.opened());
+    EXPECT_EQ(a.model.opened()->path, take.path);
+    EXPECT_EQ(studio.menu.recoveryOpenPath(), "");
+
+    a.model.disappear();
+    EXPECT_EQ(a.player.status(), MediaPlayer::Status::paused);
+    EXPECT_TRUE(a.model.opened()) << "hiding keeps the open take";
+}
+
+ClickEvent event(std::string id, std::uint64_t timeMs, std::string kind = "click")
+{
+    return {std::move(id), timeMs, 0, 0, 1, 0, std::move(kind), std::nullopt, std::nullopt};
+}
+
+// Three clicks, a drag and a key in the open take's timeline.
+void writeClicks(const std::string& movie)
+{
+    auto document = TimelineDocument::quick(movie, 10000, TranscriptStatus::unavailable());
+    document.events = {event("c1", 1000), event("d1", 1500, "drag"), event("c2", 2000), event("k1", 2500, "key"),
+        event("c3", 3000)};
+    testing::writeText(TakePaths::sibling(movie, "timeline.json"), document.json().dump());
+}
+
+TEST(LibraryPageTests, ClickStepsShowTheirPlaceUntilThePlayheadMovesOn)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    a.model.setFocused(false);
+    a.model.appear();
+    const LibraryTake take = a.model.shownTakes().front();
+    writeClicks(take.path);
+    a.model.openTake(take);
+    ASSERT_EQ(a.model.libraryClicks().size(), 5U);
+    a.player.pause();
+    a.player.setTime(0);
+    a.model.setFocused(true);
+    const auto shortcut = [&](const char* word) {
+        studio.rig.notifications->post("ostrel.shortcut", {{"id", word}});
+        studio.rig.settle();
+    };
+    shortcut("seek-next");
+    shortcut("seek-next");
+    EXPECT_EQ(a.model.libraryStep().place, "Click 2 of 4") << "the second step goes on from the first jump; keys are not stepped to";
+    a.player.completeSeek();
+    a.player.completeSeek();
+    a.model.observeClickStep();
+    EXPECT_TRUE(a.model.libraryStep().landed);
+    a.player.setTime(1.581);
+    a.model.observeClickStep();
+    EXPECT_EQ(a.model.libraryStep().place, std::nullopt)
+        << "80 ms past the target ends the step, also in a window that was not focused when the page appeared";
+
+    a.model.setMarkerLegend(MarkerLegend {true, false, true});
+    EXPECT_EQ(a.model.visibleLibraryClicks().size(), 4U) << "turning drags off hides the drag row";
+    a.model.zoomOnThisClick(a.model.libraryClicks().front());
+    EXPECT_NE(ClickZoomDraft::row(a.model.libraryClicks().front()).find(" · zoom "), std::string::npos);
+
+    a.player.setTime(3.0);
+    a.model.stepLibraryClick("next", false);
+    EXPECT_EQ(a.model.message(), "no next click");
+}
+
+TEST(LibraryPageTests, PlayerKeysShuttleReverseAndPauseOnlyInTheFocusedWindow)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    Window b(studio.menu, studio.rig, "B");
+    b.model.setFocused(false);
+    a.model.appear();
+    b.model.appear();
+    const LibraryTake take = a.model.shownTakes().front();
+    a.model.openTake(take);
+    b.model.openTake(take);
+    a.player.pause();
+    b.player.pause();
+    const auto shortcut = [&](nlohmann::json id) {
+        studio.rig.notifications->post("ostrel.shortcut", {{"id", std::move(id)}});
+        studio.rig.settle();
+    };
+    std::vector<float> rates;
+    for (int press = 0; press < 4; ++press) {
+        shortcut("shuttle-forward");
+        rates.push_back(a.player.rate());
+    }
+    EXPECT_EQ(rates, (std::vector<float> {1, 2, 4, 4})) << "L: 1×, 2×, 4×, and no faster";
+    EXPECT_FLOAT_EQ(a.model.menuRate(), 4);
+    EXPECT_FLOAT_EQ(b.player.rate(), 0) << "only the focused window obeys";
+
+    shortcut("shuttle-reverse");
+    EXPECT_TRUE(a.model.reversing()) << "J plays backwards";
+    EXPECT_FLOAT_EQ(a.player.rate(), 0) << "backward play steps a paused player";
+    shortcut("shuttle-forward");
+    EXPECT_FLOAT_EQ(a.player.rate(), 1) << "L while reversing starts again at 1×";
+    shortcut("shuttle-pause");
+    EXPECT_EQ(a.player.status(), MediaPlayer::Status::paused) << "K pauses";
+
+    shortcut("shuttle-reverse");
+    shortcut("player-play");
+    EXPECT_FALSE(a.model.reversing()) << "space during backward play pauses";
+    EXPECT_FLOAT_EQ(a.player.rate(), 0);
+    shortcut("player-play");
+    EXPECT_FLOAT_EQ(a.player.rate(), 1);
+    EXPECT_FLOAT_EQ(a.model.menuRate(), 1);
+
+    shortcut("Player-Play");
+    shortcut(7);
+    EXPECT_FLOAT_EQ(a.player.rate(), 1) << "other words and non-text ids change nothing";
+    a.model.closeTake();
+    shortcut("player-play");
+    EXPECT_FLOAT_EQ(a.player.rate(), 0) << "no take open, no play";
+}
+
+TEST(LibraryPageTests, ThePlayerPaneDrivesThePlayerAndActsOnTheOpenTake)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    LibraryPage page(a.model);
+    render(page, QSize(1400, 900));
+    const LibraryTake take = a.model.shownTakes().front();
+    writeClicks(take.path);
+    a.model.openTake(take);
+    QCoreApplication::processEvents();
+    LibraryPlayerPane& pane = *page.playerPane();
+    ASSERT_EQ(page.shownArea(), &pane);
+    EXPECT_EQ(pane.title()->text().toStdString(), a.model.opened()->title);
+    EXPECT_EQ(pane.title()->accessibleName().toStdString(), "Playing " + a.model.opened()->title);
+    EXPECT_FALSE(pane.renameButton()->isEnabled()) << "nothing to rename yet";
+    EXPECT_TRUE(pane.shareButton()->isEnabled());
+    EXPECT_EQ(pane.shareButton()->toolTip(), "Share the open take");
+    testing::saveScreenshot(render(page, QSize(1400, 900)), "library-player");
+
+    a.player.pause();
+    a.model.pickRate(1.5f, /*playing=*/false);
+    EXPECT_FLOAT_EQ(a.player.rate(), 0) << "a paused take stays paused";
+    a.model.pressPlay(false);
+    EXPECT_FLOAT_EQ(a.player.rate(), 1.5f) << "and plays at the chosen speed";
+    a.model.pickVolume(0.53f);
+    EXPECT_FLOAT_EQ(a.model.loudness(), 0.55f);
+    EXPECT_FLOAT_EQ(a.player.volume(), 0.55f);
+
+    std::vector<KitButton*> zooms;
+    for (KitButton* chip : pane.clickRows()->findChildren<KitButton*>("zoomOnClick"))
+        if (chip->isVisible())
+            zooms.push_back(chip);
+    EXPECT_EQ(zooms.size(), 4U) << "every row but the key's has the chip";
+    click(zooms.front());
+    QCoreApplication::processEvents();
+    std::vector<QString> rows;
+    for (QAbstractButton* row : pane.clickRows()->findChildren<QAbstractButton*>("clickRow"))
+        if (row->isVisible())
+            rows.push_back(row->text());
+    ASSERT_EQ(rows.size(), 5U);
+    EXPECT_TRUE(rows.front().startsWith("c1 click 1000 ms · zoom ")) << rows.front().toStdString();
+    EXPECT_FALSE(rows[1].contains("zoom"));
+    QAbstractButton* second = nullptr;
+    for (QAbstractButton* row : pane.clickRows()->findChildren<QAbstractButton*>("clickRow"))
+        if (row->isVisible() && row->text().startsWith("c2"))
+            second = row;
+    click(second);
+    EXPECT_EQ(a.model.libraryStep().targetMs, 2000U);
+    EXPECT_EQ(a.model.libraryStep().place, std::nullopt) << "a row press marks no place";
+
+    pane.nameField()->setText("Intro");
+    QTest::keyClick(pane.nameField(), Qt::Key_Space);
+    EXPECT_TRUE(pane.renameButton()->isEnabled());
+    click(pane.renameButton());
+    EXPECT_EQ(a.model.message(), "Name saved. The file stays where it is.");
+    EXPECT_EQ(a.model.opened()->title, "Intro");
+
+    click(pane.revealButton());
+    const std::string revealed = a.model.message();
+    if (revealed.empty())
+        EXPECT_EQ(a.workspace.revealed().size(), 1U);
+    else
+        EXPECT_TRUE(a.workspace.revealed().empty()) << revealed;
+
+    a.model.togglePick(take.path);
+    click(pane.trashButton());
+    EXPECT_EQ(a.model.message(), "Moved the take to Trash. The movie stays on disk.");
+    EXPECT_FALSE(a.model.opened());
+    EXPECT_TRUE(a.model.pickedTakes().empty()) << "a trashed take is no longer picked";
+    EXPECT_EQ(a.model.namingPath(), "") << "the named take was the trashed one";
+    EXPECT_TRUE(fs::exists(take.path));
+    EXPECT_EQ(page.shownArea(), page.browse());
+}
+
+UploadJob job(std::string id, const std::string& path, std::string state)
+{
+    UploadJob made;
+    made.id = std::move(id);
+    made.path = path;
+    made.state = std::move(state);
+    return made;
+}
+
+TEST(LibraryPageTests, TheShareSectionListsTheTakesJobsWithCancelAndRevoke)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    LibraryPage page(a.model);
+    render(page, QSize(1400, 900));
+    const LibraryTake take = a.model.shownTakes().front();
+    UploadJob failed = job("j1", take.path, "failed");
+    failed.lastError = "  http 500: service trouble ";
+    UploadJob linked = job("j2", take.path, "done");
+    linked.shareLink = "https://share.test/v/2";
+    UploadJob revocable = job("j3", take.path, "failed");
+    revocable.shareLink = "https://share.test/v/3";
+    revocable.videoId = "v3";
+    UploadJob other = job("j4", take.path + ".other", "queued");
+    UploadQueue::save({failed, linked, revocable, other}, studio.shelf.paths.dotOstrel() / "upload-queue.json",
+        FileManager::standard());
+    studio.rig.notifications->post("ostrel.upload");
+    studio.rig.settle();
+    a.model.openTake(take);
+    QCoreApplication::processEvents();
+
+    struct Row {
+        QString line;
+        bool cancel;
+        bool revoke;
+        bool operator==(const Row&) const = default;
+    };
+    const auto rows = [&] {
+        std::vector<Row> shown;
+        for (QWidget* status : page.playerPane()->uploadRows()->findChildren<QWidget*>("uploadStatus")) {
+            if (!status->isVisible())
+                continue;
+            shown.push_back({status->findChild<QLabel*>("uploadLine")->text(),
+                status->findChild<KitButton*>("cancelUpload") != nullptr,
+                status->findChild<KitButton*>("revokeUpload") != nullptr});
+        }
+        return shown;
+    };
+    EXPECT_EQ(rows(), (std::vector<Row> {{"Upload failed. http 500: service trouble", true, false},
+                          {"Shared https://share.test/v/2", false, false},
+                          {"Shared https://share.test/v/3", true, true}}))
+        << "Revoke only once the job has a video id and a link; another take's job is not listed";
+    testing::saveScreenshot(render(page, QSize(1400, 900)), "library-player-share");
+
+    click(page.playerPane()->uploadRows()->findChild<KitButton*>("cancelUpload"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a.model.uploads().front().state, "cancelled") << "read back from the queue file";
+    ASSERT_EQ(rows().size(), 2U) << "a cancelled job is not listed";
+    EXPECT_EQ(rows().front().line, "Shared https://share.test/v/2");
+}
+
+TEST(LibraryPageTests, SignInAndShareRefuseAnAddressThatIsNotHttpsOrLoopback)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    a.model.appear();
+    const LibraryTake take = a.model.shownTakes().front();
+    a.model.openTake(take);
+    a.model.setBaseURL("http://example.test");
+    a.model.signInLibrary();
+    EXPECT_EQ(a.model.shareNote(), "Enter an https:// address.");
+    EXPECT_TRUE(a.workspace.opened().empty()) << "no browser opened";
+
+    const auto share = [&] {
+        a.model.shareOpenTake();
+        EXPECT_TRUE(a.model.sharing());
+        a.model.shareOpenTake();
+        EXPECT_EQ(a.model.shareNote(), "A share is already running.");
+        EXPECT_TRUE(testing::until([&] {
+            QCoreApplication::processEvents();
+            return !a.model.sharing();
+        }, 20s));
+    };
+    share();
+    EXPECT_EQ(a.model.shareNote(), "a desktop token is required") << "nothing signed in for that address";
+    studio.rig.notifications->post("ostrel.sign-in", {{"note", "Signed in."}, {"token", "desk-1"}});
+    studio.rig.settle();
+    share();
+    EXPECT_EQ(a.model.shareNote(), "transport: only https addresses are allowed") << "the token never travels";
+    EXPECT_EQ(a.model.watchLink(), "");
+    EXPECT_EQ(a.model.linkedPath(), "");
+    EXPECT_TRUE(a.clipboard.texts().empty());
+}
+
+} // namespace
+} // namespace ostrel

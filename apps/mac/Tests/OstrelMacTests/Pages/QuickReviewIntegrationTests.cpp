@@ -1,0 +1,241 @@
+// The quick review on real takes: "Export file" writes the export beside the take (the button held
+// while ffmpeg runs, the note naming the file); "Share link" exports, uploads to the stand-in share
+// service on loopback and shows, copies and announces the link; "Transcribe" runs the built speech
+// helper with the tiny test model on a spoken clip and a cue puts the player on its start. Each
+// review is saved as a screenshot.
+#include "Kit/KitButton.hpp"
+#include "Kit/KitField.hpp"
+#include "Kit/ShareLinkRow.hpp"
+#include "Kit/ValueControls.hpp"
+#include "ParakeetPlan/SherpaRecognizer.hpp"
+#include "Pages/QuickPage.hpp"
+#include "Pages/QuickReviewClips.hpp"
+#include "Pages/QuickReviewInspector.hpp"
+#include "Pages/QuickReviewModel.hpp"
+#include "Pages/QuickReviewPane.hpp"
+#include "Pages/QuickReviewRows.hpp"
+#include "Pages/QuickReviewTranscript.hpp"
+#include "Platform/Clipboard/FakeClipboard.hpp"
+#include "Platform/Media/FakePlayer.hpp"
+#include "Platform/Workspace/FakeWorkspace.hpp"
+#include "ProbedMovie.hpp"
+#include "QtTestApplication.hpp"
+#include "ShareStandIn.hpp"
+#include "StudioMenu.hpp"
+#include "StudioRig.hpp"
+#include "Speech/SpeechDesk.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/FileManager.hpp"
+#include "TakeFixtures.hpp"
+#include "Takes/TakePaths.hpp"
+#include "Takes/TimelineDocument.hpp"
+#include "TestHome.hpp"
+
+#include <QApplication>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestHome;
+
+void saveShot(QWidget& widget, const char* name)
+{
+    const fs::path folder = fs::path(OSTREL_BINARY_DIR) / "screenshots";
+    fs::create_directories(folder);
+    QApplication::processEvents();
+    EXPECT_TRUE(widget.grab().save(QString::fromStdString((folder / name).string())));
+}
+
+void runTool(const std::string& program, std::vector<std::string> arguments)
+{
+    const ProcessResult result = runProcess({.program = program, .arguments = std::move(arguments)}, std::chrono::seconds(60));
+    ASSERT_EQ(result.exit, (ProcessExit {0, false})) << program << ": " << result.error;
+}
+
+// The recorded clicks of a take written into its timeline document, as the recorder leaves them.
+void recordClicks(const fs::path& movie, std::uint64_t durationMs, const std::vector<ClickEvent>& events)
+{
+    auto document = TimelineDocument::quick(movie.string(), durationMs, TranscriptStatus::unavailable());
+    document.events = events;
+    testing::writeText(TakePaths::sibling(movie, "timeline.json"), document.json().dump(2));
+}
+
+// A review page in a window of its own on the test display, with fakes for the clipboard and the
+// browser, and the share's transport trusting the stand-in service.
+struct ShownReview {
+    testing::StudioRig rig;
+    StudioMenu::WindowStudio studio = rig.window();
+    StudioMenu menu {rig.services()};
+    FakeClipboard clipboard;
+    FakeWorkspace workspace;
+    FakePlayer* player = nullptr;
+    std::unique_ptr<QuickPage> page;
+
+    ShownReview(const fs::path& movie, bool fakePlayer, std::function<std::shared_ptr<ShareTransport>()> transport = {})
+    {
+        menu.attach("A", studio);
+        menu.focus("A");
+        QuickPage::Review review {{}, rig.notifications, std::move(transport), [](const LegacyPaths&) {}};
+        if (fakePlayer) {
+            review.makePlayer = [this] {
+                auto made = std::make_unique<FakePlayer>();
+                player = made.get();
+                return std::unique_ptr<MediaPlayer>(std::move(made));
+            };
+        }
+        page = std::make_unique<QuickPage>(studio, menu, "A", LayoutRow::Desktop {&clipboard, &workspace, {}}, std::move(review));
+        page->resize(1440, 900);
+        page->show();
+        menu.setCapture(CapturePhases::Review {movie});
+    }
+    QuickReviewPane& pane() const { return *page->review(); }
+    QuickReviewModel& model() const { return pane().model(); }
+    bool waitFor(const std::function<bool()>& condition, int ms = 60000)
+    {
+        return QTest::qWaitFor([&] {
+            rig.main.drain();
+            return condition();
+        }, ms);
+    }
+};
+
+TEST(QuickReviewIntegration, ExportFileWritesTheExportBesideTheTakeAndSaysWhere)
+{
+    testing::StudioRig rig;
+    StudioMenu::WindowStudio studio = rig.window();
+    StudioMenu menu {rig.services()};
+    menu.attach("A", studio);
+    menu.focus("A");
+    QuickPage page(studio, menu, "A", {}, {[] { return std::unique_ptr<MediaPlayer>(std::make_unique<FakePlayer>()); }, {}});
+    const std::filesystem::path take = testing::TestHome::path() / "export take.mp4";
+    testing::makeTake(take, 2);
+    menu.setCapture(CapturePhases::Review {take});
+    QuickReviewPane& pane = *page.review();
+    ASSERT_TRUE(pane.exportButton()->isEnabled());
+
+    pane.exportButton()->click();
+    EXPECT_TRUE(pane.exporting());
+    EXPECT_FALSE(pane.exportButton()->isEnabled()) << "held while the export runs";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.exporting(); }, 60000));
+    const std::filesystem::path exported = testing::TestHome::path() / "export take-export.mp4";
+    EXPECT_EQ(pane.fileNote(), std::string("Exported to ").append(exported.string()));
+    EXPECT_TRUE(testing::probe(exported)) << "ffprobe reads the export";
+    EXPECT_TRUE(pane.exportButton()->isEnabled());
+}
+
+TEST(QuickReviewIntegration, ShareLinkUploadsTheExportAndShowsCopiesAndAnnouncesTheLink)
+{
+    testing::ShareStandIn service;
+    const fs::path take = TestHome::path() / "takes/take-2026-12-17-1004/take-2026-12-17-1004.mp4";
+    testing::makeTake(take, 6);
+    recordClicks(take, 6000, {{"click-1", 1500, 900, 300, 1, 1, "single", std::nullopt, std::nullopt},
+                                 {"click-2", 4200, 400, 600, 1, 1, "double", std::nullopt, std::nullopt}});
+    ShownReview review(take, /*fakePlayer=*/false, [&] { return service.transport(); });
+    std::vector<nlohmann::json> announced;
+    review.rig.notifications->addObserver("ostrel.upload", [&](const Notification& note) { announced.push_back(note.userInfo); });
+
+    // The browser sign-in finished elsewhere: its token and base reach the review.
+    review.rig.notifications->post("ostrel.sign-in", {{"note", "Signed in as ada@example.org."}, {"token", "desk-1"},
+                                                         {"base", service.base()}});
+    review.rig.main.drain();
+    EXPECT_EQ(review.model().baseURL(), service.base());
+    EXPECT_EQ(review.model().fileNote(), "Signed in as ada@example.org.");
+
+    // A clip and a zoom, so the review shows its sections as a person meets them.
+    QuickReviewClips& clips = *review.pane().clipsCard();
+    clips.startField()->setText("1");
+    emit clips.startField()->textEdited("1");
+    QuickReviewInspector& inspector = *review.pane().inspector();
+    inspector.clickRow(0)->click();
+    emit inspector.scale()->valueRequested(1.5);
+    inspector.applyButton()->click();
+    ASSERT_EQ(inspector.scaleText(), "1.5×");
+
+    review.pane().shareButton()->click();
+    EXPECT_TRUE(review.model().exporting());
+    EXPECT_FALSE(review.pane().shareButton()->isEnabled());
+    EXPECT_FALSE(review.pane().exportButton()->isEnabled());
+    ASSERT_TRUE(review.waitFor([&] { return !review.model().exporting(); })) << review.model().fileNote();
+    const std::string link = review.model().watchLink();
+    ASSERT_FALSE(link.empty()) << review.model().fileNote();
+    const fs::path exported = take.parent_path() / "take-2026-12-17-1004-export.mp4";
+    EXPECT_EQ(review.model().fileNote(), "Exported to " + exported.string());
+    const auto probed = testing::probe(exported);
+    ASSERT_TRUE(probed) << "ffprobe reads the export";
+    EXPECT_NEAR(probed->duration, 5.0, 0.2) << "the kept clip runs from 1 s to the end";
+    EXPECT_EQ(inspector.linkRow()->link().toStdString(), link);
+    EXPECT_TRUE(inspector.linkRow()->isVisible());
+    ASSERT_TRUE(review.waitFor([&] { return !review.clipboard.texts().empty(); }, 10000));
+    EXPECT_EQ(review.clipboard.texts().back(), link);
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0], (nlohmann::json {{"link", link}}));
+    EXPECT_EQ(service.requestsTo("PUT", "/put/").empty(), false) << "the export was uploaded";
+    saveShot(*review.page, "quick-review-share.png");
+
+    // A plain http address away from this machine never gets the token, nor an export.
+    fs::remove(exported);
+    review.model().setBaseURL("http://share.example.test");
+    const std::size_t requests = service.requests().size();
+    review.pane().shareButton()->click();
+    ASSERT_TRUE(review.waitFor([&] { return !review.model().exporting(); }));
+    EXPECT_EQ(review.model().fileNote(), "Enter an https:// address.");
+    EXPECT_EQ(review.model().watchLink(), "");
+    EXPECT_FALSE(fs::exists(exported));
+    EXPECT_EQ(service.requests().size(), requests);
+}
+
+TEST(QuickReviewIntegration, TranscribeListsTheCuesOfASpokenTakeAndACuePutsThePlayerOnIt)
+{
+    bool library = false;
+    for (const fs::path& candidate : SherpaRecognizer::standardLibraryCandidates())
+        library = library || fs::exists(candidate);
+    if (!library)
+        GTEST_SKIP() << "the transducer library (sherpa-onnx) is not installed; scripts/setup installs it from npm";
+    const fs::path model = TestHome::path() / "model";
+    fs::create_directories(model);
+    runTool("/usr/bin/python3",
+        {std::string(OSTREL_SOURCE_DIR) + "/apps/mac/Tests/ZephylParakeetTests/Program/make_tiny_transducer.py", model.string(), "words"});
+    const fs::path wave = TestHome::path() / "speech.wav";
+    const fs::path take = TestHome::path() / "takes/take-2026-12-17-1100/take-2026-12-17-1100.mp4";
+    fs::create_directories(take.parent_path());
+    runTool("/usr/bin/espeak-ng", {"-w", wave.string(), "hello world, this is a take"});
+    runTool("/usr/bin/ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=30:duration=3",
+                                   "-i", wave.string(), "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                                   "-c:a", "aac", "-shortest", take.string()});
+    ::setenv("OSTREL_PARAKEET_BIN", testing::builtProgram("zephyl-parakeet").c_str(), 1);
+    ::setenv("OSTREL_PARAKEET_MODEL", model.c_str(), 1);
+    ShownReview review(take, /*fakePlayer=*/true);
+    QuickReviewTranscript& column = *review.pane().transcriptColumn();
+    EXPECT_EQ(column.statusText(), "no local transcriber is installed");
+
+    column.transcribeButton()->click();
+    column.transcribeButton()->click();
+    EXPECT_FALSE(column.transcribeButton()->isEnabled()) << "one transcription at a time";
+    ASSERT_TRUE(review.waitFor([&] { return !review.model().transcribing(); }));
+    ::unsetenv("OSTREL_PARAKEET_BIN");
+    ::unsetenv("OSTREL_PARAKEET_MODEL");
+    ASSERT_EQ(column.cueCount(), 2) << column.statusText().toStdString();
+    EXPECT_EQ(column.cueRow(0)->lineText(1), "Hello");
+    EXPECT_EQ(column.cueRow(1)->lineText(1), "world");
+    EXPECT_EQ(SpeechDesk::saved(take, FileManager::standard()).cues, review.model().transcript().cues)
+        << "the words are stored with the take";
+
+    const TranscriptCue second = review.model().transcript().cues[1];
+    column.cueRow(1)->click();
+    ASSERT_FALSE(review.player->seeks().empty());
+    EXPECT_DOUBLE_EQ(review.player->seeks().back(), static_cast<double>(second.startMs) / 1000.0)
+        << "the player goes exactly to the cue's start";
+    saveShot(*review.page, "quick-review-transcript.png");
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,258 @@
+// The prompter window over a studio controller on fakes, with the clock and the shield's window
+// in the test's hands.
+#include "PrompterWindow.hpp"
+
+#include "Home/LegacyPaths.hpp"
+#include "Kit/KitButton.hpp"
+#include "Kit/KitField.hpp"
+#include "Library/LibraryDesk.hpp"
+#include "Library/LibraryProjects.hpp"
+#include "Library/LibraryView.hpp"
+#include "QtTestApplication.hpp"
+#include "StudioMenu.hpp"
+#include "StudioRig.hpp"
+#include "Support/FakeClock.hpp"
+#include "Support/FakeMainTimer.hpp"
+#include "Support/FileManager.hpp"
+#include "TestHome.hpp"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+LegacyPaths paths()
+{
+    return LegacyPaths {SourceBoard::defaultHome()};
+}
+
+class FakeShieldWindow final : public ShieldWindow {
+public:
+    void holdAbove(const QString& title) override
+    {
+        ++holds;
+        shownTitle = title;
+    }
+    [[nodiscard]] std::uint64_t number() const override { return id; }
+
+    std::uint64_t id = 0;
+    int holds = 0;
+    QString shownTitle;
+};
+
+std::string words(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text.append(i == 0 ? "word" : " word");
+    return text;
+}
+
+struct PrompterRig {
+    testing::StudioRig studio;
+    StudioMenu menu {studio.services()};
+    FakeClock clock;
+    FakeMainTimer timer;
+    FakeShieldWindow shieldWindow;
+
+    PrompterRig() { (void)LibraryDesk::noteProject(paths(), "talk", "Talk", FileManager::standard()); }
+
+    // A shown window with an X id, as the studio opens it.
+    [[nodiscard]] QPointer<PrompterWindow> open(std::uint64_t windowID = 0x2a00001)
+    {
+        shieldWindow.id = windowID;
+        menu.openPrompter();
+        auto* window = new PrompterWindow(menu, PrompterWindow::Services {&clock, &timer, &shieldWindow});
+        window->show();
+        return window;
+    }
+
+    void wait(std::chrono::nanoseconds step)
+    {
+        clock.advance(step);
+        timer.advance(step);
+    }
+};
+
+template<typename Widget>
+Widget* part(PrompterWindow& window, const char* name)
+{
+    auto* found = window.findChild<Widget*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+void typeColor(PrompterWindow& window, const QString& text)
+{
+    auto* field = part<KitField>(window, "prompterColor");
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+QString note(PrompterWindow& window)
+{
+    return part<QLabel>(window, "prompterNote")->text();
+}
+
+TEST(PrompterWindowTests, APassTakesTheScriptsReadingTimeAndRollsTheBlockUpThroughTheRoll)
+{
+    PrompterRig rig;
+    const QPointer<PrompterWindow> window = rig.open();
+    part<QPlainTextEdit>(*window, "prompterScript")->setPlainText(QString::fromStdString(words(100)));
+    EXPECT_DOUBLE_EQ(window->progress(), 0);
+    const double roll = part<QWidget>(*window, "prompterRoll")->height();
+    EXPECT_DOUBLE_EQ(window->offset(), 0.75 * roll) << "a pass starts three quarters down the roll";
+    EXPECT_GT(window->textHeight(), 0);
+
+    rig.wait(21500ms);
+    EXPECT_NEAR(window->progress(), 0.5, 1e-9) << "100 words at 140 wpm: 43 s";
+    EXPECT_NEAR(window->offset(), 0.75 * roll - 0.5 * (0.75 * roll + window->textHeight()), 1e-6);
+    rig.wait(21499ms);
+    EXPECT_NEAR(window->offset(), -window->textHeight(), window->textHeight() * 1e-3)
+        << "the pass ends with the block gone through the top";
+    rig.wait(1ms);
+    EXPECT_NEAR(window->progress(), 0, 1e-9) << "and starts again";
+    rig.wait(10s);
+    testing::saveScreenshot(testing::render(*window), "prompter");
+    window->closePrompter();
+}
+
+TEST(PrompterWindowTests, PauseHoldsThePlaceWithoutRepaintingAndResumesFromIt)
+{
+    PrompterRig rig;
+    const QPointer<PrompterWindow> window = rig.open();
+    part<QPlainTextEdit>(*window, "prompterScript")->setPlainText(QString::fromStdString(words(100)));
+    EXPECT_TRUE(window->rolling());
+    rig.wait(std::chrono::milliseconds(43000 * 4 / 10));
+    auto* pause = part<KitButton>(*window, "prompterPause");
+    pause->click();
+    EXPECT_EQ(pause->text(), "Resume");
+    EXPECT_FALSE(window->rolling()) << "no repaints while paused";
+    EXPECT_TRUE(rig.menu.prompter().paused) << "the pause is saved";
+
+    rig.wait(10min);
+    EXPECT_NEAR(window->progress(), 0.4, 1e-9);
+    pause->click();
+    EXPECT_TRUE(window->rolling());
+    EXPECT_NEAR(window->progress(), 0.4, 1e-9) << "ten minutes later it resumes where it stood";
+
+    rig.menu.pausePrompter();
+    EXPECT_TRUE(window->draft().paused) << "the studio's pause command reaches the roll";
+    EXPECT_FALSE(window->rolling());
+    window->closePrompter();
+}
+
+TEST(PrompterWindowTests, DoublingTheSpeedKeepsTheFractionOfThePass)
+{
+    PrompterRig rig;
+    const QPointer<PrompterWindow> window = rig.open();
+    part<QPlainTextEdit>(*window, "prompterScript")->setPlainText(QString::fromStdString(words(100)));
+    rig.wait(10s);
+    const double before = window->progress();
+    part<QSpinBox>(*window, "prompterSpeed")->setValue(280);
+    EXPECT_NEAR(window->progress(), before, 1e-9);
+    QApplication::processEvents();
+    EXPECT_EQ(rig.menu.prompter().speed, 280u) << "a stepper saves on the next turn";
+    EXPECT_EQ(rig.menu.prompter().text, words(100)) << "and takes the typed script with it";
+    window->closePrompter();
+}
+
+TEST(PrompterWindowTests, TheColourFieldStoresAHexColourAndShowsWhyAWordIsRefused)
+{
+    PrompterRig rig;
+    const QPointer<PrompterWindow> window = rig.open();
+    typeColor(*window, "ABC");
+    EXPECT_EQ(rig.menu.prompter().color, "#aabbcc");
+    EXPECT_EQ(window->draft().color, "#aabbcc");
+    EXPECT_EQ(part<KitField>(*window, "prompterColor")->text(), "#aabbcc");
+
+    typeColor(*window, "blue");
+    EXPECT_EQ(note(*window), "prompter color is a hex color such as #ffffff");
+    EXPECT_EQ(part<KitField>(*window, "prompterColor")->text(), "blue") << "the field keeps what was typed";
+    EXPECT_EQ(window->draft().color, "#aabbcc") << "the roll draws the stored colour";
+    EXPECT_EQ(rig.menu.prompter().color, "#aabbcc");
+    window->closePrompter();
+}
+
+TEST(PrompterWindowTests, CloseKeepsTheWindowOpenWhileTheSaveFailsAndAWindowGoneRegardlessClosesTheStudios)
+{
+    PrompterRig rig;
+    QPointer<PrompterWindow> window = rig.open();
+    const auto catalog = LibraryDesk::catalogURL(paths(), FileManager::standard());
+    const std::string stored = testing::readText(catalog);
+    testing::writeText(catalog, "{broken");
+
+    part<KitButton>(*window, "prompterClose")->click();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(note(*window), "could not read the studio catalog");
+    EXPECT_TRUE(rig.menu.prompterOpen());
+
+    window->close(); // the window manager's close, with the studio still showing the prompter
+    EXPECT_TRUE(window->isVisible()) << "a refused save keeps the window whichever close asked";
+    EXPECT_TRUE(rig.menu.prompterOpen());
+
+    rig.menu.setPrompterOpen(false); // the studio dismisses it
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(rig.menu.prompterOpen());
+    EXPECT_EQ(rig.menu.prompterWindowID(), std::nullopt) << "the capture no longer leaves it out";
+
+    testing::writeText(catalog, stored);
+    window = rig.open();
+    part<KitButton>(*window, "prompterClose")->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(rig.menu.prompterOpen());
+
+    window = rig.open();
+    delete window.data();
+    EXPECT_FALSE(rig.menu.prompterOpen()) << "a window deleted without closing still clears the flag";
+}
+
+TEST(PrompterWindowTests, TheShieldReportsAnIdThatComesAtTheThirdRetry)
+{
+    PrompterRig rig;
+    const QPointer<PrompterWindow> window = rig.open(/*windowID=*/0);
+    EXPECT_EQ(note(*window), PrompterWindow::notShielded);
+    EXPECT_EQ(rig.shieldWindow.shownTitle, "Ostrel prompter");
+    for (int retry = 1; retry <= 2; ++retry) {
+        rig.clock.advance(50ms);
+        EXPECT_EQ(rig.timer.advance(50ms), 1) << "one pending retry at a time";
+    }
+    rig.shieldWindow.id = 0x2a00007; // 120 ms
+    EXPECT_EQ(rig.menu.prompterWindowID(), std::nullopt);
+    rig.wait(50ms);
+    EXPECT_EQ(rig.menu.prompterWindowID(), 0x2a00007u);
+    EXPECT_EQ(rig.timer.pending(), 0u);
+    EXPECT_EQ(note(*window), "");
+    window->closePrompter();
+    EXPECT_EQ(rig.menu.prompterWindowID(), std::nullopt);
+}
+
+TEST(PrompterWindowTests, TheShieldStillReportsAnIdFirstSeenAfterItsTwoSecondWait)
+{
+    PrompterRig rig;
+    const QPointer<PrompterWindow> window = rig.open(/*windowID=*/0);
+    for (int step = 0; step < 40; ++step)
+        rig.wait(50ms);
+    EXPECT_EQ(rig.timer.pending(), 0u) << "the 50 ms retries end after 2 s";
+    rig.clock.advance(1s);
+    rig.shieldWindow.id = 0x2a00009; // 3 s
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.menu.prompterWindowID() == 0x2a00009u; }, 2000))
+        << "the roll's next frame looks again";
+    EXPECT_EQ(note(*window), "");
+    window->closePrompter();
+}
+
+} // namespace
+} // namespace ostrel
