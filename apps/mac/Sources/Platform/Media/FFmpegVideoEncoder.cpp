@@ -30,6 +30,15 @@ namespace {
 constexpr AVRational codecTimeBase{1, 90000};
 constexpr double keyInterval = 2.0;
 
+// At most four threads an encoder. With as many as the machine has cores (what the codec picks by
+// itself), a zero-latency encoder cuts each picture into that many slices and spends more on
+// handing them over than it gains: on 16 cores a 1080p take's frame took 41 ms with 16 threads
+// and 13 ms with two to four, and three 720p files at once ran at half the speed.
+int encoderThreads()
+{
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
+}
+
 struct Backend {
     const AVCodec* codec = nullptr;
     CodecContextPtr context;
@@ -58,8 +67,7 @@ CodecContextPtr baseContext(const AVCodec* codec, const VideoEncoderSettings& se
     context->max_b_frames = 0;
     context->gop_size = static_cast<int>(keyInterval * settings.framesPerSecond);
     context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    // As many threads as the codec finds useful, as the ffmpeg program asks by default.
-    context->thread_count = 0;
+    context->thread_count = encoderThreads();
     return context;
 }
 
@@ -364,8 +372,9 @@ VideoEncoderOpened FFmpegVideoEncoder::openSoftware(const VideoEncoderSettings& 
     av_dict_set(&options, "tune", "zerolatency", 0);
     // A forced key frame starts a closed group, so a player can seek to it.
     av_dict_set(&options, "forced-idr", "1", 0);
+    // x265 keeps its own thread pool instead of the codec context's count.
     if (hevc)
-        av_dict_set(&options, "x265-params", "log-level=error", 0);
+        av_dict_set(&options, "x265-params", fmt::format("log-level=error:pools={}", encoderThreads()).c_str(), 0);
     const int status = avcodec_open2(backend.context.get(), codec, &options);
     av_dict_free(&options);
     if (status < 0)
