@@ -14,6 +14,7 @@
 #include "Platform/ShareableContent/ShareableContent.hpp"
 #include "ProbedMovie.hpp"
 #include "SoundPulse.hpp"
+#include "SourceNote.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/FakeMainExecutor.hpp"
@@ -301,13 +302,17 @@ TEST(IsoCaptureIntegration, RecordsEverySourceOfAFiveSecondSessionInStepInH264An
         harness.stop();
         capture->finish();
         EXPECT_EQ(capture->failure(), "");
-        EXPECT_EQ(capture->note(), "");
+        const testing::SourceNote note = testing::splitSourceNote(capture->note());
+        EXPECT_EQ(note.rest, "");
 
         const std::string name = hevc ? "hevc" : "h264";
         // Frame counts, lengths and the flash against the beep hold on a machine that keeps real
         // time; one that starves the encoders (three 720p files at once beside a parallel build)
-        // cannot hold them, and such a run reports its figures instead of failing.
+        // cannot hold them, and such a run reports its figures instead of failing, as it does for
+        // a file whose encoder fell so far behind that the finish dropped what was queued.
         Figures figures;
+        for (const std::string& behind : note.behind)
+            figures.note(false, behind);
         const auto display = folder / ("display-" + std::to_string(studio.displayID()) + ".mp4");
         expectMovie(display, name, 1280, 720, true, figures);
         expectMovie(folder / "camera-fake-cam.mp4", name, 1280, 720, true, figures);

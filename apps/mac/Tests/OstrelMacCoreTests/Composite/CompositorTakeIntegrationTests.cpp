@@ -32,6 +32,7 @@
 #include "Takes/IsoPlan.hpp"
 
 #include "ProbedMovie.hpp"
+#include "SourceNote.hpp"
 #include "TestHome.hpp"
 #include "TestTone.hpp"
 #include "Wait.hpp"
@@ -501,17 +502,11 @@ TEST(CompositorTakeIntegration, RecordsEverySourceOfAProjectSessionInItsOwnFileB
     player->kill();
     // A studio source the compositor's routing misses is opened directly after 3 s; either way no
     // source may lose its file.
-    // A file whose encoder could not keep up ("queued", "backpressure") is a starved machine's figure;
-    // any other failure is a fault.
+    // A file whose encoder fell behind the session is a starved machine's figure; any other failure
+    // is a fault.
     const std::string note = take.compositor->isoSourceNote();
-    const auto count = [&note](const std::string& text) {
-        std::size_t found = 0;
-        for (auto at = note.find(text); at != std::string::npos; at = note.find(text, at + 1))
-            ++found;
-        return found;
-    };
-    const std::size_t behind = count(": queued. Other sources continue") + count(": backpressure. Other sources continue");
-    EXPECT_EQ(count("Other sources continue"), behind) << note;
+    const testing::SourceNote split = testing::splitSourceNote(note);
+    EXPECT_EQ(split.rest.find("Other sources continue"), std::string::npos) << note;
     EXPECT_EQ(note.find("has no file"), std::string::npos) << note;
 
     const auto session = IsoPlan::readSession(folder, FileManager::standard());
@@ -553,7 +548,7 @@ TEST(CompositorTakeIntegration, RecordsEverySourceOfAProjectSessionInItsOwnFileB
     }
     // The lengths are reported while they are off: at load 10 a file now and then lasts 0.1 s
     // longer than the movie, whose first frame comes that much after the capture's origin.
-    if (!lengths.empty() || behind > 0)
+    if (!lengths.empty() || !split.behind.empty())
         GTEST_SKIP() << "camera " << cameraRate << " frames a second; the session movie lasts " << length
                      << " s, and these files do not: " << lengths << " note: " << note;
 }
