@@ -13,6 +13,7 @@
 #include "Platform/ScreenCapture/ScreenCapture.hpp"
 #include "Platform/ShareableContent/ShareableContent.hpp"
 #include "ProbedMovie.hpp"
+#include "ReferenceEar.hpp"
 #include "SoundPulse.hpp"
 #include "SourceNote.hpp"
 #include "Support/BackgroundTasks.hpp"
@@ -269,6 +270,11 @@ TEST(IsoCaptureIntegration, RecordsEverySourceOfAFiveSecondSessionInStepInH264An
     Studio studio;
     ASSERT_TRUE(studio.painter.usable());
     const auto toneReader = keepAwake(toneSink);
+    // When each beep really reached the system sound: the sound server can take a moment to play
+    // it while a session starts (70 to 500 ms have been seen for the first one), and the file is
+    // held to what was heard, not to when the beep was asked for.
+    testing::ReferenceEar ear("ostrel_null.monitor", 0.4F);
+    ASSERT_TRUE(ear.listening());
     std::string skipped;
     for (const RecordCodec codec : {RecordCodec::h264, RecordCodec::hevc}) {
         const bool hevc = codec == RecordCodec::hevc;
@@ -289,10 +295,12 @@ TEST(IsoCaptureIntegration, RecordsEverySourceOfAFiveSecondSessionInStepInH264An
         ASSERT_TRUE(harness.hasMicrophone());
 
         // A white flash over the whole screen and a beep on the system sound, at 1 s and at 4 s.
+        std::vector<std::chrono::steady_clock::time_point> shown;
         for (const auto at : {1s, 4s}) {
             std::this_thread::sleep_until(origin + at);
             testing::XPainter flash;
             flash.window({.width = 1920, .height = 1080, .colour = 0xFFFFFF, .overrideRedirect = true});
+            shown.push_back(std::chrono::steady_clock::now());
             output.beep();
             std::this_thread::sleep_until(origin + at + 300ms);
         }
@@ -328,8 +336,9 @@ TEST(IsoCaptureIntegration, RecordsEverySourceOfAFiveSecondSessionInStepInH264An
         for (const auto& track : session->tracks)
             EXPECT_TRUE(IsoPlan::isSourceMovie(track.path, FileManager::standard())) << track.path;
 
-        // The flash and the beep happened at one instant; the files show them within 40 ms. The
-        // display file puts the flash between its last dark frame and its first bright one.
+        // The files keep the flash and its beep as far apart as they really were (within 40 ms):
+        // the display file puts the flash between its last dark frame and its first bright one,
+        // and the system sound file the beep where the reference capture heard it.
         const auto flashes = brightOnsets(display);
         const auto beeps = loudOnsets(folder / "system-audio.m4a");
         const bool bothTwice = flashes.size() == 2 && beeps.size() == 2;
@@ -337,9 +346,12 @@ TEST(IsoCaptureIntegration, RecordsEverySourceOfAFiveSecondSessionInStepInH264An
         for (std::size_t index = 0; bothTwice && index < 2; ++index) {
             const auto [dark, bright] = flashes[index];
             EXPECT_NEAR(bright, index == 0 ? 1.0 : 4.0, 0.2);
-            const double drift = std::max({dark - beeps[index], beeps[index] - bright, 0.0});
+            const auto heard = ear.beepAfter(shown[index] - 50ms);
+            ASSERT_TRUE(heard) << "the reference capture heard beep " << index + 1;
+            const double apart = std::chrono::duration<double>(*heard - shown[index]).count();
+            const double drift = std::max({dark + apart - beeps[index], beeps[index] - (bright + apart), 0.0});
             figures.note(drift < 0.040, "flash " + std::to_string(dark) + " to " + std::to_string(bright) + " s, beep "
-                    + std::to_string(beeps[index]) + " s");
+                    + std::to_string(beeps[index]) + " s, heard " + std::to_string(apart) + " s after the flash");
         }
         if (!figures.off().empty())
             skipped += std::string(hevc ? "HEVC" : "H.264") + " (camera " + std::to_string(cameraRate) + " frames a second): "

@@ -32,6 +32,7 @@
 #include "Takes/IsoPlan.hpp"
 
 #include "ProbedMovie.hpp"
+#include "ReferenceEar.hpp"
 #include "SourceNote.hpp"
 #include "TestHome.hpp"
 #include "TestTone.hpp"
@@ -58,8 +59,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::TestHome;
 
-constexpr double beepLevel = 0.35; // the tone stays at 0.1, a beep reaches 0.8
-
 // A sound made by ffmpeg from an expression of t, as 16-bit mono WAV at 48 kHz.
 fs::path sound(const std::string& name, const std::string& expression, double seconds)
 {
@@ -74,68 +73,6 @@ fs::path sound(const std::string& name, const std::string& expression, double se
     EXPECT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
     return path;
 }
-
-// The first time, at or after `from`, at which the magnitude passes the beep level; none if never.
-std::optional<double> onset(const std::vector<float>& samples, double firstTime, double from)
-{
-    const auto start = static_cast<std::size_t>(std::max(0.0, (from - firstTime) * 48000));
-    for (std::size_t index = start; index < samples.size(); ++index) {
-        if (std::abs(samples[index]) > beepLevel)
-            return firstTime + double(index) / 48000;
-    }
-    return std::nullopt;
-}
-
-// What the microphone really heard, on the monotonic clock: a second session on the same source,
-// independent of the studio's.
-class ReferenceEar {
-public:
-    ReferenceEar()
-    {
-        AudioCaptureOpened opened = m_capture.open({AudioCaptureKind::microphone, "ostrel_null.monitor"}, {48000, 1},
-            {[this](AudioBlock&& block) {
-                 const std::lock_guard lock(m_mutex);
-                 if (!m_first)
-                     m_first = block.capturedAt;
-                 // Placed by its stamp, as the recorder places the studio's blocks.
-                 const double at = std::chrono::duration<double>(block.capturedAt - *m_first).count();
-                 const auto index = static_cast<std::size_t>(std::max(0.0, at * 48000));
-                 if (m_samples.size() < index + block.samples.size())
-                     m_samples.resize(index + block.samples.size());
-                 std::copy(block.samples.begin(), block.samples.end(), m_samples.begin() + std::ptrdiff_t(index));
-             },
-                {}});
-        EXPECT_TRUE(opened.session) << audioCaptureFailureText(*opened.failure);
-        m_session = std::move(opened.session);
-        if (m_session)
-            m_session->start();
-    }
-
-    void stop()
-    {
-        if (m_session)
-            m_session->stop();
-    }
-
-    // The monotonic time of the first beep heard at or after `from`.
-    std::optional<std::chrono::steady_clock::time_point> beepAfter(std::chrono::steady_clock::time_point from) const
-    {
-        const std::lock_guard lock(m_mutex);
-        if (!m_first)
-            return std::nullopt;
-        const auto heard = onset(m_samples, 0, std::chrono::duration<double>(from - *m_first).count());
-        if (!heard)
-            return std::nullopt;
-        return *m_first + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*heard));
-    }
-
-private:
-    PulseAudioCapture m_capture;
-    std::unique_ptr<AudioCaptureSession> m_session;
-    mutable std::mutex m_mutex;
-    std::optional<std::chrono::steady_clock::time_point> m_first;
-    std::vector<float> m_samples;
-};
 
 // The movie's frames as (presentation seconds, mean brightness of the picture's top-left quarter,
 // away from the bubble).
@@ -334,7 +271,8 @@ TEST(CompositorTakeIntegration, RecordsFiveSecondsOfScreenBubbleAndMicrophoneInS
     const auto player = testing::playSound(tone);
 
     ASSERT_NO_FATAL_FAILURE(take.startStudio());
-    ReferenceEar ear;
+    testing::ReferenceEar ear;
+    ASSERT_TRUE(ear.listening());
 
     const fs::path movie = TestHome::path() / "take-2026-03-02-1015.mp4";
     const std::int64_t screenFramesBefore = take.preview->frameCount();
@@ -442,7 +380,7 @@ TEST(CompositorTakeIntegration, RecordsFiveSecondsOfScreenBubbleAndMicrophoneInS
         const auto beepHeard = ear.beepAfter(flash.beepStarted);
         ASSERT_TRUE(beepHeard) << "the beep reached the microphone";
         const double beepMs = std::chrono::duration<double, std::milli>(*beepHeard - flash.pictureZero).count();
-        const auto beepInMovie = onset(heard, audio->startTime - zero, double(flash.shownMs) / 1000 - 0.1);
+        const auto beepInMovie = testing::firstLoud(heard, audio->startTime - zero, double(flash.shownMs) / 1000 - 0.1);
         if (!beepInMovie) {
             const double soundEndsMs = (audio->startTime - zero + double(heard.size()) / 48000) * 1000;
             note(false, "beep heard at " + std::to_string(beepMs) + " ms not in the movie, whose sound ends at "
