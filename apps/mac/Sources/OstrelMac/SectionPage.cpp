@@ -1,6 +1,7 @@
 #include "SectionPage.hpp"
 
 #include "BubblePicture.hpp"
+#include "Kit/KitLabel.hpp"
 #include "Kit/PageFrame.hpp"
 #include "StudioMenu.hpp"
 #include "ZephylTheme.hpp"
@@ -21,12 +22,8 @@ constexpr double padding = 24;
 
 QLabel* line(const QFont& font, const QColor& color, const char* name, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    QLabel* label = kitLabel({}, font, color, parent);
     label->setObjectName(name);
-    label->setFont(font);
-    QPalette ink = label->palette();
-    ink.setColor(QPalette::WindowText, color);
-    label->setPalette(ink);
     return label;
 }
 

@@ -6,6 +6,7 @@
 #include "Capture/ProjectSourcePreviews.hpp"
 #include "Composite/Compositor.hpp"
 #include "Kit/KitButton.hpp"
+#include "Kit/KitLabel.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/Paper.hpp"
 #include "Kit/SettingsLayout.hpp"
@@ -38,16 +39,6 @@ namespace {
 
 constexpr int tileMinimumWidth = 240;
 constexpr int gridSpacing = 12;
-
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    QPalette ink = label->palette();
-    ink.setColor(QPalette::WindowText, color);
-    label->setPalette(ink);
-    return label;
-}
 
 QFont trackedFont(double size, ZephylTheme::Weight weight, double tracking)
 {
@@ -91,13 +82,13 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
-        m_tag = textLabel(tag, ZephylTheme::monoFont(11, ZephylTheme::Weight::semibold), color, this);
+        m_tag = kitLabel(tag, ZephylTheme::monoFont(11, ZephylTheme::Weight::semibold), color, this);
         m_tag->setFixedSize(26, 26);
         m_tag->setAlignment(Qt::AlignCenter);
         row->addWidget(m_tag);
-        row->addWidget(textLabel(label, ZephylTheme::font(14), ZephylTheme::text(), this));
+        row->addWidget(kitLabel(label, ZephylTheme::font(14), ZephylTheme::text(), this));
         row->addStretch(1);
-        row->addWidget(textLabel(detail, ZephylTheme::font(12), ZephylTheme::muted(), this));
+        row->addWidget(kitLabel(detail, ZephylTheme::font(12), ZephylTheme::muted(), this));
     }
     [[nodiscard]] const QString& text() const { return m_text; }
 
@@ -175,7 +166,7 @@ QWidget* ProjectPage::buildSources()
     m_placeholder = new PaperCard(ZephylTheme::surface(), 12, ZephylTheme::line(), column);
     m_placeholder->setObjectName("sourcesPlaceholder");
     m_placeholder->setMinimumHeight(160);
-    auto* empty = textLabel("Add a source to record.", ZephylTheme::font(13), ZephylTheme::muted(), m_placeholder);
+    auto* empty = kitLabel("Add a source to record.", ZephylTheme::font(13), ZephylTheme::muted(), m_placeholder);
     empty->setAlignment(Qt::AlignCenter);
     m_placeholder->content()->addWidget(empty);
     stack->addWidget(m_placeholder);
@@ -186,7 +177,7 @@ QWidget* ProjectPage::buildSources()
     m_isoNote = new NoteLine({}, ZephylTheme::amber(), column);
     m_isoNote->setObjectName("isoNote");
     stack->addWidget(m_isoNote);
-    m_lockCaption = textLabel(pageText(ProjectPageRules::lockedTip), ZephylTheme::font(11), ZephylTheme::muted(), column);
+    m_lockCaption = kitLabel(pageText(ProjectPageRules::lockedTip), ZephylTheme::font(11), ZephylTheme::muted(), column);
     m_lockCaption->setObjectName("lockCaption");
     stack->addWidget(m_lockCaption);
 
@@ -220,7 +211,7 @@ QWidget* ProjectPage::buildBottomBar()
         auto* stack = new QVBoxLayout;
         stack->setSpacing(big ? 4 : 6);
         stack->addWidget(new Kicker(label, ZephylTheme::muted(), bar));
-        *value = textLabel({}, big ? trackedFont(22, ZephylTheme::Weight::bold, -0.44) : ZephylTheme::font(14),
+        *value = kitLabel({}, big ? trackedFont(22, ZephylTheme::Weight::bold, -0.44) : ZephylTheme::font(14),
             ZephylTheme::text(), bar);
         stack->addWidget(*value);
         return stack;
@@ -250,7 +241,7 @@ QWidget* ProjectPage::buildInspector()
     auto* session = new QVBoxLayout;
     session->setSpacing(4);
     session->addWidget(new Kicker("Session", ZephylTheme::muted(), column));
-    m_sessionTitle = textLabel({}, trackedFont(20, ZephylTheme::Weight::bold, -0.3), ZephylTheme::text(), column);
+    m_sessionTitle = kitLabel({}, trackedFont(20, ZephylTheme::Weight::bold, -0.3), ZephylTheme::text(), column);
     m_sessionTitle->setObjectName("sessionTitle");
     session->addWidget(m_sessionTitle);
     stack->addLayout(session);
@@ -270,7 +261,7 @@ QWidget* ProjectPage::buildInspector()
 
     auto* card = new PaperCard(ZephylTheme::bg(), 10, ZephylTheme::line(), column);
     card->content()->setContentsMargins(14, 14, 14, 14);
-    auto* explain = textLabel("Every source keeps its own file, so you can recut the layout in Edit without recording "
+    auto* explain = kitLabel("Every source keeps its own file, so you can recut the layout in Edit without recording "
                               "again. A project recording does not open Review, and Quick waits until it stops.",
         ZephylTheme::font(13), ZephylTheme::muted(), card);
     explain->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "Pages/ProjectSourceViews.hpp"
 
 #include "Kit/KitButton.hpp"
+#include "Kit/KitLabel.hpp"
 #include "Kit/KitPainting.hpp"
 #include "Kit/KitSymbols.hpp"
 #include "Kit/Paper.hpp"
@@ -23,16 +24,6 @@ namespace {
 
 constexpr double tileAspect = 1.7777777777777777;
 constexpr int chipSide = 24;
-
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    QPalette ink = label->palette();
-    ink.setColor(QPalette::WindowText, color);
-    label->setPalette(ink);
-    return label;
-}
 
 // A square tag chip showing one kit symbol.
 KitButton* symbolChip(KitSymbol symbol, const QString& name, QWidget* parent)
@@ -83,7 +74,7 @@ ProjectSourceControls::ProjectSourceControls(const ResolvedSource& source, Actio
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     if (source.feed.kind == ResolvedSource::Feed::Kind::studio)
-        row->addWidget(textLabel("Studio", ZephylTheme::monoFont(10), ZephylTheme::signal(), this));
+        row->addWidget(kitLabel("Studio", ZephylTheme::monoFont(10), ZephylTheme::signal(), this));
     const QString label = pageText(source.pick.label);
     m_change = symbolChip(KitSymbol::arrowClockwise, QString("Change ") + label, this);
     m_change->setObjectName("changeSource");
@@ -162,10 +153,10 @@ ProjectVideoTile::ProjectVideoTile(int number, const ResolvedSource& source, Pro
     auto* chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(10, 0, 10, 0);
     chipRow->setSpacing(8);
-    m_tag = textLabel(numbered("V", number), ZephylTheme::monoFont(11, ZephylTheme::Weight::semibold),
+    m_tag = kitLabel(numbered("V", number), ZephylTheme::monoFont(11, ZephylTheme::Weight::semibold),
         ZephylTheme::signal(), chip);
     const bool missing = !source.records();
-    m_label = textLabel(pageText(source.pick.label), ZephylTheme::font(12, ZephylTheme::Weight::medium),
+    m_label = kitLabel(pageText(source.pick.label), ZephylTheme::font(12, ZephylTheme::Weight::medium),
         missing ? ZephylTheme::muted() : ZephylTheme::text(), chip);
     chipRow->addWidget(m_tag);
     chipRow->addWidget(m_label);
@@ -247,13 +238,13 @@ ProjectAudioRow::ProjectAudioRow(int number, const ResolvedSource& source, Proje
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 14, 0);
     row->setSpacing(12);
-    row->addWidget(textLabel(numbered("A", number), ZephylTheme::monoFont(11, ZephylTheme::Weight::semibold),
+    row->addWidget(kitLabel(numbered("A", number), ZephylTheme::monoFont(11, ZephylTheme::Weight::semibold),
         ZephylTheme::cyan(), this));
-    auto* label = textLabel(pageText(source.pick.label), ZephylTheme::font(13),
+    auto* label = kitLabel(pageText(source.pick.label), ZephylTheme::font(13),
         source.records() ? ZephylTheme::text() : ZephylTheme::muted(), this);
     label->setMaximumWidth(220);
     row->addWidget(label);
-    m_caption = textLabel({}, ZephylTheme::font(11), ZephylTheme::muted(), this);
+    m_caption = kitLabel({}, ZephylTheme::font(11), ZephylTheme::muted(), this);
     m_caption->setWordWrap(true);
     m_caption->hide();
     row->addWidget(m_caption);

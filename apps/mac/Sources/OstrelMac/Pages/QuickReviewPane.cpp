@@ -9,6 +9,7 @@
 #include "Editor/ReviewExport.hpp"
 #include "Editor/ReviewShare.hpp"
 #include "Kit/KitButton.hpp"
+#include "Kit/KitLabel.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/PlaybackView.hpp"
 #include "Kit/TakeFileActions.hpp"
@@ -44,12 +45,8 @@ constexpr double inspectorWidth = 300;
 
 QLabel* line(const QFont& font, const QColor& color, const char* name, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    QLabel* label = kitLabel({}, font, color, parent);
     label->setObjectName(name);
-    label->setFont(font);
-    QPalette ink = label->palette();
-    ink.setColor(QPalette::WindowText, color);
-    label->setPalette(ink);
     return label;
 }
 

@@ -1,28 +1,12 @@
 #include "Pages/Library/LibraryLabel.hpp"
 
-#include <QPalette>
-
 namespace ostrel {
 
 QLabel* libraryLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = kitLabel(text, font, color, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    setLabelColor(*label, color);
     return label;
 }
-
-void setLabelColor(QLabel& label, const QColor& color)
-{
-    QPalette palette = label.palette();
-    palette.setColor(QPalette::WindowText, color);
-    label.setPalette(palette);
-}
-
-} // namespace ostrel
-
-
-namespace ostrel {
 
 } // namespace ostrel

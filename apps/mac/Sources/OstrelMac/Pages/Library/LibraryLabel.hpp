@@ -2,15 +2,11 @@
 // label shows its text as plain text: Qt would otherwise read "<b>" in a title as markup.
 #pragma once
 
-#include <QColor>
-#include <QFont>
-#include <QLabel>
-#include <QString>
+#include "Kit/KitLabel.hpp"
 
 namespace ostrel {
 
 [[nodiscard]] QLabel* libraryLabel(const QString& text, const QFont& font, const QColor& color,
     QWidget* parent = nullptr);
-void setLabelColor(QLabel& label, const QColor& color);
 
 } // namespace ostrel
