@@ -23,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -101,12 +100,8 @@ QuickPage::QuickPage(StudioMenu::WindowStudio studio, StudioMenu& menu, std::str
     const SourcesColumn::Feeds feeds {m_studio.sources, m_studio.preview, m_studio.devices, m_studio.secondCamera,
         desktop.microphoneTest};
     m_strip = new SourceStrip(m_studio.preview, m_studio.devices, menu, SourcesColumn::pickers(feeds, menu),
-        [this] {
-            // The running display stream picks up the new sound choice; the page does not wait.
-            m_studio.sources->setSystemAudio(!m_studio.sources->systemAudio());
-            QTimer::singleShot(0, this, [preview = m_studio.preview, sources = m_studio.sources] {
-                preview->use(sources->choice());
-            });
+        [this, feeds] {
+            SourcesColumn::toggleSystemAudio(feeds, *this);
             refresh();
         },
         m_capture);

@@ -105,6 +105,12 @@ private:
 
 } // namespace
 
+void SourcesColumn::toggleSystemAudio(const Feeds& feeds, QObject& context)
+{
+    feeds.sources->setSystemAudio(!feeds.sources->systemAudio());
+    QTimer::singleShot(0, &context, [preview = feeds.preview, sources = feeds.sources] { preview->use(sources->choice()); });
+}
+
 SourceStrip::Pickers SourcesColumn::pickers(const Feeds& feeds, StudioMenu& menu)
 {
     QPointer<StudioMenu> guarded = &menu;

@@ -49,6 +49,9 @@ public:
     SourcesColumn(Kind kind, Feeds feeds, StudioMenu& menu, QWidget* parent = nullptr);
     // A source strip's three popovers, each a column of its kind; an empty one once the menu is gone.
     [[nodiscard]] static SourceStrip::Pickers pickers(const Feeds& feeds, StudioMenu& menu);
+    // A source strip's system-sound switch: flips the board's choice, and the preview restarts its
+    // capture with it once the event loop turns (the page does not wait); `context` bounds that.
+    static void toggleSystemAudio(const Feeds& feeds, QObject& context);
     [[nodiscard]] Kind kind() const { return m_kind; }
     void refresh();
 

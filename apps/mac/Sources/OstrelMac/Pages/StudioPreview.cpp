@@ -91,12 +91,8 @@ StudioPreview::StudioPreview(StudioMenu::WindowStudio studio, StudioMenu& menu, 
     const SourcesColumn::Feeds feeds {m_studio.sources, m_studio.preview, m_studio.devices, m_studio.secondCamera,
         m_desktop.microphoneTest};
     m_strip = new SourceStrip(m_studio.preview, m_studio.devices, menu, SourcesColumn::pickers(feeds, menu),
-        [this] {
-            // System sound on or off: the preview restarts its capture with the board's choice.
-            m_studio.sources->setSystemAudio(!m_studio.sources->systemAudio());
-            QTimer::singleShot(0, this, [preview = m_studio.preview, sources = m_studio.sources] {
-                preview->use(sources->choice());
-            });
+        [this, feeds] {
+            SourcesColumn::toggleSystemAudio(feeds, *this);
             refresh();
         });
     left->addWidget(m_strip);

@@ -23,6 +23,7 @@
 #include "TestHome.hpp"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QTest>
 
 #include <cmath>
@@ -89,6 +90,23 @@ TEST(QuickPageTests, TheCountShowsOverTheStageOnlyForAQuickTake)
 
     quick.menu.setCapture(CapturePhases::Recording {CaptureKind::quick, testing::TestHome::path() / "take.mp4"});
     EXPECT_TRUE(quick.record(page)->action().recording);
+}
+
+TEST(QuickPageTests, TheSystemAudioCardSwitchesTheBoardsSystemSoundEachPress)
+{
+    Quick quick;
+    QuickPage page(quick.studio, quick.menu, "A");
+    render(page, QSize(1400, 900));
+    auto* card = page.findChild<QAbstractButton*>("systemAudioCard");
+    ASSERT_NE(card, nullptr);
+    const bool before = quick.studio.sources->systemAudio();
+    card->click();
+    EXPECT_EQ(quick.studio.sources->systemAudio(), !before);
+    // The preview takes the new choice once the event loop turns.
+    QCoreApplication::processEvents();
+    card->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(quick.studio.sources->systemAudio(), before);
 }
 
 TEST(QuickPageTests, APressDuringAProjectRecordingIsRefusedInTheInspector)
