@@ -4,6 +4,7 @@
 #include "Support/BackgroundTasks.hpp"
 #include "Support/MainExecutor.hpp"
 #include "Support/NotificationCenter.hpp"
+#include "Support/Text.hpp"
 
 #include <semaphore>
 #include <utility>
@@ -31,6 +32,14 @@ std::optional<SignInArrival> SignInArrival::from(const Notification& notificatio
     if (info.contains("token") && info["token"].is_string())
         arrival.token = info["token"].get<std::string>();
     return arrival;
+}
+
+void SignInArrival::applyTo(std::string& desktopToken, std::string& baseURL) const
+{
+    if (token)
+        desktopToken = *token;
+    if (base && isBlank(baseURL))
+        baseURL = *base;
 }
 
 Foregrounder::Foregrounder(Services services, QObject* parent)

@@ -40,6 +40,9 @@ struct SignInArrival {
 
     // None unless the notification carries a text "note"; "base" and "token" count only as texts.
     [[nodiscard]] static std::optional<SignInArrival> from(const Notification& notification);
+    // Onto a page's session: the token when one came, the address only where the page has none
+    // (an address the presenter typed is never replaced).
+    void applyTo(std::string& desktopToken, std::string& baseURL) const;
 
     bool operator==(const SignInArrival&) const = default;
 };

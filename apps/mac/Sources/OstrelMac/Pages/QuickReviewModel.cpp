@@ -95,10 +95,7 @@ QuickReviewModel::QuickReviewModel(MediaPlayer& player, TakeTransport& transport
         const std::optional<SignInArrival> arrival = SignInArrival::from(note);
         if (!arrival)
             return;
-        if (arrival->token)
-            self->m_desktopToken = *arrival->token;
-        if (arrival->base && isBlank(self->m_baseURL))
-            self->m_baseURL = *arrival->base;
+        arrival->applyTo(self->m_desktopToken, self->m_baseURL);
         self->setNote(arrival->note);
     });
 }

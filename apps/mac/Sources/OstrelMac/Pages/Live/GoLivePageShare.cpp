@@ -36,11 +36,7 @@ void GoLivePageModel::observeSignIn()
         const auto arrival = SignInArrival::from(note);
         if (!arrival)
             return;
-        if (arrival->token)
-            self->m_desktopToken = *arrival->token;
-        // A base the presenter typed is never replaced.
-        if (arrival->base && trimmed(self->m_baseURL).empty())
-            self->m_baseURL = *arrival->base;
+        arrival->applyTo(self->m_desktopToken, self->m_baseURL);
         self->m_shareMessage = arrival->note;
         emit self->changed();
     });
