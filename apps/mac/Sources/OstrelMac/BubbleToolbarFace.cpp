@@ -2,7 +2,7 @@
 
 #include "Kit/Paper.hpp"
 #include "Studio/BubbleSize.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>

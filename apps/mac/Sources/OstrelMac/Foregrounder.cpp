@@ -1,6 +1,6 @@
 #include "Foregrounder.hpp"
 
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/MainExecutor.hpp"
 #include "Support/NotificationCenter.hpp"

@@ -4,7 +4,7 @@
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "Studio/LiveBubble.hpp"
 #include "Support/UUID.hpp"
 

@@ -5,9 +5,9 @@
 #include "Kit/KitToggle.hpp"
 #include "QtMainTimer.hpp"
 #include "Studio/PrompterMotion.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "Support/Clock.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 #include "Kit/KitButton.hpp"
 #include "Kit/LayoutClearing.hpp"
 #include "Library/RecoveryOffers.hpp"
-#include "StudioMenu.hpp"
-#include "ZephylTheme.hpp"
+#include "Controllers/StudioMenu.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>

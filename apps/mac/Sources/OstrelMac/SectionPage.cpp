@@ -3,8 +3,8 @@
 #include "BubblePicture.hpp"
 #include "Kit/KitLabel.hpp"
 #include "Kit/PageFrame.hpp"
-#include "StudioMenu.hpp"
-#include "ZephylTheme.hpp"
+#include "Controllers/StudioMenu.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QFontMetrics>

@@ -6,7 +6,7 @@
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
 #include "Home/LegacyPaths.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "Capture/CameraMirrorDesk.hpp"
 #include "Capture/FrameFitDesk.hpp"
 #include "Studio/LiveBubbleStore.hpp"

@@ -28,13 +28,13 @@
 #include "Platform/Media/FFmpegPlayer.hpp"
 #include "QtMainExecutor.hpp"
 #include "QtMainTimer.hpp"
-#include "Pages/LooksPage.hpp"
-#include "Pages/ProjectPage.hpp"
-#include "Pages/QuickPage.hpp"
-#include "Pages/SettingsPage.hpp"
+#include "Pages/Looks/LooksPage.hpp"
+#include "Pages/Project/ProjectPage.hpp"
+#include "Pages/Quick/QuickPage.hpp"
+#include "Pages/Settings/SettingsPage.hpp"
 #include "Kit/UploadToast.hpp"
-#include "Pages/MicrophoneTest.hpp"
-#include "Pages/StudioPreview.hpp"
+#include "Pages/Project/MicrophoneTest.hpp"
+#include "Pages/Record/StudioPreview.hpp"
 #include "SectionPage.hpp"
 #include "ShellServices.hpp"
 #include "ShellStartup.hpp"
@@ -45,7 +45,7 @@
 #include "Support/FileManager.hpp"
 #include "Support/MainExecutor.hpp"
 #include "Support/UUID.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QGridLayout>
 #include <QGuiApplication>

@@ -9,7 +9,7 @@
 
 #include "App/SettingsTab.hpp"
 #include "App/ShellModel.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "ShellServices.hpp"
 #include "ShellView.hpp"
-#include "StudioMenuCommands.hpp"
+#include "Controllers/StudioMenuCommands.hpp"
 
 #include <QCloseEvent>
 #include <QMenu>

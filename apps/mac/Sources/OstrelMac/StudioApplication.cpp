@@ -28,7 +28,7 @@
 #include "ShellWindow.hpp"
 #include "ShortcutKeys.hpp"
 #include "SignalPipe.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/Clock.hpp"
 #include "Support/FileManager.hpp"

@@ -6,7 +6,7 @@
 #include "Support/NotificationCenter.hpp"
 #include "Update/UpdateDesk.hpp"
 #include "UpdateSession.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

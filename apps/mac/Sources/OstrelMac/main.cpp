@@ -5,7 +5,7 @@
 #include "SingleInstance.hpp"
 #include "StudioApplication.hpp"
 #include "Update/UpdateChannel.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QApplication>
 

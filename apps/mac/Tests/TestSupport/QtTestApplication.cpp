@@ -1,6 +1,6 @@
 #include "QtTestApplication.hpp"
 
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QApplication>
 #include <QDir>

@@ -19,7 +19,7 @@
 #include "Platform/ScreenCapture/FakeScreenCapture.hpp"
 #include "Platform/ShareableContent/FakeShareableContent.hpp"
 #include "Platform/UserDefaults/FakeUserDefaults.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "Support/FakeBackgroundTasks.hpp"
 #include "Support/FakeClock.hpp"
 #include "Support/FakeMainExecutor.hpp"

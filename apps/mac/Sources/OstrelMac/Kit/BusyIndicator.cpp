@@ -1,6 +1,6 @@
 #include "Kit/BusyIndicator.hpp"
 
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QPainter>
 #include <QPen>

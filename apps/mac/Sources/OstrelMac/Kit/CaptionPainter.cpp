@@ -1,6 +1,6 @@
 #include "Kit/CaptionPainter.hpp"
 
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QColor>
 #include <QPainter>

@@ -6,7 +6,7 @@
 // throws.
 #pragma once
 
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QAbstractButton>
 #include <QColor>

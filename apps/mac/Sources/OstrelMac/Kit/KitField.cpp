@@ -2,7 +2,7 @@
 
 #include "Kit/KitFocus.hpp"
 #include "Kit/KitPainting.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #include "Kit/KitFocus.hpp"
 
 #include "Kit/KitPainting.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QAbstractScrollArea>
 #include <QEvent>

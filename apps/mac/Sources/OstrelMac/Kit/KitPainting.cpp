@@ -1,6 +1,6 @@
 #include "Kit/KitPainting.hpp"
 
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>

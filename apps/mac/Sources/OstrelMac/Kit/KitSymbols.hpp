@@ -9,7 +9,7 @@
 // fill it is handed. Main thread; nothing throws.
 #pragma once
 
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QColor>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "Kit/KitPainting.hpp"
 #include "Kit/KitSymbols.hpp"
 #include "Kit/Paper.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QFontMetricsF>
 #include <QEvent>

@@ -4,8 +4,8 @@
 #include "Kit/KitPainting.hpp"
 #include "Kit/KitSymbols.hpp"
 #include "Kit/Paper.hpp"
-#include "StudioMenu.hpp"
-#include "ZephylTheme.hpp"
+#include "Controllers/StudioMenu.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QApplication>
 #include <QEnterEvent>

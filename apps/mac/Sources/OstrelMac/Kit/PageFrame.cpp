@@ -1,7 +1,7 @@
 #include "Kit/PageFrame.hpp"
 
 #include "Kit/KitPainting.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QEvent>
 #include <QHBoxLayout>

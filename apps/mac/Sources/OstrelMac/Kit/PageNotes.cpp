@@ -3,7 +3,7 @@
 #include "Kit/KitFocus.hpp"
 #include "Kit/KitSymbols.hpp"
 #include "Kit/PageFrame.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

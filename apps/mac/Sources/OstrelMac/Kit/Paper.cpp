@@ -1,6 +1,6 @@
 #include "Kit/Paper.hpp"
 
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 namespace ostrel {
 

@@ -2,7 +2,7 @@
 
 #include "Kit/CaptionPainter.hpp"
 #include "Playback/PictureMotion.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QImage>
 #include <QImageReader>

@@ -4,7 +4,7 @@
 #include "Kit/KitSymbols.hpp"
 #include "Kit/PlaybackSurface.hpp"
 #include "Playback/TakeVolume.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QTimer>

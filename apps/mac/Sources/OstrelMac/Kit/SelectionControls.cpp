@@ -3,7 +3,7 @@
 #include "Kit/KitFocus.hpp"
 #include "Kit/KitPainting.hpp"
 #include "Kit/PageFrame.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>

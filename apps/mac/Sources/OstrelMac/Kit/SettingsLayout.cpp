@@ -1,7 +1,7 @@
 #include "Kit/SettingsLayout.hpp"
 
 #include "Kit/PageFrame.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

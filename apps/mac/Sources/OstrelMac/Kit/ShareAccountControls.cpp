@@ -15,7 +15,7 @@
 #include "Support/MainExecutor.hpp"
 #include "Support/NotificationCenter.hpp"
 #include "Support/Text.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>

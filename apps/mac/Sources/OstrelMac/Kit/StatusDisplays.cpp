@@ -1,6 +1,6 @@
 #include "Kit/StatusDisplays.hpp"
 
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

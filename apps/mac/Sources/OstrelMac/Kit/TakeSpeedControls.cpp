@@ -4,7 +4,7 @@
 #include "Kit/KitSymbols.hpp"
 #include "Playback/TakeShuttle.hpp"
 #include "Playback/TakeSpeed.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QAbstractButton>

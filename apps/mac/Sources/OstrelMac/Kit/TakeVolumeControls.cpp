@@ -3,7 +3,7 @@
 #include "Kit/KitSymbols.hpp"
 #include "Kit/ValueControls.hpp"
 #include "Playback/TakeVolume.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 

@@ -6,7 +6,7 @@
 #include "Kit/ShareLinkRow.hpp"
 #include "Share/ShareConstants.hpp"
 #include "Support/NotificationCenter.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

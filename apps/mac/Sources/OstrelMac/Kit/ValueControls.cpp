@@ -5,7 +5,7 @@
 #include "Kit/KitToggle.hpp"
 #include "Kit/Paper.hpp"
 #include "Kit/StatusDisplays.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

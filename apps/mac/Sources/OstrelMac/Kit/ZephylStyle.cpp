@@ -2,7 +2,7 @@
 
 #include "Kit/KitPainting.hpp"
 #include "Kit/KitSymbols.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QPainter>
 #include <QStyleFactory>

@@ -1,7 +1,7 @@
 #include "Pages/InspectorSection.hpp"
 
 #include "Kit/PageFrame.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QVBoxLayout>
 

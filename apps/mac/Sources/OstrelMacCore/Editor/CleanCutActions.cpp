@@ -9,7 +9,7 @@
 #include "Editor/TakeGates.hpp"
 #include "Editor/TimelineEdits.hpp"
 #include "Speech/SpeechDesk.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
 

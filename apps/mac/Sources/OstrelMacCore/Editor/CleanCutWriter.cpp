@@ -1,7 +1,7 @@
 #include "Editor/CleanCutWriter.hpp"
 
 #include "Editor/TakeEditorDetail.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 

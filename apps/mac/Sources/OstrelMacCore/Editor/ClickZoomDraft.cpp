@@ -2,7 +2,7 @@
 
 #include "Editor/ClickZoom.hpp"
 #include "Support/Text.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 
 #include <fmt/format.h>
 

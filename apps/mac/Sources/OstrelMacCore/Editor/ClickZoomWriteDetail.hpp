@@ -6,7 +6,7 @@
 #include "Editor/TakeEditorDetail.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Takes/TimelineDocument.hpp"
 
 #include <nlohmann/json.hpp>

@@ -7,7 +7,7 @@
 #include "Editor/TakeGates.hpp"
 #include "Editor/TimelineEdits.hpp"
 #include "Speech/SpeechDesk.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Support/Text.hpp"
 
 namespace fs = std::filesystem;

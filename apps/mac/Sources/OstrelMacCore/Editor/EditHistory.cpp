@@ -1,7 +1,7 @@
 #include "Editor/EditHistory.hpp"
 
 #include "Editor/CleanCutWriter.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Takes/TakePaths.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/JSONFile.hpp"

@@ -3,7 +3,7 @@
 #include "Editor/TakeEditor.hpp"
 #include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Takes/MovieDuration.hpp"
 #include "Takes/TakeFinder.hpp"
 #include "Takes/TakePaths.hpp"

@@ -1,6 +1,6 @@
 #include "Editor/InstructionPlanner.hpp"
 
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
 

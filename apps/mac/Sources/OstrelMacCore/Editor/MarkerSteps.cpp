@@ -3,7 +3,7 @@
 #include "Editor/ClickZoom.hpp"
 #include "Editor/TakeEditor.hpp"
 #include "Support/Text.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "Editor/TakeGates.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 
 #include <algorithm>
 

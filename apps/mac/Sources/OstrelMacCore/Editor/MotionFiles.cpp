@@ -2,7 +2,7 @@
 
 #include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Takes/TakePaths.hpp"
 
 namespace ostrel {

@@ -3,7 +3,7 @@
 #include "Support/AtomicFile.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Takes/SideFileDetail.hpp"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "Editor/TakeGates.hpp"
 #include "Library/LibraryView.hpp"
 #include "Library/RecoveryOffers.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"

@@ -3,7 +3,7 @@
 #include "Editor/TakeEditorDetail.hpp"
 #include "Editor/TakeGates.hpp"
 #include "Studio/BubbleSidecar.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Takes/MovieDuration.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"

@@ -5,7 +5,7 @@
 #include "Editor/TakeEditorDetail.hpp"
 #include "Editor/TakeGates.hpp"
 #include "Takes/CaptionTrack.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"

@@ -1,7 +1,7 @@
 #include "Editor/TimelineEdits.hpp"
 
 #include "Editor/TakeTranscript.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Support/Text.hpp"
 #include "Support/UUID.hpp"
 

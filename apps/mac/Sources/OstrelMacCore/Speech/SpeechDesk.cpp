@@ -6,7 +6,7 @@
 #include "Speech/ParakeetHub.hpp"
 #include "Speech/ParakeetModel.hpp"
 #include "Support/Text.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -5,7 +5,7 @@
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 #include "Home/HomeFiles.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/JSONFile.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Takes/TakePaths.hpp"
 #include "Takes/TimelineDocument.hpp"
 

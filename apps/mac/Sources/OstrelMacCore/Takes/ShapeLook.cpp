@@ -1,6 +1,6 @@
 #include "Takes/ShapeLook.hpp"
 
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Support/JSONFile.hpp"
 
 #include <nlohmann/json.hpp>

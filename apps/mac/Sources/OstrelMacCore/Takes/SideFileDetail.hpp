@@ -2,7 +2,7 @@
 // mistyped value makes the whole document damaged.
 #pragma once
 
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Support/JSONFile.hpp"
 
 #include <nlohmann/json.hpp>

@@ -1,5 +1,5 @@
 #include "Editor/CleanCutWriter.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Takes/TakePaths.hpp"
 #include "Support/FileManager.hpp"
 

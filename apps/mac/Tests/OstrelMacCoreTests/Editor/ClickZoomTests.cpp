@@ -3,7 +3,7 @@
 #include "Editor/ClickZoomHistory.hpp"
 #include "Editor/MotionEdits.hpp"
 #include "Editor/MotionFiles.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Takes/TakePaths.hpp"
 #include "Takes/TimelineDocument.hpp"
 #include "Support/FakeFileManager.hpp"

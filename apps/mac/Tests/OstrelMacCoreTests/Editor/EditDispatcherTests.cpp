@@ -2,7 +2,7 @@
 #include "Editor/EditHistory.hpp"
 #include "Editor/InstructionPlanner.hpp"
 #include "Editor/TakeEditor.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Takes/TakePaths.hpp"
 #include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"

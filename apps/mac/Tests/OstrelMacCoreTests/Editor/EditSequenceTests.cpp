@@ -1,6 +1,6 @@
 #include "Editor/EditSequence.hpp"
 #include "Takes/EditorDoc.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Takes/TakePaths.hpp"
 #include "Support/FileManager.hpp"
 

@@ -1,7 +1,7 @@
 #include "Editor/ClickKindFilter.hpp"
 #include "Editor/MarkerLegend.hpp"
 #include "Editor/MarkerSteps.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Takes/TakePaths.hpp"
 #include "Support/FileManager.hpp"
 

@@ -1,6 +1,6 @@
 #include "Editor/MotionFiles.hpp"
 #include "Editor/MotionSpec.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"
 

@@ -3,7 +3,7 @@
 #include "Library/LibraryView.hpp"
 #include "Library/RecoveryOffers.hpp"
 #include "Takes/EditorDoc.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Takes/TakePaths.hpp"
 #include "Support/FileManager.hpp"
 

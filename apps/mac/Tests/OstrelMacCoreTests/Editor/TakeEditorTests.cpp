@@ -1,7 +1,7 @@
 #include "Editor/TakeEditor.hpp"
 #include "Editor/TakeGates.hpp"
 #include "Studio/BubbleSidecar.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Takes/TakePaths.hpp"
 #include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"

@@ -2,7 +2,7 @@
 #include "Editor/EditHistory.hpp"
 #include "Editor/TakeEditor.hpp"
 #include "Editor/TakeTranscript.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Takes/TakePaths.hpp"
 #include "Support/FileManager.hpp"
 

@@ -3,7 +3,7 @@
 // all hang on problem() and outcome(); a failed attempt must never cost the stored words.
 #include "Speech/SpeechDesk.hpp"
 #include "Support/FileManager.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Takes/TakePaths.hpp"
 
 #include "ErrorMatchers.hpp"

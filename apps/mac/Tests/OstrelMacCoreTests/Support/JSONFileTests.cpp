@@ -1,4 +1,4 @@
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 

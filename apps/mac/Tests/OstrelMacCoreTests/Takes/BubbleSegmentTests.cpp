@@ -1,6 +1,6 @@
 #include "Takes/BubbleSegment.hpp"
 #include "Takes/TranscriptStatus.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 
 #include "ErrorMatchers.hpp"
 

@@ -1,5 +1,5 @@
 #include "Takes/EditorDoc.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 
 #include "ErrorMatchers.hpp"
 

@@ -8,7 +8,7 @@
 #include "Kit/ValueControls.hpp"
 #include "QtTestApplication.hpp"
 #include "Support/ChildProcess.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -7,7 +7,7 @@
 #include "Kit/SettingsLayout.hpp"
 #include "Kit/StatusDisplays.hpp"
 #include "QtTestApplication.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QLabel>
 #include <QPainter>

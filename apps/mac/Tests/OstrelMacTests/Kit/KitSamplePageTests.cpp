@@ -23,9 +23,9 @@
 #include "Kit/StatusDisplays.hpp"
 #include "Kit/ValueControls.hpp"
 #include "QtTestApplication.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QApplication>
 #include <QColorDialog>

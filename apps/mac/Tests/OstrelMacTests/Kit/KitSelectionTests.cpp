@@ -3,7 +3,7 @@
 #include "Kit/SelectionControls.hpp"
 #include "Kit/ValueControls.hpp"
 #include "QtTestApplication.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -12,7 +12,7 @@
 #include "Kit/SelectionControls.hpp"
 #include "Kit/ValueControls.hpp"
 #include "QtTestApplication.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>

@@ -6,10 +6,10 @@
 #include "Composite/Compositor.hpp"
 #include "Kit/KitFocus.hpp"
 #include "QtTestApplication.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
 #include "TestHome.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QTest>
 

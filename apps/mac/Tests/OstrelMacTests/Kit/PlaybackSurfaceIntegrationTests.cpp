@@ -6,7 +6,7 @@
 #include "Platform/Media/FFmpegPlayer.hpp"
 #include "Support/FakeMainExecutor.hpp"
 #include "Support/FakeMainTimer.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include "TakeFixtures.hpp"
 #include "TestHome.hpp"

@@ -1,4 +1,4 @@
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 
 #include "Capture/SourceBoard.hpp"
 #include "Home/LegacyPaths.hpp"

@@ -2,13 +2,13 @@
 // in the studio's own player, with keys pressed through XTest and read by the application's
 // shortcut filter, which posts them to the page on screen.
 #include "Kit/TakeTransport.hpp"
-#include "Pages/QuickReviewPane.hpp"
+#include "Pages/Quick/QuickReviewPane.hpp"
 #include "Platform/AudioPlayback/PulseAudioOutput.hpp"
 #include "Platform/Media/FFmpegPlayer.hpp"
 #include "QtMainExecutor.hpp"
 #include "QtMainTimer.hpp"
 #include "ShortcutKeys.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "Support/NotificationCenter.hpp"
 
 #include "QtTestApplication.hpp"

@@ -7,7 +7,7 @@
 #include "Kit/Paper.hpp"
 #include "Pages/Live/ChatMessageRow.hpp"
 #include "QtTestApplication.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QAction>
 #include <QApplication>

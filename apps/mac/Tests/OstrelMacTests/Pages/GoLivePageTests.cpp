@@ -12,7 +12,7 @@
 #include "Live/LiveWatchdog.hpp"
 #include "Live/StreamPlatform.hpp"
 #include "Live/StreamPresetEdit.hpp"
-#include "Pages/GoLiveButton.hpp"
+#include "Pages/Live/GoLiveButton.hpp"
 #include "Pages/Live/DestinationEditor.hpp"
 #include "Pages/Live/GoLivePage.hpp"
 #include "Pages/Live/GoLivePageModel.hpp"

@@ -24,7 +24,7 @@
 #include "Share/ShareDeskSession.hpp"
 #include "Share/URLSessionShareTransport.hpp"
 #include "Share/UploadService.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"

@@ -26,7 +26,7 @@
 #include "Share/UploadQueue.hpp"
 #include "Share/UploadService.hpp"
 #include "Wait.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
 #include "Support/FileManager.hpp"
 #include "TestHome.hpp"

@@ -14,7 +14,7 @@
 #include "TestHome.hpp"
 #include "Support/FileManager.hpp"
 #include "Wait.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QApplication>
 #include <QLabel>

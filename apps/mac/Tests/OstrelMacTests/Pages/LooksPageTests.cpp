@@ -2,9 +2,9 @@
 // add limit, the inline rename, a refused load and the switch back to the record page.
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
-#include "Pages/LooksPage.hpp"
+#include "Pages/Looks/LooksPage.hpp"
 #include "QtTestApplication.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
 #include "TestHome.hpp"
 

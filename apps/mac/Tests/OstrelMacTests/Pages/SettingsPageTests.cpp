@@ -1,14 +1,14 @@
 // The settings page's frame: which pane shows, what the window's tab keeps, which loaders run
 // when; then the built page offscreen with its updates section and About pane.
-#include "Pages/SettingsPage.hpp"
+#include "Pages/Settings/SettingsPage.hpp"
 
 #include "Home/LegacyPaths.hpp"
 #include "Kit/KitButton.hpp"
-#include "Pages/SettingsPageModel.hpp"
+#include "Pages/Settings/SettingsPageModel.hpp"
 #include "Platform/Keychain/FakeKeychain.hpp"
 #include "Platform/Permissions/FakePermissions.hpp"
 #include "QtTestApplication.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
 #include "Support/FakeBackgroundTasks.hpp"
 #include "Support/FakeMainExecutor.hpp"

@@ -1,7 +1,7 @@
 // The settings page's panes offscreen, as a person drives them: the real page with its widgets
 // found by name over the test's home, the stores on real files, and fakes for the permissions,
 // keychain, browser, folder dialog and main loop.
-#include "Pages/SettingsPage.hpp"
+#include "Pages/Settings/SettingsPage.hpp"
 
 #include "App/SettingsDesk.hpp"
 #include "Capture/SourceBoard.hpp"
@@ -34,7 +34,7 @@
 #include "Share/ShareDeskSession.hpp"
 #include "Share/ShareTransport.hpp"
 #include "Speech/ParakeetHub.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/FakeBackgroundTasks.hpp"

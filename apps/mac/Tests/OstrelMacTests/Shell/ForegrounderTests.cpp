@@ -12,7 +12,7 @@
 
 #include "Share/UploadJob.hpp"
 #include "SingleInstance.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/NotificationCenter.hpp"

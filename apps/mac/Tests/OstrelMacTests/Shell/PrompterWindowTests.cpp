@@ -9,7 +9,7 @@
 #include "Library/LibraryProjects.hpp"
 #include "Library/LibraryView.hpp"
 #include "QtTestApplication.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
 #include "Support/FakeClock.hpp"
 #include "Support/FakeMainTimer.hpp"

@@ -1,14 +1,14 @@
 // A main window's content offscreen over fakes: the page it shows, the recovery banner, and what
 // its appearance and disappearance tell the controller and the delegate.
-#include "Pages/QuickPage.hpp"
+#include "Pages/Quick/QuickPage.hpp"
 #include "ShellView.hpp"
 
 #include "BubblePicture.hpp"
 #include "Foregrounder.hpp"
 #include "QtTestApplication.hpp"
 #include "Pages/Library/LibraryPage.hpp"
-#include "Pages/LooksPage.hpp"
-#include "Pages/StudioPreview.hpp"
+#include "Pages/Looks/LooksPage.hpp"
+#include "Pages/Record/StudioPreview.hpp"
 #include "SectionPage.hpp"
 #include "ShellServices.hpp"
 #include "ShortcutKeys.hpp"

@@ -21,7 +21,7 @@
 #include "Update/UpdateChannel.hpp"
 #include "Wait.hpp"
 #include "XTestInput.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

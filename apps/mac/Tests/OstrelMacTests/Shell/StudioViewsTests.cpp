@@ -5,11 +5,11 @@
 #include "LiveBubbleHost.hpp"
 #include "LiveBubblePanel.hpp"
 #include "QtTestApplication.hpp"
-#include "StudioMenu.hpp"
-#include "StudioMenuCommands.hpp"
+#include "Controllers/StudioMenu.hpp"
+#include "Controllers/StudioMenuCommands.hpp"
 #include "StudioRig.hpp"
 #include "TestHome.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QAction>
 #include <QApplication>

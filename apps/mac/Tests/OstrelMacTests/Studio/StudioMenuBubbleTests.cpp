@@ -1,6 +1,6 @@
 // The camera bubble's look and place as the controller keeps them: refusals while the studio is
 // busy, clamping and normalising, what reaches the compositor and what the stores remember.
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 
 #include "Studio/BubbleSizeStore.hpp"
 #include "StudioRig.hpp"

@@ -1,5 +1,5 @@
 // The live program take and the stop of a window's live output, over fakes.
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 
 #include "StudioRig.hpp"
 #include "TestHome.hpp"

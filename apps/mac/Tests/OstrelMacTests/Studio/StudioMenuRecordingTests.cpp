@@ -1,7 +1,7 @@
 // The recording flow of the studio controller over fakes: the count-down on the fake timer, the
 // start's claim on the window's compositor, the stop's background work, and the one capture
 // phase that every window shares.
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 
 #include "Home/LegacyPaths.hpp"
 #include "Library/CrashRecovery.hpp"

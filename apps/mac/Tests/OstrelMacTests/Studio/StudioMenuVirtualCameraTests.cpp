@@ -1,6 +1,6 @@
 // Which window the virtual camera shows: the focused one while the switch delivers, a new feed on a
 // new output each time it moves, nothing once the switch or the window is gone.
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 
 #include "Capture/DisplayPreview.hpp"
 #include "Composite/Compositor.hpp"

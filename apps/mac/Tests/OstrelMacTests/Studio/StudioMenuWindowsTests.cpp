@@ -1,5 +1,5 @@
 // The studio controller's window registry, command table and menu snapshot over fakes.
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 
 #include "Capture/CaptureOverlay.hpp"
 #include "Home/LegacyPaths.hpp"

@@ -8,7 +8,7 @@
 #include "Kit/KitToggle.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Kit/ValueControls.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>

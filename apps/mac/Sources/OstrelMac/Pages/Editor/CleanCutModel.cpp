@@ -6,7 +6,7 @@
 #include "Editor/TakeTranscript.hpp"
 #include "Speech/SpeechRunner.hpp"
 #include "Support/FileManager.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -21,7 +21,7 @@
 #include "Pages/InspectorSection.hpp"
 #include "Pages/PageText.hpp"
 #include "Support/FileManager.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QAbstractButton>
 #include <QFontMetrics>

@@ -19,7 +19,7 @@
 #include "Platform/Media/FFmpegPlayer.hpp"
 #include "QtMainExecutor.hpp"
 #include "QtMainTimer.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 
 #include <QDialog>

@@ -25,7 +25,7 @@
 #include "Support/TimeZone.hpp"
 #include "Support/UUID.hpp"
 #include "Takes/CaptionTrack.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 #include "Takes/EditorMode.hpp"
 #include "Takes/EditorWatch.hpp"
 #include "Takes/MovieDuration.hpp"

@@ -12,7 +12,7 @@
 #include "Editor/PunchScale.hpp"
 #include "Support/NotificationCenter.hpp"
 #include "Support/UUID.hpp"
-#include "Takes/EditorError.hpp"
+#include "Support/EditorError.hpp"
 
 #include <QPointer>
 

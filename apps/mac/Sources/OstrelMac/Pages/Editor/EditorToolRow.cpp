@@ -2,7 +2,7 @@
 
 #include "Kit/KitSymbols.hpp"
 #include "Pages/Editor/EditorPageModel.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QAbstractButton>
 #include <QFileDialog>

@@ -9,7 +9,7 @@
 #include "Kit/SettingsLayout.hpp"
 #include "Pages/Editor/EditorPageModel.hpp"
 #include "Pages/PageText.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "Pages/Library/CollectionRow.hpp"
 
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -19,12 +19,12 @@
 #include "Pages/Library/TakeCard.hpp"
 #include "Pages/Library/TakeGrid.hpp"
 #include "Pages/PageText.hpp"
-#include "Pages/RecordScreen.hpp"
+#include "Pages/Record/RecordScreen.hpp"
 #include "RecoveryBanner.hpp"
 #include "Share/UploadJob.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "Support/Text.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>

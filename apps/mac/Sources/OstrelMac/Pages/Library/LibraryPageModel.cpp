@@ -34,7 +34,7 @@
 #include "Share/UploadService.hpp"
 #include "Share/SignInLink.hpp"
 #include "Share/URLSessionShareTransport.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"

@@ -11,7 +11,7 @@
 #include "Pages/PageText.hpp"
 #include "Share/UploadJob.hpp"
 #include "Share/UploadQueue.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QLayout>

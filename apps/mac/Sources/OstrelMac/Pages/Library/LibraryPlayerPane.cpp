@@ -28,7 +28,7 @@
 #include "Share/LibraryShare.hpp"
 #include "Share/UploadJob.hpp"
 #include "Support/Text.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -10,7 +10,7 @@
 #include "Pages/Library/LibraryLabel.hpp"
 #include "Pages/Library/LibraryPageModel.hpp"
 #include "Pages/PageText.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -9,7 +9,7 @@
 #include "Pages/Library/LibraryPageModel.hpp"
 #include "Pages/PageText.hpp"
 #include "Share/UploadQueue.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>

@@ -12,7 +12,7 @@
 #include "Live/Chat/ChatAssistantWorkspace.hpp"
 #include "Live/StreamPresetEdit.hpp"
 #include "Support/UUID.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QFrame>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "Kit/Paper.hpp"
 #include "Live/StreamPlatform.hpp"
 #include "Pages/Live/ChatText.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QContextMenuEvent>
 #include <QGraphicsOpacityEffect>

@@ -2,7 +2,7 @@
 // its text as typed: Qt would otherwise read "<img src=…>" in a message as markup.
 #pragma once
 
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QLabel>
 #include <QString>

@@ -8,7 +8,7 @@
 #include "Live/PlatformAccountConnector.hpp"
 #include "Live/StreamPresetEdit.hpp"
 #include "Support/Text.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QComboBox>
 #include <QHBoxLayout>

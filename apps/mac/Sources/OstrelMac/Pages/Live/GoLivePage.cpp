@@ -16,15 +16,15 @@
 #include "Live/PlatformAccountConnector.hpp"
 #include "Live/SimulcastSession.hpp"
 #include "Pages/ActiveWindowTimer.hpp"
-#include "Pages/GoLiveButton.hpp"
+#include "Pages/Live/GoLiveButton.hpp"
 #include "Pages/Live/DestinationEditor.hpp"
 #include "Pages/Live/GoLivePageModel.hpp"
 #include "Pages/Live/GoLiveSections.hpp"
 #include "Pages/Live/LiveAlertBanners.hpp"
 #include "Pages/Live/LiveChatPanel.hpp"
 #include "Pages/Live/LiveDestinations.hpp"
-#include "StudioMenu.hpp"
-#include "ZephylTheme.hpp"
+#include "Controllers/StudioMenu.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -15,7 +15,7 @@
 #include "Live/ProgramWatch.hpp"
 #include "Live/SimulcastSession.hpp"
 #include "Live/StreamPresetEdit.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 
 #include <QObject>
 

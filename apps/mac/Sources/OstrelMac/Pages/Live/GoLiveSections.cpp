@@ -7,11 +7,11 @@
 #include "Kit/KitSymbols.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Pages/Live/GoLivePageModel.hpp"
-#include "Pages/StageFrame.hpp"
+#include "Pages/Record/StageFrame.hpp"
 #include "Studio/OutputPick.hpp"
 #include "Studio/OutputSizeMath.hpp"
 #include "Studio/RecordDeck.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>

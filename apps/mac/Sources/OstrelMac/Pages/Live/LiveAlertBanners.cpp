@@ -7,7 +7,7 @@
 #include "Kit/SettingsLayout.hpp"
 #include "Live/LiveAlerts.hpp"
 #include "Live/SimulcastSession.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -17,7 +17,7 @@
 #include "Pages/Live/ChatText.hpp"
 #include "Support/Text.hpp"
 #include "Support/UUID.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QComboBox>
 #include <QDialog>

@@ -10,7 +10,7 @@
 #include "Kit/StatusDisplays.hpp"
 #include "Live/ForwarderProgress.hpp"
 #include "Live/StreamPlatform.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -11,7 +11,7 @@
 #include "Share/SignInLink.hpp"
 #include "Share/UploadDeskBookkeeping.hpp"
 #include "Support/Text.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

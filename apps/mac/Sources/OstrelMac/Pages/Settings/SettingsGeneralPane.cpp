@@ -13,12 +13,12 @@
 #include "Pages/Live/ChatAssistantSettings.hpp"
 #include "Pages/PageText.hpp"
 #include "Pages/Settings/VirtualCameraSettingsSection.hpp"
-#include "Pages/SettingsUpdates.hpp"
-#include "StudioMenu.hpp"
+#include "Pages/Settings/SettingsUpdates.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/MainExecutor.hpp"
 #include "VirtualCamera/VirtualCameraFeed.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>

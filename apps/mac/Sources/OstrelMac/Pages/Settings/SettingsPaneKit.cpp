@@ -6,7 +6,7 @@
 #include "Pages/PageText.hpp"
 #include "Support/StudioFile.hpp"
 #include "Support/UserError.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QLabel>
 

@@ -8,9 +8,9 @@
 #include "Library/LibraryView.hpp"
 #include "Library/ShortcutEdit.hpp"
 #include "Pages/PageText.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "Support/Text.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 #include "Speech/ParakeetDownload.hpp"
 #include "Speech/ParakeetDownloadRun.hpp"
 #include "Speech/ParakeetHub.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

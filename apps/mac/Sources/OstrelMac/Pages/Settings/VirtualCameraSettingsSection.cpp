@@ -8,9 +8,9 @@
 #include "Kit/SettingsLayout.hpp"
 #include "Pages/PageText.hpp"
 #include "Pages/Settings/SettingsPaneKit.hpp"
-#include "StudioMenu.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "VirtualCamera/VirtualCameraSettings.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "Pages/Editor/Timeline/PlayheadClock.hpp"
 #include "Takes/CaptionTrack.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -20,7 +20,7 @@
 #include "Platform/UserDefaults/UserDefaults.hpp"
 #include "Playback/SequencePlayer.hpp"
 #include "Playback/TakeVolume.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -5,7 +5,7 @@
 #include "Kit/KitSymbols.hpp"
 #include "Kit/Paper.hpp"
 #include "Pages/PageText.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>

@@ -9,7 +9,7 @@
 #include "Pages/Editor/Timeline/TimelineItems.hpp"
 #include "Pages/PageText.hpp"
 #include "Support/FileManager.hpp"
-#include "ZephylTheme.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

@@ -1,0 +1,358 @@
+// The road of a take: a record press carried through the count-down, the start, the stop and the
+// review. The capture rules (CaptureDesk) say what a press means; this file carries the order out.
+//
+// There is one capture phase for every window. A counting or starting phase carries a generation,
+// and every later step of an attempt first checks that the phase still carries it, so a cancelled
+// count-down, a closed owner or a newer press voids the older attempt's remaining work. The stop's
+// waits (the click poller's thread, the recorder's finish) run as background work; everything
+// that changes the controller happens back on the main thread.
+#include "Controllers/StudioMenu.hpp"
+
+#include "App/ClickPoller.hpp"
+#include "Capture/DisplayPreview.hpp"
+#include "Capture/SourceBoard.hpp"
+#include "Composite/Compositor.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Library/LibraryProjects.hpp"
+#include "Library/LibraryView.hpp"
+#include "Library/RecoveryJournal.hpp"
+#include "Share/ShareConstants.hpp"
+#include "Share/UploadDeskBookkeeping.hpp"
+#include "Share/UploadService.hpp"
+#include "Support/BackgroundTasks.hpp"
+#include "Support/Clock.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/MainExecutor.hpp"
+#include "Support/MainTimer.hpp"
+#include "Support/NotificationCenter.hpp"
+#include "Support/TimeZone.hpp"
+#include "Takes/TakeLayout.hpp"
+
+#include <QPointer>
+
+#include <chrono>
+#include <exception>
+
+namespace ostrel {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::set<std::string> openWindows(const std::map<std::string, StudioMenu::WindowStudio>& windows)
+{
+    std::set<std::string> ids;
+    for (const auto& [id, studio] : windows)
+        ids.insert(id);
+    return ids;
+}
+
+} // namespace
+
+void StudioMenu::apply(const CaptureOrder& order, bool openReview)
+{
+    switch (order.action) {
+    case CaptureOrder::Action::refuse:
+        setText(m_captureNote, order.text);
+        setText(m_recordNote, order.text);
+        bump();
+        return;
+    case CaptureOrder::Action::count:
+        return beginCount(order.kind);
+    case CaptureOrder::Action::start:
+        return beginStart(order.kind);
+    case CaptureOrder::Action::stop:
+        return stop(order.kind, openReview);
+    case CaptureOrder::Action::cancel: {
+        const std::optional<std::string> owner = m_countWindow;
+        m_countTask = 0;
+        m_countWindow.reset();
+        setCapture(CapturePhases::Idle {});
+        m_captureHold.reset();
+        setText(m_captureNote, "");
+        if (owner) {
+            if (const auto studio = window(*owner))
+                studio->preview->releaseCaptureDelivery();
+        }
+        bump();
+        return;
+    }
+    case CaptureOrder::Action::keep:
+        return;
+    }
+}
+
+void StudioMenu::beginCount(CaptureKind kind)
+{
+    const auto owner = CaptureDesk::captureWindow(m_focus.focused, openWindows(m_windows));
+    if (!owner) {
+        setCapture(CapturePhases::Idle {});
+        m_countWindow.reset();
+        bump();
+        return;
+    }
+    const std::uint64_t generation = ++m_countGeneration;
+    m_countWindow = owner;
+    setCapture(CapturePhases::Counting {kind, 3, generation});
+    setText(m_captureNote, "");
+    m_windows.at(*owner).preview->engageCaptureDelivery();
+    bump();
+    m_countTask = ++m_lastCountTask;
+    countStep(kind, 3, generation);
+}
+
+void StudioMenu::countStep(CaptureKind kind, int remaining, std::uint64_t generation)
+{
+    const std::uint64_t task = m_countTask;
+    QPointer<StudioMenu> self(this);
+    m_services.timer.after(1s, [self, task, kind, remaining, generation] {
+        if (!self || self->m_countTask != task)
+            return;
+        if (self->m_capture != CapturePhase {CapturePhases::Counting {kind, remaining, generation}})
+            return;
+        if (remaining > 1) {
+            self->setCapture(CapturePhases::Counting {kind, remaining - 1, generation});
+            self->bump();
+            self->countStep(kind, remaining - 1, generation);
+            return;
+        }
+        self->m_countTask = 0;
+        const std::optional<std::string> owner = self->m_countWindow;
+        if (!owner)
+            return;
+        self->setCapture(CapturePhases::Starting {kind, *owner, generation});
+        self->start(kind, *owner, generation, std::nullopt);
+    });
+}
+
+void StudioMenu::beginStart(CaptureKind kind)
+{
+    const auto owner = CaptureDesk::captureWindow(m_focus.focused, openWindows(m_windows));
+    const auto studio = owner ? window(*owner) : std::nullopt;
+    if (!studio) {
+        setCapture(CapturePhases::Idle {});
+        m_countWindow.reset();
+        bump();
+        return;
+    }
+    const Compositor& compositor = studio->preview->compositor();
+    if (compositor.isRecording() || compositor.isFinishingRecording())
+        return;
+    // The take under review must not be moved by the start's layout migration.
+    std::optional<std::filesystem::path> openTake;
+    if (const auto* review = std::get_if<CapturePhases::Review>(&m_capture))
+        openTake = review->movie;
+    else if (const auto* recording = std::get_if<CapturePhases::Recording>(&m_capture))
+        openTake = recording->movie;
+    const std::uint64_t generation = ++m_countGeneration;
+    m_countWindow = owner;
+    setCapture(CapturePhases::Starting {kind, *owner, generation});
+    setText(m_captureNote, "");
+    studio->preview->engageCaptureDelivery();
+    bump();
+    QPointer<StudioMenu> self(this);
+    m_services.main.post([self, kind, window = *owner, generation, openTake] {
+        if (self)
+            self->start(kind, window, generation, openTake);
+    });
+}
+
+void StudioMenu::start(CaptureKind kind, const std::string& owner, std::uint64_t generation,
+    const std::optional<std::filesystem::path>& openTake)
+{
+    const auto studio = window(owner);
+    if (!CaptureDesk::startOwns(m_capture, kind, owner, generation) || !studio)
+        return dropStart(kind, owner, generation, std::nullopt);
+    const std::shared_ptr<DisplayPreview> preview = studio->preview;
+    Compositor& compositor = preview->compositor();
+    if (compositor.isFinishingRecording() || compositor.isRecording())
+        return dropStart(kind, owner, generation, std::nullopt);
+
+    FileManager& files = FileManager::standard();
+    const LegacyPaths paths {home()};
+    const std::filesystem::path folder = recordingFolder();
+    std::vector<std::string> open;
+    if (openTake)
+        open.push_back(openTake->string());
+    const TakeLayout::Report report = TakeLayout::migrate(paths, open, TimeZone::current(), files);
+    LibraryDesk::followRecovery(paths, report.followed(), files);
+    if (UploadDesk::followMoves(report.followed(), paths, files) && m_services.notifications)
+        m_services.notifications->post(std::string(ShareConstants::uploadNotification));
+    const auto now = m_services.clock.wallNow();
+
+    std::filesystem::path movie;
+    try {
+        if (kind == CaptureKind::quick) {
+            movie = TakeLayout::quickMovie(folder, now, TimeZone::current(), files);
+            try {
+                files.createDirectories(folder);
+            } catch (const std::exception&) {
+                // quickMovie made the take's own folder; the recording folder is already there.
+            }
+        } else {
+            movie = CaptureDesk::prepareProject(folder, now, "Session", TimeZone::current(), files);
+            const auto id = CaptureDesk::projectID(movie, files);
+            if (!id)
+                throw std::runtime_error("could not start the project");
+            (void)LibraryDesk::noteProject(paths, *id, "Session", files);
+        }
+    } catch (const std::exception& error) {
+        return dropStart(kind, owner, generation, std::string(error.what()));
+    }
+
+    // The attempt may have been cancelled or replaced while the files were prepared.
+    if (!CaptureDesk::startOwns(m_capture, kind, owner, generation))
+        return;
+    if (compositor.isRecording())
+        return dropStart(kind, owner, generation, std::nullopt);
+    preview->engageCaptureDelivery();
+    stopClicks();
+    if (!compositor.claimEmptyRecording(movie, m_recordCodec))
+        return dropStart(kind, owner, generation, std::nullopt);
+
+    switch (CaptureDesk::finishStart(m_capture, kind, owner, generation, movie, compositor.recordingURL())) {
+    case StartFinish::adopt:
+        if (m_services.makeClickPoller) {
+            m_clicks = m_services.makeClickPoller(compositor);
+            if (m_clicks)
+                m_clicks->start();
+        }
+        m_countWindow.reset();
+        setCapture(CapturePhases::Recording {kind, movie});
+        m_captureHold = CaptureHold {owner, preview};
+        setText(m_recordNote, "Recording.");
+        setText(m_captureNote, "");
+        noteRecovery("recording", movie.string());
+        noteChange(*preview);
+        return;
+    case StartFinish::close: {
+        // Superseded after its recorder was claimed: that recorder is stopped again, quietly.
+        QPointer<StudioMenu> self(this);
+        MainExecutor& main = m_services.main;
+        m_services.background.launch([self, preview, &main] {
+            (void)preview->compositor().stopRecording();
+            main.post([self, preview] {
+                if (!self)
+                    return;
+                preview->releaseCaptureDelivery();
+                self->noteChange(*preview);
+            });
+        });
+        return;
+    }
+    case StartFinish::leave:
+        if (CaptureDesk::startOwns(m_capture, kind, owner, generation)) {
+            dropStart(kind, owner, generation, std::string("Recording did not start."));
+            preview->noteStudioChanged();
+        }
+        return;
+    }
+}
+
+void StudioMenu::dropStart(CaptureKind kind, const std::string& owner, std::uint64_t generation,
+    const std::optional<std::string>& note)
+{
+    if (!CaptureDesk::startOwns(m_capture, kind, owner, generation))
+        return;
+    setCapture(CapturePhases::Idle {});
+    m_captureHold.reset();
+    m_countWindow.reset();
+    if (const auto studio = window(owner))
+        studio->preview->releaseCaptureDelivery();
+    if (note) {
+        setText(m_captureNote, *note);
+        setText(m_recordNote, *note);
+    }
+    bump();
+}
+
+void StudioMenu::stop(CaptureKind kind, bool openReview)
+{
+    const std::optional<std::string> holder = m_captureHold ? std::optional(m_captureHold->window) : std::nullopt;
+    const CaptureStopTarget target = CaptureDesk::stopTarget(holder, openWindows(m_windows), m_focus.focused);
+    std::shared_ptr<DisplayPreview> preview;
+    switch (target.action) {
+    case CaptureStopTarget::Action::none:
+        return;
+    case CaptureStopTarget::Action::gone:
+        if (!m_captureHold) {
+            setCapture(CapturePhases::Idle {});
+            setText(m_recordNote, "Recording did not save.");
+            setText(m_captureNote, m_recordNote);
+            bump();
+            return;
+        }
+        preview = m_captureHold->preview;
+        break;
+    case CaptureStopTarget::Action::window:
+        if (m_captureHold && m_captureHold->window == target.window) {
+            preview = m_captureHold->preview;
+        } else if (const auto studio = window(target.window)) {
+            preview = studio->preview;
+        } else {
+            return;
+        }
+        break;
+    }
+    if (preview->compositor().isFinishingRecording())
+        return;
+    if (const auto* recording = std::get_if<CapturePhases::Recording>(&m_capture);
+        recording && m_liveProgramURL && recording->movie == *m_liveProgramURL) {
+        // A Stop press ends the live program take; it is saved as an ordinary take.
+        assign(m_liveProgramURL, std::optional<std::filesystem::path> {});
+        assign(m_liveProgramWindow, std::optional<std::string> {});
+    }
+    m_countTask = 0;
+    setText(m_recordNote, "Saving the recording.");
+    setText(m_captureNote, m_recordNote);
+    bump();
+
+    const std::optional<std::string> focused = m_focus.focused;
+    const std::shared_ptr<ClickPoller> clicks(std::move(m_clicks));
+    QPointer<StudioMenu> self(this);
+    MainExecutor& main = m_services.main;
+    m_services.background.launch([self, preview, clicks, &main, kind, openReview, focused, holder] {
+        if (clicks)
+            clicks->stop();
+        const std::optional<std::filesystem::path> movie = preview->compositor().stopRecording();
+        main.post([self, preview, movie, kind, openReview, focused, holder] {
+            if (self)
+                self->afterStop(*preview, movie, kind, openReview, focused, holder);
+        });
+    });
+}
+
+void StudioMenu::afterStop(DisplayPreview& preview, const std::optional<std::filesystem::path>& movie,
+    CaptureKind kind, bool openReview, const std::optional<std::string>& focused,
+    const std::optional<std::string>& holder)
+{
+    preview.releaseCaptureDelivery();
+    // The owner closed, or another capture took over meanwhile: nothing is left to settle here.
+    if (holder && (!m_captureHold || m_captureHold->window != *holder))
+        return;
+    const Compositor& compositor = preview.compositor();
+    const bool failed = !compositor.lastRecordingFailure().empty() || compositor.lastEncodedFrames() == 0;
+    m_captureHold.reset();
+    if (failed || !movie) {
+        setCapture(CapturePhases::Idle {});
+        setText(m_recordNote, "Recording did not save.");
+    } else {
+        setCapture(CaptureDesk::afterStop(kind, movie, openReview));
+        setText(m_recordNote, "Saved the recording.");
+        finishRecovery(movie->string());
+        // A quick take is queued for automatic upload when the user is signed in and allows it.
+        if (kind == CaptureKind::quick)
+            UploadService::shared().finishedQuick(*movie, LegacyPaths {home()}, FileManager::standard());
+        if (std::holds_alternative<CapturePhases::Review>(m_capture)) {
+            noteRecovery("edit", movie->string());
+            if (focused)
+                show(ShellSection::quick, *focused, /*reviewing=*/true);
+        }
+    }
+    setText(m_captureNote, m_recordNote);
+    preview.noteStudioChanged();
+    applyRememberedFrame(&preview);
+    bump();
+}
+
+} // namespace ostrel

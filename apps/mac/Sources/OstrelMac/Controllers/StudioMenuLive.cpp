@@ -1,0 +1,237 @@
+// The live program take (the stream recorded as an ordinary take while a window goes live) and
+// the stop of a window's live output, which the shell also runs when a window closes or the
+// application quits. The recorder's finish runs as background work; every change of the
+// controller happens back on the main thread, where `done` is called.
+#include "Controllers/StudioMenu.hpp"
+
+#include "App/ClickPoller.hpp"
+#include "Capture/DisplayPreview.hpp"
+#include "Composite/Compositor.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Share/UploadService.hpp"
+#include "Support/BackgroundTasks.hpp"
+#include "Support/Clock.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/MainExecutor.hpp"
+#include "Support/TimeZone.hpp"
+#include "Takes/TakeLayout.hpp"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace ostrel {
+
+namespace {
+
+bool isExplicit(LiveProgram::ExplicitStop stop)
+{
+    switch (stop) {
+    case LiveProgram::ExplicitStop::menu:
+    case LiveProgram::ExplicitStop::shortcut:
+    case LiveProgram::ExplicitStop::liveButton: return true;
+    case LiveProgram::ExplicitStop::windowClose:
+    case LiveProgram::ExplicitStop::quit: return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool StudioMenu::savesLiveProgram(const std::string& window) const
+{
+    return m_liveProgramURL && m_liveProgramWindow == window;
+}
+
+void StudioMenu::toggleLive(LiveProgram::ExplicitStop stop)
+{
+    const auto studio = current();
+    if (!studio) {
+        bump();
+        return;
+    }
+    const std::string focused = *m_focus.focused;
+    if (studio->preview->compositor().isPublishing() || savesLiveProgram(focused)) {
+        QPointer<StudioMenu> self(this);
+        m_services.main.post([self, preview = studio->preview, focused, stop] {
+            if (self)
+                self->stopLive(preview, focused, stop, {});
+        });
+    } else {
+        openScreen("live");
+    }
+    bump();
+}
+
+std::optional<std::filesystem::path> StudioMenu::openLiveProgram(const std::shared_ptr<DisplayPreview>& preview,
+    const std::string& window)
+{
+    if (m_liveProgramWindow == window && m_liveProgramURL)
+        return m_liveProgramURL;
+    if (m_liveProgramWindow)
+        return std::nullopt;
+    Compositor& compositor = preview->compositor();
+    if (compositor.isRecording() || compositor.isFinishingRecording())
+        return std::nullopt;
+    if (!std::holds_alternative<CapturePhases::Idle>(m_capture) && !std::holds_alternative<CapturePhases::Review>(m_capture))
+        return std::nullopt;
+    FileManager& files = FileManager::standard();
+    const std::filesystem::path movie
+        = TakeLayout::quickMovie(recordingFolder(), m_services.clock.wallNow(), TimeZone::current(), files);
+    preview->engageCaptureDelivery();
+    stopClicks();
+    if (!compositor.claimEmptyRecording(movie, m_recordCodec))
+        return std::nullopt;
+    if (m_services.makeClickPoller) {
+        m_clicks = m_services.makeClickPoller(compositor);
+        if (m_clicks)
+            m_clicks->start();
+    }
+    assign(m_liveProgramURL, std::optional(movie));
+    assign(m_liveProgramWindow, std::optional(window));
+    m_captureHold = CaptureHold {window, preview};
+    setCapture(CapturePhases::Recording {CaptureKind::quick, movie});
+    setText(m_recordNote, "Recording the live program.");
+    setText(m_captureNote, "");
+    noteRecovery("recording", movie.string());
+    noteChange(*preview);
+    return movie;
+}
+
+void StudioMenu::closeLiveProgram(const std::shared_ptr<DisplayPreview>& preview, const std::string& window,
+    bool discardEmpty, StopDone done)
+{
+    const std::optional<std::filesystem::path> opened = m_liveProgramURL;
+    if (!opened || !LiveProgram::ownsClose(m_liveProgramWindow, window)
+        || !LiveProgram::closesOnStop(opened, preview->compositor().recordingURL())) {
+        if (done)
+            done(std::nullopt);
+        return;
+    }
+    const std::shared_ptr<ClickPoller> clicks(std::move(m_clicks));
+    QPointer<StudioMenu> self(this);
+    MainExecutor& main = m_services.main;
+    m_services.background.launch([self, preview, clicks, &main, opened, discardEmpty, done] {
+        if (clicks)
+            clicks->stop();
+        const std::optional<std::filesystem::path> saved = preview->compositor().stopRecording();
+        main.post([self, preview, saved, opened, discardEmpty, done] {
+            std::optional<std::filesystem::path> result;
+            if (self)
+                result = self->settleLiveProgram(*preview, *opened, saved, discardEmpty);
+            if (done)
+                done(result);
+        });
+    });
+}
+
+std::optional<std::filesystem::path> StudioMenu::settleLiveProgram(DisplayPreview& preview,
+    const std::filesystem::path& opened, const std::optional<std::filesystem::path>& saved, bool discardEmpty)
+{
+    assign(m_liveProgramURL, std::optional<std::filesystem::path> {});
+    assign(m_liveProgramWindow, std::optional<std::string> {});
+    const Compositor& compositor = preview.compositor();
+    const bool accepted = LiveProgram::acceptsSave(compositor.lastRecordingFailure(), compositor.lastEncodedFrames());
+    if (const auto* recording = std::get_if<CapturePhases::Recording>(&m_capture); recording && recording->movie == opened) {
+        setCapture(CapturePhases::Idle {});
+        m_captureHold.reset();
+    }
+    if (discardEmpty && (!accepted || !saved)) {
+        if (saved) {
+            try {
+                FileManager::standard().removeItem(*saved);
+            } catch (const std::exception&) {
+                // A leftover empty file costs nothing; the recovery entry goes all the same.
+            }
+        }
+        finishRecovery(opened.string());
+        setText(m_recordNote, "The live take did not save.");
+        setText(m_captureNote, m_recordNote);
+        preview.releaseCaptureDelivery();
+        noteChange(preview);
+        return std::nullopt;
+    }
+    if (!accepted || !saved) {
+        // The recovery entry stays open, so the library offers the file again.
+        setText(m_recordNote, "The live take did not save.");
+    } else {
+        setText(m_recordNote, "Saved the live take.");
+        finishRecovery(saved->string());
+        UploadService::shared().finishedQuick(*saved, LegacyPaths {home()}, FileManager::standard());
+    }
+    setText(m_captureNote, m_recordNote);
+    preview.releaseCaptureDelivery();
+    preview.noteStudioChanged();
+    applyRememberedFrame(&preview);
+    bump();
+    return accepted ? saved : std::nullopt;
+}
+
+void StudioMenu::stopLive(const std::shared_ptr<DisplayPreview>& preview, const std::string& window,
+    LiveProgram::ExplicitStop stop, StopDone done)
+{
+    if (!isExplicit(stop) && m_virtualCameraWindow == window)
+        stopVirtualCameraDelivery();
+    Compositor& compositor = preview->compositor();
+    (void)compositor.stopPublishing(compositor.publisher(), /*preservingFailure=*/false);
+    if (savesLiveProgram(window)) {
+        if (LiveProgram::closesOnStop(m_liveProgramURL, compositor.recordingURL()))
+            return closeLiveProgram(preview, window, /*discardEmpty=*/false, std::move(done));
+        if (isExplicit(stop)) {
+            // The compositor records another movie than the take's: that recording is left alone.
+            if (done)
+                done(std::nullopt);
+            return;
+        }
+        return stopRecordingOf(preview, window, std::move(done));
+    }
+    if (isExplicit(stop)) {
+        preview->releaseCaptureDelivery();
+        preview->noteStudioChanged();
+        applyRememberedFrame(preview.get());
+        bump();
+        if (done)
+            done(std::nullopt);
+        return;
+    }
+    // The window or the application goes away: whatever it records ends with it.
+    stopRecordingOf(preview, window, std::move(done));
+}
+
+void StudioMenu::stopRecordingOf(const std::shared_ptr<DisplayPreview>& preview, const std::string& window,
+    StopDone done)
+{
+    QPointer<StudioMenu> self(this);
+    MainExecutor& main = m_services.main;
+    m_services.background.launch([self, preview, window, &main, done] {
+        (void)preview->compositor().stopRecording();
+        main.post([self, preview, window, done] {
+            if (self)
+                self->noteLiveProgramClosed(window, preview->compositor());
+            if (done)
+                done(std::nullopt);
+        });
+    });
+}
+
+void StudioMenu::noteLiveProgramClosed(const std::string& window, const Compositor& compositor)
+{
+    if (!LiveProgram::ownsClose(m_liveProgramWindow, window) || !m_liveProgramURL)
+        return;
+    const std::filesystem::path movie = *m_liveProgramURL;
+    assign(m_liveProgramURL, std::optional<std::filesystem::path> {});
+    assign(m_liveProgramWindow, std::optional<std::string> {});
+    const bool saved = compositor.lastRecordingFailure().empty() && compositor.lastEncodedFrames() >= 1
+        && FileManager::standard().exists(movie);
+    if (const auto* recording = std::get_if<CapturePhases::Recording>(&m_capture); recording && recording->movie == movie) {
+        setCapture(CapturePhases::Idle {});
+        m_captureHold.reset();
+        setText(m_recordNote, saved ? "Saved the live take." : "The live take did not save.");
+        setText(m_captureNote, m_recordNote);
+    }
+    if (saved)
+        finishRecovery(movie.string());
+    bump();
+}
+
+} // namespace ostrel

@@ -1,0 +1,288 @@
+// The command surface of the studio controller: perform() with its command ids, the page
+// switches, the record presses, the catalog reload and the menu snapshot.
+#include "Controllers/StudioMenu.hpp"
+
+#include "App/GlobalShortcuts.hpp"
+#include "Capture/CameraMicFeed.hpp"
+#include "Capture/DisplayPreview.hpp"
+#include "Capture/SourceBoard.hpp"
+#include "Composite/Compositor.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Library/LibraryTransaction.hpp"
+#include "Library/LibraryView.hpp"
+#include "Library/RecoveryOffers.hpp"
+#include "Studio/StudioLayout.hpp"
+#include "Studio/StudioPresetEdit.hpp"
+#include "Support/FileManager.hpp"
+#include "App/RecordMode.hpp"
+
+#include <QPointer>
+
+#include <exception>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace ostrel {
+
+namespace {
+
+bool isReview(const CapturePhase& phase)
+{
+    return std::holds_alternative<CapturePhases::Review>(phase);
+}
+
+// The text of settings.json, none when it cannot be read.
+std::optional<std::string> settingsText(const LegacyPaths& paths)
+{
+    try {
+        return FileManager::standard().readFile(paths.settingsFile());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::filesystem::path StudioMenu::recordingFolder()
+{
+    const LegacyPaths paths {home()};
+    return paths.recordingFolder(settingsText(paths));
+}
+
+void StudioMenu::perform(const std::string& id, LiveProgram::ExplicitStop liveStop)
+{
+    const std::string_view command = id;
+    if (command.starts_with("screen-"))
+        return openScreen(std::string(command.substr(7)));
+    if (command.starts_with("layout-"))
+        return setLayout(std::string(command.substr(7)), home());
+    if (command.starts_with("preset-"))
+        return loadPreset(std::string(command.substr(7)));
+    if (command == "display-home")
+        return openScreen("studio");
+    if (command == "camera-home")
+        return toggleCamera();
+    if (command == "record")
+        return toggleRecord();
+    if (command == "stop")
+        return stopShortcut();
+    if (command == "go-live")
+        return toggleLive(liveStop);
+    if (command == "add-preset")
+        return addPreset();
+    if (command == "update-preset")
+        return updatePreset();
+    if (command == "rename-preset") {
+        m_folds.set(StudioFold::presets, /*open=*/true);
+        if (const auto studio = current())
+            studio->sources->setWantsPresetRename(true);
+        return openScreen("looks");
+    }
+    if (command == "delete-preset")
+        return deletePreset();
+    if (command == "fit") {
+        const auto studio = current();
+        if (!studio)
+            return;
+        const bool fits = studio->preview->compositor().framePicture().fit == FrameFit::fit;
+        return setFrameFit(fits ? FrameFit::fill : FrameFit::fit);
+    }
+    if (command == "hide") {
+        const auto studio = current();
+        if (!studio)
+            return;
+        Compositor& compositor = studio->preview->compositor();
+        compositor.setBubbleHidden(!compositor.isBubbleHidden());
+        return noteChange(*studio->preview);
+    }
+    if (command == "open-prompter")
+        return openPrompter();
+    if (command == "pause-prompter")
+        return pausePrompter();
+}
+
+void StudioMenu::open(ShellSection section, const std::string& window)
+{
+    const ShellSection from = m_pages.page(window).section;
+    if (const auto note = CaptureDesk::leave(m_capture, from, section)) {
+        setText(m_captureNote, *note);
+        setText(m_recordNote, *note);
+        bump();
+        return;
+    }
+    // Only the record pages are written; remembering is a convenience, so a failure is ignored.
+    (void)RecordMode::save(section, home(), FileManager::standard());
+    if (section == ShellSection::editor && isReview(m_capture))
+        setCapture(CapturePhases::Idle {});
+    show(section, window, /*reviewing=*/false);
+}
+
+void StudioMenu::show(ShellSection section, const std::string& window, bool reviewing)
+{
+    if (!reviewing && section == ShellSection::quick && isReview(m_capture))
+        setCapture(CapturePhases::Idle {});
+    const WindowPages before = m_pages;
+    m_pages.show(section, window, reviewing);
+    if (m_pages != before)
+        emit changed();
+    bump();
+}
+
+void StudioMenu::openScreen(const std::string& name)
+{
+    if (!m_focus.focused) {
+        bump();
+        return;
+    }
+    const std::string focused = *m_focus.focused;
+    if (name == "review") {
+        const auto newest = CaptureDesk::newestTake(recordingFolder(), FileManager::standard());
+        const ReviewOpen review = CaptureDesk::openReview(m_capture, newest);
+        switch (review.action) {
+        case ReviewOpen::Action::refuse:
+            setText(m_captureNote, review.text);
+            setText(m_recordNote, review.text);
+            bump();
+            return;
+        case ReviewOpen::Action::show:
+            noteRecovery("edit", review.movie.string());
+            show(ShellSection::quick, focused, /*reviewing=*/true);
+            setCapture(CapturePhases::Review {review.movie});
+            bump();
+            return;
+        case ReviewOpen::Action::missing:
+            setText(m_captureNote, std::string(CaptureDesk::noTake));
+            setText(m_recordNote, std::string(CaptureDesk::noTake));
+            bump();
+            return;
+        case ReviewOpen::Action::keep:
+            show(ShellSection::quick, focused, /*reviewing=*/true);
+            return;
+        }
+        return;
+    }
+    const auto section = ShellSections::fromMenu(name);
+    if (!section) {
+        bump();
+        return;
+    }
+    open(*section, focused);
+}
+
+void StudioMenu::pressQuick()
+{
+    const auto studio = current();
+    const bool publishing = studio && studio->preview->compositor().isPublishing();
+    const ShellSection section = focusedSection();
+    apply(CaptureDesk::quickPress(m_capture, m_quickCountdown, publishing), section != ShellSection::studio);
+}
+
+void StudioMenu::toggleRecord()
+{
+    const auto studio = current();
+    const bool publishing = studio && studio->preview->compositor().isPublishing();
+    const ShellSection section = focusedSection();
+    const bool onStudio = section == ShellSection::studio;
+    apply(CaptureDesk::menuRecord(m_capture, onStudio, publishing), !onStudio);
+}
+
+void StudioMenu::finishReview()
+{
+    setCapture(CapturePhases::Idle {});
+    setText(m_captureNote, "");
+    if (m_focus.focused)
+        show(ShellSection::quick, *m_focus.focused, /*reviewing=*/false);
+    bump();
+}
+
+void StudioMenu::toggleCamera()
+{
+    const auto studio = current();
+    if (!studio)
+        return;
+    Compositor& compositor = studio->preview->compositor();
+    compositor.setCameraEnabled(!compositor.isCameraEnabled());
+    noteChange(*studio->preview);
+}
+
+void StudioMenu::stopShortcut()
+{
+    std::visit(
+        [this](const auto& phase) {
+            using Phase = std::decay_t<decltype(phase)>;
+            if constexpr (std::is_same_v<Phase, CapturePhases::Starting> || std::is_same_v<Phase, CapturePhases::Counting>) {
+                apply(CaptureOrder::cancel(), /*openReview=*/false);
+            } else if constexpr (std::is_same_v<Phase, CapturePhases::Recording>) {
+                const bool openReview = phase.kind == CaptureKind::quick && focusedSection() != ShellSection::studio;
+                stop(phase.kind, openReview);
+            }
+        },
+        m_capture);
+}
+
+void StudioMenu::reloadCatalog()
+{
+    const LegacyPaths paths {home()};
+    remember(StudioPresetEdit::load(paths, FileManager::standard()));
+    LibraryView view;
+    try {
+        view = LibraryDesk::reconcileRecovery(paths, FileManager::standard());
+    } catch (const std::exception&) {
+        // A catalog that cannot be reconciled still shows what it holds.
+        view = LibraryDesk::load(paths, FileManager::standard());
+    }
+    assign(m_recoveryOffers, view.recovery);
+    ShortcutBindings bindings;
+    for (const LibraryShortcut& shortcut : view.shortcuts)
+        bindings[shortcut.action] = shortcut.keys;
+    assign(m_bindings, std::move(bindings));
+    if (m_services.hotKeys) {
+        QPointer<StudioMenu> self(this);
+        m_services.hotKeys->sync(m_bindings, [self](const std::string& command) {
+            if (self)
+                self->perform(command, LiveProgram::ExplicitStop::shortcut);
+        });
+    }
+}
+
+std::string StudioMenu::cameraLabel() const
+{
+    const auto studio = current();
+    if (!studio || studio->devices->cameraStatus().empty())
+        return "Off";
+    return studio->devices->cameraStatus();
+}
+
+AppMenuState StudioMenu::snapshot() const
+{
+    AppMenuState state;
+    const auto studio = current();
+    if (m_focus.focused) {
+        const WindowPages::Page page = m_pages.page(*m_focus.focused);
+        state.section = std::string(ShellSections::menuID(page.section));
+        state.reviewing = page.reviewing;
+    }
+    if (m_captureHold)
+        state.recording = m_captureHold->preview->compositor().isRecording();
+    else
+        state.recording = studio && studio->preview->compositor().isRecording();
+    state.publishing = (m_focus.focused && savesLiveProgram(*m_focus.focused))
+        || (studio && studio->preview->compositor().isPublishing());
+    state.screenLabel = studio ? screenLabel(*studio->sources) : "Screen";
+    state.cameraLabel = cameraLabel();
+    state.layoutID = "pip";
+    if (studio) {
+        const Compositor& compositor = studio->preview->compositor();
+        state.cameraHidden = compositor.isBubbleHidden();
+        state.frameFit = compositor.framePicture().fit;
+        state.layoutID = std::string(compositor.layout().catalogName());
+        state.activePresetID = studio->sources->activePresetID();
+    }
+    state.layoutsEnabled = !(studio && studio->preview->compositor().isRecording()) && !state.publishing;
+    state.presets = m_presets;
+    state.bindings = m_bindings;
+    return state;
+}
+
+} // namespace ostrel

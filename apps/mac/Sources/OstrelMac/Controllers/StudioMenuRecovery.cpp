@@ -1,0 +1,145 @@
+// Crash-recovery offers: the banner's list, its open and dismiss answers, and the recovery notes
+// of the recording flow. No failure leaves these operations; every one ends in recoveryMessage.
+#include "Controllers/StudioMenu.hpp"
+
+#include "Home/LegacyPaths.hpp"
+#include "Home/LibraryError.hpp"
+#include "Library/LibraryTransaction.hpp"
+#include "Library/LibraryView.hpp"
+#include "Library/RecoveryOffers.hpp"
+#include "Support/FileManager.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <variant>
+
+namespace ostrel {
+
+namespace {
+
+bool isNothingToRecover(const std::exception& error)
+{
+    return error.what() == LibraryRecoveryBanner::nothingToRecover;
+}
+
+} // namespace
+
+std::vector<LibraryRecovery> StudioMenu::recoveryBannerOffers() const
+{
+    std::optional<std::string> reviewing;
+    if (const auto* review = std::get_if<CapturePhases::Review>(&m_capture))
+        reviewing = review->movie.string();
+    return LibraryRecoveryBanner::visible(m_recoveryOffers, reviewing);
+}
+
+std::string StudioMenu::offerPath(const std::string& id) const
+{
+    for (const LibraryRecovery& offer : m_recoveryOffers) {
+        if (offer.id == id)
+            return offer.path;
+    }
+    return {};
+}
+
+void StudioMenu::openRecovery(const std::string& id, const std::string& window)
+{
+    const LegacyPaths paths {home()};
+    const std::string path = offerPath(id);
+    if (const auto note = CaptureDesk::leave(m_capture, m_pages.page(window).section, ShellSection::library)) {
+        const LibraryView view = LibraryDesk::load(paths, FileManager::standard());
+        const bool listed = std::any_of(view.recovery.begin(), view.recovery.end(),
+            [&id](const LibraryRecovery& entry) { return entry.id == id; });
+        if (!listed) {
+            clearStaleRecovery(id, path);
+            return;
+        }
+        setText(m_recoveryMessage, *note);
+        bump();
+        return;
+    }
+    try {
+        const LibraryRecovery accepted = LibraryDesk::acceptRecovery(paths, id, path, FileManager::standard());
+        setText(m_recoveryMessage, "");
+        if (!accepted.path.empty() && FileManager::standard().exists(accepted.path)) {
+            setRecoveryOpen(accepted.path, window);
+            open(ShellSection::library, window);
+        }
+        reloadCatalog();
+        bump();
+    } catch (const LibraryError& error) {
+        if (isNothingToRecover(error))
+            return clearStaleRecovery(id, path);
+        setText(m_recoveryMessage, error.what());
+        bump();
+    } catch (const std::exception& error) {
+        setText(m_recoveryMessage, error.what());
+        bump();
+    }
+}
+
+void StudioMenu::dismissRecovery(const std::string& id)
+{
+    const std::string path = offerPath(id);
+    try {
+        (void)LibraryDesk::dismissRecovery(LegacyPaths {home()}, id, path, FileManager::standard());
+        setText(m_recoveryMessage, "");
+        reloadCatalog();
+        bump();
+    } catch (const LibraryError& error) {
+        if (isNothingToRecover(error))
+            return clearStaleRecovery(id, path);
+        // The banner drops the offer even though the store refused to.
+        removeOffers(id, path);
+        setText(m_recoveryMessage, error.what());
+        bump();
+    } catch (const std::exception& error) {
+        setText(m_recoveryMessage, error.what());
+        bump();
+    }
+}
+
+void StudioMenu::removeOffers(const std::string& id, const std::string& path)
+{
+    std::vector<LibraryRecovery> offers = m_recoveryOffers;
+    std::erase_if(offers, [&](const LibraryRecovery& offer) {
+        return offer.id == id || (!path.empty() && offer.path == path);
+    });
+    assign(m_recoveryOffers, std::move(offers));
+}
+
+void StudioMenu::clearStaleRecovery(const std::string& id, const std::string& path)
+{
+    try {
+        (void)LibraryDesk::dismissRecovery(LegacyPaths {home()}, id, path, FileManager::standard());
+    } catch (const std::exception&) {
+        // The offer goes from the banner whatever the catalog says.
+    }
+    removeOffers(id, path);
+    setText(m_recoveryMessage, "");
+    reloadCatalog();
+    bump();
+}
+
+void StudioMenu::noteRecovery(const std::string& kind, const std::string& path)
+{
+    try {
+        (void)LibraryDesk::noteRecovery(LegacyPaths {home()}, kind, path, FileManager::standard());
+        setText(m_recoveryMessage, "");
+        reloadCatalog();
+    } catch (const std::exception& error) {
+        setText(m_recoveryMessage, error.what());
+    }
+}
+
+void StudioMenu::finishRecovery(const std::string& path)
+{
+    try {
+        (void)LibraryDesk::finishRecovery(LegacyPaths {home()}, path, FileManager::standard());
+        setText(m_recoveryMessage, "");
+        reloadCatalog();
+    } catch (const std::exception& error) {
+        setText(m_recoveryMessage, error.what());
+    }
+}
+
+} // namespace ostrel

@@ -1,0 +1,569 @@
+#include "Pages/Looks/LooksPage.hpp"
+
+#include "App/LayoutCaptions.hpp"
+#include "App/LooksPageTexts.hpp"
+#include "BubblePicture.hpp"
+#include "Capture/DisplayPreview.hpp"
+#include "Capture/SourceBoard.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Kit/KitButton.hpp"
+#include "Kit/KitField.hpp"
+#include "Kit/KitPainting.hpp"
+#include "Kit/KitSymbols.hpp"
+#include "Kit/PageFrame.hpp"
+#include "Kit/Paper.hpp"
+#include "Kit/SelectionControls.hpp"
+#include "Kit/StatusDisplays.hpp"
+#include "Pages/Record/LayoutTiles.hpp"
+#include "Pages/PageText.hpp"
+#include "Pages/Record/RecordScreen.hpp"
+#include "Pages/Record/StageFrame.hpp"
+#include "Pages/Looks/StudioFoldGroup.hpp"
+#include "Studio/StudioPresetEdit.hpp"
+#include "Support/FileManager.hpp"
+#include "Kit/ZephylTheme.hpp"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace ostrel {
+
+namespace {
+
+constexpr std::array<FillAspect, 3> aspects {FillAspect::source, FillAspect::wide, FillAspect::tall};
+
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* line = new QLabel(text, parent);
+    line->setFont(font);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, color);
+    line->setPalette(palette);
+    return line;
+}
+
+QFont tracked(double size, ZephylTheme::Weight weight, double spacing)
+{
+    QFont font = ZephylTheme::font(size, weight);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    return font;
+}
+
+// One saved look: its layout's thumbnail, its name and what it holds; the current one is raised,
+// edged in the signal colour and says IN USE.
+class LookRow final : public QAbstractButton {
+public:
+    LookRow(const StudioPresetRecord& look, bool current, const std::vector<ListedDevice>& cameras, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_current(current)
+    {
+        setObjectName(QString::fromStdString("look-" + look.id));
+        setAccessibleName(QString::fromStdString("Load " + look.name));
+        setCheckable(true);
+        setChecked(current);
+        setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 8, 8, 8);
+        row->setSpacing(12);
+        auto* thumbBox = new QWidget(this);
+        thumbBox->setFixedSize(64, 36);
+        thumbBox->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* thumbFill = new QVBoxLayout(thumbBox);
+        thumbFill->setContentsMargins(4, 4, 4, 4);
+        thumbFill->addWidget(new LayoutThumb(LooksPageTexts::thumbLayout(look), false, Paper::clipLight(), thumbBox));
+        row->addWidget(thumbBox);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        QLabel* title = label(QString::fromStdString(LooksPageTexts::title(look)),
+            ZephylTheme::font(14, current ? ZephylTheme::Weight::semibold : ZephylTheme::Weight::regular),
+            ZephylTheme::text(), this);
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        texts->addWidget(title);
+        QLabel* second = current ? label("IN USE", tracked(11, ZephylTheme::Weight::semibold, 0.44), ZephylTheme::signal(), this)
+                                 : label(QString::fromStdString(LooksPageTexts::subtitle(look, cameras)), ZephylTheme::font(11),
+                                     ZephylTheme::muted(), this);
+        second->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        texts->addWidget(second);
+        row->addLayout(texts, 1);
+        for (QLabel* text : {title, second})
+            text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_thumbBox = thumbBox;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (m_current)
+            KitPainting::roundedCard(painter, QRectF(rect()), 10, ZephylTheme::raised(), ZephylTheme::signal(), 1.5);
+        const QRectF thumb = QRectF(m_thumbBox->geometry());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Paper::wallpaper(thumb));
+        painter.drawRoundedRect(thumb, 6, 6);
+    }
+
+private:
+    bool m_current;
+    QWidget* m_thumbBox = nullptr;
+};
+
+} // namespace
+
+LooksPage::LooksPage(StudioMenu::WindowStudio studio, StudioMenu& menu, std::string windowID, LayoutRow::Desktop desktop,
+    QWidget* parent)
+    : QWidget(parent)
+    , m_studio(std::move(studio))
+    , m_menu(&menu)
+    , m_windowID(std::move(windowID))
+    , m_desktop(std::move(desktop))
+    , m_watch(new QTimer(this))
+{
+    setObjectName("looksPage");
+    auto* body = new QHBoxLayout(this);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(buildLooks());
+    auto* centre = new QVBoxLayout;
+    centre->setSpacing(0);
+    centre->addWidget(buildTopBar());
+    centre->addWidget(buildCanvas(), 1);
+    body->addLayout(centre, 1);
+    body->addWidget(buildInspector());
+    connect(&menu, &StudioMenu::changed, this, &LooksPage::refresh);
+    // The source board is not signalled: its preset revision and rename request are looked at
+    // four times a second, and the frame follows the preview's picture.
+    m_watch->setInterval(250);
+    connect(m_watch, &QTimer::timeout, this, &LooksPage::refresh);
+    reload();
+    consumeRenameRequest();
+    refresh();
+}
+
+QWidget* LooksPage::buildLooks()
+{
+    SideColumn* column = sidebarColumn(256, this);
+    column->setObjectName("looksColumn");
+    auto* stack = new QVBoxLayout;
+    stack->setContentsMargins(14, 22, 14, 22);
+    stack->setSpacing(18);
+    column->content()->addLayout(stack, 1);
+
+    auto* header = new QVBoxLayout;
+    header->setContentsMargins(8, 0, 8, 0);
+    header->setSpacing(4);
+    header->addWidget(new PageTitle("Studio", column));
+    QLabel* intro = label("How every new take looks before you edit it.", ZephylTheme::font(13), ZephylTheme::muted(), column);
+    intro->setWordWrap(true);
+    header->addWidget(intro);
+    stack->addLayout(header);
+
+    auto* listHeader = new QHBoxLayout;
+    listHeader->setContentsMargins(8, 6, 8, 0);
+    listHeader->addWidget(new Kicker("Looks", ZephylTheme::muted(), column));
+    listHeader->addStretch(1);
+    m_add = new KitButton({}, IconButtonStyle {22, 6, Qt::transparent}, column);
+    m_add->setObjectName("addPreset");
+    m_add->setToolTip("Save the current setup as a new look");
+    m_add->setAccessibleName("Add preset");
+    auto* plus = new SymbolView(KitSymbol::plus, 12, ZephylTheme::text(), ZephylTheme::Weight::semibold, m_add);
+    plus->move((22 - plus->width()) / 2, (22 - plus->height()) / 2);
+    connect(m_add, &QAbstractButton::clicked, this, [this] {
+        if (m_menu)
+            m_menu->addPreset();
+    });
+    listHeader->addWidget(m_add);
+    stack->addLayout(listHeader);
+
+    auto* scroll = new QScrollArea(column);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    clearBackground(*scroll);
+    auto* content = new QWidget;
+    m_listContent = content;
+    content->installEventFilter(this);
+    auto* list = new QVBoxLayout(content);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(6);
+    list->setAlignment(Qt::AlignTop);
+    m_empty = label("No looks yet. Plus saves the layout, camera, and microphone in use now.", ZephylTheme::font(13),
+        ZephylTheme::muted(), content);
+    m_empty->setObjectName("noLooks");
+    m_empty->setWordWrap(true);
+    m_empty->setContentsMargins(8, 0, 8, 0);
+    list->addWidget(m_empty);
+    m_rowsLayout = new QVBoxLayout;
+    m_rowsLayout->setSpacing(6);
+    list->addLayout(m_rowsLayout);
+    QLabel* explanation = label("Loading a look switches the layout, the screens Smart follows, the camera, the "
+                                "microphone, and each display name. It also brings back the look's Canvas, bubble "
+                                "shape, size, and ring, cursor, system audio, and output. Save look stores what the "
+                                "inspector shows now. A take keeps the look it was recorded with.",
+        ZephylTheme::font(12), ZephylTheme::faint(), content);
+    explanation->setWordWrap(true);
+    explanation->setContentsMargins(8, 14, 8, 0);
+    m_explanation = explanation;
+    list->addWidget(explanation);
+    scroll->setWidget(content);
+    stack->addWidget(scroll, 1);
+    return column;
+}
+
+QWidget* LooksPage::buildTopBar()
+{
+    auto* bar = new PageBar(64, 24, 24, this);
+    auto* leading = new QWidget(bar);
+    auto* row = new QHBoxLayout(leading);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    m_title = label({}, tracked(18, ZephylTheme::Weight::bold, -0.18), ZephylTheme::text(), leading);
+    m_title->setObjectName("lookName");
+    m_renameField = new KitField(KitField::Kind::theme, "Preset name", false, leading);
+    m_renameField->setObjectName("presetName");
+    m_renameField->setAccessibleName("Preset name");
+    m_renameField->setFont(ZephylTheme::font(18, ZephylTheme::Weight::bold));
+    m_renameField->setFixedWidth(200);
+    m_renameField->installEventFilter(this);
+    connect(m_renameField, &QLineEdit::textEdited, this, [this](const QString& text) { m_rename.draft = text.toStdString(); });
+    connect(m_renameField, &KitField::submitted, this, &LooksPage::commitRename);
+    auto* badge = label("ACTIVE LOOK", tracked(11, ZephylTheme::Weight::semibold, 0.44), ZephylTheme::signal(), leading);
+    badge->setObjectName("activeLookBadge");
+    badge->setContentsMargins(8, 0, 8, 0);
+    badge->setFixedHeight(22);
+    badge->setAutoFillBackground(true);
+    QPalette tint = badge->palette();
+    tint.setColor(QPalette::Window, ZephylTheme::withOpacity(ZephylTheme::signal(), 0.14));
+    badge->setPalette(tint);
+    m_badge = badge;
+    m_message = label({}, ZephylTheme::font(12), ZephylTheme::amber(), leading);
+    m_message->setObjectName("presetMessage");
+    // The message gives way first when the bar is full; its whole text is the tool tip.
+    m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_message->setMinimumWidth(40);
+    for (QWidget* item : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_renameField), m_badge,
+             static_cast<QWidget*>(m_message)})
+        row->addWidget(item);
+    bar->addLeading(leading);
+
+    auto* trailing = new QWidget(bar);
+    auto* actions = new QHBoxLayout(trailing);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(8);
+    m_aspect = new PaperSegment({"Source", "16:9", "9:16"}, SegmentSize::medium, ZephylTheme::surface(), false, trailing);
+    m_aspect->setObjectName("lookAspect");
+    m_aspect->setAccessibleName("Aspect");
+    connect(m_aspect, &PaperSegment::picked, this, [this](int index) {
+        if (!m_menu)
+            return;
+        if (m_studio.preview->compositor().framePicture().fit != FrameFit::fill)
+            m_menu->setFrameFit(FrameFit::fill);
+        m_menu->setFillAspect(aspects[static_cast<std::size_t>(index)]);
+    });
+    actions->addWidget(m_aspect);
+    actions->addSpacing(8);
+    m_saveAs = new KitButton("Save as a look", FillButtonStyle::signal(), trailing);
+    m_saveAs->setObjectName("saveAsLook");
+    connect(m_saveAs, &QAbstractButton::clicked, this, [this] {
+        if (m_menu)
+            m_menu->addPreset();
+    });
+    actions->addWidget(m_saveAs);
+    m_activeButtons = new QWidget(trailing);
+    auto* buttons = new QHBoxLayout(m_activeButtons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    const auto textStyle = [](const QColor& color) { return TextButtonStyle {color, 13, ZephylTheme::Weight::regular, 32, 12}; };
+    m_renameButton = new KitButton("Rename", textStyle(ZephylTheme::muted()), m_activeButtons);
+    m_renameButton->setObjectName("renamePreset");
+    m_renameButton->setAccessibleName("Rename preset");
+    auto* remove = new KitButton("Delete", textStyle(Paper::danger()), m_activeButtons);
+    remove->setObjectName("deletePreset");
+    remove->setAccessibleName("Delete preset");
+    auto* revert = new KitButton("Revert", textStyle(ZephylTheme::muted()), m_activeButtons);
+    revert->setObjectName("revertPreset");
+    revert->setToolTip("Load the saved look again");
+    auto* save = new KitButton("Save look", FillButtonStyle::signal(), m_activeButtons);
+    save->setObjectName("updatePreset");
+    save->setAccessibleName("Update preset");
+    for (KitButton* button : {m_renameButton, remove, revert, save})
+        buttons->addWidget(button);
+    connect(m_renameButton, &QAbstractButton::clicked, this, [this] {
+        if (m_rename.open)
+            commitRename();
+        else
+            beginRename();
+    });
+    connect(remove, &QAbstractButton::clicked, this, [this] {
+        if (m_menu)
+            m_menu->deletePreset();
+    });
+    connect(revert, &QAbstractButton::clicked, this, [this] {
+        if (m_menu)
+            m_menu->loadPreset(m_list.activeID);
+    });
+    connect(save, &QAbstractButton::clicked, this, [this] {
+        if (m_menu)
+            m_menu->updatePreset();
+    });
+    actions->addWidget(m_activeButtons);
+    bar->addTrailing(trailing);
+    return bar;
+}
+
+QWidget* LooksPage::buildCanvas()
+{
+    auto* canvas = new QWidget(this);
+    canvas->setObjectName("looksCanvas");
+    auto* column = new QVBoxLayout(canvas);
+    column->setContentsMargins(28, 20, 28, 20);
+    column->setSpacing(12);
+    m_picture = new BubblePicture(m_studio.preview, *m_menu, /*fillsStage=*/true, canvas);
+    m_frame = new StageFrame(m_studio.preview, m_picture);
+    m_picture->installEventFilter(this);
+    column->addWidget(m_picture, 1);
+    auto* status = new QHBoxLayout;
+    status->setSpacing(8);
+    m_liveDot = new StatusDot(ZephylTheme::faint(), 6, canvas);
+    m_liveText = label({}, ZephylTheme::font(12), ZephylTheme::muted(), canvas);
+    m_liveText->setObjectName("previewLine");
+    status->addWidget(m_liveDot);
+    status->addWidget(m_liveText);
+    status->addStretch(1);
+    auto* record = new KitButton("Record with this look", OutlineButtonStyle {26, 6, 12, ZephylTheme::Weight::medium, 12}, canvas);
+    record->setObjectName("recordWithLook");
+    connect(record, &QAbstractButton::clicked, this, [this] {
+        if (m_menu)
+            m_menu->open(ShellSection::studio, m_windowID);
+    });
+    status->addWidget(record);
+    column->addLayout(status);
+    return canvas;
+}
+
+QWidget* LooksPage::buildInspector()
+{
+    SideColumn* column = inspectorColumn(340, this);
+    column->setObjectName("looksInspector");
+    auto* scroll = new QScrollArea(column);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    clearBackground(*scroll);
+    auto* content = new QWidget;
+    auto* groups = new QVBoxLayout(content);
+    groups->setContentsMargins(0, 0, 0, 0);
+    groups->setSpacing(0);
+    groups->setAlignment(Qt::AlignTop);
+    StudioMenu& menu = *m_menu;
+    const auto group = [&](const char* title, StudioFold fold, LayoutRow::Part part, std::function<QString()> summary) {
+        auto* row = new LayoutRow(m_studio.preview, m_studio.sources, menu, part, m_desktop);
+        auto* fold_ = new StudioFoldGroup(fold, menu.folds(), title, row, content);
+        groups->addWidget(fold_);
+        m_groups.emplace_back(fold_, std::move(summary));
+    };
+    const Compositor& compositor = m_studio.preview->compositor();
+    group("Canvas", StudioFold::layout, LayoutRow::Part::frame,
+        [&compositor] { return QString::fromStdString(compositor.framePicture().line()); });
+    group("Starting layout", StudioFold::presets, LayoutRow::Part::scene, [&compositor] {
+        const std::string_view caption = LayoutCaptions::caption(compositor.layout());
+        return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+    });
+    group("Camera bubble", StudioFold::bubble, LayoutRow::Part::camera, [this] {
+        return QString::fromStdString(
+            LooksPageTexts::bubbleSummary(m_menu->bubbleShape(), m_menu->bubbleSize(), m_menu->bubbleBorder()));
+    });
+    group("Cursor & sound", StudioFold::capture, LayoutRow::Part::capture, [this] {
+        return QString::fromStdString(
+            LooksPageTexts::captureSummary(m_studio.preview->showsCursor(), m_studio.sources->systemAudio()));
+    });
+    group("Output", StudioFold::output, LayoutRow::Part::encode, [this, &compositor] {
+        return QString::fromStdString(LooksPageTexts::outputSummary(compositor.outputPick(), compositor.recordPace().rate,
+            m_menu->recordCodec()));
+    });
+    scroll->setWidget(content);
+    column->content()->addWidget(scroll, 1);
+    return column;
+}
+
+const StudioPresetRecord* LooksPage::active() const
+{
+    for (const StudioPresetRecord& look : m_list.presets) {
+        if (look.id == m_list.activeID)
+            return &look;
+    }
+    return nullptr;
+}
+
+void LooksPage::reload()
+{
+    m_list = StudioPresetEdit::load(LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard());
+    m_seenPresetRevision = m_studio.sources->presetRevision();
+    if (m_menu && m_menu->presetMessage().empty() && !m_list.message.empty())
+        m_menu->setPresetMessage(m_list.message);
+    if (const StudioPresetRecord* look = active())
+        m_studio.sources->showPreset(*look);
+    if (m_list.activeID != m_seenActiveID) {
+        m_rename.noteActive(m_list.activeID);
+        m_seenActiveID = m_list.activeID;
+    }
+    rebuildRows();
+}
+
+void LooksPage::consumeRenameRequest()
+{
+    if (!m_studio.sources->wantsPresetRename())
+        return;
+    const StudioPresetRecord* look = active();
+    m_rename.begin(m_list.activeID, look ? look->name : std::string());
+    m_renameField->setText(QString::fromStdString(m_rename.draft));
+    m_studio.sources->setWantsPresetRename(false);
+}
+
+void LooksPage::beginRename()
+{
+    const StudioPresetRecord* look = active();
+    m_rename.begin(m_list.activeID, look ? look->name : std::string());
+    m_renameField->setText(QString::fromStdString(m_rename.draft));
+    refresh();
+    if (m_rename.open)
+        m_renameField->setFocus();
+}
+
+void LooksPage::commitRename()
+{
+    if (const std::optional<std::string> id = m_rename.commitID(m_list.activeID); id && m_menu)
+        m_menu->renamePreset(m_rename.draft, *id);
+    m_rename = {};
+    refresh();
+}
+
+void LooksPage::cancelRename()
+{
+    m_rename = {};
+    refresh();
+}
+
+bool LooksPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_renameField && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        cancelRename();
+        return true;
+    }
+    if (watched == m_picture && event->type() == QEvent::Resize)
+        m_frame->setGeometry(m_picture->rect());
+    // Wrapped texts in the scrolled list keep every line: their height follows the list's width.
+    if (watched == m_listContent && event->type() == QEvent::Resize) {
+        for (QLabel* text : {m_empty, m_explanation})
+            text->setMinimumHeight(text->heightForWidth(m_listContent->width()));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LooksPage::rebuildRows()
+{
+    for (QWidget* row : m_rows) {
+        m_rowsLayout->removeWidget(row);
+        row->deleteLater();
+    }
+    m_rows.clear();
+    for (const StudioPresetRecord& look : m_list.presets) {
+        auto* row = new LookRow(look, look.id == m_list.activeID, m_studio.sources->cameras(), m_rowsLayout->parentWidget());
+        connect(row, &QAbstractButton::clicked, this, [this, id = look.id] {
+            m_rename.noteActive(id);
+            if (m_menu)
+                m_menu->loadPreset(id);
+            refresh();
+        });
+        m_rowsLayout->addWidget(row);
+        m_rows.push_back(row);
+    }
+    m_empty->setVisible(m_list.presets.empty());
+}
+
+void LooksPage::refresh()
+{
+    if (!m_menu)
+        return;
+    if (m_studio.sources->presetRevision() != m_seenPresetRevision)
+        reload();
+    if (m_studio.sources->wantsPresetRename())
+        consumeRenameRequest();
+    const StudioPresetRecord* look = active();
+    const bool adds = LooksPageTexts::canAdd(m_list.presets.size());
+    m_add->setEnabled(adds);
+    m_saveAs->setEnabled(adds);
+    m_saveAs->setVisible(!look);
+    m_activeButtons->setVisible(look != nullptr);
+    m_badge->setVisible(look != nullptr);
+    m_title->setVisible(!m_rename.open);
+    m_renameField->setVisible(m_rename.open);
+    m_title->setText(look ? QString::fromStdString(LooksPageTexts::title(*look)) : QString("Current setup"));
+    m_renameButton->setText(m_rename.open ? "Done" : "Rename");
+    m_message->setText(QString::fromStdString(m_menu->presetMessage()));
+    m_message->setToolTip(m_message->text());
+    m_message->setVisible(!m_menu->presetMessage().empty());
+
+    const Compositor& compositor = m_studio.preview->compositor();
+    const FramePicture frame = compositor.framePicture();
+    std::optional<int> selected;
+    if (frame.fit == FrameFit::fill) {
+        for (std::size_t i = 0; i < aspects.size(); ++i) {
+            if (aspects[i] == frame.aspect)
+                selected = static_cast<int>(i);
+        }
+    }
+    m_aspect->setSelection(selected);
+    m_aspect->setEnabled(!compositor.isRecording() && !compositor.isPublishing());
+
+    const QString name = QString::fromStdString(RecordScreen::name(*m_studio.sources, *m_menu));
+    m_frame->setTitle(name);
+    const bool picture = m_studio.preview->image() != nullptr;
+    m_liveDot->setColor(picture ? ZephylTheme::signal() : ZephylTheme::faint());
+    m_liveText->setText(picture ? "Previewing live from " + name : QString("Waiting for the picture"));
+    for (const auto& [group, summary] : m_groups) {
+        group->setSummary(summary());
+        group->refresh();
+    }
+    for (LayoutRow* row : findChildren<LayoutRow*>())
+        row->refresh();
+}
+
+void LooksPage::showEvent(QShowEvent*)
+{
+    m_watch->start();
+    reload();
+    consumeRenameRequest();
+    refresh();
+}
+
+QString LooksPage::titleText() const
+{
+    return m_rename.open ? m_renameField->text() : m_title->text();
+}
+
+QString LooksPage::messageText() const
+{
+    return m_message->isVisibleTo(this) ? m_message->text() : QString();
+}
+
+QString LooksPage::emptyText() const
+{
+    return m_empty->isVisibleTo(this) ? m_empty->text() : QString();
+}
+
+void LooksPage::hideEvent(QHideEvent*)
+{
+    m_watch->stop();
+}
+
+} // namespace ostrel

@@ -1,0 +1,68 @@
+// The right-hand column of the quick page: the Bubble tab (the count-down switch, the bubble's
+// memory per layout and its corner) and the Look tab (the bubble's shape, size, outline and
+// sliders, and the microphone's noise reduction with its test), then the controller's bubble and
+// capture notes and what a quick take does. Every control writes to the controller or is a studio
+// control that does; the column keeps only its tab and reads the rest again on every refresh.
+// Main thread.
+#pragma once
+
+#include "Controllers/StudioMenu.hpp"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QVBoxLayout;
+
+namespace ostrel {
+
+class BubbleCornerPad;
+class BubbleLookSliders;
+class BubbleShapeBar;
+class BubbleSizeRow;
+class InspectorTabs;
+class MicMonitorPlayer;
+class NoteLine;
+class OutlineSwitch;
+class SwitchRow;
+
+class QuickInspector final : public QWidget {
+    Q_OBJECT
+public:
+    enum class QuickTab { bubble, look };
+
+    QuickInspector(StudioMenu::WindowStudio studio, StudioMenu& menu, std::shared_ptr<MicMonitorPlayer> microphoneTest,
+        QWidget* parent = nullptr);
+    [[nodiscard]] QuickTab tab() const { return m_tab; }
+    void showTab(QuickTab tab);
+    void refresh();
+
+    [[nodiscard]] InspectorTabs* tabs() const { return m_tabs; }
+    [[nodiscard]] SwitchRow* countdownSwitch() const { return m_countdown; }
+    [[nodiscard]] BubbleCornerPad* cornerPad() const { return m_corner; }
+    [[nodiscard]] BubbleShapeBar* shapeBar() const { return m_shape; }
+    [[nodiscard]] QString captureNoteText() const;
+
+private:
+    void buildTab();
+
+    StudioMenu::WindowStudio m_studio;
+    QPointer<StudioMenu> m_menu;
+    std::shared_ptr<MicMonitorPlayer> m_microphoneTest;
+    QuickTab m_tab = QuickTab::bubble;
+    InspectorTabs* m_tabs;
+    QVBoxLayout* m_sections;
+    QWidget* m_tabPage = nullptr;
+    SwitchRow* m_countdown = nullptr;
+    SwitchRow* m_remember = nullptr;
+    BubbleCornerPad* m_corner = nullptr;
+    BubbleShapeBar* m_shape = nullptr;
+    BubbleSizeRow* m_size = nullptr;
+    OutlineSwitch* m_outline = nullptr;
+    BubbleLookSliders* m_sliders = nullptr;
+    NoteLine* m_bubbleNote;
+    NoteLine* m_captureNote;
+};
+
+} // namespace ostrel

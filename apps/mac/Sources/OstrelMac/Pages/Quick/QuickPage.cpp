@@ -1,0 +1,183 @@
+#include "Pages/Quick/QuickPage.hpp"
+
+#include "App/QuickPageRules.hpp"
+#include "BubblePicture.hpp"
+#include "Capture/DisplayPreview.hpp"
+#include "Capture/SourceBoard.hpp"
+#include "Kit/PageFrame.hpp"
+#include "Pages/PageText.hpp"
+#include "Pages/Quick/QuickInspector.hpp"
+#include "Pages/Record/RecordControl.hpp"
+#include "Pages/Record/RecordModeBar.hpp"
+#include "Pages/Record/RecordScreen.hpp"
+#include "Pages/Record/SourceStrip.hpp"
+#include "Pages/Record/SourcesColumn.hpp"
+#include "Platform/AudioPlayback/PulseAudioOutput.hpp"
+#include "Platform/Media/FFmpegPlayer.hpp"
+#include "QtMainExecutor.hpp"
+#include "QtMainTimer.hpp"
+#include "Kit/ZephylTheme.hpp"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <variant>
+
+namespace ostrel {
+
+namespace {
+
+constexpr double inspectorWidth = 320;
+constexpr int stagePadding = 28;
+
+std::unique_ptr<MediaPlayer> sessionPlayer()
+{
+    static PulseAudioOutputs outputs;
+    return std::make_unique<FFmpegPlayer>(outputs, QtMainExecutor::shared(), QtMainTimer::shared());
+}
+
+} // namespace
+
+QuickPage::QuickPage(StudioMenu::WindowStudio studio, StudioMenu& menu, std::string windowID, LayoutRow::Desktop desktop,
+    Review review, QWidget* parent)
+    : QWidget(parent)
+    , m_studio(std::move(studio))
+    , m_player(review.makePlayer ? review.makePlayer() : sessionPlayer())
+    , m_menu(&menu)
+    , m_windowID(std::move(windowID))
+    , m_picture(new BubblePicture(m_studio.preview, menu, /*fillsStage=*/false))
+    , m_count(new QLabel)
+    , m_strip(nullptr)
+    , m_inspector(new QuickInspector(m_studio, menu, desktop.microphoneTest))
+{
+    setObjectName("quickPage");
+    m_views = new QStackedLayout(this);
+    m_capture = new QWidget(this);
+    m_capture->setObjectName("quickCapture");
+    m_views->addWidget(m_capture);
+    m_review = new QuickReviewPane(*m_player, menu, m_windowID,
+        {std::move(review.notifications), desktop.clipboard, desktop.workspace, std::move(review.makeTransport),
+            std::move(review.resumeUploads)},
+        this);
+    m_views->addWidget(m_review);
+    auto* body = new QHBoxLayout(m_capture);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(0);
+    left->addWidget(new RecordModeBar(ShellSection::quick, m_studio.preview, menu, m_windowID, m_capture));
+    auto* stage = new QWidget(m_capture);
+    stage->setObjectName("stage");
+    auto* stageLayout = new QVBoxLayout(stage);
+    stageLayout->setContentsMargins(stagePadding, stagePadding, stagePadding, stagePadding);
+    m_picture->setParent(stage);
+    stageLayout->addWidget(m_picture);
+    m_picture->installEventFilter(this);
+
+    // The count-down: large white figures with a soft shadow, centred over the picture.
+    m_count->setParent(m_picture);
+    m_count->setObjectName("countdown");
+    m_count->setFont(ZephylTheme::font(120, ZephylTheme::Weight::bold));
+    m_count->setAlignment(Qt::AlignCenter);
+    QPalette ink = m_count->palette();
+    ink.setColor(QPalette::WindowText, Qt::white);
+    m_count->setPalette(ink);
+    auto* shadow = new QGraphicsDropShadowEffect(m_count);
+    shadow->setColor(QColor(0, 0, 0, 128));
+    shadow->setBlurRadius(40);
+    shadow->setOffset(0, 0);
+    m_count->setGraphicsEffect(shadow);
+    m_count->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_count->hide();
+    left->addWidget(stage, 1);
+
+    const SourcesColumn::Feeds feeds {m_studio.sources, m_studio.preview, m_studio.devices, m_studio.secondCamera,
+        desktop.microphoneTest};
+    m_strip = new SourceStrip(m_studio.preview, m_studio.devices, menu, SourcesColumn::pickers(feeds, menu),
+        [this, feeds] {
+            SourcesColumn::toggleSystemAudio(feeds, *this);
+            refresh();
+        },
+        m_capture);
+    left->addWidget(m_strip);
+    body->addLayout(left, 1);
+
+    SideColumn* column = inspectorColumn(inspectorWidth, m_capture);
+    column->setObjectName("quickInspectorColumn");
+    m_inspector->setParent(column);
+    column->content()->addWidget(m_inspector, 1);
+    body->addWidget(column);
+
+    connect(&menu, &StudioMenu::changed, this, &QuickPage::refresh);
+    refresh();
+}
+
+QuickPage::~QuickPage()
+{
+    // The pane and its kit watch the player; they go first.
+    delete m_review;
+    m_review = nullptr;
+}
+
+bool QuickPage::showsReview() const
+{
+    return m_views->currentWidget() == m_review;
+}
+
+void QuickPage::refresh()
+{
+    if (!m_menu)
+        return;
+    if (const auto* review = std::get_if<CapturePhases::Review>(&m_menu->capture())) {
+        m_review->review(review->movie);
+        m_views->setCurrentWidget(m_review);
+    } else {
+        m_review->leave();
+        m_views->setCurrentWidget(m_capture);
+    }
+    const QString screenName = pageText(RecordScreen::name(*m_studio.sources, *m_menu));
+    m_strip->setScreenName(screenName);
+    const auto state = QuickPageRules::recordState(m_menu->capture());
+    QPointer<StudioMenu> guarded = m_menu;
+    m_strip->setRecordAction({state.recording, state.counting,
+        RecordScreen::caption(QuickPageRules::countdownText(m_menu->quickCountdown()), *m_menu), [guarded] {
+            if (guarded)
+                guarded->pressQuick();
+        }});
+    m_strip->redraw(std::chrono::steady_clock::now());
+    m_count->setText(state.counting ? QString::number(*state.counting) : QString());
+    m_count->setVisible(state.counting.has_value());
+    placeCount();
+}
+
+QString QuickPage::countText() const
+{
+    return m_count->isHidden() ? QString() : m_count->text();
+}
+
+QString QuickPage::recordNoteText() const
+{
+    const auto* record = m_strip->findChild<RecordControl*>();
+    return record ? record->statusText() : QString();
+}
+
+bool QuickPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_picture && event->type() == QEvent::Resize)
+        placeCount();
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuickPage::placeCount()
+{
+    m_count->setGeometry(m_picture->rect());
+    m_count->raise();
+}
+
+} // namespace ostrel

@@ -1,0 +1,77 @@
+// The quick page of a studio window: the program picture as the take will record it, with the
+// count-down over it, the source strip with the one record button, and the quick inspector. The
+// page decides nothing about recording: its button calls the controller's quick press (count
+// down, start, cancel, stop, or refuse while a project records), and the page follows the
+// controller's phase on every change. While the phase is the review of a take, the page shows
+// that take's review pane in place of the capture view. Main thread.
+#pragma once
+
+#include "Pages/Record/LayoutRow.hpp"
+#include "Pages/Quick/QuickReviewPane.hpp"
+#include "Controllers/StudioMenu.hpp"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QStackedLayout;
+
+namespace ostrel {
+
+class BubblePicture;
+class QuickInspector;
+class RecordModeBar;
+class SourceStrip;
+
+class QuickPage final : public QWidget {
+    Q_OBJECT
+public:
+    struct Review {
+        // The page's one take player; none plays through FFmpeg and the session's sound server.
+        std::function<std::unique_ptr<MediaPlayer>()> makePlayer;
+        std::shared_ptr<NotificationCenter> notifications;
+        // The share's transport and upload wake-up; none: the application's own.
+        std::function<std::shared_ptr<ShareTransport>()> makeTransport;
+        std::function<void(const LegacyPaths&)> resumeUploads;
+    };
+
+    QuickPage(StudioMenu::WindowStudio studio, StudioMenu& menu, std::string windowID, LayoutRow::Desktop desktop = {},
+        Review review = {}, QWidget* parent = nullptr);
+    ~QuickPage() override;
+
+    // Reads the controller, the preview and the board again.
+    void refresh();
+    // The number over the stage; empty unless a quick count runs.
+    [[nodiscard]] QString countText() const;
+    // The record button's status line: the studio's record note, or the count-down caption.
+    [[nodiscard]] QString recordNoteText() const;
+    [[nodiscard]] SourceStrip* strip() const { return m_strip; }
+    [[nodiscard]] QuickInspector* inspector() const { return m_inspector; }
+    [[nodiscard]] BubblePicture* picture() const { return m_picture; }
+    [[nodiscard]] QuickReviewPane* review() const { return m_review; }
+    [[nodiscard]] bool showsReview() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void placeCount();
+
+    StudioMenu::WindowStudio m_studio;
+    std::unique_ptr<MediaPlayer> m_player; // before the pane, which plays through it
+    QPointer<StudioMenu> m_menu;
+    std::string m_windowID;
+    BubblePicture* m_picture;
+    QLabel* m_count;
+    SourceStrip* m_strip;
+    QuickInspector* m_inspector;
+    QStackedLayout* m_views = nullptr;
+    QWidget* m_capture = nullptr;
+    QuickReviewPane* m_review = nullptr;
+};
+
+} // namespace ostrel

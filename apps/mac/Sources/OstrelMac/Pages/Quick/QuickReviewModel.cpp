@@ -1,0 +1,724 @@
+#include "Pages/Quick/QuickReviewModel.hpp"
+
+#include "Pages/Editor/EditorPageModel.hpp"
+
+#include "Capture/SourceBoard.hpp"
+#include "Editor/MarkerSteps.hpp"
+#include "Editor/MotionEdits.hpp"
+#include "Editor/PunchScale.hpp"
+#include "Editor/ReviewExport.hpp"
+#include "Editor/ReviewShare.hpp"
+#include "Editor/TakeTranscript.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Kit/TakeTransport.hpp"
+#include "Library/RecoveryOffers.hpp"
+#include "Platform/Clipboard/Clipboard.hpp"
+#include "Platform/Workspace/Workspace.hpp"
+#include "QtMainExecutor.hpp"
+#include "Share/ReviewShareClient.hpp"
+#include "Share/ShareConstants.hpp"
+#include "Share/ShareDefaults.hpp"
+#include "Share/ShareDeskInput.hpp"
+#include "Share/SignInLink.hpp"
+#include "Share/URLSessionShareTransport.hpp"
+#include "Foregrounder.hpp"
+#include "Speech/SpeechDesk.hpp"
+#include "Speech/SpeechRunner.hpp"
+#include "Controllers/StudioMenu.hpp"
+#include "Support/BackgroundTasks.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/Text.hpp"
+#include "Support/EditorError.hpp"
+#include "Takes/MovieDuration.hpp"
+
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <variant>
+
+namespace ostrel {
+
+namespace {
+
+// A number text read without the locale; none when any of it is not the number.
+std::optional<double> number(std::string_view text)
+{
+    const std::string trimmedText = trimmed(text);
+    double value = 0;
+    const char* end = trimmedText.data() + trimmedText.size();
+    const auto [stop, error] = std::from_chars(trimmedText.data(), end, value);
+    if (trimmedText.empty() || error != std::errc() || stop != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+SpeechDesk::Environment processEnvironment()
+{
+    SpeechDesk::Environment environment;
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : system.keys())
+        environment[key.toStdString()] = system.value(key).toStdString();
+    return environment;
+}
+
+std::optional<std::filesystem::path> executablePath()
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    if (program.isEmpty())
+        return std::nullopt;
+    return std::filesystem::path(program.toStdString());
+}
+
+} // namespace
+
+QuickReviewModel::QuickReviewModel(MediaPlayer& player, TakeTransport& transport, StudioMenu& menu, Services services,
+    QObject* parent)
+    : QObject(parent)
+    , m_player(player)
+    , m_transport(transport)
+    , m_menu(&menu)
+    , m_services(std::move(services))
+{
+    if (!m_services.notifications)
+        return;
+    // A finished browser sign-in reaches every window's review, focused or not.
+    const QPointer<QuickReviewModel> self(this);
+    m_signIn = m_services.notifications->addObserver("ostrel.sign-in", [self](const Notification& note) {
+        if (!self)
+            return;
+        const std::optional<SignInArrival> arrival = SignInArrival::from(note);
+        if (!arrival)
+            return;
+        arrival->applyTo(self->m_desktopToken, self->m_baseURL);
+        self->setNote(arrival->note);
+    });
+}
+
+QuickReviewModel::~QuickReviewModel()
+{
+    if (m_services.notifications)
+        m_services.notifications->removeObserver(m_signIn);
+}
+
+void QuickReviewModel::appear(const std::filesystem::path& movie)
+{
+    m_movie = movie;
+    m_transcript = SpeechDesk::saved(movie, FileManager::standard());
+    m_transcribing = false;
+    const ReviewShare::ShownLink shown = ReviewShare::appeared(m_linkedPath, movie.string(), m_fileNote, m_watchLink);
+    m_linkedPath = shown.linkedPath;
+    m_fileNote = shown.note;
+    m_watchLink = shown.watchLink;
+    loadClips();
+    m_draft = m_draft.kept(movie.string(), m_clickTakePath);
+    m_history = m_history.kept(movie.string());
+    m_clickTakePath = movie.string();
+    loadClicks();
+    emit changed();
+}
+
+void QuickReviewModel::change(const std::filesystem::path& movie)
+{
+    const std::string old = m_movie.string();
+    m_movie = movie;
+    m_transcript = SpeechDesk::saved(movie, FileManager::standard());
+    loadClips();
+    loadClicks();
+    m_draft = m_draft.kept(movie.string(), old);
+    if (m_draft.id.empty())
+        m_draft = settled(m_draft, m_clicks);
+    m_history = m_history.kept(movie.string());
+    m_clickTakePath = movie.string();
+    m_transcribing = false;
+    m_exporting = false;
+    m_fileNote.clear();
+    m_watchLink.clear();
+    m_linkedPath.clear();
+    emit changed();
+}
+
+std::uint64_t QuickReviewModel::durationMs() const
+{
+    return MovieDuration::milliseconds(m_movie);
+}
+
+std::optional<std::string> QuickReviewModel::reviewingPath() const
+{
+    if (!m_menu)
+        return std::nullopt;
+    if (const auto* review = std::get_if<CapturePhases::Review>(&m_menu->capture()))
+        return review->movie.string();
+    return std::nullopt;
+}
+
+void QuickReviewModel::setNote(std::string note)
+{
+    m_fileNote = std::move(note);
+    emit changed();
+}
+
+void QuickReviewModel::setBaseURL(std::string text)
+{
+    m_baseURL = std::move(text);
+    emit changed();
+}
+
+void QuickReviewModel::setEmail(std::string text)
+{
+    m_email = std::move(text);
+    emit changed();
+}
+
+bool QuickReviewModel::canExport() const
+{
+    return !m_exporting && ReviewExport::canExport(m_movie.string());
+}
+
+void QuickReviewModel::claimLink(const std::string& path, const std::optional<std::string>& reviewing)
+{
+    const std::string r = reviewing ? trimmed(*reviewing) : std::string();
+    const std::string p = trimmed(path);
+    if (!r.empty() && r == p)
+        m_linkedPath = p;
+}
+
+void QuickReviewModel::exportFile()
+{
+    if (m_exporting) {
+        setNote(std::string(TakeExport::alreadyRunning));
+        return;
+    }
+    if (!ReviewExport::canExport(m_movie.string()))
+        return;
+    m_exporting = true;
+    m_fileNote.clear();
+    const int token = ++m_exportToken;
+    emit changed();
+    const QPointer<QuickReviewModel> self(this);
+    // The executor is reached here, on the main thread, so that it is made there.
+    MainExecutor& main = QtMainExecutor::shared();
+    BackgroundTasks::detached().launch([self, token, &main, video = m_movie, ffmpeg = EditorPageModel::ffmpegProgram()] {
+        FileManager& files = FileManager::standard();
+        // Planning probes the movie, so it runs here rather than on the main thread.
+        const TakeExport::Plan plan = ReviewExport::prepare(video, ffmpeg, MovieDuration::milliseconds(video), files);
+        std::string note = plan.refusal.empty() ? ReviewExport::run(plan, files, TakeExport::ffmpeg) : plan.refusal;
+        main.post([self, token, video, note = std::move(note)] {
+            if (!self)
+                return;
+            const std::optional<std::string> reviewing = self->reviewingPath();
+            const auto finish = ReviewExport::completed(token, self->m_exportToken, note, reviewing, video.string(),
+                self->m_fileNote);
+            if (!finish)
+                return;
+            self->m_exporting = finish->busy;
+            self->m_fileNote = finish->note;
+            self->claimLink(video.string(), reviewing);
+            emit self->changed();
+        });
+    });
+}
+
+void QuickReviewModel::shareLink()
+{
+    if (m_exporting) {
+        setNote(std::string(TakeExport::alreadyRunning));
+        return;
+    }
+    if (!ReviewExport::canExport(m_movie.string()))
+        return;
+    const LegacyPaths paths {SourceBoard::defaultHome()};
+    std::shared_ptr<ShareTransport> transport
+        = m_services.makeTransport ? m_services.makeTransport() : std::make_shared<URLSessionShareTransport>();
+    const ReviewShare::ShareClient probe = ReviewShareClient::bound(paths, transport, FileManager::standard());
+    const std::string base = ReviewShare::base(m_baseURL, probe.defaultBase);
+    if (isBlank(m_baseURL))
+        m_baseURL = base;
+    m_exporting = true;
+    m_fileNote.clear();
+    m_watchLink.clear();
+    const int token = ++m_exportToken;
+    emit changed();
+
+    const QPointer<QuickReviewModel> self(this);
+    MainExecutor& main = QtMainExecutor::shared();
+    BackgroundTasks::detached().launch([self, token, &main, video = m_movie, ffmpeg = EditorPageModel::ffmpegProgram(),
+                                           base, desktopToken = m_desktopToken, email = m_email, paths, transport,
+                                           resume = m_services.resumeUploads] {
+        FileManager& files = FileManager::standard();
+        const TakeExport::Plan plan = ReviewExport::prepare(video, ffmpeg, MovieDuration::milliseconds(video), files);
+        const ReviewShare::ShareClient client = ReviewShareClient::bound(paths, transport, files, resume);
+        ReviewShare::Outcome outcome = ReviewShare::run(plan, base, desktopToken, email, client, files, TakeExport::ffmpeg);
+        main.post([self, token, video, outcome = std::move(outcome)] {
+            if (!self)
+                return;
+            const std::optional<std::string> reviewing = self->reviewingPath();
+            const auto finish = ReviewShare::completed(token, self->m_exportToken, outcome, reviewing, video.string(),
+                self->m_fileNote, self->m_watchLink);
+            if (!finish)
+                return;
+            self->m_exporting = finish->busy;
+            self->m_fileNote = finish->note;
+            self->m_watchLink = finish->watchLink;
+            if (!finish->watchLink.empty()) {
+                Clipboard& clipboard = self->m_services.clipboard ? *self->m_services.clipboard : Clipboard::standard();
+                // The clipboard program may take a moment; the page does not wait for it.
+                BackgroundTasks::detached().launch([&clipboard, link = finish->watchLink] { (void)clipboard.copyText(link); });
+                if (self->m_services.notifications)
+                    self->m_services.notifications->post(std::string(ShareConstants::uploadNotification),
+                        {{"link", finish->watchLink}});
+            }
+            self->claimLink(video.string(), reviewing);
+            emit self->changed();
+        });
+    });
+}
+
+void QuickReviewModel::signInReview()
+{
+    const std::string base = ReviewShare::base(m_baseURL, ShareDefaults::defaultBase());
+    if (ShareDesk::signInReady(base)) {
+        if (const std::optional<std::string> link = SignInLink::shared().begin(base)) {
+            if (isBlank(m_baseURL))
+                m_baseURL = base;
+            Workspace& workspace = m_services.workspace ? *m_services.workspace : Workspace::standard();
+            BackgroundTasks::detached().launch([&workspace, page = *link] { (void)workspace.openURL(page); });
+            emit changed();
+            return;
+        }
+    }
+    setNote(ShareDesk::signInHelp(base));
+}
+
+std::string QuickReviewModel::transcriptStatusText() const
+{
+    if (!m_transcript.cues.empty())
+        return {};
+    if (m_transcript.state == "ready")
+        return "No words on this take.";
+    if (!m_transcript.reason.empty())
+        return m_transcript.reason;
+    return "Looking for a local transcriber";
+}
+
+void QuickReviewModel::transcribe()
+{
+    if (m_transcribing)
+        return;
+    m_transcribing = true;
+    emit changed();
+    const QPointer<QuickReviewModel> self(this);
+    MainExecutor& main = QtMainExecutor::shared();
+    BackgroundTasks::detached().launch(
+        [self, &main, url = m_movie, environment = processEnvironment(), executable = executablePath()] {
+            FileManager& files = FileManager::standard();
+            const TranscriptStatus attempt = SpeechDesk::transcribe(url, environment, executable, files);
+            std::string storeFailure;
+            std::error_code missing;
+            if (SpeechDesk::replacesSavedTranscript(attempt) && std::filesystem::is_regular_file(url, missing)) {
+                try {
+                    TakeEditor::storeTranscript(url, attempt, files);
+                } catch (const std::exception& failure) {
+                    // Good words that could not be kept must not vanish silently at the next review.
+                    storeFailure = failure.what();
+                }
+            }
+            const TranscriptStatus saved = SpeechDesk::saved(url, files);
+            TranscriptStatus shown = SpeechDesk::shownAfterAttempt(saved, attempt);
+            main.post([self, url, shown = std::move(shown), storeFailure = std::move(storeFailure)] {
+                if (!self)
+                    return;
+                const std::optional<std::string> reviewing = self->reviewingPath();
+                if (!reviewing || *reviewing != url.string())
+                    return;
+                self->m_transcript = shown;
+                self->m_transcribing = false;
+                if (!storeFailure.empty()) {
+                    self->m_fileNote = std::string(wordsNotSaved) + storeFailure;
+                    self->m_linkedPath = url.string();
+                }
+                emit self->changed();
+            });
+        });
+}
+
+void QuickReviewModel::seekToCue(std::size_t index)
+{
+    if (index >= m_transcript.cues.size())
+        return;
+    seekTo(m_transcript.cues[index].startMs);
+}
+
+void QuickReviewModel::seekTo(std::uint64_t ms)
+{
+    m_transport.releaseReverse();
+    m_transport.forgetStep();
+    m_player.seek(static_cast<double>(ms) / 1000.0, {});
+}
+
+std::uint64_t QuickReviewModel::playerMs() const
+{
+    const double seconds = m_player.currentTime();
+    if (!std::isfinite(seconds) || seconds <= 0)
+        return 0;
+    return static_cast<std::uint64_t>(seconds * 1000);
+}
+
+void QuickReviewModel::loadClips()
+{
+    const ReviewClips::Board board = ReviewClips::present(m_movie, durationMs(), FileManager::standard());
+    m_clipBoard = board;
+    m_startField = board.startText;
+    m_endField = board.endText;
+    m_clipNote = board.error;
+}
+
+void QuickReviewModel::recoveryRefresh()
+{
+    if (!m_menu)
+        return;
+    if (m_menu->recoveryMessage() == LibraryRecoveryBanner::nothingToRecover)
+        m_menu->setRecoveryMessage("");
+    m_menu->reloadCatalog();
+}
+
+static std::string failureText(const std::exception& failure)
+{
+    // An EditorError's what() is its sentence; anything else gives its own description.
+    return failure.what();
+}
+
+void QuickReviewModel::selectClip(int index)
+{
+    const ReviewClips::Board board = ReviewClips::select(m_movie, index, durationMs(), FileManager::standard());
+    m_clipBoard = board;
+    m_startField = board.startText;
+    m_endField = board.endText;
+    m_clipNote = board.error;
+    emit changed();
+}
+
+void QuickReviewModel::setStartField(std::string text)
+{
+    m_startField = std::move(text);
+    commitRange();
+    emit changed();
+}
+
+void QuickReviewModel::setEndField(std::string text)
+{
+    m_endField = std::move(text);
+    commitRange();
+    emit changed();
+}
+
+void QuickReviewModel::commitRange()
+{
+    const int selected = m_clipBoard.selected;
+    if (selected < 0 || selected >= static_cast<int>(m_clipBoard.spans.size()))
+        return;
+    const std::optional<std::uint64_t> start = ReviewClips::milliseconds(m_startField);
+    const std::optional<std::uint64_t> end = ReviewClips::milliseconds(m_endField);
+    if (!start || !end)
+        return;
+    const ReviewClips::Span& span = m_clipBoard.spans[static_cast<std::size_t>(selected)];
+    if (*start == span.startMs && *end == span.endMs)
+        return;
+    try {
+        m_clipBoard = ReviewClips::change(m_movie, selected, *start, *end, durationMs(),
+            LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard());
+        m_clipNote.clear();
+    } catch (const std::exception& failure) {
+        m_clipNote = failureText(failure);
+        return;
+    }
+    recoveryRefresh();
+}
+
+void QuickReviewModel::addRange()
+{
+    const std::optional<std::uint64_t> start = ReviewClips::milliseconds(m_startField);
+    const std::optional<std::uint64_t> end = ReviewClips::milliseconds(m_endField);
+    if (!start || !end) {
+        m_clipNote = std::string(ReviewClips::badOrder);
+        emit changed();
+        return;
+    }
+    try {
+        const ReviewClips::Board board = ReviewClips::add(m_movie, *start, *end, durationMs(),
+            LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard());
+        m_clipBoard = board;
+        m_startField = board.startText;
+        m_endField = board.endText;
+        m_clipNote.clear();
+    } catch (const std::exception& failure) {
+        m_clipNote = failureText(failure);
+        emit changed();
+        return;
+    }
+    recoveryRefresh();
+    emit changed();
+}
+
+void QuickReviewModel::removeClip(int index)
+{
+    try {
+        const ReviewClips::Board board = ReviewClips::remove(m_movie, index, durationMs(),
+            LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard());
+        m_clipBoard = board;
+        m_startField = board.startText;
+        m_endField = board.endText;
+        m_clipNote = board.error;
+    } catch (const std::exception& failure) {
+        m_clipNote = failureText(failure);
+        emit changed();
+        return;
+    }
+    recoveryRefresh();
+    emit changed();
+}
+
+void QuickReviewModel::loadClicks()
+{
+    const FileManager& files = FileManager::standard();
+    m_clicks = TakeEditor::recordedClicks(m_movie, files);
+    m_motion = TakeEditor::motionPicture(m_movie, files);
+    m_draft = m_legend.keeping(ClickKinds::keeping(m_filter, m_draft, m_clicks), m_clicks);
+    if (m_draft.id.empty())
+        m_draft = settled(m_draft, m_clicks);
+    m_motionBeats = TakeEditor::motionSummary(m_movie, files);
+}
+
+ClickZoomDraft QuickReviewModel::settled(ClickZoomDraft draft, const std::vector<ClickEvent>& events) const
+{
+    const auto found = std::find_if(events.begin(), events.end(), [&](const ClickEvent& event) { return event.id == draft.id; });
+    if (draft.id.empty() || (found != events.end() && !found->zoom))
+        draft.magnitude = PunchScale::magnitudeText(PunchScale::lowest);
+    return draft;
+}
+
+bool QuickReviewModel::chosenClickIsKey() const
+{
+    if (m_draft.id.empty())
+        return true;
+    for (const ClickEvent& event : m_clicks) {
+        if (event.id == m_draft.id)
+            return event.kind == "key";
+    }
+    return false;
+}
+
+std::vector<ClickEvent> QuickReviewModel::visibleReviewClicks() const
+{
+    std::vector<ClickEvent> shown;
+    for (const ClickEvent& event : m_clicks) {
+        if (ClickKinds::shows(m_filter, event.kind) && m_legend.shows(event.kind))
+            shown.push_back(event);
+    }
+    return shown;
+}
+
+double QuickReviewModel::draftScale() const
+{
+    const std::optional<double> magnitude = number(m_draft.magnitude);
+    // A draft without a readable magnitude shows the slider at rest.
+    return magnitude ? PunchScale::scale(*magnitude) : PunchScale::lowest;
+}
+
+double QuickReviewModel::draftHold() const
+{
+    return number(m_draft.durationMs).value_or(800);
+}
+
+void QuickReviewModel::chooseClick(const ClickEvent& event)
+{
+    m_draft = settled(ClickZoomDraft::from(event), m_clicks);
+    seekTo(event.timeMs);
+    emit changed();
+}
+
+void QuickReviewModel::pickFilter(ClickKindFilter pick)
+{
+    m_filter = ClickKinds::toggled(m_filter, pick);
+    m_draft = m_legend.keeping(ClickKinds::keeping(m_filter, m_draft, m_clicks), m_clicks);
+    if (m_draft.id.empty())
+        m_draft = settled(m_draft, m_clicks);
+    emit changed();
+}
+
+void QuickReviewModel::setLegend(MarkerLegend legend)
+{
+    m_legend = legend;
+    m_draft = m_legend.keeping(ClickKinds::keeping(m_filter, m_draft, m_clicks), m_clicks);
+    if (m_draft.id.empty())
+        m_draft = settled(m_draft, m_clicks);
+    emit changed();
+}
+
+void QuickReviewModel::setDraftScale(double scale)
+{
+    m_draft.magnitude = PunchScale::magnitudeText(scale);
+    emit changed();
+}
+
+void QuickReviewModel::setDraftHold(double milliseconds)
+{
+    m_draft.durationMs = std::to_string(static_cast<std::uint64_t>(std::max(0.0, milliseconds)));
+    emit changed();
+}
+
+void QuickReviewModel::setDraftEasing(std::string easing)
+{
+    m_draft.easing = std::move(easing);
+    emit changed();
+}
+
+void QuickReviewModel::failed(const std::exception& failure)
+{
+    setNote(failureText(failure));
+}
+
+void QuickReviewModel::afterEdit(const std::vector<ClickEvent>& previous, const std::vector<ClickEvent>& saved,
+    const MotionUndo& undo, std::string note, bool reconcile)
+{
+    m_history = m_history.remembering(previous, m_movie.string(), undo);
+    if (reconcile)
+        m_draft = settled(m_draft.reconciled(saved), saved);
+    m_fileNote = std::move(note);
+    loadClicks();
+    recoveryRefresh();
+    emit changed();
+}
+
+void QuickReviewModel::applyClickZoom()
+{
+    try {
+        const ClickZoomDraft::Apply values = m_draft.parsed();
+        const ClickZoomWrite write = TakeEditor::editZoom(m_movie, "apply", m_draft.id, std::nullopt, values.magnitude,
+            values.durationMs, values.easing, FileManager::standard());
+        afterEdit(write.previous, write.saved, MotionUndo::clicksOnly(), "Zoom on " + m_draft.id, true);
+    } catch (const std::exception& failure) {
+        failed(failure);
+    }
+}
+
+void QuickReviewModel::removeClickZoom()
+{
+    try {
+        const ClickZoomWrite write = TakeEditor::editZoom(m_movie, "remove", m_draft.id, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, FileManager::standard());
+        afterEdit(write.previous, write.saved, MotionUndo::clicksOnly(), "Removed zoom on " + m_draft.id, true);
+    } catch (const std::exception& failure) {
+        failed(failure);
+    }
+}
+
+void QuickReviewModel::applyLengthAndEase()
+{
+    try {
+        const ClickZoomDraft::Length values = m_draft.lengthAndEase();
+        const ClickZoomWrite write = TakeEditor::selectionZoomLength(m_movie, {m_draft.id}, values.durationMs,
+            values.easing, FileManager::standard());
+        afterEdit(write.previous, write.saved, MotionUndo::clicksOnly(), std::string(ClickZoomDraft::lengthLabel), true);
+    } catch (const std::exception& failure) {
+        failed(failure);
+    }
+}
+
+void QuickReviewModel::zoomChosen(bool on)
+{
+    try {
+        const ClickZoomWrite write = TakeEditor::selectionZoom(m_movie, {m_draft.id}, on, FileManager::standard());
+        afterEdit(write.previous, write.saved, MotionUndo::clicksOnly(),
+            std::string(on ? ClickZoomTool::zoomAllLabel : ClickZoomTool::clearAllLabel), true);
+    } catch (const std::exception& failure) {
+        failed(failure);
+    }
+}
+
+void QuickReviewModel::suggest(const ClickZoomTool& tool, bool preset)
+{
+    try {
+        const ClickZoomWrite write = preset ? TakeEditor::suggestZooms(m_movie, tool.id, FileManager::standard())
+                                            : TakeEditor::zoomClickKind(m_movie, tool.id, FileManager::standard());
+        afterEdit(write.previous, write.saved, MotionUndo::clicksOnly(), tool.label, true);
+    } catch (const std::exception& failure) {
+        failed(failure);
+    }
+}
+
+void QuickReviewModel::applyMotion(const MotionPresetTool& tool)
+{
+    try {
+        const MotionApply applied = TakeEditor::applyMotion(m_movie, tool.id, m_draft.id, FileManager::standard());
+        afterEdit(applied.previous, applied.saved, MotionUndo {applied.earlier, applied.createdSidecar}, tool.label, true);
+    } catch (const std::exception& failure) {
+        failed(failure);
+    }
+}
+
+void QuickReviewModel::removeMotion()
+{
+    try {
+        const MotionApply applied = TakeEditor::removeMotion(m_movie, m_draft.id, FileManager::standard());
+        afterEdit(applied.previous, applied.saved, MotionUndo {applied.earlier, applied.createdSidecar},
+            std::string(MotionPresetTool::removeLabel), false);
+    } catch (const std::exception& failure) {
+        failed(failure);
+    }
+}
+
+void QuickReviewModel::undoClickZoom()
+{
+    if (!m_history.canUndo())
+        return;
+    const std::vector<ClickEvent> events = m_history.stack.back();
+    const MotionUndo undo = m_history.motion.empty() ? MotionUndo::clicksOnly() : m_history.motion.back();
+    try {
+        const std::vector<ClickEvent> restored = TakeEditor::restoreClicks(m_movie, events, FileManager::standard());
+        if (undo.restoresSpec())
+            TakeEditor::restoreMotion(m_movie, undo.spec, undo.createdSidecar, FileManager::standard());
+        m_history = m_history.popped().history;
+        m_clicks = restored;
+        m_motion = TakeEditor::motionPicture(m_movie, FileManager::standard());
+        m_draft = settled(m_draft.reconciled(restored), restored);
+        m_motionBeats = TakeEditor::motionSummary(m_movie, FileManager::standard());
+        m_fileNote = "Undid zoom";
+        emit changed();
+    } catch (const std::exception& failure) {
+        failed(failure);
+    }
+}
+
+void QuickReviewModel::toggleZoom()
+{
+    try {
+        const ClickZoomWrite write = TakeEditor::toggleZoom(m_movie, playerMs(), FileManager::standard());
+        m_history = m_history.remembering(write.previous, m_movie.string(), MotionUndo::clicksOnly());
+        m_clicks = write.saved;
+        m_draft = settled(m_draft.reconciled(write.saved), write.saved);
+        emit changed();
+    } catch (const std::exception&) {
+        // A take without recorded clicks has nothing to zoom; the review stays as it was.
+    }
+}
+
+void QuickReviewModel::jump(const std::string& direction)
+{
+    try {
+        const ClickEvent event = TakeEditor::seekClick(m_movie, playerMs(), direction, std::nullopt, m_filter, m_legend,
+            FileManager::standard());
+        m_draft = settled(ClickZoomDraft::from(event), m_clicks);
+        seekTo(event.timeMs);
+        emit changed();
+    } catch (const std::exception&) {
+        // No marker that way: the playhead stays and no note is shown.
+    }
+}
+
+} // namespace ostrel

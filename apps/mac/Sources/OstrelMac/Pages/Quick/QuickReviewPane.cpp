@@ -1,0 +1,363 @@
+#include "Pages/Quick/QuickReviewPane.hpp"
+
+#include "Pages/Quick/QuickReviewClips.hpp"
+#include "Pages/Quick/QuickReviewInspector.hpp"
+#include "Pages/Quick/QuickReviewTranscript.hpp"
+
+#include "Capture/SourceBoard.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Editor/ReviewExport.hpp"
+#include "Editor/ReviewShare.hpp"
+#include "Kit/KitButton.hpp"
+#include "Kit/KitLabel.hpp"
+#include "Kit/PageFrame.hpp"
+#include "Kit/PlaybackView.hpp"
+#include "Kit/TakeFileActions.hpp"
+#include "Kit/TakeSpeedControls.hpp"
+#include "Kit/TakeTransport.hpp"
+#include "Kit/TakeVolumeControls.hpp"
+#include "Library/LibraryTags.hpp"
+#include "Pages/PageText.hpp"
+#include "Platform/Clipboard/Clipboard.hpp"
+#include "Platform/Workspace/Workspace.hpp"
+#include "Playback/TakeVolume.hpp"
+#include "Controllers/StudioMenu.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/TimeZone.hpp"
+#include "Kit/ZephylTheme.hpp"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace ostrel {
+
+namespace {
+
+constexpr double barHeight = 56;
+constexpr double inspectorWidth = 300;
+
+QLabel* line(const QFont& font, const QColor& color, const char* name, QWidget* parent)
+{
+    QLabel* label = kitLabel({}, font, color, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
+QuickReviewPane::QuickReviewPane(MediaPlayer& player, StudioMenu& menu, std::string windowID, Services services,
+    QWidget* parent)
+    : QWidget(parent)
+    , m_player(player)
+    , m_transport(new TakeTransport(this))
+    , m_menu(&menu)
+    , m_windowID(std::move(windowID))
+    , m_services(std::move(services))
+    , m_model(new QuickReviewModel(m_player, *m_transport, menu,
+          {m_services.notifications, m_services.clipboard, m_services.workspace, m_services.makeTransport,
+              m_services.resumeUploads},
+          this))
+{
+    setObjectName("quickReview");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new PageBar(barHeight, 24, 20, this);
+    auto* close = new KitButton("‹  Quick /", TextButtonStyle {ZephylTheme::muted()}, bar);
+    close->setObjectName("closeReview");
+    close->setAccessibleName("Close");
+    m_title = line(ZephylTheme::font(17, ZephylTheme::Weight::bold), ZephylTheme::text(), "reviewTitle", bar);
+    auto* kicker = line(ZephylTheme::font(12), ZephylTheme::faint(), "reviewKicker", bar);
+    kicker->setText("Review");
+    kicker->setAccessibleName("Review");
+    bar->addLeading(close);
+    bar->addLeading(m_title);
+    bar->addLeading(kicker);
+    auto* reveal = new KitButton("Reveal in Finder", OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, bar);
+    reveal->setObjectName("revealTake");
+    reveal->setAccessibleName("Reveal in Finder");
+    auto* copy = new KitButton("Copy file", OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, bar);
+    copy->setObjectName("copyTake");
+    copy->setAccessibleName("Copy file");
+    m_share = new KitButton(pageText(ReviewShare::label), OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, bar);
+    m_share->setObjectName("shareTake");
+    m_share->setAccessibleName(pageText(ReviewShare::label));
+    m_export = new KitButton(pageText(ReviewExport::label), OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, bar);
+    m_export->setObjectName("exportTake");
+    m_export->setAccessibleName(pageText(ReviewExport::label));
+    auto* save = new KitButton("Save", FillButtonStyle::signal(), bar);
+    save->setObjectName("saveReview");
+    bar->addTrailing(reveal);
+    bar->addTrailing(copy);
+    bar->addTrailing(m_share);
+    bar->addTrailing(m_export);
+    bar->addTrailing(save);
+    column->addWidget(bar);
+
+    auto* main = new QHBoxLayout;
+    main->setSpacing(0);
+    m_transcript = new QuickReviewTranscript(*m_model, this);
+    main->addWidget(m_transcript);
+    auto* centre = new QVBoxLayout;
+    centre->setContentsMargins(24, 18, 24, 18);
+    centre->setSpacing(14);
+    m_view = new PlaybackView(m_player, this);
+    m_view->setObjectName("reviewPlayer");
+    centre->addWidget(m_view, 1);
+
+    auto* transport = new QHBoxLayout;
+    transport->setSpacing(14);
+    m_speed = new TakeSpeedControls(m_menuRate, false, m_player, this);
+    m_volume = new TakeVolumeControls(m_loudness, m_player, this);
+    m_mute = new KitButton("Mute", TagChipStyle {}, this);
+    m_mute->setObjectName("muteChip");
+    m_mute->setAccessibleName("Mute");
+    transport->addWidget(m_speed);
+    transport->addStretch(1);
+    transport->addWidget(m_volume);
+    transport->addWidget(m_mute);
+    transport->addWidget(new TakeFullscreenButton(m_player, this));
+    centre->addLayout(transport);
+    m_clips = new QuickReviewClips(*m_model, this);
+    centre->addWidget(m_clips);
+    main->addLayout(centre, 1);
+
+    ShareKitServices share;
+    share.notifications = m_services.notifications;
+    share.clipboard = m_services.clipboard;
+    share.workspace = m_services.workspace;
+    share.makeTransport = m_services.makeTransport;
+    share.resumeUploads = m_services.resumeUploads;
+    SideColumn* side = inspectorColumn(inspectorWidth, this);
+    side->setObjectName("reviewInspectorColumn");
+    auto* scroll = new QScrollArea(side);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_inspector = new QuickReviewInspector(*m_model, std::move(share), scroll);
+    // The column's width is the viewport's: chips wrap and long rows are cut rather than widening it.
+    m_inspector->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    scroll->setWidget(m_inspector);
+    scroll->viewport()->setAutoFillBackground(false);
+    side->content()->addWidget(scroll, 1);
+    main->addWidget(side);
+    column->addLayout(main, 1);
+
+    QPointer<StudioMenu> guarded = m_menu;
+    const auto finish = [guarded] {
+        if (guarded)
+            guarded->finishReview();
+    };
+    connect(close, &QAbstractButton::clicked, this, finish);
+    connect(save, &QAbstractButton::clicked, this, finish);
+    connect(reveal, &QAbstractButton::clicked, this, [this] {
+        Workspace& workspace = m_services.workspace ? *m_services.workspace : Workspace::standard();
+        setNote(TakeFileActions::reveal(m_movie.string(), recordingFolder(), FileManager::standard(), workspace));
+    });
+    connect(copy, &QAbstractButton::clicked, this, [this] {
+        Clipboard& clipboard = m_services.clipboard ? *m_services.clipboard : Clipboard::standard();
+        setNote(TakeFileActions::copy(m_movie.string(), recordingFolder(), FileManager::standard(), clipboard));
+    });
+    connect(m_export, &QAbstractButton::clicked, this, &QuickReviewPane::exportFile);
+    connect(m_share, &QAbstractButton::clicked, this, [this] { m_model->shareLink(); });
+    connect(m_model, &QuickReviewModel::changed, this, [this] { present(); });
+    connect(m_speed, &TakeSpeedControls::playPressed, this, &QuickReviewPane::pressPlay);
+    connect(m_speed, &TakeSpeedControls::ratePicked, this, [this](float rate, bool playing) {
+        m_menuRate = rate;
+        if (playing)
+            m_transport->play(rate, m_player);
+        present();
+    });
+    connect(m_volume, &TakeVolumeControls::picked, this, &QuickReviewPane::pickLevel);
+    connect(m_mute, &QAbstractButton::clicked, this, [this] {
+        m_silenced = !m_silenced;
+        applyPlayback();
+        present();
+    });
+    connect(m_transport, &TakeTransport::shuttleChanged, this, [this] { present(); });
+
+    if (m_services.notifications) {
+        const QPointer<QuickReviewPane> self(this);
+        m_shortcuts = m_services.notifications->addObserver("ostrel.shortcut", [self](const Notification& note) {
+            if (!self || !note.userInfo.is_object())
+                return;
+            const auto id = note.userInfo.find("id");
+            if (id != note.userInfo.end() && id->is_string())
+                self->command(id->get<std::string>());
+        });
+    }
+    present();
+}
+
+QuickReviewPane::~QuickReviewPane()
+{
+    if (m_services.notifications)
+        m_services.notifications->removeObserver(m_shortcuts);
+}
+
+void QuickReviewPane::review(const std::filesystem::path& movie)
+{
+    if (m_reviewing && movie == m_movie)
+        return;
+    const bool changed = m_reviewing;
+    m_reviewing = true;
+    m_movie = movie;
+    show(movie);
+    m_title->setText(pageText(LibraryRename::shownTitle(movie.string(), "", TimeZone::current())));
+    if (changed)
+        m_model->change(movie);
+    else
+        m_model->appear(movie);
+    present();
+}
+
+void QuickReviewPane::leave()
+{
+    if (!m_reviewing)
+        return;
+    m_reviewing = false;
+    m_transport->pause(m_player);
+    m_menuRate = 1;
+    m_silenced = false;
+    m_player.setMuted(false);
+    present();
+}
+
+void QuickReviewPane::show(const std::filesystem::path& movie)
+{
+    (void)m_player.replace(movie);
+    m_transport->pause(m_player);
+    applyPlayback();
+}
+
+void QuickReviewPane::applyPlayback()
+{
+    m_player.setVolume(m_loudness);
+    m_player.setMuted(m_silenced);
+}
+
+void QuickReviewPane::pickLevel(float level)
+{
+    m_loudness = TakeVolume::level(level);
+    applyPlayback();
+    present();
+}
+
+void QuickReviewPane::present()
+{
+    const bool reversing = m_transport->shuttle().reversing();
+    m_view->present(m_player, {m_model->reviewClicks(), m_model->reviewMotion(), {}, m_menuRate, reversing, true});
+    m_speed->setMenuRate(m_menuRate);
+    m_speed->setReversing(reversing);
+    m_volume->setLevel(m_loudness);
+    const QString mute = m_silenced ? "Unmute" : "Mute";
+    m_mute->setText(mute);
+    m_mute->setAccessibleName(mute);
+    m_mute->setLook(TagChipStyle {m_silenced});
+    m_export->setEnabled(m_model->canExport());
+    m_share->setEnabled(m_model->canExport());
+}
+
+void QuickReviewPane::exportFile()
+{
+    m_model->exportFile();
+}
+
+void QuickReviewPane::setNote(std::string note)
+{
+    m_model->setNote(std::move(note));
+}
+
+std::filesystem::path QuickReviewPane::recordingFolder() const
+{
+    const LegacyPaths paths {SourceBoard::defaultHome()};
+    std::optional<std::string> settings;
+    try {
+        settings = FileManager::standard().readFile(paths.settingsFile());
+    } catch (const std::exception&) {
+        // No readable settings: the default recording folder.
+    }
+    return paths.recordingFolder(settings);
+}
+
+void QuickReviewPane::command(const std::string& word)
+{
+    if (!m_reviewing || !m_menu || !m_menu->isFocused(m_windowID))
+        return;
+    if (word == "player-play")
+        pressSpace();
+    else if (word == "shuttle-forward" || word == "shuttle-reverse" || word == "shuttle-pause")
+        shuttle(word);
+    else if (word == "frame-back" || word == "frame-forward")
+        m_transport->step(word == "frame-forward", m_player);
+    else if (word == "seek-prev" || word == "player-prev")
+        jump("prev");
+    else if (word == "seek-next" || word == "player-next")
+        jump("next");
+    else if (word == "zoom")
+        m_model->toggleZoom();
+    else if (word == "undo-zoom")
+        m_model->undoClickZoom();
+}
+
+void QuickReviewPane::pressPlay(bool playing)
+{
+    if (playing)
+        m_transport->pause(m_player);
+    else
+        m_transport->play(m_menuRate, m_player);
+    present();
+}
+
+void QuickReviewPane::pressSpace()
+{
+    if (m_player.rate() != 0 || m_transport->shuttle().reversing()) {
+        m_transport->pause(m_player);
+    } else {
+        // Play from a key always starts at 1×, whatever the menu rate was.
+        m_menuRate = 1;
+        m_transport->play(1, m_player);
+    }
+    present();
+}
+
+void QuickReviewPane::shuttle(const std::string& word)
+{
+    if (word == "shuttle-forward") {
+        const bool paused = m_player.status() == MediaPlayer::Status::paused;
+        const float rate = m_transport->shuttle().pressingForward(paused).value;
+        m_menuRate = rate;
+        m_transport->play(rate, m_player);
+    } else if (word == "shuttle-reverse") {
+        m_transport->reverse(m_player);
+    } else if (word == "shuttle-pause") {
+        m_transport->pause(m_player);
+    }
+    present();
+}
+
+void QuickReviewPane::jump(const std::string& direction)
+{
+    m_model->jump(direction);
+}
+
+std::uint64_t QuickReviewPane::playerMs() const
+{
+    return m_model->playerMs();
+}
+
+QString QuickReviewPane::title() const
+{
+    return m_title->text();
+}
+
+} // namespace ostrel

@@ -1,0 +1,169 @@
+#include "Pages/Record/InspectorCards.hpp"
+
+#include "App/InspectorTexts.hpp"
+#include "Capture/DisplayPreview.hpp"
+#include "Capture/SourceBoard.hpp"
+#include "Kit/KitButton.hpp"
+#include "Kit/KitPainting.hpp"
+#include "Kit/Paper.hpp"
+#include "Controllers/StudioMenu.hpp"
+#include "Kit/ZephylTheme.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+namespace {
+
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* line = new QLabel(text, parent);
+    line->setFont(font);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, color);
+    line->setPalette(palette);
+    return line;
+}
+
+} // namespace
+
+OutputSummaryCard::OutputSummaryCard(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, QWidget* parent)
+    : QWidget(parent)
+    , m_preview(std::move(preview))
+    , m_menu(&menu)
+    , m_summary(label({}, ZephylTheme::monoFont(12), ZephylTheme::text(), this))
+    , m_free(label({}, ZephylTheme::font(12), ZephylTheme::muted(), this))
+{
+    setObjectName("outputSummaryCard");
+    m_summary->setObjectName("outputSummary");
+    m_free->setObjectName("outputFree");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 12, 14, 12);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->addWidget(label("Output", ZephylTheme::font(12), ZephylTheme::muted(), this));
+    column->addWidget(m_summary);
+    row->addLayout(column);
+    row->addSpacing(8);
+    row->addStretch(1);
+    row->addWidget(m_free);
+    m_free->hide();
+    connect(&menu, &StudioMenu::changed, this, &OutputSummaryCard::refresh);
+    refresh();
+}
+
+void OutputSummaryCard::refresh()
+{
+    if (!m_menu)
+        return;
+    const Compositor& compositor = m_preview->compositor();
+    m_summary->setText(QString::fromStdString(
+        InspectorTexts::outputLine(compositor.outputPick(), compositor.recordPace().rate, m_menu->recordCodec())));
+    setAccessibleName("Output " + m_summary->text() + (m_free->text().isEmpty() ? "" : " " + m_free->text()));
+}
+
+QString OutputSummaryCard::summary() const
+{
+    return m_summary->text();
+}
+
+QString OutputSummaryCard::freeText() const
+{
+    return m_free->text();
+}
+
+void OutputSummaryCard::showEvent(QShowEvent*)
+{
+    // Measured once each time the card is shown, after it has drawn.
+    QTimer::singleShot(0, this, [this] {
+        const QString free = QString::fromStdString(InspectorTexts::recordingFreeSpace(SourceBoard::defaultHome()));
+        m_free->setText(free);
+        m_free->setVisible(!free.isEmpty());
+        refresh();
+    });
+}
+
+void OutputSummaryCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    KitPainting::roundedCard(painter, QRectF(rect()), 10, ZephylTheme::bg(), ZephylTheme::line());
+}
+
+LookThumb::LookThumb(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void LookThumb::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    QPainterPath clip;
+    clip.addRoundedRect(box, 4, 4);
+    painter.setClipPath(clip);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Paper::wallpaper(box));
+    painter.drawRoundedRect(box, 0.17 * box.height(), 0.17 * box.height());
+    painter.setBrush(QColor(244, 244, 242));
+    painter.drawRoundedRect(QRectF(0.11 * box.width(), 0.14 * box.height(), 0.78 * box.width(), 0.72 * box.height()), 2, 2);
+}
+
+LookCard::LookCard(const QString& name, std::function<void()> onStudio, QWidget* parent)
+    : QWidget(parent)
+    , m_title(label({}, ZephylTheme::font(13, ZephylTheme::Weight::semibold), ZephylTheme::text(), this))
+    , m_studio(new KitButton("Studio \u203A", TextButtonStyle {ZephylTheme::text(), 12, ZephylTheme::Weight::regular, 24, 0}, this))
+{
+    setObjectName("lookCard");
+    m_title->setObjectName("lookTitle");
+    m_studio->setObjectName("openStudio");
+    m_studio->setAccessibleName("Open Studio");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    auto* thumb = new LookThumb(this);
+    thumb->setFixedSize(40, 23);
+    row->addWidget(thumb);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(1);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(m_title);
+    auto* note = label("Studio look \u00B7 changes here are for this take", ZephylTheme::font(11), ZephylTheme::muted(), this);
+    note->setWordWrap(true);
+    note->setMaximumHeight(QFontMetrics(note->font()).lineSpacing() * 2 + 2);
+    column->addWidget(note);
+    row->addLayout(column, 1);
+    row->addWidget(m_studio);
+    connect(m_studio, &QAbstractButton::clicked, this, [onStudio = std::move(onStudio)] {
+        if (onStudio)
+            onStudio();
+    });
+    setName(name);
+}
+
+void LookCard::setName(const QString& name)
+{
+    m_title->setProperty("fullText", QString::fromStdString(InspectorTexts::lookTitle(name.toStdString())));
+    m_title->setText(m_title->property("fullText").toString());
+}
+
+QString LookCard::title() const
+{
+    return m_title->property("fullText").toString();
+}
+
+void LookCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    KitPainting::roundedCard(painter, QRectF(rect()), 10, ZephylTheme::bg(), ZephylTheme::line());
+}
+
+} // namespace ostrel

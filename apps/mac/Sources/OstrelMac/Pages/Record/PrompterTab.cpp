@@ -1,0 +1,93 @@
+#include "Pages/Record/PrompterTab.hpp"
+
+#include "App/RecordTabRules.hpp"
+#include "Kit/KitButton.hpp"
+#include "Kit/PageFrame.hpp"
+#include "Kit/StatusDisplays.hpp"
+#include "Pages/InspectorSection.hpp"
+#include "Controllers/StudioMenu.hpp"
+#include "Kit/ZephylTheme.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+PrompterTab::PrompterTab(StudioMenu& menu, QWidget* parent)
+    : QWidget(parent)
+    , m_menu(&menu)
+    , m_script(new QLabel)
+    , m_speed(new RowValue({}, true, false))
+    , m_size(new RowValue({}, true, false))
+    , m_mirror(new RowValue({}, false, false))
+    , m_open(new KitButton("Open prompter", FillButtonStyle::light()))
+    , m_pause(new KitButton("Pause", OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::medium, 12}))
+{
+    setObjectName("prompterTab");
+    m_open->setObjectName("openPrompter");
+    m_pause->setObjectName("pausePrompter");
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    auto* section = new InspectorSection("Prompter", 12, this);
+    frame->addWidget(section);
+
+    auto* card = new PaperCard(ZephylTheme::bg(), 10, ZephylTheme::line(), section);
+    card->content()->setContentsMargins(14, 14, 14, 14);
+    m_script->setObjectName("prompterScript");
+    m_script->setFont(ZephylTheme::font(14));
+    m_script->setWordWrap(true);
+    m_script->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_script->setTextFormat(Qt::PlainText);
+    card->content()->addWidget(m_script);
+    section->add(card);
+    section->add(new InspectorRow("Speed", 36, m_speed));
+    section->add(new InspectorRow("Text size", 36, m_size));
+    section->add(new InspectorRow("Mirrored", 36, m_mirror));
+    auto* buttons = new QWidget(section);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(m_open);
+    row->addWidget(m_pause);
+    row->addStretch(1);
+    section->add(buttons);
+    connect(m_open, &QAbstractButton::clicked, this, [this] {
+        if (m_menu)
+            m_menu->openPrompter();
+    });
+    connect(m_pause, &QAbstractButton::clicked, this, [this] {
+        if (m_menu)
+            m_menu->pausePrompter();
+    });
+    connect(&menu, &StudioMenu::changed, this, &PrompterTab::refresh);
+    refresh();
+}
+
+void PrompterTab::refresh()
+{
+    if (!m_menu)
+        return;
+    const PrompterScript& script = m_menu->prompter();
+    const bool empty = script.text.empty();
+    m_script->setText(QString::fromStdString(empty ? std::string(RecordTabRules::emptyScriptHint)
+                                                   : RecordTabRules::scriptPreview(script)));
+    QPalette ink = m_script->palette();
+    ink.setColor(QPalette::WindowText, empty ? ZephylTheme::muted() : ZephylTheme::text());
+    m_script->setPalette(ink);
+    m_speed->setValue(QString::fromStdString(RecordTabRules::speedText(script)));
+    m_size->setValue(QString::fromStdString(RecordTabRules::textSizeText(script)));
+    m_mirror->setValue(QString::fromStdString(RecordTabRules::mirroredText(script)));
+    const RecordTabRules::PrompterButtons buttons = RecordTabRules::prompterButtons(m_menu->prompterOpen(), script.paused);
+    m_open->setText(QString::fromStdString(buttons.openTitle));
+    m_open->setEnabled(buttons.openEnabled);
+    m_pause->setText(QString::fromStdString(buttons.pauseTitle));
+    m_pause->setEnabled(buttons.pauseEnabled);
+}
+
+QString PrompterTab::scriptText() const
+{
+    return m_script->text();
+}
+
+} // namespace ostrel

@@ -1,0 +1,381 @@
+#include "Pages/Record/SourceStrip.hpp"
+
+#include "App/SourceCards.hpp"
+#include "App/StudioChrome.hpp"
+#include "Capture/CameraMicFeed.hpp"
+#include "Capture/DisplayPreview.hpp"
+#include "Kit/KitPainting.hpp"
+#include "Kit/Paper.hpp"
+#include "Pages/ActiveWindowTimer.hpp"
+#include "Studio/RecordDeck.hpp"
+#include "Controllers/StudioMenu.hpp"
+#include "Kit/ZephylTheme.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace ostrel {
+
+namespace {
+
+constexpr std::array<double, 5> barHeights {8, 14, 22, 17, 11};
+constexpr double barWidth = 3;
+constexpr double barGap = 2;
+constexpr double barBox = 26;
+constexpr double cardHeight = 72;
+constexpr double stripHeight = 124;
+constexpr int framesPerSecond = 30;
+
+QLabel* label(const QFont& font, QWidget* parent)
+{
+    auto* text = new QLabel(parent);
+    text->setFont(font);
+    return text;
+}
+
+void setInk(QLabel& label, const QColor& color)
+{
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, color);
+    label.setPalette(palette);
+}
+
+QFont kindFont()
+{
+    QFont font = ZephylTheme::font(11, ZephylTheme::Weight::semibold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.88);
+    font.setCapitalization(QFont::AllUppercase);
+    return font;
+}
+
+QFont nameFont()
+{
+    return ZephylTheme::font(14, ZephylTheme::Weight::medium);
+}
+
+// A picker's popover: built when it opens, gone when it closes.
+QWidget* openPopover(QWidget& card, const PickerFactory& picker)
+{
+    auto* popover = new QWidget(&card, Qt::Popup);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setObjectName("sourcePopover");
+    popover->setAutoFillBackground(true);
+    QPalette palette = popover->palette();
+    palette.setColor(QPalette::Window, ZephylTheme::surface());
+    palette.setColor(QPalette::Highlight, ZephylTheme::cyan());
+    popover->setPalette(palette);
+    auto* frame = new QVBoxLayout(popover);
+    frame->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(popover);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    content->setFixedWidth(300 + 32);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+    column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    if (picker)
+        column->addWidget(picker(content));
+    scroll->setWidget(content);
+    frame->addWidget(scroll);
+    content->adjustSize();
+    const int height = std::min(460, content->sizeHint().height());
+    popover->resize(content->width() + scroll->verticalScrollBar()->sizeHint().width(), height);
+    // Above the card: the strip sits at the bottom of the window.
+    QPoint at = card.mapToGlobal(QPoint(0, -popover->height() - 6));
+    if (const QScreen* screen = card.screen(); screen && at.y() < screen->availableGeometry().top())
+        at = card.mapToGlobal(QPoint(0, card.height() + 6));
+    popover->move(at);
+    popover->show();
+    return popover;
+}
+
+} // namespace
+
+LevelBars::LevelBars(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName("levelBars");
+    setFixedSize(static_cast<int>(barWidth * 5 + barGap * 4), static_cast<int>(barBox));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void LevelBars::setLevel(double level)
+{
+    const int lit = static_cast<int>(LevelMeters::litBars(level, 5));
+    if (lit == m_lit)
+        return;
+    m_lit = lit;
+    update();
+}
+
+void LevelBars::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (int bar = 0; bar < 5; ++bar) {
+        const double height = barHeights[static_cast<std::size_t>(bar)];
+        painter.setBrush(bar < m_lit ? ZephylTheme::signal() : Paper::track());
+        painter.drawRoundedRect(QRectF(bar * (barWidth + barGap), barBox - height, barWidth, height), 2, 2);
+    }
+}
+
+SourceGlyph::SourceGlyph(KitSymbol symbol, QWidget* parent)
+    : QWidget(parent)
+    , m_symbol(symbol)
+{
+    setFixedSize(34, 34);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void SourceGlyph::setState(KitSymbol symbol, bool on)
+{
+    if (symbol == m_symbol && on == m_on)
+        return;
+    m_symbol = symbol;
+    m_on = on;
+    update();
+}
+
+void SourceGlyph::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_on ? ZephylTheme::withOpacity(ZephylTheme::signal(), 0.14) : ZephylTheme::surface());
+    painter.drawRoundedRect(QRectF(rect()), 9, 9);
+    KitSymbols::draw(painter, m_symbol, QRectF(rect()), 15, m_on ? ZephylTheme::signal() : ZephylTheme::faint(),
+        ZephylTheme::Weight::medium);
+}
+
+SourceCard::SourceCard(KitSymbol symbol, PickerFactory picker, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_picker(std::move(picker))
+    , m_glyph(new SourceGlyph(symbol, this))
+    , m_kind(label(kindFont(), this))
+    , m_name(label(nameFont(), this))
+    , m_bars(new LevelBars(this))
+{
+    setFixedHeight(static_cast<int>(cardHeight));
+    setMinimumWidth(120);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 0, 14, 0);
+    row->setSpacing(12);
+    row->addWidget(m_glyph);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addStretch(1);
+    texts->addWidget(m_kind);
+    texts->addWidget(m_name);
+    texts->addStretch(1);
+    setInk(*m_kind, ZephylTheme::muted());
+    m_name->setMinimumWidth(20);
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* inner = new QHBoxLayout;
+    inner->setSpacing(6);
+    inner->addLayout(texts, 1);
+    inner->addWidget(m_bars);
+    row->addLayout(inner, 1);
+    connect(this, &QAbstractButton::clicked, this, &SourceCard::togglePopover);
+}
+
+void SourceCard::setState(const QString& kind, const QString& name, bool on, std::optional<double> level)
+{
+    m_glyph->setState(m_glyph->symbol(), on);
+    m_kind->setText(kind);
+    m_name->setProperty("fullText", name);
+    m_name->setText(QFontMetrics(m_name->font()).elidedText(name, Qt::ElideRight, std::max(20, m_name->width())));
+    setInk(*m_name, on ? ZephylTheme::text() : ZephylTheme::muted());
+    m_bars->setVisible(level.has_value());
+    if (level)
+        m_bars->setLevel(*level);
+    setAccessibleName(QString::fromStdString(SourceCards::accessibleLabel(kind.toStdString(), name.toStdString())));
+    setAccessibleDescription(QString::fromStdString(SourceCards::accessibleHint(kind.toStdString())));
+    setProperty("accessibleValue", QString::fromStdString(SourceCards::accessibleValue(level)));
+}
+
+QString SourceCard::kind() const
+{
+    return m_kind->text();
+}
+
+QString SourceCard::name() const
+{
+    return m_name->property("fullText").toString();
+}
+
+void SourceCard::togglePopover()
+{
+    if (m_popover) {
+        m_popover->close();
+        return;
+    }
+    m_popover = openPopover(*this, m_picker);
+}
+
+void SourceCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    KitPainting::roundedCard(painter, QRectF(rect()), 12, m_hovering ? ZephylTheme::raised() : ZephylTheme::surface(),
+        ZephylTheme::line());
+}
+
+void SourceCard::enterEvent(QEnterEvent*)
+{
+    m_hovering = true;
+    update();
+}
+
+void SourceCard::leaveEvent(QEvent*)
+{
+    m_hovering = false;
+    update();
+}
+
+SystemAudioCard::SystemAudioCard(QWidget* parent)
+    : QAbstractButton(parent)
+    , m_glyph(new SourceGlyph(KitSymbol::speakerSlash, this))
+    , m_kind(label(kindFont(), this))
+    , m_state(label(nameFont(), this))
+    , m_bars(new LevelBars(this))
+{
+    setObjectName("systemAudioCard");
+    setFixedSize(176, static_cast<int>(cardHeight));
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName("System audio");
+    m_kind->setText("System audio");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 0, 20, 0);
+    row->setSpacing(12);
+    row->addWidget(m_glyph);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addStretch(1);
+    texts->addWidget(m_kind);
+    texts->addWidget(m_state);
+    texts->addStretch(1);
+    row->addLayout(texts);
+    row->addWidget(m_bars);
+    row->addStretch(1);
+    setState(false, std::nullopt);
+}
+
+void SystemAudioCard::setState(bool on, std::optional<double> level)
+{
+    m_on = on;
+    m_glyph->setState(on ? KitSymbol::speakerWave : KitSymbol::speakerSlash, on);
+    setInk(*m_kind, on ? ZephylTheme::muted() : ZephylTheme::faint());
+    m_state->setText(on ? "On" : "Off");
+    setInk(*m_state, on ? ZephylTheme::text() : ZephylTheme::muted());
+    m_bars->setVisible(level.has_value());
+    if (level)
+        m_bars->setLevel(*level);
+    setAccessibleDescription(on ? "On" : "Off");
+    update();
+}
+
+void SystemAudioCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setBrush(m_on ? ZephylTheme::surface() : QColor(Qt::transparent));
+    QPen edge(ZephylTheme::line(), 1);
+    if (!m_on)
+        edge.setDashPattern({4, 3});
+    painter.setPen(edge);
+    painter.drawRoundedRect(card, 12, 12);
+}
+
+SourceStrip::SourceStrip(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<CameraMicFeed> devices,
+    StudioMenu& menu, Pickers pickers, std::function<void()> onSystemAudio, QWidget* parent)
+    : QWidget(parent)
+    , m_preview(std::move(preview))
+    , m_devices(std::move(devices))
+    , m_menu(&menu)
+    , m_screen(new SourceCard(KitSymbol::display, std::move(pickers.screen), this))
+    , m_camera(new SourceCard(KitSymbol::video, std::move(pickers.camera), this))
+    , m_microphone(new SourceCard(KitSymbol::mic, std::move(pickers.microphone), this))
+    , m_systemAudio(new SystemAudioCard(this))
+    , m_record(new RecordControl(m_preview, menu, this))
+    , m_timeline(new ActiveWindowTimer(*this, 1000 / framesPerSecond, [this] { redraw(std::chrono::steady_clock::now()); }))
+{
+    setObjectName("sourceStrip");
+    m_screen->setObjectName("screenCard");
+    m_camera->setObjectName("cameraCard");
+    m_microphone->setObjectName("microphoneCard");
+    setFixedHeight(static_cast<int>(stripHeight));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(28, 0, 28, 0);
+    row->setSpacing(24);
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(10);
+    cards->addWidget(m_screen, 1);
+    cards->addWidget(m_camera, 1);
+    cards->addWidget(m_microphone, 1);
+    cards->addWidget(m_systemAudio);
+    row->addLayout(cards, 1);
+    row->addWidget(m_record);
+    connect(m_systemAudio, &QAbstractButton::clicked, this, [onSystemAudio = std::move(onSystemAudio)] {
+        if (onSystemAudio)
+            onSystemAudio();
+    });
+    connect(&menu, &StudioMenu::changed, this, [this] { redraw(std::chrono::steady_clock::now()); });
+    redraw(std::chrono::steady_clock::now());
+}
+
+void SourceStrip::setScreenName(const QString& name)
+{
+    m_screenName = name;
+}
+
+void SourceStrip::setRecordAction(RecordAction action)
+{
+    m_record->setAction(std::move(action));
+}
+
+bool SourceStrip::ticking() const
+{
+    return m_timeline->isRunning();
+}
+
+void SourceStrip::redraw(std::chrono::steady_clock::time_point now)
+{
+    if (!m_menu)
+        return;
+    Compositor& compositor = m_preview->compositor();
+    const double micPercent = RecordDeck::percent(compositor.recentMicrophoneLevel(now));
+    const double systemPercent = RecordDeck::percent(compositor.recentSystemAudioLevel(now));
+    const bool cameraOn = compositor.isCameraEnabled();
+    m_screen->setState("Screen", m_screenName, m_preview->image() != nullptr, std::nullopt);
+    m_camera->setState("Camera", QString::fromStdString(SourceCards::cameraName(cameraOn, m_devices->cameraName())),
+        cameraOn, std::nullopt);
+    m_microphone->setState(QString::fromStdString(SourceCards::micKind(compositor.micNoiseReduction())),
+        QString::fromStdString(SourceCards::micName(m_devices->microphoneName())),
+        m_devices->microphoneName().has_value(), micPercent);
+    const bool systemOn = m_preview->systemAudioOn();
+    m_systemAudio->setState(systemOn, systemOn ? std::optional<double>(systemPercent) : std::nullopt);
+    m_record->redraw(now);
+}
+
+void SourceStrip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(QRectF(0, 0, width(), ZephylTheme::hairline), ZephylTheme::line());
+}
+
+} // namespace ostrel

@@ -1,0 +1,150 @@
+// The strip under the studio stage: the screen, camera, microphone and system-sound cards with
+// their level meters, and the record control at its end. A card's click opens its picker in a
+// popover built when it opens (the page supplies the picker); the system-sound card runs the
+// page's action. The strip chooses and stores nothing. Its timeline redraws the meters and the
+// record clock up to 30 times a second, only while the window is the key window. Main thread.
+#pragma once
+
+#include "Kit/KitSymbols.hpp"
+#include "Pages/Record/RecordControl.hpp"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+
+namespace ostrel {
+
+class ActiveWindowTimer;
+class CameraMicFeed;
+class DisplayPreview;
+class StudioMenu;
+
+// The five bars of a level in percent; they light from the left whatever their height.
+class LevelBars final : public QWidget {
+    Q_OBJECT
+public:
+    explicit LevelBars(QWidget* parent = nullptr);
+    void setLevel(double level);
+    [[nodiscard]] int litBars() const { return m_lit; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_lit = 0;
+};
+
+// The card's icon: the symbol lit on a tinted square while its input delivers.
+class SourceGlyph final : public QWidget {
+    Q_OBJECT
+public:
+    SourceGlyph(KitSymbol symbol, QWidget* parent = nullptr);
+    void setState(KitSymbol symbol, bool on);
+    [[nodiscard]] bool isOn() const { return m_on; }
+    [[nodiscard]] KitSymbol symbol() const { return m_symbol; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    KitSymbol m_symbol;
+    bool m_on = false;
+};
+
+using PickerFactory = std::function<QWidget*(QWidget* parent)>;
+
+class SourceCard final : public QAbstractButton {
+    Q_OBJECT
+public:
+    SourceCard(KitSymbol symbol, PickerFactory picker, QWidget* parent = nullptr);
+    void setState(const QString& kind, const QString& name, bool on, std::optional<double> level);
+    [[nodiscard]] QString kind() const;
+    [[nodiscard]] QString name() const;
+    [[nodiscard]] bool isOn() const { return m_glyph->isOn(); }
+    [[nodiscard]] LevelBars* bars() const { return m_bars; }
+    // The open popover; none while closed.
+    [[nodiscard]] QWidget* popover() const { return m_popover; }
+    void togglePopover();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    PickerFactory m_picker;
+    SourceGlyph* m_glyph;
+    QLabel* m_kind;
+    QLabel* m_name;
+    LevelBars* m_bars;
+    QPointer<QWidget> m_popover;
+    bool m_hovering = false;
+};
+
+class SystemAudioCard final : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit SystemAudioCard(QWidget* parent = nullptr);
+    void setState(bool on, std::optional<double> level);
+    [[nodiscard]] bool isOn() const { return m_on; }
+    [[nodiscard]] LevelBars* bars() const { return m_bars; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_on = false;
+    SourceGlyph* m_glyph;
+    QLabel* m_kind;
+    QLabel* m_state;
+    LevelBars* m_bars;
+};
+
+class SourceStrip final : public QWidget {
+    Q_OBJECT
+public:
+    struct Pickers {
+        PickerFactory screen;
+        PickerFactory camera;
+        PickerFactory microphone;
+    };
+
+    SourceStrip(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<CameraMicFeed> devices, StudioMenu& menu,
+        Pickers pickers, std::function<void()> onSystemAudio, QWidget* parent = nullptr);
+    // What the page names the screen and what the record button does; the page sets both again
+    // when it rebuilds.
+    void setScreenName(const QString& name);
+    void setRecordAction(RecordAction action);
+    void redraw(std::chrono::steady_clock::time_point now);
+
+    [[nodiscard]] SourceCard* screenCard() const { return m_screen; }
+    [[nodiscard]] SourceCard* cameraCard() const { return m_camera; }
+    [[nodiscard]] SourceCard* microphoneCard() const { return m_microphone; }
+    [[nodiscard]] SystemAudioCard* systemAudioCard() const { return m_systemAudio; }
+    [[nodiscard]] RecordControl* recordControl() const { return m_record; }
+    [[nodiscard]] bool ticking() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::shared_ptr<DisplayPreview> m_preview;
+    std::shared_ptr<CameraMicFeed> m_devices;
+    QPointer<StudioMenu> m_menu;
+    QString m_screenName;
+    SourceCard* m_screen;
+    SourceCard* m_camera;
+    SourceCard* m_microphone;
+    SystemAudioCard* m_systemAudio;
+    RecordControl* m_record;
+    ActiveWindowTimer* m_timeline;
+};
+
+} // namespace ostrel

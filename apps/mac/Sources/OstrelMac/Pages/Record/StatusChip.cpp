@@ -1,0 +1,83 @@
+#include "Pages/Record/StatusChip.hpp"
+
+#include "Capture/DisplayPreview.hpp"
+#include "Kit/KitPainting.hpp"
+#include "Kit/NavRail.hpp"
+#include "Kit/StatusDisplays.hpp"
+#include "Pages/ActiveWindowTimer.hpp"
+#include "Controllers/StudioMenu.hpp"
+#include "Kit/ZephylTheme.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace ostrel {
+
+StatusChip::StatusChip(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, QWidget* parent)
+    : QWidget(parent)
+    , m_preview(std::move(preview))
+    , m_menu(&menu)
+    , m_dot(new StatusDot(ZephylTheme::faint(), 6, this))
+    , m_pulse(new PulsingDot(Qt::white, 6, this))
+    , m_text(new QLabel(this))
+    , m_timeline(new ActiveWindowTimer(*this, 500, [this] { redraw(std::chrono::steady_clock::now()); }))
+{
+    setObjectName("statusChip");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(7);
+    row->addWidget(m_dot);
+    row->addWidget(m_pulse);
+    // Digits and letters of equal width, so the running clock does not jitter.
+    QFont font = ZephylTheme::monoFont(11, ZephylTheme::Weight::medium);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    font.setCapitalization(QFont::AllUppercase);
+    m_text->setFont(font);
+    row->addWidget(m_text);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(&menu, &StudioMenu::changed, this, [this] { redraw(std::chrono::steady_clock::now()); });
+    redraw(std::chrono::steady_clock::now());
+}
+
+void StatusChip::redraw(std::chrono::steady_clock::time_point now)
+{
+    if (!m_menu)
+        return;
+    Compositor& compositor = m_preview->compositor();
+    const std::string& note = m_menu->recordNote();
+    const bool saving = note == StageReadings::savingNote || compositor.isFinishingRecording();
+    m_reading = StageReadings::chip(compositor.isRecording(), saving, compositor.recordingFailure(), note,
+        compositor.pictureMilliseconds(now));
+    const bool recording = m_reading.state == StageReadings::ChipState::recording;
+    m_text->setText(QString::fromStdString(m_reading.text));
+    QPalette ink = m_text->palette();
+    ink.setColor(QPalette::WindowText, recording ? QColor(Qt::white) : ZephylTheme::muted());
+    m_text->setPalette(ink);
+    m_pulse->setVisible(recording);
+    m_dot->setVisible(!recording);
+    m_dot->setColor(m_reading.state == StageReadings::ChipState::saving ? ZephylTheme::amber() : ZephylTheme::faint());
+    setAccessibleName(QString::fromStdString(m_reading.accessibleName));
+    update();
+}
+
+QString StatusChip::shownText() const
+{
+    return m_text->text().toUpper();
+}
+
+bool StatusChip::ticking() const
+{
+    return m_timeline->isRunning();
+}
+
+void StatusChip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool recording = m_reading.state == StageReadings::ChipState::recording;
+    KitPainting::roundedCard(painter, QRectF(rect()), 6, recording ? ZephylTheme::tally() : ZephylTheme::raised(),
+        recording ? QColor(Qt::transparent) : ZephylTheme::line());
+}
+
+} // namespace ostrel

@@ -1,0 +1,96 @@
+// The record page of a studio window: the mode bar, the stage (the program picture with the
+// draggable bubble, the stage frame and the fit-and-fill switch), the source strip with the record
+// control, and the inspector with its Layout, Camera, Output and Prompter tabs. It owns no
+// settings: every control reads and writes the window's capture objects, the source board or the
+// shared controller. The page rebuilds its readings after each change of the controller and of the
+// window's preview or source board, and refreshes the preview's and the camera's frame-rate meters
+// four times a second while shown. Main thread.
+#pragma once
+
+#include "Pages/Record/LayoutRow.hpp"
+#include "Controllers/StudioMenu.hpp"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+class QScrollArea;
+class QTimer;
+class QVBoxLayout;
+
+namespace ostrel {
+
+class BubblePicture;
+class BubbleShapeBar;
+class BubbleSizeRow;
+class FitFillOverlay;
+class InspectorTabs;
+class LookCard;
+class NoteLine;
+class OutputSummaryCard;
+class RecordModeBar;
+class SourceStrip;
+class StageFrame;
+
+class StudioPreview final : public QWidget {
+    Q_OBJECT
+public:
+    enum class RecordTab { layout, camera, output, prompter };
+
+    StudioPreview(StudioMenu::WindowStudio studio, StudioMenu& menu, std::string windowID,
+        LayoutRow::Desktop desktop = {}, QWidget* parent = nullptr);
+
+    [[nodiscard]] RecordTab tab() const { return m_tab; }
+    void showTab(RecordTab tab);
+    // Reads every model again (the page's answer to any change).
+    void refresh();
+    // One step of the meter refresh: both rates at the wall clock's seconds since 2001.
+    void refreshStudioRates();
+    [[nodiscard]] bool refreshesRates() const;
+
+    [[nodiscard]] SourceStrip* strip() const { return m_strip; }
+    [[nodiscard]] StageFrame* stageFrame() const { return m_frame; }
+    [[nodiscard]] RecordModeBar* modeBar() const { return m_modeBar; }
+    [[nodiscard]] InspectorTabs* tabs() const { return m_tabs; }
+    [[nodiscard]] QWidget* stage() const { return m_stage; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildTab();
+    void placeOverlays();
+
+    StudioMenu::WindowStudio m_studio;
+    QPointer<StudioMenu> m_menu;
+    std::string m_windowID;
+    LayoutRow::Desktop m_desktop;
+    RecordTab m_tab = RecordTab::layout;
+
+    RecordModeBar* m_modeBar;
+    QWidget* m_stage;
+    BubblePicture* m_picture;
+    StageFrame* m_frame;
+    FitFillOverlay* m_fitFill;
+    SourceStrip* m_strip;
+    InspectorTabs* m_tabs;
+    QVBoxLayout* m_tabContent;
+    QWidget* m_tabPage = nullptr;
+    LookCard* m_lookCard = nullptr;
+    BubbleShapeBar* m_shapeBar = nullptr;
+    BubbleSizeRow* m_sizeRow = nullptr;
+    OutputSummaryCard* m_output = nullptr;
+    NoteLine* m_audioStatus;
+    NoteLine* m_cameraStatus;
+    NoteLine* m_microphoneStatus;
+    QTimer* m_rates;
+    std::uint64_t m_seenPreview = 0;
+    std::uint64_t m_seenSources = 0;
+    std::uint64_t m_seenDevices = 0;
+};
+
+} // namespace ostrel

@@ -1,0 +1,141 @@
+#include "Support/JSONFile.hpp"
+
+#include "Support/FileManager.hpp"
+#include "Support/EditorError.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace ostrel {
+
+JSONFile JSONFile::load(const std::filesystem::path& path, const FileManager& fileManager)
+{
+    if (!fileManager.exists(path))
+        return {Kind::missing, nullptr};
+    std::string bytes;
+    try {
+        bytes = fileManager.readFile(path);
+    } catch (const std::exception&) {
+        return {Kind::damaged, nullptr, Damage::unreadable};
+    }
+    if (bytes.empty())
+        return {Kind::damaged, nullptr, Damage::empty};
+    auto value = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded() || !(value.is_object() || value.is_array()))
+        return {Kind::damaged, nullptr, Damage::malformed};
+    return {Kind::value, std::move(value)};
+}
+
+JSONFile JSONFile::loadObject(const std::filesystem::path& path, const FileManager& fileManager)
+{
+    JSONFile file = load(path, fileManager);
+    if (file.isValue() && !file.value.is_object())
+        return {Kind::damaged, nullptr, Damage::malformed};
+    return file;
+}
+
+const nlohmann::json* member(const nlohmann::json& object, std::string_view key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
+std::vector<nlohmann::json> defaultArray(const nlohmann::json* value)
+{
+    if (!value)
+        return {};
+    if (!value->is_array())
+        throw EditorError::damaged();
+    return std::vector<nlohmann::json>(value->begin(), value->end());
+}
+
+std::string defaultString(const nlohmann::json* value)
+{
+    if (!value || value->is_null())
+        return {};
+    if (!value->is_string())
+        throw EditorError::damaged();
+    return value->get<std::string>();
+}
+
+std::string defaultLayout(const nlohmann::json* value)
+{
+    if (!value)
+        return "pip";
+    if (!value->is_string())
+        throw EditorError::damaged();
+    return value->get<std::string>();
+}
+
+std::optional<std::string> optionalString(const nlohmann::json* value)
+{
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (!value->is_string())
+        throw EditorError::damaged();
+    return value->get<std::string>();
+}
+
+std::optional<bool> optionalBool(const nlohmann::json* value)
+{
+    if (!value)
+        return std::nullopt;
+    if (!value->is_boolean())
+        throw EditorError::damaged();
+    return value->get<bool>();
+}
+
+bool jsonBool(const nlohmann::json* value)
+{
+    if (!value || !value->is_boolean())
+        throw EditorError::damaged();
+    return value->get<bool>();
+}
+
+double jsonDouble(const nlohmann::json* value)
+{
+    if (!value || !value->is_number())
+        throw EditorError::damaged();
+    const double number = value->get<double>();
+    if (!std::isfinite(number))
+        throw EditorError::damaged();
+    return number;
+}
+
+std::optional<std::uint64_t> integerNumber(const nlohmann::json* value)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_unsigned())
+        return value->get<std::uint64_t>();
+    if (value->is_number_integer() && value->get<std::int64_t>() >= 0)
+        return static_cast<std::uint64_t>(value->get<std::int64_t>());
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> signedInteger(const nlohmann::json* value)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_unsigned()) {
+        const auto number = value->get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return static_cast<std::int64_t>(number);
+    }
+    if (value->is_number_integer())
+        return value->get<std::int64_t>();
+    return std::nullopt;
+}
+
+std::int32_t jsonInt32(const nlohmann::json* value)
+{
+    const auto number = signedInteger(value);
+    if (!number || *number < std::numeric_limits<std::int32_t>::min() || *number > std::numeric_limits<std::int32_t>::max())
+        throw EditorError::damaged();
+    return static_cast<std::int32_t>(*number);
+}
+
+} // namespace ostrel
