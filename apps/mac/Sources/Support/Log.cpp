@@ -150,7 +150,11 @@ void write(std::string_view text)
 
 void failure(std::string_view what, const std::exception& error)
 {
-    write(std::string(what) + ": " + error.what());
+    try {
+        write(std::string(what) + ": " + error.what());
+    } catch (...) {
+        // Out of memory, as in write(): the line is dropped.
+    }
 }
 
 bool openFile(const std::filesystem::path& file, std::uintmax_t limit)
