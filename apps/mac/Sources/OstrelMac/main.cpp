@@ -1,11 +1,17 @@
 // The program entry of the studio: `--version` prints the build's version and ends (the updater
 // runs it on an unpacked update before anything moves, so it needs no display); otherwise one
 // studio per user (a later start hands its ostrel:// link, or a request to raise the window, to
-// the running one and ends), then the application with its first main window.
+// the running one and ends), then the application with its first main window. The log keeps
+// stream keys and tokens out from the first line, and only the studio that holds the instance
+// writes (and turns over) the log file in the data folder.
 #include "SingleInstance.hpp"
 #include "StudioApplication.hpp"
-#include "Update/UpdateChannel.hpp"
+#include "Capture/SourceBoard.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Kit/ZephylTheme.hpp"
+#include "Live/Publisher.hpp"
+#include "Support/Log.hpp"
+#include "Update/UpdateChannel.hpp"
 
 #include <QApplication>
 
@@ -22,6 +28,7 @@ int main(int argc, char** argv)
         return std::cout.flush() ? 0 : 1;
     }
     std::signal(SIGPIPE, SIG_IGN);
+    ostrel::Log::setRedactor([](std::string_view text) { return ostrel::Publisher::redact(text); });
     try {
         QApplication application(argc, argv);
         QApplication::setApplicationName("Ostrel");
@@ -37,9 +44,10 @@ int main(int argc, char** argv)
         ostrel::SingleInstance instance;
         if (!instance.claim()) {
             if (!instance.forward(request))
-                std::cerr << "OstrelMac: the running studio did not answer.\n";
+                ostrel::Log::write("the running studio did not answer.");
             return 0;
         }
+        (void)ostrel::Log::openFile(ostrel::LegacyPaths {ostrel::SourceBoard::defaultHome()}.logFile());
         ostrel::StudioApplication studio;
         QObject::connect(&instance, &ostrel::SingleInstance::requested, &studio,
             [&studio](const ostrel::SingleInstance::Request& later) { studio.answer(later); });
@@ -48,7 +56,7 @@ int main(int argc, char** argv)
             studio.answer(request);
         return QApplication::exec();
     } catch (const std::exception& error) {
-        std::cerr << "OstrelMac: " << error.what() << '\n';
+        ostrel::Log::write(error.what());
         return 1;
     }
 }

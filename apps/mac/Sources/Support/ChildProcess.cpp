@@ -75,6 +75,8 @@ static std::thread drain(int fd, std::function<void(std::string_view)> sink, std
             try {
                 sink({});
             } catch (...) {
+                // The consumer has had every byte; the end mark only tells it so, and the drain
+                // is over either way.
             }
         }
     });

@@ -53,6 +53,7 @@ ShareAccountControls::ShareAccountControls(Options options, ShareKitServices ser
     , m_accountText(mutedLabel({}, 13, m_signedInRows))
     , m_uploadSwitch(new KitToggle(KitToggle::Kind::switchTrack, "Upload Quick recordings", m_signedInRows))
     , m_uploadError(new NoteLine({}, Paper::danger(), m_signedInRows))
+    , m_signOutError(new NoteLine({}, Paper::danger(), m_signedInRows))
     , m_signedOutRows(new QWidget(this))
     , m_signIn(new KitButton("Sign in", barButton, m_signedOutRows))
     , m_email(new KitField(KitField::Kind::theme, "Email (optional)", false, this))
@@ -75,6 +76,7 @@ ShareAccountControls::ShareAccountControls(Options options, ShareKitServices ser
     m_uploadSwitch->setAccessibleName("Upload Quick recordings");
     m_uploadSwitch->setVisible(m_options.showsUploadSwitch);
     m_uploadError->setObjectName("shareAccount-uploadError");
+    m_signOutError->setObjectName("shareAccount-signOutError");
     auto* signedIn = new QVBoxLayout(m_signedInRows);
     signedIn->setContentsMargins(0, 0, 0, 0);
     signedIn->setSpacing(8);
@@ -86,6 +88,7 @@ ShareAccountControls::ShareAccountControls(Options options, ShareKitServices ser
     actions->addStretch(1);
     signedIn->addLayout(actions);
     signedIn->addWidget(m_uploadError);
+    signedIn->addWidget(m_signOutError);
 
     m_signIn->setObjectName("shareAccount-signIn");
     m_signIn->setAccessibleName("Sign in");
@@ -197,7 +200,8 @@ void ShareAccountControls::refresh()
 
 void ShareAccountControls::signOut()
 {
-    ShareDesk::signOut(m_options.paths, *m_services.fileManager);
+    const std::optional<std::string> failure = ShareDesk::signOut(m_options.paths, *m_services.fileManager);
+    m_signOutError->setNote(QString::fromStdString(failure.value_or(std::string())));
     refresh();
     if (m_services.notifications)
         m_services.notifications->post(std::string(ShareConstants::accountNotification));

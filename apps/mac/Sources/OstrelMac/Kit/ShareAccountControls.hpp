@@ -8,8 +8,9 @@
 // re-reads the saved session when it comes on screen and on "ostrel.sign-in" and
 // "ostrel.account"; while signed in, each such refresh checks the session with the service once
 // in the background and posts "ostrel.account" when none is left. Sign-out posts it too, so every
-// bar in every window follows. A refused save of the upload switch puts the switch back and shows
-// the refusal under it; uploads resume only after a save that held.
+// bar in every window follows; a session file that could not be removed keeps the bar signed in
+// and says why under it. A refused save of the upload switch puts the switch back and shows the
+// refusal under it; uploads resume only after a save that held.
 //
 // Main thread; nothing throws (the session check runs on the background runner and reaches back
 // through the main executor only to post).
@@ -87,6 +88,7 @@ private:
     QLabel* m_accountText;
     KitToggle* m_uploadSwitch;
     NoteLine* m_uploadError;
+    NoteLine* m_signOutError;
     QWidget* m_signedOutRows;
     KitButton* m_signIn;
     KitField* m_email;

@@ -68,6 +68,7 @@ std::optional<std::string> readText(const std::filesystem::path& path, const Fil
         if (fileManager.exists(path))
             return fileManager.readFile(path);
     } catch (const std::exception&) {
+        // Read only for the smart-screen list, which then stays empty; nothing is written from it.
     }
     return std::nullopt;
 }

@@ -214,6 +214,7 @@ static void place(const fs::path& finished, const fs::path& output, FileManager&
         fileManager.rename(finished, output);
         return;
     } catch (const std::exception&) {
+        // Another file system: the hidden copy below replaces the output instead.
     }
     const auto copy = output.parent_path() / (".zephyl-export-" + makeUUID() + ".mp4");
     fileManager.copyItem(finished, copy);

@@ -36,6 +36,9 @@ inline constexpr std::string_view liveChat = "live-chat.json";
 inline constexpr std::string_view chatAnswers = "chat-answers.json";
 inline constexpr std::string_view editorPreview = "editor-preview.json";
 inline constexpr std::string_view projectSources = "project-sources.json";
+// The studio's log, in a folder of its own beside its older files ("ostrel.log.1", ".2").
+inline constexpr std::string_view logFolder = "logs";
+inline constexpr std::string_view log = "ostrel.log";
 
 // In the recording folder (the library root that settings.json names).
 inline constexpr std::string_view catalog = "studio-catalog.json";

@@ -21,6 +21,7 @@ struct LegacyPaths {
     [[nodiscard]] std::filesystem::path studioStateFile() const { return dotOstrel() / HomeFiles::studioState; }
     [[nodiscard]] std::filesystem::path streamPresetsFile() const { return dotOstrel() / HomeFiles::streamPresets; }
     [[nodiscard]] std::filesystem::path liveEndpointFile() const { return dotOstrel() / HomeFiles::liveEndpoint; }
+    [[nodiscard]] std::filesystem::path logFile() const { return dotOstrel() / HomeFiles::logFolder / HomeFiles::log; }
 
     // The recording folder for a text of settings.json (none: no file, or it could not be read).
     // Only a JSON string under "folder" counts, trimmed; anything else gives the data folder.

@@ -34,6 +34,8 @@ std::string DestinationTarget::redact(std::string_view text) const
         if (!separated.key.empty())
             secret = separated.key;
     } catch (const LiveEndpointError&) {
+        // An address that does not split has no key of its own to mask; the rules below still
+        // cut every address in the text to its host and application.
     }
     std::string result = Publisher::redact(text, secret);
     if (const auto token = Publisher::whipEndpoint(publishURL).authorization)

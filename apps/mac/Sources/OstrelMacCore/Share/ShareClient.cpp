@@ -1,6 +1,7 @@
 #include "Share/ShareClient.hpp"
 
 #include "Share/ShareError.hpp"
+#include "Support/Log.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>
@@ -145,7 +146,9 @@ void ShareClient::abort(std::string_view key, const std::string& cookie) const
 {
     try {
         (void)post("/api/upload/abort", cookie, {{"key", key}});
-    } catch (const ShareError&) {
+    } catch (const ShareError& error) {
+        // The upload has failed already; the service drops an unfinished one by itself.
+        Log::failure("could not abort an unfinished upload", error);
     }
 }
 

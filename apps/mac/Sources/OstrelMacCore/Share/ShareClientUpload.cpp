@@ -10,6 +10,7 @@
 #include "Share/UploadQueue.hpp"
 #include "Share/WebCopy.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Log.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>
@@ -35,7 +36,8 @@ public:
             return;
         try {
             m_fileManager.removeItem(*m_copy);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            Log::failure("could not remove the web copy", error);
         }
     }
     CopyGuard(const CopyGuard&) = delete;
@@ -277,10 +279,7 @@ void ShareClient::keepFailedRecipients(const std::vector<std::string>& failed, s
         return;
     job->email = kept.front();
     job->pendingEmails.assign(kept.begin() + 1, kept.end());
-    try {
-        UploadQueue::save(rows, url, fileManager);
-    } catch (const std::exception&) {
-    }
+    UploadQueue::saveOrLog(rows, url, fileManager);
 }
 
 } // namespace ostrel

@@ -9,6 +9,8 @@
 #include "Share/UploadQueue.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Log.hpp"
+#include "Support/StudioFile.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>
@@ -127,19 +129,23 @@ std::string ShareDesk::accountLabel(const LegacyPaths& paths, const FileManager&
     return session ? session->account : std::string();
 }
 
+// Throws the file system's error; the caller holds ShareSessionLock.
 static void removeSessionFileUnlocked(const LegacyPaths& paths, FileManager& fileManager)
 {
-    try {
-        if (fileManager.exists(ShareDesk::sessionFile(paths)))
-            fileManager.removeItem(ShareDesk::sessionFile(paths));
-    } catch (const std::exception&) {
-    }
+    if (fileManager.exists(ShareDesk::sessionFile(paths)))
+        fileManager.removeItem(ShareDesk::sessionFile(paths));
 }
 
-void ShareDesk::signOut(const LegacyPaths& paths, FileManager& fileManager)
+std::optional<std::string> ShareDesk::signOut(const LegacyPaths& paths, FileManager& fileManager)
 {
     const std::scoped_lock lock(ShareSessionLock::shared());
-    removeSessionFileUnlocked(paths, fileManager);
+    try {
+        removeSessionFileUnlocked(paths, fileManager);
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        Log::failure("could not sign out: the share session file stays", error);
+        return std::string(signOutFailed) + " " + StudioFile::describe(error);
+    }
 }
 
 void ShareDesk::adoptKnownAccount(const LegacyPaths& paths, FileManager& fileManager)
@@ -157,10 +163,7 @@ void ShareDesk::adoptKnownAccount(const LegacyPaths& paths, FileManager& fileMan
     const auto claimed = UploadQueue::claimAccount(rows, legacy, key);
     if (claimed == rows)
         return;
-    try {
-        UploadQueue::save(claimed, url, fileManager);
-    } catch (const std::exception&) {
-    }
+    UploadQueue::saveOrLog(claimed, url, fileManager);
 }
 
 static bool sameSignIn(const ShareDesk::SavedSession& lhs, const ShareDesk::SavedSession& rhs)
@@ -174,8 +177,13 @@ static void compareAndRemove(const ShareDesk::SavedSession& checked, const Legac
 {
     const std::scoped_lock lock(ShareSessionLock::shared());
     const auto now = ShareDesk::readSessionUnlocked(paths, fileManager);
-    if (now && sameSignIn(*now, checked))
+    if (!now || !sameSignIn(*now, checked))
+        return;
+    try {
         removeSessionFileUnlocked(paths, fileManager);
+    } catch (const std::exception& error) {
+        Log::failure("could not remove the share session the service refused", error);
+    }
 }
 
 static ShareClient clientFor(const ShareDesk::SavedSession& session, ShareTransport& transport)
@@ -241,7 +249,9 @@ std::optional<std::string> ShareDesk::ensureAccount(const LegacyPaths& paths, Sh
             if (now && sameSignIn(*now, *session) && isBlank(now->account)) {
                 try {
                     writeSessionUnlocked(session->base, session->desktopToken, session->token, answer, paths, fileManager);
-                } catch (const std::exception&) {
+                } catch (const std::exception& error) {
+                    // The account is asked for again next time; only the label waits.
+                    Log::failure("could not save the share account in the session file", error);
                 }
             }
         }

@@ -47,6 +47,7 @@ struct SavedSession {
 inline constexpr std::string_view loginRejected = "The server rejected that sign-in. Sign in again.";
 inline constexpr std::string_view loginUnconfirmed = "Could not confirm the sign-in. Sign in again.";
 inline constexpr std::string_view desktopTokenRequired = "a desktop token is required";
+inline constexpr std::string_view signOutFailed = "Could not sign out.";
 
 [[nodiscard]] std::filesystem::path sessionFile(const LegacyPaths& paths);
 
@@ -71,8 +72,10 @@ void storeSession(std::string_view base, std::string_view desktopToken, std::str
 [[nodiscard]] std::optional<std::string> accountKey(const LegacyPaths& paths, const FileManager& fileManager);
 // The saved account as read, whatever the token; empty without a session.
 [[nodiscard]] std::string accountLabel(const LegacyPaths& paths, const FileManager& fileManager);
-// Removes the file; a failed removal is ignored. The service is not told.
-void signOut(const LegacyPaths& paths, FileManager& fileManager);
+// Removes the file; the service is not told. When the file could not be removed the sign-in stays,
+// and the answer is the sentence to show (signOutFailed and the system's reason), so nobody
+// believes they signed out while the tokens are still on disk.
+[[nodiscard]] std::optional<std::string> signOut(const LegacyPaths& paths, FileManager& fileManager);
 // Rows of the queue recorded under the session token's legacy key move to the account key (under
 // UploadFileLock, after the session lock was let go); the file is saved only when a row changed.
 void adoptKnownAccount(const LegacyPaths& paths, FileManager& fileManager);

@@ -13,6 +13,7 @@
 #include "Share/UploadQueue.hpp"
 #include "Share/UploadService.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Log.hpp"
 #include "Support/Text.hpp"
 #include "Support/UUID.hpp"
 #include "Takes/MovieDuration.hpp"
@@ -111,10 +112,7 @@ void settleOwed(std::string_view jobID, const std::set<std::string>& delivered, 
         row->email = left.front();
         row->pendingEmails.assign(left.begin() + 1, left.end());
     }
-    try {
-        UploadQueue::save(rows, url, fileManager);
-    } catch (const std::exception&) {
-    }
+    UploadQueue::saveOrLog(rows, url, fileManager);
 }
 
 std::set<std::string> lowered(const std::vector<std::string>& addresses)
@@ -218,10 +216,7 @@ std::string enterDirectRow(const Request& request, const std::optional<std::stri
     auto entered = UploadQueue::enqueue(UploadQueue::load(url, request.fileManager), pathText, title,
         request.options.durationSeconds, makeUUID(), request.base, /*manual=*/true, key, request.email);
     const auto rows = UploadQueue::begin(entered.jobs, entered.job.id);
-    try {
-        UploadQueue::save(rows, url, request.fileManager);
-    } catch (const std::exception&) {
-    }
+    UploadQueue::saveOrLog(rows, url, request.fileManager);
     UploadDirectGate::shared().mark(entered.job.id);
     return entered.job.id;
 }
@@ -247,10 +242,7 @@ void cleanUpDirectRow(const std::string& id, const Request& request)
         } else {
             rows.erase(row);
         }
-        try {
-            UploadQueue::save(rows, url, request.fileManager);
-        } catch (const std::exception&) {
-        }
+        UploadQueue::saveOrLog(rows, url, request.fileManager);
     }
     if (retry)
         request.resume(request.paths);
@@ -321,7 +313,8 @@ std::string upload(const Request& request)
                 return;
             try {
                 cleanUpDirectRow(*id, request);
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                Log::failure("could not clean up the upload row of " + request.path.string(), error);
             }
         }
     } cleanup {directID, request};

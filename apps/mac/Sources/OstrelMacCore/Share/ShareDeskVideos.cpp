@@ -5,6 +5,7 @@
 #include "Share/ShareError.hpp"
 #include "Share/ShareNotices.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Log.hpp"
 #include "Support/Text.hpp"
 
 namespace ostrel {
@@ -52,7 +53,8 @@ void detail::forgetExpiredLogin(std::string_view rejectedToken, const std::optio
             try {
                 if (fileManager.exists(ShareDesk::sessionFile(paths)))
                     fileManager.removeItem(ShareDesk::sessionFile(paths));
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                Log::failure("could not remove the expired share session", error);
             }
         }
     }

@@ -42,14 +42,6 @@ static std::optional<std::string> nonBlankTrimmed(const std::optional<std::strin
     return trimmed(*text);
 }
 
-static void saveIgnoringFailure(const UploadQueue::Jobs& jobs, const std::filesystem::path& url, FileManager& fileManager)
-{
-    try {
-        UploadQueue::save(jobs, url, fileManager);
-    } catch (const std::exception&) {
-    }
-}
-
 std::filesystem::path UploadDesk::file(const LegacyPaths& paths)
 {
     return paths.dotOstrel() / std::string(ShareConstants::queueFileName);
@@ -133,7 +125,7 @@ void UploadDesk::claimInFlightUnlocked(std::string_view id, const std::optional<
         row->progress = 0;
         row->nextAttemptUnix.reset();
     }
-    saveIgnoringFailure(rows, url, fileManager);
+    UploadQueue::saveOrLog(rows, url, fileManager);
 }
 
 bool UploadDesk::shareWasCancelled(std::string_view id, const std::filesystem::path& url, const FileManager& fileManager)
@@ -181,7 +173,7 @@ void UploadDesk::keepOwed(std::string_view id, const std::vector<std::string>& r
         return;
     row->email = recipients.front();
     row->pendingEmails.assign(recipients.begin() + 1, recipients.end());
-    saveIgnoringFailure(rows, url, fileManager);
+    UploadQueue::saveOrLog(rows, url, fileManager);
 }
 
 bool UploadDesk::followMoves(const std::vector<TakeLayout::Move>& moves, const LegacyPaths& paths, FileManager& fileManager)
@@ -192,7 +184,7 @@ bool UploadDesk::followMoves(const std::vector<TakeLayout::Move>& moves, const L
     const auto moved = UploadQueue::followMoves(rows, moves);
     if (moved == rows)
         return false;
-    saveIgnoringFailure(moved, url, fileManager);
+    UploadQueue::saveOrLog(moved, url, fileManager);
     return true;
 }
 
@@ -200,7 +192,7 @@ void UploadDesk::retitle(std::string_view path, std::string_view title, const Le
 {
     const std::scoped_lock lock(UploadFileLock::shared());
     const auto url = file(paths);
-    saveIgnoringFailure(UploadQueue::retitle(UploadQueue::load(url, fileManager), path, title), url, fileManager);
+    UploadQueue::saveOrLog(UploadQueue::retitle(UploadQueue::load(url, fileManager), path, title), url, fileManager);
 }
 
 std::optional<bool> UploadDesk::storedAutoUpload(const LegacyPaths& paths, const FileManager& fileManager)

@@ -11,6 +11,7 @@
 #include "Share/UploadGates.hpp"
 #include "Share/UploadQueue.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Log.hpp"
 #include "Support/Text.hpp"
 #include "Support/UUID.hpp"
 
@@ -109,14 +110,6 @@ Jobs::iterator byPath(Jobs& rows, std::string_view path, std::string_view base, 
     });
 }
 
-void saveIgnoringFailure(const Jobs& rows, const LegacyPaths& paths, FileManager& fileManager)
-{
-    try {
-        UploadQueue::save(rows, UploadDesk::file(paths), fileManager);
-    } catch (const std::exception&) {
-    }
-}
-
 std::string joined(const std::vector<std::string>& parts)
 {
     std::string text;
@@ -147,7 +140,7 @@ void UploadDesk::noteVideo(std::string_view path, std::string_view videoId, std:
         return;
     row->videoId = video;
     row->base = normalizeBase(base);
-    saveIgnoringFailure(rows, paths, fileManager);
+    UploadQueue::saveOrLog(rows, UploadDesk::file(paths), fileManager);
 }
 
 void UploadDesk::remember(std::string_view path, std::string_view title, std::optional<std::int64_t> durationSeconds,
@@ -169,7 +162,7 @@ void UploadDesk::remember(std::string_view path, std::string_view title, std::op
         row->progress = 1;
         row->lastError = nonBlankTrimmed(deliveryError);
     }
-    saveIgnoringFailure(rows, paths, fileManager);
+    UploadQueue::saveOrLog(rows, UploadDesk::file(paths), fileManager);
 }
 
 void UploadDesk::rememberDirect(std::string_view path, std::string_view title,
@@ -194,7 +187,7 @@ void UploadDesk::rememberDirect(std::string_view path, std::string_view title,
         for (const auto& entry : failed)
             all.push_back(entry.error);
         rows.push_back(newDoneRow(path, fields, nonBlankTrimmed(joined(all))));
-        saveIgnoringFailure(rows, paths, fileManager);
+        UploadQueue::saveOrLog(rows, UploadDesk::file(paths), fileManager);
         return;
     }
     applyLink(*row, fields);
@@ -227,7 +220,7 @@ void UploadDesk::rememberDirect(std::string_view path, std::string_view title,
         row->progress = 1;
         row->lastError = nonBlankTrimmed(mergedErrors);
     }
-    saveIgnoringFailure(rows, paths, fileManager);
+    UploadQueue::saveOrLog(rows, UploadDesk::file(paths), fileManager);
 }
 
 void UploadDesk::preserveLink(std::string_view path, std::string_view title, std::optional<std::int64_t> durationSeconds,
@@ -245,7 +238,7 @@ void UploadDesk::preserveLink(std::string_view path, std::string_view title, std
     row->state = "done";
     row->progress = 1;
     row->nextAttemptUnix.reset();
-    saveIgnoringFailure(rows, paths, fileManager);
+    UploadQueue::saveOrLog(rows, UploadDesk::file(paths), fileManager);
 }
 
 void UploadDesk::revokeOrKeep(std::string_view link, std::string_view videoId, const UploadJob& job,
@@ -259,7 +252,8 @@ void UploadDesk::revokeOrKeep(std::string_view link, std::string_view videoId, c
         const auto session = detail::sessionForShare(required, *desktopToken, paths, transport, fileManager);
         ShareClient(ShareDesk::trimSlash(required), transport).revokeVideo(session.token, videoId);
         return;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        Log::failure("could not revoke the shared video of " + job.path + "; its link is kept", error);
     }
     const auto key = ShareDesk::accountKey(paths, fileManager);
     const LinkFields fields {link, videoId, job.title, job.durationSeconds, base, key};
@@ -272,7 +266,7 @@ void UploadDesk::revokeOrKeep(std::string_view link, std::string_view videoId, c
     row->state = "done";
     row->progress = 1;
     row->nextAttemptUnix.reset();
-    saveIgnoringFailure(rows, paths, fileManager);
+    UploadQueue::saveOrLog(rows, UploadDesk::file(paths), fileManager);
 }
 
 std::optional<UploadJob> UploadDesk::refreshLinked(std::string_view path, std::string_view base,
@@ -341,7 +335,7 @@ std::optional<UploadJob> UploadDesk::refreshLinked(std::string_view path, std::s
             rows = UploadQueue::replaceLink(rows, rowID, shared.link, std::nullopt);
         }
     }
-    saveIgnoringFailure(rows, paths, fileManager);
+    UploadQueue::saveOrLog(rows, UploadDesk::file(paths), fileManager);
     const auto found = byID(rows, rowID);
     if (found == rows.end())
         return std::nullopt;

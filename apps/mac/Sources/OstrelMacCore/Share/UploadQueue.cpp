@@ -5,6 +5,7 @@
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
+#include "Support/Log.hpp"
 #include "Support/Text.hpp"
 #include "Support/TextMatch.hpp"
 
@@ -238,6 +239,15 @@ void UploadQueue::save(const Jobs& jobs, const std::filesystem::path& url, FileM
     for (const auto& job : jobs)
         rows.push_back(encodeRow(job));
     AtomicFile::write(url, rows.dump(), fileManager);
+}
+
+void UploadQueue::saveOrLog(const Jobs& jobs, const std::filesystem::path& url, FileManager& fileManager)
+{
+    try {
+        save(jobs, url, fileManager);
+    } catch (const std::exception& error) {
+        Log::failure("could not save the upload queue " + url.string(), error);
+    }
 }
 
 UploadQueue::Enqueued UploadQueue::enqueue(const Jobs& jobs, std::string_view path, std::string_view title,

@@ -55,6 +55,9 @@ struct QueueFile {
 // throws ShareError damagedQueue (or emptyQueue) and writes nothing. Throws the file system's
 // error otherwise, and the encoder's for text that is not UTF-8.
 void save(const Jobs& jobs, const std::filesystem::path& url, FileManager& fileManager);
+// save() for the steps that go on when the file cannot be written: the file keeps its rows as they
+// were, and the failure is logged. Never throws.
+void saveOrLog(const Jobs& jobs, const std::filesystem::path& url, FileManager& fileManager);
 
 struct Enqueued {
     Jobs jobs;

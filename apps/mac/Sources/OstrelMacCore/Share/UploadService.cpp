@@ -15,6 +15,7 @@
 #include "Share/UploadStep.hpp"
 #include "Support/Clock.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Log.hpp"
 #include "Support/MainExecutor.hpp"
 #include "Support/MainTimer.hpp"
 #include "Support/SerialQueue.hpp"
@@ -35,14 +36,6 @@ bool accountMatches(const std::optional<std::string>& account, const std::option
     const auto given = account ? trimmed(*account) : std::string();
     const auto row = rowAccount ? trimmed(*rowAccount) : std::string();
     return given.empty() || row.empty() || equalIgnoringCaseAndMarks(given, row);
-}
-
-void saveIgnoringFailure(const UploadQueue::Jobs& rows, const LegacyPaths& paths, FileManager& fileManager)
-{
-    try {
-        UploadQueue::save(rows, UploadDesk::file(paths), fileManager);
-    } catch (const std::exception&) {
-    }
 }
 
 } // namespace
@@ -241,7 +234,8 @@ void UploadService::finishedQuick(const std::filesystem::path& movie, const Lega
             std::nullopt, fileManager, makeUUID());
     } catch (const ShareError& error) {
         noteProblem(error.message());
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        Log::failure("could not queue the recording " + movie.string() + " for upload", error);
     }
     postChange();
     m_queue->post([this, path = movie.string(), paths] {
@@ -264,7 +258,8 @@ void UploadService::share(const std::string& path, const LegacyPaths& paths, con
                 email, fileManager, makeUUID());
         } catch (const ShareError& error) {
             noteProblem(error.message());
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            Log::failure("could not queue " + path + " for sharing", error);
         }
         postChange();
     }
@@ -305,7 +300,7 @@ void UploadService::deliverExisting(const std::string& path, const std::string& 
                 return row.path == path && row.state != "cancelled" && row.shareLink && accountMatches(account, row.account);
             });
             const std::string id = job == rows.end() ? std::string() : job->id;
-            saveIgnoringFailure(UploadQueue::noteRevokeFailure(rows, id, error.what()), paths, m_fileManager);
+            UploadQueue::saveOrLog(UploadQueue::noteRevokeFailure(rows, id, error.what()), UploadDesk::file(paths), m_fileManager);
         }
         postChange();
         return;
@@ -344,7 +339,7 @@ void UploadService::rememberAccount(const std::string& path, const std::optional
         }
     }
     if (changed)
-        saveIgnoringFailure(rows, paths, m_fileManager);
+        UploadQueue::saveOrLog(rows, UploadDesk::file(paths), m_fileManager);
 }
 
 void UploadService::cancel(const std::string& id, const LegacyPaths& paths, FileManager& fileManager)
@@ -353,7 +348,7 @@ void UploadService::cancel(const std::string& id, const LegacyPaths& paths, File
         const std::scoped_lock lock(UploadFileLock::shared());
         const auto rows = UploadQueue::load(UploadDesk::file(paths), fileManager);
         UploadCancelGate::shared().mark(id);
-        saveIgnoringFailure(UploadQueue::cancel(rows, id), paths, fileManager);
+        UploadQueue::saveOrLog(UploadQueue::cancel(rows, id), UploadDesk::file(paths), fileManager);
     }
     m_queue->post([this] { postChange(); });
 }
@@ -383,8 +378,9 @@ void UploadService::revoke(const std::string& id, const LegacyPaths& paths, std:
         {
             const std::scoped_lock lock(UploadFileLock::shared());
             const auto rows = UploadQueue::load(UploadDesk::file(paths), m_fileManager);
-            saveIgnoringFailure(failure ? UploadQueue::noteRevokeFailure(rows, id, *failure) : UploadQueue::revokeLink(rows, id),
-                paths, m_fileManager);
+            UploadQueue::saveOrLog(
+                failure ? UploadQueue::noteRevokeFailure(rows, id, *failure) : UploadQueue::revokeLink(rows, id),
+                UploadDesk::file(paths), m_fileManager);
         }
         postChange();
     });

@@ -42,14 +42,6 @@ std::string joined(const std::vector<std::string>& parts)
     return text;
 }
 
-void saveIgnoringFailure(const UploadQueue::Jobs& rows, const std::filesystem::path& url, FileManager& fileManager)
-{
-    try {
-        UploadQueue::save(rows, url, fileManager);
-    } catch (const std::exception&) {
-    }
-}
-
 // The road of a row whose video record exists without a link: share the stored video again, mail
 // its recipients, and keep the ones still owed on the row.
 class StoredVideoShare {
@@ -252,7 +244,7 @@ UploadStep UploadDesk::step(const LegacyPaths& paths, ShareTransport& transport,
             return {pending ? UploadStep::Kind::waiting : UploadStep::Kind::idle, std::nullopt};
         }
         const auto begun = UploadQueue::begin(due->jobs, due->job.id);
-        saveIgnoringFailure(begun, url, fileManager);
+        UploadQueue::saveOrLog(begun, url, fileManager);
         job = rowWithID(begun, due->job.id).value_or(due->job);
     }
     const auto base = job.base ? *job.base : ShareDefaults::defaultBase();
@@ -262,7 +254,12 @@ UploadStep UploadDesk::step(const LegacyPaths& paths, ShareTransport& transport,
         {
             const std::scoped_lock lock(UploadFileLock::shared());
             const auto rows = UploadQueue::load(url, fileManager);
-            saveIgnoringFailure(rows.empty() ? rows : UploadQueue::setProgress(rows, id, progress), url, fileManager);
+            try {
+                UploadQueue::save(rows.empty() ? rows : UploadQueue::setProgress(rows, id, progress), url, fileManager);
+            } catch (const std::exception&) {
+                // Only the shown figure waits for the next tick, which writes it again; a line per
+                // tick would flood the log while the disk refuses.
+            }
         }
         if (onProgress)
             onProgress();
@@ -289,14 +286,14 @@ UploadStep UploadDesk::step(const LegacyPaths& paths, ShareTransport& transport,
         if (message == "cancelled" || UploadCancelGate::shared().contains(job.id)) {
             const std::scoped_lock lock(UploadFileLock::shared());
             const auto rows = UploadQueue::cancel(UploadQueue::load(url, fileManager), job.id);
-            saveIgnoringFailure(rows, url, fileManager);
+            UploadQueue::saveOrLog(rows, url, fileManager);
             UploadCancelGate::shared().clear(job.id);
             return {UploadStep::Kind::done, rowWithID(rows, job.id).value_or(job)};
         }
         const auto failedTime = failedAt ? failedAt() : Clock::now();
         const std::scoped_lock lock(UploadFileLock::shared());
         const auto rows = UploadQueue::fail(UploadQueue::load(url, fileManager), job.id, message, failedTime);
-        saveIgnoringFailure(rows, url, fileManager);
+        UploadQueue::saveOrLog(rows, url, fileManager);
         return {UploadStep::Kind::retry, rowWithID(rows, job.id).value_or(job)};
     }
 }

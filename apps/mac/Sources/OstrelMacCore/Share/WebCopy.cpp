@@ -2,6 +2,7 @@
 
 #include "Share/ShareConstants.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Log.hpp"
 #include "Support/UUID.hpp"
 
 #include "Platform/Media/AssetWriter.hpp"
@@ -58,7 +59,8 @@ void removeQuietly(const fs::path& file, FileManager& fileManager)
 {
     try {
         fileManager.removeItem(file);
-    } catch (const fs::filesystem_error&) {
+    } catch (const fs::filesystem_error& error) {
+        Log::failure("could not remove a partial web copy", error);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "Speech/SpeechRunnerDetail.hpp"
 #include "Speech/WhisperRunner.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Log.hpp"
 #include "Support/UUID.hpp"
 
 #include <nlohmann/json.hpp>
@@ -167,7 +168,8 @@ static TranscriptStatus runParakeet(const std::string& program, const fs::path& 
     if (launched.outcome == SpeechDesk::Launch::Outcome::exited && launched.status == 0) {
         try {
             text = fileManager.readFile(output);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            Log::failure("could not read the transcript zephyl-parakeet wrote", error);
         }
     }
     detail::removeWorkFolder(*work, fileManager);

@@ -30,6 +30,7 @@ std::optional<std::string> replace(const std::filesystem::path& target, const st
             if (fileManager.exists(partial))
                 fileManager.removeItem(partial);
         } catch (const std::exception&) {
+            // The failure is told below; a partial file left behind is replaced by the next write.
         }
         return StudioFile::describe(error);
     }

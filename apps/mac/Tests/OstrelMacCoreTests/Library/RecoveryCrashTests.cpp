@@ -60,6 +60,7 @@ void noteAndKill(const LegacyPaths& paths, const std::string& movie, Moment mome
                     ::pause();
             }
         } catch (...) {
+            // The child ends with 1 either way; the parent only waits for the moment or the end.
         }
         ::_exit(1);
     }

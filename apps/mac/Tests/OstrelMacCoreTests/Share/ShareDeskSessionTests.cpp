@@ -84,6 +84,29 @@ TEST(ShareDeskSession, ReconcileSignsOutOnlyWhenTheServiceRefusesThatSameSession
     EXPECT_EQ(ShareDesk::readSessionUnlocked(testPaths(), FileManager::standard())->token, "fresh");
 }
 
+TEST(ShareDeskSession, SignOutThatCannotRemoveTheFileSaysSoAndStaysSignedIn)
+{
+    signIn("https://s.test", "desk", "tok");
+    FakeFileManager files;
+    files.fail(FileOperation::remove, "share-session.json", /*times=*/-1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ShareDesk::signOut(testPaths(), files), "Could not sign out. Input/output error.");
+    FakeShareService service;
+    service.rejectSession("tok");
+    EXPECT_TRUE(ShareDesk::reconcileSavedLogin(testPaths(), service, files)) << "a refused session that stays";
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ShareDesk::signedIn(testPaths(), files)) << "the tokens are still on disk";
+    EXPECT_THAT(logged, ::testing::HasSubstr("could not sign out: the share session file stays"));
+    EXPECT_THAT(logged, ::testing::HasSubstr(ShareDesk::sessionFile(testPaths()).string()));
+    EXPECT_THAT(logged, ::testing::HasSubstr("could not remove the share session the service refused"));
+    EXPECT_THAT(logged, ::testing::Not(::testing::HasSubstr("tok\"")));
+
+    files.clearFailures();
+    EXPECT_EQ(ShareDesk::signOut(testPaths(), files), std::nullopt);
+    EXPECT_FALSE(fs::exists(ShareDesk::sessionFile(testPaths())));
+    EXPECT_EQ(ShareDesk::signOut(testPaths(), files), std::nullopt) << "nothing to remove is signed out";
+}
+
 TEST(ShareDeskSession, RequiresALiveSessionWithItsTwoSentences)
 {
     FakeShareService service;

@@ -93,7 +93,7 @@ TEST(SignInLink, RemembersTheSignInAndWakesTheUploads)
 
     FakeShareService refusing;
     refusing.fail({.method = "POST", .path = "/api/auth/desktop-exchange", .status = 401, .body = "unknown token"});
-    ShareDesk::signOut(testPaths(), FileManager::standard());
+    EXPECT_EQ(ShareDesk::signOut(testPaths(), FileManager::standard()), std::nullopt);
     EXPECT_EQ(SignInLink::remember({"https://s.test", "other"}, testPaths(), refusing, FileManager::standard(), resume),
         "http 401: unknown token");
     EXPECT_EQ(resumed, 2);

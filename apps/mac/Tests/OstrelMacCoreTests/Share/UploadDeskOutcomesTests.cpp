@@ -129,7 +129,7 @@ TEST(UploadDeskOutcomes, RevokesOrKeepsTheLinkOfACancelledShare)
     EXPECT_EQ(files.calls(FileOperation::write), 0);
     EXPECT_EQ(readQueue()[0].state, "cancelled");
 
-    ShareDesk::signOut(testPaths(), FileManager::standard());
+    ASSERT_EQ(ShareDesk::signOut(testPaths(), FileManager::standard()), std::nullopt);
     UploadDesk::revokeOrKeep("L", "v", cancelled, "https://s.test", testPaths(), service, FileManager::standard());
     EXPECT_EQ(readQueue()[0].state, "done");
     EXPECT_EQ(readQueue()[0].shareLink, "L");

@@ -6,6 +6,7 @@
 #include "QtTestApplication.hpp"
 #include "Share/ShareDeskSession.hpp"
 #include "Support/FakeBackgroundTasks.hpp"
+#include "Support/FakeFileManager.hpp"
 #include "Support/FakeMainExecutor.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/NotificationCenter.hpp"
@@ -44,9 +45,10 @@ struct AccountRig {
     std::shared_ptr<NotificationCenter> notifications = NotificationCenter::make(executor);
     int resumed = 0;
 
-    [[nodiscard]] std::unique_ptr<ShareAccountControls> bar(bool showsUploadSwitch = true)
+    [[nodiscard]] std::unique_ptr<ShareAccountControls> bar(bool showsUploadSwitch = true, FileManager* files = nullptr)
     {
         ShareKitServices services;
+        services.fileManager = files;
         services.notifications = notifications;
         services.background = &background;
         services.mainExecutor = &executor;
@@ -185,6 +187,28 @@ TEST(ShareAccountControlsTests, SigningOutOrAnArrivingSignInMovesEveryBar)
     rig.executor.drain();
     EXPECT_FALSE(second->signedIn());
     EXPECT_FALSE(std::filesystem::exists(ShareDesk::sessionFile(testPaths())));
+}
+
+TEST(ShareAccountControlsTests, ASignOutThatCannotRemoveTheSessionStaysSignedInAndSaysWhy)
+{
+    saveSession("https://share.test", "tok", "ada@example.org");
+    FakeFileManager files;
+    files.fail(FileOperation::remove, "share-session.json");
+    AccountRig rig;
+    const auto bar = rig.bar(/*showsUploadSwitch=*/true, &files);
+    ::testing::internal::CaptureStderr();
+    bar->findChild<KitButton*>("shareAccount-signOut")->click();
+    (void)::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(bar->signedIn()) << "the tokens are still on disk";
+    EXPECT_TRUE(std::filesystem::exists(ShareDesk::sessionFile(testPaths())));
+    const auto* note = bar->findChild<QLabel*>("shareAccount-signOutError");
+    EXPECT_EQ(note->text(), "Could not sign out. Input/output error.");
+    EXPECT_TRUE(note->isVisibleTo(bar.get()));
+    testing::saveScreenshot(testing::render(*bar, QSize(460, 170)), "share-account-sign-out-refused");
+
+    bar->findChild<KitButton*>("shareAccount-signOut")->click();
+    EXPECT_FALSE(bar->signedIn());
+    EXPECT_EQ(note->text(), "");
 }
 
 TEST(ShareAccountControlsTests, ASessionTheServiceRefusesSignsOutEveryBarAndAnUnreachableOneNone)

@@ -132,6 +132,10 @@ TEST(StudioProgramIntegration, OpensTheStudioWindowAndQuitsOnCtrlQ)
     const auto ended = studio->waitFor(20s);
     ASSERT_TRUE(ended) << "the studio did not quit";
     EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
+    const std::filesystem::path log = LegacyPaths {testing::TestHome::path()}.logFile();
+    EXPECT_EQ(std::filesystem::status(log).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << "the studio keeps an owner-only log in its data folder";
 }
 
 // The left edges of the menus and tooltips mapped on the screen now (override-redirect windows,
@@ -342,6 +346,8 @@ TEST(StudioProgramIntegration, ALaterStartHandsItsSignInLinkToTheRunningStudioAn
     const auto ended = later->waitFor(20s);
     ASSERT_TRUE(ended);
     EXPECT_EQ(*ended, (ProcessExit {0, false})) << later->standardError();
+    EXPECT_FALSE(std::filesystem::exists(LegacyPaths {testing::TestHome::path()}.logFile()))
+        << "only the studio that runs writes the log file";
 }
 
 } // namespace

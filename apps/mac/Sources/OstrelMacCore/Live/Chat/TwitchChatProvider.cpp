@@ -245,6 +245,7 @@ bool TwitchChatProvider::readConnection(std::stop_token stop, std::int64_t epoch
     } catch (const WebSocketTransportError&) {
         // Every network failure is handled alike; only the statuses are visible.
     } catch (const ConnectionLost&) {
+        // The server asked for a new connection: the caller connects again, as after a failure.
     }
     socket->close();
     return true;
