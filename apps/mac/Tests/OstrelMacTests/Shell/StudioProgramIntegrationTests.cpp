@@ -367,8 +367,33 @@ TEST(StudioProgramIntegration, ATakeCutOffByAKillIsSalvagedAtTheNextStartAndItsO
     ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
         << studio->standardError();
     ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
+    // The offer's card over the record page, its Open button at the card's right (the take's
+    // folder, as long as every test home's, wraps the line onto three rows).
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
-    (void)screenshot(window->frame, shots / "salvaged-take-offer.png");
+    ASSERT_TRUE(testing::until([&] {
+        const QImage shot = screenshot(window->frame, shots / "salvaged-take-offer.png");
+        return !shot.isNull() && shot.pixelColor(542, 130) != shot.pixelColor(520, 130);
+    }, 20s)) << "the recovery offer is shown";
+    input.moveTo(static_cast<int>(window->frame.x) + 866, static_cast<int>(window->frame.y) + 148);
+    input.button(1, true);
+    input.button(1, false);
+    input.sync();
+    ASSERT_TRUE(testing::until([&] { return LibraryDesk::load(paths, FileManager::standard()).recovery.empty(); }, 10s))
+        << "Open accepts the offer";
+    QImage opened;
+    ASSERT_TRUE(testing::until([&] {
+        opened = screenshot(window->frame, shots / "salvaged-take-opened.png");
+        return !opened.isNull() && opened.pixelColor(542, 130) == opened.pixelColor(520, 130);
+    }, 10s)) << "the offer leaves the screen";
+    // Back from the opened take to the library's cards.
+    input.moveTo(static_cast<int>(window->frame.x) + 361, static_cast<int>(window->frame.y) + 49);
+    input.button(1, true);
+    input.button(1, false);
+    input.sync();
+    ASSERT_TRUE(testing::until([&] {
+        const QImage cards = screenshot(window->frame, shots / "salvaged-take-card.png");
+        return !cards.isNull() && !testing::near(cards.pixelColor(726, 466), Qt::black);
+    }, 10s)) << "the player gives way to the cards";
 
     studio->terminate();
     const auto ended = studio->waitFor(60s);
