@@ -140,8 +140,8 @@ TEST(TakeSalvageIntegration, FinishesEveryPartACrashLeftAndKeepsTheOnesItCannotO
     EXPECT_EQ(testing::readText(whole.string() + ".part"), "its leftover");
     EXPECT_EQ(testing::readText(fresh), "being recorded");
 
-    // Nothing is left to do at the next start.
-    EXPECT_EQ(TakeSalvage::leftParts(paths, fs::file_time_type::clock::now(), FileManager::standard()),
+    // Only the part that cannot be finished is left for another try.
+    EXPECT_EQ(TakeSalvage::leftParts(paths, startedAt, FileManager::standard()),
         std::vector<fs::path> {broken});
 }
 
