@@ -82,6 +82,8 @@ StudioApplication::StudioApplication()
         return std::make_unique<ClickPoller>(compositor, input, Clock::system());
     };
     m_menu = std::make_unique<StudioMenu>(menuServices);
+    // Before any window can start a recording or show an offer.
+    m_menu->salvageLeftTakes();
     InputState& input = *m_input;
     m_menu->setSmartFollower([&input, menu = m_menu.get()](const std::shared_ptr<DisplayPreview>& preview,
                                  const std::shared_ptr<SourceBoard>& sources, std::function<void()> done) {

@@ -228,8 +228,12 @@ public:
     // --- Catalog, recovery and library notes. ---
     // Reloads the preset list, the recovery offers and the shortcut bindings, and syncs the hot keys.
     void reloadCatalog();
-    // The offers the banner shows: all but the one of the take under review.
+    // The offers the banner shows: all but the one of the take under review; none while the
+    // start's salvage runs, since an offer must open a finished movie.
     [[nodiscard]] std::vector<LibraryRecovery> recoveryBannerOffers() const;
+    // Finishes on a background thread every ".part" a crash left among the takes, then shows the
+    // offers, with a note on any ".part" that was kept. Called once at start, before any recording.
+    void salvageLeftTakes();
     void openRecovery(const std::string& id, const std::string& window);
     void dismissRecovery(const std::string& id);
     void clearStaleRecovery(const std::string& id, const std::string& path);
@@ -450,6 +454,7 @@ private:
     std::string m_recoveryOpenPath;
     std::optional<std::string> m_recoveryOpenWindow;
     std::string m_recoveryMessage;
+    bool m_salvaging = false;
 
     bool m_prompterOpen = false;
     std::optional<std::uint32_t> m_prompterWindowID;

@@ -7,7 +7,12 @@
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
 #include "Library/RecoveryOffers.hpp"
+#include "Library/TakeSalvage.hpp"
+#include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/MainExecutor.hpp"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <exception>
@@ -26,10 +31,34 @@ bool isNothingToRecover(const std::exception& error)
 
 std::vector<LibraryRecovery> StudioMenu::recoveryBannerOffers() const
 {
+    if (m_salvaging)
+        return {};
     std::optional<std::string> reviewing;
     if (const auto* review = std::get_if<CapturePhases::Review>(&m_capture))
         reviewing = review->movie.string();
     return LibraryRecoveryBanner::visible(m_recoveryOffers, reviewing);
+}
+
+void StudioMenu::salvageLeftTakes()
+{
+    m_salvaging = true;
+    bump();
+    const LegacyPaths paths {home()};
+    const auto startedAt = std::filesystem::file_time_type::clock::now();
+    QPointer<StudioMenu> self(this);
+    MainExecutor& main = m_services.main;
+    m_services.background.launch([paths, startedAt, self, &main] {
+        std::string note = TakeSalvage::note(TakeSalvage::salvage(paths, startedAt, FileManager::standard()));
+        main.post([self, note = std::move(note)] {
+            if (!self)
+                return;
+            self->m_salvaging = false;
+            if (!note.empty())
+                self->setText(self->m_recoveryMessage, note);
+            self->reloadCatalog();
+            self->bump();
+        });
+    });
 }
 
 std::string StudioMenu::offerPath(const std::string& id) const

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <vector>
 
 namespace ostrel {
@@ -44,8 +45,9 @@ std::optional<std::string> copyStreams(AVFormatContext* input, AVFormatContext* 
     return std::nullopt;
 }
 
+// `noRoom` tells a failure for want of space from the others.
 std::optional<std::string> remux(const fs::path& part, const fs::path& target, const fs::path& finished,
-    const std::function<void()>& progress)
+    const std::function<void()>& progress, bool& noRoom)
 {
     AVFormatContext* rawInput = nullptr;
     if (const int status = avformat_open_input(&rawInput, part.c_str(), nullptr, nullptr); status < 0)
@@ -61,14 +63,18 @@ std::optional<std::string> remux(const fs::path& part, const fs::path& target, c
     std::vector<int> map;
     if (auto problem = copyStreams(input.get(), output.get(), map))
         return problem;
-    if (const int status = avio_open(&output->pb, target.c_str(), AVIO_FLAG_WRITE); status < 0)
+    if (const int status = avio_open(&output->pb, target.c_str(), AVIO_FLAG_WRITE); status < 0) {
+        noRoom = status == AVERROR(ENOSPC);
         return fmt::format("{} cannot be written: {}", target.filename().string(), errorText(status));
+    }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "movflags", "+faststart", 0);
     const int header = avformat_write_header(output.get(), &options);
     av_dict_free(&options);
-    if (header < 0)
+    if (header < 0) {
+        noRoom = header == AVERROR(ENOSPC);
         return fmt::format("{} cannot be started: {}", finished.filename().string(), errorText(header));
+    }
 
     PacketPtr packet(av_packet_alloc());
     if (!packet)
@@ -94,18 +100,46 @@ std::optional<std::string> remux(const fs::path& part, const fs::path& target, c
         packet->pos = -1;
         const int written = av_interleaved_write_frame(output.get(), packet.get());
         av_packet_unref(packet.get());
-        if (written < 0)
+        if (written < 0) {
+            noRoom = written == AVERROR(ENOSPC);
             return fmt::format("{} cannot be written: {}", finished.filename().string(), errorText(written));
+        }
         ++copied;
         if (progress)
             progress();
     }
     if (copied == 0)
         return "the recording holds no media";
-    if (const int status = av_write_trailer(output.get()); status < 0)
+    if (const int status = av_write_trailer(output.get()); status < 0) {
+        noRoom = status == AVERROR(ENOSPC);
         return fmt::format("{} cannot be finished: {}", finished.filename().string(), errorText(status));
-    if (const int status = avio_closep(&output->pb); status < 0)
+    }
+    if (const int status = avio_closep(&output->pb); status < 0) {
+        noRoom = status == AVERROR(ENOSPC);
         return fmt::format("{} cannot be finished: {}", finished.filename().string(), errorText(status));
+    }
+    return std::nullopt;
+}
+
+// The copy needs about as much space again as the fragmented file.
+bool hasRoomForCopy(const fs::path& part)
+{
+    std::error_code error;
+    const auto size = fs::file_size(part, error);
+    if (error)
+        return true; // the remux says what is wrong with the file
+    const fs::space_info space = fs::space(part.parent_path(), error);
+    return error || space.available >= size;
+}
+
+// Without room for a fast-start copy the fragmented file itself becomes the movie: it plays, only
+// its index comes in pieces through the file.
+std::optional<std::string> keepFragmented(const fs::path& part, const fs::path& finished)
+{
+    std::error_code error;
+    fs::rename(part, finished, error);
+    if (error)
+        return fmt::format("{} cannot be put in place: {}", finished.filename().string(), error.message());
     return std::nullopt;
 }
 
@@ -116,11 +150,16 @@ std::optional<std::string> MovieSalvage::finalize(const fs::path& part, const st
     const auto finished = finishedPath(part);
     if (!finished)
         return fmt::format("{} is not a recording in progress", part.filename().string());
-    const fs::path target = finished->parent_path() / fmt::format(".{}.{}.finishing", finished->filename().string(), makeUUID());
-    auto problem = remux(part, target, *finished, progress);
     std::error_code error;
+    if (!hasRoomForCopy(part))
+        return keepFragmented(part, *finished);
+    const fs::path target = finished->parent_path() / fmt::format(".{}.{}.finishing", finished->filename().string(), makeUUID());
+    bool noRoom = false;
+    auto problem = remux(part, target, *finished, progress, noRoom);
     if (problem) {
         fs::remove(target, error);
+        if (noRoom)
+            return keepFragmented(part, *finished);
         return problem;
     }
     fs::rename(target, *finished, error);

@@ -2,7 +2,8 @@
 // an MP4 (or M4A) with the index before the media (fast start), written beside it under a temporary
 // name and renamed into place, then the ".part" removed. The asset writer's finish runs it on the
 // file it just closed; recovery runs it on a ".part" a crash left behind, whose last fragment may be
-// cut short: whatever can be read up to the damage is kept.
+// cut short: whatever can be read up to the damage is kept. When the disk has no room for the copy,
+// the fragmented file itself is renamed into place as the movie (it plays; only fast start is lost).
 //
 // A ".part" that holds no readable media is left as it is, and nothing is written. Any thread;
 // blocking (it reads and writes the whole file).

@@ -33,7 +33,9 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 
 namespace ostrel {
@@ -318,6 +320,90 @@ TEST(StudioProgramIntegration, QuittingWhileRecordingLeavesAPlayableTakeThatKeep
         EXPECT_EQ(journal[0].kind, "recording") << "the next start offers the take";
         EXPECT_EQ(journal[0].path, movie.string());
     }
+}
+
+TEST(StudioProgramIntegration, ATakeCutOffByAKillIsSalvagedAtTheNextStartAndItsOfferOpensIt)
+{
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    const LegacyPaths paths {testing::TestHome::path()};
+    std::optional<std::filesystem::path> part;
+    {
+        const auto studio = startStudio();
+        std::optional<ShareableWindow> window;
+        ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
+            << studio->standardError();
+        ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
+        input.moveTo(static_cast<int>(window->frame.x) + 700, static_cast<int>(window->frame.y) + 400);
+        input.button(1, true);
+        input.button(1, false);
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+        ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 15s)) << studio->standardError();
+        ASSERT_TRUE(testing::until([&] {
+            const auto growing = testing::probe(*part);
+            return growing && growing->duration >= 4.0;
+        }, 20s)) << "the take is written a fragment at a time";
+        studio->kill();
+        EXPECT_EQ(studio->wait(), (ProcessExit {128 + SIGKILL, true}));
+    }
+    const std::filesystem::path movie = part->parent_path() / part->stem();
+    const auto recorded = testing::probe(*part);
+    ASSERT_TRUE(recorded) << "the kill leaves a .part that reads";
+    ASSERT_FALSE(std::filesystem::exists(movie));
+
+    const auto studio = startStudio();
+    ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(*part); }, 30s))
+        << "the start finishes the .part into its movie";
+    const auto saved = testing::probe(movie);
+    ASSERT_TRUE(saved) << "ffprobe reads the salvaged take";
+    EXPECT_TRUE(saved->first("video"));
+    EXPECT_TRUE(saved->first("audio"));
+    EXPECT_NEAR(saved->duration, recorded->duration, 1.0) << "at most the fragment the kill cut short is lost";
+    EXPECT_TRUE(testing::indexComesFirst(movie));
+    const LibraryView library = LibraryDesk::load(paths, FileManager::standard());
+    EXPECT_TRUE(std::any_of(library.takes.begin(), library.takes.end(),
+        [&](const LibraryTake& take) { return take.path == movie.string(); })) << "the library lists the take";
+    ASSERT_EQ(library.recovery.size(), 1u);
+    EXPECT_EQ(library.recovery[0].path, movie.string());
+
+    std::optional<ShareableWindow> window;
+    ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
+        << studio->standardError();
+    ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
+    // The offer's card over the record page, its Open button at the card's right (the take's
+    // folder, as long as every test home's, wraps the line onto three rows).
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    ASSERT_TRUE(testing::until([&] {
+        const QImage shot = screenshot(window->frame, shots / "salvaged-take-offer.png");
+        return !shot.isNull() && shot.pixelColor(542, 130) != shot.pixelColor(520, 130);
+    }, 20s)) << "the recovery offer is shown";
+    input.moveTo(static_cast<int>(window->frame.x) + 866, static_cast<int>(window->frame.y) + 148);
+    input.button(1, true);
+    input.button(1, false);
+    input.sync();
+    ASSERT_TRUE(testing::until([&] { return LibraryDesk::load(paths, FileManager::standard()).recovery.empty(); }, 10s))
+        << "Open accepts the offer";
+    QImage opened;
+    ASSERT_TRUE(testing::until([&] {
+        opened = screenshot(window->frame, shots / "salvaged-take-opened.png");
+        return !opened.isNull() && opened.pixelColor(542, 130) == opened.pixelColor(520, 130);
+    }, 10s)) << "the offer leaves the screen";
+    // Back from the opened take to the library's cards.
+    input.moveTo(static_cast<int>(window->frame.x) + 361, static_cast<int>(window->frame.y) + 49);
+    input.button(1, true);
+    input.button(1, false);
+    input.sync();
+    ASSERT_TRUE(testing::until([&] {
+        const QImage cards = screenshot(window->frame, shots / "salvaged-take-card.png");
+        return !cards.isNull() && !testing::near(cards.pixelColor(726, 466), Qt::black);
+    }, 10s)) << "the player gives way to the cards";
+
+    studio->terminate();
+    const auto ended = studio->waitFor(60s);
+    if (!ended)
+        studio->kill();
+    ASSERT_TRUE(ended.has_value());
 }
 
 TEST(StudioProgramIntegration, ALaterStartHandsItsSignInLinkToTheRunningStudioAndEnds)

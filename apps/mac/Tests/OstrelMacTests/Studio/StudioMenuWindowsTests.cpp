@@ -6,6 +6,7 @@
 #include "Library/LibraryProjects.hpp"
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
+#include "Library/RecoveryOffers.hpp"
 #include "Studio/StudioPresetEdit.hpp"
 #include "StudioRig.hpp"
 #include "TestHome.hpp"
@@ -229,6 +230,28 @@ TEST(StudioMenuWindowsTests, AStaleRecoveryOfferIsClearedWithoutAMessage)
     EXPECT_TRUE(menu.recoveryBannerOffers().empty()) << "the take under review is not offered";
     menu.dismissRecovery(menu.recoveryOffers()[0].id);
     EXPECT_TRUE(menu.recoveryOffers().empty());
+}
+
+TEST(StudioMenuWindowsTests, TheStartsSalvageHoldsTheOffersBackAndSaysWhichPartItKept)
+{
+    testing::StudioRig rig;
+    const std::filesystem::path movie
+        = paths().recordingFolder(std::nullopt) / "takes/2026/03/02/take-2026-03-02-1130/take-2026-03-02-1130.mp4";
+    const std::filesystem::path part = movie.string() + ".part";
+    testing::writeText(part, "not a movie");
+    (void)LibraryDesk::noteRecovery(paths(), "recording", movie.string(), FileManager::standard());
+    StudioMenu menu {rig.services()};
+    menu.attach("A", rig.window());
+    menu.salvageLeftTakes();
+    EXPECT_TRUE(menu.recoveryBannerOffers().empty()) << "no offer before its movie is finished";
+
+    rig.settle();
+    ASSERT_EQ(menu.recoveryBannerOffers().size(), 1u);
+    EXPECT_EQ(menu.recoveryBannerOffers()[0].path, movie.string());
+    EXPECT_TRUE(menu.recoveryMessage().starts_with("take-2026-03-02-1130.mp4 could not be recovered: "))
+        << menu.recoveryMessage();
+    EXPECT_TRUE(menu.recoveryMessage().ends_with(". Its unfinished file take-2026-03-02-1130.mp4.part was kept."));
+    EXPECT_EQ(testing::readText(part), "not a movie");
 }
 
 } // namespace

@@ -4,12 +4,15 @@
 #include "Platform/Media/MovieSalvage.hpp"
 #include "Platform/Media/MovieTrackReader.hpp"
 #include "ProbedMovie.hpp"
+#include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <future>
 #include <numbers>
 
@@ -259,6 +262,83 @@ TEST(AssetWriterIntegration, LeavesAPartThatSalvageTurnsIntoAFastStartMovie)
     EXPECT_TRUE(MovieSalvage::finalize(empty).has_value());
     EXPECT_EQ(testing::readText(empty), "not a movie");
     EXPECT_FALSE(fs::exists(testing::TestHome::path() / "empty.mp4"));
+}
+
+// The child side of the full-disk test: runs inside a mount namespace of its own, on the small
+// tmpfs the parent mounted at OSTREL_TEST_SMALL_DISK.
+TEST(AssetWriterIntegration, DISABLED_FinishesOnADiskWithNoRoomForACopy)
+{
+    const char* disk = std::getenv("OSTREL_TEST_SMALL_DISK");
+    ASSERT_TRUE(disk) << "started by KeepsTheFragmentedMovieWhenTheDiskHasNoRoomForACopy";
+    // Leaves free three quarters of what the file at `part` takes now: room for the rest of a
+    // recording that has written two of its three seconds, none for a fast-start copy beside it.
+    const auto fillUp = [disk](const fs::path& part) {
+        const auto free = fs::space(disk).available;
+        const auto size = fs::file_size(part);
+        ASSERT_GT(free, size);
+        testing::writeText(fs::path(disk) / ("filler-" + part.filename().string()), std::string(free - size * 3 / 4, 'x'));
+    };
+    const auto playsFragmented = [](const fs::path& movie) {
+        const auto probed = testing::probe(movie);
+        ASSERT_TRUE(probed && probed->first("video") && probed->first("audio"));
+        EXPECT_GE(probed->duration, 1.9);
+        const auto boxes = testing::topLevelBoxes(movie);
+        EXPECT_NE(std::find(boxes.begin(), boxes.end(), "moof"), boxes.end()) << "the fragmented file, not a copy";
+    };
+
+    const fs::path crashed = fs::path(disk) / "crashed.mp4";
+    {
+        std::string error;
+        auto writer = standardAssetWriters()(crashed, AssetFileType::mp4, error);
+        ASSERT_TRUE(writer);
+        const auto video = writer->addVideoInput({VideoCodec::h264, 320, 240, 2'000'000, 30, false});
+        const auto audio = writer->addAudioInput({});
+        ASSERT_TRUE(writer->startWriting());
+        writer->startSession(MediaTime::zero());
+        writeMovie(*writer, *video, audio, 3);
+    }
+    const fs::path part = AssetWriter::partPath(crashed);
+    fillUp(part);
+    EXPECT_EQ(MovieSalvage::finalize(part), std::nullopt);
+    EXPECT_FALSE(fs::exists(part));
+    playsFragmented(crashed);
+
+    // The writer's own finish does the same once the disk fills while it records.
+    fs::remove(fs::path(disk) / "filler-crashed.mp4.part");
+    const fs::path finished = fs::path(disk) / "finished.mp4";
+    std::string error;
+    auto writer = standardAssetWriters()(finished, AssetFileType::mp4, error);
+    ASSERT_TRUE(writer);
+    const auto video = writer->addVideoInput({VideoCodec::h264, 320, 240, 2'000'000, 30, false});
+    const auto audio = writer->addAudioInput({});
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSession(MediaTime::zero());
+    writeMovie(*writer, *video, audio, 3);
+    ASSERT_TRUE(testing::until([&] {
+        const auto written = testing::probe(AssetWriter::partPath(finished));
+        return written && written->duration >= 1.9;
+    }, 10s));
+    fillUp(AssetWriter::partPath(finished));
+    finish(*writer);
+    EXPECT_EQ(writer->status(), AssetWriterStatus::completed) << writer->errorDescription();
+    EXPECT_FALSE(fs::exists(AssetWriter::partPath(finished)));
+    playsFragmented(finished);
+}
+
+TEST(AssetWriterIntegration, KeepsTheFragmentedMovieWhenTheDiskHasNoRoomForACopy)
+{
+    // A small tmpfs of our own, as an unprivileged user may mount one in a namespace of its own.
+    const fs::path disk = testing::TestHome::path() / "small-disk";
+    fs::create_directories(disk);
+    ProcessOptions options;
+    options.program = "/usr/bin/unshare";
+    options.arguments = {"-rm", "sh", "-c", R"(mount -t tmpfs -o size=8m tmpfs "$0" && exec "$@")", disk.string(),
+        fs::read_symlink("/proc/self/exe").string(),
+        "--gtest_filter=AssetWriterIntegration.DISABLED_FinishesOnADiskWithNoRoomForACopy",
+        "--gtest_also_run_disabled_tests"};
+    options.environment["OSTREL_TEST_SMALL_DISK"] = disk.string();
+    const ProcessResult result = runProcess(std::move(options), 120s);
+    EXPECT_EQ(result.exit, (ProcessExit {0, false})) << result.output << result.error;
 }
 
 TEST(AssetWriterIntegration, CancellingRemovesThePartAndTheMovie)
