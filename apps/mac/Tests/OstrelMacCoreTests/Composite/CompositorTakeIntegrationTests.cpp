@@ -479,6 +479,14 @@ TEST(CompositorTakeRealTime, RecordsEverySourceOfAProjectSessionInItsOwnFileBesi
         if (const auto size = sizes.find(fs::path(track.path).stem().string()); size != sizes.end()) {
             EXPECT_EQ(stream.codec, "h264");
             EXPECT_EQ(std::pair(stream.width, stream.height), size->second);
+            // 30 frames a second from the file's first frame to the stop. That frame comes with the
+            // routing or the feed, 0.01 to 0.2 s in, and one stamped at either edge may fall on
+            // either side, so this is looser than the program movie's count; it holds back a file
+            // that loses frames.
+            const double expected = 30 * (length - stream.startTime);
+            off.note(std::abs(double(stream.packets) - expected) <= 5,
+                fs::path(track.path).filename().string() + " " + std::to_string(stream.packets) + " frames of "
+                    + std::to_string(expected));
         } else {
             EXPECT_EQ(stream.codec, "aac");
             EXPECT_EQ(stream.sampleRate, 48000);
