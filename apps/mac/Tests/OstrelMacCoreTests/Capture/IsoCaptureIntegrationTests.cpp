@@ -201,16 +201,19 @@ std::vector<std::pair<double, double>> brightOnsets(const fs::path& movie)
     return onsets;
 }
 
-// The times at which the sound turns loud (after 50 ms of quiet), from the decoded samples.
+// The times at which the sound turns loud (after 50 ms of quiet), on the file's clock as a player
+// has them: the decoded samples start at the stream's own start time, as the pictures' times do.
 std::vector<double> loudOnsets(const fs::path& sound)
 {
+    const auto probed = testing::probe(sound);
+    const double start = probed && !probed->streams.empty() ? probed->streams[0].startTime : 0;
     const auto samples = MonoSampleReader::read(sound, 48000);
     std::vector<double> onsets;
     std::size_t quiet = 0;
     for (std::size_t index = 0; index < samples.size(); ++index) {
         if (std::abs(samples[index]) > 0.4F) {
             if (quiet >= 2400)
-                onsets.push_back(static_cast<double>(index) / 48000);
+                onsets.push_back(start + static_cast<double>(index) / 48000);
             quiet = 0;
         } else {
             ++quiet;
