@@ -48,8 +48,10 @@ constexpr int sessionSeconds = 5;
 
 // Three 720p encoders at once on a machine that starves this process drop frames, end files short
 // and put a flash away from its beep. A shortfall is excused only when, over the session, this
-// process's threads spent more than a fifth of the time they wanted a processor waiting for one
-// while other processes kept more than half of the processors busy.
+// process's threads spent more than 70 % of the time they wanted a processor waiting for one while
+// other processes kept more than half of the processors busy. Beside parallel builds (load 35 to 46
+// on 16 processors) the session kept its figures in most rounds up to 68 %, and fell a file 29 ms
+// short or two or three frames over from 70 % on.
 constexpr testing::StarvedMachine starvedMachine {.waitShare = 0.70, .othersBusy = 0.50};
 
 std::string pactl(std::vector<std::string> arguments)

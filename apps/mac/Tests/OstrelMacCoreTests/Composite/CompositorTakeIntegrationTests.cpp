@@ -64,8 +64,9 @@ using testing::TestHome;
 // A take's figures fall short on a machine that starves this process: at load 6 to 16 a frame,
 // timed when the compositor draws it, has landed 75 to 135 ms after its sound, a flash has missed
 // the movie altogether and an encoder has fallen behind. A shortfall is excused only when, over the
-// take, this process's threads spent more than a fifth of the time they wanted a processor waiting
-// for one while other processes kept more than half of the processors busy.
+// take, this process's threads spent more than 70 % of the time they wanted a processor waiting for
+// one while other processes kept more than half of the processors busy: beside parallel builds
+// (load 35 to 46 on 16 processors) the takes kept their figures in most runs at 53 to 75 %.
 constexpr testing::StarvedMachine starvedMachine {.waitShare = 0.70, .othersBusy = 0.50};
 
 // A sound made by ffmpeg from an expression of t, as 16-bit mono WAV at 48 kHz.
