@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
+#include <sstream>
 
 namespace ostrel::testing {
 
@@ -13,6 +15,66 @@ std::optional<double> firstLoud(const std::vector<float>& samples, double firstT
             return firstTime + double(index) / 48000;
     }
     return std::nullopt;
+}
+
+std::vector<std::pair<double, double>> silences(const std::vector<float>& samples, double firstTime, double from,
+    double to, float floor, double shortest)
+{
+    constexpr std::size_t window = 480;
+    std::vector<std::pair<double, double>> stretches;
+    bool quiet = false;
+    double quietSince = 0;
+    const auto close = [&](double end) {
+        if (quiet && end - quietSince >= shortest)
+            stretches.emplace_back(quietSince, end);
+        quiet = false;
+    };
+    auto index = static_cast<std::size_t>(std::max(0.0, (from - firstTime) * 48000));
+    for (; index + window <= samples.size() && firstTime + double(index) / 48000 < to; index += window) {
+        double energy = 0;
+        for (std::size_t offset = 0; offset < window; ++offset)
+            energy += double(samples[index + offset]) * samples[index + offset];
+        const double at = firstTime + double(index) / 48000;
+        if (std::sqrt(energy / window) < floor) {
+            if (!quiet)
+                quietSince = at;
+            quiet = true;
+        } else {
+            close(at);
+        }
+    }
+    close(std::min(to, firstTime + double(index) / 48000));
+    return stretches;
+}
+
+std::vector<std::pair<double, double>> notAtSource(const std::vector<std::pair<double, double>>& file,
+    const std::vector<std::pair<double, double>>& source, double slack)
+{
+    std::vector<std::pair<double, double>> widened;
+    for (const auto& [start, end] : source) {
+        if (!widened.empty() && start - slack <= widened.back().second)
+            widened.back().second = end + slack;
+        else
+            widened.emplace_back(start - slack, end + slack);
+    }
+    std::vector<std::pair<double, double>> missed;
+    for (const auto& [start, end] : file) {
+        double covered = 0;
+        for (const auto& [from, to] : widened)
+            covered += std::max(0.0, std::min(end, to) - std::max(start, from));
+        if (covered < (end - start) / 2)
+            missed.emplace_back(start, end);
+    }
+    return missed;
+}
+
+std::string describeSilences(const std::vector<std::pair<double, double>>& stretches)
+{
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(2);
+    for (const auto& [start, end] : stretches)
+        text << (text.tellp() > 0 ? ", " : "") << start << " to " << end << " s";
+    return text.str();
 }
 
 ReferenceEar::ReferenceEar(std::string source, float level) : m_level(level)
@@ -54,6 +116,15 @@ std::optional<std::chrono::steady_clock::time_point> ReferenceEar::beepAfter(std
     if (!heard)
         return std::nullopt;
     return *m_first + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*heard));
+}
+
+std::vector<std::pair<double, double>> ReferenceEar::silences(std::chrono::steady_clock::time_point zero, double from,
+    double to) const
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_first)
+        return {};
+    return testing::silences(m_samples, std::chrono::duration<double>(*m_first - zero).count(), from, to);
 }
 
 } // namespace ostrel::testing

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ostrel::testing {
@@ -23,6 +24,27 @@ constexpr float beepLevel = 0.35F;
 // lies at `firstTime` passes `level`; none if never.
 [[nodiscard]] std::optional<double> firstLoud(const std::vector<float>& samples, double firstTime, double from,
     float level = beepLevel);
+
+// How long a sound capture may take to deliver its first block: a file may be quiet that long at its
+// head (50 ms seen at load 40 on 16 processors), never later.
+constexpr double soundOpening = 0.2;
+
+// The stretches, as (start, end) in seconds, of at least `shortest` seconds between `from` and `to`
+// over which 48 kHz mono samples whose first one lies at `firstTime` stay under `floor` (as the
+// root mean square of each 10 ms): where a file that should carry a tone is silent. Time past the
+// last sample is no stretch; a file's length is checked apart.
+[[nodiscard]] std::vector<std::pair<double, double>> silences(const std::vector<float>& samples, double firstTime,
+    double from, double to, float floor = 0.02F, double shortest = 0.05);
+
+// Of a file's silent stretches, those its source did not carry: less than half of each lies in the
+// source's own silences, each widened by `slack` seconds for where the file sits on the clock. A
+// test's sound written from a starved process can break off at the source itself; that silence is
+// no fault of a file that keeps it.
+[[nodiscard]] std::vector<std::pair<double, double>> notAtSource(const std::vector<std::pair<double, double>>& file,
+    const std::vector<std::pair<double, double>>& source, double slack = 0.1);
+
+// The stretches as "0.50 to 1.20 s, ..." for a failure message.
+[[nodiscard]] std::string describeSilences(const std::vector<std::pair<double, double>>& stretches);
 
 class ReferenceEar {
 public:
@@ -36,6 +58,10 @@ public:
     void stop();
     // The monotonic time of the first beep (a sound past the level) heard at or after `from`.
     [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> beepAfter(std::chrono::steady_clock::time_point from) const;
+    // The source's own silences, as silences() finds them in a file, between `from` and `to`
+    // seconds after `zero` and in seconds after it.
+    [[nodiscard]] std::vector<std::pair<double, double>> silences(std::chrono::steady_clock::time_point zero, double from,
+        double to) const;
 
 private:
     PulseAudioCapture m_capture;

@@ -14,6 +14,8 @@
 #include "Platform/ShareableContent/ShareableContent.hpp"
 #include "ProbedMovie.hpp"
 #include "ReferenceEar.hpp"
+#include "RunQueueWatch.hpp"
+#include "Shortfalls.hpp"
 #include "SoundPulse.hpp"
 #include "SourceNote.hpp"
 #include "Support/BackgroundTasks.hpp"
@@ -43,6 +45,14 @@ namespace fs = std::filesystem;
 
 constexpr const char* toneSink = "ostrel_tone";
 constexpr int sessionSeconds = 5;
+
+// Three 720p encoders at once on a machine that starves this process drop frames, end files short
+// and put a flash away from its beep. A shortfall is excused only when, over the session, this
+// process's threads spent more than 70 % of the time they wanted a processor waiting for one while
+// other processes kept more than half of the processors busy. Beside parallel builds (load 35 to 46
+// on 16 processors) the session kept its figures in most rounds up to 68 %, and fell a file 29 ms
+// short or two or three frames over from 70 % on.
+constexpr testing::StarvedMachine starvedMachine {.waitShare = 0.70, .othersBusy = 0.50};
 
 std::string pactl(std::vector<std::string> arguments)
 {
@@ -193,16 +203,19 @@ std::vector<std::pair<double, double>> brightOnsets(const fs::path& movie)
     return onsets;
 }
 
-// The times at which the sound turns loud (after 50 ms of quiet), from the decoded samples.
+// The times at which the sound turns loud (after 50 ms of quiet), on the file's clock as a player
+// has them: the decoded samples start at the stream's own start time, as the pictures' times do.
 std::vector<double> loudOnsets(const fs::path& sound)
 {
+    const auto probed = testing::probe(sound);
+    const double start = probed && !probed->streams.empty() ? probed->streams[0].startTime : 0;
     const auto samples = MonoSampleReader::read(sound, 48000);
     std::vector<double> onsets;
     std::size_t quiet = 0;
     for (std::size_t index = 0; index < samples.size(); ++index) {
         if (std::abs(samples[index]) > 0.4F) {
             if (quiet >= 2400)
-                onsets.push_back(static_cast<double>(index) / 48000);
+                onsets.push_back(start + static_cast<double>(index) / 48000);
             quiet = 0;
         } else {
             ++quiet;
@@ -211,23 +224,10 @@ std::vector<double> loudOnsets(const fs::path& sound)
     return onsets;
 }
 
-// What a run that did not keep real time got wrong, for its report.
-class Figures {
-public:
-    void note(bool held, const std::string& figure)
-    {
-        if (!held)
-            m_off += figure + "; ";
-    }
-    [[nodiscard]] const std::string& off() const { return m_off; }
-
-private:
-    std::string m_off;
-};
-
 // A video file of the session: 30 frames a second from its first frame (the feeds of their own
 // start a moment after the session; the studio's camera at once) to the stop.
-void expectMovie(const fs::path& file, const std::string& codec, int width, int height, bool countFrames, Figures& figures)
+void expectMovie(const fs::path& file, const std::string& codec, int width, int height, bool countFrames,
+    testing::Shortfalls& figures)
 {
     SCOPED_TRACE(file.filename().string());
     const auto probed = testing::probe(file);
@@ -247,7 +247,10 @@ void expectMovie(const fs::path& file, const std::string& codec, int width, int 
     figures.note(std::abs(probed->duration - sessionSeconds) <= 0.1, name + " lasts " + std::to_string(probed->duration) + " s");
 }
 
-void expectSound(const fs::path& file, Figures& figures)
+// A sound file of the session, carrying the tone of its source (as `source` heard it from `origin`
+// on) from its opening to its end whatever the load.
+void expectSound(const fs::path& file, const testing::ReferenceEar& source, std::chrono::steady_clock::time_point origin,
+    testing::Shortfalls& figures)
 {
     SCOPED_TRACE(file.filename().string());
     const auto probed = testing::probe(file);
@@ -258,14 +261,18 @@ void expectSound(const fs::path& file, Figures& figures)
     EXPECT_EQ(sound.sampleRate, 48000);
     EXPECT_EQ(sound.channels, 1);
     EXPECT_TRUE(testing::indexComesFirst(file));
-    const std::string name = file.filename().string();
     // The encoder is asked for 128 kb/s; a pure tone takes it far fewer bits than speech would.
-    figures.note(std::abs(static_cast<double>(sound.bitRate) - 128'000) <= 50'000,
-        name + " " + std::to_string(sound.bitRate) + " b/s");
+    EXPECT_NEAR(static_cast<double>(sound.bitRate), 128'000, 50'000);
+    const auto samples = MonoSampleReader::read(file, 48000);
+    const double end = sound.startTime + double(samples.size()) / 48000;
+    const double from = sound.startTime + testing::soundOpening;
+    const auto quiet = testing::notAtSource(testing::silences(samples, sound.startTime, from, end), source.silences(origin, from, end));
+    EXPECT_TRUE(quiet.empty()) << "silent from " << testing::describeSilences(quiet) << " while its source carried the tone";
+    const std::string name = file.filename().string();
     figures.note(std::abs(probed->duration - sessionSeconds) <= 0.021, name + " lasts " + std::to_string(probed->duration) + " s");
 }
 
-TEST(IsoCaptureIntegration, RecordsEverySourceOfAFiveSecondSessionInStepInH264AndHEVC)
+TEST(IsoCaptureRealTime, RecordsEverySourceOfAFiveSecondSessionInStepInH264AndHEVC)
 {
     Studio studio;
     ASSERT_TRUE(studio.painter.usable());
@@ -275,7 +282,6 @@ TEST(IsoCaptureIntegration, RecordsEverySourceOfAFiveSecondSessionInStepInH264An
     // held to what was heard, not to when the beep was asked for.
     testing::ReferenceEar ear("ostrel_null.monitor", 0.4F);
     ASSERT_TRUE(ear.listening());
-    std::string skipped;
     for (const RecordCodec codec : {RecordCodec::h264, RecordCodec::hevc}) {
         const bool hevc = codec == RecordCodec::hevc;
         SCOPED_TRACE(hevc ? "HEVC" : "H.264");
@@ -283,6 +289,13 @@ TEST(IsoCaptureIntegration, RecordsEverySourceOfAFiveSecondSessionInStepInH264An
         testing::SoundPulse output("ostrel_null", 0.3F);
         testing::SoundPulse microphoneTone(toneSink, 0.5F);
         ASSERT_TRUE(output.isPlaying() && microphoneTone.isPlaying());
+        // What the microphone's sink really carried. The session starts once the tone reaches it: a
+        // sink still asleep (its keep-awake reader not yet connected) holds it back for up to two
+        // seconds.
+        const testing::ReferenceEar microphoneEar(std::string(toneSink) + ".monitor", 0.3F);
+        const auto toneAsked = std::chrono::steady_clock::now();
+        ASSERT_TRUE(testing::until([&] { return microphoneEar.beepAfter(toneAsked).has_value(); }, 10s))
+            << "the tone reaches " << toneSink;
 
         const auto selection = sessionSources(studio.displayID(), studio.windowID);
         const auto tracks = IsoPlan::tracks(folder, ProjectSourcePlan::isoSources(selection));
@@ -290,6 +303,7 @@ TEST(IsoCaptureIntegration, RecordsEverySourceOfAFiveSecondSessionInStepInH264An
         auto capture = IsoCapture::make(folder, 1'700'000'000'000, *tracks, codec, 30, false, 1280, selection, {},
             {studio.feeds(*studio.noCameras, studio.devices), {}, FileManager::standard()});
         const auto origin = std::chrono::steady_clock::now();
+        testing::RunQueueWatch load;
         capture->startExtras();
         StudioHarness harness(*capture, *studio.audio, std::string(toneSink) + ".monitor");
         ASSERT_TRUE(harness.hasMicrophone());
@@ -306,6 +320,7 @@ TEST(IsoCaptureIntegration, RecordsEverySourceOfAFiveSecondSessionInStepInH264An
         }
         std::this_thread::sleep_until(origin + std::chrono::seconds(sessionSeconds));
         capture->seal();
+        const testing::RunQueueFigures loadFigures = load.stop();
         const double cameraRate = double(harness.frames()) / std::chrono::duration<double>(std::chrono::steady_clock::now() - origin).count();
         harness.stop();
         capture->finish();
@@ -314,19 +329,17 @@ TEST(IsoCaptureIntegration, RecordsEverySourceOfAFiveSecondSessionInStepInH264An
         EXPECT_EQ(note.rest, "");
 
         const std::string name = hevc ? "hevc" : "h264";
-        // Frame counts, lengths and the flash against the beep hold on a machine that keeps real
-        // time; one that starves the encoders (three 720p files at once beside a parallel build)
-        // cannot hold them, and such a run reports its figures instead of failing, as it does for
-        // a file whose encoder fell so far behind that the finish dropped what was queued.
-        Figures figures;
+        // Frame counts, lengths and the flash against the beep, and no file whose encoder fell so
+        // far behind that the finish dropped what was queued.
+        testing::Shortfalls figures;
         for (const std::string& behind : note.behind)
             figures.note(false, behind);
         const auto display = folder / ("display-" + std::to_string(studio.displayID()) + ".mp4");
         expectMovie(display, name, 1280, 720, true, figures);
         expectMovie(folder / "camera-fake-cam.mp4", name, 1280, 720, true, figures);
         expectMovie(folder / ("window-" + std::to_string(studio.windowID) + ".mp4"), name, 1280, 720, false, figures);
-        expectSound(folder / "system-audio.m4a", figures);
-        expectSound(folder / "microphone-ostrel_tone_monitor.m4a", figures);
+        expectSound(folder / "system-audio.m4a", ear, origin, figures);
+        expectSound(folder / "microphone-ostrel_tone_monitor.m4a", microphoneEar, origin, figures);
 
         const auto manifest = testing::readText(folder / "session.json");
         EXPECT_LT(manifest.find("\"started_unix_ms\""), manifest.find("\"tracks\""));
@@ -353,12 +366,9 @@ TEST(IsoCaptureIntegration, RecordsEverySourceOfAFiveSecondSessionInStepInH264An
             figures.note(drift < 0.040, "flash " + std::to_string(dark) + " to " + std::to_string(bright) + " s, beep "
                     + std::to_string(beeps[index]) + " s, heard " + std::to_string(apart) + " s after the flash");
         }
-        if (!figures.off().empty())
-            skipped += std::string(hevc ? "HEVC" : "H.264") + " (camera " + std::to_string(cameraRate) + " frames a second): "
-                + figures.off();
+        figures.judge(loadFigures, starvedMachine,
+            std::string(hevc ? "HEVC" : "H.264") + ", camera " + std::to_string(cameraRate) + " frames a second");
     }
-    if (!skipped.empty())
-        GTEST_SKIP() << "out of step on this run: " << skipped;
 }
 
 TEST(IsoCaptureIntegration, ACameraDisconnectedAtTwoSecondsEndsItsFileThere)
@@ -394,13 +404,13 @@ TEST(IsoCaptureIntegration, ACameraDisconnectedAtTwoSecondsEndsItsFileThere)
     EXPECT_TRUE(fs::exists(folder / "session.json"));
 }
 
-// The child side of the crash test: records a session until the parent kills it. Runs only when
-// the parent starts this program with OSTREL_TEST_KILLED_SESSION naming the folder.
-TEST(IsoCaptureIntegration, RecordsUntilKilled)
+// The child side of the crash test: records a session until the parent kills it. Disabled, so
+// that only the parent runs it, in a program of its own, with OSTREL_TEST_KILLED_SESSION naming
+// the folder.
+TEST(IsoCaptureIntegration, DISABLED_RecordsUntilKilled)
 {
     const char* folderText = std::getenv("OSTREL_TEST_KILLED_SESSION");
-    if (!folderText)
-        GTEST_SKIP() << "the child of KilledSessionLeavesPartFilesThatFinalize";
+    ASSERT_TRUE(folderText) << "OSTREL_TEST_KILLED_SESSION names the session folder";
     const fs::path folder = folderText;
     Studio studio;
     testing::SoundPulse microphoneTone(toneSink, 0.5F);
@@ -419,7 +429,7 @@ TEST(IsoCaptureIntegration, KilledSessionLeavesPartFilesThatFinalize)
     const fs::path folder = testing::TestHome::path() / "killed";
     fs::create_directories(folder);
     auto child = ChildProcess::launch({.program = "/proc/self/exe",
-        .arguments = {"--gtest_filter=IsoCaptureIntegration.RecordsUntilKilled"},
+        .arguments = {"--gtest_filter=IsoCaptureIntegration.DISABLED_RecordsUntilKilled", "--gtest_also_run_disabled_tests"},
         .environment = {{"OSTREL_TEST_KILLED_SESSION", folder.string()}}});
     ASSERT_TRUE(testing::until([&] { return fs::exists(folder / "recording"); }, 20s));
     const auto started = std::chrono::steady_clock::now();

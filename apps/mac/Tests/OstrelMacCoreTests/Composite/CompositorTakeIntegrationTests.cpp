@@ -33,6 +33,8 @@
 
 #include "ProbedMovie.hpp"
 #include "ReferenceEar.hpp"
+#include "RunQueueWatch.hpp"
+#include "Shortfalls.hpp"
 #include "SourceNote.hpp"
 #include "TestHome.hpp"
 #include "TestTone.hpp"
@@ -58,6 +60,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::TestHome;
+
+// A take's figures fall short on a machine that starves this process: at load 6 to 16 a frame,
+// timed when the compositor draws it, has landed 75 to 135 ms after its sound, a flash has missed
+// the movie altogether and an encoder has fallen behind. A shortfall is excused only when, over the
+// take, this process's threads spent more than 70 % of the time they wanted a processor waiting for
+// one while other processes kept more than half of the processors busy: beside parallel builds
+// (load 35 to 46 on 16 processors) the takes kept their figures in most runs at 53 to 75 %.
+constexpr testing::StarvedMachine starvedMachine {.waitShare = 0.70, .othersBusy = 0.50};
 
 // A sound made by ffmpeg from an expression of t, as 16-bit mono WAV at 48 kHz.
 fs::path sound(const std::string& name, const std::string& expression, double seconds)
@@ -142,7 +152,7 @@ struct LiveTake {
     std::shared_ptr<Compositor> compositor = std::make_shared<Compositor>(TestHome::path(), nullptr);
     std::shared_ptr<DisplayPreview> preview;
     std::shared_ptr<CameraMicFeed> feed;
-    // Frames the camera thread delivered: whether this process kept real time while it recorded.
+    // Frames the camera thread delivered, for the report.
     std::shared_ptr<std::atomic<std::int64_t>> cameraFrames = std::make_shared<std::atomic<std::int64_t>>(0);
     std::jthread camera;
 
@@ -261,7 +271,7 @@ private:
     std::atomic<bool> m_pressed = false;
 };
 
-TEST(CompositorTakeIntegration, RecordsFiveSecondsOfScreenBubbleAndMicrophoneInStep)
+TEST(CompositorTakeRealTime, RecordsFiveSecondsOfScreenBubbleAndMicrophoneInStep)
 {
     LiveTake take;
     ASSERT_TRUE(take.painter.usable()) << "needs the X server of scripts/test-services";
@@ -278,6 +288,7 @@ TEST(CompositorTakeIntegration, RecordsFiveSecondsOfScreenBubbleAndMicrophoneInS
     const std::int64_t screenFramesBefore = take.preview->frameCount();
     const std::int64_t cameraFramesBefore = *take.cameraFrames;
     const auto claimed = std::chrono::steady_clock::now();
+    testing::RunQueueWatch load;
     ASSERT_TRUE(take.compositor->claimEmptyRecording(movie, RecordCodec::h264));
     XcbInputState input;
     ASSERT_TRUE(input.connected());
@@ -320,6 +331,7 @@ TEST(CompositorTakeIntegration, RecordsFiveSecondsOfScreenBubbleAndMicrophoneInS
     const double screenRate = double(take.preview->frameCount() - screenFramesBefore) / 4.985;
     const double cameraRate = take.cameraRate(cameraFramesBefore, claimed);
     const auto stopped = take.compositor->stopRecording();
+    const testing::RunQueueFigures loadFigures = load.stop();
     ear.stop();
     ASSERT_EQ(stopped, movie);
     EXPECT_EQ(take.compositor->lastRecordingFailure(), "");
@@ -347,15 +359,9 @@ TEST(CompositorTakeIntegration, RecordsFiveSecondsOfScreenBubbleAndMicrophoneInS
     EXPECT_NE(document.find("\"single\""), std::string::npos) << document;
     player->kill();
 
-    // The pace and the flashes against their beeps. A frame is timed when the compositor draws it,
-    // not when the screen was grabbed, so on a machine whose X server and draw queue are starved the
-    // picture lands up to a few hundred milliseconds after its sound (seen at load 6 to 10: 75 to
-    // 135 ms in one run of four); such a run reports its figures instead of failing.
-    std::string off;
-    const auto note = [&off](bool held, const std::string& figure) {
-        if (!held)
-            off += figure + "; ";
-    };
+    // The pace and the flashes against their beeps.
+    testing::Shortfalls off;
+    const auto note = [&off](bool held, const std::string& figure) { off.note(held, figure); };
     note(std::abs(probed->duration - 5.0) <= 1.0 / 30, "lasts " + std::to_string(probed->duration) + " s");
     note(std::abs(double(video->packets) - 150) <= 2, std::to_string(video->packets) + " frames");
     // Each flash against its beep: where the movie shows them, against when they really happened.
@@ -363,15 +369,17 @@ TEST(CompositorTakeIntegration, RecordsFiveSecondsOfScreenBubbleAndMicrophoneInS
     const std::vector<float> heard = decodedSound(movie);
     ASSERT_FALSE(frames.empty());
     const double zero = frames.front().first;
+    // The microphone's tone all through the take, whatever the load: the sound server has it
+    // playing before the claim.
+    const double soundStart = audio->startTime - zero;
+    const auto quiet = testing::silences(heard, soundStart, soundStart + testing::soundOpening, soundStart + double(heard.size()) / 48000);
+    EXPECT_TRUE(quiet.empty()) << "the movie's sound is silent from " << testing::describeSilences(quiet);
     ASSERT_EQ(flashes.size(), 2U);
     for (const Flash& flash : flashes) {
         SCOPED_TRACE("flash at " + std::to_string(flash.shownMs) + " ms");
         const auto shown = std::find_if(frames.begin(), frames.end(), [&](const auto& frame) {
             return frame.first - zero >= double(flash.shownMs) / 1000 - 0.1 && frame.second > 200;
         });
-        // A starved X server or drawing queue can keep a flash out of the movie altogether (seen at
-        // load 16: 78 frames over the five seconds, none of them bright), and a starved player can
-        // start a beep after the take's sound ended; such a run reports what the movie holds.
         if (shown == frames.end() || shown == frames.begin()) {
             note(false, "flash at " + std::to_string(flash.shownMs) + " ms not in the movie: "
                     + framesAround(frames, zero, flash.shownMs));
@@ -396,16 +404,15 @@ TEST(CompositorTakeIntegration, RecordsFiveSecondsOfScreenBubbleAndMicrophoneInS
         note(drift < 40, "flash at " + std::to_string(flash.shownMs) + " ms: picture " + std::to_string(pictureEarliest)
                 + " to " + std::to_string(pictureLate) + " ms late, sound " + std::to_string(soundLate) + " ms");
     }
-    if (!off.empty())
-        GTEST_SKIP() << "the take is out of step on this run (camera " << cameraRate << " frames a second, screen "
-                     << screenRate << " pictures a second): " << off;
+    off.judge(loadFigures, starvedMachine,
+        "camera " + std::to_string(cameraRate) + " frames a second, screen " + std::to_string(screenRate) + " pictures a second");
 }
 
 // A project session recorded through the compositor: the screen, the camera and the microphone
 // that the studio carries reach their own files through the compositor's routing, a window and the
 // system sound that it does not carry through feeds the per-source capture opens itself. Each file
 // is read back with ffprobe and lasts as long as the session.
-TEST(CompositorTakeIntegration, RecordsEverySourceOfAProjectSessionInItsOwnFileBesideTheMovie)
+TEST(CompositorTakeRealTime, RecordsEverySourceOfAProjectSessionInItsOwnFileBesideTheMovie)
 {
     LiveTake take;
     ASSERT_TRUE(take.painter.usable()) << "needs the X server of scripts/test-services";
@@ -433,15 +440,14 @@ TEST(CompositorTakeIntegration, RecordsEverySourceOfAProjectSessionInItsOwnFileB
     const fs::path movie = folder / "session.mp4";
     const std::int64_t cameraFramesBefore = *take.cameraFrames;
     const auto claimed = std::chrono::steady_clock::now();
+    testing::RunQueueWatch load;
     ASSERT_TRUE(take.compositor->claimEmptyRecording(movie, RecordCodec::h264, IsoCapture::sinkFor(request, services)));
     ASSERT_TRUE(take.runUntilPicture(4985));
     const double cameraRate = take.cameraRate(cameraFramesBefore, claimed);
     ASSERT_EQ(take.compositor->stopRecording(), movie);
+    const testing::RunQueueFigures loadFigures = load.stop();
     player->kill();
-    // A studio source the compositor's routing misses is opened directly after 3 s; either way no
-    // source may lose its file.
-    // A file whose encoder fell behind the session is a starved machine's figure; any other failure
-    // is a fault.
+    // No source may lose its file; one whose encoder fell behind the session is a shortfall.
     const std::string note = take.compositor->isoSourceNote();
     const testing::SourceNote split = testing::splitSourceNote(note);
     EXPECT_EQ(split.rest.find("Other sources continue"), std::string::npos) << note;
@@ -450,19 +456,17 @@ TEST(CompositorTakeIntegration, RecordsEverySourceOfAProjectSessionInItsOwnFileB
     const auto session = IsoPlan::readSession(folder, FileManager::standard());
     ASSERT_TRUE(session);
     ASSERT_EQ(session->tracks.size(), 5U);
-    // Each file lasts as long as the session, and the studio's own screen, camera and microphone
-    // reach their files through the routing all along (no handover), whenever this process kept
-    // real time; a machine that starved it gets the figures reported instead.
-    const bool realTime = cameraRate >= 27;
-    // In step with the session movie: each file as long as the movie, whose picture clock starts
-    // with its first frame and ends at the stop claim.
+    // Each file lasts as long as the session movie, whose picture clock starts with its first frame
+    // and ends at the stop claim, and the studio's own screen, camera and microphone reach their
+    // files through the routing all along: a studio source the routing misses is opened directly
+    // after 3 s, a handover that only a late routing causes.
     const auto probedMovie = testing::probe(movie);
     ASSERT_TRUE(probedMovie);
     const double length = probedMovie->duration;
-    if (realTime) {
-        EXPECT_EQ(note.find("opened it directly"), std::string::npos) << note;
-    }
-    std::string lengths;
+    testing::Shortfalls off;
+    for (const std::string& behind : split.behind)
+        off.note(false, behind);
+    off.note(note.find("opened it directly") == std::string::npos, note);
     const std::map<std::string, std::pair<int, int>> sizes {{"display-" + std::to_string(displayID), {1920, 1080}},
         {"camera-fake-camera", {640, 480}}, {"window-" + std::to_string(windowID), {1280, 720}}};
     for (const IsoTrack& track : session->tracks) {
@@ -476,19 +480,29 @@ TEST(CompositorTakeIntegration, RecordsEverySourceOfAProjectSessionInItsOwnFileB
         if (const auto size = sizes.find(fs::path(track.path).stem().string()); size != sizes.end()) {
             EXPECT_EQ(stream.codec, "h264");
             EXPECT_EQ(std::pair(stream.width, stream.height), size->second);
+            // 30 frames a second from the file's first frame to the stop. That frame comes with the
+            // routing or the feed, 0.01 to 0.2 s in, and one stamped at either edge may fall on
+            // either side, so this is looser than the program movie's count; it holds back a file
+            // that loses frames.
+            const double expected = 30 * (length - stream.startTime);
+            off.note(std::abs(double(stream.packets) - expected) <= 5,
+                fs::path(track.path).filename().string() + " " + std::to_string(stream.packets) + " frames of "
+                    + std::to_string(expected));
         } else {
             EXPECT_EQ(stream.codec, "aac");
             EXPECT_EQ(stream.sampleRate, 48000);
             EXPECT_EQ(stream.channels, 1);
+            // The microphone and the system sound both hear the tone playing into the null sink.
+            const std::vector<float> heard = decodedSound(track.path);
+            const double end = stream.startTime + double(heard.size()) / 48000;
+            const auto quiet = testing::silences(heard, stream.startTime, stream.startTime + testing::soundOpening, end);
+            EXPECT_TRUE(quiet.empty()) << "silent from " << testing::describeSilences(quiet);
         }
-        if (std::abs(probed->duration - length) > 0.1)
-            lengths.append(fs::path(track.path).filename().string()).append(" ").append(std::to_string(probed->duration)).append(" s; ");
+        off.note(std::abs(probed->duration - length) <= 0.1,
+            fs::path(track.path).filename().string() + " lasts " + std::to_string(probed->duration) + " s against the movie's "
+                + std::to_string(length) + " s");
     }
-    // The lengths are reported while they are off: at load 10 a file now and then lasts 0.1 s
-    // longer than the movie, whose first frame comes that much after the capture's origin.
-    if (!lengths.empty() || !split.behind.empty())
-        GTEST_SKIP() << "camera " << cameraRate << " frames a second; the session movie lasts " << length
-                     << " s, and these files do not: " << lengths << " note: " << note;
+    off.judge(loadFigures, starvedMachine, "camera " + std::to_string(cameraRate) + " frames a second");
 }
 
 } // namespace

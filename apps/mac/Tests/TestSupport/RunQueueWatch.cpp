@@ -1,0 +1,166 @@
+#include "RunQueueWatch.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <optional>
+#include <sstream>
+
+namespace ostrel::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto probeInterval = 20ms;
+
+struct Schedstat {
+    std::uint64_t ran = 0; // nanoseconds on a processor
+    std::uint64_t waited = 0; // nanoseconds on the run queue
+};
+
+std::optional<Schedstat> readSchedstat(const fs::path& file)
+{
+    std::ifstream in(file);
+    Schedstat times;
+    if (!(in >> times.ran >> times.waited))
+        return std::nullopt;
+    return times;
+}
+
+// The machine's busy and total clock ticks over all processors, from the first line of /proc/stat.
+std::pair<std::uint64_t, std::uint64_t> machineTicks()
+{
+    std::ifstream in("/proc/stat");
+    std::string label;
+    std::uint64_t user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
+    if (!(in >> label >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal) || label != "cpu")
+        return {0, 0};
+    const std::uint64_t busy = user + nice + system + irq + softirq + steal;
+    return {busy, busy + idle + iowait};
+}
+
+// This process's user and system clock ticks, its ended threads included (/proc/self/stat's 14th
+// and 15th fields, counted after the command name's closing parenthesis).
+std::uint64_t ownTicks()
+{
+    std::ifstream in("/proc/self/stat");
+    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    for (int index = 3; index < 14; ++index)
+        fields >> field;
+    std::uint64_t user = 0;
+    std::uint64_t system = 0;
+    fields >> user >> system;
+    return user + system;
+}
+
+} // namespace
+
+double RunQueueFigures::waitShare() const
+{
+    const double wanted = waitedSeconds + ranSeconds;
+    return wanted > 0 ? waitedSeconds / wanted : 0;
+}
+
+std::string RunQueueFigures::text() const
+{
+    std::ostringstream line;
+    line << std::fixed << std::setprecision(3) << "over " << seconds << " s this process's threads ran " << ranSeconds
+         << " s and waited " << waitedSeconds << " s for a processor (" << std::setprecision(1) << waitShare() * 100
+         << " % of the time they wanted one); other processes kept " << othersBusy * 100
+         << " % of the processors busy; the probe waited " << std::setprecision(2) << probeMeanMs << " ms a wake-up, at worst "
+         << probeWorstMs << " ms";
+    return line.str();
+}
+
+RunQueueWatch::RunQueueWatch() : m_started(std::chrono::steady_clock::now())
+{
+    const auto [busy, total] = machineTicks();
+    m_machineBusyFrom = busy;
+    m_machineTicksFrom = total;
+    m_ownTicksFrom = ownTicks();
+    sampleThreads();
+    for (auto& [id, times] : m_threads) {
+        times.ranFrom = times.ran;
+        times.waitedFrom = times.waited;
+    }
+    m_probe = std::jthread([this](std::stop_token stop) { probe(stop); });
+}
+
+RunQueueWatch::~RunQueueWatch()
+{
+    (void)stop();
+}
+
+void RunQueueWatch::sampleThreads()
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task", error)) {
+        const std::string name = entry.path().filename().string();
+        pid_t id = 0;
+        if (std::from_chars(name.data(), name.data() + name.size(), id).ec != std::errc {})
+            continue;
+        const auto now = readSchedstat(entry.path() / "schedstat");
+        if (!now)
+            continue; // ended between the listing and the read; its last sample stands
+        ThreadTimes& times = m_threads[id];
+        // A thread seen for the first time began after the start, from nothing; one whose counts
+        // went back is a new thread under a reused id.
+        if (now->ran < times.ran) {
+            times.ranFrom = 0;
+            times.waitedFrom = 0;
+        }
+        times.ran = now->ran;
+        times.waited = now->waited;
+    }
+}
+
+void RunQueueWatch::probe(const std::stop_token& stop)
+{
+    std::uint64_t waitedBefore = readSchedstat("/proc/thread-self/schedstat").value_or(Schedstat {}).waited;
+    while (!stop.stop_requested()) {
+        std::this_thread::sleep_for(probeInterval);
+        // What this thread waited since its last look is the wait after this wake-up.
+        const std::uint64_t waited = readSchedstat("/proc/thread-self/schedstat").value_or(Schedstat {}).waited;
+        m_probeWaitedNs += waited - waitedBefore;
+        m_probeWorstNs = std::max(m_probeWorstNs, waited - waitedBefore);
+        ++m_probeWakeUps;
+        sampleThreads();
+        waitedBefore = readSchedstat("/proc/thread-self/schedstat").value_or(Schedstat {}).waited;
+    }
+}
+
+RunQueueFigures RunQueueWatch::stop()
+{
+    if (m_stoppedOnce)
+        return m_figures;
+    m_stoppedOnce = true;
+    m_probe = {};
+    sampleThreads();
+
+    RunQueueFigures& figures = m_figures;
+    figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+    for (const auto& [id, times] : m_threads) {
+        figures.ranSeconds += double(times.ran - times.ranFrom) / 1e9;
+        figures.waitedSeconds += double(times.waited - times.waitedFrom) / 1e9;
+    }
+    const auto [busy, total] = machineTicks();
+    const double own = double(ownTicks() - m_ownTicksFrom);
+    if (total > m_machineTicksFrom)
+        figures.othersBusy = std::max(0.0, (double(busy - m_machineBusyFrom) - own) / double(total - m_machineTicksFrom));
+    if (m_probeWakeUps > 0) {
+        figures.probeMeanMs = double(m_probeWaitedNs) / double(m_probeWakeUps) / 1e6;
+        figures.probeWorstMs = double(m_probeWorstNs) / 1e6;
+    }
+    return figures;
+}
+
+} // namespace ostrel::testing
