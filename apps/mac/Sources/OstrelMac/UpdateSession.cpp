@@ -3,7 +3,7 @@
 #include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/MainExecutor.hpp"
-#include "Update/URLSessionUpdateTransport.hpp"
+#include "Update/CurlUpdateTransport.hpp"
 #include "Update/UpdateDesk.hpp"
 #include "Update/UpdateError.hpp"
 #include "Update/UpdateInstaller.hpp"
@@ -54,7 +54,7 @@ void UpdateSession::check()
 
     std::shared_ptr<UpdateTransport> transport = m_services.transport
         ? m_services.transport()
-        : std::make_unique<URLSessionUpdateTransport>(m_services.settings.trust);
+        : std::make_unique<CurlUpdateTransport>(m_services.settings.trust);
     m_services.background.launch(
         [settings = m_services.settings, &fileManager = m_services.fileManager, transport, tell = teller()] {
             UpdateReport report = UpdateDesk::check(settings.installedVersion, settings.feeds, settings.platform,

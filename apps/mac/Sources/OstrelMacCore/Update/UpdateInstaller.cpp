@@ -173,12 +173,12 @@ void UpdateInstaller::checkDestination(const fs::path& destination)
 }
 
 void UpdateInstaller::install(const UpdateReport& report, const UpdateInstallPlan& plan, FileManager& fileManager,
-    UpdateSwapGate& gate, const URLSessionUpdateDownload::Progress& received, const Phase& phase)
+    UpdateSwapGate& gate, const CurlUpdateDownload::Progress& received, const Phase& phase)
 {
     checkDestination(plan.destination);
     removeLeftovers(plan.destination, fileManager);
     const WorkFolder work(plan.destination.parent_path(), fileManager);
-    const UpdateArchiveFile archive = URLSessionUpdateDownload(plan.trust)
+    const UpdateArchiveFile archive = CurlUpdateDownload(plan.trust)
                                           .download(report.artifactURL, work.path() / "update.tar.gz",
                                               plan.archiveLimit, received);
     phase("verifying-signature");

@@ -15,7 +15,7 @@
 // download's, and the file system's errors as they are. Blocks its thread: never the main thread.
 #pragma once
 
-#include "Update/URLSessionUpdateDownload.hpp"
+#include "Update/CurlUpdateDownload.hpp"
 #include "Update/UpdateTrust.hpp"
 
 #include <chrono>
@@ -66,7 +66,7 @@ void checkDestination(const std::filesystem::path& destination);
 // `phase` hears "verifying-signature", "verifying-hash" and "installing", each just before that
 // step. Returning normally means the new app is in place.
 void install(const UpdateReport& report, const UpdateInstallPlan& plan, FileManager& fileManager,
-    UpdateSwapGate& gate, const URLSessionUpdateDownload::Progress& received, const Phase& phase);
+    UpdateSwapGate& gate, const CurlUpdateDownload::Progress& received, const Phase& phase);
 
 // The archive's digest against the feed's: "The update feed has no hash." unless the expected text,
 // trimmed and lower-cased, is 64 hexadecimal digits; "The update hash does not match." when they

@@ -4,8 +4,8 @@
 #include "Live/Chat/ChatInbox.hpp"
 #include "Live/Chat/TwitchChatProvider.hpp"
 #include "Live/Chat/TwitchHelix.hpp"
-#include "Live/Chat/URLSessionChatHTTP.hpp"
-#include "Live/Chat/URLSessionChatSocket.hpp"
+#include "Live/Chat/CurlChatHTTP.hpp"
+#include "Live/Chat/BeastChatSocket.hpp"
 
 #include "LoopbackHTTPServer.hpp"
 #include "LoopbackWebSocketServer.hpp"
@@ -42,7 +42,7 @@ TEST(TwitchChatLoopback, ReadsMergesModeratesAndReconnectsOverARealSocket)
     std::vector<double> waits;
     TwitchChatProvider provider(
         "d1", "MyChan", testing::signedIn(), std::make_shared<testing::ScriptedHTTP>(), main,
-        [&] { return std::make_shared<URLSessionChatSocket>(server.url()); },
+        [&] { return std::make_shared<BeastChatSocket>(server.url()); },
         [&](double seconds, std::stop_token) {
             const std::lock_guard lock(mutex);
             waits.push_back(seconds);
@@ -105,7 +105,7 @@ public:
 
 private:
     const testing::LoopbackHTTPServer& m_server;
-    URLSessionChatHTTP m_http;
+    CurlChatHTTP m_http;
 };
 
 TEST(TwitchChatLoopback, ModerationAndRepliesReachHelixAndItsRefusalsAreShownRedacted)

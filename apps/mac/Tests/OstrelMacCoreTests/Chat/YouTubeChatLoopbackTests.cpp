@@ -3,7 +3,7 @@
 #include "Live/Chat/YouTubeChatProvider.hpp"
 
 #include "Live/Chat/ChatInbox.hpp"
-#include "Live/Chat/URLSessionChatHTTP.hpp"
+#include "Live/Chat/CurlChatHTTP.hpp"
 
 #include "LoopbackHTTPServer.hpp"
 #include "Wait.hpp"
@@ -44,7 +44,7 @@ void serveChat(LoopbackHTTPServer& server, const std::string& chatID)
 YouTubeHarness harnessOn(LoopbackHTTPServer& server, testing::YouTubeSecrets secrets, int passes)
 {
     return YouTubeHarness("https://www.youtube.com/watch?v=vid1", std::move(secrets), passes, {"youtube.force-ssl"},
-        std::make_shared<URLSessionChatHTTP>(), server.url(""));
+        std::make_shared<CurlChatHTTP>(), server.url(""));
 }
 
 std::vector<LoopbackHTTPRequest> requestsTo(const LoopbackHTTPServer& server, const std::string& path)

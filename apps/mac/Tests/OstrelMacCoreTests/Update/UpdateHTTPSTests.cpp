@@ -1,5 +1,5 @@
-#include "Update/URLSessionUpdateDownload.hpp"
-#include "Update/URLSessionUpdateTransport.hpp"
+#include "Update/CurlUpdateDownload.hpp"
+#include "Update/CurlUpdateTransport.hpp"
 
 #include "ErrorMatchers.hpp"
 #include "LoopbackHTTPServer.hpp"
@@ -35,7 +35,7 @@ struct SecureServer {
 
 struct Progress {
     std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>> calls;
-    URLSessionUpdateDownload::Progress callback()
+    CurlUpdateDownload::Progress callback()
     {
         return [this](std::uint64_t received, std::optional<std::uint64_t> expected) {
             calls.emplace_back(received, expected);
@@ -48,7 +48,7 @@ std::filesystem::path target()
     return testing::TestHome::path() / "update.tar.gz";
 }
 
-TEST(URLSessionUpdateTransport, CheckSkipsA404AndAnUnreachableFeedForTheThird)
+TEST(CurlUpdateTransport, CheckSkipsA404AndAnUnreachableFeedForTheThird)
 {
     SecureServer https;
     https.server.answer("/one/latest.json", {.status = 404, .body = "gone"});
@@ -57,7 +57,7 @@ TEST(URLSessionUpdateTransport, CheckSkipsA404AndAnUnreachableFeedForTheThird)
     const std::vector<std::string> feeds = {https.server.url("/one/latest.json"), "https://127.0.0.1:1/latest.json",
         https.server.url("/three/latest.json")};
 
-    URLSessionUpdateTransport transport(https.trust);
+    CurlUpdateTransport transport(https.trust);
     const UpdateReport report = UpdateDesk::check("0.2.32", feeds, UpdateChannel::platformKey(), transport, UpdateDesk::unixMillis);
 
     EXPECT_EQ(report.status, "available");
@@ -74,7 +74,7 @@ TEST(URLSessionUpdateTransport, CheckSkipsA404AndAnUnreachableFeedForTheThird)
     }
 }
 
-TEST(URLSessionUpdateTransport, FetchesOnlyOverVerifiedHTTPS)
+TEST(CurlUpdateTransport, FetchesOnlyOverVerifiedHTTPS)
 {
     SecureServer https;
     LoopbackHTTPServer plain;
@@ -82,9 +82,9 @@ TEST(URLSessionUpdateTransport, FetchesOnlyOverVerifiedHTTPS)
     https.server.answer("/latest.json", {.body = R"({"version":"9.9"})"});
     https.server.answer("/moved", {.status = 302, .headers = {{"Location", https.server.url("/latest.json")}}});
     https.server.answer("/downgraded", {.status = 302, .headers = {{"Location", plain.url("/latest.json")}}});
-    https.server.answer("/large", {.body = std::string(URLSessionUpdateTransport::documentLimit + 1, ' ')});
+    https.server.answer("/large", {.body = std::string(CurlUpdateTransport::documentLimit + 1, ' ')});
     https.server.answer("/binary", {.body = "\xff\xfe"});
-    URLSessionUpdateTransport transport(https.trust);
+    CurlUpdateTransport transport(https.trust);
 
     EXPECT_EQ(transport.fetch(https.server.url("/moved")), R"({"version":"9.9"})");
     EXPECT_EQ(transport.fetch(https.server.url("/binary")), "");
@@ -97,10 +97,10 @@ TEST(URLSessionUpdateTransport, FetchesOnlyOverVerifiedHTTPS)
     EXPECT_THAT([&] { (void)transport.fetch(https.server.url("/large")); },
         ThrowsError<UpdateError>(https.server.url("/large") + ": update feed was larger than 1 MiB"));
     // The system's store does not know the test's certificate.
-    EXPECT_THROW((void)URLSessionUpdateTransport().fetch(https.server.url("/latest.json")), UpdateError);
+    EXPECT_THROW((void)CurlUpdateTransport().fetch(https.server.url("/latest.json")), UpdateError);
 }
 
-TEST(URLSessionUpdateDownload, StreamsTheArchiveToItsFileWithDigestsAndProgress)
+TEST(CurlUpdateDownload, StreamsTheArchiveToItsFileWithDigestsAndProgress)
 {
     SecureServer https;
     std::string body(300'000, '\0');
@@ -108,7 +108,7 @@ TEST(URLSessionUpdateDownload, StreamsTheArchiveToItsFileWithDigestsAndProgress)
         body[i] = static_cast<char>(i % 251);
     https.server.answer("/a.tar.gz", {.body = body});
     https.server.answer("/unsized.tar.gz", {.body = body, .withoutLength = true});
-    const URLSessionUpdateDownload download(https.trust);
+    const CurlUpdateDownload download(https.trust);
 
     Progress sized;
     const UpdateArchiveFile archive = download.download(https.server.url("/a.tar.gz"), target(), 1 << 20, sized.callback());
@@ -128,7 +128,7 @@ TEST(URLSessionUpdateDownload, StreamsTheArchiveToItsFileWithDigestsAndProgress)
     EXPECT_EQ(unsized.calls.back(), std::make_pair(std::uint64_t(body.size()), std::optional<std::uint64_t>()));
 }
 
-TEST(URLSessionUpdateDownload, RefusesAndLeavesNoFile)
+TEST(CurlUpdateDownload, RefusesAndLeavesNoFile)
 {
     SecureServer https;
     LoopbackHTTPServer plain;
@@ -137,7 +137,7 @@ TEST(URLSessionUpdateDownload, RefusesAndLeavesNoFile)
     https.server.answer("/big", {.body = std::string(5000, 'x')});
     https.server.answer("/big-unsized", {.body = std::string(5000, 'x'), .withoutLength = true});
     https.server.answer("/downgraded", {.status = 302, .headers = {{"Location", plain.url("/a")}}});
-    const URLSessionUpdateDownload download(https.trust);
+    const CurlUpdateDownload download(https.trust);
     const struct {
         std::string address;
         std::string sentence;

@@ -2,8 +2,8 @@
 
 #include "Live/Chat/PlaceholderChatProviders.hpp"
 #include "Live/Chat/TwitchClientID.hpp"
-#include "Live/Chat/URLSessionChatHTTP.hpp"
-#include "Live/Chat/URLSessionChatSocket.hpp"
+#include "Live/Chat/CurlChatHTTP.hpp"
+#include "Live/Chat/BeastChatSocket.hpp"
 #include "Live/DestinationSecrets.hpp"
 #include "Support/Text.hpp"
 
@@ -43,7 +43,7 @@ static bool isLoopbackWebSocket(std::string_view address)
 std::string ChatClients::twitchChatAddress(const ChatSetting& setting)
 {
     const std::string configured = trimmed(setting(std::string(twitchChatAddressKey)).value_or(""));
-    return isLoopbackWebSocket(configured) ? configured : std::string(URLSessionChatSocket::twitchChatEndpoint);
+    return isLoopbackWebSocket(configured) ? configured : std::string(BeastChatSocket::twitchChatEndpoint);
 }
 
 static std::shared_ptr<ChatProvider> makeTwitch(const StreamPresetRecord& record, Keychain& keychain,
@@ -52,7 +52,7 @@ static std::shared_ptr<ChatProvider> makeTwitch(const StreamPresetRecord& record
     TwitchChatSetup setup;
     setup.destinationID = record.id;
     setup.channel = record.chatTarget;
-    setup.http = std::make_shared<URLSessionChatHTTP>();
+    setup.http = std::make_shared<CurlChatHTTP>();
     setup.chatAddress = ChatClients::twitchChatAddress(setting);
     const std::string token = DestinationSecrets::keychain(keychain).loadOAuth(record.id);
     const std::string clientID = setting(std::string(ChatClients::twitchClientIDKey)).value_or("");
@@ -74,7 +74,7 @@ static std::shared_ptr<ChatProvider> makeYouTube(const StreamPresetRecord& recor
     setup.oauth = secrets.loadOAuth(record.id);
     setup.apiKey = secrets.loadYouTubeAPIKey();
     setup.replyScopes = {"youtube.force-ssl"};
-    setup.http = std::make_shared<URLSessionChatHTTP>();
+    setup.http = std::make_shared<CurlChatHTTP>();
     return clients.youtube(setup);
 }
 

@@ -2,7 +2,7 @@
 
 #include "Live/Chat/TwitchHelix.hpp"
 #include "Live/Chat/TwitchIRCLine.hpp"
-#include "Live/Chat/URLSessionChatSocket.hpp"
+#include "Live/Chat/BeastChatSocket.hpp"
 #include "Live/StreamPresetEdit.hpp"
 #include "Support/MainExecutor.hpp"
 #include "Support/Text.hpp"
@@ -67,7 +67,7 @@ bool TwitchChatProvider::isValidChannel(std::string_view channel)
 
 std::shared_ptr<WebSocketTransport> TwitchChatProvider::standardSocket()
 {
-    return std::make_shared<URLSessionChatSocket>();
+    return std::make_shared<BeastChatSocket>();
 }
 
 ChatTime TwitchChatProvider::systemNow()

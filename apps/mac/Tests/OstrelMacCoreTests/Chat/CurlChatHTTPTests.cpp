@@ -1,4 +1,4 @@
-#include "Live/Chat/URLSessionChatHTTP.hpp"
+#include "Live/Chat/CurlChatHTTP.hpp"
 
 #include "Support/ChildProcess.hpp"
 #include "Support/Text.hpp"
@@ -44,13 +44,13 @@ std::uint16_t closedPort()
     return ntohs(address.sin_port);
 }
 
-TEST(URLSessionChatHTTP, ReturnsARedirectWithItsBodyAndNeverFollowsIt)
+TEST(CurlChatHTTP, ReturnsARedirectWithItsBodyAndNeverFollowsIt)
 {
     LoopbackHTTPServer server;
     server.answer("/old", {302, {{"Location", server.url("/target")}}, "moved along", {}, false});
     server.answer("/target", {200, {}, "followed", {}, false});
 
-    const HTTPExchange exchange = URLSessionChatHTTP().send(get(server.url("/old")));
+    const HTTPExchange exchange = CurlChatHTTP().send(get(server.url("/old")));
 
     EXPECT_EQ(exchange.response.statusCode, 302);
     EXPECT_EQ(exchange.body, "moved along");
@@ -60,18 +60,18 @@ TEST(URLSessionChatHTTP, ReturnsARedirectWithItsBodyAndNeverFollowsIt)
     EXPECT_EQ(server.requests()[0].path, "/old");
 }
 
-TEST(URLSessionChatHTTP, ReturnsErrorStatusesInsteadOfThrowing)
+TEST(CurlChatHTTP, ReturnsErrorStatusesInsteadOfThrowing)
 {
     LoopbackHTTPServer server;
     server.answer("/busy", {503, {}, R"({"message":"later"})", {}, false});
 
-    EXPECT_EQ(URLSessionChatHTTP().send(get(server.url("/missing"))).response.statusCode, 404);
-    const HTTPExchange busy = URLSessionChatHTTP().send(get(server.url("/busy")));
+    EXPECT_EQ(CurlChatHTTP().send(get(server.url("/missing"))).response.statusCode, 404);
+    const HTTPExchange busy = CurlChatHTTP().send(get(server.url("/busy")));
     EXPECT_EQ(busy.response.statusCode, 503);
     EXPECT_EQ(busy.body, R"({"message":"later"})");
 }
 
-TEST(URLSessionChatHTTP, SendsMethodHeadersAndBodyAsGivenAndLowersResponseHeaderNames)
+TEST(CurlChatHTTP, SendsMethodHeadersAndBodyAsGivenAndLowersResponseHeaderNames)
 {
     LoopbackHTTPServer server;
     server.answer("/messages", {201, {{"X-RateLimit-Remaining", "7"}, {"Content-Type", "application/json"}}, "{}", {}, false});
@@ -80,7 +80,7 @@ TEST(URLSessionChatHTTP, SendsMethodHeadersAndBodyAsGivenAndLowersResponseHeader
     request.headers = {{"Authorization", "Bearer abc/+="}, {"Client-Id", "client"}, {"Content-Type", "application/json"}};
     request.body = R"({"message":"héllo"})";
 
-    const HTTPExchange exchange = URLSessionChatHTTP().send(request);
+    const HTTPExchange exchange = CurlChatHTTP().send(request);
 
     EXPECT_EQ(exchange.response.statusCode, 201);
     EXPECT_EQ(exchange.response.header("x-ratelimit-remaining"), "7");
@@ -96,7 +96,7 @@ TEST(URLSessionChatHTTP, SendsMethodHeadersAndBodyAsGivenAndLowersResponseHeader
     EXPECT_EQ(received[0].header("content-type"), "application/json");
 }
 
-TEST(URLSessionChatHTTP, SendsOtherMethodsWithoutAddingAContentType)
+TEST(CurlChatHTTP, SendsOtherMethodsWithoutAddingAContentType)
 {
     LoopbackHTTPServer server;
     server.answer("/bans", {204, {}, {}, {}, false});
@@ -104,7 +104,7 @@ TEST(URLSessionChatHTTP, SendsOtherMethodsWithoutAddingAContentType)
         SCOPED_TRACE(method);
         HTTPRequest request = get(server.url("/bans"));
         request.method = method;
-        EXPECT_EQ(URLSessionChatHTTP().send(request).response.statusCode, 204);
+        EXPECT_EQ(CurlChatHTTP().send(request).response.statusCode, 204);
         const auto received = server.requests().back();
         EXPECT_EQ(received.method, method);
         EXPECT_EQ(received.header("content-type"), std::nullopt);
@@ -112,7 +112,7 @@ TEST(URLSessionChatHTTP, SendsOtherMethodsWithoutAddingAContentType)
     }
 }
 
-TEST(URLSessionChatHTTP, ThrowsATransportErrorWhenNoAnswerArrives)
+TEST(CurlChatHTTP, ThrowsATransportErrorWhenNoAnswerArrives)
 {
     LoopbackHTTPServer server;
     server.answer("/slow", {200, {}, "late", std::chrono::seconds(3), false});
@@ -120,10 +120,10 @@ TEST(URLSessionChatHTTP, ThrowsATransportErrorWhenNoAnswerArrives)
     HTTPRequest slow = get(server.url("/slow"));
     slow.timeout = std::chrono::milliseconds(200);
 
-    EXPECT_THROW((void)URLSessionChatHTTP().send(get("http://127.0.0.1:" + std::to_string(closedPort()) + "/")), HTTPTransportError);
-    EXPECT_THROW((void)URLSessionChatHTTP().send(slow), HTTPTransportError);
-    EXPECT_THROW((void)URLSessionChatHTTP().send(get(server.url("/dropped"))), HTTPTransportError);
-    EXPECT_THROW((void)URLSessionChatHTTP().send(get("ftp://127.0.0.1/")), HTTPTransportError);
+    EXPECT_THROW((void)CurlChatHTTP().send(get("http://127.0.0.1:" + std::to_string(closedPort()) + "/")), HTTPTransportError);
+    EXPECT_THROW((void)CurlChatHTTP().send(slow), HTTPTransportError);
+    EXPECT_THROW((void)CurlChatHTTP().send(get(server.url("/dropped"))), HTTPTransportError);
+    EXPECT_THROW((void)CurlChatHTTP().send(get("ftp://127.0.0.1/")), HTTPTransportError);
 }
 
 // `size` zero bytes as gzip, made by the gzip program.
@@ -142,7 +142,7 @@ std::string gzippedZeros(std::size_t size)
     return gzip->standardOutput();
 }
 
-TEST(URLSessionChatHTTP, DecodesCompressedAnswersButRefusesOnesThatInflateBeyondAnyChatPage)
+TEST(CurlChatHTTP, DecodesCompressedAnswersButRefusesOnesThatInflateBeyondAnyChatPage)
 {
     LoopbackHTTPServer server;
     const std::string page = gzippedZeros(std::size_t(1) << 20);
@@ -151,12 +151,12 @@ TEST(URLSessionChatHTTP, DecodesCompressedAnswersButRefusesOnesThatInflateBeyond
     server.answer("/page", {200, {{"Content-Encoding", "gzip"}}, page, {}, false});
     server.answer("/bomb", {200, {{"Content-Encoding", "gzip"}}, bomb, {}, false});
 
-    EXPECT_EQ(URLSessionChatHTTP().send(get(server.url("/page"))).body, std::string(std::size_t(1) << 20, '\0'));
-    EXPECT_THAT([&] { (void)URLSessionChatHTTP().send(get(server.url("/bomb"))); },
+    EXPECT_EQ(CurlChatHTTP().send(get(server.url("/page"))).body, std::string(std::size_t(1) << 20, '\0'));
+    EXPECT_THAT([&] { (void)CurlChatHTTP().send(get(server.url("/bomb"))); },
         ThrowsError<HTTPTransportError>("The server's answer is too large."));
 }
 
-TEST(URLSessionChatHTTP, RefusesRequestsThatWouldSmuggleInHeaders)
+TEST(CurlChatHTTP, RefusesRequestsThatWouldSmuggleInHeaders)
 {
     LoopbackHTTPServer server;
     HTTPRequest brokenValue = get(server.url("/"));
@@ -166,7 +166,7 @@ TEST(URLSessionChatHTTP, RefusesRequestsThatWouldSmuggleInHeaders)
     HTTPRequest brokenMethod = get(server.url("/"));
     brokenMethod.method = "GET / HTTP/1.1\r\nX-Injected: yes\r\n\r\nGET";
     for (const HTTPRequest& request : {brokenValue, brokenName, brokenMethod}) {
-        EXPECT_THAT([&] { (void)URLSessionChatHTTP().send(request); },
+        EXPECT_THAT([&] { (void)CurlChatHTTP().send(request); },
             ostrel::testing::ThrowsError<HTTPTransportError>("The request has a method, address or header that cannot be sent."));
     }
     EXPECT_TRUE(server.requests().empty());

@@ -11,12 +11,12 @@
 
 namespace ostrel {
 
-class URLSessionUpdateTransport final : public UpdateTransport {
+class CurlUpdateTransport final : public UpdateTransport {
 public:
     static constexpr std::chrono::seconds timeout {8};
     static constexpr std::size_t documentLimit = 1 << 20;
 
-    explicit URLSessionUpdateTransport(UpdateTrust trust = {});
+    explicit CurlUpdateTransport(UpdateTrust trust = {});
 
     // The body as text, or empty when it is not UTF-8. Throws UpdateError:
     // "<address>: update feed was not reachable" for an address that is not an https URL;

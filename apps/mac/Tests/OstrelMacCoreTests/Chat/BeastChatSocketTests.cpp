@@ -1,4 +1,4 @@
-#include "Live/Chat/URLSessionChatSocket.hpp"
+#include "Live/Chat/BeastChatSocket.hpp"
 
 #include "LoopbackWebSocketServer.hpp"
 
@@ -22,10 +22,10 @@ template <class Call> std::optional<Kind> failure(Call call)
     return std::nullopt;
 }
 
-TEST(URLSessionChatSocket, CarriesTextBothWaysAndDecodesBinaryFramesAsUTF8)
+TEST(BeastChatSocket, CarriesTextBothWaysAndDecodesBinaryFramesAsUTF8)
 {
     LoopbackWebSocketServer server;
-    URLSessionChatSocket socket(server.url());
+    BeastChatSocket socket(server.url());
     socket.connect();
     socket.send("NICK justinfan12345\r\n");
     ASSERT_TRUE(server.waitForFrames(0, 1));
@@ -40,10 +40,10 @@ TEST(URLSessionChatSocket, CarriesTextBothWaysAndDecodesBinaryFramesAsUTF8)
     socket.close();
 }
 
-TEST(URLSessionChatSocket, CloseEndsAWaitingReceiveWithGoingAwayAndLeavesTheSocketClosed)
+TEST(BeastChatSocket, CloseEndsAWaitingReceiveWithGoingAwayAndLeavesTheSocketClosed)
 {
     LoopbackWebSocketServer server;
-    URLSessionChatSocket socket(server.url());
+    BeastChatSocket socket(server.url());
     EXPECT_EQ(failure([&] { socket.close(); }), std::nullopt);
     EXPECT_EQ(failure([&] { socket.send("x"); }), Kind::notConnected);
     EXPECT_EQ(failure([&] { (void)socket.receive(); }), Kind::notConnected);
@@ -62,28 +62,28 @@ TEST(URLSessionChatSocket, CloseEndsAWaitingReceiveWithGoingAwayAndLeavesTheSock
     EXPECT_EQ(failure([&] { (void)socket.receive(); }), Kind::notConnected);
 }
 
-TEST(URLSessionChatSocket, ABrokenConnectionFailsTheNextReceive)
+TEST(BeastChatSocket, ABrokenConnectionFailsTheNextReceive)
 {
     LoopbackWebSocketServer server;
-    URLSessionChatSocket socket(server.url());
+    BeastChatSocket socket(server.url());
     socket.connect();
     ASSERT_TRUE(server.waitForFrames(0, 0));
     server.drop(0);
     EXPECT_EQ(failure([&] { (void)socket.receive(); }), Kind::failed);
 }
 
-TEST(URLSessionChatSocket, PlainConnectionsOnlyToThisComputer)
+TEST(BeastChatSocket, PlainConnectionsOnlyToThisComputer)
 {
-    EXPECT_EQ(failure([] { URLSessionChatSocket("ws://irc.example.com/").connect(); }), Kind::failed);
-    EXPECT_EQ(failure([] { URLSessionChatSocket("http://127.0.0.1:1/").connect(); }), Kind::failed);
+    EXPECT_EQ(failure([] { BeastChatSocket("ws://irc.example.com/").connect(); }), Kind::failed);
+    EXPECT_EQ(failure([] { BeastChatSocket("http://127.0.0.1:1/").connect(); }), Kind::failed);
 }
 
-TEST(URLSessionChatSocket, SecureConnectionsCheckTheCertificateAndTheHostName)
+TEST(BeastChatSocket, SecureConnectionsCheckTheCertificateAndTheHostName)
 {
     const auto certificate = LoopbackWebSocketServer::selfSigned("localhost");
     LoopbackWebSocketServer server(certificate);
 
-    URLSessionChatSocket trusted(server.url("localhost"), certificate.certificatePEM);
+    BeastChatSocket trusted(server.url("localhost"), certificate.certificatePEM);
     trusted.connect();
     trusted.send("JOIN #chan\r\n");
     ASSERT_TRUE(server.waitForFrames(0, 1));
@@ -99,7 +99,7 @@ TEST(URLSessionChatSocket, SecureConnectionsCheckTheCertificateAndTheHostName)
     for (const auto& [label, host, trust] : {Case{"unknown authority", "localhost", ""},
              Case{"certificate for another name", "127.0.0.1", certificate.certificatePEM}}) {
         SCOPED_TRACE(label);
-        URLSessionChatSocket socket(server.url(host), trust);
+        BeastChatSocket socket(server.url(host), trust);
         EXPECT_EQ(failure([&] { socket.connect(); }), Kind::failed);
     }
 }

@@ -20,13 +20,13 @@
 
 namespace ostrel {
 
-class URLSessionUpdateDownload {
+class CurlUpdateDownload {
 public:
     static constexpr std::chrono::seconds idleLimit {120};
     // (bytes received so far, the length the server announced; none when it announced none or 0)
     using Progress = std::function<void(std::uint64_t received, std::optional<std::uint64_t> expected)>;
 
-    explicit URLSessionUpdateDownload(UpdateTrust trust = {});
+    explicit CurlUpdateDownload(UpdateTrust trust = {});
 
     // Writes the body at `address` to `target`, where nothing may stand yet. Throws UpdateError:
     // "The update address is not a secure link." before any connection for an address that is not

@@ -1,4 +1,4 @@
-#include "Update/URLSessionUpdateTransport.hpp"
+#include "Update/CurlUpdateTransport.hpp"
 
 #include "Live/LiveText.hpp"
 #include "Update/UpdateError.hpp"
@@ -20,7 +20,7 @@ size_t keepBody(char* data, size_t size, size_t count, void* context) noexcept
 {
     auto& document = *static_cast<Document*>(context);
     const size_t bytes = size * count;
-    if (bytes > URLSessionUpdateTransport::documentLimit - document.body.size()) {
+    if (bytes > CurlUpdateTransport::documentLimit - document.body.size()) {
         document.tooLarge = true;
         return 0;
     }
@@ -34,9 +34,9 @@ size_t keepBody(char* data, size_t size, size_t count, void* context) noexcept
 
 } // namespace
 
-URLSessionUpdateTransport::URLSessionUpdateTransport(UpdateTrust trust) : m_trust(std::move(trust)) {}
+CurlUpdateTransport::CurlUpdateTransport(UpdateTrust trust) : m_trust(std::move(trust)) {}
 
-std::string URLSessionUpdateTransport::fetch(const std::string& address)
+std::string CurlUpdateTransport::fetch(const std::string& address)
 {
     if (!detail::isSecureAddress(address))
         throw UpdateError(address + ": update feed was not reachable");

@@ -12,17 +12,17 @@
 
 namespace ostrel {
 
-class URLSessionChatSocket final : public WebSocketTransport {
+class BeastChatSocket final : public WebSocketTransport {
 public:
     static constexpr std::string_view twitchChatEndpoint = "wss://irc-ws.chat.twitch.tv:443";
 
     // `endpoint` is a wss:// address, or a ws:// one to this computer's loopback address (plain
     // connections never leave the machine). `trustedCertificatesPEM`, when not empty, replaces the
     // system's certificate authorities for wss://.
-    explicit URLSessionChatSocket(std::string endpoint = std::string(twitchChatEndpoint), std::string trustedCertificatesPEM = {});
-    ~URLSessionChatSocket() override;
-    URLSessionChatSocket(const URLSessionChatSocket&) = delete;
-    URLSessionChatSocket& operator=(const URLSessionChatSocket&) = delete;
+    explicit BeastChatSocket(std::string endpoint = std::string(twitchChatEndpoint), std::string trustedCertificatesPEM = {});
+    ~BeastChatSocket() override;
+    BeastChatSocket(const BeastChatSocket&) = delete;
+    BeastChatSocket& operator=(const BeastChatSocket&) = delete;
 
     // Opens the connection (TCP, TLS for wss://, the WebSocket handshake); a previous connection
     // is dropped. Throws WebSocketTransportError when any step fails or the endpoint is refused.

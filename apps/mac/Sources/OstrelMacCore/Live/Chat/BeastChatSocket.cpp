@@ -1,4 +1,4 @@
-#include "Live/Chat/URLSessionChatSocket.hpp"
+#include "Live/Chat/BeastChatSocket.hpp"
 
 #include "Support/URLParts.hpp"
 
@@ -126,7 +126,7 @@ struct Link {
 // The socket's serial executor: one io_context run by one thread for the socket's whole life.
 // Every operation on a connection runs on that thread; blocking calls post their work there and
 // wait for its completion. The current link and the open flag are shared with the callers.
-struct URLSessionChatSocket::Executor {
+struct BeastChatSocket::Executor {
     Executor(std::string endpointText, std::string trustedPEM)
         : endpoint(std::move(endpointText))
         , trusted(std::move(trustedPEM))
@@ -200,14 +200,14 @@ struct URLSessionChatSocket::Executor {
     std::thread thread;
 };
 
-URLSessionChatSocket::URLSessionChatSocket(std::string endpoint, std::string trustedCertificatesPEM)
+BeastChatSocket::BeastChatSocket(std::string endpoint, std::string trustedCertificatesPEM)
     : m_executor(std::make_unique<Executor>(std::move(endpoint), std::move(trustedCertificatesPEM)))
 {
 }
 
-URLSessionChatSocket::~URLSessionChatSocket() = default;
+BeastChatSocket::~BeastChatSocket() = default;
 
-void URLSessionChatSocket::connect()
+void BeastChatSocket::connect()
 {
     Executor& executor = *m_executor;
     const Endpoint endpoint = parseEndpoint(executor.endpoint);
@@ -284,7 +284,7 @@ void URLSessionChatSocket::connect()
         "The chat connection could not be opened: " + (error ? error.message() : std::string("it was closed")));
 }
 
-void URLSessionChatSocket::send(const std::string& text)
+void BeastChatSocket::send(const std::string& text)
 {
     Executor& executor = *m_executor;
     const auto link = executor.current();
@@ -306,7 +306,7 @@ void URLSessionChatSocket::send(const std::string& text)
         fail(WebSocketTransportError::Kind::failed, "The chat connection could not send: " + error.message());
 }
 
-std::string URLSessionChatSocket::receive()
+std::string BeastChatSocket::receive()
 {
     Executor& executor = *m_executor;
     const auto link = executor.current();
@@ -330,7 +330,7 @@ std::string URLSessionChatSocket::receive()
     return binary ? decodedUTF8(bytes) : bytes;
 }
 
-void URLSessionChatSocket::close()
+void BeastChatSocket::close()
 {
     Executor& executor = *m_executor;
     if (auto closing = executor.take())

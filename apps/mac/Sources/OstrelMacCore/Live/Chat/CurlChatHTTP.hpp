@@ -11,13 +11,13 @@
 
 namespace ostrel {
 
-class URLSessionChatHTTP final : public HTTPTransport {
+class CurlChatHTTP final : public HTTPTransport {
 public:
     // The most bytes an answer's body may hold once decoded: far above any chat page, far below
     // what a small compressed answer can inflate to.
     static constexpr std::size_t answerLimit = std::size_t(8) << 20;
 
-    URLSessionChatHTTP();
+    CurlChatHTTP();
 
     // The request's method, headers (in order), body and time-out are sent unchanged; the
     // time-out bounds the whole exchange. Response header names come back in lower case.

@@ -1,4 +1,4 @@
-#include "Update/URLSessionUpdateDownload.hpp"
+#include "Update/CurlUpdateDownload.hpp"
 
 #include "Update/UpdateError.hpp"
 #include "Update/UpdateHTTPSDetail.hpp"
@@ -26,7 +26,7 @@ struct Transfer {
     CURL* curl = nullptr;
     int fd = -1;
     std::uint64_t limit = 0;
-    const URLSessionUpdateDownload::Progress* progress = nullptr;
+    const CurlUpdateDownload::Progress* progress = nullptr;
     std::uint64_t received = 0;
     std::optional<std::uint64_t> expected;
     bool statusChecked = false;
@@ -115,9 +115,9 @@ UpdateArchiveFile transferInto(Transfer& transfer, const std::string& address, c
         throw std::bad_alloc();
     curl_easy_setopt(transfer.curl, CURLOPT_WRITEFUNCTION, receive);
     curl_easy_setopt(transfer.curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(transfer.curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(URLSessionUpdateDownload::idleLimit.count()));
+    curl_easy_setopt(transfer.curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(CurlUpdateDownload::idleLimit.count()));
     curl_easy_setopt(transfer.curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(transfer.curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(URLSessionUpdateDownload::idleLimit.count()));
+    curl_easy_setopt(transfer.curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(CurlUpdateDownload::idleLimit.count()));
     const CURLcode code = curl_easy_perform(transfer.curl);
     if (transfer.writeFailure)
         std::rethrow_exception(transfer.writeFailure);
@@ -144,9 +144,9 @@ UpdateArchiveFile transferInto(Transfer& transfer, const std::string& address, c
 
 } // namespace
 
-URLSessionUpdateDownload::URLSessionUpdateDownload(UpdateTrust trust) : m_trust(std::move(trust)) {}
+CurlUpdateDownload::CurlUpdateDownload(UpdateTrust trust) : m_trust(std::move(trust)) {}
 
-UpdateArchiveFile URLSessionUpdateDownload::download(const std::string& address, const std::filesystem::path& target,
+UpdateArchiveFile CurlUpdateDownload::download(const std::string& address, const std::filesystem::path& target,
     std::uint64_t limit, const Progress& progress) const
 {
     if (!detail::isSecureAddress(address))

@@ -1,4 +1,4 @@
-#include "Live/Chat/URLSessionChatHTTP.hpp"
+#include "Live/Chat/CurlChatHTTP.hpp"
 
 #include "Support/Text.hpp"
 
@@ -36,7 +36,7 @@ std::string_view stripped(std::string_view text)
 size_t writeBody(char* data, size_t size, size_t count, void* context) noexcept
 {
     auto& received = *static_cast<Received*>(context);
-    if (size * count > URLSessionChatHTTP::answerLimit - received.body.size()) {
+    if (size * count > CurlChatHTTP::answerLimit - received.body.size()) {
         received.tooLarge = true;
         return 0;
     }
@@ -138,13 +138,13 @@ void prepareMethod(CURL* curl, const HTTPRequest& request)
 
 } // namespace
 
-URLSessionChatHTTP::URLSessionChatHTTP()
+CurlChatHTTP::CurlChatHTTP()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-HTTPExchange URLSessionChatHTTP::send(const HTTPRequest& request)
+HTTPExchange CurlChatHTTP::send(const HTTPRequest& request)
 {
     requireSendable(request);
     CurlEasyHandle handle(curl_easy_init());
