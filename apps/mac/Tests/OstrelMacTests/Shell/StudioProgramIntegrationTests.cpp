@@ -443,12 +443,14 @@ TEST(StudioProgramIntegration, AMultiTrackSessionWritesAFilePerSourceThatTheProj
                          "microphone-" + microphones[0].uniqueID, "system-audio"}));
     const auto probedMovie = testing::probe(movie);
     ASSERT_TRUE(probedMovie);
+    std::map<std::string, double> lengths;
     for (const IsoTrack& track : session->tracks) {
-        SCOPED_TRACE(track.path);
         const auto probed = testing::probe(track.path);
-        ASSERT_TRUE(probed);
-        EXPECT_NEAR(probed->duration, probedMovie->duration, 0.1);
+        ASSERT_TRUE(probed) << track.path;
+        lengths[track.sourceID] = probed->duration;
     }
+    for (const auto& [source, length] : lengths)
+        EXPECT_NEAR(length, probedMovie->duration, 0.1) << source << " of " << ::testing::PrintToString(lengths);
     for (const IsoTrack& track : session->tracks) {
         if (track.kind != "microphone")
             continue;
