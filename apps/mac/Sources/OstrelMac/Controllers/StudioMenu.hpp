@@ -10,9 +10,9 @@
 //
 // Main thread only. No failure leaves an operation: refusals are silent or become the status
 // lines, store failures become the message field of the command's area. Work that waits (the
-// count-down, the stop of a recording, a preset's device switch) runs as timers, background work
-// or callbacks that come back to the main thread and drop out when the controller is gone or a
-// generation has moved on. Every store call uses the data home of SourceBoard::defaultHome() and
+// count-down, a project start, the stop of a recording, a preset's device switch) runs as timers,
+// background work or callbacks that come back to the main thread and drop out when the controller
+// is gone or a generation has moved on. Every store call uses the data home of SourceBoard::defaultHome() and
 // the standard file manager. The operations are split over StudioMenu*.cpp by area.
 #pragma once
 

@@ -1,7 +1,8 @@
 // The built OstrelMac as a person meets it, on the X server of the test services with a home of its
 // own: it opens the studio window (saved as a screenshot for the record), quits on Ctrl+Q, opens
-// the prompter from its menu, answers a chord saved in the catalog as a global hot key, and a
-// later start hands its ostrel:// link to the studio that runs and ends.
+// the prompter from its menu, answers a chord saved in the catalog as a global hot key, records a
+// multi-track session with a file per source, and a later start hands its ostrel:// link to the
+// studio that runs and ends.
 #include "Foregrounder.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/CrashRecovery.hpp"
@@ -45,6 +46,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace ostrel {
@@ -408,6 +410,7 @@ TEST(StudioProgramIntegration, AMultiTrackSessionWritesAFilePerSourceThatTheProj
     ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
     const std::filesystem::path mode = LegacyPaths {testing::TestHome::path()}.dotOstrel() / "record-mode.txt";
+    // The record mode bar's Multi-track segment.
     click(input, window->frame, 1039, 53);
     ASSERT_TRUE(testing::until([&] { return testing::readText(mode).starts_with("project"); }, 10s))
         << "the Multi-track mode opened the project page";
@@ -417,6 +420,8 @@ TEST(StudioProgramIntegration, AMultiTrackSessionWritesAFilePerSourceThatTheProj
         return testing::near(shot.pixelColor(518, 228), QColor(0x33, 0x66, 0xCC), 24);
     }, 15s)) << "the window's tile shows the window";
 
+    // The page's Record session button starts and stops the session: the record hot key means a
+    // quick take, and is refused while a project session records.
     click(input, window->frame, 1055, 846);
     std::optional<std::filesystem::path> part;
     ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 15s)) << studio->standardError();
