@@ -2,6 +2,7 @@
 
 #include "App/ClickPoller.hpp"
 #include "App/GlobalShortcuts.hpp"
+#include "Capture/IsoCapture.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Foregrounder.hpp"
 #include "Home/LegacyPaths.hpp"
@@ -80,6 +81,12 @@ StudioApplication::StudioApplication()
     menuServices.virtualCamera = m_virtualCamera.get();
     menuServices.makeClickPoller = [&input = *m_input](Compositor& compositor) {
         return std::make_unique<ClickPoller>(compositor, input, Clock::system());
+    };
+    // A project session opens the sources the studio does not carry over the application's devices.
+    menuServices.makeIsoSink = [feeds = ExtraFeedServices {ScreenCapture::standard(), ShareableContent::standard(),
+                                    MainDisplay::standard(), *m_cameras, *m_microphones, *m_devices, *m_permissions,
+                                    QtMainExecutor::shared(), BackgroundTasks::detached()}](IsoRequest request) {
+        return IsoCapture::sinkFor(std::move(request), IsoCaptureServices {feeds, {}, FileManager::standard()});
     };
     m_menu = std::make_unique<StudioMenu>(menuServices);
     // Before any window can start a recording or show an offer.

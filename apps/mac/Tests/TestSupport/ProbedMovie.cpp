@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 
 namespace ostrel::testing {
@@ -117,6 +118,30 @@ bool indexComesFirst(const std::filesystem::path& file)
     const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
     const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
     return moov != boxes.end() && moov < mdat;
+}
+
+std::optional<double> meanVolume(const std::string& input, std::optional<double> seconds)
+{
+    ProcessOptions options;
+    options.program = "/usr/bin/ffmpeg";
+    options.arguments = {"-hide_banner", "-nostats"};
+    // A stream that stalls ends the read instead of the deadline.
+    if (input.find("://") != std::string::npos)
+        options.arguments.insert(options.arguments.end(), {"-rw_timeout", "5000000"});
+    options.arguments.insert(options.arguments.end(), {"-i", input});
+    if (seconds)
+        options.arguments.insert(options.arguments.end(), {"-t", std::to_string(*seconds)});
+    options.arguments.insert(options.arguments.end(), {"-vn", "-af", "volumedetect", "-f", "null", "-"});
+    const ProcessResult result = runProcess(options, std::chrono::seconds(20));
+    const std::string_view marker = "mean_volume: ";
+    const auto at = result.error.find(marker);
+    if (at == std::string::npos)
+        return std::nullopt;
+    const char* begin = result.error.data() + at + marker.size();
+    double volume = 0;
+    if (std::from_chars(begin, result.error.data() + result.error.size(), volume).ec != std::errc())
+        return std::nullopt;
+    return volume;
 }
 
 } // namespace ostrel::testing

@@ -42,4 +42,8 @@ struct ProbedMovie {
 // True when the box list has a "moov" before the first "mdat".
 [[nodiscard]] bool indexComesFirst(const std::filesystem::path& file);
 
+// The mean volume in dB that ffmpeg's volumedetect finds in the audio of a file or a stream's URL,
+// in its first `seconds` when given; none when it gave no audio.
+[[nodiscard]] std::optional<double> meanVolume(const std::string& input, std::optional<double> seconds = std::nullopt);
+
 } // namespace ostrel::testing

@@ -7,6 +7,7 @@
 #include "Capture/CameraMicFeed.hpp"
 #include "Capture/CaptureFeedServices.hpp"
 #include "Capture/DisplayPreview.hpp"
+#include "Capture/IsoRequest.hpp"
 #include "Capture/SecondCameraFeed.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
@@ -32,6 +33,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace ostrel::testing {
 
@@ -59,15 +61,22 @@ struct StudioRig {
     CountingClickSink clickSink;
     std::shared_ptr<NotificationCenter> notifications = NotificationCenter::make(main);
     int pollersMade = 0;
+    // What each project start asked of the per-source capture, which the rig leaves out.
+    std::vector<IsoRequest> isoRequests;
 
     StudioMenu::Services services()
     {
-        return StudioMenu::Services {main, timer, background, clock, defaults, mainDisplay, notifications,
+        StudioMenu::Services made {main, timer, background, clock, defaults, mainDisplay, notifications,
             [this](Compositor&) {
                 ++pollersMade;
                 return std::make_unique<ClickPoller>(clickSink, input, clock);
             },
             nullptr};
+        made.makeIsoSink = [this](IsoRequest request) {
+            isoRequests.push_back(std::move(request));
+            return IsoSinkFactory {};
+        };
+        return made;
     }
 
     CaptureFeedServices feedServices()

@@ -10,9 +10,9 @@
 //
 // Main thread only. No failure leaves an operation: refusals are silent or become the status
 // lines, store failures become the message field of the command's area. Work that waits (the
-// count-down, the stop of a recording, a preset's device switch) runs as timers, background work
-// or callbacks that come back to the main thread and drop out when the controller is gone or a
-// generation has moved on. Every store call uses the data home of SourceBoard::defaultHome() and
+// count-down, a project start, the stop of a recording, a preset's device switch) runs as timers,
+// background work or callbacks that come back to the main thread and drop out when the controller
+// is gone or a generation has moved on. Every store call uses the data home of SourceBoard::defaultHome() and
 // the standard file manager. The operations are split over StudioMenu*.cpp by area.
 #pragma once
 
@@ -24,6 +24,7 @@
 #include "Studio/CaptureChoice.hpp"
 #include "Capture/CaptureDesk.hpp"
 #include "Composite/CameraBackground.hpp"
+#include "Composite/IsoSink.hpp"
 #include "Studio/RecordCodec.hpp"
 #include "Library/LibraryRecovery.hpp"
 #include "Library/PrompterScript.hpp"
@@ -62,10 +63,12 @@ class Clock;
 class Compositor;
 class DisplayPreview;
 class GlobalShortcuts;
+struct IsoRequest;
 class MainDisplay;
 class MainExecutor;
 class MainTimer;
 class NotificationCenter;
+struct ResolvedSource;
 class SecondCameraFeed;
 class SourceBoard;
 class UserDefaults;
@@ -101,6 +104,9 @@ public:
         VirtualCameraSettings* virtualCamera = nullptr;
         // The output each new delivery writes into; none: the camera service's sink stream.
         std::function<std::shared_ptr<VirtualCameraOutput>()> makeVirtualCameraOutput;
+        // Makes the per-source capture of a project session over the application's devices; none:
+        // a project session cannot start.
+        std::function<IsoSinkFactory(IsoRequest)> makeIsoSink;
     };
 
     // The running application's services: the Qt main loop, detached background work, the
@@ -405,6 +411,16 @@ private:
         const std::optional<std::string>& note);
     void stop(CaptureKind kind, bool openReview);
     void stopClicks();
+    // The project steps of a start, once the preview feeds have let go of their devices.
+    void startProject(const std::string& window, std::uint64_t generation, const std::filesystem::path& movie);
+    // Claims the window's recorder for the movie (and the per-source files) and adopts it.
+    void claim(CaptureKind kind, const std::string& window, std::uint64_t generation,
+        const std::filesystem::path& movie, const IsoSinkFactory& iso);
+    // The window's project sources resolved for a session start; a failure to save the list seeded
+    // on first use goes to captureNote, and the seeded list is used all the same.
+    [[nodiscard]] std::vector<ResolvedSource> projectResolvedSources(const SourceBoard& sources);
+    // Records the per-source tracks of a saved project session in the catalog.
+    void attachRecordingTracks(const std::string& path);
     void afterStop(DisplayPreview& preview, const std::optional<std::filesystem::path>& movie, CaptureKind kind,
         bool openReview, const std::optional<std::string>& focused, const std::optional<std::string>& holder);
     [[nodiscard]] std::optional<std::filesystem::path> settleLiveProgram(DisplayPreview& preview,

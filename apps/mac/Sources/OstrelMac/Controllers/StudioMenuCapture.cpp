@@ -3,13 +3,16 @@
 //
 // There is one capture phase for every window. A counting or starting phase carries a generation,
 // and every later step of an attempt first checks that the phase still carries it, so a cancelled
-// count-down, a closed owner or a newer press voids the older attempt's remaining work. The stop's
-// waits (the click poller's thread, the recorder's finish) run as background work; everything
-// that changes the controller happens back on the main thread.
+// count-down, a closed owner or a newer press voids the older attempt's remaining work. The waits
+// (a project start's preview feeds letting go of their devices, the click poller's thread, the
+// recorder's finish) run as background work; everything that changes the controller happens back
+// on the main thread.
 #include "Controllers/StudioMenu.hpp"
 
 #include "App/ClickPoller.hpp"
 #include "Capture/DisplayPreview.hpp"
+#include "Capture/IsoRequest.hpp"
+#include "Capture/ProjectSourcePreviews.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
 #include "Home/LegacyPaths.hpp"
@@ -207,7 +210,52 @@ void StudioMenu::start(CaptureKind kind, const std::string& owner, std::uint64_t
         return dropStart(kind, owner, generation, std::nullopt);
     preview->engageCaptureDelivery();
     stopClicks();
-    if (!compositor.claimEmptyRecording(movie, m_recordCodec))
+    if (kind == CaptureKind::quick)
+        return claim(kind, owner, generation, movie, {});
+
+    // The project page's preview feeds let go of the devices the session opens; their wait runs
+    // off the main thread, and the start goes on there once they are all stopped.
+    QPointer<StudioMenu> self(this);
+    MainExecutor& main = m_services.main;
+    m_services.background.launch([self, &main, owner, generation, movie] {
+        ProjectSourcePreviews::stopAll();
+        main.post([self, owner, generation, movie] {
+            if (self)
+                self->startProject(owner, generation, movie);
+        });
+    });
+}
+
+void StudioMenu::startProject(const std::string& owner, std::uint64_t generation, const std::filesystem::path& movie)
+{
+    const auto studio = window(owner);
+    if (!studio || !CaptureDesk::startOwns(m_capture, CaptureKind::project, owner, generation))
+        return;
+    studio->sources->refresh(home());
+    // The attempt may have been cancelled or replaced while the previews stopped.
+    if (!CaptureDesk::startOwns(m_capture, CaptureKind::project, owner, generation))
+        return;
+    if (!m_services.makeIsoSink)
+        return dropStart(CaptureKind::project, owner, generation, std::string("could not start the project"));
+    const SourceBoard& sources = *studio->sources;
+    std::vector<ResolvedSource> resolved = projectResolvedSources(sources);
+    IsoRequest request {movie.parent_path(), ProjectSourcePlan::isoSources(resolved),
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+            m_services.clock.wallNow().time_since_epoch()).count()),
+        std::move(resolved),
+        ScreenPrivacy {sources.hiddenAppNames(), sources.hidesSelf(), studio->preview->currentOverlayWindowIDs()}};
+    claim(CaptureKind::project, owner, generation, movie, m_services.makeIsoSink(std::move(request)));
+}
+
+void StudioMenu::claim(CaptureKind kind, const std::string& owner, std::uint64_t generation,
+    const std::filesystem::path& movie, const IsoSinkFactory& iso)
+{
+    const auto studio = window(owner);
+    if (!studio)
+        return dropStart(kind, owner, generation, std::nullopt);
+    const std::shared_ptr<DisplayPreview> preview = studio->preview;
+    Compositor& compositor = preview->compositor();
+    if (compositor.isRecording() || !compositor.claimEmptyRecording(movie, m_recordCodec, iso))
         return dropStart(kind, owner, generation, std::nullopt);
 
     switch (CaptureDesk::finishStart(m_capture, kind, owner, generation, movie, compositor.recordingURL())) {
@@ -340,8 +388,11 @@ void StudioMenu::afterStop(DisplayPreview& preview, const std::optional<std::fil
         setCapture(CaptureDesk::afterStop(kind, movie, openReview));
         setText(m_recordNote, "Saved the recording.");
         finishRecovery(movie->string());
-        // A quick take is queued for automatic upload when the user is signed in and allows it.
-        if (kind == CaptureKind::quick)
+        // A project session's files become its tracks in the library; a quick take is queued for
+        // automatic upload when the user is signed in and allows it.
+        if (kind == CaptureKind::project)
+            attachRecordingTracks(movie->string());
+        else
             UploadService::shared().finishedQuick(*movie, LegacyPaths {home()}, FileManager::standard());
         if (std::holds_alternative<CapturePhases::Review>(m_capture)) {
             noteRecovery("edit", movie->string());

@@ -6,6 +6,7 @@
 
 #include "FakePipes.hpp"
 #include "LoopbackProxy.hpp"
+#include "ProbedMovie.hpp"
 #include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
 #include "TestTone.hpp"
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -220,26 +220,6 @@ TEST(SimulcastIntegration, DestinationSwitchedOnMidStreamJoinsAtAKeyFrameWithVid
 }
 
 
-// The mean volume ffmpeg's volumedetect finds in two seconds of a stream's audio; none when the
-// stream gave no audio.
-std::optional<double> meanVolume(const std::string& url)
-{
-    ProcessOptions options;
-    options.program = "/usr/bin/ffmpeg";
-    options.arguments = {"-hide_banner", "-nostats", "-rw_timeout", "5000000", "-i", url, "-t", "2", "-vn", "-af",
-        "volumedetect", "-f", "null", "-"};
-    const ProcessResult result = runProcess(options, 20s);
-    const std::string_view marker = "mean_volume: ";
-    const auto at = result.error.find(marker);
-    if (at == std::string::npos)
-        return std::nullopt;
-    const char* begin = result.error.data() + at + marker.size();
-    double volume = 0;
-    if (std::from_chars(begin, result.error.data() + result.error.size(), volume).ec != std::errc())
-        return std::nullopt;
-    return volume;
-}
-
 // The studio's microphone road on real PulseAudio: the null sink's monitor captured by
 // PulseAudioCapture, each block handed to the compositor as the camera and microphone feed does,
 // and the compositor's filtered buffers on to the live session of the moment.
@@ -325,7 +305,7 @@ TEST(SimulcastIntegration, EverySessionCarriesTheRealMicrophonesToneToTheIngest)
             };
             ASSERT_TRUE(testing::until(allLive, 15s)) << session->label() << " " << session->message();
             const std::string& heard = ingests[std::size_t(index) % ingests.size()];
-            const auto volume = meanVolume(heard);
+            const auto volume = testing::meanVolume(heard, 2);
             ASSERT_TRUE(volume) << heard << " gave no audio";
             RecordProperty("mean_volume_session_" + std::to_string(index + 1), std::to_string(*volume));
             EXPECT_GT(*volume, -30.0) << heard << " " << session->failure();

@@ -1,7 +1,8 @@
 // The built OstrelMac as a person meets it, on the X server of the test services with a home of its
 // own: it opens the studio window (saved as a screenshot for the record), quits on Ctrl+Q, opens
-// the prompter from its menu, answers a chord saved in the catalog as a global hot key, and a
-// later start hands its ostrel:// link to the studio that runs and ends.
+// the prompter from its menu, answers a chord saved in the catalog as a global hot key, records a
+// multi-track session with a file per source, and a later start hands its ostrel:// link to the
+// studio that runs and ends.
 #include "Foregrounder.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/CrashRecovery.hpp"
@@ -9,6 +10,12 @@
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
 #include "Library/ShortcutEdit.hpp"
+#include "Capture/ProjectSourceList.hpp"
+#include "MachineDevices.hpp"
+#include "Platform/CaptureDevices/CaptureDevices.hpp"
+#include "Takes/IsoPlan.hpp"
+#include "TestTone.hpp"
+#include "XPainter.hpp"
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
 #include "ProbedMovie.hpp"
 #include "QtTestApplication.hpp"
@@ -33,10 +40,15 @@
 
 #include <X11/keysym.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
 
 namespace ostrel {
 namespace {
@@ -434,6 +446,137 @@ TEST(StudioProgramIntegration, ALaterStartHandsItsSignInLinkToTheRunningStudioAn
     EXPECT_EQ(*ended, (ProcessExit {0, false})) << later->standardError();
     EXPECT_FALSE(std::filesystem::exists(LegacyPaths {testing::TestHome::path()}.logFile()))
         << "only the studio that runs writes the log file";
+}
+
+void click(testing::XTestInput& input, const ShareableRect& frame, int x, int y)
+{
+    input.moveTo(static_cast<int>(frame.x) + x, static_cast<int>(frame.y) + y);
+    input.button(1, true);
+    input.button(1, false);
+    input.sync();
+}
+
+// The catalog's "tracks" of the take whose path is `movie`: the path of each.
+std::vector<std::string> catalogTracks(const std::filesystem::path& movie)
+{
+    std::vector<std::string> paths;
+    std::ifstream file(LegacyPaths {testing::TestHome::path()}.catalogFile(std::nullopt));
+    const nlohmann::json catalog = nlohmann::json::parse(file, nullptr, /*allow_exceptions=*/false);
+    const std::optional<nlohmann::json> take = LibraryRules::takeRow(catalog, movie.string());
+    if (!take || !take->contains("tracks") || !(*take)["tracks"].is_array())
+        return paths;
+    for (const nlohmann::json& track : (*take)["tracks"])
+        if (track.is_object())
+            paths.push_back(track.value("path", ""));
+    return paths;
+}
+
+TEST(StudioProgramIntegration, AMultiTrackSessionWritesAFilePerSourceThatTheProjectPageAndTheLibraryShow)
+{
+    XcbShareableContent content;
+    testing::XTestInput input;
+    testing::XPainter painter;
+    ASSERT_TRUE(input.connected() && painter.usable()) << "needs the X server of scripts/test-services";
+    // The sources of the session as the presenter left them on the Multi-track page: the screen, a
+    // window of another application, the microphone and the system sound.
+    const std::uint32_t notes = painter.window({.x = 1460, .y = 100, .width = 400, .height = 300, .colour = 0x3366CC,
+        .processID = 4242, .appClass = "Notes", .title = "Notes"});
+    const std::vector<CaptureDevice> microphones = testing::machineCaptureDevices().devices(CaptureMedia::audio);
+    ASSERT_FALSE(microphones.empty()) << "needs the sound server of scripts/test-services";
+    const std::uint32_t display = content.screens().at(0).displayID;
+    ProjectSourceList list;
+    ASSERT_EQ(list.add(ProjectSourceKind::display, std::to_string(display), "Screen"), std::nullopt);
+    ASSERT_EQ(list.add(ProjectSourceKind::window, std::to_string(notes), "Notes"), std::nullopt);
+    ASSERT_EQ(list.add(ProjectSourceKind::microphone, microphones[0].uniqueID, microphones[0].localizedName), std::nullopt);
+    ASSERT_EQ(list.add(ProjectSourceKind::systemAudio, "system", "System audio"), std::nullopt);
+    ASSERT_EQ(list.save(testing::TestHome::path(), FileManager::standard()), std::nullopt);
+    const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
+    ASSERT_EQ(testing::writeTone(tone, 48000, 1, 60).exit, (ProcessExit {0, false}));
+    const auto player = testing::playSound(tone);
+
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
+        << studio->standardError();
+    ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    const std::filesystem::path mode = LegacyPaths {testing::TestHome::path()}.dotOstrel() / "record-mode.txt";
+    // The record mode bar's Multi-track segment.
+    click(input, window->frame, 1039, 53);
+    ASSERT_TRUE(testing::until([&] { return testing::readText(mode).starts_with("project"); }, 10s))
+        << "the Multi-track mode opened the project page";
+    // Its previews of the window and the system sound once they have come up.
+    ASSERT_TRUE(testing::until([&] {
+        const QImage shot = screenshot(window->frame, shots / "project-page-before.png");
+        return testing::near(shot.pixelColor(518, 228), QColor(0x33, 0x66, 0xCC), 24);
+    }, 15s)) << "the window's tile shows the window";
+
+    // The page's Record session button starts and stops the session: the record hot key means a
+    // quick take, and is refused while a project session records.
+    click(input, window->frame, 1055, 846);
+    std::optional<std::filesystem::path> part;
+    ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 15s)) << studio->standardError();
+    const std::filesystem::path folder = part->parent_path();
+    // Every source's file is being written beside the movie; the session then runs on a while.
+    ASSERT_TRUE(testing::until([&] {
+        std::size_t parts = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            parts += entry.path().extension() == ".part" && entry.file_size(error) > 16'000;
+        return parts == 5;
+    }, 30s)) << "a file per source";
+    click(input, window->frame, 1055, 846);
+    const std::filesystem::path movie = folder / "session.mp4";
+    ASSERT_TRUE(testing::until([&] { return !catalogTracks(movie).empty(); }, 30s))
+        << "the stop recorded the session's tracks in the library";
+
+    const auto session = IsoPlan::readSession(folder, FileManager::standard());
+    ASSERT_TRUE(session);
+    std::set<std::string> named;
+    for (const IsoTrack& track : session->tracks)
+        named.insert(track.sourceID);
+    EXPECT_EQ(named, (std::set<std::string> {"display-" + std::to_string(display), "window-" + std::to_string(notes),
+                         "microphone-" + microphones[0].uniqueID, "system-audio"}));
+    const auto probedMovie = testing::probe(movie);
+    ASSERT_TRUE(probedMovie);
+    std::map<std::string, double> lengths;
+    for (const IsoTrack& track : session->tracks) {
+        const auto probed = testing::probe(track.path);
+        ASSERT_TRUE(probed) << track.path;
+        lengths[track.sourceID] = probed->duration;
+    }
+    for (const auto& [source, length] : lengths)
+        EXPECT_NEAR(length, probedMovie->duration, 0.1) << source << " of " << ::testing::PrintToString(lengths);
+    for (const IsoTrack& track : session->tracks) {
+        if (track.kind != "microphone")
+            continue;
+        const auto volume = testing::meanVolume(track.path);
+        ASSERT_TRUE(volume) << track.path;
+        EXPECT_GT(*volume, -40) << "the tone reached the microphone's file";
+    }
+    std::vector<std::string> tracks = catalogTracks(movie);
+    std::vector<std::string> files;
+    for (const IsoTrack& track : session->tracks)
+        files.push_back(track.path);
+    files.push_back(movie.string());
+    std::sort(tracks.begin(), tracks.end());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(tracks, files) << "the library knows each file of the session";
+
+    // The project page keeps the session's tracks listed; the library then shows the session.
+    const QImage project = screenshot(window->frame, shots / "project-page-after.png");
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
+    QImage previous;
+    ASSERT_TRUE(testing::until([&] {
+        const QImage shot = screenshot(window->frame, shots / "project-library-after.png");
+        const bool settled = shot != project && shot == previous;
+        previous = shot;
+        return settled;
+    }, 10s)) << "the library opened";
+
+    studio->terminate();
+    if (!studio->waitFor(60s))
+        studio->kill();
 }
 
 } // namespace

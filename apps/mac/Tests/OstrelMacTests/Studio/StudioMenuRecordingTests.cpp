@@ -3,6 +3,9 @@
 // phase that every window shares.
 #include "Controllers/StudioMenu.hpp"
 
+#include "Capture/IsoRequest.hpp"
+#include "Capture/ProjectSourceList.hpp"
+#include "Capture/ProjectSourcePreviews.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/CrashRecovery.hpp"
 #include "Library/LibraryTransaction.hpp"
@@ -132,6 +135,53 @@ TEST(StudioMenuRecordingTests, AProjectRecordingKeepsQuickPressesAndPagesAway)
     studio.menu.perform("screen-library", LiveProgram::ExplicitStop::menu);
     EXPECT_EQ(studio.menu.pages().page("A").section, ShellSection::project);
     EXPECT_EQ(studio.menu.recordNote(), CaptureDesk::stopProject);
+}
+
+TEST(StudioMenuRecordingTests, AProjectStartStopsThePreviewsAndRecordsTheSessionsSourcesApartBesideItsMovie)
+{
+    Studio studio;
+    studio.rig.content.setScreens({ShareableScreen {1, {0, 0, 1920, 1080}, "Left", "left"},
+        ShareableScreen {2, {1920, 0, 1920, 1080}, "Right", "right"}});
+    studio.rig.devices.setDevices(CaptureMedia::audio, {{"mic1", "USB mic"}});
+    studio.rig.devices.setDefault(CaptureMedia::audio, "mic1");
+    // Another window's project page previews the second screen.
+    const auto previews = ProjectSourcePreviews::make({studio.rig.screenCapture, studio.rig.content,
+        studio.rig.mainDisplay, studio.rig.cameras, studio.rig.microphones, studio.rig.devices, studio.rig.permissions,
+        studio.rig.main, studio.rig.background});
+    previews->run({{{"p", ProjectSourceKind::display, "2", "Right"}, ResolvedSource::Feed::extra()}}, {});
+    ASSERT_TRUE(previews->isRunning());
+
+    studio.menu.open(ShellSection::project, "A");
+    // Seeded from the studio's picture and microphone on the first start; as stored after that.
+    const std::vector<std::vector<std::string>> sessions {{"display-1", "microphone-mic1"}, {"display-1"}};
+    for (std::size_t session = 1; session <= sessions.size(); ++session) {
+        SCOPED_TRACE(session);
+        studio.menu.apply(CaptureDesk::projectPress(studio.menu.capture(), false), /*openReview=*/false);
+        studio.rig.settleOnWorkers();
+        ASSERT_TRUE(is<CapturePhases::Recording>(studio.menu)) << studio.menu.recordNote();
+        EXPECT_FALSE(previews->isRunning()) << "the previews let go of their devices first";
+        const std::filesystem::path movie = std::get<CapturePhases::Recording>(studio.menu.capture()).movie;
+        ASSERT_EQ(studio.rig.isoRequests.size(), session);
+        const IsoRequest& request = studio.rig.isoRequests.back();
+        EXPECT_EQ(request.directory, movie.parent_path());
+        EXPECT_TRUE(std::filesystem::exists(movie.parent_path() / "project.json"));
+        std::vector<std::string> ids;
+        for (const IsoSource& source : request.sources)
+            ids.push_back(source.id);
+        EXPECT_EQ(ids, sessions[session - 1]);
+        ASSERT_TRUE(request.resolved);
+        EXPECT_EQ(request.resolved->size(), ids.size());
+        EXPECT_TRUE(request.privacy.hidesSelf);
+        EXPECT_TRUE(ProjectSourceList::load(SourceBoard::defaultHome(), FileManager::standard()).seeded);
+
+        studio.menu.apply(CaptureDesk::projectPress(studio.menu.capture(), false), /*openReview=*/false);
+        studio.rig.settleOnWorkers();
+        ASSERT_TRUE(is<CapturePhases::Idle>(studio.menu));
+        // The presenter takes the microphone out of the session before the next one.
+        ProjectSourceList stored = ProjectSourceList::load(SourceBoard::defaultHome(), FileManager::standard());
+        stored.remove(stored.picks.back().id);
+        ASSERT_EQ(stored.save(SourceBoard::defaultHome(), FileManager::standard()), std::nullopt);
+    }
 }
 
 TEST(StudioMenuRecordingTests, ReviewOpensTheNewestTakeAndLeavingItClosesItsEntry)
