@@ -471,7 +471,8 @@ std::vector<std::string> catalogTracks(const std::filesystem::path& movie)
     return paths;
 }
 
-TEST(StudioProgramIntegration, AMultiTrackSessionWritesAFilePerSourceThatTheProjectPageAndTheLibraryShow)
+// Held to 0.1 s between each source's file and the session movie, so it runs alone.
+TEST(StudioProgramRealTime, AMultiTrackSessionWritesAFilePerSourceThatTheProjectPageAndTheLibraryShow)
 {
     XcbShareableContent content;
     testing::XTestInput input;
