@@ -1,8 +1,9 @@
 // The processor time the studio's writer spends per 1080p30 frame encoding H.264 from BGRA
 // (conversion, libx264 veryfast at zero latency without B-frames, muxing the fragmented .part and
 // the fast-start finish), beside the ffmpeg program encoding the same raw BGRA frames with the
-// same settings and writing a fast-start MP4. Both report cpu_ms_per_frame: the process's own
-// processor time for the writer, the child's for ffmpeg. The target is at most 1.05 × ffmpeg.
+// same settings and the same number of encoder threads (the writer's encoder uses at most four),
+// writing a fast-start MP4. Both report cpu_ms_per_frame: the process's own processor time for
+// the writer, the child's for ffmpeg. The target is at most 1.05 × ffmpeg.
 #include "Platform/Media/AssetWriter.hpp"
 #include "Platform/Media/BGRAPixelBuffer.hpp"
 #include "Support/ChildProcess.hpp"
@@ -11,6 +12,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <future>
 #include <thread>
@@ -42,6 +44,13 @@ const std::vector<std::vector<std::uint8_t>>& frames()
         return all;
     }();
     return made;
+}
+
+// The writer's encoder runs one thread a core, at most four; ffmpeg left alone would take sixteen
+// here, slicing each picture finer and paying for it per frame.
+unsigned encoderThreads()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
 }
 
 double seconds(const timeval& time)
@@ -104,7 +113,7 @@ void ffmpegH264(benchmark::State& state)
         auto child = ostrel::ChildProcess::launch({.program = "/usr/bin/ffmpeg",
             .arguments = {"-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s", "1920x1080", "-r", "30",
                 "-i", "-", "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-bf", "0", "-g", "60",
-                "-b:v", std::to_string(bitRate), "-movflags", "+faststart", movie.string()},
+                "-b:v", std::to_string(bitRate), "-threads", std::to_string(encoderThreads()), "-movflags", "+faststart", movie.string()},
             .pipeInput = true});
         for (const auto& bytes : pictures)
             child->writeInput(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -116,6 +125,7 @@ void ffmpegH264(benchmark::State& state)
         cpu += processorSeconds(RUSAGE_CHILDREN) - before;
     }
     state.counters["cpu_ms_per_frame"] = cpu * 1000 / (static_cast<double>(state.iterations()) * frameCount);
+    state.counters["threads"] = encoderThreads();
     std::filesystem::remove(movie);
 }
 

@@ -4,12 +4,16 @@
 // encodes 60 raw 1920 × 1080 frames (letterbox copy, pixel buffer, libx264, fragmented MP4 and its
 // fast-start finish), against the CPU time of the ffmpeg program encoding the same frames from its
 // standard input with libx264 at the same settings (veryfast, zerolatency, no B-frames, the
-// recorder's bit rate and 2 s key interval). Target: at most 1.05 × the anchor.
+// recorder's bit rate and 2 s key interval) and the same number of encoder threads (the recorder's
+// encoder uses at most four). Target: at most 1.05 × the anchor.
 //
 // A minute's take: a 60 s 1080p30 recording through the compositor on two cores, in real time:
 // the screen and camera frames as the feeds deliver them (a circle bubble with an outline) and the
-// microphone in 10 ms blocks. The anchor is the 1800 frames offered; the counters say how many the
-// movie holds and how many the encoder or the writer refused. Target: none refused.
+// microphone in 10 ms blocks. Every screen frame offered is a new picture: a bar moves across it
+// and a row of blocks spells its number, which the finished movie is read back for. The anchor is
+// the 1800 frames offered; the counters say how many the movie holds, how many of those are new
+// pictures (the rest repeat the one before) and how many offered pictures never reached it.
+// Target: every offered picture in the movie.
 #include "Composite/Compositor.hpp"
 #include "Encode/CompositorRecorder.hpp"
 #include "Platform/Media/PixelBuffer.hpp"
@@ -21,10 +25,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +70,13 @@ const std::vector<std::vector<std::uint8_t>>& frames()
         return made;
     }();
     return ring;
+}
+
+// The recorder's encoder runs one thread a core, at most four; ffmpeg left alone would take
+// sixteen here, slicing each picture finer and paying for it per frame.
+unsigned encoderThreads()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
 }
 
 double cpuSeconds(int who)
@@ -121,7 +135,7 @@ void ffmpegEncodesTheSameFrames(benchmark::State& state)
         options.program = "/usr/bin/ffmpeg";
         options.arguments = {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s", "1920x1080", "-r", "30",
             "-i", "-", "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-bf", "0", "-b:v", rate, "-g",
-            "60", "-f", "mp4", movie.string()};
+            "60", "-threads", std::to_string(encoderThreads()), "-f", "mp4", movie.string()};
         options.pipeInput = true;
         const auto ffmpeg = ChildProcess::launch(options);
         for (int index = 0; index < encodedFrames; ++index) {
@@ -136,6 +150,7 @@ void ffmpegEncodesTheSameFrames(benchmark::State& state)
         state.SetIterationTime(used);
     }
     state.counters["cpu_ms_per_frame"] = spent * 1000 / double(state.iterations() * encodedFrames);
+    state.counters["threads"] = encoderThreads();
     fs::remove_all(movie.parent_path());
 }
 
@@ -146,6 +161,59 @@ PixelBufferRef picture(const std::vector<std::uint8_t>& bytes, int pictureWidth,
         std::memcpy(buffer->plane(0) + buffer->bytesPerRow(0) * y, bytes.data() + std::size_t(y) * pictureWidth * 4,
             std::size_t(pictureWidth) * 4);
     return buffer;
+}
+
+// The number of a screen picture, spelled in the top left corner as `numberBits` blocks of
+// `blockSide` pixels, white for a one, lowest bit first; big enough to survive the encoder.
+constexpr int numberBits = 11; // 2048 > 1800 pictures
+constexpr int blockSide = 64;
+constexpr int barWidth = 32;
+
+void fillRect(PixelBuffer& buffer, int left, int top, int rectWidth, int rectHeight, std::uint8_t value)
+{
+    for (int y = top; y < top + rectHeight; ++y)
+        std::memset(buffer.plane(0) + buffer.bytesPerRow(0) * std::size_t(y) + std::size_t(left) * 4, value,
+            std::size_t(rectWidth) * 4);
+}
+
+// Makes `buffer`, a copy of `background`, show picture `index`: the bar of the picture before is
+// painted over from the background, the new one drawn 8 pixels further on, and the number's blocks
+// redrawn. Under half a megabyte a frame, so the feed stays cheap.
+void markPicture(PixelBuffer& buffer, const std::vector<std::uint8_t>& background, int index)
+{
+    const auto barAt = [](int number) { return (number * 8) % (width - barWidth); };
+    const int oldBar = barAt(std::max(index - 1, 0));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(buffer.plane(0) + buffer.bytesPerRow(0) * std::size_t(y) + std::size_t(oldBar) * 4,
+            background.data() + (std::size_t(y) * width + oldBar) * 4, std::size_t(barWidth) * 4);
+    fillRect(buffer, barAt(index), 0, barWidth, height, 0xFF);
+    for (int bit = 0; bit < numberBits; ++bit)
+        fillRect(buffer, bit * blockSide, 0, blockSide, blockSide, (index >> bit) & 1 ? 0xFF : 0x00);
+}
+
+// How many different screen pictures the movie holds: each frame's number read back from its
+// blocks, decoded by ffmpeg and averaged down to one grey value a block. None when it cannot be read.
+std::optional<std::int64_t> newPictures(const fs::path& movie)
+{
+    ProcessOptions options;
+    options.program = "/usr/bin/ffmpeg";
+    options.arguments = {"-v", "error", "-nostdin", "-i", movie.string(), "-vf",
+        "crop=iw*" + std::to_string(numberBits * blockSide) + "/" + std::to_string(width) + ":ih*" + std::to_string(blockSide)
+            + "/" + std::to_string(height) + ":0:0,scale=" + std::to_string(numberBits) + ":1:flags=area,format=gray",
+        "-f", "rawvideo", "-"};
+    const ProcessResult result = runProcess(std::move(options));
+    if (result.exit.status != 0 || result.output.size() % numberBits != 0)
+        return std::nullopt;
+    std::set<int> numbers;
+    for (std::size_t frame = 0; frame < result.output.size(); frame += numberBits) {
+        int number = 0;
+        for (int bit = 0; bit < numberBits; ++bit) {
+            if (static_cast<unsigned char>(result.output[frame + std::size_t(bit)]) >= 128)
+                number |= 1 << bit;
+        }
+        numbers.insert(number);
+    }
+    return std::int64_t(numbers.size());
 }
 
 // Keeps this thread, and every thread it starts, on the first two processors it may use.
@@ -174,10 +242,8 @@ private:
 
 void aMinuteOf1080p30OnTwoCores(benchmark::State& state)
 {
-    const auto& ring = frames();
-    std::vector<PixelBufferRef> screens;
-    for (const auto& bytes : ring)
-        screens.push_back(picture(bytes, width, height));
+    const auto& background = frames().front();
+    const PixelBufferRef screen = picture(background, width, height);
     const PixelBufferRef camera = picture(std::vector<std::uint8_t>(640 * 480 * 4, 0x90), 640, 480);
     const fs::path movie = scratch("minute.mp4");
     const int offered = framesPerSecond * 60;
@@ -199,7 +265,9 @@ void aMinuteOf1080p30OnTwoCores(benchmark::State& state)
         auto next = std::chrono::steady_clock::now();
         std::string failure;
         for (int index = 0; index < offered; ++index) {
-            (void)compositor.presentPreview(*screens[std::size_t(index) % screens.size()], "display-1", "Display");
+            // The compositor copies the picture before presentPreview returns, so one buffer serves.
+            markPicture(*screen, background, index);
+            (void)compositor.presentPreview(*screen, "display-1", "Display");
             // The camera's frames arrive between the screen's, 12 ms later.
             std::this_thread::sleep_until(next + 12ms);
             (void)compositor.presentCamera(*camera, "camera", "Camera");
@@ -219,10 +287,19 @@ void aMinuteOf1080p30OnTwoCores(benchmark::State& state)
         const std::int64_t accepted = compositor.presentedCount(Compositor::Output::record);
         (void)compositor.stopRecording();
         const std::int64_t written = compositor.lastEncodedFrames();
+        state.PauseTiming();
+        const std::optional<std::int64_t> fresh = newPictures(movie);
+        state.ResumeTiming();
+        if (!fresh) {
+            state.SkipWithError("the movie could not be read back");
+            break;
+        }
         state.counters["offered"] = offered;
         state.counters["recorded"] = double(accepted);
         state.counters["written"] = double(written);
-        state.counters["refused"] = double(offered - written);
+        state.counters["new_pictures"] = double(*fresh);
+        state.counters["repeated"] = double(written - *fresh);
+        state.counters["pictures_lost"] = double(offered - *fresh);
         if (!failure.empty() || !compositor.lastRecordingFailure().empty())
             state.SetLabel("failure: " + (failure.empty() ? compositor.lastRecordingFailure() : failure));
     }
