@@ -1,7 +1,7 @@
 // What the bubble's shape mask costs over a plain copy: the camera's 422 × 422 bubble box is laid
 // into a 1920 × 1080 BGRA program frame, once as a plain copy of the box and once through the
 // shape's covered runs (with and without the outline band), as the compositor draws it.
-#include "Studio/BubbleShape.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <benchmark/benchmark.h>
 

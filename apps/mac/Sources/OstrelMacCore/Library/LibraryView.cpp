@@ -6,11 +6,11 @@
 #include "Library/LibrarySettings.hpp"
 #include "Library/LibraryTranscriptSearch.hpp"
 
-#include "Editor/TakeEditor.hpp"
 #include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
+#include "Takes/TakeEditor.hpp"
 #include "Takes/TakeFinder.hpp"
 #include "Takes/TakePaths.hpp"
 

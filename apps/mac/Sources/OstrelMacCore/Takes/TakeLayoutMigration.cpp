@@ -1,6 +1,5 @@
 #include "Takes/TakeLayoutDetail.hpp"
 
-#include "Editor/EditSequence.hpp"
 #include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Home/LibraryLock.hpp"
@@ -8,6 +7,7 @@
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
+#include "Takes/EditSequence.hpp"
 #include "Takes/IsoPlan.hpp"
 
 #include <algorithm>
