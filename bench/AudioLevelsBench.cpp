@@ -1,9 +1,9 @@
 // Reading the 20 ms loudness of a take's raw audio side file (ten minutes of 48 kHz stereo, 115 MB)
 // beside a bare pass over the same bytes in the same 64 KiB chunks, so the cost of the level
 // arithmetic can be read off; and the clean-cut search over ten minutes of word cues with those levels.
-#include "Editor/AudioLevels.hpp"
 #include "Editor/CleanCutFinder.hpp"
 #include "Support/FileManager.hpp"
+#include "Takes/AudioLevels.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // it (the covered runs of each shape, the outline band beside them, and for the cutout the
 // outline mask cached between frames), beside a plain copy of the same box in the same run.
 #include "Composite/ProgramCanvas.hpp"
-#include "Studio/BubbleShape.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <benchmark/benchmark.h>
 

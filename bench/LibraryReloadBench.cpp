@@ -1,7 +1,11 @@
-// The library page's refresh on a catalog of 2,000 takes, every 3 s on the GUI thread: the
-// take-layout migration scan, the recovery reconcile, the catalog read and the upload queue read,
-// beside the plain catalog read alone (the anchor), and the per-draw part: the sidebar's counts
-// and the browse column's shown takes.
+// The library page's refresh on homes of 1,000, 10,000 and 50,000 takes really on disk, each in
+// its dated folder with its side files and a catalog row, so that nothing has to move: the whole
+// reload (the take-layout migration pass, the recovery follow and reconcile, the catalog read and
+// the upload queue read), the migration pass alone, the catalog read with the takes found on disk,
+// the recovery reconcile and the per-draw part (the sidebar's counts and the browse column's shown
+// takes). The anchor beside them reads the catalog as plain JSON and walks the same home bare, so
+// the reload's and the migration's cost over the work no refresh can skip can be read off, and the
+// growth from one size to the next.
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryCollection.hpp"
 #include "Library/LibraryDesk.hpp"
@@ -16,103 +20,180 @@
 #include "Takes/TakeLayout.hpp"
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
 
 namespace {
 
+namespace fs = std::filesystem;
 using nlohmann::json;
-constexpr int takeCount = 2000;
 constexpr int folderCount = 20;
+constexpr int minutesPerDay = 24 * 60;
 
-struct Library {
-    std::filesystem::path root;
+void touch(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path) << bytes;
+}
+
+// A home whose library holds `takes` takes: one a minute from 2024-01-01 on, every third one
+// unfiled in takes/, the others filed in one of the folders and so kept under projects/.
+struct Home {
+    fs::path root;
+    fs::path library;
     ostrel::LegacyPaths paths;
+    int takes = 0;
 
-    Library()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-bench-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
-        paths.home = root;
-        const auto library = root / "library";
-        auto& files = ostrel::FileManager::standard();
-        ostrel::AtomicFile::writeJSON(paths.settingsFile(), json {{"folder", library.string()}}, files);
-        auto catalog = ostrel::LibraryDesk::defaultCatalog();
-        for (int index = 0; index < folderCount; ++index)
-            catalog["folders"].push_back({{"id", "folder-" + std::to_string(index)},
-                {"name", "Folder " + std::to_string(index)}, {"project_id", ""}});
-        for (int index = 0; index < takeCount; ++index) {
-            catalog["rows"].push_back({
-                {"path", (library / "takes" / ("take-" + std::to_string(index) + ".mp4")).string()},
-                {"scene", "recording"},
-                {"created_unix_ms", 1714550000000ULL + static_cast<std::uint64_t>(index)},
-                {"folder_id", index % 3 == 0 ? "" : "folder-" + std::to_string(index % folderCount)},
-                {"category_id", ""},
-                {"tags", json::array({"demo", "tag-" + std::to_string(index % 7)})},
-                {"project_id", ""},
-                {"title", "Take " + std::to_string(index)},
-                {"trashed", false},
-            });
-        }
-        catalog["seq"] = folderCount;
-        ostrel::AtomicFile::writeJSON(library / "studio-catalog.json", catalog, files);
-    }
-    ~Library()
+    explicit Home(int count);
+    Home(const Home&) = delete;
+    Home& operator=(const Home&) = delete;
+    ~Home()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
+        fs::remove_all(root, ignored);
     }
 };
 
-void BM_CatalogReadAlone(benchmark::State& state)
+Home::Home(int count) : takes(count)
 {
-    const Library library;
-    for (auto _ : state) {
-        auto view = ostrel::LibraryDesk::load(library.paths, ostrel::FileManager::standard());
-        benchmark::DoNotOptimize(view.takes.size());
+    std::string pattern = (fs::temp_directory_path() / "ostrel-bench-XXXXXX").string();
+    root = ::mkdtemp(pattern.data());
+    paths.home = root;
+    library = root / "library";
+    auto& files = ostrel::FileManager::standard();
+    ostrel::AtomicFile::writeJSON(paths.settingsFile(), json {{"folder", library.string()}}, files);
+    auto catalog = ostrel::LibraryDesk::defaultCatalog();
+    for (int index = 0; index < folderCount; ++index)
+        catalog["folders"].push_back({{"id", "folder-" + std::to_string(index)},
+            {"name", "Folder " + std::to_string(index)}, {"project_id", ""}});
+    for (int index = 0; index < count; ++index) {
+        const int day = index / minutesPerDay;
+        const int minute = index % minutesPerDay;
+        const int month = 1 + day / 28;
+        const int dayOfMonth = 1 + day % 28;
+        const auto stem = fmt::format("take-2024-{:02d}-{:02d}-{:02d}{:02d}", month, dayOfMonth, minute / 60, minute % 60);
+        const auto folderID = index % 3 == 0 ? std::string() : "folder-" + std::to_string(index % folderCount);
+        const auto base = folderID.empty()
+            ? library / "takes"
+            : library / "projects" / ostrel::TakeLayout::slug("Folder " + std::to_string(index % folderCount));
+        const auto folder = base / "2024" / fmt::format("{:02d}", month) / fmt::format("{:02d}", dayOfMonth) / stem;
+        fs::create_directories(folder);
+        const auto movie = folder / (stem + ".mp4");
+        touch(movie, "m");
+        touch(folder / (stem + ".timeline.json"), "{}");
+        touch(folder / (stem + ".mp4.bubbles.json"), "[]");
+        catalog["rows"].push_back({
+            {"path", movie.string()},
+            {"scene", "recording"},
+            {"created_unix_ms", 1704067200000ULL + static_cast<std::uint64_t>(index) * 60000ULL},
+            {"folder_id", folderID},
+            {"category_id", ""},
+            {"tags", json::array({"demo", "tag-" + std::to_string(index % 7)})},
+            {"project_id", ""},
+            {"title", "Take " + std::to_string(index)},
+            {"trashed", false},
+        });
     }
+    catalog["seq"] = folderCount;
+    ostrel::AtomicFile::writeJSON(library / "studio-catalog.json", catalog, files);
+    // The studio has run the migration before: its log knows every take, as a refresh finds it.
+    (void)ostrel::TakeLayout::migrate(paths, {}, ostrel::TimeZone::current(), files);
+}
+
+// Each size is made once for all the benchmarks of a run.
+const Home& home(benchmark::State& state)
+{
+    static std::map<int, std::unique_ptr<Home>> made;
+    const auto count = static_cast<int>(state.range(0));
+    auto& slot = made[count];
+    if (!slot)
+        slot = std::make_unique<Home>(count);
+    return *slot;
+}
+
+void reportTakes(benchmark::State& state, const Home& made)
+{
+    state.SetItemsProcessed(state.iterations() * made.takes);
+}
+
+void BM_CatalogReadPlusWalk(benchmark::State& state)
+{
+    const auto& made = home(state);
+    for (auto _ : state) {
+        std::ifstream stream(made.library / "studio-catalog.json", std::ios::binary);
+        std::stringstream bytes;
+        bytes << stream.rdbuf();
+        const auto catalog = json::parse(bytes.str());
+        std::size_t movies = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(made.root)) {
+            if (entry.path().extension() == ".mp4")
+                ++movies;
+        }
+        benchmark::DoNotOptimize(catalog.size() + movies);
+    }
+    reportTakes(state, made);
 }
 
 void BM_LibraryReload(benchmark::State& state)
 {
-    const Library library;
+    const auto& made = home(state);
     auto& files = ostrel::FileManager::standard();
     const ostrel::TimeZone zone = ostrel::TimeZone::current();
     for (auto _ : state) {
-        const auto report = ostrel::TakeLayout::migrate(library.paths, {}, zone, files);
-        ostrel::LibraryDesk::followRecovery(library.paths, report.followed(), files);
-        auto view = ostrel::LibraryDesk::reconcileRecovery(library.paths, files);
-        auto jobs = ostrel::UploadQueue::load(library.paths.dotOstrel() / ostrel::ShareConstants::queueFileName, files);
+        const auto report = ostrel::TakeLayout::migrate(made.paths, {}, zone, files);
+        ostrel::LibraryDesk::followRecovery(made.paths, report.followed(), files);
+        auto view = ostrel::LibraryDesk::reconcileRecovery(made.paths, files);
+        auto jobs = ostrel::UploadQueue::load(made.paths.dotOstrel() / ostrel::ShareConstants::queueFileName, files);
         benchmark::DoNotOptimize(view.takes.size() + jobs.size());
+        if (view.takes.size() != static_cast<std::size_t>(made.takes))
+            state.SkipWithError("the reload did not show every take");
     }
+    reportTakes(state, made);
 }
 
-// The two steps of the reload that read the whole catalog besides the plain read.
-void BM_LayoutMigrate(benchmark::State& state)
+void BM_LayoutMigrateNothingToMove(benchmark::State& state)
 {
-    const Library library;
+    const auto& made = home(state);
     const ostrel::TimeZone zone = ostrel::TimeZone::current();
     for (auto _ : state) {
-        const auto report = ostrel::TakeLayout::migrate(library.paths, {}, zone, ostrel::FileManager::standard());
+        const auto report = ostrel::TakeLayout::migrate(made.paths, {}, zone, ostrel::FileManager::standard());
         benchmark::DoNotOptimize(report.moves.size());
+        if (!report.current.empty())
+            state.SkipWithError("the pass moved or logged a take");
     }
+    reportTakes(state, made);
+}
+
+void BM_CatalogLoad(benchmark::State& state)
+{
+    const auto& made = home(state);
+    for (auto _ : state) {
+        auto view = ostrel::LibraryDesk::load(made.paths, ostrel::FileManager::standard());
+        benchmark::DoNotOptimize(view.takes.size());
+    }
+    reportTakes(state, made);
 }
 
 void BM_ReconcileRecovery(benchmark::State& state)
 {
-    const Library library;
+    const auto& made = home(state);
     for (auto _ : state) {
-        auto view = ostrel::LibraryDesk::reconcileRecovery(library.paths, ostrel::FileManager::standard());
+        auto view = ostrel::LibraryDesk::reconcileRecovery(made.paths, ostrel::FileManager::standard());
         benchmark::DoNotOptimize(view.takes.size());
     }
+    reportTakes(state, made);
 }
 
 void BM_LibraryDraw(benchmark::State& state)
 {
-    const Library library;
-    const ostrel::LibraryView view = ostrel::LibraryDesk::load(library.paths, ostrel::FileManager::standard());
+    const auto& made = home(state);
+    const ostrel::LibraryView view = ostrel::LibraryDesk::load(made.paths, ostrel::FileManager::standard());
     const auto now = std::chrono::system_clock::now();
     const ostrel::TakeDates dates = [now](const std::string& path) -> std::optional<ostrel::TakeDate> {
         return now - std::chrono::seconds(path.size());
@@ -129,13 +210,20 @@ void BM_LibraryDraw(benchmark::State& state)
         auto shown = ostrel::LibraryCollections::shownTakes(view, ostrel::LibraryCollection::all(), filters, dates, cutoff);
         benchmark::DoNotOptimize(counts + static_cast<int>(shown.size()));
     }
+    reportTakes(state, made);
+}
+
+void sizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
 
-BENCHMARK(BM_CatalogReadAlone)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibraryReload)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayoutMigrate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReconcileRecovery)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibraryDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogReadPlusWalk)->Apply(sizes);
+BENCHMARK(BM_LibraryReload)->Apply(sizes);
+BENCHMARK(BM_LayoutMigrateNothingToMove)->Apply(sizes);
+BENCHMARK(BM_CatalogLoad)->Apply(sizes);
+BENCHMARK(BM_ReconcileRecovery)->Apply(sizes);
+BENCHMARK(BM_LibraryDraw)->Apply(sizes);
 BENCHMARK_MAIN();

@@ -3,8 +3,8 @@
 // and ffmpeg's alphamerge + overlay graph laying the same camera picture, cut by the same circle
 // mask, over the same screen frame.
 #include "Composite/ProgramCanvas.hpp"
-#include "Studio/BubbleShape.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <benchmark/benchmark.h>
 

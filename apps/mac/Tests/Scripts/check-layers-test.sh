@@ -38,9 +38,9 @@ echo '#include "Library/LibraryDesk.hpp"' >>"$sources/$planted"
 expect_failure "platform into the core" "Platform/Keychain/FakeKeychain.cpp:$(wc -l <"$sources/$planted"): includes Library/LibraryDesk.hpp"
 unplant
 
-plant OstrelMacCore/Library/LibraryView.cpp
-sed -i '/#include "Editor\/TakeEditor.hpp"/d' "$sources/$planted"
-expect_failure "stale climb" "the climb Library/LibraryView.cpp -> Editor/TakeEditor.hpp"
+plant OstrelMacCore/Studio/BubbleShapeBook.cpp
+sed -i '/#include "Composite\/CutoutMath.hpp"/d' "$sources/$planted"
+expect_failure "stale climb" "the climb Studio/BubbleShapeBook.cpp -> Composite/CutoutMath.hpp"
 unplant
 
 mkdir -p "$sources/OstrelMacCore/Gadgets"

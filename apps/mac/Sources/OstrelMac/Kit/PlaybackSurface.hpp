@@ -11,11 +11,11 @@
 // Main thread; nothing throws; a view that is gone is simply skipped.
 #pragma once
 
-#include "Editor/MotionSpec.hpp"
 #include "Editor/TakeSpans.hpp"
 #include "Platform/Media/MediaPlayer.hpp"
 #include "Playback/PictureMotion.hpp"
 #include "Takes/ClickEvent.hpp"
+#include "Takes/MotionSpec.hpp"
 
 #include <QImage>
 #include <QRectF>

@@ -12,10 +12,10 @@
 
 // The media and edit headers hold C++20 library parts that moc cannot parse; moc needs none of them.
 #ifndef Q_MOC_RUN
-#include "Editor/MotionSpec.hpp"
 #include "Editor/TakeSpans.hpp"
 #include "Platform/Media/MediaPlayer.hpp"
 #include "Takes/ClickEvent.hpp"
+#include "Takes/MotionSpec.hpp"
 #endif
 
 #include <QWidget>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "Studio/BubbleLayouts.hpp"
-#include "Studio/BubbleShape.hpp"
 #include "Studio/BubbleShapeLook.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <array>
 #include <optional>

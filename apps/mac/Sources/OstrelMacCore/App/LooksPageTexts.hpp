@@ -3,12 +3,12 @@
 #pragma once
 
 #include "Capture/ListedDevice.hpp"
-#include "Studio/BubbleShape.hpp"
 #include "Studio/OutputPick.hpp"
 #include "Studio/RecordCodec.hpp"
 #include "Studio/RecordPace.hpp"
 #include "Studio/StudioLayout.hpp"
 #include "Studio/StudioPresetRecord.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <cstddef>
 #include <string>

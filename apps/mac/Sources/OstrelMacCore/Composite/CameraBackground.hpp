@@ -3,7 +3,7 @@
 // value; any thread.
 #pragma once
 
-#include "Studio/BubbleShape.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -11,7 +11,7 @@
 
 #include "Composite/CutoutLook.hpp"
 #include "Composite/CutoutMask.hpp"
-#include "Studio/BubbleShape.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <array>
 #include <cstdint>

@@ -9,12 +9,12 @@
 #pragma once
 
 #include "Composite/CutoutLook.hpp"
-#include "Studio/BubbleShape.hpp"
 #include "Studio/BubbleShapeLook.hpp"
 #include "Studio/FramePicture.hpp"
 #include "Studio/FrameWindow.hpp"
 #include "Studio/LayoutSlot.hpp"
 #include "Studio/StudioLayout.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <cstdint>
 #include <memory>

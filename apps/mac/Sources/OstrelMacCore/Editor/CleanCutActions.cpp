@@ -1,17 +1,17 @@
 #include "Editor/CleanCutActions.hpp"
 
-#include "Editor/AudioLevels.hpp"
 #include "Editor/CleanCutFinder.hpp"
 #include "Editor/CleanCutWriter.hpp"
 #include "Editor/EditHistory.hpp"
-#include "Editor/TakeEditor.hpp"
-#include "Editor/TakeEditorDetail.hpp"
-#include "Editor/TakeGates.hpp"
 #include "Editor/TimelineEdits.hpp"
 #include "Speech/SpeechDesk.hpp"
 #include "Support/EditorError.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
+#include "Takes/AudioLevels.hpp"
+#include "Takes/TakeEditor.hpp"
+#include "Takes/TakeEditorDetail.hpp"
+#include "Takes/TakeGates.hpp"
 
 #include <algorithm>
 #include <set>

@@ -6,8 +6,8 @@
 // reserved. Words are compared by their lowercased letters and digits (ICU). Pure; any thread.
 #pragma once
 
-#include "Editor/AudioLevels.hpp"
 #include "Editor/EditorCommand.hpp"
+#include "Takes/AudioLevels.hpp"
 #include "Takes/CleanCutSpan.hpp"
 #include "Takes/TimelineClip.hpp"
 #include "Takes/TranscriptCue.hpp"

@@ -1,9 +1,9 @@
 #include "Editor/CleanCutWriter.hpp"
 
-#include "Editor/TakeEditorDetail.hpp"
-#include "Support/EditorError.hpp"
 #include "Support/AtomicFile.hpp"
+#include "Support/EditorError.hpp"
 #include "Support/FileManager.hpp"
+#include "Takes/TakeEditorDetail.hpp"
 
 #include <nlohmann/json.hpp>
 

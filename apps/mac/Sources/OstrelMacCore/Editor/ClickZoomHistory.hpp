@@ -4,8 +4,8 @@
 // values; the pages keep them on the main thread.
 #pragma once
 
-#include "Editor/MotionSpec.hpp"
 #include "Takes/ClickEvent.hpp"
+#include "Takes/MotionSpec.hpp"
 
 #include <optional>
 #include <string>

@@ -3,10 +3,10 @@
 // motion file cannot be written.
 #pragma once
 
-#include "Editor/TakeEditorDetail.hpp"
 #include "Support/AtomicFile.hpp"
-#include "Support/FileManager.hpp"
 #include "Support/EditorError.hpp"
+#include "Support/FileManager.hpp"
+#include "Takes/TakeEditorDetail.hpp"
 #include "Takes/TimelineDocument.hpp"
 
 #include <nlohmann/json.hpp>

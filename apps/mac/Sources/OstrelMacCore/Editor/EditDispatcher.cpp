@@ -3,12 +3,12 @@
 #include "Editor/CleanCutActions.hpp"
 #include "Editor/EditHistory.hpp"
 #include "Editor/InstructionPlanner.hpp"
-#include "Editor/TakeEditor.hpp"
-#include "Editor/TakeGates.hpp"
 #include "Editor/TimelineEdits.hpp"
 #include "Speech/SpeechDesk.hpp"
 #include "Support/EditorError.hpp"
 #include "Support/Text.hpp"
+#include "Takes/TakeEditor.hpp"
+#include "Takes/TakeGates.hpp"
 
 namespace fs = std::filesystem;
 

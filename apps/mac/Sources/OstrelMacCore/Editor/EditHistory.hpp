@@ -8,7 +8,7 @@
 // error, and steps already done stay done.
 #pragma once
 
-#include "Editor/TakeEditor.hpp"
+#include "Takes/TakeEditor.hpp"
 
 #include <cstddef>
 #include <cstdint>

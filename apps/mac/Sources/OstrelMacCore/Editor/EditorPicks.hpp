@@ -3,7 +3,7 @@
 // paths once "." and ".." are resolved. Plain values on the main thread.
 #pragma once
 
-#include "Editor/EditSequence.hpp"
+#include "Takes/EditSequence.hpp"
 
 #include <filesystem>
 #include <optional>

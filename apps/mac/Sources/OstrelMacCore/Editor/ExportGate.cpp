@@ -1,6 +1,6 @@
 #include "Editor/ExportGate.hpp"
 
-#include "Editor/TakeGates.hpp"
+#include "Takes/TakeGates.hpp"
 
 namespace ostrel {
 

@@ -1,9 +1,9 @@
 #include "Editor/MarkerSteps.hpp"
 
 #include "Editor/ClickZoom.hpp"
-#include "Editor/TakeEditor.hpp"
-#include "Support/Text.hpp"
 #include "Support/EditorError.hpp"
+#include "Support/Text.hpp"
+#include "Takes/TakeEditor.hpp"
 
 #include <algorithm>
 

@@ -2,11 +2,11 @@
 
 #include "Editor/ClickZoomWriteDetail.hpp"
 #include "Editor/MotionFiles.hpp"
-#include "Editor/TakeEditor.hpp"
-#include "Editor/TakeGates.hpp"
+#include "Support/EditorError.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
-#include "Support/EditorError.hpp"
+#include "Takes/TakeEditor.hpp"
+#include "Takes/TakeGates.hpp"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 // below; file system and encoding errors pass through. Any thread.
 #pragma once
 
-#include "Editor/MotionSpec.hpp"
+#include "Takes/MotionSpec.hpp"
 
 #include <filesystem>
 #include <optional>

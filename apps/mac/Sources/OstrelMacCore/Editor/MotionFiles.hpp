@@ -3,7 +3,7 @@
 // (TakeGates); reading here takes no lock. Any thread.
 #pragma once
 
-#include "Editor/MotionSpec.hpp"
+#include "Takes/MotionSpec.hpp"
 
 #include <filesystem>
 #include <vector>

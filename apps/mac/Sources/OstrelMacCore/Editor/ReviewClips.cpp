@@ -1,15 +1,15 @@
 #include "Editor/ReviewClips.hpp"
 
-#include "Editor/TakeEditor.hpp"
-#include "Editor/TakeEditorDetail.hpp"
-#include "Editor/TakeGates.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Library/LibraryView.hpp"
 #include "Library/RecoveryOffers.hpp"
-#include "Support/EditorError.hpp"
-#include "Home/LegacyPaths.hpp"
 #include "Support/AtomicFile.hpp"
+#include "Support/EditorError.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
+#include "Takes/TakeEditor.hpp"
+#include "Takes/TakeEditorDetail.hpp"
+#include "Takes/TakeGates.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>

@@ -1,12 +1,12 @@
 #include "Editor/SequenceExport.hpp"
 
-#include "Editor/EditSequence.hpp"
 #include "Editor/ZoomFilter.hpp"
-#include "Takes/TakeNames.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
 #include "Support/TimeZone.hpp"
 #include "Support/UUID.hpp"
+#include "Takes/EditSequence.hpp"
+#include "Takes/TakeNames.hpp"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
 #include "Editor/SequenceStage.hpp"
 
-#include "Editor/StageWaveform.hpp"
+#include "Takes/StageWaveform.hpp"
 #include "Takes/TakeNames.hpp"
 
 #include <algorithm>

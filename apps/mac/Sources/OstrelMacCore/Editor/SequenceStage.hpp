@@ -5,8 +5,8 @@
 // id, so ids of different takes never collide. Pure; the editor page calls it on the main thread.
 #pragma once
 
-#include "Editor/EditSequence.hpp"
 #include "Support/TimeZone.hpp"
+#include "Takes/EditSequence.hpp"
 #include "Takes/EditorStage.hpp"
 
 #include <vector>

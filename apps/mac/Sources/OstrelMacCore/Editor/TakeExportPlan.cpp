@@ -1,11 +1,11 @@
 #include "Editor/TakeExport.hpp"
 
-#include "Editor/TakeEditor.hpp"
-#include "Editor/TakeEditorDetail.hpp"
 #include "Editor/ZoomFilter.hpp"
-#include "Takes/CaptionTrack.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
+#include "Takes/CaptionTrack.hpp"
+#include "Takes/TakeEditor.hpp"
+#include "Takes/TakeEditorDetail.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -2,8 +2,8 @@
 // their zooms) and its motion presets, all in program time. Pure; any thread.
 #pragma once
 
-#include "Editor/MotionSpec.hpp"
 #include "Takes/ClickEvent.hpp"
+#include "Takes/MotionSpec.hpp"
 
 #include <cstdint>
 #include <utility>

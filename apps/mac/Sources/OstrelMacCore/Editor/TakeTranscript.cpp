@@ -1,14 +1,14 @@
 #include "Editor/TakeTranscript.hpp"
 
 #include "Editor/EditHistory.hpp"
-#include "Editor/TakeEditor.hpp"
-#include "Editor/TakeEditorDetail.hpp"
-#include "Editor/TakeGates.hpp"
-#include "Takes/CaptionTrack.hpp"
-#include "Support/EditorError.hpp"
 #include "Support/AtomicFile.hpp"
+#include "Support/EditorError.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
+#include "Takes/CaptionTrack.hpp"
+#include "Takes/TakeEditor.hpp"
+#include "Takes/TakeEditorDetail.hpp"
+#include "Takes/TakeGates.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,5 @@
 #include "Library/LibraryFiling.hpp"
 
-#include "Editor/EditSequence.hpp"
 #include "Library/LibraryFolders.hpp"
 #include "Library/LibraryRowsDetail.hpp"
 #include "Library/LibraryRules.hpp"
@@ -10,6 +9,7 @@
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
 #include "Support/TimeZone.hpp"
+#include "Takes/EditSequence.hpp"
 
 #include <nlohmann/json.hpp>
 

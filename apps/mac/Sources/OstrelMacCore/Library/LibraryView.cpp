@@ -6,11 +6,12 @@
 #include "Library/LibrarySettings.hpp"
 #include "Library/LibraryTranscriptSearch.hpp"
 
-#include "Editor/TakeEditor.hpp"
 #include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
+#include "Takes/CanonicalPaths.hpp"
+#include "Takes/TakeEditor.hpp"
 #include "Takes/TakeFinder.hpp"
 #include "Takes/TakePaths.hpp"
 
@@ -219,7 +220,7 @@ public:
         const auto found = m_listings.at(whole);
         if (text.empty() || !found || *found == FolderListings::Found::link)
             return LibraryDesk::recordingKey(path);
-        const auto& folder = resolvedFolder(whole.parent_path());
+        const auto folder = m_folders.of(whole.parent_path());
         if (!folder)
             return LibraryDesk::recordingKey(path);
         auto key = (*folder / whole.filename()).lexically_normal().string();
@@ -229,19 +230,9 @@ public:
     }
 
 private:
-    // The folder as weakly_canonical() gives it; none when that fails.
-    const std::optional<std::filesystem::path>& resolvedFolder(const std::filesystem::path& folder)
-    {
-        const auto found = m_folders.find(folder.native());
-        if (found != m_folders.end())
-            return found->second;
-        std::error_code error;
-        auto resolved = std::filesystem::weakly_canonical(folder, error);
-        return m_folders.emplace(folder.native(), error ? std::nullopt : std::optional(std::move(resolved))).first->second;
-    }
-
     FolderListings& m_listings;
-    std::map<std::string, std::optional<std::filesystem::path>, std::less<>> m_folders;
+    CanonicalPaths m_folders; // the folders as weakly_canonical() gives them
+
 };
 
 // The transcript saved with a take, or nothing. It lives in the editor document or the timeline

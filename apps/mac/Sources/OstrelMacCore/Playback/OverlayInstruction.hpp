@@ -6,9 +6,9 @@
 // shared_ptr<const>. Any thread.
 #pragma once
 
-#include "Editor/MotionSpec.hpp"
 #include "Platform/Media/MediaComposition.hpp"
 #include "Takes/ClickEvent.hpp"
+#include "Takes/MotionSpec.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -6,9 +6,9 @@
 // every repaint and a sequence's compositor for every composed frame; any thread.
 #pragma once
 
-#include "Editor/MotionSpec.hpp"
 #include "Playback/PictureZoom.hpp"
 #include "Takes/ClickEvent.hpp"
+#include "Takes/MotionSpec.hpp"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 // and asked many times a second where to jump. Pure value; any thread.
 #pragma once
 
-#include "Editor/EditSequence.hpp"
+#include "Takes/EditSequence.hpp"
 #include "Takes/TimelineClip.hpp"
 
 #include <cstdint>

@@ -12,8 +12,8 @@
 // takes, audio clips alone) play over a black 1920 × 1080 picture. Any thread.
 #pragma once
 
-#include "Editor/EditSequence.hpp"
 #include "Playback/OverlayInstruction.hpp"
+#include "Takes/EditSequence.hpp"
 
 #include <functional>
 #include <map>

@@ -5,10 +5,10 @@
 // to the viewport. Pure; main thread or any.
 #pragma once
 
-#include "Editor/EditSequence.hpp"
 #include "Playback/TimelineViewport.hpp"
 #include "Takes/CaptionLine.hpp"
 #include "Takes/CleanCutSpan.hpp"
+#include "Takes/EditSequence.hpp"
 #include "Takes/EditorStage.hpp"
 
 #include <cstdint>

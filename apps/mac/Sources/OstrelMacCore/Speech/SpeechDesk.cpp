@@ -1,12 +1,12 @@
 #include "Speech/SpeechDesk.hpp"
 
-#include "Editor/TakeEditor.hpp"
-#include "Editor/TakeGates.hpp"
 #include "Editor/TakeTranscript.hpp"
 #include "Speech/ParakeetHub.hpp"
 #include "Speech/ParakeetModel.hpp"
-#include "Support/Text.hpp"
 #include "Support/EditorError.hpp"
+#include "Support/Text.hpp"
+#include "Takes/TakeEditor.hpp"
+#include "Takes/TakeGates.hpp"
 
 #include <nlohmann/json.hpp>
 

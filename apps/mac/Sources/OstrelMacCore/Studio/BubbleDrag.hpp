@@ -8,9 +8,9 @@
 #pragma once
 
 #include "Studio/BubbleLayouts.hpp"
-#include "Studio/BubbleShape.hpp"
 #include "Studio/LayoutSlot.hpp"
 #include "Studio/StudioLayout.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "Composite/CameraBackground.hpp"
-#include "Studio/BubbleShape.hpp"
 #include "Studio/BubbleShapeLook.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <cstdint>
 #include <filesystem>

@@ -5,8 +5,8 @@
 // Pure: nothing fails, no state, any thread.
 #pragma once
 
-#include "Studio/BubbleShape.hpp"
 #include "Studio/FrameWindow.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 

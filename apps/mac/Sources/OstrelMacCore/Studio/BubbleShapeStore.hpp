@@ -7,8 +7,8 @@
 // Readers never fail; save and saveBorder throw ShapeError. Main thread.
 #pragma once
 
-#include "Studio/BubbleShape.hpp"
 #include "Support/UserError.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 

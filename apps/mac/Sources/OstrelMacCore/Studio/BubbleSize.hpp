@@ -5,9 +5,9 @@
 // Pure functions: nothing fails, any thread. SizeError is what BubbleSizeStore throws.
 #pragma once
 
-#include "Studio/BubbleShape.hpp"
 #include "Studio/LayoutSlot.hpp"
 #include "Support/UserError.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -6,7 +6,7 @@
 // Readers never fail (defaults 0.22 or none); savers throw BubbleSize::SizeError. Main thread.
 #pragma once
 
-#include "Studio/BubbleShape.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -6,9 +6,9 @@
 // compositor calls it for every frame on its capture queues, under its own lock.
 #pragma once
 
-#include "Studio/BubbleShape.hpp"
 #include "Studio/LayoutFrames.hpp"
 #include "Studio/StudioLayout.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -6,11 +6,11 @@
 // Pure: nothing fails, any thread.
 #pragma once
 
-#include "Studio/BubbleShape.hpp"
 #include "Studio/BubbleShapeLook.hpp"
 #include "Studio/FramePicture.hpp"
 #include "Studio/FrameWindow.hpp"
 #include "Studio/StudioLayout.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -10,10 +10,10 @@
 #pragma once
 
 #include "Studio/BubbleLayouts.hpp"
-#include "Studio/BubbleShape.hpp"
 #include "Studio/BubbleShapeLook.hpp"
 #include "Studio/CutoutQuality.hpp"
 #include "Studio/StudioLayout.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <array>
 #include <cstdint>

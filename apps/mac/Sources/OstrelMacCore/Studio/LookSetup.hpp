@@ -4,11 +4,11 @@
 #pragma once
 
 #include "Composite/CameraBackground.hpp"
-#include "Studio/BubbleShape.hpp"
 #include "Studio/FramePicture.hpp"
 #include "Studio/OutputPick.hpp"
 #include "Studio/RecordCodec.hpp"
 #include "Studio/RecordPace.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <optional>
 #include <string>

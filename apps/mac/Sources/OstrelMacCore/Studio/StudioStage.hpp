@@ -2,8 +2,8 @@
 // is shown in, and the boxes of the bubble's drag and resize handles over it. Pure; any thread.
 #pragma once
 
-#include "Studio/BubbleShape.hpp"
 #include "Studio/LayoutSlot.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <cstdint>
 #include <optional>

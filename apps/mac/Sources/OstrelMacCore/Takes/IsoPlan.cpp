@@ -156,14 +156,21 @@ std::set<std::string> IsoPlan::sourcePaths(const fs::path& folder, const FileMan
 
 std::string IsoPlan::canonical(std::string_view path)
 {
+    CanonicalPaths resolved;
+    return canonical(path, resolved);
+}
+
+std::string IsoPlan::canonical(std::string_view path, CanonicalPaths& resolved)
+{
     const auto text = trimmed(path);
     if (text.empty())
         return {};
-    std::error_code error;
-    auto resolved = fs::weakly_canonical(fs::path(text), error);
-    if (error)
-        resolved = fs::absolute(fs::path(text), error).lexically_normal();
-    auto result = resolved.string();
+    auto whole = resolved.of(fs::path(text));
+    if (!whole) {
+        std::error_code error;
+        whole = fs::absolute(fs::path(text), error).lexically_normal();
+    }
+    auto result = whole->string();
     if (result.size() > 1 && result.back() == '/')
         result.pop_back();
     return result;
@@ -171,9 +178,15 @@ std::string IsoPlan::canonical(std::string_view path)
 
 bool IsoPlan::isSourceMovie(std::string_view path, const FileManager& fileManager)
 {
+    CanonicalPaths resolved;
+    return isSourceMovie(path, fileManager, resolved);
+}
+
+bool IsoPlan::isSourceMovie(std::string_view path, const FileManager& fileManager, CanonicalPaths& resolved)
+{
     if (isBlank(path))
         return false;
-    const auto canonicalPath = canonical(path);
+    const auto canonicalPath = canonical(path, resolved);
     if (canonicalPath.empty())
         return false;
     return sourcePaths(fs::path(canonicalPath).parent_path(), fileManager).contains(canonicalPath);

@@ -8,6 +8,7 @@
 // (nlohmann::json::exception). Stateless; any thread.
 #pragma once
 
+#include "Takes/CanonicalPaths.hpp"
 #include "Takes/IsoSource.hpp"
 #include "Takes/IsoTrack.hpp"
 
@@ -66,11 +67,14 @@ struct Session {
 // The canonical paths of the per-source files the folder's manifest lists.
 [[nodiscard]] std::set<std::string> sourcePaths(const std::filesystem::path& folder, const FileManager& fileManager);
 
-// Trimmed, symbolic links resolved and "." and ".." removed; empty text for a blank path.
+// Trimmed, symbolic links resolved and "." and ".." removed; empty text for a blank path. A pass
+// over many paths shares the folders it resolved in `resolved`.
 [[nodiscard]] std::string canonical(std::string_view path);
+[[nodiscard]] std::string canonical(std::string_view path, CanonicalPaths& resolved);
 
 // True when the file is one of the per-source files the manifest in its own folder lists.
 [[nodiscard]] bool isSourceMovie(std::string_view path, const FileManager& fileManager);
+[[nodiscard]] bool isSourceMovie(std::string_view path, const FileManager& fileManager, CanonicalPaths& resolved);
 
 } // namespace IsoPlan
 } // namespace ostrel

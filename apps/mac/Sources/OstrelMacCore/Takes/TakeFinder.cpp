@@ -1,7 +1,5 @@
 #include "Takes/TakeFinder.hpp"
 
-#include "Editor/StageWaveform.hpp"
-#include "Editor/TakeEditor.hpp"
 #include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/StandardOrder.hpp"
@@ -9,6 +7,8 @@
 #include "Takes/CaptionTrack.hpp"
 #include "Takes/EditorStage.hpp"
 #include "Takes/IsoPlan.hpp"
+#include "Takes/StageWaveform.hpp"
+#include "Takes/TakeEditor.hpp"
 
 #include <fmt/format.h>
 

@@ -111,9 +111,8 @@ TakeLayout::Day TakeLayout::day(std::chrono::system_clock::time_point date, cons
 
 TakeLayout::CollisionStart TakeLayout::collisionStart(std::string_view stem)
 {
-    const auto zone = TimeZone::current();
     const CollisionStart plain{std::string(stem), 1};
-    if (!TakeNames::storageName(stem, zone))
+    if (!TakeNames::isStorageName(stem))
         return plain;
     std::vector<std::string_view> pieces;
     std::size_t start = 0;
@@ -134,19 +133,32 @@ TakeLayout::CollisionStart TakeLayout::collisionStart(std::string_view stem)
     std::string base(pieces[0]);
     for (std::size_t index = 1; index < 5; ++index)
         base += "-" + std::string(pieces[index]);
-    if (!TakeNames::storageName(base, zone))
+    if (!TakeNames::isStorageName(base))
         return plain;
     return {base, copy};
 }
 
-std::vector<std::string> TakeLayout::folderCandidates(std::string_view stem)
+std::optional<std::string> TakeLayout::firstFolderCandidate(std::string_view stem,
+    const std::function<bool(const std::string&)>& accepts)
 {
     const auto start = collisionStart(stem);
+    if (start.copy <= 1 && accepts(start.base))
+        return start.base;
+    for (int copy = std::max(start.copy, 2); copy <= lastCopy; ++copy) {
+        auto name = fmt::format("{}-{}", start.base, copy);
+        if (accepts(name))
+            return name;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> TakeLayout::folderCandidates(std::string_view stem)
+{
     std::vector<std::string> candidates;
-    if (start.copy <= 1)
-        candidates.push_back(start.base);
-    for (int copy = std::max(start.copy, 2); copy <= lastCopy; ++copy)
-        candidates.push_back(fmt::format("{}-{}", start.base, copy));
+    (void)firstFolderCandidate(stem, [&](const std::string& name) {
+        candidates.push_back(name);
+        return false;
+    });
     return candidates;
 }
 

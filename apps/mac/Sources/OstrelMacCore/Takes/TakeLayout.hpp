@@ -78,6 +78,10 @@ struct CollisionStart {
 // The folder names to try, in order: base, base-2 ... base-999 from the collision start; empty
 // when the copy number is 1000 or more.
 [[nodiscard]] std::vector<std::string> folderCandidates(std::string_view stem);
+// The first of folderCandidates() that `accepts` takes, each name made only when it is tried (a
+// take in its place is found at the first); none when it takes none.
+[[nodiscard]] std::optional<std::string> firstFolderCandidate(std::string_view stem,
+    const std::function<bool(const std::string&)>& accepts);
 
 // A folder is free when nothing stands at it, or it is a directory with no entries (one that cannot
 // be listed counts as empty).

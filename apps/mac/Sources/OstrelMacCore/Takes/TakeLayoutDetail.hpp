@@ -45,7 +45,8 @@ void adoptSharedMotion(const fs::path& movie, FileManager& fileManager);
 [[nodiscard]] bool emptyDirectory(const fs::path& path, const FileManager& fileManager);
 [[nodiscard]] bool isRecordingIndex(const nlohmann::json& object);
 [[nodiscard]] bool fileIsPresent(std::string_view path, const FileManager& fileManager);
-[[nodiscard]] std::vector<nlohmann::json> array(const nlohmann::json* value);
+// The objects of an array value, in order and in place (no copies); none for anything else.
+[[nodiscard]] std::vector<const nlohmann::json*> objects(const nlohmann::json* value);
 [[nodiscard]] std::vector<std::string> stringList(const nlohmann::json* value);
 [[nodiscard]] const nlohmann::json* field(const nlohmann::json& object, std::string_view key);
 // The text under `key`, or empty text.
@@ -95,6 +96,8 @@ struct Relocation {
     FileManager& fileManager);
 void shiftBack(const Pairs& pairs, FileManager& fileManager);
 
+// `base`/YYYY/MM/DD of the identity's day.
+[[nodiscard]] fs::path dayFolder(const fs::path& base, const TakeNames::Storage& identity);
 // The first free folder of `base`/YYYY/MM/DD for the identity's name; `own` (the take's current
 // folder) counts as free. The last candidate when none is free.
 [[nodiscard]] fs::path freeDestination(const fs::path& base, const TakeNames::Storage& identity,

@@ -19,8 +19,27 @@ namespace ostrel {
 namespace fs = std::filesystem;
 using namespace TakeLayoutDetail;
 
+// An absolute text without empty, "." or ".." parts and no slash at the end, which
+// lexically_normal() would give back unchanged.
+static bool isStandardAlready(std::string_view text)
+{
+    if (text.size() < 2 || text.front() != '/' || text.back() == '/')
+        return false;
+    std::size_t start = 1;
+    while (start <= text.size()) {
+        const auto slash = std::min(text.find('/', start), text.size());
+        const auto part = text.substr(start, slash - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = slash + 1;
+    }
+    return true;
+}
+
 std::string TakeLayoutDetail::standardPath(const fs::path& path)
 {
+    if (isStandardAlready(path.native()))
+        return path.native();
     fs::path value(path);
     if (value.empty())
         return {};
@@ -59,7 +78,7 @@ bool TakeLayoutDetail::isManagedTakeDirectory(const fs::path& folder, const fs::
     const auto manifest = folder / HomeFiles::projectManifest;
     if (fileManager.exists(manifest) && !fileManager.isDirectory(manifest))
         return true;
-    return TakeNames::storageName(name, TimeZone::current()).has_value();
+    return TakeNames::isStorageName(name);
 }
 
 static bool hasMovieExtension(const fs::path& path)
@@ -171,14 +190,14 @@ std::string TakeLayoutDetail::text(const nlohmann::json& object, std::string_vie
     return value && value->is_string() ? value->get<std::string>() : std::string();
 }
 
-std::vector<nlohmann::json> TakeLayoutDetail::array(const nlohmann::json* value)
+std::vector<const nlohmann::json*> TakeLayoutDetail::objects(const nlohmann::json* value)
 {
-    std::vector<nlohmann::json> result;
+    std::vector<const nlohmann::json*> result;
     if (!value || !value->is_array())
         return result;
     for (const auto& item : *value) {
         if (item.is_object())
-            result.push_back(item);
+            result.push_back(&item);
     }
     return result;
 }
@@ -249,10 +268,10 @@ std::set<std::string> TakeLayoutDetail::openSet(const std::vector<std::string>& 
         open.insert(standardPath(path));
     for (const auto& path : EditorWatch::shared().paths())
         open.insert(standardPath(path));
-    for (const auto& item : array(field(catalog, "recovery"))) {
-        const auto kind = text(item, "kind");
+    for (const auto* item : objects(field(catalog, "recovery"))) {
+        const auto kind = text(*item, "kind");
         if (kind == "recording" || kind == "edit")
-            open.insert(standardPath(text(item, "path")));
+            open.insert(standardPath(text(*item, "path")));
     }
     open.erase(std::string());
     return open;
@@ -260,10 +279,10 @@ std::set<std::string> TakeLayoutDetail::openSet(const std::vector<std::string>& 
 
 static std::optional<nlohmann::json> rowWithID(const nlohmann::json& catalog, std::string_view list, std::string_view id)
 {
-    for (const auto& row : array(field(catalog, list))) {
-        const auto* value = field(row, "id");
+    for (const auto* row : objects(field(catalog, list))) {
+        const auto* value = field(*row, "id");
         if (value && value->is_string() && value->get<std::string>() == id)
-            return row;
+            return *row;
     }
     return std::nullopt;
 }
@@ -312,22 +331,28 @@ std::optional<fs::path> TakeLayoutDetail::container(const fs::path& movie, const
     return folder;
 }
 
+fs::path TakeLayoutDetail::dayFolder(const fs::path& base, const TakeNames::Storage& identity)
+{
+    return base / fmt::format("{:04d}", identity.year) / fmt::format("{:02d}", identity.month)
+        / fmt::format("{:02d}", identity.day);
+}
+
 fs::path TakeLayoutDetail::freeDestination(const fs::path& base, const TakeNames::Storage& identity,
     const std::optional<fs::path>& own, const FileManager& fileManager)
 {
-    const auto day = base / fmt::format("{:04d}", identity.year) / fmt::format("{:02d}", identity.month)
-        / fmt::format("{:02d}", identity.day);
-    const auto names = TakeLayout::folderCandidates(identity.folder);
-    if (names.empty())
-        return day / identity.folder;
-    for (const auto& name : names) {
+    const auto day = dayFolder(base, identity);
+    const auto ownPath = own ? standardPath(*own) : std::string();
+    std::string last;
+    const auto free = TakeLayout::firstFolderCandidate(identity.folder, [&](const std::string& name) {
+        last = name;
         const auto candidate = day / name;
-        if (own && standardPath(*own) == standardPath(candidate))
-            return candidate;
-        if (!fileManager.exists(candidate) || emptyDirectory(candidate, fileManager))
-            return candidate;
-    }
-    return day / names.back();
+        if (own && ownPath == standardPath(candidate))
+            return true;
+        return !fileManager.exists(candidate) || emptyDirectory(candidate, fileManager);
+    });
+    if (free)
+        return day / *free;
+    return day / (last.empty() ? identity.folder : last);
 }
 
 } // namespace ostrel

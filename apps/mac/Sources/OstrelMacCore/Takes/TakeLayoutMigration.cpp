@@ -1,6 +1,5 @@
 #include "Takes/TakeLayoutDetail.hpp"
 
-#include "Editor/EditSequence.hpp"
 #include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Home/LibraryLock.hpp"
@@ -8,10 +7,14 @@
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
+#include "Takes/EditSequence.hpp"
+#include "Takes/CanonicalPaths.hpp"
 #include "Takes/IsoPlan.hpp"
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
+#include <utility>
 
 namespace ostrel {
 
@@ -26,27 +29,84 @@ struct Candidate {
     std::optional<std::string> slug;
 };
 
-// The catalog's take rows by the standard path of their "path"; the first row for a path wins.
+// The catalog's take rows (its "rows" objects) by the standard path of their "path", as positions
+// in the catalog's own array, so that a take costs a lookup and rows change in place; the first row
+// for a path wins. Made again only when a move rewrites the catalog's paths.
 struct RowIndex {
-    std::vector<nlohmann::json> rows;
-    std::map<std::string, std::size_t> positions;
+    std::unordered_map<std::string, std::size_t> positions;
+    bool holdsOthers = false; // "rows" holds values that are not objects
 
     void refresh(const nlohmann::json& catalog)
     {
-        rows = array(field(catalog, "rows"));
         positions.clear();
-        for (std::size_t index = 0; index < rows.size(); ++index) {
-            const auto* path = field(rows[index], "path");
+        holdsOthers = false;
+        const auto* rows = field(catalog, "rows");
+        if (!rows || !rows->is_array())
+            return;
+        for (std::size_t index = 0; index < rows->size(); ++index) {
+            const auto& row = (*rows)[index];
+            if (!row.is_object()) {
+                holdsOthers = true;
+                continue;
+            }
+            const auto* path = field(row, "path");
             if (path && path->is_string())
                 positions.emplace(standardPath(path->get<std::string>()), index);
         }
     }
 
-    [[nodiscard]] const nlohmann::json* row(const fs::path& movie) const
+    // The movie's row's place in the catalog's "rows", when it has one.
+    [[nodiscard]] std::optional<std::size_t> position(const nlohmann::json& catalog, const fs::path& movie) const
     {
         const auto found = positions.find(standardPath(movie));
-        return found == positions.end() || found->second >= rows.size() ? nullptr : &rows[found->second];
+        const auto* rows = field(catalog, "rows");
+        if (found == positions.end() || !rows || !rows->is_array() || found->second >= rows->size())
+            return std::nullopt;
+        return found->second;
     }
+
+    [[nodiscard]] const nlohmann::json* row(const nlohmann::json& catalog, const fs::path& movie) const
+    {
+        const auto found = position(catalog, movie);
+        return found ? &catalog["rows"][*found] : nullptr;
+    }
+};
+
+// The log's entries with the latest one of each movie at hand, so that a take costs a lookup.
+class MoveLog {
+public:
+    explicit MoveLog(std::vector<Move> entries) : m_entries(std::move(entries))
+    {
+        for (std::size_t index = 0; index < m_entries.size(); ++index)
+            m_latest[m_entries[index].from] = index;
+    }
+
+    [[nodiscard]] const std::vector<Move>& entries() const { return m_entries; }
+
+    [[nodiscard]] const Move* latest(const std::string& from) const
+    {
+        const auto found = m_latest.find(from);
+        return found == m_latest.end() ? nullptr : &m_entries[found->second];
+    }
+
+    void append(const Move& move)
+    {
+        m_latest[move.from] = m_entries.size();
+        m_entries.push_back(move);
+    }
+
+    // Appends the move unless the latest entry for its `from` already says the same.
+    bool remember(const Move& move)
+    {
+        if (const auto* entry = latest(move.from); entry && entry->status == move.status && entry->to == move.to)
+            return false;
+        append(move);
+        return true;
+    }
+
+private:
+    std::vector<Move> m_entries;
+    std::unordered_map<std::string, std::size_t> m_latest;
 };
 
 struct ContainerChoice {
@@ -73,23 +133,24 @@ static bool isMovieFile(const fs::path& path)
 static std::vector<Candidate> candidates(const fs::path& root, const nlohmann::json& catalog, const FileManager& fileManager)
 {
     std::map<std::string, Candidate> found;
+    CanonicalPaths resolved;
     auto add = [&](std::string_view path, const std::optional<std::string>& slug) {
         const auto text = trimmed(path);
-        if (text.empty() || IsoPlan::isSourceMovie(text, fileManager))
+        if (text.empty() || IsoPlan::isSourceMovie(text, fileManager, resolved))
             return;
         auto [entry, inserted] = found.try_emplace(standardPath(text), Candidate{fs::path(text), slug});
         if (!inserted && !entry->second.slug)
             entry->second.slug = slug;
     };
-    for (const auto& row : array(field(catalog, "rows")))
-        add(text(row, "path"), slugForRow(row, catalog));
-    for (const auto& item : array(field(catalog, "trash"))) {
-        add(text(item, "path"), std::nullopt);
-        if (const auto* row = field(item, "row"); row && row->is_object())
+    for (const auto* row : objects(field(catalog, "rows")))
+        add(text(*row, "path"), slugForRow(*row, catalog));
+    for (const auto* item : objects(field(catalog, "trash"))) {
+        add(text(*item, "path"), std::nullopt);
+        if (const auto* row = field(*item, "row"); row && row->is_object())
             add(text(*row, "path"), slugForRow(*row, catalog));
     }
-    for (const auto& item : array(field(catalog, "recovery")))
-        add(text(item, "path"), std::nullopt);
+    for (const auto* item : objects(field(catalog, "recovery")))
+        add(text(*item, "path"), std::nullopt);
     for (const auto& path : stringList(field(catalog, "discarded")))
         add(path, std::nullopt);
     std::vector<fs::path> entries;
@@ -129,7 +190,7 @@ static ContainerChoice containerChoice(const std::vector<fs::path>& folderMovies
 {
     std::vector<ContainerChoice> claims;
     for (const auto& movie : sortedByPath(folderMovies)) {
-        if (const auto* row = index.row(movie))
+        if (const auto* row = index.row(catalog, movie))
             claims.push_back({slugForRow(*row, catalog), text(*row, "folder_id"), text(*row, "project_id")});
     }
     if (!folderMovies.empty()) {
@@ -147,45 +208,60 @@ static ContainerChoice containerChoice(const std::vector<fs::path>& folderMovies
     return {};
 }
 
-static void reconcile(nlohmann::json& catalog, RowIndex& index, const std::vector<fs::path>& folderMovies,
-    const fs::path& directory, const std::string& folderID, const std::string& projectID)
+// A changed catalog keeps only the objects of its "rows".
+static void dropOtherRows(nlohmann::json& catalog, RowIndex& index)
 {
-    auto rows = index.rows;
-    bool changed = false;
-    for (const auto& movie : folderMovies) {
-        const auto found = index.positions.find(standardPath(directory / movie.filename()));
-        if (found == index.positions.end() || found->second >= rows.size())
-            continue;
-        auto& row = rows[found->second];
-        if (text(row, "folder_id") != folderID || text(row, "project_id") != projectID) {
-            row["folder_id"] = folderID;
-            row["project_id"] = projectID;
-            changed = true;
-        }
-    }
-    if (!changed)
+    if (!index.holdsOthers)
         return;
-    catalog["rows"] = rows;
+    auto& rows = catalog["rows"];
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& row) { return !row.is_object(); }), rows.end());
     index.refresh(catalog);
 }
 
-static Placed place(const Candidate& candidate, const fs::path& root, nlohmann::json& catalog, RowIndex& index,
-    const std::set<std::string>& open, const TimeZone& timeZone, FileManager& fileManager)
+// Files the rows of a folder's movies as the folder's claim says; true when a row changed.
+static bool reconcile(nlohmann::json& catalog, RowIndex& index, const std::vector<fs::path>& folderMovies,
+    const fs::path& directory, const std::string& folderID, const std::string& projectID)
+{
+    bool changed = false;
+    for (const auto& movie : folderMovies) {
+        const auto path = directory / movie.filename();
+        const auto* found = index.row(catalog, path);
+        if (!found || (text(*found, "folder_id") == folderID && text(*found, "project_id") == projectID))
+            continue;
+        if (!changed)
+            dropOtherRows(catalog, index);
+        changed = true;
+        auto& row = catalog["rows"][*index.position(catalog, path)];
+        row["folder_id"] = folderID;
+        row["project_id"] = projectID;
+    }
+    return changed;
+}
+
+// `own` is the movie's take folder, container() of the movie.
+static Placed place(const Candidate& candidate, const std::optional<fs::path>& own, const fs::path& root,
+    nlohmann::json& catalog, RowIndex& index, const std::set<std::string>& open, const TimeZone& timeZone,
+    FileManager& fileManager)
 {
     const auto& movie = candidate.movie;
     const auto from = movie.string();
     const auto takeIdentity = identity(movie, timeZone, fileManager);
-    const auto own = container(movie, root, fileManager);
     const auto slug = candidate.slug ? candidate.slug : projectSlug(movie, root);
     const auto base = slug ? root / "projects" / *slug : root / "takes";
+    const Undo nothing = [] {};
+    const bool isOpen = open.contains(standardPath(movie)) || open.contains(standardPath(own ? *own : movie));
+    // A movie that is not there is missing, unless it is open or lies in its own day's folder (it
+    // may be in its place already); only those look for a free folder.
+    const bool onDisk = fileManager.exists(movie);
+    if (!onDisk && !isOpen && !isInsideRoot(from, dayFolder(base, takeIdentity)))
+        return {{from, "", "missing"}, nothing};
     const auto destination = freeDestination(base, takeIdentity, own, fileManager);
     const auto planned = (destination / movie.filename()).string();
-    const Undo nothing = [] {};
     if (standardPath(movie) == standardPath(planned))
         return {{from, planned, "already"}, nothing};
-    if (open.contains(standardPath(movie)) || open.contains(standardPath(own ? *own : movie)))
+    if (isOpen)
         return {{from, planned, "open"}, nothing};
-    if (!fileManager.exists(movie))
+    if (!onDisk)
         return {{from, "", "missing"}, nothing};
     Relocation relocation;
     try {
@@ -206,20 +282,6 @@ static Placed place(const Candidate& candidate, const fs::path& root, nlohmann::
     return {{from, to, "moved"}, relocation.undo};
 }
 
-// Appends the move unless the latest entry for its `from` already says the same.
-static bool remember(std::vector<Move>& log, const Move& move)
-{
-    for (auto entry = log.rbegin(); entry != log.rend(); ++entry) {
-        if (entry->from != move.from)
-            continue;
-        if (entry->status == move.status && entry->to == move.to)
-            return false;
-        break;
-    }
-    log.push_back(move);
-    return true;
-}
-
 static std::optional<nlohmann::json> readObject(const fs::path& file, const FileManager& fileManager)
 {
     auto read = JSONFile::loadObject(file, fileManager);
@@ -234,12 +296,12 @@ static std::vector<Move> readLog(const fs::path& file, const FileManager& fileMa
     const auto object = readObject(file, fileManager);
     if (!object)
         return log;
-    for (const auto& entry : array(field(*object, "entries"))) {
-        const auto* from = field(entry, "from");
-        const auto* status = field(entry, "status");
+    for (const auto* entry : objects(field(*object, "entries"))) {
+        const auto* from = field(*entry, "from");
+        const auto* status = field(*entry, "status");
         if (!from || !from->is_string() || !status || !status->is_string())
             continue;
-        log.push_back({from->get<std::string>(), text(entry, "to"), status->get<std::string>()});
+        log.push_back({from->get<std::string>(), text(*entry, "to"), status->get<std::string>()});
     }
     return log;
 }
@@ -282,18 +344,27 @@ struct Run {
     nlohmann::json catalog;
     RowIndex index;
     std::set<std::string> open;
-    std::vector<Move> log;
+    MoveLog log;
     std::vector<Move> current;
     std::set<std::string> handled;
     std::map<std::string, std::string> folderMoves;
     std::vector<Undo> undos;
     const TimeZone& timeZone;
     FileManager& fileManager;
+    bool catalogChanged = false;
 
     void record(const Move& move, bool always)
     {
-        if (remember(log, move) || always)
+        if (log.remember(move) || always)
             current.push_back(move);
+    }
+
+    // Places a movie of the take folder `own` (none for a movie on its own).
+    Placed placed(const Candidate& candidate, const std::optional<fs::path>& own)
+    {
+        auto result = place(candidate, own, root, catalog, index, open, timeZone, fileManager);
+        catalogChanged = catalogChanged || result.move.status == "moved";
+        return result;
     }
 
     // A movie of a folder handled earlier in the run follows that folder's move, if it moved.
@@ -303,7 +374,7 @@ struct Run {
         if (moved == folderMoves.end())
             return;
         Move move{movie.string(), (fs::path(moved->second) / movie.filename()).string(), "moved"};
-        remember(log, move);
+        log.remember(move);
         current.push_back(move);
     }
 
@@ -326,11 +397,11 @@ void Run::consider(const Candidate& candidate)
     }
     const auto folder = container(movie, root, fileManager);
     if (!folder) {
-        auto placed = place(candidate, root, catalog, index, open, timeZone, fileManager);
-        const bool moved = placed.move.status == "moved";
+        auto take = placed(candidate, std::nullopt);
+        const bool moved = take.move.status == "moved";
         if (moved)
-            undos.push_back(placed.undo);
-        record(placed.move, moved);
+            undos.push_back(take.undo);
+        record(take.move, moved);
         return;
     }
     const auto folderKey = standardPath(*folder);
@@ -356,22 +427,16 @@ void Run::considerOpenFolder(const Candidate& candidate, const fs::path& folder,
             break;
         }
     }
-    const auto placed = place({representative, candidate.slug}, root, catalog, index, open, timeZone, fileManager);
+    const auto take = placed({representative, candidate.slug}, folder);
     handled.insert(standardPath(folder));
-    const auto destination = fs::path(placed.move.to).parent_path();
+    const auto destination = fs::path(take.move.to).parent_path();
     for (const auto& other : folderMovies) {
         const auto planned = (destination / other.filename()).string();
-        const Move* latest = nullptr;
-        for (auto entry = log.rbegin(); entry != log.rend(); ++entry) {
-            if (entry->from == other.string()) {
-                latest = &*entry;
-                break;
-            }
-        }
+        const auto* latest = log.latest(other.string());
         if (latest && latest->status == "open" && latest->to == planned)
             continue;
         Move move{other.string(), planned, "open"};
-        log.push_back(move);
+        log.append(move);
         current.push_back(move);
     }
 }
@@ -388,28 +453,27 @@ void Run::considerFolder(const Candidate& candidate, const fs::path& folder, con
             break;
         }
     }
-    const auto placed = place({representative, choice.slug ? choice.slug : candidate.slug}, root, catalog, index, open,
-        timeZone, fileManager);
-    const auto& status = placed.move.status;
+    const auto take = placed({representative, choice.slug ? choice.slug : candidate.slug}, folder);
+    const auto& status = take.move.status;
     if (status == "missing") {
-        record(placed.move, false);
+        record(take.move, false);
         return;
     }
     handled.insert(standardPath(folder));
-    const auto destination = fs::path(placed.move.to).parent_path();
+    const auto destination = fs::path(take.move.to).parent_path();
     if (status == "moved" || status == "already")
-        reconcile(catalog, index, folderMovies, destination, choice.folderID, choice.projectID);
+        catalogChanged = reconcile(catalog, index, folderMovies, destination, choice.folderID, choice.projectID) || catalogChanged;
     if (status == "moved") {
-        undos.push_back(placed.undo);
+        undos.push_back(take.undo);
         folderMoves[standardPath(folder)] = destination.string();
     }
     if (standardPath(representative) != standardPath(movie) && status != "failed" && status != "open") {
         record({movie.string(), (destination / movie.filename()).string(), status}, status == "moved");
         if (status != "moved")
-            record(placed.move, false);
+            record(take.move, false);
         return;
     }
-    record(placed.move, status == "moved");
+    record(take.move, status == "moved");
 }
 
 static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std::vector<std::string>& open,
@@ -429,20 +493,21 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
     // Read before the run is built: a read that may throw inside its braces makes GCC 12 warn of
     // an uninitialised map in the run's clean-up.
     auto log = readLog(logFile, fileManager);
-    Run run{root, nlohmann::json::object(), {}, {}, std::move(log), {}, {}, {}, {}, timeZone, fileManager};
+    Run run{root, nlohmann::json::object(), {}, {}, MoveLog(std::move(log)), {}, {}, {}, {}, timeZone, fileManager};
     const auto read = readObject(catalogFile, fileManager);
     if (!read && fileManager.exists(catalogFile))
-        return {run.log, {}};
+        return {run.log.entries(), {}};
     if (read)
         run.catalog = *read;
-    const auto original = run.catalog;
     run.index.refresh(run.catalog);
     run.open = openSet(open, run.catalog);
 
     for (const auto& candidate : candidates(root, run.catalog, fileManager))
         run.consider(candidate);
 
-    if (read && compactText(run.catalog) != compactText(original)) {
+    // Only a move or a refiled row changes the catalog; a pass with nothing to do writes nothing
+    // and compares nothing.
+    if (read && run.catalogChanged && compactText(run.catalog) != compactText(*read)) {
         try {
             AtomicFile::writeJSON(catalogFile, run.catalog, fileManager);
         } catch (const std::exception&) {
@@ -451,10 +516,10 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
             return {readLog(logFile, fileManager), {}};
         }
     }
-    rewriteRecordingIndexes(root, run.log, fileManager);
+    rewriteRecordingIndexes(root, run.log.entries(), fileManager);
     if (!run.current.empty())
-        writeLog(logFile, run.log, fileManager);
-    return {run.log, run.current};
+        writeLog(logFile, run.log.entries(), fileManager);
+    return {run.log.entries(), run.current};
 }
 
 TakeLayout::Report TakeLayout::migrate(const LegacyPaths& paths, const std::vector<std::string>& open,

@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +41,9 @@ static std::vector<std::string_view> dashPieces(std::string_view text)
 // machines), and exactly `length` characters.
 static bool isNumericPiece(std::string_view piece, std::size_t length)
 {
+    // Plain ASCII digits are one character each; only other text needs the grapheme count.
+    if (!piece.empty() && std::all_of(piece.begin(), piece.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return piece.size() == length;
     if (piece.empty() || graphemeCount(piece) != length)
         return false;
     int32_t index = 0;
@@ -133,12 +137,9 @@ std::string TakeNames::stem(std::chrono::system_clock::time_point date, const Ti
     return stemOfParts(parts(date, timeZone));
 }
 
-std::optional<TakeNames::Storage> TakeNames::storageName(std::string_view stem, const TimeZone& timeZone)
+// The day and folder of a dated stem, which need no zone.
+static std::optional<TakeNames::Storage> datedStorage(std::string_view stem)
 {
-    if (const auto ms = legacyMillis(stem)) {
-        const auto dateParts = parts(instantOfMillis(*ms), timeZone);
-        return Storage{dateParts.year, dateParts.month, dateParts.day, stemOfParts(dateParts)};
-    }
     const auto pieces = datedPieces(stem);
     if (!pieces)
         return std::nullopt;
@@ -147,7 +148,21 @@ std::optional<TakeNames::Storage> TakeNames::storageName(std::string_view stem, 
     const auto day = decimalInteger((*pieces)[2]);
     if (!year || !month || !day)
         return std::nullopt;
-    return Storage{static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day), std::string(stem)};
+    return TakeNames::Storage{static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day), std::string(stem)};
+}
+
+std::optional<TakeNames::Storage> TakeNames::storageName(std::string_view stem, const TimeZone& timeZone)
+{
+    if (const auto ms = legacyMillis(stem)) {
+        const auto dateParts = parts(instantOfMillis(*ms), timeZone);
+        return Storage{dateParts.year, dateParts.month, dateParts.day, stemOfParts(dateParts)};
+    }
+    return datedStorage(stem);
+}
+
+bool TakeNames::isStorageName(std::string_view stem)
+{
+    return legacyMillis(stem).has_value() || datedStorage(stem).has_value();
 }
 
 bool TakeNames::isLegacyMillis(std::string_view stem)

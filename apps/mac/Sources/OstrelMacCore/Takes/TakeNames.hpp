@@ -32,6 +32,9 @@ struct Storage {
 // gives its own day pieces and itself. Anything else gives none.
 [[nodiscard]] std::optional<Storage> storageName(std::string_view stem, const TimeZone& timeZone);
 
+// Whether storageName() recognises the stem, which does not depend on the zone.
+[[nodiscard]] bool isStorageName(std::string_view stem);
+
 [[nodiscard]] bool isLegacyMillis(std::string_view stem);
 
 // The label of a file-name stem: a legacy millisecond name reads as the stem of its instant, a

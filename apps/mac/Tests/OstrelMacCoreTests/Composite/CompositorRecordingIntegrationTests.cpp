@@ -4,9 +4,9 @@
 #include "Composite/Compositor.hpp"
 
 #include "Platform/Media/PixelBuffer.hpp"
-#include "Studio/BubbleSidecar.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"
+#include "Takes/BubbleSidecar.hpp"
 #include "TestHome.hpp"
 
 #include <gtest/gtest.h>

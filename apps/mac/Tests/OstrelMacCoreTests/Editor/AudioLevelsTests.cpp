@@ -1,5 +1,5 @@
-#include "Editor/AudioLevels.hpp"
 #include "Support/FileManager.hpp"
+#include "Takes/AudioLevels.hpp"
 
 #include "TestHome.hpp"
 

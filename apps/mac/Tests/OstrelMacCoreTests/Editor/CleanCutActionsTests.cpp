@@ -1,11 +1,11 @@
 #include "Editor/CleanCutActions.hpp"
 #include "Editor/EditDispatcher.hpp"
 #include "Editor/EditHistory.hpp"
-#include "Editor/TakeEditor.hpp"
 #include "Editor/TakeTranscript.hpp"
 #include "Support/EditorError.hpp"
-#include "Takes/TakePaths.hpp"
 #include "Support/FileManager.hpp"
+#include "Takes/TakeEditor.hpp"
+#include "Takes/TakePaths.hpp"
 
 #include "ErrorMatchers.hpp"
 #include "TakeFixtures.hpp"

@@ -1,14 +1,14 @@
 // Sequences of real takes made by ffmpeg: their lengths read from the movies, the edits written to
 // the owner's editor document, a filing through the library that moves a take, and the waveform
 // of a raw mix that ffmpeg wrote as 16-bit stereo PCM.
-#include "Editor/EditSequence.hpp"
-#include "Editor/StageWaveform.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryFiling.hpp"
+#include "Support/FileManager.hpp"
+#include "Takes/EditSequence.hpp"
 #include "Takes/EditorDoc.hpp"
 #include "Takes/MovieDuration.hpp"
+#include "Takes/StageWaveform.hpp"
 #include "Takes/TakePaths.hpp"
-#include "Support/FileManager.hpp"
 
 #include "TakeFixtures.hpp"
 #include "TestHome.hpp"

@@ -1,8 +1,8 @@
-#include "Editor/EditSequence.hpp"
-#include "Takes/EditorDoc.hpp"
 #include "Support/EditorError.hpp"
-#include "Takes/TakePaths.hpp"
 #include "Support/FileManager.hpp"
+#include "Takes/EditSequence.hpp"
+#include "Takes/EditorDoc.hpp"
+#include "Takes/TakePaths.hpp"
 
 #include "ErrorMatchers.hpp"
 #include "TestHome.hpp"

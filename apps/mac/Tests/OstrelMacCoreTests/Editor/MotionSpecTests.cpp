@@ -1,8 +1,8 @@
 #include "Editor/MotionFiles.hpp"
-#include "Editor/MotionSpec.hpp"
 #include "Support/EditorError.hpp"
 #include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"
+#include "Takes/MotionSpec.hpp"
 
 #include "ErrorMatchers.hpp"
 #include "TestHome.hpp"

@@ -1,5 +1,5 @@
-#include "Editor/StageWaveform.hpp"
 #include "Support/FileManager.hpp"
+#include "Takes/StageWaveform.hpp"
 
 #include "TestHome.hpp"
 

@@ -1,6 +1,6 @@
-#include "Editor/TakeEditor.hpp"
-#include "Takes/TakePaths.hpp"
 #include "Support/FileManager.hpp"
+#include "Takes/TakeEditor.hpp"
+#include "Takes/TakePaths.hpp"
 
 #include "TakeFixtures.hpp"
 #include "TestHome.hpp"

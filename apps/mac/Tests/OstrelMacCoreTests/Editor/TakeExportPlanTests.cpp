@@ -1,7 +1,7 @@
-#include "Editor/TakeEditor.hpp"
 #include "Editor/TakeExport.hpp"
-#include "Takes/TakePaths.hpp"
 #include "Support/FileManager.hpp"
+#include "Takes/TakeEditor.hpp"
+#include "Takes/TakePaths.hpp"
 
 #include "TakeFixtures.hpp"
 #include "TestHome.hpp"

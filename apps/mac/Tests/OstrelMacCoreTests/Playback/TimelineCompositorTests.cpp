@@ -1,4 +1,4 @@
-#include "Playback/TimelineCompositor.hpp"
+#include "Takes/TimelineCompositor.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Studio/BubbleShape.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <gtest/gtest.h>
 

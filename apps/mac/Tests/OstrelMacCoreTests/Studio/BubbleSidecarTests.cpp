@@ -1,5 +1,5 @@
-#include "Studio/BubbleSidecar.hpp"
 #include "Support/FakeFileManager.hpp"
+#include "Takes/BubbleSidecar.hpp"
 
 #include "TestHome.hpp"
 

@@ -81,6 +81,7 @@ TEST(TakeNames, RecognisesStorageNames)
     for (const auto& item : cases) {
         SCOPED_TRACE(item.stem);
         EXPECT_EQ(TakeNames::storageName(item.stem, zone("UTC")), item.storage);
+        EXPECT_EQ(TakeNames::isStorageName(item.stem), item.storage.has_value());
     }
     EXPECT_FALSE(TakeNames::isLegacyMillis("take-123456789"));
     EXPECT_TRUE(TakeNames::isLegacyMillis("session-1234567890"));

@@ -5,7 +5,6 @@
 // heard over black, and frame steps by the period key on a take whose pictures count their frames.
 // Pictures are checked in the preview's own pixels as well as in the player's frames. Screenshots
 // of each go under the build's screenshots folder.
-#include "Editor/EditSequence.hpp"
 #include "Editor/EditorTimelineClock.hpp"
 #include "Editor/TakeTranscript.hpp"
 #include "Kit/EditorPlaybackSkips.hpp"
@@ -24,6 +23,7 @@
 #include "ShortcutKeys.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/NotificationCenter.hpp"
+#include "Takes/EditSequence.hpp"
 
 #include "QtTestApplication.hpp"
 #include "SinkRecording.hpp"

@@ -2,7 +2,6 @@
 
 #include "Editor/ClickZoom.hpp"
 #include "Editor/ClickZoomDraft.hpp"
-#include "Editor/MotionSpec.hpp"
 #include "Editor/PunchScale.hpp"
 #include "Kit/FlowLayout.hpp"
 #include "Kit/KitButton.hpp"
@@ -15,13 +14,14 @@
 #include "Kit/SelectionControls.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Kit/ValueControls.hpp"
+#include "Kit/ZephylTheme.hpp"
 #include "Pages/Editor/CleanCutCard.hpp"
 #include "Pages/Editor/CleanCutModel.hpp"
 #include "Pages/Editor/EditorPageModel.hpp"
 #include "Pages/InspectorSection.hpp"
 #include "Pages/PageText.hpp"
 #include "Support/FileManager.hpp"
-#include "Kit/ZephylTheme.hpp"
+#include "Takes/MotionSpec.hpp"
 
 #include <QAbstractButton>
 #include <QFontMetrics>

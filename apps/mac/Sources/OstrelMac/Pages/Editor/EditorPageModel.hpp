@@ -20,14 +20,14 @@
 #include "Editor/ClickZoom.hpp"
 #include "Editor/ClickZoomDraft.hpp"
 #include "Editor/ClickZoomHistory.hpp"
-#include "Editor/EditSequence.hpp"
 #include "Editor/EditorCommand.hpp"
 #include "Editor/EditorPicks.hpp"
 #include "Editor/MarkerLegend.hpp"
-#include "Editor/MotionSpec.hpp"
-#include "Takes/CleanCutSpan.hpp"
-#include "Takes/EditorPeek.hpp"
 #include "Speech/SpeechDesk.hpp"
+#include "Takes/CleanCutSpan.hpp"
+#include "Takes/EditSequence.hpp"
+#include "Takes/EditorPeek.hpp"
+#include "Takes/MotionSpec.hpp"
 #include "Takes/TakeFile.hpp"
 #endif
 

@@ -9,14 +9,14 @@
 #pragma once
 
 #include "Editor/MarkerLegend.hpp"
-#include "Editor/MotionSpec.hpp"
 #include "Library/LibraryCollection.hpp"
 #include "Library/LibraryPlayback.hpp"
 #include "Library/LibraryView.hpp"
 #include "Playback/LibraryClickStep.hpp"
 #include "Share/UploadJob.hpp"
-#include "Takes/ClickEvent.hpp"
 #include "Support/NotificationCenter.hpp"
+#include "Takes/ClickEvent.hpp"
+#include "Takes/MotionSpec.hpp"
 
 #include <QObject>
 #include <QPointer>

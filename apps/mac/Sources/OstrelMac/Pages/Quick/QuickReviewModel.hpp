@@ -18,11 +18,11 @@
 #include "Editor/ClickZoomDraft.hpp"
 #include "Editor/ClickZoomHistory.hpp"
 #include "Editor/MarkerLegend.hpp"
-#include "Editor/MotionSpec.hpp"
 #include "Editor/ReviewClips.hpp"
 #include "Platform/Media/MediaPlayer.hpp"
 #include "Support/NotificationCenter.hpp"
 #include "Takes/ClickEvent.hpp"
+#include "Takes/MotionSpec.hpp"
 #include "Takes/TranscriptStatus.hpp"
 #endif
 

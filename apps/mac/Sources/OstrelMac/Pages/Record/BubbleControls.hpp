@@ -4,7 +4,7 @@
 // the moment does not allow; the placing page decides whether the control is enabled. Main thread.
 #pragma once
 
-#include "Studio/BubbleShape.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <QPointer>
 #include <QWidget>

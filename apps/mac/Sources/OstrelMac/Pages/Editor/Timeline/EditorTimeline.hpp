@@ -16,18 +16,18 @@
 
 // The edit's headers hold C++20 library parts that moc cannot parse; moc needs none of them.
 #ifndef Q_MOC_RUN
-#include "Editor/EditSequence.hpp"
 #include "Editor/LatestLoad.hpp"
-#include "Editor/MotionSpec.hpp"
 #include "Editor/TakeSpans.hpp"
 #include "Pages/Editor/Timeline/SequenceLoader.hpp"
 #include "Platform/Media/MediaPlayer.hpp"
 #include "Playback/TimelineLaneKit.hpp"
 #include "Playback/TimelineViewport.hpp"
+#include "Support/NotificationCenter.hpp"
 #include "Takes/CaptionLine.hpp"
 #include "Takes/ClickEvent.hpp"
+#include "Takes/EditSequence.hpp"
 #include "Takes/EditorStage.hpp"
-#include "Support/NotificationCenter.hpp"
+#include "Takes/MotionSpec.hpp"
 #endif
 
 #include <QWidget>

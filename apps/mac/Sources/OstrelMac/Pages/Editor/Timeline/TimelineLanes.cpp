@@ -1,15 +1,15 @@
 #include "Pages/Editor/Timeline/TimelineLanes.hpp"
 
 #include "Editor/CleanCutActions.hpp"
-#include "Editor/StageWaveform.hpp"
 #include "Kit/EditorPlaybackSkips.hpp"
 #include "Kit/KitSymbols.hpp"
+#include "Kit/ZephylTheme.hpp"
 #include "Pages/Editor/Timeline/EditorTimeline.hpp"
 #include "Pages/Editor/Timeline/PlayheadClock.hpp"
 #include "Pages/Editor/Timeline/TimelineItems.hpp"
 #include "Pages/PageText.hpp"
 #include "Support/FileManager.hpp"
-#include "Kit/ZephylTheme.hpp"
+#include "Takes/StageWaveform.hpp"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

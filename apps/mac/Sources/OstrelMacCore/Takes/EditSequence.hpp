@@ -14,13 +14,13 @@
 // disk" or damaged-document notice); nothing is written when one fails. Any thread.
 #pragma once
 
-#include "Editor/MotionSpec.hpp"
-#include "Editor/SequenceTake.hpp"
 #include "Platform/Media/MovieProbe.hpp"
-#include "Playback/TimelineCompositor.hpp"
 #include "Takes/CaptionLine.hpp"
 #include "Takes/ClickEvent.hpp"
+#include "Takes/MotionSpec.hpp"
+#include "Takes/SequenceTake.hpp"
 #include "Takes/TakeLayout.hpp"
+#include "Takes/TimelineCompositor.hpp"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "Editor/AudioLevels.hpp"
+#include "Takes/AudioLevels.hpp"
 
 #include "Support/FileManager.hpp"
 

@@ -1,4 +1,4 @@
-#include "Editor/TakeGates.hpp"
+#include "Takes/TakeGates.hpp"
 
 namespace fs = std::filesystem;
 

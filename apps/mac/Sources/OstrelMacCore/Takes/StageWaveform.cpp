@@ -1,4 +1,4 @@
-#include "Editor/StageWaveform.hpp"
+#include "Takes/StageWaveform.hpp"
 
 #include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"

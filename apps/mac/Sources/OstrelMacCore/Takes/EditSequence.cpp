@@ -1,10 +1,10 @@
-#include "Editor/EditSequence.hpp"
+#include "Takes/EditSequence.hpp"
 
-#include "Editor/TakeEditor.hpp"
 #include "Home/HomeFiles.hpp"
-#include "Support/FileManager.hpp"
 #include "Support/EditorError.hpp"
+#include "Support/FileManager.hpp"
 #include "Takes/MovieDuration.hpp"
+#include "Takes/TakeEditor.hpp"
 #include "Takes/TakeFinder.hpp"
 #include "Takes/TakePaths.hpp"
 

@@ -6,7 +6,7 @@
 // at once (only the cache lookup and store are locked, so two callers may both compute a take).
 #pragma once
 
-#include "Editor/AudioLevels.hpp"
+#include "Takes/AudioLevels.hpp"
 
 #include <cstddef>
 #include <cstdint>

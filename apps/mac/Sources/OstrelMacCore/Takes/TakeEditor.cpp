@@ -1,12 +1,12 @@
-#include "Editor/TakeEditor.hpp"
+#include "Takes/TakeEditor.hpp"
 
-#include "Editor/TakeEditorDetail.hpp"
-#include "Editor/TakeGates.hpp"
-#include "Studio/BubbleSidecar.hpp"
-#include "Support/EditorError.hpp"
-#include "Takes/MovieDuration.hpp"
 #include "Support/AtomicFile.hpp"
+#include "Support/EditorError.hpp"
 #include "Support/FileManager.hpp"
+#include "Takes/BubbleSidecar.hpp"
+#include "Takes/MovieDuration.hpp"
+#include "Takes/TakeEditorDetail.hpp"
+#include "Takes/TakeGates.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "Editor/MotionSpec.hpp"
+#include "Takes/MotionSpec.hpp"
 
 #include "Support/AtomicFile.hpp"
 #include "Support/JSONFile.hpp"

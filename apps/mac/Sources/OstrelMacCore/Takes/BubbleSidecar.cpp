@@ -1,11 +1,11 @@
-#include "Studio/BubbleSidecar.hpp"
+#include "Takes/BubbleSidecar.hpp"
 
 #include "Home/HomeFiles.hpp"
-#include "Studio/BubbleShape.hpp"
 #include "Support/AtomicFile.hpp"
+#include "Support/EditorError.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
-#include "Support/EditorError.hpp"
+#include "Takes/BubbleShape.hpp"
 
 #include <nlohmann/json.hpp>
 

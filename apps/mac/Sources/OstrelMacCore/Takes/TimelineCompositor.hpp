@@ -5,8 +5,8 @@
 // Pure values; any thread.
 #pragma once
 
-#include "Editor/SequenceTake.hpp"
 #include "Takes/CompositorClip.hpp"
+#include "Takes/SequenceTake.hpp"
 
 #include <cstdint>
 #include <vector>
