@@ -25,6 +25,7 @@
 #include "Live/Chat/LiveChatStore.hpp"
 #include "Share/URLSessionShareTransport.hpp"
 #include "Share/UploadService.hpp"
+#include "Share/WebCopy.hpp"
 #include "ShellWindow.hpp"
 #include "ShortcutKeys.hpp"
 #include "SignalPipe.hpp"
@@ -108,6 +109,7 @@ StudioApplication::StudioApplication()
                 transport, FileManager::standard());
         },
         [notifications = m_notifications] {
+            WebCopy::sweep(WebCopy::folder());
             UploadClipboard::install(UploadService::shared(), QtMainExecutor::shared(), notifications,
                 LegacyPaths {SourceBoard::defaultHome()});
         },
@@ -130,10 +132,13 @@ StudioApplication::StudioApplication()
     m_signals = std::make_unique<SignalPipe>();
     connect(m_signals.get(), &SignalPipe::quitRequested, this, [this](int) { quit(); });
     m_foregrounder->didFinishLaunching();
-    // Chat clients end with the application, not with whichever window was last on Live.
+    // Chat clients end with the application, not with whichever window was last on Live; so do
+    // share requests, which the process waits for when it joins the upload queue on its way out.
     if (QCoreApplication* application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this,
-            [] { LiveChatStore::shared(QtMainExecutor::shared()).stopAll(); });
+        connect(application, &QCoreApplication::aboutToQuit, this, [] {
+            LiveChatStore::shared(QtMainExecutor::shared()).stopAll();
+            URLSessionShareTransport::stopAll();
+        });
 }
 
 StudioApplication::~StudioApplication()

@@ -6,6 +6,7 @@
 #include "Share/ShareDeskTake.hpp"
 #include "Share/ShareDeskVideos.hpp"
 #include "Share/ShareError.hpp"
+#include "Share/URLSessionShareTransport.hpp"
 #include "Share/UploadDeskBookkeeping.hpp"
 #include "Share/UploadDeskOutcomes.hpp"
 #include "Share/UploadGates.hpp"
@@ -285,6 +286,10 @@ UploadStep UploadDesk::step(const LegacyPaths& paths, ShareTransport& transport,
         }
         return {UploadStep::Kind::done, rowWithID(UploadQueue::load(url, fileManager), job.id).value_or(job)};
     } catch (const std::exception& error) {
+        // A quit cut the request: the row stays "uploading", as after a crash, and the next start
+        // takes it up again without counting a failure.
+        if (URLSessionShareTransport::stopped())
+            return {UploadStep::Kind::idle, job};
         const std::string message = error.what();
         if (message == "cancelled" || UploadCancelGate::shared().contains(job.id)) {
             const std::scoped_lock lock(UploadFileLock::shared());

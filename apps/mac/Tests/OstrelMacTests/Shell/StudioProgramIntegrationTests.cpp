@@ -10,8 +10,11 @@
 #include "Library/LibraryView.hpp"
 #include "Library/ShortcutEdit.hpp"
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
+#include "LoopbackHTTPServer.hpp"
 #include "ProbedMovie.hpp"
 #include "QtTestApplication.hpp"
+#include "Share/ShareDeskSession.hpp"
+#include "Share/UploadQueue.hpp"
 #include "SingleInstance.hpp"
 #include "StudioRig.hpp"
 #include "Support/ChildProcess.hpp"
@@ -29,10 +32,14 @@
 #include <QScreen>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <xcb/xproto.h>
+
+#include <unistd.h>
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -314,6 +321,55 @@ TEST(StudioProgramIntegration, QuittingWhileRecordingLeavesAPlayableTakeThatKeep
         EXPECT_EQ(journal[0].kind, "recording") << "the next start offers the take";
         EXPECT_EQ(journal[0].path, movie.string());
     }
+}
+
+TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAndSweepsWebCopiesACrashLeft)
+{
+    // The share service answers the session check and then sends its upload answer two bytes a
+    // second: the studio's upload queue sits inside that request when it is asked to quit.
+    testing::LoopbackHTTPServer server(120s);
+    server.answer("/api/auth/get-session", {.status = 200, .body = R"({"session":{},"user":{"email":"ada@example.org"}})"});
+    server.answer("/api/upload", {.status = 200, .generatedLength = 100000, .dripBytes = 2, .dripEvery = 1s});
+    const LegacyPaths paths {testing::TestHome::path()};
+    ShareDesk::storeSession(server.url(""), "desk-1", "session-1", "ada@example.org", paths, FileManager::standard());
+    const std::filesystem::path movie = testing::TestHome::path() / "take.mp4";
+    testing::writeText(movie, std::string(64 * 1024, 'm'));
+    const nlohmann::json queue = nlohmann::json::array({{{"id", "5B0C3E7A-1D2F-4A8B-9C6D-0E1F2A3B4C5D"},
+        {"path", movie.string()}, {"title", "Take"}, {"state", "queued"}, {"attempts", 0}, {"progress", 0},
+        {"manual", true}, {"base", server.url("")}, {"account", "ada@example.org"}}});
+    testing::writeText(paths.dotOstrel() / "upload-queue.json", queue.dump());
+    // A web copy half made and one made whole when a studio crashed.
+    const std::filesystem::path temporary = testing::TestHome::path() / "tmp";
+    const std::filesystem::path copies = temporary / ("ostrel-web-copy-" + std::to_string(::geteuid()));
+    std::filesystem::create_directories(copies);
+    std::filesystem::permissions(copies, std::filesystem::perms::owner_all);
+    testing::writeText(copies / "A1.mp4", std::string(4096, 'c'));
+    testing::writeText(copies / "B2.mp4", "");
+
+    std::filesystem::create_directories(testing::TestHome::path() / "runtime");
+    std::filesystem::permissions(testing::TestHome::path() / "runtime", std::filesystem::perms::owner_all);
+    auto environment = studioEnvironment();
+    environment["TMPDIR"] = temporary.string();
+    const auto studio = ChildProcess::launch({testing::builtProgram("OstrelMac"), {}, environment});
+    const auto uploading = [&] {
+        const auto requests = server.requests();
+        return std::any_of(requests.begin(), requests.end(),
+            [](const testing::LoopbackHTTPRequest& request) { return request.path == "/api/upload"; });
+    };
+    ASSERT_TRUE(testing::until(uploading, 30s)) << studio->standardError();
+    EXPECT_TRUE(std::filesystem::is_empty(copies)) << "the copies a crash left are swept at start";
+
+    const auto asked = std::chrono::steady_clock::now();
+    studio->terminate();
+    const auto ended = studio->waitFor(15s);
+    ASSERT_TRUE(ended) << "the studio never ended while its upload crawled";
+    EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
+    // Cut by the quit, not failed: the next start takes the row up again.
+    const auto rows = UploadQueue::load(paths.dotOstrel() / "upload-queue.json", FileManager::standard());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].state, "uploading");
+    EXPECT_EQ(rows[0].attempts, 0);
 }
 
 TEST(StudioProgramIntegration, ALaterStartHandsItsSignInLinkToTheRunningStudioAndEnds)
