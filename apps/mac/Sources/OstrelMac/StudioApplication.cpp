@@ -2,7 +2,9 @@
 
 #include "App/ClickPoller.hpp"
 #include "App/GlobalShortcuts.hpp"
+#include "Capture/RecordingFolder.hpp"
 #include "Capture/SourceBoard.hpp"
+#include "Editor/ExportRun.hpp"
 #include "Foregrounder.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Platform/AudioCapture/AudioCapture.hpp"
@@ -132,6 +134,8 @@ StudioApplication::StudioApplication()
     m_signals = std::make_unique<SignalPipe>();
     connect(m_signals.get(), &SignalPipe::quitRequested, this, [this](int) { quit(); });
     m_foregrounder->didFinishLaunching();
+    // Scratch folders of exports a crash cut off; no export runs this early.
+    BackgroundTasks::detached().launch([] { TakeExport::sweepScratch(RecordingFolder::current(FileManager::standard())); });
     // Chat clients end with the application, not with whichever window was last on Live; so do
     // share requests, which the process waits for when it joins the upload queue on its way out.
     if (QCoreApplication* application = QCoreApplication::instance())
