@@ -323,13 +323,17 @@ TEST(StudioProgramIntegration, QuittingWhileRecordingLeavesAPlayableTakeThatKeep
     }
 }
 
-TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAndSweepsWebCopiesACrashLeft)
+TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAbortsItsObjectOnTheNextStartAndSweepsWebCopies)
 {
-    // The share service answers the session check and then sends its upload answer two bytes a
-    // second: the studio's upload queue sits inside that request when it is asked to quit.
+    // The share service takes the movie and then answers two bytes a second: the studio's upload
+    // queue sits inside that request when it is asked to quit.
     testing::LoopbackHTTPServer server(120s);
     server.answer("/api/auth/get-session", {.status = 200, .body = R"({"session":{},"user":{"email":"ada@example.org"}})"});
-    server.answer("/api/upload", {.status = 200, .generatedLength = 100000, .dripBytes = 2, .dripEvery = 1s});
+    server.answer("/api/upload", {.status = 200,
+        .body = nlohmann::json {{"presignedUrl", server.url("/put/videos/key-1.mp4")}, {"videoUrl", server.url("/v/key-1")},
+            {"key", "videos/key-1.mp4"}}.dump()});
+    server.answer("/put/videos/key-1.mp4", {.status = 200, .generatedLength = 100000, .dripBytes = 2, .dripEvery = 1s});
+    server.answer("/api/upload/abort", {.status = 200, .body = "{}"});
     const LegacyPaths paths {testing::TestHome::path()};
     ShareDesk::storeSession(server.url(""), "desk-1", "session-1", "ada@example.org", paths, FileManager::standard());
     const std::filesystem::path movie = testing::TestHome::path() / "take.mp4";
@@ -350,26 +354,40 @@ TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAndSweepsWebCopiesAC
     std::filesystem::permissions(testing::TestHome::path() / "runtime", std::filesystem::perms::owner_all);
     auto environment = studioEnvironment();
     environment["TMPDIR"] = temporary.string();
-    const auto studio = ChildProcess::launch({testing::builtProgram("OstrelMac"), {}, environment});
-    const auto uploading = [&] {
+    const auto sentTo = [&](const std::string& path) {
         const auto requests = server.requests();
-        return std::any_of(requests.begin(), requests.end(),
-            [](const testing::LoopbackHTTPRequest& request) { return request.path == "/api/upload"; });
+        return std::count_if(requests.begin(), requests.end(),
+            [&](const testing::LoopbackHTTPRequest& request) { return request.path == path; });
     };
-    ASSERT_TRUE(testing::until(uploading, 30s)) << studio->standardError();
-    EXPECT_TRUE(std::filesystem::is_empty(copies)) << "the copies a crash left are swept at start";
+    const auto quitWhileUploading = [&](int puts) {
+        const auto studio = ChildProcess::launch({testing::builtProgram("OstrelMac"), {}, environment});
+        ASSERT_TRUE(testing::until([&] { return sentTo("/put/videos/key-1.mp4") == puts; }, 30s)) << studio->standardError();
+        const auto asked = std::chrono::steady_clock::now();
+        studio->terminate();
+        const auto ended = studio->waitFor(15s);
+        ASSERT_TRUE(ended) << "the studio never ended while its upload crawled";
+        EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
+    };
 
-    const auto asked = std::chrono::steady_clock::now();
-    studio->terminate();
-    const auto ended = studio->waitFor(15s);
-    ASSERT_TRUE(ended) << "the studio never ended while its upload crawled";
-    EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
-    // Cut by the quit, not failed: the next start takes the row up again.
-    const auto rows = UploadQueue::load(paths.dotOstrel() / "upload-queue.json", FileManager::standard());
+    quitWhileUploading(1);
+    EXPECT_TRUE(std::filesystem::is_empty(copies)) << "the copies a crash left are swept at start";
+    // Cut by the quit, not failed: the next start takes the row up again, and first tells the
+    // service to discard the object it was sending.
+    auto rows = UploadQueue::load(paths.dotOstrel() / "upload-queue.json", FileManager::standard());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].state, "uploading");
     EXPECT_EQ(rows[0].attempts, 0);
+    EXPECT_EQ(rows[0].uploadKey, "videos/key-1.mp4");
+    EXPECT_EQ(sentTo("/api/upload/abort"), 0);
+
+    quitWhileUploading(2);
+    ASSERT_EQ(sentTo("/api/upload/abort"), 1);
+    for (const auto& request : server.requests()) {
+        if (request.path == "/api/upload/abort") {
+            EXPECT_EQ(nlohmann::json::parse(request.body), (nlohmann::json {{"key", "videos/key-1.mp4"}}));
+        }
+    }
 }
 
 TEST(StudioProgramIntegration, ALaterStartHandsItsSignInLinkToTheRunningStudioAndEnds)
