@@ -1,7 +1,8 @@
 // The built OstrelMac as a person meets it, on the X server of the test services with a home of its
 // own: it opens the studio window (saved as a screenshot for the record), quits on Ctrl+Q, opens
-// the prompter from its menu, answers a chord saved in the catalog as a global hot key, and a
-// later start hands its ostrel:// link to the studio that runs and ends.
+// the prompter from its menu, answers a chord saved in the catalog as a global hot key, quits
+// while an upload to a loopback share service crawls, and a later start hands its ostrel:// link
+// to the studio that runs and ends.
 #include "Foregrounder.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/CrashRecovery.hpp"
@@ -323,7 +324,7 @@ TEST(StudioProgramIntegration, QuittingWhileRecordingLeavesAPlayableTakeThatKeep
     }
 }
 
-TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAbortsItsObjectOnTheNextStartAndSweepsWebCopies)
+TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAbortsItsObjectOnTheNextStartAndSweepsWhatACrashLeft)
 {
     // The share service takes the movie and then answers two bytes a second: the studio's upload
     // queue sits inside that request when it is asked to quit.
@@ -349,6 +350,9 @@ TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAbortsItsObjectOnThe
     std::filesystem::permissions(copies, std::filesystem::perms::owner_all);
     testing::writeText(copies / "A1.mp4", std::string(4096, 'c'));
     testing::writeText(copies / "B2.mp4", "");
+    // And the scratch folder of an export it cut off, beside the take.
+    const std::filesystem::path scratch = paths.dotOstrel() / "takes" / ".zephyl-export-Ab12Cd";
+    testing::writeText(scratch / "part-0.mp4", std::string(4096, 'p'));
 
     std::filesystem::create_directories(testing::TestHome::path() / "runtime");
     std::filesystem::permissions(testing::TestHome::path() / "runtime", std::filesystem::perms::owner_all);
@@ -372,6 +376,7 @@ TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAbortsItsObjectOnThe
 
     quitWhileUploading(1);
     EXPECT_TRUE(std::filesystem::is_empty(copies)) << "the copies a crash left are swept at start";
+    EXPECT_FALSE(std::filesystem::exists(scratch)) << "and so are the export's scratch folders";
     // Cut by the quit, not failed: the next start takes the row up again, and first tells the
     // service to discard the object it was sending.
     auto rows = UploadQueue::load(paths.dotOstrel() / "upload-queue.json", FileManager::standard());
