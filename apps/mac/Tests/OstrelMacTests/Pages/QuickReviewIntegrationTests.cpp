@@ -151,6 +151,7 @@ TEST(QuickReviewIntegration, CancelEndsAnExportWhoseFfmpegHangsAndSaysSoBesideTh
     pane.exportButton()->click();
     ASSERT_TRUE(review.waitFor([&] { return fs::exists(ffmpeg + ".pid"); }, 30000)) << pane.fileNote();
     EXPECT_FALSE(pane.cancelExportButton()->isHidden());
+    saveShot(*review.page, "review-exporting.png");
     const auto hung = static_cast<pid_t>(std::stol(testing::readText(ffmpeg + ".pid")));
     pane.cancelExportButton()->click();
     ASSERT_TRUE(review.waitFor([&] { return !pane.exporting(); }, 5000)) << "Cancel did not end the export";

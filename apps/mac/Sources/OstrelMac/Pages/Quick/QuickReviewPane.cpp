@@ -107,8 +107,8 @@ QuickReviewPane::QuickReviewPane(MediaPlayer& player, StudioMenu& menu, std::str
     save->setObjectName("saveReview");
     bar->addTrailing(reveal);
     bar->addTrailing(copy);
-    bar->addTrailing(m_exportFailure);
     bar->addTrailing(m_share);
+    bar->addTrailing(m_exportFailure);
     bar->addTrailing(m_export);
     bar->addTrailing(m_cancelExport);
     bar->addTrailing(save);
