@@ -186,7 +186,8 @@ std::string TakeExport::ffmpeg(const std::string& program, const std::vector<std
 
 void TakeExport::sweepScratch(const fs::path& root)
 {
-    constexpr int depth = 4;
+    // Takes lie in takes/<year>/<month>/<day>/<take>/, projects a level or two deeper.
+    constexpr int depth = 8;
     std::error_code error;
     fs::recursive_directory_iterator entry(root, fs::directory_options::skip_permission_denied, error);
     for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {

@@ -50,7 +50,7 @@ inline constexpr std::chrono::seconds stallLimit {60};
 [[nodiscard]] std::string ffmpeg(const std::string& program, const std::vector<std::string>& arguments);
 
 // Removes the scratch folders (".zephyl-export-…") and hidden copies an export cut off by a crash
-// left in `root` and the folders below it, a few levels deep.
+// left in `root` and the folders below it, up to eight levels deep.
 void sweepScratch(const std::filesystem::path& root);
 
 // A budgeted cut (frames set) is held to its frames and its sound to their length.

@@ -302,16 +302,16 @@ TEST(ExportRun, ScratchFoldersACrashLeftAreSweptAndNothingElse)
 {
     const fs::path root = TestHome::path() / "Recordings";
     writeText(root / ".zephyl-export-AbC123" / "part-0.mp4", "part");
-    writeText(root / "2026-01-01" / ".zephyl-export-Q1w2E3" / "joined.mp4", "joined");
-    writeText(root / "2026-01-01" / ".zephyl-export-5D2F.mp4", "copy");
-    writeText(root / "2026-01-01" / "take.mp4", "take");
-    writeText(root / "2026-01-01" / "zephyl-export-notes.txt", "kept");
+    writeText(root / "takes/2026/01/01/take-2026-01-01-0900" / ".zephyl-export-Q1w2E3" / "joined.mp4", "joined");
+    writeText(root / "takes/2026/01/01/take-2026-01-01-0900" / ".zephyl-export-5D2F.mp4", "copy");
+    writeText(root / "takes/2026/01/01/take-2026-01-01-0900" / "take.mp4", "take");
+    writeText(root / "takes/2026/01/01/take-2026-01-01-0900" / "zephyl-export-notes.txt", "kept");
     TakeExport::sweepScratch(root);
     EXPECT_FALSE(fs::exists(root / ".zephyl-export-AbC123"));
-    EXPECT_FALSE(fs::exists(root / "2026-01-01" / ".zephyl-export-Q1w2E3"));
-    EXPECT_FALSE(fs::exists(root / "2026-01-01" / ".zephyl-export-5D2F.mp4"));
-    EXPECT_EQ(readText(root / "2026-01-01" / "take.mp4"), "take");
-    EXPECT_EQ(readText(root / "2026-01-01" / "zephyl-export-notes.txt"), "kept");
+    EXPECT_FALSE(fs::exists(root / "takes/2026/01/01/take-2026-01-01-0900" / ".zephyl-export-Q1w2E3"));
+    EXPECT_FALSE(fs::exists(root / "takes/2026/01/01/take-2026-01-01-0900" / ".zephyl-export-5D2F.mp4"));
+    EXPECT_EQ(readText(root / "takes/2026/01/01/take-2026-01-01-0900" / "take.mp4"), "take");
+    EXPECT_EQ(readText(root / "takes/2026/01/01/take-2026-01-01-0900" / "zephyl-export-notes.txt"), "kept");
 }
 
 TEST(ExportProbe, ReadsSizeRateSoundAndItsStartFromFfprobe)

@@ -1,8 +1,8 @@
 // The built OstrelMac as a person meets it, on the X server of the test services with a home of its
 // own: it opens the studio window (saved as a screenshot for the record), quits on Ctrl+Q, opens
 // the prompter from its menu, answers a chord saved in the catalog as a global hot key, quits
-// while an upload to a loopback share service crawls, and a later start hands its ostrel:// link
-// to the studio that runs and ends.
+// while an upload to a loopback share service crawls, is killed while an export's ffmpeg hangs,
+// and a later start hands its ostrel:// link to the studio that runs and ends.
 #include "Foregrounder.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/CrashRecovery.hpp"
@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 
 namespace ostrel {
@@ -393,6 +394,77 @@ TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAbortsItsObjectOnThe
             EXPECT_EQ(nlohmann::json::parse(request.body), (nlohmann::json {{"key", "videos/key-1.mp4"}}));
         }
     }
+}
+
+TEST(StudioProgramIntegration, AStudioKilledDuringAnExportLeavesNoFfmpegAndItsScratchIsSweptAtTheNextStart)
+{
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    // The studio's ffmpeg hangs once started; the real ffprobe beside it plans the export.
+    const std::filesystem::path bin = testing::TestHome::path() / "bin";
+    testing::writeText(bin / "ffmpeg", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 300\n");
+    std::filesystem::permissions(bin / "ffmpeg", std::filesystem::perms::owner_all);
+    std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
+    const std::string pidFile = (bin / "ffmpeg").string() + ".pid";
+    std::filesystem::create_directories(testing::TestHome::path() / "runtime");
+    std::filesystem::permissions(testing::TestHome::path() / "runtime", std::filesystem::perms::owner_all);
+    auto environment = studioEnvironment();
+    environment["FFMPEG_PATH"] = (bin / "ffmpeg").string();
+    auto studio = ChildProcess::launch({testing::builtProgram("OstrelMac"), {}, environment});
+    std::optional<ShareableWindow> window;
+    ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
+        << studio->standardError();
+    ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
+    input.moveTo(static_cast<int>(window->frame.x) + 700, static_cast<int>(window->frame.y) + 400);
+    input.button(1, true);
+    input.button(1, false);
+
+    // A short take, then its review, then "Export file" at the right of the review's bar.
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    std::optional<std::filesystem::path> part;
+    ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 15s)) << studio->standardError();
+    const std::uintmax_t opened = std::filesystem::file_size(*part);
+    ASSERT_TRUE(testing::until([&] {
+        std::error_code error;
+        return std::filesystem::file_size(*part, error) > opened;
+    }, 10s));
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    const std::filesystem::path movie = part->parent_path() / part->stem();
+    ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(*part); }, 30s));
+    const std::filesystem::path shot = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots" / "studio-review-export.png";
+    const int exportX = static_cast<int>(window->frame.x + window->frame.width) - 139;
+    const int exportY = static_cast<int>(window->frame.y) + 48;
+    const bool started = testing::until([&] {
+        input.moveTo(exportX, exportY);
+        input.button(1, true);
+        input.button(1, false);
+        input.sync();
+        // Long enough for the plan's ffprobe: a second click would land on Cancel.
+        return testing::until([&] { return !testing::readText(pidFile).empty(); }, 10s);
+    }, 30s);
+    (void)screenshot(window->frame, shot);
+    ASSERT_TRUE(started) << "the export did not start; see " << shot;
+    const auto hung = static_cast<pid_t>(std::stol(testing::readText(pidFile)));
+    std::vector<std::filesystem::path> scratch;
+    for (const auto& entry : std::filesystem::directory_iterator(movie.parent_path())) {
+        if (entry.path().filename().string().starts_with(".zephyl-export-"))
+            scratch.push_back(entry.path());
+    }
+    ASSERT_EQ(scratch.size(), 1u) << "the export works in a scratch folder beside the take";
+
+    studio->kill();
+    (void)studio->wait();
+    EXPECT_TRUE(testing::until([&] { return ::kill(hung, 0) != 0; }, 5s)) << "ffmpeg lives on after the studio";
+    if (::kill(hung, 0) == 0)
+        ::kill(hung, SIGKILL);
+
+    // The next start sweeps the scratch folder the killed export left.
+    std::filesystem::remove(pidFile);
+    studio = ChildProcess::launch({testing::builtProgram("OstrelMac"), {}, environment});
+    EXPECT_TRUE(testing::until([&] { return !std::filesystem::exists(scratch[0]); }, 20s)) << scratch[0];
+    studio->terminate();
+    EXPECT_TRUE(studio->waitFor(20s));
 }
 
 TEST(StudioProgramIntegration, ALaterStartHandsItsSignInLinkToTheRunningStudioAndEnds)
