@@ -53,7 +53,15 @@ SingleInstance::SingleInstance(QString folder, QObject* parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The lock is never given back while the process lives: after main() returns, the process
+    // still ends its work queues (an upload finishing its request), and a later start in that
+    // time must find the studio running rather than become a second one. The kernel drops the
+    // lock with the process, and the next start takes over a lock whose process is gone.
+    if (m_lock && m_lock->isLocked())
+        (void)m_lock.release();
+}
 
 QString SingleInstance::socketPath() const
 {

@@ -2,7 +2,8 @@
 // socket, $XDG_RUNTIME_DIR/ostrel/app.sock; a later process finds the lock taken and hands its
 // request to the running one (an ostrel:// link, or "raise the window" for a plain start) as one
 // line of at most 4096 bytes, then ends. The running studio reads each line from the socket and
-// reports it; a longer line, or one that is not a request, closes that connection unread.
+// reports it; a longer line, or one that is not a request, closes that connection unread. The lock
+// is held until the process ends, also after this object is gone.
 //
 // Main thread (the server's socket works on the event loop). A failure to listen leaves the
 // process running without forwarding; nothing throws.

@@ -3,7 +3,9 @@
 #include "App/ClickPoller.hpp"
 #include "App/GlobalShortcuts.hpp"
 #include "Capture/IsoCapture.hpp"
+#include "Capture/RecordingFolder.hpp"
 #include "Capture/SourceBoard.hpp"
+#include "Editor/ExportRun.hpp"
 #include "Foregrounder.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Platform/AudioCapture/AudioCapture.hpp"
@@ -26,6 +28,7 @@
 #include "Live/Chat/LiveChatStore.hpp"
 #include "Share/URLSessionShareTransport.hpp"
 #include "Share/UploadService.hpp"
+#include "Share/WebCopy.hpp"
 #include "ShellWindow.hpp"
 #include "ShortcutKeys.hpp"
 #include "SignalPipe.hpp"
@@ -117,6 +120,7 @@ StudioApplication::StudioApplication()
                 transport, FileManager::standard());
         },
         [notifications = m_notifications] {
+            WebCopy::sweep(WebCopy::folder());
             UploadClipboard::install(UploadService::shared(), QtMainExecutor::shared(), notifications,
                 LegacyPaths {SourceBoard::defaultHome()});
         },
@@ -139,10 +143,15 @@ StudioApplication::StudioApplication()
     m_signals = std::make_unique<SignalPipe>();
     connect(m_signals.get(), &SignalPipe::quitRequested, this, [this](int) { quit(); });
     m_foregrounder->didFinishLaunching();
-    // Chat clients end with the application, not with whichever window was last on Live.
+    // Scratch folders of exports a crash cut off; no export runs this early.
+    BackgroundTasks::detached().launch([] { TakeExport::sweepScratch(RecordingFolder::current(FileManager::standard())); });
+    // Chat clients end with the application, not with whichever window was last on Live; so do
+    // share requests, which the process waits for when it joins the upload queue on its way out.
     if (QCoreApplication* application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this,
-            [] { LiveChatStore::shared(QtMainExecutor::shared()).stopAll(); });
+        connect(application, &QCoreApplication::aboutToQuit, this, [] {
+            LiveChatStore::shared(QtMainExecutor::shared()).stopAll();
+            URLSessionShareTransport::stopAll();
+        });
 }
 
 StudioApplication::~StudioApplication()

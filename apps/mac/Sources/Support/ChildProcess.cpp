@@ -1,14 +1,19 @@
 #include "Support/ChildProcess.hpp"
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,6 +177,139 @@ pid_t launchDetached(const ProcessOptions& options)
     return pid;
 }
 
+// The standard files of a child.
+struct ChildFiles {
+    int input = -1;
+    int output = -1;
+    int error = -1;
+};
+
+// Puts `fd` at `target` for the program (dup2 keeps the close-on-exec flag when both are the same).
+static bool placeDescriptor(int fd, int target)
+{
+    if (fd == target)
+        return ::fcntl(fd, F_SETFD, 0) == 0;
+    return ::dup2(fd, target) == target;
+}
+
+// Between fork and exec: async-signal-safe calls only. The child dies with the thread that forked
+// it (the spawner below, which lives as long as the studio), so a studio that crashes or is killed
+// leaves no ffmpeg behind. It starts with default signal dispositions for what the studio catches
+// and for SIGPIPE (so ffmpeg sees SIGPIPE as usual) and nothing blocked.
+[[noreturn]] static void becomeChild(const ProcessOptions& options, SpawnVectors& vectors, const ChildFiles& files,
+    pid_t parent, int report)
+{
+    auto fail = [report] {
+        const int error = errno;
+        (void)!::write(report, &error, sizeof error);
+        ::_exit(127);
+    };
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        fail();
+    if (::getppid() != parent)
+        ::_exit(127);
+    if (!placeDescriptor(files.input, STDIN_FILENO) || !placeDescriptor(files.output, STDOUT_FILENO)
+        || !placeDescriptor(files.error, STDERR_FILENO))
+        fail();
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+        fail();
+    if (options.workingDirectory && ::chdir(options.workingDirectory->c_str()) != 0)
+        fail();
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) == 0
+            && (signal == SIGPIPE || (current.sa_handler != SIG_IGN && current.sa_handler != SIG_DFL)))
+            ::sigaction(signal, &standard, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(options.program.c_str(), vectors.argv.data(), vectors.envp.data());
+    fail();
+    ::_exit(127);
+}
+
+// One thread that forks every child and never ends before the process: a child's death signal
+// follows the thread that made it, and the threads that launch children come and go. It blocks
+// every signal, so no handler runs in a child before exec.
+class Spawner {
+public:
+    static Spawner& shared()
+    {
+        static Spawner* spawner = new Spawner;
+        return *spawner;
+    }
+
+    void run(std::function<void()> work)
+    {
+        std::packaged_task<void()> task(std::move(work));
+        auto done = task.get_future();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_work.push_back(std::move(task));
+        }
+        m_wake.notify_one();
+        done.get();
+    }
+
+private:
+    Spawner()
+    {
+        std::thread([this] {
+            sigset_t all;
+            sigfillset(&all);
+            ::pthread_sigmask(SIG_SETMASK, &all, nullptr);
+            for (;;) {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return !m_work.empty(); });
+                auto task = std::move(m_work.front());
+                m_work.pop_front();
+                lock.unlock();
+                task();
+            }
+        }).detach();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::packaged_task<void()>> m_work;
+};
+
+// Forks and execs the program; 0, or the errno of the step that failed (exec's included).
+static int spawnEndingWithStudio(const ProcessOptions& options, SpawnVectors& vectors, const ChildFiles& files,
+    pid_t& pid)
+{
+    int report[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return errno;
+    int failure = 0;
+    const pid_t parent = ::getpid();
+    Spawner::shared().run([&] {
+        pid = ::fork();
+        if (pid == 0)
+            becomeChild(options, vectors, files, parent, report[1]);
+        if (pid < 0)
+            failure = errno;
+    });
+    ::close(report[1]);
+    if (failure == 0) {
+        int error = 0;
+        ssize_t got = -1;
+        do {
+            got = ::read(report[0], &error, sizeof error);
+        } while (got < 0 && errno == EINTR);
+        if (got == static_cast<ssize_t>(sizeof error)) {
+            failure = error;
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    ::close(report[0]);
+    return failure;
+}
+
 std::unique_ptr<ChildProcess> ChildProcess::launch(ProcessOptions options)
 {
     ignoreBrokenPipes();
@@ -192,36 +330,20 @@ std::unique_ptr<ChildProcess> ChildProcess::launch(ProcessOptions options)
     if (options.pipeInput && options.inputPipeSize > 0)
         ::fcntl(inputPipe[1], F_SETPIPE_SZ, options.inputPipeSize);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (options.pipeInput)
-        posix_spawn_file_actions_adddup2(&actions, inputPipe[0], STDIN_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (options.discardOutput) {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    } else {
-        if (options.discardStandardOutput)
-            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        else
-            posix_spawn_file_actions_adddup2(&actions, outputPipe[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
+    const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nothing < 0) {
+        auto error = lastError("cannot open /dev/null");
+        closeAll();
+        throw error;
     }
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    if (options.workingDirectory)
-        posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory->c_str());
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    setDefaultSignals(attributes, 0);
-
+    ChildFiles files;
+    files.input = options.pipeInput ? inputPipe[0] : nothing;
+    files.output = options.discardOutput || options.discardStandardOutput ? nothing : outputPipe[1];
+    files.error = options.discardOutput ? nothing : errorPipe[1];
     SpawnVectors vectors(options);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, options.program.c_str(), &actions, &attributes, vectors.argv.data(),
-        vectors.envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const int spawned = spawnEndingWithStudio(options, vectors, files, pid);
+    ::close(nothing);
     if (spawned != 0) {
         closeAll();
         throw std::system_error(spawned, std::generic_category(), "cannot start " + options.program.string());

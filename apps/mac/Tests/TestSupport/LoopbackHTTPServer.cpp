@@ -171,6 +171,30 @@ std::shared_ptr<void> makeTLSContext(const LoopbackHTTPServer::Certificate& cert
     return {context, [](void* held) { SSL_CTX_free(static_cast<SSL_CTX*>(held)); }};
 }
 
+// A generated or dripped body; false when the connection or the server ended first.
+bool sendPaced(Connection& connection, const LoopbackHTTPAnswer& answer,
+    const std::function<bool(std::chrono::milliseconds)>& waitWhileRunning)
+{
+    const std::string pattern(64 * 1024, 'x');
+    std::uint64_t left = answer.generatedLength.value_or(answer.body.size());
+    std::uint64_t sent = 0;
+    while (left > 0) {
+        std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, pattern.size()));
+        if (answer.dripBytes > 0)
+            piece = std::min(piece, answer.dripBytes);
+        const std::string_view bytes = answer.generatedLength
+            ? std::string_view(pattern).substr(0, piece)
+            : std::string_view(answer.body).substr(static_cast<std::size_t>(sent), piece);
+        if (!connection.sendAll(bytes))
+            return false;
+        left -= piece;
+        sent += piece;
+        if (answer.dripBytes > 0 && left > 0 && !waitWhileRunning(answer.dripEvery))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<std::string> LoopbackHTTPRequest::header(std::string_view name) const
@@ -344,12 +368,16 @@ void LoopbackHTTPServer::serve(int socket)
     std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " + reasonPhrase(answer.status) + "\r\n";
     for (const auto& [name, value] : answer.headers)
         head += name + ": " + value + "\r\n";
+    const std::uint64_t length = answer.generatedLength.value_or(answer.body.size());
     if (!answer.withoutLength)
-        head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+        head += "Content-Length: " + std::to_string(length) + "\r\n";
     head += "Connection: close\r\n\r\n";
     if (!connection.sendAll(head) || !waitWhileRunning(answer.stallBeforeBody))
         return;
-    if (request->method != "HEAD") {
+    if (request->method != "HEAD" && (answer.generatedLength || answer.dripBytes > 0)) {
+        if (!sendPaced(connection, answer, [this](std::chrono::milliseconds pause) { return waitWhileRunning(pause); }))
+            return;
+    } else if (request->method != "HEAD") {
         std::string_view body = answer.body;
         if (answer.cutBodyAfter)
             body = body.substr(0, *answer.cutBodyAfter);

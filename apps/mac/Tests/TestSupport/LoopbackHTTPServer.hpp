@@ -41,6 +41,12 @@ struct LoopbackHTTPAnswer {
     std::chrono::milliseconds stallBeforeBody{0};
     // No Content-Length: the body ends where the connection closes.
     bool withoutLength = false;
+    // A body of this many "x" bytes, made as it is sent and never held whole (a huge answer);
+    // `body` is then not used.
+    std::optional<std::uint64_t> generatedLength;
+    // Sends the body `dripBytes` at a time with `dripEvery` between (a server that crawls).
+    std::size_t dripBytes = 0;
+    std::chrono::milliseconds dripEvery{0};
 };
 
 struct LoopbackHTTPRequest {

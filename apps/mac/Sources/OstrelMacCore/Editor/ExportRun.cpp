@@ -15,6 +15,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <set>
 #include <system_error>
 
@@ -104,18 +106,99 @@ std::string TakeExport::lastErrorLine(const std::string& errorOutput)
     return last;
 }
 
+// Reads ffmpeg's progress report as it arrives and notes when it last moved: a report whose
+// position and size are the same as the last one is no progress.
+class ProgressWatch {
+public:
+    ProgressWatch() : m_moved(std::chrono::steady_clock::now()) {}
+
+    void read(std::string_view chunk)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pending.append(chunk);
+        std::size_t end = 0;
+        while ((end = m_pending.find('\n')) != std::string::npos) {
+            const std::string line = m_pending.substr(0, end);
+            m_pending.erase(0, end + 1);
+            if (!line.starts_with("out_time_us=") && !line.starts_with("total_size=") && !line.starts_with("frame="))
+                continue;
+            if (auto& known = m_values[line.substr(0, line.find('='))]; known != line) {
+                known = line;
+                m_moved = std::chrono::steady_clock::now();
+            }
+        }
+        if (m_pending.size() > 4096)
+            m_pending.clear();
+    }
+
+    [[nodiscard]] std::chrono::steady_clock::duration still() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return std::chrono::steady_clock::now() - m_moved;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::string m_pending;
+    std::map<std::string, std::string> m_values;
+    std::chrono::steady_clock::time_point m_moved;
+};
+
+TakeExport::Launcher TakeExport::watchedFfmpeg(CancelFlag cancel, std::chrono::milliseconds stall)
+{
+    return [cancel = std::move(cancel), stall](const std::string& program, const std::vector<std::string>& arguments) {
+        auto watch = std::make_shared<ProgressWatch>();
+        std::vector<std::string> watched {"-nostats", "-progress", "pipe:1"};
+        watched.insert(watched.end(), arguments.begin(), arguments.end());
+        std::unique_ptr<ChildProcess> child;
+        try {
+            child = ChildProcess::launch({.program = program, .arguments = std::move(watched),
+                .onOutput = [watch](std::string_view chunk) { watch->read(chunk); }});
+        } catch (const std::system_error& error) {
+            return "ffmpeg did not start: " + error.code().message();
+        }
+        for (;;) {
+            if (const auto exit = child->waitFor(std::chrono::milliseconds(100))) {
+                if (exit->status == 0 && !exit->signaled)
+                    return std::string();
+                auto line = lastErrorLine(child->standardError());
+                return line.empty() ? std::string("ffmpeg failed") : line;
+            }
+            if (cancel && cancel->load()) {
+                child->kill();
+                (void)child->wait();
+                return std::string(cancelledSentence);
+            }
+            if (watch->still() >= stall) {
+                child->kill();
+                (void)child->wait();
+                return fmt::format("ffmpeg made no progress for {} seconds.",
+                    std::chrono::duration_cast<std::chrono::seconds>(stall).count());
+            }
+        }
+    };
+}
+
 std::string TakeExport::ffmpeg(const std::string& program, const std::vector<std::string>& arguments)
 {
-    ProcessResult result;
-    try {
-        result = runProcess({.program = program, .arguments = arguments});
-    } catch (const std::system_error& error) {
-        return "ffmpeg did not start: " + error.code().message();
+    return watchedFfmpeg(nullptr)(program, arguments);
+}
+
+void TakeExport::sweepScratch(const fs::path& root)
+{
+    // Takes lie in takes/<year>/<month>/<day>/<take>/, projects a level or two deeper.
+    constexpr int depth = 8;
+    std::error_code error;
+    fs::recursive_directory_iterator entry(root, fs::directory_options::skip_permission_denied, error);
+    for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+        if (entry.depth() >= depth)
+            entry.disable_recursion_pending();
+        if (!entry->path().filename().string().starts_with(".zephyl-export-") || entry->is_symlink())
+            continue;
+        entry.disable_recursion_pending();
+        std::error_code ignored;
+        fs::remove_all(entry->path(), ignored);
     }
-    if (result.exit.status == 0 && !result.exit.signaled)
-        return {};
-    auto line = lastErrorLine(result.error);
-    return line.empty() ? "ffmpeg failed" : line;
 }
 
 // A fresh folder beside the output, so the finished file reaches the output by a rename on one

@@ -4,6 +4,10 @@
 // in one step. A failed render therefore never touches the output, and no scratch file is left.
 // Also the ffmpeg launcher the studio hands to the run, and the run's three argument lists.
 //
+// The studio's launcher watches ffmpeg's progress report (-progress on its standard output): an
+// ffmpeg whose report has not moved for the stall limit is ended, and so is one whose export was
+// cancelled, within a fraction of a second; scratch folders a crash left are swept at start.
+//
 // Every numeric argument is written with "." decimals whatever the process locale. run() and the
 // launcher block until ffmpeg ends: callers run them off the main thread. Nothing here throws;
 // every failure is a sentence.
@@ -11,9 +15,13 @@
 
 #include "Editor/TakeExport.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ostrel {
@@ -29,9 +37,21 @@ using Launcher = std::function<std::string(const std::string& program, const std
 // clip", alreadyRunning, the launcher's sentence, "ffmpeg failed" or a file error's description.
 [[nodiscard]] std::string run(const Plan& plan, FileManager& fileManager, const Launcher& launch);
 
+// Set from any thread (a Cancel button); the export's ffmpeg is ended at the launcher's next look.
+using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+inline constexpr std::string_view cancelledSentence = "Export cancelled.";
+inline constexpr std::chrono::seconds stallLimit {60};
+
 // The studio's launcher: "ffmpeg did not start: …" when it cannot start; for a non-zero exit the
-// last non-blank line of its error output, or "ffmpeg failed".
+// last non-blank line of its error output, or "ffmpeg failed"; cancelledSentence once `cancel` is
+// set; "ffmpeg made no progress for <n> seconds." when its progress report stood still that long.
+[[nodiscard]] Launcher watchedFfmpeg(CancelFlag cancel, std::chrono::milliseconds stall = stallLimit);
+// watchedFfmpeg without a cancel.
 [[nodiscard]] std::string ffmpeg(const std::string& program, const std::vector<std::string>& arguments);
+
+// Removes the scratch folders (".zephyl-export-…") and hidden copies an export cut off by a crash
+// left in `root` and the folders below it, up to eight levels deep.
+void sweepScratch(const std::filesystem::path& root);
 
 // A budgeted cut (frames set) is held to its frames and its sound to their length.
 [[nodiscard]] std::vector<std::string> cutArguments(const std::filesystem::path& input,

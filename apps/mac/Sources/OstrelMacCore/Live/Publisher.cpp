@@ -91,9 +91,6 @@ std::string Publisher::ffmpegProgram(const std::optional<std::string>& env, cons
         if (test(candidate))
             return candidate;
     }
-    for (const char* fixed : {"/opt/homebrew/bin/ffmpeg", "/usr/local/bin/ffmpeg", "/usr/bin/ffmpeg"})
-        if (test(fixed))
-            return fixed;
     std::size_t start = 0;
     while (start <= path.size()) {
         const std::size_t colon = std::min(path.find(':', start), path.size());

@@ -54,7 +54,8 @@ namespace Publisher {
 inline constexpr std::string_view tlsNeed = "RTMPS needs FFmpeg built with openssl, gnutls, mbedtls, or securetransport.";
 inline constexpr int liveFPS = 30;
 
-// Finding and probing the program.
+// Finding and probing the program: FFMPEG_PATH (trimmed) when it names a file, then an ffmpeg
+// beside the application, then the folders of PATH in their order; "" when none has one.
 using ExistsTest = std::function<bool(const std::string&)>;
 [[nodiscard]] std::string ffmpegProgram(const std::optional<std::string>& env,
     const std::optional<std::string>& exeDirectory, std::string_view path, const ExistsTest& exists = {});

@@ -66,11 +66,23 @@ nlohmann::json ShareClient::post(std::string_view path, const std::optional<std:
     return object;
 }
 
+std::string ShareClient::errorLine(std::string_view body)
+{
+    std::string_view line = body.substr(0, body.find_first_of("\r\n"));
+    if (line.size() <= errorLineLimit)
+        return std::string(line);
+    std::size_t end = errorLineLimit;
+    // Cut before a continuation byte, so the line stays valid UTF-8.
+    while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(line.substr(0, end)) + "…";
+}
+
 void ShareClient::accept(const ShareResponse& response)
 {
     if (response.status >= 200 && response.status <= 299)
         return;
-    const std::string body = isValidUTF8(response.body) ? response.body : std::string();
+    const std::string body = isValidUTF8(response.body) ? errorLine(response.body) : std::string();
     throw ShareError("http " + std::to_string(response.status) + ": " + body);
 }
 

@@ -38,9 +38,13 @@ public:
     // "json: expected an object" for a body that is not a JSON object (an empty one included).
     nlohmann::json post(std::string_view path, const std::optional<std::string>& cookie, const nlohmann::json& body) const;
 
-    // Returns for a status of 200 to 299; throws "http <status>: <body>" otherwise (the body as
-    // UTF-8 text, or nothing when it is not valid UTF-8).
+    // Returns for a status of 200 to 299; throws "http <status>: <body>" otherwise (the body's
+    // first line as UTF-8 text, or nothing when it is not valid UTF-8).
     static void accept(const ShareResponse& response);
+    // The first line of an error answer, cut to `errorLineLimit` bytes with "…": the message ends
+    // up in a row's last error and the queue file, which a whole error page must not fill.
+    static constexpr std::size_t errorLineLimit = 200;
+    [[nodiscard]] static std::string errorLine(std::string_view body);
 
     // GET "/api/auth/get-session": live for a 2xx JSON object with a "user" or "session" member
     // (null included), rejected for 401, 403 and any other 2xx, unreachable for a failed request

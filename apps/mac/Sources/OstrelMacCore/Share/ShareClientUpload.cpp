@@ -94,6 +94,9 @@ ShareClient::UploadResult ShareClient::uploadAndShare(const UploadRequest& reque
     const auto key = textMember(upload, "key");
     if (!presigned || !videoUrl || !key)
         throw ShareError("json: expected an upload");
+    // Kept on the row until the step ends, so that an upload a crash cuts off is aborted later.
+    if (request.jobID && request.paths)
+        UploadDesk::noteUploadKey(*request.jobID, *key, *request.paths, fileManager);
     report(0.15);
 
     std::uint64_t length = 0;

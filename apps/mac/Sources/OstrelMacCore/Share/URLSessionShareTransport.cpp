@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -68,14 +70,40 @@ private:
     curl_off_t m_size = 0;
 };
 
+std::atomic<bool> stopping {false};
+
+// The answer as it arrives, refused past its cap (libcurl then ends the exchange).
+struct Answer {
+    std::string bytes;
+    std::size_t limit = 0;
+    bool tooLarge = false;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* context) noexcept
 {
+    auto* answer = static_cast<Answer*>(context);
+    const std::size_t length = size * count;
+    if (length > answer->limit - answer->bytes.size()) {
+        answer->tooLarge = true;
+        return 0;
+    }
     try {
-        static_cast<std::string*>(context)->append(data, size * count);
-        return size * count;
+        answer->bytes.append(data, length);
+        return length;
     } catch (...) {
         return 0;
     }
+}
+
+// Called by libcurl at least once a second, also while nothing moves: a quit ends the exchange.
+int checkStop(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept
+{
+    return stopping.load() ? 1 : 0;
+}
+
+std::string megabytes(std::size_t bytes)
+{
+    return std::to_string(bytes / (1024 * 1024)) + " MiB";
 }
 
 bool names(const ShareRequest& request, std::string_view header)
@@ -138,8 +166,26 @@ URLSessionShareTransport::URLSessionShareTransport(Options options) : m_options(
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+void URLSessionShareTransport::stopAll()
+{
+    stopping = true;
+}
+
+bool URLSessionShareTransport::stopped()
+{
+    return stopping.load();
+}
+
+std::chrono::seconds URLSessionShareTransport::totalLimit(std::uint64_t bodyBytes) const
+{
+    const auto rate = std::max<std::uint64_t>(m_options.slowestRate, 1);
+    return m_options.totalLimit + std::chrono::seconds(bodyBytes / rate);
+}
+
 ShareResponse URLSessionShareTransport::send(const ShareRequest& request)
 {
+    if (stopped())
+        throw ShareError(std::string(stoppedMessage));
     const std::string scheme = schemeFor(request.url);
     CurlEasyHandle handle(curl_easy_init());
     if (!handle)
@@ -149,7 +195,7 @@ ShareResponse URLSessionShareTransport::send(const ShareRequest& request)
     if (request.file)
         file = std::make_unique<BodyFile>(*request.file);
     const CurlHeaderList headers = headerList(request);
-    std::string received;
+    Answer received {{}, m_options.answerLimit, false};
     char error[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
@@ -160,8 +206,13 @@ ShareResponse URLSessionShareTransport::send(const ShareRequest& request)
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_options.connectLimit.count()));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(m_options.stallRate));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_options.idleLimit.count()));
+    const std::uint64_t bodyBytes = file ? static_cast<std::uint64_t>(file->size())
+                                         : (request.body ? request.body->size() : 0);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(totalLimit(bodyBytes).count()));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkStop);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
@@ -191,13 +242,17 @@ ShareResponse URLSessionShareTransport::send(const ShareRequest& request)
     }
 
     const CURLcode result = curl_easy_perform(curl);
+    if (result == CURLE_ABORTED_BY_CALLBACK)
+        throw ShareError(std::string(stoppedMessage));
+    if (received.tooLarge)
+        throw ShareError("transport: the answer was larger than " + megabytes(m_options.answerLimit));
     if (result != CURLE_OK)
         throw ShareError("transport: " + std::string(error[0] != '\0' ? error : curl_easy_strerror(result)));
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status <= 0)
         throw ShareError("transport: no response");
-    return ShareResponse {status, std::move(received)};
+    return ShareResponse {status, std::move(received.bytes)};
 }
 
 } // namespace ostrel

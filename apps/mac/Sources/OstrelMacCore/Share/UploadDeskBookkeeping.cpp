@@ -176,6 +176,19 @@ void UploadDesk::keepOwed(std::string_view id, const std::vector<std::string>& r
     UploadQueue::saveOrLog(rows, url, fileManager);
 }
 
+void UploadDesk::noteUploadKey(std::string_view id, const std::optional<std::string>& key, const LegacyPaths& paths,
+    FileManager& fileManager)
+{
+    const std::scoped_lock lock(UploadFileLock::shared());
+    const auto url = file(paths);
+    auto rows = UploadQueue::load(url, fileManager);
+    const auto row = std::find_if(rows.begin(), rows.end(), [id](const UploadJob& job) { return job.id == id; });
+    if (row == rows.end() || row->uploadKey == key)
+        return;
+    row->uploadKey = key;
+    saveIgnoringFailure(rows, url, fileManager);
+}
+
 bool UploadDesk::followMoves(const std::vector<TakeLayout::Move>& moves, const LegacyPaths& paths, FileManager& fileManager)
 {
     const std::scoped_lock lock(UploadFileLock::shared());

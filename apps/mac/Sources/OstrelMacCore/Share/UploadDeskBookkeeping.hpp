@@ -73,6 +73,11 @@ void claimInFlightUnlocked(std::string_view id, const std::optional<std::string>
 void keepOwed(std::string_view id, const std::vector<std::string>& recipients, const LegacyPaths& paths,
     FileManager& fileManager);
 
+// Under UploadFileLock: the row's upload key becomes `key` (none clears it); the file is saved
+// only when the row changed.
+void noteUploadKey(std::string_view id, const std::optional<std::string>& key, const LegacyPaths& paths,
+    FileManager& fileManager);
+
 // Rows follow the moves; true (and the file saved) when a row changed.
 bool followMoves(const std::vector<TakeLayout::Move>& moves, const LegacyPaths& paths, FileManager& fileManager);
 // Rows of the take take the new title; the file is saved even when nothing changed.

@@ -27,6 +27,9 @@ struct UploadJob {
     std::optional<std::string> account; // the account key the row belongs to
     std::optional<std::string> email;   // the recipient of the link
     std::vector<std::string> pendingEmails; // further recipients still owed the link
+    // The service's key of an object being uploaded; a row that still carries it when it is taken
+    // up again was cut off (a crash, a quit) and that object is aborted first.
+    std::optional<std::string> uploadKey;
 
     bool operator==(const UploadJob&) const = default;
 

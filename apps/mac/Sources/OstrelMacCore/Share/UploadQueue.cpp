@@ -127,6 +127,7 @@ UploadJob decodeRow(const nlohmann::json& row)
     }
     job.account = optionalText(row, "account");
     job.email = optionalText(row, "email");
+    job.uploadKey = optionalText(row, "uploadKey");
     if (const auto* pending = present(row, "pendingEmails")) {
         if (!pending->is_array())
             throw Undecodable {};
@@ -157,6 +158,7 @@ nlohmann::json encodeRow(const UploadJob& job)
     put("base", job.base);
     put("account", job.account);
     put("email", job.email);
+    put("uploadKey", job.uploadKey);
     if (!job.pendingEmails.empty())
         row["pendingEmails"] = job.pendingEmails;
     return row;

@@ -156,6 +156,10 @@ void UploadService::pump(const LegacyPaths& paths, bool automatic)
     }
     std::map<std::string, int> retries;
     for (;;) {
+        if (URLSessionShareTransport::stopped()) {
+            m_running = false;
+            return;
+        }
         const auto result = UploadDesk::step(paths, *m_transport, m_fileManager, m_clock.wallNow(),
             [this] { return m_clock.wallNow(); }, automatic, [this] { postChange(); });
         postChange();

@@ -1,11 +1,13 @@
 #include "Share/UploadStep.hpp"
 
 #include "Home/LegacyPaths.hpp"
+#include "Share/ShareClient.hpp"
 #include "Share/ShareDefaults.hpp"
 #include "Share/ShareDeskSession.hpp"
 #include "Share/ShareDeskTake.hpp"
 #include "Share/ShareDeskVideos.hpp"
 #include "Share/ShareError.hpp"
+#include "Share/URLSessionShareTransport.hpp"
 #include "Share/UploadDeskBookkeeping.hpp"
 #include "Share/UploadDeskOutcomes.hpp"
 #include "Share/UploadGates.hpp"
@@ -221,6 +223,21 @@ private:
     std::vector<std::string> m_failures;
 };
 
+// The object of an upload that a crash or a quit cut off: the service is told to discard it
+// (best effort) before the row runs again.
+void abortCutUpload(const std::string& key, const std::string& base, const LegacyPaths& paths, ShareTransport& transport,
+    const FileManager& fileManager)
+{
+    std::optional<ShareDesk::SavedSession> session;
+    {
+        const std::scoped_lock lock(ShareSessionLock::shared());
+        session = ShareDesk::readSessionUnlocked(paths, fileManager);
+    }
+    if (!session || session->token.empty())
+        return;
+    ShareClient(base, transport).abort(key, ShareDesk::sessionCookie(base, session->token));
+}
+
 } // namespace
 
 UploadStep UploadDesk::step(const LegacyPaths& paths, ShareTransport& transport, FileManager& fileManager,
@@ -248,6 +265,10 @@ UploadStep UploadDesk::step(const LegacyPaths& paths, ShareTransport& transport,
         job = rowWithID(begun, due->job.id).value_or(due->job);
     }
     const auto base = job.base ? *job.base : ShareDefaults::defaultBase();
+    if (job.uploadKey) {
+        abortCutUpload(*job.uploadKey, base, paths, transport, fileManager);
+        UploadDesk::noteUploadKey(job.id, std::nullopt, paths, fileManager);
+    }
 
     auto& sink = UploadProgressSink::shared();
     sink.set(job.id, [url, &fileManager, id = job.id, onProgress](double progress) {
@@ -280,8 +301,15 @@ UploadStep UploadDesk::step(const LegacyPaths& paths, ShareTransport& transport,
             options.jobID = job.id;
             (void)ShareDesk::shareFile(job.path, base, "", job.email, paths, transport, fileManager, options);
         }
+        UploadDesk::noteUploadKey(job.id, std::nullopt, paths, fileManager);
         return {UploadStep::Kind::done, rowWithID(UploadQueue::load(url, fileManager), job.id).value_or(job)};
     } catch (const std::exception& error) {
+        // A quit cut the request: the row stays "uploading" with its upload key, as after a
+        // crash, and the next start takes it up again without counting a failure.
+        if (URLSessionShareTransport::stopped())
+            return {UploadStep::Kind::idle, job};
+        // The share has already aborted what it announced.
+        UploadDesk::noteUploadKey(job.id, std::nullopt, paths, fileManager);
         const std::string message = error.what();
         if (message == "cancelled" || UploadCancelGate::shared().contains(job.id)) {
             const std::scoped_lock lock(UploadFileLock::shared());

@@ -376,6 +376,18 @@ std::optional<fs::path> WebCopy::make(const fs::path& source, const fs::path& in
     return output;
 }
 
+void WebCopy::sweep(const fs::path& in)
+{
+    struct stat status {};
+    if (::lstat(in.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid())
+        return;
+    std::error_code error;
+    for (fs::directory_iterator entry(in, error), end; !error && entry != end; entry.increment(error)) {
+        std::error_code ignored;
+        fs::remove_all(entry->path(), ignored);
+    }
+}
+
 std::optional<fs::path> WebCopy::makeBlocking(const fs::path& source, const fs::path& in)
 {
     return make(source, in, FileManager::standard());

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <mutex>
 #include <thread>
 
@@ -243,6 +244,74 @@ TEST(ExportRun, TheLauncherReportsTheLastNonBlankErrorLine)
     EXPECT_EQ(TakeExport::ffmpeg(script("ffmpeg", "", "first\\n  last line  \\n\\n \\n", 1), {}), "  last line  ");
     EXPECT_EQ(TakeExport::ffmpeg(script("ffmpeg", "", "", 1), {}), "ffmpeg failed");
     EXPECT_TRUE(TakeExport::ffmpeg((TestHome::path() / "nothing").string(), {}).starts_with("ffmpeg did not start: "));
+}
+
+// A stand-in ffmpeg that says its process id and then hangs, as an ffmpeg stuck on its input does.
+fs::path hangingFfmpeg()
+{
+    const auto path = TestHome::path() / "bin" / "ffmpeg";
+    writeText(path, "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 300\n");
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+TEST(ExportRun, AHangingFfmpegEndsOnCancelOrAtTheStallLimitAndLeavesNoScratchFolder)
+{
+    const fs::path program = hangingFfmpeg();
+    const fs::path folder = TestHome::path() / "takes";
+    auto plan = planOf({{0, 1000, "", "", false}}, folder / "take-export.mp4");
+    plan.program = program.string();
+    const auto pidFile = fs::path(program.string() + ".pid");
+    const auto hungPid = [&] { return static_cast<pid_t>(std::stol(readText(pidFile))); };
+
+    const auto cancel = std::make_shared<std::atomic<bool>>(false);
+    std::thread presenter([&] {
+        if (testing::until([&] { return !readText(pidFile).empty(); }, 10s))
+            *cancel = true;
+    });
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(cancel)),
+        TakeExport::cancelledSentence);
+    presenter.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_NE(::kill(hungPid(), 0), 0) << "the hung ffmpeg is gone";
+    EXPECT_TRUE(scratchFolders(folder).empty());
+
+    fs::remove(pidFile);
+    started = std::chrono::steady_clock::now();
+    EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr, 2s)),
+        "ffmpeg made no progress for 2 seconds.");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 6s);
+    EXPECT_NE(::kill(hungPid(), 0), 0);
+    EXPECT_TRUE(scratchFolders(folder).empty());
+    EXPECT_FALSE(fs::exists(plan.output));
+}
+
+TEST(ExportRun, AnFfmpegWhoseProgressMovesOutlastsTheStallLimit)
+{
+    // Three seconds of reports that move, then the output: longer than the limit, never still for it.
+    const auto path = TestHome::path() / "bin" / "ffmpeg";
+    writeText(path, "#!/bin/sh\nfor i in 1 2 3 4 5 6 7 8 9 10; do echo out_time_us=$i; echo progress=continue;"
+                    " sleep 0.3; done\nfor last; do :; done\necho movie > \"$last\"\n");
+    fs::permissions(path, fs::perms::owner_all);
+    EXPECT_EQ(TakeExport::watchedFfmpeg(nullptr, 1s)(path.string(), {(TestHome::path() / "out.mp4").string()}), "");
+    EXPECT_EQ(readText(TestHome::path() / "out.mp4"), "movie\n");
+}
+
+TEST(ExportRun, ScratchFoldersACrashLeftAreSweptAndNothingElse)
+{
+    const fs::path root = TestHome::path() / "Recordings";
+    writeText(root / ".zephyl-export-AbC123" / "part-0.mp4", "part");
+    writeText(root / "takes/2026/01/01/take-2026-01-01-0900" / ".zephyl-export-Q1w2E3" / "joined.mp4", "joined");
+    writeText(root / "takes/2026/01/01/take-2026-01-01-0900" / ".zephyl-export-5D2F.mp4", "copy");
+    writeText(root / "takes/2026/01/01/take-2026-01-01-0900" / "take.mp4", "take");
+    writeText(root / "takes/2026/01/01/take-2026-01-01-0900" / "zephyl-export-notes.txt", "kept");
+    TakeExport::sweepScratch(root);
+    EXPECT_FALSE(fs::exists(root / ".zephyl-export-AbC123"));
+    EXPECT_FALSE(fs::exists(root / "takes/2026/01/01/take-2026-01-01-0900" / ".zephyl-export-Q1w2E3"));
+    EXPECT_FALSE(fs::exists(root / "takes/2026/01/01/take-2026-01-01-0900" / ".zephyl-export-5D2F.mp4"));
+    EXPECT_EQ(readText(root / "takes/2026/01/01/take-2026-01-01-0900" / "take.mp4"), "take");
+    EXPECT_EQ(readText(root / "takes/2026/01/01/take-2026-01-01-0900" / "zephyl-export-notes.txt"), "kept");
 }
 
 TEST(ExportProbe, ReadsSizeRateSoundAndItsStartFromFfprobe)

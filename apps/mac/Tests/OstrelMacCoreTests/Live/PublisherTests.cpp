@@ -20,7 +20,7 @@ Publisher::ExistsTest existing(std::set<std::string> paths)
     return [paths = std::move(paths)](const std::string& path) { return paths.contains(path); };
 }
 
-TEST(PublisherProgram, SearchesTheEnvironmentBesideTheAppFixedFoldersThenPath)
+TEST(PublisherProgram, SearchesTheEnvironmentBesideTheAppThenPathAndNoFixedFolders)
 {
     struct Case {
         const char* label;
@@ -32,9 +32,12 @@ TEST(PublisherProgram, SearchesTheEnvironmentBesideTheAppFixedFoldersThenPath)
     };
     const std::vector<Case> cases = {
         {"trimmed env", " /x/ffmpeg\n", "/app", "/bin", {"/x/ffmpeg", "/app/ffmpeg"}, "/x/ffmpeg"},
-        {"env names nothing", "/missing", std::nullopt, "", {"/usr/local/bin/ffmpeg"}, "/usr/local/bin/ffmpeg"},
+        {"env names nothing", "/missing", std::nullopt, "/usr/bin", {"/usr/bin/ffmpeg"}, "/usr/bin/ffmpeg"},
         {"beside the app wins", std::nullopt, "/app", "/bin", {"/app/ffmpeg", "/usr/bin/ffmpeg", "/bin/ffmpeg"}, "/app/ffmpeg"},
-        {"fixed folders in order", std::nullopt, std::nullopt, "/bin", {"/usr/bin/ffmpeg", "/usr/local/bin/ffmpeg", "/bin/ffmpeg"}, "/usr/local/bin/ffmpeg"},
+        {"path in its order", std::nullopt, std::nullopt, "/bin:/usr/local/bin",
+            {"/opt/homebrew/bin/ffmpeg", "/usr/local/bin/ffmpeg", "/bin/ffmpeg"}, "/bin/ffmpeg"},
+        {"no folder outside path", std::nullopt, std::nullopt, "/a",
+            {"/opt/homebrew/bin/ffmpeg", "/usr/local/bin/ffmpeg", "/usr/bin/ffmpeg"}, ""},
         {"empty path pieces skipped", std::nullopt, std::nullopt, "::/a::/b:", {"/b/ffmpeg"}, "/b/ffmpeg"},
         {"nothing anywhere", std::nullopt, std::nullopt, "/a:/b", {}, ""},
     };

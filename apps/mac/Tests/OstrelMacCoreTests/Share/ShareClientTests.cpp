@@ -64,6 +64,23 @@ TEST(ShareClient, ReadsTheCurrentAccount)
     EXPECT_THAT([&] { (void)ShareClient("https://s.test", binary).currentAccount("t"); }, ThrowsError<ShareError>("http 500: "));
 }
 
+TEST(ShareClient, KeepsOnlyTheFirstLineOfAnErrorPageCutToTheLimit)
+{
+    const std::string page = "<html><title>Bad Gateway</title>\n" + std::string(4 * 1024 * 1024, 'p');
+    auto gateway = answering(502, page);
+    EXPECT_THAT([&] { (void)ShareClient("https://s.test", gateway).shareVideo("t", "v", std::nullopt); },
+        ThrowsError<ShareError>("http 502: <html><title>Bad Gateway</title>"));
+
+    // One long line is cut on a character boundary ("é" is two bytes) and marked as cut.
+    std::string accents = "x";
+    for (int i = 0; i < 150; ++i)
+        accents += "é";
+    const std::string cut = ShareClient::errorLine(accents);
+    EXPECT_EQ(cut, "x" + accents.substr(1, 198) + "…");
+    EXPECT_LE(cut.size(), ShareClient::errorLineLimit + std::string("…").size());
+    EXPECT_EQ(ShareClient::errorLine("short\r\nsecond"), "short");
+}
+
 TEST(ShareClient, ExchangesADesktopTokenWithoutACookie)
 {
     auto good = answering(200, R"({"token":"session-1","user":{"email":"ada@example.org"}})");

@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace ostrel {
 namespace {
 
@@ -117,6 +119,63 @@ TEST(URLSessionShareTransport, GivesUpOnAServerThatStaysSilentForTheIdleLimit)
     EXPECT_THAT([&] { (void)transport.send(request("GET", server.url("/slow"))); },
         ::testing::Throws<ShareError>(::testing::Property(&ShareError::message, HasSubstr("too slow"))));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+}
+
+// The most this process has held in memory at once (VmHWM), in bytes.
+std::size_t peakMemory()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:"))
+            return std::stoul(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+TEST(URLSessionShareTransport, StopsReadingAHugeAnswerAtTheCap)
+{
+    LoopbackHTTPServer server(std::chrono::seconds(60));
+    server.answer("/api/upload", {.status = 200, .generatedLength = std::uint64_t {1} << 30});
+    const std::size_t before = peakMemory();
+    const auto started = std::chrono::steady_clock::now();
+
+    EXPECT_THAT([&] { (void)URLSessionShareTransport().send(request("POST", server.url("/api/upload"))); },
+        ThrowsError<ShareError>("transport: the answer was larger than 4 MiB"));
+    EXPECT_LT(peakMemory() - before, std::size_t {64} << 20) << "the answer was kept whole";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+TEST(URLSessionShareTransport, EndsAnExchangeThatCrawlsOrOutlastsItsTotalLimit)
+{
+    LoopbackHTTPServer server(std::chrono::seconds(60));
+    // Two bytes a second: never silent, never anywhere.
+    server.answer("/drip", {.status = 200, .generatedLength = 4096, .dripBytes = 2,
+        .dripEvery = std::chrono::seconds(1)});
+    // Fast enough for the stall limit, too long for the whole exchange.
+    server.answer("/long", {.status = 200, .generatedLength = 1 << 20, .dripBytes = 8192,
+        .dripEvery = std::chrono::milliseconds(500)});
+    const struct {
+        const char* path;
+        URLSessionShareTransport::Options options;
+    } cases[] = {
+        {"/drip", {.idleLimit = std::chrono::seconds(2)}},
+        {"/long", {.totalLimit = std::chrono::seconds(2)}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.path);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_THAT([&] { (void)URLSessionShareTransport(entry.options).send(request("GET", server.url(entry.path))); },
+            ::testing::Throws<ShareError>(::testing::Property(&ShareError::message, StartsWith("transport: "))));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6));
+    }
+}
+
+TEST(URLSessionShareTransport, GivesABodyTimeInProportionToItsSize)
+{
+    const URLSessionShareTransport transport;
+    EXPECT_EQ(transport.totalLimit(0), std::chrono::seconds(600));
+    EXPECT_EQ(transport.totalLimit(std::uint64_t {2} << 30), std::chrono::seconds(600 + 65536));
 }
 
 TEST(URLSessionShareTransport, VerifiesTLSAgainstTheTrustedCertificate)

@@ -97,6 +97,34 @@ TEST_F(UploadStepTest, RetakesARowLeftUploadingAndSharesIt)
     EXPECT_EQ(m_progressCalls, 5);
 }
 
+TEST_F(UploadStepTest, AbortsTheObjectOfAnUploadACrashCutOffBeforeItRunsAgain)
+{
+    auto cut = row("K");
+    cut.state = "uploading";
+    cut.uploadKey = "videos/cut-1.mp4";
+    writeQueue({cut});
+    std::vector<std::string> keysDuringUpload;
+    m_service.onRequest([&](const ShareRequest& sent) {
+        if (sent.method == "PUT")
+            keysDuringUpload.push_back(readQueue().at(0).uploadKey.value_or("none"));
+    });
+
+    const auto answer = step();
+
+    ASSERT_EQ(answer.kind, Kind::done);
+    const auto sent = m_service.requests();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(calls(sent).front(), "POST /api/upload/abort");
+    EXPECT_EQ(nlohmann::json::parse(*sent.front().body), (nlohmann::json {{"key", "videos/cut-1.mp4"}}));
+    EXPECT_EQ(sent.front().headers.at("Cookie"), "__Secure-better-auth.session_token=tok");
+    // The new upload's key is on the row while its bytes travel, and gone once the step ends.
+    ASSERT_EQ(keysDuringUpload.size(), 1u);
+    EXPECT_NE(keysDuringUpload[0], "none");
+    EXPECT_NE(keysDuringUpload[0], "videos/cut-1.mp4");
+    EXPECT_EQ(readQueue().at(0).uploadKey, std::nullopt);
+    EXPECT_EQ(answer.job->state, "done");
+}
+
 TEST_F(UploadStepTest, RecordsAFailureWithItsRetryTimeFromTheFailureClock)
 {
     auto job = row("F");

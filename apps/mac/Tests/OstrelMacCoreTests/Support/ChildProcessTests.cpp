@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
 #include <system_error>
+#include <thread>
 
 namespace ostrel {
 namespace {
@@ -93,6 +97,52 @@ TEST(ChildProcess, DiscardedStandardOutputLeavesTheErrorOutputDrained)
     EXPECT_EQ(result.exit, (ProcessExit {0, false}));
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.error, "report\n");
+}
+
+// A process id that has ended: gone, or a zombie nobody has collected yet.
+bool ended(pid_t pid)
+{
+    if (::kill(pid, 0) != 0)
+        return true;
+    const std::string stat = testing::readText("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close == std::string::npos || stat.substr(close + 2, 1) == "Z";
+}
+
+// Run as a process of its own by the test below: a stand-in studio that starts a long child from a
+// worker thread that then ends, says the child's id, and waits to be killed.
+TEST(ChildProcessHolder, StartsAChildAndWaits)
+{
+    if (!std::getenv("OSTREL_CHILD_HOLDER"))
+        GTEST_SKIP() << "only as the holder process";
+    std::unique_ptr<ChildProcess> child;
+    std::thread([&child] { child = ChildProcess::launch({.program = "/bin/sleep", .arguments = {"300"}}); }).join();
+    std::cout << "child " << child->pid() << std::endl;
+    ::pause();
+}
+
+TEST(ChildProcess, AChildEndsWithTheStudioEvenWhenTheStudioIsKilled)
+{
+    const auto holder = ChildProcess::launch({.program = "/proc/self/exe",
+        .arguments = {"--gtest_filter=ChildProcessHolder.StartsAChildAndWaits"},
+        .environment = {{"OSTREL_CHILD_HOLDER", "1"}}});
+    pid_t child = 0;
+    ASSERT_TRUE(testing::until([&] {
+        const std::string said = holder->standardOutput();
+        const auto at = said.find("child ");
+        if (at == std::string::npos || said.find('\n', at) == std::string::npos)
+            return false;
+        child = static_cast<pid_t>(std::stol(said.substr(at + 6)));
+        return true;
+    }, std::chrono::seconds(20))) << holder->standardError();
+    EXPECT_TRUE(testing::stillFalseAfter([&] { return ended(child); }, std::chrono::milliseconds(300)))
+        << "the child outlives the thread that started it";
+
+    holder->kill();
+    (void)holder->wait();
+    EXPECT_TRUE(testing::until([&] { return ended(child); }, std::chrono::seconds(5))) << "an orphan lives on";
+    if (!ended(child))
+        ::kill(child, SIGKILL);
 }
 
 } // namespace

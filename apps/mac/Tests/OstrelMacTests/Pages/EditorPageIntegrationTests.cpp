@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 
 namespace ostrel {
@@ -181,6 +182,47 @@ TEST(EditorPage, AddsATakeToTheEditAndExportsBoth)
     EXPECT_NEAR(testing::streamSeconds(output, "video"), 20.0, 1.0 / 30 + 1e-3);
     // The open take stays held by the page's other token; the export's own hold is gone.
     EXPECT_EQ(EditorWatch::shared().paths().size(), 1u);
+}
+
+TEST(EditorPage, CancelEndsAnExportWhoseFfmpegHangsAndTheFailureShowsBesideExport)
+{
+    // FFMPEG_PATH names an ffmpeg that hangs once started; the real ffprobe beside it plans.
+    const auto bin = TestHome::path() / "bin";
+    testing::writeText(bin / "ffmpeg", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 300\n");
+    std::filesystem::permissions(bin / "ffmpeg", std::filesystem::perms::owner_all);
+    std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
+    const std::string ffmpeg = (bin / "ffmpeg").string();
+    ::setenv("FFMPEG_PATH", ffmpeg.c_str(), 1);
+    testing::makeTake(recordingFolder() / "stuck.mp4", 2, 640, 360);
+    EditorPageModel model(TestHome::path(), FileManager::standard());
+    EditorPage page(model);
+    model.reload();
+    model.pick(onlyTake(model, "stuck"));
+    page.resize(1100, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto* cancel = page.findChild<KitButton*>("editorCancelExport");
+    auto* failure = page.findChild<QLabel*>("editorExportFailure");
+    ASSERT_TRUE(cancel && failure);
+    EXPECT_TRUE(cancel->isHidden());
+
+    QSignalSpy finished(&model, &EditorPageModel::exportFinished);
+    page.findChild<KitButton*>("editorExport")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(ffmpeg + ".pid"); }, 30000)) << model.state().message;
+    EXPECT_FALSE(cancel->isHidden());
+    const auto hung = static_cast<pid_t>(std::stol(testing::readText(ffmpeg + ".pid")));
+    cancel->click();
+    ASSERT_TRUE(finished.wait(5000)) << "Cancel did not end the export";
+    ::unsetenv("FFMPEG_PATH");
+
+    EXPECT_EQ(model.state().message, "Export cancelled.");
+    EXPECT_EQ(failure->text(), QStringLiteral("Export cancelled."));
+    EXPECT_FALSE(failure->isHidden());
+    EXPECT_TRUE(cancel->isHidden());
+    EXPECT_NE(::kill(hung, 0), 0) << "the hung ffmpeg lives on";
+    for (const auto& entry : std::filesystem::directory_iterator(recordingFolder()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".zephyl-export")) << entry.path();
+    keepShot(page, "editor-export-cancelled");
 }
 
 // The speech helper stands in as a script: it takes two seconds, then hands back two words.

@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -130,6 +131,38 @@ TEST(QuickReviewIntegration, ExportFileWritesTheExportBesideTheTakeAndSaysWhere)
     EXPECT_EQ(pane.fileNote(), std::string("Exported to ").append(exported.string()));
     EXPECT_TRUE(testing::probe(exported)) << "ffprobe reads the export";
     EXPECT_TRUE(pane.exportButton()->isEnabled());
+}
+
+TEST(QuickReviewIntegration, CancelEndsAnExportWhoseFfmpegHangsAndSaysSoBesideTheButton)
+{
+    // FFMPEG_PATH names an ffmpeg that hangs once started (the real ffprobe beside it plans).
+    const fs::path bin = TestHome::path() / "bin";
+    testing::writeText(bin / "ffmpeg", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 300\n");
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    fs::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
+    const std::string ffmpeg = (bin / "ffmpeg").string();
+    ::setenv("FFMPEG_PATH", ffmpeg.c_str(), 1);
+    const fs::path take = TestHome::path() / "takes" / "hang.mp4";
+    testing::makeTake(take, 2);
+    ShownReview review(take, true);
+    QuickReviewPane& pane = review.pane();
+    EXPECT_TRUE(pane.cancelExportButton()->isHidden());
+
+    pane.exportButton()->click();
+    ASSERT_TRUE(review.waitFor([&] { return fs::exists(ffmpeg + ".pid"); }, 30000)) << pane.fileNote();
+    EXPECT_FALSE(pane.cancelExportButton()->isHidden());
+    saveShot(*review.page, "review-exporting.png");
+    const auto hung = static_cast<pid_t>(std::stol(testing::readText(ffmpeg + ".pid")));
+    pane.cancelExportButton()->click();
+    ASSERT_TRUE(review.waitFor([&] { return !pane.exporting(); }, 5000)) << "Cancel did not end the export";
+    ::unsetenv("FFMPEG_PATH");
+
+    EXPECT_EQ(pane.exportFailureText(), QStringLiteral("Export cancelled."));
+    EXPECT_TRUE(pane.cancelExportButton()->isHidden());
+    EXPECT_NE(::kill(hung, 0), 0) << "the hung ffmpeg lives on";
+    for (const auto& entry : fs::directory_iterator(take.parent_path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".zephyl-export")) << entry.path();
+    saveShot(*review.page, "review-export-cancelled.png");
 }
 
 TEST(QuickReviewIntegration, ShareLinkUploadsTheExportAndShowsCopiesAndAnnouncesTheLink)

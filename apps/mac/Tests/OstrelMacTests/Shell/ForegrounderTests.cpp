@@ -29,7 +29,12 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <csignal>
 #include <variant>
 
 namespace ostrel {
@@ -255,6 +260,40 @@ TEST(SingleInstanceTests, ALaterStartHandsItsLinkToTheRunningStudioOverAnOwnerOn
         return !heard.empty();
     }, 5s));
     EXPECT_EQ(heard[0].link, "ostrel://auth?token=x&state=y");
+}
+
+TEST(SingleInstanceTests, TheLockHoldsUntilTheFirstProcessEndsEvenAfterItsInstanceIsGone)
+{
+    const QString folder = QString::fromStdString((testing::TestHome::path() / "runtime" / "ostrel").string());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        // A studio whose main() has returned while the process still ends its work queues.
+        {
+            SingleInstance studio(folder);
+            if (!studio.claim())
+                ::_exit(3);
+        }
+        if (::write(ready[1], "r", 1) != 1)
+            ::_exit(4);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    pollfd watched {ready[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&watched, 1, 10000), 1);
+    ::close(ready[0]);
+
+    SingleInstance later(folder);
+    EXPECT_FALSE(later.claim()) << "a second studio ran beside the first";
+
+    ::kill(first, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    SingleInstance next(folder);
+    EXPECT_TRUE(next.claim()) << "the lock of a process that is gone is taken over";
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The built OstrelMac as a person meets it, on the X server of the test services with a home of its
 // own: it opens the studio window (saved as a screenshot for the record), quits on Ctrl+Q, opens
-// the prompter from its menu, answers a chord saved in the catalog as a global hot key, records a
-// multi-track session with a file per source, and a later start hands its ostrel:// link to the
-// studio that runs and ends.
+// the prompter from its menu, answers a chord saved in the catalog as a global hot key, quits
+// while an upload to a loopback share service crawls, is killed while an export's ffmpeg hangs,
+// records a multi-track session with a file per source, and a later start hands its ostrel://
+// link to the studio that runs and ends.
 #include "Foregrounder.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/CrashRecovery.hpp"
@@ -17,8 +18,11 @@
 #include "TestTone.hpp"
 #include "XPainter.hpp"
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
+#include "LoopbackHTTPServer.hpp"
 #include "ProbedMovie.hpp"
 #include "QtTestApplication.hpp"
+#include "Share/ShareDeskSession.hpp"
+#include "Share/UploadQueue.hpp"
 #include "SingleInstance.hpp"
 #include "StudioRig.hpp"
 #include "Support/ChildProcess.hpp"
@@ -37,6 +41,8 @@
 
 #include <gtest/gtest.h>
 #include <xcb/xproto.h>
+
+#include <unistd.h>
 
 #include <X11/keysym.h>
 
@@ -332,6 +338,148 @@ TEST(StudioProgramIntegration, QuittingWhileRecordingLeavesAPlayableTakeThatKeep
         EXPECT_EQ(journal[0].kind, "recording") << "the next start offers the take";
         EXPECT_EQ(journal[0].path, movie.string());
     }
+}
+
+TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAbortsItsObjectOnTheNextStartAndSweepsWhatACrashLeft)
+{
+    // The share service takes the movie and then answers two bytes a second: the studio's upload
+    // queue sits inside that request when it is asked to quit.
+    testing::LoopbackHTTPServer server(120s);
+    server.answer("/api/auth/get-session", {.status = 200, .body = R"({"session":{},"user":{"email":"ada@example.org"}})"});
+    server.answer("/api/upload", {.status = 200,
+        .body = nlohmann::json {{"presignedUrl", server.url("/put/videos/key-1.mp4")}, {"videoUrl", server.url("/v/key-1")},
+            {"key", "videos/key-1.mp4"}}.dump()});
+    server.answer("/put/videos/key-1.mp4", {.status = 200, .generatedLength = 100000, .dripBytes = 2, .dripEvery = 1s});
+    server.answer("/api/upload/abort", {.status = 200, .body = "{}"});
+    const LegacyPaths paths {testing::TestHome::path()};
+    ShareDesk::storeSession(server.url(""), "desk-1", "session-1", "ada@example.org", paths, FileManager::standard());
+    const std::filesystem::path movie = testing::TestHome::path() / "take.mp4";
+    testing::writeText(movie, std::string(64 * 1024, 'm'));
+    const nlohmann::json queue = nlohmann::json::array({{{"id", "5B0C3E7A-1D2F-4A8B-9C6D-0E1F2A3B4C5D"},
+        {"path", movie.string()}, {"title", "Take"}, {"state", "queued"}, {"attempts", 0}, {"progress", 0},
+        {"manual", true}, {"base", server.url("")}, {"account", "ada@example.org"}}});
+    testing::writeText(paths.dotOstrel() / "upload-queue.json", queue.dump());
+    // A web copy half made and one made whole when a studio crashed.
+    const std::filesystem::path temporary = testing::TestHome::path() / "tmp";
+    const std::filesystem::path copies = temporary / ("ostrel-web-copy-" + std::to_string(::geteuid()));
+    std::filesystem::create_directories(copies);
+    std::filesystem::permissions(copies, std::filesystem::perms::owner_all);
+    testing::writeText(copies / "A1.mp4", std::string(4096, 'c'));
+    testing::writeText(copies / "B2.mp4", "");
+    // And the scratch folder of an export it cut off, beside the take.
+    const std::filesystem::path scratch = paths.dotOstrel() / "takes" / ".zephyl-export-Ab12Cd";
+    testing::writeText(scratch / "part-0.mp4", std::string(4096, 'p'));
+
+    std::filesystem::create_directories(testing::TestHome::path() / "runtime");
+    std::filesystem::permissions(testing::TestHome::path() / "runtime", std::filesystem::perms::owner_all);
+    auto environment = studioEnvironment();
+    environment["TMPDIR"] = temporary.string();
+    const auto sentTo = [&](const std::string& path) {
+        const auto requests = server.requests();
+        return std::count_if(requests.begin(), requests.end(),
+            [&](const testing::LoopbackHTTPRequest& request) { return request.path == path; });
+    };
+    const auto quitWhileUploading = [&](int puts) {
+        const auto studio = ChildProcess::launch({testing::builtProgram("OstrelMac"), {}, environment});
+        ASSERT_TRUE(testing::until([&] { return sentTo("/put/videos/key-1.mp4") == puts; }, 30s)) << studio->standardError();
+        const auto asked = std::chrono::steady_clock::now();
+        studio->terminate();
+        const auto ended = studio->waitFor(15s);
+        ASSERT_TRUE(ended) << "the studio never ended while its upload crawled";
+        EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
+    };
+
+    quitWhileUploading(1);
+    EXPECT_TRUE(std::filesystem::is_empty(copies)) << "the copies a crash left are swept at start";
+    EXPECT_FALSE(std::filesystem::exists(scratch)) << "and so are the export's scratch folders";
+    // Cut by the quit, not failed: the next start takes the row up again, and first tells the
+    // service to discard the object it was sending.
+    auto rows = UploadQueue::load(paths.dotOstrel() / "upload-queue.json", FileManager::standard());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].state, "uploading");
+    EXPECT_EQ(rows[0].attempts, 0);
+    EXPECT_EQ(rows[0].uploadKey, "videos/key-1.mp4");
+    EXPECT_EQ(sentTo("/api/upload/abort"), 0);
+
+    quitWhileUploading(2);
+    ASSERT_EQ(sentTo("/api/upload/abort"), 1);
+    for (const auto& request : server.requests()) {
+        if (request.path == "/api/upload/abort") {
+            EXPECT_EQ(nlohmann::json::parse(request.body), (nlohmann::json {{"key", "videos/key-1.mp4"}}));
+        }
+    }
+}
+
+TEST(StudioProgramIntegration, AStudioKilledDuringAnExportLeavesNoFfmpegAndItsScratchIsSweptAtTheNextStart)
+{
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    // The studio's ffmpeg hangs once started; the real ffprobe beside it plans the export.
+    const std::filesystem::path bin = testing::TestHome::path() / "bin";
+    testing::writeText(bin / "ffmpeg", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 300\n");
+    std::filesystem::permissions(bin / "ffmpeg", std::filesystem::perms::owner_all);
+    std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
+    const std::string pidFile = (bin / "ffmpeg").string() + ".pid";
+    std::filesystem::create_directories(testing::TestHome::path() / "runtime");
+    std::filesystem::permissions(testing::TestHome::path() / "runtime", std::filesystem::perms::owner_all);
+    auto environment = studioEnvironment();
+    environment["FFMPEG_PATH"] = (bin / "ffmpeg").string();
+    auto studio = ChildProcess::launch({testing::builtProgram("OstrelMac"), {}, environment});
+    std::optional<ShareableWindow> window;
+    ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
+        << studio->standardError();
+    ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
+    input.moveTo(static_cast<int>(window->frame.x) + 700, static_cast<int>(window->frame.y) + 400);
+    input.button(1, true);
+    input.button(1, false);
+
+    // A short take, then its review, then "Export file" at the right of the review's bar.
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    std::optional<std::filesystem::path> part;
+    ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 15s)) << studio->standardError();
+    const std::uintmax_t opened = std::filesystem::file_size(*part);
+    ASSERT_TRUE(testing::until([&] {
+        std::error_code error;
+        return std::filesystem::file_size(*part, error) > opened;
+    }, 10s));
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    const std::filesystem::path movie = part->parent_path() / part->stem();
+    ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(*part); }, 30s));
+    const std::filesystem::path shot = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots" / "studio-review-export.png";
+    const int exportX = static_cast<int>(window->frame.x + window->frame.width) - 139;
+    const int exportY = static_cast<int>(window->frame.y) + 48;
+    const bool started = testing::until([&] {
+        input.moveTo(exportX, exportY);
+        input.button(1, true);
+        input.button(1, false);
+        input.sync();
+        // Long enough for the plan's ffprobe: a second click would land on Cancel.
+        return testing::until([&] { return !testing::readText(pidFile).empty(); }, 10s);
+    }, 30s);
+    (void)screenshot(window->frame, shot);
+    ASSERT_TRUE(started) << "the export did not start; see " << shot;
+    const auto hung = static_cast<pid_t>(std::stol(testing::readText(pidFile)));
+    std::vector<std::filesystem::path> scratch;
+    for (const auto& entry : std::filesystem::directory_iterator(movie.parent_path())) {
+        if (entry.path().filename().string().starts_with(".zephyl-export-"))
+            scratch.push_back(entry.path());
+    }
+    ASSERT_EQ(scratch.size(), 1u) << "the export works in a scratch folder beside the take";
+
+    studio->kill();
+    (void)studio->wait();
+    EXPECT_TRUE(testing::until([&] { return ::kill(hung, 0) != 0; }, 5s)) << "ffmpeg lives on after the studio";
+    if (::kill(hung, 0) == 0)
+        ::kill(hung, SIGKILL);
+
+    // The next start sweeps the scratch folder the killed export left.
+    std::filesystem::remove(pidFile);
+    studio = ChildProcess::launch({testing::builtProgram("OstrelMac"), {}, environment});
+    EXPECT_TRUE(testing::until([&] { return !std::filesystem::exists(scratch[0]); }, 20s)) << scratch[0];
+    studio->terminate();
+    EXPECT_TRUE(studio->waitFor(20s));
 }
 
 TEST(StudioProgramIntegration, ATakeCutOffByAKillIsSalvagedAtTheNextStartAndItsOfferOpensIt)

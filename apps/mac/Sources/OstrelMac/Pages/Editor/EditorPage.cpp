@@ -165,7 +165,18 @@ QWidget* EditorPage::buildTopBar()
     m_export->setObjectName(QStringLiteral("editorExport"));
     m_export->setAccessibleName(QStringLiteral("Export"));
     connect(m_export, &QAbstractButton::clicked, &m_model, &EditorPageModel::exportCut);
-    for (QWidget* item : std::initializer_list<QWidget*>{m_undo, m_addTake, m_transcribe, m_export})
+    m_cancelExport = new KitButton(QStringLiteral("Cancel"), barButton(), bar);
+    m_cancelExport->setObjectName(QStringLiteral("editorCancelExport"));
+    m_cancelExport->setAccessibleName(QStringLiteral("Cancel export"));
+    m_cancelExport->setVisible(false);
+    connect(m_cancelExport, &QAbstractButton::clicked, &m_model, &EditorPageModel::cancelExport);
+    // A failed export is read where the button that started it is, not only in the message.
+    m_exportFailure = textLabel(QString(), 12, ZephylTheme::Weight::regular, ZephylTheme::tally(), bar);
+    m_exportFailure->setObjectName(QStringLiteral("editorExportFailure"));
+    m_exportFailure->setMaximumWidth(320);
+    m_exportFailure->setVisible(false);
+    for (QWidget* item :
+        std::initializer_list<QWidget*>{m_undo, m_addTake, m_transcribe, m_exportFailure, m_export, m_cancelExport})
         bar->addTrailing(item);
     return bar;
 }
@@ -359,6 +370,10 @@ void EditorPage::refresh()
     m_transcribe->setText(s.transcribing ? QStringLiteral("Transcribing…") : QStringLiteral("Transcribe"));
     m_export->setEnabled(open && !s.exporting);
     m_export->setText(s.exporting ? QStringLiteral("Exporting…") : QStringLiteral("Export"));
+    m_cancelExport->setVisible(s.exporting);
+    m_exportFailure->setText(pageText(s.exportFailure));
+    m_exportFailure->setToolTip(pageText(s.exportFailure));
+    m_exportFailure->setVisible(!s.exportFailure.empty());
     if (open) {
         m_takeTitle->setText(pageText(s.peek.name));
         if (!m_trimStart->hasFocus())

@@ -90,6 +90,8 @@ private:
     KitButton* m_addTake = nullptr;
     KitButton* m_transcribe = nullptr;
     KitButton* m_export = nullptr;
+    KitButton* m_cancelExport = nullptr;
+    QLabel* m_exportFailure = nullptr;
     TranscriptColumn* m_transcript = nullptr;
     EditorToolRow* m_tools = nullptr;
     EditorInspector* m_inspector = nullptr;

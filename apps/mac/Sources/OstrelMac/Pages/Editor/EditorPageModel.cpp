@@ -139,6 +139,9 @@ EditorPageModel::~EditorPageModel()
 {
     if (m_center)
         m_center->removeObserver(m_shortcutToken);
+    // A closing window does not wait for an export to run its course: its ffmpeg is ended.
+    if (m_exportCancel)
+        *m_exportCancel = true;
     m_exports.waitForDone();
     EditorWatch::shared().replace(m_editorWatch, std::nullopt);
     m_skips->stop();
@@ -823,17 +826,25 @@ void EditorPageModel::exportCut()
     }
     s.message = "Exporting the cut.";
     FileManager& files = m_files;
-    startExport(take.string(), [plan, &files](std::string& name) {
+    m_exportCancel = std::make_shared<std::atomic<bool>>(false);
+    startExport(take.string(), [plan, &files, cancel = m_exportCancel](std::string& name) {
         name = std::filesystem::path(plan.output).filename().string();
-        return TakeExport::run(plan, files, TakeExport::ffmpeg);
+        return TakeExport::run(plan, files, TakeExport::watchedFfmpeg(cancel));
     }, 0);
+}
+
+void EditorPageModel::cancelExport()
+{
+    if (m_state.exporting && m_exportCancel)
+        *m_exportCancel = true;
 }
 
 void EditorPageModel::exportSequence(const EditSequence& sequence, const std::string& program)
 {
     m_state.message = "Exporting " + std::to_string(sequence.takes.size()) + " takes.";
     FileManager& files = m_files;
-    startExport(sequence.owner.string(), [sequence, program, &files](std::string& name) {
+    m_exportCancel = std::make_shared<std::atomic<bool>>(false);
+    startExport(sequence.owner.string(), [sequence, program, &files, cancel = m_exportCancel](std::string& name) {
         const bool layered = sequence.takes.size() < 2 || !sequence.compositor.isEndToEnd() || sequence.placedLengthDiffers();
         TakeExport::Plan plan;
         if (layered) {
@@ -855,7 +866,7 @@ void EditorPageModel::exportSequence(const EditSequence& sequence, const std::st
         name = std::filesystem::path(plan.output).filename().string();
         if (!plan.refusal.empty())
             return plan.refusal;
-        return TakeExport::run(plan, files, TakeExport::ffmpeg);
+        return TakeExport::run(plan, files, TakeExport::watchedFfmpeg(cancel));
     }, sequence.takes.size());
 }
 
@@ -864,6 +875,7 @@ void EditorPageModel::exportSequence(const EditSequence& sequence, const std::st
 void EditorPageModel::startExport(std::string path, std::function<std::string(std::string& name)> job, std::size_t takes)
 {
     m_state.exporting = true;
+    m_state.exportFailure.clear();
     const std::uint64_t serial = ++m_exportSerial;
     EditorWatch::shared().replace(m_exportWatch, path);
     emit changed();
@@ -881,6 +893,7 @@ void EditorPageModel::startExport(std::string path, std::function<std::string(st
                 return;
             auto& s = self->m_state;
             s.exporting = false;
+            s.exportFailure = failure;
             if (!failure.empty())
                 s.message = failure;
             else if (takes == 0)

@@ -34,10 +34,12 @@
 #include <QObject>
 #include <QThreadPool>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +77,8 @@ struct EditorPageState {
     std::string bubbleY = "0.8";
     std::string message;
     bool exporting = false;
+    // The last export's failure, shown beside the Export button; empty after a success.
+    std::string exportFailure;
     int previewPx = 420;
     std::uint64_t shownMs = 0;
     std::optional<std::uint64_t> lastStoredMs;
@@ -178,6 +182,8 @@ public:
     void addTake(const TakeFile& file);
     void toggleZoom();
     void split();
+    // Ends the running export's ffmpeg; the export then fails with "Export cancelled.".
+    void cancelExport();
     void exportCut();
     // Adds caption lines from the stored transcript ("Added N caption lines.", then "Refreshed N
     // caption lines from the transcript."); only a note while a transcription runs.
@@ -269,6 +275,7 @@ private:
     std::string m_editorWatch;
     std::string m_exportWatch;
     std::uint64_t m_exportSerial = 0;
+    std::shared_ptr<std::atomic<bool>> m_exportCancel;
     bool m_focused = false;
     bool m_shown = false;
     NotificationCenter* m_center = nullptr;

@@ -104,6 +104,9 @@ QuickReviewModel::~QuickReviewModel()
 {
     if (m_services.notifications)
         m_services.notifications->removeObserver(m_signIn);
+    // An export nobody will read ends now rather than running on with its ffmpeg.
+    if (m_exportCancel)
+        *m_exportCancel = true;
 }
 
 void QuickReviewModel::appear(const std::filesystem::path& movie)
@@ -198,17 +201,23 @@ void QuickReviewModel::exportFile()
         return;
     m_exporting = true;
     m_fileNote.clear();
+    m_exportFailure.clear();
+    m_exportCancel = std::make_shared<std::atomic<bool>>(false);
     const int token = ++m_exportToken;
     emit changed();
     const QPointer<QuickReviewModel> self(this);
     // The executor is reached here, on the main thread, so that it is made there.
     MainExecutor& main = QtMainExecutor::shared();
-    BackgroundTasks::detached().launch([self, token, &main, video = m_movie, ffmpeg = EditorPageModel::ffmpegProgram()] {
+    BackgroundTasks::detached().launch([self, token, &main, video = m_movie, ffmpeg = EditorPageModel::ffmpegProgram(),
+                                           cancel = m_exportCancel] {
         FileManager& files = FileManager::standard();
         // Planning probes the movie, so it runs here rather than on the main thread.
         const TakeExport::Plan plan = ReviewExport::prepare(video, ffmpeg, MovieDuration::milliseconds(video), files);
-        std::string note = plan.refusal.empty() ? ReviewExport::run(plan, files, TakeExport::ffmpeg) : plan.refusal;
-        main.post([self, token, video, note = std::move(note)] {
+        std::string note = plan.refusal.empty()
+            ? ReviewExport::run(plan, files, TakeExport::watchedFfmpeg(cancel))
+            : plan.refusal;
+        const bool failed = note != ReviewExport::notice(plan.output);
+        main.post([self, token, video, failed, note = std::move(note)] {
             if (!self)
                 return;
             const std::optional<std::string> reviewing = self->reviewingPath();
@@ -218,6 +227,7 @@ void QuickReviewModel::exportFile()
                 return;
             self->m_exporting = finish->busy;
             self->m_fileNote = finish->note;
+            self->m_exportFailure = failed ? note : std::string();
             self->claimLink(video.string(), reviewing);
             emit self->changed();
         });
@@ -242,6 +252,8 @@ void QuickReviewModel::shareLink()
     m_exporting = true;
     m_fileNote.clear();
     m_watchLink.clear();
+    m_exportFailure.clear();
+    m_exportCancel = std::make_shared<std::atomic<bool>>(false);
     const int token = ++m_exportToken;
     emit changed();
 
@@ -249,11 +261,12 @@ void QuickReviewModel::shareLink()
     MainExecutor& main = QtMainExecutor::shared();
     BackgroundTasks::detached().launch([self, token, &main, video = m_movie, ffmpeg = EditorPageModel::ffmpegProgram(),
                                            base, desktopToken = m_desktopToken, email = m_email, paths, transport,
-                                           resume = m_services.resumeUploads] {
+                                           resume = m_services.resumeUploads, cancel = m_exportCancel] {
         FileManager& files = FileManager::standard();
         const TakeExport::Plan plan = ReviewExport::prepare(video, ffmpeg, MovieDuration::milliseconds(video), files);
         const ReviewShare::ShareClient client = ReviewShareClient::bound(paths, transport, files, resume);
-        ReviewShare::Outcome outcome = ReviewShare::run(plan, base, desktopToken, email, client, files, TakeExport::ffmpeg);
+        ReviewShare::Outcome outcome
+            = ReviewShare::run(plan, base, desktopToken, email, client, files, TakeExport::watchedFfmpeg(cancel));
         main.post([self, token, video, outcome = std::move(outcome)] {
             if (!self)
                 return;
@@ -277,6 +290,12 @@ void QuickReviewModel::shareLink()
             emit self->changed();
         });
     });
+}
+
+void QuickReviewModel::cancelExport()
+{
+    if (m_exporting && m_exportCancel)
+        *m_exportCancel = true;
 }
 
 void QuickReviewModel::signInReview()

@@ -29,6 +29,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -70,9 +71,11 @@ public:
     void appear(const std::filesystem::path& movie);
     void change(const std::filesystem::path& movie);
 
-    // Export and share.
+    // Export and share. Cancel ends the running export's ffmpeg (a share's too); its note then
+    // says so.
     void exportFile();
     void shareLink();
+    void cancelExport();
     void signInReview();
     void setNote(std::string note);
     void setBaseURL(std::string text);
@@ -115,6 +118,8 @@ public:
     [[nodiscard]] bool exporting() const { return m_exporting; }
     [[nodiscard]] bool canExport() const;
     [[nodiscard]] const std::string& fileNote() const { return m_fileNote; }
+    // The last export's failure, shown beside the export button; empty after a success.
+    [[nodiscard]] const std::string& exportFailure() const { return m_exportFailure; }
     [[nodiscard]] const std::string& watchLink() const { return m_watchLink; }
     [[nodiscard]] const std::string& linkedPath() const { return m_linkedPath; }
     [[nodiscard]] const std::string& baseURL() const { return m_baseURL; }
@@ -170,6 +175,8 @@ private:
 
     bool m_exporting = false;
     int m_exportToken = 0;
+    std::shared_ptr<std::atomic<bool>> m_exportCancel;
+    std::string m_exportFailure;
     std::string m_fileNote;
     std::string m_watchLink;
     std::string m_linkedPath;

@@ -12,6 +12,7 @@
 #include "Kit/KitLabel.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/PlaybackView.hpp"
+#include "Kit/SettingsLayout.hpp"
 #include "Kit/TakeFileActions.hpp"
 #include "Kit/TakeSpeedControls.hpp"
 #include "Kit/TakeTransport.hpp"
@@ -93,12 +94,23 @@ QuickReviewPane::QuickReviewPane(MediaPlayer& player, StudioMenu& menu, std::str
     m_export = new KitButton(pageText(ReviewExport::label), OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, bar);
     m_export->setObjectName("exportTake");
     m_export->setAccessibleName(pageText(ReviewExport::label));
+    m_cancelExport = new KitButton("Cancel", OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, bar);
+    m_cancelExport->setObjectName("cancelExport");
+    m_cancelExport->setAccessibleName("Cancel export");
+    m_cancelExport->setVisible(false);
+    m_exportFailure = new NoteLine({}, ZephylTheme::tally(), bar);
+    m_exportFailure->setObjectName("exportFailure");
+    m_exportFailure->setMaximumWidth(320);
+    m_exportFailure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_exportFailure->setVisible(false);
     auto* save = new KitButton("Save", FillButtonStyle::signal(), bar);
     save->setObjectName("saveReview");
     bar->addTrailing(reveal);
     bar->addTrailing(copy);
     bar->addTrailing(m_share);
+    bar->addTrailing(m_exportFailure);
     bar->addTrailing(m_export);
+    bar->addTrailing(m_cancelExport);
     bar->addTrailing(save);
     column->addWidget(bar);
 
@@ -168,6 +180,7 @@ QuickReviewPane::QuickReviewPane(MediaPlayer& player, StudioMenu& menu, std::str
         setNote(TakeFileActions::copy(m_movie.string(), recordingFolder(), FileManager::standard(), clipboard));
     });
     connect(m_export, &QAbstractButton::clicked, this, &QuickReviewPane::exportFile);
+    connect(m_cancelExport, &QAbstractButton::clicked, this, [this] { m_model->cancelExport(); });
     connect(m_share, &QAbstractButton::clicked, this, [this] { m_model->shareLink(); });
     connect(m_model, &QuickReviewModel::changed, this, [this] { present(); });
     connect(m_speed, &TakeSpeedControls::playPressed, this, &QuickReviewPane::pressPlay);
@@ -265,6 +278,15 @@ void QuickReviewPane::present()
     m_mute->setLook(TagChipStyle {m_silenced});
     m_export->setEnabled(m_model->canExport());
     m_share->setEnabled(m_model->canExport());
+    m_cancelExport->setVisible(m_model->exporting());
+    m_exportFailure->setText(pageText(m_model->exportFailure()));
+    m_exportFailure->setToolTip(pageText(m_model->exportFailure()));
+    m_exportFailure->setVisible(!m_model->exportFailure().empty());
+}
+
+QString QuickReviewPane::exportFailureText() const
+{
+    return m_exportFailure->isHidden() ? QString() : m_exportFailure->text();
 }
 
 void QuickReviewPane::exportFile()

@@ -76,6 +76,10 @@ public:
     void exportFile();
     [[nodiscard]] bool exporting() const { return m_model->exporting(); }
     [[nodiscard]] KitButton* exportButton() const { return m_export; }
+    // Shown while an export runs, beside the export button.
+    [[nodiscard]] KitButton* cancelExportButton() const { return m_cancelExport; }
+    // The last export's failure beside the buttons; empty when hidden.
+    [[nodiscard]] QString exportFailureText() const;
     [[nodiscard]] KitButton* shareButton() const { return m_share; }
     [[nodiscard]] QuickReviewModel& model() const { return *m_model; }
     [[nodiscard]] QuickReviewTranscript* transcriptColumn() const { return m_transcript; }
@@ -122,6 +126,8 @@ private:
     TakeVolumeControls* m_volume;
     KitButton* m_mute;
     KitButton* m_export = nullptr;
+    KitButton* m_cancelExport = nullptr;
+    QLabel* m_exportFailure = nullptr;
     KitButton* m_share = nullptr;
     QuickReviewTranscript* m_transcript = nullptr;
     QuickReviewClips* m_clips = nullptr;
