@@ -1,5 +1,6 @@
 #include "Pages/Editor/CleanCutModel.hpp"
 
+#include "App/PlatformWords.hpp"
 #include "Editor/CleanCutActions.hpp"
 #include "Editor/CleanCutFinder.hpp"
 #include "Editor/EditorTimelineClock.hpp"
@@ -145,7 +146,7 @@ void CleanCutModel::find()
     const auto takes = searchedTakes();
     const auto chosen = options;
     m_busy = true;
-    m_note = "Transcribing when needed, then finding cuts on this Mac.";
+    m_note = PlatformWords::said("Transcribing when needed, then finding cuts on this Mac.");
     m_problem = SpeechDesk::Problem::none;
     emit changed();
     if (m_search.joinable())

@@ -58,7 +58,7 @@ QuickReviewTranscript::QuickReviewTranscript(QuickReviewModel& model, QWidget* p
     headerRow->addStretch(1);
     m_transcribe = new KitButton("✦ Transcribe", TagChipStyle {}, header);
     m_transcribe->setObjectName("transcribe");
-    m_transcribe->setAccessibleName("Transcribe on this Mac");
+    m_transcribe->setAccessibleName(saidText("Transcribe on this Mac"));
     headerRow->addWidget(m_transcribe);
     column->addWidget(header);
 
