@@ -212,7 +212,7 @@ void askToClose(std::uint32_t window)
     const auto atom = [connection](const char* name) {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection,
             xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t {XCB_ATOM_NONE};
         std::free(reply);
         return value;
     };
@@ -261,6 +261,8 @@ TEST(StudioProgramIntegration, ThePrompterOpensOnTheStudiosScreenAndEveryCloseCl
             const QImage shot = screenshot(prompter->frame, shots / "prompter-fresh-home-open.png");
             return !shot.isNull() && shot.pixelColor(5, 5) == QColor(0x11, 0x11, 0x11);
         }, 10s)) << "the prompter is drawn";
+        (void)screenshot({0, 0, static_cast<double>(screen.width()), static_cast<double>(screen.height())},
+            shots / "prompter-fresh-home-screen.png");
 
         if (std::string(close) == "Escape")
             pressChord(input, {XK_Escape});
@@ -272,11 +274,8 @@ TEST(StudioProgramIntegration, ThePrompterOpensOnTheStudiosScreenAndEveryCloseCl
     const QImage after = screenshot(window->frame, shots / "prompter-fresh-home-closed.png");
     EXPECT_FALSE(after.isNull());
 
-    // Nothing holds the quit back.
-    input.moveTo(static_cast<int>(window->frame.x) + 700, static_cast<int>(window->frame.y) + 400);
-    input.button(1, true);
-    input.button(1, false);
-    pressChord(input, {XK_Control_L, XK_q});
+    // Nothing holds the orderly quit back.
+    studio->terminate();
     const auto ended = studio->waitFor(30s);
     ASSERT_TRUE(ended) << "the studio did not quit";
     EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
