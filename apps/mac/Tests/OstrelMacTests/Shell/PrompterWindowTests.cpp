@@ -9,6 +9,7 @@
 #include "Library/LibraryProjects.hpp"
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
+#include "Pages/Record/PrompterTab.hpp"
 #include "QtTestApplication.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
@@ -220,6 +221,7 @@ TEST(PrompterWindowTests, EveryCloseClosesAndAScriptThatCannotBeSavedStaysWithTh
         FakeMainTimer timer;
         FakeShieldWindow shieldWindow;
         shieldWindow.id = 0x2a00001;
+        PrompterTab tab(menu);
         menu.openPrompter();
         QPointer<PrompterWindow> window = new PrompterWindow(menu, PrompterWindow::Services {&clock, &timer, &shieldWindow});
         window->show();
@@ -236,6 +238,8 @@ TEST(PrompterWindowTests, EveryCloseClosesAndAScriptThatCannotBeSavedStaysWithTh
         EXPECT_EQ(menu.prompterWindowID(), std::nullopt) << "the capture no longer leaves it out";
         EXPECT_EQ(menu.prompter().text, "Hello from a home without projects") << "the script is kept in memory";
         EXPECT_EQ(menu.prompterNote(), StudioMenu::keptPrompterNote("that project is not in the list"));
+        EXPECT_EQ(tab.findChild<QLabel*>("prompterTabNote")->text().toStdString(), menu.prompterNote())
+            << "the record page's Prompter tab says it";
         EXPECT_EQ(LibraryDesk::load(paths(), FileManager::standard()).prompter, PrompterScript::standard)
             << "nothing reached the catalog";
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -946,7 +946,7 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
         bool ranThrough = true;
         for (const auto& url : urls) {
             const TranscriptStatus status = SpeechDesk::transcribe(url, environment, executable, files);
-            note = SpeechDesk::outcome(status);
+            note = PlatformWords::said(SpeechDesk::outcome(status));
             problem = SpeechDesk::problem(status);
             std::error_code error;
             if (SpeechDesk::replacesSavedTranscript(status) && std::filesystem::exists(url, error)) {

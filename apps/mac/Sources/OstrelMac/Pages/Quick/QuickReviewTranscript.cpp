@@ -98,7 +98,7 @@ void QuickReviewTranscript::present()
     m_transcribe->setText(busy ? "✦ Transcribing…" : "✦ Transcribe");
     m_transcribe->setEnabled(!busy);
     const std::string status = m_model.transcriptStatusText();
-    m_status->setText(pageText(status));
+    m_status->setText(saidText(status));
     m_status->setVisible(m_model.transcript().cues.empty());
 
     const auto& cues = m_model.transcript().cues;
