@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace ostrel {
@@ -25,6 +26,14 @@ constexpr std::array<PlatformWords::Word, 11> words {{
     {"Native Mac", "Native Linux"},
     {"Command-scroll", "Ctrl+scroll"},
     {"Command-click", "Ctrl+click"},
+}};
+
+// Key names of the accelerator texts that Linux desktops write differently.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> keyNames {{
+    {"ArrowLeft", "Left"},
+    {"ArrowRight", "Right"},
+    {"ArrowUp", "Up"},
+    {"ArrowDown", "Down"},
 }};
 
 std::string chord(bool command, bool option, bool shift, bool control, std::string_view key)
@@ -93,9 +102,12 @@ std::string PlatformWords::keys(std::string_view accelerator)
     if (!modifiersOnly)
         return std::string(accelerator);
     const AcceleratorText::Modifiers flags = AcceleratorText::modifiers(modifiers);
-    const std::string& key = pieces.back();
-    return chord(flags.command, flags.option, flags.shift, flags.control,
-        graphemeCount(key) == 1 ? AcceleratorText::upperCased(key) : key);
+    std::string key = graphemeCount(pieces.back()) == 1 ? AcceleratorText::upperCased(pieces.back()) : pieces.back();
+    for (const auto& [theirs, ours] : keyNames) {
+        if (key == theirs)
+            key = ours;
+    }
+    return chord(flags.command, flags.option, flags.shift, flags.control, key);
 }
 
 std::string PlatformWords::storedKeys(std::string_view shown)
@@ -109,6 +121,10 @@ std::string PlatformWords::storedKeys(std::string_view shown)
                 piece = "CommandOrControl";
             else if (piece == "Super" || piece == "Meta")
                 piece = "Control";
+        }
+        for (const auto& [theirs, ours] : keyNames) {
+            if (index + 1 == pieces.size() && piece == ours)
+                piece = theirs;
         }
         if (!text.empty())
             text += '+';

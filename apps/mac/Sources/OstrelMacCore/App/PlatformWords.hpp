@@ -29,13 +29,14 @@ struct Word {
 
 // A chord in Linux desktop words, modifiers in the order Ctrl, Alt, Shift, Super and then the key:
 // the Command modifier is Ctrl, Control is Super and Option is Alt; a one-character key is upper
-// case. "F" stays "F".
+// case and the arrow keys are Left, Right, Up and Down. "F" stays "F".
 [[nodiscard]] std::string keys(const MenuKey& key);
 // An accelerator text as `keys` writes it ("CommandOrControl+Shift+R" reads "Ctrl+Shift+R"); a
 // text that is not a chord (no pieces, or a word that is not a key) comes back as it is.
 [[nodiscard]] std::string keys(std::string_view accelerator);
 // A chord typed in those words, back in the words the shortcut store keeps: "Ctrl" and "Control"
-// become "CommandOrControl", "Super" and "Meta" become "Control"; other pieces stay as typed.
+// become "CommandOrControl", "Super" and "Meta" become "Control", a last piece "Left" becomes
+// "ArrowLeft" (and so on); other pieces stay as typed.
 [[nodiscard]] std::string storedKeys(std::string_view shown);
 
 } // namespace PlatformWords

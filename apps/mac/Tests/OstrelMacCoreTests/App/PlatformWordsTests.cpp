@@ -61,6 +61,8 @@ TEST(PlatformWordsTests, KeysAreWrittenAsLinuxDesktopsWriteThemAndReadBack)
         {"Command+Option+Control+Shift+K", "Ctrl+Alt+Shift+Super+K", "CommandOrControl+Alt+Shift+Control+K"},
         {"F", "F", "F"},
         {"CommandOrControl+Space", "Ctrl+Space", "CommandOrControl+Space"},
+        {"ArrowLeft", "Left", "ArrowLeft"},
+        {"Shift+ArrowDown", "Shift+Down", "Shift+ArrowDown"},
         {"Hyper+R", "Hyper+R", "Hyper+R"},
         {"", "", ""},
     };
