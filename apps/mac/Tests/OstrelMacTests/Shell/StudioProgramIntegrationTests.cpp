@@ -331,11 +331,18 @@ TEST(StudioProgramIntegration, ThePrompterMenuOpensThePrompterWindowAndTheSavedP
         return moving && shot.pixelColor(5, 5) == QColor(0x11, 0x11, 0x11);
     }, 10s)) << "the resumed prompter scrolls on top";
 
+    // A script typed in the editor under the roll reaches the project when the studio quits.
+    input.moveTo(static_cast<int>(prompter->frame.x) + 100, static_cast<int>(prompter->frame.y) + 238);
+    input.button(1, true);
+    input.button(1, false);
+    pressChord(input, {XK_h});
+    pressChord(input, {XK_i});
     studio->terminate();
     const auto ended = studio->waitFor(60s);
     if (!ended)
         studio->kill();
     ASSERT_TRUE(ended.has_value()) << "the studio quits on SIGTERM with the prompter open";
+    EXPECT_EQ(LibraryDesk::load(paths, FileManager::standard()).prompter.text, "hi");
 }
 
 TEST(StudioProgramIntegration, SaysItsVersionWithoutADisplayOrALockAndEnds)
