@@ -36,7 +36,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 
 namespace ostrel {
 namespace {
@@ -205,29 +204,6 @@ std::optional<ShareableWindow> openPrompterFromMenu(ShareableContent& content, t
     return prompter;
 }
 
-// What a window manager's close button sends: WM_DELETE_WINDOW in a WM_PROTOCOLS message.
-void askToClose(std::uint32_t window)
-{
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const auto atom = [connection](const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection,
-            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t {XCB_ATOM_NONE};
-        std::free(reply);
-        return value;
-    };
-    xcb_client_message_event_t message {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = atom("WM_PROTOCOLS");
-    message.data.data32[0] = atom("WM_DELETE_WINDOW");
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
-    xcb_disconnect(connection);
-}
-
 TEST(StudioProgramIntegration, ThePrompterOpensOnTheStudiosScreenAndEveryCloseClosesItInAFreshHome)
 {
     XcbShareableContent content;
@@ -246,7 +222,7 @@ TEST(StudioProgramIntegration, ThePrompterOpensOnTheStudiosScreenAndEveryCloseCl
     };
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
 
-    for (const char* close : {"Escape", "the window manager's close"}) {
+    for (const char* close : {"Escape", "the Close button"}) {
         SCOPED_TRACE(close);
         std::optional<ShareableWindow> prompter;
         ASSERT_NO_FATAL_FAILURE(prompter = openPrompterFromMenu(content, input, *studio, *window));
@@ -264,10 +240,15 @@ TEST(StudioProgramIntegration, ThePrompterOpensOnTheStudiosScreenAndEveryCloseCl
         (void)screenshot({0, 0, static_cast<double>(screen.width()), static_cast<double>(screen.height())},
             shots / "prompter-fresh-home-screen.png");
 
-        if (std::string(close) == "Escape")
+        if (std::string(close) == "Escape") {
             pressChord(input, {XK_Escape});
-        else
-            askToClose(prompter->windowID);
+        } else {
+            // The Close button sits in the controls' last row, after the pause button.
+            input.moveTo(static_cast<int>(prompter->frame.x) + 411, static_cast<int>(prompter->frame.y) + 333);
+            input.button(1, true);
+            input.button(1, false);
+            input.sync();
+        }
         EXPECT_TRUE(testing::until([&] { return !titledWindow(content, studio->pid(), "Ostrel prompter"); }, 10s))
             << "the prompter closed";
     }
