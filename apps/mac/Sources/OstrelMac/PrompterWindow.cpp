@@ -357,13 +357,8 @@ void PrompterWindow::closePrompter()
 {
     if (m_closed)
         return;
-    const std::string refusal = saveForClose();
-    if (!PrompterClose::shouldDismiss(refusal)) {
-        m_note = QString::fromStdString(refusal);
-        showNote();
-        return;
-    }
     finishClose();
+    close();
 }
 
 void PrompterWindow::showEvent(QShowEvent* event)
@@ -384,29 +379,10 @@ void PrompterWindow::hideEvent(QHideEvent* event)
 
 void PrompterWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_closed || !m_menu) {
-        event->accept();
-        return;
-    }
-    // The studio asked for the window to go (its open flag is already off): it goes whatever
-    // the save says, and a refusal stays in the studio's prompter note.
-    if (!m_menu->prompterOpen()) {
-        (void)saveForClose();
-        m_closed = true;
-        m_menu->setPrompterOpen(false);
-        event->accept();
-        return;
-    }
-    // Anything else (the window manager's close) is the Close button's close.
-    const std::string refusal = saveForClose();
-    if (!PrompterClose::shouldDismiss(refusal)) {
-        m_note = QString::fromStdString(refusal);
-        showNote();
-        event->ignore();
-        return;
-    }
-    m_closed = true;
-    m_menu->setPrompterOpen(false);
+    // Every close closes (the Close button, Escape, the window manager's, the studio's): a script
+    // the catalog refuses stays with the studio instead of holding the window on screen.
+    if (!m_closed)
+        finishClose();
     event->accept();
 }
 
@@ -574,22 +550,15 @@ void PrompterWindow::commit()
     showDraft();
 }
 
-std::string PrompterWindow::saveForClose()
-{
-    const std::optional<PrompterSave> save = m_session.scriptToSave(m_draft);
-    if (!save || !m_menu)
-        return {};
-    if (m_menu->savePrompter(save->script, save->anchor))
-        return {};
-    return m_menu->prompterNote();
-}
-
 void PrompterWindow::finishClose()
 {
     m_closed = true;
-    if (m_menu)
-        m_menu->setPrompterOpen(false);
-    close();
+    if (!m_menu)
+        return;
+    if (const std::optional<PrompterSave> save = m_session.scriptToSave(m_draft);
+        save && !m_menu->savePrompter(save->script, save->anchor))
+        m_menu->keepPrompter(*save, m_menu->prompterNote());
+    m_menu->setPrompterOpen(false);
 }
 
 std::int64_t PrompterWindow::passSeconds(std::uint64_t speed) const

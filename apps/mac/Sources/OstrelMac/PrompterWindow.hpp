@@ -12,9 +12,10 @@
 // shield hands the window's X id to the controller, which keeps it out of every studio's capture;
 // until it could, the status line says so.
 //
-// Close, Escape and the window manager's close save first and keep the window open when that
-// save fails; a window that goes away regardless (the studio dismissed it) still tells the
-// controller it is closed. The window deletes itself once closed, so each opening starts afresh.
+// Close, Escape, the window manager's close and the studio's dismissal all save first and then
+// close: a save that fails leaves the script with the studio (StudioMenu::keepPrompter), which
+// says once that it was not saved and opens it again next time. The window deletes itself once
+// closed, so each opening starts afresh.
 //
 // Main thread; nothing throws.
 #pragma once
@@ -71,7 +72,7 @@ public:
     [[nodiscard]] bool rolling() const;
     [[nodiscard]] const CaptureShield& shield() const { return m_shield; }
 
-    // The Close button's and Escape's close: saves, and dismisses the window when that held.
+    // The Close button's and Escape's close: saves (or leaves the script with the studio) and closes.
     void closePrompter();
 
 protected:
@@ -97,8 +98,7 @@ private:
     void applyColor();
     void commitSoon();
     void commit();
-    // Saves the draft; the refusal, or empty when it held (or nothing was loaded).
-    [[nodiscard]] std::string saveForClose();
+    // Saves the draft, or hands it to the studio when that fails, and marks the window closed.
     void finishClose();
 
     [[nodiscard]] std::int64_t passSeconds(std::uint64_t speed) const;

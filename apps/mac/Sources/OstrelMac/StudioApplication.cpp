@@ -41,6 +41,7 @@
 #include "UpdateCheckWindow.hpp"
 #include "UpdateSession.hpp"
 #include "UploadClipboard.hpp"
+#include "WindowPlacement.hpp"
 #include "VirtualCamera/SystemdCameraRunner.hpp"
 #include "VirtualCamera/VirtualCameraInstaller.hpp"
 #include "VirtualCamera/VirtualCameraSettings.hpp"
@@ -103,9 +104,9 @@ StudioApplication::StudioApplication()
     // The update session asks for the orderly quit once its relaunch waits for this process to end.
     m_updates = std::make_unique<UpdateSession>(UpdateSession::Services {UpdateSettings::standard(),
         QtMainExecutor::shared(), BackgroundTasks::detached(), FileManager::standard(), [this] { quit(); }, {}, {}});
-    // The orderly quit has stopped everything by the time it ends the loop. It ends it with exit(),
-    // not quit(): Qt's quit first asks every window to close, and a window that keeps itself open
-    // (the prompter after a failed save) would cancel the quit.
+    // The orderly quit has stopped every window by the time it ends the loop, so it only ends the
+    // loop: Qt's quit() would first close each window again, and the last one's close asks for the
+    // quit once more.
     m_foregrounder = std::make_unique<Foregrounder>(Foregrounder::Services {QtMainExecutor::shared(),
         BackgroundTasks::detached(), m_notifications, [] { QCoreApplication::exit(0); },
         [](const std::string& link) -> std::optional<SignInAcceptance> {
@@ -214,10 +215,24 @@ void StudioApplication::showPrompter(bool open)
             m_prompter->close();
         return;
     }
-    if (!m_prompter)
+    if (!m_prompter) {
         m_prompter = new PrompterWindow(*m_menu);
+        WindowPlacement::place(*m_prompter, studioWindow());
+    }
     m_prompter->show();
     m_prompter->raise();
+}
+
+const QWidget* StudioApplication::studioWindow() const
+{
+    const QWidget* any = nullptr;
+    for (const QPointer<ShellWindow>& window : m_windows) {
+        if (window && window->isActiveWindow())
+            return window.data();
+        if (window && !any)
+            any = window.data();
+    }
+    return any;
 }
 
 void StudioApplication::quit()

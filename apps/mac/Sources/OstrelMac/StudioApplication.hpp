@@ -54,6 +54,8 @@ public:
 
 private:
     void showPrompter(bool open);
+    // The studio window a window of its own opens over: the active one, else the first.
+    [[nodiscard]] const QWidget* studioWindow() const;
     void windowClosed(ShellWindow* window);
 
     std::unique_ptr<Permissions> m_permissions;

@@ -1,5 +1,6 @@
 #include "UpdateCheckWindow.hpp"
 
+#include "App/PlatformWords.hpp"
 #include "Kit/BusyIndicator.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/Paper.hpp"
@@ -143,7 +144,7 @@ void UpdateCheckWindow::refresh()
     const std::string progress
         = UpdateDesk::installLine(m_updates.phase(), m_updates.received(), m_updates.total(), m_updates.installError());
     m_progress->setVisible(!progress.empty());
-    m_progress->setText(qt(progress));
+    m_progress->setText(qt(PlatformWords::said(progress)));
     setColor(*m_progress, m_updates.phase() == "failed" ? Paper::danger() : ZephylTheme::text());
 
     const bool showError = report && !report->error.empty() && m_updates.installError().empty();

@@ -37,6 +37,7 @@
 #include "Studio/FramePicture.hpp"
 #include "Studio/LookSetup.hpp"
 #include "Studio/OutputPick.hpp"
+#include "Studio/PrompterSave.hpp"
 #include "Studio/RecordCodec.hpp"
 #include "Studio/RecordPace.hpp"
 #include "Studio/StudioFoldDesk.hpp"
@@ -262,6 +263,12 @@ public:
     PrompterScript loadPrompter();
     // Under `anchor`, else the loaded anchor; false (and the reason in prompterNote) on failure.
     bool savePrompter(const PrompterScript& script, const std::optional<PrompterAnchor>& anchor = std::nullopt);
+    // A closing prompter whose save failed (`reason`) leaves its script here: it becomes `prompter`,
+    // the next load of the same anchor opens it again, and prompterNote says it was not saved. It
+    // lives until a save under that anchor holds or the studio ends.
+    void keepPrompter(const PrompterSave& unsaved, const std::string& reason);
+    // The sentence keepPrompter leaves in prompterNote.
+    [[nodiscard]] static std::string keptPrompterNote(const std::string& reason);
 
     // --- The camera bubble's look. ---
     void setBubbleShape(BubbleShape shape, const std::filesystem::path& home);
@@ -481,6 +488,7 @@ private:
     PrompterScript m_prompter = PrompterScript::standard;
     std::string m_prompterNote;
     std::optional<PrompterAnchor> m_prompterAnchor;
+    std::optional<PrompterSave> m_prompterKept;
 
     std::map<std::string, WindowStudio> m_windows;
     FocusedWindows m_focus;

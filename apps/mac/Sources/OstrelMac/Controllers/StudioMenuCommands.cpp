@@ -1,6 +1,7 @@
 #include "Controllers/StudioMenuCommands.hpp"
 
 #include "Controllers/StudioMenu.hpp"
+#include "App/PlatformWords.hpp"
 
 #include <QAction>
 #include <QMenu>
@@ -59,7 +60,7 @@ QString StudioMenuCommands::itemTitle(const AppMenuItem& item)
     if (item.current)
         text += QStringLiteral(" \u2713");
     if (item.key && !canBeShortcut(*item.key))
-        text += QStringLiteral("  ") + QString::fromStdString(item.key->title);
+        text += QStringLiteral("  ") + QString::fromStdString(PlatformWords::keys(*item.key));
     return text;
 }
 

@@ -62,13 +62,31 @@ void StudioMenu::notePrompterCapture(std::optional<std::uint32_t> windowID)
 PrompterScript StudioMenu::loadPrompter()
 {
     const PrompterOpen opened = PrompterDesk::open(LegacyPaths {home()}, FileManager::standard());
+    // A script that could not be saved comes back where it was written, not the stored one.
+    const PrompterScript& script = m_prompterKept && m_prompterKept->anchor == opened.anchor ? m_prompterKept->script
+                                                                                              : opened.script;
     assign(m_prompterAnchor, std::optional(opened.anchor));
-    assign(m_prompter, opened.script);
-    setText(m_prompterText, opened.script.text);
-    assign(m_prompterPaused, opened.script.paused);
+    assign(m_prompter, script);
+    setText(m_prompterText, script.text);
+    assign(m_prompterPaused, script.paused);
     setText(m_prompterNote, "");
     bump();
-    return opened.script;
+    return script;
+}
+
+void StudioMenu::keepPrompter(const PrompterSave& unsaved, const std::string& reason)
+{
+    m_prompterKept = unsaved;
+    assign(m_prompter, unsaved.script);
+    setText(m_prompterText, unsaved.script.text);
+    assign(m_prompterPaused, unsaved.script.paused);
+    setText(m_prompterNote, keptPrompterNote(reason));
+    bump();
+}
+
+std::string StudioMenu::keptPrompterNote(const std::string& reason)
+{
+    return "The prompter script was not saved (" + reason + "). It is kept until Ostrel quits.";
 }
 
 bool StudioMenu::savePrompter(const PrompterScript& script, const std::optional<PrompterAnchor>& anchor)
@@ -81,6 +99,8 @@ bool StudioMenu::savePrompter(const PrompterScript& script, const std::optional<
     }
     try {
         const PrompterScript stored = LibraryDesk::savePrompter(script, *target, FileManager::standard());
+        if (m_prompterKept && m_prompterKept->anchor == *target)
+            m_prompterKept.reset();
         assign(m_prompter, stored);
         setText(m_prompterText, stored.text);
         assign(m_prompterPaused, stored.paused);

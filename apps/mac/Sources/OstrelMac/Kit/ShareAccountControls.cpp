@@ -1,5 +1,6 @@
 #include "Kit/ShareAccountControls.hpp"
 
+#include "Pages/PageText.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
 #include "Kit/KitToggle.hpp"
@@ -95,7 +96,7 @@ ShareAccountControls::ShareAccountControls(Options options, ShareKitServices ser
     auto* signedOut = new QVBoxLayout(m_signedOutRows);
     signedOut->setContentsMargins(0, 0, 0, 0);
     signedOut->setSpacing(8);
-    signedOut->addWidget(mutedLabel("Sign in opens the browser and comes back to this Mac.", 12, m_signedOutRows));
+    signedOut->addWidget(mutedLabel(saidText("Sign in opens the browser and comes back to this Mac."), 12, m_signedOutRows));
     signedOut->addWidget(m_signIn, 0, Qt::AlignLeft);
 
     m_note->setObjectName("shareAccount-note");
@@ -259,7 +260,7 @@ void ShareAccountControls::apply()
     m_uploadSwitch->setOn(m_autoUpload);
     const std::string base = shownBase();
     m_signIn->setEnabled(ShareDesk::signInReady(base));
-    m_signIn->setToolTip(QString::fromStdString(ShareDesk::signInHelp(base)));
+    m_signIn->setToolTip(saidText(ShareDesk::signInHelp(base)));
 }
 
 } // namespace ostrel

@@ -186,7 +186,7 @@ void UploadDesk::noteUploadKey(std::string_view id, const std::optional<std::str
     if (row == rows.end() || row->uploadKey == key)
         return;
     row->uploadKey = key;
-    saveIgnoringFailure(rows, url, fileManager);
+    UploadQueue::saveOrLog(rows, url, fileManager);
 }
 
 bool UploadDesk::followMoves(const std::vector<TakeLayout::Move>& moves, const LegacyPaths& paths, FileManager& fileManager)

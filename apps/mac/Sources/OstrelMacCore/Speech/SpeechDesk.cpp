@@ -22,7 +22,8 @@ namespace ostrel {
 
 // The missing-model reason followed by the hint, written out whole.
 static constexpr std::string_view modelSentence =
-    "Transcription model not detected. Download the Parakeet model in Settings. It stays on this Mac.";
+    "Transcription model not detected. Download the Parakeet model in Settings › Transcription, or put its four files "
+    "in ~/models/parakeet-tdt-0.6b-v3. It stays on this computer.";
 static_assert(modelSentence.starts_with(ParakeetModel::missingMessage) && modelSentence.ends_with(SpeechDesk::modelHint)
     && modelSentence.size() == ParakeetModel::missingMessage.size() + 2 + SpeechDesk::modelHint.size());
 

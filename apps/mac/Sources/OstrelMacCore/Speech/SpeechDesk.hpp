@@ -26,10 +26,15 @@ namespace SpeechDesk {
 // Why a status holds no transcript, in this order of testing.
 enum class Problem { none, model, helper, other };
 
+// What to do on this system when the helper or the model is missing: build the helper with the
+// tree (scripts/build, which scripts/run and scripts/install call), fetch or place the model.
 inline constexpr std::string_view helperMissing =
-    "This copy of Ostrel does not include its speech helper (zephyl-parakeet), so it cannot transcribe on this Mac. "
-    "Update Ostrel, or set OSTREL_PARAKEET_BIN to a zephyl-parakeet build.";
-inline constexpr std::string_view modelHint = "Download the Parakeet model in Settings. It stays on this Mac.";
+    "Ostrel could not find its speech helper (zephyl-parakeet) beside the program, in its build folder or on PATH, "
+    "so it cannot transcribe on this computer. Build it with scripts/build, or set OSTREL_PARAKEET_BIN to a "
+    "zephyl-parakeet program.";
+inline constexpr std::string_view modelHint =
+    "Download the Parakeet model in Settings › Transcription, or put its four files in ~/models/parakeet-tdt-0.6b-v3. "
+    "It stays on this computer.";
 inline constexpr std::string_view attribution =
     "Speech-to-text on this Mac uses NVIDIA Parakeet TDT 0.6B v3. The model is CC BY 4.0. "
     "It runs on the sherpa-onnx speech recognizer, which is under the Apache-2.0 licence. "

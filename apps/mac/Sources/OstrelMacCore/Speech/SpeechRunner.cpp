@@ -121,12 +121,25 @@ std::optional<std::string> SpeechDesk::parakeetProgram(const Environment& enviro
     }
     if (auto found = findOnPath(helperName, environment, fileManager))
         return found;
-    if (executable) {
-        const fs::path beside = executable->parent_path() / helperName;
-        if (detail::isProgramFile(beside, fileManager))
-            return beside.string();
+    if (!executable)
+        return std::nullopt;
+    for (const fs::path& candidate : helperCandidates(*executable)) {
+        if (detail::isProgramFile(candidate, fileManager))
+            return candidate.string();
     }
     return std::nullopt;
+}
+
+std::vector<fs::path> SpeechDesk::helperCandidates(const fs::path& executable)
+{
+    const fs::path folder = executable.parent_path();
+    // The installed copy keeps its programs together in bin/; a build tree puts the studio in
+    // apps/mac/Sources/ and the helper in apps/parakeet/Sources/.
+    std::vector<fs::path> candidates {folder / helperName};
+    if (folder.filename() == "Sources" && folder.parent_path().filename() == "mac"
+        && folder.parent_path().parent_path().filename() == "apps")
+        candidates.push_back(folder.parent_path().parent_path() / "parakeet" / "Sources" / helperName);
+    return candidates;
 }
 
 SpeechDesk::ModelPlan SpeechDesk::plan(std::string_view text)

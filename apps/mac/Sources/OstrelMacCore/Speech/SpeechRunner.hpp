@@ -17,6 +17,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ostrel {
 
@@ -44,9 +45,14 @@ inline constexpr std::string_view cancelledReason = "Transcription cancelled";
     const std::optional<std::filesystem::path>& executable, FileManager& fileManager, std::stop_token cancel = {});
 
 // The speech helper: OSTREL_PARAKEET_BIN alone when present (a file there, or none); else
-// "zephyl-parakeet" on the search path; else beside `executable`.
+// "zephyl-parakeet" on the search path; else the first of helperCandidates that is a program file.
 [[nodiscard]] std::optional<std::string> parakeetProgram(const Environment& environment,
     const std::optional<std::filesystem::path>& executable, const FileManager& fileManager);
+
+// Where the helper lies for a studio started as `executable`: beside it (the installed layout,
+// bin/ of Ostrel.app), then, for a studio in a build tree (<build>/apps/mac/Sources/), the helper
+// the same build made in <build>/apps/parakeet/Sources/.
+[[nodiscard]] std::vector<std::filesystem::path> helperCandidates(const std::filesystem::path& executable);
 
 // `name` in the folders of PATH (empty parts skipped), then "/opt/homebrew/bin" and
 // "/usr/local/bin": the first that is something other than a folder. Execute rights are not tested.

@@ -9,9 +9,4 @@ std::optional<PrompterSave> PrompterSession::scriptToSave(const PrompterScript& 
     return PrompterSave {*anchor, script};
 }
 
-bool PrompterClose::shouldDismiss(std::string_view note)
-{
-    return note.empty();
-}
-
 } // namespace ostrel

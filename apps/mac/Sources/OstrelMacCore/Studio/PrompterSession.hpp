@@ -20,9 +20,4 @@ struct PrompterSession {
     bool operator==(const PrompterSession&) const = default;
 };
 
-namespace PrompterClose {
-// The window closes after a save whose status text is empty.
-[[nodiscard]] bool shouldDismiss(std::string_view note);
-} // namespace PrompterClose
-
 } // namespace ostrel

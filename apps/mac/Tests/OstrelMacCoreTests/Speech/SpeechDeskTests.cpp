@@ -50,10 +50,14 @@ TEST(SpeechDesk, ProblemAndOutcomeWordEveryKindOfAttempt)
         {"cues of blanks count nothing", ready({"  ", ""}), Problem::none, "Transcribed 0 words."},
         {"ready without cues", ready({}), Problem::other, "Transcription stopped without words."},
         {"no model", unavailable("Transcription model not detected"), Problem::model,
-            "Transcription model not detected. Download the Parakeet model in Settings. It stays on this Mac."},
+            "Transcription model not detected. Download the Parakeet model in Settings › Transcription, or put its four "
+            "files in ~/models/parakeet-tdt-0.6b-v3. It stays on this computer."},
         {"the model reason must match exactly", unavailable("Transcription model not detected."), Problem::other,
             "Transcription stopped: Transcription model not detected."},
-        {"no helper", unavailable(std::string(SpeechDesk::helperMissing)), Problem::helper, std::string(SpeechDesk::helperMissing)},
+        {"no helper", unavailable(std::string(SpeechDesk::helperMissing)), Problem::helper,
+            "Ostrel could not find its speech helper (zephyl-parakeet) beside the program, in its build folder or on PATH, "
+            "so it cannot transcribe on this computer. Build it with scripts/build, or set OSTREL_PARAKEET_BIN to a "
+            "zephyl-parakeet program."},
         {"a reason of spaces", unavailable("   \n"), Problem::other, "Transcription stopped without words."},
         {"any other reason, trimmed", unavailable("  could not create a folder for the transcript\n"), Problem::other,
             "Transcription stopped: could not create a folder for the transcript"},

@@ -17,6 +17,7 @@
 #include <functional>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -245,6 +246,40 @@ TEST(SpeechRunner, FindsTheHelperOnlyWhereTheSettingsAllow)
     EXPECT_EQ(SpeechDesk::parakeetProgram({{"PATH", path}, {"OSTREL_PARAKEET_BIN", beside.string()}}, executable, files), beside.string());
     EXPECT_EQ(SpeechDesk::parakeetProgram({{"PATH", path}, {"OSTREL_PARAKEET_BIN", "/nothing/here"}}, executable, files), std::nullopt);
     EXPECT_EQ(SpeechDesk::parakeetProgram({{"PATH", path}, {"OSTREL_PARAKEET_BIN", ""}}, executable, files), std::nullopt);
+}
+
+TEST(SpeechRunner, FindsTheHelperOfTheInstalledCopyAndOfTheBuildTree)
+{
+    struct Layout {
+        const char* label;
+        const char* program;              // the studio, under the layout's own folder
+        std::vector<const char*> helpers; // programs laid out beside it
+        const char* found;                // none: the studio finds no helper
+    };
+    const Layout layouts[] = {
+        {"the installed copy", "Ostrel.app/bin/OstrelMac", {"Ostrel.app/bin/zephyl-parakeet"}, "Ostrel.app/bin/zephyl-parakeet"},
+        {"a source build", "build/apps/mac/Sources/OstrelMac", {"build/apps/parakeet/Sources/zephyl-parakeet"},
+            "build/apps/parakeet/Sources/zephyl-parakeet"},
+        {"a source build with one copied beside", "build/apps/mac/Sources/OstrelMac",
+            {"build/apps/mac/Sources/zephyl-parakeet", "build/apps/parakeet/Sources/zephyl-parakeet"},
+            "build/apps/mac/Sources/zephyl-parakeet"},
+        {"a build whose helper is not built", "build/apps/mac/Sources/OstrelMac", {}, nullptr},
+        {"a folder that only looks alike", "copy/Sources/OstrelMac", {"parakeet/Sources/zephyl-parakeet"}, nullptr},
+        {"an installed copy without it", "Ostrel.app/bin/OstrelMac", {"build/apps/parakeet/Sources/zephyl-parakeet"}, nullptr},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.label);
+        const fs::path root = TestHome::path() / "layouts" / layout.label;
+        const fs::path program = script(root / layout.program, fakeHelper);
+        for (const char* helper : layout.helpers)
+            (void)script(root / helper, fakeHelper);
+        const std::optional<std::string> found
+            = SpeechDesk::parakeetProgram({{"PATH", "/nowhere"}}, program, FileManager::standard());
+        if (layout.found)
+            EXPECT_EQ(found, (root / layout.found).string());
+        else
+            EXPECT_EQ(found, std::nullopt);
+    }
 }
 
 TEST(SpeechRunner, WithoutTheHelperAWhisperProgramTranscribes)

@@ -75,8 +75,6 @@ TEST(PrompterSession, SavesOnlyThroughTheAnchorItOpenedWith)
     session.noteLoaded(anchor);
     EXPECT_TRUE(session.loaded());
     EXPECT_EQ(session.scriptToSave(PrompterScript::standard), (PrompterSave {anchor, PrompterScript::standard}));
-    EXPECT_TRUE(PrompterClose::shouldDismiss(""));
-    EXPECT_FALSE(PrompterClose::shouldDismiss("that project is not in the list"));
 }
 
 TEST(PrompterDesk, OpensAndSavesTheCurrentProjectsScript)

@@ -124,7 +124,7 @@ TEST(ShareAccountControlsTests, ABlankAddressTakesTheDefaultAndSignInFollowsTheA
     ASSERT_EQ(edits.count(), 1);
     EXPECT_EQ(edits.at(0).at(0).toString(), "https://share.example") << "the page's address now holds the default";
     EXPECT_TRUE(signInButton(bar)->isEnabled());
-    EXPECT_EQ(signInButton(bar)->toolTip(), "Sign this Mac in");
+    EXPECT_EQ(signInButton(bar)->toolTip(), "Sign this computer in");
     signInButton(bar)->click();
     EXPECT_EQ(signIns, 1);
 
@@ -135,7 +135,7 @@ TEST(ShareAccountControlsTests, ABlankAddressTakesTheDefaultAndSignInFollowsTheA
     };
     for (const Case& entry : {Case {"ftp://share.test", false, "Enter an https:// address."},
              Case {"http://share.test", false, "Enter an https:// address."},
-             Case {"http://127.0.0.1:8080", true, "Sign this Mac in"}, Case {"share.test", false, "Enter an https:// address."}}) {
+             Case {"http://127.0.0.1:8080", true, "Sign this computer in"}, Case {"share.test", false, "Enter an https:// address."}}) {
         SCOPED_TRACE(entry.address);
         bar.setBaseURL(entry.address);
         EXPECT_EQ(signInButton(bar)->isEnabled(), entry.ready);

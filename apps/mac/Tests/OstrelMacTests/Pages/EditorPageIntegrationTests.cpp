@@ -252,12 +252,12 @@ TEST(EditorPage, TranscribesOnThisMachineWithTheCardCountingSeconds)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     model.pick(onlyTake(model, "spoken"));
     page.findChild<KitButton*>("editorTranscribe")->click();
-    EXPECT_EQ(model.state().message, "Transcribing on this Mac.");
+    EXPECT_EQ(model.state().message, "Transcribing on this computer.");
     EXPECT_FALSE(page.findChild<KitButton*>("editorTranscribe")->isEnabled());
     EXPECT_FALSE(page.findChild<QAbstractButton*>("addCaptions")->isEnabled());
     auto* elapsed = page.findChild<QLabel*>("transcribeElapsed");
     ASSERT_TRUE(elapsed);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return elapsed->text() == "Transcribing on this Mac · 0:01"; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return elapsed->text() == "Transcribing on this computer · 0:01"; }, 5000))
         << elapsed->text().toStdString();
     keepShot(page, "editor-transcribing");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().transcribing; }, 60000));

@@ -116,13 +116,13 @@ TEST(GoLivePageTests, IdleTextsChipPreflightAndTheStepperBounds)
     auto page = studio.page();
 
     EXPECT_EQ(page->airChip()->word(), "OFF AIR");
-    EXPECT_EQ(page->statusLine(), "Ready for 1 destinations");
+    EXPECT_EQ(page->statusLine(), "Ready for 1 destination");
     testing::saveScreenshot(page->grab().toImage(), "go-live-idle");
     EXPECT_EQ(page->button()->reading().label, "Go live");
     const QStringList checks = page->preflight()->checks();
     ASSERT_GE(checks.size(), 3);
     EXPECT_EQ(checks[0], found ? "ffmpeg ready" : "ffmpeg not found");
-    EXPECT_EQ(checks[1], "1 destinations on");
+    EXPECT_EQ(checks[1], "1 destination on");
     EXPECT_EQ(checks.last(), "No picture yet");
     if (!found) {
         EXPECT_TRUE(shown(*page, "storageText").value(0).startsWith("ffmpeg was not found. The server address"));

@@ -207,12 +207,12 @@ TEST(SettingsPanesTests, ShortcutsAreSavedOnReturnRefusedWithTheStoresSentenceAn
     rig.tab = SettingsTab::shortcuts;
     const auto page = rig.page();
     auto& editor = child<KitField>(*page, "settingsShortcut-editor");
-    EXPECT_EQ(editor.text(), "CommandOrControl+Shift+E") << "no shortcut record: the defaults";
+    EXPECT_EQ(editor.text(), "Ctrl+Shift+E") << "no shortcut record: the defaults, as this desktop writes them";
 
-    type(editor, "CommandOrControl+Shift+R");
+    type(editor, "Ctrl+Shift+R");
     emit editor.submitted();
     EXPECT_EQ(page->shortcuts().note(), "that shortcut is already used by record");
-    EXPECT_EQ(editor.text(), "CommandOrControl+Shift+R") << "the refused chord stays in its field";
+    EXPECT_EQ(editor.text(), "Ctrl+Shift+R") << "the refused chord stays in its field";
     EXPECT_EQ(rig.files.catalogWrites, 0);
 
     auto& zoom = child<KitField>(*page, "settingsShortcut-zoom_nearest");
@@ -222,16 +222,18 @@ TEST(SettingsPanesTests, ShortcutsAreSavedOnReturnRefusedWithTheStoresSentenceAn
     EXPECT_EQ(zoom.text(), "  Z  ");
 
     const std::int64_t tick = rig.menu.tick();
-    type(editor, "CommandOrControl+Shift+K");
+    type(editor, "Ctrl+Shift+K");
     emit editor.submitted();
     EXPECT_EQ(page->shortcuts().note(), "");
     EXPECT_EQ(rig.files.catalogWrites, 1);
+    EXPECT_EQ(editor.text(), "Ctrl+Shift+K");
     EXPECT_GT(rig.menu.tick(), tick);
     child<KitField>(*page, "settingsShortcut-library").setFocus();
     QApplication::processEvents();
     EXPECT_EQ(rig.files.catalogWrites, 1) << "leaving a field saved by Return writes nothing more";
 
-    // Moving from one field to the next saves the first.
+    // Moving from one field to the next saves the first; a chord typed in the store's words is
+    // taken as it is.
     auto& pause = child<KitField>(*page, "settingsShortcut-pause");
     type(pause, "CommandOrControl+Shift+J");
     child<KitField>(*page, "settingsShortcut-library").setFocus();
@@ -239,18 +241,20 @@ TEST(SettingsPanesTests, ShortcutsAreSavedOnReturnRefusedWithTheStoresSentenceAn
     EXPECT_EQ(rig.files.catalogWrites, 2);
     const std::vector<LibraryShortcut> saved = LibraryDesk::load(paths(), FileManager::standard()).shortcuts;
     EXPECT_NE(std::find(saved.begin(), saved.end(), LibraryShortcut {"pause", "CommandOrControl+Shift+J"}), saved.end());
+    EXPECT_NE(std::find(saved.begin(), saved.end(), LibraryShortcut {"editor", "CommandOrControl+Shift+K"}), saved.end())
+        << "Ctrl is the store's CommandOrControl";
 
     // Reset with an edit pending in the focused field: the reset is the only write.
     auto& bubble = child<KitField>(*page, "settingsShortcut-bubble_hide");
-    type(bubble, "CommandOrControl+Shift+B");
+    type(bubble, "Ctrl+Shift+B");
     ASSERT_TRUE(bubble.hasFocus());
     rig.files.catalogWrites = 0;
     click(*page, "settingsShortcuts-reset");
     QApplication::processEvents();
     EXPECT_EQ(page->shortcuts().note(), "Shortcuts reset.");
     EXPECT_EQ(rig.files.catalogWrites, 1);
-    EXPECT_EQ(bubble.text(), "CommandOrControl+Shift+H");
-    EXPECT_EQ(child<KitField>(*page, "settingsShortcut-pause").text(), "CommandOrControl+Shift+P");
+    EXPECT_EQ(bubble.text(), "Ctrl+Shift+H");
+    EXPECT_EQ(child<KitField>(*page, "settingsShortcut-pause").text(), "Ctrl+Shift+P");
     shot(*page, "settings-shortcuts");
 }
 

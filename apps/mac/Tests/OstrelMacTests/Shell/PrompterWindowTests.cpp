@@ -7,7 +7,9 @@
 #include "Kit/KitField.hpp"
 #include "Library/LibraryDesk.hpp"
 #include "Library/LibraryProjects.hpp"
+#include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
+#include "Pages/Record/PrompterTab.hpp"
 #include "QtTestApplication.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
@@ -22,6 +24,9 @@
 #include <QPointer>
 #include <QSpinBox>
 #include <QTest>
+
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -185,34 +190,94 @@ TEST(PrompterWindowTests, TheColourFieldStoresAHexColourAndShowsWhyAWordIsRefuse
     window->closePrompter();
 }
 
-TEST(PrompterWindowTests, CloseKeepsTheWindowOpenWhileTheSaveFailsAndAWindowGoneRegardlessClosesTheStudios)
+// Each way a person or the studio closes the prompter.
+struct CloseWay {
+    const char* label;
+    std::function<void(PrompterWindow&, StudioMenu&)> close;
+};
+
+std::vector<CloseWay> closeWays()
+{
+    return {
+        {"the Close button", [](PrompterWindow& window, StudioMenu&) { part<KitButton>(window, "prompterClose")->click(); }},
+        {"Escape", [](PrompterWindow& window, StudioMenu&) {
+             window.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+             QTest::keyClick(part<QPlainTextEdit>(window, "prompterScript"), Qt::Key_Escape);
+         }},
+        {"the window manager", [](PrompterWindow& window, StudioMenu&) { window.close(); }},
+        {"the studio", [](PrompterWindow&, StudioMenu& menu) { menu.setPrompterOpen(false); }},
+    };
+}
+
+TEST(PrompterWindowTests, EveryCloseClosesAndAScriptThatCannotBeSavedStaysWithTheStudio)
+{
+    for (const CloseWay& way : closeWays()) {
+        SCOPED_TRACE(way.label);
+        // A fresh home: no current project, so every save says "that project is not in the list".
+        testing::StudioRig studio;
+        StudioMenu menu {studio.services()};
+        FakeClock clock;
+        FakeMainTimer timer;
+        FakeShieldWindow shieldWindow;
+        shieldWindow.id = 0x2a00001;
+        PrompterTab tab(menu);
+        menu.openPrompter();
+        QPointer<PrompterWindow> window = new PrompterWindow(menu, PrompterWindow::Services {&clock, &timer, &shieldWindow});
+        window->show();
+        part<QPlainTextEdit>(*window, "prompterScript")->setPlainText("Hello from a home without projects");
+        if (way.label == std::string("the studio"))
+            QObject::connect(&menu, &StudioMenu::changed, window, [&menu, target = window] {
+                if (!menu.prompterOpen() && target)
+                    target->close(); // the shell follows the flag
+            });
+
+        way.close(*window, menu);
+        EXPECT_TRUE(!window || !window->isVisible()) << "the window is gone";
+        EXPECT_FALSE(menu.prompterOpen());
+        EXPECT_EQ(menu.prompterWindowID(), std::nullopt) << "the capture no longer leaves it out";
+        EXPECT_EQ(menu.prompter().text, "Hello from a home without projects") << "the script is kept in memory";
+        EXPECT_EQ(menu.prompterNote(), StudioMenu::keptPrompterNote("that project is not in the list"));
+        EXPECT_EQ(tab.findChild<QLabel*>("prompterTabNote")->text().toStdString(), menu.prompterNote())
+            << "the record page's Prompter tab says it";
+        EXPECT_EQ(LibraryDesk::load(paths(), FileManager::standard()).prompter, PrompterScript::standard)
+            << "nothing reached the catalog";
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        menu.openPrompter();
+        window = new PrompterWindow(menu, PrompterWindow::Services {&clock, &timer, &shieldWindow});
+        window->show();
+        EXPECT_EQ(window->draft().text, "Hello from a home without projects") << "the next opening shows it again";
+        window->closePrompter();
+        EXPECT_FALSE(window->isVisible());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST(PrompterWindowTests, AKeptScriptIsForgottenOnceItsProjectSavesIt)
 {
     PrompterRig rig;
     QPointer<PrompterWindow> window = rig.open();
     const auto catalog = LibraryDesk::catalogURL(paths(), FileManager::standard());
     const std::string stored = testing::readText(catalog);
     testing::writeText(catalog, "{broken");
-
+    part<QPlainTextEdit>(*window, "prompterScript")->setPlainText("Kept while the catalog is damaged");
     part<KitButton>(*window, "prompterClose")->click();
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(note(*window), "could not read the studio catalog");
-    EXPECT_TRUE(rig.menu.prompterOpen());
-
-    window->close(); // the window manager's close, with the studio still showing the prompter
-    EXPECT_TRUE(window->isVisible()) << "a refused save keeps the window whichever close asked";
-    EXPECT_TRUE(rig.menu.prompterOpen());
-
-    rig.menu.setPrompterOpen(false); // the studio dismisses it
-    window->close();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(rig.menu.prompterOpen());
-    EXPECT_EQ(rig.menu.prompterWindowID(), std::nullopt) << "the capture no longer leaves it out";
+    EXPECT_EQ(rig.menu.prompterNote(), StudioMenu::keptPrompterNote("could not read the studio catalog"));
+    EXPECT_EQ(testing::readText(catalog), "{broken") << "a damaged catalog is never overwritten";
 
     testing::writeText(catalog, stored);
     window = rig.open();
+    EXPECT_EQ(window->draft().text, "Kept while the catalog is damaged");
     part<KitButton>(*window, "prompterClose")->click();
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(rig.menu.prompterOpen());
+    EXPECT_EQ(LibraryDesk::load(paths(), FileManager::standard()).prompter.text, "Kept while the catalog is damaged");
+    EXPECT_EQ(rig.menu.prompterNote(), "");
+
+    testing::writeText(catalog, stored);
+    window = rig.open();
+    EXPECT_EQ(window->draft().text, "") << "once saved, the catalog's script is the one that opens";
+    window->closePrompter();
 
     window = rig.open();
     delete window.data();

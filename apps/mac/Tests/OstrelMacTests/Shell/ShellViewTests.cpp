@@ -4,7 +4,11 @@
 #include "ShellView.hpp"
 
 #include "BubblePicture.hpp"
+#include "Controllers/StudioMenuCommands.hpp"
 #include "Foregrounder.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Live/StreamPlatform.hpp"
+#include "Live/StreamPresetEdit.hpp"
 #include "QtTestApplication.hpp"
 #include "Pages/Library/LibraryPage.hpp"
 #include "Pages/Looks/LooksPage.hpp"
@@ -14,8 +18,23 @@
 #include "ShortcutKeys.hpp"
 #include "StudioRig.hpp"
 #include "TestHome.hpp"
+#include "Update/UpdateSettings.hpp"
+#include "Update/UpdateTransport.hpp"
+#include "UpdateSession.hpp"
+#include "Wait.hpp"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +42,8 @@
 
 namespace ostrel {
 namespace {
+
+using namespace std::chrono_literals;
 
 struct Shell {
     testing::StudioRig rig;
@@ -89,6 +110,102 @@ TEST(ShellViewTests, TheRecoveryBannerStaysOffTheLibraryAndWhileRecording)
     view.disappear();
     shell.rig.settleOnWorkers();
     EXPECT_FALSE(view.studio().preview->compositor().isRecording()) << "the closing window's recording ends";
+}
+
+
+// Every text a person can read or hear in a widget: its text, tooltip, accessible name, placeholder,
+// items and actions.
+QStringList shownTexts(const QWidget& root)
+{
+    QStringList texts;
+    QList<QWidget*> widgets = root.findChildren<QWidget*>();
+    widgets.prepend(const_cast<QWidget*>(&root));
+    for (const QWidget* widget : widgets) {
+        texts << widget->toolTip() << widget->accessibleName() << widget->accessibleDescription() << widget->whatsThis()
+              << widget->windowTitle();
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            texts << label->text();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            texts << button->text();
+        if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+            texts << line->text() << line->placeholderText();
+        if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget))
+            texts << edit->toPlainText() << edit->placeholderText();
+        if (const auto* edit = qobject_cast<const QTextEdit*>(widget))
+            texts << edit->toPlainText() << edit->placeholderText();
+        if (const auto* box = qobject_cast<const QComboBox*>(widget)) {
+            for (int index = 0; index < box->count(); ++index)
+                texts << box->itemText(index);
+        }
+        if (const auto* message = qobject_cast<const QMessageBox*>(widget))
+            texts << message->text() << message->informativeText();
+        for (const QAction* action : widget->actions())
+            texts << action->text() << action->toolTip() << action->shortcut().toString(QKeySequence::NativeText);
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+// The other platform's words and key symbols, which never show on this system.
+std::string otherPlatformWords(const QStringList& texts)
+{
+    static const QRegularExpression words(QStringLiteral(
+        "[\u2318\u21E7\u2325\u2303]|CommandOrControl|Finder|this Mac|Keychain|macOS|Applications|Native Mac|"
+        "Command-|\\b1 destinations"));
+    QStringList found;
+    for (const QString& text : texts) {
+        if (words.match(text).hasMatch())
+            found << text;
+    }
+    return found.join(QStringLiteral("\n")).toStdString();
+}
+
+class NoFeed final : public UpdateTransport {
+public:
+    std::string fetch(const std::string&) override { return {}; }
+};
+
+TEST(ShellViewTests, NoPageSpeaksTheOtherPlatform)
+{
+    Shell shell;
+    UpdateSession updates {UpdateSession::Services {UpdateSettings {}, shell.rig.main, shell.rig.background,
+        FileManager::standard(), {}, [] { return std::make_unique<NoFeed>(); }, {}}};
+    ShellServices services = shell.services;
+    services.updates = &updates;
+    // One destination, so the live page counts one of them.
+    const auto presets = LegacyPaths {SourceBoard::defaultHome()}.dotOstrel() / "stream-presets.json";
+    (void)StreamPresetEdit::setEnabled(presets,
+        StreamPresetEdit::save(presets, "A", "rtmp://127.0.0.1:1/live", StreamPlatform::custom, "").id, true);
+    ShellView view(services);
+    view.resize(1440, 900);
+    view.show();
+    view.appear();
+    const std::string id = view.windowID();
+    QMenuBar bar;
+    StudioMenuCommands commands(shell.menu, bar);
+    for (const ShellSection section : ShellSections::allCases) {
+        SCOPED_TRACE(ShellSections::rawValue(section));
+        shell.menu.open(section, id);
+        QStringList texts;
+        // A page may build its content on a later turn (the settings page loads its panes).
+        EXPECT_TRUE(testing::until([&] {
+            shell.rig.settle();
+            QApplication::processEvents();
+            texts = view.pageWidget() ? shownTexts(*view.pageWidget()) : QStringList();
+            return texts.size() > 5;
+        }, 5s)) << texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(otherPlatformWords(texts), "");
+        if (section == ShellSection::quick || section == ShellSection::library || section == ShellSection::settings)
+            testing::saveScreenshot(testing::render(view),
+                QStringLiteral("platform-words-") + QString::fromUtf8(ShellSections::rawValue(section).data()));
+    }
+    EXPECT_EQ(otherPlatformWords(shownTexts(bar)), "") << "the menu bar";
+    QStringList menus;
+    for (const QMenu* menu : bar.findChildren<QMenu*>())
+        menus << shownTexts(*menu);
+    EXPECT_EQ(otherPlatformWords(menus), "") << "the menus";
+    view.disappear();
+    shell.rig.settleOnWorkers();
 }
 
 } // namespace

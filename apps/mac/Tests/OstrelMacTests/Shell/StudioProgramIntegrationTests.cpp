@@ -37,6 +37,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QRect>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -201,6 +202,90 @@ std::optional<ShareableWindow> titledWindow(ShareableContent& content, pid_t pid
     return std::nullopt;
 }
 
+// The prompter opened through the menu bar by keyboard, as a person without a mouse goes: open the
+// first menu, step left onto the last one, Prompter, whose first item is "Open prompter".
+std::optional<ShareableWindow> openPrompterFromMenu(ShareableContent& content, testing::XTestInput& input,
+    const ChildProcess& studio, const ShareableWindow& window)
+{
+    input.moveTo(static_cast<int>(window.frame.x) + 22, static_cast<int>(window.frame.y) + 10);
+    input.button(1, true);
+    input.button(1, false);
+    input.sync();
+    std::vector<int> popups;
+    EXPECT_TRUE(testing::until([&] { return !(popups = openPopups()).empty(); }, 10s)) << "the Ostrel menu opened";
+    if (popups.empty())
+        return std::nullopt;
+    const int first = popups.front();
+    pressChord(input, {XK_Left});
+    EXPECT_TRUE(testing::until([&] {
+        popups = openPopups();
+        return popups.size() == 1 && popups.front() > first + 200;
+    }, 10s)) << "the last menu, far to the right, opened";
+    pressChord(input, {XK_Return});
+    std::optional<ShareableWindow> prompter;
+    EXPECT_TRUE(testing::until([&] { return (prompter = titledWindow(content, studio.pid(), "Ostrel prompter")).has_value(); },
+        20s)) << studio.standardError();
+    return prompter;
+}
+
+TEST(StudioProgramIntegration, ThePrompterOpensOnTheStudiosScreenAndEveryCloseClosesItInAFreshHome)
+{
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    // A fresh home: no project yet, so the prompter's script cannot be saved anywhere.
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
+        << studio->standardError();
+    ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const auto frameOf = [](const ShareableWindow& shown) {
+        return QRect(static_cast<int>(shown.frame.x), static_cast<int>(shown.frame.y), static_cast<int>(shown.frame.width),
+            static_cast<int>(shown.frame.height));
+    };
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+
+    for (const char* close : {"Escape", "the Close button"}) {
+        SCOPED_TRACE(close);
+        std::optional<ShareableWindow> prompter;
+        ASSERT_NO_FATAL_FAILURE(prompter = openPrompterFromMenu(content, input, *studio, *window));
+        ASSERT_TRUE(prompter);
+        EXPECT_TRUE(screen.contains(frameOf(*prompter))) << "inside the screen";
+        EXPECT_TRUE(frameOf(*window).contains(frameOf(*prompter).center())) << "over the studio window";
+        input.moveTo(static_cast<int>(prompter->frame.x) + 300, static_cast<int>(prompter->frame.y) + 100);
+        input.button(1, true);
+        input.button(1, false);
+        input.sync();
+        ASSERT_TRUE(testing::until([&] {
+            const QImage shot = screenshot(prompter->frame, shots / "prompter-fresh-home-open.png");
+            return !shot.isNull() && shot.pixelColor(5, 5) == QColor(0x11, 0x11, 0x11);
+        }, 10s)) << "the prompter is drawn";
+        (void)screenshot({0, 0, static_cast<double>(screen.width()), static_cast<double>(screen.height())},
+            shots / "prompter-fresh-home-screen.png");
+
+        if (std::string(close) == "Escape") {
+            pressChord(input, {XK_Escape});
+        } else {
+            // The Close button sits in the controls' last row, after the pause button.
+            input.moveTo(static_cast<int>(prompter->frame.x) + 411, static_cast<int>(prompter->frame.y) + 333);
+            input.button(1, true);
+            input.button(1, false);
+            input.sync();
+        }
+        EXPECT_TRUE(testing::until([&] { return !titledWindow(content, studio->pid(), "Ostrel prompter"); }, 10s))
+            << "the prompter closed";
+    }
+    const QImage after = screenshot(window->frame, shots / "prompter-fresh-home-closed.png");
+    EXPECT_FALSE(after.isNull());
+
+    // Nothing holds the orderly quit back.
+    studio->terminate();
+    const auto ended = studio->waitFor(30s);
+    ASSERT_TRUE(ended) << "the studio did not quit";
+    EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
+}
+
 TEST(StudioProgramIntegration, ThePrompterMenuOpensThePrompterWindowAndTheSavedPauseChordFires)
 {
     XcbShareableContent content;
@@ -226,24 +311,8 @@ TEST(StudioProgramIntegration, ThePrompterMenuOpensThePrompterWindowAndTheSavedP
     ASSERT_TRUE(testing::until(paused, 10s)) << "the saved pause chord did not pause the prompter";
     EXPECT_TRUE(testing::stillFalseAfter([&] { return !paused(); }, 500ms)) << "one press, one pause";
 
-    // The menu bar by keyboard, as a person without a mouse goes: open the first menu, step left
-    // onto the last one, Prompter, whose first item is "Open prompter".
-    input.moveTo(static_cast<int>(window->frame.x) + 22, static_cast<int>(window->frame.y) + 10);
-    input.button(1, true);
-    input.button(1, false);
-    input.sync();
-    std::vector<int> popups;
-    ASSERT_TRUE(testing::until([&] { return !(popups = openPopups()).empty(); }, 10s)) << "the Ostrel menu opened";
-    const int first = popups.front();
-    pressChord(input, {XK_Left});
-    ASSERT_TRUE(testing::until([&] {
-        popups = openPopups();
-        return popups.size() == 1 && popups.front() > first + 200;
-    }, 10s)) << "the last menu, far to the right, opened";
-    pressChord(input, {XK_Return});
     std::optional<ShareableWindow> prompter;
-    ASSERT_TRUE(testing::until([&] { return (prompter = titledWindow(content, studio->pid(), "Ostrel prompter")).has_value(); },
-        20s)) << studio->standardError();
+    ASSERT_NO_FATAL_FAILURE(prompter = openPrompterFromMenu(content, input, *studio, *window));
 
     // With the prompter on top and in focus the chord resumes it, saved through the loaded script.
     input.moveTo(static_cast<int>(prompter->frame.x) + 200, static_cast<int>(prompter->frame.y) + 100);
@@ -267,11 +336,18 @@ TEST(StudioProgramIntegration, ThePrompterMenuOpensThePrompterWindowAndTheSavedP
         return moving && shot.pixelColor(5, 5) == QColor(0x11, 0x11, 0x11);
     }, 10s)) << "the resumed prompter scrolls on top";
 
+    // A script typed in the editor under the roll reaches the project when the studio quits.
+    input.moveTo(static_cast<int>(prompter->frame.x) + 100, static_cast<int>(prompter->frame.y) + 238);
+    input.button(1, true);
+    input.button(1, false);
+    pressChord(input, {XK_h});
+    pressChord(input, {XK_i});
     studio->terminate();
     const auto ended = studio->waitFor(60s);
     if (!ended)
         studio->kill();
     ASSERT_TRUE(ended.has_value()) << "the studio quits on SIGTERM with the prompter open";
+    EXPECT_EQ(LibraryDesk::load(paths, FileManager::standard()).prompter.text, "hi");
 }
 
 TEST(StudioProgramIntegration, SaysItsVersionWithoutADisplayOrALockAndEnds)

@@ -110,7 +110,7 @@ TEST(UpdateCheckWindowIntegration, ShowsItsCheckingIdleAvailableAndFailedStatesO
 
     session.install();
     finish();
-    EXPECT_EQ(text(window, "updateProgress"), "The app in Applications could not be replaced.");
+    EXPECT_EQ(text(window, "updateProgress"), "The app in its install folder could not be replaced.");
     const QImage failed = screenshot(window, "update-failed.png");
     EXPECT_NE(available, failed) << "the failure shows on the screen";
 }

@@ -132,7 +132,7 @@ TEST(UpdateCheckWindow, ShowsEachStateOfTheSession)
                 "", "installAndRelaunch (disabled)"}},
         {[&] { rig.finishWork(); },
             {"install failed", false, "Version 0.2.33 is available.", "Faster takes and a steadier camera.",
-                "The app in Applications could not be replaced.", "", "installAndRelaunch"}},
+                "The app in its install folder could not be replaced.", "", "installAndRelaunch"}},
     };
     for (const auto& [step, row] : rows) {
         SCOPED_TRACE(row.state);

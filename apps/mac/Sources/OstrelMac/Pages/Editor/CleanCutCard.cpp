@@ -1,5 +1,6 @@
 #include "Pages/Editor/CleanCutCard.hpp"
 
+#include "Pages/PageText.hpp"
 #include "Kit/BusyIndicator.hpp"
 #include "Kit/FlowLayout.hpp"
 #include "Kit/KitButton.hpp"
@@ -212,7 +213,7 @@ void CleanCutCard::rebuild()
     if (model.offersAllTakes())
         toggle(QStringLiteral("All takes in this edit"), model.allTakes, [&model](bool on) { model.allTakes = on; });
 
-    auto* search = new KitButton(model.busy() ? QStringLiteral("Finding cuts on this Mac…") : QStringLiteral("Find cuts"),
+    auto* search = new KitButton(model.busy() ? saidText("Finding cuts on this Mac…") : QStringLiteral("Find cuts"),
         OutlineButtonStyle {28, 7, 12, ZephylTheme::Weight::medium, 12}, this);
     search->setObjectName(QStringLiteral("findCuts"));
     search->setEnabled(model.canFind());

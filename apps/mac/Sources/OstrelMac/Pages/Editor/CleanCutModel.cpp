@@ -1,5 +1,6 @@
 #include "Pages/Editor/CleanCutModel.hpp"
 
+#include "App/PlatformWords.hpp"
 #include "Editor/CleanCutActions.hpp"
 #include "Editor/CleanCutFinder.hpp"
 #include "Editor/EditorTimelineClock.hpp"
@@ -145,7 +146,7 @@ void CleanCutModel::find()
     const auto takes = searchedTakes();
     const auto chosen = options;
     m_busy = true;
-    m_note = "Transcribing when needed, then finding cuts on this Mac.";
+    m_note = PlatformWords::said("Transcribing when needed, then finding cuts on this Mac.");
     m_problem = SpeechDesk::Problem::none;
     emit changed();
     if (m_search.joinable())
@@ -178,12 +179,12 @@ CleanCutModel::Outcome CleanCutModel::search(const std::vector<std::filesystem::
             if (SpeechDesk::problem(SpeechDesk::saved(take, fileManager)) != SpeechDesk::Problem::none) {
                 const auto made = transcribe(take, stop);
                 if (const auto problem = SpeechDesk::problem(made); problem != SpeechDesk::Problem::none)
-                    return {SpeechDesk::outcome(made), problem, levels};
+                    return {PlatformWords::said(SpeechDesk::outcome(made)), problem, levels};
                 TakeEditor::storeTranscript(take, made, fileManager);
             }
             const auto write = TakeEditor::cleanCut(take, std::string(findAction), options, {}, 0, fileManager);
             if (const auto problem = SpeechDesk::problem(write.transcript); problem != SpeechDesk::Problem::none)
-                return {SpeechDesk::outcome(write.transcript), problem, levels};
+                return {PlatformWords::said(SpeechDesk::outcome(write.transcript)), problem, levels};
             found += static_cast<std::size_t>(std::count_if(write.spans.begin(), write.spans.end(),
                 [](const CleanCutSpan& span) { return span.state == CleanCutSpan::State::proposed; }));
             levels = levels && write.usedAudioLevels;

@@ -159,7 +159,7 @@ QWidget* EditorPage::buildTopBar()
     connect(m_addTake, &QAbstractButton::clicked, this, [this] { m_model.setPickingTake(true); });
     m_transcribe = new KitButton(QStringLiteral("Transcribe"), barButton(), bar);
     m_transcribe->setObjectName(QStringLiteral("editorTranscribe"));
-    m_transcribe->setAccessibleName(QStringLiteral("Transcribe on this Mac"));
+    m_transcribe->setAccessibleName(saidText("Transcribe on this Mac"));
     connect(m_transcribe, &QAbstractButton::clicked, this, [this] { m_model.transcribeTake(); });
     m_export = new KitButton(QStringLiteral("Export"), FillButtonStyle::signal(), bar);
     m_export->setObjectName(QStringLiteral("editorExport"));

@@ -1,5 +1,6 @@
 #include "Pages/Editor/EditorPageModel.hpp"
 
+#include "App/PlatformWords.hpp"
 #include "Capture/RecordingFolder.hpp"
 #include "Editor/ClickZoom.hpp"
 #include "Editor/CleanCutActions.hpp"
@@ -911,7 +912,7 @@ void EditorPageModel::startExport(std::string path, std::function<std::string(st
 std::string EditorPageModel::transcribeCardText(std::chrono::system_clock::time_point now) const
 {
     const std::uint64_t ms = elapsedMs(m_state.transcribeStarted, now);
-    return fmt::format("Transcribing on this Mac · {}:{:02}", ms / 60000, ms / 1000 % 60);
+    return fmt::format("{} · {}:{:02}", PlatformWords::said("Transcribing on this Mac"), ms / 60000, ms / 1000 % 60);
 }
 
 void EditorPageModel::transcribeTake(std::function<void()> then)
@@ -937,7 +938,8 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
     s.transcribeStarted = std::chrono::system_clock::now();
     s.transcribeNote.clear();
     s.transcribeProblem = SpeechDesk::Problem::none;
-    s.message = urls.size() < 2 ? "Transcribing on this Mac." : "Transcribing " + std::to_string(urls.size()) + " takes on this Mac.";
+    s.message = PlatformWords::said(
+        urls.size() < 2 ? "Transcribing on this Mac." : "Transcribing " + std::to_string(urls.size()) + " takes on this Mac.");
     emit changed();
 
     SpeechDesk::Environment environment;
@@ -957,7 +959,7 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
         bool ranThrough = true;
         for (const auto& url : urls) {
             const TranscriptStatus status = SpeechDesk::transcribe(url, environment, executable, files);
-            note = SpeechDesk::outcome(status);
+            note = PlatformWords::said(SpeechDesk::outcome(status));
             problem = SpeechDesk::problem(status);
             std::error_code error;
             if (SpeechDesk::replacesSavedTranscript(status) && std::filesystem::exists(url, error)) {

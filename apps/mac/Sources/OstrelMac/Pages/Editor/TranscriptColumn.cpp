@@ -106,7 +106,7 @@ TranscriptColumn::TranscriptColumn(EditorPageModel& model, QWidget* parent)
     column->addLayout(m_cardSlot);
     m_running = new PaperCard(ZephylTheme::bg(), 10, ZephylTheme::line(), this);
     m_running->setObjectName(QStringLiteral("transcribeCard"));
-    m_running->setAccessibleName(QStringLiteral("Transcribing on this Mac"));
+    m_running->setAccessibleName(saidText("Transcribing on this Mac"));
     m_running->content()->setContentsMargins(12, 12, 12, 12);
     auto* runningRow = new QHBoxLayout();
     runningRow->setSpacing(8);
@@ -148,8 +148,8 @@ TranscriptColumn::TranscriptColumn(EditorPageModel& model, QWidget* parent)
     new EdgeLine(EdgeLine::Edge::trailing, this);
 
     m_ask = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("This take has no transcript yet"),
-        QStringLiteral("Captions come from the transcript. Ostrel can transcribe this take on this Mac first, then put the "
-                       "captions on the track."),
+        saidText("Captions come from the transcript. Ostrel can transcribe this take on this Mac first, then put the "
+                 "captions on the track."),
         QMessageBox::NoButton, this);
     m_ask->setObjectName(QStringLiteral("transcribeQuestion"));
     QPushButton* transcribe = m_ask->addButton(QStringLiteral("Transcribe and add captions"), QMessageBox::AcceptRole);
@@ -263,8 +263,8 @@ void TranscriptColumn::refreshLines()
     QWidget* list = m_note->parentWidget();
     const bool anyLine = std::any_of(s.takeLines.begin(), s.takeLines.end(), [](const auto& lines) { return !lines.empty(); });
     if (!anyLine) {
-        auto* empty = textLabel(several ? QStringLiteral("No transcript on these takes yet. Transcribe reads the words on this Mac.")
-                                        : QStringLiteral("No transcript on this take yet. Transcribe reads the words on this Mac."),
+        auto* empty = textLabel(saidText(several ? "No transcript on these takes yet. Transcribe reads the words on this Mac."
+                                                 : "No transcript on this take yet. Transcribe reads the words on this Mac."),
             14, ZephylTheme::Weight::regular, ZephylTheme::muted(), list);
         empty->setObjectName(QStringLiteral("noTranscript"));
         empty->setWordWrap(true);

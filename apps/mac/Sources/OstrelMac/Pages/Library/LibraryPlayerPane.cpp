@@ -219,7 +219,7 @@ QWidget* LibraryPlayerPane::buildBar()
     bar->addLeading(m_back);
     bar->addLeading(m_title);
 
-    m_reveal = iconButton(LibraryGlyph::folder, QStringLiteral("Reveal in Finder"), "revealOpenTake", bar);
+    m_reveal = iconButton(LibraryGlyph::folder, saidText("Reveal in Finder"), "revealOpenTake", bar);
     m_copy = iconButton(LibraryGlyph::copy, QStringLiteral("Copy file"), "copyOpenTake", bar);
     m_trash = iconButton(LibraryGlyph::trash, QStringLiteral("Move to Trash"), "trashOpenTake", bar);
     m_share = glyphButton(LibraryGlyph::link, 12, pageText(LibraryShare::label), ZephylTheme::font(13),
@@ -373,7 +373,7 @@ QWidget* LibraryPlayerPane::buildInspector()
     clicks->add(m_clicks);
     column->addWidget(clicks);
 
-    m_notes = new PageNotes(QString::fromUtf8(notesText), content);
+    m_notes = new PageNotes(saidText(notesText), content);
     column->addWidget(m_notes);
     column->addStretch(1);
 

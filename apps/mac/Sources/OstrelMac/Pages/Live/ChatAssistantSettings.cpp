@@ -1,5 +1,6 @@
 #include "Pages/Live/ChatAssistantSettings.hpp"
 
+#include "Pages/PageText.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
@@ -129,7 +130,7 @@ ChatAssistantSettingsSection::ChatAssistantSettingsSection(std::shared_ptr<Answe
         m_column);
     m_unavailable->setObjectName("chatAssistantUnavailable");
     column->addWidget(m_unavailable);
-    column->addWidget(mutedLine("Drafts are written on this Mac. Nothing is sent until you approve it.", m_column));
+    column->addWidget(mutedLine(saidText("Drafts are written on this Mac. Nothing is sent until you approve it."), m_column));
 
     auto* fields = new QVBoxLayout;
     fields->setSpacing(10);

@@ -1,5 +1,6 @@
 #include "Pages/Live/DestinationEditor.hpp"
 
+#include "Pages/PageText.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
 #include "Kit/Paper.hpp"
@@ -136,7 +137,8 @@ DestinationEditor::DestinationEditor(DestinationDraft draft, Save onSave, Platfo
     m_apiKey->setText(QString::fromStdString(m_draft.youtubeAPIKey));
     youtube->addWidget(m_apiKey);
     youtube->addWidget(
-        smallMuted("Saved in the Keychain for read-only chat. Sign-in replaces this later and enables moderation.", m_youtube));
+        smallMuted(
+            saidText("Saved in the Keychain for read-only chat. Sign-in replaces this later and enables moderation."), m_youtube));
     form->addWidget(m_youtube);
 
     m_signIn = new KitButton(QString(), OutlineButtonStyle {}, this);

@@ -1,5 +1,6 @@
 #include "Pages/Live/GoLivePage.hpp"
 
+#include "Pages/PageText.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Composite/Compositor.hpp"
 #include "Kit/KitButton.hpp"
@@ -364,8 +365,8 @@ void GoLivePage::redraw()
     if (!m_retries->hasFocus())
         m_retries->setValue(page.maxRetries());
     m_storage->setText(QString::fromStdString(GoLivePageModel::ffmpegLine())
-        + " The server address is saved on this Mac. The stream key is saved in the Keychain. Your microphone is "
-          "included in the live stream and the library take. System audio stays out.");
+        + saidText(" The server address is saved on this Mac. The stream key is saved in the Keychain. Your microphone "
+                   "is included in the live stream and the library take. System audio stays out."));
     m_account->setNote(QString::fromStdString(page.shareMessage()));
     if (!page.baseURL().empty() && m_account->baseURL().trimmed().isEmpty())
         m_account->setBaseURL(QString::fromStdString(page.baseURL()));

@@ -110,6 +110,8 @@ std::string GoLivePageModel::sendingLine() const
     }
     if (enabled.empty())
         return "Turn on a destination";
+    if (enabled.size() == 1)
+        return "Ready for 1 destination";
     return "Ready for " + std::to_string(enabled.size()) + " destinations";
 }
 

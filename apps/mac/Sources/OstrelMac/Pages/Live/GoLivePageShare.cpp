@@ -3,6 +3,7 @@
 // thread, its link copied and announced as "ostrel.upload".
 #include "Pages/Live/GoLivePageModel.hpp"
 
+#include "App/PlatformWords.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Foregrounder.hpp"
 #include "Home/LegacyPaths.hpp"
@@ -52,7 +53,7 @@ void GoLivePageModel::signIn()
             return;
         }
     }
-    m_shareMessage = ShareDesk::signInHelp(base);
+    m_shareMessage = PlatformWords::said(ShareDesk::signInHelp(base));
     emit changed();
 }
 

@@ -261,7 +261,8 @@ void GoLivePreflight::redraw(int enabledDestinations)
         check->findChild<QLabel*>("checkText")->setText(passes ? pass : fail);
     };
     set(m_checks[0], !GoLivePageModel::ffmpegPath().empty(), "ffmpeg ready", "ffmpeg not found");
-    set(m_checks[1], enabledDestinations > 0, QString("%1 destinations on").arg(enabledDestinations),
+    set(m_checks[1], enabledDestinations > 0,
+        enabledDestinations == 1 ? QString("1 destination on") : QString("%1 destinations on").arg(enabledDestinations),
         "0 destinations on");
     const int fps = m_devices ? m_devices->cameraFramesPerSecond() : 0;
     m_checks[2]->setVisible(m_preview->compositor().isCameraEnabled());

@@ -175,7 +175,7 @@ void QuickInspector::buildTab()
 
         auto* microphone = new InspectorSection("Microphone", 12, m_tabPage);
         microphone->add(new MicNoiseReductionRow(menu, m_studio.preview->compositor(), m_microphoneTest,
-            m_studio.devices->microphoneName().has_value(), pageText(microphoneHelp), microphone));
+            m_studio.devices->microphoneName().has_value(), saidText(microphoneHelp), microphone));
         column->addWidget(microphone);
         break;
     }

@@ -82,9 +82,9 @@ QuickReviewPane::QuickReviewPane(MediaPlayer& player, StudioMenu& menu, std::str
     bar->addLeading(close);
     bar->addLeading(m_title);
     bar->addLeading(kicker);
-    auto* reveal = new KitButton("Reveal in Finder", OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, bar);
+    auto* reveal = new KitButton(saidText("Reveal in Finder"), OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, bar);
     reveal->setObjectName("revealTake");
-    reveal->setAccessibleName("Reveal in Finder");
+    reveal->setAccessibleName(saidText("Reveal in Finder"));
     auto* copy = new KitButton("Copy file", OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, bar);
     copy->setObjectName("copyTake");
     copy->setAccessibleName("Copy file");

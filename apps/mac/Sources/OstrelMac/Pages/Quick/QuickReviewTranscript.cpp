@@ -58,7 +58,7 @@ QuickReviewTranscript::QuickReviewTranscript(QuickReviewModel& model, QWidget* p
     headerRow->addStretch(1);
     m_transcribe = new KitButton("✦ Transcribe", TagChipStyle {}, header);
     m_transcribe->setObjectName("transcribe");
-    m_transcribe->setAccessibleName("Transcribe on this Mac");
+    m_transcribe->setAccessibleName(saidText("Transcribe on this Mac"));
     headerRow->addWidget(m_transcribe);
     column->addWidget(header);
 
@@ -98,7 +98,7 @@ void QuickReviewTranscript::present()
     m_transcribe->setText(busy ? "✦ Transcribing…" : "✦ Transcribe");
     m_transcribe->setEnabled(!busy);
     const std::string status = m_model.transcriptStatusText();
-    m_status->setText(pageText(status));
+    m_status->setText(saidText(status));
     m_status->setVisible(m_model.transcript().cues.empty());
 
     const auto& cues = m_model.transcript().cues;

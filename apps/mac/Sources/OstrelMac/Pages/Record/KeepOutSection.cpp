@@ -1,5 +1,6 @@
 #include "Pages/Record/KeepOutSection.hpp"
 
+#include "Pages/PageText.hpp"
 #include "App/RecordTabRules.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
@@ -46,7 +47,7 @@ KeepOutSection::KeepOutSection(std::shared_ptr<SourceBoard> sources, std::shared
     , m_sources(std::move(sources))
     , m_preview(std::move(preview))
     , m_private(new SwitchRow("Private windows", false, rowHeight))
-    , m_finder(new SwitchRow("Finder windows", false, rowHeight))
+    , m_finder(new SwitchRow(saidText("Finder windows"), false, rowHeight))
     , m_self(new SwitchRow("Ostrel windows", false, rowHeight))
     , m_hidden(new RowValue("None", false, true))
 {
@@ -56,7 +57,7 @@ KeepOutSection::KeepOutSection(std::shared_ptr<SourceBoard> sources, std::shared
     auto* section = new InspectorSection("Keep out of the take", 4, this);
     frame->addWidget(section);
     m_private->toggle()->setAccessibleName("Hide private windows");
-    m_finder->toggle()->setAccessibleName("Hide Finder windows");
+    m_finder->toggle()->setAccessibleName(saidText("Hide Finder windows"));
     m_self->toggle()->setAccessibleName("Hide Ostrel");
     auto* button = new MenuButton(m_hidden, this);
     button->setObjectName("hiddenAppsButton");

@@ -1,5 +1,6 @@
 #include "Pages/Record/MicNoiseReductionRow.hpp"
 
+#include "Pages/PageText.hpp"
 #include "Audio/MicMonitorPlayer.hpp"
 #include "Composite/Compositor.hpp"
 #include "Kit/KitButton.hpp"
@@ -50,7 +51,7 @@ MicNoiseReductionRow::MicNoiseReductionRow(StudioMenu& menu, Compositor& composi
     column->addWidget(m_problem);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_hear->setToolTip("Record 5 seconds of this microphone and play it back on this Mac.");
+    m_hear->setToolTip(saidText("Record 5 seconds of this microphone and play it back on this Mac."));
     buttons->addWidget(m_hear);
     buttons->addWidget(m_stop);
     buttons->addStretch(1);

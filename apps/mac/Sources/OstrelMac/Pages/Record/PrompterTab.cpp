@@ -3,6 +3,7 @@
 #include "App/RecordTabRules.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/PageFrame.hpp"
+#include "Kit/SettingsLayout.hpp"
 #include "Kit/StatusDisplays.hpp"
 #include "Pages/InspectorSection.hpp"
 #include "Controllers/StudioMenu.hpp"
@@ -23,6 +24,7 @@ PrompterTab::PrompterTab(StudioMenu& menu, QWidget* parent)
     , m_mirror(new RowValue({}, false, false))
     , m_open(new KitButton("Open prompter", FillButtonStyle::light()))
     , m_pause(new KitButton("Pause", OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::medium, 12}))
+    , m_note(new NoteLine({}, ZephylTheme::muted()))
 {
     setObjectName("prompterTab");
     m_open->setObjectName("openPrompter");
@@ -52,6 +54,8 @@ PrompterTab::PrompterTab(StudioMenu& menu, QWidget* parent)
     row->addWidget(m_pause);
     row->addStretch(1);
     section->add(buttons);
+    m_note->setObjectName("prompterTabNote");
+    section->add(m_note);
     connect(m_open, &QAbstractButton::clicked, this, [this] {
         if (m_menu)
             m_menu->openPrompter();
@@ -83,6 +87,7 @@ void PrompterTab::refresh()
     m_open->setEnabled(buttons.openEnabled);
     m_pause->setText(QString::fromStdString(buttons.pauseTitle));
     m_pause->setEnabled(buttons.pauseEnabled);
+    m_note->setNote(QString::fromStdString(m_menu->prompterNote()));
 }
 
 QString PrompterTab::scriptText() const

@@ -11,6 +11,7 @@ class QLabel;
 namespace ostrel {
 
 class KitButton;
+class NoteLine;
 class RowValue;
 class StudioMenu;
 
@@ -31,6 +32,8 @@ private:
     RowValue* m_mirror;
     KitButton* m_open;
     KitButton* m_pause;
+    // The prompter's last failure (a pause or a save that the catalog refused), under the buttons.
+    NoteLine* m_note;
 };
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #include "Pages/Record/RecordScreen.hpp"
 
 #include "App/MenuKeys.hpp"
+#include "App/PlatformWords.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Studio/StudioPresetEdit.hpp"
@@ -27,7 +28,7 @@ std::string RecordScreen::caption(std::string_view text, const StudioMenu& menu)
     const std::optional<MenuKey> key = MenuKeys::parse(MenuKeys::binding(menu.snapshot().bindings, MenuKeys::Action::record));
     if (!key)
         return std::string(text);
-    return std::string(text) + " \u00B7 " + key->title;
+    return std::string(text) + " \u00B7 " + PlatformWords::keys(*key);
 }
 
 std::string RecordScreen::lookName(const SourceBoard& sources)

@@ -205,7 +205,7 @@ void SourcesColumn::note(const std::string& message, const QColor& color)
 {
     if (message.empty())
         return;
-    auto* line = new NoteLine(QString::fromStdString(message), color, this);
+    auto* line = new NoteLine(saidText(message), color, this);
     line->setWordWrap(true);
     m_built.push_back(line);
 }
@@ -473,7 +473,7 @@ void SourcesColumn::buildMicrophone()
     SourceBoard& sources = *m_feeds.sources;
     m_built.push_back(new Kicker(pageText(StudioFolds::title(StudioFold::microphones)), ZephylTheme::muted(), this));
     m_built.push_back(new MicNoiseReductionRow(*m_menu, m_feeds.preview->compositor(), m_feeds.microphoneTest,
-        m_feeds.devices->microphoneName().has_value(), noiseHelp, this));
+        m_feeds.devices->microphoneName().has_value(), saidText(noiseHelp), this));
     if (sources.microphones().empty())
         note("No microphones found.", ZephylTheme::muted());
     std::vector<std::string> ids;

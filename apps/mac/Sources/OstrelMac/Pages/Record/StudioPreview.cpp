@@ -219,7 +219,7 @@ void StudioPreview::refresh()
         }});
     m_strip->redraw(std::chrono::steady_clock::now());
     m_fitFill->refresh();
-    m_stage->setAccessibleDescription(QString::fromStdString(m_studio.preview->status()));
+    m_stage->setAccessibleDescription(saidText(m_studio.preview->status()));
     const bool lookEnabled = !compositor.isRecording() && !compositor.isPublishing();
     if (m_lookCard)
         m_lookCard->setName(QString::fromStdString(RecordScreen::lookName(*m_studio.sources)));
@@ -232,8 +232,8 @@ void StudioPreview::refresh()
     for (LayoutRow* row : findChildren<LayoutRow*>())
         row->refresh();
     m_audioStatus->setNote(QString::fromStdString(m_studio.preview->audioStatus()));
-    m_cameraStatus->setNote(QString::fromStdString(m_studio.devices->cameraStatus()));
-    m_microphoneStatus->setNote(QString::fromStdString(m_studio.devices->microphoneStatus()));
+    m_cameraStatus->setNote(saidText(m_studio.devices->cameraStatus()));
+    m_microphoneStatus->setNote(saidText(m_studio.devices->microphoneStatus()));
     placeOverlays();
 }
 

@@ -127,7 +127,7 @@ void SettingsCloudPane::signIn()
             return;
         }
     }
-    m_note.set(pageText(ShareDesk::signInHelp(base)));
+    m_note.set(saidText(ShareDesk::signInHelp(base)));
 }
 
 void SettingsCloudPane::setAutoUpload(bool on)

@@ -101,7 +101,7 @@ SettingsGeneralPane::SettingsGeneralPane(SettingsPaneContext& context, UpdateSes
             currentPermissions();
     });
     footer->addWidget(m_footer, 0, Qt::AlignVCenter);
-    footer->addWidget(SettingsPaneKit::text(pageText(PermissionGrant::footerNote), 12, ZephylTheme::faint(), permissions),
+    footer->addWidget(SettingsPaneKit::text(saidText(PermissionGrant::footerNote), 12, ZephylTheme::faint(), permissions),
         1, Qt::AlignVCenter);
     permissionStack->addLayout(footer);
     column->addWidget(permissions);

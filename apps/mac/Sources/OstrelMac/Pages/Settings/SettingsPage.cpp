@@ -1,5 +1,6 @@
 #include "Pages/Settings/SettingsPage.hpp"
 
+#include "Pages/PageText.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Kit/PageFrame.hpp"
@@ -213,7 +214,7 @@ SettingsPage::SettingsPage(Services services, QWidget* parent)
         ZephylTheme::muted(), navigation);
     version->setObjectName("settingsNav-version");
     version->setContentsMargins(10, 0, 10, 0);
-    auto* edition = label("Native Mac · Stable", 12, ZephylTheme::faint(), navigation);
+    auto* edition = label(saidText("Native Mac · Stable"), 12, ZephylTheme::faint(), navigation);
     edition->setContentsMargins(10, 0, 10, 0);
     nav->addWidget(version);
     nav->addSpacing(2);
@@ -359,7 +360,7 @@ QWidget* SettingsPage::buildAbout()
     auto* column = new QVBoxLayout(lines);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
-    QLabel* attribution = label(qtext(SpeechDesk::attribution), 13, ZephylTheme::muted(), lines);
+    QLabel* attribution = label(saidText(SpeechDesk::attribution), 13, ZephylTheme::muted(), lines);
     attribution->setObjectName("settingsAbout-attribution");
     column->addWidget(attribution);
     const std::string modelPage = SpeechDesk::modelPage();

@@ -40,7 +40,7 @@ SettingsRecordingPane::SettingsRecordingPane(SettingsPaneContext& context, Setti
     placeRow->addWidget(m_folder, 0, Qt::AlignVCenter);
     auto* reveal = new KitButton("Reveal", TextButtonStyle {ZephylTheme::muted(), 12, ZephylTheme::Weight::regular, 28, 8}, place);
     reveal->setObjectName("settingsRecording-reveal");
-    reveal->setAccessibleName("Reveal in Finder");
+    reveal->setAccessibleName(saidText("Reveal in Finder"));
     placeRow->addWidget(reveal, 0, Qt::AlignVCenter);
     const OutlineButtonStyle outline {28, 7, 12, ZephylTheme::Weight::regular, 12};
     auto* change = new KitButton(QStringLiteral("Change\u2026"), outline, place);

@@ -1,6 +1,7 @@
 #include "Pages/Settings/SettingsShortcutsPane.hpp"
 
 #include "Kit/KitButton.hpp"
+#include "App/PlatformWords.hpp"
 #include "Kit/KitField.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Library/LibraryShortcut.hpp"
@@ -103,7 +104,7 @@ void SettingsShortcutsPane::reloadDrafts()
         drafts.emplace(action, keys);
     for (const auto& [action, field] : m_fields) {
         const auto found = drafts.find(action);
-        field->setText(found == drafts.end() ? QString() : pageText(found->second));
+        field->setText(found == drafts.end() ? QString() : pageText(PlatformWords::keys(found->second)));
     }
 }
 
@@ -129,14 +130,16 @@ void SettingsShortcutsPane::commit(const std::string& action)
     const auto found = m_fields.find(action);
     if (found == m_fields.end())
         return;
-    const std::string keys = trimmed(found->second->text().toStdString());
+    // The field shows the chord in this desktop's words; the store keeps its own.
+    const std::string shown = trimmed(found->second->text().toStdString());
     const std::string saved = savedKeys(action);
-    if (keys.empty()) {
-        found->second->setText(pageText(saved));
+    if (shown.empty()) {
+        found->second->setText(pageText(PlatformWords::keys(saved)));
         return;
     }
-    if (keys == saved)
+    if (shown == PlatformWords::keys(saved) || shown == saved)
         return;
+    const std::string keys = PlatformWords::storedKeys(shown);
     try {
         (void)LibraryDesk::setShortcut(SettingsPaneContext::paths(), action, keys, m_context.fileManager);
     } catch (const std::exception& error) {

@@ -43,8 +43,8 @@ SettingsTranscriptionPane::SettingsTranscriptionPane(SettingsPaneContext& contex
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* group = new SettingsGroup("Transcription", this);
-    group->addRow(new SettingsRow("Transcribe on this Mac",
-        "NVIDIA Parakeet TDT 0.6B v3 runs in the on-device ONNX speech recognizer. Words stay on this Mac.", 64, true,
+    group->addRow(new SettingsRow(saidText("Transcribe on this Mac"),
+        saidText("NVIDIA Parakeet TDT 0.6B v3 runs in the on-device ONNX speech recognizer. Words stay on this Mac."), 64, true,
         nullptr, group));
 
     auto* block = new QWidget(group);

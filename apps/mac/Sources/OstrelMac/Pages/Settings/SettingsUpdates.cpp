@@ -1,5 +1,6 @@
 #include "Pages/Settings/SettingsUpdates.hpp"
 
+#include "Pages/PageText.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/Paper.hpp"
 #include "Kit/SettingsLayout.hpp"
@@ -31,11 +32,6 @@ QLabel* line(const QColor& color, QWidget* parent, const char* name)
     return label;
 }
 
-QString text(std::string_view value)
-{
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
 } // namespace
 
 SettingsUpdates::SettingsUpdates(UpdateSession& updates, QWidget* parent)
@@ -52,7 +48,7 @@ SettingsUpdates::SettingsUpdates(UpdateSession& updates, QWidget* parent)
     buttonRow->setSpacing(8);
     m_install->setObjectName("settingsUpdates-install");
     m_install->setAccessibleName("Install update");
-    m_install->setToolTip(text(UpdateDesk::installHelp));
+    m_install->setToolTip(saidText(UpdateDesk::installHelp));
     m_check->setObjectName("settingsUpdates-check");
     m_check->setAccessibleName("Check for updates");
     buttonRow->addWidget(m_install, 0, Qt::AlignVCenter);
@@ -73,7 +69,7 @@ SettingsUpdates::SettingsUpdates(UpdateSession& updates, QWidget* parent)
     m_notes = line(ZephylTheme::muted(), lines, "settingsUpdates-notes");
     m_prefsLine = line(ZephylTheme::faint(), lines, "settingsUpdates-prefs");
     QLabel* fixed = line(ZephylTheme::faint(), lines, "settingsUpdates-explained");
-    fixed->setText(buttonsExplained);
+    fixed->setText(saidText(buttonsExplained));
     for (QLabel* label : {m_installLine, m_notes, m_prefsLine, fixed})
         column->addWidget(label);
 
@@ -116,11 +112,11 @@ void SettingsUpdates::refresh()
     m_install->setVisible(report && report->status == "available" && !report->artifactURL.empty());
     m_install->setEnabled(!busy);
     m_check->setEnabled(!session.checking() && !busy);
-    m_check->setToolTip(text(session.checking() ? UpdateDesk::busyHelp : UpdateDesk::checkHelp));
+    m_check->setToolTip(saidText(session.checking() ? UpdateDesk::busyHelp : UpdateDesk::checkHelp));
 
     const std::string install =
         UpdateDesk::installLine(session.phase(), session.received(), session.total(), session.installError());
-    m_installLine->setText(QString::fromStdString(install));
+    m_installLine->setText(saidText(install));
     m_installLine->setVisible(!install.empty());
     QPalette ink = m_installLine->palette();
     ink.setColor(QPalette::WindowText, session.phase() == "failed" ? Paper::danger() : ZephylTheme::text());

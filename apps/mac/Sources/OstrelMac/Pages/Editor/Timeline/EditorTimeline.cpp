@@ -378,7 +378,7 @@ QWidget* EditorTimeline::buildTools()
     auto* zoomRow = new QHBoxLayout(zoom);
     zoomRow->setContentsMargins(0, 0, 0, 0);
     zoomRow->setSpacing(6);
-    const QString outTip = QStringLiteral("Zoom out (Command-scroll or pinch on the lanes)");
+    const QString outTip = saidText("Zoom out (Command-scroll or pinch on the lanes)");
     m_zoomOut = iconButton(KitSymbol::magnifyMinus, 26, 12, QStringLiteral("Zoom out"), outTip, zoom);
     m_zoomOut->setObjectName(QStringLiteral("zoomOut"));
     connect(m_zoomOut, &QAbstractButton::clicked, this, [this] { zoomBy(zoomOutFactor); });
@@ -388,7 +388,7 @@ QWidget* EditorTimeline::buildTools()
     m_zoomSlider->setFixedWidth(110);
     connect(m_zoomSlider, &PaperSlider::valueRequested, this, &EditorTimeline::zoomToSlider);
     zoomRow->addWidget(m_zoomSlider);
-    const QString inTip = QStringLiteral("Zoom in (Command-scroll or pinch on the lanes)");
+    const QString inTip = saidText("Zoom in (Command-scroll or pinch on the lanes)");
     m_zoomIn = iconButton(KitSymbol::magnifyPlus, 26, 12, QStringLiteral("Zoom in"), inTip, zoom);
     m_zoomIn->setObjectName(QStringLiteral("zoomIn"));
     connect(m_zoomIn, &QAbstractButton::clicked, this, [this] { zoomBy(TimelineViewport::buttonStep); });
