@@ -1,5 +1,6 @@
 #include "Foregrounder.hpp"
 
+#include "App/PlatformWords.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/MainExecutor.hpp"
@@ -93,7 +94,7 @@ void Foregrounder::openLink(const std::string& link)
     const std::optional<SignInAcceptance> accepted
         = m_services.acceptSignIn ? m_services.acceptSignIn(link) : std::nullopt;
     if (!accepted) {
-        m_services.notifications->post(signInName, nlohmann::json {{"note", signInRefused}});
+        m_services.notifications->post(signInName, nlohmann::json {{"note", PlatformWords::said(signInRefused)}});
         return;
     }
     const auto remember = m_services.rememberSignIn;

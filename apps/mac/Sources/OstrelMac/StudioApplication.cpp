@@ -26,7 +26,7 @@
 #include "ShellView.hpp"
 #include "Share/SignInLink.hpp"
 #include "Live/Chat/LiveChatStore.hpp"
-#include "Share/URLSessionShareTransport.hpp"
+#include "Share/CurlShareTransport.hpp"
 #include "Share/UploadService.hpp"
 #include "Share/WebCopy.hpp"
 #include "ShellWindow.hpp"
@@ -116,7 +116,7 @@ StudioApplication::StudioApplication()
             return SignInAcceptance {accepted->base, accepted->desktopToken};
         },
         [](const SignInAcceptance& accepted) {
-            URLSessionShareTransport transport;
+            CurlShareTransport transport;
             return SignInLink::remember({accepted.base, accepted.desktopToken}, LegacyPaths {SourceBoard::defaultHome()},
                 transport, FileManager::standard());
         },
@@ -151,7 +151,7 @@ StudioApplication::StudioApplication()
     if (QCoreApplication* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, [] {
             LiveChatStore::shared(QtMainExecutor::shared()).stopAll();
-            URLSessionShareTransport::stopAll();
+            CurlShareTransport::stopAll();
         });
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Share/FakeShareService.hpp"
-#include "Share/URLSessionShareTransport.hpp"
+#include "Share/CurlShareTransport.hpp"
 
 #include "LoopbackHTTPServer.hpp"
 
@@ -42,8 +42,8 @@ public:
     // A transport that trusts this server's certificate only.
     [[nodiscard]] std::shared_ptr<ShareTransport> transport() const
     {
-        return std::make_shared<URLSessionShareTransport>(
-            URLSessionShareTransport::Options {.certificateAuthorities = m_certificate.certificatePEM});
+        return std::make_shared<CurlShareTransport>(
+            CurlShareTransport::Options {.certificateAuthorities = m_certificate.certificatePEM});
     }
     [[nodiscard]] std::vector<LoopbackHTTPRequest> requests() const { return m_server.requests(); }
     [[nodiscard]] std::vector<LoopbackHTTPRequest> requestsTo(const std::string& method, const std::string& prefix) const

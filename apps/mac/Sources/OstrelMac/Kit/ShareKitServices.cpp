@@ -4,7 +4,7 @@
 #include "Platform/Workspace/Workspace.hpp"
 #include "QtMainExecutor.hpp"
 #include "QtMainTimer.hpp"
-#include "Share/URLSessionShareTransport.hpp"
+#include "Share/CurlShareTransport.hpp"
 #include "Share/UploadService.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/Clock.hpp"
@@ -30,7 +30,7 @@ ShareKitServices ShareKitServices::resolved() const
     if (!services.fileManager)
         services.fileManager = &FileManager::standard();
     if (!services.makeTransport)
-        services.makeTransport = [] { return std::make_shared<URLSessionShareTransport>(); };
+        services.makeTransport = [] { return std::make_shared<CurlShareTransport>(); };
     if (!services.resumeUploads)
         services.resumeUploads = [](const LegacyPaths& paths) { UploadService::shared().resume(paths); };
     return services;

@@ -2,7 +2,7 @@
 // themselves: the studio's notifications, the clipboard and browser, the main loop and clock, the
 // background runner for the calls that block, the file manager, the share transport of the saved
 // login check and the upload pump. Every member left unset takes the application's own (the
-// process-wide backends, the Qt main loop, a new URLSessionShareTransport for each check,
+// process-wide backends, the Qt main loop, a new CurlShareTransport for each check,
 // UploadService::shared()); tests set fakes. Main thread.
 #pragma once
 

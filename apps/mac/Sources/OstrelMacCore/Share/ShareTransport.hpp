@@ -1,6 +1,6 @@
 // The narrow seam between the share side and the network: a request and a response as plain
 // values and one blocking operation. The share client builds requests and reads responses; only
-// the transport touches the network (URLSessionShareTransport), and tests stand a loopback server
+// the transport touches the network (CurlShareTransport), and tests stand a loopback server
 // or a scripted transport behind it.
 #pragma once
 

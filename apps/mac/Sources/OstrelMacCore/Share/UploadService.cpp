@@ -7,7 +7,7 @@
 #include "Share/ShareDeskSession.hpp"
 #include "Share/ShareDeskVideos.hpp"
 #include "Share/ShareError.hpp"
-#include "Share/URLSessionShareTransport.hpp"
+#include "Share/CurlShareTransport.hpp"
 #include "Share/UploadDeskBookkeeping.hpp"
 #include "Share/UploadDeskOutcomes.hpp"
 #include "Share/UploadGates.hpp"
@@ -57,7 +57,7 @@ std::shared_ptr<UploadService> UploadService::make(std::shared_ptr<ShareTranspor
 
 UploadService& UploadService::shared()
 {
-    static const auto service = make(std::make_shared<URLSessionShareTransport>(), {});
+    static const auto service = make(std::make_shared<CurlShareTransport>(), {});
     return *service;
 }
 
@@ -156,7 +156,7 @@ void UploadService::pump(const LegacyPaths& paths, bool automatic)
     }
     std::map<std::string, int> retries;
     for (;;) {
-        if (URLSessionShareTransport::stopped()) {
+        if (CurlShareTransport::stopped()) {
             m_running = false;
             return;
         }

@@ -50,7 +50,7 @@ public:
 
     [[nodiscard]] static std::shared_ptr<UploadService> make(std::shared_ptr<ShareTransport> transport,
         Environment environment);
-    // The process's service, made on first use over a URLSessionShareTransport.
+    // The process's service, made on first use over a CurlShareTransport.
     [[nodiscard]] static UploadService& shared();
 
     ~UploadService();

@@ -7,7 +7,7 @@
 #include "Share/ShareDeskTake.hpp"
 #include "Share/ShareDeskVideos.hpp"
 #include "Share/ShareError.hpp"
-#include "Share/URLSessionShareTransport.hpp"
+#include "Share/CurlShareTransport.hpp"
 #include "Share/UploadDeskBookkeeping.hpp"
 #include "Share/UploadDeskOutcomes.hpp"
 #include "Share/UploadGates.hpp"
@@ -306,7 +306,7 @@ UploadStep UploadDesk::step(const LegacyPaths& paths, ShareTransport& transport,
     } catch (const std::exception& error) {
         // A quit cut the request: the row stays "uploading" with its upload key, as after a
         // crash, and the next start takes it up again without counting a failure.
-        if (URLSessionShareTransport::stopped())
+        if (CurlShareTransport::stopped())
             return {UploadStep::Kind::idle, job};
         // The share has already aborted what it announced.
         UploadDesk::noteUploadKey(job.id, std::nullopt, paths, fileManager);

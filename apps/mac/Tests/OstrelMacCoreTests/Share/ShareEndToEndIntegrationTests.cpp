@@ -5,7 +5,7 @@
 #include "Share/ShareDeskTake.hpp"
 #include "Share/ShareError.hpp"
 #include "Share/SignInLink.hpp"
-#include "Share/URLSessionShareTransport.hpp"
+#include "Share/CurlShareTransport.hpp"
 #include "Share/UploadService.hpp"
 #include "Support/FakeMainExecutor.hpp"
 #include "Support/FakeMainTimer.hpp"

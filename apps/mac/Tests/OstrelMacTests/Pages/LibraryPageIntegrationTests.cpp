@@ -22,7 +22,7 @@
 #include "Share/FakeShareService.hpp"
 #include "Share/ShareConstants.hpp"
 #include "Share/ShareDeskSession.hpp"
-#include "Share/URLSessionShareTransport.hpp"
+#include "Share/CurlShareTransport.hpp"
 #include "Share/UploadService.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
@@ -341,7 +341,7 @@ TEST(LibraryPageIntegrationTests, SharesTheOpenTakeToTheLinkTheClipboardAndTheUp
     ShareDesk::storeSession(standIn.base(), "desk-1", FakeShareService::sessionFor("desk-1"), "ada@example.org",
         LegacyPaths {testing::TestHome::path()}, FileManager::standard());
     PlayerWindow window;
-    const auto transport = [] { return std::make_shared<URLSessionShareTransport>(); };
+    const auto transport = [] { return std::make_shared<CurlShareTransport>(); };
     std::shared_ptr<UploadService> uploads
         = UploadService::make(transport(), {&QtMainExecutor::shared(), &QtMainTimer::shared(), nullptr, nullptr});
     // As the shell's upload handlers do: a queue change becomes "ostrel.upload".

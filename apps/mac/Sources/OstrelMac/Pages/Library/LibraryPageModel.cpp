@@ -33,7 +33,7 @@
 #include "Share/UploadQueue.hpp"
 #include "Share/UploadService.hpp"
 #include "Share/SignInLink.hpp"
-#include "Share/URLSessionShareTransport.hpp"
+#include "Share/CurlShareTransport.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
@@ -1085,7 +1085,7 @@ void LibraryPageModel::shareOpenTake()
     const std::string source = m_opened->path;
     std::shared_ptr<ShareTransport> transport = m_services.makeTransport
         ? m_services.makeTransport()
-        : std::make_shared<URLSessionShareTransport>();
+        : std::make_shared<CurlShareTransport>();
     // The executor is reached here, on the main thread, so that it is made there.
     MainExecutor& main = m_services.mainExecutor ? *m_services.mainExecutor : QtMainExecutor::shared();
     BackgroundTasks& background = m_services.background ? *m_services.background : BackgroundTasks::detached();

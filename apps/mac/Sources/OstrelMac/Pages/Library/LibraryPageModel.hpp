@@ -69,7 +69,7 @@ public:
         // The desktop's clipboard and file browser; none: the session's own.
         Clipboard* clipboard = nullptr;
         Workspace* workspace = nullptr;
-        // The share of the open take: its transport (none: a new URLSessionShareTransport each
+        // The share of the open take: its transport (none: a new CurlShareTransport each
         // share), the runner it blocks on and the main loop it reports back through (none: the
         // process's own).
         std::function<std::shared_ptr<ShareTransport>()> makeTransport;

@@ -15,7 +15,7 @@
 #include "Share/ShareDeskTake.hpp"
 #include "Share/ShareError.hpp"
 #include "Share/SignInLink.hpp"
-#include "Share/URLSessionShareTransport.hpp"
+#include "Share/CurlShareTransport.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/MainExecutor.hpp"
@@ -83,7 +83,7 @@ void GoLivePageModel::shareLatest()
     m_sharing = true;
     emit changed();
     auto transport = m_services.makeTransport ? m_services.makeTransport()
-                                              : std::shared_ptr<ShareTransport>(std::make_shared<URLSessionShareTransport>());
+                                              : std::shared_ptr<ShareTransport>(std::make_shared<CurlShareTransport>());
     const QPointer<GoLivePageModel> self(this);
     MainExecutor& main = m_services.main;
     FileManager& files = m_services.fileManager;

@@ -20,7 +20,7 @@
 #include "Share/ShareDefaults.hpp"
 #include "Share/ShareDeskInput.hpp"
 #include "Share/SignInLink.hpp"
-#include "Share/URLSessionShareTransport.hpp"
+#include "Share/CurlShareTransport.hpp"
 #include "Foregrounder.hpp"
 #include "Speech/SpeechDesk.hpp"
 #include "Speech/SpeechRunner.hpp"
@@ -244,7 +244,7 @@ void QuickReviewModel::shareLink()
         return;
     const LegacyPaths paths {SourceBoard::defaultHome()};
     std::shared_ptr<ShareTransport> transport
-        = m_services.makeTransport ? m_services.makeTransport() : std::make_shared<URLSessionShareTransport>();
+        = m_services.makeTransport ? m_services.makeTransport() : std::make_shared<CurlShareTransport>();
     const ReviewShare::ShareClient probe = ReviewShareClient::bound(paths, transport, FileManager::standard());
     const std::string base = ReviewShare::base(m_baseURL, probe.defaultBase);
     if (isBlank(m_baseURL))

@@ -1,4 +1,4 @@
-#include "Share/URLSessionShareTransport.hpp"
+#include "Share/CurlShareTransport.hpp"
 
 #include "Share/ShareError.hpp"
 
@@ -28,13 +28,13 @@ ShareRequest request(std::string method, std::string url)
     return made;
 }
 
-TEST(URLSessionShareTransport, ReturnsEveryStatusWithItsBodyAndFollowsNoRedirect)
+TEST(CurlShareTransport, ReturnsEveryStatusWithItsBodyAndFollowsNoRedirect)
 {
     LoopbackHTTPServer server;
     server.answer("/boom", {.status = 500, .body = "broken"});
     server.answer("/empty", {.status = 204});
     server.answer("/moved", {.status = 302, .headers = {{"Location", "/boom"}}, .body = "elsewhere"});
-    URLSessionShareTransport transport;
+    CurlShareTransport transport;
 
     EXPECT_EQ(transport.send(request("GET", server.url("/missing"))).status, 404);
     EXPECT_EQ(transport.send(request("GET", server.url("/boom"))), (ShareResponse {500, "broken"}));
@@ -43,7 +43,7 @@ TEST(URLSessionShareTransport, ReturnsEveryStatusWithItsBodyAndFollowsNoRedirect
     EXPECT_EQ(server.requests().size(), 4U);
 }
 
-TEST(URLSessionShareTransport, StreamsAFileBodyWithOnlyTheHeadersItWasGiven)
+TEST(CurlShareTransport, StreamsAFileBodyWithOnlyTheHeadersItWasGiven)
 {
     LoopbackHTTPServer server;
     server.answer("/put/key", {.status = 200});
@@ -55,7 +55,7 @@ TEST(URLSessionShareTransport, StreamsAFileBodyWithOnlyTheHeadersItWasGiven)
     put.body = "ignored when a file is given";
     put.file = movie;
 
-    EXPECT_EQ(URLSessionShareTransport().send(put).status, 200);
+    EXPECT_EQ(CurlShareTransport().send(put).status, 200);
 
     const auto received = server.requests().at(0);
     EXPECT_EQ(received.method, "PUT");
@@ -67,7 +67,7 @@ TEST(URLSessionShareTransport, StreamsAFileBodyWithOnlyTheHeadersItWasGiven)
     EXPECT_EQ(received.header("Content-Length"), std::to_string(bytes.size()));
 }
 
-TEST(URLSessionShareTransport, SendsAJSONBodyWithoutAddingAcceptOrExpect)
+TEST(CurlShareTransport, SendsAJSONBodyWithoutAddingAcceptOrExpect)
 {
     LoopbackHTTPServer server;
     server.answer("/api/share", {.status = 200, .body = "{}"});
@@ -75,7 +75,7 @@ TEST(URLSessionShareTransport, SendsAJSONBodyWithoutAddingAcceptOrExpect)
     post.headers = {{"Content-Type", "application/json"}, {"Cookie", "better-auth.session_token=abc"}};
     post.body = R"({"videoId":"v"})";
 
-    EXPECT_EQ(URLSessionShareTransport().send(post).body, "{}");
+    EXPECT_EQ(CurlShareTransport().send(post).body, "{}");
 
     const auto received = server.requests().at(0);
     EXPECT_EQ(received.body, R"({"videoId":"v"})");
@@ -84,9 +84,9 @@ TEST(URLSessionShareTransport, SendsAJSONBodyWithoutAddingAcceptOrExpect)
     EXPECT_EQ(received.header("Expect"), std::nullopt);
 }
 
-TEST(URLSessionShareTransport, RefusesAddressesASecretMayNotTravelToWithoutSendingAnything)
+TEST(CurlShareTransport, RefusesAddressesASecretMayNotTravelToWithoutSendingAnything)
 {
-    URLSessionShareTransport transport;
+    CurlShareTransport transport;
     EXPECT_THAT([&] { (void)transport.send(request("GET", "no url at all")); }, ThrowsError<ShareError>("transport: bad url"));
     for (const char* url : {"http://example.test/api", "file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/"}) {
         SCOPED_TRACE(url);
@@ -95,25 +95,25 @@ TEST(URLSessionShareTransport, RefusesAddressesASecretMayNotTravelToWithoutSendi
     }
 }
 
-TEST(URLSessionShareTransport, ReportsAMissingUploadFileAndARefusedConnectionAsTransportErrors)
+TEST(CurlShareTransport, ReportsAMissingUploadFileAndARefusedConnectionAsTransportErrors)
 {
     LoopbackHTTPServer server;
     auto put = request("PUT", server.url("/put/key"));
     put.file = testing::TestHome::path() / "gone.mp4";
-    EXPECT_THAT([&] { (void)URLSessionShareTransport().send(put); },
+    EXPECT_THAT([&] { (void)CurlShareTransport().send(put); },
         ::testing::Throws<ShareError>(::testing::Property(&ShareError::message, StartsWith("transport: could not read gone.mp4"))));
 
     const std::string closed = server.url("/");
     server.stop();
-    EXPECT_THAT([&] { (void)URLSessionShareTransport().send(request("GET", closed)); },
+    EXPECT_THAT([&] { (void)CurlShareTransport().send(request("GET", closed)); },
         ::testing::Throws<ShareError>(::testing::Property(&ShareError::message, StartsWith("transport: "))));
 }
 
-TEST(URLSessionShareTransport, GivesUpOnAServerThatStaysSilentForTheIdleLimit)
+TEST(CurlShareTransport, GivesUpOnAServerThatStaysSilentForTheIdleLimit)
 {
     LoopbackHTTPServer server;
     server.answer("/slow", {.status = 200, .body = "late", .delay = std::chrono::seconds(5)});
-    URLSessionShareTransport transport({.idleLimit = std::chrono::seconds(1)});
+    CurlShareTransport transport({.idleLimit = std::chrono::seconds(1)});
     const auto started = std::chrono::steady_clock::now();
 
     EXPECT_THAT([&] { (void)transport.send(request("GET", server.url("/slow"))); },
@@ -133,20 +133,20 @@ std::size_t peakMemory()
     return 0;
 }
 
-TEST(URLSessionShareTransport, StopsReadingAHugeAnswerAtTheCap)
+TEST(CurlShareTransport, StopsReadingAHugeAnswerAtTheCap)
 {
     LoopbackHTTPServer server(std::chrono::seconds(60));
     server.answer("/api/upload", {.status = 200, .generatedLength = std::uint64_t {1} << 30});
     const std::size_t before = peakMemory();
     const auto started = std::chrono::steady_clock::now();
 
-    EXPECT_THAT([&] { (void)URLSessionShareTransport().send(request("POST", server.url("/api/upload"))); },
+    EXPECT_THAT([&] { (void)CurlShareTransport().send(request("POST", server.url("/api/upload"))); },
         ThrowsError<ShareError>("transport: the answer was larger than 4 MiB"));
     EXPECT_LT(peakMemory() - before, std::size_t {64} << 20) << "the answer was kept whole";
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
-TEST(URLSessionShareTransport, EndsAnExchangeThatCrawlsOrOutlastsItsTotalLimit)
+TEST(CurlShareTransport, EndsAnExchangeThatCrawlsOrOutlastsItsTotalLimit)
 {
     LoopbackHTTPServer server(std::chrono::seconds(60));
     // Two bytes a second: never silent, never anywhere.
@@ -157,7 +157,7 @@ TEST(URLSessionShareTransport, EndsAnExchangeThatCrawlsOrOutlastsItsTotalLimit)
         .dripEvery = std::chrono::milliseconds(500)});
     const struct {
         const char* path;
-        URLSessionShareTransport::Options options;
+        CurlShareTransport::Options options;
     } cases[] = {
         {"/drip", {.idleLimit = std::chrono::seconds(2)}},
         {"/long", {.totalLimit = std::chrono::seconds(2)}},
@@ -165,28 +165,28 @@ TEST(URLSessionShareTransport, EndsAnExchangeThatCrawlsOrOutlastsItsTotalLimit)
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.path);
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_THAT([&] { (void)URLSessionShareTransport(entry.options).send(request("GET", server.url(entry.path))); },
+        EXPECT_THAT([&] { (void)CurlShareTransport(entry.options).send(request("GET", server.url(entry.path))); },
             ::testing::Throws<ShareError>(::testing::Property(&ShareError::message, StartsWith("transport: "))));
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6));
     }
 }
 
-TEST(URLSessionShareTransport, GivesABodyTimeInProportionToItsSize)
+TEST(CurlShareTransport, GivesABodyTimeInProportionToItsSize)
 {
-    const URLSessionShareTransport transport;
+    const CurlShareTransport transport;
     EXPECT_EQ(transport.totalLimit(0), std::chrono::seconds(600));
     EXPECT_EQ(transport.totalLimit(std::uint64_t {2} << 30), std::chrono::seconds(600 + 65536));
 }
 
-TEST(URLSessionShareTransport, VerifiesTLSAgainstTheTrustedCertificate)
+TEST(CurlShareTransport, VerifiesTLSAgainstTheTrustedCertificate)
 {
     const auto certificate = fakes::LoopbackWebSocketServer::selfSigned("127.0.0.1");
     LoopbackHTTPServer server(std::chrono::seconds(30), certificate);
     server.answer("/api/auth/get-session", {.status = 200, .body = R"({"session":null})"});
 
-    URLSessionShareTransport trusting({.certificateAuthorities = certificate.certificatePEM});
+    CurlShareTransport trusting({.certificateAuthorities = certificate.certificatePEM});
     EXPECT_EQ(trusting.send(request("GET", server.url("/api/auth/get-session"))).status, 200);
-    EXPECT_THAT([&] { (void)URLSessionShareTransport().send(request("GET", server.url("/api/auth/get-session"))); },
+    EXPECT_THAT([&] { (void)CurlShareTransport().send(request("GET", server.url("/api/auth/get-session"))); },
         ::testing::Throws<ShareError>(::testing::Property(&ShareError::message, StartsWith("transport: "))));
 }
 

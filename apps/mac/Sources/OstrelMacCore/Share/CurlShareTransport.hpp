@@ -27,7 +27,7 @@
 
 namespace ostrel {
 
-class URLSessionShareTransport final : public ShareTransport {
+class CurlShareTransport final : public ShareTransport {
 public:
     static constexpr std::string_view stoppedMessage = "transport: the studio is quitting";
 
@@ -44,8 +44,8 @@ public:
         std::optional<std::string> certificateAuthorities;
     };
 
-    URLSessionShareTransport();
-    explicit URLSessionShareTransport(Options options);
+    CurlShareTransport();
+    explicit CurlShareTransport(Options options);
 
     // Throws ShareError "transport: bad url" for text that is not a URL with a host, "transport:
     // only https addresses are allowed" for any other scheme or plain http off this machine,

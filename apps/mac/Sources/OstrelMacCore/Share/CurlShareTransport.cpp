@@ -1,4 +1,4 @@
-#include "Share/URLSessionShareTransport.hpp"
+#include "Share/CurlShareTransport.hpp"
 
 #include "Share/ShareError.hpp"
 #include "Support/SecureURL.hpp"
@@ -156,33 +156,33 @@ std::string schemeFor(const std::string& url)
 
 } // namespace
 
-URLSessionShareTransport::URLSessionShareTransport() : URLSessionShareTransport(Options {})
+CurlShareTransport::CurlShareTransport() : CurlShareTransport(Options {})
 {
 }
 
-URLSessionShareTransport::URLSessionShareTransport(Options options) : m_options(std::move(options))
+CurlShareTransport::CurlShareTransport(Options options) : m_options(std::move(options))
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-void URLSessionShareTransport::stopAll()
+void CurlShareTransport::stopAll()
 {
     stopping = true;
 }
 
-bool URLSessionShareTransport::stopped()
+bool CurlShareTransport::stopped()
 {
     return stopping.load();
 }
 
-std::chrono::seconds URLSessionShareTransport::totalLimit(std::uint64_t bodyBytes) const
+std::chrono::seconds CurlShareTransport::totalLimit(std::uint64_t bodyBytes) const
 {
     const auto rate = std::max<std::uint64_t>(m_options.slowestRate, 1);
     return m_options.totalLimit + std::chrono::seconds(bodyBytes / rate);
 }
 
-ShareResponse URLSessionShareTransport::send(const ShareRequest& request)
+ShareResponse CurlShareTransport::send(const ShareRequest& request)
 {
     if (stopped())
         throw ShareError(std::string(stoppedMessage));
