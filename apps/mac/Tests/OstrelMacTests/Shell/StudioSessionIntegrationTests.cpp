@@ -274,6 +274,7 @@ TEST(StudioSessionIntegration, ARecordingWindowRecordsOnWhenAnotherTakesFocusAnd
     menu.perform("screen-studio", LiveProgram::ExplicitStop::menu);
     menu.perform("record", LiveProgram::ExplicitStop::menu);
     ASSERT_TRUE(session.reaches<CapturePhases::Recording>());
+    const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.capture()).movie;
 
     ShellWindow& second = session.studio.openWindow();
     ASSERT_TRUE(runUntil([&] { return menu.isFocused(second.view().windowID()); }));
@@ -284,6 +285,9 @@ TEST(StudioSessionIntegration, ARecordingWindowRecordsOnWhenAnotherTakesFocusAnd
     menu.perform("stop", LiveProgram::ExplicitStop::menu);
     ASSERT_TRUE(session.reaches<CapturePhases::Idle>());
     EXPECT_FALSE(first.view().studio().preview->compositor().isRecording());
+    EXPECT_TRUE(std::filesystem::exists(movie)) << movie;
+    EXPECT_FALSE(std::filesystem::exists(TakePaths::sibling(movie, "timeline.json")))
+        << "a take without a click, drag or key has no timeline document";
     second.close();
     EXPECT_TRUE(runUntil([&] { return menu.isFocused(first.view().windowID()); }));
 }
