@@ -132,11 +132,10 @@ void ClickPoller::take(const std::vector<InputEvent>& events)
         return;
     // One look at the pointer serves the whole batch: its events arrived together, within
     // moments of each other, and a press and release inside them happened in one place.
+    // Without a pointer nothing is handed over, but the buttons and keys held are still followed.
     const std::optional<PointerState> pointer = m_input.pointer();
-    if (!pointer)
-        return;
-    const std::vector<ClickDisplay> displays = clickDisplays();
-    const ClickPointer at{whole(pointer->x), whole(pointer->y), 0, {}};
+    const std::vector<ClickDisplay> displays = pointer ? clickDisplays() : std::vector<ClickDisplay>{};
+    const ClickPointer at{pointer ? whole(pointer->x) : 0, pointer ? whole(pointer->y) : 0, 0, {}};
     bool moved = false;
     for (const InputEvent& event : events) {
         ClickPointer sampled = at;
@@ -169,9 +168,10 @@ void ClickPoller::take(const std::vector<InputEvent>& events)
             continue;
         }
         sampled.buttons = m_buttons;
-        note(event.time, std::move(sampled), displays);
+        if (pointer)
+            note(event.time, std::move(sampled), displays);
     }
-    if (moved && m_buttons != 0) {
+    if (pointer && moved && m_buttons != 0) {
         ClickPointer sampled = at;
         sampled.buttons = m_buttons;
         note(events.back().time, std::move(sampled), displays);

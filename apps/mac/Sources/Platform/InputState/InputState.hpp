@@ -1,6 +1,6 @@
 // The current state of the pointer, the keyboard and the displays, read on demand, and the button
 // and key presses as events: what the click recorder of a running recording reads. Calls are made
-// from one recording thread at a time, except wake(). Nothing throws: a state that cannot be read
+// from one thread at a time, except wake(). Nothing throws: a state that cannot be read
 // is none or an empty list.
 #pragma once
 

@@ -106,6 +106,15 @@ TEST(ClickPollerTests, EventsGiveASampleForEveryPressReleaseAndNewKeyAndOneForMo
     EXPECT_THAT(pointers, ElementsAre(ClickPointer{20, 31, 1, {}}, ClickPointer{20, 31, 0, {}},
         ClickPointer{20, 31, 2, {}}, ClickPointer{20, 31, 2, {"a"}}, ClickPointer{20, 31, 2, {}},
         ClickPointer{20, 31, 2, {"a"}}, ClickPointer{20, 31, 0, {}}));
+
+    // A press while the pointer cannot be read hands nothing over but is still held afterwards.
+    input.setPointer(std::nullopt);
+    poller.take({{Kind::press, 0, 0, now}});
+    EXPECT_EQ(sink.count(), 7u);
+    input.setPointer(at(40, 50));
+    poller.take({{Kind::motion, 0, 0, now}});
+    ASSERT_EQ(sink.count(), 8u);
+    EXPECT_EQ(sink.samples.back().pointer, (ClickPointer{40, 50, 1, {}}));
 }
 
 TEST(ClickPollerTests, NothingIsHandedOverBeforeThePictureClockRuns)
