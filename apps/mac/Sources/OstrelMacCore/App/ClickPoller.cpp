@@ -20,11 +20,14 @@ std::int32_t whole(double value)
     return static_cast<std::int32_t>(std::round(value));
 }
 
-std::vector<std::uint32_t> keysyms()
+const std::vector<std::uint32_t>& keysyms()
 {
-    std::vector<std::uint32_t> result;
-    for (const auto& [keysym, name] : ClickPoller::keyTable())
-        result.push_back(keysym);
+    static const std::vector<std::uint32_t> result = [] {
+        std::vector<std::uint32_t> list;
+        for (const auto& [keysym, name] : ClickPoller::keyTable())
+            list.push_back(keysym);
+        return list;
+    }();
     return result;
 }
 
@@ -66,8 +69,7 @@ void ClickPoller::start()
         return;
     m_running = true;
     // Watched before the thread runs, so a press just after the start is not missed.
-    static const std::vector<std::uint32_t> recorded = keysyms();
-    const bool events = m_input.watch(recorded);
+    const bool events = m_input.watch(keysyms());
     m_thread = std::jthread([this, events](std::stop_token stop) { run(stop, events); });
 }
 
@@ -210,8 +212,7 @@ std::vector<ClickDisplay> ClickPoller::clickDisplays()
 
 std::vector<std::string> ClickPoller::freshKeys()
 {
-    static const std::vector<std::uint32_t> polled = keysyms();
-    const std::vector<bool> down = m_input.keysDown(polled);
+    const std::vector<bool> down = m_input.keysDown(keysyms());
     std::vector<std::string> pressed;
     for (std::size_t i = 0; i < keyTable().size() && i < down.size(); ++i) {
         if (down[i])
