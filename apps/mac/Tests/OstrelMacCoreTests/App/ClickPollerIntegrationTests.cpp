@@ -61,14 +61,14 @@ public:
         m_held.push_back(pointer.buttons);
         m_last = pointer;
     }
-    // Whether some sample after the first `since` ones had these buttons held at this point.
-    bool saw(std::size_t since, std::uint8_t buttons)
+    // How many samples after the first `since` ones had these buttons held.
+    std::size_t seen(std::size_t since, std::uint8_t buttons)
     {
         const std::lock_guard lock(m_mutex);
-        return std::find(m_held.begin() + static_cast<std::ptrdiff_t>(std::min(since, m_held.size())), m_held.end(),
-                   buttons)
-            != m_held.end();
+        return static_cast<std::size_t>(std::count(
+            m_held.begin() + static_cast<std::ptrdiff_t>(std::min(since, m_held.size())), m_held.end(), buttons));
     }
+    bool saw(std::size_t since, std::uint8_t buttons) { return seen(since, buttons) > 0; }
     std::size_t count()
     {
         const std::lock_guard lock(m_mutex);
@@ -119,7 +119,8 @@ TEST(ClickPollerIntegrationTests, RecordsClicksShorterThanAPollDoubleClicksAndDr
         input.button(3, true);
         input.button(3, false);
     }
-    EXPECT_TRUE(testing::until([&] { return sink.saw(before, 2); }, 3s));
+    // The position is read when the events arrive: move on only once both releases were seen.
+    EXPECT_TRUE(testing::until([&] { return sink.seen(before, 2) >= 2 && sink.seen(before, 0) >= 2; }, 3s));
 
     // A drag: pressed, moved while held, let go.
     input.moveTo(100, 120);

@@ -207,6 +207,10 @@ TEST(StudioSessionIntegration, TheRecordMenuItemCountsDownRecordsSavesTheTakeAnd
     ASSERT_TRUE(runUntil([&] { return pictureMs().value_or(0) >= pressed + 200; }, 10s));
     session.input.button(1, false);
     session.input.sync();
+    // The pointer is read as the release arrives: let a tenth of a second of the take pass
+    // before it moves on.
+    const std::uint64_t released = pictureMs().value_or(0);
+    ASSERT_TRUE(runUntil([&] { return pictureMs().value_or(0) >= released + 100; }, 10s));
     // A click far shorter than a frame: pressed and let go back to back.
     session.input.moveTo(1850, 900);
     session.input.button(1, true);
