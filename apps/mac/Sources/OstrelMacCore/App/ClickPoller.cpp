@@ -20,11 +20,14 @@ std::int32_t whole(double value)
     return static_cast<std::int32_t>(std::round(value));
 }
 
-std::vector<std::uint32_t> keysyms()
+const std::vector<std::uint32_t>& keysyms()
 {
-    std::vector<std::uint32_t> result;
-    for (const auto& [keysym, name] : ClickPoller::keyTable())
-        result.push_back(keysym);
+    static const std::vector<std::uint32_t> result = [] {
+        std::vector<std::uint32_t> list;
+        for (const auto& [keysym, name] : ClickPoller::keyTable())
+            list.push_back(keysym);
+        return list;
+    }();
     return result;
 }
 
@@ -65,7 +68,9 @@ void ClickPoller::start()
     if (m_running)
         return;
     m_running = true;
-    m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
+    // Watched before the thread runs, so a press just after the start is not missed.
+    const bool events = m_input.watch(keysyms());
+    m_thread = std::jthread([this, events](std::stop_token stop) { run(stop, events); });
 }
 
 void ClickPoller::stop()
@@ -78,6 +83,7 @@ void ClickPoller::stop()
     }
     if (thread.joinable()) {
         thread.request_stop();
+        m_input.wake();
         thread.join();
     }
 }
@@ -88,9 +94,31 @@ bool ClickPoller::running() const
     return m_running;
 }
 
-void ClickPoller::run(std::stop_token stop)
+void ClickPoller::run(std::stop_token stop, bool events)
 {
     pthread_setname_np(pthread_self(), "ostrel-clicks");
+    if (events) {
+        listen(stop);
+        m_input.unwatch();
+    } else {
+        poll(stop);
+    }
+}
+
+void ClickPoller::listen(std::stop_token stop)
+{
+    m_held.clear();
+    m_buttons = 0;
+    while (!stop.stop_requested()) {
+        const std::optional<std::vector<InputEvent>> events = m_input.waitForEvents();
+        if (!events)
+            return;
+        take(*events);
+    }
+}
+
+void ClickPoller::poll(std::stop_token stop)
+{
     std::mutex sleepMutex;
     std::condition_variable_any wake;
     while (!stop.stop_requested()) {
@@ -98,6 +126,66 @@ void ClickPoller::run(std::stop_token stop)
         std::unique_lock lock(sleepMutex);
         wake.wait_for(lock, stop, interval, [] { return false; });
     }
+}
+
+void ClickPoller::take(const std::vector<InputEvent>& events)
+{
+    if (events.empty())
+        return;
+    // One look at the pointer serves the whole batch: its events arrived together, within
+    // moments of each other, and a press and release inside them happened in one place.
+    // Without a pointer nothing is handed over, but the buttons and keys held are still followed.
+    const std::optional<PointerState> pointer = m_input.pointer();
+    const std::vector<ClickDisplay> displays = pointer ? clickDisplays() : std::vector<ClickDisplay>{};
+    const ClickPointer at{pointer ? whole(pointer->x) : 0, pointer ? whole(pointer->y) : 0, 0, {}};
+    bool moved = false;
+    for (const InputEvent& event : events) {
+        ClickPointer sampled = at;
+        switch (event.kind) {
+        case InputEvent::Kind::press:
+        case InputEvent::Kind::release: {
+            const auto bit = static_cast<std::uint8_t>(1u << event.button);
+            m_buttons = event.kind == InputEvent::Kind::press ? m_buttons | bit : m_buttons & ~bit;
+            break;
+        }
+        case InputEvent::Kind::keyPress:
+        case InputEvent::Kind::keyRelease: {
+            if (event.key >= keyTable().size())
+                continue;
+            const std::string name(keyTable()[event.key].second);
+            const auto held = std::find(m_held.begin(), m_held.end(), name);
+            if (event.kind == InputEvent::Kind::keyRelease) {
+                if (held != m_held.end())
+                    m_held.erase(held);
+                continue;
+            }
+            if (held != m_held.end())
+                continue; // a key held down repeats; it was pressed once
+            m_held.push_back(name);
+            sampled.keys.push_back(name);
+            break;
+        }
+        case InputEvent::Kind::motion:
+            moved = true;
+            continue;
+        }
+        sampled.buttons = m_buttons;
+        if (pointer)
+            note(event.time, std::move(sampled), displays);
+    }
+    if (pointer && moved && m_buttons != 0) {
+        ClickPointer sampled = at;
+        sampled.buttons = m_buttons;
+        note(events.back().time, std::move(sampled), displays);
+    }
+}
+
+void ClickPoller::note(std::chrono::steady_clock::time_point time, ClickPointer pointer,
+    const std::vector<ClickDisplay>& displays)
+{
+    const std::optional<std::uint64_t> milliseconds = m_sink.pictureMilliseconds(time);
+    if (milliseconds)
+        m_sink.notePointer(pointer, displays, *milliseconds);
 }
 
 void ClickPoller::sample()
@@ -111,16 +199,20 @@ void ClickPoller::sample()
     if (!milliseconds)
         return;
     ClickPointer sampled{whole(pointer->x), whole(pointer->y), buttons, freshKeys()};
+    m_sink.notePointer(sampled, clickDisplays(), *milliseconds);
+}
+
+std::vector<ClickDisplay> ClickPoller::clickDisplays()
+{
     std::vector<ClickDisplay> displays;
     for (const DisplayState& display : m_input.displays())
         displays.push_back(clickDisplay(display));
-    m_sink.notePointer(sampled, displays, *milliseconds);
+    return displays;
 }
 
 std::vector<std::string> ClickPoller::freshKeys()
 {
-    static const std::vector<std::uint32_t> polled = keysyms();
-    const std::vector<bool> down = m_input.keysDown(polled);
+    const std::vector<bool> down = m_input.keysDown(keysyms());
     std::vector<std::string> pressed;
     for (std::size_t i = 0; i < keyTable().size() && i < down.size(); ++i) {
         if (down[i])

@@ -1,6 +1,8 @@
-// Samples the pointer, its buttons, newly pressed keys and the active displays about sixty times
-// a second while a take records, on a thread of its own ("ostrel-clicks"), and hands each sample
-// to the recording (the compositor implements ClickSink). A sample is taken only once the
+// Hands the recording (the compositor implements ClickSink) a pointer sample at every button
+// press and release, every newly pressed key and every batch of motion while a button is held,
+// with the pointer's position, its buttons and the active displays, on a thread of its own
+// ("ostrel-clicks") that sleeps until input arrives. Where the system reports no input events,
+// the thread samples about sixty times a second instead. A sample is handed over only once the
 // recording's picture clock runs. `start` and `stop` are called from the main thread; stop
 // returns after the last sample was handed over. Nothing throws.
 #pragma once
@@ -25,10 +27,11 @@ namespace ostrel {
 class Clock;
 class InputState;
 struct DisplayState;
+struct InputEvent;
 
 class ClickPoller {
 public:
-    // The polled keys as (X keysym, name), in the order keys are reported.
+    // The recorded keys as (X keysym, name), in the order keys are reported.
     static const std::array<std::pair<std::uint32_t, std::string_view>, 56>& keyTable();
     static constexpr std::chrono::milliseconds interval{16};
 
@@ -37,21 +40,27 @@ public:
     ClickPoller(const ClickPoller&) = delete;
     ClickPoller& operator=(const ClickPoller&) = delete;
 
-    // Starts the sampling thread unless one runs.
+    // Starts the thread unless one runs; input from the return on is handed over.
     void start();
     // Ends the thread and waits for it; a poller that never ran returns at once.
     void stop();
     [[nodiscard]] bool running() const;
 
-    // One sample, as the thread takes it; for the thread and for tests.
+    // One sample, as the thread takes it without input events; for the thread and for tests.
     void sample();
+    // The samples of one batch of input events, as the thread hands them over.
+    void take(const std::vector<InputEvent>& events);
 
     // A display's sample record: sizes rounded to whole points, never below 1 point or 2 pixels,
     // the mode's pixels only when they reach that minimum.
     [[nodiscard]] static ClickDisplay clickDisplay(const DisplayState& display);
 
 private:
-    void run(std::stop_token stop);
+    void run(std::stop_token stop, bool events);
+    void listen(std::stop_token stop);
+    void poll(std::stop_token stop);
+    void note(std::chrono::steady_clock::time_point time, ClickPointer pointer, const std::vector<ClickDisplay>& displays);
+    std::vector<ClickDisplay> clickDisplays();
     std::vector<std::string> freshKeys();
 
     ClickSink& m_sink;
@@ -60,7 +69,8 @@ private:
     mutable std::mutex m_mutex;
     bool m_running = false;
     std::jthread m_thread;
-    std::vector<std::string> m_held; // polling thread only
+    std::vector<std::string> m_held; // keys held; thread only
+    std::uint8_t m_buttons = 0; // buttons held, from the events; thread only
 };
 
 } // namespace ostrel

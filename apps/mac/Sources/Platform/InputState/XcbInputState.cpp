@@ -21,7 +21,11 @@ using Owned = std::unique_ptr<Reply, FreeReply>;
 
 } // namespace
 
-XcbInputState::XcbInputState() : m_x(XcbKeyboard::open()) {}
+XcbInputState::XcbInputState()
+    : m_x(XcbKeyboard::open())
+    , m_events(m_x ? XcbInputEvents::open() : std::nullopt)
+{
+}
 
 XcbInputState::~XcbInputState() = default;
 
@@ -55,6 +59,33 @@ std::vector<bool> XcbInputState::keysDown(const std::vector<std::uint32_t>& keys
         }
     }
     return down;
+}
+
+bool XcbInputState::watch(const std::vector<std::uint32_t>& keysyms)
+{
+    if (!m_events)
+        return false;
+    m_events->watch(keysyms);
+    return true;
+}
+
+void XcbInputState::unwatch()
+{
+    if (m_events)
+        m_events->unwatch();
+}
+
+std::optional<std::vector<InputEvent>> XcbInputState::waitForEvents()
+{
+    if (!m_events)
+        return std::nullopt;
+    return m_events->wait();
+}
+
+void XcbInputState::wake()
+{
+    if (m_events)
+        m_events->wake();
 }
 
 std::vector<DisplayState> XcbInputState::displays()

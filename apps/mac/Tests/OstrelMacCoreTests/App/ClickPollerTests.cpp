@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 
 namespace ostrel {
@@ -76,6 +77,44 @@ TEST(ClickPollerTests, ReportsAHeldKeyOnceAndAgainAfterRelease)
     EXPECT_THAT(sink.samples[1].pointer.keys, IsEmpty());
     EXPECT_THAT(sink.samples[3].pointer.keys, ElementsAre("a"));
     EXPECT_EQ(sink.samples[0].milliseconds, 40u);
+}
+
+TEST(ClickPollerTests, EventsGiveASampleForEveryPressReleaseAndNewKeyAndOneForMotionWhileHeld)
+{
+    RecordingSink sink;
+    FakeInputState input;
+    FakeClock clock;
+    ClickPoller poller(sink, input, clock);
+    input.setPointer(at(20.4, 30.6));
+    using Kind = InputEvent::Kind;
+    const auto now = std::chrono::steady_clock::now();
+    const auto key = [](const char* name) {
+        const auto& table = ClickPoller::keyTable();
+        return static_cast<std::size_t>(std::find_if(table.begin(), table.end(), [&](const auto& entry) {
+            return entry.second == name;
+        }) - table.begin());
+    };
+    // A click inside one batch, a right press held through motion, a key repeating while held.
+    poller.take({{Kind::press, 0, 0, now}, {Kind::release, 0, 0, now}, {Kind::press, 1, 0, now},
+        {Kind::motion, 0, 0, now}, {Kind::motion, 0, 0, now}, {Kind::keyPress, 0, key("a"), now},
+        {Kind::keyPress, 0, key("a"), now}});
+    poller.take({{Kind::keyRelease, 0, key("a"), now}, {Kind::keyPress, 0, key("a"), now},
+        {Kind::release, 1, 0, now}, {Kind::motion, 0, 0, now}});
+    std::vector<ClickPointer> pointers;
+    for (const Sample& sample : sink.samples)
+        pointers.push_back(sample.pointer);
+    EXPECT_THAT(pointers, ElementsAre(ClickPointer{20, 31, 1, {}}, ClickPointer{20, 31, 0, {}},
+        ClickPointer{20, 31, 2, {}}, ClickPointer{20, 31, 2, {"a"}}, ClickPointer{20, 31, 2, {}},
+        ClickPointer{20, 31, 2, {"a"}}, ClickPointer{20, 31, 0, {}}));
+
+    // A press while the pointer cannot be read hands nothing over but is still held afterwards.
+    input.setPointer(std::nullopt);
+    poller.take({{Kind::press, 0, 0, now}});
+    EXPECT_EQ(sink.count(), 7u);
+    input.setPointer(at(40, 50));
+    poller.take({{Kind::motion, 0, 0, now}});
+    ASSERT_EQ(sink.count(), 8u);
+    EXPECT_EQ(sink.samples.back().pointer, (ClickPointer{40, 50, 1, {}}));
 }
 
 TEST(ClickPollerTests, NothingIsHandedOverBeforeThePictureClockRuns)

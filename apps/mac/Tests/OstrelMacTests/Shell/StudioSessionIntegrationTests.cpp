@@ -207,6 +207,15 @@ TEST(StudioSessionIntegration, TheRecordMenuItemCountsDownRecordsSavesTheTakeAnd
     ASSERT_TRUE(runUntil([&] { return pictureMs().value_or(0) >= pressed + 200; }, 10s));
     session.input.button(1, false);
     session.input.sync();
+    // The pointer is read as the release arrives: let a tenth of a second of the take pass
+    // before it moves on.
+    const std::uint64_t released = pictureMs().value_or(0);
+    ASSERT_TRUE(runUntil([&] { return pictureMs().value_or(0) >= released + 100; }, 10s));
+    // A click far shorter than a frame: pressed and let go back to back.
+    session.input.moveTo(1850, 900);
+    session.input.button(1, true);
+    session.input.button(1, false);
+    session.input.sync();
     const std::uintmax_t opened = std::filesystem::file_size(movie.string() + ".part");
     ASSERT_TRUE(runUntil([&] {
         std::error_code error;
@@ -245,7 +254,12 @@ TEST(StudioSessionIntegration, TheRecordMenuItemCountsDownRecordsSavesTheTakeAnd
     EXPECT_TRUE(std::filesystem::exists(BubbleSidecar::file(movie)));
     const auto timeline = nlohmann::json::parse(testing::readText(TakePaths::sibling(movie, "timeline.json")), nullptr, false);
     ASSERT_TRUE(timeline.is_object()) << "the take's timeline document";
-    EXPECT_FALSE(timeline.value("events", nlohmann::json::array()).empty()) << "the held press is a click of the take";
+    const nlohmann::json events = timeline.value("events", nlohmann::json::array());
+    ASSERT_EQ(events.size(), 2u) << "the held press and the instant click are the take's clicks: " << events.dump();
+    EXPECT_EQ(events[0].value("kind", ""), "single");
+    EXPECT_EQ(events[1].value("kind", ""), "single");
+    EXPECT_GT(events[1].value("x", 0), events[0].value("x", 0)) << "the instant click lies right of the held one";
+    EXPECT_GT(events[1].value("y", 0), events[0].value("y", 0)) << "and below it";
     const auto probed = testing::probe(movie);
     ASSERT_TRUE(probed) << "ffprobe reads the take";
     const auto video = probed->first("video");
@@ -274,6 +288,7 @@ TEST(StudioSessionIntegration, ARecordingWindowRecordsOnWhenAnotherTakesFocusAnd
     menu.perform("screen-studio", LiveProgram::ExplicitStop::menu);
     menu.perform("record", LiveProgram::ExplicitStop::menu);
     ASSERT_TRUE(session.reaches<CapturePhases::Recording>());
+    const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.capture()).movie;
 
     ShellWindow& second = session.studio.openWindow();
     ASSERT_TRUE(runUntil([&] { return menu.isFocused(second.view().windowID()); }));
@@ -284,6 +299,9 @@ TEST(StudioSessionIntegration, ARecordingWindowRecordsOnWhenAnotherTakesFocusAnd
     menu.perform("stop", LiveProgram::ExplicitStop::menu);
     ASSERT_TRUE(session.reaches<CapturePhases::Idle>());
     EXPECT_FALSE(first.view().studio().preview->compositor().isRecording());
+    EXPECT_TRUE(std::filesystem::exists(movie)) << movie;
+    EXPECT_FALSE(std::filesystem::exists(TakePaths::sibling(movie, "timeline.json")))
+        << "a take without a click, drag or key has no timeline document";
     second.close();
     EXPECT_TRUE(runUntil([&] { return menu.isFocused(first.view().windowID()); }));
 }
