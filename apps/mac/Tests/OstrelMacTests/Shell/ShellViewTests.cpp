@@ -15,6 +15,7 @@
 #include "Pages/Record/StudioPreview.hpp"
 #include "SectionPage.hpp"
 #include "ShellServices.hpp"
+#include "ShellWindow.hpp"
 #include "ShortcutKeys.hpp"
 #include "StudioRig.hpp"
 #include "TestHome.hpp"
@@ -88,6 +89,25 @@ TEST(ShellViewTests, TheWindowShowsTheControllersPageAndRegistersWhileItIsOpen)
     EXPECT_EQ(shell.delegate.finishCount(), 1u) << "quitting now would wait for the window's stop";
     shell.rig.settleOnWorkers();
     EXPECT_EQ(shell.delegate.finishCount(), 0u);
+}
+
+// Deleting a shown window closes and hides its pages first; the library page that hid then
+// rebuilt its sidebar rows inside the window being destroyed, and the quit after a visit to the
+// library crashed.
+TEST(ShellViewTests, AWindowDeletedOnTheLibraryPageEndsCleanly)
+{
+    Shell shell;
+    auto* window = new ShellWindow(shell.services);
+    window->show();
+    ASSERT_TRUE(testing::until([&] {
+        QApplication::processEvents();
+        return shell.menu.window(window->view().windowID()).has_value();
+    }, 5s));
+    shell.menu.open(ShellSection::library, window->view().windowID());
+    ASSERT_NE(qobject_cast<LibraryPage*>(window->view().pageWidget()), nullptr);
+    QApplication::processEvents();
+    delete window;
+    shell.rig.settleOnWorkers();
 }
 
 TEST(ShellViewTests, TheRecoveryBannerStaysOffTheLibraryAndWhileRecording)

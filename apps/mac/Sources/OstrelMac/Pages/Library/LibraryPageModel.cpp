@@ -192,7 +192,9 @@ void LibraryPageModel::disappear()
     m_clickLoop->stop();
     m_transport->pause(m_services.player);
     m_menuRate = 1.0f;
-    emit changed();
+    // No change is announced: the page is hidden (appear() announces the state again), and a
+    // window being deleted hides its pages on the way, where rows rebuilt in answer would be
+    // widgets made inside a window already half gone.
 }
 
 // --- The refresh. ---
