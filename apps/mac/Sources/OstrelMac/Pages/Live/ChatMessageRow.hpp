@@ -56,6 +56,7 @@ public:
         std::string reason;
         std::optional<std::string> error;
         bool busy = false;
+        bool operator==(const Fields&) const = default;
     };
     struct Actions {
         std::function<void()> onPin;
