@@ -542,11 +542,16 @@ TEST_F(GoLivePageIntegration, AChatFloodKeepsMemoryAndClicksBoundedAndTheStreamL
     Compositor& compositor = window.view().studio().preview->compositor();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The first message brings the list in; then the reply field stays where it is.
+    server.sendText(0, privmsg("first", "ann", "first message"));
+    ASSERT_TRUE(runUntil([&] { return visibleTexts(*panel, "chatText") == QStringList {"first message"}; }));
     auto* field = panel->findChild<QLineEdit*>("chatReplyText");
     ASSERT_TRUE(field);
-    scrollTo(*field);
-    QApplication::processEvents();
-    const QPoint fieldAt = field->mapToGlobal(field->rect().center());
+    ASSERT_TRUE(runUntil([&] {
+        scrollTo(*field);
+        return QApplication::widgetAt(field->mapToGlobal(field->rect().center())) == field;
+    }, 5s));
+    std::atomic<QPoint> fieldAt = field->mapToGlobal(field->rect().center());
     ReleaseWatch watch(*field);
 
     // 5,000 messages in ten seconds and a real click on the reply field about three times a
@@ -578,12 +583,18 @@ TEST_F(GoLivePageIntegration, AChatFloodKeepsMemoryAndClicksBoundedAndTheStreamL
                 break;
             if (index % 150 == 0) {
                 presses.push_back(now);
-                click(input, fieldAt);
+                click(input, fieldAt.load());
             }
         }
         done = true;
     });
-    (void)runUntil([&] { return done.load(); }, 60s);
+    // The page may move the field meanwhile (its notes come and go): it is kept in view, and the
+    // clicks follow it.
+    (void)runUntil([&] {
+        scrollTo(*field);
+        fieldAt = field->mapToGlobal(field->rect().center());
+        return done.load();
+    }, 60s);
     flood.join();
     ASSERT_TRUE(cutShort.empty()) << "the flood stopped after " << sent << " messages: " << cutShort;
     ASSERT_TRUE(runUntil([&] { return watch.releases().size() == presses.size(); }, 10s));

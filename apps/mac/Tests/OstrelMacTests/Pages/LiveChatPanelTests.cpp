@@ -239,13 +239,10 @@ TEST(LiveChatPanelTests, ABusyChatKeepsTheInboxsFiveHundredWithWidgetsOnlyForThe
         rig.client("d1").say("m" + std::to_string(index), "u" + std::to_string(index % 7), "line " + std::to_string(index),
             index);
         rig.work.settle();
-        // As the page asks on every change; the event loop turns every ten messages, and deletes
-        // the rows scrolled away.
+        // As the page asks on every change; the event loop turns every ten messages.
         panel.redrawSoon();
-        if (index % 10 == 0) {
+        if (index % 10 == 0)
             QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
     }
     QApplication::processEvents();
     const auto took = std::chrono::steady_clock::now() - start;
@@ -262,7 +259,7 @@ TEST(LiveChatPanelTests, ABusyChatKeepsTheInboxsFiveHundredWithWidgetsOnlyForThe
     EXPECT_LT(made.size(), 30) << made.join("|").toStdString();
     EXPECT_EQ(shown(panel, "chatText"), made);
     // Rows scrolled away are gone, not only hidden.
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
     EXPECT_EQ(panel.findChildren<ChatMessageRow*>("chatMessageRow").size(), made.size());
 
     // A pin changes that row in place; the others keep their widgets.

@@ -1,10 +1,14 @@
 #include "Pages/Live/ChatMessageList.hpp"
 
 #include "Pages/Live/ChatMessageModel.hpp"
+#include "Pages/Live/ChatText.hpp"
 
+#include <QFontMetrics>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -33,6 +37,16 @@ public:
 private:
     ChatMessageList& m_list;
 };
+
+int heightOf(QWidget& item, int width)
+{
+    return item.hasHeightForWidth() ? item.heightForWidth(width) : item.sizeHint().height();
+}
+
+bool plain(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
 
 } // namespace
 
@@ -64,6 +78,7 @@ ChatMessageList::ChatMessageList(ItemMaker makeItem, QWidget* parent)
     });
     connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         m_heights.clear();
+        m_kindHeights.clear();
         m_measured.clear();
     });
 }
@@ -80,18 +95,45 @@ int ChatMessageList::rowHeight(int row) const
     Height& known = m_heights[fields.message.id];
     if (known.width == width && known.height > 0)
         return known.height;
-    QWidget* item = indexWidget(m_model.index(row));
-    // A row out of view is measured on a widget made for the purpose and not shown; a new
+    if (QWidget* item = indexWidget(m_model.index(row))) {
+        known = {width, heightOf(*item, width)};
+        return known.height;
+    }
+    // A row of one line of plain text is as tall as any other of its kind.
+    const std::optional<std::string> kind = oneLineKind(fields, width);
+    if (kind) {
+        if (const auto same = m_kindHeights.find(*kind); same != m_kindHeights.end()) {
+            known = {width, same->second};
+            return known.height;
+        }
+    }
+    // Otherwise the row is measured on a widget made for the purpose and not shown; a new
     // message comes into view at once while the list follows the newest, so the widget is kept
     // for that until the rows in view are made.
-    if (!item) {
-        auto& spare = m_measured[fields.message.id];
-        if (!spare)
-            spare.reset(m_makeItem(fields, viewport()));
-        item = spare.get();
-    }
-    known = {width, item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height()};
+    auto& spare = m_measured[fields.message.id];
+    if (!spare)
+        spare.reset(m_makeItem(fields, viewport()));
+    known = {width, heightOf(*spare, width)};
+    if (kind)
+        m_kindHeights[*kind] = known.height;
     return known.height;
+}
+
+std::optional<std::string> ChatMessageList::oneLineKind(const ChatMessageRow::Fields& fields, int width) const
+{
+    // Plain ASCII in the one font, well within the width: one line, whatever the words.
+    const ChatMessage& message = fields.message;
+    if (!plain(message.text) || !plain(message.author) || message.text.size() > 200
+        || std::any_of(message.badges.begin(), message.badges.end(), [](const std::string& badge) { return !plain(badge); }))
+        return std::nullopt;
+    const int room = width - 3 * QFontMetrics(ZephylTheme::font(12)).averageCharWidth();
+    if (QFontMetrics(ZephylTheme::font(12)).horizontalAdvance(chatText(message.text)) >= room / 2)
+        return std::nullopt;
+    std::string kind = std::to_string(width) + (message.isDeleted ? "d" : "-") + (fields.busy ? "b" : "-");
+    for (const auto& flag : message.flags)
+        kind += flag.label() + '\n';
+    kind += '\n' + fields.error.value_or("");
+    return kind;
 }
 
 std::vector<int> ChatMessageList::madeRows() const
@@ -151,8 +193,16 @@ void ChatMessageList::makeItemsInView()
         const QModelIndex index = m_model.index(row);
         const bool inView = row >= first && row <= last;
         QWidget* made = indexWidget(index);
-        if (inView && !made)
+        if (inView && !made) {
             setIndexWidget(index, madeFor(row).release());
+            // A row measured by its kind may wrap otherwise in fact: it takes its own height.
+            Height& known = m_heights[m_model.fields(row).message.id];
+            const int height = heightOf(*indexWidget(index), viewport()->width());
+            if (known.height != height) {
+                known = {viewport()->width(), height};
+                emit itemDelegate()->sizeHintChanged(index);
+            }
+        }
         else if (!inView && made)
             release(index, nullptr);
     }
@@ -173,10 +223,14 @@ std::unique_ptr<QWidget> ChatMessageList::madeFor(int row)
 
 void ChatMessageList::release(const QModelIndex& index, QWidget* replacement)
 {
-    // The view deletes the old widget later, as the click that led here may still run in it;
-    // hidden now, it draws nothing stale meanwhile.
-    indexWidget(index)->hide();
+    // The old widget goes on the next turn of the event loop, as the click that led here may
+    // still run in it; hidden now, it draws nothing stale meanwhile. The view would only delete
+    // it later, which an event loop turned by processEvents, or a nested one, may put off for
+    // good while a busy chat scrolls rows away all the time.
+    const QPointer<QWidget> old = indexWidget(index);
+    old->hide();
     setIndexWidget(index, replacement);
+    QTimer::singleShot(0, this, [old] { delete old.data(); });
 }
 
 void ChatMessageList::forget(const QModelIndex& first, const QModelIndex& last)

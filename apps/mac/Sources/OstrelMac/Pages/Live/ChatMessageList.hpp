@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -48,6 +49,9 @@ private:
     };
 
     void makeItemsInView();
+    // What a row of one short line of plain text shares with the rows as tall as it (its width,
+    // flags, deletion, refusal); none for any other row.
+    [[nodiscard]] std::optional<std::string> oneLineKind(const ChatMessageRow::Fields& fields, int width) const;
     // The widget of a row: the one made to measure it, or a new one.
     [[nodiscard]] std::unique_ptr<QWidget> madeFor(int row);
     void forget(const QModelIndex& first, const QModelIndex& last);
@@ -57,6 +61,8 @@ private:
     ChatMessageModel& m_model;
     ItemMaker m_makeItem;
     mutable std::unordered_map<std::string, Height> m_heights;
+    // The height of a row of one line of plain text, by its kind (oneLineKind).
+    mutable std::unordered_map<std::string, int> m_kindHeights;
     // Widgets made to measure rows, until the rows in view are made.
     mutable std::unordered_map<std::string, std::unique_ptr<QWidget>> m_measured;
     bool m_making = false;
