@@ -202,6 +202,7 @@ std::string LiveChatPanel::chipLabel(const StreamPresetRecord& destination, cons
 
 void LiveChatPanel::redraw()
 {
+    m_lastRedraw = std::chrono::steady_clock::now();
     const ChatSession& session = *m_session;
     const ChatAssistant& assistant = session.assistant();
     m_pause->setVisible(assistant.state() != ChatAssistant::State::off);
@@ -249,7 +250,10 @@ void LiveChatPanel::redrawSoon()
     if (m_redrawing)
         return;
     m_redrawing = true;
-    QTimer::singleShot(0, this, [this] {
+    const auto since = std::chrono::steady_clock::now() - m_lastRedraw;
+    const auto wait = since < redrawInterval ? std::chrono::ceil<std::chrono::milliseconds>(redrawInterval - since)
+                                             : std::chrono::milliseconds(0);
+    QTimer::singleShot(wait, this, [this] {
         m_redrawing = false;
         redraw();
     });

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -49,9 +50,11 @@ public:
     [[nodiscard]] static std::string chipLabel(const StreamPresetRecord& destination, const ChatProviderStatus& status,
         bool ended);
     void redraw();
-    // Redraws once the events waiting now are handled: a busy chat changes the session many
-    // times in one turn of the event loop, and the panel need show only the last.
+    // Redraws once the events waiting now are handled, and not sooner than redrawInterval after
+    // the last redraw: a busy chat changes the session hundreds of times a second, and the panel
+    // need show only the latest.
     void redrawSoon();
+    static constexpr std::chrono::milliseconds redrawInterval {50};
 
     // The panel's operations, as its rows and boxes call them.
     void moderate(const ModerationAction& action, const ChatMessage& message);
@@ -88,6 +91,7 @@ private:
     std::shared_ptr<ChatSession> m_session;
     std::filesystem::path m_home;
     bool m_redrawing = false;
+    std::chrono::steady_clock::time_point m_lastRedraw;
     bool m_atBottom = true;
     bool m_unseen = false;
     bool m_flaggedOnly = false;
