@@ -289,21 +289,27 @@ protected:
     }
     static void TearDownTestSuite() { keyring.reset(); }
     static inline std::unique_ptr<testing::KeyringDaemon> keyring;
+
+    // The ingest of the test services, the keyring and the colour bars the program sends.
+    void SetUp() override
+    {
+        const char* portText = std::getenv("OSTREL_TEST_RTMP_PORT");
+        if (!portText || !*portText)
+            GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
+        ingest = "rtmp://127.0.0.1:" + std::string(portText) + "/live";
+        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            GTEST_SKIP() << "needs the session bus of scripts/test-services";
+        ASSERT_NO_THROW(testing::waitUntilWritable(Keychain::standard()));
+        ASSERT_TRUE(painter.usable()) << "needs the X server of scripts/test";
+        paintBars(painter);
+    }
+
+    std::string ingest;
+    testing::XPainter painter;
 };
 
 TEST_F(GoLivePageIntegration, TwoDestinationsGoLiveMoveStopAndSaveTheTake)
 {
-    const char* portText = std::getenv("OSTREL_TEST_RTMP_PORT");
-    if (!portText || !*portText)
-        GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
-    const std::string ingest = "rtmp://127.0.0.1:" + std::string(portText) + "/live";
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "needs the session bus of scripts/test-services";
-    ASSERT_NO_THROW(testing::waitUntilWritable(Keychain::standard()));
-    testing::XPainter painter;
-    ASSERT_TRUE(painter.usable()) << "needs the X server of scripts/test";
-    paintBars(painter);
-
     StudioApplication studio;
     ShellWindow& window = studio.openWindow();
     StudioMenu& menu = studio.menu();
@@ -349,7 +355,7 @@ TEST_F(GoLivePageIntegration, TwoDestinationsGoLiveMoveStopAndSaveTheTake)
 
     // B moves to the ingest while live; its forwarder restarts there. Each destination keeps an
     // address of its own, so B names the ingest by host name.
-    ASSERT_NO_THROW(model.saveDestination(draft("B", "rtmp://localhost:" + std::string(portText) + "/live", "b", bID)));
+    ASSERT_NO_THROW(model.saveDestination(draft("B", "rtmp://localhost:" + std::string(std::getenv("OSTREL_TEST_RTMP_PORT")) + "/live", "b", bID)));
     ASSERT_TRUE(runUntil([&] { return page->statusLine() == QString("Live to 2 of 2 \u00B7 A, B"); }, 30s))
         << page->statusLine().toStdString();
     const std::string badge = GoLiveTexts::badgeDetail(*preview);
@@ -404,16 +410,6 @@ TEST_F(GoLivePageIntegration, TwoDestinationsGoLiveMoveStopAndSaveTheTake)
 
 TEST_F(GoLivePageIntegration, TwitchChatReadsPinsShowsOnProgramAndRefusesADeleteWithoutSignIn)
 {
-    const char* portText = std::getenv("OSTREL_TEST_RTMP_PORT");
-    if (!portText || !*portText)
-        GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
-    const std::string ingest = "rtmp://127.0.0.1:" + std::string(portText) + "/live";
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "needs the session bus of scripts/test-services";
-    ASSERT_NO_THROW(testing::waitUntilWritable(Keychain::standard()));
-    testing::XPainter painter;
-    ASSERT_TRUE(painter.usable()) << "needs the X server of scripts/test";
-    paintBars(painter);
     // Twitch chat comes from this loopback server instead of Twitch.
     fakes::LoopbackWebSocketServer server;
     const ScopedEnv chatAddress("OSTREL_TEST_TWITCH_CHAT_URL", server.url());
@@ -517,16 +513,6 @@ TEST_F(GoLivePageIntegration, TwitchChatReadsPinsShowsOnProgramAndRefusesADelete
 
 TEST_F(GoLivePageIntegration, AChatFloodKeepsMemoryAndClicksBoundedAndTheStreamLive)
 {
-    const char* portText = std::getenv("OSTREL_TEST_RTMP_PORT");
-    if (!portText || !*portText)
-        GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
-    const std::string ingest = "rtmp://127.0.0.1:" + std::string(portText) + "/live";
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "needs the session bus of scripts/test-services";
-    ASSERT_NO_THROW(testing::waitUntilWritable(Keychain::standard()));
-    testing::XPainter painter;
-    ASSERT_TRUE(painter.usable()) << "needs the X server of scripts/test";
-    paintBars(painter);
     testing::XTestInput input;
     ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test";
     fakes::LoopbackWebSocketServer server;

@@ -18,7 +18,6 @@ QVariant ChatMessageModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole: return chatShownText(message.text);
     case fullTextRole: return chatText(message.text);
-    case idRole: return chatText(message.id);
     default: return {};
     }
 }

@@ -17,7 +17,7 @@ namespace ostrel {
 class ChatMessageModel final : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { fullTextRole = Qt::UserRole + 1, idRole };
+    enum Role { fullTextRole = Qt::UserRole + 1 };
 
     using QAbstractListModel::QAbstractListModel;
 
