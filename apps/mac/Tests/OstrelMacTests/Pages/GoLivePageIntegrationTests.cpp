@@ -8,12 +8,16 @@
 // typed, Pin, Show on program (the card darkens its corner of the frames at /live/a), a delete
 // refused without sign-in under its row for six seconds, and an open "…" menu that stays open
 // through the page's live ticks. Screenshots of the page with chat and with the open menu.
+// A flood of 5,000 chat messages in ten seconds while live: memory stays within 200 MB, real
+// clicks on the page are answered within 100 ms, the stream stays live; a 64 KiB message is shown
+// cut and its whole text is copied. Screenshots of the card after the flood and with the long one.
 #include "StudioApplication.hpp"
 
 #include "Capture/DisplayPreview.hpp"
 #include "Composite/Compositor.hpp"
 #include "Composite/ProgramCommentRenderer.hpp"
 #include "Kit/KitButton.hpp"
+#include "Live/Chat/ChatSession.hpp"
 #include "Live/DestinationDraft.hpp"
 #include "Live/SimulcastSession.hpp"
 #include "Live/StreamPresetEdit.hpp"
@@ -35,9 +39,12 @@
 #include "TestHome.hpp"
 #include "Wait.hpp"
 #include "XPainter.hpp"
+#include "XTestInput.hpp"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
@@ -47,8 +54,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <thread>
 
 namespace ostrel {
 namespace {
@@ -191,6 +203,81 @@ std::string privmsg(const std::string& id, const std::string& user, const std::s
         + "!" + user + "@host PRIVMSG #mychan :" + text + "\r\n";
 }
 
+// The resident memory of this process (the studio runs in it), in bytes.
+std::int64_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t size = 0;
+    std::int64_t resident = 0;
+    statm >> size >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// The times at which a widget received a mouse button release, from any thread's look.
+class ReleaseWatch final : public QObject {
+public:
+    explicit ReleaseWatch(QWidget& widget) { widget.installEventFilter(this); }
+    std::vector<std::chrono::steady_clock::time_point> releases() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_releases;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const std::lock_guard lock(m_mutex);
+            m_releases.push_back(std::chrono::steady_clock::now());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::chrono::steady_clock::time_point> m_releases;
+};
+
+// Presses and releases the X pointer's button `number` at `global` (screen coordinates).
+void click(testing::XTestInput& input, QPoint global, std::uint8_t number = 1)
+{
+    input.moveTo(global.x(), global.y());
+    input.button(number, true);
+    input.button(number, false);
+}
+
+// Opens the go-live page of `window` and goes live to a Twitch destination "A" at the ingest whose
+// chat comes from `server`; `page` and `panel` become the page and its chat card, reading.
+void goLiveWithChat(ShellWindow& window, StudioMenu& menu, const std::string& ingest,
+    fakes::LoopbackWebSocketServer& server, GoLivePage*& page, LiveChatPanel*& panel)
+{
+    const std::string id = window.view().windowID();
+    ASSERT_TRUE(runUntil([&] { return menu.isFocused(id); }));
+    menu.open(ShellSection::goLive, id);
+    ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<GoLivePage*>(window.view().pageWidget())) != nullptr; }));
+    const auto& preview = window.view().studio().preview;
+    ASSERT_TRUE(runUntil([&] { return preview->image() != nullptr; }, 15s)) << preview->status();
+
+    GoLivePageModel& model = page->model();
+    DestinationDraft twitch = draft("A", ingest, "a");
+    twitch.choice = DestinationChoice::twitch;
+    twitch.chatTarget = "mychan";
+    ASSERT_NO_THROW(model.saveDestination(twitch));
+    ASSERT_EQ(model.presets().size(), 1u);
+    model.toggleDestination(model.presets()[0], true);
+    QTest::mouseClick(page->button(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return page->message() == "Started."; }, 30s)) << page->message().toStdString();
+
+    // The session follows publishing: the Twitch client joins the channel anonymously.
+    ASSERT_TRUE(runUntil([&] { return server.frames(0).size() >= 3; }, 15s));
+    EXPECT_EQ(server.frames(0)[2], "JOIN #mychan\r\n");
+    server.sendText(0, ":tmi.twitch.tv 001 justinfan12345 :Welcome, GLHF!\r\n");
+    ASSERT_TRUE(runUntil([&] {
+        panel = page->chatPanel();
+        return panel && visibleTexts(*panel, "chatChipText") == QStringList {"A \u00B7 Reading"};
+    })) << (panel ? visibleTexts(*panel, "chatChipText").join("|").toStdString() : "no chat panel");
+}
+
 // The page keeps each stream key in the Secret Service: a keyring of the tests' own serves it, one
 // for all of them, as the Secret Service client keeps its session with the first daemon it met.
 class GoLivePageIntegration : public ::testing::Test {
@@ -202,21 +289,27 @@ protected:
     }
     static void TearDownTestSuite() { keyring.reset(); }
     static inline std::unique_ptr<testing::KeyringDaemon> keyring;
+
+    // The ingest of the test services, the keyring and the colour bars the program sends.
+    void SetUp() override
+    {
+        const char* portText = std::getenv("OSTREL_TEST_RTMP_PORT");
+        if (!portText || !*portText)
+            GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
+        ingest = "rtmp://127.0.0.1:" + std::string(portText) + "/live";
+        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            GTEST_SKIP() << "needs the session bus of scripts/test-services";
+        ASSERT_NO_THROW(testing::waitUntilWritable(Keychain::standard()));
+        ASSERT_TRUE(painter.usable()) << "needs the X server of scripts/test";
+        paintBars(painter);
+    }
+
+    std::string ingest;
+    testing::XPainter painter;
 };
 
 TEST_F(GoLivePageIntegration, TwoDestinationsGoLiveMoveStopAndSaveTheTake)
 {
-    const char* portText = std::getenv("OSTREL_TEST_RTMP_PORT");
-    if (!portText || !*portText)
-        GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
-    const std::string ingest = "rtmp://127.0.0.1:" + std::string(portText) + "/live";
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "needs the session bus of scripts/test-services";
-    ASSERT_NO_THROW(testing::waitUntilWritable(Keychain::standard()));
-    testing::XPainter painter;
-    ASSERT_TRUE(painter.usable()) << "needs the X server of scripts/test";
-    paintBars(painter);
-
     StudioApplication studio;
     ShellWindow& window = studio.openWindow();
     StudioMenu& menu = studio.menu();
@@ -262,7 +355,7 @@ TEST_F(GoLivePageIntegration, TwoDestinationsGoLiveMoveStopAndSaveTheTake)
 
     // B moves to the ingest while live; its forwarder restarts there. Each destination keeps an
     // address of its own, so B names the ingest by host name.
-    ASSERT_NO_THROW(model.saveDestination(draft("B", "rtmp://localhost:" + std::string(portText) + "/live", "b", bID)));
+    ASSERT_NO_THROW(model.saveDestination(draft("B", "rtmp://localhost:" + std::string(std::getenv("OSTREL_TEST_RTMP_PORT")) + "/live", "b", bID)));
     ASSERT_TRUE(runUntil([&] { return page->statusLine() == QString("Live to 2 of 2 \u00B7 A, B"); }, 30s))
         << page->statusLine().toStdString();
     const std::string badge = GoLiveTexts::badgeDetail(*preview);
@@ -317,16 +410,6 @@ TEST_F(GoLivePageIntegration, TwoDestinationsGoLiveMoveStopAndSaveTheTake)
 
 TEST_F(GoLivePageIntegration, TwitchChatReadsPinsShowsOnProgramAndRefusesADeleteWithoutSignIn)
 {
-    const char* portText = std::getenv("OSTREL_TEST_RTMP_PORT");
-    if (!portText || !*portText)
-        GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
-    const std::string ingest = "rtmp://127.0.0.1:" + std::string(portText) + "/live";
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "needs the session bus of scripts/test-services";
-    ASSERT_NO_THROW(testing::waitUntilWritable(Keychain::standard()));
-    testing::XPainter painter;
-    ASSERT_TRUE(painter.usable()) << "needs the X server of scripts/test";
-    paintBars(painter);
     // Twitch chat comes from this loopback server instead of Twitch.
     fakes::LoopbackWebSocketServer server;
     const ScopedEnv chatAddress("OSTREL_TEST_TWITCH_CHAT_URL", server.url());
@@ -334,33 +417,12 @@ TEST_F(GoLivePageIntegration, TwitchChatReadsPinsShowsOnProgramAndRefusesADelete
     StudioApplication studio;
     ShellWindow& window = studio.openWindow();
     StudioMenu& menu = studio.menu();
-    const std::string id = window.view().windowID();
-    ASSERT_TRUE(runUntil([&] { return menu.isFocused(id); }));
-    menu.open(ShellSection::goLive, id);
     GoLivePage* page = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<GoLivePage*>(window.view().pageWidget())) != nullptr; }));
-    const auto& preview = window.view().studio().preview;
-    ASSERT_TRUE(runUntil([&] { return preview->image() != nullptr; }, 15s)) << preview->status();
-
-    GoLivePageModel& model = page->model();
-    DestinationDraft twitch = draft("A", ingest, "a");
-    twitch.choice = DestinationChoice::twitch;
-    twitch.chatTarget = "mychan";
-    ASSERT_NO_THROW(model.saveDestination(twitch));
-    ASSERT_EQ(model.presets().size(), 1u);
-    model.toggleDestination(model.presets()[0], true);
-    QTest::mouseClick(page->button(), Qt::LeftButton);
-    ASSERT_TRUE(runUntil([&] { return page->message() == "Started."; }, 30s)) << page->message().toStdString();
-
-    // The session follows publishing: the Twitch client joins the channel anonymously.
-    ASSERT_TRUE(runUntil([&] { return server.frames(0).size() >= 3; }, 15s));
-    EXPECT_EQ(server.frames(0)[2], "JOIN #mychan\r\n");
-    server.sendText(0, ":tmi.twitch.tv 001 justinfan12345 :Welcome, GLHF!\r\n");
     LiveChatPanel* panel = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        panel = page->chatPanel();
-        return panel && visibleTexts(*panel, "chatChipText") == QStringList {"A \u00B7 Reading"};
-    })) << (panel ? visibleTexts(*panel, "chatChipText").join("|").toStdString() : "no chat panel");
+    goLiveWithChat(window, menu, ingest, server, page, panel);
+    if (HasFatalFailure())
+        return;
+    GoLivePageModel& model = page->model();
 
     server.sendText(0, privmsg("m1", "ann", "<b>x</b>"));
     ASSERT_TRUE(runUntil([&] { return visibleTexts(*panel, "chatText") == QStringList {"<b>x</b>"}; }));
@@ -444,6 +506,134 @@ TEST_F(GoLivePageIntegration, TwitchChatReadsPinsShowsOnProgramAndRefusesADelete
         EXPECT_TRUE(screen->grabWindow(0).save(QString::fromStdString((folder / "go-live-menu.png").string())));
     }
     open->close();
+
+    QTest::mouseClick(page->button(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return page->message() == "Saved the live take."; }, 30s)) << page->message().toStdString();
+}
+
+TEST_F(GoLivePageIntegration, AChatFloodKeepsMemoryAndClicksBoundedAndTheStreamLive)
+{
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test";
+    fakes::LoopbackWebSocketServer server;
+    const ScopedEnv chatAddress("OSTREL_TEST_TWITCH_CHAT_URL", server.url());
+
+    StudioApplication studio;
+    ShellWindow& window = studio.openWindow();
+    GoLivePage* page = nullptr;
+    LiveChatPanel* panel = nullptr;
+    goLiveWithChat(window, studio.menu(), ingest, server, page, panel);
+    if (HasFatalFailure())
+        return;
+    Compositor& compositor = window.view().studio().preview->compositor();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The first message brings the list in; then the reply field stays where it is.
+    server.sendText(0, privmsg("first", "ann", "first message"));
+    ASSERT_TRUE(runUntil([&] { return visibleTexts(*panel, "chatText") == QStringList {"first message"}; }));
+    auto* field = panel->findChild<QLineEdit*>("chatReplyText");
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(runUntil([&] {
+        scrollTo(*field);
+        return QApplication::widgetAt(field->mapToGlobal(field->rect().center())) == field;
+    }, 5s));
+    std::atomic<QPoint> fieldAt = field->mapToGlobal(field->rect().center());
+    ReleaseWatch watch(*field);
+
+    // 5,000 messages in ten seconds and a real click on the reply field about three times a
+    // second, both from a thread of their own, whatever the studio's event loop is doing; the
+    // flood stops early once a click waits two seconds or memory grows by 200 MB.
+    constexpr int floodSize = 5000;
+    constexpr std::int64_t memoryBound = 200 * 1024 * 1024;
+    std::atomic<int> sent = 0;
+    std::atomic<bool> done = false;
+    std::vector<std::chrono::steady_clock::time_point> presses;
+    std::int64_t peak = 0;
+    std::string cutShort;
+    const std::int64_t before = residentBytes();
+    std::thread flood([&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int index = 0; index < floodSize; ++index) {
+            std::this_thread::sleep_until(start + index * 2ms);
+            server.sendText(0, privmsg("f" + std::to_string(index), "viewer" + std::to_string(index % 37),
+                "message " + std::to_string(index) + " of the flood"));
+            ++sent;
+            const auto now = std::chrono::steady_clock::now();
+            peak = std::max(peak, residentBytes());
+            const auto released = watch.releases().size();
+            if (released < presses.size() && now - presses[released] > 2s)
+                cutShort = "a click waited two seconds";
+            else if (peak - before > memoryBound)
+                cutShort = std::to_string((peak - before) / (1024 * 1024)) + " MB more";
+            if (!cutShort.empty())
+                break;
+            if (index % 150 == 0) {
+                presses.push_back(now);
+                click(input, fieldAt.load());
+            }
+        }
+        done = true;
+    });
+    // The page may move the field meanwhile (its notes come and go): it is kept in view, and the
+    // clicks follow it.
+    (void)runUntil([&] {
+        scrollTo(*field);
+        fieldAt = field->mapToGlobal(field->rect().center());
+        return done.load();
+    }, 60s);
+    flood.join();
+    ASSERT_TRUE(cutShort.empty()) << "the flood stopped after " << sent << " messages: " << cutShort;
+    ASSERT_TRUE(runUntil([&] { return watch.releases().size() == presses.size(); }, 10s));
+    const auto releases = watch.releases();
+    std::string figures;
+    for (std::size_t index = 0; index < presses.size(); ++index)
+        figures += std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(releases[index] - presses[index]).count()) + " ";
+    std::cout << "clicks answered after (ms): " << figures << "; memory " << (peak - before) / (1024 * 1024) << " MB more\n";
+    EXPECT_EQ(presses.size(), 34u);
+    for (std::size_t index = 0; index < presses.size(); ++index)
+        EXPECT_LT(releases[index] - presses[index], 100ms) << "click " << index << " of " << figures;
+    EXPECT_LT(peak - before, memoryBound);
+
+    // Every message arrived; the card shows the newest of the last 500, and the stream is still live.
+    ASSERT_TRUE(runUntil([&] { return panel->session()->inbox().messages().size() == 500u
+        && visibleTexts(*panel, "chatText").contains("message 4999 of the flood"); }, 30s))
+        << panel->session()->inbox().messages().size() << " kept; shown " << visibleTexts(*panel, "chatText").join("|").toStdString();
+    EXPECT_LT(residentBytes() - before, memoryBound);
+    EXPECT_TRUE(compositor.isPublishing());
+    EXPECT_EQ(page->airChip()->word(), "ON AIR");
+    EXPECT_NE(streams(ingest + "/a").find("h264"), std::string::npos) << "the ingest still receives A";
+    scrollTo(*panel);
+    save(*panel, "go-live-chat-flood.png");
+
+    // A 64 KiB message: shown cut, copied whole from its text's menu.
+    std::string words;
+    while (words.size() < 64 * 1024)
+        words += "word" + std::to_string(words.size() % 10) + " ";
+    words.resize(64 * 1024);
+    server.sendText(0, privmsg("long", "ann", words));
+    QLabel* text = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        for (auto* label : panel->findChildren<QLabel*>("chatText"))
+            if (label->isVisibleTo(panel) && label->text().startsWith("word0 word6"))
+                text = label;
+        return text != nullptr;
+    }));
+    EXPECT_LE(text->text().size(), 501);
+    EXPECT_TRUE(text->text().endsWith(QChar(0x2026))) << text->text().toStdString();
+    save(*panel, "go-live-chat-long.png");
+    QGuiApplication::clipboard()->clear();
+    click(input, text->mapToGlobal(QPoint(10, 5)), 3);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 5s));
+    QAction* copy = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == "Copy")
+            copy = action;
+    ASSERT_TRUE(copy);
+    click(input, menu->mapToGlobal(menu->actionGeometry(copy).center()));
+    EXPECT_TRUE(runUntil([&] { return QGuiApplication::clipboard()->text().size() == static_cast<qsizetype>(words.size()); }, 5s))
+        << QGuiApplication::clipboard()->text().size();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), words);
 
     QTest::mouseClick(page->button(), Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return page->message() == "Saved the live take."; }, 30s)) << page->message().toStdString();

@@ -2,13 +2,19 @@
 // states, chat text shown as typed (never markup), pin and program strips, a refused delete under
 // its row for six seconds, "New messages" while scrolled back, the manual reply's refusal, an
 // assistant draft approved with its refusal in the reply box, and the answer-book sheet (saved,
-// and a failed save that stays open with the store's sentence).
+// and a failed save that stays open with the store's sentence); a busy chat of 2,000 messages kept
+// to the inbox's 500 with widgets only for the rows in view, changed in place; a message's text
+// shown bounded and copied whole.
 // The scripted clients first: their emit() must be read before Qt makes the word a macro.
 #include "../../OstrelMacCoreTests/Chat/ChatSessionFixtures.hpp"
 
 #include "Live/Chat/AnswerBook.hpp"
 #include "Live/Chat/ChatAssistantWorkspace.hpp"
+#include "Pages/Live/ChatMessageList.hpp"
+#include "Pages/Live/ChatMessageModel.hpp"
 #include "Pages/Live/ChatMessageRow.hpp"
+#include "Pages/Live/ChatMessageText.hpp"
+#include "Pages/Live/ChatText.hpp"
 #include "Pages/Live/LiveChatPanel.hpp"
 #include "QtTestApplication.hpp"
 #include "TestHome.hpp"
@@ -16,13 +22,17 @@
 #include "Wait.hpp"
 #include "Kit/ZephylTheme.hpp"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
+#include <QMenu>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace ostrel {
 namespace {
@@ -128,7 +138,7 @@ TEST(LiveChatPanelTests, ScrolledBackANewMessageOffersNewMessages)
     rig.work.settle();
     panel.redraw();
     QApplication::processEvents();
-    auto* bar = panel.findChild<QScrollArea*>("chatList")->verticalScrollBar();
+    auto* bar = panel.findChild<QAbstractScrollArea*>("chatList")->verticalScrollBar();
     // The rows are laid out over a few turns of the event loop.
     ASSERT_TRUE(testing::until([&] {
         QApplication::processEvents();
@@ -202,6 +212,137 @@ TEST(LiveChatPanelTests, TheAnswerBookSheetSavesAndStaysOpenOnAFailedSave)
     EXPECT_FALSE(stuck.saveAnswer("Mine."));
     EXPECT_TRUE(stuck.addingQuestion());
     EXPECT_FALSE(stuck.answerSheetFailure().isEmpty());
+}
+
+// The rows that are widgets now, and their messages' texts.
+QStringList madeTexts(const LiveChatPanel& panel)
+{
+    QStringList texts;
+    for (const int row : panel.list()->madeRows())
+        texts << chatText(panel.list()->messages().fields(row).message.text);
+    return texts;
+}
+
+TEST(LiveChatPanelTests, ABusyChatKeepsTheInboxsFiveHundredWithWidgetsOnlyForTheRowsInView)
+{
+    SessionRig rig;
+    LiveChatPanel panel(held(rig), testing::TestHome::path());
+    panel.resize(640, 900);
+    panel.show();
+    rig.goLive({destination("d1")});
+    ChatMessageModel& model = panel.list()->messages();
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+
+    const auto start = std::chrono::steady_clock::now();
+    for (int index = 0; index < 2000; ++index) {
+        rig.client("d1").say("m" + std::to_string(index), "u" + std::to_string(index % 7), "line " + std::to_string(index),
+            index);
+        rig.work.settle();
+        // As the page asks on every change; the event loop turns every ten messages.
+        panel.redrawSoon();
+        if (index % 10 == 0)
+            QApplication::processEvents();
+    }
+    QApplication::processEvents();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(10));
+    ASSERT_EQ(rig.session->inbox().messages().size(), 500u);
+    ASSERT_EQ(model.rowCount(), 500);
+    EXPECT_EQ(resets, 0) << "rows are inserted and removed, the list never starts over";
+    // At the end, following the newest: widgets only for the rows in view, ending with the newest.
+    ASSERT_TRUE(testing::until([&] {
+        QApplication::processEvents();
+        return madeTexts(panel).endsWith("line 1999");
+    }, std::chrono::seconds(2))) << madeTexts(panel).join("|").toStdString();
+    const QStringList made = madeTexts(panel);
+    EXPECT_LT(made.size(), 30) << made.join("|").toStdString();
+    EXPECT_EQ(shown(panel, "chatText"), made);
+    // Rows scrolled away are gone, not only hidden.
+    QApplication::processEvents();
+    EXPECT_EQ(panel.findChildren<ChatMessageRow*>("chatMessageRow").size(), made.size());
+
+    // A pin changes that row in place; the others keep their widgets.
+    const std::string newest = rig.inboxMessage("twitch:m1999").id;
+    const std::vector<int> before = panel.list()->madeRows();
+    QWidget* kept = panel.list()->indexWidget(model.index(before.front()));
+    rig.session->pin(newest);
+    panel.redraw();
+    EXPECT_TRUE(model.fields(499).pinned);
+    EXPECT_EQ(panel.list()->indexWidget(model.index(before.front())), kept);
+    ASSERT_TRUE(testing::until([&] {
+        QApplication::processEvents();
+        auto* row = panel.list()->indexWidget(model.index(499));
+        return row && row->findChild<ChatMessageRow*>()->fields().pinned;
+    }, std::chrono::seconds(2)));
+    EXPECT_EQ(resets, 0);
+
+    // Scrolled to the top, the oldest kept messages are the rows.
+    panel.list()->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    EXPECT_TRUE(madeTexts(panel).startsWith("line 1500")) << madeTexts(panel).join("|").toStdString();
+}
+
+TEST(LiveChatPanelTests, ALongMessageIsShownCutAndCopiedWhole)
+{
+    const struct {
+        const char* label;
+        std::string text;
+        QString shown;
+    } cases[] = {
+        {"short", "hello", "hello"},
+        {"at the limit", std::string(500, 'a'), QString(500, 'a')},
+        {"one over", std::string(501, 'a'), QString(500, 'a') + QChar(0x2026)},
+        {"eleven lines", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10" + QString(QChar(0x2026))},
+        {"an emoji across the cut", std::string(499, 'a') + "\U0001F44D\U0001F44D", QString(499, 'a') + QChar(0x2026)},
+        {"an accent across the cut", std::string(499, 'a') + "e\u0301z", QString(499, 'a') + QChar(0x2026)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(chatShownText(c.text), c.shown);
+    }
+
+    SessionRig rig;
+    LiveChatPanel panel(held(rig), testing::TestHome::path());
+    panel.resize(640, 900);
+    panel.show();
+    rig.goLive({destination("d1")});
+    std::string words;
+    while (words.size() < 64 * 1024)
+        words += "word ";
+    rig.client("d1").say("long", "u1", words);
+    rig.work.settle();
+    panel.redraw();
+    ChatMessageText* text = nullptr;
+    ASSERT_TRUE(testing::until([&] {
+        QApplication::processEvents();
+        return (text = panel.findChild<ChatMessageText*>("chatText")) != nullptr;
+    }, std::chrono::seconds(2)));
+    EXPECT_EQ(text->text().size(), 501);
+    EXPECT_TRUE(text->text().endsWith(QChar(0x2026)));
+    // The row is as tall as the cut text, not as the whole.
+    EXPECT_LT(panel.list()->rowHeight(0), 400);
+    EXPECT_EQ(panel.list()->messages().data(panel.list()->messages().index(0), ChatMessageModel::fullTextRole).toString(),
+        chatText(words));
+
+    // "Copy" copies the whole text with nothing or all of the shown text selected, else the selection.
+    const auto copied = [&] {
+        QGuiApplication::clipboard()->clear();
+        const std::unique_ptr<QMenu> menu(text->makeMenu(nullptr));
+        EXPECT_EQ(menu->actions().value(0)->text(), "Copy");
+        menu->actions().value(0)->trigger();
+        return QGuiApplication::clipboard()->text();
+    };
+    EXPECT_EQ(copied(), chatText(words));
+    text->setSelection(0, static_cast<int>(text->text().size()));
+    EXPECT_EQ(copied(), chatText(words));
+    text->setSelection(0, 4);
+    EXPECT_EQ(copied(), "word");
+    // The notice strip of the pinned message is cut too.
+    rig.session->pin(rig.inboxMessage("twitch:long").id);
+    panel.redraw();
+    ASSERT_EQ(shown(panel, "chatNoticeMessage").size(), 1);
+    EXPECT_LE(shown(panel, "chatNoticeMessage").value(0).size(), 520);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Kit/PageFrame.hpp"
 #include "Kit/Paper.hpp"
 #include "Live/StreamPlatform.hpp"
+#include "Pages/Live/ChatMessageText.hpp"
 #include "Pages/Live/ChatText.hpp"
 #include "Kit/ZephylTheme.hpp"
 
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <ctime>
+#include <map>
 
 namespace ostrel {
 
@@ -74,6 +76,14 @@ QIcon tinted(KitSymbol symbol, const QColor& color)
     KitSymbols::draw(painter, symbol, QRectF(0, 0, side, side), side, color);
     painter.end();
     return QIcon(pixmap);
+}
+
+// The action icons, drawn once: a busy chat makes rows all the time.
+QIcon actionIcon(KitSymbol symbol)
+{
+    static std::map<KitSymbol, QIcon> drawn;
+    const auto found = drawn.find(symbol);
+    return found != drawn.end() ? found->second : drawn.emplace(symbol, KitSymbols::icon(symbol, 14)).first->second;
 }
 
 } // namespace
@@ -148,10 +158,8 @@ ChatMessageRow::ChatMessageRow(Fields fields, Actions actions, QWidget* parent)
     header->addWidget(time);
     column->addLayout(header);
 
-    auto* text = chatLabel(chatText(message.text), 12, ink, this);
+    auto* text = new ChatMessageText(message.text, 12, ink, this);
     text->setObjectName("chatText");
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont font = text->font();
     font.setStrikeOut(message.isDeleted);
     text->setFont(font);
@@ -191,7 +199,7 @@ ChatMessageRow::ChatMessageRow(Fields fields, Actions actions, QWidget* parent)
                           const std::function<void()>& action) {
         auto* button = new KitButton(QString(), IconButtonStyle {24, 6, Qt::transparent}, line);
         button->setObjectName(name);
-        button->setIcon(KitSymbols::icon(symbol, 14));
+        button->setIcon(actionIcon(symbol));
         button->setIconSize(QSize(14, 14));
         button->setAccessibleName(label);
         button->setToolTip(help);

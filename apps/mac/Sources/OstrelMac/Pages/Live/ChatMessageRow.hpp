@@ -1,10 +1,10 @@
 // One chat message in the live chat panel's list, and the capsule chips the panel draws with it.
-// The row shows where the message came from, who wrote it and when, its badges, its text, its
-// flags, "Deleted", the last refusal, and the five actions (pin, show on program, delete, a
-// ten-minute timeout, ban) twice: as icon buttons under the text, dimmed while the pointer is
-// elsewhere (they still work), and in the row's context menu. Everything it shows and runs is
-// handed in; it keeps only whether the pointer is over it. Chat text comes from viewers: every
-// label is plain text. Main thread.
+// The row shows where the message came from, who wrote it and when, its badges, its text (cut
+// when long, copied whole: ChatMessageText), its flags, "Deleted", the last refusal, and the five
+// actions (pin, show on program, delete, a ten-minute timeout, ban) twice: as icon buttons under
+// the text, dimmed while the pointer is elsewhere (they still work), and in the row's context menu.
+// Everything it shows and runs is handed in; it keeps only whether the pointer is over it. Chat
+// text comes from viewers: every label is plain text. Main thread.
 #pragma once
 
 #include "Kit/KitSymbols.hpp"
@@ -56,6 +56,7 @@ public:
         std::string reason;
         std::optional<std::string> error;
         bool busy = false;
+        bool operator==(const Fields&) const = default;
     };
     struct Actions {
         std::function<void()> onPin;

@@ -199,7 +199,7 @@ GoLivePage::GoLivePage(std::unique_ptr<GoLivePageModel> model, QWidget* parent)
     connect(m_model.get(), &GoLivePageModel::changed, this, &GoLivePage::redraw);
     connect(m_model.get(), &GoLivePageModel::chatChanged, this, [this] {
         if (m_chatPanel)
-            m_chatPanel->redraw();
+            m_chatPanel->redrawSoon();
     });
     redraw();
 }

@@ -71,7 +71,9 @@ void GoLivePageModel::bindChat()
     const std::weak_ptr<Compositor> weakCompositor = compositor;
     const std::weak_ptr<ChatSession> weakChat = m_chat;
     const QPointer<GoLivePageModel> self(this);
-    m_chat->setOnChange([weakCompositor, weakChat, self] {
+    // The card is handed on only when it changes: the compositor takes it under the lock its
+    // drawing holds, which a busy chat would otherwise wait for on every message.
+    m_chat->setOnChange([weakCompositor, weakChat, self, handed = std::optional<std::optional<ProgramCommentCard>>()]() mutable {
         const auto owner = weakCompositor.lock();
         if (!owner)
             return;
@@ -79,7 +81,10 @@ void GoLivePageModel::bindChat()
         if (const auto chat = weakChat.lock())
             if (const auto message = chat->inbox().onProgram())
                 card = ProgramCommentCard {message->author, message->text, message->platform};
-        owner->setProgramComment(card);
+        if (handed != card) {
+            owner->setProgramComment(card);
+            handed = card;
+        }
         if (self)
             emit self->chatChanged();
     });

@@ -13,6 +13,8 @@
 #include "Live/Chat/ChatSession.hpp"
 #include "Live/StreamPlatform.hpp"
 #include "Live/StreamPresetEdit.hpp"
+#include "Pages/Live/ChatMessageList.hpp"
+#include "Pages/Live/ChatMessageModel.hpp"
 #include "Pages/Live/ChatMessageRow.hpp"
 #include "Pages/Live/ChatText.hpp"
 #include "Support/Text.hpp"
@@ -127,19 +129,12 @@ LiveChatPanel::LiveChatPanel(std::shared_ptr<ChatSession> session, std::filesyst
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setMinimumHeight(100);
     card->addWidget(m_empty);
-    auto* rows = new QWidget;
-    m_rows = new QVBoxLayout(rows);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    m_rows->addStretch(1);
-    m_list = new QScrollArea(this);
+    m_list = new ChatMessageList([this](const ChatMessageRow::Fields& fields, QWidget* parent) {
+        return makeItem(fields, parent);
+    }, this);
     m_list->setObjectName("chatList");
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setWidgetResizable(true);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setMinimumHeight(140);
     m_list->setMaximumHeight(320);
-    m_list->setWidget(rows);
     card->addWidget(m_list);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScroll(); });
     connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
@@ -207,6 +202,7 @@ std::string LiveChatPanel::chipLabel(const StreamPresetRecord& destination, cons
 
 void LiveChatPanel::redraw()
 {
+    m_lastRedraw = std::chrono::steady_clock::now();
     const ChatSession& session = *m_session;
     const ChatAssistant& assistant = session.assistant();
     m_pause->setVisible(assistant.state() != ChatAssistant::State::off);
@@ -217,11 +213,7 @@ void LiveChatPanel::redraw()
 
     redrawChips();
 
-    clearLayout(*m_strips);
-    if (const auto pinned = session.inbox().pinned())
-        m_strips->addWidget(makeStrip("Pinned", *pinned, "Unpin", [this] { m_session->unpin(); }));
-    if (const auto shown = session.inbox().onProgram())
-        m_strips->addWidget(makeStrip("On program", *shown, "Hide", [this] { m_session->hideFromProgram(); }));
+    rebuildStrips();
     m_disabled->setText(chatText(assistant.disabledReason().value_or("")));
     m_disabled->setVisible(!assistant.available());
     rebuildDrafts();
@@ -253,6 +245,20 @@ void LiveChatPanel::redraw()
     m_snapshot->setNote(chatText(session.snapshotFailure()));
 }
 
+void LiveChatPanel::redrawSoon()
+{
+    if (m_redrawing)
+        return;
+    m_redrawing = true;
+    const auto since = std::chrono::steady_clock::now() - m_lastRedraw;
+    const auto wait = since < redrawInterval ? std::chrono::ceil<std::chrono::milliseconds>(redrawInterval - since)
+                                             : std::chrono::milliseconds(0);
+    QTimer::singleShot(wait, this, [this] {
+        m_redrawing = false;
+        redraw();
+    });
+}
+
 QWidget* LiveChatPanel::makeStrip(const QString& title, const ChatMessage& message, const QString& button,
     std::function<void()> action)
 {
@@ -264,7 +270,7 @@ QWidget* LiveChatPanel::makeStrip(const QString& title, const ChatMessage& messa
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(chatLabel(title, 11, ZephylTheme::signal(), strip, ZephylTheme::Weight::semibold));
-    auto* shown = chatLabel(chatText(message.author) + ": " + chatText(message.text), 12,
+    auto* shown = chatLabel(chatText(message.author) + ": " + chatShownText(message.text), 12,
         message.isDeleted ? ZephylTheme::muted() : ZephylTheme::text(), strip);
     shown->setObjectName("chatNoticeMessage");
     QFont font = shown->font();
@@ -314,7 +320,7 @@ void LiveChatPanel::rebuildDrafts()
         for (const auto& record : m_session->destinations())
             if (record.id == draft.message.destinationID)
                 destination = record.name;
-        auto* context = chatLabel(chatText(destination + " \u00B7 In reply to " + draft.message.author + ": " + draft.message.text),
+        auto* context = chatLabel(chatText(destination + " \u00B7 In reply to " + draft.message.author + ": ") + chatShownText(draft.message.text),
             12, ZephylTheme::muted(), row);
         context->setObjectName("chatDraftContext");
         context->setWordWrap(true);
@@ -410,55 +416,43 @@ void LiveChatPanel::redrawChips()
     m_chipRow->setFixedHeight(m_chips->parentWidget()->sizeHint().height());
 }
 
+void LiveChatPanel::rebuildStrips()
+{
+    const ChatInbox& inbox = m_session->inbox();
+    const auto pinned = inbox.pinned();
+    const auto shown = inbox.onProgram();
+    std::string key;
+    for (const auto& message : {pinned, shown})
+        key += message ? message->id + (message->isDeleted ? "d" : "-") + message->author + '\n' + message->text + '\n' : "\n";
+    if (m_stripsKey == key)
+        return;
+    m_stripsKey = key;
+    clearLayout(*m_strips);
+    if (pinned)
+        m_strips->addWidget(makeStrip("Pinned", *pinned, "Unpin", [this] { m_session->unpin(); }));
+    if (shown)
+        m_strips->addWidget(makeStrip("On program", *shown, "Hide", [this] { m_session->hideFromProgram(); }));
+}
+
 void LiveChatPanel::rebuildMessages()
 {
     const auto& messages = m_session->inbox().messages();
     std::vector<std::string> ids;
+    ids.reserve(messages.size());
     for (const auto& message : messages)
         ids.push_back(message.id);
     if (ids != m_shownIDs && !m_shownIDs.empty() && !m_atBottom)
         m_unseen = true;
     m_shownIDs = std::move(ids);
-    const ChatInbox& inbox = m_session->inbox();
-    std::string key = std::string(m_flaggedOnly ? "f" : "-") + inbox.pinnedID().value_or("") + '\n'
-        + inbox.onProgramID().value_or("") + '\n';
-    for (const auto& message : messages) {
-        key += message.id + (message.isDeleted ? "d" : "-") + std::to_string(message.flags.size())
-            + (m_busy.contains(message.id) ? "b" : "-") + m_session->moderationReason(message) + '\n';
-        if (const auto error = m_errors.find(message.id); error != m_errors.end())
-            key += error->second + '\n';
-    }
-    if (m_rowsKey == key)
-        return;
-    m_rowsKey = key;
-    const int value = m_list->verticalScrollBar()->value();
-    // Rows are rebuilt wholesale; the stretch at the top keeps few messages at the bottom.
-    while (m_rows->count() > 1) {
-        QLayoutItem* item = m_rows->takeAt(1);
-        if (QWidget* row = item->widget()) {
-            row->hide();
-            row->deleteLater();
-        }
-        delete item;
-    }
-    for (const auto& message : messages) {
-        if (m_flaggedOnly && message.flags.empty())
-            continue;
-        m_rows->addWidget(makeRow(message));
-        const bool common = std::any_of(message.flags.begin(), message.flags.end(),
-            [](const ChatFlag& flag) { return flag.kind == ChatFlag::Kind::commonQuestion; });
-        if (common && !message.isDeleted) {
-            auto* add = small("Add to answer book", m_rows->parentWidget());
-            add->setObjectName("chatAddAnswer");
-            connect(add, &KitButton::clicked, this, [this, message] { addToAnswerBook(message); });
-            m_rows->addWidget(add, 0, Qt::AlignLeft);
-        }
-    }
-    if (!m_atBottom)
-        m_list->verticalScrollBar()->setValue(value);
+    std::vector<ChatMessageRow::Fields> rows;
+    rows.reserve(messages.size());
+    for (const auto& message : messages)
+        if (!m_flaggedOnly || !message.flags.empty())
+            rows.push_back(rowFields(message));
+    m_list->messages().show(std::move(rows));
 }
 
-QWidget* LiveChatPanel::makeRow(const ChatMessage& message)
+ChatMessageRow::Fields LiveChatPanel::rowFields(const ChatMessage& message) const
 {
     const ChatInbox& inbox = m_session->inbox();
     ChatMessageRow::Fields fields;
@@ -469,6 +463,12 @@ QWidget* LiveChatPanel::makeRow(const ChatMessage& message)
     if (const auto error = m_errors.find(message.id); error != m_errors.end())
         fields.error = error->second;
     fields.busy = m_busy.contains(message.id);
+    return fields;
+}
+
+QWidget* LiveChatPanel::makeItem(const ChatMessageRow::Fields& fields, QWidget* parent)
+{
+    const ChatMessage& message = fields.message;
     // Each action redraws the panel after it: the inbox, the busy set or the notices changed.
     const auto then = [this](std::function<void()> action) {
         return [self = QPointer<LiveChatPanel>(this), action = std::move(action)] {
@@ -490,7 +490,23 @@ QWidget* LiveChatPanel::makeRow(const ChatMessage& message)
     actions.onDelete = then([this, message] { moderate(ModerationAction::remove(message.id), message); });
     actions.onTimeout = then([this, message] { moderate(ModerationAction::timeout(message.authorID, 600), message); });
     actions.onBan = then([this, message] { askToBan(message); });
-    return new ChatMessageRow(std::move(fields), std::move(actions), m_rows->parentWidget());
+
+    // The row, and under a common question that is not deleted its "Add to answer book".
+    auto* item = new QWidget(parent);
+    item->setObjectName("chatListItem");
+    auto* column = new QVBoxLayout(item);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new ChatMessageRow(fields, std::move(actions), item));
+    const bool common = std::any_of(message.flags.begin(), message.flags.end(),
+        [](const ChatFlag& flag) { return flag.kind == ChatFlag::Kind::commonQuestion; });
+    if (common && !message.isDeleted) {
+        auto* add = small("Add to answer book", item);
+        add->setObjectName("chatAddAnswer");
+        connect(add, &KitButton::clicked, this, [this, message] { addToAnswerBook(message); });
+        column->addWidget(add, 0, Qt::AlignLeft);
+    }
+    return item;
 }
 
 void LiveChatPanel::moderate(const ModerationAction& action, const ChatMessage& message)
@@ -550,6 +566,12 @@ void LiveChatPanel::chooseReplyDestination()
             choices.push_back(&record);
     if (std::none_of(choices.begin(), choices.end(), [this](const auto* d) { return d->id == m_replyDestination; }))
         m_replyDestination = choices.empty() ? std::string() : choices.front()->id;
+    std::string key = m_replyDestination + '\n';
+    for (const auto* record : choices)
+        key += record->id + '\n' + record->name + '\n';
+    if (m_replyChoicesKey == key)
+        return;
+    m_replyChoicesKey = key;
     m_replyTo->clear();
     if (choices.empty())
         m_replyTo->addItem("No chat destination", QString());
@@ -636,7 +658,7 @@ void LiveChatPanel::addToAnswerBook(const ChatMessage& message)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
     column->addWidget(chatLabel("Add to answer book", 15, ZephylTheme::text(), sheet, ZephylTheme::Weight::semibold));
-    auto* question = chatLabel(chatText(message.text), 12, ZephylTheme::text(), sheet);
+    auto* question = chatLabel(chatShownText(message.text), 12, ZephylTheme::text(), sheet);
     question->setWordWrap(true);
     question->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(question);

@@ -7,10 +7,12 @@
 #pragma once
 
 #include "Live/Chat/ChatModels.hpp"
+#include "Pages/Live/ChatMessageRow.hpp"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -27,6 +29,7 @@ class QVBoxLayout;
 
 namespace ostrel {
 
+class ChatMessageList;
 class ChatSession;
 class KitButton;
 class KitToggle;
@@ -47,6 +50,11 @@ public:
     [[nodiscard]] static std::string chipLabel(const StreamPresetRecord& destination, const ChatProviderStatus& status,
         bool ended);
     void redraw();
+    // Redraws once the events waiting now are handled, and not sooner than redrawInterval after
+    // the last redraw: a busy chat changes the session hundreds of times a second, and the panel
+    // need show only the latest.
+    void redrawSoon();
+    static constexpr std::chrono::milliseconds redrawInterval {50};
 
     // The panel's operations, as its rows and boxes call them.
     void moderate(const ModerationAction& action, const ChatMessage& message);
@@ -67,18 +75,23 @@ public:
     [[nodiscard]] const std::string& replyError() const { return m_replyError; }
     [[nodiscard]] const std::optional<ChatMessage>& addingQuestion() const { return m_addingQuestion; }
     [[nodiscard]] QString answerSheetFailure() const;
+    [[nodiscard]] ChatMessageList* list() const { return m_list; }
 
 private:
     void redrawChips();
     void rebuildMessages();
     void rebuildDrafts();
-    QWidget* makeRow(const ChatMessage& message);
+    void rebuildStrips();
+    [[nodiscard]] ChatMessageRow::Fields rowFields(const ChatMessage& message) const;
+    QWidget* makeItem(const ChatMessageRow::Fields& fields, QWidget* parent);
     QWidget* makeStrip(const QString& title, const ChatMessage& message, const QString& button, std::function<void()> action);
     void chooseReplyDestination();
     void followScroll();
 
     std::shared_ptr<ChatSession> m_session;
     std::filesystem::path m_home;
+    bool m_redrawing = false;
+    std::chrono::steady_clock::time_point m_lastRedraw;
     bool m_atBottom = true;
     bool m_unseen = false;
     bool m_flaggedOnly = false;
@@ -96,8 +109,9 @@ private:
     std::set<std::string> m_submitted;
     // What the rows and drafts were last built from: a redraw without a change keeps them (and
     // the focus and selection in them).
-    std::optional<std::string> m_rowsKey;
     std::optional<std::string> m_draftsKey;
+    std::optional<std::string> m_stripsKey;
+    std::optional<std::string> m_replyChoicesKey;
 
     KitToggle* m_flagged;
     KitButton* m_pause;
@@ -110,8 +124,7 @@ private:
     QVBoxLayout* m_drafts;
     QLabel* m_noFlagged;
     QLabel* m_empty;
-    QScrollArea* m_list;
-    QVBoxLayout* m_rows;
+    ChatMessageList* m_list;
     KitButton* m_newMessages;
     QComboBox* m_replyTo;
     QLineEdit* m_replyText;

@@ -103,14 +103,16 @@ void ChatInbox::applyMessage(ChatMessage message)
             existing->isDeleted = true;
         return;
     }
-    m_messages.push_back(std::move(message));
-    std::stable_sort(m_messages.begin(), m_messages.end(), [](const ChatMessage& a, const ChatMessage& b) {
+    // The list is always in order: the new message goes after every one it does not precede,
+    // where sorting the whole list again would put it, without sorting it on every message.
+    const auto place = std::upper_bound(m_messages.begin(), m_messages.end(), message, [](const ChatMessage& a, const ChatMessage& b) {
         if (a.sentAt != b.sentAt)
             return a.sentAt < b.sentAt;
         if (a.receivedAt != b.receivedAt)
             return a.receivedAt < b.receivedAt;
         return a.id < b.id;
     });
+    m_messages.insert(place, std::move(message));
 }
 
 void ChatInbox::pin(const std::string& id)

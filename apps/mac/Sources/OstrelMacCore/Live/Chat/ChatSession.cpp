@@ -7,6 +7,7 @@
 #include "Support/Text.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace ostrel {
@@ -167,13 +168,17 @@ void ChatSession::receive(ChatEvent event)
     m_inbox.apply(event);
 
     std::set<std::string> usable;
-    for (const auto& kept : m_inbox.messages()) {
-        if (kept.isDeleted)
+    // The inbox's ids once, for the targets below: a lookup of each in the inbox would cost a
+    // busy chat the square of the inbox on every message.
+    std::unordered_set<std::string> kept;
+    for (const auto& inboxMessage : m_inbox.messages()) {
+        kept.insert(inboxMessage.id);
+        if (inboxMessage.isDeleted)
             continue;
-        const Entry* running = entry(kept.destinationID);
+        const Entry* running = entry(inboxMessage.destinationID);
         const std::optional<std::string> clientTarget = running ? std::optional<std::string>(running->target) : std::nullopt;
-        if (clientTarget == recordedTarget(kept.id))
-            usable.insert(kept.id);
+        if (clientTarget == recordedTarget(inboxMessage.id))
+            usable.insert(inboxMessage.id);
     }
     m_assistant->retainMessages(usable);
     if (fresh) {
@@ -182,7 +187,7 @@ void ChatSession::receive(ChatEvent event)
             m_assistant->suggest(offered);
         }
     }
-    std::erase_if(m_messageTargets, [&](const auto& target) { return !message(target.first); });
+    std::erase_if(m_messageTargets, [&](const auto& target) { return !kept.contains(target.first); });
     notify();
     mirror();
 }
