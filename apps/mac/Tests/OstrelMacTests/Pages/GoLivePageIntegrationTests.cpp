@@ -511,7 +511,11 @@ TEST_F(GoLivePageIntegration, TwitchChatReadsPinsShowsOnProgramAndRefusesADelete
     ASSERT_TRUE(runUntil([&] { return page->message() == "Saved the live take."; }, 30s)) << page->message().toStdString();
 }
 
-TEST_F(GoLivePageIntegration, AChatFloodKeepsMemoryAndClicksBoundedAndTheStreamLive)
+// Each click during the flood is held to 100 ms, so the flood runs alone, as the other tests held to
+// real time do.
+class GoLiveChatFloodRealTime : public GoLivePageIntegration {};
+
+TEST_F(GoLiveChatFloodRealTime, AChatFloodKeepsMemoryAndClicksBoundedAndTheStreamLive)
 {
     testing::XTestInput input;
     ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test";
