@@ -6,7 +6,6 @@
 // Pictures are checked in the preview's own pixels as well as in the player's frames. Screenshots
 // of each go under the build's screenshots folder.
 #include "Editor/EditSequence.hpp"
-#include "Editor/EditorTimelineClock.hpp"
 #include "Editor/TakeTranscript.hpp"
 #include "Kit/EditorPlaybackSkips.hpp"
 #include "Kit/KitButton.hpp"
@@ -19,6 +18,7 @@
 #include "Pages/Editor/Timeline/PlayheadClock.hpp"
 #include "Pages/Editor/Timeline/TimelineItems.hpp"
 #include "Pages/Editor/Timeline/TimelineLanes.hpp"
+#include "Playback/PlayheadText.hpp"
 #include "Playback/SequencePlayer.hpp"
 #include "QtMainExecutor.hpp"
 #include "ShortcutKeys.hpp"
@@ -205,7 +205,7 @@ TEST(EditorTimelineIntegration, ALineOfTwoTakesScrubsZoomsAndLayers)
     input.sync();
     ASSERT_TRUE(pumpUntil([&] { return timeline.clock().ms() > 8500 && timeline.clock().ms() < 9500; }));
     EXPECT_TRUE(skips->scrubbing) << "no skip jump mid-drag";
-    EXPECT_EQ(clockText(timeline), QString::fromStdString(EditorTimelineClock::longText(timeline.clock().ms())) + " / 0:15.0");
+    EXPECT_EQ(clockText(timeline), QString::fromStdString(PlayheadText::tenths(timeline.clock().ms())) + " / 0:15.0");
     EXPECT_NEAR(*lanes->playheadLine()->lineX(), 124 + lane * 0.6, 2);
     input.button(1, false);
     input.sync();
