@@ -413,7 +413,7 @@ TEST(EditorTimelineIntegration, ALayeredEditPlaysTheLowerLayerAtItsGain)
     }
 }
 
-TEST(EditorTimelineIntegration, ASoundOnlyEditIsHeardOverBlack)
+TEST(EditorTimelineIntegration, ASoundOnlyEditHasNothingToPlay)
 {
     testing::writeText(folder() / "editor-mode.txt", "sequence");
     for (const auto* name : {"voice", "voice2"})
@@ -421,16 +421,11 @@ TEST(EditorTimelineIntegration, ASoundOnlyEditIsHeardOverBlack)
     Page shown;
     ASSERT_NO_FATAL_FAILURE(shown.open({"voice", "voice2"}));
     ASSERT_TRUE(shown.model.composed()) << shown.model.state().message;
-    ASSERT_TRUE(shown.loaded(6.0)) << shown.player().duration();
-    EXPECT_EQ(shown.player().presentationSize(), SequencePlayer::padSize);
     auto* note = shown.timeline().findChild<QLabel*>(QStringLiteral("previewNote"));
     ASSERT_TRUE(note);
-    EXPECT_FALSE(note->isVisible()) << "the edit plays";
-    EXPECT_GT(heardFrom(shown.timeline(), 1000), 0.02) << "heard on the sink";
-    EXPECT_GT(shown.player().currentTime(), 1.5);
-    const QColor centre = previewPixel(shown.page, shown.timeline());
-    EXPECT_EQ(centre.red() + centre.green() + centre.blue(), 0) << "over black";
-    EXPECT_TRUE(pumpUntil([&] { return !shown.timeline().clock().playing(); }));
+    ASSERT_TRUE(pumpUntil([&] { return note->isVisible(); })) << "the edit gives no item";
+    EXPECT_EQ(note->text(), QStringLiteral("This edit has nothing to play"));
+    EXPECT_EQ(shown.player().item(), 0u) << "nothing is playing";
     shoot(shown.page, "editor-timeline-sound-only");
 }
 
