@@ -1,48 +1,41 @@
 #include "RecoveryBanner.hpp"
 
-#include "Kit/KitButton.hpp"
+#include "Kit/AmberNotice.hpp"
 #include "Kit/LayoutClearing.hpp"
+#include "Kit/SettingsLayout.hpp"
 #include "Library/RecoveryOffers.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "Kit/ZephylTheme.hpp"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace ostrel {
-
-namespace {
-
-QLabel* text(const QString& value, double size, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(value, parent);
-    label->setFont(ZephylTheme::font(size));
-    label->setWordWrap(true);
-    QPalette ink = label->palette();
-    ink.setColor(QPalette::WindowText, color);
-    label->setPalette(ink);
-    return label;
-}
-
-} // namespace
 
 RecoveryBanner::RecoveryBanner(StudioMenu& menu, std::string windowID, QWidget* parent)
     : QWidget(parent)
     , m_menu(&menu)
     , m_windowID(std::move(windowID))
     , m_rows(new QVBoxLayout)
-    , m_message(text(QString(), 12, ZephylTheme::amber(), this))
+    , m_message(new NoteLine(QString(), ZephylTheme::muted(), this))
 {
     setObjectName("recoveryBanner");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addWidget(text("These recordings did not finish saving.", 13, ZephylTheme::text(), this));
+    column->setSpacing(6);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(6);
     column->addLayout(m_rows);
-    column->addWidget(text(QString::fromUtf8(LibraryRecoveryBanner::dismissNote), 11, ZephylTheme::faint(), this));
-    column->addWidget(m_message);
     m_message->setObjectName("recoveryMessage");
+    column->addWidget(m_message);
+    auto* hint = new QLabel(QString::fromUtf8(LibraryRecoveryBanner::dismissNote), this);
+    hint->setObjectName("recoveryHint");
+    hint->setFont(ZephylTheme::font(12));
+    hint->setWordWrap(true);
+    QPalette faint = hint->palette();
+    faint.setColor(QPalette::WindowText, ZephylTheme::faint());
+    hint->setPalette(faint);
+    column->addWidget(hint);
     connect(&menu, &StudioMenu::changed, this, &RecoveryBanner::refresh);
     refresh();
 }
@@ -61,26 +54,24 @@ void RecoveryBanner::refresh()
     m_offers = static_cast<int>(offers.size());
     clearLayout(*m_rows);
     for (const LibraryRecovery& offer : offers) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(8);
-        row->addWidget(text(QString::fromStdString(LibraryRecoveryBanner::line(offer.kind, offer.path)), 12,
-                           ZephylTheme::muted(), this), 1);
-        auto* open = new KitButton("Open", OutlineButtonStyle {}, this);
-        auto* dismiss = new KitButton("Dismiss", TextButtonStyle {ZephylTheme::muted()}, this);
-        connect(open, &QAbstractButton::clicked, this, [this, id = offer.id] {
+        const QString line = QString::fromStdString(LibraryRecoveryBanner::line(offer.kind, offer.path));
+        const QString title = offer.kind == "recording" ? QStringLiteral("A recording did not finish saving.")
+                                                        : QStringLiteral("An edit did not finish saving.");
+        auto* row = new AmberNotice(QStringLiteral("arrow.counterclockwise"), title, line, QStringLiteral("Open"),
+            QStringLiteral("Dismiss"), /*compact=*/true, this);
+        row->setObjectName("recoveryOffer");
+        row->setAccessibleName(line);
+        connect(row, &AmberNotice::actionClicked, this, [this, id = offer.id] {
             if (m_menu)
                 m_menu->openRecovery(id, m_windowID);
         });
-        connect(dismiss, &QAbstractButton::clicked, this, [this, id = offer.id] {
+        connect(row, &AmberNotice::quietClicked, this, [this, id = offer.id] {
             if (m_menu)
                 m_menu->dismissRecovery(id);
         });
-        row->addWidget(open);
-        row->addWidget(dismiss);
-        m_rows->addLayout(row);
+        m_rows->addWidget(row);
     }
-    m_message->setText(QString::fromStdString(LibraryRecoveryBanner::bannerNote(m_menu->recoveryMessage())));
-    m_message->setVisible(!m_message->text().isEmpty());
+    m_message->setNote(QString::fromStdString(LibraryRecoveryBanner::bannerNote(m_menu->recoveryMessage())));
 }
 
 } // namespace ostrel

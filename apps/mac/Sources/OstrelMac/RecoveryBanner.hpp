@@ -1,6 +1,6 @@
 // The banner above a window's page that offers the recordings and edits that did not finish
-// saving: one line per offer with Open (the take opens in the library) and Dismiss (the file stays
-// in the library), and the banner's message. It shows the controller's offers and sends the
+// saving: one amber notice per offer with Open (the take opens in the library) and Dismiss (the
+// file stays in the library), then the controller's recovery note and the dismiss hint. It shows the controller's offers and sends the
 // presenter's answers; it holds no rules. Main thread.
 #pragma once
 
@@ -9,11 +9,11 @@
 
 #include <string>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace ostrel {
 
+class NoteLine;
 class StudioMenu;
 
 class RecoveryBanner final : public QWidget {
@@ -29,7 +29,7 @@ private:
     QPointer<StudioMenu> m_menu;
     std::string m_windowID;
     QVBoxLayout* m_rows;
-    QLabel* m_message;
+    NoteLine* m_message;
     std::string m_shown; // the offers and message last laid out
     int m_offers = 0;
 };

@@ -155,6 +155,8 @@ EditorPageModel& ShellView::editorModel()
         if (m_services.notifications)
             m_editor->observeShortcuts(*m_services.notifications);
         m_editor->setFocused(m_menu && m_menu->isFocused(m_windowID));
+        if (m_menu)
+            m_editor->attachMenu(*m_menu);
     }
     return *m_editor;
 }

@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include <exception>
+#include <optional>
 
 namespace ostrel {
 
@@ -70,25 +71,36 @@ void StudioMenu::loadPreset(const std::string& id)
         return;
     }
     const std::filesystem::path home = StudioMenu::home();
+    std::optional<StudioPresetList> list;
     try {
-        const StudioPresetList list = StudioPresetEdit::activate(LegacyPaths {home}, id, FileManager::standard());
-        if (const StudioPresetRecord* record = findPreset(list, id)) {
-            StudioPresetEdit::apply(*record, compositor);
-            sources.showPreset(*record);
-            sources.reloadSmartScreens(home);
-            const std::string layout(compositor.layout().catalogName());
-            sources.usePresetDevices(*record, layout, home);
-            sources.releaseSecondCameraMatchingProgram(layout, home);
-            startDevices(*studio);
-        }
-        remember(list);
-        setText(m_presetMessage, "");
-        noteBubbleContext(home, /*replacingSize=*/true);
-        if (const StudioPresetRecord* record = findPreset(list, id))
-            applyPresetLookLater(*studio, *record);
-        studio->preview->noteStudioChanged();
+        list = StudioPresetEdit::activate(LegacyPaths {home}, id, FileManager::standard());
     } catch (const std::exception& error) {
         setText(m_presetMessage, error.what());
+    }
+    if (list) {
+        // The catalog holds the preset as active from here on: the menu and the window show that
+        // whatever applying it to the window does, and a failure below is reported, not hidden.
+        remember(*list);
+        const StudioPresetRecord* record = findPreset(*list, id);
+        if (record)
+            sources.showPreset(*record);
+        try {
+            if (record) {
+                StudioPresetEdit::apply(*record, compositor);
+                sources.reloadSmartScreens(home);
+                const std::string layout(compositor.layout().catalogName());
+                sources.usePresetDevices(*record, layout, home);
+                sources.releaseSecondCameraMatchingProgram(layout, home);
+                startDevices(*studio);
+            }
+            setText(m_presetMessage, "");
+            noteBubbleContext(home, /*replacingSize=*/true);
+            if (record)
+                applyPresetLookLater(*studio, *record);
+            studio->preview->noteStudioChanged();
+        } catch (const std::exception& error) {
+            setText(m_presetMessage, error.what());
+        }
     }
     sources.presetsChanged();
     bump();

@@ -117,8 +117,8 @@ void StudioMenu::dismissRecovery(const std::string& id)
     } catch (const LibraryError& error) {
         if (isNothingToRecover(error))
             return clearStaleRecovery(id, path);
-        // The banner drops the offer even though the store refused to.
-        removeOffers(id, path);
+        // The offer stays with the refusal under it: it is still in the catalog, and the banner
+        // would otherwise leave the screen and take the reason with it.
         setText(m_recoveryMessage, error.what());
         bump();
     } catch (const std::exception& error) {

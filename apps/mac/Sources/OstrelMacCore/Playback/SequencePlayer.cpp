@@ -82,12 +82,6 @@ MediaTrack soundTrack(double gain)
     return track;
 }
 
-bool hasSound(const MediaComposition& composition)
-{
-    return std::any_of(composition.tracks.begin(), composition.tracks.end(),
-        [](const MediaTrack& track) { return track.audio && !track.segments.empty(); });
-}
-
 } // namespace
 
 SequenceSources SequenceSources::onDisk(const FileManager& fileManager)
@@ -161,12 +155,9 @@ std::optional<SequenceItem> SequencePlayer::plainItem(const EditSequence& sequen
             composition.tracks.push_back(std::move(track));
         }
     }
-    if (!takesSize(composition.renderSize)) {
-        // Sound without any picture still plays, over black.
-        if (!hasSound(composition))
-            return std::nullopt;
-        composition.renderSize = padSize;
-    }
+    // Sound without any picture is no picture to show: the page says so rather than play over black.
+    if (!takesSize(composition.renderSize))
+        return std::nullopt;
     for (const auto& picture : pictures)
         composition.tracks[picture.track].transform = fitted(picture.natural, composition.renderSize);
     // Missing takes and short movies keep their slots: the program runs to the last slot's end.
@@ -206,6 +197,9 @@ std::optional<SequenceItem> SequencePlayer::layeredItem(const EditSequence& sequ
             canvasTaken = true;
         }
     }
+    // Where the sound tracks reach: a source that gives sound fills its whole slot, as silence past
+    // its own end.
+    std::uint64_t soundEndMs = 0;
     for (const auto& clip : clips) {
         if (!clip.audible() || !(clip.gain > 0) || clip.source.empty())
             continue;
@@ -214,6 +208,7 @@ std::optional<SequenceItem> SequencePlayer::layeredItem(const EditSequence& sequ
         const auto audio = sources.audio(clip.source);
         if (!audio)
             continue;
+        soundEndMs = std::max(soundEndMs, clip.endMs());
         if (auto segment = placed(clip.source, audio->timeRange, clip.startMs, clip.durationMs))
             composition.tracks.back().segments.push_back(std::move(*segment));
     }
@@ -222,9 +217,14 @@ std::optional<SequenceItem> SequencePlayer::layeredItem(const EditSequence& sequ
         if (found != geometry.end())
             composition.tracks[static_cast<std::size_t>(index)].transform = fitted(found->second.natural, composition.renderSize);
     }
-    // Stills, texts and missing sources that end last still last the whole program, and an edit of
-    // sound alone plays over black.
-    composition.padEnd = milliseconds(std::max<std::uint64_t>(sequence.compositor.durationMs(), 1));
+    // Audio clips alone that sound to the program's end have no picture at all, not even a black
+    // pad, so there is nothing to show.
+    const std::uint64_t programMs = std::max<std::uint64_t>(sequence.compositor.durationMs(), 1);
+    const bool soundAlone = std::all_of(clips.begin(), clips.end(), [](const CompositorClip& clip) { return clip.kind == "audio"; });
+    if (videoTracks.empty() && soundAlone && soundEndMs >= programMs)
+        return std::nullopt;
+    // Stills, texts and missing sources that end last still last the whole program.
+    composition.padEnd = milliseconds(programMs);
     built.instructions = overlayInstructions(sequence.compositor.stackSpans(), composition.duration(), videoTracks, geometry,
         composition.renderSize, sources);
     return built;

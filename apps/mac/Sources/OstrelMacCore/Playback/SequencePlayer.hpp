@@ -8,8 +8,9 @@
 // Building reads each source's track facts and each take's clicks and motion once, through
 // SequenceSources, so it blocks on files: callers run it off the main thread and drop results that
 // a newer build has overtaken. It never throws: a fact that cannot be read falls back to a fixed
-// value, and only an edit with nothing to play gives no item. Edits without any picture (sound-only
-// takes, audio clips alone) play over a black 1920 × 1080 picture. Any thread.
+// value, and only an edit with nothing to play gives no item. An edit without any picture (sound-only
+// takes, audio clips alone) has nothing to show and gives none; audio clips whose last one gives no
+// sound still play to its end over a black 1920 × 1080 picture. Any thread.
 #pragma once
 
 #include "Playback/OverlayInstruction.hpp"
@@ -57,7 +58,7 @@ struct Geometry {
 [[nodiscard]] bool needsLayeredPlayback(const EditSequence& sequence);
 
 // The layered item when the edit needs it, else the plain one; none when the edit has nothing to
-// play (no takes, or only missing ones and ones without picture or sound).
+// show (no takes, or only missing ones and ones without a picture; audio clips alone).
 [[nodiscard]] std::optional<SequenceItem> item(const EditSequence& sequence, const SequenceSources& sources);
 [[nodiscard]] std::optional<SequenceItem> plainItem(const EditSequence& sequence, const SequenceSources& sources);
 [[nodiscard]] std::optional<SequenceItem> layeredItem(const EditSequence& sequence, const SequenceSources& sources);

@@ -9,7 +9,7 @@
 namespace ostrel {
 namespace {
 
-TEST(EditorTimelineClock, RoundsToTenthsBeforeSplittingMinutes)
+TEST(EditorTimelineClock, CountsWholeMinutesWithNoHourPart)
 {
     const struct {
         std::uint64_t ms;
@@ -17,14 +17,14 @@ TEST(EditorTimelineClock, RoundsToTenthsBeforeSplittingMinutes)
     } cases[] = {
         {0, "0:00.0"},
         {5000, "0:05.0"},
+        {65300, "1:05.3"},
         {83456, "1:23.5"},
         {59960, "1:00.0"}, // rounding first: never "0:60.0"
         {59949, "0:59.9"},
         {600000, "10:00.0"},
-        {3599949, "59:59.9"},
-        {3599960, "1:00:00.0"}, // the hour carries as the minute does
-        {3725000, "1:02:05.0"},
-        {36000000, "10:00:00.0"},
+        {3599960, "60:00.0"},
+        {3723400, "62:03.4"}, // a click an hour in still reads in minutes
+        {36000000, "600:00.0"},
         {119950, "2:00.0"},
     };
     for (const auto& item : cases) {

@@ -141,25 +141,38 @@ TEST(SequencePlayer, PlainItemLaysTakesAtTheirStartsInTheFirstSizedPicture)
     EXPECT_TRUE(item->instructions.empty());
 }
 
-TEST(SequencePlayer, AnEditWithoutPicturePlaysItsSoundOverBlackAndNothingGivesNoItem)
+TEST(SequencePlayer, AnEditOfSoundAloneGivesNoItem)
 {
     Shelf shelf;
     shelf.sounds["/voice"] = sound(3);
-    const auto heard = SequencePlayer::item(line({take("/voice", 0, 3000)}), shelf.sources());
-    ASSERT_TRUE(heard);
-    EXPECT_EQ(heard->composition.renderSize, SequencePlayer::padSize);
-    EXPECT_EQ(heard->composition.duration(), ms(3000));
-
-    const auto audioOnly = SequencePlayer::item(board({clip("v", "audio", 0, 0, 3000, "/voice", 0.4)}), shelf.sources());
-    ASSERT_TRUE(audioOnly);
-    EXPECT_TRUE(audioOnly->layered);
-    EXPECT_EQ(audioOnly->composition.renderSize, SequencePlayer::padSize);
-    ASSERT_EQ(audioOnly->composition.tracks.size(), 1u);
-    EXPECT_FLOAT_EQ(static_cast<float>(audioOnly->composition.tracks[0].gain), 0.4f);
-
+    shelf.sounds["/voice2"] = sound(3);
+    EXPECT_FALSE(SequencePlayer::item(line({take("/voice", 0, 3000)}), shelf.sources())) << "a sound-only take";
+    EXPECT_FALSE(SequencePlayer::item(line({take("/voice", 0, 3000), take("/voice2", 3000, 3000)}), shelf.sources()));
+    EXPECT_FALSE(SequencePlayer::item(board({clip("v", "audio", 0, 0, 3000, "/voice", 0.4),
+                                          clip("w", "audio", 1, 1000, 3000, "/voice2", 1.0)}),
+        shelf.sources()))
+        << "audio clips alone";
     EXPECT_FALSE(SequencePlayer::item(line({}), shelf.sources()));
     EXPECT_FALSE(SequencePlayer::item(line({take("/gone", 0, 1000, 0, true)}), shelf.sources()));
     EXPECT_FALSE(SequencePlayer::item(line({take("/silent-nothing", 0, 1000)}), shelf.sources()));
+
+    // A sound-only take beside a picture still plays: its slot shows the picture's black.
+    shelf.pictures["/a"] = picture(640, 360, 3);
+    const auto mixed = SequencePlayer::item(line({take("/a", 0, 3000), take("/voice", 3000, 3000)}), shelf.sources());
+    ASSERT_TRUE(mixed);
+    EXPECT_EQ(mixed->composition.duration(), ms(6000));
+
+    // When the audio clip that ends last has no sound to give, the program is padded to its end
+    // with a black picture, and that padded edit plays.
+    const auto padded = SequencePlayer::item(board({clip("v", "audio", 0, 0, 3000, "/voice", 0.4),
+                                                 clip("w", "audio", 1, 1000, 5000, "/gone", 1.0)}),
+        shelf.sources());
+    ASSERT_TRUE(padded);
+    EXPECT_TRUE(padded->layered);
+    EXPECT_EQ(padded->composition.renderSize, SequencePlayer::padSize);
+    EXPECT_EQ(padded->composition.duration(), ms(6000));
+    ASSERT_EQ(padded->composition.tracks.size(), 2u);
+    EXPECT_FLOAT_EQ(static_cast<float>(padded->composition.tracks[0].gain), 0.4f);
 }
 
 TEST(SequencePlayer, LayeredItemGivesEachClipItsTracksLevelsAndInstructions)

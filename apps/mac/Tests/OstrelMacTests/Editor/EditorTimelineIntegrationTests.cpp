@@ -6,6 +6,7 @@
 // Pictures are checked in the preview's own pixels as well as in the player's frames. Screenshots
 // of each go under the build's screenshots folder.
 #include "Editor/EditorTimelineClock.hpp"
+#include "Editor/EditSequence.hpp"
 #include "Editor/TakeTranscript.hpp"
 #include "Kit/EditorPlaybackSkips.hpp"
 #include "Kit/KitButton.hpp"
@@ -18,6 +19,7 @@
 #include "Pages/Editor/Timeline/PlayheadClock.hpp"
 #include "Pages/Editor/Timeline/TimelineItems.hpp"
 #include "Pages/Editor/Timeline/TimelineLanes.hpp"
+#include "Playback/PlayheadText.hpp"
 #include "Playback/SequencePlayer.hpp"
 #include "QtMainExecutor.hpp"
 #include "ShortcutKeys.hpp"
@@ -205,7 +207,7 @@ TEST(EditorTimelineIntegration, ALineOfTwoTakesScrubsZoomsAndLayers)
     input.sync();
     ASSERT_TRUE(pumpUntil([&] { return timeline.clock().ms() > 8500 && timeline.clock().ms() < 9500; }));
     EXPECT_TRUE(skips->scrubbing) << "no skip jump mid-drag";
-    EXPECT_EQ(clockText(timeline), QString::fromStdString(EditorTimelineClock::longText(timeline.clock().ms())) + " / 0:15.0");
+    EXPECT_EQ(clockText(timeline), QString::fromStdString(PlayheadText::tenths(timeline.clock().ms())) + " / 0:15.0");
     EXPECT_NEAR(*lanes->playheadLine()->lineX(), 124 + lane * 0.6, 2);
     input.button(1, false);
     input.sync();
@@ -413,7 +415,7 @@ TEST(EditorTimelineIntegration, ALayeredEditPlaysTheLowerLayerAtItsGain)
     }
 }
 
-TEST(EditorTimelineIntegration, ASoundOnlyEditIsHeardOverBlack)
+TEST(EditorTimelineIntegration, ASoundOnlyEditHasNothingToPlay)
 {
     testing::writeText(folder() / "editor-mode.txt", "sequence");
     for (const auto* name : {"voice", "voice2"})
@@ -421,16 +423,11 @@ TEST(EditorTimelineIntegration, ASoundOnlyEditIsHeardOverBlack)
     Page shown;
     ASSERT_NO_FATAL_FAILURE(shown.open({"voice", "voice2"}));
     ASSERT_TRUE(shown.model.composed()) << shown.model.state().message;
-    ASSERT_TRUE(shown.loaded(6.0)) << shown.player().duration();
-    EXPECT_EQ(shown.player().presentationSize(), SequencePlayer::padSize);
     auto* note = shown.timeline().findChild<QLabel*>(QStringLiteral("previewNote"));
     ASSERT_TRUE(note);
-    EXPECT_FALSE(note->isVisible()) << "the edit plays";
-    EXPECT_GT(heardFrom(shown.timeline(), 1000), 0.02) << "heard on the sink";
-    EXPECT_GT(shown.player().currentTime(), 1.5);
-    const QColor centre = previewPixel(shown.page, shown.timeline());
-    EXPECT_EQ(centre.red() + centre.green() + centre.blue(), 0) << "over black";
-    EXPECT_TRUE(pumpUntil([&] { return !shown.timeline().clock().playing(); }));
+    ASSERT_TRUE(pumpUntil([&] { return note->isVisible(); })) << "the edit gives no item";
+    EXPECT_EQ(note->text(), QStringLiteral("This edit has nothing to play"));
+    EXPECT_EQ(shown.player().item(), 0u) << "nothing is playing";
     shoot(shown.page, "editor-timeline-sound-only");
 }
 

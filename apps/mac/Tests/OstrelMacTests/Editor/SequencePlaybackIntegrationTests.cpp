@@ -143,19 +143,13 @@ TEST_F(SequencePlaybackIntegration, ALayeredTakeShowsOnlyWhileItsClipLasts)
     EXPECT_FALSE(centreOf(*late, 0.5, below).isRed());
 }
 
-TEST_F(SequencePlaybackIntegration, ASoundOnlyEditPlaysOverBlackAndATurnedTakeStandsUpright)
+TEST_F(SequencePlaybackIntegration, ASoundOnlyEditGivesNoItemAndATurnedTakeStandsUpright)
 {
     const auto voice = TestHome::path() / "voice.m4a";
     makeMovie(voice, {"-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-c:a", "aac"});
-    const auto heard = built(EditSequence(voice, {take(voice, 0, 3000)}));
-    ASSERT_TRUE(heard);
-    ASSERT_TRUE(install(*heard));
-    EXPECT_EQ(player.presentationSize(), SequencePlayer::padSize);
-    const auto black = frameAt(1.0);
-    ASSERT_TRUE(black);
-    EXPECT_EQ(black->width, 1920);
-    const auto centre = centreOf(*black);
-    EXPECT_EQ(centre.red + centre.green + centre.blue, 0);
+    EXPECT_FALSE(built(EditSequence(voice, {take(voice, 0, 3000)})));
+    EXPECT_FALSE(built(EditSequence(voice, {take(voice, 0, 3000)},
+        TimelineCompositor {{CompositorClip("voice", "audio", 0, 0, 3000, voice.string(), 1.0)}})));
 
     // Red on top, blue below, then turned a quarter clockwise by its tag: red ends up on the right.
     const auto plain = TestHome::path() / "halves.mp4";

@@ -7,6 +7,7 @@
 #include "Pages/Editor/TranscriptColumn.hpp"
 
 #include "Editor/ClickZoom.hpp"
+#include "Editor/ClickZoomDraft.hpp"
 #include "Editor/MotionFiles.hpp"
 #include "Editor/TakeTranscript.hpp"
 #include "Kit/KitButton.hpp"
@@ -146,6 +147,13 @@ TEST(EditorInspector, NamesTheChosenClickAndStoresTheScaleItShows)
     EXPECT_NE(open.row("c1")->text().indexOf(" · zoom 0.6667 · 800 ms · ease-in-out"), -1) << open.row("c1")->text().toStdString();
     const PicturePunch punch = PictureZoom::punch(open.model.state().clicks, 5000, 1920, 1080);
     EXPECT_NEAR(punch.scaleX, 1.5, 0.01) << "the picture punches in at the click";
+
+    // An unzoomed click offers the full punch, and Apply with Scale untouched stores it.
+    QTest::mouseClick(open.row("c3"), Qt::LeftButton);
+    EXPECT_EQ(PunchScale::scaleText(open.model.zoomScale()), "2.0×");
+    EXPECT_EQ(open.model.state().clickDraft.magnitude, ClickZoomDraft::from(event("c3", 8000)).magnitude);
+    QTest::mouseClick(open.find("zoomApply"), Qt::LeftButton);
+    EXPECT_NE(open.row("c3")->text().indexOf(" · zoom 1 · 800 ms · ease-in-out"), -1) << open.row("c3")->text().toStdString();
 
     // A chosen key press turns the zoom controls off; the undo follows only the history.
     open.model.setMarkerLegend(MarkerLegend::all());

@@ -6,11 +6,16 @@
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
 #include "Editor/TakeTranscript.hpp"
+#include "Controllers/StudioMenu.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Library/RecoveryOffers.hpp"
+#include "Studio/StudioPresetEdit.hpp"
 #include "Support/FileManager.hpp"
 #include "Speech/SpeechDesk.hpp"
 #include "Takes/EditorWatch.hpp"
 
 #include "QtTestApplication.hpp"
+#include "StudioRig.hpp"
 #include "TakeFixtures.hpp"
 #include "TestHome.hpp"
 
@@ -23,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -223,6 +229,72 @@ TEST(EditorPage, CancelEndsAnExportWhoseFfmpegHangsAndTheFailureShowsBesideExpor
     for (const auto& entry : std::filesystem::directory_iterator(recordingFolder()))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".zephyl-export")) << entry.path();
     keepShot(page, "editor-export-cancelled");
+}
+
+TEST(EditorPage, EachShowingClearsNothingToRecoverReloadsTheCatalogAndHidingLetsGoOfTheTake)
+{
+    testing::makeTake(recordingFolder() / "lesson.mp4", 2, 320, 180);
+    testing::StudioRig rig;
+    StudioMenu menu {rig.services()};
+    EditorPageModel model(TestHome::path(), FileManager::standard());
+    model.attachMenu(menu);
+    EditorPage page(model);
+    page.resize(1100, 700);
+    model.reload();
+    const std::string take = onlyTake(model, "lesson").url.lexically_normal().string();
+    const auto previewFile = recordingFolder() / "editor-preview.json";
+    const auto holds = [&take] { return EditorWatch::shared().paths().count(take); };
+
+    for (const int px : {500, 360}) {
+        SCOPED_TRACE(px);
+        // Written while the page was away: a preset from another window, a stale recovery word, a
+        // preview height.
+        (void)StudioPresetEdit::add(LegacyPaths {SourceBoard::defaultHome()}, "Desk " + std::to_string(px), StudioLayout::pip,
+            false, {}, "", {}, {}, std::nullopt, FileManager::standard());
+        menu.setRecoveryMessage(std::string(LibraryRecoveryBanner::nothingToRecover));
+        testing::writeText(previewFile, "{\"px\": " + std::to_string(px) + "}");
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        EXPECT_EQ(menu.recoveryMessage(), "");
+        EXPECT_EQ(menu.presets().size(), px == 500 ? 1u : 2u) << "the catalog is read again";
+        EXPECT_EQ(model.state().previewPx, px);
+        if (!model.state().selected)
+            model.pick(onlyTake(model, "lesson"));
+        EXPECT_EQ(holds(), 1u) << "the open take counts as open";
+        page.hide();
+        EXPECT_EQ(holds(), 0u) << "a hidden page holds no take";
+    }
+}
+
+// A page closed in the middle of an export: closing returns at once, ffmpeg finishes the file on
+// its own, and the export's hold on the take ends with it.
+TEST(EditorPage, ClosingDuringAnExportNeitherWaitsForFfmpegNorKeepsTheTakeHeld)
+{
+    testing::makeTake(recordingFolder() / "lesson.mp4", 2, 320, 180);
+    const auto slow = TestHome::path() / "bin" / "ffmpeg";
+    testing::writeText(slow, "#!/bin/sh\necho \"$*\" >> \"$0.log\"\ncase \"$*\" in *.zephyl-export-*) sleep 3 ;; esac\nexec ffmpeg \"$@\"\n");
+    std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
+    ::setenv("FFMPEG_PATH", slow.c_str(), 1);
+    auto model = std::make_unique<EditorPageModel>(TestHome::path(), FileManager::standard());
+    model->reload();
+    const TakeFile lesson = onlyTake(*model, "lesson");
+    const std::string take = lesson.url.lexically_normal().string();
+    const auto holds = [&take] { return EditorWatch::shared().paths().count(take); };
+    model->pick(lesson);
+    model->exportCut();
+    ::unsetenv("FFMPEG_PATH");
+    ASSERT_TRUE(model->state().exporting) << model->state().message;
+    EXPECT_EQ(holds(), 1u);
+
+    const auto closing = std::chrono::steady_clock::now();
+    model.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(1)) << "closing waited for ffmpeg";
+    EXPECT_EQ(holds(), 1u) << "the export still reads the take";
+    const auto output = lesson.url.parent_path() / "lesson-export.mp4";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holds() == 0; }, 60000)) << "the export's hold ends with the export";
+    EXPECT_NEAR(testing::streamSeconds(output, "video"), 2.0, 0.1);
+    const std::string calls = testing::readText(slow.string() + ".log");
+    EXPECT_NE(calls.find(".zephyl-export-"), std::string::npos) << "the export ran the slow ffmpeg: " << calls;
 }
 
 // The speech helper stands in as a script: it takes two seconds, then hands back two words.

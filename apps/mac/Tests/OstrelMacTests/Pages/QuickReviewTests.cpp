@@ -165,7 +165,14 @@ TEST(QuickReviewTests, ScaleSlidesOverTheRealPunchAndUndoPutsTheOldListBack)
     EXPECT_EQ(review.model().clickDraft().id, "click-2");
     EXPECT_DOUBLE_EQ(review.landed(), 3.4) << "choosing a row puts the player on it";
     EXPECT_TRUE(inspector.applyButton()->isEnabled());
-    EXPECT_EQ(inspector.scaleText(), "1.0×");
+    EXPECT_EQ(inspector.scaleText(), "2.0×") << "an unzoomed click offers the full punch, as the editor does";
+    EXPECT_EQ(review.model().clickDraft().magnitude, ClickZoomDraft::from(event("click-2", 3400)).magnitude);
+
+    // Apply with Scale untouched stores the full punch.
+    inspector.applyButton()->click();
+    EXPECT_EQ(timelineOf(movie).at("events").at(1).at("zoom").at("magnitude").get<double>(), 1.0);
+    inspector.undoButton()->click();
+    EXPECT_EQ(timelineOf(movie).at("events"), before);
 
     emit inspector.scale()->valueRequested(1.5);
     EXPECT_EQ(inspector.scaleText(), "1.5×");
@@ -187,7 +194,7 @@ TEST(QuickReviewTests, ScaleSlidesOverTheRealPunchAndUndoPutsTheOldListBack)
         inspector.undoButton()->click();
     EXPECT_EQ(review.model().fileNote(), "Undid zoom");
     EXPECT_EQ(timelineOf(movie).at("events"), before);
-    EXPECT_EQ(inspector.scaleText(), "1.0×");
+    EXPECT_EQ(inspector.scaleText(), "2.0×");
     EXPECT_FALSE(inspector.undoButton()->isEnabled());
     review.shortcut("undo-zoom");
     EXPECT_EQ(review.model().fileNote(), "Undid zoom") << "an empty history does nothing";

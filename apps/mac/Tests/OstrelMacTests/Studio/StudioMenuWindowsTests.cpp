@@ -2,6 +2,7 @@
 #include "Controllers/StudioMenu.hpp"
 
 #include "Capture/CaptureOverlay.hpp"
+#include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryProjects.hpp"
 #include "Library/LibraryTransaction.hpp"
@@ -177,6 +178,48 @@ TEST(StudioMenuWindowsTests, PresetsAreNamedCountedAndRefusedWhileRecording)
     EXPECT_EQ(a.sources->activePresetID(), "");
     menu.updatePreset();
     EXPECT_EQ(menu.presetMessage(), "Choose a preset to update.");
+}
+
+// The disk as it is, until the device choice can no longer be reached (a folder that turned
+// unreadable): looking it up then fails as the file system does.
+class LostDeviceChoice final : public FileManager {
+public:
+    bool lost = false;
+
+    [[nodiscard]] bool exists(const std::filesystem::path& path) const override
+    {
+        if (lost && path.filename() == HomeFiles::deviceChoice)
+            throw std::filesystem::filesystem_error("cannot reach the device choice", path,
+                std::make_error_code(std::errc::permission_denied));
+        return FileManager::exists(path);
+    }
+};
+
+TEST(StudioMenuWindowsTests, APresetLoadThatFailsAfterActivatingKeepsTheMenuOnTheCatalog)
+{
+    testing::StudioRig rig;
+    StudioMenu menu {rig.services()};
+    LostDeviceChoice files;
+    auto a = rig.window();
+    a.sources = std::make_shared<SourceBoard>(rig.content, rig.devices, files);
+    // Presets that name a camera, so loading one stores the device choice.
+    for (const char* name : {"Desk", "Slides"})
+        (void)StudioPresetEdit::add(paths(), name, StudioLayout::pip, true, {}, "camera-1", {}, {}, std::nullopt,
+            FileManager::standard());
+    menu.attach("A", a);
+    ASSERT_EQ(menu.presets().size(), 2u);
+    const std::string first = menu.presets()[0].id;
+    // Renamed meanwhile from elsewhere: only the catalog knows the new name.
+    (void)StudioPresetEdit::rename(paths(), first, "Talk", FileManager::standard());
+
+    files.lost = true;
+    menu.loadPreset(first);
+    EXPECT_NE(menu.presetMessage().find("cannot reach the device choice"), std::string::npos) << menu.presetMessage();
+    EXPECT_EQ(StudioPresetEdit::load(paths(), FileManager::standard()).activeID, first) << "activated";
+    ASSERT_EQ(menu.presets().size(), 2u);
+    EXPECT_EQ(menu.presets()[0].name, "Talk") << "the menu lists what the catalog holds";
+    EXPECT_EQ(a.sources->activePresetID(), first) << "the window shows the preset the catalog made active";
+    EXPECT_EQ(menu.snapshot().activePresetID, first);
 }
 
 TEST(StudioMenuWindowsTests, PrompterPausesThroughTheCatalogUntilLoadedThenThroughItsAnchor)

@@ -2,6 +2,7 @@
 
 #include "App/PlatformWords.hpp"
 #include "Capture/RecordingFolder.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "Editor/ClickZoom.hpp"
 #include "Editor/CleanCutActions.hpp"
 #include "Editor/EditDispatcher.hpp"
@@ -18,6 +19,7 @@
 #include "Home/LegacyPaths.hpp"
 #include "Kit/EditorPlaybackSkips.hpp"
 #include "Library/RecoveryJournal.hpp"
+#include "Library/RecoveryOffers.hpp"
 #include "Live/Publisher.hpp"
 #include "Playback/PlaybackSkips.hpp"
 #include "Share/UploadDeskBookkeeping.hpp"
@@ -36,6 +38,7 @@
 
 #include <QCollator>
 #include <QProcessEnvironment>
+#include <QThreadPool>
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -131,8 +134,6 @@ EditorPageModel::EditorPageModel(std::filesystem::path home, FileManager& fileMa
     , m_editorWatch(makeUUID())
     , m_exportWatch(makeUUID())
 {
-    // An export and a transcription may run side by side.
-    m_exports.setMaxThreadCount(2);
     m_state.previewPx = EditorStage::readPreview(LegacyPaths{m_home}.dotOstrel() / "editor-preview.json", m_files);
 }
 
@@ -140,12 +141,28 @@ EditorPageModel::~EditorPageModel()
 {
     if (m_center)
         m_center->removeObserver(m_shortcutToken);
-    // A closing window does not wait for an export to run its course: its ffmpeg is ended.
-    if (m_exportCancel)
-        *m_exportCancel = true;
-    m_exports.waitForDone();
     EditorWatch::shared().replace(m_editorWatch, std::nullopt);
     m_skips->stop();
+}
+
+void EditorPageModel::attachMenu(StudioMenu& menu)
+{
+    m_menu = &menu;
+}
+
+void EditorPageModel::setShown(bool shown)
+{
+    m_shown = shown;
+    const auto& selected = m_state.selected;
+    EditorWatch::shared().replace(m_editorWatch, shown && selected ? std::optional(selected->string()) : std::nullopt);
+    if (!shown)
+        return;
+    if (m_menu) {
+        if (m_menu->recoveryMessage() == LibraryRecoveryBanner::nothingToRecover)
+            m_menu->setRecoveryMessage("");
+        m_menu->reloadCatalog();
+    }
+    m_state.previewPx = EditorStage::readPreview(LegacyPaths{m_home}.dotOstrel() / "editor-preview.json", m_files);
 }
 
 bool EditorPageModel::attempt(const std::function<void()>& action)
@@ -881,7 +898,7 @@ void EditorPageModel::startExport(std::string path, std::function<std::string(st
     EditorWatch::shared().replace(m_exportWatch, path);
     emit changed();
     const QPointer<EditorPageModel> self(this);
-    m_exports.start([self, job = std::move(job), serial, takes] {
+    QThreadPool::globalInstance()->start([self, job = std::move(job), serial, takes, token = m_exportWatch] {
         std::string name;
         std::string failure;
         try {
@@ -889,9 +906,13 @@ void EditorPageModel::startExport(std::string path, std::function<std::string(st
         } catch (const std::exception& error) {
             failure = error.what();
         }
-        QMetaObject::invokeMethod(self, [self, failure, name, serial, takes] {
-            if (!self)
+        // Hopped through the application, not the model: a page closed meanwhile still lets go of
+        // the take once ffmpeg no longer reads it.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, failure, name, serial, takes, token] {
+            if (!self) {
+                EditorWatch::shared().replace(token, std::nullopt);
                 return;
+            }
             auto& s = self->m_state;
             s.exporting = false;
             s.exportFailure = failure;
@@ -952,7 +973,7 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
     const std::filesystem::path startedOn = *s.selected;
     FileManager& files = m_files;
     const QPointer<EditorPageModel> self(this);
-    m_exports.start([self, urls, environment, executable, startedOn, then = std::move(then), &files] {
+    QThreadPool::globalInstance()->start([self, urls, environment, executable, startedOn, then = std::move(then), &files] {
         std::string note;
         SpeechDesk::Problem problem = SpeechDesk::Problem::none;
         std::uint64_t words = 0;

@@ -8,10 +8,12 @@
 //
 // reload() runs on the main thread and reads the take's files there, as the page does every 3 s
 // while shown. Writes that would restart the timeline are guarded by equality, and a non-empty
-// message is never overwritten by a reload. Exports run on the model's own pool; their results
-// are applied on the main thread, where the export's hold on its take is released too (only by
-// the export that took it). Errors of the actions become `message`: an EditorError's sentence
-// word for word, else the error's description. Main thread; the destructor waits for exports.
+// message is never overwritten by a reload. Exports and transcriptions run on the application's
+// pool and outlive a closed page: their results are applied on the main thread, where the
+// export's hold on its take is released too (only by the export that took it, and still when the
+// page has closed meanwhile). Errors of the actions become `message`: an EditorError's sentence
+// word for word, else the error's description. Main thread; the destructor never waits for the
+// background work, so the file manager must outlive it (the app's is the process-wide one).
 #pragma once
 
 // The edit's headers hold C++20 library parts that moc cannot parse; moc needs none of them.
@@ -32,7 +34,7 @@
 #endif
 
 #include <QObject>
-#include <QThreadPool>
+#include <QPointer>
 
 #include <atomic>
 #include <chrono>
@@ -50,6 +52,7 @@ namespace ostrel {
 class EditorPlaybackSkips;
 class FileManager;
 class NotificationCenter;
+class StudioMenu;
 
 struct EditorPageState {
     std::vector<TakeFile> takes;
@@ -203,7 +206,11 @@ public:
     // focused and the page is shown, since the model outlives a hidden page.
     void observeShortcuts(NotificationCenter& center);
     void setFocused(bool focused) { m_focused = focused; }
-    void setShown(bool shown) { m_shown = shown; }
+    // Shown: "nothing to recover" is cleared and the catalog reloaded through the attached
+    // studio controller, the preview height read again and the open take counted as open. Hidden:
+    // the page no longer counts its take as open.
+    void setShown(bool shown);
+    void attachMenu(StudioMenu& menu);
     void shortcut(const std::string& word);
     // Puts back the click list (and the motion file) from before the last zoom or motion change.
     void undoClickZoom();
@@ -280,7 +287,7 @@ private:
     bool m_shown = false;
     NotificationCenter* m_center = nullptr;
     std::uint64_t m_shortcutToken = 0;
-    QThreadPool m_exports;
+    QPointer<StudioMenu> m_menu;
 };
 
 } // namespace ostrel

@@ -134,8 +134,6 @@ void QuickReviewModel::change(const std::filesystem::path& movie)
     loadClips();
     loadClicks();
     m_draft = m_draft.kept(movie.string(), old);
-    if (m_draft.id.empty())
-        m_draft = settled(m_draft, m_clicks);
     m_history = m_history.kept(movie.string());
     m_clickTakePath = movie.string();
     m_transcribing = false;
@@ -508,17 +506,7 @@ void QuickReviewModel::loadClicks()
     m_clicks = TakeEditor::recordedClicks(m_movie, files);
     m_motion = TakeEditor::motionPicture(m_movie, files);
     m_draft = m_legend.keeping(ClickKinds::keeping(m_filter, m_draft, m_clicks), m_clicks);
-    if (m_draft.id.empty())
-        m_draft = settled(m_draft, m_clicks);
     m_motionBeats = TakeEditor::motionSummary(m_movie, files);
-}
-
-ClickZoomDraft QuickReviewModel::settled(ClickZoomDraft draft, const std::vector<ClickEvent>& events) const
-{
-    const auto found = std::find_if(events.begin(), events.end(), [&](const ClickEvent& event) { return event.id == draft.id; });
-    if (draft.id.empty() || (found != events.end() && !found->zoom))
-        draft.magnitude = PunchScale::magnitudeText(PunchScale::lowest);
-    return draft;
 }
 
 bool QuickReviewModel::chosenClickIsKey() const
@@ -556,7 +544,7 @@ double QuickReviewModel::draftHold() const
 
 void QuickReviewModel::chooseClick(const ClickEvent& event)
 {
-    m_draft = settled(ClickZoomDraft::from(event), m_clicks);
+    m_draft = ClickZoomDraft::from(event);
     seekTo(event.timeMs);
     emit changed();
 }
@@ -565,8 +553,6 @@ void QuickReviewModel::pickFilter(ClickKindFilter pick)
 {
     m_filter = ClickKinds::toggled(m_filter, pick);
     m_draft = m_legend.keeping(ClickKinds::keeping(m_filter, m_draft, m_clicks), m_clicks);
-    if (m_draft.id.empty())
-        m_draft = settled(m_draft, m_clicks);
     emit changed();
 }
 
@@ -574,8 +560,6 @@ void QuickReviewModel::setLegend(MarkerLegend legend)
 {
     m_legend = legend;
     m_draft = m_legend.keeping(ClickKinds::keeping(m_filter, m_draft, m_clicks), m_clicks);
-    if (m_draft.id.empty())
-        m_draft = settled(m_draft, m_clicks);
     emit changed();
 }
 
@@ -607,7 +591,7 @@ void QuickReviewModel::afterEdit(const std::vector<ClickEvent>& previous, const 
 {
     m_history = m_history.remembering(previous, m_movie.string(), undo);
     if (reconcile)
-        m_draft = settled(m_draft.reconciled(saved), saved);
+        m_draft = m_draft.reconciled(saved);
     m_fileNote = std::move(note);
     loadClicks();
     recoveryRefresh();
@@ -705,7 +689,7 @@ void QuickReviewModel::undoClickZoom()
         m_history = m_history.popped().history;
         m_clicks = restored;
         m_motion = TakeEditor::motionPicture(m_movie, FileManager::standard());
-        m_draft = settled(m_draft.reconciled(restored), restored);
+        m_draft = m_draft.reconciled(restored);
         m_motionBeats = TakeEditor::motionSummary(m_movie, FileManager::standard());
         m_fileNote = "Undid zoom";
         emit changed();
@@ -720,7 +704,7 @@ void QuickReviewModel::toggleZoom()
         const ClickZoomWrite write = TakeEditor::toggleZoom(m_movie, playerMs(), FileManager::standard());
         m_history = m_history.remembering(write.previous, m_movie.string(), MotionUndo::clicksOnly());
         m_clicks = write.saved;
-        m_draft = settled(m_draft.reconciled(write.saved), write.saved);
+        m_draft = m_draft.reconciled(write.saved);
         emit changed();
     } catch (const std::exception&) {
         // A take without recorded clicks has nothing to zoom; the review stays as it was.
@@ -732,7 +716,7 @@ void QuickReviewModel::jump(const std::string& direction)
     try {
         const ClickEvent event = TakeEditor::seekClick(m_movie, playerMs(), direction, std::nullopt, m_filter, m_legend,
             FileManager::standard());
-        m_draft = settled(ClickZoomDraft::from(event), m_clicks);
+        m_draft = ClickZoomDraft::from(event);
         seekTo(event.timeMs);
         emit changed();
     } catch (const std::exception&) {

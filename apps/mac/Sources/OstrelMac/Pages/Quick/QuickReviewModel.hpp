@@ -159,9 +159,6 @@ private:
     void afterEdit(const std::vector<ClickEvent>& previous, const std::vector<ClickEvent>& saved,
         const MotionUndo& undo, std::string note, bool reconcile);
     void failed(const std::exception& failure);
-    // The draft read again from `events`: one of no click, or of a click without a stored zoom,
-    // shows the Scale slider at rest (1.0×), and Apply then stores what it shows.
-    [[nodiscard]] ClickZoomDraft settled(ClickZoomDraft draft, const std::vector<ClickEvent>& events) const;
     void claimLink(const std::string& path, const std::optional<std::string>& reviewing);
     [[nodiscard]] std::optional<std::string> reviewingPath() const;
     [[nodiscard]] std::uint64_t durationMs() const;

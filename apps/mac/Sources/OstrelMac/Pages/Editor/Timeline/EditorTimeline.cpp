@@ -2,7 +2,6 @@
 
 #include "Editor/EditorPlayhead.hpp"
 #include "Editor/EditorPreview.hpp"
-#include "Editor/EditorTimelineClock.hpp"
 #include "Kit/EditorPlaybackSkips.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitSymbols.hpp"
@@ -18,6 +17,7 @@
 #include "Pages/Editor/Timeline/TimelineLanes.hpp"
 #include "Pages/PageText.hpp"
 #include "Platform/UserDefaults/UserDefaults.hpp"
+#include "Playback/PlayheadText.hpp"
 #include "Playback/SequencePlayer.hpp"
 #include "Playback/TakeVolume.hpp"
 #include "Kit/ZephylTheme.hpp"
@@ -67,8 +67,8 @@ KitButton* iconButton(KitSymbol symbol, double side, double size, const QString&
 QString playheadClockText(std::uint64_t ms, std::uint64_t durationMs)
 {
     return QStringLiteral("<span style=\"color:%1\">%2</span><span style=\"color:%3\"> / %4</span>")
-        .arg(textColour(ZephylTheme::text()), pageText(EditorTimelineClock::longText(ms)), textColour(ZephylTheme::faint()),
-            pageText(EditorTimelineClock::longText(durationMs)));
+        .arg(textColour(ZephylTheme::text()), pageText(PlayheadText::tenths(ms)), textColour(ZephylTheme::faint()),
+            pageText(PlayheadText::tenths(durationMs)));
 }
 
 // The picture: a 16:9 frame fitted into the space the column gives (at most the preview height),
