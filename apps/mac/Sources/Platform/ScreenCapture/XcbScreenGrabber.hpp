@@ -1,6 +1,7 @@
 // One frame at a time from an X server: the display or window a filter names, composed without
-// the windows it keeps out, with the pointer drawn in when asked, scaled into a BGRA buffer of
-// the configured size. Belongs to one thread (the stream's capture thread).
+// the windows it keeps out (the root's background where they were, as the screen would show it
+// with them unmapped), with the pointer drawn in when asked, scaled into a BGRA buffer of the
+// configured size. Belongs to one thread (the stream's capture thread).
 #pragma once
 
 #include "Platform/ScreenCapture/CoverageMask.hpp"
