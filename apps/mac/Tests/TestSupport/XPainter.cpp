@@ -1,5 +1,6 @@
 #include "XPainter.hpp"
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -40,10 +41,36 @@ std::uint32_t XPainter::window(const Window& window)
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
             static_cast<std::uint32_t>(wmClass.size()), wmClass.data());
     }
+    if (!window.shape.empty()) {
+        std::vector<xcb_rectangle_t> rectangles;
+        for (const Rectangle& part : window.shape)
+            rectangles.push_back({part.x, part.y, part.width, part.height});
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+            static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
+    }
     if (window.mapped)
         xcb_map_window(connection, id);
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    sync();
     return id;
+}
+
+void XPainter::unmap(std::uint32_t window)
+{
+    xcb_unmap_window(m_connection->get(), window);
+    sync();
+}
+
+void XPainter::raise(std::uint32_t window)
+{
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(m_connection->get(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    sync();
+}
+
+void XPainter::sync()
+{
+    xcb_connection_t* connection = m_connection->get();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
 std::uint32_t XPainter::atom(const std::string& name)

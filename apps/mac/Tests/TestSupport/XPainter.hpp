@@ -7,11 +7,19 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ostrel::testing {
 
 class XPainter {
 public:
+    struct Rectangle {
+        std::int16_t x = 0;
+        std::int16_t y = 0;
+        std::uint16_t width = 0;
+        std::uint16_t height = 0;
+    };
+
     struct Window {
         std::int16_t x = 0;
         std::int16_t y = 0;
@@ -28,6 +36,8 @@ public:
         std::string title;
         bool mapped = true;
         bool overrideRedirect = false;
+        // The bounding shape (XShape) in the window's own coordinates; empty keeps the rectangle.
+        std::vector<Rectangle> shape;
     };
 
     XPainter();
@@ -35,9 +45,14 @@ public:
     [[nodiscard]] bool usable() const { return m_connection && m_connection->root() != 0; }
     // Returns once the server has made (and, as asked, shown) it.
     std::uint32_t window(const Window& window);
+    // Each returns once the server has done it.
+    void unmap(std::uint32_t window);
+    void raise(std::uint32_t window);
     std::uint32_t atom(const std::string& name);
 
 private:
+    void sync();
+
     std::optional<XcbConnection> m_connection;
 };
 

@@ -4,7 +4,8 @@
 // and a stop callback when the stream ends by itself.
 //
 // On Linux the stream reads the X server of $DISPLAY: a display through MIT-SHM, composed from the
-// windows that are not kept out (Composite) whenever the filter keeps anything out; a window
+// windows that are not kept out (Composite), each cut to its shape (XShape) and laid in stacking
+// order on the desktop's own background, whenever the filter keeps anything out; a window
 // through its Composite pixmap; the pointer through XFixes. System sound is the PulseAudio
 // default sink's monitor. Tests use FakeScreenCapture.
 //

@@ -1,4 +1,4 @@
-// Screen capture from an X server through XCB (MIT-SHM, Composite, XFixes, RandR). See
+// Screen capture from an X server through XCB (MIT-SHM, Composite, XShape, XFixes, RandR). See
 // ScreenCapture for what a stream does; each stream has its own connection and capture thread.
 #pragma once
 

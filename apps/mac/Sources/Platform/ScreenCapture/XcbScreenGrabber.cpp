@@ -5,6 +5,7 @@
 
 #include <xcb/composite.h>
 #include <xcb/randr.h>
+#include <xcb/shape.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -58,6 +59,48 @@ void copyOpaque(const std::uint8_t* from, std::uint8_t* to, int pixels)
         to[index * 4 + 3] = 0xFF;
 }
 
+// The smallest area holding both.
+ScreenArea enclosing(const ScreenArea& a, const ScreenArea& b)
+{
+    const int left = std::min(a.x, b.x);
+    const int top = std::min(a.y, b.y);
+    return {left, top, std::max(a.x + a.width, b.x + b.width) - left, std::max(a.y + a.height, b.y + b.height) - top};
+}
+
+// The colour of most of the `bare` pixels of a read of `read` (BGRA at `pixels`), from a few
+// thousand of them spread evenly; a desktop of many colours is judged by its first few dozen.
+std::array<std::uint8_t, 4> mostSeenColour(const std::uint8_t* pixels, const ScreenArea& read,
+    const std::vector<CoverageMask::Run>& bare)
+{
+    std::size_t total = 0;
+    for (const CoverageMask::Run& run : bare)
+        total += static_cast<std::size_t>(run.length);
+    const std::size_t step = std::max<std::size_t>(1, total / 4096);
+    std::vector<std::pair<std::uint32_t, int>> counts; // colour, samples
+    std::size_t next = 0; // the next sample, counted over all bare pixels
+    std::size_t passed = 0;
+    for (const CoverageMask::Run& run : bare) {
+        for (; next < passed + static_cast<std::size_t>(run.length); next += step) {
+            const int x = run.x + static_cast<int>(next - passed);
+            const std::uint8_t* pixel
+                = pixels + (static_cast<std::size_t>(run.y - read.y) * read.width + static_cast<std::size_t>(x - read.x)) * 4;
+            const std::uint32_t colour = pixel[0] | (std::uint32_t {pixel[1]} << 8) | (std::uint32_t {pixel[2]} << 16);
+            const auto found = std::find_if(counts.begin(), counts.end(), [&](const auto& count) { return count.first == colour; });
+            if (found != counts.end())
+                ++found->second;
+            else if (counts.size() < 64)
+                counts.emplace_back(colour, 1);
+        }
+        passed += static_cast<std::size_t>(run.length);
+    }
+    const auto most = std::max_element(counts.begin(), counts.end(),
+        [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most == counts.end())
+        return {0, 0, 0, 0xFF};
+    return {static_cast<std::uint8_t>(most->first), static_cast<std::uint8_t>(most->first >> 8),
+        static_cast<std::uint8_t>(most->first >> 16), 0xFF};
+}
+
 } // namespace
 
 XcbScreenGrabber::XcbScreenGrabber(const std::string& display)
@@ -73,7 +116,8 @@ XcbScreenGrabber::XcbScreenGrabber(const std::string& display)
     own(xcb_xfixes_query_version_reply(m_connection, xcb_xfixes_query_version(m_connection, 4, 0), nullptr));
     m_pidAtom = internAtom(m_connection, "_NET_WM_PID");
     m_wmStateAtom = internAtom(m_connection, "WM_STATE");
-    m_rootPixmapAtom = internAtom(m_connection, "_XROOTPMAP_ID");
+    m_rootPixmapAtoms = {internAtom(m_connection, "_XROOTPMAP_ID"), internAtom(m_connection, "ESETROOT_PMAP_ID")};
+    m_hasShapes = hasExtension(m_connection, &xcb_shape_id);
 }
 
 XcbScreenGrabber::~XcbScreenGrabber()
@@ -84,14 +128,14 @@ XcbScreenGrabber::~XcbScreenGrabber()
     }
 }
 
-XcbScreenGrabber::Region XcbScreenGrabber::displayRegion(std::uint32_t displayID)
+ScreenArea XcbScreenGrabber::displayRegion(std::uint32_t displayID)
 {
     const auto geometry = own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_root), nullptr));
     if (geometry) {
         m_rootWidth = geometry->width;
         m_rootHeight = geometry->height;
     }
-    const Region whole {0, 0, m_rootWidth, m_rootHeight};
+    const ScreenArea whole {0, 0, m_rootWidth, m_rootHeight};
     if (displayID == m_root)
         return whole;
     const auto monitors = own(xcb_randr_get_monitors_reply(m_connection,
@@ -168,7 +212,7 @@ void XcbScreenGrabber::ensureRedirected()
     m_redirected = true;
 }
 
-bool XcbScreenGrabber::copyDrawable(std::uint32_t drawable, const Region& area, int toX, int toY)
+bool XcbScreenGrabber::readDrawable(std::uint32_t drawable, const ScreenArea& area)
 {
     if (area.width < 1 || area.height < 1)
         return false;
@@ -178,35 +222,93 @@ bool XcbScreenGrabber::copyDrawable(std::uint32_t drawable, const Region& area, 
             static_cast<std::uint16_t>(area.width), static_cast<std::uint16_t>(area.height), ~0u,
             XCB_IMAGE_FORMAT_Z_PIXMAP, m_shmSegment, 0),
         nullptr));
-    if (!reply || (reply->depth != 24 && reply->depth != 32))
-        return false;
-    for (int row = 0; row < area.height; ++row) {
-        const int y = toY + row;
-        if (y < 0 || y >= m_canvasHeight)
-            continue;
-        const int from = std::max(0, -toX);
-        const int to = std::min(area.width, m_canvasWidth - toX);
-        if (to <= from)
-            continue;
-        copyOpaque(m_shm + (static_cast<std::size_t>(row) * area.width + from) * 4,
-            m_canvas.data() + (static_cast<std::size_t>(y) * m_canvasWidth + toX + from) * 4, to - from);
+    return reply && (reply->depth == 24 || reply->depth == 32);
+}
+
+void XcbScreenGrabber::placeRead(const ScreenArea& read, const ScreenArea& part)
+{
+    const int left = std::max({part.x, read.x, 0});
+    const int right = std::min({part.x + part.width, read.x + read.width, m_canvasWidth});
+    if (right <= left)
+        return;
+    const int top = std::max({part.y, read.y, 0});
+    const int bottom = std::min({part.y + part.height, read.y + read.height, m_canvasHeight});
+    for (int y = top; y < bottom; ++y) {
+        copyOpaque(m_shm + (static_cast<std::size_t>(y - read.y) * read.width + (left - read.x)) * 4,
+            m_canvas.data() + (static_cast<std::size_t>(y) * m_canvasWidth + left) * 4, right - left);
     }
+}
+
+bool XcbScreenGrabber::copyDrawable(std::uint32_t drawable, const ScreenArea& area, int toX, int toY)
+{
+    if (!readDrawable(drawable, area))
+        return false;
+    const ScreenArea read {toX, toY, area.width, area.height};
+    placeRead(read, read);
     return true;
 }
 
-void XcbScreenGrabber::paintBackground(const Region& region)
+void XcbScreenGrabber::paintBackground(const ScreenArea& region, const std::vector<StackedWindow>& stack)
 {
-    std::fill(m_canvas.begin(), m_canvas.end(), std::uint8_t {0});
-    for (std::size_t index = 3; index < m_canvas.size(); index += 4)
-        m_canvas[index] = 0xFF;
-    if (m_rootPixmapAtom == XCB_ATOM_NONE)
-        return;
-    const auto property = own(xcb_get_property_reply(m_connection,
-        xcb_get_property(m_connection, 0, m_root, m_rootPixmapAtom, XCB_ATOM_PIXMAP, 0, 1), nullptr));
-    if (!property || xcb_get_property_value_length(property.get()) < 4)
-        return;
-    const auto pixmap = *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(property.get()));
-    copyDrawable(pixmap, region, 0, 0);
+    if (!paintRootPixmap(region))
+        paintRootColour(region, stack);
+}
+
+bool XcbScreenGrabber::paintRootPixmap(const ScreenArea& region)
+{
+    for (const std::uint32_t atom : m_rootPixmapAtoms) {
+        if (atom == XCB_ATOM_NONE)
+            continue;
+        const auto property = own(xcb_get_property_reply(m_connection,
+            xcb_get_property(m_connection, 0, m_root, atom, XCB_ATOM_PIXMAP, 0, 1), nullptr));
+        if (!property || xcb_get_property_value_length(property.get()) < 4)
+            continue;
+        const auto pixmap = *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(property.get()));
+        const auto size = own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, pixmap), nullptr));
+        if (!size || size->width == 0 || size->height == 0)
+            continue;
+        // A background pixmap is laid in tiles from the root's corner; a wallpaper's one covers it.
+        const int tileWidth = size->width;
+        const int tileHeight = size->height;
+        bool painted = true;
+        for (int tileY = region.y / tileHeight * tileHeight; tileY < region.y + region.height; tileY += tileHeight) {
+            for (int tileX = region.x / tileWidth * tileWidth; tileX < region.x + region.width; tileX += tileWidth) {
+                const int left = std::max(tileX, region.x);
+                const int top = std::max(tileY, region.y);
+                const int right = std::min(tileX + tileWidth, region.x + region.width);
+                const int bottom = std::min(tileY + tileHeight, region.y + region.height);
+                painted = painted
+                    && copyDrawable(pixmap, {left - tileX, top - tileY, right - left, bottom - top}, left - region.x,
+                        top - region.y);
+            }
+        }
+        if (painted)
+            return true;
+    }
+    return false;
+}
+
+void XcbScreenGrabber::paintRootColour(const ScreenArea& region, const std::vector<StackedWindow>& stack)
+{
+    // X hands out no window's background colour. The screen shows it wherever no window covers
+    // the root, so those pixels come from the screen as they are, and the colour seen most there
+    // fills the rest, beneath the windows; a desktop wholly covered keeps the colour seen last.
+    m_coverage.reset(region.width, region.height);
+    for (const StackedWindow& window : stack) {
+        for (const ScreenArea& part : window.parts)
+            m_coverage.cover({part.x - region.x, part.y - region.y, part.width, part.height});
+    }
+    std::vector<CoverageMask::Run> bare = m_coverage.bareRuns();
+    const ScreenArea read {0, bare.empty() ? 0 : bare.front().y, region.width,
+        bare.empty() ? 0 : bare.back().y + 1 - bare.front().y};
+    if (!bare.empty() && !readDrawable(m_root, {region.x, region.y + read.y, read.width, read.height}))
+        bare.clear();
+    if (!bare.empty())
+        m_rootColour = mostSeenColour(m_shm, read, bare);
+    static_cast<void>(PixelImage::fillBGRA(m_canvas.data(), m_canvasWidth, m_canvasHeight,
+        static_cast<std::size_t>(m_canvasWidth) * 4, m_rootColour));
+    for (const CoverageMask::Run& run : bare)
+        placeRead(read, {run.x, run.y, run.length, 1});
 }
 
 std::uint32_t XcbScreenGrabber::clientOf(std::uint32_t frame)
@@ -246,25 +348,15 @@ std::int32_t XcbScreenGrabber::processOf(std::uint32_t window)
     return processID;
 }
 
-void XcbScreenGrabber::composeDisplay(const ScreenContentFilter& filter, const Region& region)
+void XcbScreenGrabber::composeDisplay(const ScreenContentFilter& filter, const ScreenArea& region)
 {
     ensureRedirected();
-    paintBackground(region);
-    const auto tree = own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
-    if (!tree)
-        return;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    const int count = xcb_query_tree_children_length(tree.get());
+    const std::vector<StackedWindow> stack = stackedWindows(m_connection, m_root, m_hasShapes);
+    paintBackground(region, stack);
     std::map<std::uint32_t, std::int32_t> seen;
     std::map<std::uint32_t, std::uint32_t> clients;
-    // The root's children run from the bottom of the stack to its top.
-    for (int index = 0; index < count; ++index) {
-        const xcb_window_t window = children[index];
-        const auto attributes = own(xcb_get_window_attributes_reply(m_connection,
-            xcb_get_window_attributes(m_connection, window), nullptr));
-        if (!attributes || attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT
-            || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-            continue;
+    for (const StackedWindow& shown : stack) {
+        const xcb_window_t window = shown.window;
         const auto known = m_clients.find(window);
         const std::uint32_t client = known != m_clients.end() ? known->second : clientOf(window);
         const std::int32_t processID = processOf(client);
@@ -278,21 +370,25 @@ void XcbScreenGrabber::composeDisplay(const ScreenContentFilter& filter, const R
             || (processID >= 0 && filter.excludedProcessIDs.count(processID) != 0 && !excepted);
         if (excluded)
             continue;
-        const auto geometry = own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
-        if (!geometry)
-            continue;
-        const int outerWidth = geometry->width + 2 * geometry->border_width;
-        const int outerHeight = geometry->height + 2 * geometry->border_width;
-        const int left = std::max<int>(geometry->x, region.x);
-        const int top = std::max<int>(geometry->y, region.y);
-        const int right = std::min(geometry->x + outerWidth, region.x + region.width);
-        const int bottom = std::min(geometry->y + outerHeight, region.y + region.height);
-        if (right <= left || bottom <= top)
+        // One read of the parts' bounds on the display; only the parts go on the canvas.
+        std::vector<ScreenArea> parts;
+        ScreenArea bounds;
+        for (const ScreenArea& part : shown.parts) {
+            const ScreenArea onCanvas = intersection({part.x - region.x, part.y - region.y, part.width, part.height},
+                {0, 0, region.width, region.height});
+            if (onCanvas.width == 0)
+                continue;
+            bounds = parts.empty() ? onCanvas : enclosing(bounds, onCanvas);
+            parts.push_back(onCanvas);
+        }
+        if (parts.empty())
             continue;
         const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
         xcb_composite_name_window_pixmap(m_connection, window, pixmap);
-        copyDrawable(pixmap, {left - geometry->x, top - geometry->y, right - left, bottom - top}, left - region.x,
-            top - region.y);
+        if (readDrawable(pixmap, {bounds.x + region.x - shown.x, bounds.y + region.y - shown.y, bounds.width, bounds.height})) {
+            for (const ScreenArea& part : parts)
+                placeRead(bounds, part);
+        }
         xcb_free_pixmap(m_connection, pixmap);
     }
     // Forget windows that closed, so a reused id is asked for its client and process again.
@@ -300,7 +396,7 @@ void XcbScreenGrabber::composeDisplay(const ScreenContentFilter& filter, const R
     m_clients.swap(clients);
 }
 
-bool XcbScreenGrabber::captureWindow(std::uint32_t windowID, Region& region)
+bool XcbScreenGrabber::captureWindow(std::uint32_t windowID, ScreenArea& region)
 {
     const auto attributes = own(xcb_get_window_attributes_reply(m_connection,
         xcb_get_window_attributes(m_connection, windowID), nullptr));
@@ -340,7 +436,7 @@ bool XcbScreenGrabber::captureWindow(std::uint32_t windowID, Region& region)
     return copied;
 }
 
-void XcbScreenGrabber::drawPointer(const Region& region)
+void XcbScreenGrabber::drawPointer(const ScreenArea& region)
 {
     const auto cursor = own(xcb_xfixes_get_cursor_image_reply(m_connection,
         xcb_xfixes_get_cursor_image(m_connection), nullptr));
@@ -416,7 +512,7 @@ PixelBufferRef XcbScreenGrabber::scaled(const ScreenCaptureConfiguration& config
 
 PixelBufferRef XcbScreenGrabber::grab(const ScreenContentFilter& filter, const ScreenCaptureConfiguration& configuration)
 {
-    Region region;
+    ScreenArea region;
     if (filter.kind == ScreenContentFilter::Kind::window) {
         if (!captureWindow(filter.windowID, region))
             return nullptr;

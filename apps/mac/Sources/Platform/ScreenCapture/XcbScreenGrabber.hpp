@@ -1,11 +1,15 @@
 // One frame at a time from an X server: the display or window a filter names, composed without
-// the windows it keeps out, with the pointer drawn in when asked, scaled into a BGRA buffer of
-// the configured size. Belongs to one thread (the stream's capture thread).
+// the windows it keeps out (the root's background where they were, as the screen would show it
+// with them unmapped), with the pointer drawn in when asked, scaled into a BGRA buffer of the
+// configured size. Belongs to one thread (the stream's capture thread).
 #pragma once
 
+#include "Platform/ScreenCapture/CoverageMask.hpp"
 #include "Platform/ScreenCapture/ScreenCapture.hpp"
+#include "Platform/ScreenCapture/XcbWindowStack.hpp"
 #include "Platform/X11/XcbConnection.hpp"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,22 +36,21 @@ public:
     [[nodiscard]] PixelBufferRef grab(const ScreenContentFilter& filter, const ScreenCaptureConfiguration& configuration);
 
 private:
-    struct Region {
-        int x = 0;
-        int y = 0;
-        int width = 0;
-        int height = 0;
-    };
-
-    [[nodiscard]] Region displayRegion(std::uint32_t displayID);
+    [[nodiscard]] ScreenArea displayRegion(std::uint32_t displayID);
     void ensureShm(std::size_t bytes);
     void ensureRedirected();
-    // Reads `area` of `drawable` through shared memory into the canvas at (toX, toY).
-    bool copyDrawable(std::uint32_t drawable, const Region& area, int toX, int toY);
-    void composeDisplay(const ScreenContentFilter& filter, const Region& region);
-    [[nodiscard]] bool captureWindow(std::uint32_t windowID, Region& region);
-    void paintBackground(const Region& region);
-    void drawPointer(const Region& region);
+    // Reads `area` of `drawable` into shared memory, `area.width` pixels a row.
+    [[nodiscard]] bool readDrawable(std::uint32_t drawable, const ScreenArea& area);
+    // Copies `part` of the canvas from the last read, which lies on the canvas as `read` does.
+    void placeRead(const ScreenArea& read, const ScreenArea& part);
+    // Reads `area` of `drawable` into the canvas at (toX, toY).
+    bool copyDrawable(std::uint32_t drawable, const ScreenArea& area, int toX, int toY);
+    void composeDisplay(const ScreenContentFilter& filter, const ScreenArea& region);
+    [[nodiscard]] bool captureWindow(std::uint32_t windowID, ScreenArea& region);
+    void paintBackground(const ScreenArea& region, const std::vector<StackedWindow>& stack);
+    [[nodiscard]] bool paintRootPixmap(const ScreenArea& region);
+    void paintRootColour(const ScreenArea& region, const std::vector<StackedWindow>& stack);
+    void drawPointer(const ScreenArea& region);
     [[nodiscard]] std::int32_t processOf(std::uint32_t window);
     [[nodiscard]] std::uint32_t clientOf(std::uint32_t frame);
     [[nodiscard]] PixelBufferRef scaled(const ScreenCaptureConfiguration& configuration);
@@ -64,7 +67,11 @@ private:
     bool m_redirected = false;
     std::uint32_t m_pidAtom = 0;
     std::uint32_t m_wmStateAtom = 0;
-    std::uint32_t m_rootPixmapAtom = 0;
+    std::array<std::uint32_t, 2> m_rootPixmapAtoms {}; // the wallpaper setters' two names
+    bool m_hasShapes = false;
+    CoverageMask m_coverage;
+    // The root's background colour as last seen where no window covered it, in BGRA order.
+    std::array<std::uint8_t, 4> m_rootColour {0, 0, 0, 0xFF};
     std::vector<std::uint8_t> m_canvas;
     int m_canvasWidth = 0;
     int m_canvasHeight = 0;

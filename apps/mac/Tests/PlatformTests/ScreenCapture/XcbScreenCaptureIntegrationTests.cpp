@@ -1,11 +1,13 @@
 // The X11 screen-capture backend against the Xvfb of the test services (1920 × 1080, no window
 // manager): windows painted here in known colours must appear in the delivered frames at the
-// configured size and rate, and vanish, showing what lies beneath, when the filter keeps them out.
-// The system sound is the PulseAudio null sink's monitor.
+// configured size and rate, and vanish, showing what lies beneath, when the filter keeps them out:
+// the desktop's own background and the windows below, each in its shape, as the screen shows them
+// with that window unmapped. The system sound is the PulseAudio null sink's monitor.
 #include "Platform/ScreenCapture/XcbScreenCapture.hpp"
 
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
 #include "Support/ChildProcess.hpp"
+#include "TakeFixtures.hpp"
 #include "TestHome.hpp"
 #include "TestTone.hpp"
 #include "Wait.hpp"
@@ -14,6 +16,8 @@
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
+
+#include <fstream>
 
 #include <array>
 #include <cmath>
@@ -284,6 +288,203 @@ TEST(XcbScreenCapture, DrawsThePointerOnlyWhenAsked)
     };
     EXPECT_EQ(coloursNearPointer(false), std::set<std::uint32_t> {blue});
     EXPECT_GT(coloursNearPointer(true).size(), 1u) << "the pointer's image is drawn in";
+}
+
+// The desktop behind the windows, set as a person's desktop sets it, for as long as it lives; the
+// server's own background comes back afterwards.
+class RootBackground {
+public:
+    // Through xsetroot: a colour, and no pixmap to name.
+    void solid(const std::string& colour)
+    {
+        const ProcessResult set = runProcess({.program = "/usr/bin/xsetroot", .arguments = {"-solid", colour}}, 10s);
+        EXPECT_EQ(set.exit, (ProcessExit {0, false})) << set.error;
+    }
+
+    RootBackground()
+        : m_x(XcbConnection::open())
+    {
+    }
+
+    ~RootBackground()
+    {
+        if (!m_x)
+            return;
+        xcb_connection_t* connection = m_x->get();
+        const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
+        xcb_change_window_attributes(connection, m_x->root(), XCB_CW_BACK_PIXMAP, &none);
+        xcb_clear_area(connection, 0, m_x->root(), 0, 0, 0, 0);
+        for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
+            xcb_delete_property(connection, m_x->root(), atom(name));
+        if (m_pixmap != XCB_NONE)
+            xcb_free_pixmap(connection, m_pixmap);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+
+    RootBackground(const RootBackground&) = delete;
+    RootBackground& operator=(const RootBackground&) = delete;
+
+    // What a wallpaper setter does: a picture of the screen's size (here bands of two colours, so
+    // no one colour stands for it), set as the background and named in the root's properties.
+    void wallpaper(std::uint32_t first, std::uint32_t second)
+    {
+        ASSERT_TRUE(m_x);
+        xcb_connection_t* connection = m_x->get();
+        m_pixmap = xcb_generate_id(connection);
+        const auto width = static_cast<std::uint16_t>(m_x->rootWidth());
+        const auto height = static_cast<std::uint16_t>(m_x->rootHeight());
+        xcb_create_pixmap(connection, 24, m_pixmap, m_x->root(), width, height);
+        const xcb_gcontext_t pen = xcb_generate_id(connection);
+        for (std::int16_t band = 0; band * 90 < height; ++band) {
+            const std::uint32_t colour = band % 2 == 0 ? first : second;
+            xcb_create_gc(connection, pen, m_pixmap, XCB_GC_FOREGROUND, &colour);
+            const xcb_rectangle_t stripe {0, static_cast<std::int16_t>(band * 90), width, 90};
+            xcb_poly_fill_rectangle(connection, m_pixmap, pen, 1, &stripe);
+            xcb_free_gc(connection, pen);
+        }
+        xcb_change_window_attributes(connection, m_x->root(), XCB_CW_BACK_PIXMAP, &m_pixmap);
+        xcb_clear_area(connection, 0, m_x->root(), 0, 0, 0, 0);
+        for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, m_x->root(), atom(name), XCB_ATOM_PIXMAP, 32, 1,
+                &m_pixmap);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+
+private:
+    std::uint32_t atom(const char* name)
+    {
+        auto* reply = xcb_intern_atom_reply(m_x->get(),
+            xcb_intern_atom(m_x->get(), 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    }
+
+    std::optional<XcbConnection> m_x;
+    xcb_pixmap_t m_pixmap = XCB_NONE;
+};
+
+// The screen as the server shows it, BGRA with an opaque fourth byte.
+std::vector<std::uint8_t> screenshot(int width, int height)
+{
+    const std::optional<XcbConnection> x = XcbConnection::open();
+    if (!x)
+        return {};
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(x->get(),
+        xcb_get_image(x->get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x->root(), 0, 0, static_cast<std::uint16_t>(width),
+            static_cast<std::uint16_t>(height), ~0u),
+        nullptr);
+    std::vector<std::uint8_t> pixels;
+    if (reply && xcb_get_image_data_length(reply) == width * height * 4) {
+        const std::uint8_t* data = xcb_get_image_data(reply);
+        pixels.assign(data, data + static_cast<std::size_t>(width) * height * 4);
+        for (std::size_t index = 3; index < pixels.size(); index += 4)
+            pixels[index] = 0xFF;
+    }
+    std::free(reply);
+    return pixels;
+}
+
+std::vector<std::uint8_t> pixelsOf(const PixelBuffer& buffer)
+{
+    std::vector<std::uint8_t> pixels;
+    for (int row = 0; row < buffer.height(); ++row) {
+        const std::uint8_t* line = buffer.plane(0) + buffer.bytesPerRow(0) * static_cast<std::size_t>(row);
+        pixels.insert(pixels.end(), line, line + static_cast<std::size_t>(buffer.width()) * 4);
+    }
+    return pixels;
+}
+
+// Kept as `<build>/screenshots/screen-capture/<name>.png`, to be looked at.
+void savePicture(const std::vector<std::uint8_t>& bgra, int width, int height, const std::string& name)
+{
+    const std::filesystem::path raw = testing::TestHome::path() / (name + ".bgra");
+    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(bgra.data()),
+        static_cast<std::streamsize>(bgra.size()));
+    testing::makeMovie(std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots" / "screen-capture" / (name + ".png"),
+        {"-f", "rawvideo", "-pix_fmt", "bgra", "-s", std::to_string(width) + "x" + std::to_string(height), "-i",
+            raw.string(), "-frames:v", "1", "-update", "1"});
+}
+
+// A disk `diameter` across, as a bounding shape of one band per row.
+std::vector<testing::XPainter::Rectangle> disk(int diameter)
+{
+    std::vector<testing::XPainter::Rectangle> rows;
+    const double radius = diameter / 2.0;
+    for (int row = 0; row < diameter; ++row) {
+        const double fromCentre = row + 0.5 - radius;
+        const double half = std::sqrt(radius * radius - fromCentre * fromCentre);
+        rows.push_back({static_cast<std::int16_t>(std::lround(radius - half)), static_cast<std::int16_t>(row),
+            static_cast<std::uint16_t>(std::lround(2 * half)), 1});
+    }
+    return rows;
+}
+
+TEST(XcbScreenCapture, KeptOutWindowLeavesTheScreenAsItLooksWithoutIt)
+{
+    constexpr std::uint32_t desktopColour = 0x3A5F7A;
+    constexpr std::uint32_t paper = 0xE0E0E0;
+    constexpr std::uint32_t studio = 0x202020;
+    for (const bool wallpaper : {false, true}) {
+        SCOPED_TRACE(wallpaper ? "a wallpaper pixmap" : "a solid colour");
+        RootBackground background;
+        testing::XPainter painter;
+        ASSERT_TRUE(painter.usable()) << "needs the X server of scripts/test-services";
+        // The shaped window's picture holds what lay beneath it when it was made, not what lies
+        // there now: outside its disk, only the screen beneath may show.
+        const std::uint32_t round = painter.window({.x = 700, .y = 450, .width = 300, .height = 300, .colour = red,
+            .shape = disk(300)});
+        if (wallpaper)
+            background.wallpaper(desktopColour, 0x7A5F3A);
+        else
+            background.solid("#3a5f7a");
+        painter.window({.x = 200, .y = 150, .width = 700, .height = 500, .colour = paper});
+        painter.raise(round);
+        const std::uint32_t kept = painter.window(
+            {.x = 550, .y = 300, .width = 800, .height = 420, .colour = studio, .processID = patternProcess});
+
+        auto collector = std::make_shared<Collector>();
+        XcbScreenCapture capture;
+        ScreenCaptureConfiguration configuration = halfSizeAtTenFrames();
+        configuration.width = 1920;
+        configuration.height = 1080;
+        ScreenContentFilter filter = ScreenContentFilter::display(firstDisplay());
+        filter.excludedProcessIDs = {patternProcess};
+        const std::unique_ptr<ScreenStream> stream = capture.makeStream(filter, configuration, collector);
+        stream->addScreenOutput(collector);
+        stream->startCapture();
+        ASSERT_EQ(collector->await(2).size(), 2u) << ::testing::PrintToString(collector->stops());
+        stream->stopCapture();
+        const std::vector<std::uint8_t> frame = pixelsOf(*collector->latest());
+
+        painter.unmap(kept);
+        const std::vector<std::uint8_t> screen = screenshot(1920, 1080);
+        ASSERT_EQ(screen.size(), frame.size());
+        const std::string name = wallpaper ? "wallpaper" : "solid";
+        savePicture(frame, 1920, 1080, name + "-kept-out-frame");
+        savePicture(screen, 1920, 1080, name + "-screen-without-it");
+
+        // Every pixel, counted apart inside and outside the kept-out window's rectangle.
+        int differentOutside = 0;
+        int differentInside = 0;
+        for (int y = 0; y < 1080; ++y) {
+            for (int x = 0; x < 1920; ++x) {
+                const std::size_t at = (static_cast<std::size_t>(y) * 1920 + x) * 4;
+                if (std::memcmp(&frame[at], &screen[at], 4) == 0)
+                    continue;
+                const bool inside = x >= 550 && x < 1350 && y >= 300 && y < 720;
+                ++(inside ? differentInside : differentOutside);
+            }
+        }
+        EXPECT_EQ(differentOutside, 0);
+        EXPECT_EQ(differentInside, 0) << "beneath the kept-out window: the desktop and the windows below";
+        const PixelBuffer& shown = *collector->latest();
+        EXPECT_EQ(colourAt(shown, 100, 20), desktopColour) << "the desktop itself";
+        EXPECT_EQ(colourAt(shown, 1200, 380), desktopColour) << "beneath the kept-out window, nothing else";
+        EXPECT_EQ(colourAt(shown, 710, 460), paper) << "the shaped window's corner shows the window below";
+        EXPECT_EQ(colourAt(shown, 990, 740), desktopColour) << "its far corner, the desktop";
+        EXPECT_EQ(colourAt(shown, 850, 600), red) << "the shaped window's disk";
+    }
 }
 
 ScreenCaptureConfiguration withSound()

@@ -1,0 +1,41 @@
+// The mapped top-level windows of an X server's root, bottom of the stack first, each with the
+// part of the screen it paints: its rectangle with the border, cut to its bounding shape (XShape)
+// where it has one, as a shaped window (round eyes, a rounded panel) shows only that. The
+// questions of one pass go out together before the first answer is awaited, so a desktop of many
+// windows costs two round trips. Any thread that owns the connection.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace ostrel {
+
+// A rectangle of pixels on the root window, or on a picture of part of it.
+struct ScreenArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Where `a` and `b` meet; empty (all zero) when they do not.
+[[nodiscard]] ScreenArea intersection(const ScreenArea& a, const ScreenArea& b);
+
+struct StackedWindow {
+    std::uint32_t window = 0;
+    // The border's outer corner on the root, where the window's Composite pixmap begins.
+    int x = 0;
+    int y = 0;
+    // What it paints, on the root and inside its outer rectangle; an unshaped window's one
+    // rectangle; none for a shape that leaves nothing.
+    std::vector<ScreenArea> parts;
+};
+
+// Input-only and unmapped windows are left out, and so is a window that went away meanwhile;
+// empty when the root cannot be read. Without `shapes` (a server that lacks XShape) every window
+// is its rectangle.
+[[nodiscard]] std::vector<StackedWindow> stackedWindows(xcb_connection_t* connection, std::uint32_t root, bool shapes);
+
+} // namespace ostrel
