@@ -214,9 +214,11 @@ std::int64_t residentBytes()
 }
 
 // The times at which a widget received a mouse button release, from any thread's look.
+// The releases the studio's event loop handled, wherever they landed: each reaches the window it
+// was made in once (a field the page moved meanwhile may not be under the pointer any more).
 class ReleaseWatch final : public QObject {
 public:
-    explicit ReleaseWatch(QWidget& widget) { widget.installEventFilter(this); }
+    ReleaseWatch() { QCoreApplication::instance()->installEventFilter(this); }
     std::vector<std::chrono::steady_clock::time_point> releases() const
     {
         const std::lock_guard lock(m_mutex);
@@ -226,7 +228,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonRelease) {
+        if (event->type() == QEvent::MouseButtonRelease && watched->isWindowType()) {
             const std::lock_guard lock(m_mutex);
             m_releases.push_back(std::chrono::steady_clock::now());
         }
@@ -542,7 +544,7 @@ TEST_F(GoLiveChatFloodRealTime, AChatFloodKeepsMemoryAndClicksBoundedAndTheStrea
         return QApplication::widgetAt(field->mapToGlobal(field->rect().center())) == field;
     }, 5s));
     std::atomic<QPoint> fieldAt = field->mapToGlobal(field->rect().center());
-    ReleaseWatch watch(*field);
+    ReleaseWatch watch;
 
     // 5,000 messages in ten seconds and a real click on the reply field about three times a
     // second, both from a thread of their own, whatever the studio's event loop is doing; the

@@ -1,4 +1,5 @@
 // The delegate's orderly quit and sign-in links, and one studio per user.
+#include "App/PlatformWords.hpp"
 #include "Foregrounder.hpp"
 
 #include "Capture/DisplayPreview.hpp"
@@ -186,7 +187,7 @@ TEST(ForegrounderTests, ALinkThatIsNotThisStudiosSignInIsRefusedWithTheNote)
     const auto arrival = SignInArrival::from(
         {Foregrounder::signInName, nlohmann::json::parse(delegate.signIns[0])});
     ASSERT_TRUE(arrival);
-    EXPECT_EQ(arrival->note, Foregrounder::signInRefused);
+    EXPECT_EQ(arrival->note, PlatformWords::said(Foregrounder::signInRefused));
     EXPECT_FALSE(arrival->base);
     EXPECT_FALSE(SignInArrival::from({Foregrounder::signInName, {{"note", 3}}}));
 }

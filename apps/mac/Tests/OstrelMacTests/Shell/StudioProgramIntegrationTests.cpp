@@ -4,6 +4,7 @@
 // while an upload to a loopback share service crawls, is killed while an export's ffmpeg hangs,
 // records a multi-track session with a file per source, and a later start hands its ostrel://
 // link to the studio that runs and ends.
+#include "App/PlatformWords.hpp"
 #include "Foregrounder.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/CrashRecovery.hpp"
@@ -664,7 +665,7 @@ TEST(StudioProgramIntegration, ALaterStartHandsItsSignInLinkToTheRunningStudioAn
         QCoreApplication::processEvents();
         return arrival.has_value();
     }, 20s, &rig.main));
-    EXPECT_EQ(arrival->note, Foregrounder::signInRefused);
+    EXPECT_EQ(arrival->note, PlatformWords::said(Foregrounder::signInRefused));
     const auto ended = later->waitFor(20s);
     ASSERT_TRUE(ended);
     EXPECT_EQ(*ended, (ProcessExit {0, false})) << later->standardError();
