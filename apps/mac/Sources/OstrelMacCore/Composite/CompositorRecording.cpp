@@ -119,6 +119,7 @@ std::optional<std::filesystem::path> Compositor::stopRecording()
         const std::lock_guard lock(m_mutex);
         m_lastEncodedFrames = recorder->encodedFrames();
         m_lastRecordingFailure = joinedFailure({recorder->failure(), isoFailure});
+        m_lastRecordingWriteFailure = recorder->writeFailure();
     }
     if (duration > 0)
         BubbleSidecar::store(BubbleSidecar::segments(duration, shape, samples), recorder->url(), FileManager::standard());
@@ -157,6 +158,18 @@ std::string Compositor::recordingFailure() const
 {
     const std::lock_guard lock(m_mutex);
     return joinedFailure({m_recorder ? m_recorder->failure() : "", m_iso ? m_iso->failure() : ""});
+}
+
+std::string Compositor::recordingWriteFailure() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_recorder ? m_recorder->writeFailure() : "";
+}
+
+std::string Compositor::lastRecordingWriteFailure() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_lastRecordingWriteFailure;
 }
 
 std::string Compositor::isoSourceNote() const
