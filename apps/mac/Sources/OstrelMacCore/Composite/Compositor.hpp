@@ -271,8 +271,8 @@ public:
     [[nodiscard]] std::optional<std::filesystem::path> recordingURL() const;
     // The running recorder's failure text; "" when none runs or it is fine.
     [[nodiscard]] std::string recordingFailure() const;
-    // The running recorder's writer's own reason once it failed (a full disk); the recording
-    // takes nothing more and should be stopped. "" otherwise.
+    // The writer's own reason once writing the program movie or a per-source file failed (a full
+    // disk); the recording should be stopped. "" otherwise.
     [[nodiscard]] std::string recordingWriteFailure() const;
     // What the last finished recording left: its failure text ("" when it saved cleanly), its
     // writer's own reason when that failed, and the frames its movie holds.
