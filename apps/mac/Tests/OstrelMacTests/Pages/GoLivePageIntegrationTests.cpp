@@ -325,7 +325,14 @@ std::vector<pid_t> childrenWith(const std::string& needle)
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        const std::string stat = testing::readText(entry.path() / "stat");
+        std::string stat;
+        std::string command;
+        try {
+            stat = testing::readText(entry.path() / "stat");
+            command = testing::readText(entry.path() / "cmdline");
+        } catch (const std::exception&) {
+            continue; // the process ended while it was read
+        }
         const auto closing = stat.rfind(')');
         if (closing == std::string::npos)
             continue;
@@ -334,7 +341,6 @@ std::vector<pid_t> childrenWith(const std::string& needle)
         std::string state;
         pid_t parent = 0;
         fields >> state >> parent;
-        std::string command = testing::readText(entry.path() / "cmdline");
         std::replace(command.begin(), command.end(), '\0', ' ');
         if (parent == ::getpid() && state != "Z" && command.find(needle) != std::string::npos)
             found.push_back(std::stoi(name));

@@ -135,9 +135,9 @@ void GoLivePageModel::followEncoder(const std::shared_ptr<SimulcastSession>& run
 {
     if (running)
         m_lastSession = running;
-    // A session that ended on its own is read once more: its last restarts count too.
-    if (const auto last = running ? nullptr : m_lastSession.lock())
-        m_encoderRestarts = last->encoderRelaunchCount();
+    // A session that ended on its own is still read: its last restarts count too.
+    if (!running && m_lastSession)
+        m_encoderRestarts = m_lastSession->encoderRelaunchCount();
     if (!running || !publishing) {
         m_measuredFramesPerSecond.reset();
         m_rateSample.reset();

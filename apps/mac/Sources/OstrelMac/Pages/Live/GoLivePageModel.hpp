@@ -217,7 +217,8 @@ private:
     std::optional<RateSample> m_rateSample;
     std::optional<double> m_measuredFramesPerSecond;
     int m_encoderRestarts = 0;
-    std::weak_ptr<SimulcastSession> m_lastSession;
+    // The last session seen running, kept (stopped) until the next start or stop.
+    std::shared_ptr<SimulcastSession> m_lastSession;
     std::map<std::string, DestinationStats> m_destinationStats;
     ProgramHealth m_programHealth;
     std::shared_ptr<ChatSession> m_chat;

@@ -200,6 +200,7 @@ void GoLivePageModel::startPublish(std::optional<std::vector<DestinationTarget>>
         return;
     }
     m_endedAlerts.reset();
+    m_lastSession.reset();
     m_encoderRestarts = 0;
     const int generation = ++m_publishGeneration;
     m_starting = true;
@@ -423,6 +424,7 @@ void GoLivePageModel::stopPublish()
     m_starting = false;
     m_liveLabel = "Idle";
     m_endedAlerts.reset();
+    m_lastSession.reset();
     const bool saving = m_services.menu.savesLiveProgram(m_windowID);
     m_message = saving ? "Saving the live take." : "Stopped.";
     m_services.menu.noteLiveChanged();
