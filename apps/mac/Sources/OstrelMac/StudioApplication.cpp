@@ -8,6 +8,7 @@
 #include "Editor/ExportRun.hpp"
 #include "Foregrounder.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Live/LiveAudioFeed.hpp"
 #include "Platform/AudioCapture/AudioCapture.hpp"
 #include "OstrelCameraKit/CameraDefinition.hpp"
 #include "Platform/CameraCapture/CameraCapture.hpp"
@@ -95,6 +96,8 @@ StudioApplication::StudioApplication()
     m_menu = std::make_unique<StudioMenu>(menuServices);
     // Before any window can start a recording or show an offer.
     m_menu->salvageLeftTakes();
+    std::error_code noTemporaryFolder;
+    LiveAudioFeed::sweepLeftovers(std::filesystem::temp_directory_path(noTemporaryFolder));
     InputState& input = *m_input;
     m_menu->setSmartFollower([&input, menu = m_menu.get()](const std::shared_ptr<DisplayPreview>& preview,
                                  const std::shared_ptr<SourceBoard>& sources, std::function<void()> done) {

@@ -418,6 +418,9 @@ private:
     void dropStart(CaptureKind kind, const std::string& window, std::uint64_t generation,
         const std::optional<std::string>& note);
     void stop(CaptureKind kind, bool openReview);
+    // Stops the recording of `movie` as soon as its writer fails (a full disk), checking every
+    // quarter of a second while it records.
+    void watchWrites(CaptureKind kind, const std::filesystem::path& movie);
     void stopClicks();
     // The project steps of a start, once the preview feeds have let go of their devices.
     void startProject(const std::string& window, std::uint64_t generation, const std::filesystem::path& movie);

@@ -22,6 +22,7 @@
 #include "Share/ShareConstants.hpp"
 #include "Share/UploadDeskBookkeeping.hpp"
 #include "Share/UploadService.hpp"
+#include "Studio/RecordDeck.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/Clock.hpp"
 #include "Support/FileManager.hpp"
@@ -272,6 +273,7 @@ void StudioMenu::claim(CaptureKind kind, const std::string& owner, std::uint64_t
         setText(m_captureNote, "");
         noteRecovery("recording", movie.string());
         noteChange(*preview);
+        watchWrites(kind, movie);
         return;
     case StartFinish::close: {
         // Superseded after its recorder was claimed: that recorder is stopped again, quietly.
@@ -370,6 +372,24 @@ void StudioMenu::stop(CaptureKind kind, bool openReview)
     });
 }
 
+void StudioMenu::watchWrites(CaptureKind kind, const std::filesystem::path& movie)
+{
+    QPointer<StudioMenu> self(this);
+    m_services.timer.after(250ms, [self, kind, movie] {
+        if (!self || !self->m_captureHold)
+            return;
+        const auto* recording = std::get_if<CapturePhases::Recording>(&self->m_capture);
+        if (!recording || recording->movie != movie)
+            return;
+        const Compositor& compositor = self->m_captureHold->preview->compositor();
+        if (compositor.isFinishingRecording())
+            return;
+        if (compositor.recordingWriteFailure().empty())
+            return self->watchWrites(kind, movie);
+        self->stop(kind, /*openReview=*/false);
+    });
+}
+
 void StudioMenu::afterStop(DisplayPreview& preview, const std::optional<std::filesystem::path>& movie,
     CaptureKind kind, bool openReview, const std::optional<std::string>& focused,
     const std::optional<std::string>& holder)
@@ -381,7 +401,14 @@ void StudioMenu::afterStop(DisplayPreview& preview, const std::optional<std::fil
     const Compositor& compositor = preview.compositor();
     const bool failed = !compositor.lastRecordingFailure().empty() || compositor.lastEncodedFrames() == 0;
     m_captureHold.reset();
-    if (failed || !movie) {
+    if (const std::string writeFailure = compositor.lastRecordingWriteFailure(); !writeFailure.empty()) {
+        // The writer stopped the take; what reached the disk before is the take's movie.
+        const bool kept = movie && FileManager::standard().exists(*movie);
+        setCapture(CapturePhases::Idle {});
+        setText(m_recordNote, RecordDeck::writeFailureNote(writeFailure, kept));
+        if (kept)
+            finishRecovery(movie->string());
+    } else if (failed || !movie) {
         setCapture(CapturePhases::Idle {});
         setText(m_recordNote, "Recording did not save.");
     } else {

@@ -1,5 +1,6 @@
 #include "App/InspectorTexts.hpp"
 
+#include "Encode/CompositorRecorder.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/FreeSpace.hpp"
@@ -26,6 +27,12 @@ std::string InspectorTexts::freeSpace(std::uintmax_t bytes)
 
 std::string InspectorTexts::recordingFreeSpace(const std::filesystem::path& home)
 {
+    const std::optional<std::uintmax_t> bytes = recordingFreeBytes(home);
+    return bytes ? freeSpace(*bytes) : std::string();
+}
+
+std::optional<std::uintmax_t> InspectorTexts::recordingFreeBytes(const std::filesystem::path& home)
+{
     const LegacyPaths paths {home};
     std::optional<std::string> settings;
     try {
@@ -33,8 +40,23 @@ std::string InspectorTexts::recordingFreeSpace(const std::filesystem::path& home
     } catch (const std::exception&) {
         settings.reset(); // no settings: the data folder
     }
-    const std::optional<std::uintmax_t> bytes = FreeSpace::available(paths.recordingFolder(settings));
-    return bytes ? freeSpace(*bytes) : std::string();
+    return FreeSpace::available(paths.recordingFolder(settings));
+}
+
+std::uintmax_t InspectorTexts::minuteOfRecording(OutputPick pick, RecordRate rate, bool highQuality)
+{
+    const std::int64_t longEdge = OutputPicks::longEdge(pick);
+    const std::int64_t framesPerSecond = rate == RecordRate::fps60 ? 60 : 30;
+    const std::int64_t bits = CompositorRecorder::bitRate(longEdge, longEdge * 9 / 16, framesPerSecond, highQuality)
+        + 128'000;
+    return static_cast<std::uintmax_t>(bits) * 60 / 8;
+}
+
+std::string InspectorTexts::lowSpaceWarning(std::optional<std::uintmax_t> freeBytes, std::uintmax_t minute)
+{
+    if (!freeBytes || *freeBytes >= minute)
+        return {};
+    return "Less than a minute of recording fits in the space left on this disk.";
 }
 
 std::string InspectorTexts::lookTitle(std::string_view name)

@@ -21,6 +21,13 @@ namespace ostrel::InspectorTexts {
 // The free space of the volume of the recording folder that settings.json under `home` names
 // (the data folder without one); empty when it cannot be told.
 [[nodiscard]] std::string recordingFreeSpace(const std::filesystem::path& home);
+// The same volume's free bytes; none when they cannot be told.
+[[nodiscard]] std::optional<std::uintmax_t> recordingFreeBytes(const std::filesystem::path& home);
+// The bytes one minute of a recording takes at the chosen size, rate and quality: the program
+// picture's bit rate (16:9 at the pick's long edge) and the sound's 128 kb/s.
+[[nodiscard]] std::uintmax_t minuteOfRecording(OutputPick pick, RecordRate rate, bool highQuality);
+// The warning shown before a recording starts when less than a minute fits; empty otherwise.
+[[nodiscard]] std::string lowSpaceWarning(std::optional<std::uintmax_t> freeBytes, std::uintmax_t minute);
 // "Look: <name>", or "Look: none saved".
 [[nodiscard]] std::string lookTitle(std::string_view name);
 

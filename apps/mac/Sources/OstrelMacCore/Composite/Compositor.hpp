@@ -271,9 +271,13 @@ public:
     [[nodiscard]] std::optional<std::filesystem::path> recordingURL() const;
     // The running recorder's failure text; "" when none runs or it is fine.
     [[nodiscard]] std::string recordingFailure() const;
-    // What the last finished recording left: its failure text ("" when it saved cleanly) and the
-    // frames its movie holds.
+    // The writer's own reason once writing the program movie or a per-source file failed (a full
+    // disk); the recording should be stopped. "" otherwise.
+    [[nodiscard]] std::string recordingWriteFailure() const;
+    // What the last finished recording left: its failure text ("" when it saved cleanly), its
+    // writer's own reason when that failed, and the frames its movie holds.
     [[nodiscard]] std::string lastRecordingFailure() const;
+    [[nodiscard]] std::string lastRecordingWriteFailure() const;
     [[nodiscard]] std::int64_t lastEncodedFrames() const;
     // The running per-source capture's note, else the one the last capture left; "" when none.
     [[nodiscard]] std::string isoSourceNote() const;
@@ -385,6 +389,7 @@ private:
     bool m_stopping = false;
     std::int64_t m_lastEncodedFrames = 0;
     std::string m_lastRecordingFailure;
+    std::string m_lastRecordingWriteFailure;
 };
 
 } // namespace ostrel

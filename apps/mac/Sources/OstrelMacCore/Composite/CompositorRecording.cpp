@@ -39,6 +39,16 @@ std::string joinedFailure(std::initializer_list<std::string> texts)
     return joined;
 }
 
+// The writer's reason when writing one of the take's files failed: the program movie's own, else
+// that of a per-source file ("append take-camera.mp4.part cannot be written: No space left on
+// device"); "" otherwise.
+std::string writeFailureOf(const CompositorRecorder& recorder, const std::string& isoFailure)
+{
+    if (std::string own = recorder.writeFailure(); !own.empty())
+        return own;
+    return isoFailure.find(" cannot be written: ") != std::string::npos ? isoFailure : std::string();
+}
+
 } // namespace
 
 bool Compositor::claimEmptyRecording(const std::filesystem::path& url, RecordCodec codec, const IsoSinkFactory& iso)
@@ -119,6 +129,7 @@ std::optional<std::filesystem::path> Compositor::stopRecording()
         const std::lock_guard lock(m_mutex);
         m_lastEncodedFrames = recorder->encodedFrames();
         m_lastRecordingFailure = joinedFailure({recorder->failure(), isoFailure});
+        m_lastRecordingWriteFailure = writeFailureOf(*recorder, isoFailure);
     }
     if (duration > 0)
         BubbleSidecar::store(BubbleSidecar::segments(duration, shape, samples), recorder->url(), FileManager::standard());
@@ -157,6 +168,18 @@ std::string Compositor::recordingFailure() const
 {
     const std::lock_guard lock(m_mutex);
     return joinedFailure({m_recorder ? m_recorder->failure() : "", m_iso ? m_iso->failure() : ""});
+}
+
+std::string Compositor::recordingWriteFailure() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_recorder ? writeFailureOf(*m_recorder, m_iso ? m_iso->failure() : "") : "";
+}
+
+std::string Compositor::lastRecordingWriteFailure() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_lastRecordingWriteFailure;
 }
 
 std::string Compositor::isoSourceNote() const

@@ -314,20 +314,35 @@ bool CompositorRecorder::openWriterLocked(const EncodedSample& sample)
     return true;
 }
 
+bool CompositorRecorder::noteWriterFailedLocked(const char* step)
+{
+    if (m_writer->status() != AssetWriterStatus::failed)
+        return false;
+    if (m_writeFailure.empty()) {
+        m_writeFailure = m_writer->errorDescription();
+        m_failure = step + m_writeFailure;
+    }
+    m_pending.clear();
+    m_pieces.clear();
+    m_unresolved.clear();
+    m_closed = true;
+    return true;
+}
+
 void CompositorRecorder::drainLocked()
 {
-    if (!m_writer || !m_input || m_writer->status() != AssetWriterStatus::writing)
+    if (!m_writer || !m_input || noteWriterFailedLocked("append ") || m_writer->status() != AssetWriterStatus::writing)
         return;
     while (!m_pending.empty()) {
         if (!m_writer->isReadyForMoreMediaData(*m_input))
             return;
         if (!m_writer->appendSample(*m_input, m_pending.front())) {
-            if (m_writer->status() == AssetWriterStatus::writing)
-                return; // its queue filled between the test and the append
-            m_failure = "append " + m_writer->errorDescription();
-            m_pending.clear();
-            m_closed = true;
-            return;
+            if (!noteWriterFailedLocked("append ") && m_writer->status() != AssetWriterStatus::writing) {
+                m_failure = "append " + m_writer->errorDescription();
+                m_pending.clear();
+                m_closed = true;
+            }
+            return; // or its queue filled between the test and the append
         }
         m_pending.pop_front();
         ++m_encodedFrames;
@@ -477,9 +492,11 @@ bool CompositorRecorder::writeAudioLocked(std::vector<float> chunk)
     const auto length = static_cast<std::int64_t>(chunk.size());
     const MediaTime presentation = *m_sessionStart + MediaTime {m_audioWritten, audioRate};
     if (!m_writer->appendAudio(*m_audioInput, std::move(chunk), presentation)) {
-        m_failure = "audio " + m_writer->errorDescription();
-        m_pieces.clear();
-        m_unresolved.clear();
+        if (!noteWriterFailedLocked("audio ")) {
+            m_failure = "audio " + m_writer->errorDescription();
+            m_pieces.clear();
+            m_unresolved.clear();
+        }
         return false;
     }
     m_audioWritten += length;
@@ -488,7 +505,8 @@ bool CompositorRecorder::writeAudioLocked(std::vector<float> chunk)
 
 void CompositorRecorder::drainAudioLocked()
 {
-    if (!m_audioInput || !m_writer || m_writer->status() != AssetWriterStatus::writing || !m_sessionStart)
+    if (!m_audioInput || !m_writer || noteWriterFailedLocked("audio ") || m_writer->status() != AssetWriterStatus::writing
+        || !m_sessionStart)
         return;
     trimPiecesLocked();
     if (!m_writer->isReadyForMoreMediaData(*m_audioInput))
@@ -596,10 +614,18 @@ void CompositorRecorder::finish()
             m_failure.clear();
     } else if (writer->finishStalled()) {
         m_failure = "finish timed out";
-    } else {
+    } else if (m_writeFailure.empty()) {
         const std::string error = writer->errorDescription();
         m_failure = "finish " + (error.empty() ? std::to_string(static_cast<int>(writer->status())) : error);
+        if (writer->status() == AssetWriterStatus::failed && error.find("cannot be finished") != std::string::npos)
+            m_writeFailure = error;
     }
+}
+
+std::string CompositorRecorder::writeFailure() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_writeFailure;
 }
 
 std::int64_t CompositorRecorder::submittedFrames() const

@@ -96,6 +96,9 @@ public:
     // Of the submitted frames, the repeats of a last picture for slots no frame reached.
     [[nodiscard]] std::int64_t repeatedFrames() const;
     [[nodiscard]] std::string failure() const;
+    // The writer's own reason once it failed writing the movie ("take.mp4.part cannot be written:
+    // No space left on device"); from then on nothing more is taken. Empty otherwise.
+    [[nodiscard]] std::string writeFailure() const;
     // The last accepted frame's time plus one frame, in milliseconds; 0 before any.
     [[nodiscard]] std::uint64_t mediaDurationMs() const;
     // The picture clock's zero (monotonic seconds), once the encoder took the first frame.
@@ -119,6 +122,8 @@ private:
     void didEncode(int status, std::optional<EncodedSample> sample);
     [[nodiscard]] bool openWriterLocked(const EncodedSample& sample);
     void drainLocked();
+    // True, noting the writer's reason once and closing the recording, when the writer failed.
+    [[nodiscard]] bool noteWriterFailedLocked(const char* step);
     void placeLocked(std::vector<float> samples, std::optional<double> capturedAt);
     void enqueueLocked(std::vector<float> samples, std::int64_t start);
     void capWaitingLocked();
@@ -145,6 +150,7 @@ private:
     std::int64_t m_encodedFrames = 0;
     std::int64_t m_repeatedFrames = 0;
     std::string m_failure;
+    std::string m_writeFailure;
     std::unique_ptr<VideoEncoder> m_session;
     std::shared_ptr<PixelBufferPool> m_pixelPool;
     std::unique_ptr<AssetWriter> m_writer;

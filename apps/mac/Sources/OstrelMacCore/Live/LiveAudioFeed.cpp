@@ -74,6 +74,18 @@ LiveAudioFeed::LiveAudioFeed(const std::filesystem::path& root, std::shared_ptr<
     }
 }
 
+void LiveAudioFeed::sweepLeftovers(const std::filesystem::path& root)
+{
+    std::error_code error;
+    for (auto entry = std::filesystem::directory_iterator(root, error); !error && entry != std::filesystem::directory_iterator();
+         entry.increment(error)) {
+        std::error_code ignored;
+        if (entry->path().filename().string().starts_with("ostrel-live-audio-") && entry->is_directory(ignored)
+            && !entry->is_symlink(ignored))
+            std::filesystem::remove_all(entry->path(), ignored);
+    }
+}
+
 LiveAudioFeed::~LiveAudioFeed()
 {
     stop();

@@ -60,6 +60,10 @@ public:
     [[nodiscard]] std::string failure() const;
     [[nodiscard]] bool connected() const;
 
+    // Removes every "ostrel-live-audio-*" folder under `root`: what a studio that ended without
+    // stopping its feeds left. For the start, before any feed of this process exists.
+    static void sweepLeftovers(const std::filesystem::path& root);
+
     // Float samples to the wire: clamped to -1…1, NaN as silence, ×32768 rounded half away from
     // zero, clamped to 16 bits, each value twice (left, right), little-endian.
     [[nodiscard]] static std::string stereoPCM(const std::vector<float>& samples);

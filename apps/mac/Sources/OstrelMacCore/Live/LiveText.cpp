@@ -78,4 +78,12 @@ std::string_view LiveText::trimASCII(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
+std::string LiveText::sentence(std::string_view text)
+{
+    std::string shown(trimASCII(text));
+    if (!shown.empty() && shown.back() != '.' && shown.back() != '!' && shown.back() != '?')
+        shown += '.';
+    return shown;
+}
+
 } // namespace ostrel

@@ -12,5 +12,7 @@ namespace ostrel::LiveText {
 [[nodiscard]] std::string replacingInvalidUTF8(std::string_view bytes);
 // Spaces, tabs and line breaks (ASCII) at either end removed.
 [[nodiscard]] std::string_view trimASCII(std::string_view text);
+// The trimmed text ending in a full stop (kept when it ends in ".", "!" or "?"); empty stays empty.
+[[nodiscard]] std::string sentence(std::string_view text);
 
 } // namespace ostrel::LiveText

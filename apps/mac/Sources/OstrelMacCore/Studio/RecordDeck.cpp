@@ -43,4 +43,16 @@ std::string RecordDeck::status(bool recording, bool saving, std::string_view fai
     return shown;
 }
 
+std::string RecordDeck::writeFailureNote(std::string_view writerError, bool kept)
+{
+    const std::size_t colon = writerError.rfind(": ");
+    std::string reason = trimmed(colon == std::string_view::npos ? writerError : writerError.substr(colon + 2));
+    while (!reason.empty() && reason.back() == '.')
+        reason.pop_back();
+    if (reason.empty())
+        reason = "the movie could not be written";
+    return fmt::format("Recording stopped: {}. {}", reason,
+        kept ? "What was recorded until then is saved." : "Recording did not save.");
+}
+
 } // namespace ostrel

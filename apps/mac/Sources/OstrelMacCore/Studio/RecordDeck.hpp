@@ -18,5 +18,9 @@ namespace ostrel::RecordDeck {
 [[nodiscard]] double cameraPercent(std::int64_t framesPerSecond, bool enabled);
 // "Saving", "Recording", "Recording did not start.", the trimmed note, or "Ready".
 [[nodiscard]] std::string status(bool recording, bool saving, std::string_view failure, std::string_view note);
+// The note of a recording its writer stopped, in the system's words: "Recording stopped: No space
+// left on device. What was recorded until then is saved." (or "… Recording did not save." when no
+// movie was kept). The reason is the text after the writer's last ": ".
+[[nodiscard]] std::string writeFailureNote(std::string_view writerError, bool kept);
 
 } // namespace ostrel::RecordDeck

@@ -32,7 +32,10 @@
 // completion handler runs on one of the writer's threads and must not destroy the writer inside.
 //
 // Status numbers, as callers report them: 0 unknown (not started), 1 writing, 2 completed, 3 failed,
-// 4 cancelled. A failed writer's errorDescription() says why, and it refuses every append.
+// 4 cancelled. A failed writer's errorDescription() says why, and it refuses every append. When
+// what failed was writing to the ".part" (a full disk: "… cannot be written: No space left on
+// device"), finishWriting() still makes the output from the fragments already on disk, and the
+// status stays failed.
 #pragma once
 
 #include "Platform/Media/MediaTime.hpp"

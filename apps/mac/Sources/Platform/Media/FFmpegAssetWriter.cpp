@@ -521,6 +521,7 @@ private:
         ++m_progress;
         if (status < 0) {
             fail(fmt::format("{} cannot be written: {}", m_part.filename().string(), errorText(status)));
+            m_writeFailed = true;
             return false;
         }
         return true;
@@ -633,8 +634,10 @@ private:
                 sendSound(*input, nullptr);
         }
         if (!failed()) {
-            if (const int status = av_write_trailer(m_muxer.get()); status < 0)
+            if (const int status = av_write_trailer(m_muxer.get()); status < 0) {
                 fail(fmt::format("{} cannot be finished: {}", m_part.filename().string(), errorText(status)));
+                m_writeFailed = true;
+            }
         }
         closeMuxer();
         ++m_progress;
@@ -645,6 +648,10 @@ private:
                 failLocked(*problem);
             else if (m_status == AssetWriterStatus::writing)
                 m_status = AssetWriterStatus::completed;
+        } else if (m_writeFailed) {
+            // A write refused (a full disk) leaves the fragments before it readable: they become
+            // the movie, and the writer still reports the failure.
+            (void)MovieSalvage::finalize(m_part, [this] { ++m_progress; });
         }
         std::shared_ptr<FinishWatch> watch;
         {
@@ -685,6 +692,8 @@ private:
     std::optional<MediaTime> m_sessionStart;
     bool m_finishRequested = false;
     bool m_stopping = false;
+    // Set on the muxing thread only.
+    bool m_writeFailed = false;
     std::shared_ptr<FinishWatch> m_watch;
     std::atomic<std::uint64_t> m_progress = 0;
     std::thread m_thread;

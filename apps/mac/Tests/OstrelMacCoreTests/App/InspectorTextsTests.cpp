@@ -37,6 +37,21 @@ TEST(InspectorTextsTests, RecordingFolderIsMeasuredAtItsNearestExistingParent)
     EXPECT_NE(InspectorTexts::recordingFreeSpace(home), "");
 }
 
+TEST(InspectorTextsTests, LessThanAMinuteAtTheChosenRateIsAWarning)
+{
+    // 1920 × 1080 × 30 / 5 bits of picture and 128 kb/s of sound, for 60 s.
+    const std::uintmax_t minute = InspectorTexts::minuteOfRecording(OutputPick::p1080, RecordRate::fps30, false);
+    EXPECT_EQ(minute, 94'272'000U);
+    EXPECT_GT(InspectorTexts::minuteOfRecording(OutputPick::p1080, RecordRate::fps60, true), minute);
+    EXPECT_EQ(InspectorTexts::minuteOfRecording(OutputPick::p720, RecordRate::fps30, false), (6'000'000U + 128'000U) * 60 / 8)
+        << "the bit rate's floor";
+    const std::string warning = "Less than a minute of recording fits in the space left on this disk.";
+    EXPECT_EQ(InspectorTexts::lowSpaceWarning(48'000, minute), warning);
+    EXPECT_EQ(InspectorTexts::lowSpaceWarning(minute - 1, minute), warning);
+    EXPECT_EQ(InspectorTexts::lowSpaceWarning(minute, minute), "");
+    EXPECT_EQ(InspectorTexts::lowSpaceWarning(std::nullopt, minute), "") << "unknown is not a warning";
+}
+
 TEST(InspectorTextsTests, LookTitleSaysWhenNoLookIsSaved)
 {
     EXPECT_EQ(InspectorTexts::lookTitle(""), "Look: none saved");

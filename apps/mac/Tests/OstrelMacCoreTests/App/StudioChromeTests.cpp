@@ -31,6 +31,12 @@ TEST(RecordDeck, ClockLevelsAndStatus)
     EXPECT_EQ(RecordDeck::status(true, true, "", ""), "Saving");
     EXPECT_EQ(RecordDeck::status(false, false, "", " Not recording. "), "Ready");
     EXPECT_EQ(RecordDeck::status(false, false, "", "  Saved the recording.\n"), "Saved the recording.");
+    // A writer that stopped the take is named in the system's own words.
+    EXPECT_EQ(RecordDeck::writeFailureNote("take.mp4.part cannot be written: No space left on device", true),
+        "Recording stopped: No space left on device. What was recorded until then is saved.");
+    EXPECT_EQ(RecordDeck::writeFailureNote("take.mp4.part cannot be finished: Disk quota exceeded.", false),
+        "Recording stopped: Disk quota exceeded. Recording did not save.");
+    EXPECT_EQ(RecordDeck::writeFailureNote("", false), "Recording stopped: the movie could not be written. Recording did not save.");
 }
 
 TEST(StudioChrome, MetersAndPillShareTheDeckRules)

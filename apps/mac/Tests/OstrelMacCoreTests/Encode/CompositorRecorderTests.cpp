@@ -173,6 +173,24 @@ TEST(CompositorRecorder, AWriterThatNeverCompletesStillReturnsAndKeepsItsWord)
     EXPECT_EQ(rig.record().sounds.front().samples.size(), 1024U) << "a silent track rather than none";
 }
 
+TEST(CompositorRecorder, AWriterThatFailsWritingClosesTheRecordingAndKeepsItsReason)
+{
+    Rig rig(FakeAssetWriterScript {.failsAtSample = 3});
+    for (int index = 0; index < 6; ++index) {
+        rig.now = 10.0 + index / 30.0;
+        (void)rig.recorder->append(frame(64, 36, 1), 64, 36);
+    }
+    ASSERT_TRUE(testing::until([&] { return !rig.recorder->writeFailure().empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(rig.recorder->writeFailure(), "No space left on device");
+    EXPECT_EQ(rig.recorder->failure(), "append No space left on device");
+    EXPECT_EQ(rig.recorder->encodedFrames(), 2);
+    rig.now = 11.0;
+    EXPECT_FALSE(rig.recorder->append(frame(64, 36, 2), 64, 36)) << "nothing more is taken";
+    rig.recorder->finish();
+    EXPECT_EQ(rig.recorder->writeFailure(), "No space left on device");
+    EXPECT_EQ(rig.recorder->failure(), "append No space left on device") << "the finish keeps the first reason";
+}
+
 TEST(CompositorRecorder, AStopBeforeAnyFrameOpensNothing)
 {
     Rig rig;

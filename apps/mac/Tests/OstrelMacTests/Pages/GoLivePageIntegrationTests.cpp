@@ -56,10 +56,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 namespace ostrel {
@@ -408,6 +410,139 @@ TEST_F(GoLivePageIntegration, TwoDestinationsGoLiveMoveStopAndSaveTheTake)
     ASSERT_TRUE(probed) << "ffprobe reads " << *take;
     ASSERT_TRUE(probed->first("video"));
     EXPECT_EQ(probed->first("video")->codec, "h264");
+}
+
+// The children of this process whose command line holds `needle`.
+std::vector<pid_t> childrenWith(const std::string& needle)
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string stat;
+        std::string command;
+        try {
+            stat = testing::readText(entry.path() / "stat");
+            command = testing::readText(entry.path() / "cmdline");
+        } catch (const std::exception&) {
+            continue; // the process ended while it was read
+        }
+        const auto closing = stat.rfind(')');
+        if (closing == std::string::npos)
+            continue;
+        // After the name: the state, then the parent's id.
+        std::istringstream fields(stat.substr(closing + 2));
+        std::string state;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        if (parent == ::getpid() && state != "Z" && command.find(needle) != std::string::npos)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// The live microphone folders in `folder`.
+std::vector<std::filesystem::path> liveAudioFolders(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with("ostrel-live-audio-"))
+            found.push_back(entry.path());
+    return found;
+}
+
+TEST_F(GoLivePageIntegration, AnEncoderThatKeepsDyingEndsTheSessionWithItsAlertAndLeavesNoFolders)
+{
+    const char* portText = std::getenv("OSTREL_TEST_RTMP_PORT");
+    if (!portText || !*portText)
+        GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
+    const std::string ingest = "rtmp://127.0.0.1:" + std::string(portText) + "/live";
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "needs the session bus of scripts/test-services";
+    ASSERT_NO_THROW(testing::waitUntilWritable(Keychain::standard()));
+    testing::XPainter painter;
+    ASSERT_TRUE(painter.usable()) << "needs the X server of scripts/test";
+    paintBars(painter);
+    // A temporary folder of the test's own, holding what a killed studio left.
+    const std::filesystem::path temporary = testing::TestHome::path() / "tmp";
+    std::filesystem::create_directories(temporary / "ostrel-live-audio-0A2B3C4D-left-by-a-kill");
+    ScopedEnv tmpdir("TMPDIR", temporary.string());
+
+    StudioApplication studio;
+    EXPECT_TRUE(liveAudioFolders(temporary).empty()) << "the start sweeps what a killed studio left";
+    ShellWindow& window = studio.openWindow();
+    StudioMenu& menu = studio.menu();
+    const std::string id = window.view().windowID();
+    ASSERT_TRUE(runUntil([&] { return menu.isFocused(id); }));
+    menu.open(ShellSection::goLive, id);
+    GoLivePage* page = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<GoLivePage*>(window.view().pageWidget())) != nullptr; }));
+    const auto& preview = window.view().studio().preview;
+    ASSERT_TRUE(runUntil([&] { return preview->image() != nullptr; }, 15s)) << preview->status();
+    GoLivePageModel& model = page->model();
+    ASSERT_NO_THROW(model.saveDestination(draft("A", ingest, "dies")));
+    model.toggleDestination(model.presets()[0], true);
+
+    // A clean start and stop leaves no microphone folder behind.
+    QTest::mouseClick(page->button(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return page->message() == "Started."; }, 30s)) << page->message().toStdString();
+    EXPECT_EQ(liveAudioFolders(temporary).size(), 1u);
+    QTest::mouseClick(page->button(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return page->message() == "Saved the live take."; }, 30s)) << page->message().toStdString();
+    EXPECT_TRUE(liveAudioFolders(temporary).empty()) << "a clean stop removes its folder";
+
+    QTest::mouseClick(page->button(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return page->message() == "Started."; }, 30s)) << page->message().toStdString();
+    // The frame rate is measured at the encoder, not the chosen one.
+    ASSERT_TRUE(runUntil([&] {
+        const QString shown = page->stats()->values().value(1);
+        return !shown.isEmpty() && shown != QString::fromUtf8("\u2014");
+    }, 10s));
+    EXPECT_EQ(page->stats()->restartsText(), "0 encoder restarts");
+
+    // The program encoder is killed again and again: each restart shows, then the session ends.
+    int kills = 0;
+    const auto encoderChild = [] { return childrenWith("ostrel-live-audio-"); };
+    const bool ended = runUntil([&] {
+        if (!menu.liveProgramURL())
+            return false;
+        if (!preview->compositor().isPublishing())
+            return true;
+        for (const pid_t child : encoderChild()) {
+            ::kill(child, SIGKILL);
+            ++kills;
+        }
+        return false;
+    }, 90s);
+    ASSERT_TRUE(ended) << kills << " kills";
+    EXPECT_GE(kills, 2);
+    ASSERT_TRUE(runUntil([&] { return page->message().startsWith("Go Live stopped: "); }, 10s)) << page->message().toStdString();
+    const QString reason = page->message();
+    EXPECT_TRUE(reason.contains(". ") || reason.endsWith('.')) << reason.toStdString();
+    EXPECT_TRUE(reason.endsWith("The local take is still recording.")) << reason.toStdString();
+    EXPECT_NE(page->stats()->restartsText(), "0 encoder restarts");
+    // The alert that offers nothing but Dismiss, the button at rest, the reason above the picture.
+    ASSERT_TRUE(runUntil([&] {
+        for (const QLabel* label : page->findChildren<QLabel*>())
+            if (label->isVisible() && label->text().startsWith("Go Live stopped: ") && label->objectName() != "goLiveMessage")
+                return true;
+        return false;
+    }, 10s)) << "the Go Live stopped alert is raised";
+    EXPECT_EQ(page->button()->reading().label, "Go live");
+    EXPECT_EQ(page->airChip()->word(), "OFF AIR");
+    const QLabel* message = page->findChild<QLabel*>("goLiveMessage");
+    ASSERT_TRUE(message);
+    const QWidget* program = page->findChild<QWidget*>("goLiveStats");
+    ASSERT_TRUE(program);
+    EXPECT_LT(message->mapTo(page, QPoint(0, 0)).y(), program->mapTo(page, QPoint(0, 0)).y()) << "the reason leads the page";
+    save(window, "go-live-ended-on-its-own.png");
+    EXPECT_TRUE(runUntil([&] { return liveAudioFolders(temporary).empty(); }, 10s)) << "the ended session removes its folders";
+
+    // The local take is stopped as any recording is.
+    menu.toggleRecord();
+    ASSERT_TRUE(runUntil([&] { return !preview->compositor().isRecording() && !preview->compositor().isFinishingRecording(); }, 30s));
 }
 
 TEST_F(GoLivePageIntegration, TwitchChatReadsPinsShowsOnProgramAndRefusesADeleteWithoutSignIn)

@@ -104,6 +104,37 @@ struct ScopedEnv {
     }
 };
 
+TEST(GoLivePageTests, PreflightShowsTheLastTestOfEachDestinationTurnedOn)
+{
+    const auto record = [](std::string name, bool enabled, std::string lastTest) {
+        StreamPresetRecord made;
+        made.id = name;
+        made.name = std::move(name);
+        made.enabled = enabled;
+        made.lastTest = std::move(lastTest);
+        return made;
+    };
+    const std::string unreachable = "Server unreachable. Nothing was published.";
+    const std::string reachable = "Server reachable. Nothing was published.";
+    struct Case {
+        const char* name;
+        std::vector<StreamPresetRecord> presets;
+        GoLiveTexts::DestinationsCheck expected;
+    };
+    const Case cases[] = {
+        {"none on", {record("A", false, "")}, {false, "0 destinations on"}},
+        {"tested and untested", {record("A", true, reachable), record("B", true, "")}, {true, "2 destinations on"}},
+        {"one unreachable", {record("A", true, reachable), record("B", true, unreachable)},
+            {false, "2 destinations on \u00B7 B: Server unreachable."}},
+        {"an unreachable one that is off", {record("A", true, ""), record("B", false, unreachable)},
+            {true, "1 destination on"}},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        EXPECT_EQ(GoLiveTexts::destinationsCheck(item.presets), item.expected);
+    }
+}
+
 TEST(GoLivePageTests, IdleTextsChipPreflightAndTheStepperBounds)
 {
     Studio studio;

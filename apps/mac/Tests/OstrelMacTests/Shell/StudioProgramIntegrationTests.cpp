@@ -31,6 +31,7 @@
 #include "Support/NotificationCenter.hpp"
 #include "TestHome.hpp"
 #include "Update/UpdateChannel.hpp"
+#include "UpdateFixtures.hpp"
 #include "Wait.hpp"
 #include "XTestInput.hpp"
 #include "Kit/ZephylTheme.hpp"
@@ -64,18 +65,19 @@ namespace {
 using namespace std::chrono_literals;
 
 // The environment of a studio started by a person on this machine, inside the test's own home.
-std::map<std::string, std::string> studioEnvironment()
+std::map<std::string, std::string> studioEnvironment(const std::filesystem::path& folder = testing::TestHome::path())
 {
-    const std::string home = testing::TestHome::path().string();
+    const std::string home = folder.string();
     return {{"OSTREL_HOME", home}, {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"},
         {"XDG_DATA_HOME", home + "/.local/share"}, {"XDG_RUNTIME_DIR", home + "/runtime"}};
 }
 
-std::unique_ptr<ChildProcess> startStudio(std::vector<std::string> arguments = {})
+std::unique_ptr<ChildProcess> startStudio(std::vector<std::string> arguments = {},
+    const std::filesystem::path& home = testing::TestHome::path())
 {
-    std::filesystem::create_directories(testing::TestHome::path() / "runtime");
-    std::filesystem::permissions(testing::TestHome::path() / "runtime", std::filesystem::perms::owner_all);
-    return ChildProcess::launch({testing::builtProgram("OstrelMac"), std::move(arguments), studioEnvironment()});
+    std::filesystem::create_directories(home / "runtime");
+    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+    return ChildProcess::launch({testing::builtProgram("OstrelMac"), std::move(arguments), studioEnvironment(home)});
 }
 
 // The studio's main window on the X server, once it is shown.
@@ -110,13 +112,13 @@ void pressChord(testing::XTestInput& input, std::initializer_list<std::uint32_t>
     input.sync();
 }
 
-// The movie a take is being written to (its ".part") somewhere in the test's home.
-std::optional<std::filesystem::path> recordingPart()
+// The program movie a take is being written to (its ".part") somewhere in the home.
+std::optional<std::filesystem::path> recordingPart(const std::filesystem::path& home = testing::TestHome::path())
 {
     std::error_code error;
-    for (auto entry = std::filesystem::recursive_directory_iterator(testing::TestHome::path(), error);
+    for (auto entry = std::filesystem::recursive_directory_iterator(home, error);
          !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
-        if (entry->path().string().ends_with(".mp4.part"))
+        if (entry->path().filename().string().starts_with("take-") && entry->path().string().ends_with(".mp4.part"))
             return entry->path();
     }
     return std::nullopt;
@@ -641,6 +643,135 @@ TEST(StudioProgramIntegration, ATakeCutOffByAKillIsSalvagedAtTheNextStartAndItsO
     if (!ended)
         studio->kill();
     ASSERT_TRUE(ended.has_value());
+}
+
+// The SHA-256 of each file that is there, by path.
+std::map<std::string, std::string> digests(const std::vector<std::filesystem::path>& files)
+{
+    std::map<std::string, std::string> found;
+    for (const auto& file : files)
+        if (std::filesystem::exists(file))
+            found[file.string()] = testing::sha256Hex(testing::readText(file));
+    return found;
+}
+
+// Leaves `left` bytes free on the volume of `folder`, with one filler file there.
+void leaveFree(const std::filesystem::path& folder, std::uintmax_t left)
+{
+    const std::filesystem::path filler = folder / "filler";
+    std::filesystem::remove(filler);
+    const std::uintmax_t free = std::filesystem::space(folder).available;
+    ASSERT_GT(free, left);
+    testing::writeText(filler, std::string(free - left, 'x'));
+}
+
+// The child side of AFullDiskStopsTheTakeAtOnceAndKeepsWhatWasWritten: the studio's home is the
+// small tmpfs the parent mounted at OSTREL_TEST_SMALL_DISK, in a mount namespace of its own.
+TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
+{
+    const char* disk = std::getenv("OSTREL_TEST_SMALL_DISK");
+    ASSERT_TRUE(disk) << "started by AFullDiskStopsTheTakeAtOnceAndKeepsWhatWasWritten";
+    const std::filesystem::path home(disk);
+    const LegacyPaths paths {home};
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    const std::filesystem::path earlier = paths.dotOstrel() / "take-earlier" / "take-earlier.mp4";
+    testing::writeText(earlier, "an earlier take's bytes");
+
+    const auto studio = startStudio({}, home);
+    std::optional<ShareableWindow> window;
+    ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
+        << studio->standardError();
+    ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
+    input.moveTo(static_cast<int>(window->frame.x) + 700, static_cast<int>(window->frame.y) + 400);
+    input.button(1, true);
+    input.button(1, false);
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    const std::optional<std::string> settings = [&]() -> std::optional<std::string> {
+        if (!std::filesystem::exists(paths.settingsFile()))
+            return std::nullopt;
+        return testing::readText(paths.settingsFile());
+    }();
+    const auto others = digests({paths.settingsFile(), earlier});
+    ASSERT_EQ(others.size(), 1u) << "the earlier take is where it was";
+
+    // 1. The disk fills while the take records: the studio stops it by itself, and the fragments
+    // written before become the take.
+    leaveFree(home, 48 * 1024);
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    std::optional<std::filesystem::path> part;
+    ASSERT_TRUE(testing::until([&] { return (part = recordingPart(home)).has_value(); }, 15s)) << studio->standardError();
+    const std::filesystem::path movie = part->parent_path() / part->stem();
+    // Nothing is pressed: the full disk ends the take.
+    ASSERT_TRUE(testing::until([&] { return !std::filesystem::exists(*part) && std::filesystem::exists(movie); }, 30s))
+        << "the take stopped by itself\n" << studio->standardError();
+    // The one-line amber "Saving the recording." in the inspector gives way to the two lines that
+    // say why the take stopped ("Recording stopped: No space left on device. What was recorded
+    // until then is saved.").
+    const auto stopNoteShown = [&](const QImage& shot) {
+        for (int x = 1140; x < 1300; ++x)
+            for (int y = 450; y < 462; ++y)
+                if (testing::near(shot.pixelColor(x, y), ZephylTheme::amber(), 40))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(testing::until([&] { return stopNoteShown(screenshot(window->frame, shots / "full-disk-stopped.png")); }, 10s));
+    const auto full = testing::probe(movie);
+    ASSERT_TRUE(full) << "ffprobe reads what was written";
+    EXPECT_TRUE(full->first("video"));
+    EXPECT_GT(full->duration, 0.0);
+    EXPECT_EQ(digests({paths.settingsFile(), earlier}), others);
+    // The catalog reads, and no longer offers the take as one a crash cut off: it was kept.
+    const auto offered = [&](const std::filesystem::path& take, const std::string& kind) {
+        const LibraryView library = LibraryDesk::load(paths, FileManager::standard());
+        return std::any_of(library.recovery.begin(), library.recovery.end(),
+            [&](const auto& item) { return item.path == take.string() && item.kind == kind; });
+    };
+    EXPECT_TRUE(testing::until([&] { return !offered(movie, "recording"); }, 5s));
+
+    // 2. Room for the take but not for a fast-start copy of it: Stop keeps the fragmented movie.
+    leaveFree(home, 256 * 1024);
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    std::optional<std::filesystem::path> second;
+    ASSERT_TRUE(testing::until([&] {
+        second = recordingPart(home);
+        return second && *second != *part && std::filesystem::file_size(*second) > 0;
+    }, 15s)) << studio->standardError();
+    ASSERT_TRUE(testing::until([&] {
+        const auto growing = testing::probe(*second);
+        return growing && growing->duration >= 1.0;
+    }, 20s));
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    const std::filesystem::path stopped = second->parent_path() / second->stem();
+    ASSERT_TRUE(testing::until([&] { return !std::filesystem::exists(*second) && std::filesystem::exists(stopped); }, 30s));
+    (void)screenshot(window->frame, shots / "small-disk-saved.png");
+    const auto saved = testing::probe(stopped);
+    ASSERT_TRUE(saved) << "ffprobe reads the take";
+    EXPECT_TRUE(saved->first("video"));
+    EXPECT_GE(saved->duration, 1.0);
+    EXPECT_EQ(digests({paths.settingsFile(), earlier}), others);
+    EXPECT_TRUE(testing::until([&] { return !offered(stopped, "recording"); }, 5s)) << "the take saved";
+
+    studio->terminate();
+    const auto ended = studio->waitFor(60s);
+    if (!ended)
+        studio->kill();
+    ASSERT_TRUE(ended.has_value());
+}
+
+TEST(StudioProgramIntegration, AFullDiskStopsTheTakeAtOnceAndKeepsWhatWasWritten)
+{
+    const std::filesystem::path disk = testing::TestHome::path() / "small-disk";
+    std::filesystem::create_directories(disk);
+    ProcessOptions options;
+    options.program = "/usr/bin/unshare";
+    options.arguments = {"-rm", "sh", "-c", R"(mount -t tmpfs -o size=30m tmpfs "$0" && exec "$@")", disk.string(),
+        std::filesystem::read_symlink("/proc/self/exe").string(),
+        "--gtest_filter=StudioProgramIntegration.DISABLED_RecordsOnASmallDisk", "--gtest_also_run_disabled_tests"};
+    options.environment["OSTREL_TEST_SMALL_DISK"] = disk.string();
+    const ProcessResult result = runProcess(std::move(options), 240s);
+    EXPECT_EQ(result.exit, (ProcessExit {0, false})) << result.output << result.error;
 }
 
 TEST(StudioProgramIntegration, ALaterStartHandsItsSignInLinkToTheRunningStudioAndEnds)

@@ -325,20 +325,73 @@ TEST(AssetWriterIntegration, DISABLED_FinishesOnADiskWithNoRoomForACopy)
     playsFragmented(finished);
 }
 
-TEST(AssetWriterIntegration, KeepsTheFragmentedMovieWhenTheDiskHasNoRoomForACopy)
+// Runs the disabled test `child` in a mount namespace of its own, on a small tmpfs of its own, as
+// an unprivileged user may mount one.
+void runOnSmallDisk(const std::string& child)
 {
-    // A small tmpfs of our own, as an unprivileged user may mount one in a namespace of its own.
     const fs::path disk = testing::TestHome::path() / "small-disk";
     fs::create_directories(disk);
     ProcessOptions options;
     options.program = "/usr/bin/unshare";
     options.arguments = {"-rm", "sh", "-c", R"(mount -t tmpfs -o size=8m tmpfs "$0" && exec "$@")", disk.string(),
-        fs::read_symlink("/proc/self/exe").string(),
-        "--gtest_filter=AssetWriterIntegration.DISABLED_FinishesOnADiskWithNoRoomForACopy",
+        fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=AssetWriterIntegration." + child,
         "--gtest_also_run_disabled_tests"};
     options.environment["OSTREL_TEST_SMALL_DISK"] = disk.string();
     const ProcessResult result = runProcess(std::move(options), 120s);
     EXPECT_EQ(result.exit, (ProcessExit {0, false})) << result.output << result.error;
+}
+
+TEST(AssetWriterIntegration, KeepsTheFragmentedMovieWhenTheDiskHasNoRoomForACopy)
+{
+    runOnSmallDisk("DISABLED_FinishesOnADiskWithNoRoomForACopy");
+}
+
+// The child side of KeepsWhatWasWrittenWhenTheDiskFills.
+TEST(AssetWriterIntegration, DISABLED_StopsOnAFullDiskKeepingWhatWasWritten)
+{
+    const char* disk = std::getenv("OSTREL_TEST_SMALL_DISK");
+    ASSERT_TRUE(disk) << "started by KeepsWhatWasWrittenWhenTheDiskFills";
+    const fs::path movie = fs::path(disk) / "full.mp4";
+    std::string error;
+    auto writer = standardAssetWriters()(movie, AssetFileType::mp4, error);
+    ASSERT_TRUE(writer);
+    const auto video = writer->addVideoInput({VideoCodec::h264, 320, 240, 2'000'000, 30, false});
+    const auto audio = writer->addAudioInput({});
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSession(MediaTime::zero());
+    writeMovie(*writer, *video, audio, 2);
+    ASSERT_TRUE(testing::until([&] {
+        const auto written = testing::probe(AssetWriter::partPath(movie));
+        return written && written->duration >= 0.9;
+    }, 10s));
+    // Everything that is left is taken: the next fragment finds no room.
+    testing::writeText(fs::path(disk) / "filler", std::string(fs::space(disk).available, 'x'));
+    std::int64_t frame = 60;
+    std::int64_t sound = 0;
+    const bool refused = testing::until([&] {
+        if (writer->isReadyForMoreMediaData(*video))
+            (void)writer->appendPixelBuffer(*video, shaded(320, 240, int(frame % 200)), MediaTime {frame++, 30});
+        if (writer->isReadyForMoreMediaData(*audio)) {
+            (void)writer->appendAudio(*audio, tone(sound, 480), MediaTime {sound + 96000, 48000});
+            sound += 480;
+        }
+        return writer->status() == AssetWriterStatus::failed;
+    }, 30s);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(writer->errorDescription().find("No space left on device"), std::string::npos) << writer->errorDescription();
+    EXPECT_FALSE(writer->appendPixelBuffer(*video, shaded(320, 240, 0), MediaTime {frame, 30}));
+
+    finish(*writer);
+    EXPECT_EQ(writer->status(), AssetWriterStatus::failed);
+    EXPECT_FALSE(fs::exists(AssetWriter::partPath(movie)));
+    const auto probed = testing::probe(movie);
+    ASSERT_TRUE(probed && probed->first("video") && probed->first("audio"));
+    EXPECT_GE(probed->duration, 0.9);
+}
+
+TEST(AssetWriterIntegration, KeepsWhatWasWrittenWhenTheDiskFills)
+{
+    runOnSmallDisk("DISABLED_StopsOnAFullDiskKeepingWhatWasWritten");
 }
 
 TEST(AssetWriterIntegration, CancellingRemovesThePartAndTheMovie)

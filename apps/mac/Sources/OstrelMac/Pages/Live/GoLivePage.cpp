@@ -170,6 +170,9 @@ GoLivePage::GoLivePage(std::unique_ptr<GoLivePageModel> model, QWidget* parent)
     m_content = new QVBoxLayout(sections);
     m_content->setContentsMargins(28, 28, 28, 28);
     m_content->setSpacing(20);
+    // The page's message leads: why a session ended is the first thing read.
+    m_messageNote = note(ZephylTheme::muted(), "goLiveMessage", sections);
+    m_content->addWidget(m_messageNote);
     m_bannerSpot = new QVBoxLayout;
     m_bannerSpot->setContentsMargins(0, 0, 0, 0);
     m_content->addLayout(m_bannerSpot);
@@ -186,8 +189,6 @@ GoLivePage::GoLivePage(std::unique_ptr<GoLivePageModel> model, QWidget* parent)
     m_content->addWidget(m_chatSpot);
     m_snapshotNote = note(ZephylTheme::amber(), "liveHealthNote", sections);
     m_content->addWidget(m_snapshotNote);
-    m_messageNote = note(ZephylTheme::muted(), "goLiveMessage", sections);
-    m_content->addWidget(m_messageNote);
     m_content->addStretch(1);
     contentColumn->addWidget(scroller(sections, content), 1);
     columns->addWidget(content, 1);
@@ -338,21 +339,19 @@ void GoLivePage::redraw()
     const auto& preview = page.studio().preview;
     const Compositor& compositor = preview->compositor();
     const bool publishing = compositor.isPublishing();
-    const bool savesTake = page.services().menu.savesLiveProgram(page.windowID());
     m_chip->setPhase(publishing, page.starting());
     m_status->setText(QString::fromStdString(page.sendingLine()));
     m_status->setAccessibleDescription(QString::fromStdString(page.liveLabel()));
-    m_button->setState(page.starting(), publishing || savesTake, !page.startDisabled(),
-        QString::fromStdString(page.buttonHelp()));
+    // Once the stream has ended the button is back at rest; the local take stops from the record
+    // controls.
+    m_button->setState(page.starting(), publishing, !page.startDisabled(), QString::fromStdString(page.buttonHelp()));
 
     followBanners();
     followChat();
     m_program->redraw();
+    m_stats->setEncoder(page.measuredFramesPerSecond(), page.encoderRestarts());
     m_stats->redraw(page.liveSince(), page.now());
-    int enabled = 0;
-    for (const auto& record : page.presets())
-        enabled += record.enabled ? 1 : 0;
-    m_preflight->redraw(enabled);
+    m_preflight->redraw(page.presets());
     const auto running = page.session();
     m_snapshotNote->setNote(running ? QString::fromStdString(running->snapshotFailure()) : QString());
     m_messageNote->setNote(QString::fromStdString(page.message()));

@@ -8,6 +8,7 @@
 #include "Live/Chat/LiveChatStore.hpp"
 #include "Live/DestinationSecrets.hpp"
 #include "Live/LiveAlerts.hpp"
+#include "Live/LiveText.hpp"
 #include "Live/LiveSecretStore.hpp"
 #include "Platform/Keychain/Keychain.hpp"
 #include "Support/NotificationCenter.hpp"
@@ -108,27 +109,55 @@ void GoLivePageModel::refreshPass()
     } else if (!delivery.wasPublishing) {
         m_liveLabel = m_status.label();
     } else {
+        // The session ended on its own: its alerts stay (the watchdog raises "Go Live stopped: …"
+        // on its next look) and the reason leads the page.
         m_liveLabel = "Idle";
         m_liveSince.reset();
+        m_endedAlerts = m_watchdogAlerts;
         const bool recording = m_services.menu.savesLiveProgram(m_windowID);
+        std::string stopped = delivery.ended.empty() ? std::string("The stream stopped.")
+                                                     : "Go Live stopped: " + LiveText::sentence(delivery.ended);
         if (!recording) {
             m_studio.preview->releaseCaptureDelivery();
             m_services.menu.applyRememberedFrame(m_studio.preview.get());
-            if (!delivery.ended.empty())
-                m_message = delivery.ended;
+            m_message = std::move(stopped);
         } else {
-            std::string stopped = delivery.ended.empty() ? std::string("The stream stopped.") : delivery.ended;
             m_message = stopped.append(" The local take is still recording.");
         }
     }
     m_destinationHealth = running ? running->health() : std::map<std::string, DestinationHealth> {};
     m_destinationStats = running ? running->stats() : std::map<std::string, DestinationStats> {};
     m_programHealth = running ? running->programHealth() : ProgramHealth {};
-    m_watchdogAlerts = running ? LiveAlerts::of(running.get()) : nullptr;
+    m_watchdogAlerts = running ? LiveAlerts::of(running.get()) : m_endedAlerts;
+    followEncoder(running, delivery.isPublishing);
     if (m_chat)
         m_chat->sync(m_presets, m_destinationHealth, compositor.isPublishing());
     ++m_tickCounter;
     emit changed();
+}
+
+void GoLivePageModel::followEncoder(const std::shared_ptr<SimulcastSession>& running, bool publishing)
+{
+    if (running)
+        m_lastSession = running;
+    // A session that ended on its own is still read: its last restarts count too.
+    if (!running && m_lastSession)
+        m_encoderRestarts = m_lastSession->encoderRelaunchCount();
+    if (!running || !publishing) {
+        m_measuredFramesPerSecond.reset();
+        m_rateSample.reset();
+        return;
+    }
+    m_encoderRestarts = running->encoderRelaunchCount();
+    // Pictures that reached the encoder fresh, not the repeats it sends when none came in time.
+    const RateSample sample {m_services.now(), running->frames() - running->missedFrames()};
+    if (m_rateSample) {
+        const double seconds = std::chrono::duration<double>(sample.at - m_rateSample->at).count();
+        if (seconds < 0.5)
+            return;
+        m_measuredFramesPerSecond = std::max(0.0, double(sample.frames - m_rateSample->frames) / seconds);
+    }
+    m_rateSample = sample;
 }
 
 void GoLivePageModel::reload()

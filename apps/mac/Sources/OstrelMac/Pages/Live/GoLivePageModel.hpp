@@ -116,6 +116,11 @@ public:
     [[nodiscard]] const std::string& presetProblem() const { return m_presetProblem; }
     [[nodiscard]] const std::string& liveLabel() const { return m_liveLabel; }
     [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> liveSince() const { return m_liveSince; }
+    // Fresh pictures a second that reached the program encoder while live, measured between
+    // passes; none before the second pass of a session or off air.
+    [[nodiscard]] std::optional<double> measuredFramesPerSecond() const { return m_measuredFramesPerSecond; }
+    // How often the program encoder was started again in the last session.
+    [[nodiscard]] int encoderRestarts() const { return m_encoderRestarts; }
     [[nodiscard]] std::map<std::string, std::string>& refusals() { return m_refusals; }
     [[nodiscard]] bool isShown() const { return m_shown; }
     // The running session of the window's compositor, if any.
@@ -190,6 +195,7 @@ private:
         int generation);
     void finishStart(const std::shared_ptr<SimulcastSession>& session, std::string result, int generation);
     void restart(const std::weak_ptr<SimulcastSession>& ended);
+    void followEncoder(const std::shared_ptr<SimulcastSession>& running, bool publishing);
     [[nodiscard]] std::filesystem::path presetsFile() const;
     [[nodiscard]] std::string storedKey(const std::string& id) const;
 
@@ -202,6 +208,17 @@ private:
     int m_tickCounter = 0;
 
     std::shared_ptr<LiveAlerts> m_watchdogAlerts;
+    // The alerts of a session that ended on its own, shown until the next start or stop.
+    std::shared_ptr<LiveAlerts> m_endedAlerts;
+    struct RateSample {
+        std::chrono::steady_clock::time_point at;
+        std::int64_t frames = 0;
+    };
+    std::optional<RateSample> m_rateSample;
+    std::optional<double> m_measuredFramesPerSecond;
+    int m_encoderRestarts = 0;
+    // The last session seen running, kept (stopped) until the next start or stop.
+    std::shared_ptr<SimulcastSession> m_lastSession;
     std::map<std::string, DestinationStats> m_destinationStats;
     ProgramHealth m_programHealth;
     std::shared_ptr<ChatSession> m_chat;

@@ -127,7 +127,7 @@ std::string GoLivePageModel::startHelp() const
 {
     const Compositor& compositor = m_studio.preview->compositor();
     if (m_services.menu.savesLiveProgram(m_windowID))
-        return "The stream stopped. Stop saves the local take.";
+        return "The stream stopped. The local take records on until you stop the recording.";
     if (compositor.isRecording())
         return "Start publishes the composed picture while the recording keeps saving.";
     if (m_starting || compositor.isPublishing())
@@ -139,9 +139,10 @@ std::string GoLivePageModel::startHelp() const
 
 std::string GoLivePageModel::buttonHelp() const
 {
-    if (m_services.menu.savesLiveProgram(m_windowID))
+    const bool publishing = m_studio.preview->compositor().isPublishing();
+    if (publishing && m_services.menu.savesLiveProgram(m_windowID))
         return "Stop ends the stream and saves the local take.";
-    if (m_studio.preview->compositor().isPublishing())
+    if (publishing)
         return "Stop ends the publish.";
     return startHelp();
 }
@@ -200,6 +201,9 @@ void GoLivePageModel::startPublish(std::optional<std::vector<DestinationTarget>>
         setMessage("Turn on a destination to go live.");
         return;
     }
+    m_endedAlerts.reset();
+    m_lastSession.reset();
+    m_encoderRestarts = 0;
     const int generation = ++m_publishGeneration;
     m_starting = true;
     m_message = "Starting the stream.";
@@ -421,6 +425,8 @@ void GoLivePageModel::stopPublish()
     ++m_publishGeneration;
     m_starting = false;
     m_liveLabel = "Idle";
+    m_endedAlerts.reset();
+    m_lastSession.reset();
     const bool saving = m_services.menu.savesLiveProgram(m_windowID);
     m_message = saving ? "Saving the live take." : "Stopped.";
     m_services.menu.noteLiveChanged();

@@ -6,6 +6,7 @@
 #include "Composite/Compositor.hpp"
 #include "Kit/KitSymbols.hpp"
 #include "Kit/PageFrame.hpp"
+#include "Live/StreamPresetEdit.hpp"
 #include "Pages/Live/GoLivePageModel.hpp"
 #include "Pages/Record/StageFrame.hpp"
 #include "Studio/OutputPick.hpp"
@@ -180,6 +181,11 @@ GoLiveStats::GoLiveStats(std::shared_ptr<DisplayPreview> preview, QWidget* paren
             values->addWidget(label("fps", ZephylTheme::monoFont(13), ZephylTheme::faint(), cell), 0, Qt::AlignBaseline);
         values->addStretch(1);
         stack->addLayout(values);
+        if (index == 1) {
+            m_restarts = label("0 encoder restarts", ZephylTheme::font(12), ZephylTheme::faint(), cell);
+            m_restarts->setObjectName("statEncoderRestarts");
+            stack->addWidget(m_restarts);
+        }
         row->addWidget(cell, 1);
         if (index < 3)
             row->addWidget(new HairLine(true, this));
@@ -193,12 +199,27 @@ void GoLiveStats::redraw(std::optional<std::chrono::steady_clock::time_point> li
     const OutputFrame size = deliveredSize(*m_preview);
     m_values[0]->setText(size.width < 1 ? QString::fromUtf8("\u2014")
                                         : QString("%1\u00D7%2").arg(size.width).arg(size.height));
-    m_values[1]->setText(QString::fromStdString(rate(compositor)));
+    const bool publishing = compositor.isPublishing();
+    m_values[1]->setText(!publishing ? QString::fromStdString(rate(compositor))
+            : m_measured               ? QString::number(std::lround(*m_measured))
+                                       : QString::fromUtf8("\u2014"));
     m_values[2]->setText(compositor.recordPace().quality == RecordQuality::high ? "High" : "Standard");
     m_values[3]->setText(QString::fromStdString(GoLiveTexts::uptime(liveSince, now)));
     const QColor color = compositor.isPublishing() ? ZephylTheme::text() : ZephylTheme::faint();
     for (QLabel* value : m_values)
         recolor(value, color);
+}
+
+void GoLiveStats::setEncoder(std::optional<double> measuredFramesPerSecond, int restarts)
+{
+    m_measured = measuredFramesPerSecond;
+    m_restarts->setText(QString("%1 encoder %2").arg(restarts).arg(restarts == 1 ? "restart" : "restarts"));
+    recolor(m_restarts, restarts > 0 ? ZephylTheme::amber() : ZephylTheme::faint());
+}
+
+QString GoLiveStats::restartsText() const
+{
+    return m_restarts->text();
 }
 
 QStringList GoLiveStats::values() const
@@ -246,7 +267,25 @@ GoLivePreflight::GoLivePreflight(std::shared_ptr<DisplayPreview> preview, std::s
     row->addStretch(1);
 }
 
-void GoLivePreflight::redraw(int enabledDestinations)
+GoLiveTexts::DestinationsCheck GoLiveTexts::destinationsCheck(const std::vector<StreamPresetRecord>& presets)
+{
+    int enabled = 0;
+    std::string troubled;
+    for (const auto& record : presets) {
+        if (!record.enabled)
+            continue;
+        ++enabled;
+        // The test's sentence up to its first full stop: "Server unreachable. Nothing was published."
+        if (record.lastTest.starts_with("Server unreachable") && troubled.empty())
+            troubled = record.name + ": " + record.lastTest.substr(0, record.lastTest.find('.') + 1);
+    }
+    std::string text = std::to_string(enabled) + (enabled == 1 ? " destination on" : " destinations on");
+    if (!troubled.empty())
+        text += " \u00B7 " + troubled;
+    return {enabled > 0 && troubled.empty(), text};
+}
+
+void GoLivePreflight::redraw(const std::vector<StreamPresetRecord>& presets)
 {
     const auto set = [](QWidget* check, bool passes, const QString& pass, const QString& fail) {
         auto* old = check->findChild<SymbolView*>();
@@ -261,9 +300,9 @@ void GoLivePreflight::redraw(int enabledDestinations)
         check->findChild<QLabel*>("checkText")->setText(passes ? pass : fail);
     };
     set(m_checks[0], !GoLivePageModel::ffmpegPath().empty(), "ffmpeg ready", "ffmpeg not found");
-    set(m_checks[1], enabledDestinations > 0,
-        enabledDestinations == 1 ? QString("1 destination on") : QString("%1 destinations on").arg(enabledDestinations),
-        "0 destinations on");
+    const GoLiveTexts::DestinationsCheck destinations = GoLiveTexts::destinationsCheck(presets);
+    set(m_checks[1], destinations.passes, QString::fromStdString(destinations.text),
+        QString::fromStdString(destinations.text));
     const int fps = m_devices ? m_devices->cameraFramesPerSecond() : 0;
     m_checks[2]->setVisible(m_preview->compositor().isCameraEnabled());
     set(m_checks[2], fps > 0, QString("Camera %1 fps").arg(fps), "Camera has no frames");

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QTimer;
@@ -22,6 +23,7 @@ namespace ostrel {
 class CameraMicFeed;
 class DisplayPreview;
 class ProgramBadge;
+struct StreamPresetRecord;
 
 namespace GoLiveTexts {
 // "Bubble · 1080p30".
@@ -31,6 +33,16 @@ namespace GoLiveTexts {
 // "00:01:05"; "00:00:00" without a start or before it.
 [[nodiscard]] std::string uptime(std::optional<std::chrono::steady_clock::time_point> since,
     std::chrono::steady_clock::time_point now);
+
+// The pre-flight's destinations check: "2 destinations on" passes; a destination turned on whose
+// last test found no server fails it with its state ("2 destinations on · B: Server
+// unreachable."); none on fails with "0 destinations on".
+struct DestinationsCheck {
+    bool passes = false;
+    std::string text;
+    bool operator==(const DestinationsCheck&) const = default;
+};
+[[nodiscard]] DestinationsCheck destinationsCheck(const std::vector<StreamPresetRecord>& presets);
 } // namespace GoLiveTexts
 
 class GoLiveProgram final : public QWidget {
@@ -58,8 +70,13 @@ class GoLiveStats final : public QWidget {
 public:
     explicit GoLiveStats(std::shared_ptr<DisplayPreview> preview, QWidget* parent = nullptr);
     void redraw(std::optional<std::chrono::steady_clock::time_point> liveSince, std::chrono::steady_clock::time_point now);
+    // The frame rate measured at the program encoder (while live; the chosen rate otherwise) and
+    // how often the encoder was started again.
+    void setEncoder(std::optional<double> measuredFramesPerSecond, int restarts);
     // The four values as shown: output, frame rate, quality, uptime.
     [[nodiscard]] QStringList values() const;
+    // "0 encoder restarts", "1 encoder restart".
+    [[nodiscard]] QString restartsText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -67,6 +84,8 @@ protected:
 private:
     std::shared_ptr<DisplayPreview> m_preview;
     QLabel* m_values[4];
+    QLabel* m_restarts = nullptr;
+    std::optional<double> m_measured;
 };
 
 class GoLivePreflight final : public QWidget {
@@ -74,7 +93,7 @@ class GoLivePreflight final : public QWidget {
 public:
     GoLivePreflight(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<CameraMicFeed> devices,
         QWidget* parent = nullptr);
-    void redraw(int enabledDestinations);
+    void redraw(const std::vector<StreamPresetRecord>& presets);
     // The checks' texts as shown, in order.
     [[nodiscard]] QStringList checks() const;
 

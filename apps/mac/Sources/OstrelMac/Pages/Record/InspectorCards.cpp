@@ -38,12 +38,20 @@ OutputSummaryCard::OutputSummaryCard(std::shared_ptr<DisplayPreview> preview, St
     , m_menu(&menu)
     , m_summary(label({}, ZephylTheme::monoFont(12), ZephylTheme::text(), this))
     , m_free(label({}, ZephylTheme::font(12), ZephylTheme::muted(), this))
+    , m_warning(label({}, ZephylTheme::font(12), ZephylTheme::amber(), this))
 {
     setObjectName("outputSummaryCard");
     m_summary->setObjectName("outputSummary");
     m_free->setObjectName("outputFree");
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 12, 14, 12);
+    m_warning->setObjectName("outputSpaceWarning");
+    m_warning->setWordWrap(true);
+    auto* card = new QVBoxLayout(this);
+    card->setContentsMargins(14, 12, 14, 12);
+    card->setSpacing(6);
+    auto* row = new QHBoxLayout;
+    card->addLayout(row);
+    card->addWidget(m_warning);
+    m_warning->hide();
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     column->addWidget(label("Output", ZephylTheme::font(12), ZephylTheme::muted(), this));
@@ -62,9 +70,15 @@ void OutputSummaryCard::refresh()
     if (!m_menu)
         return;
     const Compositor& compositor = m_preview->compositor();
+    const RecordPace pace = compositor.recordPace();
     m_summary->setText(QString::fromStdString(
-        InspectorTexts::outputLine(compositor.outputPick(), compositor.recordPace().rate, m_menu->recordCodec())));
-    setAccessibleName("Output " + m_summary->text() + (m_free->text().isEmpty() ? "" : " " + m_free->text()));
+        InspectorTexts::outputLine(compositor.outputPick(), pace.rate, m_menu->recordCodec())));
+    const QString warning = QString::fromStdString(InspectorTexts::lowSpaceWarning(m_freeBytes,
+        InspectorTexts::minuteOfRecording(compositor.outputPick(), pace.rate, pace.quality == RecordQuality::high)));
+    m_warning->setText(warning);
+    m_warning->setVisible(!warning.isEmpty());
+    setAccessibleName("Output " + m_summary->text() + (m_free->text().isEmpty() ? "" : " " + m_free->text())
+        + (warning.isEmpty() ? "" : " " + warning));
 }
 
 QString OutputSummaryCard::summary() const
@@ -77,11 +91,17 @@ QString OutputSummaryCard::freeText() const
     return m_free->text();
 }
 
+QString OutputSummaryCard::warningText() const
+{
+    return m_warning->text();
+}
+
 void OutputSummaryCard::showEvent(QShowEvent*)
 {
     // Measured once each time the card is shown, after it has drawn.
     QTimer::singleShot(0, this, [this] {
-        const QString free = QString::fromStdString(InspectorTexts::recordingFreeSpace(SourceBoard::defaultHome()));
+        m_freeBytes = InspectorTexts::recordingFreeBytes(SourceBoard::defaultHome());
+        const QString free = m_freeBytes ? QString::fromStdString(InspectorTexts::freeSpace(*m_freeBytes)) : QString();
         m_free->setText(free);
         m_free->setVisible(!free.isEmpty());
         refresh();

@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 
@@ -25,6 +27,8 @@ public:
     void refresh();
     [[nodiscard]] QString summary() const;
     [[nodiscard]] QString freeText() const;
+    // Shown when less than a minute at the chosen size and rate fits; empty otherwise.
+    [[nodiscard]] QString warningText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,6 +39,8 @@ private:
     QPointer<StudioMenu> m_menu;
     QLabel* m_summary;
     QLabel* m_free;
+    QLabel* m_warning;
+    std::optional<std::uintmax_t> m_freeBytes;
 };
 
 // A stylised screen on the desktop wallpaper, at whatever size it is given.
