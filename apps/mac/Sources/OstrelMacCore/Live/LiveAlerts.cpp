@@ -63,7 +63,7 @@ std::shared_ptr<LiveAlerts> LiveAlerts::of(const SimulcastSession* session)
 LiveAlerts::LiveAlerts(const std::shared_ptr<SimulcastSession>& session, std::function<void()> restartLive,
     std::function<void()> showLive, LiveAlertsEnvironment environment)
     : m_environment(std::move(environment))
-    , m_notifier(std::make_shared<MacLiveNotifier>(m_environment.notifier, session, std::move(restartLive),
+    , m_notifier(std::make_shared<FreedesktopLiveNotifier>(m_environment.notifier, session, std::move(restartLive),
           std::move(showLive)))
     , m_session(session)
 {

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "Live/LiveWatchdog.hpp"
-#include "Live/MacLiveNotifier.hpp"
+#include "Live/FreedesktopLiveNotifier.hpp"
 #include "Live/ProgramWatch.hpp"
 
 #include <chrono>
@@ -53,7 +53,7 @@ public:
         std::function<void()> showLive, LiveAlertsEnvironment environment);
 
     [[nodiscard]] const LiveWatchdogMonitor& monitor() const { return m_monitor; }
-    [[nodiscard]] const std::shared_ptr<MacLiveNotifier>& notifier() const { return m_notifier; }
+    [[nodiscard]] const std::shared_ptr<FreedesktopLiveNotifier>& notifier() const { return m_notifier; }
     [[nodiscard]] bool isPolling() const { return m_session != nullptr; }
     // Hides the alert until its condition clears.
     void dismiss(const std::string& id);
@@ -70,7 +70,7 @@ private:
 
     LiveAlertsEnvironment m_environment;
     LiveWatchdogMonitor m_monitor;
-    const std::shared_ptr<MacLiveNotifier> m_notifier;
+    const std::shared_ptr<FreedesktopLiveNotifier> m_notifier;
     // Held while the loop runs, which also keeps its address from being reused as another
     // session's key in the table.
     std::shared_ptr<SimulcastSession> m_session;

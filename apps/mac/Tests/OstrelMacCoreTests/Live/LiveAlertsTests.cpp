@@ -1,6 +1,6 @@
 #include "Live/LiveAlerts.hpp"
 
-#include "Live/MacLiveNotifier.hpp"
+#include "Live/FreedesktopLiveNotifier.hpp"
 #include "Live/SimulcastSession.hpp"
 
 #include "LiveAlertsRig.hpp"
@@ -72,7 +72,7 @@ TEST(LiveAlerts, CleanStopEndsTheLoopAndClosesOnlyThisSessionsNotifications)
     EXPECT_FALSE(one->isPolling());
     EXPECT_EQ(LiveAlerts::of(first.get()), nullptr);
     EXPECT_TRUE(one->notifier()->ended());
-    EXPECT_FALSE(MacLiveNotifier::isRegistered(one->notifier()->route()));
+    EXPECT_FALSE(FreedesktopLiveNotifier::isRegistered(one->notifier()->route()));
     ASSERT_EQ(studio.notifications.delivered().size(), 1u);
     EXPECT_EQ(studio.notifications.delivered()[0].identifier, two->notifier()->route() + ":no-microphone");
     EXPECT_EQ(studio.timer.pending(), 1u);
@@ -103,8 +103,8 @@ TEST(LiveAlerts, RetryOnTheStopNotificationRestartsOnceAndTheRouteIsGone)
     studio.executor.drain();
     EXPECT_THAT(studio.calls, ElementsAre("activate", "show", "restart"));
     EXPECT_THAT(studio.notifications.delivered(), IsEmpty());
-    MacLiveNotifier::handle("retry", controller->notifier()->route(), "", true);
-    MacLiveNotifier::handle("show", controller->notifier()->route(), "", false);
+    FreedesktopLiveNotifier::handle("retry", controller->notifier()->route(), "", true);
+    FreedesktopLiveNotifier::handle("show", controller->notifier()->route(), "", false);
     EXPECT_EQ(studio.calls.size(), 3u);
 }
 
@@ -131,7 +131,7 @@ TEST(LiveAlerts, AnswersRouteToShowOrToTheDestinationRetry)
     ASSERT_TRUE(studio.notifications.respond(down->identifier, "dismissed"));
     studio.executor.drain();
     EXPECT_THAT(studio.calls, ElementsAre("activate", "show"));
-    MacLiveNotifier::handle("show", "not-a-route", "", false);
+    FreedesktopLiveNotifier::handle("show", "not-a-route", "", false);
     EXPECT_EQ(studio.calls.size(), 2u);
     studio.stop(session);
 }
@@ -144,7 +144,7 @@ TEST(LiveAlerts, RefusedNotificationsPostNothingAndAreRemembered)
     const auto controller = studio.begin(session);
     studio.executor.drain();
     EXPECT_TRUE(controller->notifier()->denied());
-    EXPECT_EQ(studio.defaults.value(MacLiveNotifier::deniedKey), nlohmann::json(true));
+    EXPECT_EQ(studio.defaults.value(FreedesktopLiveNotifier::deniedKey), nlohmann::json(true));
     EXPECT_THAT(studio.notifications.posted(), IsEmpty());
     EXPECT_EQ(controller->monitor().state().alerts().size(), 1u);
     studio.stop(session);

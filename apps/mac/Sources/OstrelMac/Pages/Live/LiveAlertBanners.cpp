@@ -83,7 +83,7 @@ QWidget* LiveAlertBanners::makeRow(const LiveWatchdogAlert& alert)
         auto* retry = new KitButton("Retry", OutlineButtonStyle {}, card);
         retry->setObjectName("liveAlertRetry");
         retry->setAccessibleName("Retry destination");
-        const std::weak_ptr<MacLiveNotifier> notifier = m_controller->notifier();
+        const std::weak_ptr<FreedesktopLiveNotifier> notifier = m_controller->notifier();
         const std::string destination = *alert.destinationID;
         connect(retry, &KitButton::clicked, this, [notifier, destination] {
             if (const auto owner = notifier.lock())

@@ -29,7 +29,7 @@ struct LiveNotifierServices {
     std::function<void()> activate;
 };
 
-class MacLiveNotifier final : public LiveWatchdogNotifier, public std::enable_shared_from_this<MacLiveNotifier> {
+class FreedesktopLiveNotifier final : public LiveWatchdogNotifier, public std::enable_shared_from_this<FreedesktopLiveNotifier> {
 public:
     static constexpr const char* title = "Ostrel Live";
     static constexpr const char* deniedKey = "ostrel.live.notificationsDenied";
@@ -37,7 +37,7 @@ public:
     static constexpr const char* showCategory = "live-show";
 
     // `route` is a new random identifier. The session is held weakly.
-    MacLiveNotifier(LiveNotifierServices services, std::weak_ptr<SimulcastSession> session,
+    FreedesktopLiveNotifier(LiveNotifierServices services, std::weak_ptr<SimulcastSession> session,
         std::function<void()> restartLive, std::function<void()> showLive);
 
     [[nodiscard]] const std::string& route() const { return m_route; }

@@ -1,4 +1,4 @@
-#include "Live/MacLiveNotifier.hpp"
+#include "Live/FreedesktopLiveNotifier.hpp"
 
 #include "Live/SimulcastSession.hpp"
 #include "Platform/DesktopNotifications/DesktopNotifications.hpp"
@@ -14,9 +14,9 @@ namespace ostrel {
 
 namespace {
 
-std::map<std::string, std::shared_ptr<MacLiveNotifier>>& routes()
+std::map<std::string, std::shared_ptr<FreedesktopLiveNotifier>>& routes()
 {
-    static std::map<std::string, std::shared_ptr<MacLiveNotifier>> table;
+    static std::map<std::string, std::shared_ptr<FreedesktopLiveNotifier>> table;
     return table;
 }
 
@@ -28,7 +28,7 @@ std::string infoText(const std::map<std::string, std::string>& info, const std::
 
 } // namespace
 
-MacLiveNotifier::MacLiveNotifier(LiveNotifierServices services, std::weak_ptr<SimulcastSession> session,
+FreedesktopLiveNotifier::FreedesktopLiveNotifier(LiveNotifierServices services, std::weak_ptr<SimulcastSession> session,
     std::function<void()> restartLive, std::function<void()> showLive)
     : m_services(std::move(services))
     , m_route(makeUUID())
@@ -38,7 +38,7 @@ MacLiveNotifier::MacLiveNotifier(LiveNotifierServices services, std::weak_ptr<Si
 {
 }
 
-void MacLiveNotifier::authorizeAtLiveStart()
+void FreedesktopLiveNotifier::authorizeAtLiveStart()
 {
     MainExecutor& executor = m_services.executor;
     // The answer comes on the backend's thread; only the strings leave it.
@@ -51,7 +51,7 @@ void MacLiveNotifier::authorizeAtLiveStart()
         });
     });
     routes()[m_route] = shared_from_this();
-    std::weak_ptr<MacLiveNotifier> weak = weak_from_this();
+    std::weak_ptr<FreedesktopLiveNotifier> weak = weak_from_this();
     m_services.notifications.authorize([weak, &executor](bool granted) {
         executor.post([weak, granted] {
             const auto self = weak.lock();
@@ -64,16 +64,16 @@ void MacLiveNotifier::authorizeAtLiveStart()
     });
 }
 
-void MacLiveNotifier::post(const LiveWatchdogAlert& alert)
+void FreedesktopLiveNotifier::post(const LiveWatchdogAlert& alert)
 {
-    std::weak_ptr<MacLiveNotifier> weak = weak_from_this();
+    std::weak_ptr<FreedesktopLiveNotifier> weak = weak_from_this();
     m_services.executor.post([weak, alert] {
         if (const auto self = weak.lock())
             self->show(alert);
     });
 }
 
-void MacLiveNotifier::show(const LiveWatchdogAlert& alert)
+void FreedesktopLiveNotifier::show(const LiveWatchdogAlert& alert)
 {
     if (m_denied || m_ended)
         return;
@@ -95,16 +95,16 @@ void MacLiveNotifier::show(const LiveWatchdogAlert& alert)
     m_services.notifications.post(std::move(notification));
 }
 
-void MacLiveNotifier::end(bool removingDelivered)
+void FreedesktopLiveNotifier::end(bool removingDelivered)
 {
-    std::weak_ptr<MacLiveNotifier> weak = weak_from_this();
+    std::weak_ptr<FreedesktopLiveNotifier> weak = weak_from_this();
     m_services.executor.post([weak, removingDelivered] {
         if (const auto self = weak.lock())
             self->finish(removingDelivered);
     });
 }
 
-void MacLiveNotifier::finish(bool removingDelivered)
+void FreedesktopLiveNotifier::finish(bool removingDelivered)
 {
     // Keeps this object alive while it takes itself out of the table.
     const auto self = shared_from_this();
@@ -122,7 +122,7 @@ void MacLiveNotifier::finish(bool removingDelivered)
     changed();
 }
 
-void MacLiveNotifier::handle(const std::string& action, const std::string& route, const std::string& destination,
+void FreedesktopLiveNotifier::handle(const std::string& action, const std::string& route, const std::string& destination,
     bool restartLive)
 {
     const auto found = routes().find(route);
@@ -152,12 +152,12 @@ void MacLiveNotifier::handle(const std::string& action, const std::string& route
     }
 }
 
-bool MacLiveNotifier::isRegistered(const std::string& route)
+bool FreedesktopLiveNotifier::isRegistered(const std::string& route)
 {
     return routes().contains(route);
 }
 
-void MacLiveNotifier::changed()
+void FreedesktopLiveNotifier::changed()
 {
     if (m_onChange)
         m_onChange();
