@@ -6,7 +6,7 @@
 // Pictures are checked in the preview's own pixels as well as in the player's frames. Screenshots
 // of each go under the build's screenshots folder.
 #include "Editor/EditorTimelineClock.hpp"
-#include "Editor/EditSequence.hpp"
+#include "Takes/EditSequence.hpp"
 #include "Editor/TakeTranscript.hpp"
 #include "Kit/EditorPlaybackSkips.hpp"
 #include "Kit/KitButton.hpp"
