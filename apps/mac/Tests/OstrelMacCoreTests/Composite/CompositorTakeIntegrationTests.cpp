@@ -84,6 +84,19 @@ fs::path sound(const std::string& name, const std::string& expression, double se
     return path;
 }
 
+// Plays the quiet tone into the default sink and returns once the sound server plays it: a sound
+// server just started can take over a second to play its first sound, and that silence is not
+// the studio's.
+std::unique_ptr<ChildProcess> playHeardTone()
+{
+    const auto asked = std::chrono::steady_clock::now();
+    auto player = testing::playSound(sound("tone.wav", "0.1*sin(2*PI*440*t)", 12));
+    const testing::ReferenceEar ear("ostrel_null.monitor", 0.05F);
+    EXPECT_TRUE(testing::until([&] { return ear.beepAfter(asked).has_value(); }, 10s))
+        << "the sound server never played the tone";
+    return player;
+}
+
 // The movie's frames as (presentation seconds, mean brightness of the picture's top-left quarter,
 // away from the bubble).
 std::vector<std::pair<double, double>> brightness(const fs::path& movie)
@@ -276,9 +289,8 @@ TEST(CompositorTakeRealTime, RecordsFiveSecondsOfScreenBubbleAndMicrophoneInStep
     LiveTake take;
     ASSERT_TRUE(take.painter.usable()) << "needs the X server of scripts/test-services";
     take.painter.window({.x = 0, .y = 0, .width = 1920, .height = 1080, .colour = 0x202020, .overrideRedirect = true});
-    const fs::path tone = sound("tone.wav", "0.1*sin(2*PI*440*t)", 12);
     const fs::path beep = sound("beep.wav", "0.8*sin(2*PI*1000*t)", 0.15);
-    const auto player = testing::playSound(tone);
+    const auto player = playHeardTone();
 
     ASSERT_NO_FATAL_FAILURE(take.startStudio());
     testing::ReferenceEar ear;
@@ -419,7 +431,7 @@ TEST(CompositorTakeRealTime, RecordsEverySourceOfAProjectSessionInItsOwnFileBesi
     take.painter.window({.x = 0, .y = 0, .width = 1920, .height = 1080, .colour = 0x202020});
     const std::uint32_t windowID = take.painter.window({.x = 200, .y = 150, .width = 640, .height = 360,
         .colour = 0x3366CC, .processID = 4242, .appClass = "Notes", .title = "Notes"});
-    const auto player = testing::playSound(sound("tone.wav", "0.1*sin(2*PI*440*t)", 12));
+    const auto player = playHeardTone();
     ASSERT_NO_FATAL_FAILURE(take.startStudio());
 
     using Kind = ProjectSourceKind;

@@ -111,7 +111,7 @@ bool ended(pid_t pid)
 
 // Run as a process of its own by the test below: a stand-in studio that starts a long child from a
 // worker thread that then ends, says the child's id, and waits to be killed.
-TEST(ChildProcessHolder, StartsAChildAndWaits)
+TEST(ChildProcessHolder, DISABLED_StartsAChildAndWaits)
 {
     if (!std::getenv("OSTREL_CHILD_HOLDER"))
         GTEST_SKIP() << "only as the holder process";
@@ -124,7 +124,7 @@ TEST(ChildProcessHolder, StartsAChildAndWaits)
 TEST(ChildProcess, AChildEndsWithTheStudioEvenWhenTheStudioIsKilled)
 {
     const auto holder = ChildProcess::launch({.program = "/proc/self/exe",
-        .arguments = {"--gtest_filter=ChildProcessHolder.StartsAChildAndWaits"},
+        .arguments = {"--gtest_filter=ChildProcessHolder.DISABLED_StartsAChildAndWaits", "--gtest_also_run_disabled_tests"},
         .environment = {{"OSTREL_CHILD_HOLDER", "1"}}});
     pid_t child = 0;
     ASSERT_TRUE(testing::until([&] {

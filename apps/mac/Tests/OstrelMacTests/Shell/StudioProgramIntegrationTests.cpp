@@ -54,10 +54,12 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
+#include <string_view>
 
 namespace ostrel {
 namespace {
@@ -113,12 +115,34 @@ void pressChord(testing::XTestInput& input, std::initializer_list<std::uint32_t>
 }
 
 // The program movie a take is being written to (its ".part") somewhere in the home.
-std::optional<std::filesystem::path> recordingPart(const std::filesystem::path& home = testing::TestHome::path())
+// The middle of the amber button in the top part of a window's picture (the recovery offer's
+// Open), when one shows.
+std::optional<QPoint> amberButton(const QImage& shot)
+{
+    std::int64_t count = 0, sumX = 0, sumY = 0;
+    for (int y = 0; y < std::min(shot.height(), 300); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor colour = shot.pixelColor(x, y);
+            if (colour.red() > 220 && colour.green() > 140 && colour.green() < 210 && colour.blue() < 110) {
+                ++count;
+                sumX += x;
+                sumY += y;
+            }
+        }
+    if (count < 200)
+        return std::nullopt;
+    return QPoint(static_cast<int>(sumX / count), static_cast<int>(sumY / count));
+}
+
+// The movie being written under `home` whose name starts with `stem` (a quick take's, or a
+// project session's).
+std::optional<std::filesystem::path> recordingPart(const std::filesystem::path& home = testing::TestHome::path(),
+    std::string_view stem = "take-")
 {
     std::error_code error;
     for (auto entry = std::filesystem::recursive_directory_iterator(home, error);
          !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
-        if (entry->path().filename().string().starts_with("take-") && entry->path().string().ends_with(".mp4.part"))
+        if (entry->path().filename().string().starts_with(stem) && entry->path().string().ends_with(".mp4.part"))
             return entry->path();
     }
     return std::nullopt;
@@ -610,14 +634,14 @@ TEST(StudioProgramIntegration, ATakeCutOffByAKillIsSalvagedAtTheNextStartAndItsO
     ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
         << studio->standardError();
     ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
-    // The offer's card over the record page, its Open button at the card's right (the take's
-    // folder, as long as every test home's, wraps the line onto three rows).
+    // The offer's card over the record page, found by its amber Open button.
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    std::optional<QPoint> open;
     ASSERT_TRUE(testing::until([&] {
         const QImage shot = screenshot(window->frame, shots / "salvaged-take-offer.png");
-        return !shot.isNull() && shot.pixelColor(542, 130) != shot.pixelColor(520, 130);
+        return (open = amberButton(shot)).has_value();
     }, 20s)) << "the recovery offer is shown";
-    input.moveTo(static_cast<int>(window->frame.x) + 866, static_cast<int>(window->frame.y) + 148);
+    input.moveTo(static_cast<int>(window->frame.x) + open->x(), static_cast<int>(window->frame.y) + open->y());
     input.button(1, true);
     input.button(1, false);
     input.sync();
@@ -626,7 +650,7 @@ TEST(StudioProgramIntegration, ATakeCutOffByAKillIsSalvagedAtTheNextStartAndItsO
     QImage opened;
     ASSERT_TRUE(testing::until([&] {
         opened = screenshot(window->frame, shots / "salvaged-take-opened.png");
-        return !opened.isNull() && opened.pixelColor(542, 130) == opened.pixelColor(520, 130);
+        return !opened.isNull() && !amberButton(opened).has_value();
     }, 10s)) << "the offer leaves the screen";
     // Back from the opened take to the library's cards.
     input.moveTo(static_cast<int>(window->frame.x) + 361, static_cast<int>(window->frame.y) + 49);
@@ -872,7 +896,8 @@ TEST(StudioProgramRealTime, AMultiTrackSessionWritesAFilePerSourceThatTheProject
     // quick take, and is refused while a project session records.
     click(input, window->frame, 1055, 846);
     std::optional<std::filesystem::path> part;
-    ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 15s)) << studio->standardError();
+    ASSERT_TRUE(testing::until([&] { return (part = recordingPart(testing::TestHome::path(), "session")).has_value(); }, 15s))
+        << studio->standardError();
     const std::filesystem::path folder = part->parent_path();
     // Every source's file is being written beside the movie; the session then runs on a while.
     ASSERT_TRUE(testing::until([&] {
