@@ -6,9 +6,7 @@ namespace fs = std::filesystem;
 
 namespace ostrel {
 
-// An absolute path without empty, "." or ".." parts and no slash at the end: its canonical form is
-// its folder's joined with its name unless the name is a link.
-static bool isPlainAbsolute(std::string_view text)
+bool isPlainAbsolutePath(std::string_view text)
 {
     if (text.size() < 2 || text.front() != '/' || text.back() == '/')
         return false;
@@ -35,7 +33,7 @@ static std::optional<fs::path> resolvedWhole(const fs::path& path)
 std::optional<fs::path> CanonicalPaths::of(const fs::path& path)
 {
     const auto& text = path.native();
-    if (!isPlainAbsolute(text))
+    if (!isPlainAbsolutePath(text))
         return resolvedWhole(path);
     if (const auto found = m_known.find(text); found != m_known.end())
         return found->second;

@@ -7,9 +7,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace ostrel {
+
+// True for an absolute path text without empty, "." or ".." parts and no slash at the end: one
+// that lexically_normal() gives back unchanged, whose canonical form is its folder's joined with
+// its name unless the name is a link.
+[[nodiscard]] bool isPlainAbsolutePath(std::string_view text);
 
 class CanonicalPaths {
 public:

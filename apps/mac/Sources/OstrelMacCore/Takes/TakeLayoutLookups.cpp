@@ -3,6 +3,7 @@
 #include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
+#include "Takes/CanonicalPaths.hpp"
 #include "Takes/EditorWatch.hpp"
 #include "Takes/IsoPlan.hpp"
 
@@ -19,26 +20,9 @@ namespace ostrel {
 namespace fs = std::filesystem;
 using namespace TakeLayoutDetail;
 
-// An absolute text without empty, "." or ".." parts and no slash at the end, which
-// lexically_normal() would give back unchanged.
-static bool isStandardAlready(std::string_view text)
-{
-    if (text.size() < 2 || text.front() != '/' || text.back() == '/')
-        return false;
-    std::size_t start = 1;
-    while (start <= text.size()) {
-        const auto slash = std::min(text.find('/', start), text.size());
-        const auto part = text.substr(start, slash - start);
-        if (part.empty() || part == "." || part == "..")
-            return false;
-        start = slash + 1;
-    }
-    return true;
-}
-
 std::string TakeLayoutDetail::standardPath(const fs::path& path)
 {
-    if (isStandardAlready(path.native()))
+    if (isPlainAbsolutePath(path.native()))
         return path.native();
     fs::path value(path);
     if (value.empty())

@@ -115,6 +115,14 @@ void pressChord(testing::XTestInput& input, std::initializer_list<std::uint32_t>
 }
 
 // The program movie a take is being written to (its ".part") somewhere in the home.
+// Waits for the studio's window on the test X server and its preview's first frame.
+void waitForStudioWindow(ShareableContent& content, const ChildProcess& studio, std::optional<ShareableWindow>& window)
+{
+    ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio.pid())).has_value(); }, 20s))
+        << studio.standardError();
+    ASSERT_TRUE(testing::until([&] { return studio.standardOutput().find("first frame") != std::string::npos; }, 20s));
+}
+
 // The middle of the amber button in the top part of a window's picture (the recovery offer's
 // Open), when one shows.
 std::optional<QPoint> amberButton(const QImage& shot)
@@ -263,9 +271,7 @@ TEST(StudioProgramIntegration, ThePrompterOpensOnTheStudiosScreenAndEveryCloseCl
     // A fresh home: no project yet, so the prompter's script cannot be saved anywhere.
     const auto studio = startStudio();
     std::optional<ShareableWindow> window;
-    ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
-        << studio->standardError();
-    ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const auto frameOf = [](const ShareableWindow& shown) {
         return QRect(static_cast<int>(shown.frame.x), static_cast<int>(shown.frame.y), static_cast<int>(shown.frame.width),
@@ -327,9 +333,7 @@ TEST(StudioProgramIntegration, ThePrompterMenuOpensThePrompterWindowAndTheSavedP
     ASSERT_FALSE(paused());
     const auto studio = startStudio();
     std::optional<ShareableWindow> window;
-    ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
-        << studio->standardError();
-    ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
 
     // The pause chord saved before the start is the studio's hot key wherever the focus is: one press
     // pauses the current project's prompter (and only once: a second path for the same press would
@@ -404,9 +408,7 @@ TEST(StudioProgramIntegration, QuittingWhileRecordingLeavesAPlayableTakeThatKeep
         std::filesystem::remove_all(LegacyPaths {testing::TestHome::path()}.dotOstrel());
         const auto studio = startStudio();
         std::optional<ShareableWindow> window;
-        ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
-            << studio->standardError();
-        ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
+        ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
         input.moveTo(static_cast<int>(window->frame.x) + 700, static_cast<int>(window->frame.y) + 400);
         input.button(1, true);
         input.button(1, false);
@@ -531,9 +533,7 @@ TEST(StudioProgramIntegration, AStudioKilledDuringAnExportLeavesNoFfmpegAndItsSc
     environment["FFMPEG_PATH"] = (bin / "ffmpeg").string();
     auto studio = ChildProcess::launch({testing::builtProgram("OstrelMac"), {}, environment});
     std::optional<ShareableWindow> window;
-    ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
-        << studio->standardError();
-    ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
     input.moveTo(static_cast<int>(window->frame.x) + 700, static_cast<int>(window->frame.y) + 400);
     input.button(1, true);
     input.button(1, false);
@@ -595,9 +595,7 @@ TEST(StudioProgramIntegration, ATakeCutOffByAKillIsSalvagedAtTheNextStartAndItsO
     {
         const auto studio = startStudio();
         std::optional<ShareableWindow> window;
-        ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
-            << studio->standardError();
-        ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
+        ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
         input.moveTo(static_cast<int>(window->frame.x) + 700, static_cast<int>(window->frame.y) + 400);
         input.button(1, true);
         input.button(1, false);
@@ -631,9 +629,7 @@ TEST(StudioProgramIntegration, ATakeCutOffByAKillIsSalvagedAtTheNextStartAndItsO
     EXPECT_EQ(library.recovery[0].path, movie.string());
 
     std::optional<ShareableWindow> window;
-    ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
-        << studio->standardError();
-    ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
     // The offer's card over the record page, found by its amber Open button.
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
     std::optional<QPoint> open;
@@ -705,9 +701,7 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
 
     const auto studio = startStudio({}, home);
     std::optional<ShareableWindow> window;
-    ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
-        << studio->standardError();
-    ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
     input.moveTo(static_cast<int>(window->frame.x) + 700, static_cast<int>(window->frame.y) + 400);
     input.button(1, true);
     input.button(1, false);
@@ -877,9 +871,7 @@ TEST(StudioProgramRealTime, AMultiTrackSessionWritesAFilePerSourceThatTheProject
 
     const auto studio = startStudio();
     std::optional<ShareableWindow> window;
-    ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
-        << studio->standardError();
-    ASSERT_TRUE(testing::until([&] { return studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
     const std::filesystem::path mode = LegacyPaths {testing::TestHome::path()}.dotOstrel() / "record-mode.txt";
     // The record mode bar's Multi-track segment.
