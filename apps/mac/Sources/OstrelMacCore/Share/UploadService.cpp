@@ -160,15 +160,23 @@ void UploadService::pump(const LegacyPaths& paths, bool automatic)
             m_running = false;
             return;
         }
+        UploadDesk::Clock::time_point failedAt;
         const auto result = UploadDesk::step(paths, *m_transport, m_fileManager, m_clock.wallNow(),
-            [this] { return m_clock.wallNow(); }, automatic, [this] { postChange(); });
+            [this, &failedAt] { return failedAt = m_clock.wallNow(); }, automatic, [this] { postChange(); });
         postChange();
+        if (result.job && result.kind != UploadStep::Kind::retry)
+            m_heldRetries.erase(result.job->id);
         switch (result.kind) {
         case UploadStep::Kind::done:
             if (result.job && result.job->state == "done" && result.job->shareLink && !result.job->shareLink->empty())
                 postLink(*result.job);
             continue;
         case UploadStep::Kind::retry:
+            // The file still offers the row as due: going on would retry it at once.
+            if (result.job && holdsUnwrittenRetry(paths, *result.job, failedAt)) {
+                wait(paths, automatic);
+                return;
+            }
             if (result.job && ++retries[result.job->id] > 1) {
                 wait(paths, automatic);
                 return;
@@ -199,7 +207,8 @@ void UploadService::wait(const LegacyPaths& paths, bool automatic)
     const auto wanted = key ? trimmed(*key) : std::string();
     std::optional<double> soonest;
     bool dueNow = false;
-    for (const auto& job : rows) {
+    for (const auto& row : rows) {
+        const auto job = withHeldRetry(row);
         const auto account = job.account ? trimmed(*job.account) : std::string();
         if (job.state != "failed" || !job.nextAttemptUnix || !(autoOn || job.manual)
             || !(account.empty() || equalIgnoringCaseAndMarks(account, wanted)))
@@ -224,6 +233,36 @@ void UploadService::wait(const LegacyPaths& paths, bool automatic)
         if (const auto service = weak.lock())
             service->kick(paths, automatic);
     });
+}
+
+// True when the queue file did not take the row's failure; its count and retry time are then kept
+// here, counted on from the last unwritten failure so the delays still grow.
+bool UploadService::holdsUnwrittenRetry(const LegacyPaths& paths, const UploadJob& job,
+    std::chrono::system_clock::time_point failedAt)
+{
+    const auto rows = UploadQueue::load(UploadDesk::file(paths), m_fileManager);
+    const auto stored = std::find_if(rows.begin(), rows.end(), [&](const UploadJob& row) { return row.id == job.id; });
+    if (stored != rows.end() && stored->state == "failed" && stored->nextAttemptUnix == job.nextAttemptUnix) {
+        m_heldRetries.erase(job.id);
+        return false;
+    }
+    auto attempts = job.attempts;
+    if (const auto held = m_heldRetries.find(job.id); held != m_heldRetries.end())
+        attempts = std::max(attempts, held->second.attempts + 1);
+    m_heldRetries[job.id] = {attempts, UploadQueue::unixSeconds(failedAt) + UploadQueue::delaySeconds(attempts)};
+    return true;
+}
+
+// The row as the wait sees it: failed at its held time while the file shows no outcome for it.
+UploadJob UploadService::withHeldRetry(UploadJob row) const
+{
+    const auto held = m_heldRetries.find(row.id);
+    if (held == m_heldRetries.end() || !(row.state == "queued" || row.state == "uploading" || row.state == "failed"))
+        return row;
+    row.state = "failed";
+    row.attempts = held->second.attempts;
+    row.nextAttemptUnix = held->second.nextAttemptUnix;
+    return row;
 }
 
 void UploadService::finishedQuick(const std::filesystem::path& movie, const LegacyPaths& paths, FileManager& fileManager)

@@ -16,6 +16,8 @@
 
 #include "Share/UploadJob.hpp"
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -91,6 +93,9 @@ private:
     [[nodiscard]] std::optional<UploadJob> linkedJob(const std::string& path, const std::string& base,
         const std::optional<std::string>& account, const LegacyPaths& paths) const;
     void rememberAccount(const std::string& path, const std::optional<std::string>& account, const LegacyPaths& paths);
+    [[nodiscard]] bool holdsUnwrittenRetry(const LegacyPaths& paths, const UploadJob& job,
+        std::chrono::system_clock::time_point failedAt);
+    [[nodiscard]] UploadJob withHeldRetry(UploadJob row) const;
     [[nodiscard]] bool stopsForDamage(const LegacyPaths& paths);
     void noteProblem(std::optional<std::string> problem);
 
@@ -103,6 +108,14 @@ private:
     Clock& m_clock;
     FileManager& m_fileManager;
     bool m_running = false; // work queue only
+
+    // Failures upload-queue.json could not take (a read-only or full disk), by row id: the file
+    // still shows the row's old retry time, so the wait keeps the new one here. Work queue only.
+    struct HeldRetry {
+        std::int64_t attempts = 0;
+        double nextAttemptUnix = 0;
+    };
+    std::map<std::string, HeldRetry> m_heldRetries;
 
     mutable std::mutex m_mutex; // the attached executor and timer, and the problem
     MainExecutor* m_mainExecutor = nullptr;

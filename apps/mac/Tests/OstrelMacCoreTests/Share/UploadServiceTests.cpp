@@ -3,6 +3,7 @@
 #include "Share/FakeShareService.hpp"
 #include "Share/UploadGates.hpp"
 #include "Support/FakeClock.hpp"
+#include "Support/FakeFileManager.hpp"
 #include "Support/FakeMainExecutor.hpp"
 #include "Support/FakeMainTimer.hpp"
 
@@ -11,6 +12,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ostrel {
 namespace {
@@ -33,17 +36,24 @@ protected:
     {
         m_take = testing::TestHome::path() / "takes" / "take.mp4";
         testing::writeText(m_take, "tiny take");
-        m_service = UploadService::make(m_transport, {&m_main, &m_timer, &m_clock, nullptr});
+        m_service = UploadService::make(m_transport, {&m_main, &m_timer, &m_clock, &m_files});
         m_service->setOnChange([this] { ++m_changes; });
         m_service->setOnLink([this](const UploadJob& job) { m_links.push_back(job); });
     }
-    void TearDown() override { m_service.reset(); }
+    // A refused queue file is writable again first, so no run is left retrying while the work
+    // queue is joined.
+    void TearDown() override
+    {
+        m_files.clearFailures();
+        m_service.reset();
+    }
 
     [[nodiscard]] bool settled(const std::function<bool()>& condition) { return until(condition, 10s, &m_main); }
 
     FakeMainExecutor m_main;
     FakeMainTimer m_timer;
     FakeClock m_clock;
+    FakeFileManager m_files;
     std::shared_ptr<FakeShareService> m_transport = std::make_shared<FakeShareService>();
     std::filesystem::path m_take;
     std::shared_ptr<UploadService> m_service;
@@ -94,6 +104,42 @@ TEST_F(UploadServiceTest, RetriesAFailedJobWhenItsTimerFires)
     m_timer.advance(2s);
     ASSERT_TRUE(settled([&] { return !m_links.empty(); }));
     EXPECT_EQ(readQueue()[0].state, "done");
+}
+
+TEST_F(UploadServiceTest, WaitsBetweenAttemptsWhenTheQueueFileCannotBeWritten)
+{
+    // The file keeps the row's old, past retry time; each new one lives only in the service.
+    signIn(base, "desk", "tok");
+    auto job = queuedJob("F", m_take.string());
+    job.manual = true;
+    job.base = base;
+    job.state = "failed";
+    job.attempts = 1;
+    job.nextAttemptUnix = UploadQueue::unixSeconds(m_clock.wallNow()) - 5;
+    writeQueue({job});
+    const auto before = testing::readText(UploadDesk::file(testPaths()));
+    m_files.fail(FileOperation::write, "upload-queue.json", -1);
+    for (int i = 0; i < 3; ++i)
+        m_transport->fail({.method = "POST", .path = "/api/videos", .status = 500});
+    const auto attempts = [this] {
+        const auto sent = calls(m_transport->requests());
+        return std::count(sent.begin(), sent.end(), "POST /api/videos");
+    };
+
+    m_service->resume(testPaths());
+    ASSERT_TRUE(settled([&] { return m_timer.pending() == 1; }));
+    EXPECT_EQ(attempts(), 1);
+
+    // Second failure of the row: 4 s; then the third: 8 s.
+    for (const auto& [delay, count] : {std::pair {4s, 1}, std::pair {8s, 2}}) {
+        m_clock.advance(delay - 1s);
+        m_timer.advance(delay - 1s);
+        EXPECT_EQ(attempts(), count);
+        m_clock.advance(1s);
+        m_timer.advance(1s);
+        ASSERT_TRUE(settled([&] { return attempts() == count + 1 && m_timer.pending() == 1; }));
+    }
+    EXPECT_EQ(testing::readText(UploadDesk::file(testPaths())), before);
 }
 
 TEST_F(UploadServiceTest, KicksAtOnceForARetryThatCameDueDuringTheRun)
