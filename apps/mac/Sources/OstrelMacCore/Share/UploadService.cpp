@@ -260,7 +260,6 @@ UploadJob UploadService::withHeldRetry(UploadJob row) const
     if (held == m_heldRetries.end() || !(row.state == "queued" || row.state == "uploading" || row.state == "failed"))
         return row;
     row.state = "failed";
-    row.attempts = held->second.attempts;
     row.nextAttemptUnix = held->second.nextAttemptUnix;
     return row;
 }
