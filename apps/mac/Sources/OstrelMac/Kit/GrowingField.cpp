@@ -1,12 +1,13 @@
 #include "Kit/GrowingField.hpp"
 
+#include "Kit/KitField.hpp"
 #include "Kit/KitPainting.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPalette>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -36,47 +37,46 @@ GrowingField::GrowingField(const QString& placeholder, std::optional<int> maxLin
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     document()->setDocumentMargin(0);
     setViewportMargins(sideMargin, endMargin, sideMargin, endMargin);
     viewport()->setAutoFillBackground(false);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    colours.setColor(QPalette::Text, ZephylTheme::text());
-    colours.setColor(QPalette::PlaceholderText, ZephylTheme::muted());
-    colours.setColor(QPalette::Highlight, ZephylTheme::withOpacity(ZephylTheme::signal(), 0.35));
-    colours.setColor(QPalette::HighlightedText, ZephylTheme::text());
-    setPalette(colours);
+    setThemeFieldColours(*this);
     connect(this, &QPlainTextEdit::textChanged, this, &GrowingField::fit);
+    m_textHeight = static_cast<int>(std::ceil(QFontMetricsF(font()).lineSpacing()));
 }
 
-int GrowingField::lines() const
+std::vector<double> GrowingField::lineHeights() const
 {
-    // Wrapped as the field wraps its text: at word boundaries, a long word anywhere.
+    // Laid out as the field lays out its text: at word boundaries, a long word anywhere, in the
+    // width of the text area.
     const double width = std::max(1, viewport()->width() - cursorWidth());
     QTextOption option = document()->defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    int count = 0;
+    std::vector<double> heights;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         QTextLayout layout(block.text(), font());
         layout.setTextOption(option);
         layout.beginLayout();
-        int blockLines = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
             line.setLineWidth(width);
-            ++blockLines;
+            heights.push_back(line.height());
         }
         layout.endLayout();
-        count += std::max(1, blockLines);
     }
-    return std::max(1, count);
+    return heights;
+}
+
+int GrowingField::lines() const
+{
+    return std::max<int>(1, static_cast<int>(lineHeights().size()));
 }
 
 QSize GrowingField::sizeHint() const
 {
-    const int step = QFontMetrics(font()).lineSpacing();
-    return {200, m_shownLines * step + 2 * endMargin};
+    return {200, m_textHeight + 2 * endMargin};
 }
 
 QSize GrowingField::minimumSizeHint() const
@@ -86,10 +86,22 @@ QSize GrowingField::minimumSizeHint() const
 
 void GrowingField::fit()
 {
-    const int wanted = m_maxLines ? std::min(lines(), *m_maxLines) : lines();
-    if (wanted == m_shownLines)
+    auto heights = lineHeights();
+    const double oneLine = QFontMetricsF(font()).lineSpacing();
+    if (heights.empty())
+        heights.push_back(oneLine);
+    const bool overflows = m_maxLines && static_cast<int>(heights.size()) > *m_maxLines;
+    if (overflows)
+        heights.resize(static_cast<std::size_t>(*m_maxLines));
+    double total = 0;
+    for (const double height : heights)
+        total += height;
+    // Only text past the last line it may grow to scrolls.
+    setVerticalScrollBarPolicy(overflows ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const int wanted = static_cast<int>(std::ceil(total));
+    if (wanted == m_textHeight)
         return;
-    m_shownLines = wanted;
+    m_textHeight = wanted;
     updateGeometry();
 }
 
@@ -97,6 +109,9 @@ void GrowingField::resizeEvent(QResizeEvent* event)
 {
     QPlainTextEdit::resizeEvent(event);
     fit();
+    // Typing onto a new line scrolls the field before it has grown; once the text fits, it all shows.
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+        verticalScrollBar()->setValue(0);
 }
 
 void GrowingField::keyPressEvent(QKeyEvent* event)
@@ -139,6 +154,8 @@ void GrowingField::changeEvent(QEvent* event)
     if (event->type() == QEvent::EnabledChange)
         KitPainting::setFaded(*this, !isEnabled());
     QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fit();
 }
 
 } // namespace ostrel

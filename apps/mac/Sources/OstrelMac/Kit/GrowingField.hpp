@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 
 #include <optional>
+#include <vector>
 
 namespace ostrel {
 
@@ -38,11 +39,12 @@ protected:
 
 private:
     void fit();
+    [[nodiscard]] std::vector<double> lineHeights() const;
 
     std::optional<int> m_maxLines;
     Return m_return;
     KitEase* m_focus;
-    int m_shownLines = 1;
+    int m_textHeight = 0;
 };
 
 } // namespace ostrel

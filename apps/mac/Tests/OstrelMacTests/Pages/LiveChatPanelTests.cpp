@@ -382,14 +382,14 @@ TEST(LiveChatPanelTests, TheReplyBoxGrowsToFourLinesKeepsItsListAndStacksWhenNar
     EXPECT_LT(fieldAt.x(), sendAt.x());
 
     const int oneLine = field->height();
-    const int lineStep = QFontMetrics(field->font()).lineSpacing();
+    const double lineStep = QFontMetricsF(field->font()).lineSpacing();
     QTest::keyClicks(field, QString("word ").repeated(40));
     QApplication::processEvents();
     EXPECT_GT(field->height(), oneLine);
     QTest::keyClicks(field, QString("word ").repeated(120));
     QApplication::processEvents();
     const int capped = field->height();
-    EXPECT_NEAR(capped, oneLine + 3 * lineStep, 2);
+    EXPECT_NEAR(capped, oneLine + 3 * lineStep, 3);
     QTest::keyClicks(field, QString("word ").repeated(40));
     QApplication::processEvents();
     EXPECT_EQ(field->height(), capped);

@@ -17,9 +17,9 @@ namespace ostrel {
 
 namespace {
 
-KitButton* small(const QString& title, const char* name, QWidget* parent)
+KitButton* namedButton(const QString& title, const char* name, QWidget* parent)
 {
-    auto* button = new KitButton(title, OutlineButtonStyle {24, 6, 11, ZephylTheme::Weight::medium, 8}, parent);
+    auto* button = chatButton(title, parent);
     button->setObjectName(name);
     return button;
 }
@@ -64,7 +64,7 @@ ChatAssistantDraftRow::ChatAssistantDraftRow(ChatDraft draft, const std::string&
     column->addWidget(m_text);
 
     auto* buttons = new FittingLine(8);
-    m_approve = small("Approve & send", "chatDraftApprove", card);
+    m_approve = namedButton("Approve & send", "chatDraftApprove", card);
     connect(m_approve, &KitButton::clicked, this, [this] {
         if (m_submitted)
             return;
@@ -72,13 +72,13 @@ ChatAssistantDraftRow::ChatAssistantDraftRow(ChatDraft draft, const std::string&
         m_actions.approve(text());
     });
     buttons->addWidget(m_approve);
-    auto* edit = small("Edit", "chatDraftEdit", card);
+    auto* edit = namedButton("Edit", "chatDraftEdit", card);
     connect(edit, &KitButton::clicked, m_text, [this] { m_text->setFocus(Qt::OtherFocusReason); });
     buttons->addWidget(edit);
-    auto* original = small("Use original", "chatDraftOriginal", card);
+    auto* original = namedButton("Use original", "chatDraftOriginal", card);
     connect(original, &KitButton::clicked, this, [this] { m_text->setPlainText(chatText(m_draft.originalAnswer)); });
     buttons->addWidget(original);
-    auto* discard = small("Discard", "chatDraftDiscard", card);
+    auto* discard = namedButton("Discard", "chatDraftDiscard", card);
     connect(discard, &KitButton::clicked, this, [this] { m_actions.discard(); });
     buttons->addWidget(discard);
     column->addLayout(buttons);

@@ -91,11 +91,6 @@ protected:
     }
 };
 
-KitButton* small(const QString& title, QWidget* parent)
-{
-    return new KitButton(title, OutlineButtonStyle {24, 6, 11, ZephylTheme::Weight::medium, 8}, parent);
-}
-
 } // namespace
 
 LiveChatPanel::LiveChatPanel(std::shared_ptr<ChatSession> session, std::filesystem::path home, QWidget* parent)
@@ -115,7 +110,7 @@ LiveChatPanel::LiveChatPanel(std::shared_ptr<ChatSession> session, std::filesyst
     m_flagged->setObjectName("chatFlagged");
     connect(m_flagged, &KitToggle::toggleRequested, this, &LiveChatPanel::setFlaggedOnly);
     header->addWidget(m_flagged);
-    m_pause = small(QString(), this);
+    m_pause = chatButton(QString(), this);
     m_pause->setObjectName("chatAssistantPause");
     connect(m_pause, &KitButton::clicked, this, [this] {
         ChatAssistant& assistant = m_session->assistant();
@@ -193,7 +188,7 @@ LiveChatPanel::LiveChatPanel(std::shared_ptr<ChatSession> session, std::filesyst
         if (m_atBottom)
             scrollToEnd();
     });
-    m_newMessages = small("New messages", this);
+    m_newMessages = chatButton("New messages", this);
     m_newMessages->setObjectName("chatNewMessages");
     connect(m_newMessages, &KitButton::clicked, this, &LiveChatPanel::scrollToEnd);
     card->addWidget(m_newMessages, 0, Qt::AlignHCenter);
@@ -212,7 +207,7 @@ LiveChatPanel::LiveChatPanel(std::shared_ptr<ChatSession> session, std::filesyst
     connect(m_replyText, &GrowingField::textChanged, this, [this] { redraw(); });
     connect(m_replyText, &GrowingField::submitted, this, &LiveChatPanel::sendReply);
     reply->addWidget(m_replyText);
-    m_send = small("Send", this);
+    m_send = chatButton("Send", this);
     m_send->setObjectName("chatReplySend");
     m_send->setAccessibleName("Send manual reply");
     connect(m_send, &KitButton::clicked, this, &LiveChatPanel::sendReply);
@@ -328,7 +323,7 @@ QWidget* LiveChatPanel::makeStrip(const QString& title, const ChatMessage& messa
     shown->setFont(font);
     texts->addWidget(shown);
     line->addLayout(texts, 1);
-    auto* undo = small(button, strip);
+    auto* undo = chatButton(button, strip);
     connect(undo, &KitButton::clicked, this, [this, action = std::move(action)] {
         action();
         redraw();
@@ -527,7 +522,7 @@ QWidget* LiveChatPanel::makeItem(const ChatMessageRow::Fields& fields, QWidget* 
     const bool common = std::any_of(message.flags.begin(), message.flags.end(),
         [](const ChatFlag& flag) { return flag.kind == ChatFlag::Kind::commonQuestion; });
     if (common && !message.isDeleted) {
-        auto* add = small("Add to answer book", item);
+        auto* add = chatButton("Add to answer book", item);
         add->setObjectName("chatAddAnswer");
         connect(add, &KitButton::clicked, this, [this, message] { addToAnswerBook(message); });
         column->addWidget(add, 0, Qt::AlignLeft);
@@ -701,9 +696,9 @@ void LiveChatPanel::addToAnswerBook(const ChatMessage& message)
     column->addWidget(failure);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = small("Cancel", sheet);
+    auto* cancel = chatButton("Cancel", sheet);
     buttons->addWidget(cancel);
-    auto* save = small("Save answer", sheet);
+    auto* save = chatButton("Save answer", sheet);
     save->setObjectName("answerBookSave");
     save->setEnabled(false);
     buttons->addWidget(save);
