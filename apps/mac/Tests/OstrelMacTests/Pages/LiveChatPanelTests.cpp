@@ -4,7 +4,9 @@
 // assistant draft approved with its refusal in the reply box, and the answer-book sheet (saved,
 // and a failed save that stays open with the store's sentence); a busy chat of 2,000 messages kept
 // to the inbox's 500 with widgets only for the rows in view, changed in place; a message's text
-// shown bounded and copied whole.
+// shown bounded and copied whole; the reply box (a field that grows to four lines, a destination
+// list that keeps its items, one line or a column by the width) and the draft strip (rows changed
+// in place under an edit, capped at 260 points, buttons stacked when narrow).
 // The scripted clients first: their emit() must be read before Qt makes the word a macro.
 #include "../../OstrelMacCoreTests/Chat/ChatSessionFixtures.hpp"
 
