@@ -20,6 +20,17 @@ constexpr double themeRadius = 6;
 
 } // namespace
 
+void setThemeFieldColours(QWidget& field)
+{
+    QPalette colours = field.palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    colours.setColor(QPalette::Text, ZephylTheme::text());
+    colours.setColor(QPalette::PlaceholderText, ZephylTheme::muted());
+    colours.setColor(QPalette::Highlight, ZephylTheme::withOpacity(ZephylTheme::signal(), 0.35));
+    colours.setColor(QPalette::HighlightedText, ZephylTheme::text());
+    field.setPalette(colours);
+}
+
 KitField::KitField(Kind kind, const QString& placeholder, bool mono, QWidget* parent)
     : QLineEdit(parent)
     , m_kind(kind)
@@ -29,13 +40,7 @@ KitField::KitField(Kind kind, const QString& placeholder, bool mono, QWidget* pa
     setPlaceholderText(placeholder);
     setAccessibleName(placeholder);
     setFont(mono ? ZephylTheme::monoFont(12) : ZephylTheme::font(13));
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    colours.setColor(QPalette::Text, ZephylTheme::text());
-    colours.setColor(QPalette::PlaceholderText, ZephylTheme::muted());
-    colours.setColor(QPalette::Highlight, ZephylTheme::withOpacity(ZephylTheme::signal(), 0.35));
-    colours.setColor(QPalette::HighlightedText, ZephylTheme::text());
-    setPalette(colours);
+    setThemeFieldColours(*this);
     setTextMargins(10, 0, 10, 0);
     connect(this, &QLineEdit::returnPressed, this, &KitField::submitted);
     // The theme's field shows its focus in its own border; the paper field's border stays put, so

@@ -11,6 +11,10 @@ namespace ostrel {
 
 class KitEase;
 
+// The theme field's colours: a clear base for the field's own painting, the theme's ink, muted
+// placeholder, translucent green selection.
+void setThemeFieldColours(QWidget& field);
+
 class KitField final : public QLineEdit {
     Q_OBJECT
 public:

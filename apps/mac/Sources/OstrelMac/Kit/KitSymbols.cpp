@@ -37,6 +37,20 @@ QPen roundPen(const QColor& color, double width)
     return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
+// A four-pointed star with curved sides, `reach` from its centre to each point.
+QPainterPath sparklePath(QPointF centre, double reach)
+{
+    const double waist = reach * 0.095;
+    const double x = centre.x(), y = centre.y();
+    QPainterPath star;
+    star.moveTo(x, y - reach);
+    star.quadTo(x + waist, y - waist, x + reach, y);
+    star.quadTo(x + waist, y + waist, x, y + reach);
+    star.quadTo(x - waist, y + waist, x - reach, y);
+    star.quadTo(x - waist, y - waist, x, y - reach);
+    return star;
+}
+
 QPainterPath circle(QPointF centre, double radius)
 {
     QPainterPath path;
@@ -114,6 +128,7 @@ std::optional<KitSymbol> KitSymbols::named(std::string_view name)
         {"pin", KitSymbol::pin},
         {"pin.fill", KitSymbol::pinFill},
         {"sparkle", KitSymbol::sparkle},
+        {"sparkles", KitSymbol::sparkles},
         {"plus", KitSymbol::plus},
         {"play.fill", KitSymbol::playFill},
         {"pause.fill", KitSymbol::pauseFill},
@@ -329,17 +344,16 @@ void KitSymbols::draw(QPainter& painter, KitSymbol symbol, const QRectF& frame, 
         painter.drawLine(QPointF(10, 12.4), QPointF(10, 18));
         break;
     }
-    case KitSymbol::sparkle: {
-        QPainterPath star;
-        star.moveTo(10, 1.6);
-        star.quadTo(10.8, 9.2, 18.4, 10);
-        star.quadTo(10.8, 10.8, 10, 18.4);
-        star.quadTo(9.2, 10.8, 1.6, 10);
-        star.quadTo(9.2, 9.2, 10, 1.6);
+    case KitSymbol::sparkle:
         painter.setBrush(color);
-        painter.drawPath(star);
+        painter.drawPath(sparklePath(QPointF(10, 10), 8.4));
         break;
-    }
+    case KitSymbol::sparkles:
+        painter.setBrush(color);
+        painter.drawPath(sparklePath(QPointF(8.5, 11.5), 6.8));
+        painter.drawPath(sparklePath(QPointF(15.5, 4.5), 3.2));
+        painter.drawPath(sparklePath(QPointF(16, 15.5), 2.4));
+        break;
     case KitSymbol::plus:
         painter.drawLine(QPointF(10, 3), QPointF(10, 17));
         painter.drawLine(QPointF(3, 10), QPointF(17, 10));

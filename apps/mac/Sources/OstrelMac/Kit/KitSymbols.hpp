@@ -48,6 +48,7 @@ enum class KitSymbol {
     pin,                     // "pin"
     pinFill,                 // "pin.fill"
     sparkle,                 // "sparkle"
+    sparkles,                // "sparkles": a large sparkle and two small ones
     plus,                    // "plus"
     playFill,                // "play.fill"
     pauseFill,               // "pause.fill"

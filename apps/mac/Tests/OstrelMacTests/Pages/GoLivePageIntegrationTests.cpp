@@ -16,6 +16,7 @@
 #include "Capture/DisplayPreview.hpp"
 #include "Composite/Compositor.hpp"
 #include "Composite/ProgramCommentRenderer.hpp"
+#include "Kit/GrowingField.hpp"
 #include "Kit/KitButton.hpp"
 #include "Live/Chat/ChatSession.hpp"
 #include "Live/DestinationDraft.hpp"
@@ -44,7 +45,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
@@ -672,11 +672,11 @@ TEST_F(GoLiveChatFloodRealTime, AChatFloodKeepsMemoryAndClicksBoundedAndTheStrea
     // The first message brings the list in; then the reply field stays where it is.
     server.sendText(0, privmsg("first", "ann", "first message"));
     ASSERT_TRUE(runUntil([&] { return visibleTexts(*panel, "chatText") == QStringList {"first message"}; }));
-    auto* field = panel->findChild<QLineEdit*>("chatReplyText");
+    auto* field = panel->findChild<GrowingField*>("chatReplyText");
     ASSERT_TRUE(field);
     ASSERT_TRUE(runUntil([&] {
         scrollTo(*field);
-        return QApplication::widgetAt(field->mapToGlobal(field->rect().center())) == field;
+        return QApplication::widgetAt(field->mapToGlobal(field->rect().center())) == field->viewport();
     }, 5s));
     std::atomic<QPoint> fieldAt = field->mapToGlobal(field->rect().center());
     ReleaseWatch watch;

@@ -4,7 +4,9 @@
 // assistant draft approved with its refusal in the reply box, and the answer-book sheet (saved,
 // and a failed save that stays open with the store's sentence); a busy chat of 2,000 messages kept
 // to the inbox's 500 with widgets only for the rows in view, changed in place; a message's text
-// shown bounded and copied whole.
+// shown bounded and copied whole; the reply box (a field that grows to four lines, a destination
+// list that keeps its items, one line or a column by the width) and the draft strip (rows changed
+// in place under an edit, capped at 260 points, buttons stacked when narrow).
 // The scripted clients first: their emit() must be read before Qt makes the word a macro.
 #include "../../OstrelMacCoreTests/Chat/ChatSessionFixtures.hpp"
 
@@ -20,19 +22,25 @@
 #include "TestHome.hpp"
 #include "Support/FileManager.hpp"
 #include "Wait.hpp"
+#include "Kit/GrowingField.hpp"
+#include "Kit/KitSymbols.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace ostrel {
 namespace {
@@ -167,7 +175,7 @@ TEST(LiveChatPanelTests, AnAnswerDraftsAReplyWhoseRefusalShowsInTheReplyBox)
     ASSERT_EQ(rig.session->assistant().drafts().size(), 1u);
     EXPECT_EQ(shown(panel, "chatDraftContext"),
         QStringList {"Destination d1 \u00B7 In reply to Viewer u1: What microphone do you use?"});
-    EXPECT_EQ(panel.findChild<QLineEdit*>("chatDraftText")->text(), "Worded reply");
+    EXPECT_EQ(panel.findChild<GrowingField*>("chatDraftText")->toPlainText(), "Worded reply");
 
     rig.client("d1").answer = ModerationResult::refused("Replies need a sign-in.");
     panel.approve(rig.session->assistant().drafts()[0].id, "Worded reply");
@@ -177,7 +185,7 @@ TEST(LiveChatPanelTests, AnAnswerDraftsAReplyWhoseRefusalShowsInTheReplyBox)
     EXPECT_EQ(rig.client("d1").sent, std::vector<std::string> {"Worded reply"});
 
     // The manual reply box: an empty reply is refused by the session word for word.
-    panel.findChild<QLineEdit*>("chatReplyText")->setText("  ");
+    panel.findChild<GrowingField*>("chatReplyText")->setPlainText("  ");
     rig.client("d1").answer = ModerationResult::ok();
     panel.sendReply();
     rig.work.settle();
@@ -343,6 +351,148 @@ TEST(LiveChatPanelTests, ALongMessageIsShownCutAndCopiedWhole)
     panel.redraw();
     ASSERT_EQ(shown(panel, "chatNoticeMessage").size(), 1);
     EXPECT_LE(shown(panel, "chatNoticeMessage").value(0).size(), 520);
+}
+
+// Where a widget's middle and left edge are in the panel.
+QPoint placeIn(const QWidget& panel, const QWidget& widget)
+{
+    return widget.mapTo(&panel, QPoint(0, widget.height() / 2));
+}
+
+// The reply box: a field that grows from one line to four with a long reply and then scrolls; the
+// destination list that keeps its items (and an open list stays open) while messages arrive and
+// after the presenter picks a destination; one line in a wide panel, a column in a narrow one.
+TEST(LiveChatPanelTests, TheReplyBoxGrowsToFourLinesKeepsItsListAndStacksWhenNarrow)
+{
+    SessionRig rig;
+    LiveChatPanel panel(held(rig), testing::TestHome::path());
+    panel.resize(640, 900);
+    panel.show();
+    rig.goLive({destination("d1"), destination("d2")});
+    panel.redraw();
+    QApplication::processEvents();
+    auto* picker = panel.findChild<QComboBox*>("chatReplyDestination");
+    auto* field = panel.findChild<QWidget*>("chatReplyText");
+    auto* send = panel.findChild<QWidget*>("chatReplySend");
+    ASSERT_TRUE(picker && field && send);
+    ASSERT_EQ(picker->count(), 2);
+
+    const QPoint pickerAt = placeIn(panel, *picker), fieldAt = placeIn(panel, *field), sendAt = placeIn(panel, *send);
+    EXPECT_LE(std::abs(pickerAt.y() - fieldAt.y()), 1);
+    EXPECT_LE(std::abs(sendAt.y() - fieldAt.y()), 1);
+    EXPECT_LT(pickerAt.x(), fieldAt.x());
+    EXPECT_LT(fieldAt.x(), sendAt.x());
+
+    const int oneLine = field->height();
+    const double lineStep = QFontMetricsF(field->font()).lineSpacing();
+    QTest::keyClicks(field, QString("word ").repeated(40));
+    QApplication::processEvents();
+    EXPECT_GT(field->height(), oneLine);
+    QTest::keyClicks(field, QString("word ").repeated(120));
+    QApplication::processEvents();
+    const int capped = field->height();
+    EXPECT_NEAR(capped, oneLine + 3 * lineStep, 3);
+    QTest::keyClicks(field, QString("word ").repeated(40));
+    QApplication::processEvents();
+    EXPECT_EQ(field->height(), capped);
+
+    int removed = 0;
+    QObject::connect(picker->model(), &QAbstractItemModel::rowsRemoved, [&removed] { ++removed; });
+    QObject::connect(picker->model(), &QAbstractItemModel::modelReset, [&removed] { ++removed; });
+    picker->showPopup();
+    QApplication::processEvents();
+    for (int index = 0; index < 3; ++index) {
+        rig.client("d1").say("m" + std::to_string(index), "u1", "hello");
+        rig.work.settle();
+        panel.redraw();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(picker->view()->isVisible());
+    picker->hidePopup();
+    picker->setCurrentIndex(1);
+    emit picker->activated(1);
+    rig.client("d1").say("after", "u1", "hello");
+    rig.work.settle();
+    panel.redraw();
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(picker->currentText(), "Destination d2");
+
+    panel.resize(260, 900);
+    QApplication::processEvents();
+    ASSERT_LE(panel.width(), 300);
+    const int left = picker->mapTo(&panel, QPoint()).x();
+    EXPECT_EQ(field->mapTo(&panel, QPoint()).x(), left);
+    EXPECT_EQ(send->mapTo(&panel, QPoint()).x(), left);
+    EXPECT_LT(picker->mapTo(&panel, QPoint()).y() + picker->height(), field->mapTo(&panel, QPoint()).y());
+    EXPECT_LT(field->mapTo(&panel, QPoint()).y() + field->height(), send->mapTo(&panel, QPoint()).y());
+}
+
+// The draft strip: a draft being edited keeps its field, focus, cursor and edit while the
+// assistant words another; the row's sparkles; many drafts scroll inside 260 points; the four
+// buttons on one line in a wide panel and stacked in a narrow one.
+TEST(LiveChatPanelTests, TheDraftStripChangesInPlaceScrollsWithin260AndStacksItsButtons)
+{
+    SessionRig rig(nullptr, microphoneAnswers());
+    LiveChatPanel panel(held(rig), testing::TestHome::path());
+    panel.resize(640, 900);
+    panel.show();
+    rig.goLive({destination("d1")});
+    rig.client("d1").say("q0", "u0", "What microphone do you use?");
+    rig.work.settle();
+    panel.redraw();
+    QApplication::processEvents();
+    ASSERT_EQ(rig.session->assistant().drafts().size(), 1u);
+    QPointer<QWidget> editing = panel.findChild<QWidget*>("chatDraftText");
+    ASSERT_TRUE(editing);
+    editing->setFocus();
+    QTest::keyClick(editing, Qt::Key_Home);
+    QTest::keyClicks(editing, "My ");
+    ASSERT_EQ(editing->inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
+
+    for (int index = 1; index < 8; ++index) {
+        rig.client("d1").say("q" + std::to_string(index), "u" + std::to_string(index), "What microphone do you use?");
+        rig.work.settle();
+        panel.redraw();
+        QApplication::processEvents();
+    }
+    ASSERT_GE(rig.session->assistant().drafts().size(), 4u);
+    EXPECT_TRUE(editing);
+    EXPECT_EQ(QApplication::focusWidget(), editing.data());
+    EXPECT_EQ(editing ? editing->inputMethodQuery(Qt::ImCursorPosition).toInt() : -1, 3);
+    EXPECT_EQ(editing ? editing->inputMethodQuery(Qt::ImSurroundingText).toString() : QString(), "My Worded reply");
+
+    const auto sparkles = KitSymbols::named("sparkles");
+    EXPECT_TRUE(sparkles);
+    const auto* symbol = panel.findChild<SymbolView*>("chatDraftSymbol");
+    EXPECT_TRUE(symbol && sparkles && symbol->symbol() == *sparkles);
+
+    auto* strip = panel.findChild<QAbstractScrollArea*>("chatDraftList");
+    EXPECT_TRUE(strip);
+    if (strip) {
+        EXPECT_LE(strip->height(), 260);
+        EXPECT_GT(strip->verticalScrollBar()->maximum(), 0);
+    }
+
+    const auto buttonsAt = [&panel] {
+        std::vector<QPoint> places;
+        for (const char* name : {"chatDraftApprove", "chatDraftEdit", "chatDraftOriginal", "chatDraftDiscard"}) {
+            const auto* button = panel.findChild<QWidget*>(name);
+            places.push_back(button ? button->mapTo(&panel, QPoint()) : QPoint(-1, -1));
+        }
+        return places;
+    };
+    auto wide = buttonsAt();
+    for (std::size_t index = 1; index < wide.size(); ++index) {
+        EXPECT_EQ(wide[index].y(), wide[0].y());
+        EXPECT_GT(wide[index].x(), wide[index - 1].x());
+    }
+    panel.resize(260, 900);
+    QApplication::processEvents();
+    auto narrow = buttonsAt();
+    for (std::size_t index = 1; index < narrow.size(); ++index) {
+        EXPECT_GT(narrow[index].y(), narrow[index - 1].y());
+        EXPECT_EQ(narrow[index].x(), narrow[0].x());
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Pages/Live/ChatText.hpp"
 
+#include "Kit/KitButton.hpp"
+
 #include <QPalette>
 #include <QTextBoundaryFinder>
 
@@ -14,6 +16,11 @@ void styleChatLabel(QLabel& label, double size, const QColor& color, ZephylTheme
     QPalette palette = label.palette();
     palette.setColor(QPalette::WindowText, color);
     label.setPalette(palette);
+}
+
+KitButton* chatButton(const QString& title, QWidget* parent)
+{
+    return new KitButton(title, OutlineButtonStyle {24, 6, 11, ZephylTheme::Weight::medium, 8}, parent);
 }
 
 QLabel* chatLabel(const QString& text, double size, const QColor& color, QWidget* parent, ZephylTheme::Weight weight)

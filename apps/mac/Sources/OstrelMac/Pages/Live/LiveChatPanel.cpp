@@ -1,5 +1,7 @@
 #include "Pages/Live/LiveChatPanel.hpp"
 
+#include "Kit/FittingLine.hpp"
+#include "Kit/GrowingField.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitSymbols.hpp"
 #include "Kit/KitToggle.hpp"
@@ -13,6 +15,7 @@
 #include "Live/Chat/ChatSession.hpp"
 #include "Live/StreamPlatform.hpp"
 #include "Live/StreamPresetEdit.hpp"
+#include "Pages/Live/ChatAssistantDraftRow.hpp"
 #include "Pages/Live/ChatMessageList.hpp"
 #include "Pages/Live/ChatMessageModel.hpp"
 #include "Pages/Live/ChatMessageRow.hpp"
@@ -25,7 +28,6 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -54,10 +56,40 @@ QString stateWord(ChatProviderStatus::Kind kind)
     return "Not live";
 }
 
-KitButton* small(const QString& title, QWidget* parent)
-{
-    return new KitButton(title, OutlineButtonStyle {24, 6, 11, ZephylTheme::Weight::medium, 8}, parent);
-}
+// The drafts' scroll area: as tall as its rows at its width, up to 260 points, past which they
+// scroll.
+class DraftScroll final : public QScrollArea {
+public:
+    static constexpr int tallest = 260;
+
+    explicit DraftScroll(QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        viewport()->setAutoFillBackground(false);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setMaximumHeight(tallest);
+    }
+
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        if (!widget())
+            return {0, 0};
+        const int forWidth = widget()->heightForWidth(viewport()->width());
+        const int height = forWidth >= 0 ? forWidth : widget()->sizeHint().height();
+        return {widget()->sizeHint().width(), std::min(height, tallest)};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        // The rows' height follows the width: their texts wrap and their buttons stack.
+        updateGeometry();
+    }
+};
 
 } // namespace
 
@@ -78,7 +110,7 @@ LiveChatPanel::LiveChatPanel(std::shared_ptr<ChatSession> session, std::filesyst
     m_flagged->setObjectName("chatFlagged");
     connect(m_flagged, &KitToggle::toggleRequested, this, &LiveChatPanel::setFlaggedOnly);
     header->addWidget(m_flagged);
-    m_pause = small(QString(), this);
+    m_pause = chatButton(QString(), this);
     m_pause->setObjectName("chatAssistantPause");
     connect(m_pause, &KitButton::clicked, this, [this] {
         ChatAssistant& assistant = m_session->assistant();
@@ -118,9 +150,24 @@ LiveChatPanel::LiveChatPanel(std::shared_ptr<ChatSession> session, std::filesyst
     m_disabled->setObjectName("chatAssistantDisabled");
     m_disabled->setWordWrap(true);
     card->addWidget(m_disabled);
-    m_drafts = new QVBoxLayout;
-    m_drafts->setSpacing(8);
-    card->addLayout(m_drafts);
+    auto* drafts = new QVBoxLayout;
+    drafts->setSpacing(8);
+    m_drafting = chatLabel("Writing assistant draft\u2026", 12, ZephylTheme::muted(), this);
+    m_drafting->setObjectName("chatDrafting");
+    drafts->addWidget(m_drafting);
+    m_draftsHeading = chatLabel("Drafts", 12, ZephylTheme::text(), this, ZephylTheme::Weight::semibold);
+    drafts->addWidget(m_draftsHeading);
+    auto* column = new QWidget;
+    column->setAutoFillBackground(false);
+    m_draftColumn = new QVBoxLayout(column);
+    m_draftColumn->setContentsMargins(0, 0, 0, 0);
+    m_draftColumn->setSpacing(8);
+    m_draftColumn->addStretch(1);
+    m_draftList = new DraftScroll(this);
+    m_draftList->setObjectName("chatDraftList");
+    m_draftList->setWidget(column);
+    drafts->addWidget(m_draftList);
+    card->addLayout(drafts);
 
     m_noFlagged = chatLabel("No flagged messages.", 12, ZephylTheme::muted(), this);
     card->addWidget(m_noFlagged);
@@ -141,13 +188,12 @@ LiveChatPanel::LiveChatPanel(std::shared_ptr<ChatSession> session, std::filesyst
         if (m_atBottom)
             scrollToEnd();
     });
-    m_newMessages = small("New messages", this);
+    m_newMessages = chatButton("New messages", this);
     m_newMessages->setObjectName("chatNewMessages");
     connect(m_newMessages, &KitButton::clicked, this, &LiveChatPanel::scrollToEnd);
     card->addWidget(m_newMessages, 0, Qt::AlignHCenter);
 
-    auto* reply = new QHBoxLayout;
-    reply->setSpacing(8);
+    auto* reply = new FittingLine(8);
     m_replyTo = new QComboBox(this);
     m_replyTo->setObjectName("chatReplyDestination");
     m_replyTo->setAccessibleName("Reply destination");
@@ -155,14 +201,13 @@ LiveChatPanel::LiveChatPanel(std::shared_ptr<ChatSession> session, std::filesyst
     connect(m_replyTo, &QComboBox::activated, this,
         [this](int index) { m_replyDestination = m_replyTo->itemData(index).toString().toStdString(); });
     reply->addWidget(m_replyTo);
-    m_replyText = new QLineEdit(this);
+    m_replyText = new GrowingField("Write a reply", 4, GrowingField::Return::sends, this);
     m_replyText->setObjectName("chatReplyText");
-    m_replyText->setPlaceholderText("Write a reply");
     m_replyText->setAccessibleName("Manual chat reply");
-    connect(m_replyText, &QLineEdit::textChanged, this, [this] { redraw(); });
-    connect(m_replyText, &QLineEdit::returnPressed, this, &LiveChatPanel::sendReply);
-    reply->addWidget(m_replyText, 1);
-    m_send = small("Send", this);
+    connect(m_replyText, &GrowingField::textChanged, this, [this] { redraw(); });
+    connect(m_replyText, &GrowingField::submitted, this, &LiveChatPanel::sendReply);
+    reply->addWidget(m_replyText);
+    m_send = chatButton("Send", this);
     m_send->setObjectName("chatReplySend");
     m_send->setAccessibleName("Send manual reply");
     connect(m_send, &KitButton::clicked, this, &LiveChatPanel::sendReply);
@@ -216,7 +261,7 @@ void LiveChatPanel::redraw()
     rebuildStrips();
     m_disabled->setText(chatText(assistant.disabledReason().value_or("")));
     m_disabled->setVisible(!assistant.available());
-    rebuildDrafts();
+    updateDrafts();
 
     const auto& messages = session.inbox().messages();
     m_noFlagged->setVisible(!messages.empty() && m_flaggedOnly
@@ -239,7 +284,7 @@ void LiveChatPanel::redraw()
     m_replyTo->setEnabled(hasDestination && !m_sending);
     m_replyText->setEnabled(hasDestination && !m_sending);
     m_send->setText(m_sending ? "Sending\u2026" : "Send");
-    m_send->setEnabled(hasDestination && !m_sending && !trimmed(m_replyText->text().toStdString()).empty());
+    m_send->setEnabled(hasDestination && !m_sending && !trimmed(m_replyText->toPlainText().toStdString()).empty());
     m_replyErrorLine->setText(chatText(m_replyError));
     m_replyErrorLine->setVisible(!m_replyError.empty());
     m_snapshot->setNote(chatText(session.snapshotFailure()));
@@ -278,7 +323,7 @@ QWidget* LiveChatPanel::makeStrip(const QString& title, const ChatMessage& messa
     shown->setFont(font);
     texts->addWidget(shown);
     line->addLayout(texts, 1);
-    auto* undo = small(button, strip);
+    auto* undo = chatButton(button, strip);
     connect(undo, &KitButton::clicked, this, [this, action = std::move(action)] {
         action();
         redraw();
@@ -288,83 +333,59 @@ QWidget* LiveChatPanel::makeStrip(const QString& title, const ChatMessage& messa
     return strip;
 }
 
-void LiveChatPanel::rebuildDrafts()
+void LiveChatPanel::updateDrafts()
 {
     const ChatAssistant& assistant = m_session->assistant();
-    std::string key = assistant.generating() ? "g" : "-";
-    for (const auto& draft : assistant.drafts())
-        key += draft.id + (m_submitted.contains(draft.id) ? "+" : "-") + draft.text + '\n';
-    for (const auto& record : m_session->destinations())
-        key += record.id + record.name;
-    if (m_draftsKey == key)
-        return;
-    m_draftsKey = key;
-    clearLayout(*m_drafts);
-    if (assistant.generating())
-        m_drafts->addWidget(chatLabel("Writing assistant draft\u2026", 12, ZephylTheme::muted(), this));
-    if (assistant.drafts().empty())
-        return;
-    m_drafts->addWidget(chatLabel("Drafts", 12, ZephylTheme::text(), this, ZephylTheme::Weight::semibold));
+    const auto& drafts = assistant.drafts();
+    m_drafting->setVisible(assistant.generating());
+    m_draftsHeading->setVisible(!drafts.empty());
+    m_draftList->setVisible(!drafts.empty());
+
+    // Rows are kept by draft: one being edited keeps its text, focus and cursor.
     std::set<std::string> waiting;
-    for (const auto& draft : assistant.drafts()) {
+    for (const auto& draft : drafts)
         waiting.insert(draft.id);
-        if (!m_draftTexts.contains(draft.id))
-            m_draftTexts[draft.id] = draft.text;
-        auto* row = new PaperCard(ZephylTheme::raised(), 8, Qt::transparent, this);
-        row->setObjectName("chatDraft");
-        auto* column = new QVBoxLayout;
-        column->setContentsMargins(10, 10, 10, 10);
-        column->setSpacing(8);
-        column->addWidget(chatLabel("Assistant draft", 12, ZephylTheme::text(), row, ZephylTheme::Weight::semibold));
+    for (auto row = m_draftRows.begin(); row != m_draftRows.end();) {
+        if (waiting.contains(row->first)) {
+            ++row;
+            continue;
+        }
+        // Later: the row's own Discard may be what is running now.
+        row->second->hide();
+        m_draftColumn->removeWidget(row->second);
+        row->second->deleteLater();
+        row = m_draftRows.erase(row);
+    }
+    int index = 0;
+    for (const auto& draft : drafts) {
         std::string destination = "Destination";
         for (const auto& record : m_session->destinations())
-            if (record.id == draft.message.destinationID)
+            if (record.id == draft.message.destinationID) {
                 destination = record.name;
-        auto* context = chatLabel(chatText(destination + " \u00B7 In reply to " + draft.message.author + ": ") + chatShownText(draft.message.text),
-            12, ZephylTheme::muted(), row);
-        context->setObjectName("chatDraftContext");
-        context->setWordWrap(true);
-        column->addWidget(context);
-        auto* text = new QLineEdit(chatText(m_draftTexts[draft.id]), row);
-        text->setObjectName("chatDraftText");
-        text->setPlaceholderText("Assistant draft");
-        text->setAccessibleName("Edit assistant draft");
-        column->addWidget(text);
-        auto* buttons = new QHBoxLayout;
-        auto* send = small("Approve & send", row);
-        send->setObjectName("chatDraftApprove");
-        const auto enable = [this, send, id = draft.id](const QString& now) {
-            send->setEnabled(!m_submitted.contains(id) && !trimmed(now.toStdString()).empty());
-        };
-        enable(text->text());
-        connect(text, &QLineEdit::textEdited, this, [this, enable, id = draft.id](const QString& now) {
-            m_draftTexts[id] = now.toStdString();
-            enable(now);
-        });
-        connect(send, &KitButton::clicked, this, [this, id = draft.id] { approve(id, m_draftTexts[id]); });
-        buttons->addWidget(send);
-        auto* edit = small("Edit", row);
-        connect(edit, &KitButton::clicked, text, [text] { text->setFocus(); });
-        buttons->addWidget(edit);
-        auto* original = small("Use original", row);
-        connect(original, &KitButton::clicked, this, [this, text, enable, id = draft.id, answer = draft.originalAnswer] {
-            m_draftTexts[id] = answer;
-            text->setText(chatText(answer));
-            enable(text->text());
-        });
-        buttons->addWidget(original);
-        auto* discard = small("Discard", row);
-        connect(discard, &KitButton::clicked, this, [this, id = draft.id] {
-            m_session->assistant().discard(id);
-            redraw();
-        });
-        buttons->addWidget(discard);
-        buttons->addStretch(1);
-        column->addLayout(buttons);
-        row->content()->addLayout(column);
-        m_drafts->addWidget(row);
+                break;
+            }
+        auto found = m_draftRows.find(draft.id);
+        if (found == m_draftRows.end()) {
+            ChatAssistantDraftRow::Actions actions;
+            actions.approve = [this, id = draft.id](const std::string& text) { approve(id, text); };
+            actions.discard = [this, id = draft.id] {
+                m_session->assistant().discard(id);
+                redraw();
+            };
+            auto* row = new ChatAssistantDraftRow(draft, destination, std::move(actions), m_draftColumn->parentWidget());
+            found = m_draftRows.emplace(draft.id, row).first;
+        }
+        ChatAssistantDraftRow* row = found->second;
+        row->setDestination(destination);
+        row->setSubmitted(m_submitted.contains(draft.id));
+        if (m_draftColumn->indexOf(row) != index) {
+            m_draftColumn->removeWidget(row);
+            m_draftColumn->insertWidget(index, row);
+        }
+        row->show();
+        ++index;
     }
-    std::erase_if(m_draftTexts, [&waiting](const auto& item) { return !waiting.contains(item.first); });
+    m_draftList->updateGeometry();
 }
 
 void LiveChatPanel::redrawChips()
@@ -501,7 +522,7 @@ QWidget* LiveChatPanel::makeItem(const ChatMessageRow::Fields& fields, QWidget* 
     const bool common = std::any_of(message.flags.begin(), message.flags.end(),
         [](const ChatFlag& flag) { return flag.kind == ChatFlag::Kind::commonQuestion; });
     if (common && !message.isDeleted) {
-        auto* add = small("Add to answer book", item);
+        auto* add = chatButton("Add to answer book", item);
         add->setObjectName("chatAddAnswer");
         connect(add, &KitButton::clicked, this, [this, message] { addToAnswerBook(message); });
         column->addWidget(add, 0, Qt::AlignLeft);
@@ -566,20 +587,22 @@ void LiveChatPanel::chooseReplyDestination()
             choices.push_back(&record);
     if (std::none_of(choices.begin(), choices.end(), [this](const auto* d) { return d->id == m_replyDestination; }))
         m_replyDestination = choices.empty() ? std::string() : choices.front()->id;
-    std::string key = m_replyDestination + '\n';
+    // The list is refilled only when the choices change, so an open list stays open while the
+    // chat redraws the panel; the selection moves without touching the items.
+    std::string key;
     for (const auto* record : choices)
         key += record->id + '\n' + record->name + '\n';
-    if (m_replyChoicesKey == key)
-        return;
-    m_replyChoicesKey = key;
-    m_replyTo->clear();
-    if (choices.empty())
-        m_replyTo->addItem("No chat destination", QString());
-    for (const auto* record : choices) {
-        m_replyTo->addItem(chatText(record->name), chatText(record->id));
-        if (record->id == m_replyDestination)
-            m_replyTo->setCurrentIndex(m_replyTo->count() - 1);
+    if (m_replyChoicesKey != key) {
+        m_replyChoicesKey = key;
+        m_replyTo->clear();
+        if (choices.empty())
+            m_replyTo->addItem("No chat destination", QString());
+        for (const auto* record : choices)
+            m_replyTo->addItem(chatText(record->name), chatText(record->id));
     }
+    const int current = m_replyTo->findData(chatText(m_replyDestination));
+    if (current >= 0 && current != m_replyTo->currentIndex())
+        m_replyTo->setCurrentIndex(current);
 }
 
 void LiveChatPanel::sendReply()
@@ -589,7 +612,7 @@ void LiveChatPanel::sendReply()
     m_sending = true;
     m_replyError.clear();
     const QPointer<LiveChatPanel> self(this);
-    m_session->reply(m_replyDestination, m_replyText->text().toStdString(), [self](const ModerationResult& result) {
+    m_session->reply(m_replyDestination, m_replyText->toPlainText().toStdString(), [self](const ModerationResult& result) {
         if (!self)
             return;
         self->m_sending = false;
@@ -673,9 +696,9 @@ void LiveChatPanel::addToAnswerBook(const ChatMessage& message)
     column->addWidget(failure);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = small("Cancel", sheet);
+    auto* cancel = chatButton("Cancel", sheet);
     buttons->addWidget(cancel);
-    auto* save = small("Save answer", sheet);
+    auto* save = chatButton("Save answer", sheet);
     save->setObjectName("answerBookSave");
     save->setEnabled(false);
     buttons->addWidget(save);

@@ -23,14 +23,15 @@
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
-class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace ostrel {
 
+class ChatAssistantDraftRow;
 class ChatMessageList;
 class ChatSession;
+class GrowingField;
 class KitButton;
 class KitToggle;
 class NoteLine;
@@ -80,7 +81,7 @@ public:
 private:
     void redrawChips();
     void rebuildMessages();
-    void rebuildDrafts();
+    void updateDrafts();
     void rebuildStrips();
     [[nodiscard]] ChatMessageRow::Fields rowFields(const ChatMessage& message) const;
     QWidget* makeItem(const ChatMessageRow::Fields& fields, QWidget* parent);
@@ -105,11 +106,9 @@ private:
     std::string m_replyError;
     std::optional<ChatMessage> m_addingQuestion;
     std::vector<std::string> m_shownIDs;
-    std::map<std::string, std::string> m_draftTexts;
     std::set<std::string> m_submitted;
-    // What the rows and drafts were last built from: a redraw without a change keeps them (and
+    // What the strips and choices were last built from: a redraw without a change keeps them (and
     // the focus and selection in them).
-    std::optional<std::string> m_draftsKey;
     std::optional<std::string> m_stripsKey;
     std::optional<std::string> m_replyChoicesKey;
 
@@ -121,13 +120,17 @@ private:
     QLabel* m_reasons;
     QVBoxLayout* m_strips;
     QLabel* m_disabled;
-    QVBoxLayout* m_drafts;
+    QLabel* m_drafting;
+    QLabel* m_draftsHeading;
+    QScrollArea* m_draftList;
+    QVBoxLayout* m_draftColumn;
+    std::map<std::string, ChatAssistantDraftRow*> m_draftRows;
     QLabel* m_noFlagged;
     QLabel* m_empty;
     ChatMessageList* m_list;
     KitButton* m_newMessages;
     QComboBox* m_replyTo;
-    QLineEdit* m_replyText;
+    GrowingField* m_replyText;
     KitButton* m_send;
     QLabel* m_replyErrorLine;
     NoteLine* m_snapshot;
