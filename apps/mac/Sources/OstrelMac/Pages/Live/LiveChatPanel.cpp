@@ -270,7 +270,7 @@ QWidget* LiveChatPanel::makeStrip(const QString& title, const ChatMessage& messa
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(chatLabel(title, 11, ZephylTheme::signal(), strip, ZephylTheme::Weight::semibold));
-    auto* shown = chatLabel(chatText(message.author) + ": " + chatShownText(message.text), 12,
+    auto* shown = chatLabel(chatIsolated(chatText(message.author)) + ": " + chatIsolated(chatShownText(message.text)), 12,
         message.isDeleted ? ZephylTheme::muted() : ZephylTheme::text(), strip);
     shown->setObjectName("chatNoticeMessage");
     QFont font = shown->font();
@@ -320,7 +320,8 @@ void LiveChatPanel::rebuildDrafts()
         for (const auto& record : m_session->destinations())
             if (record.id == draft.message.destinationID)
                 destination = record.name;
-        auto* context = chatLabel(chatText(destination + " \u00B7 In reply to " + draft.message.author + ": ") + chatShownText(draft.message.text),
+        auto* context = chatLabel(chatIsolated(chatText(destination)) + " \u00B7 In reply to " + chatIsolated(chatText(draft.message.author)) + ": "
+                + chatIsolated(chatShownText(draft.message.text)),
             12, ZephylTheme::muted(), row);
         context->setObjectName("chatDraftContext");
         context->setWordWrap(true);
@@ -624,7 +625,7 @@ void LiveChatPanel::askToBan(const ChatMessage& message)
 {
     m_banning = message;
     auto* dialog = new QMessageBox(QMessageBox::Warning, "Ban",
-        "Ban " + chatText(message.author.empty() ? std::string("this author") : message.author) + " from this destination?",
+        "Ban " + (message.author.empty() ? QString("this author") : chatIsolated(chatText(message.author))) + " from this destination?",
         QMessageBox::NoButton, this);
     dialog->setObjectName("chatBanDialog");
     dialog->setTextFormat(Qt::PlainText);
