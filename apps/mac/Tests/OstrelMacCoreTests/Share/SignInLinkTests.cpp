@@ -105,8 +105,9 @@ TEST(SignInLink, RefusesALinkTooLongOrHoldingControlCharactersWithItsReasonAndKe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(SignInLink::fault(c.url), c.fault);
-        if (c.fault)
+        if (c.fault) {
             EXPECT_EQ(link.accept(c.url), std::nullopt);
+        }
     }
     // A refused link leaves the sign-in in progress to the right one.
     EXPECT_EQ(link.accept(head + "T"), (SignInLink::Accepted {"https://s.test", "T"}));
