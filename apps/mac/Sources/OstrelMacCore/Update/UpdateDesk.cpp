@@ -228,6 +228,9 @@ std::string UpdateDesk::statusLine(const std::optional<UpdateReport>& report, st
         return "This build (v" + shown + ") is newer than the published release (v" + report->latest + ").";
     if (report->status == "available")
         return "Version " + report->latest + " is available.";
+    // A check that had no address to ask reached nothing; it says why instead.
+    if (report->status == "unavailable" && report->feedURL.empty())
+        return std::string(noFeed);
     return "Update feed unreachable";
 }
 

@@ -84,7 +84,8 @@ void remember(const UpdateReport& report, const LegacyPaths& paths, bool cutover
 void savePrefs(const UpdatePrefs& prefs, const LegacyPaths& paths, bool cutover, FileManager& fileManager);
 
 // The one-line state of the last check; "checking" as the phase reads "Checking…" over any report.
-// The installed version shown is the report's, or `installed` when the report's is empty.
+// The installed version shown is the report's, or `installed` when the report's is empty. An
+// unavailable report without a feed address says that no update feed is set.
 [[nodiscard]] std::string statusLine(const std::optional<UpdateReport>& report, std::string_view installed,
     std::string_view phase);
 // The one-line progress of an install phase; empty for the idle phase and any unknown word.
