@@ -2,6 +2,7 @@
 
 #include "App/PlatformWords.hpp"
 #include "Controllers/StudioMenu.hpp"
+#include "Share/SignInLink.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/MainExecutor.hpp"
 #include "Support/NotificationCenter.hpp"
@@ -91,6 +92,10 @@ void Foregrounder::untrackFinish(const Finish& finish)
 
 void Foregrounder::openLink(const std::string& link)
 {
+    if (const auto fault = SignInLink::fault(link)) {
+        m_services.notifications->post(signInName, nlohmann::json {{"note", *fault}});
+        return;
+    }
     const std::optional<SignInAcceptance> accepted
         = m_services.acceptSignIn ? m_services.acceptSignIn(link) : std::nullopt;
     if (!accepted) {

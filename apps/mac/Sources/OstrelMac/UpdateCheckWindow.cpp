@@ -136,7 +136,8 @@ void UpdateCheckWindow::refresh()
     const bool installable = available && !report->artifactURL.empty();
 
     m_spinner->setVisible(checking || busy);
-    m_status->setText(qt(UpdateDesk::statusLine(report, m_updates.settings().installedVersion, checking ? "checking" : "")));
+    const std::string status = UpdateDesk::statusLine(report, m_updates.settings().installedVersion, checking ? "checking" : "");
+    m_status->setText(qt(status));
 
     m_notes->setVisible(available && !report->notes.empty());
     m_notes->setText(available ? qt(report->notes) : QString());
@@ -147,7 +148,8 @@ void UpdateCheckWindow::refresh()
     m_progress->setText(qt(PlatformWords::said(progress)));
     setColor(*m_progress, m_updates.phase() == "failed" ? Paper::danger() : ZephylTheme::text());
 
-    const bool showError = report && !report->error.empty() && m_updates.installError().empty();
+    // The cause under the status, unless the status already says it.
+    const bool showError = report && !report->error.empty() && report->error != status && m_updates.installError().empty();
     m_checkError->setVisible(showError);
     m_checkError->setText(showError ? qt(report->error) : QString());
 

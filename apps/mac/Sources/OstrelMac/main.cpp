@@ -10,6 +10,7 @@
 #include "Home/LegacyPaths.hpp"
 #include "Kit/ZephylTheme.hpp"
 #include "Live/Publisher.hpp"
+#include "Share/SignInLink.hpp"
 #include "Support/Log.hpp"
 #include "Update/UpdateChannel.hpp"
 
@@ -43,6 +44,13 @@ int main(int argc, char** argv)
         }
         ostrel::SingleInstance instance;
         if (!instance.claim()) {
+            // A link the running studio would refuse unread is refused here, with its reason: one
+            // too long for the hand-over would otherwise read as a studio that did not answer.
+            if (request.link)
+                if (const auto fault = ostrel::SignInLink::fault(*request.link)) {
+                    ostrel::Log::write(*fault);
+                    return 1;
+                }
             if (!instance.forward(request))
                 ostrel::Log::write("the running studio did not answer.");
             return 0;

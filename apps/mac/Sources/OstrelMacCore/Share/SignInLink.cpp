@@ -10,6 +10,41 @@
 
 namespace ostrel {
 
+namespace {
+
+bool isControl(unsigned char byte)
+{
+    return byte < 0x20 || byte == 0x7F;
+}
+
+int hexValue(char digit)
+{
+    if (digit >= '0' && digit <= '9')
+        return digit - '0';
+    if (digit >= 'a' && digit <= 'f')
+        return digit - 'a' + 10;
+    if (digit >= 'A' && digit <= 'F')
+        return digit - 'A' + 10;
+    return -1;
+}
+
+bool holdsControl(std::string_view url)
+{
+    for (std::size_t index = 0; index < url.size(); ++index) {
+        if (isControl(static_cast<unsigned char>(url[index])))
+            return true;
+        if (url[index] != '%' || index + 2 >= url.size())
+            continue;
+        const int high = hexValue(url[index + 1]);
+        const int low = hexValue(url[index + 2]);
+        if (high >= 0 && low >= 0 && isControl(static_cast<unsigned char>(high * 16 + low)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 SignInLink::SignInLink(Clock* clock, StateMaker makeState)
     : m_clock(clock ? *clock : Clock::system()), m_makeState(makeState ? std::move(makeState) : StateMaker(ShareDesk::authState))
 {
@@ -34,8 +69,19 @@ std::optional<std::string> SignInLink::begin(std::string_view base)
     return address;
 }
 
+std::optional<std::string> SignInLink::fault(std::string_view url)
+{
+    if (url.size() > longestLink)
+        return "That sign-in link is longer than 4,096 bytes, so it was not read. Sign in again.";
+    if (holdsControl(url))
+        return "That sign-in link holds control characters, so it was not read. Sign in again.";
+    return std::nullopt;
+}
+
 std::optional<SignInLink::Accepted> SignInLink::accept(std::string_view url)
 {
+    if (fault(url))
+        return std::nullopt;
     const std::scoped_lock lock(m_mutex);
     if (!m_pending)
         return std::nullopt;

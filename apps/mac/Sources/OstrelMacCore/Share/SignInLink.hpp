@@ -36,6 +36,9 @@ public:
     static constexpr std::string_view refused =
         "That sign-in link is not the one this Mac started, or it is older than 10 minutes. Sign in again.";
 
+    // A link longer than this is refused whole: no sign-in callback comes near it.
+    static constexpr std::size_t longestLink = 4096;
+
     using StateMaker = std::function<std::optional<std::string>()>;
 
     // None: the system clock and ShareDesk::authState.
@@ -47,8 +50,11 @@ public:
     // The sign-in page to open, replacing any sign-in in progress; none (and nothing replaced) when
     // the base gives no address or no state could be made.
     [[nodiscard]] std::optional<std::string> begin(std::string_view base);
+    // Why a link is refused before it is read, in the studio's words: longer than longestLink, or
+    // holding a control character, raw or percent-encoded. None for a link that may be read.
+    [[nodiscard]] static std::optional<std::string> fault(std::string_view url);
     // The sign-in a callback finishes; none for no sign-in in progress, one older than the
-    // lifetime (which is then forgotten), another state, no token or a malformed link (which leave
+    // lifetime (which is then forgotten), another state, no token, a link with a fault or a malformed link (which leave
     // the sign-in in progress alone).
     [[nodiscard]] std::optional<Accepted> accept(std::string_view url);
 

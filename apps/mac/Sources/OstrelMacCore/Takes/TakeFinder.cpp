@@ -40,6 +40,14 @@ static bool isMovieName(std::string_view name)
     return extension == ".mp4" || extension == ".mov" || extension == ".m4v";
 }
 
+// The editor writes a take's export beside it as "<stem>-export.mp4": a copy of the take, not
+// another take.
+static bool isExportName(std::string_view name)
+{
+    const auto dot = name.rfind('.');
+    return name.substr(0, dot).ends_with("-export");
+}
+
 static bool isHidden(std::string_view name)
 {
     return !name.empty() && name.front() == '.';
@@ -75,7 +83,7 @@ static void walk(const fs::path& folder, int depth, const FileManager& fileManag
                 folders.push_back(entry.path);
             continue;
         }
-        if (!isMovieName(name))
+        if (!isMovieName(name) || isExportName(name))
             continue;
         if (hasManifest && !sourcesRead) {
             sources = IsoPlan::sourcePaths(folder, fileManager);

@@ -1,6 +1,6 @@
 // Finds the take movies under a folder: every .mp4, .mov and .m4v down to seven folder levels
-// below it, but not hidden entries and not the per-source files a session manifest lists, in the
-// file browser's name order. Never fails: a folder that cannot be read contributes nothing.
+// below it, but not hidden entries, not the per-source files a session manifest lists and not the
+// exports written beside takes ("<stem>-export.mp4"), in the file browser's name order. Never fails: a folder that cannot be read contributes nothing.
 // Stateless; walks the disk on the caller's thread.
 #pragma once
 

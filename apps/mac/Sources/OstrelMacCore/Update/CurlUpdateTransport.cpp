@@ -39,7 +39,7 @@ CurlUpdateTransport::CurlUpdateTransport(UpdateTrust trust) : m_trust(std::move(
 std::string CurlUpdateTransport::fetch(const std::string& address)
 {
     if (!detail::isSecureAddress(address))
-        throw UpdateError(address + ": update feed was not reachable");
+        throw UpdateError(address + ": update feed was not reachable: not an https address");
     char errorText[CURL_ERROR_SIZE];
     const CurlEasyHandle handle = detail::secureGet(address, m_trust, errorText);
     CURL* curl = handle.get();

@@ -19,7 +19,8 @@ public:
     explicit CurlUpdateTransport(UpdateTrust trust = {});
 
     // The body as text, or empty when it is not UTF-8. Throws UpdateError:
-    // "<address>: update feed was not reachable" for an address that is not an https URL;
+    // "<address>: update feed was not reachable: not an https address" for an address that is not
+    // an https URL;
     // "<address>: http <status>" outside 200 to 299; "<address>: update feed was larger than 1 MiB";
     // "<address>: <description>" for a transfer failure (the description alone when it already names
     // the address), a redirect to anything but https included.

@@ -20,6 +20,7 @@ namespace ostrel {
 namespace {
 
 constexpr std::string_view unreachable = "update feed was not reachable";
+constexpr std::string_view noFeed = "No update feed is set in this build.";
 
 std::string stringOf(const nlohmann::json* value)
 {
@@ -101,13 +102,15 @@ UpdateReport UpdateDesk::check(const std::string& installed, const std::vector<s
             const ParsedFeed feed = readFeed(transport.fetch(address), platform);
             return reportFrom(feed, installed, address, now());
         } catch (const std::exception& error) {
-            lastFailure = error.what();
+            // Every failure names the address asked, and one without a cause says it was not reached.
+            const std::string cause = *error.what() ? std::string(error.what()) : std::string(unreachable);
+            lastFailure = cause.find(address) != std::string::npos ? cause : address + ": " + cause;
         }
     }
     UpdateReport report;
     report.installed = installed;
     report.status = "unavailable";
-    report.error = lastFailure.empty() ? std::string(unreachable) : lastFailure;
+    report.error = feeds.empty() ? std::string(noFeed) : lastFailure;
     report.feedURL = feeds.empty() ? std::string() : feeds.front();
     report.checkedAtUnixMs = now();
     return report;
@@ -225,6 +228,9 @@ std::string UpdateDesk::statusLine(const std::optional<UpdateReport>& report, st
         return "This build (v" + shown + ") is newer than the published release (v" + report->latest + ").";
     if (report->status == "available")
         return "Version " + report->latest + " is available.";
+    // A check that had no address to ask reached nothing; it says why instead.
+    if (report->status == "unavailable" && report->feedURL.empty())
+        return std::string(noFeed);
     return "Update feed unreachable";
 }
 
@@ -261,11 +267,16 @@ std::string UpdateDesk::channelLine(bool cutover)
 std::string UpdateDesk::channelLine(bool cutover, const std::vector<std::string>& publicFeeds,
     const std::vector<std::string>& nativeFeeds)
 {
-    const auto first = [](const std::vector<std::string>& list) { return list.empty() ? std::string() : list.front(); };
+    // A build without feeds says so rather than naming an empty address.
+    const auto feed = [](const std::vector<std::string>& list) {
+        return list.empty() ? std::string(noFeed) : "Feed " + list.front() + ".";
+    };
     if (cutover)
-        return "Cutover is on. Bundle " + UpdateChannel::bundleIdentifier(true) + ". Feed " + first(publicFeeds) + ".";
-    return "Cutover is off. Bundle " + UpdateChannel::bundleIdentifier(false) + ". Feed " + first(nativeFeeds)
-        + ". This check does not replace " + first(publicFeeds) + ".";
+        return "Cutover is on. Bundle " + UpdateChannel::bundleIdentifier(true) + ". " + feed(publicFeeds);
+    std::string line = "Cutover is off. Bundle " + UpdateChannel::bundleIdentifier(false) + ". " + feed(nativeFeeds);
+    if (!publicFeeds.empty())
+        line += " This check does not replace " + publicFeeds.front() + ".";
+    return line;
 }
 
 std::string UpdateDesk::prefsLine(const UpdatePrefs& prefs)

@@ -49,8 +49,9 @@ using Clock = std::function<std::uint64_t()>;
 
 // Asks `feeds` in order through `transport`; the first feed fetched and read wins and later
 // addresses are not asked. Without one, the report is "unavailable" with the last failure's
-// message ("update feed was not reachable" for an empty message or list) and the first address as
-// its feedURL. Never throws.
+// message, led by its address where the message does not name it ("<address>: update feed was not
+// reachable" for an empty message; "No update feed is set in this build." for an empty list), and
+// the first address as its feedURL. Never throws.
 [[nodiscard]] UpdateReport check(const std::string& installed, const std::vector<std::string>& feeds,
     std::string_view platform, UpdateTransport& transport, const Clock& now);
 // The same over the build's feeds of the channel and its platform key.
@@ -83,13 +84,15 @@ void remember(const UpdateReport& report, const LegacyPaths& paths, bool cutover
 void savePrefs(const UpdatePrefs& prefs, const LegacyPaths& paths, bool cutover, FileManager& fileManager);
 
 // The one-line state of the last check; "checking" as the phase reads "Checking…" over any report.
-// The installed version shown is the report's, or `installed` when the report's is empty.
+// The installed version shown is the report's, or `installed` when the report's is empty. An
+// unavailable report without a feed address says that no update feed is set.
 [[nodiscard]] std::string statusLine(const std::optional<UpdateReport>& report, std::string_view installed,
     std::string_view phase);
 // The one-line progress of an install phase; empty for the idle phase and any unknown word.
 [[nodiscard]] std::string installLine(std::string_view phase, std::uint64_t received,
     std::optional<std::uint64_t> total, std::string_view error);
-// Names the channel in force with its bundle identifier and first feed address.
+// Names the channel in force with its bundle identifier and first feed address, or says that no
+// feed is set.
 [[nodiscard]] std::string channelLine(bool cutover);
 [[nodiscard]] std::string channelLine(bool cutover, const std::vector<std::string>& publicFeeds,
     const std::vector<std::string>& nativeFeeds);

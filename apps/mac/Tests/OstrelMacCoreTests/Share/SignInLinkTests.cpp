@@ -76,6 +76,43 @@ TEST(SignInLink, AcceptsOneCallbackOfTheLatestSignInWithinTenMinutes)
     EXPECT_EQ(link.begin("   "), std::nullopt);
 }
 
+TEST(SignInLink, RefusesALinkTooLongOrHoldingControlCharactersWithItsReasonAndKeepsTheSignIn)
+{
+    const std::string tooLong = "That sign-in link is longer than 4,096 bytes, so it was not read. Sign in again.";
+    const std::string control = "That sign-in link holds control characters, so it was not read. Sign in again.";
+    const std::string head = "ostrel://auth?state=state1&token=";
+    const struct {
+        const char* label;
+        std::string url;
+        std::optional<std::string> fault;
+    } cases[] = {
+        {"plain", head + "T", std::nullopt},
+        {"at the limit", head + std::string(SignInLink::longestLink - head.size(), 'a'), std::nullopt},
+        {"one over", head + std::string(SignInLink::longestLink - head.size() + 1, 'a'), tooLong},
+        {"a line feed", head + "T\nX", control},
+        {"a nul", head + std::string("T\0X", 3), control},
+        {"an escape", head + "T\x1b[2J", control},
+        {"a delete", head + "T\x7f", control},
+        {"an encoded line feed", head + "T%0aX", control},
+        {"an encoded delete", head + "T%7F", control},
+        {"an encoded space", head + "T%20X", std::nullopt},
+        {"a bare percent at the end", head + "T%0", std::nullopt},
+        {"utf-8", head + "T\u00E9", std::nullopt},
+    };
+    FakeClock clock;
+    SignInLink link(&clock, [] { return std::optional<std::string>("state1"); });
+    (void)link.begin("https://s.test");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(SignInLink::fault(c.url), c.fault);
+        if (c.fault) {
+            EXPECT_EQ(link.accept(c.url), std::nullopt);
+        }
+    }
+    // A refused link leaves the sign-in in progress to the right one.
+    EXPECT_EQ(link.accept(head + "T"), (SignInLink::Accepted {"https://s.test", "T"}));
+}
+
 TEST(SignInLink, RemembersTheSignInAndWakesTheUploads)
 {
     FakeShareService service;

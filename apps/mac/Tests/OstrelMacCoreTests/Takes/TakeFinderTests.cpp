@@ -36,7 +36,8 @@ TEST(TakeFinder, ListsMoviesInBrowserOrderAndSkipsWhatIsNoTake)
     const auto root = TestHome::path() / "rec";
     for (const char* name : {"take-10.mp4", "take-2.mp4", "Clip.MOV", "clip.m4v", "clip.mkv", ".hidden.mp4",
              "a/session.mp4", "b/session.mp4", ".cache/inside.mp4", "take-layout.json/inside.mp4",
-             "1/2/3/4/5/6/7/seven.mp4", "1/2/3/4/5/6/7/8/eight.mp4"})
+             "1/2/3/4/5/6/7/seven.mp4", "1/2/3/4/5/6/7/8/eight.mp4", "take-2-export.mp4", "a/session-export.MOV",
+             "export.mp4", "take-2-exported.mp4"})
         writeText(root / name, "m");
     fs::create_directories(root / "x.mp4");
     writeText(root / "p/session.mp4", "m");
@@ -45,8 +46,9 @@ TEST(TakeFinder, ListsMoviesInBrowserOrderAndSkipsWhatIsNoTake)
     writeSession(root / "p", {(root / "p/camera.mp4").string(), (root / "p/./screen.mp4").string()});
 
     const auto takes = TakeFinder::files(root, FileManager::standard());
-    EXPECT_EQ(relativeNames(takes, root), (std::vector<std::string>{"clip.m4v", "Clip.MOV", "a/session.mp4",
-        "b/session.mp4", "p/session.mp4", "1/2/3/4/5/6/7/seven.mp4", "take-2.mp4", "take-10.mp4"}));
+    EXPECT_EQ(relativeNames(takes, root), (std::vector<std::string>{"clip.m4v", "Clip.MOV", "export.mp4",
+        "a/session.mp4", "b/session.mp4", "p/session.mp4", "1/2/3/4/5/6/7/seven.mp4", "take-2-exported.mp4", "take-2.mp4",
+        "take-10.mp4"}));
     EXPECT_EQ(takes.front().name(), "clip.m4v");
 }
 

@@ -148,7 +148,7 @@ TEST(UpdateDesk, CheckTakesTheFirstReadableFeedAndReportsItsStatus)
     }
 }
 
-TEST(UpdateDesk, CheckWithoutAFeedIsUnavailableWithTheLastFailure)
+TEST(UpdateDesk, CheckWithoutAFeedIsUnavailableWithTheLastFailureAndItsAddress)
 {
     TableTransport transport;
     transport.failures["https://one"] = "https://one: http 500";
@@ -159,12 +159,14 @@ TEST(UpdateDesk, CheckWithoutAFeedIsUnavailableWithTheLastFailure)
     EXPECT_EQ(report, (UpdateReport {"0.2.32", "", "", "", "https://one", "unavailable",
                           "https://three: Could not resolve host: three", 1'700'000'000'000, "", ""}));
 
+    EXPECT_EQ(UpdateDesk::check("0.2.32", {"https://two"}, "linux-x86_64", transport, fixedClock()).error,
+        "https://two: update feed was not json: <html>");
     transport.failures["https://three"] = "";
     EXPECT_EQ(UpdateDesk::check("0.2.32", {"https://three"}, "linux-x86_64", transport, fixedClock()).error,
-        "update feed was not reachable");
+        "https://three: update feed was not reachable");
     const UpdateReport none = UpdateDesk::check("0.2.32", {}, "linux-x86_64", transport, fixedClock());
     EXPECT_EQ(none.status, "unavailable");
-    EXPECT_EQ(none.error, "update feed was not reachable");
+    EXPECT_EQ(none.error, "No update feed is set in this build.");
     EXPECT_EQ(none.feedURL, "");
 }
 
@@ -185,7 +187,10 @@ TEST(UpdateDesk, WordsEveryStatusAndInstallLine)
         {UpdateDesk::statusLine(report("newer"), "0.2.32", ""),
             "This build (v0.2.32) is newer than the published release (v0.2.4)."},
         {UpdateDesk::statusLine(report("available"), "0.2.32", ""), "Version 0.2.4 is available."},
-        {UpdateDesk::statusLine(report("unavailable"), "0.2.32", ""), "Update feed unreachable"},
+        {UpdateDesk::statusLine(report("unavailable"), "0.2.32", ""), "No update feed is set in this build."},
+        {UpdateDesk::statusLine(UpdateReport {"0.2.32", "", "", "", "https://one", "unavailable", "https://one: http 500"},
+             "0.2.32", ""),
+            "Update feed unreachable"},
         {UpdateDesk::statusLine(report("something"), "0.2.32", ""), "Update feed unreachable"},
         {UpdateDesk::installLine("downloading", 50, 200, ""), "Downloading… 25%"},
         {UpdateDesk::installLine("downloading", 300, 200, ""), "Downloading… 100%"},
@@ -205,7 +210,11 @@ TEST(UpdateDesk, WordsEveryStatusAndInstallLine)
         {UpdateDesk::channelLine(false, {"https://a/latest.json"}, {"https://a/mac.json"}),
             "Cutover is off. Bundle com.ostrel.mac. Feed https://a/mac.json. This check does not replace "
             "https://a/latest.json."},
-        {UpdateDesk::channelLine(true, {}, {}), "Cutover is on. Bundle com.ostrel.desktop. Feed ."},
+        {UpdateDesk::channelLine(true, {}, {}), "Cutover is on. Bundle com.ostrel.desktop. No update feed is set in this build."},
+        {UpdateDesk::channelLine(false, {}, {}), "Cutover is off. Bundle com.ostrel.mac. No update feed is set in this build."},
+        {UpdateDesk::channelLine(false, {"https://a/latest.json"}, {}),
+            "Cutover is off. Bundle com.ostrel.mac. No update feed is set in this build. This check does not replace "
+            "https://a/latest.json."},
         {UpdateDesk::prefsLine(UpdatePrefs {}),
             "Check automatically is on. Download automatically is off. Install on quit is off."},
         {UpdateDesk::prefsLine(UpdatePrefs {false, true, true, "1.0"}),

@@ -89,9 +89,9 @@ TEST(CurlUpdateTransport, FetchesOnlyOverVerifiedHTTPS)
     EXPECT_EQ(transport.fetch(https.server.url("/moved")), R"({"version":"9.9"})");
     EXPECT_EQ(transport.fetch(https.server.url("/binary")), "");
     const std::string http = plain.url("/latest.json");
-    EXPECT_THAT([&] { (void)transport.fetch(http); }, ThrowsError<UpdateError>(http + ": update feed was not reachable"));
+    EXPECT_THAT([&] { (void)transport.fetch(http); }, ThrowsError<UpdateError>(http + ": update feed was not reachable: not an https address"));
     EXPECT_THAT([&] { (void)transport.fetch("not a url"); },
-        ThrowsError<UpdateError>("not a url: update feed was not reachable"));
+        ThrowsError<UpdateError>("not a url: update feed was not reachable: not an https address"));
     EXPECT_THROW((void)transport.fetch(https.server.url("/downgraded")), UpdateError);
     EXPECT_TRUE(plain.requests().empty());
     EXPECT_THAT([&] { (void)transport.fetch(https.server.url("/large")); },

@@ -581,7 +581,7 @@ TEST_F(GoLivePageIntegration, TwitchChatReadsPinsShowsOnProgramAndRefusesADelete
     };
 
     press("chatPin");
-    ASSERT_TRUE(runUntil([&] { return visibleTexts(*panel, "chatNoticeMessage") == QStringList {"ann: <b>x</b>"}; }));
+    ASSERT_TRUE(runUntil([&] { return visibleTexts(*panel, "chatNoticeMessage") == QStringList {"\u2068ann\u2069: \u2068<b>x</b>\u2069"}; }));
     EXPECT_TRUE(runUntil([&] { return row() && row()->fields().pinned; }));
 
     // Show on program: the card darkens the lower left of what /live/a sends.

@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -174,7 +175,7 @@ TEST(LiveChatPanelTests, AnAnswerDraftsAReplyWhoseRefusalShowsInTheReplyBox)
     panel.redraw();
     ASSERT_EQ(rig.session->assistant().drafts().size(), 1u);
     EXPECT_EQ(shown(panel, "chatDraftContext"),
-        QStringList {"Destination d1 \u00B7 In reply to Viewer u1: What microphone do you use?"});
+        QStringList {"\u2068Destination d1\u2069 \u00B7 In reply to \u2068Viewer u1\u2069: \u2068What microphone do you use?\u2069"});
     EXPECT_EQ(panel.findChild<GrowingField*>("chatDraftText")->toPlainText(), "Worded reply");
 
     rig.client("d1").answer = ModerationResult::refused("Replies need a sign-in.");
@@ -289,6 +290,49 @@ TEST(LiveChatPanelTests, ABusyChatKeepsTheInboxsFiveHundredWithWidgetsOnlyForThe
     panel.list()->verticalScrollBar()->setValue(0);
     QApplication::processEvents();
     EXPECT_TRUE(madeTexts(panel).startsWith("line 1500")) << madeTexts(panel).join("|").toStdString();
+}
+
+// Where a label's text sits on screen: the left edge of the character at `index` in its one line.
+qreal shownX(const QLabel& label, int index)
+{
+    QTextLayout layout(label.text(), label.font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.cursorToX(index);
+}
+
+TEST(LiveChatPanelTests, AViewersOverrideOrRightToLeftNameNeverReordersTheTextBesideIt)
+{
+    SessionRig rig;
+    LiveChatPanel panel(held(rig), testing::TestHome::path());
+    panel.resize(640, 900);
+    panel.show();
+    rig.goLive({destination("d1")});
+    rig.client("d1").say("m1", "\u202Eevil", "hello");
+    rig.client("d1").say("m2", "\u05E9\u05DC\u05D5\u05DD", "hello");
+    rig.work.settle();
+    for (const char* id : {"twitch:m1", "twitch:m2"}) {
+        SCOPED_TRACE(id);
+        const ChatMessage message = rig.inboxMessage(id);
+        rig.session->pin(message.id);
+        panel.redraw();
+        QApplication::processEvents();
+        QList<QLabel*> notices;
+        for (auto* label : panel.findChildren<QLabel*>("chatNoticeMessage"))
+            if (label->isVisibleTo(&panel))
+                notices << label;
+        ASSERT_EQ(notices.size(), 1);
+        const QString text = notices[0]->text();
+        const auto colon = static_cast<int>(text.indexOf(": "));
+        const auto hello = static_cast<int>(text.indexOf("hello"));
+        ASSERT_GE(colon, 0);
+        ASSERT_GE(hello, 0);
+        // The name comes first, then ": ", then the message read left to right.
+        EXPECT_LT(shownX(*notices[0], 0), shownX(*notices[0], colon));
+        EXPECT_LT(shownX(*notices[0], colon), shownX(*notices[0], hello));
+        EXPECT_LT(shownX(*notices[0], hello), shownX(*notices[0], hello + 4));
+    }
 }
 
 TEST(LiveChatPanelTests, ALongMessageIsShownCutAndCopiedWhole)

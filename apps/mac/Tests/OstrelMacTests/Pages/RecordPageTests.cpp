@@ -16,6 +16,7 @@
 #include "Pages/Record/StatusChip.hpp"
 #include "Pages/Record/StudioPreview.hpp"
 #include "Platform/Clipboard/FakeClipboard.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
 #include "Platform/Workspace/FakeWorkspace.hpp"
 #include "QtTestApplication.hpp"
 #include "Controllers/StudioMenu.hpp"
@@ -30,6 +31,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <tuple>
 
 namespace ostrel {
 namespace {
@@ -209,6 +213,29 @@ TEST(SourceStripTests, LevelBarsLightByTwenties)
         bars.setLevel(level);
         EXPECT_EQ(bars.litBars(), lit) << level;
     }
+}
+
+TEST(StudioPreviewTests, WithNoCameraPictureTheCameraCardAndSwitchSayOffUntilOneArrives)
+{
+    Studio studio;
+    StudioPreview page(studio.studio, studio.menu, "A", studio.desktop());
+    LayoutRow row(studio.studio.preview, studio.studio.sources, studio.menu, LayoutRow::Part::camera, studio.desktop());
+    ASSERT_TRUE(studio.compositor.isCameraEnabled());
+    const auto seen = [&] {
+        page.strip()->redraw(std::chrono::steady_clock::now());
+        row.refresh();
+        const SourceCard* card = page.strip()->cameraCard();
+        return std::tuple {card->isOn(), card->name(), Studio::find<SwitchRow>(row, "cameraOnSwitch")->toggle()->isOn()};
+    };
+    EXPECT_EQ(seen(), std::tuple(false, QString("Off"), false));
+
+    const auto layout = PixelLayout::of(pixelFormatBGRA, 64, 48);
+    const PixelBufferRef buffer = PixelBuffer::allocate(*layout, false);
+    ASSERT_TRUE(studio.compositor.presentCamera(*buffer, "default", "Camera"));
+    EXPECT_EQ(seen(), std::tuple(true, QString("Camera"), true));
+
+    studio.compositor.setCameraEnabled(false);
+    EXPECT_EQ(seen(), std::tuple(false, QString("Off"), false));
 }
 
 TEST(RecordControlTests, PressRunsTheActionAndTheFaceFollowsTheRecording)

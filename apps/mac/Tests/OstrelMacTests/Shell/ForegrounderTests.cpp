@@ -192,6 +192,21 @@ TEST(ForegrounderTests, ALinkThatIsNotThisStudiosSignInIsRefusedWithTheNote)
     EXPECT_FALSE(SignInArrival::from({Foregrounder::signInName, {{"note", 3}}}));
 }
 
+TEST(ForegrounderTests, ALinkTooLongOrWithControlCharactersIsRefusedWithItsReason)
+{
+    Delegate delegate;
+    delegate.foregrounder.openLink("ostrel://auth?state=y&token=" + std::string(5000, 'a'));
+    delegate.foregrounder.openLink("ostrel://auth?state=y&token=a\x1b");
+    delegate.rig.main.drain();
+    ASSERT_EQ(delegate.signIns.size(), 2u);
+    std::vector<std::string> notes;
+    for (const auto& posted : delegate.signIns)
+        notes.push_back(SignInArrival::from({Foregrounder::signInName, nlohmann::json::parse(posted)})->note);
+    EXPECT_EQ(notes, (std::vector<std::string> {
+        "That sign-in link is longer than 4,096 bytes, so it was not read. Sign in again.",
+        "That sign-in link holds control characters, so it was not read. Sign in again."}));
+}
+
 TEST(UploadClipboardTests, AShareLinkGoesOnTheClipboardAndEveryQueueChangeIsAnnounced)
 {
     testing::StudioRig rig;

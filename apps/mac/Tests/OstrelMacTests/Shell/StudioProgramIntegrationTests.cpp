@@ -42,6 +42,7 @@
 #include <QRect>
 #include <QScreen>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <xcb/xproto.h>
 
@@ -820,6 +821,25 @@ TEST(StudioProgramIntegration, ALaterStartHandsItsSignInLinkToTheRunningStudioAn
     EXPECT_EQ(*ended, (ProcessExit {0, false})) << later->standardError();
     EXPECT_FALSE(std::filesystem::exists(LegacyPaths {testing::TestHome::path()}.logFile()))
         << "only the studio that runs writes the log file";
+}
+
+TEST(StudioProgramIntegration, ALaterStartRefusesALinkTooLongForTheHandOverWithItsReason)
+{
+    std::filesystem::create_directories(testing::TestHome::path() / "runtime");
+    SingleInstance running(QString::fromStdString((testing::TestHome::path() / "runtime" / "ostrel").string()));
+    ASSERT_TRUE(running.claim());
+    int heard = 0;
+    QObject::connect(&running, &SingleInstance::requested, [&heard](const SingleInstance::Request&) { ++heard; });
+
+    const auto later = startStudio({"ostrel://auth?state=y&token=" + std::string(5000, 'a')});
+    const auto ended = later->waitFor(20s);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(*ended, (ProcessExit {1, false}));
+    EXPECT_THAT(later->standardError(),
+        ::testing::HasSubstr("That sign-in link is longer than 4,096 bytes, so it was not read. Sign in again."));
+    EXPECT_THAT(later->standardError(), ::testing::Not(::testing::HasSubstr("did not answer")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, 0);
 }
 
 void click(testing::XTestInput& input, const ShareableRect& frame, int x, int y)

@@ -96,8 +96,9 @@ void ChatAssistantDraftRow::setDestination(const std::string& destination)
     if (destination == m_destination && !m_context->text().isEmpty())
         return;
     m_destination = destination;
-    m_context->setText(chatText(destination + " \u00B7 In reply to " + m_draft.message.author + ": ")
-        + chatShownText(m_draft.message.text));
+    // Each name and the message are isolated, so none can reorder its neighbours.
+    m_context->setText(chatIsolated(chatText(destination)) + " \u00B7 In reply to " + chatIsolated(chatText(m_draft.message.author))
+        + ": " + chatIsolated(chatShownText(m_draft.message.text)));
 }
 
 void ChatAssistantDraftRow::setSubmitted(bool submitted)

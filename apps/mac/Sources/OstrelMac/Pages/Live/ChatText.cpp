@@ -53,4 +53,9 @@ QString chatShownText(const std::string& text)
     return head.left(end) + QChar(0x2026);
 }
 
+QString chatIsolated(const QString& text)
+{
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
 } // namespace ostrel

@@ -29,5 +29,8 @@ void styleChatLabel(QLabel& label, double size, const QColor& color, ZephylTheme
 // The text as the card shows it: whole when it is within chatShownCharacters and chatShownLines,
 // otherwise cut at the last whole character within them and ended with "…".
 [[nodiscard]] QString chatShownText(const std::string& text);
+// A viewer's text set apart (first-strong isolate) where it shares a line with other text, so a
+// direction override or a right-to-left name in it never reorders its neighbours.
+[[nodiscard]] QString chatIsolated(const QString& text);
 
 } // namespace ostrel

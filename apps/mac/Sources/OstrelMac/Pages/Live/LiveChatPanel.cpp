@@ -315,7 +315,7 @@ QWidget* LiveChatPanel::makeStrip(const QString& title, const ChatMessage& messa
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(chatLabel(title, 11, ZephylTheme::signal(), strip, ZephylTheme::Weight::semibold));
-    auto* shown = chatLabel(chatText(message.author) + ": " + chatShownText(message.text), 12,
+    auto* shown = chatLabel(chatIsolated(chatText(message.author)) + ": " + chatIsolated(chatShownText(message.text)), 12,
         message.isDeleted ? ZephylTheme::muted() : ZephylTheme::text(), strip);
     shown->setObjectName("chatNoticeMessage");
     QFont font = shown->font();
@@ -647,7 +647,7 @@ void LiveChatPanel::askToBan(const ChatMessage& message)
 {
     m_banning = message;
     auto* dialog = new QMessageBox(QMessageBox::Warning, "Ban",
-        "Ban " + chatText(message.author.empty() ? std::string("this author") : message.author) + " from this destination?",
+        "Ban " + (message.author.empty() ? QString("this author") : chatIsolated(chatText(message.author))) + " from this destination?",
         QMessageBox::NoButton, this);
     dialog->setObjectName("chatBanDialog");
     dialog->setTextFormat(Qt::PlainText);

@@ -206,7 +206,8 @@ void LayoutRow::buildCamera()
         const Compositor& compositor = m_preview->compositor();
         const RecordTabRules::Enablement usable = RecordTabRules::enablement(compositor.isRecording(),
             compositor.isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_menu->capture()));
-        cameraOn->setOn(compositor.isCameraEnabled());
+        // The switch shows whether the camera is drawn, not only asked for: off with no camera found.
+        cameraOn->setOn(compositor.isCameraEnabled() && compositor.cameraExtent().width > 0);
         mirror->setOn(compositor.isCameraMirrored());
         outline->setEnabled(usable.look);
         shapeBar->setActive(usable.look);

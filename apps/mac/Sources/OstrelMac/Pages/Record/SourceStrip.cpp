@@ -360,7 +360,8 @@ void SourceStrip::redraw(std::chrono::steady_clock::time_point now)
     Compositor& compositor = m_preview->compositor();
     const double micPercent = RecordDeck::percent(compositor.recentMicrophoneLevel(now));
     const double systemPercent = RecordDeck::percent(compositor.recentSystemAudioLevel(now));
-    const bool cameraOn = compositor.isCameraEnabled();
+    // On only while a camera picture is there to draw: with no camera found, the card says "Off".
+    const bool cameraOn = compositor.isCameraEnabled() && compositor.cameraExtent().width > 0;
     m_screen->setState("Screen", m_screenName, m_preview->image() != nullptr, std::nullopt);
     m_camera->setState("Camera", QString::fromStdString(SourceCards::cameraName(cameraOn, m_devices->cameraName())),
         cameraOn, std::nullopt);
