@@ -188,7 +188,8 @@ TEST(KitSymbolsTests, EverySymbolIsDrawnAcrossItsGridWithoutAFont)
     EXPECT_EQ(KitSymbols::named("exclamationmark.triangle.fill"), KitSymbol::warningFill);
     EXPECT_EQ(KitSymbols::named("info.circle"), KitSymbol::infoCircle);
     EXPECT_EQ(KitSymbols::named("person.crop.circle.badge.xmark"), KitSymbol::personBadgeXmark);
-    EXPECT_EQ(KitSymbols::named("sparkles"), std::nullopt);
+    EXPECT_EQ(KitSymbols::named("sparkles"), KitSymbol::sparkles);
+    EXPECT_EQ(KitSymbols::named("wand.and.stars"), std::nullopt);
 }
 
 TEST(PageNotesTests, StartsCollapsedAndOpensOnTheCaption)
