@@ -31,16 +31,22 @@ std::optional<Schedstat> readSchedstat(const fs::path& file)
     return times;
 }
 
-// The machine's busy and total clock ticks over all processors, from the first line of /proc/stat.
-std::pair<std::uint64_t, std::uint64_t> machineTicks()
+struct MachineTicks {
+    std::uint64_t busy = 0; // on a processor, for any process
+    std::uint64_t stolen = 0; // wanted a processor that the hypervisor ran another machine on
+    std::uint64_t total = 0;
+};
+
+// The machine's clock ticks over all processors, from the first line of /proc/stat.
+MachineTicks machineTicks()
 {
     std::ifstream in("/proc/stat");
     std::string label;
     std::uint64_t user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
     if (!(in >> label >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal) || label != "cpu")
-        return {0, 0};
-    const std::uint64_t busy = user + nice + system + irq + softirq + steal;
-    return {busy, busy + idle + iowait};
+        return {};
+    const std::uint64_t busy = user + nice + system + irq + softirq;
+    return {busy, steal, busy + steal + idle + iowait};
 }
 
 // This process's user and system clock ticks, its ended threads included (/proc/self/stat's 14th
@@ -76,16 +82,18 @@ std::string RunQueueFigures::text() const
     line << std::fixed << std::setprecision(3) << "over " << seconds << " s this process's threads ran " << ranSeconds
          << " s and waited " << waitedSeconds << " s for a processor (" << std::setprecision(1) << waitShare() * 100
          << " % of the time they wanted one); other processes kept " << othersBusy * 100
-         << " % of the processors busy; the probe waited " << std::setprecision(2) << probeMeanMs << " ms a wake-up, at worst "
-         << probeWorstMs << " ms";
+         << " % of the processors busy; the hypervisor withheld " << stolenShare * 100
+         << " % of the processor time the machine wanted; the probe waited " << std::setprecision(2) << probeMeanMs
+         << " ms a wake-up, at worst " << probeWorstMs << " ms";
     return line.str();
 }
 
 RunQueueWatch::RunQueueWatch() : m_started(std::chrono::steady_clock::now())
 {
-    const auto [busy, total] = machineTicks();
-    m_machineBusyFrom = busy;
-    m_machineTicksFrom = total;
+    const MachineTicks ticks = machineTicks();
+    m_machineBusyFrom = ticks.busy;
+    m_machineStolenFrom = ticks.stolen;
+    m_machineTicksFrom = ticks.total;
     m_ownTicksFrom = ownTicks();
     sampleThreads();
     for (auto& [id, times] : m_threads) {
@@ -152,10 +160,14 @@ RunQueueFigures RunQueueWatch::stop()
         figures.ranSeconds += double(times.ran - times.ranFrom) / 1e9;
         figures.waitedSeconds += double(times.waited - times.waitedFrom) / 1e9;
     }
-    const auto [busy, total] = machineTicks();
+    const MachineTicks ticks = machineTicks();
     const double own = double(ownTicks() - m_ownTicksFrom);
-    if (total > m_machineTicksFrom)
-        figures.othersBusy = std::max(0.0, (double(busy - m_machineBusyFrom) - own) / double(total - m_machineTicksFrom));
+    const double busy = double(ticks.busy - m_machineBusyFrom);
+    const double stolen = double(ticks.stolen - m_machineStolenFrom);
+    if (ticks.total > m_machineTicksFrom)
+        figures.othersBusy = std::max(0.0, (busy - own) / double(ticks.total - m_machineTicksFrom));
+    if (busy + stolen > 0)
+        figures.stolenShare = stolen / (busy + stolen);
     if (m_probeWakeUps > 0) {
         figures.probeMeanMs = double(m_probeWaitedNs) / double(m_probeWakeUps) / 1e6;
         figures.probeWorstMs = double(m_probeWorstNs) / 1e6;

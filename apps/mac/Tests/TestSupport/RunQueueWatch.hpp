@@ -1,8 +1,10 @@
 // Whether the machine let this process keep real time while a test recorded, measured rather than
 // guessed from the recording: how long the process's threads waited on the kernel's run queue for a
 // processor (the second field of /proc/self/task/<tid>/schedstat, summed over the threads) against
-// how long they ran, and what the rest of the machine kept busy (/proc/stat less this process's own
-// time in /proc/self/stat). A probe thread samples the threads every 20 ms, so one that ends before
+// how long they ran, what the rest of the machine kept busy (/proc/stat less this process's own
+// time in /proc/self/stat), and, on a virtual machine, how much of the processor time its work
+// wanted the hypervisor gave to other machines instead (/proc/stat's steal time, which no thread's
+// own figures show: a thread whose processor is taken away seems to run on). A probe thread samples the threads every 20 ms, so one that ends before
 // the stop still counts up to its last sample; the probe's own wait for a processor after each
 // wake-up is reported beside them. Linux only; a missing /proc file reads as nothing measured.
 #pragma once
@@ -21,6 +23,7 @@ struct RunQueueFigures {
     double waitedSeconds = 0; // this process's threads together, ready to run but without a processor
     double ranSeconds = 0; // the same threads together, on a processor
     double othersBusy = 0; // share of the machine's processors busy with other processes' work, 0 to 1
+    double stolenShare = 0; // of the processor time the machine's work wanted, the share the hypervisor withheld
     double probeMeanMs = 0; // the probe's mean wait for a processor after a wake-up
     double probeWorstMs = 0; // and its worst
 
@@ -58,6 +61,7 @@ private:
     std::chrono::steady_clock::time_point m_started;
     std::uint64_t m_machineBusyFrom = 0;
     std::uint64_t m_machineTicksFrom = 0;
+    std::uint64_t m_machineStolenFrom = 0;
     std::uint64_t m_ownTicksFrom = 0;
     RunQueueFigures m_figures;
     std::uint64_t m_probeWaitedNs = 0;

@@ -17,7 +17,7 @@ void Shortfalls::judge(const RunQueueFigures& load, const StarvedMachine& starve
     std::cout << "[ load     ] " << context << ": " << load.text() << '\n';
     if (m_text.empty())
         return;
-    if (load.waitShare() > starved.waitShare && load.othersBusy > starved.othersBusy)
+    if ((load.waitShare() > starved.waitShare && load.othersBusy > starved.othersBusy) || load.stolenShare > starved.stolen)
         GTEST_SKIP() << "the machine starved this process (" << load.text() << "); " << context << ": " << m_text;
     ADD_FAILURE() << "short of real time while the machine kept it (" << load.text() << "); " << context << ": " << m_text;
 }

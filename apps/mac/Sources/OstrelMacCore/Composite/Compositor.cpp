@@ -123,7 +123,9 @@ std::optional<Compositor::PresentedDisplay> Compositor::presentPreview(const Pix
     if (!frame)
         return std::nullopt;
     const std::lock_guard lock(m_mutex);
-    m_displayFrame = SourceFrame {std::move(frame), sourceID, label};
+    const auto capturedAt = pixelBuffer.capturedAt();
+    m_displayFrame = SourceFrame {std::move(frame), sourceID, label,
+        capturedAt ? std::optional(std::chrono::duration<double>(capturedAt->time_since_epoch()).count()) : std::nullopt};
     return drawLocked(Feed::screen);
 }
 
@@ -265,7 +267,7 @@ std::optional<Compositor::PresentedDisplay> Compositor::drawLocked(Feed feed)
     if (!ready)
         ++m_skippedStaleCaptures;
     else
-        deliverLocked(*canvas);
+        deliverLocked(*canvas, display ? m_displayFrame->capturedAt : std::nullopt);
 
     // 9: the per-source files.
     writeSourceLocked(feed, ready, cameraDrawn);
@@ -274,7 +276,7 @@ std::optional<Compositor::PresentedDisplay> Compositor::drawLocked(Feed feed)
     return previewLocked(canvas);
 }
 
-void Compositor::deliverLocked(const ProgramFrame& canvas)
+void Compositor::deliverLocked(const ProgramFrame& canvas, std::optional<double> shownAt)
 {
     if (m_captureHeld)
         return;
@@ -297,7 +299,7 @@ void Compositor::deliverLocked(const ProgramFrame& canvas)
     const int width = static_cast<int>(delivered->width);
     const int height = static_cast<int>(delivered->height);
     // The recorder only queues the frame for its encoder: nothing is encoded under this lock.
-    if (m_recorder && m_recorder->append(delivered->bytes, width, height)) {
+    if (m_recorder && m_recorder->append(delivered->bytes, width, height, std::nullopt, shownAt)) {
         presentLocked(Output::record);
         noteBubbleSampleLocked(m_recorder->acceptedPresentation());
     }

@@ -293,6 +293,8 @@ private:
         ProgramFrameRef frame;
         std::optional<std::string> id;
         std::string label;
+        // When the capture took the picture, in monotonic seconds, when it said.
+        std::optional<double> capturedAt;
     };
     struct Alive;
     struct BubbleGeometry {
@@ -306,7 +308,8 @@ private:
     [[nodiscard]] ProgramFrameRef cameraReadyLocked();
     void setCutoutLocked(const CutoutLook& look, std::optional<BubbleShape> shape);
     [[nodiscard]] bool segmentationNeededLocked() const;
-    void deliverLocked(const ProgramFrame& canvas);
+    // `shownAt`: when the program's base picture (the display's) was taken, when known.
+    void deliverLocked(const ProgramFrame& canvas, std::optional<double> shownAt);
     void writeSourceLocked(Feed feed, bool ready, bool cameraDrawn);
     void presentLocked(Output output);
     void noteBubbleSampleLocked(const MediaTime& time);

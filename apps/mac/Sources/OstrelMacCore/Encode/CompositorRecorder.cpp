@@ -164,7 +164,8 @@ bool CompositorRecorder::openSessionLocked(int width, int height)
     return true;
 }
 
-bool CompositorRecorder::append(std::span<const std::uint8_t> bgra, int width, int height, std::optional<MediaTime> at)
+bool CompositorRecorder::append(std::span<const std::uint8_t> bgra, int width, int height, std::optional<MediaTime> at,
+    std::optional<double> shownAt)
 {
     if (width <= 1 || height <= 1 || bgra.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
         return false;
@@ -180,7 +181,9 @@ bool CompositorRecorder::append(std::span<const std::uint8_t> bgra, int width, i
         if (m_closed)
             return false;
         const double now = m_clock();
-        if (!at && m_nextRecordTime && now < *m_nextRecordTime)
+        const bool captured = shownAt && std::isfinite(*shownAt) && *shownAt <= now && now - *shownAt <= stalePicture;
+        const double shown = captured ? *shownAt : now;
+        if (!at && m_nextRecordTime && shown < *m_nextRecordTime)
             return false;
         if (!m_session && !openSessionLocked(width, height))
             return false;
@@ -188,16 +191,20 @@ bool CompositorRecorder::append(std::span<const std::uint8_t> bgra, int width, i
             return false;
         if (!at) {
             if (!m_origin)
-                m_origin = now;
-            m_nextRecordTime = nextPacedTime(now, *m_origin, m_framesPerSecond);
-            time = MediaTime {std::llround(std::max(0.0, now - *m_origin) * 600), 600};
-            slot = std::llround(std::max(0.0, now - *m_origin) * m_framesPerSecond);
+                m_origin = shown;
+            m_nextRecordTime = nextPacedTime(shown, *m_origin, m_framesPerSecond);
+            const double seconds = std::max(0.0, shown - *m_origin);
+            time = MediaTime {std::llround(seconds * 600), 600};
+            // A picture that waited longer than the one before keeps its order all the same.
+            if (m_acceptedStamp.isNumeric() && time.value <= m_acceptedStamp.convertScale(600).value)
+                time.value = m_acceptedStamp.convertScale(600).value + 1;
+            slot = std::llround(seconds * m_framesPerSecond);
         } else {
             time = *at;
         }
         ++m_submittedFrames;
         if (!m_captureOrigin) {
-            m_captureOrigin = now;
+            m_captureOrigin = m_origin.value_or(now);
             resolveWaitingLocked();
         }
         session = m_session.get();

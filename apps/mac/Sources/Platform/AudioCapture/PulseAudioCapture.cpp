@@ -1,6 +1,7 @@
 #include "Platform/AudioCapture/PulseAudioCapture.hpp"
 
 #include "Platform/AudioCapture/AudioCaptureClock.hpp"
+#include "Support/SerialQueue.hpp"
 
 #include <pulse/context.h>
 #include <pulse/error.h>
@@ -10,6 +11,7 @@
 #include <pulse/timeval.h>
 #include <pulse/thread-mainloop.h>
 
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <exception>
@@ -26,6 +28,9 @@ namespace {
 constexpr pa_usec_t stepTimeout = 2 * PA_USEC_PER_SEC;
 // The block length asked of the server; it is also the recording latency.
 constexpr pa_usec_t blockLength = 20 * PA_USEC_PER_MSEC;
+// Blocks waiting for a receiver that is held up (ten seconds of them); a receiver that stops
+// taking them loses the newest, not the stream.
+constexpr int deliveryBacklog = 500;
 
 struct DeviceLookup {
     pa_threaded_mainloop* loop = nullptr;
@@ -104,6 +109,7 @@ class PulseSession final : public AudioCaptureSession {
 public:
     explicit PulseSession(AudioCaptureHandlers handlers)
         : m_handlers(std::move(handlers))
+        , m_delivery(std::make_unique<SerialQueue>("ostrel.audio"))
     {
     }
 
@@ -165,6 +171,13 @@ private:
 
     std::mutex m_teardownLock;
     bool m_tornDown = false;
+
+    // The handlers run here, not on the loop's thread: a block is stamped when it arrives, and a
+    // receiver that waits (for the compositor's lock, for a busy writer) must not hold back the
+    // reading of the next ones, whose arrival times bound the clock.
+    std::unique_ptr<SerialQueue> m_delivery;
+    std::atomic<bool> m_delivering = true;
+    std::atomic<int> m_waitingBlocks = 0;
 };
 
 std::optional<AudioCaptureFailure> PulseSession::connect(const std::string& server, const AudioCaptureSource& source,
@@ -308,11 +321,11 @@ void PulseSession::stop()
 {
     if (!m_loop)
         return;
-    if (pa_threaded_mainloop_in_thread(m_loop)) {
-        // A handler stopping its own session: the lock is already held; stop delivery and leave
-        // the teardown to the owner's thread.
+    if (m_delivery->isCurrent()) {
+        // A handler stopping its own session: stop delivery and leave the teardown to the owner's
+        // thread.
         assert(false && "an audio capture handler stopped its own session");
-        m_stopping = true;
+        m_delivering = false;
         return;
     }
     std::lock_guard teardown(m_teardownLock);
@@ -339,6 +352,9 @@ void PulseSession::stop()
     pa_threaded_mainloop_stop(m_loop);
     pa_threaded_mainloop_free(m_loop);
     m_loop = nullptr;
+    // What still waits is dropped; a handler that runs now ends before the queue is gone.
+    m_delivering = false;
+    m_delivery.reset();
 }
 
 void PulseSession::readBlocks()
@@ -365,13 +381,19 @@ void PulseSession::readBlocks()
         const std::size_t queued = pa_stream_readable_size(m_stream);
         block.capturedAt = m_clock->stamp(
             bytes / frameBytes, queued == static_cast<std::size_t>(-1) ? 0 : queued / frameBytes, arrival);
-        if (!m_handlers.onBlock)
+        if (!m_handlers.onBlock || m_waitingBlocks >= deliveryBacklog)
             continue;
-        try {
-            m_handlers.onBlock(std::move(block));
-        } catch (const std::exception&) {
-            // A block its receiver could not take is dropped; the recording goes on.
-        }
+        ++m_waitingBlocks;
+        m_delivery->post([this, block = std::move(block)]() mutable {
+            --m_waitingBlocks;
+            if (!m_delivering)
+                return;
+            try {
+                m_handlers.onBlock(std::move(block));
+            } catch (const std::exception&) {
+                // A block its receiver could not take is dropped; the recording goes on.
+            }
+        });
     }
 }
 
@@ -382,11 +404,16 @@ void PulseSession::fail(AudioCaptureFailure failure)
     m_failed = true;
     if (!m_handlers.onFailure)
         return;
-    try {
-        m_handlers.onFailure(failure);
-    } catch (const std::exception&) {
-        // Nothing is left to tell: the session is over either way.
-    }
+    // After the blocks read before it, on the handlers' thread.
+    m_delivery->post([this, failure] {
+        if (!m_delivering)
+            return;
+        try {
+            m_handlers.onFailure(failure);
+        } catch (const std::exception&) {
+            // Nothing is left to tell: the session is over either way.
+        }
+    });
 }
 
 void PulseSession::onContextState(pa_context* context, void* data) noexcept

@@ -1,5 +1,5 @@
 // Audio capture from a PulseAudio server through libpulse's threaded main loop: one connection,
-// one main-loop thread and one recording stream per session. The stream never follows the server
+// one main-loop thread, one recording stream and one thread for the handlers per session. The stream never follows the server
 // to another device: when its source goes away the session reports sourceLost instead of quietly
 // recording something else. Capture times come from AudioCaptureClock: anchored on the first
 // block's arrival and advanced by the sample count, never from the server's latency reports.

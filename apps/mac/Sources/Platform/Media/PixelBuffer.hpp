@@ -10,6 +10,7 @@
 
 #include "Platform/VirtualCamera/UniqueFd.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -76,6 +77,10 @@ public:
     [[nodiscard]] const std::uint8_t* plane(int index) const { return m_bytes + m_layout.planes.at(index).offset; }
     // The memfd of a shareable buffer; -1 for heap memory.
     [[nodiscard]] int fd() const { return m_fd.get(); }
+    // When the picture in it was taken, on the monotonic clock, as the capture that filled it
+    // says; none when no capture said.
+    [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> capturedAt() const { return m_capturedAt; }
+    void setCapturedAt(std::optional<std::chrono::steady_clock::time_point> time) { m_capturedAt = time; }
 
 private:
     PixelBuffer(PixelLayout layout, std::uint8_t* bytes, UniqueFd fd);
@@ -83,6 +88,7 @@ private:
     PixelLayout m_layout;
     std::uint8_t* m_bytes = nullptr;
     UniqueFd m_fd;
+    std::optional<std::chrono::steady_clock::time_point> m_capturedAt;
 };
 
 using PixelBufferRef = std::shared_ptr<PixelBuffer>;

@@ -192,6 +192,7 @@ private:
             try {
                 const auto capturedAt = std::chrono::steady_clock::now();
                 if (PixelBufferRef buffer = grabber.grab(filter, configuration)) {
+                    buffer->setCapturedAt(capturedAt);
                     const ScreenFrame frame {std::move(buffer), static_cast<int>(ScreenFrameStatus::complete), capturedAt};
                     for (const auto& output : outputs)
                         output->streamDidOutputScreen(frame);

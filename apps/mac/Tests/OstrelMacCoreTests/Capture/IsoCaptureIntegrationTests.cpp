@@ -51,8 +51,11 @@ constexpr int sessionSeconds = 5;
 // process's threads spent more than 70 % of the time they wanted a processor waiting for one while
 // other processes kept more than half of the processors busy. Beside parallel builds (load 35 to 46
 // on 16 processors) the session kept its figures in most rounds up to 68 %, and fell a file 29 ms
-// short or two or three frames over from 70 % on.
-constexpr testing::StarvedMachine starvedMachine {.waitShare = 0.70, .othersBusy = 0.50};
+// short or two or three frames over from 70 % on. The same holds when the hypervisor withheld more
+// than 45 % of the processor time the machine wanted: on an overcommitted host (10 to 67 % withheld
+// while a test recorded) the studio's threads lose their processors for tens of milliseconds at a
+// time, which nothing in the process can see or make up for.
+constexpr testing::StarvedMachine starvedMachine {.waitShare = 0.70, .othersBusy = 0.50, .stolen = 0.45};
 
 std::string pactl(std::vector<std::string> arguments)
 {

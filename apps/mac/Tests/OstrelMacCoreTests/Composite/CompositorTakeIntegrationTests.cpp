@@ -66,8 +66,11 @@ using testing::TestHome;
 // the movie altogether and an encoder has fallen behind. A shortfall is excused only when, over the
 // take, this process's threads spent more than 70 % of the time they wanted a processor waiting for
 // one while other processes kept more than half of the processors busy: beside parallel builds
-// (load 35 to 46 on 16 processors) the takes kept their figures in most runs at 53 to 75 %.
-constexpr testing::StarvedMachine starvedMachine {.waitShare = 0.70, .othersBusy = 0.50};
+// (load 35 to 46 on 16 processors) the takes kept their figures in most runs at 53 to 75 %. The same
+// holds when the hypervisor withheld more than 45 % of the processor time the machine wanted: on an
+// overcommitted host the takes kept their figures up to about that share, and a flash went 40 ms
+// out of step at 49 %.
+constexpr testing::StarvedMachine starvedMachine {.waitShare = 0.70, .othersBusy = 0.50, .stolen = 0.45};
 
 // A sound made by ffmpeg from an expression of t, as 16-bit mono WAV at 48 kHz.
 fs::path sound(const std::string& name, const std::string& expression, double seconds)

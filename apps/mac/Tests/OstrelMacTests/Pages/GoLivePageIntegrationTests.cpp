@@ -34,6 +34,7 @@
 #include "LoopbackWebSocketServer.hpp"
 #include "ProbedMovie.hpp"
 #include "ShellView.hpp"
+#include "Shortfalls.hpp"
 #include "ShellWindow.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "Support/ChildProcess.hpp"
@@ -649,8 +650,13 @@ TEST_F(GoLivePageIntegration, TwitchChatReadsPinsShowsOnProgramAndRefusesADelete
 }
 
 // Each click during the flood is held to 100 ms, so the flood runs alone, as the other tests held to
-// real time do.
+// real time do. A click over the bound is excused only on a machine measured to have starved the
+// studio meanwhile: its threads waited more than 70 % of the time they wanted a processor while
+// other processes kept more than half of them busy, or the hypervisor withheld more than 45 % of
+// the processor time the machine wanted. On an overcommitted host the clicks kept within 64 ms
+// with 36 % withheld, and took up to 180 ms and 540 ms with 55 % and 67 %.
 class GoLiveChatFloodRealTime : public GoLivePageIntegration {};
+constexpr testing::StarvedMachine starvedStudio {.waitShare = 0.70, .othersBusy = 0.50, .stolen = 0.45};
 
 TEST_F(GoLiveChatFloodRealTime, AChatFloodKeepsMemoryAndClicksBoundedAndTheStreamLive)
 {
@@ -692,6 +698,7 @@ TEST_F(GoLiveChatFloodRealTime, AChatFloodKeepsMemoryAndClicksBoundedAndTheStrea
     std::int64_t peak = 0;
     std::string cutShort;
     const std::int64_t before = residentBytes();
+    testing::RunQueueWatch load;
     std::thread flood([&] {
         const auto start = std::chrono::steady_clock::now();
         for (int index = 0; index < floodSize; ++index) {
@@ -723,6 +730,7 @@ TEST_F(GoLiveChatFloodRealTime, AChatFloodKeepsMemoryAndClicksBoundedAndTheStrea
         return done.load();
     }, 60s);
     flood.join();
+    const testing::RunQueueFigures loadFigures = load.stop();
     ASSERT_TRUE(cutShort.empty()) << "the flood stopped after " << sent << " messages: " << cutShort;
     ASSERT_TRUE(runUntil([&] { return watch.releases().size() == presses.size(); }, 10s));
     const auto releases = watch.releases();
@@ -731,9 +739,11 @@ TEST_F(GoLiveChatFloodRealTime, AChatFloodKeepsMemoryAndClicksBoundedAndTheStrea
         figures += std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(releases[index] - presses[index]).count()) + " ";
     std::cout << "clicks answered after (ms): " << figures << "; memory " << (peak - before) / (1024 * 1024) << " MB more\n";
     EXPECT_EQ(presses.size(), 34u);
-    for (std::size_t index = 0; index < presses.size(); ++index)
-        EXPECT_LT(releases[index] - presses[index], 100ms) << "click " << index << " of " << figures;
     EXPECT_LT(peak - before, memoryBound);
+    testing::Shortfalls slow;
+    for (std::size_t index = 0; index < presses.size(); ++index)
+        slow.note(releases[index] - presses[index] < 100ms, "click " + std::to_string(index) + " over 100 ms");
+    slow.judge(loadFigures, starvedStudio, "clicks during the flood answered after (ms) " + figures);
 
     // Every message arrived; the card shows the newest of the last 500, and the stream is still live.
     ASSERT_TRUE(runUntil([&] { return panel->session()->inbox().messages().size() == 500u
