@@ -162,6 +162,51 @@ TEST(CompositorRecorder, RepeatsTheLastPictureForSlotsNoFrameReached)
     EXPECT_EQ(rig.recorder->mediaDurationMs(), 335U);
 }
 
+TEST(CompositorRecorder, PlacesAndPacesFramesByWhenTheirScreenPictureWasTaken)
+{
+    Rig rig;
+    const auto waitForEncoder = [&] {
+        return testing::until([&] { return rig.recorder->encodedFrames() == rig.recorder->submittedFrames(); },
+            std::chrono::seconds(10));
+    };
+    // Screen pictures taken 1/30 s apart reach the recorder 15 to 45 ms later; between them the
+    // camera draws again over the same screen picture.
+    const struct {
+        double arrives;
+        double taken;
+        bool takesASlot;
+    } draws[] = {
+        {10.015, 10.0, true},
+        {10.030, 10.0, false}, // the camera over the same screen picture
+        {10.078, 10.0 + 1.0 / 30, true},
+        {10.090, 10.0 + 1.0 / 30, false},
+        {10.082 + 1.0 / 30, 10.0 + 2.0 / 30, true},
+        // The display stops: camera draws over its last picture wait, until that picture is older
+        // than a quarter second; then they are placed where they arrive.
+        {10.2, 10.0 + 2.0 / 30, false},
+        {10.35, 10.0 + 2.0 / 30, true},
+    };
+    for (const auto& draw : draws) {
+        rig.now = draw.arrives;
+        EXPECT_EQ(rig.recorder->append(frame(64, 36, 9), 64, 36, std::nullopt, draw.taken), draw.takesASlot)
+            << "arriving at " << draw.arrives;
+        ASSERT_TRUE(waitForEncoder());
+    }
+    EXPECT_EQ(rig.recorder->firstPictureTime(), 10.0) << "the picture clock starts with the first picture";
+    rig.recorder->appendMicrophone(std::vector<float>(480, 0.5F), 48000, 10.05);
+    rig.recorder->finish();
+    const FakeAssetWriterRecord record = rig.record();
+    ASSERT_GE(record.samples.size(), 4U);
+    EXPECT_EQ(record.samples[0].presentation, MediaTime::zero());
+    EXPECT_EQ(record.samples[1].presentation, (MediaTime {20, 600})) << "when its picture was taken, not 63 ms later";
+    EXPECT_EQ(record.samples[2].presentation, (MediaTime {40, 600}));
+    EXPECT_EQ(record.samples.back().presentation, (MediaTime {210, 600}));
+    const std::vector<float> sound = record.allSamples();
+    ASSERT_GT(sound.size(), 2400U);
+    EXPECT_EQ(sound[2399], 0.0F) << "the sound on the same clock: 50 ms after the first picture";
+    EXPECT_EQ(sound[2400], 0.5F);
+}
+
 TEST(CompositorRecorder, AWriterThatNeverCompletesStillReturnsAndKeepsItsWord)
 {
     FakeAssetWriterScript script;

@@ -203,6 +203,51 @@ TEST(PulseAudioCapture, KeepsCaptureTimesSteadyOnTheSampleCountForAMinute)
     EXPECT_TRUE(collector.failures().empty());
 }
 
+TEST(PulseAudioCapture, AReceiverSlowerThanTheSoundForASecondLeavesTheCaptureTimesOnTheSampleCount)
+{
+    const auto player = testing::playSound(toneFile());
+    // A receiver that takes 30 ms over each 20 ms block for a second of sound, then keeps up: it
+    // falls half a second behind, and nothing was lost.
+    std::mutex mutex;
+    std::vector<AudioBlock> blocks;
+    AudioCaptureHandlers handlers;
+    handlers.onBlock = [&](AudioBlock&& block) {
+        std::size_t count = 0;
+        {
+            std::lock_guard lock(mutex);
+            blocks.push_back(std::move(block));
+            count = blocks.size();
+        }
+        if (count > 10 && count <= 60)
+            std::this_thread::sleep_for(30ms);
+    };
+    PulseAudioCapture capture;
+    AudioCaptureOpened opened = capture.open({AudioCaptureKind::microphone, "ostrel_null.monitor"}, {48000, 1}, handlers);
+    ASSERT_TRUE(opened.session) << audioCaptureFailureText(*opened.failure);
+    opened.session->start();
+    const auto frames = [&] {
+        std::lock_guard lock(mutex);
+        std::size_t count = 0;
+        for (const AudioBlock& block : blocks)
+            count += block.frameCount();
+        return count;
+    };
+    ASSERT_TRUE(testing::until([&] { return frames() >= 3U * 48000U; }, 20s));
+    opened.session->stop();
+    player->kill();
+
+    std::lock_guard lock(mutex);
+    const auto first = blocks.front().capturedAt;
+    std::size_t counted = 0;
+    double furthest = 0;
+    for (const AudioBlock& block : blocks) {
+        const double bySamples = double(counted) / 48000;
+        furthest = std::max(furthest, std::abs(std::chrono::duration<double>(block.capturedAt - first).count() - bySamples));
+        counted += block.frameCount();
+    }
+    EXPECT_LE(furthest, 0.05) << "a held-up receiver is no lost audio";
+}
+
 TEST(PulseAudioCapture, NamesWhatCannotBeOpened)
 {
     const struct {
