@@ -208,6 +208,18 @@ void ChatAssistant::retainMessages(const std::set<std::string>& ids)
     publish(before);
 }
 
+std::set<std::string> ChatAssistant::heldMessageIDs() const
+{
+    std::set<std::string> ids;
+    for (const ChatDraft& draft : m_drafts)
+        ids.insert(draft.message.id);
+    for (const Pending& item : m_pending)
+        ids.insert(item.message.id);
+    if (m_activeMessageID)
+        ids.insert(*m_activeMessageID);
+    return ids;
+}
+
 void ChatAssistant::startWorker()
 {
     if (m_worker || m_pending.empty() || m_state != State::on)

@@ -102,6 +102,8 @@ public:
     void discard(const std::string& id);
     // Drops drafts and queued questions of messages not in the set, and the wording in progress.
     void retainMessages(const std::set<std::string>& ids);
+    // The messages its drafts, its queued questions and the wording in progress are of.
+    [[nodiscard]] std::set<std::string> heldMessageIDs() const;
 
 private:
     struct Shown {

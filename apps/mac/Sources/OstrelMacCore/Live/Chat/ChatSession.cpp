@@ -133,8 +133,14 @@ void ChatSession::deliver(const StreamPresetRecord& record, std::uint64_t genera
     const Entry* running = entry(record.id);
     if (!running || running->generation != generation)
         return;
-    if (const auto* arrived = std::get_if<ChatEvent::Message>(&event.value))
-        m_messageTargets.try_emplace(arrived->message.id, record.chatTarget);
+    // A message already in the inbox keeps the target it first came under; one the inbox let go
+    // comes under its new one.
+    if (const auto* arrived = std::get_if<ChatEvent::Message>(&event.value)) {
+        if (message(arrived->message.id))
+            m_messageTargets.try_emplace(arrived->message.id, record.chatTarget);
+        else
+            m_messageTargets.insert_or_assign(arrived->message.id, record.chatTarget);
+    }
     receive(event);
     const auto client = provider.lock();
     m_statuses[record.id] = client ? client->status() : ChatProviderStatus::idle();
@@ -167,18 +173,18 @@ void ChatSession::receive(ChatEvent event)
     }
     m_inbox.apply(event);
 
+    // The assistant keeps what it holds of messages still in the inbox, not deleted, and served by
+    // the client of their destination now. Only its own few are looked up: a busy chat would
+    // otherwise walk the whole inbox on every message.
     std::set<std::string> usable;
-    // The inbox's ids once, for the targets below: a lookup of each in the inbox would cost a
-    // busy chat the square of the inbox on every message.
-    std::unordered_set<std::string> kept;
-    for (const auto& inboxMessage : m_inbox.messages()) {
-        kept.insert(inboxMessage.id);
-        if (inboxMessage.isDeleted)
+    for (const std::string& id : m_assistant->heldMessageIDs()) {
+        const ChatMessage* held = message(id);
+        if (!held || held->isDeleted)
             continue;
-        const Entry* running = entry(inboxMessage.destinationID);
+        const Entry* running = entry(held->destinationID);
         const std::optional<std::string> clientTarget = running ? std::optional<std::string>(running->target) : std::nullopt;
-        if (clientTarget == recordedTarget(inboxMessage.id))
-            usable.insert(inboxMessage.id);
+        if (clientTarget == recordedTarget(id))
+            usable.insert(id);
     }
     m_assistant->retainMessages(usable);
     if (fresh) {
@@ -187,7 +193,13 @@ void ChatSession::receive(ChatEvent event)
             m_assistant->suggest(offered);
         }
     }
-    std::erase_if(m_messageTargets, [&](const auto& target) { return !kept.contains(target.first); });
+    // The targets of messages the inbox let go, once they outnumber the inbox's own.
+    if (m_messageTargets.size() > 2 * m_inbox.messages().size() + 64) {
+        std::unordered_set<std::string> kept;
+        for (const auto& inboxMessage : m_inbox.messages())
+            kept.insert(inboxMessage.id);
+        std::erase_if(m_messageTargets, [&](const auto& target) { return !kept.contains(target.first); });
+    }
     notify();
     mirror();
 }

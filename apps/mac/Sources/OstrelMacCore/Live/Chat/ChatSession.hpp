@@ -29,6 +29,7 @@
 #include <set>
 #include <stop_token>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ostrel {
@@ -161,7 +162,9 @@ private:
     MainExecutor& m_main;
     ChatBackground m_background;
     std::optional<Monitor> m_monitor;
-    std::map<std::string, std::string> m_messageTargets;
+    // The chat target each message arrived under, for the messages in the inbox (and, until the
+    // next pruning, some it let go).
+    std::unordered_map<std::string, std::string> m_messageTargets;
     std::uint64_t m_lastGeneration = 0;
     std::uint64_t m_lastMonitor = 0;
     // Callbacks and completions hold this weakly to learn whether the session still exists.
