@@ -7,7 +7,7 @@
 #include "Capture/SourceBoard.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Editor/ReviewExport.hpp"
-#include "Editor/ReviewShare.hpp"
+#include "Share/ShareFlow.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitLabel.hpp"
 #include "Kit/PageFrame.hpp"

@@ -1,4 +1,4 @@
-#include "Editor/ReviewShare.hpp"
+#include "Share/ShareFlow.hpp"
 #include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/UserError.hpp"

@@ -1,4 +1,4 @@
-#include "Share/ReviewShareClient.hpp"
+#include "Share/ShareFlowClient.hpp"
 
 #include "Share/ShareDefaults.hpp"
 #include "Share/ShareDeskInput.hpp"

@@ -1,4 +1,4 @@
-#include "Editor/ReviewShare.hpp"
+#include "Share/ShareFlow.hpp"
 
 #include "Editor/ReviewExport.hpp"
 #include "Support/FileManager.hpp"

@@ -5,7 +5,7 @@
 // The operations block for their requests, as ReviewShare::run expects; any thread.
 #pragma once
 
-#include "Editor/ReviewShare.hpp"
+#include "Share/ShareFlow.hpp"
 #include "Home/LegacyPaths.hpp"
 
 #include <functional>
