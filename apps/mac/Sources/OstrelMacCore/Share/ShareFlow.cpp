@@ -1,28 +1,78 @@
 #include "Share/ShareFlow.hpp"
 
 #include "Editor/ReviewExport.hpp"
+#include "Share/ShareDefaults.hpp"
+#include "Share/ShareDeskInput.hpp"
+#include "Share/ShareFlowClient.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
 #include "Support/UUID.hpp"
+
+#include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace ostrel {
 
-std::string ReviewShare::base(std::string_view text, std::string_view defaultBase)
+std::string ShareFlow::base(std::string_view text, std::string_view defaultBase)
 {
     auto given = trimmed(text);
     return given.empty() ? std::string(defaultBase) : given;
 }
 
-bool ReviewShare::signInReady(std::string_view text, const ShareClient& client)
+std::string ShareFlow::base(std::string_view text)
+{
+    return base(text, ShareDefaults::defaultBase());
+}
+
+bool ShareFlow::signInReady(std::string_view text, const ShareClient& client)
 {
     return client.signInReady(base(text, client.defaultBase));
 }
 
-std::string ReviewShare::signInHelp(std::string_view text, const ShareClient& client)
+std::string ShareFlow::signInHelp(std::string_view text, const ShareClient& client)
 {
     return client.signInHelp(base(text, client.defaultBase));
+}
+
+bool ShareFlow::signInReady(std::string_view text)
+{
+    return ShareDesk::signInReady(base(text));
+}
+
+std::string ShareFlow::signInHelp(std::string_view text)
+{
+    return ShareDesk::signInHelp(base(text));
+}
+
+bool ShareFlow::canShare(std::string_view path)
+{
+    return !isBlank(path);
+}
+
+std::string ShareFlow::help(bool hasTake)
+{
+    return hasTake ? "Share the open take" : std::string(noneSelected);
+}
+
+// The recipient of a typed address (none for a blank one), once this machine is signed in for the
+// base. Throws the refusal.
+static std::optional<std::string> signIn(std::string_view base, std::string_view desktopToken, std::string_view email,
+    const ShareFlow::ShareClient& client)
+{
+    std::optional<std::string> recipient;
+    if (const auto address = trimmed(email); !address.empty())
+        recipient = client.requireEmail(address);
+    client.rememberLogin(base, desktopToken);
+    return recipient;
+}
+
+// A failed share: its sentence, with the link it still made when there is one.
+static ShareFlow::Outcome failed(const std::exception& error, const ShareFlow::ShareClient& client,
+    std::string exportNote = {})
+{
+    auto link = client.failureLink ? client.failureLink(error).value_or("") : std::string();
+    return {std::move(exportNote), std::move(link), error.what()};
 }
 
 static void removeQuietly(const fs::path& folder, FileManager& fileManager)
@@ -38,7 +88,7 @@ static void removeQuietly(const fs::path& folder, FileManager& fileManager)
 // either step fails, with the folder removed again.
 static std::optional<fs::path> privateCopy(const fs::path& file, FileManager& fileManager)
 {
-    const auto folder = fs::temp_directory_path() / (std::string(ReviewShare::copyFolderPrefix) + makeUUID());
+    const auto folder = fs::temp_directory_path() / (std::string(ShareFlow::copyFolderPrefix) + makeUUID());
     try {
         fileManager.createDirectories(folder);
         fileManager.copyItem(file, folder / file.filename());
@@ -49,7 +99,7 @@ static std::optional<fs::path> privateCopy(const fs::path& file, FileManager& fi
     }
 }
 
-ReviewShare::Outcome ReviewShare::run(const TakeExport::Plan& plan, std::string_view baseText, std::string_view desktopToken,
+ShareFlow::Outcome ShareFlow::run(const TakeExport::Plan& plan, std::string_view baseText, std::string_view desktopToken,
     std::string_view email, const ShareClient& client, FileManager& fileManager, const TakeExport::Launcher& launch)
 {
     auto stopped = [](std::string sentence) { return Outcome{sentence, "", sentence}; };
@@ -60,57 +110,80 @@ ReviewShare::Outcome ReviewShare::run(const TakeExport::Plan& plan, std::string_
         return stopped(client.signInHelp(shareBase));
     std::optional<std::string> recipient;
     try {
-        if (const auto address = trimmed(email); !address.empty())
-            recipient = client.requireEmail(address);
-        client.rememberLogin(shareBase, desktopToken);
+        recipient = signIn(shareBase, desktopToken, email, client);
     } catch (const std::exception& error) {
         return stopped(error.what());
     }
     if (auto failure = TakeExport::run(plan, fileManager, launch); !failure.empty())
         return stopped(failure);
 
-    Outcome outcome{ReviewExport::notice(plan.output), "", ""};
+    auto note = ReviewExport::notice(plan.output);
     const fs::path output = plan.output;
     const auto folder = privateCopy(output, fileManager);
-    if (!folder) {
-        outcome.error = std::string(copyFailed);
-        return outcome;
-    }
+    if (!folder)
+        return {std::move(note), "", std::string(copyFailed)};
+    Outcome outcome;
     try {
-        outcome.watchLink = client.shareFile(*folder / output.filename(), shareBase, desktopToken, recipient);
+        outcome = {note, client.shareFile(*folder / output.filename(), shareBase, desktopToken, recipient), ""};
     } catch (const std::exception& error) {
-        outcome.error = error.what();
-        if (client.failureLink)
-            outcome.watchLink = client.failureLink(error).value_or("");
+        outcome = failed(error, client, note);
     }
     removeQuietly(*folder, fileManager);
     return outcome;
 }
 
-ReviewShare::ShownLink ReviewShare::appeared(std::string_view linkedPath, std::string_view reviewingPath,
-    const std::string& note, const std::string& watchLink)
+ShareFlow::Outcome ShareFlow::run(std::string_view path, std::string_view baseText, std::string_view desktopToken,
+    std::string_view email, const LegacyPaths& paths, ShareTransport& transport, FileManager& fileManager)
 {
-    auto linked = trimmed(linkedPath);
-    if (linked.empty() || linked != trimmed(reviewingPath))
-        return {};
-    return {std::move(linked), note, watchLink};
+    const auto take = trimmed(path);
+    if (take.empty())
+        return {"", "", std::string(noneSelected)};
+    if (!fileManager.exists(take) || fileManager.isDirectory(take))
+        return {"", "", std::string(missingFile)};
+    const auto client = ShareFlowClient::bound(paths, transport, fileManager);
+    const auto shareBase = base(baseText, client.defaultBase);
+    try {
+        const auto recipient = signIn(shareBase, desktopToken, email, client);
+        return {"", client.shareFile(take, shareBase, desktopToken, recipient), ""};
+    } catch (const std::system_error& error) {
+        // Under the library's button a file the share could not read or write is named by its cause.
+        return {"", "", error.code().message()};
+    } catch (const std::exception& error) {
+        return failed(error, client);
+    }
 }
 
-std::optional<ReviewShare::ShareFinish> ReviewShare::completed(int token, int currentToken, const Outcome& outcome,
-    const std::optional<std::string>& reviewingPath, const std::string& sourcePath, const std::string& keptNote,
-    const std::string& keptLink)
+std::optional<ShareFlow::ShareFinish> ShareFlow::completed(std::int64_t token, std::int64_t currentToken,
+    const Outcome& outcome, const std::optional<std::string>& openPath, std::string_view sourcePath,
+    std::string_view keptNote, std::string_view keptLink)
 {
     if (token != currentToken)
         return std::nullopt;
-    const auto reviewing = reviewingPath ? trimmed(*reviewingPath) : std::string();
-    if (reviewing.empty() || reviewing != trimmed(sourcePath))
-        return ShareFinish{false, keptNote, keptLink};
-    if (!outcome.error.empty()) {
-        const auto note =
-            outcome.exportNote == outcome.error ? outcome.error : outcome.exportNote + "\n" + outcome.error;
-        return ShareFinish{false, note, ""};
-    }
-    return ShareFinish{false, outcome.exportNote, outcome.watchLink};
+    const auto open = openPath ? trimmed(*openPath) : std::string();
+    if (open.empty() || open != trimmed(sourcePath))
+        return ShareFinish{false, std::string(keptNote), std::string(keptLink)};
+    if (outcome.error.empty())
+        return ShareFinish{false, outcome.exportNote, outcome.watchLink};
+    if (outcome.exportNote.empty() || outcome.exportNote == outcome.error)
+        return ShareFinish{false, outcome.error, ""};
+    return ShareFinish{false, outcome.exportNote + "\n" + outcome.error, ""};
+}
+
+ShareFlow::ShownLink ShareFlow::appeared(std::string_view linkedPath, std::string_view openPath, std::string_view note,
+    std::string_view watchLink)
+{
+    auto linked = trimmed(linkedPath);
+    if (linked.empty() || linked != trimmed(openPath))
+        return {};
+    return {std::move(linked), std::string(note), std::string(watchLink)};
+}
+
+std::string ShareFlow::claim(std::string_view openPath, std::string_view sourcePath, std::string_view watchLink)
+{
+    auto open = trimmed(openPath);
+    if (watchLink.empty() || open.empty() || open != trimmed(sourcePath))
+        return {};
+    return open;
 }
 
 } // namespace ostrel

@@ -88,9 +88,9 @@ QuickReviewPane::QuickReviewPane(MediaPlayer& player, StudioMenu& menu, std::str
     auto* copy = new KitButton("Copy file", OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, bar);
     copy->setObjectName("copyTake");
     copy->setAccessibleName("Copy file");
-    m_share = new KitButton(pageText(ReviewShare::label), OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, bar);
+    m_share = new KitButton(pageText(ShareFlow::reviewLabel), OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, bar);
     m_share->setObjectName("shareTake");
-    m_share->setAccessibleName(pageText(ReviewShare::label));
+    m_share->setAccessibleName(pageText(ShareFlow::reviewLabel));
     m_export = new KitButton(pageText(ReviewExport::label), OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, bar);
     m_export->setObjectName("exportTake");
     m_export->setAccessibleName(pageText(ReviewExport::label));
