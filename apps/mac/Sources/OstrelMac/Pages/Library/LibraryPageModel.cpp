@@ -28,7 +28,7 @@
 #include "Share/ShareConstants.hpp"
 #include "Share/ShareDeskInput.hpp"
 #include "Share/ShareDeskSession.hpp"
-#include "Share/ShareFlow.hpp"
+#include "Share/LibraryShare.hpp"
 #include "Share/UploadDeskBookkeeping.hpp"
 #include "Share/UploadQueue.hpp"
 #include "Share/UploadService.hpp"
@@ -378,7 +378,7 @@ std::string LibraryPageModel::takeLine(const LibraryTake& take) const
 
 std::vector<UploadJob> LibraryPageModel::shownJobs(const std::string& path) const
 {
-    return UploadQueue::shown(path, ShareFlow::base(m_baseURL), ShareDesk::accountKey(paths(), m_services.fileManager),
+    return UploadQueue::shown(path, LibraryShare::base(m_baseURL), ShareDesk::accountKey(paths(), m_services.fileManager),
         m_uploads);
 }
 
@@ -448,7 +448,7 @@ void LibraryPageModel::openedPathChanged(const std::optional<std::string>&)
     }
     m_libraryStep.clear();
     const std::string openPath = m_opened ? m_opened->path : std::string();
-    const ShareFlow::ShownLink shown = ShareFlow::appeared(m_linkedPath, openPath, m_shareNote, m_watchLink);
+    const LibraryShare::ShownLink shown = LibraryShare::appeared(m_linkedPath, openPath, m_shareNote, m_watchLink);
     m_linkedPath = shown.linkedPath;
     m_shareNote = shown.note;
     m_watchLink = shown.watchLink;
@@ -1067,17 +1067,17 @@ ShareKitServices LibraryPageModel::shareKit() const
 void LibraryPageModel::shareOpenTake()
 {
     if (m_sharing) {
-        m_shareNote = ShareFlow::alreadyRunning;
+        m_shareNote = LibraryShare::alreadyRunning;
         emit changed();
         return;
     }
     if (!m_opened || isBlank(m_opened->path)) {
-        m_shareNote = ShareFlow::noneSelected;
+        m_shareNote = LibraryShare::noneSelected;
         m_watchLink.clear();
         emit changed();
         return;
     }
-    const std::string base = ShareFlow::base(m_baseURL);
+    const std::string base = LibraryShare::base(m_baseURL);
     if (isBlank(m_baseURL))
         m_baseURL = base;
     m_sharing = true;
@@ -1094,8 +1094,8 @@ void LibraryPageModel::shareOpenTake()
     const QPointer<LibraryPageModel> self(this);
     background.launch([self, token, source, base, desktop = m_desktopToken, email = m_email, home = paths(),
                           transport = std::move(transport), &main] {
-        const ShareFlow::Outcome outcome
-            = ShareFlow::run(source, base, desktop, email, home, *transport, FileManager::standard());
+        const LibraryShare::Outcome outcome
+            = LibraryShare::run(source, base, desktop, email, home, *transport, FileManager::standard());
         main.post([self, token, source, outcome] {
             if (self)
                 self->finishShare(token, source, outcome);
@@ -1104,10 +1104,10 @@ void LibraryPageModel::shareOpenTake()
     emit changed();
 }
 
-void LibraryPageModel::finishShare(int token, const std::string& source, const ShareFlow::Outcome& outcome)
+void LibraryPageModel::finishShare(int token, const std::string& source, const LibraryShare::Outcome& outcome)
 {
     const std::optional<std::string> open = m_opened ? std::optional(m_opened->path) : std::nullopt;
-    const auto finish = ShareFlow::completed(token, m_shareToken, outcome, open, source, m_shareNote, m_watchLink);
+    const auto finish = LibraryShare::completed(token, m_shareToken, outcome, open, source, m_shareNote, m_watchLink);
     if (!finish)
         return;
     m_sharing = finish->busy;
@@ -1120,13 +1120,13 @@ void LibraryPageModel::finishShare(int token, const std::string& source, const S
         background.launch([board, link = m_watchLink] { (void)board->copyText(link); });
         m_services.notifications.post(std::string(ShareConstants::uploadNotification), {{"link", m_watchLink}});
     }
-    m_linkedPath = ShareFlow::claim(open.value_or(""), source, m_watchLink);
+    m_linkedPath = LibraryShare::claim(open.value_or(""), source, m_watchLink);
     emit changed();
 }
 
 void LibraryPageModel::shareTake(const LibraryTake& take)
 {
-    const std::string base = ShareFlow::base(m_baseURL);
+    const std::string base = LibraryShare::base(m_baseURL);
     if (isBlank(m_baseURL))
         m_baseURL = base;
     const std::string email = trimmed(m_email);
@@ -1147,7 +1147,7 @@ void LibraryPageModel::shareSelected()
 
 void LibraryPageModel::signInLibrary()
 {
-    const std::string base = ShareFlow::base(m_baseURL);
+    const std::string base = LibraryShare::base(m_baseURL);
     std::optional<std::string> address;
     if (ShareDesk::signInReady(base))
         address = SignInLink::shared().begin(base);

@@ -25,7 +25,7 @@
 #include "Pages/Library/LibraryPieces.hpp"
 #include "Pages/PageText.hpp"
 #include "Playback/PictureMotion.hpp"
-#include "Share/ShareFlow.hpp"
+#include "Share/LibraryShare.hpp"
 #include "Share/UploadJob.hpp"
 #include "Support/Text.hpp"
 #include "Kit/ZephylTheme.hpp"
@@ -222,10 +222,10 @@ QWidget* LibraryPlayerPane::buildBar()
     m_reveal = iconButton(LibraryGlyph::folder, saidText("Reveal in Finder"), "revealOpenTake", bar);
     m_copy = iconButton(LibraryGlyph::copy, QStringLiteral("Copy file"), "copyOpenTake", bar);
     m_trash = iconButton(LibraryGlyph::trash, QStringLiteral("Move to Trash"), "trashOpenTake", bar);
-    m_share = glyphButton(LibraryGlyph::link, 12, pageText(ShareFlow::libraryLabel), ZephylTheme::font(13),
+    m_share = glyphButton(LibraryGlyph::link, 12, pageText(LibraryShare::label), ZephylTheme::font(13),
         ZephylTheme::text(), OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, bar);
     m_share->setObjectName(QStringLiteral("shareOpenTake"));
-    m_share->setAccessibleName(pageText(ShareFlow::libraryLabel));
+    m_share->setAccessibleName(pageText(LibraryShare::label));
     m_share->setMinimumWidth(m_share->layout()->sizeHint().width());
     for (KitButton* button : {m_reveal, m_copy, m_trash, m_share})
         bar->addTrailing(button);
@@ -426,10 +426,10 @@ void LibraryPlayerPane::refresh()
     m_title->setAccessibleName(QStringLiteral("Playing ") + title);
     m_backText->setText(pageText(model.collectionTitle() + " /"));
     m_back->setMinimumWidth(m_back->layout()->sizeHint().width());
-    const bool hasTake = ShareFlow::canShare(path);
+    const bool hasTake = LibraryShare::canShare(path);
     m_trash->setEnabled(hasTake);
     m_share->setEnabled(hasTake && !model.sharing());
-    m_share->setToolTip(pageText(ShareFlow::help(hasTake)));
+    m_share->setToolTip(pageText(LibraryShare::help(hasTake)));
 
     const bool reversing = model.reversing();
     m_view->present(model.player(),

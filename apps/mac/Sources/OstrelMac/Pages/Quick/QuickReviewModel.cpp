@@ -7,6 +7,7 @@
 #include "Editor/MotionEdits.hpp"
 #include "Editor/PunchScale.hpp"
 #include "Editor/ReviewExport.hpp"
+#include "Editor/ReviewShare.hpp"
 #include "Editor/TakeTranscript.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Kit/TakeTransport.hpp"
@@ -17,7 +18,6 @@
 #include "Share/ShareConstants.hpp"
 #include "Share/ShareDefaults.hpp"
 #include "Share/ShareDeskInput.hpp"
-#include "Share/ShareFlow.hpp"
 #include "Share/ShareFlowClient.hpp"
 #include "Share/SignInLink.hpp"
 #include "Share/CurlShareTransport.hpp"
@@ -114,7 +114,7 @@ void QuickReviewModel::appear(const std::filesystem::path& movie)
     m_movie = movie;
     m_transcript = SpeechDesk::saved(movie, FileManager::standard());
     m_transcribing = false;
-    const ShareFlow::ShownLink shown = ShareFlow::appeared(m_linkedPath, movie.string(), m_fileNote, m_watchLink);
+    const ReviewShare::ShownLink shown = ReviewShare::appeared(m_linkedPath, movie.string(), m_fileNote, m_watchLink);
     m_linkedPath = shown.linkedPath;
     m_fileNote = shown.note;
     m_watchLink = shown.watchLink;
@@ -243,8 +243,8 @@ void QuickReviewModel::shareLink()
     const LegacyPaths paths {SourceBoard::defaultHome()};
     std::shared_ptr<ShareTransport> transport
         = m_services.makeTransport ? m_services.makeTransport() : std::make_shared<CurlShareTransport>();
-    const ShareFlow::ShareClient probe = ShareFlowClient::bound(paths, *transport, FileManager::standard());
-    const std::string base = ShareFlow::base(m_baseURL, probe.defaultBase);
+    const ReviewShare::ShareClient probe = ShareFlowClient::bound(paths, *transport, FileManager::standard());
+    const std::string base = ReviewShare::base(m_baseURL, probe.defaultBase);
     if (isBlank(m_baseURL))
         m_baseURL = base;
     m_exporting = true;
@@ -262,14 +262,14 @@ void QuickReviewModel::shareLink()
                                            resume = m_services.resumeUploads, cancel = m_exportCancel] {
         FileManager& files = FileManager::standard();
         const TakeExport::Plan plan = ReviewExport::prepare(video, ffmpeg, MovieDuration::milliseconds(video), files);
-        const ShareFlow::ShareClient client = ShareFlowClient::bound(paths, *transport, files, resume);
-        ShareFlow::Outcome outcome
-            = ShareFlow::run(plan, base, desktopToken, email, client, files, TakeExport::watchedFfmpeg(cancel));
+        const ReviewShare::ShareClient client = ShareFlowClient::bound(paths, *transport, files, resume);
+        ReviewShare::Outcome outcome
+            = ReviewShare::run(plan, base, desktopToken, email, client, files, TakeExport::watchedFfmpeg(cancel));
         main.post([self, token, video, outcome = std::move(outcome)] {
             if (!self)
                 return;
             const std::optional<std::string> reviewing = self->reviewingPath();
-            const auto finish = ShareFlow::completed(token, self->m_exportToken, outcome, reviewing, video.string(),
+            const auto finish = ReviewShare::completed(token, self->m_exportToken, outcome, reviewing, video.string(),
                 self->m_fileNote, self->m_watchLink);
             if (!finish)
                 return;
@@ -298,7 +298,7 @@ void QuickReviewModel::cancelExport()
 
 void QuickReviewModel::signInReview()
 {
-    const std::string base = ShareFlow::base(m_baseURL, ShareDefaults::defaultBase());
+    const std::string base = ReviewShare::base(m_baseURL, ShareDefaults::defaultBase());
     if (ShareDesk::signInReady(base)) {
         if (const std::optional<std::string> link = SignInLink::shared().begin(base)) {
             if (isBlank(m_baseURL))

@@ -7,7 +7,7 @@
 #include "Capture/SourceBoard.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Editor/ReviewExport.hpp"
-#include "Share/ShareFlow.hpp"
+#include "Editor/ReviewShare.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitLabel.hpp"
 #include "Kit/PageFrame.hpp"
@@ -88,9 +88,9 @@ QuickReviewPane::QuickReviewPane(MediaPlayer& player, StudioMenu& menu, std::str
     auto* copy = new KitButton("Copy file", OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, bar);
     copy->setObjectName("copyTake");
     copy->setAccessibleName("Copy file");
-    m_share = new KitButton(pageText(ShareFlow::reviewLabel), OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, bar);
+    m_share = new KitButton(pageText(ReviewShare::label), OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, bar);
     m_share->setObjectName("shareTake");
-    m_share->setAccessibleName(pageText(ShareFlow::reviewLabel));
+    m_share->setAccessibleName(pageText(ReviewShare::label));
     m_export = new KitButton(pageText(ReviewExport::label), OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, bar);
     m_export->setObjectName("exportTake");
     m_export->setAccessibleName(pageText(ReviewExport::label));
