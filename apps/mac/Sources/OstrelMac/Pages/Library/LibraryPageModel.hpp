@@ -47,7 +47,7 @@ class UploadService;
 class Workspace;
 struct LibraryFiling;
 struct LegacyPaths;
-namespace LibraryShare {
+namespace ShareFlow {
 struct Outcome;
 }
 
@@ -278,7 +278,7 @@ private:
     [[nodiscard]] Clipboard& clipboard() const;
     [[nodiscard]] Workspace& workspace() const;
     void fileAction(bool reveal);
-    void finishShare(int token, const std::string& source, const LibraryShare::Outcome& outcome);
+    void finishShare(int token, const std::string& source, const ShareFlow::Outcome& outcome);
 
     QPointer<StudioMenu> m_menu;
     std::string m_windowID;

@@ -15,10 +15,10 @@
 #include "Platform/Clipboard/Clipboard.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "QtMainExecutor.hpp"
-#include "Share/ReviewShareClient.hpp"
 #include "Share/ShareConstants.hpp"
 #include "Share/ShareDefaults.hpp"
 #include "Share/ShareDeskInput.hpp"
+#include "Share/ShareFlowClient.hpp"
 #include "Share/SignInLink.hpp"
 #include "Share/CurlShareTransport.hpp"
 #include "Foregrounder.hpp"
@@ -243,7 +243,7 @@ void QuickReviewModel::shareLink()
     const LegacyPaths paths {SourceBoard::defaultHome()};
     std::shared_ptr<ShareTransport> transport
         = m_services.makeTransport ? m_services.makeTransport() : std::make_shared<CurlShareTransport>();
-    const ReviewShare::ShareClient probe = ReviewShareClient::bound(paths, transport, FileManager::standard());
+    const ReviewShare::ShareClient probe = ShareFlowClient::bound(paths, *transport, FileManager::standard());
     const std::string base = ReviewShare::base(m_baseURL, probe.defaultBase);
     if (isBlank(m_baseURL))
         m_baseURL = base;
@@ -262,7 +262,7 @@ void QuickReviewModel::shareLink()
                                            resume = m_services.resumeUploads, cancel = m_exportCancel] {
         FileManager& files = FileManager::standard();
         const TakeExport::Plan plan = ReviewExport::prepare(video, ffmpeg, MovieDuration::milliseconds(video), files);
-        const ReviewShare::ShareClient client = ReviewShareClient::bound(paths, transport, files, resume);
+        const ReviewShare::ShareClient client = ShareFlowClient::bound(paths, *transport, files, resume);
         ReviewShare::Outcome outcome
             = ReviewShare::run(plan, base, desktopToken, email, client, files, TakeExport::watchedFfmpeg(cancel));
         main.post([self, token, video, outcome = std::move(outcome)] {

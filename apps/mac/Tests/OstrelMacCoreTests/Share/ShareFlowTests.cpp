@@ -1,10 +1,14 @@
-#include "Editor/ReviewShare.hpp"
+#include "Share/ShareFlow.hpp"
+
+#include "Share/FakeShareService.hpp"
 #include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/UserError.hpp"
 
+#include "ShareFixtures.hpp"
 #include "TestHome.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,7 +18,11 @@ namespace fs = std::filesystem;
 namespace ostrel {
 namespace {
 
+using testing::calls;
+using testing::signIn;
 using testing::TestHome;
+using testing::testPaths;
+using Outcome = ShareFlow::Outcome;
 
 // A share failure that still has a link, as the share client throws one.
 struct LinkedFailure : UserError {
@@ -22,7 +30,7 @@ struct LinkedFailure : UserError {
     std::string link;
 };
 
-// A share client that records what review share asked of it and answers as told. Sign-in is
+// A share client that records what a share asked of it and answers as told. Sign-in is
 // allowed to https bases only, as the client's rule does for remote hosts.
 struct RecordingClient {
     std::vector<std::string> calls;
@@ -32,9 +40,9 @@ struct RecordingClient {
     bool copyPresentOnUpload = false;
     std::optional<std::string> uploadedEmail;
 
-    ReviewShare::ShareClient client()
+    ShareFlow::ShareClient client()
     {
-        ReviewShare::ShareClient client;
+        ShareFlow::ShareClient client;
         client.defaultBase = "https://share.example.test";
         client.signInReady = [](std::string_view base) { return base.starts_with("https://"); };
         client.signInHelp = [](std::string_view base) {
@@ -96,7 +104,7 @@ TakeExport::Plan readyPlan()
 }
 
 // The share copies live in the temporary folder, here the test's own.
-class ReviewShareRun : public ::testing::Test {
+class ShareFlowReview : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -122,15 +130,15 @@ private:
     std::optional<std::string> m_previous;
 };
 
-TEST_F(ReviewShareRun, ASharedExportUploadsAPrivateCopyAndLeavesTheExportInPlace)
+TEST_F(ShareFlowReview, ASharedExportUploadsAPrivateCopyAndLeavesTheExportInPlace)
 {
     RecordingClient share;
     Renders renders;
     const auto plan = readyPlan();
-    const auto outcome = ReviewShare::run(plan, "  ", "desk-token", " ada@example.org ", share.client(),
+    const auto outcome = ShareFlow::run(plan, "  ", "desk-token", " ada@example.org ", share.client(),
         FileManager::standard(), renders.launcher());
 
-    EXPECT_EQ(outcome, (ReviewShare::Outcome{"Exported to " + plan.output, "https://share.example.test/v/1", ""}));
+    EXPECT_EQ(outcome, (ShareFlow::Outcome{"Exported to " + plan.output, "https://share.example.test/v/1", ""}));
     EXPECT_EQ(share.calls, (std::vector<std::string>{"email ada@example.org",
                                "login https://share.example.test desk-token", "share https://share.example.test"}));
     EXPECT_EQ(share.uploadedEmail, std::optional<std::string>("ada@example.org"));
@@ -142,11 +150,11 @@ TEST_F(ReviewShareRun, ASharedExportUploadsAPrivateCopyAndLeavesTheExportInPlace
     EXPECT_FALSE(copiesLeft());
 
     // The page shows the link under this take only.
-    EXPECT_EQ(ReviewShare::completed(3, 3, outcome, std::string(" /t.mp4"), "/t.mp4", "old", "old-link"),
-        (ReviewShare::ShareFinish{false, outcome.exportNote, outcome.watchLink}));
+    EXPECT_EQ(ShareFlow::completed(3, 3, outcome, std::string(" /t.mp4"), "/t.mp4", "old", "old-link"),
+        (ShareFlow::ShareFinish{false, outcome.exportNote, outcome.watchLink}));
 }
 
-TEST_F(ReviewShareRun, RefusalsBeforeTheExportLeaveNoFileAndNoRequestAfterThem)
+TEST_F(ShareFlowReview, RefusalsBeforeTheExportLeaveNoFileAndNoRequestAfterThem)
 {
     struct Case {
         const char* name;
@@ -170,18 +178,18 @@ TEST_F(ReviewShareRun, RefusalsBeforeTheExportLeaveNoFileAndNoRequestAfterThem)
         share.refuseLogin = item.refuseLogin;
         Renders renders;
         const auto outcome =
-            ReviewShare::run(item.plan, item.base, "", item.email, share.client(), FileManager::standard(), renders.launcher());
-        EXPECT_EQ(outcome, (ReviewShare::Outcome{item.error, "", item.error})) << item.name;
+            ShareFlow::run(item.plan, item.base, "", item.email, share.client(), FileManager::standard(), renders.launcher());
+        EXPECT_EQ(outcome, (ShareFlow::Outcome{item.error, "", item.error})) << item.name;
         EXPECT_EQ(share.calls.size(), item.calls) << item.name;
         EXPECT_EQ(renders.count, 0) << item.name;
         EXPECT_FALSE(fs::exists(readyPlan().output)) << item.name;
         // The sentence shows once, not as a note with the same error under it.
-        EXPECT_EQ(ReviewShare::completed(1, 1, outcome, std::string("/t.mp4"), "/t.mp4", "", "")->note, item.error)
+        EXPECT_EQ(ShareFlow::completed(1, 1, outcome, std::string("/t.mp4"), "/t.mp4", "", "")->note, item.error)
             << item.name;
     }
 }
 
-TEST_F(ReviewShareRun, FailuresAfterTheExportKeepItAndLeaveNoCopy)
+TEST_F(ShareFlowReview, FailuresAfterTheExportKeepItAndLeaveNoCopy)
 {
     const auto plan = readyPlan();
     const auto exported = "Exported to " + plan.output;
@@ -189,8 +197,8 @@ TEST_F(ReviewShareRun, FailuresAfterTheExportKeepItAndLeaveNoCopy)
         RecordingClient share;
         Renders renders;
         renders.fail = "Conversion failed!";
-        EXPECT_EQ(ReviewShare::run(plan, "", "t", "", share.client(), FileManager::standard(), renders.launcher()),
-            (ReviewShare::Outcome{"Conversion failed!", "", "Conversion failed!"}));
+        EXPECT_EQ(ShareFlow::run(plan, "", "t", "", share.client(), FileManager::standard(), renders.launcher()),
+            (ShareFlow::Outcome{"Conversion failed!", "", "Conversion failed!"}));
         EXPECT_EQ(share.calls.size(), 1u) << "signed in, never uploaded";
     }
     {
@@ -198,8 +206,8 @@ TEST_F(ReviewShareRun, FailuresAfterTheExportKeepItAndLeaveNoCopy)
         Renders renders;
         FakeFileManager noCopy;
         noCopy.fail(FileOperation::copy, "zephyl-review-share-");
-        EXPECT_EQ(ReviewShare::run(plan, "", "t", "", share.client(), noCopy, renders.launcher()),
-            (ReviewShare::Outcome{exported, "", "io: could not read the take"}));
+        EXPECT_EQ(ShareFlow::run(plan, "", "t", "", share.client(), noCopy, renders.launcher()),
+            (ShareFlow::Outcome{exported, "", "io: could not read the take"}));
         EXPECT_TRUE(share.uploaded.empty());
         EXPECT_TRUE(fs::is_regular_file(plan.output));
         EXPECT_FALSE(copiesLeft());
@@ -208,33 +216,85 @@ TEST_F(ReviewShareRun, FailuresAfterTheExportKeepItAndLeaveNoCopy)
         RecordingClient share;
         share.uploadFails = true;
         Renders renders;
-        const auto outcome = ReviewShare::run(plan, "", "t", "", share.client(), FileManager::standard(), renders.launcher());
-        EXPECT_EQ(outcome, (ReviewShare::Outcome{exported, "https://share.example.test/v/1", "The e-mail could not be sent."}));
+        const auto outcome = ShareFlow::run(plan, "", "t", "", share.client(), FileManager::standard(), renders.launcher());
+        EXPECT_EQ(outcome, (ShareFlow::Outcome{exported, "https://share.example.test/v/1", "The e-mail could not be sent."}));
         EXPECT_FALSE(copiesLeft());
-        EXPECT_EQ(ReviewShare::completed(2, 2, outcome, std::string("/t.mp4"), "/t.mp4", "old", "old-link"),
-            (ReviewShare::ShareFinish{false, exported + "\nThe e-mail could not be sent.", ""}));
+        EXPECT_EQ(ShareFlow::completed(2, 2, outcome, std::string("/t.mp4"), "/t.mp4", "old", "old-link"),
+            (ShareFlow::ShareFinish{false, exported + "\nThe e-mail could not be sent.", ""}));
     }
 }
 
-TEST(ReviewShare, BasesLateResultsAndReopenedPagesShowOnlyWhatBelongsToTheTake)
+TEST(ShareFlow, BasesLateResultsAndReopenedPagesShowOnlyWhatBelongsToTheTake)
 {
-    EXPECT_EQ(ReviewShare::base(" \n", "https://default.test"), "https://default.test");
-    EXPECT_EQ(ReviewShare::base("  https://mine.test/ ", "https://default.test"), "https://mine.test/");
+    EXPECT_EQ(ShareFlow::base(" \n", "https://default.test"), "https://default.test");
+    EXPECT_EQ(ShareFlow::base("  https://mine.test/ ", "https://default.test"), "https://mine.test/");
     RecordingClient share;
-    EXPECT_TRUE(ReviewShare::signInReady("", share.client()));
-    EXPECT_EQ(ReviewShare::signInHelp(" http://mine.test ", share.client()), "Enter an https:// address.");
+    EXPECT_TRUE(ShareFlow::signInReady("", share.client()));
+    EXPECT_EQ(ShareFlow::signInHelp(" http://mine.test ", share.client()), "Enter an https:// address.");
 
-    const ReviewShare::Outcome shared{"Exported to /o.mp4", "https://l", ""};
-    EXPECT_EQ(ReviewShare::completed(1, 2, shared, std::string("/t.mp4"), "/t.mp4", "old", "old-link"), std::nullopt);
-    EXPECT_EQ(ReviewShare::completed(2, 2, shared, std::string("/other.mp4"), "/t.mp4", "old", "old-link"),
-        (ReviewShare::ShareFinish{false, "old", "old-link"}));
-    EXPECT_EQ(ReviewShare::completed(2, 2, shared, std::nullopt, "/t.mp4", "old", "old-link"),
-        (ReviewShare::ShareFinish{false, "old", "old-link"}));
+    const ShareFlow::Outcome shared{"Exported to /o.mp4", "https://l", ""};
+    EXPECT_EQ(ShareFlow::completed(1, 2, shared, std::string("/t.mp4"), "/t.mp4", "old", "old-link"), std::nullopt);
+    EXPECT_EQ(ShareFlow::completed(2, 2, shared, std::string("/other.mp4"), "/t.mp4", "old", "old-link"),
+        (ShareFlow::ShareFinish{false, "old", "old-link"}));
+    EXPECT_EQ(ShareFlow::completed(2, 2, shared, std::nullopt, "/t.mp4", "old", "old-link"),
+        (ShareFlow::ShareFinish{false, "old", "old-link"}));
 
-    EXPECT_EQ(ReviewShare::appeared(" /t.mp4 ", "/t.mp4", "note", "https://l"),
-        (ReviewShare::ShownLink{"/t.mp4", "note", "https://l"}));
-    EXPECT_EQ(ReviewShare::appeared("/t.mp4", "/other.mp4", "note", "https://l"), ReviewShare::ShownLink{});
-    EXPECT_EQ(ReviewShare::appeared("", "", "note", "https://l"), ReviewShare::ShownLink{});
+    EXPECT_EQ(ShareFlow::appeared(" /t.mp4 ", "/t.mp4", "note", "https://l"),
+        (ShareFlow::ShownLink{"/t.mp4", "note", "https://l"}));
+    EXPECT_EQ(ShareFlow::appeared("/t.mp4", "/other.mp4", "note", "https://l"), ShareFlow::ShownLink{});
+    EXPECT_EQ(ShareFlow::appeared("", "", "note", "https://l"), ShareFlow::ShownLink{});
+}
+
+TEST(ShareFlowLibrary, TakesTheTypedBaseOrTheBuiltInOne)
+{
+    ::setenv("OSTREL_SHARE_BASE", " https://default.test ", 1);
+    EXPECT_EQ(ShareFlow::base("   "), "https://default.test");
+    EXPECT_EQ(ShareFlow::base("  https://typed.test "), "https://typed.test");
+    EXPECT_TRUE(ShareFlow::signInReady(""));
+    ::unsetenv("OSTREL_SHARE_BASE");
+    EXPECT_EQ(ShareFlow::signInHelp(""), "Enter the base URL first.");
+    EXPECT_EQ(ShareFlow::help(false), "No take selected");
+}
+
+TEST(ShareFlowLibrary, RefusesBeforeAnyRequestWhenThereIsNothingToShare)
+{
+    FakeShareService service;
+    const auto folder = testing::TestHome::path() / "folder.mp4";
+    std::filesystem::create_directories(folder);
+    const auto run = [&](std::string path, std::string desktopToken = "desk", std::string email = "") {
+        return ShareFlow::run(path, "https://s.test", desktopToken, email, testPaths(), service, FileManager::standard());
+    };
+    EXPECT_EQ(run("  "), (Outcome {"", "", "No take selected"}));
+    EXPECT_EQ(run(folder.string()), (Outcome {"", "", "That take is not on disk."}));
+    const auto take = testing::TestHome::path() / "take.mp4";
+    testing::writeText(take, "tiny take");
+    EXPECT_EQ(run(take.string(), "desk", "you@example.com"),
+        (Outcome {"", "", "Enter an email address. Ostrel will not send the share to a placeholder."}));
+    EXPECT_EQ(run(take.string(), "  "), (Outcome {"", "", "a desktop token is required"}));
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST(ShareFlowLibrary, SharesWithTheSavedSessionWithoutAnExchange)
+{
+    FakeShareService service;
+    signIn("https://s.test", "desk", "tok");
+    const auto take = testing::TestHome::path() / "take.mp4";
+    testing::writeText(take, "tiny take");
+    const auto outcome = ShareFlow::run(take.string(), "https://s.test", "", "", testPaths(), service, FileManager::standard());
+    EXPECT_EQ(outcome, (Outcome {"", "https://share.test/v/video-1", ""}));
+    EXPECT_EQ(calls(service.requests()).front(), "POST /api/upload");
+}
+
+// A stale token, another take open and a reopened page are among the review's cases above.
+TEST(ShareFlowLibrary, ShowsTheResultOnlyForTheTakeItBelongsTo)
+{
+    const Outcome failed {"", "", "boom"};
+    const Outcome linked {"", "L", ""};
+    EXPECT_EQ(ShareFlow::completed(2, 2, failed, " /t ", "/t", "n", "k"), (ShareFlow::ShareFinish {false, "boom", ""}));
+    EXPECT_EQ(ShareFlow::completed(2, 2, linked, "/t", "/t", "n", "k"), (ShareFlow::ShareFinish {false, "", "L"}));
+
+    EXPECT_EQ(ShareFlow::claim("/t", "/t", ""), "");
+    EXPECT_EQ(ShareFlow::claim(" /t", "/t ", "L"), "/t");
 }
 
 } // namespace
