@@ -13,6 +13,7 @@
 #include "Pages/Library/LibraryPage.hpp"
 #include "Pages/Library/LibraryPageModel.hpp"
 #include "Pages/Library/LibraryPlayerPane.hpp"
+#include "Kit/PlaybackView.hpp"
 #include "Pages/Library/LibraryTrackRow.hpp"
 #include "Platform/AudioPlayback/PulseAudioOutput.hpp"
 #include "Platform/Media/FFmpegPlayer.hpp"
@@ -361,6 +362,13 @@ TEST(LibraryPageIntegrationTests, ASessionOpensWithItsTracksListed)
         "Session movie track session.mp4, on disk"};
     ASSERT_TRUE(window.until([&] { return rowTexts() == expected; })) << ::testing::PrintToString(rowTexts());
     EXPECT_NEAR(window.player.duration(), 4.0, 0.2) << "the session movie plays";
+    window.shortcut("shuttle-pause");
+    window.seek(2.0);
+    ASSERT_TRUE(window.until([&] { return window.player.status() == MediaPlayer::Status::paused; }));
+    // The test picture has no black at its middle once the frame at 2 s is drawn.
+    const QPoint middle = pane.playback()->mapTo(window.page.get(), pane.playback()->rect().center());
+    EXPECT_TRUE(window.until([&] { return window.shot().pixelColor(middle) != QColor(Qt::black); }))
+        << "the picture of the session movie shows";
     const QString shot = testing::saveScreenshot(window.shot(), "library-session-tracks-xvfb");
     EXPECT_FALSE(shot.isEmpty());
 }
