@@ -568,6 +568,14 @@ TEST(LibraryPageTests, TheInspectorListsASessionsTracksAndWhetherEachFileIsOnDis
     EXPECT_EQ(shownTracks(pane)[1], (TrackRowText {"Camera", "camera-C.mp4", "On disk"}))
         << "the next refresh sees the file back";
 
+    // Filing moves the session folder; the tracks follow it.
+    a.model.nameTake(*sessionTake, /*renaming=*/false);
+    a.model.moveNamedTake(a.model.library().folders.front());
+    ASSERT_EQ(a.model.message(), "Filed in Demos. The movie moved on disk.");
+    ASSERT_NE(a.model.opened()->path, session.string());
+    for (const TrackRowText& row : shownTracks(pane))
+        EXPECT_EQ(row.state, "On disk") << row;
+
     const auto loose = std::find_if(shown.begin(), shown.end(),
         [&session](const LibraryTake& take) { return take.path != session.string(); });
     a.model.openTake(*loose);
