@@ -3,8 +3,15 @@
 #include "ProbedMovie.hpp"
 #include "TestHome.hpp"
 
+#include "Capture/CaptureDesk.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Library/LibraryView.hpp"
+#include "Library/StudioTracks.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
+#include "Support/TimeZone.hpp"
+#include "Takes/IsoPlan.hpp"
 
 #include <fmt/format.h>
 
@@ -59,6 +66,28 @@ std::filesystem::path fakeTake(const std::string& relative)
 {
     const auto movie = TestHome::path() / relative;
     writeText(movie, "not really a movie");
+    return movie;
+}
+
+std::filesystem::path recordedSession(const std::vector<IsoTrack>& sources,
+    const std::function<void(const std::filesystem::path&)>& make)
+{
+    FileManager& files = FileManager::standard();
+    const LegacyPaths paths {TestHome::path()};
+    const auto now = std::chrono::system_clock::now();
+    const std::filesystem::path movie = CaptureDesk::prepareProject(
+        LibraryDesk::storageFolder(paths, files), now, "Demo", TimeZone::current(), files);
+    make(movie);
+    std::vector<IsoTrack> tracks;
+    for (IsoTrack track : sources) {
+        track.path = (movie.parent_path() / track.path).string();
+        make(track.path);
+        tracks.push_back(std::move(track));
+    }
+    const auto startedMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    (void)IsoPlan::writeSession(movie.parent_path(), static_cast<std::uint64_t>(startedMs), tracks, files);
+    (void)LibraryDesk::attachRecordingTracks(paths, movie.string(), IsoPlan::readSession(movie.parent_path(), files),
+        CaptureDesk::projectID(movie, files), files);
     return movie;
 }
 

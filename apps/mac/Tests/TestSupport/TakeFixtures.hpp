@@ -2,7 +2,10 @@
 // ffmpeg from its lavfi sources, and read back with the real ffprobe.
 #pragma once
 
+#include "Takes/IsoTrack.hpp"
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,13 @@ void makeTake(const std::filesystem::path& file, int seconds = 10, int width = 6
 // A file that stands in for a take movie where no test reads its picture, at `relative` in the
 // test's home; its folder is made.
 [[nodiscard]] std::filesystem::path fakeTake(const std::string& relative);
+
+// A project session as a saved recording leaves it: a new session folder for the project "Demo"
+// in the recording folder of the test's home, its session.mp4 and one file per source beside it
+// (each `path` a file name there, every file made by `make`), session.json naming the sources, and
+// the tracks attached to the take's row in the catalog. Returns the session.mp4.
+[[nodiscard]] std::filesystem::path recordedSession(const std::vector<IsoTrack>& sources,
+    const std::function<void(const std::filesystem::path&)>& make);
 
 // One decoded frame at `seconds` as packed RGB bytes, after the optional video filter.
 [[nodiscard]] std::string rgbFrame(const std::filesystem::path& file, double seconds, const std::string& filter = {});

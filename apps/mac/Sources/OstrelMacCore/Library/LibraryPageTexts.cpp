@@ -2,10 +2,13 @@
 
 #include "Library/LibraryCollection.hpp"
 #include "Support/HomeDisplay.hpp"
+#include "Support/Text.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 
 namespace ostrel {
 
@@ -81,6 +84,22 @@ std::string LibraryPageTexts::takeLine(const LibraryView& library, const Library
     if (!take.tags.empty())
         parts.push_back(joined(take.tags, ", "));
     return joined(parts, " · ");
+}
+
+std::vector<LibraryPageTexts::TrackLine> LibraryPageTexts::trackLines(const LibraryTake& take,
+    const std::function<bool(const std::string&)>& exists)
+{
+    static const std::map<std::string, std::string, std::less<>> roles
+        = {{"screen", "Screen"}, {"camera", "Camera"}, {"mic", "Microphone"}, {"composite", "Session movie"}};
+    std::vector<TrackLine> lines;
+    for (const StudioTrack& track : take.tracks) {
+        const auto role = roles.find(track.role);
+        const std::string path = trimmed(track.path);
+        std::string file = std::filesystem::path(path).filename().string();
+        lines.push_back({role == roles.end() ? track.role : role->second, file.empty() ? path : std::move(file),
+            exists(path)});
+    }
+    return lines;
 }
 
 LibraryPageTexts::EmptyState LibraryPageTexts::emptyState(bool filterSet)

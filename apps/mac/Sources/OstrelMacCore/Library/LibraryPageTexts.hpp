@@ -1,11 +1,12 @@
 // The texts of the library page that come from the catalog alone: the storage folder and the
-// free-space line, the browse header, a take's one-line name and card details, trash rows and the
-// empty state. Pure; nothing throws. Any thread.
+// free-space line, the browse header, a take's one-line name and card details, the lines of a
+// session's tracks, trash rows and the empty state. Pure; nothing throws. Any thread.
 #pragma once
 
 #include "Library/LibraryView.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,17 @@ struct StorageReading {
 // The shown title, "Folder · <name>" when filed in a known folder, and the tags joined by ", ",
 // all joined by " · ".
 [[nodiscard]] std::string takeLine(const LibraryView& library, const LibraryTake& take, std::string_view shownTitle);
+
+struct TrackLine {
+    std::string role; // "Screen", "Camera", "Microphone" or "Session movie"; another role as stored
+    std::string file; // the name of the track's file
+    bool onDisk = false;
+    bool operator==(const TrackLine&) const = default;
+};
+
+// One line per track of the take, in the row's order; `exists` tells whether a track's file is there.
+[[nodiscard]] std::vector<TrackLine> trackLines(const LibraryTake& take,
+    const std::function<bool(const std::string&)>& exists);
 
 struct EmptyState {
     std::string title;

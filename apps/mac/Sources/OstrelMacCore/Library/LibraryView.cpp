@@ -5,6 +5,7 @@
 #include "Library/LibraryRules.hpp"
 #include "Library/LibrarySettings.hpp"
 #include "Library/LibraryTranscriptSearch.hpp"
+#include "Library/StudioTracks.hpp"
 
 #include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
@@ -86,6 +87,7 @@ LibraryView LibraryDesk::view(const nlohmann::json& catalog, std::string_view st
         take.categoryID = text(row, "category_id");
         take.projectID = text(row, "project_id");
         take.tags = LibraryRules::stringList(member(row, "tags"));
+        take.tracks = StudioTracks::read(row);
         result.takes.push_back(std::move(take));
     }
 

@@ -11,6 +11,7 @@
 #include "Library/LibraryRecovery.hpp"
 #include "Library/LibraryShortcut.hpp"
 #include "Library/PrompterScript.hpp"
+#include "Library/StudioTrack.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -47,6 +48,7 @@ struct LibraryTake {
     std::vector<std::string> tags;
     bool trashed = false; // always false in a view
     std::string transcript;
+    std::vector<StudioTrack> tracks; // the files of a project session, as its row lists them
     bool operator==(const LibraryTake&) const = default;
 };
 

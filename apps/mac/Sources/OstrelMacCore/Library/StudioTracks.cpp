@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <set>
 
 namespace ostrel {
@@ -83,6 +85,33 @@ void StudioTracks::write(const std::vector<StudioTrack>& tracks, nlohmann::json&
         list.push_back({{"id", track.id}, {"role", track.role}, {"path", track.path}, {"camera_id", track.cameraID},
             {"started_unix_ms", track.startedUnixMS}, {"sync_offset_ms", track.syncOffsetMS}});
     row["tracks"] = std::move(list);
+}
+
+static std::string storedText(const nlohmann::json& row, const char* key)
+{
+    const auto* value = member(row, key);
+    return value && value->is_string() ? value->get<std::string>() : std::string();
+}
+
+std::vector<StudioTrack> StudioTracks::read(const nlohmann::json& row)
+{
+    std::vector<StudioTrack> tracks;
+    for (const auto& element : rows(member(row, "tracks"))) {
+        StudioTrack track {storedText(element, "id"), storedText(element, "role"), storedText(element, "path"),
+            storedText(element, "camera_id")};
+        if (isBlank(track.path))
+            continue;
+        if (const auto* started = member(element, "started_unix_ms"); started && started->is_number_unsigned())
+            track.startedUnixMS = started->get<std::uint64_t>();
+        if (const auto* offset = member(element, "sync_offset_ms"); offset && offset->is_number_integer()) {
+            constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+            // A whole number beyond the signed range is no offset.
+            if (!offset->is_number_unsigned() || offset->get<std::uint64_t>() <= largest)
+                track.syncOffsetMS = offset->get<std::int64_t>();
+        }
+        tracks.push_back(std::move(track));
+    }
+    return tracks;
 }
 
 std::vector<nlohmann::json> StudioTracks::rows(const nlohmann::json* value)

@@ -8,6 +8,7 @@
 // track"); the desk operation also passes on the transaction's failures. Caller's thread.
 #pragma once
 
+#include "Library/StudioTrack.hpp"
 #include "Takes/IsoPlan.hpp"
 #include "Takes/IsoTrack.hpp"
 
@@ -24,16 +25,6 @@ namespace ostrel {
 class FileManager;
 struct LegacyPaths;
 struct LibraryView;
-
-struct StudioTrack {
-    std::string id; // unique within one take
-    std::string role; // "camera", "screen", "mic" or "composite"
-    std::string path;
-    std::string cameraID; // for a camera track
-    std::uint64_t startedUnixMS = 0;
-    std::int64_t syncOffsetMS = 0;
-    bool operator==(const StudioTrack&) const = default;
-};
 
 struct StudioCamera {
     std::string id;
@@ -55,6 +46,9 @@ namespace StudioTracks {
 
 // Checks every track, then stores them as the row's "tracks"; nothing changes when a check fails.
 void write(const std::vector<StudioTrack>& tracks, nlohmann::json& row);
+// The row's "tracks" as stored, in order; elements that are not objects or have no file are left
+// out, and a value of the wrong type reads as empty (0 for a number).
+[[nodiscard]] std::vector<StudioTrack> read(const nlohmann::json& row);
 
 // The object elements of a list value; nothing for anything else.
 [[nodiscard]] std::vector<nlohmann::json> rows(const nlohmann::json* value);

@@ -56,6 +56,25 @@ TEST(LibraryPageTexts, NamesTakesAndTrashItems)
     EXPECT_EQ(LibraryPageTexts::trashLine({"3", "take", "/t/a.mov", "A"}), "take /t/a.mov");
 }
 
+TEST(LibraryPageTexts, TrackLinesNameEachFileInWordsAndSayWhetherItIsThere)
+{
+    LibraryTake take;
+    take.path = "/s/session.mp4";
+    take.tracks = {{"display-1", "screen", "/s/display-1.mp4", "", 42, 0}, {"cam", "camera", "/s/cam.mp4", "C", 42, 0},
+        {"mic", "mic", " /s/mic.m4a ", "", 42, 0}, {"studio", "composite", "/s/session.mp4", "", 42, 0},
+        {"odd", "lights", "/s/", "", 42, 0}};
+    std::vector<std::string> asked;
+    const auto lines = LibraryPageTexts::trackLines(take, [&asked](const std::string& path) {
+        asked.push_back(path);
+        return path != "/s/cam.mp4";
+    });
+    EXPECT_EQ(lines, (std::vector<LibraryPageTexts::TrackLine>{{"Screen", "display-1.mp4", true},
+                         {"Camera", "cam.mp4", false}, {"Microphone", "mic.m4a", true},
+                         {"Session movie", "session.mp4", true}, {"lights", "/s/", true}}));
+    EXPECT_EQ(asked[2], "/s/mic.m4a") << "the file is looked for without the blanks around its path";
+    EXPECT_TRUE(LibraryPageTexts::trackLines(LibraryTake {}, [](const std::string&) { return true; }).empty());
+}
+
 TEST(LibraryPageTexts, RecordHintNeedsAKey)
 {
     EXPECT_EQ(LibraryPageTexts::recordHint("Record · Ctrl+Shift+R"), "Ctrl+Shift+R record");

@@ -72,6 +72,27 @@ TEST(StudioTracks, WriteChecksEveryTrackBeforeChangingTheRow)
     }
 }
 
+TEST(StudioTracks, ReadsTheRowsTracksAsStoredAndLeavesOutThoseWithoutAFile)
+{
+    const auto row = json::parse(R"({"path": "/s/take.mp4", "tracks": [
+        {"id": "display-1", "role": "screen", "path": " /s/screen.mp4", "camera_id": "", "started_unix_ms": 42,
+         "sync_offset_ms": -15},
+        {"id": "cam", "role": "camera", "path": "/s/cam.mp4", "camera_id": "C", "started_unix_ms": -1,
+         "sync_offset_ms": 18446744073709551615},
+        {"id": 7, "role": "mic", "path": "/s/mic.m4a", "started_unix_ms": "42", "sync_offset_ms": 1.5},
+        {"id": "blank", "role": "mic", "path": "  "},
+        {"id": "none", "role": "mic"},
+        "not a track"
+    ]})");
+    EXPECT_EQ(StudioTracks::read(row), (std::vector<StudioTrack>{
+                                           {"display-1", "screen", " /s/screen.mp4", "", 42, -15},
+                                           {"cam", "camera", "/s/cam.mp4", "C", 0, 0},
+                                           {"", "mic", "/s/mic.m4a", "", 0, 0},
+                                       }));
+    EXPECT_TRUE(StudioTracks::read(json{{"path", "/t.mp4"}}).empty());
+    EXPECT_TRUE(StudioTracks::read(json{{"path", "/t.mp4"}, {"tracks", "all"}}).empty());
+}
+
 TEST(StudioTracks, AttachesPresentFilesOnceFromTheSessionManifest)
 {
     const LegacyPaths paths{testing::TestHome::path()};
@@ -85,8 +106,12 @@ TEST(StudioTracks, AttachesPresentFilesOnceFromTheSessionManifest)
                            {{"source_id", "mic"}, {"kind", "microphone"}, {"path", (session / "missing.m4a").string()}}}}}
             .dump());
     auto& files = FileManager::standard();
-    (void)LibraryDesk::attachRecordingTracks(paths, composite.string(), IsoPlan::readSession(session, files),
-        CaptureDesk::projectID(composite, files), files);
+    const LibraryView view = LibraryDesk::attachRecordingTracks(paths, composite.string(),
+        IsoPlan::readSession(session, files), CaptureDesk::projectID(composite, files), files);
+    ASSERT_EQ(view.takes.size(), 1U);
+    EXPECT_EQ(view.takes[0].tracks, (std::vector<StudioTrack>{{"display-1", "screen", (session / "screen.mp4").string(), "", 42, 0},
+                                        {"studio", "composite", composite.string(), "", 42, 0}}))
+        << "the view hands the pages the tracks as written";
     const auto file = paths.dotOstrel() / "studio-catalog.json";
     const auto row = json::parse(testing::readText(file))["rows"][0];
     EXPECT_EQ(row["scene"], "recording");

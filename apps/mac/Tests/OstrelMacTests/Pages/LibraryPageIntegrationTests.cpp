@@ -13,6 +13,8 @@
 #include "Pages/Library/LibraryPage.hpp"
 #include "Pages/Library/LibraryPageModel.hpp"
 #include "Pages/Library/LibraryPlayerPane.hpp"
+#include "Kit/PlaybackView.hpp"
+#include "Pages/Library/LibraryTrackRow.hpp"
 #include "Platform/AudioPlayback/PulseAudioOutput.hpp"
 #include "Platform/Media/FFmpegPlayer.hpp"
 #include "Platform/Media/FakePlayer.hpp"
@@ -330,6 +332,45 @@ std::vector<Status> uploadRows(LibraryPlayerPane& pane)
                 status->findChild<KitButton*>("revokeUpload") != nullptr});
     }
     return rows;
+}
+
+TEST(LibraryPageIntegrationTests, ASessionOpensWithItsTracksListed)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const fs::path session = testing::recordedSession({{"display-1", "Display 1", "display", "display-1.mp4"},
+        {"camera-C", "Front camera", "camera", "camera-C.mp4"}, {"mic", "Microphone", "microphone", "mic.m4a"}},
+        [](const fs::path& file) {
+            if (file.extension() == ".m4a")
+                testing::makeMovie(file, {"-f", "lavfi", "-i", "sine=frequency=440:duration=4", "-c:a", "aac"});
+            else
+                testing::makeTake(file, 4);
+        });
+    PlayerWindow window;
+    window.build();
+    window.open(session);
+    LibraryPlayerPane& pane = *window.page->playerPane();
+    ASSERT_EQ(window.page->shownArea(), &pane);
+    const auto rowTexts = [&pane] {
+        std::vector<std::string> texts;
+        for (LibraryTrackRow* row : pane.trackRows()->findChildren<LibraryTrackRow*>("trackRow"))
+            if (row->isVisible())
+                texts.push_back(row->accessibleName().toStdString());
+        return texts;
+    };
+    const std::vector<std::string> expected = {"Screen track display-1.mp4, on disk",
+        "Camera track camera-C.mp4, on disk", "Microphone track mic.m4a, on disk",
+        "Session movie track session.mp4, on disk"};
+    ASSERT_TRUE(window.until([&] { return rowTexts() == expected; })) << ::testing::PrintToString(rowTexts());
+    EXPECT_NEAR(window.player.duration(), 4.0, 0.2) << "the session movie plays";
+    window.shortcut("shuttle-pause");
+    window.seek(2.0);
+    ASSERT_TRUE(window.until([&] { return window.player.status() == MediaPlayer::Status::paused; }));
+    // The test picture has no black at its middle once the frame at 2 s is drawn.
+    const QPoint middle = pane.playback()->mapTo(window.page.get(), pane.playback()->rect().center());
+    EXPECT_TRUE(window.until([&] { return window.shot().pixelColor(middle) != QColor(Qt::black); }))
+        << "the picture of the session movie shows";
+    const QString shot = testing::saveScreenshot(window.shot(), "library-session-tracks-xvfb");
+    EXPECT_FALSE(shot.isEmpty());
 }
 
 TEST(LibraryPageIntegrationTests, SharesTheOpenTakeToTheLinkTheClipboardAndTheUploadQueue)

@@ -18,6 +18,9 @@
 #include "Pages/Library/TakeCard.hpp"
 #include "Pages/Library/TakeGrid.hpp"
 #include "Pages/Library/LibraryPlayerPane.hpp"
+#include "Pages/Library/LibraryTrackRow.hpp"
+#include "Pages/InspectorSection.hpp"
+#include "Pages/PageText.hpp"
 #include "Platform/Clipboard/FakeClipboard.hpp"
 #include "Platform/Media/FakePlayer.hpp"
 #include "Platform/Workspace/FakeWorkspace.hpp"
@@ -28,6 +31,7 @@
 #include "Wait.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
+#include "TakeFixtures.hpp"
 #include "Support/FileManager.hpp"
 #include "TestHome.hpp"
 #include "Takes/TakePaths.hpp"
@@ -41,7 +45,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <ostream>
 
 namespace ostrel {
 namespace {
@@ -502,6 +508,80 @@ TEST(LibraryPageTests, ThePlayerPaneDrivesThePlayerAndActsOnTheOpenTake)
     EXPECT_EQ(a.model.namingPath(), "") << "the named take was the trashed one";
     EXPECT_TRUE(fs::exists(take.path));
     EXPECT_EQ(page.shownArea(), page.browse());
+}
+
+struct TrackRowText {
+    QString role;
+    QString file;
+    QString state;
+    bool operator==(const TrackRowText&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const TrackRowText& row)
+    {
+        return out << row.role.toStdString() << " | " << row.file.toStdString() << " | " << row.state.toStdString();
+    }
+};
+
+std::vector<TrackRowText> shownTracks(LibraryPlayerPane& pane)
+{
+    QCoreApplication::processEvents();
+    std::vector<TrackRowText> rows;
+    for (LibraryTrackRow* row : pane.trackRows()->findChildren<LibraryTrackRow*>("trackRow"))
+        if (row->isVisible())
+            rows.push_back({pageText(row->line().role), pageText(row->line().file), row->stateText()});
+    return rows;
+}
+
+TEST(LibraryPageTests, TheInspectorListsASessionsTracksAndWhetherEachFileIsOnDisk)
+{
+    Studio studio;
+    const fs::path session = testing::recordedSession({{"display-1", "Display 1", "display", "display-1.mp4"},
+        {"camera-C", "Front camera", "camera", "camera-C.mp4"}, {"mic", "Microphone", "microphone", "mic.m4a"}},
+        [](const fs::path& file) { testing::writeText(file, "movie"); });
+    const fs::path camera = session.parent_path() / "camera-C.mp4";
+    fs::remove(camera);
+    Window a(studio.menu, studio.rig, "A");
+    LibraryPage page(a.model);
+    render(page, QSize(1400, 900));
+    const std::vector<LibraryTake> shown = a.model.shownTakes();
+    ASSERT_EQ(shown.size(), 3U) << "the session is one take beside the two loose ones";
+    const auto sessionTake = std::find_if(shown.begin(), shown.end(),
+        [&session](const LibraryTake& take) { return take.path == session.string(); });
+    ASSERT_NE(sessionTake, shown.end());
+
+    a.model.openTake(*sessionTake);
+    LibraryPlayerPane& pane = *page.playerPane();
+    ASSERT_EQ(page.shownArea(), &pane);
+    EXPECT_TRUE(pane.trackSection()->isVisible());
+    const std::vector<TrackRowText> expected = {{"Screen", "display-1.mp4", "On disk"},
+        {"Camera", "camera-C.mp4", "Not on disk"}, {"Microphone", "mic.m4a", "On disk"},
+        {"Session movie", "session.mp4", "On disk"}};
+    EXPECT_EQ(shownTracks(pane), expected);
+    const auto rows = pane.trackRows()->findChildren<LibraryTrackRow*>("trackRow");
+    ASSERT_EQ(rows.size(), 4U);
+    EXPECT_EQ(rows[1]->accessibleName(), "Camera track camera-C.mp4, not on disk");
+    testing::saveScreenshot(render(page, QSize(1400, 900)), "library-player-tracks");
+
+    a.model.reload();
+    EXPECT_EQ(pane.trackRows()->findChildren<LibraryTrackRow*>("trackRow"), rows) << "an unchanged refresh keeps the rows";
+    testing::writeText(camera, "movie");
+    a.model.reload();
+    EXPECT_EQ(shownTracks(pane)[1], (TrackRowText {"Camera", "camera-C.mp4", "On disk"}))
+        << "the next refresh sees the file back";
+
+    // Filing moves the session folder; the tracks follow it.
+    a.model.nameTake(*sessionTake, /*renaming=*/false);
+    a.model.moveNamedTake(a.model.library().folders.front());
+    ASSERT_EQ(a.model.message(), "Filed in Demos. The movie moved on disk.");
+    ASSERT_NE(a.model.opened()->path, session.string());
+    for (const TrackRowText& row : shownTracks(pane))
+        EXPECT_EQ(row.state, "On disk") << row;
+
+    const auto loose = std::find_if(shown.begin(), shown.end(),
+        [&session](const LibraryTake& take) { return take.path != session.string(); });
+    a.model.openTake(*loose);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pane.trackSection()->isVisible()) << "a take recorded as one movie shows no tracks";
+    EXPECT_TRUE(shownTracks(pane).empty());
 }
 
 UploadJob job(std::string id, const std::string& path, std::string state)

@@ -389,6 +389,16 @@ bool LibraryPageModel::linked(const std::string& path) const
     });
 }
 
+std::vector<LibraryPageTexts::TrackLine> LibraryPageModel::openTrackLines() const
+{
+    const LibraryTake* take = m_opened ? takeAt(m_opened->path) : nullptr;
+    if (!take)
+        return {};
+    return LibraryPageTexts::trackLines(*take, [this](const std::string& path) {
+        return m_services.fileManager.isRegularFile(path);
+    });
+}
+
 void LibraryPageModel::openTake(const LibraryTake& take)
 {
     const bool exists = m_services.fileManager.exists(take.path);

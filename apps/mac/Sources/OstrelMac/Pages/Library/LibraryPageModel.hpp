@@ -10,6 +10,7 @@
 
 #include "Editor/MarkerLegend.hpp"
 #include "Library/LibraryCollection.hpp"
+#include "Library/LibraryPageTexts.hpp"
 #include "Library/LibraryPlayback.hpp"
 #include "Library/LibraryView.hpp"
 #include "Playback/LibraryClickStep.hpp"
@@ -122,6 +123,9 @@ public:
     [[nodiscard]] std::vector<UploadJob> shownJobs(const std::string& path) const;
     // Some job of the take holds a watch link.
     [[nodiscard]] bool linked(const std::string& path) const;
+    // The tracks of the open take's session, each with whether its file is on disk now; empty for
+    // a take recorded as one movie.
+    [[nodiscard]] std::vector<LibraryPageTexts::TrackLine> openTrackLines() const;
     void openTake(const LibraryTake& take);
     void closeTake();
     void togglePick(const std::string& path);

@@ -23,6 +23,7 @@
 #include "Pages/Library/LibraryLabel.hpp"
 #include "Pages/Library/LibraryPageModel.hpp"
 #include "Pages/Library/LibraryPieces.hpp"
+#include "Pages/Library/LibraryTrackRow.hpp"
 #include "Pages/PageText.hpp"
 #include "Playback/PictureMotion.hpp"
 #include "Share/LibraryShare.hpp"
@@ -332,6 +333,17 @@ QWidget* LibraryPlayerPane::buildInspector()
     name->add(plainBox(name, renameRow));
     column->addWidget(name);
 
+    m_trackSection = new InspectorSection(QStringLiteral("Tracks"), 4, content);
+    m_trackSection->setObjectName(QStringLiteral("playerTracks"));
+    m_tracks = new QWidget(m_trackSection);
+    m_tracks->setObjectName(QStringLiteral("trackRows"));
+    auto* tracks = new QVBoxLayout(m_tracks);
+    tracks->setContentsMargins(0, 0, 0, 0);
+    tracks->setSpacing(2);
+    m_trackSection->add(m_tracks);
+    m_trackSection->setVisible(false);
+    column->addWidget(m_trackSection);
+
     auto* folder = new InspectorSection(QStringLiteral("Folder"), 12, content);
     m_folders = new QWidget(folder);
     m_folders->setObjectName(QStringLiteral("playerFolders"));
@@ -461,9 +473,23 @@ void LibraryPlayerPane::refresh()
     m_shareNote->setVisible(!model.shareNote().empty());
     m_legend->setLegend(model.markerLegend());
 
+    rebuildTracks();
     rebuildFolders();
     rebuildUploads();
     rebuildClicks();
+}
+
+void LibraryPlayerPane::rebuildTracks()
+{
+    std::vector<LibraryPageTexts::TrackLine> lines = m_model->openTrackLines();
+    if (m_tracksShown == lines)
+        return;
+    QLayout* rows = m_tracks->layout();
+    clearLayout(*rows);
+    for (const LibraryPageTexts::TrackLine& line : lines)
+        rows->addWidget(new LibraryTrackRow(line, m_tracks));
+    m_trackSection->setVisible(!lines.empty());
+    m_tracksShown = std::move(lines);
 }
 
 void LibraryPlayerPane::rebuildFolders()

@@ -1,14 +1,16 @@
 // The main area while a take is open: a bar with the way back, the take's title and its file
 // actions and Share; the player column (the picture with its markers, the speed, volume and full
 // screen controls, the "Click N of M" line and the page's message); and the inspector with the
-// Name, Folder, Share and Clicks sections and the page's notes. The pane keeps no state: it draws
-// the window's LibraryPageModel and hands every press to it. Lists (folder chips, upload rows,
-// click rows) are rebuilt only when what they show changed, so a refresh leaves them be.
+// Name section, a session's Tracks (only for a take recorded as one), the Folder, Share and Clicks
+// sections and the page's notes. The pane keeps no state: it draws the window's LibraryPageModel
+// and hands every press to it. Lists (track rows, folder chips, upload rows, click rows) are
+// rebuilt only when what they show changed, so a refresh leaves them be.
 // Main thread; the model (and its player) must outlive the pane.
 #pragma once
 
 // The media and edit headers hold C++20 library parts that moc cannot parse; moc needs none of them.
 #ifndef Q_MOC_RUN
+#include "Library/LibraryPageTexts.hpp"
 #include "Share/UploadJob.hpp"
 #endif
 
@@ -25,6 +27,7 @@ class QVBoxLayout;
 namespace ostrel {
 
 class KitButton;
+class InspectorSection;
 class KitField;
 class LibraryPageModel;
 class MarkerLegendToggles;
@@ -54,6 +57,8 @@ public:
     [[nodiscard]] NoteLine* messageLine() const { return m_message; }
     [[nodiscard]] KitField* nameField() const { return m_name; }
     [[nodiscard]] KitButton* renameButton() const { return m_rename; }
+    [[nodiscard]] InspectorSection* trackSection() const { return m_trackSection; }
+    [[nodiscard]] QWidget* trackRows() const { return m_tracks; }
     [[nodiscard]] ShareAccountControls* account() const { return m_account; }
     [[nodiscard]] ShareLinkRow* linkRow() const { return m_link; }
     [[nodiscard]] NoteLine* shareNote() const { return m_shareNote; }
@@ -70,6 +75,7 @@ private:
     QWidget* buildPlayer();
     QWidget* buildInspector();
     void refresh();
+    void rebuildTracks();
     void rebuildFolders();
     void rebuildUploads();
     void rebuildClicks();
@@ -89,6 +95,8 @@ private:
     NoteLine* m_message = nullptr;
     KitField* m_name = nullptr;
     KitButton* m_rename = nullptr;
+    InspectorSection* m_trackSection = nullptr;
+    QWidget* m_tracks = nullptr;
     QWidget* m_folders = nullptr;
     ShareAccountControls* m_account = nullptr;
     ShareLinkRow* m_link = nullptr;
@@ -97,6 +105,7 @@ private:
     MarkerLegendToggles* m_legend = nullptr;
     QWidget* m_clicks = nullptr;
     PageNotes* m_notes = nullptr;
+    std::optional<std::vector<LibraryPageTexts::TrackLine>> m_tracksShown;
     std::optional<QString> m_foldersShown;
     std::optional<std::vector<UploadJob>> m_uploadsShown;
     std::optional<QString> m_clicksShown;
