@@ -48,6 +48,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -245,6 +246,8 @@ public:
     void openRecovery(const std::string& id, const std::string& window);
     void dismissRecovery(const std::string& id);
     void clearStaleRecovery(const std::string& id, const std::string& path);
+    // An accept or dismiss the desk refused: a stale offer leaves, any other keeps its refusal.
+    void showRecoveryRefusal(const std::string& id, const std::string& path, const std::exception& error);
     void noteRecovery(const std::string& kind, const std::string& path);
     void finishRecovery(const std::string& path);
 

@@ -3,7 +3,6 @@
 #include "Controllers/StudioMenu.hpp"
 
 #include "Home/LegacyPaths.hpp"
-#include "Home/LibraryError.hpp"
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
 #include "Library/RecoveryOffers.hpp"
@@ -95,14 +94,8 @@ void StudioMenu::openRecovery(const std::string& id, const std::string& window)
         }
         reloadCatalog();
         bump();
-    } catch (const LibraryError& error) {
-        if (isNothingToRecover(error))
-            return clearStaleRecovery(id, path);
-        setText(m_recoveryMessage, error.what());
-        bump();
     } catch (const std::exception& error) {
-        setText(m_recoveryMessage, error.what());
-        bump();
+        showRecoveryRefusal(id, path, error);
     }
 }
 
@@ -114,17 +107,19 @@ void StudioMenu::dismissRecovery(const std::string& id)
         setText(m_recoveryMessage, "");
         reloadCatalog();
         bump();
-    } catch (const LibraryError& error) {
-        if (isNothingToRecover(error))
-            return clearStaleRecovery(id, path);
-        // The offer stays with the refusal under it: it is still in the catalog, and the banner
-        // would otherwise leave the screen and take the reason with it.
-        setText(m_recoveryMessage, error.what());
-        bump();
     } catch (const std::exception& error) {
-        setText(m_recoveryMessage, error.what());
-        bump();
+        showRecoveryRefusal(id, path, error);
     }
+}
+
+void StudioMenu::showRecoveryRefusal(const std::string& id, const std::string& path, const std::exception& error)
+{
+    if (isNothingToRecover(error))
+        return clearStaleRecovery(id, path);
+    // The offer stays with the refusal under it: it is still in the catalog, and the banner would
+    // otherwise leave the screen and take the reason with it.
+    setText(m_recoveryMessage, error.what());
+    bump();
 }
 
 void StudioMenu::removeOffers(const std::string& id, const std::string& path)

@@ -189,20 +189,29 @@ void QuickReviewModel::claimLink(const std::string& path, const std::optional<st
         m_linkedPath = p;
 }
 
-void QuickReviewModel::exportFile()
+std::optional<int> QuickReviewModel::beginExport()
 {
     if (m_exporting) {
         setNote(std::string(TakeExport::alreadyRunning));
-        return;
+        return std::nullopt;
     }
     if (!ReviewExport::canExport(m_movie.string()))
-        return;
+        return std::nullopt;
     m_exporting = true;
     m_fileNote.clear();
     m_exportFailure.clear();
     m_exportCancel = std::make_shared<std::atomic<bool>>(false);
     const int token = ++m_exportToken;
     emit changed();
+    return token;
+}
+
+void QuickReviewModel::exportFile()
+{
+    const std::optional<int> started = beginExport();
+    if (!started)
+        return;
+    const int token = *started;
     const QPointer<QuickReviewModel> self(this);
     // The executor is reached here, on the main thread, so that it is made there.
     MainExecutor& main = QtMainExecutor::shared();
@@ -234,12 +243,10 @@ void QuickReviewModel::exportFile()
 
 void QuickReviewModel::shareLink()
 {
-    if (m_exporting) {
-        setNote(std::string(TakeExport::alreadyRunning));
+    const std::optional<int> started = beginExport();
+    if (!started)
         return;
-    }
-    if (!ReviewExport::canExport(m_movie.string()))
-        return;
+    const int token = *started;
     const LegacyPaths paths {SourceBoard::defaultHome()};
     std::shared_ptr<ShareTransport> transport
         = m_services.makeTransport ? m_services.makeTransport() : std::make_shared<CurlShareTransport>();
@@ -247,12 +254,7 @@ void QuickReviewModel::shareLink()
     const std::string base = ReviewShare::base(m_baseURL, probe.defaultBase);
     if (isBlank(m_baseURL))
         m_baseURL = base;
-    m_exporting = true;
-    m_fileNote.clear();
     m_watchLink.clear();
-    m_exportFailure.clear();
-    m_exportCancel = std::make_shared<std::atomic<bool>>(false);
-    const int token = ++m_exportToken;
     emit changed();
 
     const QPointer<QuickReviewModel> self(this);

@@ -160,6 +160,9 @@ private:
         const MotionUndo& undo, std::string note, bool reconcile);
     void failed(const std::exception& failure);
     void claimLink(const std::string& path, const std::optional<std::string>& reviewing);
+    // Starts an export or a share of the take: its token, or none (with the page's note) when one
+    // runs already or the take cannot be exported.
+    std::optional<int> beginExport();
     [[nodiscard]] std::optional<std::string> reviewingPath() const;
     [[nodiscard]] std::uint64_t durationMs() const;
 
