@@ -169,10 +169,4 @@ std::unique_ptr<ScreenStream> XcbScreenCapture::makeStream(const ScreenContentFi
     return std::make_unique<XcbScreenStream>(m_display, filter, configuration, std::move(delegate));
 }
 
-ScreenCapture& ScreenCapture::standard()
-{
-    static XcbScreenCapture capture;
-    return capture;
-}
-
 } // namespace ostrel
