@@ -2,17 +2,21 @@
 // 1920 × 1080 on #336699, PipeWire, the desktop portal with its chooser off): a window placed here
 // in a known colour must show in the delivered frames where sway put it, and the cast must end
 // with the lost-display words when the desktop's portal backend goes away mid-stream. The
-// desktop's restore token is kept in the settings and offered at the next start.
+// desktop's restore token is kept in the settings and offered at the next start. System sound is
+// the PulseAudio null sink's monitor, as on X11.
 #include "Platform/ScreenCapture/PortalScreenCapture.hpp"
 
 #include "Platform/UserDefaults/FakeUserDefaults.hpp"
 #include "Support/ChildProcess.hpp"
+#include "TestHome.hpp"
+#include "TestTone.hpp"
 #include "Wait.hpp"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace ostrel {
@@ -37,7 +41,16 @@ public:
         ++m_frames;
         m_latest = frame.buffer;
     }
-    void streamDidOutputAudio(const AudioSampleBuffer&) noexcept override {}
+    void streamDidOutputAudio(const AudioSampleBuffer& block) noexcept override
+    {
+        const std::lock_guard lock(m_mutex);
+        const std::vector<std::uint8_t> bytes = block.data.value_or(std::vector<std::uint8_t> {});
+        for (std::size_t offset = 0; offset + 4 <= bytes.size(); offset += 4) {
+            float sample = 0;
+            std::memcpy(&sample, bytes.data() + offset, 4);
+            m_peak = std::max(m_peak, std::fabs(sample));
+        }
+    }
     void streamDidStop(const std::string& message) noexcept override
     {
         const std::lock_guard lock(m_mutex);
@@ -60,9 +73,15 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_stops;
     }
+    float peak()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_peak;
+    }
 
 private:
     std::mutex m_mutex;
+    float m_peak = 0;
     std::size_t m_frames = 0;
     PixelBufferRef m_latest;
     std::vector<std::string> m_stops;
@@ -118,10 +137,14 @@ protected:
             {"DBUS_SESSION_BUS_ADDRESS", variable("OSTREL_TEST_WAYLAND_BUS")}};
     }
 
-    // A terminal of one colour, floated by sway to where the test wants it.
+    // A terminal of one colour, floated by sway to where the test wants it as soon as it maps
+    // (a rule set before it opens, so its first picture is already in place).
     void placeWindow(const std::string& appID, std::uint32_t colour, const std::vector<std::string>& command,
         int x, int y, int width, int height)
     {
+        const std::string placement = "floating enable, resize set " + std::to_string(width) + " " + std::to_string(height)
+            + ", move position " + std::to_string(x) + " " + std::to_string(y);
+        ASSERT_TRUE(sway({"for_window [app_id=\"" + appID + "\"] \"" + placement + "\""}));
         char hex[8];
         std::snprintf(hex, sizeof hex, "%06x", colour);
         ProcessOptions options;
@@ -132,11 +155,6 @@ protected:
         options.removedEnvironment = {"DISPLAY"};
         options.discardOutput = true;
         m_windows.push_back(ChildProcess::launch(std::move(options)));
-        const std::string criteria = "[app_id=\"" + appID + "\"]";
-        ASSERT_TRUE(testing::until([&] { return sway({criteria, "floating", "enable"}); }, 10s))
-            << appID << " did not appear";
-        ASSERT_TRUE(sway({criteria, "resize", "set", std::to_string(width), std::to_string(height)}));
-        ASSERT_TRUE(sway({criteria, "move", "position", std::to_string(x), std::to_string(y)}));
     }
 
     // One sway command; true when sway carried it out.
@@ -178,8 +196,8 @@ std::optional<std::string> displayToken(const UserDefaults& settings)
 
 TEST_F(PortalScreenCaptureTest, DeliversTheDisplayWithTheBackgroundAndThePlacedWindow)
 {
-    placeWindow("ostrel-probe", probeColour, {"sleep", "600"}, 300, 200, 640, 400);
-    keepScreenMoving();
+    ASSERT_NO_FATAL_FAILURE(placeWindow("ostrel-probe", probeColour, {"sleep", "600"}, 300, 200, 640, 400));
+    ASSERT_NO_FATAL_FAILURE(keepScreenMoving());
     auto collector = std::make_shared<Collector>();
     PortalScreenCapture capture(m_settings, variable("OSTREL_TEST_WAYLAND_BUS"));
     const auto stream = capture.makeStream(ScreenContentFilter::display(0), fullSizeAtThirtyFrames(), collector);
@@ -222,9 +240,30 @@ TEST_F(PortalScreenCaptureTest, DeliversTheDisplayWithTheBackgroundAndThePlacedW
     EXPECT_TRUE(displayToken(m_settings).has_value());
 }
 
+TEST_F(PortalScreenCaptureTest, HearsAToneFromTheSystemSoundBesideThePicture)
+{
+    const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
+    const ProcessResult made = testing::writeTone(tone, /*sampleRate=*/48000, /*channels=*/2, /*seconds=*/3);
+    ASSERT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
+    ASSERT_NO_FATAL_FAILURE(keepScreenMoving());
+    auto collector = std::make_shared<Collector>();
+    PortalScreenCapture capture(m_settings, variable("OSTREL_TEST_WAYLAND_BUS"));
+    ScreenCaptureConfiguration configuration = fullSizeAtThirtyFrames();
+    configuration.capturesAudio = true;
+    const auto stream = capture.makeStream(ScreenContentFilter::display(0), configuration, collector);
+    stream->addScreenOutput(collector);
+    stream->addAudioOutput(collector);
+    stream->startCapture();
+    ASSERT_TRUE(testing::until([&] { return collector->frames() > 0; }, 10s));
+
+    const auto player = testing::playSound(tone);
+    EXPECT_TRUE(testing::until([&] { return collector->peak() > 0.3F; }, 8s)) << "the tone reaches the stream";
+    stream->stopCapture();
+}
+
 TEST_F(PortalScreenCaptureTest, ReportsTheDisplayLostWhenThePortalBackendStopsMidStream)
 {
-    keepScreenMoving();
+    ASSERT_NO_FATAL_FAILURE(keepScreenMoving());
     auto collector = std::make_shared<Collector>();
     PortalScreenCapture capture(m_settings, variable("OSTREL_TEST_WAYLAND_BUS"));
     const auto stream = capture.makeStream(ScreenContentFilter::display(0), fullSizeAtThirtyFrames(), collector);
