@@ -28,6 +28,7 @@ constexpr std::uint32_t persistUntilRevoked = 2;
 
 const char* noPortalText = "The desktop offers no screen sharing.";
 const char* declinedText = "The desktop did not share the screen.";
+const char* noWindowsText = "The desktop offers no window sharing.";
 
 struct VariantRef {
     GVariant* value = nullptr;
@@ -179,6 +180,10 @@ struct PortalScreenCast::Worker {
         connect(asked.busAddress);
         const std::uint32_t version = property("version");
         const std::uint32_t cursorModes = property("AvailableCursorModes");
+        // Desktops without a window chooser (wlroots') share monitors only.
+        if ((property("AvailableSourceTypes") & static_cast<std::uint32_t>(asked.source)) == 0)
+            throw ScreenCaptureError(
+                asked.source == PortalScreenCastRequest::Source::window ? noWindowsText : noPortalText);
 
         std::string token = nextToken();
         GVariantBuilder options;

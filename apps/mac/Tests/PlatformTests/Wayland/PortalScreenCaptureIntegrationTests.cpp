@@ -7,11 +7,13 @@
 #include "Platform/ScreenCapture/PortalScreenCapture.hpp"
 
 #include "Platform/UserDefaults/FakeUserDefaults.hpp"
+#include "ErrorMatchers.hpp"
 #include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
 #include "TestTone.hpp"
 #include "Wait.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -238,6 +240,16 @@ TEST_F(PortalScreenCaptureTest, DeliversTheDisplayWithTheBackgroundAndThePlacedW
     EXPECT_TRUE(testing::until([&] { return again->frames() > 0; }, 10s));
     second->stopCapture();
     EXPECT_TRUE(displayToken(m_settings).has_value());
+}
+
+TEST_F(PortalScreenCaptureTest, RefusesAWindowWhereTheDesktopSharesMonitorsOnly)
+{
+    auto collector = std::make_shared<Collector>();
+    PortalScreenCapture capture(m_settings, variable("OSTREL_TEST_WAYLAND_BUS"));
+    const auto stream = capture.makeStream(ScreenContentFilter::window(7), fullSizeAtThirtyFrames(), collector);
+    EXPECT_THAT([&] { stream->startCapture(); },
+        testing::ThrowsError<ScreenCaptureError>("The desktop offers no window sharing."));
+    EXPECT_TRUE(collector->stops().empty());
 }
 
 TEST_F(PortalScreenCaptureTest, HearsAToneFromTheSystemSoundBesideThePicture)
