@@ -18,6 +18,9 @@ pkg_check_modules(SPEEXDSP REQUIRED IMPORTED_TARGET speexdsp)
 # Noise suppression prefers rnnoise where the system has it; speexdsp stands in otherwise.
 pkg_check_modules(RNNOISE IMPORTED_TARGET rnnoise)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+# On a Wayland session the screen comes from the desktop portal (GIO's D-Bus) through PipeWire.
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0 gio-unix-2.0)
+pkg_check_modules(PIPEWIRE REQUIRED IMPORTED_TARGET libpipewire-0.3)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo pangocairo)
 # The self-update reads and unpacks its tar.gz archives itself, header by header.
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)

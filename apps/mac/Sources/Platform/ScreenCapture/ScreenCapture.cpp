@@ -1,10 +1,29 @@
 #include "Platform/ScreenCapture/ScreenCapture.hpp"
 
+#include "Platform/ScreenCapture/DesktopSession.hpp"
+#include "Platform/ScreenCapture/PortalScreenCapture.hpp"
+#include "Platform/ScreenCapture/XcbScreenCapture.hpp"
+#include "Platform/UserDefaults/UserDefaults.hpp"
+
 namespace ostrel {
 
 ScreenStreamOutput::~ScreenStreamOutput() = default;
 ScreenStream::~ScreenStream() = default;
 ScreenCapture::~ScreenCapture() = default;
+
+ScreenCapture& ScreenCapture::standard()
+{
+    // Chosen once, at the first use: on Wayland an X11 grab would give black frames.
+    static ScreenCapture& capture = []() -> ScreenCapture& {
+        if (currentDesktopSessionKind() == DesktopSessionKind::wayland) {
+            static PortalScreenCapture portal(UserDefaults::standard());
+            return portal;
+        }
+        static XcbScreenCapture x11;
+        return x11;
+    }();
+    return capture;
+}
 
 ScreenContentFilter ScreenContentFilter::display(std::uint32_t displayID)
 {

@@ -3,11 +3,12 @@
 // and sound blocks handed to its outputs on the stream's own serial thread (the sample queue),
 // and a stop callback when the stream ends by itself.
 //
-// On Linux the stream reads the X server of $DISPLAY: a display through MIT-SHM, composed from the
+// On an X11 session the stream reads the X server of $DISPLAY: a display through MIT-SHM, composed from the
 // windows that are not kept out (Composite), each cut to its shape (XShape) and laid in stacking
 // order on the desktop's own background, whenever the filter keeps anything out; a window
 // through its Composite pixmap; the pointer through XFixes. System sound is the PulseAudio
-// default sink's monitor. Tests use FakeScreenCapture.
+// default sink's monitor. On a Wayland session the desktop portal shares the screen
+// (PortalScreenCapture). Tests use FakeScreenCapture.
 //
 // System sound that goes away is reported to the delegate and opened again, on the default output
 // of that moment, at the next configuration update that asks for it. Sound switched off and on
@@ -121,7 +122,8 @@ public:
     [[nodiscard]] virtual std::unique_ptr<ScreenStream> makeStream(const ScreenContentFilter& filter,
         const ScreenCaptureConfiguration& configuration, std::shared_ptr<ScreenStreamOutput> delegate) = 0;
 
-    // The X server of this session ($DISPLAY) and the default sound server.
+    // The desktop portal on a Wayland session (WAYLAND_DISPLAY set, or XDG_SESSION_TYPE
+    // "wayland"); otherwise the X server of this session ($DISPLAY) and the default sound server.
     static ScreenCapture& standard();
 };
 

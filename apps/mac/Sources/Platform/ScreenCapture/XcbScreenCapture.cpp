@@ -1,9 +1,7 @@
 #include "Platform/ScreenCapture/XcbScreenCapture.hpp"
 
-#include "Platform/AudioCapture/AudioCapture.hpp"
+#include "Platform/ScreenCapture/ScreenStreamSound.hpp"
 #include "Platform/ScreenCapture/XcbScreenGrabber.hpp"
-
-#include <cstring>
 
 #include <algorithm>
 #include <condition_variable>
@@ -91,83 +89,15 @@ private:
         m_thread = std::jthread();
     }
 
-    void deliverAudio(AudioBlock&& block) noexcept
+    void deliverAudio(const AudioSampleBuffer& block) noexcept
     {
-        std::vector<std::uint8_t> bytes(block.samples.size() * sizeof(float));
-        std::memcpy(bytes.data(), block.samples.data(), bytes.size());
-        const auto channels = static_cast<std::uint32_t>(std::max(block.channels, 1));
-        const AudioStreamDescription format {static_cast<double>(block.sampleRate), AudioStreamDescription::isFloatFlag,
-            4 * channels, channels, 32};
-        const AudioSampleBuffer delivered = AudioSampleBuffer::interleaved(std::move(bytes), format,
-            std::chrono::duration<double>(block.capturedAt.time_since_epoch()).count());
         std::vector<std::shared_ptr<ScreenStreamOutput>> outputs;
         {
             const std::lock_guard lock(m_mutex);
             outputs = m_audioOutputs;
         }
         for (const auto& output : outputs)
-            output->streamDidOutputAudio(delivered);
-    }
-
-    // What the capture thread takes from the callers for one frame.
-    struct AudioRequest {
-        bool wanted = false;
-        std::uint64_t updates = 0; // configuration updates so far
-        bool switchedOff = false;  // sound was switched off since the last frame
-    };
-
-    // The system sound runs while the configuration asks for it and someone listens. A session
-    // that failed to open, or that went away, is opened again only after the next configuration
-    // update; sound switched off meanwhile is opened afresh.
-    void followAudio(const ScreenCaptureConfiguration& configuration, const AudioRequest& request)
-    {
-        if (request.switchedOff)
-            closeAudio();
-        if (const std::optional<AudioCaptureFailure> lost = takeAudioLoss()) {
-            closeAudio();
-            m_audioRetryAfter = request.updates;
-            if (m_delegate)
-                m_delegate->streamDidLoseAudio(audioCaptureFailureText(*lost));
-        }
-        if (!request.wanted) {
-            closeAudio();
-            return;
-        }
-        if (m_audio || m_audioRetryAfter == request.updates)
-            return;
-        if (!m_audioCapture)
-            m_audioCapture = AudioCapture::makeStandard();
-        const std::uint64_t session = ++m_audioSessions;
-        AudioCaptureHandlers handlers;
-        handlers.onBlock = [this](AudioBlock&& block) { deliverAudio(std::move(block)); };
-        handlers.onFailure = [this, session](AudioCaptureFailure failure) {
-            const std::lock_guard lock(m_mutex);
-            m_audioLoss = std::pair(session, failure);
-        };
-        AudioCaptureOpened opened = m_audioCapture->open({AudioCaptureKind::systemSound, {}},
-            {configuration.sampleRate, configuration.channelCount}, std::move(handlers));
-        if (!opened.session) {
-            m_audioRetryAfter = request.updates;
-            return;
-        }
-        m_audio = std::move(opened.session);
-        m_audio->start();
-    }
-
-    // The loss the running session reported, if any; a late word from an earlier session is dropped.
-    std::optional<AudioCaptureFailure> takeAudioLoss()
-    {
-        const std::lock_guard lock(m_mutex);
-        const auto loss = std::exchange(m_audioLoss, std::nullopt);
-        if (!loss || !m_audio || loss->first != m_audioSessions)
-            return std::nullopt;
-        return loss->second;
-    }
-
-    void closeAudio()
-    {
-        m_audio.reset();
-        m_audioRetryAfter.reset();
+            output->streamDidOutputAudio(block);
     }
 
     // The capture thread, the stream's sample queue: one frame per interval on the monotonic
@@ -179,7 +109,7 @@ private:
             ScreenContentFilter filter;
             ScreenCaptureConfiguration configuration;
             std::vector<std::shared_ptr<ScreenStreamOutput>> outputs;
-            AudioRequest audio;
+            ScreenStreamSound::Request audio;
             {
                 const std::lock_guard lock(m_mutex);
                 filter = m_filter;
@@ -188,7 +118,7 @@ private:
                 audio = {m_configuration.capturesAudio && !m_audioOutputs.empty(), m_configurationUpdates,
                     std::exchange(m_audioSwitchedOff, false)};
             }
-            followAudio(configuration, audio);
+            m_sound.follow(configuration, audio, m_delegate.get());
             try {
                 const auto capturedAt = std::chrono::steady_clock::now();
                 if (PixelBufferRef buffer = grabber.grab(filter, configuration)) {
@@ -198,7 +128,7 @@ private:
                         output->streamDidOutputScreen(frame);
                 }
             } catch (const std::exception& error) {
-                m_audio.reset();
+                m_sound.endSession();
                 if (m_delegate)
                     m_delegate->streamDidStop(error.what());
                 return;
@@ -212,7 +142,7 @@ private:
             std::unique_lock lock(m_mutex);
             m_wake.wait_until(lock, stop, next, [] { return false; });
         }
-        m_audio.reset();
+        m_sound.endSession();
     }
 
     const std::string m_display;
@@ -225,12 +155,8 @@ private:
     std::vector<std::shared_ptr<ScreenStreamOutput>> m_audioOutputs;
     std::uint64_t m_configurationUpdates = 0;
     bool m_audioSwitchedOff = false;
-    std::optional<std::pair<std::uint64_t, AudioCaptureFailure>> m_audioLoss; // session, why
     // Used by the capture thread only.
-    std::unique_ptr<AudioCapture> m_audioCapture;
-    std::unique_ptr<AudioCaptureSession> m_audio;
-    std::uint64_t m_audioSessions = 0; // the number of the latest session
-    std::optional<std::uint64_t> m_audioRetryAfter; // configuration updates when it failed
+    ScreenStreamSound m_sound {[this](const AudioSampleBuffer& block) { deliverAudio(block); }};
     std::jthread m_thread;
 };
 
@@ -242,12 +168,6 @@ std::unique_ptr<ScreenStream> XcbScreenCapture::makeStream(const ScreenContentFi
     const ScreenCaptureConfiguration& configuration, std::shared_ptr<ScreenStreamOutput> delegate)
 {
     return std::make_unique<XcbScreenStream>(m_display, filter, configuration, std::move(delegate));
-}
-
-ScreenCapture& ScreenCapture::standard()
-{
-    static XcbScreenCapture capture;
-    return capture;
 }
 
 } // namespace ostrel

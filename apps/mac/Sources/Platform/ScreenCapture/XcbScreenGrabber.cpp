@@ -1,6 +1,5 @@
 #include "Platform/ScreenCapture/XcbScreenGrabber.hpp"
 
-#include "Platform/Media/PixelBufferPool.hpp"
 #include "Platform/VirtualCamera/PixelImage.hpp"
 
 #include <xcb/composite.h>
@@ -468,48 +467,6 @@ void XcbScreenGrabber::drawPointer(const ScreenArea& region)
     }
 }
 
-PixelBufferRef XcbScreenGrabber::scaled(const ScreenCaptureConfiguration& configuration)
-{
-    const int width = std::max(configuration.width, 1);
-    const int height = std::max(configuration.height, 1);
-    if (!m_pool || m_poolWidth != width || m_poolHeight != height) {
-        m_pool = PixelBufferPool::create(pixelFormatBGRA, width, height, /*shareable=*/false);
-        m_poolWidth = width;
-        m_poolHeight = height;
-    }
-    if (!m_pool)
-        throw ScreenCaptureError("The configured frame size is not supported.");
-    PixelBufferRef buffer = m_pool->makeBuffer(std::max(configuration.queueDepth, 1));
-    if (!buffer)
-        return nullptr;
-    int fittedWidth = width;
-    int fittedHeight = height;
-    if (configuration.preservesAspectRatio) {
-        // The source's aspect inside the frame, centred; the rest stays black.
-        const long long across = static_cast<long long>(m_canvasWidth) * height;
-        const long long down = static_cast<long long>(m_canvasHeight) * width;
-        if (across > down)
-            fittedHeight = std::max(1, static_cast<int>(down / m_canvasWidth));
-        else if (across < down)
-            fittedWidth = std::max(1, static_cast<int>(across / m_canvasHeight));
-    }
-    const std::size_t stride = buffer->bytesPerRow(0);
-    if (fittedWidth != width || fittedHeight != height)
-        static_cast<void>(PixelImage::fillBGRA(buffer->plane(0), width, height, stride, {0, 0, 0, 0xFF}));
-    std::uint8_t* target = buffer->plane(0) + static_cast<std::size_t>((height - fittedHeight) / 2) * stride
-        + static_cast<std::size_t>((width - fittedWidth) / 2) * 4;
-    if (fittedWidth == m_canvasWidth && fittedHeight == m_canvasHeight) {
-        for (int row = 0; row < fittedHeight; ++row)
-            std::memcpy(target + row * stride, m_canvas.data() + static_cast<std::size_t>(row) * m_canvasWidth * 4,
-                static_cast<std::size_t>(fittedWidth) * 4);
-        return buffer;
-    }
-    if (!PixelImage::scaleBGRA(m_canvas.data(), m_canvasWidth, m_canvasHeight, static_cast<std::size_t>(m_canvasWidth) * 4,
-            target, fittedWidth, fittedHeight, stride))
-        return nullptr;
-    return buffer;
-}
-
 PixelBufferRef XcbScreenGrabber::grab(const ScreenContentFilter& filter, const ScreenCaptureConfiguration& configuration)
 {
     ScreenArea region;
@@ -528,7 +485,8 @@ PixelBufferRef XcbScreenGrabber::grab(const ScreenContentFilter& filter, const S
     }
     if (configuration.showsCursor)
         drawPointer(region);
-    return scaled(configuration);
+    return m_fitter.fit(m_canvas.data(), m_canvasWidth, m_canvasHeight, static_cast<std::size_t>(m_canvasWidth) * 4,
+        configuration);
 }
 
 } // namespace ostrel

@@ -6,6 +6,7 @@
 
 #include "Platform/ScreenCapture/CoverageMask.hpp"
 #include "Platform/ScreenCapture/ScreenCapture.hpp"
+#include "Platform/ScreenCapture/ScreenFrameFitter.hpp"
 #include "Platform/ScreenCapture/XcbWindowStack.hpp"
 #include "Platform/X11/XcbConnection.hpp"
 
@@ -18,8 +19,6 @@
 struct xcb_connection_t;
 
 namespace ostrel {
-
-class PixelBufferPool;
 
 class XcbScreenGrabber {
 public:
@@ -53,7 +52,6 @@ private:
     void drawPointer(const ScreenArea& region);
     [[nodiscard]] std::int32_t processOf(std::uint32_t window);
     [[nodiscard]] std::uint32_t clientOf(std::uint32_t frame);
-    [[nodiscard]] PixelBufferRef scaled(const ScreenCaptureConfiguration& configuration);
 
     XcbConnection m_x11;
     xcb_connection_t* m_connection = nullptr; // m_x11's, for short
@@ -77,9 +75,7 @@ private:
     int m_canvasHeight = 0;
     std::map<std::uint32_t, std::int32_t> m_processes;
     std::map<std::uint32_t, std::uint32_t> m_clients; // top-level window to the client it frames
-    std::shared_ptr<PixelBufferPool> m_pool;
-    int m_poolWidth = 0;
-    int m_poolHeight = 0;
+    ScreenFrameFitter m_fitter;
 };
 
 } // namespace ostrel

@@ -44,10 +44,12 @@ void FileUserDefaults::reloadLocked() const
     m_values = file.value;
 }
 
+// Owner-only: the settings hold the desktop's screen-cast restore tokens.
 void FileUserDefaults::saveLocked()
 {
     if (!m_damaged)
-        AtomicFile::writeJSON(m_file, m_values, m_fileManager);
+        AtomicFile::writeJSON(m_file, m_values, m_fileManager,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 std::optional<nlohmann::json> FileUserDefaults::value(std::string_view key) const

@@ -1,5 +1,6 @@
-// User settings kept in one JSON object file, written atomically on every change. A damaged file
-// is never overwritten: its values read as unset and changes live in memory until the studio quits.
+// User settings kept in one JSON object file, owner-only (it holds the desktop's screen-cast restore
+// tokens), written atomically on every change. A damaged file is never overwritten: its values
+// read as unset and changes live in memory until the studio quits.
 #pragma once
 
 #include "Platform/UserDefaults/UserDefaults.hpp"

@@ -1,0 +1,332 @@
+#include "Platform/ScreenCapture/PortalScreenCapture.hpp"
+
+#include "Platform/ScreenCapture/PipeWireVideoStream.hpp"
+#include "Platform/ScreenCapture/PortalScreenCast.hpp"
+#include "Platform/ScreenCapture/ScreenFrameFitter.hpp"
+#include "Platform/ScreenCapture/ScreenStreamSound.hpp"
+#include "Platform/UserDefaults/UserDefaults.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <stop_token>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+namespace {
+
+// The words the X11 stream uses for a display or window that went away.
+std::string lostText(ScreenContentFilter::Kind kind)
+{
+    return kind == ScreenContentFilter::Kind::window ? "The window is gone." : "The display is not available.";
+}
+
+constexpr std::string_view restoreTokensKey = "ostrel.screenCast.restoreTokens";
+
+// The key of a source among the restore tokens.
+std::string sourceKey(const ScreenContentFilter& filter)
+{
+    return filter.kind == ScreenContentFilter::Kind::window ? "window:" + std::to_string(filter.windowID)
+                                                            : "display:" + std::to_string(filter.displayID);
+}
+
+std::optional<std::string> restoreToken(const UserDefaults& settings, const std::string& source)
+{
+    const std::optional<nlohmann::json> tokens = settings.value(restoreTokensKey);
+    if (!tokens || !tokens->is_object())
+        return std::nullopt;
+    const auto found = tokens->find(source);
+    if (found == tokens->end() || !found->is_string())
+        return std::nullopt;
+    return found->get<std::string>();
+}
+
+// Each start gives a new token and spends the old one, so it is replaced every time.
+void keepRestoreToken(UserDefaults& settings, const std::string& source, const std::string& token)
+{
+    nlohmann::json tokens = settings.value(restoreTokensKey).value_or(nlohmann::json::object());
+    if (!tokens.is_object())
+        tokens = nlohmann::json::object();
+    tokens[source] = token;
+    settings.setValue(restoreTokensKey, tokens);
+}
+
+class PortalScreenStream final : public ScreenStream {
+public:
+    PortalScreenStream(UserDefaults& settings, std::optional<std::string> busAddress, const ScreenContentFilter& filter,
+        const ScreenCaptureConfiguration& configuration, std::shared_ptr<ScreenStreamOutput> delegate)
+        : m_settings(settings)
+        , m_busAddress(std::move(busAddress))
+        , m_filter(filter)
+        , m_configuration(configuration)
+        , m_delegate(std::move(delegate))
+    {
+    }
+
+    ~PortalScreenStream() override { halt(); }
+
+    PortalScreenStream(const PortalScreenStream&) = delete;
+    PortalScreenStream& operator=(const PortalScreenStream&) = delete;
+
+    void addScreenOutput(std::shared_ptr<ScreenStreamOutput> output) override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_screenOutputs.push_back(std::move(output));
+    }
+
+    void addAudioOutput(std::shared_ptr<ScreenStreamOutput> output) override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_audioOutputs.push_back(std::move(output));
+    }
+
+    void startCapture() override
+    {
+        if (m_thread.joinable())
+            throw ScreenCaptureError("The stream is already running.");
+        PortalScreenCastRequest request;
+        std::string source;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_kind = m_filter.kind;
+            source = sourceKey(m_filter);
+            request.embedsCursor = m_configuration.showsCursor;
+            m_lost.reset();
+            m_newest.reset();
+            m_waiting.reset();
+        }
+        request.source = m_kind == ScreenContentFilter::Kind::window ? PortalScreenCastRequest::Source::window
+                                                                      : PortalScreenCastRequest::Source::monitor;
+        request.busAddress = m_busAddress;
+        request.restoreToken = restoreToken(m_settings, source);
+        auto cast = std::make_unique<PortalScreenCast>(request, [this] { markLost(); });
+        if (const std::optional<std::string>& token = cast->restoreToken())
+            keepRestoreToken(m_settings, source, *token);
+        PipeWireVideoHandlers handlers;
+        handlers.onPicture = [this](const PipeWirePicture& picture) { keepPicture(picture); };
+        handlers.onLost = [this] { markLost(); };
+        auto video = std::make_unique<PipeWireVideoStream>(cast->takeRemote(), cast->node(), std::move(handlers));
+        m_cast = std::move(cast);
+        m_video = std::move(video);
+        m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
+    }
+
+    void stopCapture() override
+    {
+        if (!m_thread.joinable())
+            throw ScreenCaptureError("The stream is not running.");
+        halt();
+    }
+
+    void updateContentFilter(const ScreenContentFilter& filter) override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_filter = filter;
+    }
+
+    void updateConfiguration(const ScreenCaptureConfiguration& configuration) override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_configuration = configuration;
+        ++m_configurationUpdates;
+        m_audioSwitchedOff = m_audioSwitchedOff || !configuration.capturesAudio;
+        m_wake.notify_all();
+    }
+
+private:
+    void halt()
+    {
+        if (m_thread.joinable()) {
+            m_thread.request_stop();
+            m_wake.notify_all();
+            m_thread.join();
+            m_thread = std::jthread();
+        }
+        // The video first: it reads into this stream until it is gone.
+        m_video.reset();
+        m_cast.reset();
+    }
+
+    // On PipeWire's thread: the picture goes straight into a frame of the configured size, the
+    // one copy it takes. When the outputs still hold every frame they may, it waits in a copy of
+    // its own for the next tick, so the last change of a screen that then stands still is not lost.
+    void keepPicture(const PipeWirePicture& picture)
+    {
+        ScreenCaptureConfiguration configuration;
+        {
+            const std::lock_guard lock(m_mutex);
+            configuration = m_configuration;
+        }
+        const auto alpha = picture.hasAlpha ? ScreenFrameFitter::Alpha::kept : ScreenFrameFitter::Alpha::undefined;
+        PixelBufferRef frame;
+        try {
+            const std::lock_guard fitting(m_fitMutex);
+            frame = m_fitter.fit(picture.pixels, picture.width, picture.height, picture.bytesPerRow, configuration,
+                alpha, /*kept=*/1);
+        } catch (const ScreenCaptureError& error) {
+            markLost(error.what());
+            return;
+        }
+        const std::lock_guard lock(m_mutex);
+        if (frame) {
+            m_newest = std::move(frame);
+            m_waiting.reset();
+            return;
+        }
+        const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4;
+        WaitingPicture waiting {std::vector<std::uint8_t>(rowBytes * static_cast<std::size_t>(picture.height)),
+            picture.width, picture.height, alpha};
+        for (int row = 0; row < picture.height; ++row)
+            std::memcpy(waiting.pixels.data() + rowBytes * static_cast<std::size_t>(row),
+                picture.pixels + picture.bytesPerRow * static_cast<std::size_t>(row), rowBytes);
+        m_waiting = std::move(waiting);
+    }
+
+    // On the pacing thread: the frame to deliver now, from a waiting picture or refitted when the
+    // configured size changed since the newest one was made. Null before the first picture.
+    PixelBufferRef frameToDeliver(const ScreenCaptureConfiguration& configuration)
+    {
+        std::optional<WaitingPicture> waiting;
+        PixelBufferRef newest;
+        {
+            const std::lock_guard lock(m_mutex);
+            waiting = std::exchange(m_waiting, std::nullopt);
+            newest = m_newest;
+        }
+        PixelBufferRef refitted;
+        {
+            const std::lock_guard fitting(m_fitMutex);
+            if (waiting)
+                refitted = m_fitter.fit(waiting->pixels.data(), waiting->width, waiting->height,
+                    static_cast<std::size_t>(waiting->width) * 4, configuration, waiting->alpha, 1);
+            else if (newest && (newest->width() != configuration.width || newest->height() != configuration.height))
+                refitted = m_fitter.fit(newest->plane(0), newest->width(), newest->height(), newest->bytesPerRow(0),
+                    configuration, ScreenFrameFitter::Alpha::kept, 1);
+        }
+        const std::lock_guard lock(m_mutex);
+        if (refitted) {
+            m_newest = refitted;
+        } else if (waiting && !m_waiting) {
+            m_waiting = std::move(waiting); // still no room: next tick
+        }
+        return m_newest;
+    }
+
+    void deliverAudio(const AudioSampleBuffer& block) noexcept
+    {
+        std::vector<std::shared_ptr<ScreenStreamOutput>> outputs;
+        {
+            const std::lock_guard lock(m_mutex);
+            outputs = m_audioOutputs;
+        }
+        for (const auto& output : outputs)
+            output->streamDidOutputAudio(block);
+    }
+
+    void markLost(std::optional<std::string> why = std::nullopt)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_lost)
+            m_lost = why ? *why : lostText(m_kind);
+        m_wake.notify_all();
+    }
+
+    // The stream's sample queue: the newest picture once per interval on the monotonic clock; a
+    // late frame moves the schedule on instead of bursting to catch up.
+    void run(std::stop_token stop) noexcept
+    {
+        auto next = std::chrono::steady_clock::now();
+        while (!stop.stop_requested()) {
+            ScreenCaptureConfiguration configuration;
+            std::vector<std::shared_ptr<ScreenStreamOutput>> outputs;
+            std::optional<std::string> lost;
+            ScreenStreamSound::Request audio;
+            {
+                const std::lock_guard lock(m_mutex);
+                configuration = m_configuration;
+                outputs = m_screenOutputs;
+                lost = m_lost;
+                audio = {m_configuration.capturesAudio && !m_audioOutputs.empty(), m_configurationUpdates,
+                    std::exchange(m_audioSwitchedOff, false)};
+            }
+            if (lost) {
+                m_sound.endSession();
+                if (m_delegate)
+                    m_delegate->streamDidStop(*lost);
+                return;
+            }
+            m_sound.follow(configuration, audio, m_delegate.get());
+            try {
+                const auto capturedAt = std::chrono::steady_clock::now();
+                if (PixelBufferRef buffer = frameToDeliver(configuration)) {
+                    const ScreenFrame frame {std::move(buffer), static_cast<int>(ScreenFrameStatus::complete), capturedAt};
+                    for (const auto& output : outputs)
+                        output->streamDidOutputScreen(frame);
+                }
+            } catch (const std::exception& error) {
+                m_sound.endSession();
+                if (m_delegate)
+                    m_delegate->streamDidStop(error.what());
+                return;
+            }
+            const auto interval = std::max<std::chrono::nanoseconds>(configuration.minimumFrameInterval,
+                std::chrono::milliseconds(1));
+            next += interval;
+            const auto now = std::chrono::steady_clock::now();
+            if (next < now)
+                next = now;
+            std::unique_lock lock(m_mutex);
+            m_wake.wait_until(lock, stop, next, [this] { return m_lost.has_value(); });
+        }
+        m_sound.endSession();
+    }
+
+    UserDefaults& m_settings;
+    const std::optional<std::string> m_busAddress;
+    std::mutex m_mutex;
+    std::condition_variable_any m_wake;
+    ScreenContentFilter m_filter;
+    ScreenContentFilter::Kind m_kind = ScreenContentFilter::Kind::display; // of the running cast
+    ScreenCaptureConfiguration m_configuration;
+    const std::shared_ptr<ScreenStreamOutput> m_delegate;
+    std::vector<std::shared_ptr<ScreenStreamOutput>> m_screenOutputs;
+    std::vector<std::shared_ptr<ScreenStreamOutput>> m_audioOutputs;
+    std::uint64_t m_configurationUpdates = 0;
+    bool m_audioSwitchedOff = false;
+    std::optional<std::string> m_lost;
+    // The newest frame, repeated at every tick until the desktop sends another picture.
+    PixelBufferRef m_newest;
+    struct WaitingPicture {
+        std::vector<std::uint8_t> pixels; // BGRA or BGRx without padding
+        int width = 0;
+        int height = 0;
+        ScreenFrameFitter::Alpha alpha = ScreenFrameFitter::Alpha::kept;
+    };
+    std::optional<WaitingPicture> m_waiting;
+    // Used by PipeWire's thread and the pacing thread in turn.
+    std::mutex m_fitMutex;
+    ScreenFrameFitter m_fitter;
+    // System sound, as on X11: the default output's monitor. Used by the pacing thread only.
+    ScreenStreamSound m_sound {[this](const AudioSampleBuffer& block) { deliverAudio(block); }};
+    std::unique_ptr<PortalScreenCast> m_cast;
+    std::unique_ptr<PipeWireVideoStream> m_video;
+    std::jthread m_thread;
+};
+
+} // namespace
+
+PortalScreenCapture::PortalScreenCapture(UserDefaults& settings, std::optional<std::string> busAddress)
+    : m_settings(settings), m_busAddress(std::move(busAddress))
+{
+}
+
+std::unique_ptr<ScreenStream> PortalScreenCapture::makeStream(const ScreenContentFilter& filter,
+    const ScreenCaptureConfiguration& configuration, std::shared_ptr<ScreenStreamOutput> delegate)
+{
+    return std::make_unique<PortalScreenStream>(m_settings, m_busAddress, filter, configuration, std::move(delegate));
+}
+
+} // namespace ostrel

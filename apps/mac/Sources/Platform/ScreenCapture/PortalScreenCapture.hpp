@@ -1,0 +1,35 @@
+// Screen capture on a Wayland session: the desktop portal's ScreenCast shares a monitor (for a
+// display filter) or a window (for a window filter), chosen by the desktop, and its PipeWire
+// stream is read in shared memory. See ScreenCapture for what a stream does. The desktop sends a
+// picture only when the screen changes; the stream repeats the newest one at its configured pace.
+// System sound is the default output's monitor, as on X11. The cast closed by the desktop, or its
+// PipeWire stream failing, stops the stream with the words of a display or window that went away. The desktop's restore token of each source is kept in the
+// stored user settings ("ostrel.screenCast.restoreTokens", by "display:<id>" or "window:<id>"), so
+// the desktop asks once; a token is a credential of a kind and is never logged.
+#pragma once
+
+#include "Platform/ScreenCapture/ScreenCapture.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+class UserDefaults;
+
+class PortalScreenCapture final : public ScreenCapture {
+public:
+    // `settings` keeps the restore tokens and outlives the capture and its streams; `busAddress`
+    // names the session bus to find the portal on, none for this environment's.
+    explicit PortalScreenCapture(UserDefaults& settings, std::optional<std::string> busAddress = std::nullopt);
+
+    std::unique_ptr<ScreenStream> makeStream(const ScreenContentFilter& filter,
+        const ScreenCaptureConfiguration& configuration, std::shared_ptr<ScreenStreamOutput> delegate) override;
+
+private:
+    UserDefaults& m_settings;
+    std::optional<std::string> m_busAddress;
+};
+
+} // namespace ostrel

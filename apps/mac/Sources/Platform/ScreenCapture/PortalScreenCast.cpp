@@ -1,0 +1,343 @@
+#include "Platform/ScreenCapture/PortalScreenCast.hpp"
+
+#include "Platform/ScreenCapture/ScreenCapture.hpp"
+
+#include <gio/gio.h>
+#include <gio/gunixfdlist.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <utility>
+
+namespace ostrel {
+
+namespace {
+
+constexpr const char* portalName = "org.freedesktop.portal.Desktop";
+constexpr const char* portalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* screenCastInterface = "org.freedesktop.portal.ScreenCast";
+constexpr int callTimeoutMs = 10000;
+// A real desktop shows its chooser here; a person may take a while to pick.
+constexpr auto answerLimit = std::chrono::minutes(5);
+constexpr std::uint32_t cursorHidden = 1;
+constexpr std::uint32_t cursorEmbedded = 2;
+// Kept until the person revokes it, so the desktop asks once.
+constexpr std::uint32_t persistUntilRevoked = 2;
+
+const char* noPortalText = "The desktop offers no screen sharing.";
+const char* declinedText = "The desktop did not share the screen.";
+const char* noWindowsText = "The desktop offers no window sharing.";
+
+struct VariantRef {
+    GVariant* value = nullptr;
+    explicit VariantRef(GVariant* v = nullptr) : value(v) {}
+    ~VariantRef()
+    {
+        if (value)
+            g_variant_unref(value);
+    }
+    VariantRef(const VariantRef&) = delete;
+    VariantRef& operator=(const VariantRef&) = delete;
+};
+
+// The answer of one portal request (its Response signal).
+struct Response {
+    bool arrived = false;
+    std::uint32_t code = 2;
+    GVariant* results = nullptr;
+};
+
+} // namespace
+
+struct PortalScreenCast::Worker {
+    GMainContext* context = nullptr;
+    GMainLoop* loop = nullptr;
+    GDBusConnection* connection = nullptr;
+    std::string sessionHandle;
+    guint closedSubscription = 0;
+    guint nameWatch = 0;
+    std::function<void()> onClosed;
+    std::atomic<bool> closedReported = false;
+    std::thread thread;
+    unsigned tokenCounter = 0;
+
+    // Results, written by the thread before it fulfils the promise.
+    std::uint32_t node = 0;
+    UniqueFd remote;
+    std::optional<std::string> restoreToken;
+
+    Worker()
+    {
+        context = g_main_context_new();
+        loop = g_main_loop_new(context, FALSE);
+    }
+
+    ~Worker()
+    {
+        g_main_loop_unref(loop);
+        g_main_context_unref(context);
+    }
+
+    void reportClosed()
+    {
+        if (!closedReported.exchange(true) && onClosed)
+            onClosed();
+    }
+
+    [[nodiscard]] std::string nextToken() { return "ostrel" + std::to_string(++tokenCounter); }
+
+    // The object path the portal answers a request of `token` on, from our unique bus name.
+    [[nodiscard]] std::string requestPath(const std::string& token) const
+    {
+        std::string sender = g_dbus_connection_get_unique_name(connection);
+        if (!sender.empty() && sender.front() == ':')
+            sender.erase(0, 1);
+        for (char& c : sender)
+            if (c == '.')
+                c = '_';
+        return std::string(portalPath) + "/request/" + sender + "/" + token;
+    }
+
+    [[nodiscard]] std::uint32_t property(const char* name)
+    {
+        GError* error = nullptr;
+        VariantRef reply(g_dbus_connection_call_sync(connection, portalName, portalPath,
+            "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", screenCastInterface, name),
+            G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, &error));
+        if (!reply.value) {
+            g_error_free(error);
+            throw ScreenCaptureError(noPortalText);
+        }
+        GVariant* boxed = nullptr;
+        g_variant_get(reply.value, "(v)", &boxed);
+        const VariantRef inner(boxed);
+        return g_variant_is_of_type(boxed, G_VARIANT_TYPE_UINT32) ? g_variant_get_uint32(boxed) : 0;
+    }
+
+    // Calls a portal method whose answer comes as a Response signal on the path of the request's
+    // handle token, and waits for it.
+    Response request(const char* method, const std::string& token, GVariant* parameters)
+    {
+        const std::string path = requestPath(token);
+        Response response;
+        const guint subscription = g_dbus_connection_signal_subscribe(connection, portalName,
+            "org.freedesktop.portal.Request", "Response", path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+            [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* signal, gpointer data) {
+                auto* answer = static_cast<Response*>(data);
+                g_variant_get(signal, "(u@a{sv})", &answer->code, &answer->results);
+                answer->arrived = true;
+            },
+            &response, nullptr);
+        // Subscribed before the call: the bus handles our match rule before the call it answers.
+        GError* error = nullptr;
+        VariantRef reply(g_dbus_connection_call_sync(connection, portalName, portalPath, screenCastInterface, method,
+            parameters, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, &error));
+        if (!reply.value) {
+            g_error_free(error);
+            g_dbus_connection_signal_unsubscribe(connection, subscription);
+            throw ScreenCaptureError(noPortalText);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + answerLimit;
+        while (!response.arrived && !closedReported && std::chrono::steady_clock::now() < deadline)
+            g_main_context_iteration(context, TRUE);
+        g_dbus_connection_signal_unsubscribe(connection, subscription);
+        if (!response.arrived || response.code != 0) {
+            if (response.results)
+                g_variant_unref(response.results);
+            throw ScreenCaptureError(declinedText);
+        }
+        return response;
+    }
+
+    void connect(const std::optional<std::string>& busAddress)
+    {
+        std::string address;
+        if (busAddress) {
+            address = *busAddress;
+        } else {
+            gchar* found = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+            if (!found)
+                throw ScreenCaptureError(noPortalText);
+            address = found;
+            g_free(found);
+        }
+        connection = g_dbus_connection_new_for_address_sync(address.c_str(),
+            static_cast<GDBusConnectionFlags>(
+                G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+        if (!connection)
+            throw ScreenCaptureError(noPortalText);
+        g_dbus_connection_set_exit_on_close(connection, FALSE);
+        g_signal_connect(connection, "closed",
+            G_CALLBACK(+[](GDBusConnection*, gboolean, GError*, gpointer data) { static_cast<Worker*>(data)->reportClosed(); }),
+            this);
+    }
+
+    void open(const PortalScreenCastRequest& asked)
+    {
+        connect(asked.busAddress);
+        const std::uint32_t version = property("version");
+        const std::uint32_t cursorModes = property("AvailableCursorModes");
+        // Desktops without a window chooser (wlroots') share monitors only.
+        if ((property("AvailableSourceTypes") & static_cast<std::uint32_t>(asked.source)) == 0)
+            throw ScreenCaptureError(
+                asked.source == PortalScreenCastRequest::Source::window ? noWindowsText : noPortalText);
+
+        std::string token = nextToken();
+        GVariantBuilder options;
+        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+        g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(nextToken().c_str()));
+        Response created = request("CreateSession", token, g_variant_new("(a{sv})", &options));
+        const VariantRef createdResults(created.results);
+        const gchar* handle = nullptr;
+        if (!g_variant_lookup(created.results, "session_handle", "&s", &handle))
+            throw ScreenCaptureError(declinedText);
+        sessionHandle = handle;
+        watchSession();
+
+        token = nextToken();
+        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+        g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(static_cast<std::uint32_t>(asked.source)));
+        g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(FALSE));
+        const std::uint32_t cursor = asked.embedsCursor && (cursorModes & cursorEmbedded) ? cursorEmbedded : cursorHidden;
+        if (cursorModes & cursor)
+            g_variant_builder_add(&options, "{sv}", "cursor_mode", g_variant_new_uint32(cursor));
+        if (version >= 4) {
+            g_variant_builder_add(&options, "{sv}", "persist_mode", g_variant_new_uint32(persistUntilRevoked));
+            if (asked.restoreToken)
+                g_variant_builder_add(&options, "{sv}", "restore_token", g_variant_new_string(asked.restoreToken->c_str()));
+        }
+        Response selected = request("SelectSources", token, g_variant_new("(oa{sv})", sessionHandle.c_str(), &options));
+        const VariantRef selectedResults(selected.results);
+
+        token = nextToken();
+        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+        Response started = request("Start", token, g_variant_new("(osa{sv})", sessionHandle.c_str(), "", &options));
+        const VariantRef startedResults(started.results);
+        GVariant* streams = g_variant_lookup_value(started.results, "streams", G_VARIANT_TYPE("a(ua{sv})"));
+        const VariantRef streamList(streams);
+        if (!streams || g_variant_n_children(streams) == 0)
+            throw ScreenCaptureError(declinedText);
+        GVariant* properties = nullptr;
+        g_variant_get_child(streams, 0, "(u@a{sv})", &node, &properties);
+        g_variant_unref(properties);
+        const gchar* restore = nullptr;
+        if (g_variant_lookup(started.results, "restore_token", "&s", &restore))
+            restoreToken = restore;
+
+        GUnixFDList* descriptors = nullptr;
+        GVariantBuilder none;
+        g_variant_builder_init(&none, G_VARIANT_TYPE_VARDICT);
+        VariantRef reply(g_dbus_connection_call_with_unix_fd_list_sync(connection, portalName, portalPath,
+            screenCastInterface, "OpenPipeWireRemote", g_variant_new("(oa{sv})", sessionHandle.c_str(), &none),
+            G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, &descriptors, nullptr, nullptr));
+        if (!reply.value || !descriptors)
+            throw ScreenCaptureError(declinedText);
+        gint index = -1;
+        g_variant_get(reply.value, "(h)", &index);
+        remote = UniqueFd(g_unix_fd_list_get(descriptors, index, nullptr));
+        g_object_unref(descriptors);
+        if (!remote.isOpen())
+            throw ScreenCaptureError(declinedText);
+    }
+
+    // The desktop closing the session, or the portal leaving the bus, ends the cast.
+    void watchSession()
+    {
+        closedSubscription = g_dbus_connection_signal_subscribe(connection, portalName, "org.freedesktop.portal.Session",
+            "Closed", sessionHandle.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+            [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*, gpointer data) {
+                static_cast<Worker*>(data)->reportClosed();
+            },
+            this, nullptr);
+        nameWatch = g_bus_watch_name_on_connection(connection, portalName, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
+            [](GDBusConnection*, const gchar*, gpointer data) { static_cast<Worker*>(data)->reportClosed(); }, this,
+            nullptr);
+    }
+
+    // On the thread, when the owner goes: the session is closed on the desktop's side too.
+    void close()
+    {
+        if (!connection)
+            return;
+        if (nameWatch != 0)
+            g_bus_unwatch_name(nameWatch);
+        if (closedSubscription != 0)
+            g_dbus_connection_signal_unsubscribe(connection, closedSubscription);
+        if (!sessionHandle.empty() && !closedReported) {
+            VariantRef reply(g_dbus_connection_call_sync(connection, portalName, sessionHandle.c_str(),
+                "org.freedesktop.portal.Session", "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, callTimeoutMs,
+                nullptr, nullptr));
+        }
+        g_signal_handlers_disconnect_by_data(connection, this);
+        g_dbus_connection_close_sync(connection, nullptr, nullptr);
+        g_object_unref(connection);
+        connection = nullptr;
+        while (g_main_context_iteration(context, FALSE)) {
+        }
+    }
+};
+
+PortalScreenCast::PortalScreenCast(const PortalScreenCastRequest& request, std::function<void()> onClosed)
+    : m_worker(std::make_shared<Worker>())
+{
+    std::promise<void> opened;
+    std::future<void> outcome = opened.get_future();
+    Worker& worker = *m_worker;
+    worker.thread = std::thread([&worker, request, onClosed = std::move(onClosed), opened = std::move(opened)]() mutable {
+        g_main_context_push_thread_default(worker.context);
+        try {
+            worker.open(request);
+            // Only now is the owner told of a close: a session that never opened throws instead.
+            worker.onClosed = std::move(onClosed);
+            if (worker.closedReported)
+                throw ScreenCaptureError(declinedText);
+            opened.set_value();
+            g_main_loop_run(worker.loop);
+        } catch (...) {
+            opened.set_exception(std::current_exception());
+        }
+        worker.close();
+        g_main_context_pop_thread_default(worker.context);
+    });
+    try {
+        outcome.get();
+    } catch (...) {
+        worker.thread.join();
+        throw;
+    }
+}
+
+PortalScreenCast::~PortalScreenCast()
+{
+    // The loop may not run yet when quit is asked; an idle on its context reaches it either way.
+    g_main_context_invoke(m_worker->context,
+        [](gpointer data) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(data));
+            return G_SOURCE_REMOVE;
+        },
+        m_worker->loop);
+    m_worker->thread.join();
+}
+
+std::uint32_t PortalScreenCast::node() const
+{
+    return m_worker->node;
+}
+
+UniqueFd PortalScreenCast::takeRemote()
+{
+    return std::move(m_worker->remote);
+}
+
+const std::optional<std::string>& PortalScreenCast::restoreToken() const
+{
+    return m_worker->restoreToken;
+}
+
+} // namespace ostrel

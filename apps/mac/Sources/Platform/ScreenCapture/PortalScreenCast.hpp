@@ -1,0 +1,50 @@
+// One screen-cast session of the desktop portal (org.freedesktop.portal.ScreenCast on the session
+// bus): the desktop is asked for a monitor or a window, its answer is a PipeWire node and the
+// descriptor of the PipeWire remote to read it through. The session lives as long as this object;
+// `onClosed` hears when the desktop closes it first (or the portal leaves the bus). The D-Bus
+// conversation runs on a thread of its own, so callers never share a GLib context.
+#pragma once
+
+#include "Platform/VirtualCamera/UniqueFd.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+struct PortalScreenCastRequest {
+    enum class Source : std::uint32_t { monitor = 1, window = 2 };
+
+    Source source = Source::monitor;
+    bool embedsCursor = true;
+    // A token from an earlier session of the same source: the desktop may share it again without
+    // asking.
+    std::optional<std::string> restoreToken;
+    // The bus to talk on; none for the session bus of this environment.
+    std::optional<std::string> busAddress;
+};
+
+class PortalScreenCast {
+public:
+    // Blocks until the desktop shared a source; throws ScreenCaptureError with the sentence why
+    // not (no portal, the person declined, the desktop failed).
+    PortalScreenCast(const PortalScreenCastRequest& request, std::function<void()> onClosed);
+    ~PortalScreenCast();
+    PortalScreenCast(const PortalScreenCast&) = delete;
+    PortalScreenCast& operator=(const PortalScreenCast&) = delete;
+
+    [[nodiscard]] std::uint32_t node() const;
+    // The PipeWire remote's descriptor, handed over once.
+    [[nodiscard]] UniqueFd takeRemote();
+    // The token to share the same source again next time, when the desktop gave one.
+    [[nodiscard]] const std::optional<std::string>& restoreToken() const;
+
+private:
+    struct Worker;
+    std::shared_ptr<Worker> m_worker;
+};
+
+} // namespace ostrel

@@ -1,0 +1,297 @@
+// The portal screen capture against the headless Wayland session of the test services (sway at
+// 1920 × 1080 on #336699, PipeWire, the desktop portal with its chooser off): a window placed here
+// in a known colour must show in the delivered frames where sway put it, and the cast must end
+// with the lost-display words when the desktop's portal backend goes away mid-stream. The
+// desktop's restore token is kept in the settings and offered at the next start. System sound is
+// the PulseAudio null sink's monitor, as on X11.
+#include "Platform/ScreenCapture/PortalScreenCapture.hpp"
+
+#include "Platform/UserDefaults/FakeUserDefaults.hpp"
+#include "ErrorMatchers.hpp"
+#include "Support/ChildProcess.hpp"
+#include "TestHome.hpp"
+#include "TestTone.hpp"
+#include "Wait.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t background = 0x336699;
+constexpr std::uint32_t probeColour = 0x20C040;
+
+std::string variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+class Collector final : public ScreenStreamOutput {
+public:
+    void streamDidOutputScreen(const ScreenFrame& frame) noexcept override
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_frames;
+        m_latest = frame.buffer;
+    }
+    void streamDidOutputAudio(const AudioSampleBuffer& block) noexcept override
+    {
+        const std::lock_guard lock(m_mutex);
+        const std::vector<std::uint8_t> bytes = block.data.value_or(std::vector<std::uint8_t> {});
+        for (std::size_t offset = 0; offset + 4 <= bytes.size(); offset += 4) {
+            float sample = 0;
+            std::memcpy(&sample, bytes.data() + offset, 4);
+            m_peak = std::max(m_peak, std::fabs(sample));
+        }
+    }
+    void streamDidStop(const std::string& message) noexcept override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stops.push_back(message);
+    }
+    void streamDidLoseAudio(const std::string&) noexcept override {}
+
+    PixelBufferRef latest()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_latest;
+    }
+    std::size_t frames()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_frames;
+    }
+    std::vector<std::string> stops()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_stops;
+    }
+    float peak()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_peak;
+    }
+
+private:
+    std::mutex m_mutex;
+    float m_peak = 0;
+    std::size_t m_frames = 0;
+    PixelBufferRef m_latest;
+    std::vector<std::string> m_stops;
+};
+
+std::uint32_t colourAt(const PixelBuffer& buffer, int x, int y)
+{
+    const std::uint8_t* pixel = buffer.plane(0) + buffer.bytesPerRow(0) * y + static_cast<std::size_t>(x) * 4;
+    return (std::uint32_t {pixel[2]} << 16) | (std::uint32_t {pixel[1]} << 8) | pixel[0];
+}
+
+// Where the frame differs from the session's background with the probe at (300, 200), 640 × 400:
+// its corners inside, and the background just outside each edge and far from it.
+std::vector<std::string> probeSceneMisses(const PixelBuffer& frame)
+{
+    std::vector<std::string> misses;
+    const auto expect = [&](int x, int y, std::uint32_t colour) {
+        if (colourAt(frame, x, y) != colour)
+            misses.push_back(std::to_string(x) + "," + std::to_string(y) + " is " + std::to_string(colourAt(frame, x, y)));
+    };
+    for (const auto& [x, y] : {std::pair {50, 50}, {1900, 20}, {100, 1000}, {299, 400}, {941, 400}, {620, 199}, {620, 601}})
+        expect(x, y, background);
+    for (const auto& [x, y] : {std::pair {310, 230}, {938, 210}, {305, 598}, {938, 598}, {620, 400}})
+        expect(x, y, probeColour);
+    return misses;
+}
+
+ScreenCaptureConfiguration fullSizeAtThirtyFrames()
+{
+    ScreenCaptureConfiguration configuration;
+    configuration.width = 1920;
+    configuration.height = 1080;
+    configuration.showsCursor = true;
+    configuration.minimumFrameInterval = 33ms;
+    return configuration;
+}
+
+// The session of the test services, and the windows a test puts on it.
+class PortalScreenCaptureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string failure = variable("OSTREL_TEST_WAYLAND_FAILURE");
+        ASSERT_TRUE(failure.empty()) << "The headless Wayland session could not start: " << failure;
+        ASSERT_FALSE(variable("OSTREL_TEST_WAYLAND_BUS").empty())
+            << "needs the Wayland session of scripts/test-services (OSTREL_TEST_WAYLAND=1)";
+    }
+
+    [[nodiscard]] std::map<std::string, std::string> sessionEnvironment() const
+    {
+        return {{"WAYLAND_DISPLAY", variable("OSTREL_TEST_WAYLAND_DISPLAY")},
+            {"XDG_RUNTIME_DIR", variable("OSTREL_TEST_WAYLAND_RUNTIME_DIR")},
+            {"DBUS_SESSION_BUS_ADDRESS", variable("OSTREL_TEST_WAYLAND_BUS")}};
+    }
+
+    // A terminal of one colour, floated by sway to where the test wants it as soon as it maps
+    // (a rule set before it opens, so its first picture is already in place).
+    void placeWindow(const std::string& appID, std::uint32_t colour, const std::vector<std::string>& command,
+        int x, int y, int width, int height)
+    {
+        const std::string placement = "floating enable, resize set " + std::to_string(width) + " " + std::to_string(height)
+            + ", move position " + std::to_string(x) + " " + std::to_string(y);
+        ASSERT_TRUE(sway({"for_window [app_id=\"" + appID + "\"] \"" + placement + "\""}));
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%06x", colour);
+        ProcessOptions options;
+        options.program = "/usr/bin/foot";
+        options.arguments = {"--app-id=" + appID, "-o", std::string("colors.background=") + hex};
+        options.arguments.insert(options.arguments.end(), command.begin(), command.end());
+        options.environment = sessionEnvironment();
+        options.removedEnvironment = {"DISPLAY"};
+        options.discardOutput = true;
+        m_windows.push_back(ChildProcess::launch(std::move(options)));
+    }
+
+    // One sway command; true when sway carried it out.
+    bool sway(const std::vector<std::string>& command)
+    {
+        ProcessOptions options;
+        options.program = "/usr/bin/swaymsg";
+        options.arguments = {"-s", variable("OSTREL_TEST_WAYLAND_SWAYSOCK")};
+        options.arguments.insert(options.arguments.end(), command.begin(), command.end());
+        const auto process = ChildProcess::launch(std::move(options));
+        return process->wait().status == 0;
+    }
+
+    static void services(const std::string& command)
+    {
+        ProcessOptions options;
+        options.program = std::filesystem::path(OSTREL_SOURCE_DIR) / "scripts" / "test-services";
+        options.arguments = {command};
+        ASSERT_EQ(ChildProcess::launch(std::move(options))->wait().status, 0) << command;
+    }
+
+    // A terminal that keeps writing: the desktop sends pictures only when the screen changes.
+    void keepScreenMoving()
+    {
+        placeWindow("ostrel-ticker", 0x000000, {"sh", "-c", "while :; do printf .; sleep 0.05; done"}, 1500, 850, 300, 150);
+    }
+
+    FakeUserDefaults m_settings;
+    std::vector<std::unique_ptr<ChildProcess>> m_windows;
+};
+
+std::optional<std::string> displayToken(const UserDefaults& settings)
+{
+    const auto tokens = settings.value("ostrel.screenCast.restoreTokens");
+    if (!tokens || !tokens->contains("display:0") || !(*tokens)["display:0"].is_string())
+        return std::nullopt;
+    return (*tokens)["display:0"].get<std::string>();
+}
+
+TEST_F(PortalScreenCaptureTest, DeliversTheDisplayWithTheBackgroundAndThePlacedWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(placeWindow("ostrel-probe", probeColour, {"sleep", "600"}, 300, 200, 640, 400));
+    ASSERT_NO_FATAL_FAILURE(keepScreenMoving());
+    auto collector = std::make_shared<Collector>();
+    PortalScreenCapture capture(m_settings, variable("OSTREL_TEST_WAYLAND_BUS"));
+    const auto stream = capture.makeStream(ScreenContentFilter::display(0), fullSizeAtThirtyFrames(), collector);
+    stream->addScreenOutput(collector);
+    stream->startCapture();
+
+    // The probe shows once sway has placed it; the first pictures may show it still settling.
+    std::vector<std::string> misses = {"no frame"};
+    ASSERT_TRUE(testing::until([&] {
+        const PixelBufferRef frame = collector->latest();
+        misses = frame ? probeSceneMisses(*frame) : std::vector<std::string> {"no frame"};
+        return misses.empty();
+    }, 10s)) << ::testing::PrintToString(misses) << ", stops " << ::testing::PrintToString(collector->stops())
+             << " after " << collector->frames() << " frames";
+    const PixelBufferRef frame = collector->latest();
+    EXPECT_EQ(frame->format(), pixelFormatBGRA);
+    EXPECT_EQ(frame->width(), 1920);
+    EXPECT_EQ(frame->height(), 1080);
+    EXPECT_EQ(frame->plane(0)[3], 0xFF) << "frames are opaque";
+
+    // Frames follow the configured pace (30 a second), not the desktop's.
+    const std::size_t before = collector->frames();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(testing::until([&] { return collector->frames() >= before + 30; }, 3s));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(seconds, 0.8);
+    EXPECT_LT(seconds, 1.6);
+    stream->stopCapture();
+    EXPECT_TRUE(collector->stops().empty());
+
+    // The desktop's token is kept and offered again: the next start shares the display at once.
+    const std::optional<std::string> token = displayToken(m_settings);
+    ASSERT_TRUE(token.has_value());
+    auto again = std::make_shared<Collector>();
+    const auto second = capture.makeStream(ScreenContentFilter::display(0), fullSizeAtThirtyFrames(), again);
+    second->addScreenOutput(again);
+    second->startCapture();
+    EXPECT_TRUE(testing::until([&] { return again->frames() > 0; }, 10s));
+    second->stopCapture();
+    EXPECT_TRUE(displayToken(m_settings).has_value());
+}
+
+TEST_F(PortalScreenCaptureTest, RefusesAWindowWhereTheDesktopSharesMonitorsOnly)
+{
+    auto collector = std::make_shared<Collector>();
+    PortalScreenCapture capture(m_settings, variable("OSTREL_TEST_WAYLAND_BUS"));
+    const auto stream = capture.makeStream(ScreenContentFilter::window(7), fullSizeAtThirtyFrames(), collector);
+    EXPECT_THAT([&] { stream->startCapture(); },
+        testing::ThrowsError<ScreenCaptureError>("The desktop offers no window sharing."));
+    EXPECT_TRUE(collector->stops().empty());
+}
+
+TEST_F(PortalScreenCaptureTest, HearsAToneFromTheSystemSoundBesideThePicture)
+{
+    const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
+    const ProcessResult made = testing::writeTone(tone, /*sampleRate=*/48000, /*channels=*/2, /*seconds=*/3);
+    ASSERT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
+    ASSERT_NO_FATAL_FAILURE(keepScreenMoving());
+    auto collector = std::make_shared<Collector>();
+    PortalScreenCapture capture(m_settings, variable("OSTREL_TEST_WAYLAND_BUS"));
+    ScreenCaptureConfiguration configuration = fullSizeAtThirtyFrames();
+    configuration.capturesAudio = true;
+    const auto stream = capture.makeStream(ScreenContentFilter::display(0), configuration, collector);
+    stream->addScreenOutput(collector);
+    stream->addAudioOutput(collector);
+    stream->startCapture();
+    ASSERT_TRUE(testing::until([&] { return collector->frames() > 0; }, 10s));
+
+    const auto player = testing::playSound(tone);
+    EXPECT_TRUE(testing::until([&] { return collector->peak() > 0.3F; }, 8s)) << "the tone reaches the stream";
+    stream->stopCapture();
+}
+
+TEST_F(PortalScreenCaptureTest, ReportsTheDisplayLostWhenThePortalBackendStopsMidStream)
+{
+    ASSERT_NO_FATAL_FAILURE(keepScreenMoving());
+    auto collector = std::make_shared<Collector>();
+    PortalScreenCapture capture(m_settings, variable("OSTREL_TEST_WAYLAND_BUS"));
+    const auto stream = capture.makeStream(ScreenContentFilter::display(0), fullSizeAtThirtyFrames(), collector);
+    stream->addScreenOutput(collector);
+    stream->startCapture();
+    ASSERT_TRUE(testing::until([&] { return collector->frames() > 5; }, 10s));
+
+    services("stop-portal-backend");
+    const bool stopped = testing::until([&] { return !collector->stops().empty(); }, 10s);
+    services("start-portal-backend");
+    ASSERT_TRUE(stopped) << "no loss reported after " << collector->frames() << " frames";
+    EXPECT_EQ(collector->stops(), std::vector<std::string> {"The display is not available."});
+    const std::size_t after = collector->frames();
+    EXPECT_TRUE(testing::stillFalseAfter([&] { return collector->frames() > after; }, 300ms)) << "frames after the loss";
+    stream->stopCapture();
+}
+
+} // namespace
+} // namespace ostrel
