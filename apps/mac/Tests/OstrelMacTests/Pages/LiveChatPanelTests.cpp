@@ -153,7 +153,19 @@ TEST(LiveChatPanelTests, ScrolledBackANewMessageOffersNewMessages)
         QApplication::processEvents();
         return bar->maximum() > 0;
     }, std::chrono::seconds(2)));
+    // The list's own layout may move the bar (a flood does, before the range has grown): that is
+    // not the user scrolling back, and the newest still comes into view.
     bar->setValue(0);
+    rig.client("d1").say("m99", "u1", "newest line");
+    rig.work.settle();
+    panel.redraw();
+    EXPECT_FALSE(panel.unseen());
+    EXPECT_TRUE(testing::until([&] {
+        QApplication::processEvents();
+        return shown(panel, "chatText").contains("newest line");
+    }, std::chrono::seconds(2))) << shown(panel, "chatText").join("|").toStdString();
+
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
     rig.client("d1").say("late", "u1", "late line");
     rig.work.settle();
     panel.redraw();

@@ -1,4 +1,5 @@
 #include "Platform/AudioCapture/PulseAudioCapture.hpp"
+#include "Platform/AudioCapture/AudioCaptureClock.hpp"
 
 #include "Support/ChildProcess.hpp"
 
@@ -150,7 +151,9 @@ TEST(PulseAudioCapture, HearsAToneFromTheSystemSoundAndFromAMicrophoneSource)
             EXPECT_EQ(blocks[index].sampleRate, opened.session->sampleRate());
             EXPECT_EQ(blocks[index].samples.size() % static_cast<std::size_t>(c.channels), 0U);
             EXPECT_GT(blocks[index].capturedAt, startedAt - 1s);
-            EXPECT_LT(blocks[index].capturedAt, std::chrono::steady_clock::now());
+            // A first block read late leaves the stamps late until the clock has slewed them in,
+            // never by more than its gap limit past what the block's arrival allows.
+            EXPECT_LT(blocks[index].capturedAt, std::chrono::steady_clock::now() + AudioCaptureClock::gapLimit);
             if (index > 0) {
                 EXPECT_GE(blocks[index].capturedAt, blocks[index - 1].capturedAt - 5ms);
             }

@@ -183,7 +183,9 @@ LiveChatPanel::LiveChatPanel(std::shared_ptr<ChatSession> session, std::filesyst
     m_list->setMinimumHeight(140);
     m_list->setMaximumHeight(320);
     card->addWidget(m_list);
-    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScroll(); });
+    // Only the user's own scrolling (wheel, keys, the bar) leaves or rejoins the newest: the list's
+    // layout moves the bar too, and under a flood it may do so before the range has grown.
+    connect(m_list->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { followScroll(); });
     connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
         if (m_atBottom)
             scrollToEnd();
@@ -471,6 +473,8 @@ void LiveChatPanel::rebuildMessages()
         if (!m_flaggedOnly || !message.flags.empty())
             rows.push_back(rowFields(message));
     m_list->messages().show(std::move(rows));
+    if (m_atBottom)
+        scrollToEnd();
 }
 
 ChatMessageRow::Fields LiveChatPanel::rowFields(const ChatMessage& message) const
@@ -750,8 +754,9 @@ void LiveChatPanel::setFlaggedOnly(bool on)
 
 void LiveChatPanel::followScroll()
 {
+    // Called as the action is taken: the position is the one the bar moves to.
     const QScrollBar* bar = m_list->verticalScrollBar();
-    m_atBottom = bar->maximum() - bar->value() <= 28;
+    m_atBottom = bar->maximum() - bar->sliderPosition() <= 28;
     if (m_atBottom && m_unseen) {
         m_unseen = false;
         m_newMessages->setVisible(false);
