@@ -118,4 +118,32 @@ PortalResponse PortalConnection::request(GMainContext* context, const char* inte
     return response;
 }
 
+PortalSession PortalConnection::createSession(GMainContext* context, const char* interface,
+    const std::function<bool()>& giveUp, std::chrono::steady_clock::duration limit)
+{
+    const std::string token = nextToken();
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+    g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(nextToken().c_str()));
+    const PortalResponse created
+        = request(context, interface, "CreateSession", token, g_variant_new("(a{sv})", &options), giveUp, limit);
+    PortalSession session {created.outcome, {}};
+    const gchar* handle = nullptr;
+    if (created.outcome == PortalResponse::Outcome::answered) {
+        if (g_variant_lookup(created.results.get(), "session_handle", "&s", &handle))
+            session.handle = handle;
+        else
+            session.outcome = PortalResponse::Outcome::declined;
+    }
+    return session;
+}
+
+void PortalConnection::closeSession(const std::string& handle)
+{
+    const PortalVariant reply(g_dbus_connection_call_sync(m_connection, busName, handle.c_str(),
+        "org.freedesktop.portal.Session", "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr,
+        nullptr));
+}
+
 } // namespace ostrel

@@ -43,6 +43,12 @@ struct PortalResponse {
     PortalVariant results;
 };
 
+struct PortalSession {
+    PortalResponse::Outcome outcome = PortalResponse::Outcome::unreachable;
+    // The session's object path when answered.
+    std::string handle;
+};
+
 class PortalConnection {
 public:
     static constexpr const char* busName = "org.freedesktop.portal.Desktop";
@@ -67,6 +73,13 @@ public:
     [[nodiscard]] PortalResponse request(GMainContext* context, const char* interface, const char* method,
         const std::string& token, GVariant* parameters, const std::function<bool()>& giveUp,
         std::chrono::steady_clock::duration limit);
+
+    // Creates a session of `interface` (its CreateSession, with fresh handle tokens), waiting as
+    // `request` does; an answer without a session handle counts as declined.
+    [[nodiscard]] PortalSession createSession(GMainContext* context, const char* interface,
+        const std::function<bool()>& giveUp, std::chrono::steady_clock::duration limit);
+    // Closes a session on the desktop's side (its Close); the answer is not waited for beyond the call.
+    void closeSession(const std::string& handle);
 
     static constexpr int callTimeoutMs = 10000;
 

@@ -109,19 +109,17 @@ struct PortalScreenCast::Worker {
             throw ScreenCaptureError(
                 asked.source == PortalScreenCastRequest::Source::window ? noWindowsText : noPortalText);
 
-        std::string token = bus->nextToken();
-        GVariantBuilder options;
-        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-        g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-        g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(bus->nextToken().c_str()));
-        const PortalResponse created = request("CreateSession", token, g_variant_new("(a{sv})", &options));
-        const gchar* handle = nullptr;
-        if (!g_variant_lookup(created.results.get(), "session_handle", "&s", &handle))
+        const PortalSession created = bus->createSession(context, screenCastInterface,
+            [this] { return closedReported.load(); }, answerLimit);
+        if (created.outcome == PortalResponse::Outcome::unreachable)
+            throw ScreenCaptureError(noPortalText);
+        if (created.outcome == PortalResponse::Outcome::declined)
             throw ScreenCaptureError(declinedText);
-        sessionHandle = handle;
+        sessionHandle = created.handle;
         watchSession();
 
-        token = bus->nextToken();
+        std::string token = bus->nextToken();
+        GVariantBuilder options;
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
         g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
         g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(static_cast<std::uint32_t>(asked.source)));
@@ -190,11 +188,8 @@ struct PortalScreenCast::Worker {
             g_bus_unwatch_name(nameWatch);
         if (closedSubscription != 0)
             g_dbus_connection_signal_unsubscribe(connection, closedSubscription);
-        if (!sessionHandle.empty() && !closedReported) {
-            const PortalVariant reply(g_dbus_connection_call_sync(connection, portalName, sessionHandle.c_str(),
-                "org.freedesktop.portal.Session", "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, callTimeoutMs,
-                nullptr, nullptr));
-        }
+        if (!sessionHandle.empty() && !closedReported)
+            bus->closeSession(sessionHandle);
         g_signal_handlers_disconnect_by_data(connection, this);
         bus.reset();
         connection = nullptr;
