@@ -1,16 +1,11 @@
 #include "NotificationServerStandIn.hpp"
 
-#include "TestHome.hpp"
-#include "Wait.hpp"
-
-#include "Support/ChildProcess.hpp"
+#include "PrivateBus.hpp"
 
 #include <gio/gio.h>
 
 #include <algorithm>
 #include <mutex>
-#include <stdexcept>
-#include <thread>
 
 namespace ostrel::fakes {
 
@@ -37,15 +32,10 @@ constexpr const char* introspection = R"(<node>
 } // namespace
 
 struct NotificationServerStandIn::State {
-    std::unique_ptr<ChildProcess> daemon;
-    std::string address;
-    GMainContext* context = g_main_context_new();
-    GMainLoop* loop = g_main_loop_new(context, FALSE);
-    GDBusConnection* connection = nullptr;
+    testing::PrivateBus bus {"notification-bus"};
+    GDBusConnection* connection = bus.connection();
     GDBusNodeInfo* node = nullptr;
     guint registration = 0;
-    std::thread thread;
-    bool owned = false;
 
     mutable std::mutex mutex;
     std::uint32_t nextID = 1;
@@ -122,87 +112,30 @@ struct NotificationServerStandIn::State {
 
 NotificationServerStandIn::NotificationServerStandIn(bool serving) : m_state(std::make_shared<State>())
 {
-    // No <servicedir>: a notification daemon installed on the machine is never started here.
-    const auto config = testing::TestHome::path() / "notification-bus.conf";
-    testing::writeText(config,
-        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-        "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-        "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-        "<auth>EXTERNAL</auth>"
-        "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-        "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-    ProcessOptions options;
-    options.program = "/usr/bin/dbus-daemon";
-    options.arguments = {"--config-file=" + config.string(), "--nofork", "--print-address=1"};
-    m_state->daemon = ChildProcess::launch(options);
-    const bool printed = testing::until(
-        [this] { return m_state->daemon->standardOutput().find('\n') != std::string::npos; }, std::chrono::seconds(10));
-    if (!printed)
-        throw std::runtime_error("dbus-daemon did not start");
-    const std::string output = m_state->daemon->standardOutput();
-    m_state->address = output.substr(0, output.find('\n'));
-
     State* state = m_state.get();
-    g_main_context_push_thread_default(state->context);
-    GError* error = nullptr;
-    state->connection = g_dbus_connection_new_for_address_sync(state->address.c_str(),
-        static_cast<GDBusConnectionFlags>(
-            G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
-    if (!state->connection) {
-        const std::string message = error ? error->message : "no connection";
-        g_clear_error(&error);
-        g_main_context_pop_thread_default(state->context);
-        throw std::runtime_error(message);
-    }
-    g_dbus_connection_set_exit_on_close(state->connection, FALSE);
-    if (serving) {
+    state->bus.serve([state, serving] {
+        if (!serving)
+            return;
         state->node = g_dbus_node_info_new_for_xml(introspection, nullptr);
         static const GDBusInterfaceVTable vtable = {&State::onCall, nullptr, nullptr, {}};
         state->registration = g_dbus_connection_register_object(state->connection, "/org/freedesktop/Notifications",
             state->node->interfaces[0], &vtable, state, nullptr, nullptr);
-        GVariant* reply = g_dbus_connection_call_sync(state->connection, "org.freedesktop.DBus",
-            "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-            g_variant_new("(su)", "org.freedesktop.Notifications", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-            5000, nullptr, nullptr);
-        state->owned = reply != nullptr;
-        if (reply)
-            g_variant_unref(reply);
-    }
-    g_main_context_pop_thread_default(state->context);
-    state->thread = std::thread([state] {
-        g_main_context_push_thread_default(state->context);
-        g_main_loop_run(state->loop);
-        g_main_context_pop_thread_default(state->context);
+        (void)state->bus.own("org.freedesktop.Notifications");
     });
 }
 
 NotificationServerStandIn::~NotificationServerStandIn()
 {
     State* state = m_state.get();
-    g_main_context_invoke(
-        state->context,
-        [](gpointer data) -> gboolean {
-            g_main_loop_quit(static_cast<GMainLoop*>(data));
-            return G_SOURCE_REMOVE;
-        },
-        state->loop);
-    state->thread.join();
     if (state->registration)
         g_dbus_connection_unregister_object(state->connection, state->registration);
-    g_dbus_connection_close_sync(state->connection, nullptr, nullptr);
-    g_object_unref(state->connection);
     if (state->node)
         g_dbus_node_info_unref(state->node);
-    g_main_loop_unref(state->loop);
-    g_main_context_unref(state->context);
-    state->daemon->terminate();
-    (void)state->daemon->waitFor(std::chrono::seconds(5));
 }
 
 std::string NotificationServerStandIn::busAddress() const
 {
-    return m_state->address;
+    return m_state->bus.address();
 }
 
 std::vector<NotificationServerStandIn::Shown> NotificationServerStandIn::shown() const

@@ -237,6 +237,8 @@ public:
     // --- Catalog, recovery and library notes. ---
     // Reloads the preset list, the recovery offers and the shortcut bindings, and syncs the hot keys.
     void reloadCatalog();
+    // The system-wide hot keys the bindings are synced into; none when the controller has none.
+    [[nodiscard]] const GlobalShortcuts* hotKeys() const { return m_services.hotKeys; }
     // The offers the banner shows: all but the one of the take under review; none while the
     // start's salvage runs, since an offer must open a finished movie.
     [[nodiscard]] std::vector<LibraryRecovery> recoveryBannerOffers() const;

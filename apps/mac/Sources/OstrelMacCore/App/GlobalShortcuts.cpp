@@ -7,9 +7,22 @@ namespace ostrel {
 
 namespace {
 
-HotKeyChord hotKeyChord(const GlobalChord& chord)
+// What each hot key does, for a desktop that shows the person what it binds.
+std::string description(const std::string& perform)
 {
-    return HotKeyChord{chord.keyCode, chord.command, chord.control, chord.shift, chord.option};
+    if (perform == "record")
+        return "Start or stop recording";
+    if (perform == "hide")
+        return "Hide or show the camera bubble";
+    if (perform == "pause-prompter")
+        return "Pause the prompter";
+    return perform;
+}
+
+HotKeyAction hotKeyAction(const GlobalChord& chord)
+{
+    return HotKeyAction {chord.perform, description(chord.perform),
+        HotKeyChord {chord.keyCode, chord.command, chord.control, chord.shift, chord.option}};
 }
 
 } // namespace
@@ -24,8 +37,8 @@ GlobalShortcuts::~GlobalShortcuts()
 {
     if (m_handlerInstalled)
         m_hotKeys.setHandler({});
-    for (std::uint32_t id : m_registered)
-        m_hotKeys.unregisterHotKey(id);
+    if (!m_registered.empty())
+        (void)m_hotKeys.hold({});
 }
 
 void GlobalShortcuts::sync(const ShortcutBindings& bindings, Perform perform)
@@ -63,15 +76,17 @@ void GlobalShortcuts::sync(const ShortcutBindings& bindings, Perform perform)
     std::vector<GlobalChord> chords = GlobalChords::resolve(bindings);
     if (chords == m_current)
         return;
-    for (std::uint32_t id : m_registered)
-        m_hotKeys.unregisterHotKey(id);
     m_registered.clear();
     std::map<std::uint32_t, std::string> performs;
     m_current = std::move(chords);
-    for (const GlobalChord& chord : m_current) {
-        if (const auto id = m_hotKeys.registerHotKey(hotKeyChord(chord))) {
-            m_registered.push_back(*id);
-            performs[*id] = chord.perform;
+    std::vector<HotKeyAction> actions;
+    for (const GlobalChord& chord : m_current)
+        actions.push_back(hotKeyAction(chord));
+    const std::vector<std::optional<std::uint32_t>> ids = m_hotKeys.hold(actions);
+    for (std::size_t index = 0; index < ids.size() && index < m_current.size(); ++index) {
+        if (ids[index]) {
+            m_registered.push_back(*ids[index]);
+            performs[*ids[index]] = m_current[index].perform;
         }
     }
     std::lock_guard lock(m_shared->mutex);
@@ -86,6 +101,11 @@ std::vector<GlobalChord> GlobalShortcuts::current() const
 std::vector<std::uint32_t> GlobalShortcuts::registered() const
 {
     return m_registered;
+}
+
+std::optional<std::string> GlobalShortcuts::limit() const
+{
+    return m_hotKeys.limit();
 }
 
 } // namespace ostrel

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     [[nodiscard]] std::vector<GlobalChord> current() const;
     // The hot-key ids that were registered, in the order of `current`.
     [[nodiscard]] std::vector<std::uint32_t> registered() const;
+    // Why the chords cannot reach the studio while another application is in front; none when
+    // they can (the hot-key layer's `limit`).
+    [[nodiscard]] std::optional<std::string> limit() const;
 
 private:
     struct Shared {

@@ -20,11 +20,11 @@ ConsentMark mark(AccessState state)
 
 } // namespace
 
-std::vector<PermissionRow> PermissionProbe::rows(Permissions& permissions)
+std::vector<PermissionRow> PermissionProbe::rows(Permissions& permissions, bool hotKeysLimited)
 {
     const AccessStates states = permissions.states();
     return SettingsDesk::permissionRows(mark(states.screen), mark(states.camera), mark(states.microphone),
-        mark(states.accessibility), mark(states.input));
+        mark(states.accessibility), hotKeysLimited ? ConsentMark::unsupported : mark(states.input));
 }
 
 } // namespace ostrel

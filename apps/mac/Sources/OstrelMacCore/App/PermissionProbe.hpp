@@ -1,4 +1,6 @@
-// The settings page's permission rows as the platform reports them now.
+// The settings page's permission rows as the platform reports them now. The input row is about
+// keys that reach the studio from other applications: where the hot keys cannot (a Wayland desktop
+// without global shortcuts), it reads unsupported whatever the platform says of the keys.
 #pragma once
 
 #include "App/ConsentMark.hpp"
@@ -11,7 +13,7 @@ class Permissions;
 
 namespace PermissionProbe {
 
-[[nodiscard]] std::vector<PermissionRow> rows(Permissions& permissions);
+[[nodiscard]] std::vector<PermissionRow> rows(Permissions& permissions, bool hotKeysLimited = false);
 
 } // namespace PermissionProbe
 } // namespace ostrel

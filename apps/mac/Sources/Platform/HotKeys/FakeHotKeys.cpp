@@ -4,21 +4,34 @@
 
 namespace ostrel {
 
-std::optional<std::uint32_t> FakeHotKeys::registerHotKey(const HotKeyChord& chord)
+std::vector<std::optional<std::uint32_t>> FakeHotKeys::hold(const std::vector<HotKeyAction>& actions)
 {
     std::lock_guard lock(m_mutex);
-    ++m_registrations;
-    if (std::find(m_refused.begin(), m_refused.end(), chord) != m_refused.end())
-        return std::nullopt;
-    const std::uint32_t id = m_nextID++;
-    m_chords.emplace(id, chord);
-    return id;
+    m_chords.clear();
+    std::vector<std::optional<std::uint32_t>> ids;
+    for (const HotKeyAction& action : actions) {
+        ++m_registrations;
+        if (std::find(m_refused.begin(), m_refused.end(), action.chord) != m_refused.end()) {
+            ids.emplace_back();
+            continue;
+        }
+        const std::uint32_t id = m_nextID++;
+        m_chords.emplace(id, action.chord);
+        ids.emplace_back(id);
+    }
+    return ids;
 }
 
-void FakeHotKeys::unregisterHotKey(std::uint32_t id)
+std::optional<std::string> FakeHotKeys::limit() const
 {
     std::lock_guard lock(m_mutex);
-    m_chords.erase(id);
+    return m_limit;
+}
+
+void FakeHotKeys::setLimit(std::optional<std::string> limit)
+{
+    std::lock_guard lock(m_mutex);
+    m_limit = std::move(limit);
 }
 
 void FakeHotKeys::setHandler(Handler handler)

@@ -1,5 +1,5 @@
-// Hot keys for tests: remembers the registered chords, refuses chosen ones as if another client
-// held them, and presses a chord on demand (on the calling thread).
+// Hot keys for tests: remembers the held chords, refuses chosen ones as if another client held
+// them, presses a chord on demand (on the calling thread) and reports the limit it is given.
 #pragma once
 
 #include "Platform/HotKeys/HotKeys.hpp"
@@ -12,15 +12,17 @@ namespace ostrel {
 
 class FakeHotKeys final : public HotKeys {
 public:
-    std::optional<std::uint32_t> registerHotKey(const HotKeyChord& chord) override;
-    void unregisterHotKey(std::uint32_t id) override;
+    std::vector<std::optional<std::uint32_t>> hold(const std::vector<HotKeyAction>& actions) override;
     void setHandler(Handler handler) override;
+    [[nodiscard]] std::optional<std::string> limit() const override;
 
+    void setLimit(std::optional<std::string> limit);
     // Later registrations of this chord are refused.
     void refuse(const HotKeyChord& chord);
     // Calls the handler with the id of the registered chord; false when none is registered.
     bool press(const HotKeyChord& chord);
     [[nodiscard]] std::vector<HotKeyChord> registered() const;
+    // Chords asked for over all holds, refused ones too.
     [[nodiscard]] int registrations() const;
 
 private:
@@ -30,6 +32,7 @@ private:
     std::vector<HotKeyChord> m_refused;
     std::uint32_t m_nextID = 1;
     int m_registrations = 0;
+    std::optional<std::string> m_limit;
 };
 
 } // namespace ostrel

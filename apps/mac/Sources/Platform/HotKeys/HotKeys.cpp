@@ -1,6 +1,8 @@
 #include "Platform/HotKeys/HotKeys.hpp"
 
+#include "Platform/HotKeys/PortalGlobalShortcuts.hpp"
 #include "Platform/HotKeys/XcbHotKeys.hpp"
+#include "Platform/ScreenCapture/DesktopSession.hpp"
 
 namespace ostrel {
 
@@ -8,6 +10,10 @@ HotKeys::~HotKeys() = default;
 
 std::unique_ptr<HotKeys> HotKeys::makeStandard()
 {
+    // Through Xwayland an X11 grab fires only while an X window has the focus, so a Wayland
+    // session asks the desktop portal instead.
+    if (currentDesktopSessionKind() == DesktopSessionKind::wayland)
+        return std::make_unique<PortalGlobalShortcuts>();
     return std::make_unique<XcbHotKeys>();
 }
 

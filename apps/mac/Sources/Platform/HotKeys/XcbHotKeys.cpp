@@ -78,6 +78,29 @@ bool XcbHotKeys::connected() const
     return m_connection->keyboard.has_value();
 }
 
+std::vector<std::optional<std::uint32_t>> XcbHotKeys::hold(const std::vector<HotKeyAction>& actions)
+{
+    std::lock_guard lock(m_holding);
+    for (std::uint32_t id : m_held)
+        unregisterHotKey(id);
+    m_held.clear();
+    std::vector<std::optional<std::uint32_t>> ids;
+    for (const HotKeyAction& action : actions) {
+        ids.push_back(registerHotKey(action.chord));
+        if (ids.back())
+            m_held.push_back(*ids.back());
+    }
+    return ids;
+}
+
+std::optional<std::string> XcbHotKeys::limit() const
+{
+    if (connected())
+        return std::nullopt;
+    return "No X display answers, so the record, bubble and prompter chords work only while an Ostrel window has "
+           "the focus.";
+}
+
 std::optional<std::uint32_t> XcbHotKeys::registerHotKey(const HotKeyChord& chord)
 {
     if (!connected())

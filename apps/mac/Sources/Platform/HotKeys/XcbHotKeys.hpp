@@ -19,9 +19,13 @@ public:
     XcbHotKeys();
     ~XcbHotKeys() override;
 
-    std::optional<std::uint32_t> registerHotKey(const HotKeyChord& chord) override;
-    void unregisterHotKey(std::uint32_t id) override;
+    std::vector<std::optional<std::uint32_t>> hold(const std::vector<HotKeyAction>& actions) override;
     void setHandler(Handler handler) override;
+    [[nodiscard]] std::optional<std::string> limit() const override;
+
+    // One chord on its own, beside those held.
+    std::optional<std::uint32_t> registerHotKey(const HotKeyChord& chord);
+    void unregisterHotKey(std::uint32_t id);
 
     // False when no X server could be reached; every registration is then refused.
     [[nodiscard]] bool connected() const;
@@ -44,6 +48,8 @@ private:
     std::map<std::uint32_t, Grab> m_grabs;
     std::map<std::uint8_t, bool> m_down;
     std::uint32_t m_nextID = 1;
+    std::vector<std::uint32_t> m_held;
+    std::mutex m_holding;
     std::jthread m_thread;
 };
 

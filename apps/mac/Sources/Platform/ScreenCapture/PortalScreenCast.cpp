@@ -1,5 +1,6 @@
 #include "Platform/ScreenCapture/PortalScreenCast.hpp"
 
+#include "Platform/Portal/PortalConnection.hpp"
 #include "Platform/ScreenCapture/ScreenCapture.hpp"
 
 #include <gio/gio.h>
@@ -15,10 +16,10 @@ namespace ostrel {
 
 namespace {
 
-constexpr const char* portalName = "org.freedesktop.portal.Desktop";
-constexpr const char* portalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* portalName = PortalConnection::busName;
+constexpr const char* portalPath = PortalConnection::objectPath;
+constexpr int callTimeoutMs = PortalConnection::callTimeoutMs;
 constexpr const char* screenCastInterface = "org.freedesktop.portal.ScreenCast";
-constexpr int callTimeoutMs = 10000;
 // A real desktop shows its chooser here; a person may take a while to pick.
 constexpr auto answerLimit = std::chrono::minutes(5);
 constexpr std::uint32_t cursorHidden = 1;
@@ -30,30 +31,12 @@ const char* noPortalText = "The desktop offers no screen sharing.";
 const char* declinedText = "The desktop did not share the screen.";
 const char* noWindowsText = "The desktop offers no window sharing.";
 
-struct VariantRef {
-    GVariant* value = nullptr;
-    explicit VariantRef(GVariant* v = nullptr) : value(v) {}
-    ~VariantRef()
-    {
-        if (value)
-            g_variant_unref(value);
-    }
-    VariantRef(const VariantRef&) = delete;
-    VariantRef& operator=(const VariantRef&) = delete;
-};
-
-// The answer of one portal request (its Response signal).
-struct Response {
-    bool arrived = false;
-    std::uint32_t code = 2;
-    GVariant* results = nullptr;
-};
-
 } // namespace
 
 struct PortalScreenCast::Worker {
     GMainContext* context = nullptr;
     GMainLoop* loop = nullptr;
+    std::unique_ptr<PortalConnection> bus;
     GDBusConnection* connection = nullptr;
     std::string sessionHandle;
     guint closedSubscription = 0;
@@ -61,7 +44,6 @@ struct PortalScreenCast::Worker {
     std::function<void()> onClosed;
     std::atomic<bool> closedReported = false;
     std::thread thread;
-    unsigned tokenCounter = 0;
 
     // Results, written by the thread before it fulfils the promise.
     std::uint32_t node = 0;
@@ -86,90 +68,32 @@ struct PortalScreenCast::Worker {
             onClosed();
     }
 
-    [[nodiscard]] std::string nextToken() { return "ostrel" + std::to_string(++tokenCounter); }
-
-    // The object path the portal answers a request of `token` on, from our unique bus name.
-    [[nodiscard]] std::string requestPath(const std::string& token) const
-    {
-        std::string sender = g_dbus_connection_get_unique_name(connection);
-        if (!sender.empty() && sender.front() == ':')
-            sender.erase(0, 1);
-        for (char& c : sender)
-            if (c == '.')
-                c = '_';
-        return std::string(portalPath) + "/request/" + sender + "/" + token;
-    }
-
     [[nodiscard]] std::uint32_t property(const char* name)
     {
-        GError* error = nullptr;
-        VariantRef reply(g_dbus_connection_call_sync(connection, portalName, portalPath,
-            "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", screenCastInterface, name),
-            G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, &error));
-        if (!reply.value) {
-            g_error_free(error);
+        const std::optional<std::uint32_t> value = bus->property(screenCastInterface, name);
+        if (!value)
             throw ScreenCaptureError(noPortalText);
-        }
-        GVariant* boxed = nullptr;
-        g_variant_get(reply.value, "(v)", &boxed);
-        const VariantRef inner(boxed);
-        return g_variant_is_of_type(boxed, G_VARIANT_TYPE_UINT32) ? g_variant_get_uint32(boxed) : 0;
+        return *value;
     }
 
-    // Calls a portal method whose answer comes as a Response signal on the path of the request's
-    // handle token, and waits for it.
-    Response request(const char* method, const std::string& token, GVariant* parameters)
+    // Calls a portal method whose answer comes as a Response signal, and waits for it.
+    PortalResponse request(const char* method, const std::string& token, GVariant* parameters)
     {
-        const std::string path = requestPath(token);
-        Response response;
-        const guint subscription = g_dbus_connection_signal_subscribe(connection, portalName,
-            "org.freedesktop.portal.Request", "Response", path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-            [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* signal, gpointer data) {
-                auto* answer = static_cast<Response*>(data);
-                g_variant_get(signal, "(u@a{sv})", &answer->code, &answer->results);
-                answer->arrived = true;
-            },
-            &response, nullptr);
-        // Subscribed before the call: the bus handles our match rule before the call it answers.
-        GError* error = nullptr;
-        VariantRef reply(g_dbus_connection_call_sync(connection, portalName, portalPath, screenCastInterface, method,
-            parameters, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, &error));
-        if (!reply.value) {
-            g_error_free(error);
-            g_dbus_connection_signal_unsubscribe(connection, subscription);
+        PortalResponse response = bus->request(context, screenCastInterface, method, token, parameters,
+            [this] { return closedReported.load(); }, answerLimit);
+        if (response.outcome == PortalResponse::Outcome::unreachable)
             throw ScreenCaptureError(noPortalText);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + answerLimit;
-        while (!response.arrived && !closedReported && std::chrono::steady_clock::now() < deadline)
-            g_main_context_iteration(context, TRUE);
-        g_dbus_connection_signal_unsubscribe(connection, subscription);
-        if (!response.arrived || response.code != 0) {
-            if (response.results)
-                g_variant_unref(response.results);
+        if (response.outcome == PortalResponse::Outcome::declined)
             throw ScreenCaptureError(declinedText);
-        }
         return response;
     }
 
     void connect(const std::optional<std::string>& busAddress)
     {
-        std::string address;
-        if (busAddress) {
-            address = *busAddress;
-        } else {
-            gchar* found = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-            if (!found)
-                throw ScreenCaptureError(noPortalText);
-            address = found;
-            g_free(found);
-        }
-        connection = g_dbus_connection_new_for_address_sync(address.c_str(),
-            static_cast<GDBusConnectionFlags>(
-                G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
-        if (!connection)
+        bus = PortalConnection::open(busAddress);
+        if (!bus)
             throw ScreenCaptureError(noPortalText);
-        g_dbus_connection_set_exit_on_close(connection, FALSE);
+        connection = bus->get();
         g_signal_connect(connection, "closed",
             G_CALLBACK(+[](GDBusConnection*, gboolean, GError*, gpointer data) { static_cast<Worker*>(data)->reportClosed(); }),
             this);
@@ -185,20 +109,17 @@ struct PortalScreenCast::Worker {
             throw ScreenCaptureError(
                 asked.source == PortalScreenCastRequest::Source::window ? noWindowsText : noPortalText);
 
-        std::string token = nextToken();
-        GVariantBuilder options;
-        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-        g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-        g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(nextToken().c_str()));
-        Response created = request("CreateSession", token, g_variant_new("(a{sv})", &options));
-        const VariantRef createdResults(created.results);
-        const gchar* handle = nullptr;
-        if (!g_variant_lookup(created.results, "session_handle", "&s", &handle))
+        const PortalSession created = bus->createSession(context, screenCastInterface,
+            [this] { return closedReported.load(); }, answerLimit);
+        if (created.outcome == PortalResponse::Outcome::unreachable)
+            throw ScreenCaptureError(noPortalText);
+        if (created.outcome == PortalResponse::Outcome::declined)
             throw ScreenCaptureError(declinedText);
-        sessionHandle = handle;
+        sessionHandle = created.handle;
         watchSession();
 
-        token = nextToken();
+        std::string token = bus->nextToken();
+        GVariantBuilder options;
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
         g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
         g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(static_cast<std::uint32_t>(asked.source)));
@@ -211,35 +132,33 @@ struct PortalScreenCast::Worker {
             if (asked.restoreToken)
                 g_variant_builder_add(&options, "{sv}", "restore_token", g_variant_new_string(asked.restoreToken->c_str()));
         }
-        Response selected = request("SelectSources", token, g_variant_new("(oa{sv})", sessionHandle.c_str(), &options));
-        const VariantRef selectedResults(selected.results);
+        (void)request("SelectSources", token, g_variant_new("(oa{sv})", sessionHandle.c_str(), &options));
 
-        token = nextToken();
+        token = bus->nextToken();
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
         g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-        Response started = request("Start", token, g_variant_new("(osa{sv})", sessionHandle.c_str(), "", &options));
-        const VariantRef startedResults(started.results);
-        GVariant* streams = g_variant_lookup_value(started.results, "streams", G_VARIANT_TYPE("a(ua{sv})"));
-        const VariantRef streamList(streams);
+        const PortalResponse started = request("Start", token, g_variant_new("(osa{sv})", sessionHandle.c_str(), "", &options));
+        GVariant* streams = g_variant_lookup_value(started.results.get(), "streams", G_VARIANT_TYPE("a(ua{sv})"));
+        const PortalVariant streamList(streams);
         if (!streams || g_variant_n_children(streams) == 0)
             throw ScreenCaptureError(declinedText);
         GVariant* properties = nullptr;
         g_variant_get_child(streams, 0, "(u@a{sv})", &node, &properties);
         g_variant_unref(properties);
         const gchar* restore = nullptr;
-        if (g_variant_lookup(started.results, "restore_token", "&s", &restore))
+        if (g_variant_lookup(started.results.get(), "restore_token", "&s", &restore))
             restoreToken = restore;
 
         GUnixFDList* descriptors = nullptr;
         GVariantBuilder none;
         g_variant_builder_init(&none, G_VARIANT_TYPE_VARDICT);
-        VariantRef reply(g_dbus_connection_call_with_unix_fd_list_sync(connection, portalName, portalPath,
+        PortalVariant reply(g_dbus_connection_call_with_unix_fd_list_sync(connection, portalName, portalPath,
             screenCastInterface, "OpenPipeWireRemote", g_variant_new("(oa{sv})", sessionHandle.c_str(), &none),
             G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, &descriptors, nullptr, nullptr));
-        if (!reply.value || !descriptors)
+        if (!reply.get() || !descriptors)
             throw ScreenCaptureError(declinedText);
         gint index = -1;
-        g_variant_get(reply.value, "(h)", &index);
+        g_variant_get(reply.get(), "(h)", &index);
         remote = UniqueFd(g_unix_fd_list_get(descriptors, index, nullptr));
         g_object_unref(descriptors);
         if (!remote.isOpen())
@@ -269,14 +188,10 @@ struct PortalScreenCast::Worker {
             g_bus_unwatch_name(nameWatch);
         if (closedSubscription != 0)
             g_dbus_connection_signal_unsubscribe(connection, closedSubscription);
-        if (!sessionHandle.empty() && !closedReported) {
-            VariantRef reply(g_dbus_connection_call_sync(connection, portalName, sessionHandle.c_str(),
-                "org.freedesktop.portal.Session", "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, callTimeoutMs,
-                nullptr, nullptr));
-        }
+        if (!sessionHandle.empty() && !closedReported)
+            bus->closeSession(sessionHandle);
         g_signal_handlers_disconnect_by_data(connection, this);
-        g_dbus_connection_close_sync(connection, nullptr, nullptr);
-        g_object_unref(connection);
+        bus.reset();
         connection = nullptr;
         while (g_main_context_iteration(context, FALSE)) {
         }

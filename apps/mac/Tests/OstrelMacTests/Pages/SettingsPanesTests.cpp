@@ -3,6 +3,7 @@
 // keychain, browser, folder dialog and main loop.
 #include "Pages/Settings/SettingsPage.hpp"
 
+#include "App/GlobalShortcuts.hpp"
 #include "App/SettingsDesk.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Kit/BusyIndicator.hpp"
@@ -27,6 +28,8 @@
 #include "Pages/Settings/SettingsTranscriptionPane.hpp"
 #include "Pages/Settings/SpeechDownloads.hpp"
 #include "Pages/Settings/VirtualCameraSettingsSection.hpp"
+#include "Kit/SettingsLayout.hpp"
+#include "Platform/HotKeys/FakeHotKeys.hpp"
 #include "Platform/Keychain/FakeKeychain.hpp"
 #include "Platform/Permissions/FakePermissions.hpp"
 #include "Platform/Workspace/FakeWorkspace.hpp"
@@ -94,7 +97,9 @@ LegacyPaths paths()
 
 struct Rig {
     testing::StudioRig studio;
-    StudioMenu menu {studio.services()};
+    FakeHotKeys hotKeys;
+    GlobalShortcuts globalShortcuts {hotKeys, studio.main};
+    StudioMenu menu {menuServices()};
     FakeMainExecutor main;
     FakeBackgroundTasks background;
     std::shared_ptr<NotificationCenter> notifications = NotificationCenter::make(main);
@@ -111,6 +116,13 @@ struct Rig {
     std::vector<std::string> opened;
     int resumed = 0;
     BackgroundTasks* downloadThreads = nullptr; // the page's background work, when not `background`
+
+    StudioMenu::Services menuServices()
+    {
+        StudioMenu::Services services = studio.services();
+        services.hotKeys = &globalShortcuts;
+        return services;
+    }
 
     static UpdateSettings settings()
     {
@@ -457,6 +469,34 @@ TEST(SettingsPanesTests, PermissionRowsComeFromThePlatformAndOpenSettingsSaysWha
     rig.settle();
     EXPECT_EQ(general.permissions()[1].state, ConsentMark::granted);
     EXPECT_EQ(child<KitButton>(*page, "settingsPermissions-footer").text(), "Check again");
+}
+
+TEST(SettingsPanesTests, WhereHotKeysReachOnlyTheStudiosWindowsTheShortcutsPaneAndTheInputRowSayWhy)
+{
+    const std::string limit = "This desktop's portal offers no global shortcuts, so the record, bubble and prompter "
+                              "chords work only while an Ostrel window has the focus.";
+    Rig rig;
+    rig.permissions.setStates({AccessState::granted, AccessState::granted, AccessState::granted, AccessState::granted,
+        AccessState::granted});
+    {
+        const auto page = rig.page();
+        EXPECT_EQ(child<StatusLabel>(*page, "settingsPermission-state-input").text(), "Granted");
+        EXPECT_EQ(page->shortcuts().hotKeyLimit(), "") << "hot keys that reach the studio need no word";
+    }
+    rig.hotKeys.setLimit(limit);
+    const auto page = rig.page();
+    EXPECT_EQ(child<StatusLabel>(*page, "settingsPermission-state-input").text(), "Unsupported");
+    EXPECT_EQ(page->findChild<QWidget*>("settingsPermission-grant-input"), nullptr);
+    EXPECT_TRUE(child<QWidget>(*page, "settingsPermissions-restart").isHidden())
+        << "no restart brings hot keys the desktop does not offer";
+    EXPECT_EQ(child<SettingsRow>(*page, "settingsPermission-input").shownDetail().join(" ").toStdString(), limit);
+    EXPECT_EQ(child<StatusLabel>(*page, "settingsPermission-state-screen").text(), "Granted");
+    shot(*page, "settings-permissions-no-global-shortcuts");
+
+    click(*page, "settingsNav-shortcuts");
+    EXPECT_EQ(page->shortcuts().hotKeyLimit().toStdString(), limit);
+    EXPECT_FALSE(child<QWidget>(*page, "settingsShortcuts-limit").isHidden());
+    shot(*page, "settings-shortcuts-no-global-shortcuts");
 }
 
 TEST(SettingsPanesTests, CancelDuringADownloadEndsItWithItsSentenceAndTheDownloadOutlivesThePage)

@@ -1,5 +1,6 @@
 #include "Pages/Settings/SettingsGeneralPane.hpp"
 
+#include "App/GlobalShortcuts.hpp"
 #include "App/PermissionGrant.hpp"
 #include "App/PermissionProbe.hpp"
 #include "App/SettingsDesk.hpp"
@@ -140,8 +141,9 @@ void SettingsGeneralPane::currentPermissions()
     const std::weak_ptr<std::uint64_t> current = m_generation;
     Permissions* permissions = &m_context.permissions;
     MainExecutor* main = &m_context.main;
-    m_context.background.launch([permissions, main, current, generation, pane = this] {
-        std::vector<PermissionRow> rows = PermissionProbe::rows(*permissions);
+    const bool hotKeysLimited = hotKeyLimit().has_value();
+    m_context.background.launch([permissions, main, current, generation, hotKeysLimited, pane = this] {
+        std::vector<PermissionRow> rows = PermissionProbe::rows(*permissions, hotKeysLimited);
         main->post([current, generation, pane, rows = std::move(rows)]() mutable {
             // The token lives as long as the pane, and this runs on the pane's thread.
             const std::shared_ptr<std::uint64_t> alive = current.lock();
@@ -158,6 +160,7 @@ void SettingsGeneralPane::setRows(std::vector<PermissionRow> rows)
     m_footer->setText(pageText(PermissionGrant::footerTitle(m_rows)));
     m_footer->updateGeometry();
     clearLayout(*m_rowsLayout);
+    const std::optional<std::string> limit = hotKeyLimit();
     for (std::size_t index = 0; index < m_rows.size(); ++index) {
         const PermissionRow& row = m_rows[index];
         auto* trailing = new QWidget;
@@ -176,12 +179,20 @@ void SettingsGeneralPane::setRows(std::vector<PermissionRow> rows)
             connect(button, &KitButton::clicked, this, [this, id = row.id] { grant(id); });
             items->addWidget(button, 0, Qt::AlignVCenter);
         }
-        auto* made = new SettingsRow(pageText(row.label), pageText(SettingsDesk::permissionDetail(row.id)), 56,
-            index + 1 < m_rows.size(), trailing, m_rowsHolder);
+        // Where the hot keys cannot reach the studio, the input row says why in place of its detail.
+        const std::string detail = row.id == "input" && limit ? *limit : SettingsDesk::permissionDetail(row.id);
+        auto* made = new SettingsRow(pageText(row.label), pageText(detail), 56, index + 1 < m_rows.size(), trailing,
+            m_rowsHolder);
         made->setObjectName(QString("settingsPermission-").append(pageText(row.id)));
         m_rowsLayout->addWidget(made);
     }
     m_group->setVisible(!m_rows.empty());
+}
+
+std::optional<std::string> SettingsGeneralPane::hotKeyLimit() const
+{
+    const GlobalShortcuts* hotKeys = m_context.menu.hotKeys();
+    return hotKeys ? hotKeys->limit() : std::nullopt;
 }
 
 void SettingsGeneralPane::grant(const std::string& id)

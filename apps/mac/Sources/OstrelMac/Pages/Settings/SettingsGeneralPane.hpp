@@ -5,7 +5,9 @@
 // The states are read off the main thread (device nodes, the sound server, the X display); each
 // read carries a generation and only the newest one is shown. Linux has no dialogue that asks for
 // these rights and no settings page that grants them, so "Allow" only reads them again and "Open
-// Settings" shows, under the group, what to change on this system. Main thread; nothing throws.
+// Settings" shows, under the group, what to change on this system. Where the studio's hot keys
+// cannot reach it from other applications, the "Input Monitoring" row reads unsupported and says
+// why in place of its detail. Main thread; nothing throws.
 #pragma once
 
 #include "App/ConsentMark.hpp"
@@ -15,6 +17,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -48,6 +52,7 @@ public:
 private:
     void setRows(std::vector<PermissionRow> rows);
     void openSettings(const std::string& id);
+    [[nodiscard]] std::optional<std::string> hotKeyLimit() const;
 
     SettingsPaneContext& m_context;
     std::shared_ptr<std::uint64_t> m_generation;

@@ -1,5 +1,6 @@
 #include "Pages/Settings/SettingsShortcutsPane.hpp"
 
+#include "App/GlobalShortcuts.hpp"
 #include "Kit/KitButton.hpp"
 #include "App/PlatformWords.hpp"
 #include "Kit/KitField.hpp"
@@ -15,6 +16,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -67,6 +69,11 @@ SettingsShortcutsPane::SettingsShortcutsPane(SettingsPaneContext& context, QWidg
                           12, ZephylTheme::faint(), this),
         1, Qt::AlignVCenter);
     column->addLayout(footer);
+    m_limit = SettingsPaneKit::text({}, 12, ZephylTheme::muted(), this);
+    m_limit->setObjectName("settingsShortcuts-limit");
+    m_limit->setWordWrap(true);
+    column->addWidget(m_limit);
+    showHotKeyLimit();
     m_note = new NoteLine({}, ZephylTheme::muted(), this);
     m_note->setObjectName("settingsShortcuts-note");
     column->addWidget(m_note);
@@ -94,8 +101,22 @@ QString SettingsShortcutsPane::draft(const std::string& action) const
     return found == m_fields.end() ? QString() : found->second->text();
 }
 
+QString SettingsShortcutsPane::hotKeyLimit() const
+{
+    return m_limit->isHidden() ? QString() : m_limit->text();
+}
+
+void SettingsShortcutsPane::showHotKeyLimit()
+{
+    const GlobalShortcuts* hotKeys = m_context.menu.hotKeys();
+    const std::optional<std::string> limit = hotKeys ? hotKeys->limit() : std::nullopt;
+    m_limit->setText(limit ? pageText(*limit) : QString());
+    m_limit->setVisible(limit.has_value());
+}
+
 void SettingsShortcutsPane::reloadDrafts()
 {
+    showHotKeyLimit();
     const LibraryView view = LibraryDesk::load(SettingsPaneContext::paths(), m_context.fileManager);
     std::map<std::string, std::string> drafts;
     for (const LibraryShortcut& shortcut : view.shortcuts)

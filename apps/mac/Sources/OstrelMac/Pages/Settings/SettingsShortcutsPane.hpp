@@ -1,7 +1,8 @@
 // The settings page's "Shortcuts" pane: one field per studio action holding its chord as typed
 // (the draft), saved through the library store when the field is left or Return is pressed, with
 // the store's refusal in the note line, and "Reset to defaults". After a save or reset the studio
-// controller re-reads the bindings, so the chord works at once, as a global hot key too.
+// controller re-reads the bindings, so the chord works at once, as a global hot key too. Where the
+// hot keys cannot reach the studio from other applications, a line under the hint says why.
 //
 // Leaving a field commits it from the event loop rather than inside the focus change: "Reset to
 // defaults" takes the focus first and restores the drafts before that commit runs, which then
@@ -14,6 +15,8 @@
 
 #include <map>
 #include <string>
+
+class QLabel;
 
 namespace ostrel {
 
@@ -32,6 +35,8 @@ public:
 
     [[nodiscard]] QString draft(const std::string& action) const;
     [[nodiscard]] QString note() const { return m_noteText; }
+    // Why the hot keys work only in the studio's windows; empty where they work everywhere.
+    [[nodiscard]] QString hotKeyLimit() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,11 +44,13 @@ protected:
 private:
     [[nodiscard]] std::string savedKeys(const std::string& action) const;
     void setNote(const QString& text);
+    void showHotKeyLimit();
 
     SettingsPaneContext& m_context;
     std::map<std::string, KitField*> m_fields;
     QString m_noteText;
     NoteLine* m_note;
+    QLabel* m_limit;
 };
 
 } // namespace ostrel

@@ -1,0 +1,288 @@
+#include "Platform/HotKeys/PortalGlobalShortcuts.hpp"
+
+#include "Platform/Portal/PortalConnection.hpp"
+
+#include <gio/gio.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace ostrel {
+
+namespace {
+
+constexpr const char* shortcutsInterface = "org.freedesktop.portal.GlobalShortcuts";
+// A desktop may ask the person to confirm or change the keys first.
+constexpr auto answerLimit = std::chrono::minutes(5);
+
+const char* absentText = "This desktop's portal offers no global shortcuts, so the record, bubble and prompter "
+                         "chords work only while an Ostrel window has the focus.";
+const char* declinedText = "The desktop did not bind Ostrel's global shortcuts, so the record, bubble and prompter "
+                           "chords work only while an Ostrel window has the focus.";
+
+// The key's name as the desktop's keyboard map writes it (the keysym's name without its prefix):
+// letters and digits are themselves, marks and keys beyond them by name.
+std::string keyName(std::uint32_t keysym)
+{
+    static constexpr std::array<std::pair<char, const char*>, 12> marks {{{'=', "equal"}, {'-', "minus"},
+        {']', "bracketright"}, {'[', "bracketleft"}, {'\'', "apostrophe"}, {';', "semicolon"}, {',', "comma"},
+        {'/', "slash"}, {'.', "period"}, {'\\', "backslash"}, {'`', "grave"}, {' ', "space"}}};
+    if ((keysym >= 'a' && keysym <= 'z') || (keysym >= '0' && keysym <= '9'))
+        return std::string(1, static_cast<char>(keysym));
+    for (const auto& [mark, name] : marks) {
+        if (keysym == static_cast<unsigned char>(mark))
+            return name;
+    }
+    constexpr std::uint32_t f1 = 0xffbe;
+    if (keysym >= f1 && keysym < f1 + 12)
+        return "F" + std::to_string(keysym - f1 + 1);
+    return {};
+}
+
+// The chord in the desktops' shared trigger words: "CTRL+SHIFT+r".
+std::string trigger(const HotKeyChord& chord)
+{
+    std::string text;
+    if (chord.ctrl)
+        text += "CTRL+";
+    if (chord.alt)
+        text += "ALT+";
+    if (chord.shift)
+        text += "SHIFT+";
+    if (chord.super)
+        text += "LOGO+";
+    return text + keyName(chord.keysym);
+}
+
+} // namespace
+
+struct PortalGlobalShortcuts::Worker {
+    GMainContext* context = g_main_context_new();
+    GMainLoop* loop = g_main_loop_new(context, FALSE);
+    std::thread thread;
+    std::atomic<bool> stopping = false;
+
+    // The thread's own.
+    std::unique_ptr<PortalConnection> bus;
+    std::string session;
+    guint activatedSubscription = 0;
+    bool binding = false;
+    std::uint64_t boundGeneration = 0;
+
+    mutable std::mutex mutex;
+    bool offered = false;
+    Handler handler;
+    // The actions to bind, with the id of each by its name.
+    std::vector<HotKeyAction> wanted;
+    std::map<std::string, std::uint32_t> ids;
+    std::uint64_t wantedGeneration = 0;
+    std::uint32_t nextID = 1;
+    std::optional<std::string> limit;
+
+    ~Worker()
+    {
+        g_main_loop_unref(loop);
+        g_main_context_unref(context);
+    }
+
+    void open(const std::optional<std::string>& busAddress)
+    {
+        bus = PortalConnection::open(busAddress);
+        const bool found = bus && bus->property(shortcutsInterface, "version").has_value();
+        {
+            std::lock_guard lock(mutex);
+            offered = found;
+            if (!found)
+                limit = absentText;
+        }
+        if (!found)
+            return;
+        activatedSubscription = g_dbus_connection_signal_subscribe(bus->get(), PortalConnection::busName,
+            shortcutsInterface, "Activated", PortalConnection::objectPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+            [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                gpointer data) { static_cast<Worker*>(data)->activated(parameters); },
+            this, nullptr);
+    }
+
+    void activated(GVariant* parameters)
+    {
+        const gchar* from = nullptr;
+        const gchar* name = nullptr;
+        g_variant_get_child(parameters, 0, "&o", &from);
+        g_variant_get_child(parameters, 1, "&s", &name);
+        // A signal of a session this object closed may still be on its way.
+        if (session.empty() || session != from)
+            return;
+        Handler run;
+        std::uint32_t id = 0;
+        {
+            std::lock_guard lock(mutex);
+            const auto found = ids.find(name);
+            if (found == ids.end())
+                return;
+            id = found->second;
+            run = handler;
+        }
+        if (run)
+            run(id);
+    }
+
+    // Binds the newest wanted set, and again while a newer one arrived meanwhile. A wait for the
+    // desktop's answer serves this context, so a later hold can reach here inside an earlier one:
+    // that one then only leaves its set for the running loop to take.
+    void rebind()
+    {
+        if (binding)
+            return;
+        binding = true;
+        for (;;) {
+            std::vector<HotKeyAction> actions;
+            std::uint64_t generation = 0;
+            {
+                std::lock_guard lock(mutex);
+                if (wantedGeneration == boundGeneration || stopping)
+                    break;
+                actions = wanted;
+                generation = wantedGeneration;
+            }
+            closeSession();
+            const bool bound = actions.empty() || bind(actions);
+            std::lock_guard lock(mutex);
+            boundGeneration = generation;
+            if (!stopping)
+                limit = bound ? std::nullopt : std::optional<std::string>(declinedText);
+        }
+        binding = false;
+    }
+
+    bool bind(const std::vector<HotKeyAction>& actions)
+    {
+        const auto giveUp = [this] { return stopping.load(); };
+        const PortalSession created = bus->createSession(context, shortcutsInterface, giveUp, answerLimit);
+        if (created.outcome != PortalResponse::Outcome::answered)
+            return false;
+        session = created.handle;
+
+        GVariantBuilder shortcuts;
+        g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
+        for (const HotKeyAction& action : actions) {
+            GVariantBuilder info;
+            g_variant_builder_init(&info, G_VARIANT_TYPE_VARDICT);
+            g_variant_builder_add(&info, "{sv}", "description", g_variant_new_string(action.description.c_str()));
+            const std::string preferred = trigger(action.chord);
+            g_variant_builder_add(&info, "{sv}", "preferred_trigger", g_variant_new_string(preferred.c_str()));
+            g_variant_builder_add(&shortcuts, "(sa{sv})", action.name.c_str(), &info);
+        }
+        const std::string token = bus->nextToken();
+        GVariantBuilder options;
+        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+        const PortalResponse bound = bus->request(context, shortcutsInterface, "BindShortcuts", token,
+            g_variant_new("(oa(sa{sv})sa{sv})", session.c_str(), &shortcuts, "", &options), giveUp, answerLimit);
+        return bound.outcome == PortalResponse::Outcome::answered;
+    }
+
+    void closeSession()
+    {
+        if (session.empty())
+            return;
+        bus->closeSession(session);
+        session.clear();
+    }
+
+    // On the thread, when the owner goes.
+    void close()
+    {
+        if (!bus)
+            return;
+        closeSession();
+        if (activatedSubscription != 0)
+            g_dbus_connection_signal_unsubscribe(bus->get(), activatedSubscription);
+        bus.reset();
+        while (g_main_context_iteration(context, FALSE)) {
+        }
+    }
+};
+
+PortalGlobalShortcuts::PortalGlobalShortcuts(std::optional<std::string> busAddress)
+    : m_worker(std::make_shared<Worker>())
+{
+    std::promise<void> asked;
+    std::future<void> answer = asked.get_future();
+    Worker& worker = *m_worker;
+    worker.thread = std::thread([&worker, busAddress = std::move(busAddress), asked = std::move(asked)]() mutable {
+        g_main_context_push_thread_default(worker.context);
+        worker.open(busAddress);
+        asked.set_value();
+        if (worker.bus)
+            g_main_loop_run(worker.loop);
+        worker.close();
+        g_main_context_pop_thread_default(worker.context);
+    });
+    answer.wait();
+}
+
+PortalGlobalShortcuts::~PortalGlobalShortcuts()
+{
+    m_worker->stopping = true;
+    // The loop may not run yet when quit is asked; an idle on its context reaches it either way,
+    // and also ends a wait for the desktop's answer.
+    g_main_context_invoke(m_worker->context,
+        [](gpointer data) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(data));
+            return G_SOURCE_REMOVE;
+        },
+        m_worker->loop);
+    m_worker->thread.join();
+}
+
+std::vector<std::optional<std::uint32_t>> PortalGlobalShortcuts::hold(const std::vector<HotKeyAction>& actions)
+{
+    std::vector<std::optional<std::uint32_t>> result;
+    {
+        std::lock_guard lock(m_worker->mutex);
+        if (!m_worker->offered)
+            return std::vector<std::optional<std::uint32_t>>(actions.size());
+        m_worker->wanted = actions;
+        m_worker->ids.clear();
+        for (const HotKeyAction& action : actions) {
+            const std::uint32_t id = m_worker->nextID++;
+            m_worker->ids[action.name] = id;
+            result.emplace_back(id);
+        }
+        ++m_worker->wantedGeneration;
+    }
+    g_main_context_invoke(m_worker->context,
+        [](gpointer data) -> gboolean {
+            static_cast<Worker*>(data)->rebind();
+            return G_SOURCE_REMOVE;
+        },
+        m_worker.get());
+    return result;
+}
+
+void PortalGlobalShortcuts::setHandler(Handler handler)
+{
+    std::lock_guard lock(m_worker->mutex);
+    m_worker->handler = std::move(handler);
+}
+
+std::optional<std::string> PortalGlobalShortcuts::limit() const
+{
+    std::lock_guard lock(m_worker->mutex);
+    return m_worker->limit;
+}
+
+bool PortalGlobalShortcuts::offered() const
+{
+    std::lock_guard lock(m_worker->mutex);
+    return m_worker->offered;
+}
+
+} // namespace ostrel

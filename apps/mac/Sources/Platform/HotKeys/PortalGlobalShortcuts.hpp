@@ -1,0 +1,43 @@
+// Hot keys on a Wayland session, through the desktop portal's global shortcuts
+// (org.freedesktop.portal.GlobalShortcuts): the held actions are bound in one session of their own,
+// each under its action's name with its chord as the preferred trigger, and the desktop's
+// Activated signal for one of them calls the handler. The desktop decides the keys in the end (it
+// may ask the person, or keep the keys they chose before for the same name). A portal may bind a
+// session's shortcuts once only, so holding another set closes the session and binds the new set in
+// a new one. Where the portal is not on the bus or lacks the interface, every chord is refused and
+// `limit` says so. The D-Bus conversation runs on a thread of its own; the session is closed when
+// this object goes.
+#pragma once
+
+#include "Platform/HotKeys/HotKeys.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+class PortalGlobalShortcuts final : public HotKeys {
+public:
+    // Asks the portal on the bus at `busAddress` (none: this session's bus) whether it offers
+    // global shortcuts, and waits for the answer.
+    explicit PortalGlobalShortcuts(std::optional<std::string> busAddress = std::nullopt);
+    ~PortalGlobalShortcuts() override;
+    PortalGlobalShortcuts(const PortalGlobalShortcuts&) = delete;
+    PortalGlobalShortcuts& operator=(const PortalGlobalShortcuts&) = delete;
+
+    // The ids come back at once; the desktop binds the chords afterwards, perhaps after asking.
+    std::vector<std::optional<std::uint32_t>> hold(const std::vector<HotKeyAction>& actions) override;
+    void setHandler(Handler handler) override;
+    [[nodiscard]] std::optional<std::string> limit() const override;
+
+    // Whether the portal offers global shortcuts.
+    [[nodiscard]] bool offered() const;
+
+    struct Worker;
+
+private:
+    std::shared_ptr<Worker> m_worker;
+};
+
+} // namespace ostrel

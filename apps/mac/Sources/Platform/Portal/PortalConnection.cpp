@@ -1,0 +1,149 @@
+#include "Platform/Portal/PortalConnection.hpp"
+
+#include <gio/gio.h>
+
+namespace ostrel {
+
+PortalVariant::~PortalVariant()
+{
+    if (m_value)
+        g_variant_unref(m_value);
+}
+
+PortalVariant& PortalVariant::operator=(PortalVariant&& other) noexcept
+{
+    if (this != &other) {
+        if (m_value)
+            g_variant_unref(m_value);
+        m_value = std::exchange(other.m_value, nullptr);
+    }
+    return *this;
+}
+
+std::unique_ptr<PortalConnection> PortalConnection::open(const std::optional<std::string>& busAddress)
+{
+    std::string address;
+    if (busAddress) {
+        address = *busAddress;
+    } else {
+        gchar* found = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (!found)
+            return nullptr;
+        address = found;
+        g_free(found);
+    }
+    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(address.c_str(),
+        static_cast<GDBusConnectionFlags>(
+            G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    if (!connection)
+        return nullptr;
+    g_dbus_connection_set_exit_on_close(connection, FALSE);
+    return std::unique_ptr<PortalConnection>(new PortalConnection(connection));
+}
+
+PortalConnection::~PortalConnection()
+{
+    g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
+    g_object_unref(m_connection);
+}
+
+std::string PortalConnection::nextToken()
+{
+    return "ostrel" + std::to_string(++m_tokens);
+}
+
+std::string PortalConnection::requestPath(const std::string& token) const
+{
+    std::string sender = g_dbus_connection_get_unique_name(m_connection);
+    if (!sender.empty() && sender.front() == ':')
+        sender.erase(0, 1);
+    for (char& c : sender)
+        if (c == '.')
+            c = '_';
+    return std::string(objectPath) + "/request/" + sender + "/" + token;
+}
+
+std::optional<std::uint32_t> PortalConnection::property(const char* interface, const char* name)
+{
+    GError* error = nullptr;
+    const PortalVariant reply(g_dbus_connection_call_sync(m_connection, busName, objectPath,
+        "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", interface, name), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, &error));
+    if (!reply.get()) {
+        g_error_free(error);
+        return std::nullopt;
+    }
+    GVariant* boxed = nullptr;
+    g_variant_get(reply.get(), "(v)", &boxed);
+    const PortalVariant inner(boxed);
+    return g_variant_is_of_type(boxed, G_VARIANT_TYPE_UINT32) ? g_variant_get_uint32(boxed) : 0;
+}
+
+PortalResponse PortalConnection::request(GMainContext* context, const char* interface, const char* method,
+    const std::string& token, GVariant* parameters, const std::function<bool()>& giveUp,
+    std::chrono::steady_clock::duration limit)
+{
+    struct Answer {
+        bool arrived = false;
+        std::uint32_t code = 2;
+        GVariant* results = nullptr;
+    } answer;
+    const std::string path = requestPath(token);
+    const guint subscription = g_dbus_connection_signal_subscribe(m_connection, busName,
+        "org.freedesktop.portal.Request", "Response", path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* signal, gpointer data) {
+            auto* answer = static_cast<Answer*>(data);
+            g_variant_get(signal, "(u@a{sv})", &answer->code, &answer->results);
+            answer->arrived = true;
+        },
+        &answer, nullptr);
+    // Subscribed before the call: the bus handles our match rule before the call it answers.
+    GError* error = nullptr;
+    const PortalVariant reply(g_dbus_connection_call_sync(m_connection, busName, objectPath, interface, method,
+        parameters, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, &error));
+    if (!reply.get()) {
+        g_error_free(error);
+        g_dbus_connection_signal_unsubscribe(m_connection, subscription);
+        return PortalResponse {};
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!answer.arrived && !giveUp() && std::chrono::steady_clock::now() < deadline)
+        g_main_context_iteration(context, TRUE);
+    g_dbus_connection_signal_unsubscribe(m_connection, subscription);
+    PortalResponse response;
+    response.results = PortalVariant(answer.results);
+    response.outcome = answer.arrived && answer.code == 0 ? PortalResponse::Outcome::answered
+                                                          : PortalResponse::Outcome::declined;
+    return response;
+}
+
+PortalSession PortalConnection::createSession(GMainContext* context, const char* interface,
+    const std::function<bool()>& giveUp, std::chrono::steady_clock::duration limit)
+{
+    const std::string token = nextToken();
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+    g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(nextToken().c_str()));
+    const PortalResponse created
+        = request(context, interface, "CreateSession", token, g_variant_new("(a{sv})", &options), giveUp, limit);
+    PortalSession session {created.outcome, {}};
+    const gchar* handle = nullptr;
+    if (created.outcome == PortalResponse::Outcome::answered) {
+        if (g_variant_lookup(created.results.get(), "session_handle", "&s", &handle))
+            session.handle = handle;
+        else
+            session.outcome = PortalResponse::Outcome::declined;
+    }
+    return session;
+}
+
+void PortalConnection::closeSession(const std::string& handle)
+{
+    const PortalVariant reply(g_dbus_connection_call_sync(m_connection, busName, handle.c_str(),
+        "org.freedesktop.portal.Session", "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr,
+        nullptr));
+}
+
+} // namespace ostrel

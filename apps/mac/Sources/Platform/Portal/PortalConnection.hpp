@@ -1,0 +1,94 @@
+// One connection to the desktop portal (org.freedesktop.portal.Desktop) on a session bus, and the
+// portal's way of answering: a request method returns at once, and its answer comes later as a
+// Response signal on a path made of our bus name and the request's handle token. `request`
+// subscribes to that path before it calls and waits for the answer on the caller's GLib context,
+// so it is used only on the thread that runs that context. Nothing throws: the callers say in
+// their own words what a missing portal or a declined request means to them.
+#pragma once
+
+#include <glib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+typedef struct _GDBusConnection GDBusConnection;
+
+namespace ostrel {
+
+// A GVariant held by reference, released when it goes.
+class PortalVariant {
+public:
+    PortalVariant() : m_value(nullptr) {}
+    explicit PortalVariant(GVariant* value) : m_value(value) {}
+    ~PortalVariant();
+    PortalVariant(PortalVariant&& other) noexcept : m_value(std::exchange(other.m_value, nullptr)) {}
+    PortalVariant& operator=(PortalVariant&& other) noexcept;
+    PortalVariant(const PortalVariant&) = delete;
+    PortalVariant& operator=(const PortalVariant&) = delete;
+    [[nodiscard]] GVariant* get() const { return m_value; }
+
+private:
+    GVariant* m_value;
+};
+
+struct PortalResponse {
+    enum class Outcome { answered, unreachable, declined };
+    Outcome outcome = Outcome::unreachable;
+    // The answer's results (a{sv}) when answered.
+    PortalVariant results;
+};
+
+struct PortalSession {
+    PortalResponse::Outcome outcome = PortalResponse::Outcome::unreachable;
+    // The session's object path when answered.
+    std::string handle;
+};
+
+class PortalConnection {
+public:
+    static constexpr const char* busName = "org.freedesktop.portal.Desktop";
+    static constexpr const char* objectPath = "/org/freedesktop/portal/desktop";
+
+    // The bus at `busAddress`, none for this environment's session bus; none when it cannot be
+    // reached.
+    [[nodiscard]] static std::unique_ptr<PortalConnection> open(const std::optional<std::string>& busAddress);
+    ~PortalConnection();
+    PortalConnection(const PortalConnection&) = delete;
+    PortalConnection& operator=(const PortalConnection&) = delete;
+
+    [[nodiscard]] GDBusConnection* get() const { return m_connection; }
+    // A handle token not used before on this connection.
+    [[nodiscard]] std::string nextToken();
+    // An unsigned property of one of the portal's interfaces (0 when it is of another type); none
+    // when the portal is not on the bus or does not offer that interface.
+    [[nodiscard]] std::optional<std::uint32_t> property(const char* interface, const char* name);
+    // Calls `method` of `interface`, whose options carry the handle token `token`, and waits on
+    // `context` for its answer, until `giveUp` says so or `limit` has passed (a desktop may show a
+    // dialog first). `parameters` is consumed.
+    [[nodiscard]] PortalResponse request(GMainContext* context, const char* interface, const char* method,
+        const std::string& token, GVariant* parameters, const std::function<bool()>& giveUp,
+        std::chrono::steady_clock::duration limit);
+
+    // Creates a session of `interface` (its CreateSession, with fresh handle tokens), waiting as
+    // `request` does; an answer without a session handle counts as declined.
+    [[nodiscard]] PortalSession createSession(GMainContext* context, const char* interface,
+        const std::function<bool()>& giveUp, std::chrono::steady_clock::duration limit);
+    // Closes a session on the desktop's side (its Close); the answer is not waited for beyond the call.
+    void closeSession(const std::string& handle);
+
+    static constexpr int callTimeoutMs = 10000;
+
+private:
+    explicit PortalConnection(GDBusConnection* connection) : m_connection(connection) {}
+    [[nodiscard]] std::string requestPath(const std::string& token) const;
+
+    GDBusConnection* m_connection;
+    unsigned m_tokens = 0;
+};
+
+} // namespace ostrel

@@ -1,0 +1,112 @@
+// The portal's global shortcuts against a stand-in portal on a private bus: what is offered for
+// binding, which presses come through, the sessions closed behind each new set, and the sentences
+// of a portal without global shortcuts or a desktop that declines them.
+#include "Platform/HotKeys/PortalGlobalShortcuts.hpp"
+
+#include "PortalShortcutsStandIn.hpp"
+#include "Wait.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using Shortcut = fakes::PortalShortcutsStandIn::Shortcut;
+
+constexpr std::uint32_t f5 = 0xffc2;
+
+const std::vector<HotKeyAction> studioActions {
+    {"record", "Start or stop recording", {'r', true, false, true, false}},
+    {"hide", "Hide or show the camera bubble", {'h', true, false, true, false}},
+    {"pause-prompter", "Pause the prompter", {f5, false, true, false, true}},
+};
+
+struct Presses {
+    std::mutex mutex;
+    std::vector<std::uint32_t> ids;
+
+    HotKeys::Handler handler()
+    {
+        return [this](std::uint32_t id) {
+            std::lock_guard lock(mutex);
+            ids.push_back(id);
+        };
+    }
+    std::vector<std::uint32_t> seen()
+    {
+        std::lock_guard lock(mutex);
+        return ids;
+    }
+};
+
+TEST(PortalGlobalShortcutsIntegrationTests, BindsTheChordsAsPreferredTriggersAndDeliversTheirActivations)
+{
+    fakes::PortalShortcutsStandIn portal;
+    Presses presses;
+    std::vector<std::string> closed;
+    {
+        PortalGlobalShortcuts hotKeys(portal.busAddress());
+        ASSERT_TRUE(hotKeys.offered());
+        EXPECT_EQ(hotKeys.limit(), std::nullopt);
+        hotKeys.setHandler(presses.handler());
+        const std::vector<std::optional<std::uint32_t>> ids = hotKeys.hold(studioActions);
+        ASSERT_EQ(ids.size(), 3u);
+        ASSERT_TRUE(ids[0] && ids[1] && ids[2]);
+
+        ASSERT_TRUE(testing::until([&] { return portal.bindings().size() == 1; }, 5s));
+        EXPECT_THAT(portal.bindings()[0].shortcuts,
+            ElementsAre(Shortcut {"record", "Start or stop recording", "CTRL+SHIFT+r"},
+                Shortcut {"hide", "Hide or show the camera bubble", "CTRL+SHIFT+h"},
+                Shortcut {"pause-prompter", "Pause the prompter", "ALT+LOGO+F5"}));
+
+        portal.press("hide");
+        portal.press("record");
+        portal.press("unknown");
+        ASSERT_TRUE(testing::until([&] { return presses.seen().size() == 2; }, 5s));
+        EXPECT_THAT(presses.seen(), ElementsAre(*ids[1], *ids[0]));
+
+        // A portal binds a session once: a new set closes the old session and binds in a new one.
+        const std::string first = portal.bindings()[0].session;
+        const std::vector<std::optional<std::uint32_t>> again = hotKeys.hold({studioActions[0]});
+        ASSERT_TRUE(testing::until([&] { return portal.bindings().size() == 2; }, 5s));
+        EXPECT_THAT(portal.closed(), ElementsAre(first));
+        EXPECT_NE(portal.bindings()[1].session, first);
+        EXPECT_THAT(portal.bindings()[1].shortcuts, ElementsAre(Shortcut {"record", "Start or stop recording", "CTRL+SHIFT+r"}));
+        portal.press("record");
+        ASSERT_TRUE(testing::until([&] { return presses.seen().size() == 3; }, 5s));
+        EXPECT_EQ(presses.seen().back(), *again[0]);
+        closed = {first, portal.bindings()[1].session};
+    }
+    EXPECT_EQ(portal.closed(), closed) << "the session is closed when the hot keys go";
+}
+
+TEST(PortalGlobalShortcutsIntegrationTests, APortalWithoutShortcutsOrADesktopThatDeclinesSaysWhy)
+{
+    {
+        fakes::PortalShortcutsStandIn portal(/*offering=*/false);
+        PortalGlobalShortcuts hotKeys(portal.busAddress());
+        EXPECT_FALSE(hotKeys.offered());
+        EXPECT_THAT(hotKeys.hold(studioActions), ElementsAre(std::nullopt, std::nullopt, std::nullopt));
+        EXPECT_EQ(hotKeys.limit(), "This desktop's portal offers no global shortcuts, so the record, bubble and "
+                                   "prompter chords work only while an Ostrel window has the focus.");
+    }
+    {
+        PortalGlobalShortcuts hotKeys(std::string("unix:path=/nonexistent/bus"));
+        EXPECT_FALSE(hotKeys.offered()) << "no bus at all reads as no portal";
+    }
+    fakes::PortalShortcutsStandIn portal;
+    portal.declineBinds();
+    PortalGlobalShortcuts hotKeys(portal.busAddress());
+    (void)hotKeys.hold(studioActions);
+    ASSERT_TRUE(testing::until([&] { return hotKeys.limit().has_value(); }, 5s));
+    EXPECT_EQ(hotKeys.limit(), "The desktop did not bind Ostrel's global shortcuts, so the record, bubble and "
+                               "prompter chords work only while an Ostrel window has the focus.");
+}
+
+} // namespace
+} // namespace ostrel

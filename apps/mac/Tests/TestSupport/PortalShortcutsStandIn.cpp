@@ -1,0 +1,224 @@
+#include "PortalShortcutsStandIn.hpp"
+
+#include <gio/gio.h>
+
+#include <mutex>
+
+namespace ostrel::fakes {
+
+namespace {
+
+constexpr const char* desktopPath = "/org/freedesktop/portal/desktop";
+
+constexpr const char* introspection = R"xml(<node>
+  <interface name="org.freedesktop.portal.GlobalShortcuts">
+    <method name="CreateSession">
+      <arg type="a{sv}" direction="in"/><arg type="o" direction="out"/>
+    </method>
+    <method name="BindShortcuts">
+      <arg type="o" direction="in"/><arg type="a(sa{sv})" direction="in"/><arg type="s" direction="in"/>
+      <arg type="a{sv}" direction="in"/><arg type="o" direction="out"/>
+    </method>
+    <signal name="Activated">
+      <arg type="o"/><arg type="s"/><arg type="t"/><arg type="a{sv}"/>
+    </signal>
+    <property name="version" type="u" access="read"/>
+  </interface>
+  <interface name="org.freedesktop.portal.Session">
+    <method name="Close"/>
+  </interface>
+</node>)xml";
+
+// ":1.42" reads "1_42" in the portal's request and session paths.
+std::string senderElement(const gchar* sender)
+{
+    std::string element = sender;
+    if (!element.empty() && element.front() == ':')
+        element.erase(0, 1);
+    for (char& c : element)
+        if (c == '.')
+            c = '_';
+    return element;
+}
+
+std::string option(GVariant* options, const char* key)
+{
+    const gchar* value = nullptr;
+    return g_variant_lookup(options, key, "&s", &value) ? value : "";
+}
+
+} // namespace
+
+struct PortalShortcutsStandIn::State {
+    testing::PrivateBus bus {"portal-bus"};
+    GDBusConnection* connection = bus.connection();
+    GDBusNodeInfo* node = nullptr;
+    guint registration = 0;
+    std::vector<guint> sessionRegistrations;
+
+    mutable std::mutex mutex;
+    bool declining = false;
+    std::vector<Binding> bindings;
+    std::vector<std::string> closed;
+    std::string client;
+
+    void respond(const gchar* sender, const std::string& request, std::uint32_t code, GVariant* results)
+    {
+        g_dbus_connection_emit_signal(connection, sender, request.c_str(), "org.freedesktop.portal.Request",
+            "Response", g_variant_new("(u@a{sv})", code, results), nullptr);
+        g_dbus_connection_flush_sync(connection, nullptr, nullptr);
+    }
+
+    static void onSessionCall(GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar*,
+        GVariant*, GDBusMethodInvocation* invocation, gpointer data)
+    {
+        auto* state = static_cast<State*>(data);
+        {
+            const std::lock_guard lock(state->mutex);
+            state->closed.emplace_back(path);
+        }
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+
+    static void onCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* method,
+        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data)
+    {
+        auto* state = static_cast<State*>(data);
+        const std::string base = std::string(desktopPath);
+        const std::string name = method;
+        if (name == "CreateSession") {
+            GVariant* options = g_variant_get_child_value(parameters, 0);
+            const std::string request = base + "/request/" + senderElement(sender) + "/" + option(options, "handle_token");
+            const std::string session
+                = base + "/session/" + senderElement(sender) + "/" + option(options, "session_handle_token");
+            g_variant_unref(options);
+            static const GDBusInterfaceVTable sessionTable = {&State::onSessionCall, nullptr, nullptr, {}};
+            const guint registered = g_dbus_connection_register_object(state->connection, session.c_str(),
+                state->node->interfaces[1], &sessionTable, state, nullptr, nullptr);
+            {
+                const std::lock_guard lock(state->mutex);
+                state->sessionRegistrations.push_back(registered);
+                state->client = sender;
+            }
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", request.c_str()));
+            GVariantBuilder results;
+            g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
+            g_variant_builder_add(&results, "{sv}", "session_handle", g_variant_new_string(session.c_str()));
+            state->respond(sender, request, 0, g_variant_builder_end(&results));
+            return;
+        }
+        // BindShortcuts
+        const gchar* session = nullptr;
+        GVariantIter* shortcuts = nullptr;
+        const gchar* parent = nullptr;
+        GVariant* options = nullptr;
+        g_variant_get(parameters, "(&oa(sa{sv})&s@a{sv})", &session, &shortcuts, &parent, &options);
+        const std::string request = base + "/request/" + senderElement(sender) + "/" + option(options, "handle_token");
+        g_variant_unref(options);
+        Binding binding {session, {}};
+        GVariantBuilder bound;
+        g_variant_builder_init(&bound, G_VARIANT_TYPE("a(sa{sv})"));
+        const gchar* id = nullptr;
+        GVariant* info = nullptr;
+        while (g_variant_iter_next(shortcuts, "(&s@a{sv})", &id, &info)) {
+            binding.shortcuts.push_back({id, option(info, "description"), option(info, "preferred_trigger")});
+            GVariantBuilder described;
+            g_variant_builder_init(&described, G_VARIANT_TYPE_VARDICT);
+            g_variant_builder_add(&described, "{sv}", "description",
+                g_variant_new_string(binding.shortcuts.back().description.c_str()));
+            g_variant_builder_add(&described, "{sv}", "trigger_description",
+                g_variant_new_string(binding.shortcuts.back().preferredTrigger.c_str()));
+            g_variant_builder_add(&bound, "(sa{sv})", id, &described);
+            g_variant_unref(info);
+        }
+        g_variant_iter_free(shortcuts);
+        bool declining = false;
+        {
+            const std::lock_guard lock(state->mutex);
+            declining = state->declining;
+            state->bindings.push_back(binding);
+        }
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", request.c_str()));
+        GVariantBuilder results;
+        g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
+        if (declining)
+            g_variant_builder_clear(&bound);
+        else
+            g_variant_builder_add(&results, "{sv}", "shortcuts", g_variant_builder_end(&bound));
+        state->respond(sender, request, declining ? 1 : 0, g_variant_builder_end(&results));
+    }
+
+    static GVariant* onProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GError**,
+        gpointer)
+    {
+        return g_variant_new_uint32(1);
+    }
+};
+
+PortalShortcutsStandIn::PortalShortcutsStandIn(bool offering) : m_state(std::make_shared<State>())
+{
+    State* state = m_state.get();
+    state->bus.serve([state, offering] {
+        state->node = g_dbus_node_info_new_for_xml(introspection, nullptr);
+        if (offering) {
+            static const GDBusInterfaceVTable table = {&State::onCall, &State::onProperty, nullptr, {}};
+            state->registration = g_dbus_connection_register_object(state->connection, desktopPath,
+                state->node->interfaces[0], &table, state, nullptr, nullptr);
+        }
+        (void)state->bus.own("org.freedesktop.portal.Desktop");
+    });
+}
+
+PortalShortcutsStandIn::~PortalShortcutsStandIn()
+{
+    State* state = m_state.get();
+    if (state->registration)
+        g_dbus_connection_unregister_object(state->connection, state->registration);
+    for (const guint registered : state->sessionRegistrations)
+        g_dbus_connection_unregister_object(state->connection, registered);
+    g_dbus_node_info_unref(state->node);
+}
+
+std::string PortalShortcutsStandIn::busAddress() const
+{
+    return m_state->bus.address();
+}
+
+void PortalShortcutsStandIn::declineBinds()
+{
+    const std::lock_guard lock(m_state->mutex);
+    m_state->declining = true;
+}
+
+std::vector<PortalShortcutsStandIn::Binding> PortalShortcutsStandIn::bindings() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->bindings;
+}
+
+std::vector<std::string> PortalShortcutsStandIn::closed() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->closed;
+}
+
+void PortalShortcutsStandIn::press(const std::string& id)
+{
+    std::string session;
+    std::string client;
+    {
+        const std::lock_guard lock(m_state->mutex);
+        if (m_state->bindings.empty())
+            return;
+        session = m_state->bindings.back().session;
+        client = m_state->client;
+    }
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    g_dbus_connection_emit_signal(m_state->connection, client.c_str(), desktopPath,
+        "org.freedesktop.portal.GlobalShortcuts", "Activated",
+        g_variant_new("(osta{sv})", session.c_str(), id.c_str(), std::uint64_t {0}, &options), nullptr);
+    g_dbus_connection_flush_sync(m_state->connection, nullptr, nullptr);
+}
+
+} // namespace ostrel::fakes
