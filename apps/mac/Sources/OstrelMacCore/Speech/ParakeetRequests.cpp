@@ -5,9 +5,8 @@
 #include "Speech/ParakeetTransfer.hpp"
 #include "Support/Text.hpp"
 
-#include "Support/CurlHandles.hpp"
-
-#include <curl/curl.h>
+#include "Platform/Network/CurlHTTPSClient.hpp"
+#include "Platform/Network/HTTPSBodySink.hpp"
 
 #include <cerrno>
 #include <charconv>
@@ -26,7 +25,7 @@ namespace ostrel {
 namespace {
 
 constexpr int maximumRedirects = 20;
-constexpr long connectSeconds = 60;
+constexpr std::chrono::seconds connectLimit {60};
 constexpr std::string_view insecureRedirect = "The model hub sent the download to an address that is not secure";
 constexpr std::string_view tooManyRedirects = "The model hub redirected the download too many times";
 
@@ -78,13 +77,11 @@ bool isEndOfHead(std::string_view line)
     return line == "\r\n" || line == "\n";
 }
 
-// What every request shares: its transfer's task, the failure its callbacks recorded, and the
-// transport's error text.
+// What every request shares: its transfer's task and the failure its callbacks recorded.
 struct Request {
     ParakeetTransfer& transfer;
     std::shared_ptr<ParakeetTransfer::Task> task = std::make_shared<ParakeetTransfer::Task>();
     std::optional<std::string> failure;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
 
     void record(std::string text)
     {
@@ -94,66 +91,49 @@ struct Request {
     [[nodiscard]] bool stopped() const { return task->isCancelled() || transfer.isCancelled(); }
 };
 
-int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept
+HTTPSRequest exchangeFor(const Request& request, const ParakeetHub& hub)
 {
-    return static_cast<Request*>(context)->stopped() ? 1 : 0;
-}
-
-CurlEasyHandle makeHandle(Request& request, const ParakeetHub& hub)
-{
-    CurlEasyHandle handle(curl_easy_init());
-    if (!handle)
-        throw ParakeetError("The download could not start");
-    CURL* curl = handle.get();
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    HTTPSRequest exchange;
+    exchange.protocols = "http,https";
     // Redirects are followed by hand, one checked address at a time.
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (hub.authority)
-        curl_easy_setopt(curl, CURLOPT_CAINFO, hub.authority->c_str());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectSeconds);
+    exchange.redirects = 0;
+    exchange.authorityFile = hub.authority;
+    exchange.connectLimit = connectLimit;
     // No limit on the whole request (the encoder is some 600 MB); a stalled one ends instead.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(hub.idleLimit.count()));
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &request);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, request.errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Ostrel");
-    return handle;
+    exchange.stallLimit = HTTPSStallLimit {1, hub.idleLimit};
+    exchange.cancelled = [&request] { return request.stopped(); };
+    exchange.headers = {{"User-Agent", "Ostrel"}};
+    return exchange;
 }
 
 // Runs the request to its last hop. `beginHop` is told before each hop. Records the transport's
 // error as the failure unless a callback recorded one first.
-void perform(Request& request, CURL* curl, std::string url, const std::function<void()>& beginHop)
+void perform(Request& request, HTTPSRequest exchange, HTTPSBodySink& sink, const std::function<void()>& beginHop)
 {
+    const CurlHTTPSClient client;
     request.transfer.attach(request.task);
     for (int hop = 0;; ++hop) {
-        if (!ParakeetHub::isAllowedAddress(url)) {
+        if (!ParakeetHub::isAllowedAddress(exchange.url)) {
             request.record(std::string(insecureRedirect));
             break;
         }
         beginHop();
-        request.errorBuffer[0] = '\0';
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        const CURLcode code = curl_easy_perform(curl);
-        if (code != CURLE_OK) {
-            request.record(request.errorBuffer[0] ? std::string(request.errorBuffer) : std::string(curl_easy_strerror(code)));
+        const HTTPSResponse answer = client.send(exchange, sink);
+        if (answer.outcome == HTTPSOutcome::unprepared) {
+            request.record("The download could not start");
             break;
         }
-        long status = 0;
-        char* next = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next);
-        if (status < 300 || status > 399 || !next)
+        if (answer.outcome != HTTPSOutcome::finished) {
+            request.record(answer.failure);
+            break;
+        }
+        if (answer.status < 300 || answer.status > 399 || !answer.redirect)
             break;
         if (hop == maximumRedirects) {
             request.record(std::string(tooManyRedirects));
             break;
         }
-        url = next;
+        exchange.url = *answer.redirect;
     }
     request.transfer.detach(request.task);
 }
@@ -175,30 +155,45 @@ void checkStarted(const ParakeetTransfer& transfer)
 
 // --- catalog ----------------------------------------------------------------------------------
 
-struct DataProbe {
+struct DataProbe final : HTTPSBodySink {
     Request request;
     std::string data;
-};
 
-size_t appendData(char* bytes, size_t size, size_t count, void* context) noexcept
-{
-    auto& probe = *static_cast<DataProbe*>(context);
-    if (probe.request.stopped())
-        return 0;
-    try {
-        probe.data.append(bytes, size * count);
-        return size * count;
-    } catch (...) {
-        probe.request.record("The model catalog could not be read");
-        return 0;
+    explicit DataProbe(ParakeetTransfer& transfer) : request {transfer} {}
+
+    bool write(std::string_view bytes) override
+    {
+        if (request.stopped())
+            return false;
+        try {
+            data.append(bytes);
+            return true;
+        } catch (...) {
+            request.record("The model catalog could not be read");
+            return false;
+        }
     }
-}
+};
 
 // --- HEAD -------------------------------------------------------------------------------------
 
-struct HeadProbe {
+struct HeadProbe final : HTTPSBodySink {
     Request request;
     ParakeetRequests::HeadAnswer answer;
+
+    explicit HeadProbe(ParakeetTransfer& transfer) : request {transfer} {}
+
+    bool headerLine(std::string_view line) override
+    {
+        try {
+            if (const auto field = headerField(line))
+                store(field->first, field->second);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+    bool write(std::string_view) override { return true; }
 
     void store(const std::string& name, std::string_view value)
     {
@@ -219,31 +214,24 @@ struct HeadProbe {
     }
 };
 
-size_t storeHeader(char* bytes, size_t size, size_t count, void* context) noexcept
-{
-    auto& probe = *static_cast<HeadProbe*>(context);
-    try {
-        if (const auto field = headerField(std::string_view(bytes, size * count)))
-            probe.store(field->first, field->second);
-        return size * count;
-    } catch (...) {
-        return 0;
-    }
-}
-
 // --- GET into the partial file -------------------------------------------------------------------
 
-struct PullDelegate {
+struct PullDelegate final : HTTPSBodySink {
     Request request;
     fs::path partial;
     std::int64_t already = 0;
     int handle = -1;
-    bool restarted = false;
     long status = 0;
     bool hopHasLocation = false;
     bool writing = false; // the head of the final answer has been taken
 
-    ~PullDelegate() { close(); }
+    PullDelegate(ParakeetTransfer& transfer, fs::path file, std::int64_t from)
+        : request {transfer}, partial(std::move(file)), already(from)
+    {
+    }
+    ~PullDelegate() override { close(); }
+    PullDelegate(const PullDelegate&) = delete;
+    PullDelegate& operator=(const PullDelegate&) = delete;
 
     void close()
     {
@@ -273,7 +261,6 @@ struct PullDelegate {
             // The server ignored the range: the whole file comes again.
             std::error_code ignored;
             fs::remove(partial, ignored);
-            restarted = true;
         }
         if (status == 200)
             flags |= O_TRUNC;
@@ -290,7 +277,16 @@ struct PullDelegate {
         return true;
     }
 
-    bool header(std::string_view line)
+    bool headerLine(std::string_view line) override
+    {
+        try {
+            return readHeader(line);
+        } catch (...) {
+            return false;
+        }
+    }
+
+    bool readHeader(std::string_view line)
     {
         if (const auto code = statusOf(line)) {
             status = *code;
@@ -309,7 +305,7 @@ struct PullDelegate {
         return true;
     }
 
-    bool write(std::string_view bytes)
+    bool write(std::string_view bytes) override
     {
         if (request.stopped())
             return false;
@@ -333,20 +329,6 @@ struct PullDelegate {
     }
 };
 
-size_t pullHeader(char* bytes, size_t size, size_t count, void* context) noexcept
-{
-    try {
-        return static_cast<PullDelegate*>(context)->header(std::string_view(bytes, size * count)) ? size * count : 0;
-    } catch (...) {
-        return 0;
-    }
-}
-
-size_t pullBody(char* bytes, size_t size, size_t count, void* context) noexcept
-{
-    return static_cast<PullDelegate*>(context)->write(std::string_view(bytes, size * count)) ? size * count : 0;
-}
-
 std::int64_t sizeOf(const fs::path& path)
 {
     std::error_code error;
@@ -361,11 +343,10 @@ std::int64_t sizeOf(const fs::path& path)
 std::string ParakeetRequests::pullData(const std::string& url, ParakeetTransfer& transfer, const ParakeetHub& hub)
 {
     checkStarted(transfer);
-    DataProbe probe {Request {transfer}, {}};
-    const CurlEasyHandle handle = makeHandle(probe.request, hub);
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, appendData);
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &probe);
-    perform(probe.request, handle.get(), url, [&probe] { probe.data.clear(); });
+    DataProbe probe(transfer);
+    HTTPSRequest exchange = exchangeFor(probe.request, hub);
+    exchange.url = url;
+    perform(probe.request, std::move(exchange), probe, [&probe] { probe.data.clear(); });
     finish(probe.request);
     return std::move(probe.data);
 }
@@ -373,12 +354,11 @@ std::string ParakeetRequests::pullData(const std::string& url, ParakeetTransfer&
 ParakeetRequests::HeadAnswer ParakeetRequests::head(const std::string& url, ParakeetTransfer& transfer, const ParakeetHub& hub)
 {
     checkStarted(transfer);
-    HeadProbe probe {Request {transfer}, {}};
-    const CurlEasyHandle handle = makeHandle(probe.request, hub);
-    curl_easy_setopt(handle.get(), CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, storeHeader);
-    curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &probe);
-    perform(probe.request, handle.get(), url, [] {});
+    HeadProbe probe(transfer);
+    HTTPSRequest exchange = exchangeFor(probe.request, hub);
+    exchange.method = "HEAD";
+    exchange.url = url;
+    perform(probe.request, std::move(exchange), probe, [] {});
     finish(probe.request);
     if (probe.answer.etag.empty())
         throw ParakeetError("The model file did not include a checksum");
@@ -389,17 +369,13 @@ void ParakeetRequests::pull(const std::string& url, const fs::path& partial, std
     ParakeetTransfer& transfer, const ParakeetHub& hub)
 {
     checkStarted(transfer);
-    PullDelegate delegate {Request {transfer}, partial, already};
-    const CurlEasyHandle handle = makeHandle(delegate.request, hub);
-    curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, pullHeader);
-    curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &delegate);
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, pullBody);
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &delegate);
-    // Set on the handle, the range goes with every hop of the redirects.
-    const std::string range = std::to_string(already) + "-";
+    PullDelegate delegate(transfer, partial, already);
+    HTTPSRequest exchange = exchangeFor(delegate.request, hub);
+    exchange.url = url;
+    // Asked again on every hop of the redirects.
     if (already > 0)
-        curl_easy_setopt(handle.get(), CURLOPT_RANGE, range.c_str());
-    perform(delegate.request, handle.get(), url, [&delegate] { delegate.beginHop(); });
+        exchange.headers.emplace_back("Range", "bytes=" + std::to_string(already) + "-");
+    perform(delegate.request, std::move(exchange), delegate, [&delegate] { delegate.beginHop(); });
     delegate.close();
     finish(delegate.request);
     if (expected >= 1 && sizeOf(partial) != expected) {

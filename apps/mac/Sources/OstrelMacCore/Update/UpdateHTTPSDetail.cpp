@@ -1,7 +1,11 @@
 #include "Update/UpdateHTTPSDetail.hpp"
 
-#include <mutex>
+#include "Update/UpdateError.hpp"
+
+#include <curl/curl.h>
+
 #include <new>
+#include <string_view>
 
 namespace ostrel::detail {
 
@@ -20,37 +24,32 @@ bool isSecureAddress(const std::string& address)
     return secure;
 }
 
-CurlEasyHandle secureGet(const std::string& address, const UpdateTrust& trust, char* errorText)
+HTTPSRequest secureGet(const std::string& address, const UpdateTrust& trust)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    CurlEasyHandle handle(curl_easy_init());
-    if (!handle)
-        throw std::bad_alloc();
-    CURL* curl = handle.get();
-    errorText[0] = '\0';
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    // Nothing is kept between checks: no cookies, no connection reuse across handles.
-    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-    if (trust.authorities)
-        curl_easy_setopt(curl, CURLOPT_CAINFO, trust.authorities->c_str());
-    return handle;
+    HTTPSRequest request;
+    request.url = address;
+    request.protocols = "https";
+    request.redirects = 10;
+    request.authorityFile = trust.authorities;
+    return request;
 }
 
-std::string transferFailure(CURLcode code, const char* errorText)
+void requireFinished(const HTTPSResponse& answer, const std::string& tooLarge, const std::string& address)
 {
-    if (errorText && errorText[0] != '\0')
-        return errorText;
-    return curl_easy_strerror(code);
+    switch (answer.outcome) {
+    case HTTPSOutcome::finished:
+        return;
+    case HTTPSOutcome::unprepared:
+        throw std::bad_alloc();
+    case HTTPSOutcome::tooLarge:
+        throw UpdateError(tooLarge);
+    case HTTPSOutcome::failed:
+    case HTTPSOutcome::cancelled:
+        break;
+    }
+    if (address.empty() || answer.failure.find(address) != std::string::npos)
+        throw UpdateError(answer.failure);
+    throw UpdateError(address + ": " + answer.failure);
 }
 
 } // namespace ostrel::detail

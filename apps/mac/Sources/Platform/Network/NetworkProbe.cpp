@@ -1,13 +1,11 @@
 #include "Platform/Network/NetworkProbe.hpp"
 
+#include "Platform/Network/CurlHTTPSClient.hpp"
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
-
-#include <curl/curl.h>
-
-#include <mutex>
 
 namespace ostrel {
 
@@ -56,24 +54,15 @@ public:
 
     std::optional<long> head(const std::string& url, std::chrono::milliseconds timeout) override
     {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        CURL* curl = curl_easy_init();
-        if (!curl)
+        HTTPSRequest request;
+        request.method = "HEAD";
+        request.url = url;
+        request.protocols = "http,https";
+        request.totalLimit = timeout;
+        const HTTPSResponse answer = CurlHTTPSClient().send(request);
+        if (answer.outcome != HTTPSOutcome::finished)
             return std::nullopt;
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        const CURLcode result = curl_easy_perform(curl);
-        long status = 0;
-        if (result == CURLE_OK)
-            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_cleanup(curl);
-        if (result != CURLE_OK)
-            return std::nullopt;
-        return status;
+        return answer.status;
     }
 };
 

@@ -3,7 +3,7 @@
 // test before going live.
 //
 // The Linux backend uses Boost.Asio with OpenSSL (certificates and host names verified against the
-// system's trust store) and libcurl; tests use FakeNetworkProbe. Calls block for at most their
+// system's trust store) and CurlHTTPSClient; tests use FakeNetworkProbe. Calls block for at most their
 // time limit and never throw; any thread.
 #pragma once
 

@@ -1,20 +1,26 @@
 #include "Share/CurlShareTransport.hpp"
 
 #include "Share/ShareError.hpp"
+#include "Support/ChildProcess.hpp"
 
 #include "ErrorMatchers.hpp"
 #include "LoopbackHTTPServer.hpp"
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <thread>
 
 namespace ostrel {
 namespace {
 
 using testing::LoopbackHTTPAnswer;
+using testing::LoopbackHTTPRequest;
 using testing::LoopbackHTTPServer;
 using testing::ThrowsError;
 using ::testing::HasSubstr;
@@ -188,6 +194,44 @@ TEST(CurlShareTransport, VerifiesTLSAgainstTheTrustedCertificate)
     EXPECT_EQ(trusting.send(request("GET", server.url("/api/auth/get-session"))).status, 200);
     EXPECT_THAT([&] { (void)CurlShareTransport().send(request("GET", server.url("/api/auth/get-session"))); },
         ::testing::Throws<ShareError>(::testing::Property(&ShareError::message, StartsWith("transport: "))));
+}
+
+// Run as a process of its own by the test below, since a quit stops every transport of the
+// process for good: an upload that the server leaves silent, and the quit arriving meanwhile.
+TEST(CurlShareTransportQuit, DISABLED_EndsTheExchangeInProgressAndRefusesTheNext)
+{
+    if (!std::getenv("OSTREL_SHARE_QUIT_CHILD"))
+        GTEST_SKIP() << "only as a process of its own";
+    LoopbackHTTPServer server(std::chrono::seconds(60));
+    std::atomic<bool> asked {false};
+    server.handle([&asked](const LoopbackHTTPRequest&) -> std::optional<LoopbackHTTPAnswer> {
+        asked = true;
+        return std::nullopt;
+    });
+    server.answer("/api/upload", {.status = 200, .body = "late", .delay = std::chrono::seconds(30)});
+    std::thread quit([&asked] {
+        EXPECT_TRUE(testing::until([&asked] { return asked.load(); }, std::chrono::seconds(10)));
+        CurlShareTransport::stopAll();
+    });
+    const auto started = std::chrono::steady_clock::now();
+
+    EXPECT_THAT([&] { (void)CurlShareTransport().send(request("POST", server.url("/api/upload"))); },
+        ThrowsError<ShareError>(std::string(CurlShareTransport::stoppedMessage)));
+    quit.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_THAT([&] { (void)CurlShareTransport().send(request("GET", server.url("/api/upload"))); },
+        ThrowsError<ShareError>(std::string(CurlShareTransport::stoppedMessage)));
+    EXPECT_EQ(server.requests().size(), 1U);
+}
+
+TEST(CurlShareTransport, AQuitEndsTheExchangeInProgressAndRefusesTheNext)
+{
+    const auto child = ChildProcess::launch({.program = "/proc/self/exe",
+        .arguments = {"--gtest_filter=CurlShareTransportQuit.DISABLED_EndsTheExchangeInProgressAndRefusesTheNext",
+            "--gtest_also_run_disabled_tests"},
+        .environment = {{"OSTREL_SHARE_QUIT_CHILD", "1"}}});
+    EXPECT_EQ(child->wait(), (ProcessExit {0, false})) << child->standardOutput();
+    EXPECT_THAT(child->standardOutput(), HasSubstr("[  PASSED  ] 1 test."));
 }
 
 } // namespace
