@@ -269,7 +269,11 @@ TEST(LiveChatPanelTests, ABusyChatKeepsTheInboxsFiveHundredWithWidgetsOnlyForThe
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::seconds(10));
     ASSERT_EQ(rig.session->inbox().messages().size(), 500u);
-    ASSERT_EQ(model.rowCount(), 500);
+    // The last redraw asked for may still be waiting out the redraw interval.
+    ASSERT_TRUE(testing::until([&] {
+        QApplication::processEvents();
+        return model.rowCount() == 500;
+    }, std::chrono::seconds(2))) << model.rowCount() << " rows";
     EXPECT_EQ(resets, 0) << "rows are inserted and removed, the list never starts over";
     // At the end, following the newest: widgets only for the rows in view, ending with the newest.
     ASSERT_TRUE(testing::until([&] {
