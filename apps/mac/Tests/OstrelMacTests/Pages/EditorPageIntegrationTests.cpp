@@ -145,6 +145,48 @@ TEST(EditorPage, PicksATakeTrimsItAndRefusesBadFields)
     EXPECT_TRUE(EditorWatch::shared().paths().empty());
 }
 
+TEST(EditorPage, SaysWhichSideFileIsDamagedAndKeepsIt)
+{
+    const auto movie = recordingFolder() / "lesson.mp4";
+    testing::makeTake(movie, 2, 320, 180);
+    const auto timelineFile = recordingFolder() / "lesson.timeline.json";
+    const auto editorFile = recordingFolder() / "lesson.editor.json";
+    struct Case {
+        const char* label;
+        std::filesystem::path file;
+        std::string text;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"timeline", timelineFile, "{ \"events\": [", "lesson.timeline.json is damaged and was not replaced"},
+        {"editor", editorFile, "[1, 2", "lesson.editor.json is damaged and was not replaced"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(timelineFile);
+        std::filesystem::remove(editorFile);
+        testing::writeText(c.file, c.text);
+        EditorPageModel model(TestHome::path(), FileManager::standard());
+        EditorPage page(model);
+        page.resize(1100, 700);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        model.reload();
+        model.pick(onlyTake(model, "lesson"));
+        EXPECT_EQ(model.state().message, c.message);
+        auto* shown = page.findChild<QLabel*>("editorMessage");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(shown->text().toStdString(), c.message);
+        keepShot(page, c.file == timelineFile ? "editor-timeline-damaged" : "editor-doc-damaged");
+        model.notePlayhead(1000, true);
+        model.setClock(1000, false);
+        model.split();
+        model.closeTake();
+        EXPECT_EQ(testing::readText(c.file), c.text) << "the damaged file is kept as it was";
+    }
+}
+
 TEST(EditorPage, AddsATakeToTheEditAndExportsBoth)
 {
     testing::writeText(TestHome::path() / ".ostrel" / "editor-mode.txt", "sequence");

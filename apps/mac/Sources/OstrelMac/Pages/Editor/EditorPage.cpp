@@ -175,8 +175,12 @@ QWidget* EditorPage::buildTopBar()
     m_exportFailure->setObjectName(QStringLiteral("editorExportFailure"));
     m_exportFailure->setMaximumWidth(320);
     m_exportFailure->setVisible(false);
-    for (QWidget* item :
-        std::initializer_list<QWidget*>{m_undo, m_addTake, m_transcribe, m_exportFailure, m_export, m_cancelExport})
+    m_exportDone = textLabel(QString(), 12, ZephylTheme::Weight::regular, ZephylTheme::muted(), bar);
+    m_exportDone->setObjectName(QStringLiteral("editorExportDone"));
+    m_exportDone->setMaximumWidth(320);
+    m_exportDone->setVisible(false);
+    for (QWidget* item : std::initializer_list<QWidget*>{
+             m_undo, m_addTake, m_transcribe, m_exportDone, m_exportFailure, m_export, m_cancelExport})
         bar->addTrailing(item);
     return bar;
 }
@@ -374,6 +378,9 @@ void EditorPage::refresh()
     m_exportFailure->setText(pageText(s.exportFailure));
     m_exportFailure->setToolTip(pageText(s.exportFailure));
     m_exportFailure->setVisible(!s.exportFailure.empty());
+    m_exportDone->setText(pageText(s.exportDone));
+    m_exportDone->setToolTip(pageText(s.exportDone));
+    m_exportDone->setVisible(!s.exportDone.empty());
     if (open) {
         m_takeTitle->setText(pageText(s.peek.name));
         if (!m_trimStart->hasFocus())

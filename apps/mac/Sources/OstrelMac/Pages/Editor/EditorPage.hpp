@@ -92,6 +92,7 @@ private:
     KitButton* m_export = nullptr;
     KitButton* m_cancelExport = nullptr;
     QLabel* m_exportFailure = nullptr;
+    QLabel* m_exportDone = nullptr;
     TranscriptColumn* m_transcript = nullptr;
     EditorToolRow* m_tools = nullptr;
     EditorInspector* m_inspector = nullptr;

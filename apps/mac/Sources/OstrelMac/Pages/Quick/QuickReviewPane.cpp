@@ -103,11 +103,17 @@ QuickReviewPane::QuickReviewPane(MediaPlayer& player, StudioMenu& menu, std::str
     m_exportFailure->setMaximumWidth(320);
     m_exportFailure->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_exportFailure->setVisible(false);
+    m_exportStatus = new NoteLine({}, ZephylTheme::muted(), bar);
+    m_exportStatus->setObjectName("exportStatus");
+    m_exportStatus->setMaximumWidth(320);
+    m_exportStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_exportStatus->setVisible(false);
     auto* save = new KitButton("Save", FillButtonStyle::signal(), bar);
     save->setObjectName("saveReview");
     bar->addTrailing(reveal);
     bar->addTrailing(copy);
     bar->addTrailing(m_share);
+    bar->addTrailing(m_exportStatus);
     bar->addTrailing(m_exportFailure);
     bar->addTrailing(m_export);
     bar->addTrailing(m_cancelExport);
@@ -282,6 +288,15 @@ void QuickReviewPane::present()
     m_exportFailure->setText(pageText(m_model->exportFailure()));
     m_exportFailure->setToolTip(pageText(m_model->exportFailure()));
     m_exportFailure->setVisible(!m_model->exportFailure().empty());
+    const QString status = m_model->exporting() ? QStringLiteral("Exporting…") : pageText(m_model->exportDone());
+    m_exportStatus->setText(status);
+    m_exportStatus->setToolTip(status);
+    m_exportStatus->setVisible(!status.isEmpty());
+}
+
+QString QuickReviewPane::exportStatusText() const
+{
+    return m_exportStatus->isHidden() ? QString() : m_exportStatus->text();
 }
 
 QString QuickReviewPane::exportFailureText() const
