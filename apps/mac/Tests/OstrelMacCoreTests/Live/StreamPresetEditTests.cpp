@@ -74,7 +74,7 @@ TEST(StreamPresetEdit, LoadRefusesDamagedFilesAndNeverReplacesThem)
     // Where the text breaks, never the parser's words or the bytes (a key may stand there).
     const std::vector<Case> broken = {
         {"garbage", "not json", damaged + "the text is not JSON (line 1, column 2)"},
-        {"cut short", "[\n  {\"id\": \"a\", \"url\": \"rtmp://h/app/sk_live_secret", damaged + "the text is not JSON (line 2, column 43)"},
+        {"cut short", "[\n  {\"id\": \"a\", \"url\": \"rtmp://h/app/sk_live_secret", damaged + "the text is not JSON (line 2, column 50)"},
     };
     for (const auto& c : broken) {
         SCOPED_TRACE(c.label);

@@ -80,6 +80,7 @@ TEST(TakePeek, NamesADamagedTimelineFileAndLeavesItAlone)
         writeText(timelineFile, text);
         const auto peek = TakeFinder::peek(movie, 4000, FileManager::standard());
         EXPECT_EQ(peek.message, "take.timeline.json is damaged and was not replaced");
+        EXPECT_EQ(peek.timelineNotice, peek.message);
         EXPECT_EQ(peek.clips, std::vector<std::string>{"clip-1 0-4000"}) << "the take opens as its quick document";
         EXPECT_EQ(testing::readText(timelineFile), text);
     }

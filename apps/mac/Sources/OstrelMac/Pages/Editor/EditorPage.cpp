@@ -144,7 +144,12 @@ QWidget* EditorPage::buildTopBar()
     m_message = textLabel(QString(), 12, ZephylTheme::Weight::regular, ZephylTheme::faint(), bar);
     m_message->setObjectName(QStringLiteral("editorMessage"));
     m_message->setMaximumWidth(360);
-    for (QWidget* item : std::initializer_list<QWidget*>{m_back, m_breadcrumb, m_takeMenuButton, m_message})
+    // A damaged side file stays said for as long as it is damaged, whatever the page said since.
+    m_damage = textLabel(QString(), 12, ZephylTheme::Weight::regular, ZephylTheme::tally(), bar);
+    m_damage->setObjectName(QStringLiteral("editorDamage"));
+    m_damage->setMaximumWidth(360);
+    m_damage->setVisible(false);
+    for (QWidget* item : std::initializer_list<QWidget*>{m_back, m_breadcrumb, m_takeMenuButton, m_damage, m_message})
         bar->addLeading(item);
 
     m_undo = new KitButton(QStringLiteral("↶"), IconButtonStyle{32, 8, Qt::transparent}, bar);
@@ -365,8 +370,12 @@ void EditorPage::refresh()
         QAction* item = m_takeMenu->addAction(pageText(take.name()));
         connect(item, &QAction::triggered, this, [this, take] { m_model.pick(take); });
     }
+    const std::string& damage = open ? s.peek.message : std::string();
+    m_damage->setText(pageText(damage));
+    m_damage->setToolTip(pageText(damage));
+    m_damage->setVisible(!damage.empty());
     m_message->setText(pageText(s.message));
-    m_message->setVisible(!s.message.empty());
+    m_message->setVisible(!s.message.empty() && s.message != damage);
     m_undo->setEnabled(open);
     m_addTake->setEnabled(open);
     m_addTake->setText(pageText(m_model.addTakeTitle()));

@@ -86,6 +86,7 @@ private:
     KitButton* m_takeMenuButton = nullptr;
     QMenu* m_takeMenu = nullptr;
     QLabel* m_message = nullptr;
+    QLabel* m_damage = nullptr;
     KitButton* m_undo = nullptr;
     KitButton* m_addTake = nullptr;
     KitButton* m_transcribe = nullptr;

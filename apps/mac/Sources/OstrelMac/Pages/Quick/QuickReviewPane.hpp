@@ -81,7 +81,7 @@ public:
     // The last export's failure beside the buttons; empty when hidden.
     [[nodiscard]] QString exportFailureText() const;
     // Beside the buttons: "Exporting…" while an export or a share runs, then the last export's
-    // success ("Exported to …"); empty when hidden.
+    // success ("Exported to …"), whole (the line itself cuts a long path); empty when hidden.
     [[nodiscard]] QString exportStatusText() const;
     [[nodiscard]] KitButton* shareButton() const { return m_share; }
     [[nodiscard]] QuickReviewModel& model() const { return *m_model; }
