@@ -163,6 +163,9 @@ void StudioMenu::noteBubbleContext(const std::filesystem::path& home, bool repla
     } else {
         assign(m_bubbleShape, BubbleShapeStore::load(context.displayID, home, files));
         assign(m_cutoutQuality, LiveBubbleToolbar::loadQuality(context.displayID, home, files));
+        // The defaults stand in for what the file held; the presenter hears why before a change is refused.
+        if (BubbleShapeStore::isDamaged(home, files))
+            setText(m_bubbleMessage, std::string(BubbleShapeStore::damaged));
     }
     const std::optional<BubbleScreen> screen = bubbleScreen(context.displayID, *studio->sources);
     const double live = compositor.bubblePointSize();

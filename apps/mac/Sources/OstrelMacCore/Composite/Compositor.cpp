@@ -302,6 +302,7 @@ void Compositor::deliverLocked(const ProgramFrame& canvas, std::optional<double>
     if (m_recorder && m_recorder->append(delivered->bytes, width, height, std::nullopt, shownAt)) {
         presentLocked(Output::record);
         noteBubbleSampleLocked(m_recorder->acceptedPresentation());
+        m_recordedBubble = m_recordedBubble || m_bubbleSlot.has_value();
     }
     if (m_publisher && m_publisher->append(bytes, width, height)) {
         m_publisher->watchProgramFrame(bytes, m_displayFrame.has_value() && m_layout != StudioLayout::fullCamera);

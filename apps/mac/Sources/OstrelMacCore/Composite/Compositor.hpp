@@ -387,6 +387,9 @@ private:
     std::string m_lastIsoSourceNote;
     std::shared_ptr<ClickSampler> m_clickSampler;
     std::vector<BubbleSample> m_bubbleSamples;
+    // An accepted frame of the running recording drew the camera bubble; a take without one gets
+    // no bubble track, so the editor shows it no camera lane.
+    bool m_recordedBubble = false;
     struct StopGate;
     std::shared_ptr<StopGate> m_stopWaiters;
     bool m_stopping = false;

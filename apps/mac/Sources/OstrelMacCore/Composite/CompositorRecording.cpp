@@ -14,6 +14,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <initializer_list>
+#include <utility>
 
 namespace ostrel {
 
@@ -68,6 +69,7 @@ bool Compositor::claimEmptyRecording(const std::filesystem::path& url, RecordCod
     if (m_iso)
         m_iso->startExtras();
     m_bubbleSamples.clear();
+    m_recordedBubble = false;
     m_clickSampler = std::make_shared<ClickSampler>();
     return true;
 }
@@ -78,6 +80,7 @@ std::optional<std::filesystem::path> Compositor::stopRecording()
     std::shared_ptr<IsoSink> iso;
     std::shared_ptr<ClickSampler> clicks;
     std::vector<BubbleSample> samples;
+    bool drewBubble = false;
     std::string shape;
     std::shared_ptr<StopGate> gate;
     {
@@ -96,6 +99,7 @@ std::optional<std::filesystem::path> Compositor::stopRecording()
             m_iso.reset();
             m_clickSampler.reset();
             m_bubbleSamples.clear();
+            drewBubble = std::exchange(m_recordedBubble, false);
             shape = std::string(m_bubbleShape.rawValue());
             m_stopWaiters = std::make_shared<StopGate>();
             m_stopping = true;
@@ -131,7 +135,7 @@ std::optional<std::filesystem::path> Compositor::stopRecording()
         m_lastRecordingFailure = joinedFailure({recorder->failure(), isoFailure});
         m_lastRecordingWriteFailure = writeFailureOf(*recorder, isoFailure);
     }
-    if (duration > 0)
+    if (duration > 0 && drewBubble)
         BubbleSidecar::store(BubbleSidecar::segments(duration, shape, samples), recorder->url(), FileManager::standard());
     {
         const std::lock_guard lock(m_mutex);

@@ -11,8 +11,10 @@
 #include "Support/Text.hpp"
 #include "Support/UUID.hpp"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 
 #include <fcntl.h>
@@ -109,6 +111,17 @@ bool visible(const StreamPresetRecord& record)
     return !record.name.empty() && accepted(record.url);
 }
 
+// Where the text stops being JSON, in lines and characters a person counts from 1. The parser's
+// own message is left out: it quotes the file's bytes, which may hold a stream key.
+std::string notJSON(std::string_view bytes, std::size_t failedAt)
+{
+    const std::string_view read = bytes.substr(0, std::min(failedAt > 0 ? failedAt - 1 : 0, bytes.size()));
+    const std::size_t lineStart = read.rfind('\n');
+    const auto line = std::count(read.begin(), read.end(), '\n') + 1;
+    const std::size_t column = (lineStart == std::string_view::npos ? read.size() : read.size() - lineStart - 1) + 1;
+    return fmt::format("the text is not JSON (line {}, column {})", line, column);
+}
+
 std::vector<Entry> loadEntries(const fs::path& file)
 {
     FileManager& fileManager = FileManager::standard();
@@ -126,7 +139,7 @@ std::vector<Entry> loadEntries(const fs::path& file)
     try {
         document = json::parse(bytes);
     } catch (const json::parse_error& error) {
-        throw StreamPresetError(std::string(damaged) + error.what());
+        throw StreamPresetError(std::string(damaged) + notJSON(bytes, error.byte));
     }
     if (!document.is_array())
         throw StreamPresetError(std::string(damaged) + "expected a list");

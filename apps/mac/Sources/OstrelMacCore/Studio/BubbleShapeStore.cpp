@@ -50,6 +50,12 @@ std::filesystem::path BubbleShapeStore::file(const std::filesystem::path& home)
     return LegacyPaths {home}.dotOstrel() / HomeFiles::cameraBubbles;
 }
 
+bool BubbleShapeStore::isDamaged(const std::filesystem::path& home, const FileManager& fileManager)
+{
+    const std::filesystem::path url = file(home);
+    return fileManager.exists(url) && !readRows(url, fileManager);
+}
+
 BubbleShape BubbleShapeStore::load(std::uint32_t displayID, const std::filesystem::path& home,
     const FileManager& fileManager)
 {

@@ -41,6 +41,9 @@ void save(BubbleShape shape, std::uint32_t displayID, const std::filesystem::pat
     const FileManager& fileManager);
 void saveBorder(bool on, std::uint32_t displayID, const std::filesystem::path& home, FileManager& fileManager);
 
+// True when the file exists but its rows cannot be read: the readers then give their defaults
+// and every writer refuses with `damaged`, so the studio says so once it shows the bubble.
+[[nodiscard]] bool isDamaged(const std::filesystem::path& home, const FileManager& fileManager);
 // The rows of a file of this form: none when nothing is there, or when it cannot be read, is empty,
 // is not a JSON array or holds an element that is not an object. Callers treat none from an
 // existing file as damaged and none from a missing file as no rows.

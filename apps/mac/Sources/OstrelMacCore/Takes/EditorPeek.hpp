@@ -28,6 +28,8 @@ struct EditorPeek {
     std::string captionNote;
     std::string exportNote;
     std::string message;
+    // The timeline side file's damage notice (TakeEditor::timelineNotice): its clicks cannot be read.
+    std::string timelineNotice;
     EditorStage::Picture stage = EditorStage::Picture::empty();
 
     bool operator==(const EditorPeek&) const = default;

@@ -37,6 +37,15 @@ DocRead TakeEditor::readDoc(const fs::path& video, const FileManager& fileManage
     return {EditorDoc{}, damagedNotice(file)};
 }
 
+std::string TakeEditor::timelineNotice(const fs::path& video, const FileManager& fileManager)
+{
+    const auto file = detail::timelineFile(video);
+    const auto loaded = JSONFile::load(file, fileManager);
+    if (loaded.isMissing() || detail::parsedDocument<TimelineDocument>(loaded))
+        return {};
+    return damagedNotice(file);
+}
+
 static bool hasTrackOfKind(const TimelineDocument& timeline, std::string_view kind)
 {
     return std::any_of(timeline.tracks.begin(), timeline.tracks.end(), [&](const auto& track) { return track.kind == kind; });

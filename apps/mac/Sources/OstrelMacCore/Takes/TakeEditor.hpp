@@ -47,6 +47,12 @@ namespace TakeEditor {
 // "<file name> is damaged and was not replaced". Never fails.
 [[nodiscard]] DocRead readDoc(const std::filesystem::path& video, const FileManager& fileManager);
 
+// "<file name> is damaged and was not replaced" when something stands at the timeline side file's
+// path that is no timeline document (unreadable, empty, not JSON or refused by the parser): the
+// take then opens as its quick document and without its recorded clicks, and the file stays as it
+// is. Empty when the file is missing or reads. Never fails.
+[[nodiscard]] std::string timelineNotice(const std::filesystem::path& video, const FileManager& fileManager);
+
 // The working pair: the editor document's own timeline when it has one, else the timeline file
 // when it parses, else the quick document. A non-zero `durationMs` becomes the length; a document
 // without one takes the movie's. Missing clips, bubbles and the video, audio and input tracks are

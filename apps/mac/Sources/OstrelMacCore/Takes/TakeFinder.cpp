@@ -166,7 +166,9 @@ EditorPeek TakeFinder::peek(const fs::path& video, std::uint64_t durationMs, con
     } catch (const std::exception&) {
         peek.exportNote.clear();
     }
-    peek.message = pair.notice;
+    peek.timelineNotice = TakeEditor::timelineNotice(video, fileManager);
+    // The editor document's damage first: it is the one the editor refuses to write over.
+    peek.message = pair.notice.empty() ? peek.timelineNotice : pair.notice;
     peek.stage = EditorStage::picture(timeline, hidden, EditorStage::waveform(video, fileManager));
     return peek;
 }

@@ -24,6 +24,12 @@ void VirtualCameraSettings::changed()
         m_onChange();
 }
 
+static bool isRefusal(VirtualCameraInstallState::Kind kind)
+{
+    using Kind = VirtualCameraInstallState::Kind;
+    return kind == Kind::notBundled || kind == Kind::needsAppInApplications || kind == Kind::failed;
+}
+
 void VirtualCameraSettings::installerChanged()
 {
     const bool stale = m_enabled && m_installer->state().kind() == VirtualCameraInstallState::Kind::installed
@@ -33,6 +39,10 @@ void VirtualCameraSettings::installerChanged()
         if (!m_installer->activationOutstanding())
             m_installer->request(VirtualCameraRequest::activate);
         return;
+    }
+    if (m_enabled && isRefusal(m_installer->state().kind())) {
+        m_enabled = false;
+        m_defaults.setValue(enabledKey, false);
     }
     changed();
 }

@@ -1,7 +1,9 @@
 // The presenter's switch for the virtual camera, kept in the user defaults
 // ("ostrel.virtualCamera.enabled"), with the installer that makes it effective: program frames
 // are delivered only while the switch is on and the installed service is current. With the switch
-// on, an installed service of another version is replaced by itself.
+// on, an installed service of another version is replaced by itself. A refused install (the
+// program in a temporary folder, a build without the service, a failed request) turns the switch
+// back off, since nothing can be sent; the install state's sentence says why.
 //
 // Main thread only; nothing throws.
 #pragma once

@@ -92,5 +92,20 @@ TEST(CompositorRecording, RecordsATakeWithItsClicksAndBubbleTrackAndStopsOnce)
     EXPECT_EQ(compositor.stopRecording(), std::nullopt) << "nothing left to stop";
 }
 
+TEST(CompositorRecording, ATakeWithoutACameraGetsNoBubbleTrack)
+{
+    Compositor compositor(TestHome::path(), nullptr);
+    const fs::path movie = TestHome::path() / "screen-only.mp4";
+    ASSERT_TRUE(compositor.claimEmptyRecording(movie, RecordCodec::h264));
+    const PixelBufferRef screen = picture(640, 360, 90);
+    for (int i = 0; i < 20; ++i) {
+        (void)compositor.presentPreview(*screen, "display-7", "Display");
+        std::this_thread::sleep_for(33ms);
+    }
+    ASSERT_EQ(compositor.stopRecording(), movie);
+    EXPECT_GE(compositor.lastEncodedFrames(), 10);
+    EXPECT_FALSE(fs::exists(BubbleSidecar::file(movie))) << "no camera was in the take";
+}
+
 } // namespace
 } // namespace ostrel

@@ -71,8 +71,17 @@ TEST(StreamPresetEdit, LoadRefusesDamagedFilesAndNeverReplacesThem)
         EXPECT_THAT([] { (void)StreamPresetEdit::save(presets(), "New", "rtmp://n/app"); }, ThrowsError<StreamPresetError>(c.message));
         EXPECT_EQ(readText(presets()), c.text);
     }
-    writeText(presets(), "not json");
-    EXPECT_THROW((void)StreamPresetEdit::load(presets()), StreamPresetError);
+    // Where the text breaks, never the parser's words or the bytes (a key may stand there).
+    const std::vector<Case> broken = {
+        {"garbage", "not json", damaged + "the text is not JSON (line 1, column 2)"},
+        {"cut short", "[\n  {\"id\": \"a\", \"url\": \"rtmp://h/app/sk_live_secret", damaged + "the text is not JSON (line 2, column 50)"},
+    };
+    for (const auto& c : broken) {
+        SCOPED_TRACE(c.label);
+        writeText(presets(), c.text);
+        EXPECT_THAT([] { (void)StreamPresetEdit::load(presets()); }, ThrowsError<StreamPresetError>(c.message));
+        EXPECT_EQ(readText(presets()), c.text);
+    }
 }
 
 TEST(StreamPresetEdit, KeepsUnknownMembersAndHiddenRecordsOnEveryWrite)

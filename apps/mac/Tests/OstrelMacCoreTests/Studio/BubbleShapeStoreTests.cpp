@@ -93,11 +93,13 @@ TEST(BubbleShapeStore, RefusesADamagedFileAndKeepsItsBytes)
             ThrowsError<ShapeError>("The camera bubble file is damaged. It was left alone."));
         EXPECT_THAT([&] { BubbleShapeStore::saveBorder(true, 1, TestHome::path(), files); },
             ThrowsError<ShapeError>("The camera bubble file is damaged. It was left alone."));
+        EXPECT_TRUE(BubbleShapeStore::isDamaged(TestHome::path(), files));
         EXPECT_EQ(testing::readText(bubbleFile()), bytes);
     }
 
     const std::string good = R"([{"display_id": 1, "shape": "square"}])";
     testing::writeText(bubbleFile(), good);
+    EXPECT_FALSE(BubbleShapeStore::isDamaged(TestHome::path(), files));
     files.fail(FileOperation::rename, "camera-bubbles");
     EXPECT_THAT([&] { BubbleShapeStore::save(BubbleShape::circle, 1, TestHome::path(), files); },
         ThrowsError<ShapeError>("Input/output error."));

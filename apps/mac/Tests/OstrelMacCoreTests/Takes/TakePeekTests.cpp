@@ -69,6 +69,26 @@ TEST(TakePeek, SumsUpATakeForTheEditor)
     EXPECT_EQ(damaged.clips, std::vector<std::string>{"clip-1 0-5000"});
 }
 
+TEST(TakePeek, NamesADamagedTimelineFileAndLeavesItAlone)
+{
+    const auto movie = TestHome::path() / "t/take.mp4";
+    writeText(movie, "not really a movie");
+    const auto timelineFile = TestHome::path() / "t/take.timeline.json";
+    // Broken text, JSON of the wrong shape, and a document the parser refuses.
+    for (const std::string text : {"{ \"events\": [", "[1, 2]", R"({"tracks": [], "graphics": [], "duration_ms": -4})"}) {
+        SCOPED_TRACE(text);
+        writeText(timelineFile, text);
+        const auto peek = TakeFinder::peek(movie, 4000, FileManager::standard());
+        EXPECT_EQ(peek.message, "take.timeline.json is damaged and was not replaced");
+        EXPECT_EQ(peek.timelineNotice, peek.message);
+        EXPECT_EQ(peek.clips, std::vector<std::string>{"clip-1 0-4000"}) << "the take opens as its quick document";
+        EXPECT_EQ(testing::readText(timelineFile), text);
+    }
+    writeText(TestHome::path() / "t/take.editor.json", "{ damaged");
+    EXPECT_EQ(TakeFinder::peek(movie, 4000, FileManager::standard()).message,
+        "take.editor.json is damaged and was not replaced") << "the editor document's damage is said first";
+}
+
 TEST(TakePeek, AMissingTakeSaysSo)
 {
     const auto peek = TakeFinder::peek(TestHome::path() / "gone.mp4", 0, FileManager::standard());

@@ -153,5 +153,41 @@ TEST(VirtualCameraSettings, TheSwitchInstallsUpdatesAndDecidesDelivery)
     EXPECT_GT(changes, 0);
 }
 
+TEST(VirtualCameraSettings, ARefusedInstallTurnsTheSwitchBackOff)
+{
+    Event failed {Event::Kind::failed};
+    failed.domain = "systemctl";
+    failed.reason = "Unit file ostrel-camera.service does not exist.";
+    struct Case {
+        const char* label;
+        std::filesystem::path application;
+        bool bundled;
+        std::optional<Event> answer; // the runner's answer to the activation, when one is asked
+        std::string sentence;
+    };
+    const std::vector<Case> cases = {
+        {"temporary folder", "/tmp/unpacked/OstrelMac", true, std::nullopt,
+            "Move Ostrel out of the temporary folder, then try again."},
+        {"not bundled", installed, false, std::nullopt, "This build of Ostrel does not include Ostrel Camera."},
+        {"failed request", installed, true, failed,
+            "Ostrel Camera could not be installed. Unit file ostrel-camera.service does not exist."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FakeUserDefaults defaults;
+        auto runner = std::make_shared<ScriptedRunner>();
+        auto installer = std::make_shared<VirtualCameraInstaller>(c.bundled, c.application,
+            c.bundled ? std::optional(current) : std::nullopt, runner);
+        VirtualCameraSettings settings(defaults, installer);
+        settings.setEnabled(true);
+        if (c.answer)
+            runner->answer(*c.answer);
+        EXPECT_EQ(installer->state().text(), c.sentence);
+        EXPECT_FALSE(settings.enabled()) << "nothing is sent, so the switch is off";
+        EXPECT_EQ(defaults.value(VirtualCameraSettings::enabledKey), nlohmann::json(false));
+        EXPECT_FALSE(settings.deliversFrames());
+    }
+}
+
 } // namespace
 } // namespace ostrel

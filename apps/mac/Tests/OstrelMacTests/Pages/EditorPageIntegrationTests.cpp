@@ -13,6 +13,7 @@
 #include "Support/FileManager.hpp"
 #include "Speech/SpeechDesk.hpp"
 #include "Takes/EditorWatch.hpp"
+#include "Takes/TakePaths.hpp"
 
 #include "QtTestApplication.hpp"
 #include "StudioRig.hpp"
@@ -145,6 +146,56 @@ TEST(EditorPage, PicksATakeTrimsItAndRefusesBadFields)
     EXPECT_TRUE(EditorWatch::shared().paths().empty());
 }
 
+TEST(EditorPage, SaysWhichSideFileIsDamagedAndKeepsIt)
+{
+    struct Case {
+        const char* stem;
+        const char* side; // the side file's ending after the stem and a dot
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"broken-timeline", "timeline.json", "{ \"events\": ["},
+        {"broken-editor", "editor.json", "[1, 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stem);
+        const auto movie = recordingFolder() / (std::string(c.stem) + ".mp4");
+        testing::makeTake(movie, 2, 320, 180);
+        testing::writeText(TakePaths::sibling(movie, c.side), c.text);
+        EditorPageModel model(TestHome::path(), FileManager::standard());
+        EditorPage page(model);
+        page.resize(1100, 700);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        model.reload();
+        // The take may have moved into a folder of its own, its side files with it.
+        const TakeFile take = onlyTake(model, c.stem);
+        const auto side = TakePaths::sibling(take.url, c.side);
+        ASSERT_TRUE(std::filesystem::exists(side));
+        model.pick(take);
+        const std::string message = side.filename().string() + " is damaged and was not replaced";
+        EXPECT_EQ(model.state().message, message);
+        auto* shown = page.findChild<QLabel*>("editorDamage");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(shown->text().toStdString(), message);
+        // Where the clicks would be counted, the timeline file's damage is said again.
+        auto* clicks = page.findChild<QLabel*>("clicksDamaged");
+        ASSERT_NE(clicks, nullptr);
+        const bool timeline = std::string(c.side) == "timeline.json";
+        EXPECT_EQ(clicks->isVisible(), timeline);
+        EXPECT_EQ(clicks->text().toStdString(), timeline ? message : std::string());
+        keepShot(page, (std::string("editor-") + c.stem).c_str());
+        model.setClock(1000, false);
+        model.split();
+        model.reload();
+        EXPECT_TRUE(shown->isVisible()) << "still said after another message";
+        EXPECT_EQ(shown->text().toStdString(), message);
+        model.closeTake();
+        EXPECT_EQ(testing::readText(side), c.text) << "the damaged file is kept as it was";
+    }
+}
+
 TEST(EditorPage, AddsATakeToTheEditAndExportsBoth)
 {
     testing::writeText(TestHome::path() / ".ostrel" / "editor-mode.txt", "sequence");
@@ -185,6 +236,12 @@ TEST(EditorPage, AddsATakeToTheEditAndExportsBoth)
     const auto output = first.url.parent_path() / "first-export.mp4";
     EXPECT_EQ(model.state().message, "Exported 2 takes to first-export.mp4.");
     EXPECT_FALSE(model.state().exporting);
+    auto* done = page.findChild<QLabel*>("editorExportDone");
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(done->isVisible()) << "the outcome stands beside the Export button";
+    EXPECT_EQ(done->text(), "Exported 2 takes to first-export.mp4.");
+    EXPECT_TRUE(page.findChild<QLabel*>("editorExportFailure")->isHidden());
+    keepShot(page, "editor-exported");
     EXPECT_NEAR(testing::streamSeconds(output, "video"), 20.0, 1.0 / 30 + 1e-3);
     // The open take stays held by the page's other token; the export's own hold is gone.
     EXPECT_EQ(EditorWatch::shared().paths().size(), 1u);
@@ -225,6 +282,7 @@ TEST(EditorPage, CancelEndsAnExportWhoseFfmpegHangsAndTheFailureShowsBesideExpor
     EXPECT_EQ(failure->text(), QStringLiteral("Export cancelled."));
     EXPECT_FALSE(failure->isHidden());
     EXPECT_TRUE(cancel->isHidden());
+    EXPECT_TRUE(page.findChild<QLabel*>("editorExportDone")->isHidden()) << "no success beside a failure";
     EXPECT_NE(::kill(hung, 0), 0) << "the hung ffmpeg lives on";
     for (const auto& entry : std::filesystem::directory_iterator(recordingFolder()))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".zephyl-export")) << entry.path();

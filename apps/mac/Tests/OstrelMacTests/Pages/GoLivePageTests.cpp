@@ -135,6 +135,20 @@ TEST(GoLivePageTests, PreflightShowsTheLastTestOfEachDestinationTurnedOn)
     }
 }
 
+TEST(GoLivePageTests, ABrokenDestinationsFileIsNamedWithoutItsBytes)
+{
+    Studio studio;
+    const std::string broken = "[{\"id\": \"a\", \"name\": \"Main\", \"url\": \"rtmp://h/app/sk_live_secret";
+    testing::writeText(studio.presets(), broken);
+    auto page = studio.page();
+
+    const QStringList problem = shown(*page, "presetProblem");
+    ASSERT_EQ(problem.size(), 1);
+    EXPECT_EQ(problem[0], "stream-presets.json is damaged and was not replaced: the text is not JSON (line 1, column 65)");
+    testing::saveScreenshot(page->grab().toImage(), "go-live-presets-damaged");
+    EXPECT_EQ(testing::readText(studio.presets()), broken);
+}
+
 TEST(GoLivePageTests, IdleTextsChipPreflightAndTheStepperBounds)
 {
     Studio studio;

@@ -5,6 +5,7 @@
 #include "Home/LegacyPaths.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
+#include "Kit/SettingsLayout.hpp"
 #include "Library/LibraryFolders.hpp"
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryTrash.hpp"
@@ -643,6 +644,33 @@ TEST(LibraryPageTests, TheShareSectionListsTheTakesJobsWithCancelAndRevoke)
     EXPECT_EQ(a.model.uploads().front().state, "cancelled") << "read back from the queue file";
     ASSERT_EQ(rows().size(), 2U) << "a cancelled job is not listed";
     EXPECT_EQ(rows().front().line, "Shared https://share.test/v/2");
+}
+
+TEST(LibraryPageTests, TheShareSectionSaysADamagedUploadQueueWasKept)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    LibraryPage page(a.model);
+    render(page, QSize(1400, 900));
+    const fs::path queue = studio.shelf.paths.dotOstrel() / "upload-queue.json";
+    const std::string damaged = R"([{"id": "j1", "path": )";
+    testing::writeText(queue, damaged);
+    studio.rig.notifications->post("ostrel.upload");
+    studio.rig.settle();
+    a.model.openTake(a.model.shownTakes().front());
+    QCoreApplication::processEvents();
+
+    NoteLine* problem = page.playerPane()->uploadQueueProblem();
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_EQ(problem->text(), "upload-queue.json is damaged and was not replaced");
+    testing::saveScreenshot(render(page, QSize(1400, 900)), "library-player-queue-damaged");
+    EXPECT_EQ(testing::readText(queue), damaged);
+
+    fs::remove(queue);
+    studio.rig.notifications->post("ostrel.upload");
+    studio.rig.settle();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(problem->isVisible()) << "a readable queue clears the line";
 }
 
 TEST(LibraryPageTests, SignInAndShareRefuseAnAddressThatIsNotHttpsOrLoopback)

@@ -111,24 +111,22 @@ struct ShownReview {
 
 TEST(QuickReviewIntegration, ExportFileWritesTheExportBesideTheTakeAndSaysWhere)
 {
-    testing::StudioRig rig;
-    StudioMenu::WindowStudio studio = rig.window();
-    StudioMenu menu {rig.services()};
-    menu.attach("A", studio);
-    menu.focus("A");
-    QuickPage page(studio, menu, "A", {}, {[] { return std::unique_ptr<MediaPlayer>(std::make_unique<FakePlayer>()); }, {}});
     const std::filesystem::path take = testing::TestHome::path() / "export take.mp4";
     testing::makeTake(take, 2);
-    menu.setCapture(CapturePhases::Review {take});
-    QuickReviewPane& pane = *page.review();
+    ShownReview review(take, true);
+    QuickReviewPane& pane = review.pane();
     ASSERT_TRUE(pane.exportButton()->isEnabled());
 
     pane.exportButton()->click();
     EXPECT_TRUE(pane.exporting());
     EXPECT_FALSE(pane.exportButton()->isEnabled()) << "held while the export runs";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.exporting(); }, 60000));
+    EXPECT_EQ(pane.exportStatusText(), QStringLiteral("Exporting…")) << "said beside the button";
+    ASSERT_TRUE(review.waitFor([&] { return !pane.exporting(); }));
     const std::filesystem::path exported = testing::TestHome::path() / "export take-export.mp4";
     EXPECT_EQ(pane.fileNote(), std::string("Exported to ").append(exported.string()));
+    EXPECT_EQ(pane.exportStatusText().toStdString(), pane.fileNote()) << "the outcome beside the button";
+    EXPECT_EQ(pane.exportFailureText(), QString());
+    saveShot(*review.page, "review-exported.png");
     EXPECT_TRUE(testing::probe(exported)) << "ffprobe reads the export";
     EXPECT_TRUE(pane.exportButton()->isEnabled());
 }
@@ -151,6 +149,7 @@ TEST(QuickReviewIntegration, CancelEndsAnExportWhoseFfmpegHangsAndSaysSoBesideTh
     pane.exportButton()->click();
     ASSERT_TRUE(review.waitFor([&] { return fs::exists(ffmpeg + ".pid"); }, 30000)) << pane.fileNote();
     EXPECT_FALSE(pane.cancelExportButton()->isHidden());
+    EXPECT_EQ(pane.exportStatusText(), QStringLiteral("Exporting…"));
     saveShot(*review.page, "review-exporting.png");
     const auto hung = static_cast<pid_t>(std::stol(testing::readText(ffmpeg + ".pid")));
     pane.cancelExportButton()->click();
@@ -158,6 +157,7 @@ TEST(QuickReviewIntegration, CancelEndsAnExportWhoseFfmpegHangsAndSaysSoBesideTh
     ::unsetenv("FFMPEG_PATH");
 
     EXPECT_EQ(pane.exportFailureText(), QStringLiteral("Export cancelled."));
+    EXPECT_EQ(pane.exportStatusText(), QString()) << "no success beside a failure";
     EXPECT_TRUE(pane.cancelExportButton()->isHidden());
     EXPECT_NE(::kill(hung, 0), 0) << "the hung ffmpeg lives on";
     for (const auto& entry : fs::directory_iterator(take.parent_path()))

@@ -23,6 +23,7 @@
 #include "Takes/TimelineDocument.hpp"
 #include "TestHome.hpp"
 
+#include <QLabel>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -107,6 +108,28 @@ void type(KitField* field, const QString& text)
 {
     field->setText(text);
     emit field->textEdited(text);
+}
+
+TEST(QuickReviewTests, ADamagedTimelineFileIsNamedWhereTheClicksWouldBeAndKept)
+{
+    const fs::path movie = takeWith({event("click-1", 1200)});
+    const fs::path timeline = TakePaths::sibling(movie, "timeline.json");
+    const std::string damaged = R"({"tracks": [], "events": [{"id": "click-1", "time_ms": 12)";
+    writeText(timeline, damaged);
+    Review review(movie);
+    testing::render(*review.page, QSize(1440, 900));
+
+    auto* line = review.inspector().findChild<QLabel*>("clicksDamaged");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), "take-2026-12-17-1004.timeline.json is damaged and was not replaced");
+    for (const QLabel* label : review.inspector().findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisible() && label->text() == "No clicks") << "not said to have no clicks";
+    testing::saveScreenshot(testing::render(*review.page, QSize(1440, 900)), "review-timeline-damaged");
+
+    review.model().applyClickZoom();
+    review.model().addRange();
+    EXPECT_EQ(readText(timeline), damaged) << "no edit writes over it";
 }
 
 TEST(QuickReviewTests, TypedSecondsStoreTheSelectedRangeAndRetitleItsChip)

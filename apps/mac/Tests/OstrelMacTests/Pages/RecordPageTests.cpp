@@ -32,7 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <tuple>
 
 namespace ostrel {
@@ -213,6 +215,22 @@ TEST(SourceStripTests, LevelBarsLightByTwenties)
         bars.setLevel(level);
         EXPECT_EQ(bars.litBars(), lit) << level;
     }
+}
+
+TEST(LayoutRowTests, TheCameraPartSaysTheBubbleFileIsDamaged)
+{
+    const std::filesystem::path file = SourceBoard::defaultHome() / ".ostrel" / "camera-bubbles.json";
+    testing::writeText(file, "{\"display_id\": 1}");
+    Studio studio;
+    studio.menu.noteBubbleContext(SourceBoard::defaultHome(), /*replacingSize=*/true);
+    LayoutRow row(studio.studio.preview, studio.studio.sources, studio.menu, LayoutRow::Part::camera, studio.desktop());
+    const QImage shot = render(row, QSize(320, 900));
+    const auto labels = row.findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+        return label->isVisible() && label->text() == "The camera bubble file is damaged. It was left alone.";
+    }));
+    testing::saveScreenshot(shot, "record-camera-bubble-file-damaged");
+    EXPECT_EQ(testing::readText(file), "{\"display_id\": 1}");
 }
 
 TEST(StudioPreviewTests, WithNoCameraPictureTheCameraCardAndSwitchSayOffUntilOneArrives)

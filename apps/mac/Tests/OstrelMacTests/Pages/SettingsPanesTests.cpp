@@ -597,5 +597,29 @@ TEST(SettingsPanesTests, TheCameraSectionOffersWhatTheInstallStateAllows)
     EXPECT_TRUE(child<QLabel>(section, "virtualCamera-problem").isHidden());
 }
 
+TEST(SettingsPanesTests, TheCameraSwitchGoesBackOffWhenTheInstallIsRefused)
+{
+    testing::StudioRig studio;
+    auto runner = std::make_shared<WaitingRunner>();
+    VirtualCameraSettings settings(studio.defaults,
+        std::make_shared<VirtualCameraInstaller>(true, "/tmp/unpacked/OstrelMac", VirtualCameraVersion {"1", "1"}, runner));
+    StudioMenu::Services services = studio.services();
+    services.virtualCamera = &settings;
+    StudioMenu menu(services);
+    menu.attach("A", studio.window());
+    VirtualCameraSettingsSection section(menu, settings, [] { return std::string(); });
+    testing::render(section, QSize(720, 320));
+
+    auto& toggle = child<KitToggle>(section, "virtualCamera-enabled");
+    toggle.click();
+    EXPECT_EQ(child<QLabel>(section, "virtualCamera-state").text(),
+        "Move Ostrel out of the temporary folder, then try again.");
+    EXPECT_FALSE(toggle.isOn()) << "nothing is sent, so the switch shows off";
+    EXPECT_FALSE(settings.deliversFrames());
+    EXPECT_TRUE(std::none_of(runner->requests.begin(), runner->requests.end(),
+        [](VirtualCameraRequest request) { return request == VirtualCameraRequest::activate; }));
+    testing::saveScreenshot(testing::render(section, QSize(720, 320)), "settings-camera-refused");
+}
+
 } // namespace
 } // namespace ostrel

@@ -251,7 +251,8 @@ TEST(StudioSessionIntegration, TheRecordMenuItemCountsDownRecordsSavesTheTakeAnd
         << movie;
     EXPECT_NE(relative.string().find("takes/"), std::string::npos) << relative;
     EXPECT_FALSE(std::filesystem::exists(movie.string() + ".part"));
-    EXPECT_TRUE(std::filesystem::exists(BubbleSidecar::file(movie)));
+    // The bubble track follows the camera: a take recorded without one has none.
+    EXPECT_EQ(std::filesystem::exists(BubbleSidecar::file(movie)), compositor.cameraDeviceID().has_value());
     const auto timeline = nlohmann::json::parse(testing::readText(TakePaths::sibling(movie, "timeline.json")), nullptr, false);
     ASSERT_TRUE(timeline.is_object()) << "the take's timeline document";
     const nlohmann::json events = timeline.value("events", nlohmann::json::array());

@@ -50,6 +50,19 @@ TEST(StudioMenuBubbleTests, WhileRecordingTheLookIsRefusedButTheSizeIsStillRemem
     EXPECT_EQ(BubbleSizeStore::load(1, studio.home, FileManager::standard()), 0.3);
 }
 
+TEST(StudioMenuBubbleTests, ADamagedBubbleFileIsSaidWhenTheBubbleIsPlacedAndKept)
+{
+    const std::filesystem::path file = SourceBoard::defaultHome() / ".ostrel" / "camera-bubbles.json";
+    testing::writeText(file, "[{\"display_id\": 1, \"shape\": \"circle\"}, 4]");
+    BubbleStudio studio;
+    studio.menu.noteBubbleContext(studio.home, /*replacingSize=*/true);
+    EXPECT_EQ(studio.menu.bubbleShape(), BubbleShape::widescreen) << "the defaults stand in";
+    EXPECT_EQ(studio.menu.bubbleMessage(), "The camera bubble file is damaged. It was left alone.");
+    studio.menu.setBubbleShape(BubbleShape::circle, studio.home);
+    EXPECT_EQ(studio.menu.bubbleMessage(), "The camera bubble file is damaged. It was left alone.");
+    EXPECT_EQ(testing::readText(file), "[{\"display_id\": 1, \"shape\": \"circle\"}, 4]");
+}
+
 TEST(StudioMenuBubbleTests, SizesWidthsAndColoursAreClampedAndNormalised)
 {
     BubbleStudio studio;

@@ -231,6 +231,11 @@ QWidget* EditorInspector::buildZoom(QWidget* parent)
         ZephylTheme::Weight::regular, ZephylTheme::muted(), header);
     m_hint->setWordWrap(true);
     headerColumn->addWidget(m_hint);
+    m_clicksDamaged = textLabel(QString(), 12, ZephylTheme::Weight::regular, ZephylTheme::tally(), header);
+    m_clicksDamaged->setObjectName(QStringLiteral("clicksDamaged"));
+    m_clicksDamaged->setWordWrap(true);
+    m_clicksDamaged->setVisible(false);
+    headerColumn->addWidget(m_clicksDamaged);
     column->addWidget(header);
 
     m_scale = new SliderRow(QStringLiteral("Scale"), scaleShown(2), 2, PunchScale::lowest, PunchScale::highest,
@@ -399,6 +404,9 @@ void EditorInspector::refresh()
     m_kicker->setCaption(pageText(m_model.zoomKicker()));
     m_title->setText(pageText(m_model.zoomTitle()));
     m_hint->setVisible(!chosen);
+    // Beside "0 clicks": the clicks are in a file that cannot be read, not absent.
+    m_clicksDamaged->setText(pageText(s.peek.timelineNotice));
+    m_clicksDamaged->setVisible(!s.peek.timelineNotice.empty());
     const bool off = m_model.chosenClickIsKey();
     const double scale = m_model.zoomScale();
     m_scale->setValue(scale, scaleShown(scale));

@@ -53,6 +53,7 @@ private:
     Kicker* m_kicker = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_hint = nullptr;
+    QLabel* m_clicksDamaged = nullptr;
     SliderRow* m_scale = nullptr;
     SliderRow* m_hold = nullptr;
     QWidget* m_easing = nullptr;

@@ -144,7 +144,12 @@ QWidget* EditorPage::buildTopBar()
     m_message = textLabel(QString(), 12, ZephylTheme::Weight::regular, ZephylTheme::faint(), bar);
     m_message->setObjectName(QStringLiteral("editorMessage"));
     m_message->setMaximumWidth(360);
-    for (QWidget* item : std::initializer_list<QWidget*>{m_back, m_breadcrumb, m_takeMenuButton, m_message})
+    // A damaged side file stays said for as long as it is damaged, whatever the page said since.
+    m_damage = textLabel(QString(), 12, ZephylTheme::Weight::regular, ZephylTheme::tally(), bar);
+    m_damage->setObjectName(QStringLiteral("editorDamage"));
+    m_damage->setMaximumWidth(360);
+    m_damage->setVisible(false);
+    for (QWidget* item : std::initializer_list<QWidget*>{m_back, m_breadcrumb, m_takeMenuButton, m_damage, m_message})
         bar->addLeading(item);
 
     m_undo = new KitButton(QStringLiteral("↶"), IconButtonStyle{32, 8, Qt::transparent}, bar);
@@ -175,8 +180,12 @@ QWidget* EditorPage::buildTopBar()
     m_exportFailure->setObjectName(QStringLiteral("editorExportFailure"));
     m_exportFailure->setMaximumWidth(320);
     m_exportFailure->setVisible(false);
-    for (QWidget* item :
-        std::initializer_list<QWidget*>{m_undo, m_addTake, m_transcribe, m_exportFailure, m_export, m_cancelExport})
+    m_exportDone = textLabel(QString(), 12, ZephylTheme::Weight::regular, ZephylTheme::muted(), bar);
+    m_exportDone->setObjectName(QStringLiteral("editorExportDone"));
+    m_exportDone->setMaximumWidth(320);
+    m_exportDone->setVisible(false);
+    for (QWidget* item : std::initializer_list<QWidget*>{
+             m_undo, m_addTake, m_transcribe, m_exportDone, m_exportFailure, m_export, m_cancelExport})
         bar->addTrailing(item);
     return bar;
 }
@@ -361,8 +370,12 @@ void EditorPage::refresh()
         QAction* item = m_takeMenu->addAction(pageText(take.name()));
         connect(item, &QAction::triggered, this, [this, take] { m_model.pick(take); });
     }
+    const std::string& damage = open ? s.peek.message : std::string();
+    m_damage->setText(pageText(damage));
+    m_damage->setToolTip(pageText(damage));
+    m_damage->setVisible(!damage.empty());
     m_message->setText(pageText(s.message));
-    m_message->setVisible(!s.message.empty());
+    m_message->setVisible(!s.message.empty() && s.message != damage);
     m_undo->setEnabled(open);
     m_addTake->setEnabled(open);
     m_addTake->setText(pageText(m_model.addTakeTitle()));
@@ -374,6 +387,9 @@ void EditorPage::refresh()
     m_exportFailure->setText(pageText(s.exportFailure));
     m_exportFailure->setToolTip(pageText(s.exportFailure));
     m_exportFailure->setVisible(!s.exportFailure.empty());
+    m_exportDone->setText(pageText(s.exportDone));
+    m_exportDone->setToolTip(pageText(s.exportDone));
+    m_exportDone->setVisible(!s.exportDone.empty());
     if (open) {
         m_takeTitle->setText(pageText(s.peek.name));
         if (!m_trimStart->hasFocus())

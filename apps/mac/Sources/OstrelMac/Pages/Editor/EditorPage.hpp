@@ -86,12 +86,14 @@ private:
     KitButton* m_takeMenuButton = nullptr;
     QMenu* m_takeMenu = nullptr;
     QLabel* m_message = nullptr;
+    QLabel* m_damage = nullptr;
     KitButton* m_undo = nullptr;
     KitButton* m_addTake = nullptr;
     KitButton* m_transcribe = nullptr;
     KitButton* m_export = nullptr;
     KitButton* m_cancelExport = nullptr;
     QLabel* m_exportFailure = nullptr;
+    QLabel* m_exportDone = nullptr;
     TranscriptColumn* m_transcript = nullptr;
     EditorToolRow* m_tools = nullptr;
     EditorInspector* m_inspector = nullptr;

@@ -894,6 +894,7 @@ void EditorPageModel::startExport(std::string path, std::function<std::string(st
 {
     m_state.exporting = true;
     m_state.exportFailure.clear();
+    m_state.exportDone.clear();
     const std::uint64_t serial = ++m_exportSerial;
     EditorWatch::shared().replace(m_exportWatch, path);
     emit changed();
@@ -922,6 +923,7 @@ void EditorPageModel::startExport(std::string path, std::function<std::string(st
                 s.message = "Exported " + name + ".";
             else
                 s.message = "Exported " + std::to_string(takes) + " takes to " + name + ".";
+            s.exportDone = failure.empty() ? s.message : std::string();
             if (serial == self->m_exportSerial)
                 EditorWatch::shared().replace(self->m_exportWatch, std::nullopt);
             emit self->changed();

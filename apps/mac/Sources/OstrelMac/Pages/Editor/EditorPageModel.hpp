@@ -82,6 +82,9 @@ struct EditorPageState {
     bool exporting = false;
     // The last export's failure, shown beside the Export button; empty after a success.
     std::string exportFailure;
+    // The last export's success ("Exported …"), shown beside the Export button; empty after a
+    // failure and while an export runs.
+    std::string exportDone;
     int previewPx = 420;
     std::uint64_t shownMs = 0;
     std::optional<std::uint64_t> lastStoredMs;

@@ -155,7 +155,9 @@ const LibraryTake* LibraryPageModel::takeAt(const std::string& path) const
 
 void LibraryPageModel::readUploads()
 {
-    m_uploads = UploadQueue::load(uploadQueueFile(), m_services.fileManager);
+    UploadQueue::QueueFile read = UploadQueue::read(uploadQueueFile(), m_services.fileManager);
+    m_uploads = std::move(read.jobs);
+    m_uploadQueueProblem = read.problem.value_or(std::string());
 }
 
 void LibraryPageModel::fail(const std::exception& error)

@@ -245,6 +245,9 @@ public:
     [[nodiscard]] const std::string& storageLine() const { return m_storageLine; }
     [[nodiscard]] double storageUsed() const { return m_storageUsed; }
     [[nodiscard]] const std::vector<UploadJob>& uploads() const { return m_uploads; }
+    // "upload-queue.json is damaged and was not replaced" (or is empty) while the queue file cannot
+    // be read; the file is kept as it is and no row shows. Empty otherwise.
+    [[nodiscard]] const std::string& uploadQueueProblem() const { return m_uploadQueueProblem; }
     [[nodiscard]] float menuRate() const { return m_menuRate; }
     [[nodiscard]] bool grid() const { return m_grid; }
     [[nodiscard]] bool newestFirst() const { return m_newestFirst; }
@@ -327,6 +330,7 @@ private:
     std::optional<std::string> m_filingCursor;
     bool m_filingReady = false;
     std::vector<UploadJob> m_uploads;
+    std::string m_uploadQueueProblem;
     LibraryCollection m_collection;
     bool m_grid = true;
     bool m_newestFirst = true;

@@ -363,6 +363,9 @@ QWidget* LibraryPlayerPane::buildInspector()
     m_shareNote = new NoteLine({}, ZephylTheme::muted(), share);
     m_shareNote->setTextFormat(Qt::PlainText);
     m_shareNote->setObjectName(QStringLiteral("shareNote"));
+    m_queueProblem = new NoteLine({}, ZephylTheme::tally(), share);
+    m_queueProblem->setTextFormat(Qt::PlainText);
+    m_queueProblem->setObjectName(QStringLiteral("uploadQueueProblem"));
     m_uploads = new QWidget(share);
     m_uploads->setObjectName(QStringLiteral("uploadRows"));
     auto* uploads = new QVBoxLayout(m_uploads);
@@ -371,6 +374,7 @@ QWidget* LibraryPlayerPane::buildInspector()
     share->add(m_account);
     share->add(m_link);
     share->add(m_shareNote);
+    share->add(m_queueProblem);
     share->add(m_uploads);
     column->addWidget(share);
 
@@ -471,6 +475,8 @@ void LibraryPlayerPane::refresh()
     m_link->setVisible(!model.watchLink().empty());
     m_shareNote->setNote(pageText(model.shareNote()));
     m_shareNote->setVisible(!model.shareNote().empty());
+    m_queueProblem->setNote(pageText(model.uploadQueueProblem()));
+    m_queueProblem->setVisible(!model.uploadQueueProblem().empty());
     m_legend->setLegend(model.markerLegend());
 
     rebuildTracks();

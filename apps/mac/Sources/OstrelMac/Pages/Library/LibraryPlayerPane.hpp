@@ -63,6 +63,7 @@ public:
     [[nodiscard]] ShareLinkRow* linkRow() const { return m_link; }
     [[nodiscard]] NoteLine* shareNote() const { return m_shareNote; }
     [[nodiscard]] QWidget* uploadRows() const { return m_uploads; }
+    [[nodiscard]] NoteLine* uploadQueueProblem() const { return m_queueProblem; }
     [[nodiscard]] MarkerLegendToggles* legend() const { return m_legend; }
     [[nodiscard]] QWidget* clickRows() const { return m_clicks; }
     [[nodiscard]] PageNotes* notes() const { return m_notes; }
@@ -102,6 +103,7 @@ private:
     ShareLinkRow* m_link = nullptr;
     NoteLine* m_shareNote = nullptr;
     QWidget* m_uploads = nullptr;
+    NoteLine* m_queueProblem = nullptr;
     MarkerLegendToggles* m_legend = nullptr;
     QWidget* m_clicks = nullptr;
     PageNotes* m_notes = nullptr;

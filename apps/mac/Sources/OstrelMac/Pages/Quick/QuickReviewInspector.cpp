@@ -226,6 +226,10 @@ QuickReviewInspector::QuickReviewInspector(QuickReviewModel& model, ShareKitServ
     clicks->add(filters);
     m_noClicks = new NoteLine("No clicks", ZephylTheme::muted(), clicks);
     clicks->add(m_noClicks);
+    m_clicksDamaged = new NoteLine({}, ZephylTheme::tally(), clicks);
+    m_clicksDamaged->setObjectName("clicksDamaged");
+    m_clicksDamaged->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    clicks->add(m_clicksDamaged);
     m_clickList = new QWidget(clicks);
     m_clickRows = new QVBoxLayout(m_clickList);
     m_clickRows->setContentsMargins(0, 0, 0, 0);
@@ -319,7 +323,11 @@ void QuickReviewInspector::present()
 void QuickReviewInspector::presentClicks()
 {
     const std::vector<ClickEvent> shown = m_model.visibleReviewClicks();
-    m_noClicks->setVisible(shown.empty());
+    // A damaged timeline file holds clicks that cannot be read: say so rather than "No clicks".
+    const std::string& damaged = m_model.timelineNotice();
+    m_clicksDamaged->setNote(pageText(damaged));
+    m_clicksDamaged->setVisible(!damaged.empty());
+    m_noClicks->setVisible(shown.empty() && damaged.empty());
     m_clickList->setVisible(!shown.empty());
     // The rows are rebuilt only when their texts change; otherwise only the chosen row moves.
     bool same = clickRowCount() == static_cast<int>(shown.size());

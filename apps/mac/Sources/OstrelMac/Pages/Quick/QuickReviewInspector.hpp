@@ -62,6 +62,7 @@ private:
     MarkerLegendToggles* m_legend;
     std::vector<KitButton*> m_filters;
     NoteLine* m_noClicks;
+    NoteLine* m_clicksDamaged;
     QWidget* m_clickList;
     QVBoxLayout* m_clickRows;
     ShareAccountControls* m_account;

@@ -30,6 +30,7 @@
 #include "Support/Text.hpp"
 #include "Support/EditorError.hpp"
 #include "Takes/MovieDuration.hpp"
+#include "Takes/TakeEditor.hpp"
 
 #include <QCoreApplication>
 #include <QProcessEnvironment>
@@ -138,6 +139,8 @@ void QuickReviewModel::change(const std::filesystem::path& movie)
     m_clickTakePath = movie.string();
     m_transcribing = false;
     m_exporting = false;
+    m_exportDone.clear();
+    m_exportFailure.clear();
     m_fileNote.clear();
     m_watchLink.clear();
     m_linkedPath.clear();
@@ -200,6 +203,7 @@ std::optional<int> QuickReviewModel::beginExport()
     m_exporting = true;
     m_fileNote.clear();
     m_exportFailure.clear();
+    m_exportDone.clear();
     m_exportCancel = std::make_shared<std::atomic<bool>>(false);
     const int token = ++m_exportToken;
     emit changed();
@@ -235,6 +239,7 @@ void QuickReviewModel::exportFile()
             self->m_exporting = finish->busy;
             self->m_fileNote = finish->note;
             self->m_exportFailure = failed ? note : std::string();
+            self->m_exportDone = failed ? std::string() : note;
             self->claimLink(video.string(), reviewing);
             emit self->changed();
         });
@@ -506,6 +511,7 @@ void QuickReviewModel::loadClicks()
 {
     const FileManager& files = FileManager::standard();
     m_clicks = TakeEditor::recordedClicks(m_movie, files);
+    m_timelineNotice = TakeEditor::timelineNotice(m_movie, files);
     m_motion = TakeEditor::motionPicture(m_movie, files);
     m_draft = m_legend.keeping(ClickKinds::keeping(m_filter, m_draft, m_clicks), m_clicks);
     m_motionBeats = TakeEditor::motionSummary(m_movie, files);

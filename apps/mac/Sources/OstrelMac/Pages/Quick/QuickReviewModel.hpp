@@ -120,6 +120,9 @@ public:
     [[nodiscard]] const std::string& fileNote() const { return m_fileNote; }
     // The last export's failure, shown beside the export button; empty after a success.
     [[nodiscard]] const std::string& exportFailure() const { return m_exportFailure; }
+    // The last export's success ("Exported to …"), shown beside the export button; empty after a
+    // failure, while a job runs and after the take changed.
+    [[nodiscard]] const std::string& exportDone() const { return m_exportDone; }
     [[nodiscard]] const std::string& watchLink() const { return m_watchLink; }
     [[nodiscard]] const std::string& linkedPath() const { return m_linkedPath; }
     [[nodiscard]] const std::string& baseURL() const { return m_baseURL; }
@@ -134,6 +137,9 @@ public:
     [[nodiscard]] const std::string& endField() const { return m_endField; }
     [[nodiscard]] const std::string& clipNote() const { return m_clipNote; }
     [[nodiscard]] const std::vector<ClickEvent>& reviewClicks() const { return m_clicks; }
+    // "<stem>.timeline.json is damaged and was not replaced" while the take's timeline file holds no
+    // readable document (its clicks then cannot be shown); empty otherwise.
+    [[nodiscard]] const std::string& timelineNotice() const { return m_timelineNotice; }
     [[nodiscard]] const std::vector<MotionInstance>& reviewMotion() const { return m_motion; }
     [[nodiscard]] const ClickZoomDraft& clickDraft() const { return m_draft; }
     [[nodiscard]] ClickKindFilter clickFilter() const { return m_filter; }
@@ -177,6 +183,7 @@ private:
     int m_exportToken = 0;
     std::shared_ptr<std::atomic<bool>> m_exportCancel;
     std::string m_exportFailure;
+    std::string m_exportDone;
     std::string m_fileNote;
     std::string m_watchLink;
     std::string m_linkedPath;
@@ -193,6 +200,7 @@ private:
     std::string m_clipNote;
 
     std::vector<ClickEvent> m_clicks;
+    std::string m_timelineNotice;
     std::vector<MotionInstance> m_motion;
     ClickZoomDraft m_draft = ClickZoomDraft::empty();
     ClickKindFilter m_filter = ClickKindFilter::all;

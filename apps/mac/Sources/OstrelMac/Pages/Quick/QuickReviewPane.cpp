@@ -43,6 +43,8 @@ namespace {
 
 constexpr double barHeight = 56;
 constexpr double inspectorWidth = 300;
+// As wide as the failure line beside it may grow.
+constexpr int exportStatusWidth = 320;
 
 QLabel* line(const QFont& font, const QColor& color, const char* name, QWidget* parent)
 {
@@ -103,11 +105,16 @@ QuickReviewPane::QuickReviewPane(MediaPlayer& player, StudioMenu& menu, std::str
     m_exportFailure->setMaximumWidth(320);
     m_exportFailure->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_exportFailure->setVisible(false);
+    // One line in the bar: a long export path is cut in the middle, the whole sentence in its tip
+    // and in the Share section's note.
+    m_exportStatus = line(ZephylTheme::font(12), ZephylTheme::muted(), "exportStatus", bar);
+    m_exportStatus->setVisible(false);
     auto* save = new KitButton("Save", FillButtonStyle::signal(), bar);
     save->setObjectName("saveReview");
     bar->addTrailing(reveal);
     bar->addTrailing(copy);
     bar->addTrailing(m_share);
+    bar->addTrailing(m_exportStatus);
     bar->addTrailing(m_exportFailure);
     bar->addTrailing(m_export);
     bar->addTrailing(m_cancelExport);
@@ -282,6 +289,16 @@ void QuickReviewPane::present()
     m_exportFailure->setText(pageText(m_model->exportFailure()));
     m_exportFailure->setToolTip(pageText(m_model->exportFailure()));
     m_exportFailure->setVisible(!m_model->exportFailure().empty());
+    const QString status = m_model->exporting() ? QStringLiteral("Exporting…") : pageText(m_model->exportDone());
+    m_exportStatus->setText(m_exportStatus->fontMetrics().elidedText(status, Qt::ElideMiddle, exportStatusWidth));
+    m_exportStatus->setToolTip(status);
+    m_exportStatus->setAccessibleName(status);
+    m_exportStatus->setVisible(!status.isEmpty());
+}
+
+QString QuickReviewPane::exportStatusText() const
+{
+    return m_exportStatus->isHidden() ? QString() : m_exportStatus->toolTip();
 }
 
 QString QuickReviewPane::exportFailureText() const

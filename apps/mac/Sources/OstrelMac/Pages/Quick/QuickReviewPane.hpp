@@ -80,6 +80,9 @@ public:
     [[nodiscard]] KitButton* cancelExportButton() const { return m_cancelExport; }
     // The last export's failure beside the buttons; empty when hidden.
     [[nodiscard]] QString exportFailureText() const;
+    // Beside the buttons: "Exporting…" while an export or a share runs, then the last export's
+    // success ("Exported to …"), whole (the line itself cuts a long path); empty when hidden.
+    [[nodiscard]] QString exportStatusText() const;
     [[nodiscard]] KitButton* shareButton() const { return m_share; }
     [[nodiscard]] QuickReviewModel& model() const { return *m_model; }
     [[nodiscard]] QuickReviewTranscript* transcriptColumn() const { return m_transcript; }
@@ -128,6 +131,7 @@ private:
     KitButton* m_export = nullptr;
     KitButton* m_cancelExport = nullptr;
     QLabel* m_exportFailure = nullptr;
+    QLabel* m_exportStatus = nullptr;
     KitButton* m_share = nullptr;
     QuickReviewTranscript* m_transcript = nullptr;
     QuickReviewClips* m_clips = nullptr;
