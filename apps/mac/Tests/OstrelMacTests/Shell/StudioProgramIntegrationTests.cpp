@@ -1002,7 +1002,7 @@ QImage settledScreenshot(const ShareableRect& frame, const std::filesystem::path
 
 // Every take, its review's player, the export and the pages a person visits free what they used
 // once they are done: the studio returns near the memory it had when it first showed its picture.
-// The bound leaves room for what a real machine keeps (fonts, codec tables, the library's pictures).
+// The bound leaves room for what a real machine keeps (fonts, codec libraries, the pages once built).
 TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryAfterTwoTakesAnExportTheEditorAndTheLibrary)
 {
     constexpr std::int64_t boundAboveIdle = 100;
