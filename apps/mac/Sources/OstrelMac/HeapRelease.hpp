@@ -1,6 +1,6 @@
 // Hands the memory that finished work freed back to the system. glibc keeps freed memory in its
-// arenas (one per thread that allocated at once, up to eight per core) and returns little of it by
-// itself: the top of a thread's arena stays resident below a trim threshold that rises with the
+// arenas (a new one whenever threads allocate at the same moment, up to eight per core) and
+// returns little of it by itself: the top of a thread's arena stays resident below a trim threshold that rises with the
 // largest buffer ever freed (a full-screen frame lifts it to tens of megabytes), and free chunks
 // inside an arena go back only through malloc_trim, which never shrinks a thread arena's top. A
 // take's capture and encoder threads, the review's player, an export and the library page each
