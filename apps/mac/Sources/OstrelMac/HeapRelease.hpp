@@ -1,12 +1,12 @@
 // Hands the memory that finished work freed back to the system. glibc keeps freed memory in its
 // arenas (a new one whenever threads allocate at the same moment, up to eight per core) and
-// returns little of it by itself: the top of a thread's arena stays resident below a trim threshold that rises with the
-// largest buffer ever freed (a full-screen frame lifts it to tens of megabytes), and free chunks
-// inside an arena go back only through malloc_trim, which never shrinks a thread arena's top. A
-// take's capture and encoder threads, the review's player, an export and the library page each
-// left their peak behind, so a session of a few takes kept several hundred megabytes it no longer
-// used. The studio therefore keeps few arenas and, while no take records, trims them every
-// few seconds on a background thread.
+// returns little of it by itself: the top of a thread's arena stays resident below a trim
+// threshold that rises with the largest buffer ever freed (a full-screen frame lifts it to tens of
+// megabytes), and free chunks inside an arena go back only through malloc_trim, which never
+// shrinks a thread arena's top. A take's capture and encoder threads, the review's player, an
+// export and the library page each left their peak behind, so a session of a few takes kept
+// several hundred megabytes it no longer used. The studio therefore keeps few arenas and, while no
+// take records, trims them every few seconds on a background thread.
 //
 // Main thread only.
 #pragma once
