@@ -21,6 +21,7 @@ class CameraCapture;
 class CaptureDevices;
 class Foregrounder;
 class GlobalShortcuts;
+class HeapRelease;
 class HotKeys;
 class InputState;
 class Permissions;
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<ShortcutKeys> m_shortcuts;
     std::unique_ptr<ShellServices> m_services;
     std::unique_ptr<SignalPipe> m_signals;
+    std::unique_ptr<HeapRelease> m_heapRelease;
     std::vector<QPointer<ShellWindow>> m_windows;
     QPointer<PrompterWindow> m_prompter;
     QPointer<UpdateCheckWindow> m_updateWindow;

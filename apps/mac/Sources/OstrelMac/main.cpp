@@ -4,6 +4,7 @@
 // the running one and ends), then the application with its first main window. The log keeps
 // stream keys and tokens out from the first line, and only the studio that holds the instance
 // writes (and turns over) the log file in the data folder.
+#include "HeapRelease.hpp"
 #include "SingleInstance.hpp"
 #include "StudioApplication.hpp"
 #include "Capture/SourceBoard.hpp"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
         return std::cout.flush() ? 0 : 1;
     }
     std::signal(SIGPIPE, SIG_IGN);
+    ostrel::HeapRelease::limitArenas();
     ostrel::Log::setRedactor([](std::string_view text) { return ostrel::Publisher::redact(text); });
     try {
         QApplication application(argc, argv);

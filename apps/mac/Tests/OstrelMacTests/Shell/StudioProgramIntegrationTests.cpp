@@ -973,5 +973,110 @@ TEST(StudioProgramRealTime, AMultiTrackSessionWritesAFilePerSourceThatTheProject
         studio->kill();
 }
 
+// The resident memory of a running process in megabytes, as /proc says it (VmRSS).
+std::int64_t residentMegabytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:"))
+            return std::stoll(line.substr(6)) / 1024;
+    }
+    return -1;
+}
+
+// A screenshot of the window once two in a row are equal and differ from `before`.
+QImage settledScreenshot(const ShareableRect& frame, const std::filesystem::path& file, const QImage& before)
+{
+    QImage previous;
+    QImage shot;
+    const bool settled = testing::until([&] {
+        shot = screenshot(frame, file);
+        const bool same = shot != before && shot == previous;
+        previous = shot;
+        return same;
+    }, 15s);
+    EXPECT_TRUE(settled) << file;
+    return shot;
+}
+
+// Every take, its review's player, the export and the pages a person visits free what they used
+// once they are done: the studio returns near the memory it had when it first showed its picture.
+// The bound leaves room for what a real machine keeps (fonts, codec libraries, the pages once built).
+TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryAfterTwoTakesAnExportTheEditorAndTheLibrary)
+{
+    constexpr std::int64_t boundAboveIdle = 100;
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    const std::int64_t idle = residentMegabytes(studio->pid());
+    ASSERT_GT(idle, 0);
+    std::map<std::string, std::int64_t> figures {{"0 idle", idle}};
+    const LegacyPaths paths {testing::TestHome::path()};
+    click(input, window->frame, 700, 400);
+
+    std::filesystem::path movie;
+    for (const char* take : {"1 first take", "2 second take"}) {
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+        std::optional<std::filesystem::path> part;
+        ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 15s)) << studio->standardError();
+        // Some seconds of the still test screen.
+        ASSERT_TRUE(testing::until([&] {
+            std::error_code error;
+            return std::filesystem::file_size(*part, error) > 25'000 && !error;
+        }, 30s)) << "the take records";
+        figures[take] = residentMegabytes(studio->pid());
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+        movie = part->parent_path() / part->stem();
+        ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(*part); }, 30s));
+        // Saved once the catalog no longer keeps the take's recovery entry; the next press then starts a take.
+        ASSERT_TRUE(testing::until([&] {
+            const LibraryView library = LibraryDesk::load(paths, FileManager::standard());
+            return std::none_of(library.recovery.begin(), library.recovery.end(),
+                [&](const auto& item) { return item.path == movie.string(); });
+        }, 10s)) << "the take saved";
+    }
+
+    // The second take's review, then "Export file" at the right of the review's bar.
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    const std::filesystem::path exported = movie.parent_path() / (movie.stem().string() + "-export.mp4");
+    const QImage review = settledScreenshot(window->frame, shots / "memory-review.png", QImage());
+    ASSERT_TRUE(testing::until([&] {
+        click(input, window->frame, static_cast<int>(window->frame.width) - 139, 48);
+        return testing::until([&] { return std::filesystem::exists(exported); }, 10s);
+    }, 30s)) << "the export did not end; see " << shots / "memory-review.png";
+    EXPECT_TRUE(testing::probe(exported)) << "ffprobe reads the export";
+    figures["3 exported"] = residentMegabytes(studio->pid());
+
+    // The navigation rail's Edit item, then the library's key, then the rail's Record item.
+    click(input, window->frame, 41, 337);
+    const QImage picker = settledScreenshot(window->frame, shots / "memory-editor-takes.png", review);
+    // The newest take, first in the editor's list.
+    click(input, window->frame, 215, 204);
+    const QImage editor = settledScreenshot(window->frame, shots / "memory-editor.png", picker);
+    figures["4 editor"] = residentMegabytes(studio->pid());
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
+    const QImage library = settledScreenshot(window->frame, shots / "memory-library.png", editor);
+    figures["5 library"] = residentMegabytes(studio->pid());
+    click(input, window->frame, 41, 145);
+    (void)settledScreenshot(window->frame, shots / "memory-record.png", library);
+
+    std::int64_t resident = 0;
+    const bool cameBack = testing::until([&] {
+        resident = residentMegabytes(studio->pid());
+        return resident <= idle + boundAboveIdle;
+    }, 30s);
+    figures["6 back on Record"] = resident;
+    ::testing::Test::RecordProperty("resident_megabytes", ::testing::PrintToString(figures));
+    EXPECT_TRUE(cameBack) << "resident megabytes at each step: " << ::testing::PrintToString(figures);
+
+    studio->terminate();
+    if (!studio->waitFor(60s))
+        studio->kill();
+}
+
 } // namespace
 } // namespace ostrel

@@ -1,0 +1,43 @@
+// Hands the memory that finished work freed back to the system. glibc keeps freed memory in its
+// arenas (a new one whenever threads allocate at the same moment, up to eight per core) and
+// returns little of it by itself: the top of a thread's arena stays resident below a trim
+// threshold that rises with the largest buffer ever freed (a full-screen frame lifts it to tens of
+// megabytes), and free chunks inside an arena go back only through malloc_trim, which never
+// shrinks a thread arena's top. A take's capture and encoder threads, the review's player, an
+// export and the library page each left their peak behind, so a session of a few takes kept
+// several hundred megabytes it no longer used. The studio therefore keeps few arenas and, while no
+// take records, trims them every few seconds on a background thread.
+//
+// Main thread only.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+namespace ostrel {
+
+class BackgroundTasks;
+class StudioMenu;
+
+class HeapRelease final : public QObject {
+public:
+    // Caps the number of arenas; call it before the program starts its first thread, since arenas
+    // already made stay.
+    static void limitArenas();
+
+    HeapRelease(const StudioMenu& menu, BackgroundTasks& background, QObject* parent = nullptr);
+
+private:
+    void trimWhileIdle();
+
+    const StudioMenu& m_menu;
+    BackgroundTasks& m_background;
+    // Set while a trim runs, so a slow one is never joined by the next.
+    std::shared_ptr<std::atomic<bool>> m_trimming;
+    QTimer m_timer;
+};
+
+} // namespace ostrel
