@@ -3,10 +3,11 @@
 //
 // There is one capture phase for every window. A counting or starting phase carries a generation,
 // and every later step of an attempt first checks that the phase still carries it, so a cancelled
-// count-down, a closed owner or a newer press voids the older attempt's remaining work. The waits
-// (a project start's preview feeds letting go of their devices, the click poller's thread, the
-// recorder's finish) run as background work; everything that changes the controller happens back
-// on the main thread.
+// count-down, a closed owner or a newer press voids the older attempt's remaining work. The file
+// work of a start (RecordingStartFiles: the take's place first, the library's layout migration
+// after the claim) and the waits (a project start's preview feeds letting go of their devices, the
+// click poller's thread, the recorder's finish) run as background work; everything that changes
+// the controller happens back on the main thread.
 #include "Controllers/StudioMenu.hpp"
 
 #include "App/ClickPoller.hpp"
