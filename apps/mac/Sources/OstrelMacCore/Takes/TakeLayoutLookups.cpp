@@ -327,7 +327,7 @@ fs::path TakeLayoutDetail::dayFolder(const fs::path& base, const TakeNames::Stor
 }
 
 fs::path TakeLayoutDetail::freeDestination(const fs::path& base, const TakeNames::Storage& identity,
-    const std::optional<fs::path>& own, const FileManager& fileManager)
+    const std::optional<fs::path>& own, const std::set<std::string>& open, const FileManager& fileManager)
 {
     const auto day = dayFolder(base, identity);
     const auto ownPath = own ? standardPath(*own) : std::string();
@@ -335,8 +335,12 @@ fs::path TakeLayoutDetail::freeDestination(const fs::path& base, const TakeNames
     const auto free = TakeLayout::firstFolderCandidate(identity.folder, [&](const std::string& name) {
         last = name;
         const auto candidate = day / name;
-        if (own && ownPath == standardPath(candidate))
+        const auto candidatePath = standardPath(candidate);
+        if (own && ownPath == candidatePath)
             return true;
+        const auto holdsOpen = open.lower_bound(candidatePath + "/");
+        if (holdsOpen != open.end() && holdsOpen->starts_with(candidatePath + "/"))
+            return false;
         return !fileManager.exists(candidate) || emptyDirectory(candidate, fileManager);
     });
     if (free)
