@@ -1,14 +1,17 @@
-// The library page's refresh on homes of 1,000, 10,000 and 50,000 takes really on disk, each in
+// The library page's refresh and the record start on homes of 1,000, 10,000 and 50,000 takes really on disk, each in
 // its dated folder with its side files and a catalog row, so that nothing has to move: the whole
 // reload (the take-layout migration pass, the recovery follow and reconcile, the catalog read and
-// the upload queue read), the migration pass alone, the catalog read with the takes found on disk,
+// the upload queue read), the migration pass alone, the page's 3 s tick when nothing changed (its
+// stamp of the files a pass reads), the record start's own file work before the take can record, the catalog read with the takes found on disk,
 // the recovery reconcile and the per-draw part (the sidebar's counts and the browse column's shown
 // takes). The anchor beside them reads the catalog as plain JSON and walks the same home bare, so
 // the reload's and the migration's cost over the work no refresh can skip can be read off, and the
 // growth from one size to the next.
+#include "App/RecordingStartFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryCollection.hpp"
 #include "Library/LibraryDesk.hpp"
+#include "Library/LibraryStamp.hpp"
 #include "Library/LibraryTransaction.hpp"
 #include "Library/RecoveryJournal.hpp"
 #include "Library/RecoveryOffers.hpp"
@@ -170,6 +173,37 @@ void BM_LayoutMigrateNothingToMove(benchmark::State& state)
     reportTakes(state, made);
 }
 
+void BM_LibraryRefreshNothingChanged(benchmark::State& state)
+{
+    const auto& made = home(state);
+    auto& files = ostrel::FileManager::standard();
+    const std::vector<fs::path> queue {made.paths.dotOstrel() / ostrel::ShareConstants::queueFileName};
+    const auto last = ostrel::LibraryStamp::read(made.paths, queue, {}, files);
+    for (auto _ : state) {
+        const auto stamp = ostrel::LibraryStamp::read(made.paths, queue, {}, files);
+        if (!(stamp == last))
+            state.SkipWithError("the home changed between ticks");
+    }
+    reportTakes(state, made);
+}
+
+void BM_RecordingStartPlace(benchmark::State& state)
+{
+    const auto& made = home(state);
+    auto& files = ostrel::FileManager::standard();
+    const ostrel::RecordingStartFiles start({ostrel::CaptureKind::quick, made.paths, {}, std::chrono::system_clock::now()}, files);
+    for (auto _ : state) {
+        const auto place = start.place();
+        if (!place.placed())
+            state.SkipWithError(place.error.c_str());
+        state.PauseTiming();
+        std::error_code ignored;
+        fs::remove_all(place.movie.parent_path(), ignored);
+        state.ResumeTiming();
+    }
+    reportTakes(state, made);
+}
+
 void BM_CatalogLoad(benchmark::State& state)
 {
     const auto& made = home(state);
@@ -223,6 +257,8 @@ void sizes(benchmark::internal::Benchmark* benchmark)
 BENCHMARK(BM_CatalogReadPlusWalk)->Apply(sizes);
 BENCHMARK(BM_LibraryReload)->Apply(sizes);
 BENCHMARK(BM_LayoutMigrateNothingToMove)->Apply(sizes);
+BENCHMARK(BM_LibraryRefreshNothingChanged)->Apply(sizes);
+BENCHMARK(BM_RecordingStartPlace)->Apply(sizes);
 BENCHMARK(BM_CatalogLoad)->Apply(sizes);
 BENCHMARK(BM_ReconcileRecovery)->Apply(sizes);
 BENCHMARK(BM_LibraryDraw)->Apply(sizes);

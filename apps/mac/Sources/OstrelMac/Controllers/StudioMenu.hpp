@@ -18,6 +18,7 @@
 
 #include "App/AppMenu.hpp"
 #include "App/FocusedWindows.hpp"
+#include "App/RecordingStartFiles.hpp"
 #include "App/ShellModel.hpp"
 #include "App/StudioChrome.hpp"
 #include "App/WindowPages.hpp"
@@ -420,6 +421,12 @@ private:
     void countStep(CaptureKind kind, int remaining, std::uint64_t generation);
     void start(CaptureKind kind, const std::string& window, std::uint64_t generation,
         const std::optional<std::filesystem::path>& openTake);
+    // The start goes on with the take's place, made off the main thread.
+    void placed(const RecordingStartFiles::Request& request, const std::string& window, std::uint64_t generation,
+        const RecordingStartFiles::Place& place);
+    // After the claim: the start's layout migration and the followers of its moves, off the main
+    // thread; the upload notification when the queue's paths changed.
+    void settleAfter(const RecordingStartFiles::Request& request, const std::filesystem::path& movie);
     void dropStart(CaptureKind kind, const std::string& window, std::uint64_t generation,
         const std::optional<std::string>& note);
     void stop(CaptureKind kind, bool openReview);

@@ -3,24 +3,22 @@
 //
 // There is one capture phase for every window. A counting or starting phase carries a generation,
 // and every later step of an attempt first checks that the phase still carries it, so a cancelled
-// count-down, a closed owner or a newer press voids the older attempt's remaining work. The waits
-// (a project start's preview feeds letting go of their devices, the click poller's thread, the
-// recorder's finish) run as background work; everything that changes the controller happens back
-// on the main thread.
+// count-down, a closed owner or a newer press voids the older attempt's remaining work. The file
+// work of a start (RecordingStartFiles: the take's place first, the library's layout migration
+// after the claim) and the waits (a project start's preview feeds letting go of their devices, the
+// click poller's thread, the recorder's finish) run as background work; everything that changes
+// the controller happens back on the main thread.
 #include "Controllers/StudioMenu.hpp"
 
 #include "App/ClickPoller.hpp"
+#include "App/RecordingStartFiles.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/IsoRequest.hpp"
 #include "Capture/ProjectSourcePreviews.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
 #include "Home/LegacyPaths.hpp"
-#include "Library/LibraryProjects.hpp"
-#include "Library/LibraryView.hpp"
-#include "Library/RecoveryJournal.hpp"
 #include "Share/ShareConstants.hpp"
-#include "Share/UploadDeskBookkeeping.hpp"
 #include "Share/UploadService.hpp"
 #include "Studio/RecordDeck.hpp"
 #include "Support/BackgroundTasks.hpp"
@@ -29,13 +27,10 @@
 #include "Support/MainExecutor.hpp"
 #include "Support/MainTimer.hpp"
 #include "Support/NotificationCenter.hpp"
-#include "Support/TimeZone.hpp"
-#include "Takes/TakeLayout.hpp"
 
 #include <QPointer>
 
 #include <chrono>
-#include <exception>
 
 namespace ostrel {
 
@@ -172,57 +167,69 @@ void StudioMenu::start(CaptureKind kind, const std::string& owner, std::uint64_t
     if (compositor.isFinishingRecording() || compositor.isRecording())
         return dropStart(kind, owner, generation, std::nullopt);
 
-    FileManager& files = FileManager::standard();
-    const LegacyPaths paths {home()};
-    const std::filesystem::path folder = recordingFolder();
-    std::vector<std::string> open;
-    if (openTake)
-        open.push_back(openTake->string());
-    const TakeLayout::Report report = TakeLayout::migrate(paths, open, TimeZone::current(), files);
-    LibraryDesk::followRecovery(paths, report.followed(), files);
-    if (UploadDesk::followMoves(report.followed(), paths, files) && m_services.notifications)
-        m_services.notifications->post(std::string(ShareConstants::uploadNotification));
-    const auto now = m_services.clock.wallNow();
+    // The take's place is made off the main thread; the start goes on here with it.
+    const RecordingStartFiles::Request request {kind, LegacyPaths {home()}, openTake, m_services.clock.wallNow()};
+    QPointer<StudioMenu> self(this);
+    MainExecutor& main = m_services.main;
+    m_services.background.launch([self, &main, request, owner, generation] {
+        const RecordingStartFiles::Place place = RecordingStartFiles(request, FileManager::standard()).place();
+        main.post([self, request, owner, generation, place] {
+            if (self)
+                self->placed(request, owner, generation, place);
+        });
+    });
+}
 
-    std::filesystem::path movie;
-    try {
-        if (kind == CaptureKind::quick) {
-            movie = TakeLayout::quickMovie(folder, now, TimeZone::current(), files);
-            try {
-                files.createDirectories(folder);
-            } catch (const std::exception&) {
-                // quickMovie made the take's own folder; the recording folder is already there.
-            }
-        } else {
-            movie = CaptureDesk::prepareProject(folder, now, "Session", TimeZone::current(), files);
-            const auto id = CaptureDesk::projectID(movie, files);
-            if (!id)
-                throw std::runtime_error("could not start the project");
-            (void)LibraryDesk::noteProject(paths, *id, "Session", files);
-        }
-    } catch (const std::exception& error) {
-        return dropStart(kind, owner, generation, std::string(error.what()));
-    }
-
+void StudioMenu::placed(const RecordingStartFiles::Request& request, const std::string& owner,
+    std::uint64_t generation, const RecordingStartFiles::Place& place)
+{
+    const CaptureKind kind = request.kind;
+    if (!place.placed())
+        return dropStart(kind, owner, generation, place.error);
+    // The library's share of the start follows once the recorder is claimed (or the attempt is
+    // over), so that the claim never waits on the migration's pass.
+    settleAfter(request, place.movie);
     // The attempt may have been cancelled or replaced while the files were prepared.
+    const auto studio = window(owner);
     if (!CaptureDesk::startOwns(m_capture, kind, owner, generation))
         return;
-    if (compositor.isRecording())
+    if (!studio || studio->preview->compositor().isRecording())
         return dropStart(kind, owner, generation, std::nullopt);
+    const std::shared_ptr<DisplayPreview> preview = studio->preview;
     preview->engageCaptureDelivery();
     stopClicks();
     if (kind == CaptureKind::quick)
-        return claim(kind, owner, generation, movie, {});
+        return claim(kind, owner, generation, place.movie, {});
 
     // The project page's preview feeds let go of the devices the session opens; their wait runs
     // off the main thread, and the start goes on there once they are all stopped.
     QPointer<StudioMenu> self(this);
     MainExecutor& main = m_services.main;
-    m_services.background.launch([self, &main, owner, generation, movie] {
+    m_services.background.launch([self, &main, owner, generation, movie = place.movie] {
         ProjectSourcePreviews::stopAll();
         main.post([self, owner, generation, movie] {
             if (self)
                 self->startProject(owner, generation, movie);
+        });
+    });
+}
+
+void StudioMenu::settleAfter(const RecordingStartFiles::Request& request, const std::filesystem::path& movie)
+{
+    QPointer<StudioMenu> self(this);
+    MainExecutor& main = m_services.main;
+    BackgroundTasks& background = m_services.background;
+    // Posted behind the claim: the main thread claims the recorder and notes the recording first.
+    main.post([self, &main, &background, request, movie] {
+        if (!self)
+            return;
+        background.launch([self, &main, request, movie] {
+            if (!RecordingStartFiles(request, FileManager::standard()).settle(movie))
+                return;
+            main.post([self] {
+                if (self && self->m_services.notifications)
+                    self->m_services.notifications->post(std::string(ShareConstants::uploadNotification));
+            });
         });
     });
 }

@@ -115,7 +115,8 @@ struct Report {
 // take the catalog lists inside it. Open takes (the given paths, editor windows, recovery entries
 // of recordings and edits) stay put. Keeps take-layout.json, rewrites the catalog, recording indexes
 // and sequence documents; when the catalog cannot be written every move of the run is undone.
-// Never fails: a problem shrinks the report. Main thread.
+// Never fails: a problem shrinks the report. Any thread; passes from several threads take turns
+// at the catalog lock.
 [[nodiscard]] Report migrate(const LegacyPaths& paths, const std::vector<std::string>& open,
     const TimeZone& timeZone, FileManager& fileManager);
 

@@ -99,9 +99,10 @@ void shiftBack(const Pairs& pairs, FileManager& fileManager);
 // `base`/YYYY/MM/DD of the identity's day.
 [[nodiscard]] fs::path dayFolder(const fs::path& base, const TakeNames::Storage& identity);
 // The first free folder of `base`/YYYY/MM/DD for the identity's name; `own` (the take's current
-// folder) counts as free. The last candidate when none is free.
+// folder) counts as free, a folder holding an open take (`open`, standard paths) does not, even
+// while it is still empty (a take starting to record). The last candidate when none is free.
 [[nodiscard]] fs::path freeDestination(const fs::path& base, const TakeNames::Storage& identity,
-    const std::optional<fs::path>& own, const FileManager& fileManager);
+    const std::optional<fs::path>& own, const std::set<std::string>& open, const FileManager& fileManager);
 
 } // namespace TakeLayoutDetail
 } // namespace ostrel

@@ -59,10 +59,11 @@ bool TakeLayoutDetail::isManagedTakeDirectory(const fs::path& folder, const fs::
     const auto name = fs::path(standardPath(folder)).filename().string();
     if (name == "takes" || name == "projects" || isHiddenName(name))
         return false;
-    const auto manifest = folder / HomeFiles::projectManifest;
-    if (fileManager.exists(manifest) && !fileManager.isDirectory(manifest))
+    // The name is read first: it settles most folders without a look at the disk.
+    if (TakeNames::isStorageName(name))
         return true;
-    return TakeNames::isStorageName(name);
+    const auto manifest = folder / HomeFiles::projectManifest;
+    return fileManager.exists(manifest) && !fileManager.isDirectory(manifest);
 }
 
 static bool hasMovieExtension(const fs::path& path)
@@ -73,10 +74,10 @@ static bool hasMovieExtension(const fs::path& path)
     return extension == ".mp4" || extension == ".mov" || extension == ".m4v";
 }
 
-static std::vector<fs::path> listing(const fs::path& folder, const FileManager& fileManager)
+static std::vector<FileManager::FolderEntry> listing(const fs::path& folder, const FileManager& fileManager)
 {
     try {
-        return fileManager.contentsOfDirectory(folder);
+        return fileManager.entriesOfDirectory(folder);
     } catch (const std::exception&) {
         return {};
     }
@@ -86,15 +87,19 @@ std::vector<fs::path> TakeLayoutDetail::movies(const fs::path& folder, const Fil
 {
     std::vector<fs::path> result;
     const auto entries = listing(folder, fileManager);
+    // The listing says what each entry is (only a link is looked through) and whether the folder
+    // holds a session manifest at all, so a plain take folder costs one listing.
+    const bool holdsSession = std::any_of(entries.begin(), entries.end(),
+        [](const auto& entry) { return entry.path.filename() == HomeFiles::sessionManifest; });
     std::optional<std::set<std::string>> sources;
     for (const auto& entry : entries) {
-        if (!hasMovieExtension(entry) || !fileManager.exists(entry))
+        if (!hasMovieExtension(entry.path) || (entry.isLink && !fileManager.exists(entry.path)))
             continue;
-        if (!sources)
+        if (holdsSession && !sources)
             sources = IsoPlan::sourcePaths(folder, fileManager);
-        if (!sources->empty() && sources->contains(IsoPlan::canonical(entry.string())))
+        if (sources && !sources->empty() && sources->contains(IsoPlan::canonical(entry.path.string())))
             continue;
-        result.push_back(folder / entry.filename());
+        result.push_back(folder / entry.path.filename());
     }
     return result;
 }
@@ -322,7 +327,7 @@ fs::path TakeLayoutDetail::dayFolder(const fs::path& base, const TakeNames::Stor
 }
 
 fs::path TakeLayoutDetail::freeDestination(const fs::path& base, const TakeNames::Storage& identity,
-    const std::optional<fs::path>& own, const FileManager& fileManager)
+    const std::optional<fs::path>& own, const std::set<std::string>& open, const FileManager& fileManager)
 {
     const auto day = dayFolder(base, identity);
     const auto ownPath = own ? standardPath(*own) : std::string();
@@ -330,8 +335,12 @@ fs::path TakeLayoutDetail::freeDestination(const fs::path& base, const TakeNames
     const auto free = TakeLayout::firstFolderCandidate(identity.folder, [&](const std::string& name) {
         last = name;
         const auto candidate = day / name;
-        if (own && ownPath == standardPath(candidate))
+        const auto candidatePath = standardPath(candidate);
+        if (own && ownPath == candidatePath)
             return true;
+        const auto holdsOpen = open.lower_bound(candidatePath + "/");
+        if (holdsOpen != open.end() && holdsOpen->starts_with(candidatePath + "/"))
+            return false;
         return !fileManager.exists(candidate) || emptyDirectory(candidate, fileManager);
     });
     if (free)

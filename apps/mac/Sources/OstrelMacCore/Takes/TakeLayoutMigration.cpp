@@ -255,7 +255,7 @@ static Placed place(const Candidate& candidate, const std::optional<fs::path>& o
     const bool onDisk = fileManager.exists(movie);
     if (!onDisk && !isOpen && !isInsideRoot(from, dayFolder(base, takeIdentity)))
         return {{from, "", "missing"}, nothing};
-    const auto destination = freeDestination(base, takeIdentity, own, fileManager);
+    const auto destination = freeDestination(base, takeIdentity, own, open, fileManager);
     const auto planned = (destination / movie.filename()).string();
     if (standardPath(movie) == standardPath(planned))
         return {{from, planned, "already"}, nothing};

@@ -102,7 +102,7 @@ TakeLayout::Filing TakeLayout::relocateFiled(nlohmann::json& catalog, std::strin
     const fs::path movie(take);
     const auto takeIdentity = identity(movie, timeZone, fileManager);
     const auto own = container(movie, root, fileManager);
-    const auto destination = freeDestination(root / "projects" / slug, takeIdentity, own, fileManager);
+    const auto destination = freeDestination(root / "projects" / slug, takeIdentity, own, open, fileManager);
     const auto target = destination / movie.filename();
     if (standardPath(target) == standardPath(movie))
         return unchanged;

@@ -225,6 +225,19 @@ TEST(TakeLayoutMigration, OpenTakesWaitAndMoveOnceClosed)
     EXPECT_TRUE(fs::exists(old.root / "takes/2024/03/08/take-2024-03-08-1000/extra.mp4"));
 }
 
+TEST(TakeLayoutMigration, AnOpenTakesFolderIsNoPlaceForAnotherTakeWhileItIsStillEmpty)
+{
+    OldFolder old;
+    // A take that starts recording: its folder is made, its movie not written yet.
+    const auto starting = old.root / "takes/2024/03/07/take-2024-03-07-0915";
+    fs::create_directories(starting);
+    const auto movie = (starting / "take-2024-03-07-0915.mp4").string();
+    const auto report = TakeLayout::migrate(old.paths, {movie}, *TimeZone::named("UTC"), FileManager::standard());
+    EXPECT_EQ(report.destination(old.loose),
+        (old.root / "takes/2024/03/07/take-2024-03-07-0915-2" / fs::path(old.loose).filename()).string());
+    EXPECT_TRUE(fs::is_empty(starting));
+}
+
 TEST(TakeLayoutMigration, LeavesADamagedCatalogAndItsTakesAlone)
 {
     OldFolder old;

@@ -88,7 +88,8 @@ struct Window {
     std::shared_ptr<UploadService> uploads = UploadService::make(std::make_shared<FakeShareService>(), {});
     LibraryPageModel model;
 
-    Window(StudioMenu& menu, testing::StudioRig& rig, const std::string& id)
+    // `rigRunners`: the refresh's background pass and its report back run on the rig's fakes.
+    Window(StudioMenu& menu, testing::StudioRig& rig, const std::string& id, bool rigRunners = false)
         : model(menu, id, true,
             LibraryPageModel::Services {*rig.notifications, player, FileManager::standard(), testing::TestHome::path(),
                 "/home/al",
@@ -101,7 +102,8 @@ struct Window {
                 [](const fs::path&) {
                     return std::optional(std::pair<std::uintmax_t, std::uintmax_t>(123'456'789'012, 500'000'000'000));
                 },
-                nullptr, &clipboard, &workspace, {}, nullptr, nullptr, uploads.get()})
+                nullptr, &clipboard, &workspace, {}, rigRunners ? &rig.background : nullptr,
+                rigRunners ? &rig.main : nullptr, uploads.get()})
     {
     }
 };
@@ -312,6 +314,47 @@ TEST(LibraryPageTests, TrashRestoresAndEmptiesWithoutTouchingMovies)
     EXPECT_FALSE(page.trashView()->emptyButton()->isEnabled());
     EXPECT_TRUE(fs::exists(item.path)) << "Empty Trash drops the row, not the file";
     EXPECT_EQ(a.model.count(LibraryCollection::all()), 2);
+}
+
+TEST(LibraryPageTests, TheRefreshPassRunsOffTheMainThreadAndOnlyWhenAFileItReadsChanged)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A", /*rigRunners=*/true);
+    const fs::path root = studio.shelf.paths.dotOstrel();
+    const fs::path older = root / "take-2024-03-07-0915.mp4";
+    testing::writeText(older, "older take");
+    const fs::path placed = root / "takes/2024/03/07/take-2024-03-07-0915/take-2024-03-07-0915.mp4";
+
+    a.model.refresh();
+    EXPECT_TRUE(a.model.refreshing());
+    EXPECT_TRUE(fs::exists(older)) << "the migration does not run on the main thread";
+    studio.rig.settle();
+    EXPECT_FALSE(a.model.refreshing());
+    EXPECT_FALSE(fs::exists(older));
+    EXPECT_TRUE(fs::exists(placed));
+    const auto& takes = a.model.library().takes;
+    EXPECT_TRUE(std::any_of(takes.begin(), takes.end(), [&](const auto& take) { return take.path == placed.string(); }));
+
+    // The pass changed what it reads (the move and its log), so the next ticks read again until
+    // they find it all in place; then nothing changed: a tick looks at those files, starts no pass.
+    int passes = 0;
+    for (a.model.refresh(); a.model.refreshing() && passes < 3; a.model.refresh()) {
+        studio.rig.settle();
+        ++passes;
+    }
+    EXPECT_LE(passes, 2);
+    EXPECT_FALSE(a.model.refreshing());
+    EXPECT_EQ(studio.rig.background.pending(), 0U);
+
+    // Another window's catalog edit is read by the next pass.
+    (void)LibraryDesk::addFolder(studio.shelf.paths, "Later", "", FileManager::standard());
+    a.model.refresh();
+    ASSERT_TRUE(a.model.refreshing());
+    a.model.refresh();
+    EXPECT_EQ(studio.rig.background.pending(), 1U) << "one pass at a time";
+    studio.rig.settle();
+    const auto& folders = a.model.library().folders;
+    EXPECT_TRUE(std::any_of(folders.begin(), folders.end(), [](const auto& folder) { return folder.name == "Later"; }));
 }
 
 TEST(LibraryPageTests, ARecoveryRequestOpensTheTakeInItsOwnWindowOnly)

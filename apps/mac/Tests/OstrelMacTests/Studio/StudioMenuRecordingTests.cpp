@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <variant>
 
 namespace ostrel {
@@ -57,6 +58,8 @@ TEST(StudioMenuRecordingTests, RecordCountsDownThreeSecondsThenRecordsAndStopsIn
         EXPECT_EQ(std::get<CapturePhases::Counting>(studio.menu.capture()).secondsLeft, left);
     }
     studio.rig.timer.advance(1s);
+    ASSERT_TRUE(is<CapturePhases::Starting>(studio.menu));
+    studio.rig.settle(); // the take's place is made off the main thread
     ASSERT_TRUE(is<CapturePhases::Recording>(studio.menu)) << studio.menu.recordNote();
     const std::filesystem::path movie = std::get<CapturePhases::Recording>(studio.menu.capture()).movie;
     EXPECT_EQ(movie.filename().string().substr(0, 5), "take-");
@@ -101,6 +104,47 @@ TEST(StudioMenuRecordingTests, OnTheStudioPageTheMenuStartsAtOnceAndTheHotKeySto
     studio.menu.toggleRecord();
     studio.rig.settle();
     EXPECT_TRUE(is<CapturePhases::Recording>(studio.menu));
+}
+
+TEST(StudioMenuRecordingTests, ATakeStartsBeforeTheLayoutMigrationOfALargeHomeAndNeverOnTheMainThread)
+{
+    Studio studio;
+    // Older takes loose in the recording folder (the data folder without a settings file): the
+    // start's migration moves each of them into the dated layout.
+    const std::filesystem::path root = LegacyPaths {SourceBoard::defaultHome()}.dotOstrel();
+    std::vector<std::filesystem::path> loose;
+    for (int minute = 0; minute < 300; ++minute) {
+        char name[40];
+        std::snprintf(name, sizeof name, "take-2024-03-07-%02d%02d.mp4", minute / 60, minute % 60);
+        loose.push_back(root / name);
+        testing::writeText(loose.back(), "older take");
+    }
+    studio.menu.open(ShellSection::studio, "A");
+    studio.menu.toggleRecord();
+    studio.rig.main.drain();
+    ASSERT_TRUE(is<CapturePhases::Starting>(studio.menu));
+    EXPECT_FALSE(std::filesystem::exists(root / "takes")) << "the main thread made no file of the start";
+    ASSERT_EQ(studio.rig.background.pending(), 1U);
+
+    // The take's place, then the claim on the main thread: the take records while every older
+    // take still waits for the migration.
+    ASSERT_TRUE(studio.rig.background.runNext());
+    studio.rig.main.drain();
+    ASSERT_TRUE(is<CapturePhases::Recording>(studio.menu)) << studio.menu.recordNote();
+    const std::filesystem::path movie = std::get<CapturePhases::Recording>(studio.menu.capture()).movie;
+    EXPECT_TRUE(std::filesystem::is_directory(movie.parent_path()));
+    EXPECT_EQ(studio.journal().size(), 1U) << "the recording is noted before the migration runs";
+    for (const std::filesystem::path& take : loose)
+        ASSERT_TRUE(std::filesystem::exists(take)) << take;
+    EXPECT_FALSE(std::filesystem::exists(root / "take-layout.json"));
+
+    studio.rig.settle();
+    EXPECT_TRUE(is<CapturePhases::Recording>(studio.menu));
+    for (const std::filesystem::path& take : loose)
+        EXPECT_FALSE(std::filesystem::exists(take)) << take;
+    EXPECT_TRUE(std::filesystem::exists(root / "takes/2024/03/07/take-2024-03-07-0000/take-2024-03-07-0000.mp4"));
+    EXPECT_TRUE(std::filesystem::is_directory(movie.parent_path())) << "the new take stays where it records";
+    EXPECT_TRUE(std::filesystem::exists(root / "take-layout.json"));
 }
 
 TEST(StudioMenuRecordingTests, CancelledOrRestartedCountDownsLeaveNoStepBehind)

@@ -15,6 +15,7 @@
 #include "Library/LibraryFilingBus.hpp"
 #include "Library/LibraryFolders.hpp"
 #include "Library/LibraryPageTexts.hpp"
+#include "Library/LibraryStamp.hpp"
 #include "Library/LibraryTags.hpp"
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryTrash.hpp"
@@ -80,7 +81,7 @@ LibraryPageModel::LibraryPageModel(StudioMenu& menu, std::string windowID, bool 
     m_library = LibraryDesk::load(paths(), m_services.fileManager);
     m_refresh->setInterval(refreshMs);
     m_refresh->setTimerType(Qt::PreciseTimer);
-    connect(m_refresh, &QTimer::timeout, this, &LibraryPageModel::reload);
+    connect(m_refresh, &QTimer::timeout, this, &LibraryPageModel::refresh);
     m_clickLoop = new QTimer(this);
     m_clickLoop->setInterval(clickLoopMs);
     m_clickLoop->setTimerType(Qt::PreciseTimer);
@@ -201,48 +202,105 @@ void LibraryPageModel::disappear()
 
 // --- The refresh. ---
 
+std::vector<std::string> LibraryPageModel::openPaths() const
+{
+    std::vector<std::string> open;
+    if (m_opened)
+        open.push_back(m_opened->path);
+    if (m_menu) {
+        if (std::string movie = captureMovie(m_menu->capture()); !movie.empty())
+            open.push_back(std::move(movie));
+    }
+    return open;
+}
+
+LibraryPageModel::RefreshRead LibraryPageModel::readRefresh(const LegacyPaths& paths,
+    const std::vector<std::string>& open, const std::filesystem::path& queueFile, FileManager& files)
+{
+    RefreshRead read;
+    read.report = TakeLayout::migrate(paths, open, TimeZone::current(), files);
+    const std::vector<TakeLayout::Move> followed = read.report.followed();
+    LibraryDesk::followRecovery(paths, followed, files);
+    read.queueFollowed = UploadDesk::followMoves(followed, paths, files);
+    try {
+        read.library = LibraryDesk::reconcileRecovery(paths, files);
+    } catch (const std::exception&) {
+        // A catalog that cannot be locked now is read as it stands; the next refresh retries.
+        read.library = LibraryDesk::load(paths, files);
+    }
+    read.uploads = UploadQueue::load(queueFile, files);
+    return read;
+}
+
 void LibraryPageModel::reload()
 {
     try {
         followOtherFilings();
-        std::vector<std::string> open;
-        if (m_opened)
-            open.push_back(m_opened->path);
-        if (m_menu) {
-            if (std::string movie = captureMovie(m_menu->capture()); !movie.empty())
-                open.push_back(std::move(movie));
-        }
-        const TakeLayout::Report report
-            = TakeLayout::migrate(paths(), open, TimeZone::current(), m_services.fileManager);
-        const std::vector<TakeLayout::Move> followed = report.followed();
-        LibraryDesk::followRecovery(paths(), followed, m_services.fileManager);
-        if (UploadDesk::followMoves(followed, paths(), m_services.fileManager))
-            m_services.notifications.post(std::string(ShareConstants::uploadNotification));
-        if (m_opened) {
-            if (std::optional<std::string> moved = report.destination(m_opened->path))
-                m_opened->path = *moved;
-        }
-        if (std::optional<std::string> moved = report.destination(m_namingPath))
-            m_namingPath = *moved;
-        for (std::string& picked : m_pickedTakes)
-            picked = report.destination(picked).value_or(picked);
-        try {
-            m_library = LibraryDesk::reconcileRecovery(paths(), m_services.fileManager);
-        } catch (const std::exception&) {
-            // A catalog that cannot be locked now is read as it stands; the next refresh retries.
-            m_library = LibraryDesk::load(paths(), m_services.fileManager);
-        }
-        readUploads();
-        syncNamingDraft();
-        if (const LibraryTake* named = takeAt(m_namingPath); named && m_opened && m_opened->path == named->path) {
-            std::string title = LibraryRename::shownTitle(named->path, named->title, TimeZone::current());
-            if (title != m_opened->title)
-                m_opened->title = std::move(title);
-        }
+        applyRefresh(readRefresh(paths(), openPaths(), uploadQueueFile(), m_services.fileManager), m_libraryEdits);
     } catch (const std::exception& error) {
         fail(error);
+        emit changed();
+    }
+}
+
+void LibraryPageModel::refresh()
+{
+    followOtherFilings();
+    if (m_refreshing)
+        return;
+    std::vector<std::string> open = openPaths();
+    LibraryStamp stamp = LibraryStamp::read(paths(), {uploadQueueFile()}, open, m_services.fileManager);
+    if (stamp == m_lastStamp)
+        return;
+    m_refreshing = true;
+    const QPointer<LibraryPageModel> self(this);
+    BackgroundTasks& background = m_services.background ? *m_services.background : BackgroundTasks::detached();
+    MainExecutor& main = m_services.mainExecutor ? *m_services.mainExecutor : QtMainExecutor::shared();
+    background.launch([self, &main, &files = m_services.fileManager, paths = paths(), open = std::move(open),
+                          queue = uploadQueueFile(), stamp = std::move(stamp), edits = m_libraryEdits]() mutable {
+        RefreshRead read = readRefresh(paths, open, queue, files);
+        main.post([self, read = std::move(read), stamp = std::move(stamp), edits]() mutable {
+            if (!self)
+                return;
+            self->m_refreshing = false;
+            self->m_lastStamp = std::move(stamp);
+            self->applyRefresh(std::move(read), edits);
+        });
+    });
+}
+
+void LibraryPageModel::applyRefresh(RefreshRead read, std::uint64_t edits)
+{
+    const TakeLayout::Report& report = read.report;
+    if (read.queueFollowed)
+        m_services.notifications.post(std::string(ShareConstants::uploadNotification));
+    if (m_opened) {
+        if (std::optional<std::string> moved = report.destination(m_opened->path))
+            m_opened->path = *moved;
+    }
+    if (std::optional<std::string> moved = report.destination(m_namingPath))
+        m_namingPath = *moved;
+    for (std::string& picked : m_pickedTakes)
+        picked = report.destination(picked).value_or(picked);
+    // A catalog edit of the page since the pass began holds the newer view; the next pass reads on.
+    if (edits == m_libraryEdits)
+        m_library = std::move(read.library);
+    else
+        m_lastStamp.reset();
+    m_uploads = std::move(read.uploads);
+    syncNamingDraft();
+    if (const LibraryTake* named = takeAt(m_namingPath); named && m_opened && m_opened->path == named->path) {
+        std::string title = LibraryRename::shownTitle(named->path, named->title, TimeZone::current());
+        if (title != m_opened->title)
+            m_opened->title = std::move(title);
     }
     emit changed();
+}
+
+void LibraryPageModel::showLibrary(LibraryView view)
+{
+    m_library = std::move(view);
+    ++m_libraryEdits;
 }
 
 void LibraryPageModel::openPendingRecovery()
@@ -504,7 +562,7 @@ void LibraryPageModel::renameNamedTake()
     if (path.empty())
         return;
     try {
-        m_library = LibraryDesk::renameTake(paths(), path, m_nameDraft, m_services.fileManager);
+        showLibrary(LibraryDesk::renameTake(paths(), path, m_nameDraft, m_services.fileManager));
     } catch (const std::exception& error) {
         fail(error);
         emit changed();
@@ -548,7 +606,7 @@ void LibraryPageModel::setAddingFolder(bool adding)
 void LibraryPageModel::addFolder()
 {
     try {
-        m_library = LibraryDesk::addFolder(paths(), m_folderName, "", m_services.fileManager);
+        showLibrary(LibraryDesk::addFolder(paths(), m_folderName, "", m_services.fileManager));
         m_message = m_library.note;
     } catch (const std::exception& error) {
         fail(error);
@@ -581,7 +639,7 @@ void LibraryPageModel::moveSelected(const std::string& folderID)
         applyFiling(filing);
         m_message = LibraryMove::notice(label);
     } catch (const std::exception& error) {
-        m_library = LibraryDesk::load(paths(), m_services.fileManager);
+        showLibrary(LibraryDesk::load(paths(), m_services.fileManager));
         fail(error);
     }
     emit changed();
@@ -605,7 +663,7 @@ void LibraryPageModel::moveNamedTake(const LibraryFolder& folder)
 
 void LibraryPageModel::applyFiling(const LibraryFiling& filing)
 {
-    m_library = filing.view;
+    showLibrary(filing.view);
     try {
         (void)UploadDesk::followMoves(filing.moves, paths(), m_services.fileManager);
     } catch (const std::exception&) {
@@ -649,7 +707,7 @@ void LibraryPageModel::followOtherFilings()
         // As in applyFiling(): the queue keeps its old paths.
     }
     readUploads();
-    m_library = LibraryDesk::load(paths(), m_services.fileManager);
+    showLibrary(LibraryDesk::load(paths(), m_services.fileManager));
     m_namingPath = held.naming;
     m_pickedTakes = held.picked;
     if (!m_linkedPath.empty())
@@ -706,7 +764,7 @@ void LibraryPageModel::submitCategory()
 void LibraryPageModel::addCategory()
 {
     try {
-        m_library = LibraryDesk::addCategory(paths(), m_categoryName, m_services.fileManager);
+        showLibrary(LibraryDesk::addCategory(paths(), m_categoryName, m_services.fileManager));
         m_message = m_library.note;
     } catch (const std::exception& error) {
         fail(error);
@@ -720,7 +778,7 @@ void LibraryPageModel::trashOpenProject()
     if (id.empty())
         return;
     try {
-        m_library = LibraryDesk::trashProject(paths(), id, m_services.fileManager);
+        showLibrary(LibraryDesk::trashProject(paths(), id, m_services.fileManager));
         m_message = "Moved the project to Trash. The movies stay on disk.";
     } catch (const std::exception& error) {
         fail(error);
@@ -749,7 +807,7 @@ void LibraryPageModel::tagSelected()
         emit changed();
         return;
     }
-    m_library = std::move(view);
+    showLibrary(std::move(view));
     m_message = LibraryTag::notice(m_bulkTag);
     m_bulkTag.clear();
     emit changed();
@@ -770,7 +828,7 @@ void LibraryPageModel::trashSelectedTakes()
         emit changed();
         return;
     }
-    m_library = std::move(view);
+    showLibrary(std::move(view));
     const std::vector<std::string> batch = std::exchange(m_pickedTakes, {});
     if (LibraryTrashSelected::drops(openPath, batch))
         closeTake();
@@ -814,7 +872,7 @@ void LibraryPageModel::emptyTrash()
 {
     m_confirmingTrash = false;
     try {
-        m_library = LibraryDesk::emptyTrash(paths(), /*confirm=*/true, m_services.fileManager);
+        showLibrary(LibraryDesk::emptyTrash(paths(), /*confirm=*/true, m_services.fileManager));
         m_message = m_library.note;
     } catch (const std::exception& error) {
         fail(error);
@@ -828,10 +886,10 @@ void LibraryPageModel::restoreTrash(const LibraryTrash& item)
         return;
     try {
         const LibraryRestore restored = LibraryDesk::restore(paths(), item.id, m_services.fileManager);
-        m_library = restored.view;
+        showLibrary(restored.view);
         m_message = LibraryTrashRestore::notice(restored.kind);
     } catch (const std::exception& error) {
-        m_library = LibraryDesk::load(paths(), m_services.fileManager);
+        showLibrary(LibraryDesk::load(paths(), m_services.fileManager));
         fail(error);
     }
     emit changed();
@@ -1036,9 +1094,9 @@ void LibraryPageModel::moveOpenTakeToTrash()
         return;
     const std::string named = m_namingPath;
     try {
-        m_library = LibraryDesk::trashTake(paths(), path, m_services.fileManager);
+        showLibrary(LibraryDesk::trashTake(paths(), path, m_services.fileManager));
     } catch (const std::exception& error) {
-        m_library = LibraryDesk::load(paths(), m_services.fileManager);
+        showLibrary(LibraryDesk::load(paths(), m_services.fileManager));
         fail(error);
         emit changed();
         return;

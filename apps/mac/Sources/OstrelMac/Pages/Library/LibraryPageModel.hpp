@@ -4,24 +4,28 @@
 // trashing takes; the trash and the storage line. One model per window for the window's life:
 // hiding the page pauses the player and stops the refresh, the open take stays.
 //
-// Every catalog operation runs synchronously on the main thread with the data home and shows its
-// failure sentence in `message`. Main thread only; nothing throws out of a member.
+// The timer's refresh reads the disk off the main thread (refresh()); every other catalog
+// operation runs synchronously on the main thread with the data home and shows its failure
+// sentence in `message`. Main thread only; nothing throws out of a member.
 #pragma once
 
 #include "Editor/MarkerLegend.hpp"
 #include "Library/LibraryCollection.hpp"
 #include "Library/LibraryPageTexts.hpp"
 #include "Library/LibraryPlayback.hpp"
+#include "Library/LibraryStamp.hpp"
 #include "Library/LibraryView.hpp"
 #include "Playback/LibraryClickStep.hpp"
 #include "Share/UploadJob.hpp"
 #include "Support/NotificationCenter.hpp"
 #include "Takes/ClickEvent.hpp"
 #include "Takes/MotionSpec.hpp"
+#include "Takes/TakeLayout.hpp"
 
 #include <QObject>
 #include <QPointer>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -94,7 +98,13 @@ public:
     void setFocused(bool focused) { m_focused = focused; }
 
     // --- The refresh. ---
+    // The whole refresh at once, on the main thread: the filings of other windows, the take-layout
+    // migration and its followers, the recovery reconcile and the upload queue.
     void reload();
+    // The refresh as the 3 s timer runs it: the filings of other windows at once; the rest only when a file it reads changed since the last pass (LibraryStamp), as one
+    // pass off the main thread whose results are applied here. One pass at a time.
+    void refresh();
+    [[nodiscard]] bool refreshing() const { return m_refreshing; }
     void openPendingRecovery();
 
     // --- Collections and filters. ---
@@ -287,6 +297,21 @@ private:
     void fileAction(bool reveal);
     void finishShare(int token, const std::string& source, const ShareFlow::Outcome& outcome);
 
+    // What one refresh pass read from disk, to be applied on the main thread.
+    struct RefreshRead {
+        TakeLayout::Report report;
+        bool queueFollowed = false; // the upload queue's paths were rewritten
+        LibraryView library;
+        std::vector<UploadJob> uploads;
+    };
+    [[nodiscard]] std::vector<std::string> openPaths() const;
+    [[nodiscard]] static RefreshRead readRefresh(const LegacyPaths& paths, const std::vector<std::string>& open,
+        const std::filesystem::path& queueFile, FileManager& files);
+    // `edits` is the count of the page's own catalog edits when the pass began.
+    void applyRefresh(RefreshRead read, std::uint64_t edits);
+    // A view that the page's own catalog edit returned.
+    void showLibrary(LibraryView view);
+
     QPointer<StudioMenu> m_menu;
     std::string m_windowID;
     bool m_focused;
@@ -297,6 +322,9 @@ private:
     std::vector<NotificationCenter::Token> m_observers;
 
     LibraryView m_library;
+    std::uint64_t m_libraryEdits = 0;
+    bool m_refreshing = false;
+    std::optional<LibraryStamp> m_lastStamp;
     std::string m_folderName;
     std::string m_categoryName;
     std::string m_message;

@@ -1,0 +1,61 @@
+#include "App/RecordingStartFiles.hpp"
+
+#include "Capture/CaptureDesk.hpp"
+#include "Capture/RecordingFolder.hpp"
+#include "Library/LibraryProjects.hpp"
+#include "Library/LibraryView.hpp"
+#include "Library/RecoveryJournal.hpp"
+#include "Share/UploadDeskBookkeeping.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/TimeZone.hpp"
+#include "Takes/TakeLayout.hpp"
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+RecordingStartFiles::RecordingStartFiles(Request request, FileManager& fileManager)
+    : m_request(std::move(request))
+    , m_files(fileManager)
+{
+}
+
+RecordingStartFiles::Place RecordingStartFiles::place() const
+{
+    const TimeZone zone = TimeZone::current();
+    const std::filesystem::path folder = RecordingFolder::of(m_request.paths.home, m_files);
+    try {
+        if (m_request.kind == CaptureKind::quick) {
+            Place place {TakeLayout::quickMovie(folder, m_request.now, zone, m_files), {}};
+            try {
+                m_files.createDirectories(folder);
+            } catch (const std::exception&) {
+                // quickMovie made the take's own folder; the recording folder is already there.
+            }
+            return place;
+        }
+        Place place {CaptureDesk::prepareProject(folder, m_request.now, "Session", zone, m_files), {}};
+        const auto id = CaptureDesk::projectID(place.movie, m_files);
+        if (!id)
+            return {{}, "could not start the project"};
+        (void)LibraryDesk::noteProject(m_request.paths, *id, "Session", m_files);
+        return place;
+    } catch (const std::exception& error) {
+        return {{}, error.what()};
+    }
+}
+
+bool RecordingStartFiles::settle(const std::filesystem::path& movie) const
+{
+    std::vector<std::string> open {movie.string()};
+    if (m_request.openTake)
+        open.push_back(m_request.openTake->string());
+    const TakeLayout::Report report = TakeLayout::migrate(m_request.paths, open, TimeZone::current(), m_files);
+    const std::vector<TakeLayout::Move> followed = report.followed();
+    LibraryDesk::followRecovery(m_request.paths, followed, m_files);
+    return UploadDesk::followMoves(followed, m_request.paths, m_files);
+}
+
+} // namespace ostrel
