@@ -151,6 +151,9 @@ public:
     [[nodiscard]] static std::set<std::uint32_t> mergedOverlayIDs(const std::map<std::string, std::set<std::uint32_t>>& groups);
     void noteOrdinaryWindowOpened();
     void setHidesSelf(bool hides);
+    // Whether the platform's display stream can leave windows out of the picture at all (false for
+    // a monitor the desktop portal shares); without a platform, true.
+    [[nodiscard]] bool keepsWindowsOut() const { return !m_services || m_services->capture.keepsWindowsOut(); }
     [[nodiscard]] bool needsStreamSync(const CaptureChoice::Picture& picture, const std::vector<WindowOwner>& windows,
         const std::vector<std::string>& hidden, const std::vector<RunningApp>& runningApps,
         const std::optional<std::vector<std::uint32_t>>& displayIDs) const;

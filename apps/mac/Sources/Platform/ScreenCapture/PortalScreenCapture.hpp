@@ -26,6 +26,7 @@ public:
 
     std::unique_ptr<ScreenStream> makeStream(const ScreenContentFilter& filter,
         const ScreenCaptureConfiguration& configuration, std::shared_ptr<ScreenStreamOutput> delegate) override;
+    [[nodiscard]] bool keepsWindowsOut() const override { return false; }
 
 private:
     UserDefaults& m_settings;

@@ -121,6 +121,9 @@ public:
     // A stream that does not run yet; `delegate` hears of its stop.
     [[nodiscard]] virtual std::unique_ptr<ScreenStream> makeStream(const ScreenContentFilter& filter,
         const ScreenCaptureConfiguration& configuration, std::shared_ptr<ScreenStreamOutput> delegate) = 0;
+    // Whether a display stream leaves out the windows its filter names. X11 composes the picture
+    // without them; a monitor the desktop portal shares comes whole, the studio's own windows in it.
+    [[nodiscard]] virtual bool keepsWindowsOut() const { return true; }
 
     // The desktop portal on a Wayland session (WAYLAND_DISPLAY set, or XDG_SESSION_TYPE
     // "wayland"); otherwise the X server of this session ($DISPLAY) and the default sound server.

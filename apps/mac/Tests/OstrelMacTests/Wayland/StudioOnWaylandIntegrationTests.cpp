@@ -204,7 +204,7 @@ protected:
 
 TEST_F(StudioOnWaylandTest, RecordsATakeFromItsChordWithTheDesktopThePlacedWindowAndTheMicrophone)
 {
-    auto probe = Session::placeWindow("ostrel-probe", probeColour, {"sleep", "600"}, probeX, probeY, probeWidth,
+    auto probe = Session::placeWindow("ostrel-take-probe", probeColour, {"sleep", "600"}, probeX, probeY, probeWidth,
         probeHeight);
     ASSERT_TRUE(probe);
     m_windows.push_back(std::move(probe));

@@ -185,6 +185,11 @@ TEST_F(PortalScreenCaptureTest, DeliversTheDisplayWithTheBackgroundAndThePlacedW
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(seconds, 0.8);
     EXPECT_LT(seconds, 1.6);
+    // Each frame carries when the screen showed it, on the monotonic clock, as the compositor
+    // places it in a take: a new picture's arrival, a repeat's tick.
+    const std::optional<std::chrono::steady_clock::time_point> shown = collector->latest()->capturedAt();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - *shown, 200ms);
     stream->stopCapture();
     EXPECT_TRUE(collector->stops().empty());
 
