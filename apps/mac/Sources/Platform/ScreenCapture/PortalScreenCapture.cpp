@@ -83,6 +83,9 @@ public:
         m_audioOutputs.push_back(std::move(output));
     }
 
+    // Returns at once: the desktop may show its chooser, and a person takes a while to pick. The
+    // session opens on the stream's thread, whose first act it is; a desktop that refuses stops the
+    // stream with the sentence why.
     void startCapture() override
     {
         if (m_thread.joinable())
@@ -103,16 +106,16 @@ public:
                                                                       : PortalScreenCastRequest::Source::monitor;
         request.busAddress = m_busAddress;
         request.restoreToken = restoreToken(m_settings, source);
-        auto cast = std::make_unique<PortalScreenCast>(request, [this] { markLost(); });
-        if (const std::optional<std::string>& token = cast->restoreToken())
-            keepRestoreToken(m_settings, source, *token);
-        PipeWireVideoHandlers handlers;
-        handlers.onPicture = [this](const PipeWirePicture& picture) { keepPicture(picture); };
-        handlers.onLost = [this] { markLost(); };
-        auto video = std::make_unique<PipeWireVideoStream>(cast->takeRemote(), cast->node(), std::move(handlers));
-        m_cast = std::move(cast);
-        m_video = std::move(video);
-        m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
+        m_thread = std::jthread([this, request, source](std::stop_token stop) {
+            try {
+                open(request, source, stop);
+            } catch (const ScreenCaptureError& error) {
+                if (!stop.stop_requested() && m_delegate)
+                    m_delegate->streamDidStop(error.what());
+                return;
+            }
+            run(stop);
+        });
     }
 
     void stopCapture() override
@@ -138,6 +141,19 @@ public:
     }
 
 private:
+    // On the stream's thread: the desktop's session and its PipeWire stream.
+    void open(const PortalScreenCastRequest& request, const std::string& source, std::stop_token stop)
+    {
+        auto cast = std::make_unique<PortalScreenCast>(request, [this] { markLost(); }, stop);
+        if (const std::optional<std::string>& token = cast->restoreToken())
+            keepRestoreToken(m_settings, source, *token);
+        PipeWireVideoHandlers handlers;
+        handlers.onPicture = [this](const PipeWirePicture& picture) { keepPicture(picture); };
+        handlers.onLost = [this] { markLost(); };
+        m_video = std::make_unique<PipeWireVideoStream>(cast->takeRemote(), cast->node(), std::move(handlers));
+        m_cast = std::move(cast);
+    }
+
     void halt()
     {
         if (m_thread.joinable()) {
@@ -146,7 +162,8 @@ private:
             m_thread.join();
             m_thread = std::jthread();
         }
-        // The video first: it reads into this stream until it is gone.
+        // Both were made on the thread, which has ended. The video first: it reads into this
+        // stream until it is gone.
         m_video.reset();
         m_cast.reset();
     }

@@ -60,6 +60,7 @@ struct PortalScreenCast::Worker {
     guint nameWatch = 0;
     std::function<void()> onClosed;
     std::atomic<bool> closedReported = false;
+    std::stop_token cancel;
     std::thread thread;
     unsigned tokenCounter = 0;
 
@@ -140,7 +141,8 @@ struct PortalScreenCast::Worker {
             throw ScreenCaptureError(noPortalText);
         }
         const auto deadline = std::chrono::steady_clock::now() + answerLimit;
-        while (!response.arrived && !closedReported && std::chrono::steady_clock::now() < deadline)
+        while (!response.arrived && !closedReported && !cancel.stop_requested()
+            && std::chrono::steady_clock::now() < deadline)
             g_main_context_iteration(context, TRUE);
         g_dbus_connection_signal_unsubscribe(connection, subscription);
         if (!response.arrived || response.code != 0) {
@@ -283,14 +285,18 @@ struct PortalScreenCast::Worker {
     }
 };
 
-PortalScreenCast::PortalScreenCast(const PortalScreenCastRequest& request, std::function<void()> onClosed)
+PortalScreenCast::PortalScreenCast(const PortalScreenCastRequest& request, std::function<void()> onClosed,
+    std::stop_token cancel)
     : m_worker(std::make_shared<Worker>())
 {
     std::promise<void> opened;
     std::future<void> outcome = opened.get_future();
     Worker& worker = *m_worker;
+    worker.cancel = cancel;
     worker.thread = std::thread([&worker, request, onClosed = std::move(onClosed), opened = std::move(opened)]() mutable {
         g_main_context_push_thread_default(worker.context);
+        // A cancel wakes the wait for the desktop's answer.
+        const std::stop_callback wake(worker.cancel, [&worker] { g_main_context_wakeup(worker.context); });
         try {
             worker.open(request);
             // Only now is the owner told of a close: a session that never opened throws instead.

@@ -107,7 +107,9 @@ public:
     virtual void addScreenOutput(std::shared_ptr<ScreenStreamOutput> output) = 0;
     virtual void addAudioOutput(std::shared_ptr<ScreenStreamOutput> output) = 0;
     // Throws ScreenCaptureError when the stream cannot run: no server, no shared memory, or the
-    // filter's display or window is not there. Frames follow on the stream's own thread.
+    // filter's display or window is not there. Frames follow on the stream's own thread. A stream
+    // whose platform first asks a person (the desktop portal) returns at once and reports a refusal
+    // through streamDidStop instead.
     virtual void startCapture() = 0;
     // Waits until no callback of this stream runs any more; throws when the stream was not running.
     virtual void stopCapture() = 0;

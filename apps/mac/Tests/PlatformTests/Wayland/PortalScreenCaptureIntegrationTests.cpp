@@ -7,7 +7,6 @@
 #include "Platform/ScreenCapture/PortalScreenCapture.hpp"
 
 #include "Platform/UserDefaults/FakeUserDefaults.hpp"
-#include "ErrorMatchers.hpp"
 #include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
 #include "TestTone.hpp"
@@ -162,7 +161,6 @@ TEST_F(PortalScreenCaptureTest, DeliversTheDisplayWithTheBackgroundAndThePlacedW
     stream->addScreenOutput(collector);
     const int asked = testing::WaylandSession::chooserAsks();
     stream->startCapture();
-    EXPECT_EQ(testing::WaylandSession::chooserAsks(), asked + 1) << "without a token the desktop asks";
 
     // The probe shows once sway has placed it; the first pictures may show it still settling.
     std::vector<std::string> misses = {"no frame"};
@@ -172,6 +170,7 @@ TEST_F(PortalScreenCaptureTest, DeliversTheDisplayWithTheBackgroundAndThePlacedW
         return misses.empty();
     }, 10s)) << ::testing::PrintToString(misses) << ", stops " << ::testing::PrintToString(collector->stops())
              << " after " << collector->frames() << " frames";
+    EXPECT_EQ(testing::WaylandSession::chooserAsks(), asked + 1) << "without a token the desktop asks";
     const PixelBufferRef frame = collector->latest();
     EXPECT_EQ(frame->format(), pixelFormatBGRA);
     EXPECT_EQ(frame->width(), 1920);
@@ -211,9 +210,12 @@ TEST_F(PortalScreenCaptureTest, RefusesAWindowWhereTheDesktopSharesMonitorsOnly)
     auto collector = std::make_shared<Collector>();
     PortalScreenCapture capture(m_settings, testing::WaylandSession::bus());
     const auto stream = capture.makeStream(ScreenContentFilter::window(7), fullSizeAtThirtyFrames(), collector);
-    EXPECT_THAT([&] { stream->startCapture(); },
-        testing::ThrowsError<ScreenCaptureError>("The desktop offers no window sharing."));
-    EXPECT_TRUE(collector->stops().empty());
+    // The start returns at once (a desktop may ask a person); the refusal stops the stream.
+    stream->startCapture();
+    ASSERT_TRUE(testing::until([&] { return !collector->stops().empty(); }, 10s));
+    EXPECT_EQ(collector->stops(), std::vector<std::string> {"The desktop offers no window sharing."});
+    EXPECT_EQ(collector->frames(), 0u);
+    stream->stopCapture();
 }
 
 TEST_F(PortalScreenCaptureTest, HearsAToneFromTheSystemSoundBesideThePicture)
