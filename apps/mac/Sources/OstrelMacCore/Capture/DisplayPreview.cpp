@@ -16,7 +16,6 @@ namespace {
 
 constexpr auto settleDelay = std::chrono::milliseconds(400);
 constexpr const char* linePrefix = "OstrelMac preview: ";
-constexpr const char* stoppedPrefix = "Display preview stopped. ";
 
 } // namespace
 
@@ -88,7 +87,7 @@ bool DisplayPreview::hasScreenAccess() const
 
 void DisplayPreview::reportFailure(const std::string& description)
 {
-    setStatus(stoppedPrefix + description);
+    setStatus(std::string(stoppedPrefix) + description);
     writeStatusLine();
 }
 
@@ -109,6 +108,7 @@ std::unique_ptr<ScreenStream> DisplayPreview::makeStream(const ScreenContentFilt
 
 void DisplayPreview::openGate()
 {
+    m_streamStopped = false;
     m_sink->open();
 }
 

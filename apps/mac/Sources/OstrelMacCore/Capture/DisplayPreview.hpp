@@ -40,6 +40,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -99,6 +100,9 @@ public:
     static constexpr const char* permissionStatus
         = "Screen Recording is off for OstrelMac. The preview stays empty until macOS allows this app.";
     static constexpr const char* sampleQueueLabel = "com.ostrel.mac.preview";
+    // How the status of a preview whose stream failed or was stopped by the platform begins; the
+    // reason follows.
+    static constexpr std::string_view stoppedPrefix = "Display preview stopped. ";
 
     // A preview over the given platform. Create with std::make_shared: callbacks hold it weakly.
     DisplayPreview(std::shared_ptr<Compositor> compositor, Services services);
@@ -147,6 +151,9 @@ public:
     [[nodiscard]] static std::set<std::uint32_t> mergedOverlayIDs(const std::map<std::string, std::set<std::uint32_t>>& groups);
     void noteOrdinaryWindowOpened();
     void setHidesSelf(bool hides);
+    // Whether the platform's display stream can leave windows out of the picture at all (false for
+    // a monitor the desktop portal shares); without a platform, true.
+    [[nodiscard]] bool keepsWindowsOut() const { return !m_services || m_services->capture.keepsWindowsOut(); }
     [[nodiscard]] bool needsStreamSync(const CaptureChoice::Picture& picture, const std::vector<WindowOwner>& windows,
         const std::vector<std::string>& hidden, const std::vector<RunningApp>& runningApps,
         const std::optional<std::vector<std::uint32_t>>& displayIDs) const;
@@ -292,6 +299,9 @@ private:
     std::set<std::uint32_t> m_overlayWindowIDs;
     bool m_overlayRefreshing = false;
     bool m_overlayDirty = false;
+    // The platform stopped the stream: pictures it had sent on their way no longer show, until a
+    // stream is opened to the sink again.
+    bool m_streamStopped = false;
     bool m_wantsCaptureDelivery = false;
     bool m_deliveryRefreshQueued = false;
 };

@@ -89,7 +89,7 @@ void DisplayPreview::show(const Compositor::PresentedDisplay& picture)
 
 void DisplayPreview::apply(const Compositor::PresentedDisplay& picture)
 {
-    if (isHeld())
+    if (isHeld() || m_streamStopped)
         return;
     show(picture);
     notePresented(picture.width, picture.height, now());
@@ -160,7 +160,8 @@ void DisplayPreview::noteStreamStopped(const std::string& message)
 {
     if (isHeld())
         return;
-    setStatus("Display preview stopped. " + message);
+    m_streamStopped = true;
+    setStatus(std::string(stoppedPrefix) + message);
     writeStatusLine();
 }
 

@@ -68,11 +68,15 @@ public:
     [[nodiscard]] std::shared_ptr<FakeScreenStream> latest() const;
     // The next makeStream returns a stream whose `call` fails once with `message`.
     void failNextStream(FakeScreenStream::Call call, std::string message);
+    [[nodiscard]] bool keepsWindowsOut() const override { return m_keepsWindowsOut; }
+    // As a desktop that shares monitors whole.
+    void setKeepsWindowsOut(bool keeps) { m_keepsWindowsOut = keeps; }
 
 private:
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<FakeScreenStream>> m_streams;
     std::optional<std::pair<FakeScreenStream::Call, std::string>> m_nextFailure;
+    bool m_keepsWindowsOut = true;
 };
 
 } // namespace ostrel

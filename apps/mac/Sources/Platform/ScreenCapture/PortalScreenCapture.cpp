@@ -83,6 +83,9 @@ public:
         m_audioOutputs.push_back(std::move(output));
     }
 
+    // Returns at once: the desktop may show its chooser, and a person takes a while to pick. The
+    // session opens on the stream's thread, whose first act it is; a desktop that refuses stops the
+    // stream with the sentence why.
     void startCapture() override
     {
         if (m_thread.joinable())
@@ -96,22 +99,23 @@ public:
             request.embedsCursor = m_configuration.showsCursor;
             m_lost.reset();
             m_newest.reset();
+            m_newestDelivered = false;
             m_waiting.reset();
         }
         request.source = m_kind == ScreenContentFilter::Kind::window ? PortalScreenCastRequest::Source::window
                                                                       : PortalScreenCastRequest::Source::monitor;
         request.busAddress = m_busAddress;
         request.restoreToken = restoreToken(m_settings, source);
-        auto cast = std::make_unique<PortalScreenCast>(request, [this] { markLost(); });
-        if (const std::optional<std::string>& token = cast->restoreToken())
-            keepRestoreToken(m_settings, source, *token);
-        PipeWireVideoHandlers handlers;
-        handlers.onPicture = [this](const PipeWirePicture& picture) { keepPicture(picture); };
-        handlers.onLost = [this] { markLost(); };
-        auto video = std::make_unique<PipeWireVideoStream>(cast->takeRemote(), cast->node(), std::move(handlers));
-        m_cast = std::move(cast);
-        m_video = std::move(video);
-        m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
+        m_thread = std::jthread([this, request, source](std::stop_token stop) {
+            try {
+                open(request, source, stop);
+            } catch (const ScreenCaptureError& error) {
+                if (!stop.stop_requested() && m_delegate)
+                    m_delegate->streamDidStop(error.what());
+                return;
+            }
+            run(stop);
+        });
     }
 
     void stopCapture() override
@@ -137,6 +141,19 @@ public:
     }
 
 private:
+    // On the stream's thread: the desktop's session and its PipeWire stream.
+    void open(const PortalScreenCastRequest& request, const std::string& source, std::stop_token stop)
+    {
+        auto cast = std::make_unique<PortalScreenCast>(request, [this] { markLost(); }, stop);
+        if (const std::optional<std::string>& token = cast->restoreToken())
+            keepRestoreToken(m_settings, source, *token);
+        PipeWireVideoHandlers handlers;
+        handlers.onPicture = [this](const PipeWirePicture& picture) { keepPicture(picture); };
+        handlers.onLost = [this] { markLost(); };
+        m_video = std::make_unique<PipeWireVideoStream>(cast->takeRemote(), cast->node(), std::move(handlers));
+        m_cast = std::move(cast);
+    }
+
     void halt()
     {
         if (m_thread.joinable()) {
@@ -145,16 +162,19 @@ private:
             m_thread.join();
             m_thread = std::jthread();
         }
-        // The video first: it reads into this stream until it is gone.
+        // Both were made on the thread, which has ended. The video first: it reads into this
+        // stream until it is gone.
         m_video.reset();
         m_cast.reset();
     }
 
     // On PipeWire's thread: the picture goes straight into a frame of the configured size, the
-    // one copy it takes. When the outputs still hold every frame they may, it waits in a copy of
-    // its own for the next tick, so the last change of a screen that then stands still is not lost.
+    // one copy it takes, stamped with its arrival on the monotonic clock. When the outputs still
+    // hold every frame they may, it waits in a copy of its own for the next tick, so the last
+    // change of a screen that then stands still is not lost.
     void keepPicture(const PipeWirePicture& picture)
     {
+        const auto arrived = std::chrono::steady_clock::now();
         ScreenCaptureConfiguration configuration;
         {
             const std::lock_guard lock(m_mutex);
@@ -170,48 +190,70 @@ private:
             markLost(error.what());
             return;
         }
+        if (frame)
+            frame->setCapturedAt(arrived);
         const std::lock_guard lock(m_mutex);
         if (frame) {
             m_newest = std::move(frame);
+            m_newestDelivered = false;
             m_waiting.reset();
             return;
         }
         const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4;
         WaitingPicture waiting {std::vector<std::uint8_t>(rowBytes * static_cast<std::size_t>(picture.height)),
-            picture.width, picture.height, alpha};
+            picture.width, picture.height, alpha, arrived};
         for (int row = 0; row < picture.height; ++row)
             std::memcpy(waiting.pixels.data() + rowBytes * static_cast<std::size_t>(row),
                 picture.pixels + picture.bytesPerRow * static_cast<std::size_t>(row), rowBytes);
         m_waiting = std::move(waiting);
     }
 
-    // On the pacing thread: the frame to deliver now, from a waiting picture or refitted when the
-    // configured size changed since the newest one was made. Null before the first picture.
-    PixelBufferRef frameToDeliver(const ScreenCaptureConfiguration& configuration)
+    // On the pacing thread: the frame to deliver at `tick`, from a waiting picture, or refitted when
+    // the configured size changed since the newest one was made. A picture goes out once with the
+    // time it arrived; after that the screen still shows it at each tick (the desktop would have
+    // sent another), so it is repeated in a copy stamped with the tick, the way an X11 grab is.
+    // Null before the first picture, and for a tick with no room for a copy.
+    PixelBufferRef frameToDeliver(const ScreenCaptureConfiguration& configuration,
+        std::chrono::steady_clock::time_point tick)
     {
         std::optional<WaitingPicture> waiting;
         PixelBufferRef newest;
+        bool repeated = false;
         {
             const std::lock_guard lock(m_mutex);
             waiting = std::exchange(m_waiting, std::nullopt);
             newest = m_newest;
+            repeated = m_newestDelivered;
         }
-        PixelBufferRef refitted;
+        PixelBufferRef copied;
         {
             const std::lock_guard fitting(m_fitMutex);
-            if (waiting)
-                refitted = m_fitter.fit(waiting->pixels.data(), waiting->width, waiting->height,
+            if (waiting) {
+                copied = m_fitter.fit(waiting->pixels.data(), waiting->width, waiting->height,
                     static_cast<std::size_t>(waiting->width) * 4, configuration, waiting->alpha, 1);
-            else if (newest && (newest->width() != configuration.width || newest->height() != configuration.height))
-                refitted = m_fitter.fit(newest->plane(0), newest->width(), newest->height(), newest->bytesPerRow(0),
+                if (copied)
+                    copied->setCapturedAt(waiting->arrived);
+            } else if (newest
+                && (repeated || newest->width() != configuration.width || newest->height() != configuration.height)) {
+                copied = m_fitter.fit(newest->plane(0), newest->width(), newest->height(), newest->bytesPerRow(0),
                     configuration, ScreenFrameFitter::Alpha::kept, 1);
+                if (copied)
+                    copied->setCapturedAt(repeated ? std::optional(tick) : newest->capturedAt());
+            }
         }
         const std::lock_guard lock(m_mutex);
-        if (refitted) {
-            m_newest = refitted;
-        } else if (waiting && !m_waiting) {
-            m_waiting = std::move(waiting); // still no room: next tick
+        if (m_newest != newest) {
+            // A newer picture arrived meanwhile: it goes out instead.
+        } else if (copied) {
+            m_newest = copied;
+        } else if (waiting) {
+            if (!m_waiting)
+                m_waiting = std::move(waiting); // still no room: next tick
+            return nullptr;
+        } else if (repeated || !m_newest) {
+            return nullptr;
         }
+        m_newestDelivered = true;
         return m_newest;
     }
 
@@ -260,8 +302,9 @@ private:
             }
             m_sound.follow(configuration, audio, m_delegate.get());
             try {
-                const auto capturedAt = std::chrono::steady_clock::now();
-                if (PixelBufferRef buffer = frameToDeliver(configuration)) {
+                const auto tick = std::chrono::steady_clock::now();
+                if (PixelBufferRef buffer = frameToDeliver(configuration, tick)) {
+                    const auto capturedAt = buffer->capturedAt().value_or(tick);
                     const ScreenFrame frame {std::move(buffer), static_cast<int>(ScreenFrameStatus::complete), capturedAt};
                     for (const auto& output : outputs)
                         output->streamDidOutputScreen(frame);
@@ -297,13 +340,16 @@ private:
     std::uint64_t m_configurationUpdates = 0;
     bool m_audioSwitchedOff = false;
     std::optional<std::string> m_lost;
-    // The newest frame, repeated at every tick until the desktop sends another picture.
+    // The newest frame, repeated at every tick until the desktop sends another picture; delivered
+    // once already when set.
     PixelBufferRef m_newest;
+    bool m_newestDelivered = false;
     struct WaitingPicture {
         std::vector<std::uint8_t> pixels; // BGRA or BGRx without padding
         int width = 0;
         int height = 0;
         ScreenFrameFitter::Alpha alpha = ScreenFrameFitter::Alpha::kept;
+        std::chrono::steady_clock::time_point arrived;
     };
     std::optional<WaitingPicture> m_waiting;
     // Used by PipeWire's thread and the pacing thread in turn.

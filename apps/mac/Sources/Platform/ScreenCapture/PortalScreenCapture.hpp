@@ -3,9 +3,13 @@
 // stream is read in shared memory. See ScreenCapture for what a stream does. The desktop sends a
 // picture only when the screen changes; the stream repeats the newest one at its configured pace.
 // System sound is the default output's monitor, as on X11. The cast closed by the desktop, or its
-// PipeWire stream failing, stops the stream with the words of a display or window that went away. The desktop's restore token of each source is kept in the
-// stored user settings ("ostrel.screenCast.restoreTokens", by "display:<id>" or "window:<id>"), so
-// the desktop asks once; a token is a credential of a kind and is never logged.
+// PipeWire stream failing, stops the stream with the words of a display or window that went away.
+// startCapture returns at once, since the desktop may ask a person first: the session opens on the
+// stream's own thread, and a desktop that offers or shares nothing stops the stream with the
+// sentence why; stopCapture meanwhile stops waiting for the answer and closes the session. The
+// desktop's restore token of each source is kept in the stored user settings
+// ("ostrel.screenCast.restoreTokens", by "display:<id>" or "window:<id>"), so the desktop asks
+// once; a token is a credential of a kind and is never logged.
 #pragma once
 
 #include "Platform/ScreenCapture/ScreenCapture.hpp"
@@ -26,6 +30,7 @@ public:
 
     std::unique_ptr<ScreenStream> makeStream(const ScreenContentFilter& filter,
         const ScreenCaptureConfiguration& configuration, std::shared_ptr<ScreenStreamOutput> delegate) override;
+    [[nodiscard]] bool keepsWindowsOut() const override { return false; }
 
 private:
     UserDefaults& m_settings;

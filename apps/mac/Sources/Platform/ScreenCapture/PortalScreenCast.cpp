@@ -43,6 +43,7 @@ struct PortalScreenCast::Worker {
     guint nameWatch = 0;
     std::function<void()> onClosed;
     std::atomic<bool> closedReported = false;
+    std::stop_token cancel;
     std::thread thread;
 
     // Results, written by the thread before it fulfils the promise.
@@ -80,7 +81,7 @@ struct PortalScreenCast::Worker {
     PortalResponse request(const char* method, const std::string& token, GVariant* parameters)
     {
         PortalResponse response = bus->request(context, screenCastInterface, method, token, parameters,
-            [this] { return closedReported.load(); }, answerLimit);
+            [this] { return closedReported.load() || cancel.stop_requested(); }, answerLimit);
         if (response.outcome == PortalResponse::Outcome::unreachable)
             throw ScreenCaptureError(noPortalText);
         if (response.outcome == PortalResponse::Outcome::declined)
@@ -110,7 +111,7 @@ struct PortalScreenCast::Worker {
                 asked.source == PortalScreenCastRequest::Source::window ? noWindowsText : noPortalText);
 
         const PortalSession created = bus->createSession(context, screenCastInterface,
-            [this] { return closedReported.load(); }, answerLimit);
+            [this] { return closedReported.load() || cancel.stop_requested(); }, answerLimit);
         if (created.outcome == PortalResponse::Outcome::unreachable)
             throw ScreenCaptureError(noPortalText);
         if (created.outcome == PortalResponse::Outcome::declined)
@@ -198,14 +199,18 @@ struct PortalScreenCast::Worker {
     }
 };
 
-PortalScreenCast::PortalScreenCast(const PortalScreenCastRequest& request, std::function<void()> onClosed)
+PortalScreenCast::PortalScreenCast(const PortalScreenCastRequest& request, std::function<void()> onClosed,
+    std::stop_token cancel)
     : m_worker(std::make_shared<Worker>())
 {
     std::promise<void> opened;
     std::future<void> outcome = opened.get_future();
     Worker& worker = *m_worker;
+    worker.cancel = cancel;
     worker.thread = std::thread([&worker, request, onClosed = std::move(onClosed), opened = std::move(opened)]() mutable {
         g_main_context_push_thread_default(worker.context);
+        // A cancel wakes the wait for the desktop's answer.
+        const std::stop_callback wake(worker.cancel, [&worker] { g_main_context_wakeup(worker.context); });
         try {
             worker.open(request);
             // Only now is the owner told of a close: a session that never opened throws instead.

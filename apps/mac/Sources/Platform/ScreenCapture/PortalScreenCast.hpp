@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 namespace ostrel {
@@ -30,8 +31,10 @@ struct PortalScreenCastRequest {
 class PortalScreenCast {
 public:
     // Blocks until the desktop shared a source; throws ScreenCaptureError with the sentence why
-    // not (no portal, the person declined, the desktop failed).
-    PortalScreenCast(const PortalScreenCastRequest& request, std::function<void()> onClosed);
+    // not (no portal, the person declined, the desktop failed, or `cancel` was asked while the
+    // desktop's chooser was still open).
+    PortalScreenCast(const PortalScreenCastRequest& request, std::function<void()> onClosed,
+        std::stop_token cancel = {});
     ~PortalScreenCast();
     PortalScreenCast(const PortalScreenCast&) = delete;
     PortalScreenCast& operator=(const PortalScreenCast&) = delete;

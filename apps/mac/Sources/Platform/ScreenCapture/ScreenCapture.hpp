@@ -107,7 +107,9 @@ public:
     virtual void addScreenOutput(std::shared_ptr<ScreenStreamOutput> output) = 0;
     virtual void addAudioOutput(std::shared_ptr<ScreenStreamOutput> output) = 0;
     // Throws ScreenCaptureError when the stream cannot run: no server, no shared memory, or the
-    // filter's display or window is not there. Frames follow on the stream's own thread.
+    // filter's display or window is not there. Frames follow on the stream's own thread. A stream
+    // whose platform first asks a person (the desktop portal) returns at once and reports a refusal
+    // through streamDidStop instead.
     virtual void startCapture() = 0;
     // Waits until no callback of this stream runs any more; throws when the stream was not running.
     virtual void stopCapture() = 0;
@@ -121,6 +123,9 @@ public:
     // A stream that does not run yet; `delegate` hears of its stop.
     [[nodiscard]] virtual std::unique_ptr<ScreenStream> makeStream(const ScreenContentFilter& filter,
         const ScreenCaptureConfiguration& configuration, std::shared_ptr<ScreenStreamOutput> delegate) = 0;
+    // Whether a display stream leaves out the windows its filter names. X11 composes the picture
+    // without them; a monitor the desktop portal shares comes whole, the studio's own windows in it.
+    [[nodiscard]] virtual bool keepsWindowsOut() const { return true; }
 
     // The desktop portal on a Wayland session (WAYLAND_DISPLAY set, or XDG_SESSION_TYPE
     // "wayland"); otherwise the X server of this session ($DISPLAY) and the default sound server.

@@ -539,9 +539,19 @@ TEST(DisplayPreview, PlatformStopIsShownUnlessThePictureIsHeld)
 {
     Studio studio;
     studio.preview->start();
+    studio.stream()->emitFrame(frame(960, 540));
     studio.stream()->emitStop("The display is not available.");
     studio.main.drain();
     EXPECT_EQ(studio.preview->status(), "Display preview stopped. The display is not available.");
+    // A picture the stream had sent before it stopped, drawn only now, leaves the words in place.
+    studio.deliver();
+    EXPECT_EQ(studio.preview->status(), "Display preview stopped. The display is not available.");
+    // A stream opened again shows its pictures again.
+    studio.preview->stop();
+    studio.preview->start();
+    ASSERT_TRUE(studio.stream()->emitFrame(frame(960, 540)));
+    studio.deliver();
+    EXPECT_EQ(studio.preview->status().rfind("Display preview \u00B7 ", 0), 0u) << studio.preview->status();
 
     Studio held;
     held.preview->use(choiceOf(CaptureChoice::Picture::window(notesWindow)));

@@ -173,6 +173,26 @@ TEST(KeepOutSectionTests, AHiddenAppMatchesWhateverItsLetterCase)
     EXPECT_EQ(studio.studio.sources->hiddenAppNames(), (std::vector<std::string> {"Notes"}));
 }
 
+TEST(KeepOutSectionTests, WhereTheDesktopSharesTheScreenWholeANoteSaysNothingIsKeptOut)
+{
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps ? "X11" : "a desktop portal's monitor");
+        Studio studio;
+        studio.rig.screenCapture.setKeepsWindowsOut(keeps);
+        const auto preview = std::make_shared<DisplayPreview>(std::make_shared<Compositor>(), studio.rig.previewServices());
+        KeepOutSection section(studio.studio.sources, preview);
+        render(section, QSize(300, 320));
+        EXPECT_EQ(section.note().toStdString(), keeps ? ""
+            : "This desktop shares the screen whole and cannot leave windows out of it: Ostrel windows and hidden "
+              "apps are not hidden from the take.");
+        if (!keeps) {
+            const std::filesystem::path folder = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+            std::filesystem::create_directories(folder);
+            EXPECT_TRUE(section.grab().save(QString::fromStdString((folder / "keep-out-screen-shared-whole.png").string())));
+        }
+    }
+}
+
 TEST(PrompterTabTests, TheTwoButtonsSwapEnablementWithTheWindow)
 {
     Studio studio;

@@ -7,11 +7,11 @@
 #include "Platform/ScreenCapture/PortalScreenCapture.hpp"
 
 #include "Platform/UserDefaults/FakeUserDefaults.hpp"
-#include "ErrorMatchers.hpp"
 #include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
 #include "TestTone.hpp"
 #include "Wait.hpp"
+#include "WaylandSession.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,14 +26,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t background = 0x336699;
+constexpr std::uint32_t background = testing::WaylandSession::background;
 constexpr std::uint32_t probeColour = 0x20C040;
-
-std::string variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 class Collector final : public ScreenStreamOutput {
 public:
@@ -126,63 +120,24 @@ class PortalScreenCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string failure = variable("OSTREL_TEST_WAYLAND_FAILURE");
-        ASSERT_TRUE(failure.empty()) << "The headless Wayland session could not start: " << failure;
-        ASSERT_FALSE(variable("OSTREL_TEST_WAYLAND_BUS").empty())
-            << "needs the Wayland session of scripts/test-services (OSTREL_TEST_WAYLAND=1)";
+        const std::string missing = testing::WaylandSession::missing();
+        ASSERT_TRUE(missing.empty()) << missing;
     }
 
-    [[nodiscard]] std::map<std::string, std::string> sessionEnvironment() const
-    {
-        return {{"WAYLAND_DISPLAY", variable("OSTREL_TEST_WAYLAND_DISPLAY")},
-            {"XDG_RUNTIME_DIR", variable("OSTREL_TEST_WAYLAND_RUNTIME_DIR")},
-            {"DBUS_SESSION_BUS_ADDRESS", variable("OSTREL_TEST_WAYLAND_BUS")}};
-    }
-
-    // A terminal of one colour, floated by sway to where the test wants it as soon as it maps
-    // (a rule set before it opens, so its first picture is already in place).
     void placeWindow(const std::string& appID, std::uint32_t colour, const std::vector<std::string>& command,
         int x, int y, int width, int height)
     {
-        const std::string placement = "floating enable, resize set " + std::to_string(width) + " " + std::to_string(height)
-            + ", move position " + std::to_string(x) + " " + std::to_string(y);
-        ASSERT_TRUE(sway({"for_window [app_id=\"" + appID + "\"] \"" + placement + "\""}));
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%06x", colour);
-        ProcessOptions options;
-        options.program = "/usr/bin/foot";
-        options.arguments = {"--app-id=" + appID, "-o", std::string("colors.background=") + hex};
-        options.arguments.insert(options.arguments.end(), command.begin(), command.end());
-        options.environment = sessionEnvironment();
-        options.removedEnvironment = {"DISPLAY"};
-        options.discardOutput = true;
-        m_windows.push_back(ChildProcess::launch(std::move(options)));
-    }
-
-    // One sway command; true when sway carried it out.
-    bool sway(const std::vector<std::string>& command)
-    {
-        ProcessOptions options;
-        options.program = "/usr/bin/swaymsg";
-        options.arguments = {"-s", variable("OSTREL_TEST_WAYLAND_SWAYSOCK")};
-        options.arguments.insert(options.arguments.end(), command.begin(), command.end());
-        const auto process = ChildProcess::launch(std::move(options));
-        return process->wait().status == 0;
+        auto window = testing::WaylandSession::placeWindow(appID, colour, command, x, y, width, height);
+        ASSERT_TRUE(window) << "sway took no rule for " << appID;
+        m_windows.push_back(std::move(window));
     }
 
     static void services(const std::string& command)
     {
-        ProcessOptions options;
-        options.program = std::filesystem::path(OSTREL_SOURCE_DIR) / "scripts" / "test-services";
-        options.arguments = {command};
-        ASSERT_EQ(ChildProcess::launch(std::move(options))->wait().status, 0) << command;
+        ASSERT_TRUE(testing::WaylandSession::services(command)) << command;
     }
 
-    // A terminal that keeps writing: the desktop sends pictures only when the screen changes.
-    void keepScreenMoving()
-    {
-        placeWindow("ostrel-ticker", 0x000000, {"sh", "-c", "while :; do printf .; sleep 0.05; done"}, 1500, 850, 300, 150);
-    }
+    void keepScreenMoving() { m_windows.push_back(testing::WaylandSession::keepScreenMoving()); }
 
     FakeUserDefaults m_settings;
     std::vector<std::unique_ptr<ChildProcess>> m_windows;
@@ -201,9 +156,10 @@ TEST_F(PortalScreenCaptureTest, DeliversTheDisplayWithTheBackgroundAndThePlacedW
     ASSERT_NO_FATAL_FAILURE(placeWindow("ostrel-probe", probeColour, {"sleep", "600"}, 300, 200, 640, 400));
     ASSERT_NO_FATAL_FAILURE(keepScreenMoving());
     auto collector = std::make_shared<Collector>();
-    PortalScreenCapture capture(m_settings, variable("OSTREL_TEST_WAYLAND_BUS"));
+    PortalScreenCapture capture(m_settings, testing::WaylandSession::bus());
     const auto stream = capture.makeStream(ScreenContentFilter::display(0), fullSizeAtThirtyFrames(), collector);
     stream->addScreenOutput(collector);
+    const int asked = testing::WaylandSession::chooserAsks();
     stream->startCapture();
 
     // The probe shows once sway has placed it; the first pictures may show it still settling.
@@ -214,6 +170,7 @@ TEST_F(PortalScreenCaptureTest, DeliversTheDisplayWithTheBackgroundAndThePlacedW
         return misses.empty();
     }, 10s)) << ::testing::PrintToString(misses) << ", stops " << ::testing::PrintToString(collector->stops())
              << " after " << collector->frames() << " frames";
+    EXPECT_EQ(testing::WaylandSession::chooserAsks(), asked + 1) << "without a token the desktop asks";
     const PixelBufferRef frame = collector->latest();
     EXPECT_EQ(frame->format(), pixelFormatBGRA);
     EXPECT_EQ(frame->width(), 1920);
@@ -227,6 +184,11 @@ TEST_F(PortalScreenCaptureTest, DeliversTheDisplayWithTheBackgroundAndThePlacedW
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(seconds, 0.8);
     EXPECT_LT(seconds, 1.6);
+    // Each frame carries when the screen showed it, on the monotonic clock, as the compositor
+    // places it in a take: a new picture's arrival, a repeat's tick.
+    const std::optional<std::chrono::steady_clock::time_point> shown = collector->latest()->capturedAt();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - *shown, 200ms);
     stream->stopCapture();
     EXPECT_TRUE(collector->stops().empty());
 
@@ -238,6 +200,7 @@ TEST_F(PortalScreenCaptureTest, DeliversTheDisplayWithTheBackgroundAndThePlacedW
     second->addScreenOutput(again);
     second->startCapture();
     EXPECT_TRUE(testing::until([&] { return again->frames() > 0; }, 10s));
+    EXPECT_EQ(testing::WaylandSession::chooserAsks(), asked + 1) << "with the token the desktop does not ask again";
     second->stopCapture();
     EXPECT_TRUE(displayToken(m_settings).has_value());
 }
@@ -245,11 +208,14 @@ TEST_F(PortalScreenCaptureTest, DeliversTheDisplayWithTheBackgroundAndThePlacedW
 TEST_F(PortalScreenCaptureTest, RefusesAWindowWhereTheDesktopSharesMonitorsOnly)
 {
     auto collector = std::make_shared<Collector>();
-    PortalScreenCapture capture(m_settings, variable("OSTREL_TEST_WAYLAND_BUS"));
+    PortalScreenCapture capture(m_settings, testing::WaylandSession::bus());
     const auto stream = capture.makeStream(ScreenContentFilter::window(7), fullSizeAtThirtyFrames(), collector);
-    EXPECT_THAT([&] { stream->startCapture(); },
-        testing::ThrowsError<ScreenCaptureError>("The desktop offers no window sharing."));
-    EXPECT_TRUE(collector->stops().empty());
+    // The start returns at once (a desktop may ask a person); the refusal stops the stream.
+    stream->startCapture();
+    ASSERT_TRUE(testing::until([&] { return !collector->stops().empty(); }, 10s));
+    EXPECT_EQ(collector->stops(), std::vector<std::string> {"The desktop offers no window sharing."});
+    EXPECT_EQ(collector->frames(), 0u);
+    stream->stopCapture();
 }
 
 TEST_F(PortalScreenCaptureTest, HearsAToneFromTheSystemSoundBesideThePicture)
@@ -259,7 +225,7 @@ TEST_F(PortalScreenCaptureTest, HearsAToneFromTheSystemSoundBesideThePicture)
     ASSERT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
     ASSERT_NO_FATAL_FAILURE(keepScreenMoving());
     auto collector = std::make_shared<Collector>();
-    PortalScreenCapture capture(m_settings, variable("OSTREL_TEST_WAYLAND_BUS"));
+    PortalScreenCapture capture(m_settings, testing::WaylandSession::bus());
     ScreenCaptureConfiguration configuration = fullSizeAtThirtyFrames();
     configuration.capturesAudio = true;
     const auto stream = capture.makeStream(ScreenContentFilter::display(0), configuration, collector);
@@ -277,7 +243,7 @@ TEST_F(PortalScreenCaptureTest, ReportsTheDisplayLostWhenThePortalBackendStopsMi
 {
     ASSERT_NO_FATAL_FAILURE(keepScreenMoving());
     auto collector = std::make_shared<Collector>();
-    PortalScreenCapture capture(m_settings, variable("OSTREL_TEST_WAYLAND_BUS"));
+    PortalScreenCapture capture(m_settings, testing::WaylandSession::bus());
     const auto stream = capture.makeStream(ScreenContentFilter::display(0), fullSizeAtThirtyFrames(), collector);
     stream->addScreenOutput(collector);
     stream->startCapture();

@@ -5,8 +5,10 @@
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Kit/KitToggle.hpp"
+#include "Kit/SettingsLayout.hpp"
 #include "Kit/StatusDisplays.hpp"
 #include "Kit/ValueControls.hpp"
+#include "Kit/ZephylTheme.hpp"
 #include "Pages/InspectorSection.hpp"
 
 #include <QAbstractButton>
@@ -19,6 +21,8 @@ namespace ostrel {
 namespace {
 
 constexpr double rowHeight = 36;
+constexpr const char* screenSharedWhole = "This desktop shares the screen whole and cannot leave windows out of it: "
+                                          "Ostrel windows and hidden apps are not hidden from the take.";
 
 // The borderless button that opens the menu, drawn by the row value it holds.
 class MenuButton final : public QAbstractButton {
@@ -67,6 +71,12 @@ KeepOutSection::KeepOutSection(std::shared_ptr<SourceBoard> sources, std::shared
              static_cast<QWidget*>(m_self), static_cast<QWidget*>(hiddenRow)}) {
         row->setFixedHeight(static_cast<int>(rowHeight));
         section->add(row);
+    }
+    if (!m_preview->keepsWindowsOut()) {
+        m_note = new NoteLine(QString::fromUtf8(screenSharedWhole), ZephylTheme::muted());
+        m_note->setObjectName("keepOutNote");
+        m_note->setWordWrap(true);
+        section->add(m_note);
     }
     connect(m_private, &SwitchRow::setRequested, this, [this](bool on) {
         m_sources->setHidesPrivateWindows(on);
@@ -125,6 +135,11 @@ void KeepOutSection::toggleApp(const std::string& app)
 QString KeepOutSection::hiddenValue() const
 {
     return m_hidden->shownText();
+}
+
+QString KeepOutSection::note() const
+{
+    return m_note ? m_note->text() : QString();
 }
 
 } // namespace ostrel

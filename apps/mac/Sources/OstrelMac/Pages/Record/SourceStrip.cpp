@@ -362,7 +362,13 @@ void SourceStrip::redraw(std::chrono::steady_clock::time_point now)
     const double systemPercent = RecordDeck::percent(compositor.recentSystemAudioLevel(now));
     // On only while a camera picture is there to draw: with no camera found, the card says "Off".
     const bool cameraOn = compositor.isCameraEnabled() && compositor.cameraExtent().width > 0;
-    m_screen->setState("Screen", m_screenName, m_preview->image() != nullptr, std::nullopt);
+    // A stream that failed or that the desktop took away leaves its last picture in the preview;
+    // the card goes dim and says why instead of naming the screen.
+    const std::string& status = m_preview->status();
+    const bool stopped = status.starts_with(DisplayPreview::stoppedPrefix);
+    m_screen->setState("Screen",
+        stopped ? QString::fromStdString(status.substr(DisplayPreview::stoppedPrefix.size())) : m_screenName,
+        m_preview->image() != nullptr && !stopped, std::nullopt);
     m_camera->setState("Camera", QString::fromStdString(SourceCards::cameraName(cameraOn, m_devices->cameraName())),
         cameraOn, std::nullopt);
     m_microphone->setState(QString::fromStdString(SourceCards::micKind(compositor.micNoiseReduction())),

@@ -1,0 +1,290 @@
+// The built OstrelMac on the headless Wayland session of the test services, started as scripts/run
+// starts it inside a person's Wayland desktop (sway with Xwayland, the desktop portal, the test
+// services' sound server): Qt runs it as a Wayland client, and its record chord typed into its
+// window records a take that shows the desktop's colour and a window the test placed, where sway
+// put them, with the microphone's tone. The next start shares the screen again without asking the
+// desktop's chooser, and a cast the desktop takes away mid-take leaves a finished take that plays
+// and a screen card that says the display is lost.
+#include "Home/LegacyPaths.hpp"
+#include "ProbedMovie.hpp"
+#include "Support/ChildProcess.hpp"
+#include "TakeFixtures.hpp"
+#include "TestHome.hpp"
+#include "TestTone.hpp"
+#include "Wait.hpp"
+#include "WaylandSession.hpp"
+
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+namespace Session = testing::WaylandSession;
+
+constexpr std::uint32_t probeColour = 0x20C040;
+// Where sway floats the studio's window (its own size, 1440 × 900) and the probe, side by side so
+// the desktop's colour shows around both.
+constexpr int studioX = 440;
+constexpr int studioY = 140;
+constexpr int probeX = 40;
+constexpr int probeY = 300;
+constexpr int probeWidth = 360;
+constexpr int probeHeight = 400;
+
+const std::filesystem::path& shots()
+{
+    static const std::filesystem::path folder = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    return folder;
+}
+
+// A take's frame at `seconds`, a quarter of the screen's size in each direction (each pixel taken
+// from the screen's, not blended), as packed RGB.
+constexpr int quarterWidth = 1920 / 4;
+constexpr int quarterHeight = 1080 / 4;
+
+std::string quarterFrame(const std::filesystem::path& movie, double seconds)
+{
+    return testing::rgbFrame(movie, seconds,
+        "scale=" + std::to_string(quarterWidth) + ":" + std::to_string(quarterHeight) + ":flags=neighbor");
+}
+
+// The colour at the screen's (x, y) in a quarter frame.
+std::uint32_t colourAt(const std::string& frame, int x, int y)
+{
+    const std::size_t at = (static_cast<std::size_t>(y / 4) * quarterWidth + static_cast<std::size_t>(x / 4)) * 3;
+    return (std::uint32_t {static_cast<unsigned char>(frame[at])} << 16)
+        | (std::uint32_t {static_cast<unsigned char>(frame[at + 1])} << 8) | static_cast<unsigned char>(frame[at + 2]);
+}
+
+bool near(std::uint32_t colour, std::uint32_t expected)
+{
+    for (const int shift : {16, 8, 0})
+        if (std::abs(static_cast<int>((colour >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 16)
+            return false;
+    return true;
+}
+
+// Where a decoded frame differs from the desktop's colour with the probe in place: the probe's
+// corners and middle, and the desktop just outside each of its edges and far from it.
+std::vector<std::string> sceneMisses(const std::string& frame)
+{
+    if (frame.size() != static_cast<std::size_t>(quarterWidth) * quarterHeight * 3)
+        return {"a frame of " + std::to_string(frame.size()) + " bytes"};
+    std::vector<std::string> misses;
+    const auto expect = [&](int x, int y, std::uint32_t colour) {
+        if (!near(colourAt(frame, x, y), colour))
+            misses.push_back(std::to_string(x) + "," + std::to_string(y) + " is " + std::to_string(colourAt(frame, x, y)));
+    };
+    const int right = probeX + probeWidth;
+    const int bottom = probeY + probeHeight;
+    for (const auto& [x, y] : {std::pair {20, 20}, {1200, 60}, {200, 1060}, {probeX - 12, 500}, {right + 12, 500},
+             {220, probeY - 12}, {220, bottom + 12}})
+        expect(x, y, Session::background);
+    // The terminal's cursor sits in its top left corner.
+    for (const auto& [x, y] : {std::pair {probeX + 40, probeY + 40}, {right - 12, probeY + 12},
+             {probeX + 12, bottom - 12}, {right - 12, bottom - 12}, {220, 500}})
+        expect(x, y, probeColour);
+    return misses;
+}
+
+class StudioOnWaylandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string missing = Session::missing();
+        ASSERT_TRUE(missing.empty()) << missing;
+        ASSERT_TRUE(Session::sway({"for_window [app_id=\"ostrel\"] \"floating enable, move position "
+            + std::to_string(studioX) + " " + std::to_string(studioY) + "\""}));
+    }
+
+    void TearDown() override
+    {
+        if (m_studio && !m_studio->waitFor(0ms)) {
+            m_studio->terminate();
+            if (!m_studio->waitFor(60s))
+                m_studio->kill();
+        }
+        if (m_backendStopped) {
+            EXPECT_TRUE(Session::services("start-portal-backend"));
+        }
+    }
+
+    // The studio in a person's Wayland session: the session's display, Xwayland's, runtime folder
+    // and bus, with a home of the test's own.
+    void startStudio()
+    {
+        const std::string home = testing::TestHome::path().string();
+        std::map<std::string, std::string> environment = Session::environment();
+        environment.insert({{"DISPLAY", Session::variable("OSTREL_TEST_WAYLAND_X_DISPLAY")},
+            {"XDG_SESSION_TYPE", "wayland"}, {"XDG_CURRENT_DESKTOP", "sway"}, {"OSTREL_HOME", home}, {"HOME", home},
+            {"XDG_CONFIG_HOME", home + "/.config"}, {"XDG_DATA_HOME", home + "/.local/share"}});
+        ProcessOptions options;
+        options.program = testing::builtProgram("OstrelMac");
+        options.environment = std::move(environment);
+        // Qt picks its platform from the session, as in a person's desktop, not the tests' own.
+        options.removedEnvironment = {"QT_QPA_PLATFORM"};
+        m_studio = ChildProcess::launch(std::move(options));
+        ASSERT_TRUE(testing::until([&] { return m_studio->standardOutput().find("first frame") != std::string::npos; }, 30s))
+            << m_studio->standardOutput() << m_studio->standardError();
+        // The chord goes to the window that has the focus.
+        ASSERT_TRUE(testing::until([] { return Session::sway({"[app_id=\"ostrel\"] focus"}); }, 10s));
+    }
+
+    void quitStudio()
+    {
+        m_studio->terminate();
+        const auto ended = m_studio->waitFor(60s);
+        ASSERT_TRUE(ended) << "the studio did not quit";
+        EXPECT_EQ(*ended, (ProcessExit {0, false})) << m_studio->standardError();
+        m_studio.reset();
+    }
+
+    static void pressRecordChord() { ASSERT_TRUE(Session::typeChord({"ctrl", "shift"}, "r")); }
+
+    // The take being written (its ".part"), once the count-down is over.
+    [[nodiscard]] std::filesystem::path recordingPart() const
+    {
+        std::optional<std::filesystem::path> found;
+        EXPECT_TRUE(testing::until([&] {
+            std::error_code error;
+            for (auto entry = std::filesystem::recursive_directory_iterator(testing::TestHome::path(), error);
+                 !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
+                if (entry->path().string().ends_with(".mp4.part"))
+                    found = entry->path();
+            return found.has_value();
+        }, 15s)) << m_studio->standardError();
+        return found.value_or(std::filesystem::path());
+    }
+
+    // Waits until the take at `part` holds `seconds` of sound and picture.
+    static bool recordedFor(const std::filesystem::path& part, double seconds)
+    {
+        return testing::until([&] {
+            const auto growing = testing::probe(part);
+            return growing && growing->duration >= seconds;
+        }, 30s);
+    }
+
+    // Stops the take with the chord and waits for its movie.
+    static std::filesystem::path stopTake(const std::filesystem::path& part)
+    {
+        pressRecordChord();
+        const std::filesystem::path movie = part.parent_path() / part.stem();
+        EXPECT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(part); }, 60s));
+        return movie;
+    }
+
+    // The green pixels of the screen card's icon in a screenshot of the desktop, saved for the record.
+    static int screenCardGreen()
+    {
+        const std::filesystem::path file = shots() / "wayland-display-lost.png";
+        const QImage shot = Session::screenshot(file) ? QImage(QString::fromStdString(file.string())) : QImage();
+        int green = 0;
+        for (int y = studioY + 815; y < studioY + 860 && y < shot.height(); ++y)
+            for (int x = studioX + 120; x < studioX + 165 && x < shot.width(); ++x) {
+                const QColor colour = shot.pixelColor(x, y);
+                green += colour.green() > colour.red() + 40 && colour.green() > colour.blue() + 40 ? 1 : 0;
+            }
+        return green;
+    }
+
+    std::unique_ptr<ChildProcess> m_studio;
+    std::vector<std::unique_ptr<ChildProcess>> m_windows;
+    bool m_backendStopped = false;
+};
+
+TEST_F(StudioOnWaylandTest, RecordsATakeFromItsChordWithTheDesktopThePlacedWindowAndTheMicrophone)
+{
+    auto probe = Session::placeWindow("ostrel-take-probe", probeColour, {"sleep", "600"}, probeX, probeY, probeWidth,
+        probeHeight);
+    ASSERT_TRUE(probe);
+    m_windows.push_back(std::move(probe));
+    const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
+    ASSERT_EQ(testing::writeTone(tone, 48000, 1, 8).exit.status, 0);
+    const int asked = Session::chooserAsks();
+    ASSERT_NO_FATAL_FAILURE(startStudio());
+    EXPECT_EQ(Session::chooserAsks(), asked + 1) << "the first start asks the desktop which screen to share";
+
+    pressRecordChord();
+    const std::filesystem::path part = recordingPart();
+    ASSERT_FALSE(part.empty());
+    {
+        const auto player = testing::playSound(tone);
+        ASSERT_TRUE(recordedFor(part, 5.0));
+        ASSERT_TRUE(Session::screenshot(shots() / "wayland-record-page-recording.png"));
+    }
+    const std::filesystem::path movie = stopTake(part);
+    const auto probed = testing::probe(movie);
+    ASSERT_TRUE(probed) << "ffprobe reads the take";
+    const auto video = probed->first("video");
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->width, 1920);
+    EXPECT_EQ(video->height, 1080);
+    EXPECT_GE(video->duration, 5.0);
+    EXPECT_NEAR(video->frameRate, 30, 2);
+    for (const double at : {1.0, 4.0}) {
+        const std::vector<std::string> misses = sceneMisses(quarterFrame(movie, at));
+        EXPECT_TRUE(misses.empty()) << "at " << at << " s: " << ::testing::PrintToString(misses);
+    }
+    const auto volume = testing::meanVolume(movie.string());
+    ASSERT_TRUE(volume) << "the take has sound";
+    EXPECT_GT(*volume, -40) << "the tone reached the microphone";
+
+    // The desktop's token is kept owner-only with the settings, and the next start shares the
+    // screen with it, without asking again.
+    const std::filesystem::path settings = testing::TestHome::path() / ".config" / "ostrel" / "user-defaults.json";
+    EXPECT_EQ(std::filesystem::status(settings).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const nlohmann::json tokens = nlohmann::json::parse(testing::readText(settings)).value("ostrel.screenCast.restoreTokens",
+        nlohmann::json::object());
+    ASSERT_EQ(tokens.size(), 1u) << tokens.dump();
+    EXPECT_TRUE(m_studio->standardError().find(tokens.begin()->get<std::string>()) == std::string::npos)
+        << "the token is never logged";
+    ASSERT_NO_FATAL_FAILURE(quitStudio());
+    ASSERT_NO_FATAL_FAILURE(startStudio());
+    EXPECT_EQ(Session::chooserAsks(), asked + 1) << "the second start shares the screen without asking";
+}
+
+TEST_F(StudioOnWaylandTest, ACastTheDesktopClosesMidTakeLeavesAFinishedTakeAndAScreenCardThatSaysLost)
+{
+    m_windows.push_back(Session::keepScreenMoving());
+    ASSERT_NO_FATAL_FAILURE(startStudio());
+    pressRecordChord();
+    const std::filesystem::path part = recordingPart();
+    ASSERT_FALSE(part.empty());
+    ASSERT_TRUE(recordedFor(part, 2.0));
+    EXPECT_GT(screenCardGreen(), 20) << "the screen card is lit while the screen streams";
+
+    ASSERT_TRUE(Session::services("stop-portal-backend"));
+    m_backendStopped = true;
+    ASSERT_TRUE(testing::until([&] {
+        return m_studio->standardOutput().find("Display preview stopped. The display is not available.")
+            != std::string::npos;
+    }, 10s)) << m_studio->standardOutput();
+    // The screen card under the stage goes dim (its icon loses its green) and says so in place of
+    // the screen's name.
+    EXPECT_TRUE(testing::until([&] { return screenCardGreen() == 0; }, 10s)) << screenCardGreen() << " green pixels";
+
+    const std::filesystem::path movie = stopTake(part);
+    const auto probed = testing::probe(movie);
+    ASSERT_TRUE(probed) << "ffprobe reads the take";
+    const auto video = probed->first("video");
+    ASSERT_TRUE(video);
+    EXPECT_GE(video->duration, 2.0) << "the picture up to the loss is kept";
+    EXPECT_TRUE(probed->first("audio"));
+    EXPECT_TRUE(testing::indexComesFirst(movie)) << "the take was finished";
+    EXPECT_EQ(quarterFrame(movie, video->duration - 0.2).size(), std::size_t {quarterWidth * quarterHeight * 3})
+        << "its last picture decodes";
+}
+
+} // namespace
+} // namespace ostrel
