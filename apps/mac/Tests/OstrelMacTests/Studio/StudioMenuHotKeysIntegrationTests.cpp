@@ -43,6 +43,7 @@ TEST(StudioMenuHotKeysIntegrationTests, ThePortalsRecordActivationStartsATakeAnd
         &rig.main));
     for (int step = 0; step < 3; ++step)
         rig.timer.advance(1s);
+    rig.settle(); // the take's place is made off the main thread
     ASSERT_TRUE(std::holds_alternative<CapturePhases::Recording>(menu.capture())) << menu.recordNote();
     EXPECT_TRUE(window.preview->compositor().isRecording());
 
