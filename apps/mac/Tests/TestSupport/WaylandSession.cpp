@@ -1,5 +1,8 @@
 #include "WaylandSession.hpp"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -47,13 +50,17 @@ std::unique_ptr<ChildProcess> WaylandSession::placeWindow(const std::string& app
 {
     const std::string placement = "floating enable, resize set " + std::to_string(width) + " " + std::to_string(height)
         + ", move position " + std::to_string(x) + " " + std::to_string(y);
-    if (!sway({"for_window [app_id=\"" + appID + "\"] \"" + placement + "\""}))
+    // Sway keeps every rule for the session's life, and a second rule for the same app id left the
+    // window where sway centres it: each window gets an app id, and so a rule, of its own.
+    static std::atomic<int> placed = 0;
+    const std::string ownID = appID + "-" + std::to_string(::getpid()) + "-" + std::to_string(++placed);
+    if (!sway({"for_window [app_id=\"" + ownID + "\"] \"" + placement + "\""}))
         return nullptr;
     char hex[8];
     std::snprintf(hex, sizeof hex, "%06x", colour);
     ProcessOptions options;
     options.program = "/usr/bin/foot";
-    options.arguments = {"--app-id=" + appID, "-o", std::string("colors.background=") + hex};
+    options.arguments = {"--app-id=" + ownID, "-o", std::string("colors.background=") + hex};
     options.arguments.insert(options.arguments.end(), command.begin(), command.end());
     options.environment = environment();
     options.removedEnvironment = {"DISPLAY"};

@@ -231,14 +231,7 @@ PortalGlobalShortcuts::PortalGlobalShortcuts(std::optional<std::string> busAddre
 PortalGlobalShortcuts::~PortalGlobalShortcuts()
 {
     m_worker->stopping = true;
-    // The loop may not run yet when quit is asked; an idle on its context reaches it either way,
-    // and also ends a wait for the desktop's answer.
-    g_main_context_invoke(m_worker->context,
-        [](gpointer data) -> gboolean {
-            g_main_loop_quit(static_cast<GMainLoop*>(data));
-            return G_SOURCE_REMOVE;
-        },
-        m_worker->loop);
+    PortalConnection::quitLoop(m_worker->context, m_worker->loop);
     m_worker->thread.join();
 }
 

@@ -146,4 +146,14 @@ void PortalConnection::closeSession(const std::string& handle)
         nullptr));
 }
 
+void PortalConnection::quitLoop(GMainContext* context, GMainLoop* loop)
+{
+    g_main_context_invoke(context,
+        [](gpointer data) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(data));
+            return G_SOURCE_REMOVE;
+        },
+        loop);
+}
+
 } // namespace ostrel

@@ -80,6 +80,10 @@ public:
         const std::function<bool()>& giveUp, std::chrono::steady_clock::duration limit);
     // Closes a session on the desktop's side (its Close); the answer is not waited for beyond the call.
     void closeSession(const std::string& handle);
+    // Ends `loop`, run on `context` by a thread of its own, from any thread: the loop may not run
+    // yet when this is asked, and an idle on its context reaches it either way (it also ends a
+    // wait for the desktop's answer that iterates that context).
+    static void quitLoop(GMainContext* context, GMainLoop* loop);
 
     static constexpr int callTimeoutMs = 10000;
 

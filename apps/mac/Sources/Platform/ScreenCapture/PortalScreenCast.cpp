@@ -235,13 +235,7 @@ PortalScreenCast::PortalScreenCast(const PortalScreenCastRequest& request, std::
 
 PortalScreenCast::~PortalScreenCast()
 {
-    // The loop may not run yet when quit is asked; an idle on its context reaches it either way.
-    g_main_context_invoke(m_worker->context,
-        [](gpointer data) -> gboolean {
-            g_main_loop_quit(static_cast<GMainLoop*>(data));
-            return G_SOURCE_REMOVE;
-        },
-        m_worker->loop);
+    PortalConnection::quitLoop(m_worker->context, m_worker->loop);
     m_worker->thread.join();
 }
 
