@@ -2,6 +2,7 @@
 
 #include "Platform/ScreenCapture/PipeWireVideoStream.hpp"
 #include "Platform/ScreenCapture/PortalScreenCast.hpp"
+#include "Platform/ScreenCapture/ScreenCastChoices.hpp"
 #include "Platform/ScreenCapture/ScreenFrameFitter.hpp"
 #include "Platform/ScreenCapture/ScreenStreamSound.hpp"
 #include "Platform/UserDefaults/UserDefaults.hpp"
@@ -22,36 +23,6 @@ namespace {
 std::string lostText(ScreenContentFilter::Kind kind)
 {
     return kind == ScreenContentFilter::Kind::window ? "The window is gone." : "The display is not available.";
-}
-
-constexpr std::string_view restoreTokensKey = "ostrel.screenCast.restoreTokens";
-
-// The key of a source among the restore tokens.
-std::string sourceKey(const ScreenContentFilter& filter)
-{
-    return filter.kind == ScreenContentFilter::Kind::window ? "window:" + std::to_string(filter.windowID)
-                                                            : "display:" + std::to_string(filter.displayID);
-}
-
-std::optional<std::string> restoreToken(const UserDefaults& settings, const std::string& source)
-{
-    const std::optional<nlohmann::json> tokens = settings.value(restoreTokensKey);
-    if (!tokens || !tokens->is_object())
-        return std::nullopt;
-    const auto found = tokens->find(source);
-    if (found == tokens->end() || !found->is_string())
-        return std::nullopt;
-    return found->get<std::string>();
-}
-
-// Each start gives a new token and spends the old one, so it is replaced every time.
-void keepRestoreToken(UserDefaults& settings, const std::string& source, const std::string& token)
-{
-    nlohmann::json tokens = settings.value(restoreTokensKey).value_or(nlohmann::json::object());
-    if (!tokens.is_object())
-        tokens = nlohmann::json::object();
-    tokens[source] = token;
-    settings.setValue(restoreTokensKey, tokens);
 }
 
 class PortalScreenStream final : public ScreenStream {
@@ -91,11 +62,12 @@ public:
         if (m_thread.joinable())
             throw ScreenCaptureError("The stream is already running.");
         PortalScreenCastRequest request;
-        std::string source;
+        ScreenContentFilter asked;
         {
             const std::lock_guard lock(m_mutex);
             m_kind = m_filter.kind;
-            source = sourceKey(m_filter);
+            asked = m_filter;
+            m_castIDs = {ScreenCastChoices::sourceID(m_filter)};
             request.embedsCursor = m_configuration.showsCursor;
             m_lost.reset();
             m_newest.reset();
@@ -105,10 +77,12 @@ public:
         request.source = m_kind == ScreenContentFilter::Kind::window ? PortalScreenCastRequest::Source::window
                                                                       : PortalScreenCastRequest::Source::monitor;
         request.busAddress = m_busAddress;
-        request.restoreToken = restoreToken(m_settings, source);
-        m_thread = std::jthread([this, request, source](std::stop_token stop) {
+        const std::uint32_t askedID = ScreenCastChoices::sourceID(asked);
+        if (const auto choice = ScreenCastChoices::find(m_settings, asked.kind, askedID))
+            request.restoreToken = choice->token;
+        m_thread = std::jthread([this, request, kind = asked.kind, askedID](std::stop_token stop) {
             try {
-                open(request, source, stop);
+                open(request, kind, askedID, stop);
             } catch (const ScreenCaptureError& error) {
                 if (!stop.stop_requested() && m_delegate)
                     m_delegate->streamDidStop(error.what());
@@ -125,10 +99,22 @@ public:
         halt();
     }
 
+    // Another source in the catalogue is another cast: the running one closes and the desktop is
+    // asked for the new one. The choice the running cast was kept under counts as its own source.
     void updateContentFilter(const ScreenContentFilter& filter) override
     {
-        const std::lock_guard lock(m_mutex);
-        m_filter = filter;
+        bool switched = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            switched = m_thread.joinable()
+                && (filter.kind != m_kind
+                    || std::find(m_castIDs.begin(), m_castIDs.end(), ScreenCastChoices::sourceID(filter)) == m_castIDs.end());
+            m_filter = filter;
+        }
+        if (!switched)
+            return;
+        halt();
+        startCapture();
     }
 
     void updateConfiguration(const ScreenCaptureConfiguration& configuration) override
@@ -141,12 +127,38 @@ public:
     }
 
 private:
-    // On the stream's thread: the desktop's session and its PipeWire stream.
-    void open(const PortalScreenCastRequest& request, const std::string& source, std::stop_token stop)
+    // On the stream's thread: the desktop's session and its PipeWire stream. A restore token the
+    // desktop refused is dropped, and the desktop asked once more without it.
+    void open(PortalScreenCastRequest request, ScreenContentFilter::Kind kind, std::uint32_t askedID,
+        std::stop_token stop)
     {
-        auto cast = std::make_unique<PortalScreenCast>(request, [this] { markLost(); }, stop);
-        if (const std::optional<std::string>& token = cast->restoreToken())
-            keepRestoreToken(m_settings, source, *token);
+        std::unique_ptr<PortalScreenCast> cast;
+        bool refused = false;
+        try {
+            cast = std::make_unique<PortalScreenCast>(request, [this] { markLost(); }, stop);
+        } catch (const PortalScreenCastRefused&) {
+            refused = true;
+        }
+        if (refused) {
+            // The choice keeps its name until the desktop shares again, so the new token lands
+            // under the same choice; only a second failure loses it.
+            request.restoreToken.reset();
+            try {
+                if (stop.stop_requested())
+                    throw ScreenCaptureError("The desktop did not share the screen.");
+                cast = std::make_unique<PortalScreenCast>(request, [this] { markLost(); }, stop);
+            } catch (...) {
+                ScreenCastChoices::forget(m_settings, kind, askedID);
+                throw;
+            }
+        }
+        if (const std::optional<std::string>& token = cast->restoreToken()) {
+            const std::uint32_t kept = ScreenCastChoices::keep(m_settings, kind, askedID, cast->shared(), *token);
+            const std::lock_guard lock(m_mutex);
+            m_castIDs.push_back(kept);
+        } else if (refused) {
+            ScreenCastChoices::forget(m_settings, kind, askedID);
+        }
         PipeWireVideoHandlers handlers;
         handlers.onPicture = [this](const PipeWirePicture& picture) { keepPicture(picture); };
         handlers.onLost = [this] { markLost(); };
@@ -333,6 +345,9 @@ private:
     std::condition_variable_any m_wake;
     ScreenContentFilter m_filter;
     ScreenContentFilter::Kind m_kind = ScreenContentFilter::Kind::display; // of the running cast
+    // The catalogue's ids of the running cast: the one asked for, and the choice its token is kept
+    // under.
+    std::vector<std::uint32_t> m_castIDs;
     ScreenCaptureConfiguration m_configuration;
     const std::shared_ptr<ScreenStreamOutput> m_delegate;
     std::vector<std::shared_ptr<ScreenStreamOutput>> m_screenOutputs;

@@ -6,10 +6,12 @@
 // PipeWire stream failing, stops the stream with the words of a display or window that went away.
 // startCapture returns at once, since the desktop may ask a person first: the session opens on the
 // stream's own thread, and a desktop that offers or shares nothing stops the stream with the
-// sentence why; stopCapture meanwhile stops waiting for the answer and closes the session. The
-// desktop's restore token of each source is kept in the stored user settings
-// ("ostrel.screenCast.restoreTokens", by "display:<id>" or "window:<id>"), so the desktop asks
-// once; a token is a credential of a kind and is never logged.
+// sentence why; stopCapture meanwhile stops waiting for the answer and closes the session. A
+// filter names an entry of the Wayland catalogue (PortalShareableContent): the desktop's chooser,
+// or a choice restored from the desktop's restore token, kept with its name in the stored user
+// settings (ScreenCastChoices) so the desktop asks once. A token the desktop refuses is dropped
+// and the desktop asked once more without it. A filter naming another entry while the stream
+// runs closes the cast and opens one for that entry.
 #pragma once
 
 #include "Platform/ScreenCapture/ScreenCapture.hpp"

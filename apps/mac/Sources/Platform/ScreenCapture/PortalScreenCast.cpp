@@ -50,6 +50,8 @@ struct PortalScreenCast::Worker {
     std::uint32_t node = 0;
     UniqueFd remote;
     std::optional<std::string> restoreToken;
+    ScreenCastShared shared;
+    bool offeredToken = false;
 
     Worker()
     {
@@ -82,11 +84,35 @@ struct PortalScreenCast::Worker {
     {
         PortalResponse response = bus->request(context, screenCastInterface, method, token, parameters,
             [this] { return closedReported.load() || cancel.stop_requested(); }, answerLimit);
-        if (response.outcome == PortalResponse::Outcome::unreachable)
+        // The session exists, so the portal is there: with a token offered, an error is the
+        // portal rejecting the token (one it cannot read fails the call).
+        if (response.outcome == PortalResponse::Outcome::unreachable && !offeredToken)
             throw ScreenCaptureError(noPortalText);
-        if (response.outcome == PortalResponse::Outcome::declined)
-            throw ScreenCaptureError(declinedText);
+        if (response.outcome != PortalResponse::Outcome::answered)
+            refuse();
         return response;
+    }
+
+    [[noreturn]] void refuse() const
+    {
+        if (offeredToken)
+            throw PortalScreenCastRefused(declinedText);
+        throw ScreenCaptureError(declinedText);
+    }
+
+    // The size and place of the first stream, from its properties in Start's answer.
+    void readShared(GVariant* properties)
+    {
+        gint32 first = 0;
+        gint32 second = 0;
+        if (g_variant_lookup(properties, "size", "(ii)", &first, &second)) {
+            shared.width = first;
+            shared.height = second;
+        }
+        if (g_variant_lookup(properties, "position", "(ii)", &first, &second)) {
+            shared.x = first;
+            shared.y = second;
+        }
     }
 
     void connect(const std::optional<std::string>& busAddress)
@@ -130,8 +156,10 @@ struct PortalScreenCast::Worker {
             g_variant_builder_add(&options, "{sv}", "cursor_mode", g_variant_new_uint32(cursor));
         if (version >= 4) {
             g_variant_builder_add(&options, "{sv}", "persist_mode", g_variant_new_uint32(persistUntilRevoked));
-            if (asked.restoreToken)
+            if (asked.restoreToken) {
                 g_variant_builder_add(&options, "{sv}", "restore_token", g_variant_new_string(asked.restoreToken->c_str()));
+                offeredToken = true;
+            }
         }
         (void)request("SelectSources", token, g_variant_new("(oa{sv})", sessionHandle.c_str(), &options));
 
@@ -142,9 +170,10 @@ struct PortalScreenCast::Worker {
         GVariant* streams = g_variant_lookup_value(started.results.get(), "streams", G_VARIANT_TYPE("a(ua{sv})"));
         const PortalVariant streamList(streams);
         if (!streams || g_variant_n_children(streams) == 0)
-            throw ScreenCaptureError(declinedText);
+            refuse();
         GVariant* properties = nullptr;
         g_variant_get_child(streams, 0, "(u@a{sv})", &node, &properties);
+        readShared(properties);
         g_variant_unref(properties);
         const gchar* restore = nullptr;
         if (g_variant_lookup(started.results.get(), "restore_token", "&s", &restore))
@@ -252,6 +281,11 @@ UniqueFd PortalScreenCast::takeRemote()
 const std::optional<std::string>& PortalScreenCast::restoreToken() const
 {
     return m_worker->restoreToken;
+}
+
+const ScreenCastShared& PortalScreenCast::shared() const
+{
+    return m_worker->shared;
 }
 
 } // namespace ostrel

@@ -5,6 +5,8 @@
 // conversation runs on a thread of its own, so callers never share a GLib context.
 #pragma once
 
+#include "Platform/ScreenCapture/ScreenCapture.hpp"
+#include "Platform/ScreenCapture/ScreenCastChoices.hpp"
 #include "Platform/VirtualCamera/UniqueFd.hpp"
 
 #include <cstdint>
@@ -28,11 +30,19 @@ struct PortalScreenCastRequest {
     std::optional<std::string> busAddress;
 };
 
+// The desktop refused to share again what a restore token named (its Start failed or shared
+// nothing): the token is spent or unknown, and the source must be chosen anew.
+class PortalScreenCastRefused : public ScreenCaptureError {
+public:
+    using ScreenCaptureError::ScreenCaptureError;
+};
+
 class PortalScreenCast {
 public:
     // Blocks until the desktop shared a source; throws ScreenCaptureError with the sentence why
     // not (no portal, the person declined, the desktop failed, or `cancel` was asked while the
-    // desktop's chooser was still open).
+    // desktop's chooser was still open); PortalScreenCastRefused when the request carried a
+    // restore token and the desktop shared nothing.
     PortalScreenCast(const PortalScreenCastRequest& request, std::function<void()> onClosed,
         std::stop_token cancel = {});
     ~PortalScreenCast();
@@ -44,6 +54,8 @@ public:
     [[nodiscard]] UniqueFd takeRemote();
     // The token to share the same source again next time, when the desktop gave one.
     [[nodiscard]] const std::optional<std::string>& restoreToken() const;
+    // The size and place of the shared stream, as far as the desktop told them.
+    [[nodiscard]] const ScreenCastShared& shared() const;
 
 private:
     struct Worker;

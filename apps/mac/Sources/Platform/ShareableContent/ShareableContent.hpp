@@ -75,7 +75,8 @@ public:
     [[nodiscard]] virtual ShareableSnapshot snapshot() = 0;
     [[nodiscard]] virtual std::int32_t selfProcessID() = 0;
 
-    // The X server of this session ($DISPLAY).
+    // The X server of this session ($DISPLAY); on a Wayland session the desktop's chooser and the
+    // choices it restores (PortalShareableContent).
     static ShareableContent& standard();
 };
 

@@ -16,8 +16,6 @@
 
 namespace ostrel {
 
-ShareableContent::~ShareableContent() = default;
-
 namespace {
 
 template<typename T>
@@ -293,12 +291,6 @@ ShareableSnapshot XcbShareableContent::snapshot()
 std::int32_t XcbShareableContent::selfProcessID()
 {
     return static_cast<std::int32_t>(::getpid());
-}
-
-ShareableContent& ShareableContent::standard()
-{
-    static XcbShareableContent content;
-    return content;
 }
 
 } // namespace ostrel

@@ -247,8 +247,10 @@ TEST_F(StudioOnWaylandTest, RecordsATakeFromItsChordWithTheDesktopThePlacedWindo
     const nlohmann::json tokens = nlohmann::json::parse(testing::readText(settings)).value("ostrel.screenCast.restoreTokens",
         nlohmann::json::object());
     ASSERT_EQ(tokens.size(), 1u) << tokens.dump();
-    EXPECT_TRUE(m_studio->standardError().find(tokens.begin()->get<std::string>()) == std::string::npos)
-        << "the token is never logged";
+    const std::string token = tokens.begin()->value("token", std::string());
+    ASSERT_FALSE(token.empty()) << tokens.dump();
+    EXPECT_TRUE(m_studio->standardError().find(token) == std::string::npos) << "the token is never logged";
+    EXPECT_TRUE(m_studio->standardOutput().find(token) == std::string::npos) << "the token is never logged";
     ASSERT_NO_FATAL_FAILURE(quitStudio());
     ASSERT_NO_FATAL_FAILURE(startStudio());
     EXPECT_EQ(Session::chooserAsks(), asked + 1) << "the second start shares the screen without asking";

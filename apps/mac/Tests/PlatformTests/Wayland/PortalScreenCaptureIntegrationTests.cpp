@@ -2,9 +2,11 @@
 // 1920 × 1080 on #336699, PipeWire, the desktop portal with its chooser off): a window placed here
 // in a known colour must show in the delivered frames where sway put it, and the cast must end
 // with the lost-display words when the desktop's portal backend goes away mid-stream. The
-// desktop's restore token is kept in the settings and offered at the next start. System sound is
-// the PulseAudio null sink's monitor, as on X11.
+// desktop's restore token is kept in the settings with the name of what was shared and offered at
+// the next start of that choice; a token the desktop no longer knows makes it ask once more and is
+// replaced. System sound is the PulseAudio null sink's monitor, as on X11.
 #include "Platform/ScreenCapture/PortalScreenCapture.hpp"
+#include "Platform/ScreenCapture/ScreenCastChoices.hpp"
 
 #include "Platform/UserDefaults/FakeUserDefaults.hpp"
 #include "Support/ChildProcess.hpp"
@@ -143,12 +145,15 @@ protected:
     std::vector<std::unique_ptr<ChildProcess>> m_windows;
 };
 
-std::optional<std::string> displayToken(const UserDefaults& settings)
+const ScreenContentFilter chosenOnTheDesktop = ScreenContentFilter::display(ScreenCastChoices::chooserDisplayID);
+
+// The one display choice restored from a token; none when there is not exactly one.
+std::optional<ScreenCastChoice> restoredDisplay(const UserDefaults& settings)
 {
-    const auto tokens = settings.value("ostrel.screenCast.restoreTokens");
-    if (!tokens || !tokens->contains("display:0") || !(*tokens)["display:0"].is_string())
+    const std::vector<ScreenCastChoice> choices = ScreenCastChoices::load(settings);
+    if (choices.size() != 1 || choices.front().kind != ScreenContentFilter::Kind::display)
         return std::nullopt;
-    return (*tokens)["display:0"].get<std::string>();
+    return choices.front();
 }
 
 TEST_F(PortalScreenCaptureTest, DeliversTheDisplayWithTheBackgroundAndThePlacedWindow)
@@ -157,7 +162,7 @@ TEST_F(PortalScreenCaptureTest, DeliversTheDisplayWithTheBackgroundAndThePlacedW
     ASSERT_NO_FATAL_FAILURE(keepScreenMoving());
     auto collector = std::make_shared<Collector>();
     PortalScreenCapture capture(m_settings, testing::WaylandSession::bus());
-    const auto stream = capture.makeStream(ScreenContentFilter::display(0), fullSizeAtThirtyFrames(), collector);
+    const auto stream = capture.makeStream(chosenOnTheDesktop, fullSizeAtThirtyFrames(), collector);
     stream->addScreenOutput(collector);
     const int asked = testing::WaylandSession::chooserAsks();
     stream->startCapture();
@@ -192,17 +197,59 @@ TEST_F(PortalScreenCaptureTest, DeliversTheDisplayWithTheBackgroundAndThePlacedW
     stream->stopCapture();
     EXPECT_TRUE(collector->stops().empty());
 
-    // The desktop's token is kept and offered again: the next start shares the display at once.
-    const std::optional<std::string> token = displayToken(m_settings);
-    ASSERT_TRUE(token.has_value());
+    // The desktop's token is kept as a choice named by what was shared, and offered again: the next
+    // start of that choice shares the display at once.
+    const std::optional<ScreenCastChoice> restored = restoredDisplay(m_settings);
+    ASSERT_TRUE(restored.has_value());
+    EXPECT_EQ(restored->name, "Display 1920 × 1080");
     auto again = std::make_shared<Collector>();
-    const auto second = capture.makeStream(ScreenContentFilter::display(0), fullSizeAtThirtyFrames(), again);
+    const auto second = capture.makeStream(ScreenContentFilter::display(restored->id), fullSizeAtThirtyFrames(), again);
     second->addScreenOutput(again);
     second->startCapture();
     EXPECT_TRUE(testing::until([&] { return again->frames() > 0; }, 10s));
     EXPECT_EQ(testing::WaylandSession::chooserAsks(), asked + 1) << "with the token the desktop does not ask again";
     second->stopCapture();
-    EXPECT_TRUE(displayToken(m_settings).has_value());
+    const std::optional<ScreenCastChoice> kept = restoredDisplay(m_settings);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->id, restored->id) << "the same choice, its token kept up to date";
+}
+
+// A token the portal cannot read fails the call, and the stream asks again without it; one it
+// reads but does not know makes the desktop ask by itself. Either way the desktop asks once, and
+// the new token replaces the stale one under the same choice.
+TEST_F(PortalScreenCaptureTest, AsksOnceMoreWhenTheDesktopRefusesATokenAndKeepsTheNewOne)
+{
+    ASSERT_NO_FATAL_FAILURE(keepScreenMoving());
+    for (const std::string stale : {"a-token-the-desktop-never-gave", "6d1e0a52-4b1c-4a8e-9f3e-2c5b7d9a1e40"}) {
+        SCOPED_TRACE(stale);
+        const nlohmann::json choice = {{"token", stale}, {"name", "Display 1920 × 1080"}, {"x", 0}, {"y", 0},
+            {"width", 1920}, {"height", 1080}, {"used", 1}};
+        m_settings.setValue(ScreenCastChoices::settingsKey, nlohmann::json {{"display:1234", choice}});
+        PortalScreenCapture capture(m_settings, testing::WaylandSession::bus());
+        const int asked = testing::WaylandSession::chooserAsks();
+
+        auto collector = std::make_shared<Collector>();
+        const auto stream = capture.makeStream(ScreenContentFilter::display(1234), fullSizeAtThirtyFrames(), collector);
+        stream->addScreenOutput(collector);
+        stream->startCapture();
+        ASSERT_TRUE(testing::until([&] { return collector->frames() > 0; }, 10s))
+            << "stops " << ::testing::PrintToString(collector->stops());
+        stream->stopCapture();
+        EXPECT_EQ(testing::WaylandSession::chooserAsks(), asked + 1) << "the desktop asks once, not more";
+        const std::optional<ScreenCastChoice> kept = restoredDisplay(m_settings);
+        ASSERT_TRUE(kept.has_value()) << m_settings.value(ScreenCastChoices::settingsKey)->dump().size();
+        EXPECT_EQ(kept->id, 1234u) << "the same display, so the same choice";
+        EXPECT_NE(kept->token, stale);
+
+        // The new token works: the next start does not ask.
+        auto again = std::make_shared<Collector>();
+        const auto second = capture.makeStream(ScreenContentFilter::display(1234), fullSizeAtThirtyFrames(), again);
+        second->addScreenOutput(again);
+        second->startCapture();
+        EXPECT_TRUE(testing::until([&] { return again->frames() > 0; }, 10s));
+        second->stopCapture();
+        EXPECT_EQ(testing::WaylandSession::chooserAsks(), asked + 1);
+    }
 }
 
 TEST_F(PortalScreenCaptureTest, RefusesAWindowWhereTheDesktopSharesMonitorsOnly)
@@ -228,7 +275,7 @@ TEST_F(PortalScreenCaptureTest, HearsAToneFromTheSystemSoundBesideThePicture)
     PortalScreenCapture capture(m_settings, testing::WaylandSession::bus());
     ScreenCaptureConfiguration configuration = fullSizeAtThirtyFrames();
     configuration.capturesAudio = true;
-    const auto stream = capture.makeStream(ScreenContentFilter::display(0), configuration, collector);
+    const auto stream = capture.makeStream(chosenOnTheDesktop, configuration, collector);
     stream->addScreenOutput(collector);
     stream->addAudioOutput(collector);
     stream->startCapture();
@@ -244,7 +291,7 @@ TEST_F(PortalScreenCaptureTest, ReportsTheDisplayLostWhenThePortalBackendStopsMi
     ASSERT_NO_FATAL_FAILURE(keepScreenMoving());
     auto collector = std::make_shared<Collector>();
     PortalScreenCapture capture(m_settings, testing::WaylandSession::bus());
-    const auto stream = capture.makeStream(ScreenContentFilter::display(0), fullSizeAtThirtyFrames(), collector);
+    const auto stream = capture.makeStream(chosenOnTheDesktop, fullSizeAtThirtyFrames(), collector);
     stream->addScreenOutput(collector);
     stream->startCapture();
     ASSERT_TRUE(testing::until([&] { return collector->frames() > 5; }, 10s));
