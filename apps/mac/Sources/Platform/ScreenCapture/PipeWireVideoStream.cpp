@@ -7,8 +7,13 @@
 #include <spa/pod/builder.h>
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
+
 #include <fcntl.h>
+#include <linux/dma-buf.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 
 namespace ostrel {
 
@@ -22,8 +27,16 @@ void initialisePipeWire()
     std::call_once(once, [] { pw_init(nullptr, nullptr); });
 }
 
-// What the stream accepts: BGRx or BGRA of any size and rate.
-const spa_pod* videoFormats(spa_pod_builder& builder)
+// The layouts of a DMA-BUF this process can read through a plain mapping: linear, and the driver's
+// implicit one (DRM_FORMAT_MOD_LINEAR and DRM_FORMAT_MOD_INVALID), which is linear wherever a
+// producer hands an implicit buffer to a reader without a GPU.
+constexpr std::uint64_t linearModifier = 0;
+constexpr std::uint64_t implicitModifier = 0x00ffffffffffffffULL;
+
+// What the stream accepts: BGRx or BGRA of any size and rate; with `dmaBuf`, only as DMA-BUFs of a
+// readable layout. A producer of shared memory offers no modifier, which the DMA-BUF format
+// requires (mandatory), so it meets the second format, without one, as before.
+const spa_pod* videoFormats(spa_pod_builder& builder, bool dmaBuf)
 {
     spa_pod_frame object {};
     spa_pod_frame choice {};
@@ -50,20 +63,47 @@ const spa_pod* videoFormats(spa_pod_builder& builder)
     spa_pod_builder_fraction(&builder, 0, 1);
     spa_pod_builder_fraction(&builder, 1000, 1);
     spa_pod_builder_pop(&builder, &choice);
+    if (dmaBuf) {
+        spa_pod_builder_prop(&builder, SPA_FORMAT_VIDEO_modifier,
+            SPA_POD_PROP_FLAG_MANDATORY | SPA_POD_PROP_FLAG_DONT_FIXATE);
+        spa_pod_builder_push_choice(&builder, &choice, SPA_CHOICE_Enum, 0);
+        spa_pod_builder_long(&builder, static_cast<std::int64_t>(linearModifier));
+        spa_pod_builder_long(&builder, static_cast<std::int64_t>(linearModifier));
+        spa_pod_builder_long(&builder, static_cast<std::int64_t>(implicitModifier));
+        spa_pod_builder_pop(&builder, &choice);
+    }
     return static_cast<const spa_pod*>(spa_pod_builder_pop(&builder, &object));
 }
 
-// Buffers in memory this process can read: plain or shared memory.
-const spa_pod* readableBuffers(spa_pod_builder& builder)
+// Buffers in memory this process can read: plain or shared memory, and DMA-BUFs when the format
+// has a modifier.
+const spa_pod* readableBuffers(spa_pod_builder& builder, bool dmaBuf)
 {
     spa_pod_frame object {};
     spa_pod_frame choice {};
     spa_pod_builder_push_object(&builder, &object, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers);
     spa_pod_builder_prop(&builder, SPA_PARAM_BUFFERS_dataType, 0);
     spa_pod_builder_push_choice(&builder, &choice, SPA_CHOICE_Flags, 0);
-    spa_pod_builder_int(&builder, (1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd));
+    spa_pod_builder_int(&builder,
+        (1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd) | (dmaBuf ? 1 << SPA_DATA_DmaBuf : 0));
     spa_pod_builder_pop(&builder, &choice);
     return static_cast<const spa_pod*>(spa_pod_builder_pop(&builder, &object));
+}
+
+// A DMA-BUF's own read-only mapping, kept with its buffer while PipeWire has it.
+struct DmaBufMapping {
+    void* address = MAP_FAILED;
+    std::size_t length = 0;
+};
+
+// Brackets a read of a DMA-BUF so the device's writes are visible to the CPU. Memory that is no
+// real DMA-BUF (a shared-memory file) refuses the call and needs none.
+void syncDmaBuf(std::int64_t fd, std::uint64_t flags)
+{
+    dma_buf_sync sync {};
+    sync.flags = flags | DMA_BUF_SYNC_READ;
+    while (ioctl(static_cast<int>(fd), DMA_BUF_IOCTL_SYNC, &sync) < 0 && (errno == EINTR || errno == EAGAIN)) {
+    }
 }
 
 } // namespace
@@ -111,8 +151,42 @@ struct PipeWireVideoStream::State {
         self->format = format;
         std::uint8_t bytes[256];
         spa_pod_builder builder = SPA_POD_BUILDER_INIT(bytes, sizeof(bytes));
-        const spa_pod* params[] = {readableBuffers(builder)};
+        const spa_pod* params[] = {readableBuffers(builder, (format.flags & SPA_VIDEO_FLAG_MODIFIER) != 0)};
         pw_stream_update_params(self->stream, params, 1);
+    }
+
+    // A DMA-BUF is mapped for reading once, when PipeWire hands the buffer over.
+    static void addBuffer(void*, pw_buffer* buffer)
+    {
+        if (buffer->buffer->n_datas == 0)
+            return;
+        spa_data& plane = buffer->buffer->datas[0];
+        if (plane.type != SPA_DATA_DmaBuf || plane.data || plane.fd < 0 || plane.maxsize == 0)
+            return;
+        auto mapping = std::make_unique<DmaBufMapping>();
+        mapping->length = static_cast<std::size_t>(plane.mapoffset) + plane.maxsize;
+        mapping->address = mmap(nullptr, mapping->length, PROT_READ, MAP_SHARED, static_cast<int>(plane.fd), 0);
+        if (mapping->address == MAP_FAILED)
+            return;
+        plane.data = static_cast<std::uint8_t*>(mapping->address) + plane.mapoffset;
+        buffer->user_data = mapping.release();
+    }
+
+    static void removeBuffer(void*, pw_buffer* buffer)
+    {
+        std::unique_ptr<DmaBufMapping> mapping(static_cast<DmaBufMapping*>(buffer->user_data));
+        if (!mapping)
+            return;
+        buffer->user_data = nullptr;
+        buffer->buffer->datas[0].data = nullptr;
+        munmap(mapping->address, mapping->length);
+    }
+
+    // A DMA-BUF of another layout than the ones offered cannot be read by the CPU in rows.
+    [[nodiscard]] bool readableLayout() const
+    {
+        return (format.flags & SPA_VIDEO_FLAG_MODIFIER) == 0 || format.modifier == linearModifier
+            || format.modifier == implicitModifier;
     }
 
     static void process(void* data)
@@ -121,18 +195,30 @@ struct PipeWireVideoStream::State {
         pw_buffer* buffer = pw_stream_dequeue_buffer(self->stream);
         if (!buffer)
             return;
+        if (buffer->buffer->n_datas == 0) {
+            pw_stream_queue_buffer(self->stream, buffer);
+            return;
+        }
         const spa_data& plane = buffer->buffer->datas[0];
         const int width = static_cast<int>(self->format.size.width);
         const int height = static_cast<int>(self->format.size.height);
-        const bool usable = plane.data && plane.chunk && plane.chunk->size > 0
-            && (plane.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) == 0 && width > 0 && height > 0;
+        const bool dmaBuf = plane.type == SPA_DATA_DmaBuf;
+        const bool usable = plane.data && plane.chunk && plane.chunk->size > 0 && plane.maxsize > 0
+            && (plane.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) == 0 && width > 0 && height > 0
+            && (!dmaBuf || self->readableLayout());
         if (usable && self->handlers.onPicture) {
-            const std::size_t stride = plane.chunk->stride > 0 ? static_cast<std::size_t>(plane.chunk->stride)
-                                                               : static_cast<std::size_t>(width) * 4;
+            const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+            const std::size_t stride = plane.chunk->stride > 0 ? static_cast<std::size_t>(plane.chunk->stride) : rowBytes;
             const std::size_t offset = plane.chunk->offset % plane.maxsize;
-            if (offset + stride * static_cast<std::size_t>(height - 1) + static_cast<std::size_t>(width) * 4 <= plane.maxsize)
+            // Rows that overlap, or a picture that runs past the buffer, are not read.
+            if (stride >= rowBytes && offset + stride * static_cast<std::size_t>(height - 1) + rowBytes <= plane.maxsize) {
+                if (dmaBuf)
+                    syncDmaBuf(plane.fd, DMA_BUF_SYNC_START);
                 self->handlers.onPicture({static_cast<const std::uint8_t*>(plane.data) + offset, width, height, stride,
                     self->format.format == SPA_VIDEO_FORMAT_BGRA});
+                if (dmaBuf)
+                    syncDmaBuf(plane.fd, DMA_BUF_SYNC_END);
+            }
         }
         pw_stream_queue_buffer(self->stream, buffer);
     }
@@ -176,6 +262,8 @@ PipeWireVideoStream::PipeWireVideoStream(UniqueFd remote, std::uint32_t node, Pi
         events.state_changed = &State::stateChanged;
         events.param_changed = &State::paramChanged;
         events.process = &State::process;
+        events.add_buffer = &State::addBuffer;
+        events.remove_buffer = &State::removeBuffer;
         return events;
     }();
     static const pw_registry_events registryEvents = [] {
@@ -206,11 +294,11 @@ PipeWireVideoStream::PipeWireVideoStream(UniqueFd remote, std::uint32_t node, Pi
     }
     if (state.stream) {
         pw_stream_add_listener(state.stream, &state.streamListener, &streamEvents, &state);
-        std::uint8_t bytes[1024];
+        std::uint8_t bytes[2048];
         spa_pod_builder builder = SPA_POD_BUILDER_INIT(bytes, sizeof(bytes));
-        const spa_pod* params[] = {videoFormats(builder)};
+        const spa_pod* params[] = {videoFormats(builder, /*dmaBuf=*/true), videoFormats(builder, /*dmaBuf=*/false)};
         connected = pw_stream_connect(state.stream, PW_DIRECTION_INPUT, node,
-            static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), params, 1);
+            static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), params, 2);
     }
     pw_thread_loop_unlock(state.loop);
     if (connected < 0) {

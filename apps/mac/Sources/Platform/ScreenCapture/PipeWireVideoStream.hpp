@@ -1,5 +1,7 @@
 // Reads a PipeWire video node through a remote the desktop portal opened: 32-bit blue, green, red
-// pictures (BGRx or BGRA) in shared memory, handed over as they arrive, on PipeWire's own thread.
+// pictures (BGRx or BGRA) in shared memory, or in DMA-BUFs of the linear (or the driver's implicit)
+// layout, mapped read-only and read between the buffer's sync start and end; handed over as they
+// arrive, on PipeWire's own thread. A picture whose rows do not fit its buffer is passed over.
 // The node going away (its producer ended), or the stream or the connection failing, is reported
 // once through `onLost`.
 #pragma once
