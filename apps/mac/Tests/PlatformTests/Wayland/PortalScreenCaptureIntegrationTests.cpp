@@ -252,6 +252,45 @@ TEST_F(PortalScreenCaptureTest, AsksOnceMoreWhenTheDesktopRefusesATokenAndKeepsT
     }
 }
 
+// The preview refreshes its filter all the time: the entry the running cast was kept under is the
+// same source and goes on streaming; another entry is another cast, which the desktop is asked for.
+TEST_F(PortalScreenCaptureTest, AnotherEntryPickedWhileStreamingOpensACastForIt)
+{
+    ASSERT_NO_FATAL_FAILURE(keepScreenMoving());
+    PortalScreenCapture capture(m_settings, testing::WaylandSession::bus());
+    const int asked = testing::WaylandSession::chooserAsks();
+    {
+        auto first = std::make_shared<Collector>();
+        const auto chosen = capture.makeStream(chosenOnTheDesktop, fullSizeAtThirtyFrames(), first);
+        chosen->addScreenOutput(first);
+        chosen->startCapture();
+        ASSERT_TRUE(testing::until([&] { return first->frames() > 0 && restoredDisplay(m_settings); }, 10s));
+        // The entry the cast's token went to is the same source: no second cast.
+        chosen->updateContentFilter(ScreenContentFilter::display(restoredDisplay(m_settings)->id));
+        const std::size_t before = first->frames();
+        ASSERT_TRUE(testing::until([&] { return first->frames() > before + 5; }, 5s));
+        chosen->stopCapture();
+    }
+    EXPECT_EQ(testing::WaylandSession::chooserAsks(), asked + 1);
+
+    auto collector = std::make_shared<Collector>();
+    const ScreenContentFilter restored = ScreenContentFilter::display(restoredDisplay(m_settings)->id);
+    const auto stream = capture.makeStream(restored, fullSizeAtThirtyFrames(), collector);
+    stream->addScreenOutput(collector);
+    stream->startCapture();
+    ASSERT_TRUE(testing::until([&] { return collector->frames() > 0; }, 10s));
+    stream->updateContentFilter(restored);
+    EXPECT_EQ(testing::WaylandSession::chooserAsks(), asked + 1) << "the restored choice shares without asking";
+
+    // The chooser picked while the restored choice streams: a new cast, asked for.
+    stream->updateContentFilter(chosenOnTheDesktop);
+    EXPECT_TRUE(testing::until([&] { return testing::WaylandSession::chooserAsks() == asked + 2; }, 10s));
+    const std::size_t switched = collector->frames();
+    EXPECT_TRUE(testing::until([&] { return collector->frames() > switched + 5; }, 10s)) << "the new cast streams";
+    stream->stopCapture();
+    EXPECT_TRUE(collector->stops().empty()) << ::testing::PrintToString(collector->stops());
+}
+
 TEST_F(PortalScreenCaptureTest, RefusesAWindowWhereTheDesktopSharesMonitorsOnly)
 {
     auto collector = std::make_shared<Collector>();
