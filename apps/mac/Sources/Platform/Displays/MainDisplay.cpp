@@ -1,5 +1,8 @@
 #include "Platform/Displays/MainDisplay.hpp"
 
+#include "Platform/Displays/PortalMainDisplay.hpp"
+#include "Platform/ScreenCapture/DesktopSession.hpp"
+#include "Platform/UserDefaults/UserDefaults.hpp"
 #include "Platform/X11/XcbConnection.hpp"
 
 #include <xcb/randr.h>
@@ -82,7 +85,15 @@ private:
 
 MainDisplay& MainDisplay::standard()
 {
-    static XcbMainDisplay display;
+    // Chosen once, as the shareable content is: on Wayland Xwayland's outputs are not the catalogue's.
+    static MainDisplay& display = []() -> MainDisplay& {
+        if (currentDesktopSessionKind() == DesktopSessionKind::wayland) {
+            static PortalMainDisplay portal(UserDefaults::standard());
+            return portal;
+        }
+        static XcbMainDisplay x11;
+        return x11;
+    }();
     return display;
 }
 

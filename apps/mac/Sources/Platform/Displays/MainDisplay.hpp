@@ -15,7 +15,7 @@ public:
 
     [[nodiscard]] virtual std::uint32_t id() const = 0;
 
-    // The display server of this session ($DISPLAY).
+    // The display server of this session ($DISPLAY); on a Wayland session PortalMainDisplay.
     static MainDisplay& standard();
 };
 

@@ -1,5 +1,6 @@
 // The Wayland catalogue from the stored screen-cast choices: the desktop's chooser per kind and
 // the restored choices by name, and how a new token of a share is kept among them.
+#include "Platform/Displays/PortalMainDisplay.hpp"
 #include "Platform/ScreenCapture/ScreenCastChoices.hpp"
 #include "Platform/ShareableContent/PortalShareableContent.hpp"
 #include "Platform/UserDefaults/FakeUserDefaults.hpp"
@@ -45,6 +46,7 @@ std::vector<Entry> windowsOf(ShareableContent& content)
     return entries;
 }
 
+// The main display is the one the automatic pick takes: the newest display shared, else the chooser.
 TEST(PortalShareableContent, OffersTheDesktopsChooserAndTheRestoredChoicesByNameNewestFirst)
 {
     const ShareableRect output {0, 0, 2560, 1440};
@@ -54,16 +56,17 @@ TEST(PortalShareableContent, OffersTheDesktopsChooserAndTheRestoredChoicesByName
         std::optional<std::uint32_t> sourceTypes;
         std::vector<Entry> displays;
         std::vector<Entry> windows;
+        std::uint32_t mainDisplay;
     };
     const std::vector<Case> cases = {
         {"nothing stored, a desktop sharing both kinds", json(), 3u,
             {{chooserDisplay, "Display chosen on the desktop", output}},
-            {{chooserWindow, "Window chosen on the desktop", output}}},
+            {{chooserWindow, "Window chosen on the desktop", output}}, chooserDisplay},
         {"a desktop sharing monitors only offers no window chooser", json::object(), 1u,
-            {{chooserDisplay, "Display chosen on the desktop", output}}, {}},
+            {{chooserDisplay, "Display chosen on the desktop", output}}, {}, chooserDisplay},
         {"no portal: both choosers, the capture says what is missing", json::object(), std::nullopt,
             {{chooserDisplay, "Display chosen on the desktop", output}},
-            {{chooserWindow, "Window chosen on the desktop", output}}},
+            {{chooserWindow, "Window chosen on the desktop", output}}, chooserDisplay},
         {"restored choices with their places, the newest first, before the chooser",
             {{"display:11", {{"token", "t1"}, {"name", "Display 1920 × 1080"}, {"x", 0}, {"y", 0}, {"width", 1920},
                                 {"height", 1080}, {"used", 1}}},
@@ -74,18 +77,18 @@ TEST(PortalShareableContent, OffersTheDesktopsChooserAndTheRestoredChoicesByName
             1u,
             {{12, "Display 1280 × 720 at 1920, 0", {1920, 0, 1280, 720}}, {11, "Display 1920 × 1080", {0, 0, 1920, 1080}},
                 {chooserDisplay, "Display chosen on the desktop", output}},
-            {{13, "Window 800 × 600", {0, 0, 800, 600}}}},
+            {{13, "Window 800 × 600", {0, 0, 800, 600}}}, 12},
         {"a plain token of an older version is a choice shared earlier, at the output's size",
             {{"display:83", "old-token"}, {"window:90", "old-window"}}, 3u,
             {{83, "Display shared earlier", output}, {chooserDisplay, "Display chosen on the desktop", output}},
-            {{90, "Window shared earlier", output}, {chooserWindow, "Window chosen on the desktop", output}}},
+            {{90, "Window shared earlier", output}, {chooserWindow, "Window chosen on the desktop", output}}, 83},
         {"damaged values and keys are passed over",
             {{"display:1", 5}, {"display:2", {{"name", "no token"}}}, {"display:3", ""}, {"screen:4", "t"},
                 {"display:x5", "t"}, {"display:4294967280", "a chooser is never stored"}, {"display:6", {{"token", "t6"}, {"width", "wide"}}}},
             1u,
-            {{6, "Display shared earlier", output}, {chooserDisplay, "Display chosen on the desktop", output}}, {}},
+            {{6, "Display shared earlier", output}, {chooserDisplay, "Display chosen on the desktop", output}}, {}, 6},
         {"a value that is not an object stores nothing", json::array({"display:1"}), 1u,
-            {{chooserDisplay, "Display chosen on the desktop", output}}, {}},
+            {{chooserDisplay, "Display chosen on the desktop", output}}, {}, chooserDisplay},
     };
     for (const Case& c : cases) {
         FakeUserDefaults settings;
@@ -102,6 +105,7 @@ TEST(PortalShareableContent, OffersTheDesktopsChooserAndTheRestoredChoicesByName
         EXPECT_TRUE(content.canListWindows());
         (void)windowsOf(content);
         EXPECT_EQ(asked, 1) << c.what << ": the portal is asked once";
+        EXPECT_EQ(PortalMainDisplay(settings).id(), c.mainDisplay) << c.what << ": the newest display is the main one";
     }
 }
 
