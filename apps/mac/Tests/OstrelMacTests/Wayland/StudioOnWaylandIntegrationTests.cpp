@@ -186,6 +186,18 @@ protected:
         }, 30s);
     }
 
+    // Starts the studio beside a window that keeps the screen changing, and a take from its chord;
+    // `part` is the take being written, once it holds `seconds`.
+    void recordOnAMovingScreen(double seconds, std::filesystem::path& part)
+    {
+        m_windows.push_back(Session::keepScreenMoving());
+        ASSERT_NO_FATAL_FAILURE(startStudio());
+        pressRecordChord();
+        part = recordingPart();
+        ASSERT_FALSE(part.empty());
+        ASSERT_TRUE(recordedFor(part, seconds));
+    }
+
     // Stops the take with the chord and waits for its movie.
     static std::filesystem::path stopTake(const std::filesystem::path& part)
     {
@@ -268,12 +280,8 @@ TEST_F(StudioOnWaylandTest, RecordsATakeFromItsChordWithTheDesktopThePlacedWindo
 
 TEST_F(StudioOnWaylandTest, ACastTheDesktopClosesMidTakeLeavesAFinishedTakeAndAScreenCardThatSaysLost)
 {
-    m_windows.push_back(Session::keepScreenMoving());
-    ASSERT_NO_FATAL_FAILURE(startStudio());
-    pressRecordChord();
-    const std::filesystem::path part = recordingPart();
-    ASSERT_FALSE(part.empty());
-    ASSERT_TRUE(recordedFor(part, 2.0));
+    std::filesystem::path part;
+    ASSERT_NO_FATAL_FAILURE(recordOnAMovingScreen(2.0, part));
     EXPECT_GT(screenCardGreen(), 20) << "the screen card is lit while the screen streams";
 
     ASSERT_TRUE(Session::services("stop-portal-backend"));
@@ -303,12 +311,8 @@ TEST_F(StudioOnWaylandTest, ACastTheDesktopClosesMidTakeLeavesAFinishedTakeAndAS
 // records, must not reach it; and the row that gates clicks says what this desktop lacks.
 TEST_F(StudioOnWaylandTest, ClicksXwaylandSeesNeverEnterATakeAndTheClicksRowSaysWhy)
 {
-    m_windows.push_back(Session::keepScreenMoving());
-    ASSERT_NO_FATAL_FAILURE(startStudio());
-    pressRecordChord();
-    const std::filesystem::path part = recordingPart();
-    ASSERT_FALSE(part.empty());
-    ASSERT_TRUE(recordedFor(part, 1.0));
+    std::filesystem::path part;
+    ASSERT_NO_FATAL_FAILURE(recordOnAMovingScreen(1.0, part));
 
     const char* ownDisplay = std::getenv("DISPLAY");
     const std::string restore = ownDisplay ? ownDisplay : "";
