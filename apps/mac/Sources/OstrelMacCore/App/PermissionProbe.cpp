@@ -22,9 +22,36 @@ ConsentMark mark(AccessState state)
 
 std::vector<PermissionRow> PermissionProbe::rows(Permissions& permissions, bool hotKeysLimited)
 {
+    return read(permissions, hotKeysLimited).rows;
+}
+
+PermissionReading PermissionProbe::read(Permissions& permissions, bool hotKeysLimited)
+{
     const AccessStates states = permissions.states();
-    return SettingsDesk::permissionRows(mark(states.screen), mark(states.camera), mark(states.microphone),
+    PermissionReading reading;
+    reading.rows = SettingsDesk::permissionRows(mark(states.screen), mark(states.camera), mark(states.microphone),
         mark(states.accessibility), hotKeysLimited ? ConsentMark::unsupported : mark(states.input));
+    if (states.clicks)
+        reading.clicksDetail = clicksDetail(*states.clicks);
+    return reading;
+}
+
+std::string PermissionProbe::clicksDetail(const ClickSources& clicks)
+{
+    // At most two lines of a settings row.
+    const std::string missing = "Clicks are not recorded: the desktop gives no pointer position";
+    switch (clicks.buttons) {
+    case ClickSources::Buttons::readable:
+        return missing + "; the pointer's buttons can be read.";
+    case ClickSources::Buttons::absent:
+        return missing + ", and Ostrel finds no pointer device.";
+    case ClickSources::Buttons::unreadable:
+        if (clicks.group.empty() || clicks.group == "root")
+            return missing + ", and Ostrel may not read the pointer devices.";
+        return missing + ", and only the " + clicks.group + " group may read the pointer devices (sudo usermod -aG "
+            + clicks.group + " $USER, then sign in again).";
+    }
+    return missing + ".";
 }
 
 } // namespace ostrel

@@ -1,19 +1,33 @@
 // The settings page's permission rows as the platform reports them now. The input row is about
 // keys that reach the studio from other applications: where the hot keys cannot (a Wayland desktop
-// without global shortcuts), it reads unsupported whatever the platform says of the keys.
+// without global shortcuts), it reads unsupported whatever the platform says of the keys. Where
+// the platform says clicks cannot be recorded (a Wayland desktop), the reading says why, in place
+// of the accessibility row's usual detail. Nothing throws.
 #pragma once
 
 #include "App/ConsentMark.hpp"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace ostrel {
 
 class Permissions;
+struct ClickSources;
+
+struct PermissionReading {
+    std::vector<PermissionRow> rows;
+    std::optional<std::string> clicksDetail; // none where clicks are read as usual
+};
 
 namespace PermissionProbe {
 
 [[nodiscard]] std::vector<PermissionRow> rows(Permissions& permissions, bool hotKeysLimited = false);
+[[nodiscard]] PermissionReading read(Permissions& permissions, bool hotKeysLimited = false);
+// Why no clicks are recorded, and what the person can change (join the group that may read the
+// pointer devices; a device only root may read gets no such advice).
+[[nodiscard]] std::string clicksDetail(const ClickSources& clicks);
 
 } // namespace PermissionProbe
 } // namespace ostrel

@@ -1,6 +1,8 @@
 #include "Platform/InputState/InputState.hpp"
 
+#include "Platform/InputState/WaylandInputState.hpp"
 #include "Platform/InputState/XcbInputState.hpp"
+#include "Platform/ScreenCapture/DesktopSession.hpp"
 
 namespace ostrel {
 
@@ -22,6 +24,8 @@ void InputState::wake() {}
 
 std::unique_ptr<InputState> InputState::makeStandard()
 {
+    if (currentDesktopSessionKind() == DesktopSessionKind::wayland)
+        return std::make_unique<WaylandInputState>();
     return std::make_unique<XcbInputState>();
 }
 

@@ -64,7 +64,8 @@ public:
     // Makes a waitForEvents() on another thread return; a wake before the wait ends the next one.
     virtual void wake();
 
-    // The X11 backend on the display named by $DISPLAY.
+    // On a Wayland session the Wayland backend, which never reads X11; otherwise the X11 backend on
+    // the display named by $DISPLAY.
     [[nodiscard]] static std::unique_ptr<InputState> makeStandard();
 };
 

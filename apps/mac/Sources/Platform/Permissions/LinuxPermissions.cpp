@@ -1,23 +1,95 @@
 #include "Platform/Permissions/LinuxPermissions.hpp"
 
+#include "Platform/InputState/EvdevPointers.hpp"
+#include "Platform/Portal/PortalConnection.hpp"
+#include "Platform/ScreenCapture/DesktopSession.hpp"
 #include "Platform/X11/XcbConnection.hpp"
 
 #include <unistd.h>
 
+#include <optional>
 #include <system_error>
 
 namespace ostrel {
 
-LinuxPermissions::LinuxPermissions(std::filesystem::path devices, std::map<std::string, std::string> environment)
+namespace {
+
+const char* variable(const std::map<std::string, std::string>& environment, const char* name)
+{
+    const auto found = environment.find(name);
+    return found == environment.end() ? nullptr : found->second.c_str();
+}
+
+} // namespace
+
+LinuxPermissions::LinuxPermissions(std::filesystem::path devices, std::map<std::string, std::string> environment,
+    std::filesystem::path sys)
     : m_devices(std::move(devices))
+    , m_sys(std::move(sys))
     , m_environment(std::move(environment))
 {
 }
 
 AccessStates LinuxPermissions::states()
 {
+    if (wayland())
+        return waylandStates();
     const AccessState x11 = display();
     return AccessStates{x11, nodes(m_devices, "video"), microphone(), x11, x11};
+}
+
+bool LinuxPermissions::wayland() const
+{
+    return desktopSessionKind(variable(m_environment, "WAYLAND_DISPLAY"), variable(m_environment, "XDG_SESSION_TYPE"))
+        == DesktopSessionKind::wayland;
+}
+
+// Linux asks for nothing here either: what the desktop portal offers is granted (the desktop asks
+// the person itself when the screen is first shared), and what it lacks is unsupported. Clicks
+// need a pointer position that the desktop does not give, so their row is unsupported, with what
+// is missing in `clicks`.
+AccessStates LinuxPermissions::waylandStates() const
+{
+    const std::optional<std::string> bus = sessionBus();
+    const std::unique_ptr<PortalConnection> portal = bus ? PortalConnection::open(bus) : nullptr;
+    const auto offers = [&portal](const char* interface) {
+        return portal && portal->property(interface, "version") ? AccessState::granted : AccessState::unsupported;
+    };
+    AccessStates states;
+    states.screen = offers("org.freedesktop.portal.ScreenCast");
+    states.camera = nodes(m_devices, "video");
+    states.microphone = microphone();
+    states.accessibility = AccessState::unsupported;
+    states.input = offers("org.freedesktop.portal.GlobalShortcuts");
+    states.clicks = clickSources(m_devices, m_sys);
+    return states;
+}
+
+// The bus the environment names, else the one a session keeps in its runtime folder.
+std::optional<std::string> LinuxPermissions::sessionBus() const
+{
+    if (const char* bus = variable(m_environment, "DBUS_SESSION_BUS_ADDRESS"); bus && *bus)
+        return bus;
+    const char* runtime = variable(m_environment, "XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime)
+        return std::nullopt;
+    const std::filesystem::path socket = std::filesystem::path(runtime) / "bus";
+    std::error_code error;
+    if (!std::filesystem::exists(socket, error))
+        return std::nullopt;
+    return "unix:path=" + socket.string();
+}
+
+ClickSources LinuxPermissions::clickSources(const std::filesystem::path& devices, const std::filesystem::path& sys)
+{
+    const std::vector<PointerNode> pointers = EvdevPointers::list(devices, sys);
+    if (pointers.empty())
+        return {ClickSources::Buttons::absent, {}};
+    for (const PointerNode& pointer : pointers) {
+        if (pointer.readable)
+            return {ClickSources::Buttons::readable, {}};
+    }
+    return {ClickSources::Buttons::unreadable, pointers.front().group};
 }
 
 AccessState LinuxPermissions::nodes(const std::filesystem::path& folder, std::string_view prefix)

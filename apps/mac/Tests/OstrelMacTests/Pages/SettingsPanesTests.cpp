@@ -499,6 +499,30 @@ TEST(SettingsPanesTests, WhereHotKeysReachOnlyTheStudiosWindowsTheShortcutsPaneA
     shot(*page, "settings-shortcuts-no-global-shortcuts");
 }
 
+TEST(SettingsPanesTests, WhereClicksCannotBeRecordedTheAccessibilityRowSaysWhatIsMissing)
+{
+    Rig rig;
+    AccessStates states {AccessState::granted, AccessState::granted, AccessState::granted, AccessState::granted,
+        AccessState::granted};
+    rig.permissions.setStates(states);
+    {
+        const auto page = rig.page();
+        EXPECT_EQ(child<SettingsRow>(*page, "settingsPermission-accessibility").shownDetail().join(" ").toStdString(),
+            "Records clicks and keys for auto-zoom");
+    }
+    states.accessibility = AccessState::unsupported;
+    states.clicks = ClickSources {ClickSources::Buttons::unreadable, "input"};
+    rig.permissions.setStates(states);
+    const auto page = rig.page();
+    EXPECT_EQ(child<StatusLabel>(*page, "settingsPermission-state-accessibility").text(), "Unsupported");
+    EXPECT_EQ(page->findChild<QWidget*>("settingsPermission-grant-accessibility"), nullptr);
+    EXPECT_EQ(child<SettingsRow>(*page, "settingsPermission-accessibility").shownDetail().join(" ").toStdString(),
+        "Clicks are not recorded: the desktop gives no pointer position, and only the input group may read the "
+        "pointer devices (sudo usermod -aG input $USER, then sign in again).");
+    EXPECT_EQ(child<SettingsRow>(*page, "settingsPermission-camera").shownDetail().join(" ").toStdString(), "For the bubble");
+    shot(*page, "settings-permissions-wayland-clicks");
+}
+
 TEST(SettingsPanesTests, CancelDuringADownloadEndsItWithItsSentenceAndTheDownloadOutlivesThePage)
 {
     Rig rig;

@@ -4,15 +4,20 @@
 // window records a take that shows the desktop's colour and a window the test placed, where sway
 // put them, with the microphone's tone. The next start shares the screen again without asking the
 // desktop's chooser, and a cast the desktop takes away mid-take leaves a finished take that plays
-// and a screen card that says the display is lost.
+// and a screen card that says the display is lost. Clicks made there never enter a take, and the
+// permissions row that gates them says why.
+#include "App/PermissionProbe.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Platform/Permissions/LinuxPermissions.hpp"
 #include "ProbedMovie.hpp"
 #include "Support/ChildProcess.hpp"
 #include "TakeFixtures.hpp"
+#include "Takes/TakePaths.hpp"
 #include "TestHome.hpp"
 #include "TestTone.hpp"
 #include "Wait.hpp"
 #include "WaylandSession.hpp"
+#include "XTestInput.hpp"
 
 #include <QColor>
 #include <QImage>
@@ -118,15 +123,22 @@ protected:
         }
     }
 
-    // The studio in a person's Wayland session: the session's display, Xwayland's, runtime folder
-    // and bus, with a home of the test's own.
+    // A person's Wayland session: the session's display, Xwayland's, runtime folder and bus.
+    static std::map<std::string, std::string> sessionEnvironment()
+    {
+        std::map<std::string, std::string> environment = Session::environment();
+        environment.insert({{"DISPLAY", Session::variable("OSTREL_TEST_WAYLAND_X_DISPLAY")},
+            {"XDG_SESSION_TYPE", "wayland"}, {"XDG_CURRENT_DESKTOP", "sway"}});
+        return environment;
+    }
+
+    // The studio in that session, with a home of the test's own.
     void startStudio()
     {
         const std::string home = testing::TestHome::path().string();
-        std::map<std::string, std::string> environment = Session::environment();
-        environment.insert({{"DISPLAY", Session::variable("OSTREL_TEST_WAYLAND_X_DISPLAY")},
-            {"XDG_SESSION_TYPE", "wayland"}, {"XDG_CURRENT_DESKTOP", "sway"}, {"OSTREL_HOME", home}, {"HOME", home},
-            {"XDG_CONFIG_HOME", home + "/.config"}, {"XDG_DATA_HOME", home + "/.local/share"}});
+        std::map<std::string, std::string> environment = sessionEnvironment();
+        environment.insert({{"OSTREL_HOME", home}, {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"},
+            {"XDG_DATA_HOME", home + "/.local/share"}});
         ProcessOptions options;
         options.program = testing::builtProgram("OstrelMac");
         options.environment = std::move(environment);
@@ -172,6 +184,18 @@ protected:
             const auto growing = testing::probe(part);
             return growing && growing->duration >= seconds;
         }, 30s);
+    }
+
+    // Starts the studio beside a window that keeps the screen changing, and a take from its chord;
+    // `part` is the take being written, once it holds `seconds`.
+    void recordOnAMovingScreen(double seconds, std::filesystem::path& part)
+    {
+        m_windows.push_back(Session::keepScreenMoving());
+        ASSERT_NO_FATAL_FAILURE(startStudio());
+        pressRecordChord();
+        part = recordingPart();
+        ASSERT_FALSE(part.empty());
+        ASSERT_TRUE(recordedFor(part, seconds));
     }
 
     // Stops the take with the chord and waits for its movie.
@@ -258,12 +282,8 @@ TEST_F(StudioOnWaylandTest, RecordsATakeFromItsChordWithTheDesktopThePlacedWindo
 
 TEST_F(StudioOnWaylandTest, ACastTheDesktopClosesMidTakeLeavesAFinishedTakeAndAScreenCardThatSaysLost)
 {
-    m_windows.push_back(Session::keepScreenMoving());
-    ASSERT_NO_FATAL_FAILURE(startStudio());
-    pressRecordChord();
-    const std::filesystem::path part = recordingPart();
-    ASSERT_FALSE(part.empty());
-    ASSERT_TRUE(recordedFor(part, 2.0));
+    std::filesystem::path part;
+    ASSERT_NO_FATAL_FAILURE(recordOnAMovingScreen(2.0, part));
     EXPECT_GT(screenCardGreen(), 20) << "the screen card is lit while the screen streams";
 
     ASSERT_TRUE(Session::services("stop-portal-backend"));
@@ -286,6 +306,54 @@ TEST_F(StudioOnWaylandTest, ACastTheDesktopClosesMidTakeLeavesAFinishedTakeAndAS
     EXPECT_TRUE(testing::indexComesFirst(movie)) << "the take was finished";
     EXPECT_EQ(quarterFrame(movie, video->duration - 0.2).size(), std::size_t {quarterWidth * quarterHeight * 3})
         << "its last picture decodes";
+}
+
+// Xwayland sees the clicks of its own clients and of XTest, and an X11 click recorder would take
+// them with a pointer position that is stale over Wayland windows. Such clicks, sent while a take
+// records, must not reach it; and the row that gates clicks says what this desktop lacks.
+TEST_F(StudioOnWaylandTest, ClicksXwaylandSeesNeverEnterATakeAndTheClicksRowSaysWhy)
+{
+    std::filesystem::path part;
+    ASSERT_NO_FATAL_FAILURE(recordOnAMovingScreen(1.0, part));
+
+    const char* ownDisplay = std::getenv("DISPLAY");
+    const std::string restore = ownDisplay ? ownDisplay : "";
+    ::setenv("DISPLAY", Session::variable("OSTREL_TEST_WAYLAND_X_DISPLAY").c_str(), 1);
+    testing::XTestInput xwayland;
+    ::setenv("DISPLAY", restore.c_str(), 1);
+    ASSERT_TRUE(xwayland.connected()) << "Xwayland answers";
+    for (const auto& [x, y] : {std::pair {300, 300}, {900, 500}, {1500, 800}}) {
+        xwayland.moveTo(x, y);
+        xwayland.button(1, true);
+        xwayland.sync();
+        const auto sofar = testing::probe(part);
+        ASSERT_TRUE(recordedFor(part, (sofar ? sofar->duration : 0) + 0.3)) << "the button is held a while";
+        xwayland.button(1, false);
+        xwayland.sync();
+    }
+    ASSERT_TRUE(recordedFor(part, 3.0));
+    const std::filesystem::path movie = stopTake(part);
+    ASSERT_TRUE(testing::probe(movie)) << "ffprobe reads the take";
+    // A take with no clicks has no timeline of them.
+    const std::filesystem::path timeline = TakePaths::sibling(movie, "timeline.json");
+    EXPECT_FALSE(std::filesystem::exists(timeline)) << testing::readText(timeline);
+
+    // The rows as the studio reads them in this session (it has no input devices).
+    LinuxPermissions permissions("/dev", sessionEnvironment());
+    const PermissionReading reading = PermissionProbe::read(permissions);
+    ASSERT_EQ(reading.rows.size(), 5u);
+    EXPECT_EQ(reading.rows[0].state, ConsentMark::granted) << "the portal shares the screen";
+    EXPECT_EQ(reading.rows[3].id, "accessibility");
+    EXPECT_EQ(reading.rows[3].state, ConsentMark::unsupported);
+    EXPECT_EQ(reading.rows[4].state, ConsentMark::unsupported) << "the wlroots portal has no global shortcuts";
+    std::error_code error;
+    const bool noDevices = !std::filesystem::exists("/dev/input", error);
+    EXPECT_EQ(reading.clicksDetail.value_or("").rfind("Clicks are not recorded: the desktop gives no pointer position", 0), 0u)
+        << reading.clicksDetail.value_or("(none)");
+    if (noDevices) {
+        EXPECT_EQ(reading.clicksDetail.value_or(""),
+            "Clicks are not recorded: the desktop gives no pointer position, and Ostrel finds no pointer device.");
+    }
 }
 
 } // namespace

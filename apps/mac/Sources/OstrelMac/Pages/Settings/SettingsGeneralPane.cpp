@@ -143,19 +143,20 @@ void SettingsGeneralPane::currentPermissions()
     MainExecutor* main = &m_context.main;
     const bool hotKeysLimited = hotKeyLimit().has_value();
     m_context.background.launch([permissions, main, current, generation, hotKeysLimited, pane = this] {
-        std::vector<PermissionRow> rows = PermissionProbe::rows(*permissions, hotKeysLimited);
-        main->post([current, generation, pane, rows = std::move(rows)]() mutable {
+        PermissionReading reading = PermissionProbe::read(*permissions, hotKeysLimited);
+        main->post([current, generation, pane, reading = std::move(reading)]() mutable {
             // The token lives as long as the pane, and this runs on the pane's thread.
             const std::shared_ptr<std::uint64_t> alive = current.lock();
             if (alive && *alive == generation)
-                pane->setRows(std::move(rows));
+                pane->setRows(std::move(reading.rows), std::move(reading.clicksDetail));
         });
     });
 }
 
-void SettingsGeneralPane::setRows(std::vector<PermissionRow> rows)
+void SettingsGeneralPane::setRows(std::vector<PermissionRow> rows, std::optional<std::string> clicksDetail)
 {
     m_rows = std::move(rows);
+    m_clicksDetail = std::move(clicksDetail);
     m_notice->setVisible(PermissionGrant::needsRelaunch(m_rows));
     m_footer->setText(pageText(PermissionGrant::footerTitle(m_rows)));
     m_footer->updateGeometry();
@@ -179,8 +180,11 @@ void SettingsGeneralPane::setRows(std::vector<PermissionRow> rows)
             connect(button, &KitButton::clicked, this, [this, id = row.id] { grant(id); });
             items->addWidget(button, 0, Qt::AlignVCenter);
         }
-        // Where the hot keys cannot reach the studio, the input row says why in place of its detail.
-        const std::string detail = row.id == "input" && limit ? *limit : SettingsDesk::permissionDetail(row.id);
+        // Where the hot keys cannot reach the studio, or clicks cannot be recorded, the row says why
+        // in place of its detail.
+        const std::string detail = row.id == "input" && limit ? *limit
+            : row.id == "accessibility" && m_clicksDetail      ? *m_clicksDetail
+                                                                : SettingsDesk::permissionDetail(row.id);
         auto* made = new SettingsRow(pageText(row.label), pageText(detail), 56, index + 1 < m_rows.size(), trailing,
             m_rowsHolder);
         made->setObjectName(QString("settingsPermission-").append(pageText(row.id)));

@@ -7,7 +7,8 @@
 // these rights and no settings page that grants them, so "Allow" only reads them again and "Open
 // Settings" shows, under the group, what to change on this system. Where the studio's hot keys
 // cannot reach it from other applications, the "Input Monitoring" row reads unsupported and says
-// why in place of its detail. Main thread; nothing throws.
+// why in place of its detail; where clicks cannot be recorded (a Wayland desktop), the
+// "Accessibility" row does the same. Main thread; nothing throws.
 #pragma once
 
 #include "App/ConsentMark.hpp"
@@ -50,13 +51,14 @@ public:
     [[nodiscard]] QString help() const;
 
 private:
-    void setRows(std::vector<PermissionRow> rows);
+    void setRows(std::vector<PermissionRow> rows, std::optional<std::string> clicksDetail = std::nullopt);
     void openSettings(const std::string& id);
     [[nodiscard]] std::optional<std::string> hotKeyLimit() const;
 
     SettingsPaneContext& m_context;
     std::shared_ptr<std::uint64_t> m_generation;
     std::vector<PermissionRow> m_rows;
+    std::optional<std::string> m_clicksDetail;
     AmberNotice* m_notice;
     SettingsGroup* m_group;
     QWidget* m_rowsHolder;
