@@ -207,6 +207,11 @@ void StudioApplication::checkForUpdates()
 {
     if (!m_updateWindow)
         m_updateWindow = new UpdateCheckWindow(*m_updates, m_notifications);
+    if (!m_updateWindow->isVisible()) {
+        // Its height follows its content; placed at that size over the studio, inside its screen.
+        m_updateWindow->adjustSize();
+        WindowPlacement::place(*m_updateWindow, studioWindow());
+    }
     m_updateWindow->show();
     m_updateWindow->raise();
     m_updateWindow->activateWindow();

@@ -1,6 +1,6 @@
-// Where a window of the studio's own (the prompter) opens: over the studio window that asked for
-// it, and wholly inside the screen that holds that window, whatever the window manager would
-// choose. Main thread; nothing throws.
+// Where a window of the studio's own (the prompter, Software Update) opens: over the studio
+// window that asked for it, and wholly inside the screen that holds that window, whatever the
+// window manager would choose. Main thread; nothing throws.
 #pragma once
 
 #include <QRect>

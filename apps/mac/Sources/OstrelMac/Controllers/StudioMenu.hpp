@@ -273,8 +273,9 @@ public:
     // the next load of the same anchor opens it again, and prompterNote says it was not saved. It
     // lives until a save under that anchor holds or the studio ends.
     void keepPrompter(const PrompterSave& unsaved, const std::string& reason);
-    // The sentence keepPrompter leaves in prompterNote.
-    [[nodiscard]] static std::string keptPrompterNote(const std::string& reason);
+    // The sentence keepPrompter leaves in prompterNote: with no project yet there is nowhere to save
+    // the script, which the library's refusal would only say in its own terms.
+    [[nodiscard]] static std::string keptPrompterNote(const PrompterSave& unsaved, const std::string& reason);
 
     // --- The camera bubble's look. ---
     void setBubbleShape(BubbleShape shape, const std::filesystem::path& home);

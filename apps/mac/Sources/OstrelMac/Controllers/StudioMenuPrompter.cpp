@@ -80,13 +80,15 @@ void StudioMenu::keepPrompter(const PrompterSave& unsaved, const std::string& re
     assign(m_prompter, unsaved.script);
     setText(m_prompterText, unsaved.script.text);
     assign(m_prompterPaused, unsaved.script.paused);
-    setText(m_prompterNote, keptPrompterNote(reason));
+    setText(m_prompterNote, keptPrompterNote(unsaved, reason));
     bump();
 }
 
-std::string StudioMenu::keptPrompterNote(const std::string& reason)
+std::string StudioMenu::keptPrompterNote(const PrompterSave& unsaved, const std::string& reason)
 {
-    return "The prompter script was not saved (" + reason + "). It is kept until Ostrel quits.";
+    if (unsaved.anchor.projectID.empty())
+        return "There is no project yet to save the prompter script in. Ostrel keeps it until it quits.";
+    return "The prompter script was not saved: " + reason + ". Ostrel keeps it until it quits.";
 }
 
 bool StudioMenu::savePrompter(const PrompterScript& script, const std::optional<PrompterAnchor>& anchor)

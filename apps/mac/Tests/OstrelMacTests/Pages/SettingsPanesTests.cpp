@@ -223,8 +223,27 @@ TEST(SettingsPanesTests, ShortcutsAreSavedOnReturnRefusedWithTheStoresSentenceAn
 
     type(editor, "Ctrl+Shift+R");
     emit editor.submitted();
-    EXPECT_EQ(page->shortcuts().note(), "that shortcut is already used by record");
+    EXPECT_EQ(page->shortcuts().note(), "that shortcut is already used by Record") << "the action by its row's title";
     EXPECT_EQ(editor.text(), "Ctrl+Shift+R") << "the refused chord stays in its field";
+    EXPECT_EQ(rig.files.catalogWrites, 0);
+    // The fixed chords' refusals write their keys as the fields do.
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* note;
+    } fixed[] = {
+        {"settingsShortcut-pause", "Ctrl+Shift+L", "Ctrl+Shift+L keeps Go live"},
+        {"settingsShortcut-go_live", "Ctrl+Shift+G", "Ctrl+Shift+L keeps Go live"},
+        {"settingsShortcut-editor", "Left", "Left keeps the previous player step"},
+        {"settingsShortcut-player_next", "Up", "Right keeps the next player step"},
+        {"settingsShortcut-library", "Z", "Z keeps the zoom toggle"},
+    };
+    for (const auto& refused : fixed) {
+        auto& field = child<KitField>(*page, refused.field);
+        type(field, refused.typed);
+        emit field.submitted();
+        EXPECT_EQ(page->shortcuts().note(), refused.note) << refused.field;
+    }
     EXPECT_EQ(rig.files.catalogWrites, 0);
 
     auto& zoom = child<KitField>(*page, "settingsShortcut-zoom_nearest");

@@ -237,7 +237,8 @@ TEST(PrompterWindowTests, EveryCloseClosesAndAScriptThatCannotBeSavedStaysWithTh
         EXPECT_FALSE(menu.prompterOpen());
         EXPECT_EQ(menu.prompterWindowID(), std::nullopt) << "the capture no longer leaves it out";
         EXPECT_EQ(menu.prompter().text, "Hello from a home without projects") << "the script is kept in memory";
-        EXPECT_EQ(menu.prompterNote(), StudioMenu::keptPrompterNote("that project is not in the list"));
+        EXPECT_EQ(menu.prompterNote(),
+            "There is no project yet to save the prompter script in. Ostrel keeps it until it quits.");
         EXPECT_EQ(tab.findChild<QLabel*>("prompterTabNote")->text().toStdString(), menu.prompterNote())
             << "the record page's Prompter tab says it";
         EXPECT_EQ(LibraryDesk::load(paths(), FileManager::standard()).prompter, PrompterScript::standard)
@@ -264,7 +265,8 @@ TEST(PrompterWindowTests, AKeptScriptIsForgottenOnceItsProjectSavesIt)
     part<QPlainTextEdit>(*window, "prompterScript")->setPlainText("Kept while the catalog is damaged");
     part<KitButton>(*window, "prompterClose")->click();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(rig.menu.prompterNote(), StudioMenu::keptPrompterNote("could not read the studio catalog"));
+    EXPECT_EQ(rig.menu.prompterNote(),
+        "The prompter script was not saved: could not read the studio catalog. Ostrel keeps it until it quits.");
     EXPECT_EQ(testing::readText(catalog), "{broken") << "a damaged catalog is never overwritten";
 
     testing::writeText(catalog, stored);

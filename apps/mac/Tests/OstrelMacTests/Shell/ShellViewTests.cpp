@@ -7,12 +7,14 @@
 #include "Controllers/StudioMenuCommands.hpp"
 #include "Foregrounder.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Kit/KitField.hpp"
 #include "Live/StreamPlatform.hpp"
 #include "Live/StreamPresetEdit.hpp"
 #include "QtTestApplication.hpp"
 #include "Pages/Library/LibraryPage.hpp"
 #include "Pages/Looks/LooksPage.hpp"
 #include "Pages/Record/StudioPreview.hpp"
+#include "PrompterWindow.hpp"
 #include "SectionPage.hpp"
 #include "ShellServices.hpp"
 #include "ShellWindow.hpp"
@@ -21,6 +23,7 @@
 #include "TestHome.hpp"
 #include "Update/UpdateSettings.hpp"
 #include "Update/UpdateTransport.hpp"
+#include "UpdateCheckWindow.hpp"
 #include "UpdateSession.hpp"
 #include "Wait.hpp"
 
@@ -171,7 +174,7 @@ std::string otherPlatformWords(const QStringList& texts)
 {
     static const QRegularExpression words(QStringLiteral(
         "[\u2318\u21E7\u2325\u2303]|CommandOrControl|Finder|this Mac|Keychain|macOS|Applications|Native Mac|"
-        "Command-|\\b1 destinations"));
+        "Command-|Command Shift|Arrow(Left|Right|Up|Down)|\\b1 destinations"));
     QStringList found;
     for (const QString& text : texts) {
         if (words.match(text).hasMatch())
@@ -215,6 +218,16 @@ TEST(ShellViewTests, NoPageSpeaksTheOtherPlatform)
             return texts.size() > 5;
         }, 5s)) << texts.join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(otherPlatformWords(texts), "");
+        if (section == ShellSection::settings) {
+            // A refusal shows only after a chord is refused: Go live keeps its own.
+            auto* pause = view.pageWidget()->findChild<KitField*>(QStringLiteral("settingsShortcut-pause"));
+            ASSERT_NE(pause, nullptr);
+            pause->setText(QStringLiteral("Ctrl+Shift+L"));
+            emit pause->submitted();
+            const QStringList refused = shownTexts(*view.pageWidget());
+            EXPECT_TRUE(refused.contains(QStringLiteral("Ctrl+Shift+L keeps Go live"))) << refused.join(" | ").toStdString();
+            EXPECT_EQ(otherPlatformWords(refused), "") << "a refused shortcut";
+        }
         if (section == ShellSection::quick || section == ShellSection::library || section == ShellSection::settings)
             testing::saveScreenshot(testing::render(view),
                 QStringLiteral("platform-words-") + QString::fromUtf8(ShellSections::rawValue(section).data()));
@@ -224,6 +237,25 @@ TEST(ShellViewTests, NoPageSpeaksTheOtherPlatform)
     for (const QMenu* menu : bar.findChildren<QMenu*>())
         menus << shownTexts(*menu);
     EXPECT_EQ(otherPlatformWords(menus), "") << "the menus";
+    // The studio's own windows beside the main one.
+    shell.menu.openPrompter();
+    auto* prompter = new PrompterWindow(shell.menu); // it deletes itself once closed
+    prompter->show();
+    QApplication::processEvents();
+    EXPECT_GT(shownTexts(*prompter).size(), 5);
+    EXPECT_EQ(otherPlatformWords(shownTexts(*prompter)), "") << "the prompter";
+    prompter->closePrompter();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UpdateCheckWindow update(updates, shell.rig.notifications);
+    update.show();
+    shell.rig.notifications->post(UpdateCheckWindow::checkForUpdatesName);
+    EXPECT_TRUE(testing::until([&] {
+        shell.rig.settle();
+        QApplication::processEvents();
+        return !updates.checking() && updates.report();
+    }, 5s)) << "the check ended";
+    EXPECT_GT(shownTexts(update).size(), 3);
+    EXPECT_EQ(otherPlatformWords(shownTexts(update)), "") << "Software Update";
     view.disappear();
     shell.rig.settleOnWorkers();
 }

@@ -34,6 +34,7 @@
 #include "UpdateFixtures.hpp"
 #include "Wait.hpp"
 #include "XTestInput.hpp"
+#include "Kit/Paper.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QCoreApplication>
@@ -58,6 +59,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string_view>
@@ -228,6 +230,33 @@ std::vector<int> openPopups()
     return lefts;
 }
 
+// What a window manager's close button sends: WM_DELETE_WINDOW under WM_PROTOCOLS to the window.
+void askWindowToClose(std::uint32_t window)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const auto atom = [connection](std::string_view name) {
+        xcb_atom_t value = XCB_ATOM_NONE;
+        if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection,
+                xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr)) {
+            value = reply->atom;
+            std::free(reply);
+        }
+        return value;
+    };
+    if (!xcb_connection_has_error(connection)) {
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(connection);
+    }
+    xcb_disconnect(connection);
+}
+
 // One of the application's windows by its title, once it is shown.
 std::optional<ShareableWindow> titledWindow(ShareableContent& content, pid_t pid, const std::string& title)
 {
@@ -280,7 +309,7 @@ TEST(StudioProgramIntegration, ThePrompterOpensOnTheStudiosScreenAndEveryCloseCl
     };
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
 
-    for (const char* close : {"Escape", "the Close button"}) {
+    for (const char* close : {"Escape", "the Close button", "the window manager"}) {
         SCOPED_TRACE(close);
         std::optional<ShareableWindow> prompter;
         ASSERT_NO_FATAL_FAILURE(prompter = openPrompterFromMenu(content, input, *studio, *window));
@@ -300,6 +329,8 @@ TEST(StudioProgramIntegration, ThePrompterOpensOnTheStudiosScreenAndEveryCloseCl
 
         if (std::string(close) == "Escape") {
             pressChord(input, {XK_Escape});
+        } else if (std::string(close) == "the window manager") {
+            askWindowToClose(prompter->windowID);
         } else {
             // The Close button sits in the controls' last row, after the pause button.
             input.moveTo(static_cast<int>(prompter->frame.x) + 411, static_cast<int>(prompter->frame.y) + 333);
@@ -866,6 +897,42 @@ std::vector<std::string> catalogTracks(const std::filesystem::path& movie)
 }
 
 // Held to 0.1 s between each source's file and the session movie, so it runs alone.
+// The middle heights of the lines of a window's picture that hold a pixel `ink` takes, inside
+// `area`: one per line of text (or of symbols) there, top to bottom.
+std::vector<int> inkLines(const QImage& shot, const QRect& area, const std::function<bool(const QColor&)>& ink)
+{
+    std::vector<int> lines;
+    std::optional<int> top;
+    const QRect inside = area.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom() + 1; ++y) {
+        bool inked = false;
+        for (int x = inside.left(); y <= inside.bottom() && x <= inside.right() && !inked; ++x)
+            inked = ink(shot.pixelColor(x, y));
+        if (inked && !top)
+            top = y;
+        if (!inked && top) {
+            lines.push_back((*top + y - 1) / 2);
+            top.reset();
+        }
+    }
+    return lines;
+}
+
+// A screenshot of the window once two in a row are equal and differ from `before`.
+QImage settledScreenshot(const ShareableRect& frame, const std::filesystem::path& file, const QImage& before)
+{
+    QImage previous;
+    QImage shot;
+    const bool settled = testing::until([&] {
+        shot = screenshot(frame, file);
+        const bool same = shot != before && shot == previous;
+        previous = shot;
+        return same;
+    }, 15s);
+    EXPECT_TRUE(settled) << file;
+    return shot;
+}
+
 TEST(StudioProgramRealTime, AMultiTrackSessionWritesAFilePerSourceThatTheProjectPageAndTheLibraryShow)
 {
     XcbShareableContent content;
@@ -957,8 +1024,23 @@ TEST(StudioProgramRealTime, AMultiTrackSessionWritesAFilePerSourceThatTheProject
     std::sort(files.begin(), files.end());
     EXPECT_EQ(tracks, files) << "the library knows each file of the session";
 
-    // The project page keeps the session's tracks listed; the library then shows the session.
+    // The project page keeps the session's tracks listed: its inspector's Tracks column, a green
+    // V tag for each picture and a cyan A tag for each sound, under the stop's "Saved the recording.".
     const QImage project = screenshot(window->frame, shots / "project-page-after.png");
+    const int width = project.width();
+    const QRect tags(width - 300, 125, 32, 565);
+    const std::vector<int> video = inkLines(project, tags, [](const QColor& colour) {
+        return colour.green() > 180 && colour.green() - colour.blue() > 60 && colour.red() < 150;
+    });
+    const std::vector<int> audio = inkLines(project, tags, [](const QColor& colour) {
+        return colour.blue() > 180 && colour.green() > 140 && colour.blue() - colour.red() > 100;
+    });
+    EXPECT_EQ(video.size(), 2u) << "V1 the screen and V2 the window; see " << shots / "project-page-after.png";
+    EXPECT_EQ(audio.size(), 2u) << "A1 the microphone and A2 the system sound";
+    EXPECT_TRUE(!video.empty() && !audio.empty() && video.back() < audio.front()) << "the pictures first";
+    EXPECT_FALSE(inkLines(project, QRect(width - 320, 715, 280, 50), [](const QColor& colour) {
+        return testing::near(colour, ZephylTheme::amber(), 40);
+    }).empty()) << "the inspector's note says the session saved";
     pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
     QImage previous;
     ASSERT_TRUE(testing::until([&] {
@@ -967,6 +1049,23 @@ TEST(StudioProgramRealTime, AMultiTrackSessionWritesAFilePerSourceThatTheProject
         previous = shot;
         return settled;
     }, 10s)) << "the library opened";
+    // The session's card, the first in the grid: its picture opens it.
+    click(input, window->frame, 490, 260);
+    const QImage opened = settledScreenshot(window->frame, shots / "project-library-session.png", previous);
+    // Its inspector's Tracks: a row per file, its role at the left in the text's ink and its state at
+    // the right, "On disk" in the muted ink ("Not on disk" would be in the warning colour).
+    const QRect rows(width - 300, 165, 282, 315);
+    const std::vector<int> states = inkLines(opened, QRect(width - 70, rows.top(), 52, rows.height()),
+        [](const QColor& colour) { return std::max({colour.red(), colour.green(), colour.blue()}) > 70; });
+    EXPECT_EQ(states.size(), files.size()) << "one track row per file; see " << shots / "project-library-session.png";
+    for (const int line : states) {
+        EXPECT_FALSE(inkLines(opened, QRect(rows.left(), line - 3, 70, 7), [](const QColor& colour) {
+            return std::min({colour.red(), colour.green(), colour.blue()}) > 170;
+        }).empty()) << "a role beside the state at " << line;
+    }
+    EXPECT_TRUE(inkLines(opened, rows, [](const QColor& colour) {
+        return testing::near(colour, Paper::danger(), 40);
+    }).empty()) << "every track's file is on disk";
 
     studio->terminate();
     if (!studio->waitFor(60s))
@@ -983,21 +1082,6 @@ std::int64_t residentMegabytes(pid_t pid)
             return std::stoll(line.substr(6)) / 1024;
     }
     return -1;
-}
-
-// A screenshot of the window once two in a row are equal and differ from `before`.
-QImage settledScreenshot(const ShareableRect& frame, const std::filesystem::path& file, const QImage& before)
-{
-    QImage previous;
-    QImage shot;
-    const bool settled = testing::until([&] {
-        shot = screenshot(frame, file);
-        const bool same = shot != before && shot == previous;
-        previous = shot;
-        return same;
-    }, 15s);
-    EXPECT_TRUE(settled) << file;
-    return shot;
 }
 
 // Every take, its review's player, the export and the pages a person visits free what they used

@@ -408,12 +408,23 @@ TEST(StudioSessionIntegration, CheckForUpdatesOpensTheOneSoftwareUpdateWindowAnd
             shown += top->objectName() == UpdateCheckWindow::identifier && top->isVisible() ? 1 : 0;
         return shown;
     };
+    // A studio window low on the screen, its bottom past the edge.
+    session.first->move(400, 600);
+    ASSERT_TRUE(runUntil([&] { return session.first->frameGeometry().topLeft() == QPoint(400, 600); }));
     auto* item = session.first->findChild<QAction*>("check-for-updates");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), QString("Check for Updates…"));
     item->trigger();
     ASSERT_TRUE(runUntil([&] { return asked == 1 && updateWindows() == 1; })) << asked;
     EXPECT_TRUE(session.studio.updates().checking() || session.studio.updates().report());
+    QWidget* update = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        update = top->objectName() == UpdateCheckWindow::identifier ? top : update;
+    ASSERT_NE(update, nullptr);
+    const QRect screen = session.first->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(update->frameGeometry()))
+        << "inside the screen: " << update->frameGeometry().y() << "+" << update->frameGeometry().height();
+    EXPECT_TRUE(session.first->frameGeometry().contains(update->frameGeometry().center())) << "over the studio window";
 
     item->trigger();
     ASSERT_TRUE(runUntil([&] { return asked == 2; }));

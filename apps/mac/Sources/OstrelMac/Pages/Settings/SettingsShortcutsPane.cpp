@@ -5,6 +5,7 @@
 #include "App/PlatformWords.hpp"
 #include "Kit/KitField.hpp"
 #include "Kit/SettingsLayout.hpp"
+#include "Home/LibraryError.hpp"
 #include "Library/LibraryShortcut.hpp"
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
@@ -31,6 +32,24 @@ QString rowTitle(const std::string& action)
     if (!title.isEmpty())
         title[0] = title[0].toUpper();
     return title;
+}
+
+// The store's refusal as this pane shows it: a fixed chord in this desktop's words ("Command Shift L
+// keeps Go live" reads "Ctrl+Shift+L keeps Go live"), another action by its row's title.
+QString refusal(const std::exception& error)
+{
+    const std::string message = error.what();
+    if (dynamic_cast<const LibraryError*>(&error)) {
+        for (const ReservedShortcut& fixed : LibraryRules::reserved()) {
+            const std::size_t job = fixed.message.find(" keeps ");
+            if (message == fixed.message && job != std::string_view::npos)
+                return pageText(PlatformWords::keys(fixed.keys)).append(pageText(fixed.message.substr(job)));
+        }
+        constexpr std::string_view used = "that shortcut is already used by ";
+        if (message.starts_with(used))
+            return pageText(used).append(rowTitle(message.substr(used.size())));
+    }
+    return SettingsPaneKit::sentence(error);
 }
 
 } // namespace
@@ -164,7 +183,7 @@ void SettingsShortcutsPane::commit(const std::string& action)
     try {
         (void)LibraryDesk::setShortcut(SettingsPaneContext::paths(), action, keys, m_context.fileManager);
     } catch (const std::exception& error) {
-        setNote(SettingsPaneKit::sentence(error));
+        setNote(refusal(error));
         return;
     }
     m_context.menu.reloadCatalog();
