@@ -393,6 +393,7 @@ TEST(EditorPage, TranscribesOnThisMachineWithTheCardCountingSeconds)
     page.resize(1280, 800);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.reloading(); }, 10000)) << "the showing's pass lists the takes";
     model.pick(onlyTake(model, "spoken"));
     page.findChild<KitButton*>("editorTranscribe")->click();
     EXPECT_EQ(model.state().message, "Transcribing on this computer.");
