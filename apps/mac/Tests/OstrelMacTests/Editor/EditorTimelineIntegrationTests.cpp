@@ -28,6 +28,7 @@
 #include "Takes/EditSequence.hpp"
 
 #include "QtTestApplication.hpp"
+#include "QtWait.hpp"
 #include "SinkRecording.hpp"
 #include "TakeFixtures.hpp"
 #include "TestHome.hpp"
@@ -62,12 +63,7 @@ using testing::until;
 void reloaded(EditorPageModel& model)
 {
     model.reload();
-    EXPECT_TRUE(testing::until(
-        [&model] {
-            QCoreApplication::processEvents();
-            return !model.reloading();
-        },
-        std::chrono::seconds(10)));
+    EXPECT_TRUE(testing::untilHandled([&model] { return !model.reloading(); }, std::chrono::seconds(10)));
 }
 
 fs::path folder()

@@ -22,6 +22,7 @@
 #include "Takes/TimelineDocument.hpp"
 
 #include "QtTestApplication.hpp"
+#include "QtWait.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
 
@@ -47,12 +48,7 @@ using testing::writeText;
 void reloaded(EditorPageModel& model)
 {
     model.reload();
-    EXPECT_TRUE(testing::until(
-        [&model] {
-            QCoreApplication::processEvents();
-            return !model.reloading();
-        },
-        std::chrono::seconds(10)));
+    EXPECT_TRUE(testing::untilHandled([&model] { return !model.reloading(); }, std::chrono::seconds(10)));
 }
 
 ClickEvent event(std::string id, std::uint64_t timeMs, std::string kind = "single")

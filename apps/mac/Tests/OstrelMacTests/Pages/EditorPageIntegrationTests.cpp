@@ -16,6 +16,7 @@
 #include "Takes/TakePaths.hpp"
 
 #include "QtTestApplication.hpp"
+#include "QtWait.hpp"
 #include "StudioRig.hpp"
 #include "TakeFixtures.hpp"
 #include "TestHome.hpp"
@@ -44,12 +45,7 @@ using testing::TestHome;
 void reloaded(EditorPageModel& model)
 {
     model.reload();
-    EXPECT_TRUE(testing::until(
-        [&model] {
-            QCoreApplication::processEvents();
-            return !model.reloading();
-        },
-        std::chrono::seconds(10)));
+    EXPECT_TRUE(testing::untilHandled([&model] { return !model.reloading(); }, std::chrono::seconds(10)));
 }
 
 std::filesystem::path recordingFolder()

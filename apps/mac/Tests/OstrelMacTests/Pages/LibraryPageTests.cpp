@@ -26,6 +26,7 @@
 #include "Platform/Media/FakePlayer.hpp"
 #include "Platform/Workspace/FakeWorkspace.hpp"
 #include "QtTestApplication.hpp"
+#include "QtWait.hpp"
 #include "Share/FakeShareService.hpp"
 #include "Share/UploadQueue.hpp"
 #include "Share/UploadService.hpp"
@@ -125,12 +126,7 @@ struct Window {
             fakes->settle();
             return;
         }
-        EXPECT_TRUE(testing::until(
-            [this] {
-                QCoreApplication::processEvents();
-                return !model.refreshing();
-            },
-            std::chrono::seconds(10)));
+        EXPECT_TRUE(testing::untilHandled([this] { return !model.refreshing(); }, std::chrono::seconds(10)));
     }
 
     testing::StudioRig* fakes; // the runners the pass uses, when the rig's
