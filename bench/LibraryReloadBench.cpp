@@ -1,7 +1,8 @@
-// The library page's refresh and the record start on homes of 1,000, 10,000 and 50,000 takes really on disk, each in
+// The library page's refresh and the record start on homes of 1,000 to 50,000 takes really on disk, each in
 // its dated folder with its side files and a catalog row, so that nothing has to move: the whole
 // reload (the take-layout migration pass, the recovery follow and reconcile, the catalog read and
-// the upload queue read), the migration pass alone, the page's 3 s tick when nothing changed (its
+// the upload queue read), the migration pass alone (and its first pass over a legacy home, where
+// every take moves), the page's 3 s tick when nothing changed (its
 // stamp of the files a pass reads), the record start's own file work before the take can record, the catalog read with the takes found on disk,
 // the recovery reconcile and the per-draw part (the sidebar's counts and the browse column's shown
 // takes). The anchor beside them reads the catalog as plain JSON and walks the same home bare, so
@@ -46,14 +47,16 @@ void touch(const fs::path& path, const std::string& bytes)
 }
 
 // A home whose library holds `takes` takes: one a minute from 2024-01-01 on, every third one
-// unfiled in takes/, the others filed in one of the folders and so kept under projects/.
+// unfiled in takes/, the others filed in one of the folders and so kept under projects/. A legacy
+// home holds the same takes loose in the library's own folder, as before the dated layout, and
+// has never been migrated: its first pass moves every take.
 struct Home {
     fs::path root;
     fs::path library;
     ostrel::LegacyPaths paths;
     int takes = 0;
 
-    explicit Home(int count);
+    explicit Home(int count, bool legacy = false);
     Home(const Home&) = delete;
     Home& operator=(const Home&) = delete;
     ~Home()
@@ -63,7 +66,7 @@ struct Home {
     }
 };
 
-Home::Home(int count) : takes(count)
+Home::Home(int count, bool legacy) : takes(count)
 {
     std::string pattern = (fs::temp_directory_path() / "ostrel-bench-XXXXXX").string();
     root = ::mkdtemp(pattern.data());
@@ -85,7 +88,9 @@ Home::Home(int count) : takes(count)
         const auto base = folderID.empty()
             ? library / "takes"
             : library / "projects" / ostrel::TakeLayout::slug("Folder " + std::to_string(index % folderCount));
-        const auto folder = base / "2024" / fmt::format("{:02d}", month) / fmt::format("{:02d}", dayOfMonth) / stem;
+        const auto folder = legacy
+            ? library
+            : base / "2024" / fmt::format("{:02d}", month) / fmt::format("{:02d}", dayOfMonth) / stem;
         fs::create_directories(folder);
         const auto movie = folder / (stem + ".mp4");
         touch(movie, "m");
@@ -106,7 +111,8 @@ Home::Home(int count) : takes(count)
     catalog["seq"] = folderCount;
     ostrel::AtomicFile::writeJSON(library / "studio-catalog.json", catalog, files);
     // The studio has run the migration before: its log knows every take, as a refresh finds it.
-    (void)ostrel::TakeLayout::migrate(paths, {}, ostrel::TimeZone::current(), files);
+    if (!legacy)
+        (void)ostrel::TakeLayout::migrate(paths, {}, ostrel::TimeZone::current(), files);
 }
 
 // Each size is made once for all the benchmarks of a run.
@@ -171,6 +177,25 @@ void BM_LayoutMigrateNothingToMove(benchmark::State& state)
             state.SkipWithError("the pass moved or logged a take");
     }
     reportTakes(state, made);
+}
+
+// The first pass over a legacy home: every take moves into its dated folder, the catalog follows.
+void BM_LayoutMigrateLegacyHome(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    const ostrel::TimeZone zone = ostrel::TimeZone::current();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto made = std::make_unique<Home>(count, /*legacy=*/true);
+        state.ResumeTiming();
+        const auto report = ostrel::TakeLayout::migrate(made->paths, {}, zone, ostrel::FileManager::standard());
+        state.PauseTiming();
+        if (report.followed().size() != static_cast<std::size_t>(count))
+            state.SkipWithError("the pass did not move every take");
+        made.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 void BM_LibraryRefreshNothingChanged(benchmark::State& state)
@@ -249,7 +274,7 @@ void BM_LibraryDraw(benchmark::State& state)
 
 void sizes(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+    benchmark->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
@@ -257,6 +282,7 @@ void sizes(benchmark::internal::Benchmark* benchmark)
 BENCHMARK(BM_CatalogReadPlusWalk)->Apply(sizes);
 BENCHMARK(BM_LibraryReload)->Apply(sizes);
 BENCHMARK(BM_LayoutMigrateNothingToMove)->Apply(sizes);
+BENCHMARK(BM_LayoutMigrateLegacyHome)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LibraryRefreshNothingChanged)->Apply(sizes);
 BENCHMARK(BM_RecordingStartPlace)->Apply(sizes);
 BENCHMARK(BM_CatalogLoad)->Apply(sizes);

@@ -69,6 +69,9 @@ void adoptSharedMotion(const fs::path& movie, FileManager& fileManager);
 
 // Every text of the value, keys included, through map() in one step.
 [[nodiscard]] nlohmann::json rewriteValue(const nlohmann::json& value, const Pairs& moves);
+// What rewriteValue() with each relocation's pairs in turn gives, in one walk: a text follows the
+// first relocation that maps it, then the later ones from where that put it.
+[[nodiscard]] nlohmann::json rewriteInTurn(const nlohmann::json& value, const std::vector<Pairs>& relocations);
 // The same walk, each text passed through the moves one at a time, so chains of moves are followed.
 [[nodiscard]] nlohmann::json chainValue(const nlohmann::json& value, const Pairs& moves);
 // After a migration, best effort: recording indexes whose recording is gone follow the history.

@@ -31,7 +31,8 @@ struct Candidate {
 
 // The catalog's take rows (its "rows" objects) by the standard path of their "path", as positions
 // in the catalog's own array, so that a take costs a lookup and rows change in place; the first row
-// for a path wins. Made again only when a move rewrites the catalog's paths.
+// for a path wins. The pass's moves rewrite the catalog's paths once, at its end, so rows are
+// found by the paths the pass began with.
 struct RowIndex {
     std::unordered_map<std::string, std::size_t> positions;
     bool holdsOthers = false; // "rows" holds values that are not objects
@@ -118,6 +119,7 @@ struct ContainerChoice {
 struct Placed {
     Move move;
     Undo undo;
+    Pairs moves; // what moved on disk, for the catalog's paths
 };
 
 } // namespace
@@ -218,13 +220,13 @@ static void dropOtherRows(nlohmann::json& catalog, RowIndex& index)
     index.refresh(catalog);
 }
 
-// Files the rows of a folder's movies as the folder's claim says; true when a row changed.
+// Files the rows of a folder's movies (where they were when the pass began) as the folder's claim
+// says; true when a row changed.
 static bool reconcile(nlohmann::json& catalog, RowIndex& index, const std::vector<fs::path>& folderMovies,
-    const fs::path& directory, const std::string& folderID, const std::string& projectID)
+    const std::string& folderID, const std::string& projectID)
 {
     bool changed = false;
-    for (const auto& movie : folderMovies) {
-        const auto path = directory / movie.filename();
+    for (const auto& path : folderMovies) {
         const auto* found = index.row(catalog, path);
         if (!found || (text(*found, "folder_id") == folderID && text(*found, "project_id") == projectID))
             continue;
@@ -240,8 +242,7 @@ static bool reconcile(nlohmann::json& catalog, RowIndex& index, const std::vecto
 
 // `own` is the movie's take folder, container() of the movie.
 static Placed place(const Candidate& candidate, const std::optional<fs::path>& own, const fs::path& root,
-    nlohmann::json& catalog, RowIndex& index, const std::set<std::string>& open, const TimeZone& timeZone,
-    FileManager& fileManager)
+    const std::set<std::string>& open, const TimeZone& timeZone, FileManager& fileManager)
 {
     const auto& movie = candidate.movie;
     const auto from = movie.string();
@@ -269,9 +270,6 @@ static Placed place(const Candidate& candidate, const std::optional<fs::path>& o
     } catch (const std::exception&) {
         return {{from, planned, "failed"}, nothing};
     }
-    if (auto rewritten = rewriteValue(catalog, relocation.moves); rewritten.is_object())
-        catalog = std::move(rewritten);
-    index.refresh(catalog);
     auto to = planned;
     for (const auto& [pairFrom, pairTo] : relocation.moves) {
         if (standardPath(pairFrom) == standardPath(movie)) {
@@ -279,7 +277,7 @@ static Placed place(const Candidate& candidate, const std::optional<fs::path>& o
             break;
         }
     }
-    return {{from, to, "moved"}, relocation.undo};
+    return {{from, to, "moved"}, relocation.undo, std::move(relocation.moves)};
 }
 
 static std::optional<nlohmann::json> readObject(const fs::path& file, const FileManager& fileManager)
@@ -349,6 +347,7 @@ struct Run {
     std::set<std::string> handled;
     std::map<std::string, std::string> folderMoves;
     std::vector<Undo> undos;
+    std::vector<Pairs> relocations; // each move's pairs, in order, for the catalog at the end
     const TimeZone& timeZone;
     FileManager& fileManager;
     bool catalogChanged = false;
@@ -362,8 +361,11 @@ struct Run {
     // Places a movie of the take folder `own` (none for a movie on its own).
     Placed placed(const Candidate& candidate, const std::optional<fs::path>& own)
     {
-        auto result = place(candidate, own, root, catalog, index, open, timeZone, fileManager);
-        catalogChanged = catalogChanged || result.move.status == "moved";
+        auto result = place(candidate, own, root, open, timeZone, fileManager);
+        if (result.move.status == "moved") {
+            catalogChanged = true;
+            relocations.push_back(result.moves);
+        }
         return result;
     }
 
@@ -462,7 +464,7 @@ void Run::considerFolder(const Candidate& candidate, const fs::path& folder, con
     handled.insert(standardPath(folder));
     const auto destination = fs::path(take.move.to).parent_path();
     if (status == "moved" || status == "already")
-        catalogChanged = reconcile(catalog, index, folderMovies, destination, choice.folderID, choice.projectID) || catalogChanged;
+        catalogChanged = reconcile(catalog, index, folderMovies, choice.folderID, choice.projectID) || catalogChanged;
     if (status == "moved") {
         undos.push_back(take.undo);
         folderMoves[standardPath(folder)] = destination.string();
@@ -493,7 +495,7 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
     // Read before the run is built: a read that may throw inside its braces makes GCC 12 warn of
     // an uninitialised map in the run's clean-up.
     auto log = readLog(logFile, fileManager);
-    Run run{root, nlohmann::json::object(), {}, {}, MoveLog(std::move(log)), {}, {}, {}, {}, timeZone, fileManager};
+    Run run{root, nlohmann::json::object(), {}, {}, MoveLog(std::move(log)), {}, {}, {}, {}, {}, timeZone, fileManager};
     const auto read = readObject(catalogFile, fileManager);
     if (!read && fileManager.exists(catalogFile))
         return {run.log.entries(), {}};
@@ -504,6 +506,9 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
 
     for (const auto& candidate : candidates(root, run.catalog, fileManager))
         run.consider(candidate);
+    // One rewrite of the catalog's paths for all the pass's moves, as each in turn would have left it.
+    if (auto rewritten = rewriteInTurn(run.catalog, run.relocations); rewritten.is_object())
+        run.catalog = std::move(rewritten);
 
     // Only a move or a refiled row changes the catalog; a pass with nothing to do writes nothing
     // and compares nothing.

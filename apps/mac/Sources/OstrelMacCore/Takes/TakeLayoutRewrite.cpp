@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <unordered_map>
 
 namespace ostrel {
 
@@ -37,6 +39,49 @@ static nlohmann::json walkTexts(const nlohmann::json& value, const MapText& mapT
 nlohmann::json TakeLayoutDetail::rewriteValue(const nlohmann::json& value, const Pairs& moves)
 {
     return walkTexts(value, [&](const std::string& text) { return TakeLayout::map(text, moves); });
+}
+
+nlohmann::json TakeLayoutDetail::rewriteInTurn(const nlohmann::json& value, const std::vector<Pairs>& relocations)
+{
+    // Each `from` with the relocations that name it, in order; a text then costs a
+    // lookup of itself and of each of its leading parts, not a look at every pair.
+    std::unordered_map<std::string, std::vector<std::size_t>> byFrom;
+    for (std::size_t relocation = 0; relocation < relocations.size(); ++relocation) {
+        for (const auto& pair : relocations[relocation]) {
+            auto& named = byFrom[pair.first];
+            if (named.empty() || named.back() != relocation)
+                named.push_back(relocation);
+        }
+    }
+    if (byFrom.empty())
+        return value;
+    return walkTexts(value, [&](const std::string& text) {
+        std::string current = text;
+        std::size_t next = 0;
+        for (;;) {
+            // The earliest relocation from `next` on that maps the text; in it, as map() picks:
+            // an exact `from` before a leading folder, then the first pair.
+            std::optional<std::size_t> relocation;
+            const auto look = [&](const std::string& key) {
+                const auto found = byFrom.find(key);
+                if (found == byFrom.end())
+                    return;
+                const auto later = std::lower_bound(found->second.begin(), found->second.end(), next);
+                if (later != found->second.end() && (!relocation || *later < *relocation))
+                    relocation = *later;
+            };
+            // The text itself, and each leading folder, with and without its slash.
+            look(current);
+            for (std::size_t slash = current.find('/'); slash != std::string::npos; slash = current.find('/', slash + 1)) {
+                look(current.substr(0, slash));
+                look(current.substr(0, slash + 1));
+            }
+            if (!relocation)
+                return current;
+            current = TakeLayout::map(current, relocations[*relocation]);
+            next = *relocation + 1;
+        }
+    });
 }
 
 nlohmann::json TakeLayoutDetail::chainValue(const nlohmann::json& value, const Pairs& moves)

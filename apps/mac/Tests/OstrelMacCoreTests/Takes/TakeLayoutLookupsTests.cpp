@@ -97,6 +97,34 @@ TEST(TakeLayoutRewrite, RewritesEveryTextOnceOrAlongChains)
     EXPECT_EQ(chainValue(value, chain), (nlohmann::json{{"/C", {"/C/x.mp4", 3, nullptr, "/Ab"}}, {"path", "/C"}}));
 }
 
+TEST(TakeLayoutRewrite, OneWalkForAPassGivesWhatEachMoveInTurnGives)
+{
+    // Chains across moves, a folder and a file of the same name, an exact path before its folder,
+    // a folder given with its slash, a look-alike prefix, keys, and texts no move names.
+    const std::vector<Pairs> relocations{
+        {{"/r/a.mp4", "/r/takes/a/a.mp4"}, {"/r/a.mp4.bubbles.json", "/r/takes/a/a.mp4.bubbles.json"}},
+        {{"/r/old", "/r/takes/old"}},
+        {{"/r/takes/a", "/r/projects/p/a"}},
+        {{"/r/takes/old/x.mp4", "/r/solo.mp4"}, {"/r/takes/old", "/r/elsewhere"}},
+        {{"/r/d/", "/r/e/"}},
+    };
+    const nlohmann::json value = {
+        {"rows", {{{"path", "/r/a.mp4"}}, {{"path", "/r/a.mp4.bubbles.json"}}, {{"path", "/r/old/x.mp4"}},
+                     {{"path", "/r/old/y.mp4"}}, {{"path", "/r/older/z.mp4"}}, {{"path", "/r/d/q.mp4"}}}},
+        {"/r/old", {"/r/old", "/r/takes/a", 7, nullptr, "Take 3", "", "/"}},
+    };
+    nlohmann::json inTurn = value;
+    for (const auto& pairs : relocations)
+        inTurn = rewriteValue(inTurn, pairs);
+    EXPECT_EQ(rewriteInTurn(value, relocations), inTurn);
+    EXPECT_EQ(inTurn["rows"][0]["path"], "/r/projects/p/a/a.mp4");
+    EXPECT_EQ(inTurn["rows"][2]["path"], "/r/solo.mp4");
+    EXPECT_EQ(inTurn["rows"][3]["path"], "/r/elsewhere/y.mp4");
+    EXPECT_EQ(inTurn["rows"][4]["path"], "/r/older/z.mp4");
+    EXPECT_EQ(inTurn["rows"][5]["path"], "/r/e/q.mp4");
+    EXPECT_EQ(rewriteInTurn(value, {}), value);
+}
+
 TEST(TakeLayoutRewrite, RewritesDocumentsThatMovedAndPutsThemBackOnFailure)
 {
     const auto moved = TestHome::path() / "moved";

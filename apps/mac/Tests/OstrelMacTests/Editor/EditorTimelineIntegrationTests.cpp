@@ -28,6 +28,7 @@
 #include "Takes/EditSequence.hpp"
 
 #include "QtTestApplication.hpp"
+#include "QtWait.hpp"
 #include "SinkRecording.hpp"
 #include "TakeFixtures.hpp"
 #include "TestHome.hpp"
@@ -57,6 +58,13 @@ namespace {
 using namespace std::chrono_literals;
 using testing::TestHome;
 using testing::until;
+
+// reload()'s whole-library pass runs off the main thread: this waits until its results are shown.
+void reloaded(EditorPageModel& model)
+{
+    model.reload();
+    EXPECT_TRUE(testing::untilHandled([&model] { return !model.reloading(); }, std::chrono::seconds(10)));
+}
 
 fs::path folder()
 {
@@ -162,7 +170,7 @@ TEST(EditorTimelineIntegration, ALineOfTwoTakesScrubsZoomsAndLayers)
     (void)takeB();
     EditorPageModel model(TestHome::path(), FileManager::standard());
     EditorPage page(model);
-    model.reload();
+    reloaded(model);
     model.pick(takeNamed(model, "a"));
     model.addTake(takeNamed(model, "b"));
     ASSERT_TRUE(model.composed()) << model.state().message;
@@ -229,7 +237,7 @@ TEST(EditorTimelineIntegration, ALineOfTwoTakesScrubsZoomsAndLayers)
 
     // Layered: B over A from 2 s is red at 3 s and testsrc at 1 s.
     (void)EditSequence::place(placed, owner, 2000, 1, 0, FileManager::standard());
-    model.reload();
+    reloaded(model);
     ASSERT_TRUE(model.state().sequence && SequencePlayer::needsLayeredPlayback(*model.state().sequence));
     ASSERT_TRUE(pumpUntil([&] { return std::abs(player.duration() - 10.0) < 0.05; })) << player.duration();
     timeline.seek(3000);
@@ -255,7 +263,7 @@ TEST(EditorTimelineIntegration, ProposedCutsShadeTheClipAfterAFind)
     row->setContentsMargins(0, 0, 0, 0);
     auto* page = new EditorPage(model, &window);
     row->addWidget(page, 1);
-    model.reload();
+    reloaded(model);
     model.pick(takeNamed(model, "a"));
     const auto take = *model.state().selected; // filed into its dated folder by now
     cuts.emplace(take, std::vector<fs::path>{take}, FileManager::standard(),
@@ -356,7 +364,7 @@ struct Page {
     // Shows the page with `first`, then the other takes added after it.
     void open(const std::vector<std::string>& takes)
     {
-        model.reload();
+        reloaded(model);
         model.pick(takeNamed(model, takes.front()));
         for (std::size_t index = 1; index < takes.size(); ++index)
             model.addTake(takeNamed(model, takes[index]));
@@ -383,7 +391,7 @@ TEST(EditorTimelineIntegration, ALayeredEditPlaysTheLowerLayerAtItsGain)
     auto& model = shown.model;
     const auto owner = *model.state().selected;
     (void)EditSequence::place(model.state().sequence->takes[1].url, owner, 2000, 1, 0, FileManager::standard());
-    model.reload();
+    reloaded(model);
     ASSERT_TRUE(shown.loaded(10.0)) << shown.player().duration();
     const auto lower = [&model] {
         for (const auto& clip : model.state().sequence->compositor.clips) {
@@ -408,7 +416,7 @@ TEST(EditorTimelineIntegration, ALayeredEditPlaysTheLowerLayerAtItsGain)
         clip.gain = row.gain;
         (void)EditSequence::placeClip(clip, owner, FileManager::standard());
         const auto before = shown.player().item();
-        model.reload();
+        reloaded(model);
         ASSERT_TRUE(pumpUntil([&] { return shown.player().item() != before && std::isfinite(shown.player().duration()); }))
             << "the new level builds a new item";
         EXPECT_NEAR(20 * std::log10(heardFrom(shown.timeline(), 7200) / full), row.decibels, 1.0);

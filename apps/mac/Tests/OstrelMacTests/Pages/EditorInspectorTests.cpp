@@ -22,7 +22,9 @@
 #include "Takes/TimelineDocument.hpp"
 
 #include "QtTestApplication.hpp"
+#include "QtWait.hpp"
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,6 +43,13 @@ namespace {
 using testing::TestHome;
 using testing::readText;
 using testing::writeText;
+
+// reload()'s whole-library pass runs off the main thread: this waits until its results are shown.
+void reloaded(EditorPageModel& model)
+{
+    model.reload();
+    EXPECT_TRUE(testing::untilHandled([&model] { return !model.reloading(); }, std::chrono::seconds(10)));
+}
 
 ClickEvent event(std::string id, std::uint64_t timeMs, std::string kind = "single")
 {
@@ -65,7 +74,7 @@ struct OpenTake {
     explicit OpenTake(const std::vector<ClickEvent>& events, const std::string& stem = "lesson")
     {
         writeText(TestHome::path() / ".ostrel" / (stem + ".mp4"), "movie");
-        model.reload();
+        reloaded(model);
         for (const auto& take : model.state().takes) {
             if (take.url.stem() == stem)
                 movie = take.url;
@@ -350,7 +359,7 @@ TEST(TranscriptColumn, ShowsTheLinesOpensOneForEditingAndAsksBeforeCaptioningNot
 
     TakeEditor::storeTranscript(open.movie,
         TranscriptStatus{"ready", "", {{5000, 6000, "Hello there"}, {7000, 8000, "general Kenobi"}}}, FileManager::standard());
-    open.model.reload();
+    reloaded(open.model);
     const auto lines = open.shown("transcriptLine");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(open.page.findChild<QLabel*>("captionNote")->text(),
@@ -361,7 +370,7 @@ TEST(TranscriptColumn, ShowsTheLinesOpensOneForEditingAndAsksBeforeCaptioningNot
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto* field = open.page.findChild<KitField*>("captionField");
     ASSERT_TRUE(field);
-    open.model.reload();
+    reloaded(open.model);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(open.page.findChild<KitField*>("captionField"), field) << "a reload keeps the line being edited";
     field->selectAll();

@@ -16,9 +16,11 @@
 #include "Takes/TakePaths.hpp"
 
 #include "QtTestApplication.hpp"
+#include "QtWait.hpp"
 #include "StudioRig.hpp"
 #include "TakeFixtures.hpp"
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,6 +40,13 @@ namespace ostrel {
 namespace {
 
 using testing::TestHome;
+
+// reload()'s whole-library pass runs off the main thread: this waits until its results are shown.
+void reloaded(EditorPageModel& model)
+{
+    model.reload();
+    EXPECT_TRUE(testing::untilHandled([&model] { return !model.reloading(); }, std::chrono::seconds(10)));
+}
 
 std::filesystem::path recordingFolder()
 {
@@ -78,7 +87,7 @@ TEST(EditorPage, PicksATakeTrimsItAndRefusesBadFields)
     EditorPageModel model(TestHome::path(), FileManager::standard());
     EditorPage page(model);
     page.resize(1100, 700);
-    model.reload();
+    reloaded(model);
     ASSERT_EQ(model.state().takes.size(), 1u);
     EXPECT_FALSE(model.state().selected);
     EXPECT_TRUE(page.findChild<KitButton*>("editorTakeMenu")->text() == "Pick a take");
@@ -126,7 +135,7 @@ TEST(EditorPage, PicksATakeTrimsItAndRefusesBadFields)
     TakeEditor::storeTranscript(take.url, TranscriptStatus{"ready", "", {{500, 1500, "Hello there"}, {1600, 2600, "general"}}},
         FileManager::standard());
     // The page shows the stored words at its next reload; only then does Add captions use them.
-    model.reload();
+    reloaded(model);
     model.addCaptions();
     const std::string added = model.state().message;
     EXPECT_EQ(added.rfind("Added ", 0), 0u) << added;
@@ -167,7 +176,7 @@ TEST(EditorPage, SaysWhichSideFileIsDamagedAndKeepsIt)
         page.resize(1100, 700);
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-        model.reload();
+        reloaded(model);
         // The take may have moved into a folder of its own, its side files with it.
         const TakeFile take = onlyTake(model, c.stem);
         const auto side = TakePaths::sibling(take.url, c.side);
@@ -188,7 +197,7 @@ TEST(EditorPage, SaysWhichSideFileIsDamagedAndKeepsIt)
         keepShot(page, (std::string("editor-") + c.stem).c_str());
         model.setClock(1000, false);
         model.split();
-        model.reload();
+        reloaded(model);
         EXPECT_TRUE(shown->isVisible()) << "still said after another message";
         EXPECT_EQ(shown->text().toStdString(), message);
         model.closeTake();
@@ -203,7 +212,7 @@ TEST(EditorPage, AddsATakeToTheEditAndExportsBoth)
     testing::makeTake(recordingFolder() / "second.mp4", 10, 640, 360);
     EditorPageModel model(TestHome::path(), FileManager::standard());
     EditorPage page(model);
-    model.reload();
+    reloaded(model);
     const TakeFile first = onlyTake(model, "first");
     const TakeFile second = onlyTake(model, "second");
     model.pick(first);
@@ -259,7 +268,7 @@ TEST(EditorPage, CancelEndsAnExportWhoseFfmpegHangsAndTheFailureShowsBesideExpor
     testing::makeTake(recordingFolder() / "stuck.mp4", 2, 640, 360);
     EditorPageModel model(TestHome::path(), FileManager::standard());
     EditorPage page(model);
-    model.reload();
+    reloaded(model);
     model.pick(onlyTake(model, "stuck"));
     page.resize(1100, 700);
     page.show();
@@ -298,7 +307,7 @@ TEST(EditorPage, EachShowingClearsNothingToRecoverReloadsTheCatalogAndHidingLets
     model.attachMenu(menu);
     EditorPage page(model);
     page.resize(1100, 700);
-    model.reload();
+    reloaded(model);
     const std::string take = onlyTake(model, "lesson").url.lexically_normal().string();
     const auto previewFile = recordingFolder() / "editor-preview.json";
     const auto holds = [&take] { return EditorWatch::shared().paths().count(take); };
@@ -334,7 +343,7 @@ TEST(EditorPage, ClosingDuringAnExportNeitherWaitsForFfmpegNorKeepsTheTakeHeld)
     std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
     ::setenv("FFMPEG_PATH", slow.c_str(), 1);
     auto model = std::make_unique<EditorPageModel>(TestHome::path(), FileManager::standard());
-    model->reload();
+    reloaded(*model);
     const TakeFile lesson = onlyTake(*model, "lesson");
     const std::string take = lesson.url.lexically_normal().string();
     const auto holds = [&take] { return EditorWatch::shared().paths().count(take); };
@@ -380,6 +389,7 @@ TEST(EditorPage, TranscribesOnThisMachineWithTheCardCountingSeconds)
     page.resize(1280, 800);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.reloading(); }, 10000)) << "the showing's pass lists the takes";
     model.pick(onlyTake(model, "spoken"));
     page.findChild<KitButton*>("editorTranscribe")->click();
     EXPECT_EQ(model.state().message, "Transcribing on this computer.");

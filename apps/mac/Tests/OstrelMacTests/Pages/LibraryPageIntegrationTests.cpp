@@ -238,6 +238,7 @@ TEST(LibraryPageIntegrationTests, ThePlayerShuttlesStepsClicksAndKeepsItsPlaceWh
     ASSERT_EQ(window.player.rate(), 2);
     (void)LibraryDesk::addFolder(LegacyPaths {testing::TestHome::path()}, "Demos", "", FileManager::standard());
     model.reload();
+    ASSERT_TRUE(window.until([&] { return !model.refreshing() && !model.library().folders.empty(); }));
     model.moveNamedTake(model.library().folders.front());
     ASSERT_EQ(model.message(), "Filed in Demos. The movie moved on disk.");
     const std::string moved = model.opened()->path;

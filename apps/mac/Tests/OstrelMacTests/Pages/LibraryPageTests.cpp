@@ -26,6 +26,7 @@
 #include "Platform/Media/FakePlayer.hpp"
 #include "Platform/Workspace/FakeWorkspace.hpp"
 #include "QtTestApplication.hpp"
+#include "QtWait.hpp"
 #include "Share/FakeShareService.hpp"
 #include "Share/UploadQueue.hpp"
 #include "Share/UploadService.hpp"
@@ -104,8 +105,31 @@ struct Window {
                 },
                 nullptr, &clipboard, &workspace, {}, rigRunners ? &rig.background : nullptr,
                 rigRunners ? &rig.main : nullptr, uploads.get()})
+        , fakes(rigRunners ? &rig : nullptr)
     {
     }
+
+    // The page's pass runs off the main thread: these wait until its results are shown.
+    void appear()
+    {
+        model.appear();
+        settle();
+    }
+    void reload()
+    {
+        model.reload();
+        settle();
+    }
+    void settle()
+    {
+        if (fakes) {
+            fakes->settle();
+            return;
+        }
+        EXPECT_TRUE(testing::untilHandled([this] { return !model.refreshing(); }, std::chrono::seconds(10)));
+    }
+
+    testing::StudioRig* fakes; // the runners the pass uses, when the rig's
 };
 
 struct Studio {
@@ -151,6 +175,7 @@ TEST(LibraryPageTests, SidebarCountsLiveTakesTrashItemsAndTheFreeSpace)
     Window a(studio.menu, studio.rig, "A");
     LibraryPage page(a.model);
     render(page, QSize(1400, 900));
+    a.settle(); // the pass the page's appearance started
     QCoreApplication::processEvents();
     const auto counts = rowCounts(*page.sidebar());
     EXPECT_EQ(counts.at("All takes"), "2");
@@ -171,6 +196,7 @@ TEST(LibraryPageTests, ATagMatchingNothingOffersToClearTheFilters)
     Window a(studio.menu, studio.rig, "A");
     LibraryPage page(a.model);
     render(page, QSize(1400, 900));
+    a.settle(); // the pass the page's appearance started
     a.model.setTagQuery("nothing");
     a.model.setTranscriptQuery("   ");
     EXPECT_EQ(page.browse()->emptyTitle()->text(), "No takes match");
@@ -195,7 +221,8 @@ TEST(LibraryPageTests, BulkActionsTagMoveAndTrashThePickedTakes)
     Window b(studio.menu, studio.rig, "B");
     LibraryPage page(a.model);
     render(page, QSize(1400, 900));
-    b.model.appear();
+    a.settle(); // the pass the page's appearance started
+    b.appear();
     const std::vector<std::string> takes = livePaths(a.model);
     ASSERT_EQ(takes.size(), 2U);
     for (TakeCard* card : page.browse()->grid()->findChildren<TakeCard*>())
@@ -224,7 +251,7 @@ TEST(LibraryPageTests, BulkActionsTagMoveAndTrashThePickedTakes)
     studio.rig.settle();
     EXPECT_EQ(b.model.pickedTakes(), a.model.pickedTakes()) << "the other window's picks follow";
     const std::vector<std::string> followed = b.model.pickedTakes();
-    b.model.reload();
+    b.reload();
     EXPECT_EQ(b.model.pickedTakes(), followed) << "a notice is applied once";
 
     a.model.trashSelectedTakes();
@@ -238,8 +265,8 @@ TEST(LibraryPageTests, NamingSavesTheTrimmedTitleAndAnotherWindowFollows)
     Studio studio;
     Window a(studio.menu, studio.rig, "A");
     Window b(studio.menu, studio.rig, "B");
-    a.model.appear();
-    b.model.appear();
+    a.appear();
+    b.appear();
     const LibraryTake take = a.model.shownTakes().front();
     a.model.nameTake(take, /*renaming=*/true);
     b.model.nameTake(take, /*renaming=*/true);
@@ -248,14 +275,14 @@ TEST(LibraryPageTests, NamingSavesTheTrimmedTitleAndAnotherWindowFollows)
     EXPECT_EQ(a.model.nameDraft(), "Demo");
     EXPECT_EQ(a.model.message(), "Name saved. The file stays where it is.");
     EXPECT_TRUE(fs::exists(take.path)) << "the movie keeps its name";
-    b.model.reload();
+    b.reload();
     EXPECT_EQ(b.model.nameDraft(), "Demo") << "an untouched field follows";
 
     b.model.setNameDraft("typing");
     a.model.setNameDraft("");
     a.model.renameNamedTake();
     EXPECT_EQ(a.model.message(), "Name cleared. The file stays where it is.");
-    b.model.reload();
+    b.reload();
     EXPECT_EQ(b.model.nameDraft(), "typing") << "unsaved typing is kept";
 }
 
@@ -264,8 +291,8 @@ TEST(LibraryPageTests, FilingTheOpenTakeKeepsItsPlaceRateAndLink)
     Studio studio;
     Window a(studio.menu, studio.rig, "A");
     Window b(studio.menu, studio.rig, "B");
-    a.model.appear();
-    b.model.appear();
+    a.appear();
+    b.appear();
     const LibraryTake take = a.model.shownTakes().front();
     a.model.openTake(take);
     b.model.openTake(take);
@@ -297,6 +324,7 @@ TEST(LibraryPageTests, TrashRestoresAndEmptiesWithoutTouchingMovies)
     Window a(studio.menu, studio.rig, "A");
     LibraryPage page(a.model);
     render(page, QSize(1400, 900));
+    a.settle(); // the pass the page's appearance started
     click(page.sidebar()->findChild<CollectionRow*>("trashRow"));
     ASSERT_EQ(page.shownArea(), page.trashView());
     testing::saveScreenshot(render(page, QSize(1400, 900)), "library-trash");
@@ -306,7 +334,7 @@ TEST(LibraryPageTests, TrashRestoresAndEmptiesWithoutTouchingMovies)
     EXPECT_EQ(a.model.count(LibraryCollection::all()), 3);
 
     (void)LibraryDesk::trashTake(studio.shelf.paths, item.path, FileManager::standard());
-    a.model.reload();
+    a.reload();
     click(page.trashView()->emptyButton());
     ASSERT_NE(page.trashConfirmation(), nullptr);
     click(page.trashConfirmation()->findChild<QPushButton*>("confirmEmptyTrash"));
@@ -357,6 +385,49 @@ TEST(LibraryPageTests, TheRefreshPassRunsOffTheMainThreadAndOnlyWhenAFileItReads
     EXPECT_TRUE(std::any_of(folders.begin(), folders.end(), [](const auto& folder) { return folder.name == "Later"; }));
 }
 
+TEST(LibraryPageTests, AReloadRunsItsPassOffTheMainThreadAndOnlyTheLatestPassIsShown)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A", /*rigRunners=*/true);
+    const fs::path older = studio.shelf.paths.dotOstrel() / "take-2024-03-07-0915.mp4";
+    testing::writeText(older, "older take");
+    const std::string placed
+        = (studio.shelf.paths.dotOstrel() / "takes/2024/03/07/take-2024-03-07-0915/take-2024-03-07-0915.mp4").string();
+    const auto shows = [&a](const std::string& path) {
+        const auto& takes = a.model.library().takes;
+        return std::any_of(takes.begin(), takes.end(), [&](const LibraryTake& take) { return take.path == path; });
+    };
+
+    a.model.reload();
+    EXPECT_TRUE(a.model.refreshing());
+    EXPECT_TRUE(fs::exists(older)) << "the migration does not run on the calling thread";
+    // A reload asked while the pass runs: that pass's results are dropped, a fresh one follows.
+    a.model.reload();
+    EXPECT_EQ(studio.rig.background.pending(), 1U);
+    ASSERT_TRUE(studio.rig.background.runNext());
+    studio.rig.main.drain();
+    EXPECT_TRUE(fs::exists(placed)) << "the first pass moved the take";
+    EXPECT_FALSE(shows(placed)) << "but its results came after the second request";
+    EXPECT_TRUE(a.model.refreshing());
+    studio.rig.settle();
+    EXPECT_FALSE(a.model.refreshing());
+    EXPECT_TRUE(shows(placed));
+
+    // A recovery request opens its take once the pass has shown where the take is now.
+    studio.menu.setRecoveryOpen(placed, std::string("A"));
+    a.model.openPendingRecovery();
+    EXPECT_EQ(studio.menu.recoveryOpenPath(), "");
+    EXPECT_FALSE(a.model.opened());
+    studio.rig.settle();
+    ASSERT_TRUE(a.model.opened());
+    EXPECT_EQ(a.model.opened()->path, placed);
+
+    studio.menu.setRecoveryOpen("/nowhere/take.mp4", std::string("A"));
+    a.model.openPendingRecovery();
+    studio.rig.settle();
+    EXPECT_EQ(a.model.message(), "That take is not in the library.");
+}
+
 TEST(LibraryPageTests, ARecoveryRequestOpensTheTakeInItsOwnWindowOnly)
 {
     Studio studio;
@@ -364,10 +435,10 @@ TEST(LibraryPageTests, ARecoveryRequestOpensTheTakeInItsOwnWindowOnly)
     Window b(studio.menu, studio.rig, "B");
     const LibraryTake take = a.model.shownTakes().front();
     studio.menu.setRecoveryOpen(take.path, std::string("A"));
-    b.model.appear();
+    b.appear();
     EXPECT_FALSE(b.model.opened());
     EXPECT_EQ(studio.menu.recoveryOpenPath(), take.path) << "another window leaves the request alone";
-    a.model.appear();
+    a.appear();
     ASSERT_TRUE(a.model.opened());
     EXPECT_EQ(a.model.opened()->path, take.path);
     EXPECT_EQ(studio.menu.recoveryOpenPath(), "");
@@ -396,7 +467,7 @@ TEST(LibraryPageTests, ClickStepsShowTheirPlaceUntilThePlayheadMovesOn)
     Studio studio;
     Window a(studio.menu, studio.rig, "A");
     a.model.setFocused(false);
-    a.model.appear();
+    a.appear();
     const LibraryTake take = a.model.shownTakes().front();
     writeClicks(take.path);
     a.model.openTake(take);
@@ -436,8 +507,8 @@ TEST(LibraryPageTests, PlayerKeysShuttleReverseAndPauseOnlyInTheFocusedWindow)
     Window a(studio.menu, studio.rig, "A");
     Window b(studio.menu, studio.rig, "B");
     b.model.setFocused(false);
-    a.model.appear();
-    b.model.appear();
+    a.appear();
+    b.appear();
     const LibraryTake take = a.model.shownTakes().front();
     a.model.openTake(take);
     b.model.openTake(take);
@@ -486,6 +557,7 @@ TEST(LibraryPageTests, ThePlayerPaneDrivesThePlayerAndActsOnTheOpenTake)
     Window a(studio.menu, studio.rig, "A");
     LibraryPage page(a.model);
     render(page, QSize(1400, 900));
+    a.settle(); // the pass the page's appearance started
     const LibraryTake take = a.model.shownTakes().front();
     writeClicks(take.path);
     a.model.openTake(take);
@@ -586,6 +658,7 @@ TEST(LibraryPageTests, TheInspectorListsASessionsTracksAndWhetherEachFileIsOnDis
     Window a(studio.menu, studio.rig, "A");
     LibraryPage page(a.model);
     render(page, QSize(1400, 900));
+    a.settle(); // the pass the page's appearance started
     const std::vector<LibraryTake> shown = a.model.shownTakes();
     ASSERT_EQ(shown.size(), 3U) << "the session is one take beside the two loose ones";
     const auto sessionTake = std::find_if(shown.begin(), shown.end(),
@@ -605,10 +678,10 @@ TEST(LibraryPageTests, TheInspectorListsASessionsTracksAndWhetherEachFileIsOnDis
     EXPECT_EQ(rows[1]->accessibleName(), "Camera track camera-C.mp4, not on disk");
     testing::saveScreenshot(render(page, QSize(1400, 900)), "library-player-tracks");
 
-    a.model.reload();
+    a.reload();
     EXPECT_EQ(pane.trackRows()->findChildren<LibraryTrackRow*>("trackRow"), rows) << "an unchanged refresh keeps the rows";
     testing::writeText(camera, "movie");
-    a.model.reload();
+    a.reload();
     EXPECT_EQ(shownTracks(pane)[1], (TrackRowText {"Camera", "camera-C.mp4", "On disk"}))
         << "the next refresh sees the file back";
 
@@ -643,6 +716,7 @@ TEST(LibraryPageTests, TheShareSectionListsTheTakesJobsWithCancelAndRevoke)
     Window a(studio.menu, studio.rig, "A");
     LibraryPage page(a.model);
     render(page, QSize(1400, 900));
+    a.settle(); // the pass the page's appearance started
     const LibraryTake take = a.model.shownTakes().front();
     UploadJob failed = job("j1", take.path, "failed");
     failed.lastError = "  http 500: service trouble ";
@@ -695,6 +769,7 @@ TEST(LibraryPageTests, TheShareSectionSaysADamagedUploadQueueWasKept)
     Window a(studio.menu, studio.rig, "A");
     LibraryPage page(a.model);
     render(page, QSize(1400, 900));
+    a.settle(); // the pass the page's appearance started
     const fs::path queue = studio.shelf.paths.dotOstrel() / "upload-queue.json";
     const std::string damaged = R"([{"id": "j1", "path": )";
     testing::writeText(queue, damaged);
@@ -720,7 +795,7 @@ TEST(LibraryPageTests, SignInAndShareRefuseAnAddressThatIsNotHttpsOrLoopback)
 {
     Studio studio;
     Window a(studio.menu, studio.rig, "A");
-    a.model.appear();
+    a.appear();
     const LibraryTake take = a.model.shownTakes().front();
     a.model.openTake(take);
     a.model.setBaseURL("http://example.test");

@@ -22,7 +22,9 @@
 #include "Library/RecoveryOffers.hpp"
 #include "Live/Publisher.hpp"
 #include "Playback/PlaybackSkips.hpp"
+#include "QtMainExecutor.hpp"
 #include "Share/UploadDeskBookkeeping.hpp"
+#include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/NotificationCenter.hpp"
 #include "Support/TimeZone.hpp"
@@ -318,34 +320,102 @@ void EditorPageModel::noteEdit(const EditorView& view)
 
 void EditorPageModel::reload()
 {
-    auto& s = m_state;
-    const LegacyPaths paths{m_home};
     const auto targetBefore = target();
-    const auto selectedBefore = s.selected;
+    const auto selectedBefore = m_state.selected;
+    showSelected(targetBefore, selectedBefore, /*fresh=*/false);
+    startPass();
+}
 
+void EditorPageModel::setRunners(BackgroundTasks* background, MainExecutor* main)
+{
+    m_background = background;
+    m_main = main;
+}
+
+void EditorPageModel::startPass()
+{
+    if (m_passing) {
+        // The running pass read before this request: it is dropped when it comes, a fresh one follows.
+        ++m_passGeneration;
+        m_passAgain = true;
+        return;
+    }
     std::vector<std::string> open;
-    if (s.selected)
-        open.push_back(s.selected->string());
-    if (s.sequence) {
-        for (const auto& take : s.sequence->takes)
+    if (m_state.selected)
+        open.push_back(m_state.selected->string());
+    if (m_state.sequence) {
+        for (const auto& take : m_state.sequence->takes)
             open.push_back(take.url.string());
     }
+    m_passing = true;
+    m_passAgain = false;
+    BackgroundTasks& background = m_background ? *m_background : BackgroundTasks::detached();
+    MainExecutor& main = m_main ? *m_main : QtMainExecutor::shared();
+    background.launch([self = QPointer<EditorPageModel>(this), &main, &files = m_files, home = m_home,
+                          folder = folder(), open = std::move(open), generation = m_passGeneration] {
+        PassRead read = readPass(LegacyPaths{home}, folder, open, files);
+        main.post([self, read = std::move(read), generation]() mutable {
+            if (!self)
+                return;
+            self->m_passing = false;
+            if (generation != self->m_passGeneration || self->m_passAgain) {
+                self->startPass();
+                return;
+            }
+            self->applyPass(std::move(read));
+        });
+    });
+}
+
+EditorPageModel::PassRead EditorPageModel::readPass(const LegacyPaths& paths, const std::filesystem::path& folder,
+    const std::vector<std::string>& open, FileManager& files)
+{
+    PassRead read;
     try {
-        const auto report = TakeLayout::migrate(paths, open, TimeZone::current(), m_files);
-        const auto moves = report.followed();
-        LibraryDesk::followRecovery(paths, moves, m_files);
-        if (UploadDesk::followMoves(moves, paths, m_files))
-            emit uploadQueueChanged();
-        if (s.selected) {
-            if (auto moved = report.destination(s.selected->string()))
-                s.selected = std::filesystem::path(*moved);
-        }
+        read.report = TakeLayout::migrate(paths, open, TimeZone::current(), files);
+        const auto moves = read.report.followed();
+        LibraryDesk::followRecovery(paths, moves, files);
+        read.queueFollowed = UploadDesk::followMoves(moves, paths, files);
     } catch (const std::exception&) {
         // A migration that cannot run now leaves the takes where they are; the next reload tries again.
     }
+    try {
+        read.takes = TakeFinder::files(folder, files);
+    } catch (const std::exception&) {
+        read.takes.reset();
+    }
+    return read;
+}
 
-    s.takes = TakeFinder::files(folder(), m_files);
-    if (s.selected && std::none_of(s.takes.begin(), s.takes.end(), [&](const TakeFile& take) { return take.url == *s.selected; }))
+void EditorPageModel::applyPass(PassRead read)
+{
+    auto& s = m_state;
+    if (read.queueFollowed)
+        emit uploadQueueChanged();
+    const auto targetBefore = target();
+    const auto selectedBefore = s.selected;
+    if (s.selected) {
+        if (auto moved = read.report.destination(s.selected->string()))
+            s.selected = std::filesystem::path(*moved);
+    }
+    if (!read.takes)
+        return;
+    if (*read.takes == s.takes && s.selected == selectedBefore)
+        return;
+    s.takes = std::move(*read.takes);
+    showSelected(targetBefore, selectedBefore, /*fresh=*/true);
+}
+
+void EditorPageModel::showSelected(const std::optional<std::filesystem::path>& targetBefore,
+    const std::optional<std::filesystem::path>& selectedBefore, bool fresh)
+{
+    auto& s = m_state;
+    // Until a pass has read the folder afresh, a take picked since the last one is known by its file.
+    const auto listed = [&s](const std::filesystem::path& url) {
+        return std::any_of(s.takes.begin(), s.takes.end(), [&url](const TakeFile& take) { return take.url == url; });
+    };
+    std::error_code ignored;
+    if (s.selected && !listed(*s.selected) && (fresh || !std::filesystem::exists(*s.selected, ignored)))
         s.selected.reset();
 
     if (!s.selected) {

@@ -6,8 +6,9 @@
 // the take editor and the edit sequence, which hold the take's lock and rewrite its side files;
 // the model then reloads from those files.
 //
-// reload() runs on the main thread and reads the take's files there, as the page does every 3 s
-// while shown. Writes that would restart the timeline are guarded by equality, and a non-empty
+// reload() reads the open take's files on the main thread, as the page does every 3 s while
+// shown; the whole-library part (the take-layout migration and its followers, the list of takes)
+// runs as one pass off the main thread whose results are applied here, one pass at a time. Writes that would restart the timeline are guarded by equality, and a non-empty
 // message is never overwritten by a reload. Exports and transcriptions run on the application's
 // pool and outlive a closed page: their results are applied on the main thread, where the
 // export's hold on its take is released too (only by the export that took it, and still when the
@@ -31,6 +32,7 @@
 #include "Takes/EditorPeek.hpp"
 #include "Takes/MotionSpec.hpp"
 #include "Takes/TakeFile.hpp"
+#include "Takes/TakeLayout.hpp"
 #endif
 
 #include <QObject>
@@ -49,8 +51,11 @@
 
 namespace ostrel {
 
+class BackgroundTasks;
 class EditorPlaybackSkips;
 class FileManager;
+class MainExecutor;
+struct LegacyPaths;
 class NotificationCenter;
 class StudioMenu;
 
@@ -166,6 +171,10 @@ public:
         std::chrono::system_clock::time_point now);
 
     void reload();
+    // A pass of reload() is running off the main thread.
+    [[nodiscard]] bool reloading() const { return m_passing; }
+    // Where reload()'s pass runs and reports back; none: a detached thread and the Qt main loop.
+    void setRunners(BackgroundTasks* background, MainExecutor* main);
     void pick(const TakeFile& file);
     void closeTake();
     void takeAction(std::size_t index, const std::string& word);
@@ -278,6 +287,20 @@ private:
     void noteMotion(const MotionApply& applied, const std::filesystem::path& take);
     void startExport(std::string token, std::function<std::string(std::string& name)> job, std::size_t takes);
 
+    // What one pass of reload() read off the main thread; no takes when the folder could not be read.
+    struct PassRead {
+        TakeLayout::Report report;
+        bool queueFollowed = false;
+        std::optional<std::vector<TakeFile>> takes;
+    };
+    void startPass();
+    [[nodiscard]] static PassRead readPass(const LegacyPaths& paths, const std::filesystem::path& folder,
+        const std::vector<std::string>& open, FileManager& files);
+    void applyPass(PassRead read);
+    // What reload() shows of the open take; `fresh`: the list of takes was just read.
+    void showSelected(const std::optional<std::filesystem::path>& targetBefore,
+        const std::optional<std::filesystem::path>& selectedBefore, bool fresh);
+
     std::filesystem::path m_home;
     FileManager& m_files;
     EditorPageState m_state;
@@ -291,6 +314,12 @@ private:
     NotificationCenter* m_center = nullptr;
     std::uint64_t m_shortcutToken = 0;
     QPointer<StudioMenu> m_menu;
+    BackgroundTasks* m_background = nullptr;
+    MainExecutor* m_main = nullptr;
+    bool m_passing = false;
+    // Counts the passes asked for while one ran; a pass's results apply only while it is the latest.
+    std::uint64_t m_passGeneration = 0;
+    bool m_passAgain = false;
 };
 
 } // namespace ostrel

@@ -232,15 +232,20 @@ LibraryPageModel::RefreshRead LibraryPageModel::readRefresh(const LegacyPaths& p
     return read;
 }
 
-void LibraryPageModel::reload()
+void LibraryPageModel::reload(std::function<void()> then)
 {
-    try {
-        followOtherFilings();
-        applyRefresh(readRefresh(paths(), openPaths(), uploadQueueFile(), m_services.fileManager), m_libraryEdits);
-    } catch (const std::exception& error) {
-        fail(error);
-        emit changed();
+    followOtherFilings();
+    if (then)
+        m_afterPass.push_back(std::move(then));
+    if (m_refreshing) {
+        // The running pass read before this request: it is dropped when it comes.
+        ++m_passGeneration;
+        m_passAgain = true;
+        return;
     }
+    std::vector<std::string> open = openPaths();
+    LibraryStamp stamp = LibraryStamp::read(paths(), {uploadQueueFile()}, open, m_services.fileManager);
+    launchPass(std::move(open), std::move(stamp));
 }
 
 void LibraryPageModel::refresh()
@@ -252,19 +257,47 @@ void LibraryPageModel::refresh()
     LibraryStamp stamp = LibraryStamp::read(paths(), {uploadQueueFile()}, open, m_services.fileManager);
     if (stamp == m_lastStamp)
         return;
+    launchPass(std::move(open), std::move(stamp));
+}
+
+void LibraryPageModel::launchPass(std::vector<std::string> open, LibraryStamp stamp)
+{
     m_refreshing = true;
+    m_passAgain = false;
+    const std::uint64_t generation = m_passGeneration;
     const QPointer<LibraryPageModel> self(this);
     BackgroundTasks& background = m_services.background ? *m_services.background : BackgroundTasks::detached();
     MainExecutor& main = m_services.mainExecutor ? *m_services.mainExecutor : QtMainExecutor::shared();
     background.launch([self, &main, &files = m_services.fileManager, paths = paths(), open = std::move(open),
-                          queue = uploadQueueFile(), stamp = std::move(stamp), edits = m_libraryEdits]() mutable {
-        RefreshRead read = readRefresh(paths, open, queue, files);
-        main.post([self, read = std::move(read), stamp = std::move(stamp), edits]() mutable {
+                          queue = uploadQueueFile(), stamp = std::move(stamp), edits = m_libraryEdits,
+                          generation]() mutable {
+        std::optional<RefreshRead> read;
+        std::string failure;
+        try {
+            read = readRefresh(paths, open, queue, files);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        main.post([self, read = std::move(read), failure = std::move(failure), stamp = std::move(stamp), edits,
+                      generation]() mutable {
             if (!self)
                 return;
             self->m_refreshing = false;
-            self->m_lastStamp = std::move(stamp);
-            self->applyRefresh(std::move(read), edits);
+            if (generation != self->m_passGeneration || self->m_passAgain) {
+                self->reload();
+                return;
+            }
+            if (read) {
+                self->m_lastStamp = std::move(stamp);
+                self->applyRefresh(std::move(*read), edits);
+            } else {
+                // The next tick tries again.
+                self->m_lastStamp.reset();
+                self->m_message = failure;
+                emit self->changed();
+            }
+            for (const auto& then : std::exchange(self->m_afterPass, {}))
+                then();
         });
     });
 }
@@ -311,17 +344,17 @@ void LibraryPageModel::openPendingRecovery()
     if (path.empty())
         return;
     m_menu->setRecoveryOpen("", std::nullopt);
-    reload();
-    // reload() has followed the migration; where it moved the take is already in the catalog.
-    const std::string target = trimmed(path);
-    for (const LibraryTake& take : m_library.takes) {
-        if (take.path == target) {
-            openTake(take);
-            return;
+    // The pass follows the migration; where it moved the take is already in the catalog then.
+    reload([this, target = trimmed(path)] {
+        for (const LibraryTake& take : m_library.takes) {
+            if (take.path == target) {
+                openTake(take);
+                return;
+            }
         }
-    }
-    m_message = "That take is not in the library.";
-    emit changed();
+        m_message = "That take is not in the library.";
+        emit changed();
+    });
 }
 
 // --- Collections and filters. ---

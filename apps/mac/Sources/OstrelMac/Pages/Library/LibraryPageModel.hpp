@@ -4,7 +4,7 @@
 // trashing takes; the trash and the storage line. One model per window for the window's life:
 // hiding the page pauses the player and stops the refresh, the open take stays.
 //
-// The timer's refresh reads the disk off the main thread (refresh()); every other catalog
+// The refresh and the reload read the disk off the main thread; every other catalog
 // operation runs synchronously on the main thread with the data home and shows its failure
 // sentence in `message`. Main thread only; nothing throws out of a member.
 #pragma once
@@ -98,9 +98,11 @@ public:
     void setFocused(bool focused) { m_focused = focused; }
 
     // --- The refresh. ---
-    // The whole refresh at once, on the main thread: the filings of other windows, the take-layout
-    // migration and its followers, the recovery reconcile and the upload queue.
-    void reload();
+    // The whole refresh, whatever changed: the filings of other windows at once; the take-layout
+    // migration and its followers, the recovery reconcile and the upload queue as one pass off the
+    // main thread whose results are applied here, then `then` runs. A pass already running is
+    // superseded: its results are dropped when they come, and a fresh pass follows.
+    void reload(std::function<void()> then = {});
     // The refresh as the 3 s timer runs it: the filings of other windows at once; the rest only when a file it reads changed since the last pass (LibraryStamp), as one
     // pass off the main thread whose results are applied here. One pass at a time.
     void refresh();
@@ -307,6 +309,8 @@ private:
     [[nodiscard]] std::vector<std::string> openPaths() const;
     [[nodiscard]] static RefreshRead readRefresh(const LegacyPaths& paths, const std::vector<std::string>& open,
         const std::filesystem::path& queueFile, FileManager& files);
+    // Starts one pass off the main thread; `stamp` is what its files were before it.
+    void launchPass(std::vector<std::string> open, LibraryStamp stamp);
     // `edits` is the count of the page's own catalog edits when the pass began.
     void applyRefresh(RefreshRead read, std::uint64_t edits);
     // A view that the page's own catalog edit returned.
@@ -324,6 +328,10 @@ private:
     LibraryView m_library;
     std::uint64_t m_libraryEdits = 0;
     bool m_refreshing = false;
+    // Counts the passes asked for; a pass's results apply only while it is the latest.
+    std::uint64_t m_passGeneration = 0;
+    bool m_passAgain = false;
+    std::vector<std::function<void()>> m_afterPass;
     std::optional<LibraryStamp> m_lastStamp;
     std::string m_folderName;
     std::string m_categoryName;
