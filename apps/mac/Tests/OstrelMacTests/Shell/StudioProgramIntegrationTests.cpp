@@ -819,9 +819,16 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
     input.button(1, true);
     input.button(1, false);
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
-    const std::vector<std::filesystem::path> kept {paths.settingsFile(), paths.catalogFile(std::nullopt), earlier};
+    const std::vector<std::filesystem::path> kept {paths.settingsFile(), earlier};
     const auto others = digests(kept);
-    ASSERT_EQ(others.size(), 3u) << "the settings, the catalog and the earlier take are there";
+    ASSERT_EQ(others.size(), 2u) << "the settings and the earlier take are there";
+    // Each take adds to the catalog; what the full disk must not do is damage it or lose its rows.
+    const auto catalog = [&] {
+        const LibraryView library = LibraryDesk::load(paths, FileManager::standard());
+        return std::pair(library.folders, library.note);
+    };
+    const auto cataloged = catalog();
+    ASSERT_EQ(cataloged.first.size(), 1u) << "the catalog holds the folder";
     // What the studio said, as its log has it.
     const auto said = [&](const std::string& sentence) {
         return testing::until([&] { return studio->standardError().find(sentence) != std::string::npos; }, 10s);
@@ -855,6 +862,7 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
     EXPECT_TRUE(full->first("video"));
     EXPECT_GT(full->duration, 0.0);
     EXPECT_EQ(digests(kept), others);
+    EXPECT_EQ(catalog(), cataloged);
     // The catalog reads, and no longer offers the take as one a crash cut off: it was kept.
     const auto offered = [&](const std::filesystem::path& take, const std::string& kind) {
         const LibraryView library = LibraryDesk::load(paths, FileManager::standard());
@@ -884,6 +892,7 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
     EXPECT_TRUE(saved->first("video"));
     EXPECT_GE(saved->duration, 1.0);
     EXPECT_EQ(digests(kept), others);
+    EXPECT_EQ(catalog(), cataloged);
     EXPECT_TRUE(testing::until([&] { return !offered(stopped, "recording"); }, 5s)) << "the take saved";
 
     // 3. 64 KB left and Stop as soon as the first fragment is written, long before the disk fills:
@@ -909,6 +918,7 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
     EXPECT_GT(early->duration, 0.0);
     EXPECT_LT(std::filesystem::file_size(small), 64u * 1024) << "stopped before the disk filled";
     EXPECT_EQ(digests(kept), others);
+    EXPECT_EQ(catalog(), cataloged);
     EXPECT_TRUE(testing::until([&] { return !offered(small, "recording"); }, 5s)) << "the take saved";
 
     studio->terminate();
