@@ -64,6 +64,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string_view>
@@ -130,23 +131,31 @@ void waitForStudioWindow(ShareableContent& content, const ChildProcess& studio, 
     ASSERT_TRUE(testing::until([&] { return studio.standardOutput().find("first frame") != std::string::npos; }, 20s));
 }
 
-// The middle of the amber button in the top part of a window's picture (the recovery offer's
-// Open), when one shows.
-std::optional<QPoint> amberButton(const QImage& shot)
+// The middle of the pixels in `area` of a window's picture that `matches` (a button's face), when at
+// least `least` of them do.
+std::optional<QPoint> middleOf(const QImage& shot, const QRect& area, int least,
+    const std::function<bool(const QColor&)>& matches)
 {
     std::int64_t count = 0, sumX = 0, sumY = 0;
-    for (int y = 0; y < std::min(shot.height(), 300); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor colour = shot.pixelColor(x, y);
-            if (colour.red() > 220 && colour.green() > 140 && colour.green() < 210 && colour.blue() < 110) {
+    for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), shot.height() - 1); ++y)
+        for (int x = std::max(area.left(), 0); x <= std::min(area.right(), shot.width() - 1); ++x)
+            if (matches(shot.pixelColor(x, y))) {
                 ++count;
                 sumX += x;
                 sumY += y;
             }
-        }
-    if (count < 200)
+    if (count < least)
         return std::nullopt;
     return QPoint(static_cast<int>(sumX / count), static_cast<int>(sumY / count));
+}
+
+// The middle of the amber button in the top part of a window's picture (the recovery offer's
+// Open), when one shows.
+std::optional<QPoint> amberButton(const QImage& shot)
+{
+    return middleOf(shot, QRect(0, 0, shot.width(), 300), 200, [](const QColor& colour) {
+        return colour.red() > 220 && colour.green() > 140 && colour.green() < 210 && colour.blue() < 110;
+    });
 }
 
 // The movie being written under `home` whose name starts with `stem` (a quick take's, or a
@@ -600,6 +609,44 @@ TEST(StudioProgramIntegration, AStudioKilledDuringAnExportLeavesNoFfmpegAndItsSc
     EXPECT_TRUE(studio->waitFor(20s));
 }
 
+// Starts the studio again after a kill cut off the take being written to `part`: the start
+// finishes the .part into a movie that plays as long as what was recorded, lists it in the
+// library and offers it.
+void restartAfterTheKill(const std::filesystem::path& part, std::unique_ptr<ChildProcess>& studio)
+{
+    const std::filesystem::path movie = part.parent_path() / part.stem();
+    const auto recorded = testing::probe(part);
+    ASSERT_TRUE(recorded) << "the kill leaves a .part that reads";
+    ASSERT_FALSE(std::filesystem::exists(movie));
+
+    studio = startStudio();
+    ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(part); }, 30s))
+        << "the start finishes the .part into its movie";
+    const auto saved = testing::probe(movie);
+    ASSERT_TRUE(saved) << "ffprobe reads the salvaged take";
+    EXPECT_TRUE(saved->first("video"));
+    EXPECT_TRUE(saved->first("audio"));
+    EXPECT_NEAR(saved->duration, recorded->duration, 1.0) << "at most the fragment the kill cut short is lost";
+    EXPECT_TRUE(testing::indexComesFirst(movie));
+    const LibraryView library = LibraryDesk::load(LegacyPaths {testing::TestHome::path()}, FileManager::standard());
+    EXPECT_TRUE(std::any_of(library.takes.begin(), library.takes.end(),
+        [&](const LibraryTake& take) { return take.path == movie.string(); })) << "the library lists the take";
+    ASSERT_EQ(library.recovery.size(), 1u);
+    EXPECT_EQ(library.recovery[0].path, movie.string()) << "the take is offered";
+}
+
+// The recovery offer over the record page of a studio started after a kill; then it quits.
+void expectTheOfferAndQuit(XcbShareableContent& content, ChildProcess& studio, const std::filesystem::path& shot)
+{
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, studio, window));
+    EXPECT_TRUE(testing::until([&] { return amberButton(screenshot(window->frame, shot)).has_value(); }, 20s))
+        << "the recovery offer is shown";
+    studio.terminate();
+    if (!studio.waitFor(60s))
+        studio.kill();
+}
+
 TEST(StudioProgramIntegration, ATakeCutOffByAKillIsSalvagedAtTheNextStartAndItsOfferOpensIt)
 {
     XcbShareableContent content;
@@ -624,24 +671,8 @@ TEST(StudioProgramIntegration, ATakeCutOffByAKillIsSalvagedAtTheNextStartAndItsO
         EXPECT_EQ(studio->wait(), (ProcessExit {128 + SIGKILL, true}));
     }
     const std::filesystem::path movie = part->parent_path() / part->stem();
-    const auto recorded = testing::probe(*part);
-    ASSERT_TRUE(recorded) << "the kill leaves a .part that reads";
-    ASSERT_FALSE(std::filesystem::exists(movie));
-
-    const auto studio = startStudio();
-    ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(*part); }, 30s))
-        << "the start finishes the .part into its movie";
-    const auto saved = testing::probe(movie);
-    ASSERT_TRUE(saved) << "ffprobe reads the salvaged take";
-    EXPECT_TRUE(saved->first("video"));
-    EXPECT_TRUE(saved->first("audio"));
-    EXPECT_NEAR(saved->duration, recorded->duration, 1.0) << "at most the fragment the kill cut short is lost";
-    EXPECT_TRUE(testing::indexComesFirst(movie));
-    const LibraryView library = LibraryDesk::load(paths, FileManager::standard());
-    EXPECT_TRUE(std::any_of(library.takes.begin(), library.takes.end(),
-        [&](const LibraryTake& take) { return take.path == movie.string(); })) << "the library lists the take";
-    ASSERT_EQ(library.recovery.size(), 1u);
-    EXPECT_EQ(library.recovery[0].path, movie.string());
+    std::unique_ptr<ChildProcess> studio;
+    ASSERT_NO_FATAL_FAILURE(restartAfterTheKill(*part, studio));
 
     std::optional<ShareableWindow> window;
     ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
@@ -680,23 +711,6 @@ TEST(StudioProgramIntegration, ATakeCutOffByAKillIsSalvagedAtTheNextStartAndItsO
     ASSERT_TRUE(ended.has_value());
 }
 
-// The middle of the part of a window's picture in `area` painted `colour` (a button's face), when
-// enough of it shows.
-std::optional<QPoint> colouredButton(const QImage& shot, const QColor& colour, const QRect& area)
-{
-    std::int64_t count = 0, sumX = 0, sumY = 0;
-    for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), shot.height() - 1); ++y)
-        for (int x = std::max(area.left(), 0); x <= std::min(area.right(), shot.width() - 1); ++x)
-            if (testing::near(shot.pixelColor(x, y), colour, 8)) {
-                ++count;
-                sumX += x;
-                sumY += y;
-            }
-    if (count < 400)
-        return std::nullopt;
-    return QPoint(static_cast<int>(sumX / count), static_cast<int>(sumY / count));
-}
-
 TEST(StudioProgramIntegration, ALiveTakeCutOffByAKillIsSalvagedAndOfferedAtTheNextStart)
 {
     const char* port = std::getenv("OSTREL_TEST_RTMP_PORT");
@@ -730,8 +744,9 @@ TEST(StudioProgramIntegration, ALiveTakeCutOffByAKillIsSalvagedAndOfferedAtTheNe
         const QRect page(700, 20, 420, 70); // the page's top bar
         std::optional<QPoint> button;
         ASSERT_TRUE(testing::until([&] {
-            return (button = colouredButton(screenshot(window->frame, shots / "live-before-kill.png"),
-                        ZephylTheme::tally(), page)).has_value();
+            const QImage shot = screenshot(window->frame, shots / "live-before-kill.png");
+            button = middleOf(shot, page, 400, [](const QColor& colour) { return testing::near(colour, ZephylTheme::tally(), 8); });
+            return button.has_value();
         }, 15s)) << "the Go Live page shows its button";
         click(input, window->frame, button->x(), button->y());
         ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 30s))
@@ -747,32 +762,9 @@ TEST(StudioProgramIntegration, ALiveTakeCutOffByAKillIsSalvagedAndOfferedAtTheNe
         studio->kill();
         EXPECT_EQ(studio->wait(), (ProcessExit {128 + SIGKILL, true}));
     }
-    const std::filesystem::path movie = part->parent_path() / part->stem();
-    const auto recorded = testing::probe(*part);
-    ASSERT_TRUE(recorded) << "the kill leaves a .part that reads";
-    ASSERT_FALSE(std::filesystem::exists(movie));
-
-    const auto studio = startStudio();
-    ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(*part); }, 30s))
-        << "the start finishes the live take's .part into its movie";
-    const auto saved = testing::probe(movie);
-    ASSERT_TRUE(saved) << "ffprobe reads the salvaged live take";
-    EXPECT_TRUE(saved->first("video"));
-    EXPECT_TRUE(saved->first("audio"));
-    EXPECT_NEAR(saved->duration, recorded->duration, 1.0) << "at most the fragment the kill cut short is lost";
-    const LibraryView library = LibraryDesk::load(paths, FileManager::standard());
-    EXPECT_TRUE(std::any_of(library.takes.begin(), library.takes.end(),
-        [&](const LibraryTake& take) { return take.path == movie.string(); })) << "the library lists the live take";
-    ASSERT_EQ(library.recovery.size(), 1u);
-    EXPECT_EQ(library.recovery[0].path, movie.string()) << "the live take is offered";
-    std::optional<ShareableWindow> window;
-    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
-    EXPECT_TRUE(testing::until([&] {
-        return amberButton(screenshot(window->frame, shots / "salvaged-live-offer.png")).has_value();
-    }, 20s)) << "the recovery offer is shown";
-    studio->terminate();
-    if (!studio->waitFor(60s))
-        studio->kill();
+    std::unique_ptr<ChildProcess> studio;
+    ASSERT_NO_FATAL_FAILURE(restartAfterTheKill(*part, studio));
+    expectTheOfferAndQuit(content, *studio, shots / "salvaged-live-offer.png");
 }
 
 // The SHA-256 of each file that is there, by path.
@@ -871,55 +863,45 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
     };
     EXPECT_TRUE(testing::until([&] { return !offered(movie, "recording"); }, 5s));
 
+    // A take recorded on the small disk and stopped once `written` seconds of it are there: its
+    // movie plays, and nothing else on the disk changed.
+    std::set<std::filesystem::path> seen {*part};
+    const auto recordAndStop = [&](double written, const std::string& shot, std::filesystem::path& stopped,
+                                   std::optional<testing::ProbedMovie>& saved) {
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+        std::optional<std::filesystem::path> next;
+        ASSERT_TRUE(testing::until([&] {
+            next = recordingPart(home);
+            return next && !seen.contains(*next) && std::filesystem::file_size(*next) > 0;
+        }, 15s)) << studio->standardError();
+        seen.insert(*next);
+        ASSERT_TRUE(testing::until([&] {
+            const auto growing = testing::probe(*next);
+            return growing && growing->duration > 0.0 && growing->duration >= written;
+        }, 20s));
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+        stopped = next->parent_path() / next->stem();
+        ASSERT_TRUE(testing::until([&] { return !std::filesystem::exists(*next) && std::filesystem::exists(stopped); }, 30s));
+        (void)screenshot(window->frame, shots / shot);
+        saved = testing::probe(stopped);
+        ASSERT_TRUE(saved) << "ffprobe reads the take";
+        EXPECT_TRUE(saved->first("video"));
+        EXPECT_EQ(digests(kept), others);
+        EXPECT_EQ(catalog(), cataloged);
+        EXPECT_TRUE(testing::until([&] { return !offered(stopped, "recording"); }, 5s)) << "the take saved";
+    };
+
     // 2. Room for the take but not for a fast-start copy of it: Stop keeps the fragmented movie.
     leaveFree(home, 256 * 1024);
-    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
-    std::optional<std::filesystem::path> second;
-    ASSERT_TRUE(testing::until([&] {
-        second = recordingPart(home);
-        return second && *second != *part && std::filesystem::file_size(*second) > 0;
-    }, 15s)) << studio->standardError();
-    ASSERT_TRUE(testing::until([&] {
-        const auto growing = testing::probe(*second);
-        return growing && growing->duration >= 1.0;
-    }, 20s));
-    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
-    const std::filesystem::path stopped = second->parent_path() / second->stem();
-    ASSERT_TRUE(testing::until([&] { return !std::filesystem::exists(*second) && std::filesystem::exists(stopped); }, 30s));
-    (void)screenshot(window->frame, shots / "small-disk-saved.png");
-    const auto saved = testing::probe(stopped);
-    ASSERT_TRUE(saved) << "ffprobe reads the take";
-    EXPECT_TRUE(saved->first("video"));
+    std::filesystem::path stopped;
+    std::optional<testing::ProbedMovie> saved;
+    ASSERT_NO_FATAL_FAILURE(recordAndStop(1.0, "small-disk-saved.png", stopped, saved));
     EXPECT_GE(saved->duration, 1.0);
-    EXPECT_EQ(digests(kept), others);
-    EXPECT_EQ(catalog(), cataloged);
-    EXPECT_TRUE(testing::until([&] { return !offered(stopped, "recording"); }, 5s)) << "the take saved";
 
-    // 3. 64 KB left and Stop as soon as the first fragment is written, long before the disk fills:
-    // the take is saved and plays.
+    // 3. 64 KB left and Stop as soon as the first fragment is written, long before the disk fills.
     leaveFree(home, 64 * 1024);
-    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
-    std::optional<std::filesystem::path> third;
-    ASSERT_TRUE(testing::until([&] {
-        third = recordingPart(home);
-        return third && *third != *part && *third != *second && std::filesystem::file_size(*third) > 0;
-    }, 15s)) << studio->standardError();
-    ASSERT_TRUE(testing::until([&] {
-        const auto growing = testing::probe(*third);
-        return growing && growing->duration > 0.0;
-    }, 20s));
-    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
-    const std::filesystem::path small = third->parent_path() / third->stem();
-    ASSERT_TRUE(testing::until([&] { return !std::filesystem::exists(*third) && std::filesystem::exists(small); }, 30s));
-    (void)screenshot(window->frame, shots / "small-disk-stopped-early.png");
-    const auto early = testing::probe(small);
-    ASSERT_TRUE(early) << "ffprobe reads the take";
-    EXPECT_TRUE(early->first("video"));
-    EXPECT_GT(early->duration, 0.0);
-    EXPECT_LT(std::filesystem::file_size(small), 64u * 1024) << "stopped before the disk filled";
-    EXPECT_EQ(digests(kept), others);
-    EXPECT_EQ(catalog(), cataloged);
-    EXPECT_TRUE(testing::until([&] { return !offered(small, "recording"); }, 5s)) << "the take saved";
+    ASSERT_NO_FATAL_FAILURE(recordAndStop(0.0, "small-disk-stopped-early.png", stopped, saved));
+    EXPECT_LT(std::filesystem::file_size(stopped), 64u * 1024) << "stopped before the disk filled";
 
     studio->terminate();
     const auto ended = studio->waitFor(60s);
@@ -1007,11 +989,13 @@ std::vector<std::string> catalogTracks(const std::filesystem::path& movie)
 }
 
 // The sources of a session as the presenter left them on the Multi-track page: the screen, a
-// window of another application, the microphone and the system sound. Saved in the test's home.
+// window of another application, the microphone and the system sound. Saved in the test's home,
+// with a tone playing for the sound sources.
 struct MultiTrackSources {
     std::uint32_t display = 0;
     std::uint32_t notes = 0;
     std::string microphone;
+    std::unique_ptr<ChildProcess> player;
 };
 
 void pickMultiTrackSources(XcbShareableContent& content, testing::XPainter& painter, MultiTrackSources& picked)
@@ -1028,6 +1012,9 @@ void pickMultiTrackSources(XcbShareableContent& content, testing::XPainter& pain
     ASSERT_EQ(list.add(ProjectSourceKind::microphone, microphones[0].uniqueID, microphones[0].localizedName), std::nullopt);
     ASSERT_EQ(list.add(ProjectSourceKind::systemAudio, "system", "System audio"), std::nullopt);
     ASSERT_EQ(list.save(testing::TestHome::path(), FileManager::standard()), std::nullopt);
+    const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
+    ASSERT_EQ(testing::writeTone(tone, 48000, 1, 60).exit, (ProcessExit {0, false}));
+    picked.player = testing::playSound(tone);
 }
 
 std::set<std::string> sourceIDs(const MultiTrackSources& picked)
@@ -1082,9 +1069,6 @@ TEST(StudioProgramRealTime, AMultiTrackSessionWritesAFilePerSourceThatTheProject
     ASSERT_TRUE(input.connected() && painter.usable()) << "needs the X server of scripts/test-services";
     MultiTrackSources picked;
     ASSERT_NO_FATAL_FAILURE(pickMultiTrackSources(content, painter, picked));
-    const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
-    ASSERT_EQ(testing::writeTone(tone, 48000, 1, 60).exit, (ProcessExit {0, false}));
-    const auto player = testing::playSound(tone);
 
     const auto studio = startStudio();
     std::optional<ShareableWindow> window;
@@ -1158,10 +1142,6 @@ TEST(StudioProgramIntegration, AMultiTrackSessionCutOffByAKillKeepsEveryFileAndI
     ASSERT_TRUE(input.connected() && painter.usable()) << "needs the X server of scripts/test-services";
     MultiTrackSources picked;
     ASSERT_NO_FATAL_FAILURE(pickMultiTrackSources(content, painter, picked));
-    // Sound for the microphone's and the system sound's files.
-    const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
-    ASSERT_EQ(testing::writeTone(tone, 48000, 1, 60).exit, (ProcessExit {0, false}));
-    const auto player = testing::playSound(tone);
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
     const LegacyPaths paths {testing::TestHome::path()};
     std::optional<std::filesystem::path> part;
@@ -1228,14 +1208,7 @@ TEST(StudioProgramIntegration, AMultiTrackSessionCutOffByAKillKeepsEveryFileAndI
     ASSERT_EQ(library.recovery.size(), 1u);
     EXPECT_EQ(library.recovery[0].path, movie.string()) << "the session is offered";
 
-    std::optional<ShareableWindow> window;
-    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
-    EXPECT_TRUE(testing::until([&] {
-        return amberButton(screenshot(window->frame, shots / "salvaged-session-offer.png")).has_value();
-    }, 20s)) << "the recovery offer is shown";
-    studio->terminate();
-    if (!studio->waitFor(60s))
-        studio->kill();
+    expectTheOfferAndQuit(content, *studio, shots / "salvaged-session-offer.png");
 }
 
 // The resident memory of a running process in megabytes, as /proc says it (VmRSS).
