@@ -24,6 +24,7 @@
 #include "Support/BackgroundTasks.hpp"
 #include "Support/Clock.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Log.hpp"
 #include "Support/MainExecutor.hpp"
 #include "Support/MainTimer.hpp"
 #include "Support/NotificationCenter.hpp"
@@ -413,6 +414,7 @@ void StudioMenu::afterStop(DisplayPreview& preview, const std::optional<std::fil
         const bool kept = movie && FileManager::standard().exists(*movie);
         setCapture(CapturePhases::Idle {});
         setText(m_recordNote, RecordDeck::writeFailureNote(writeFailure, kept));
+        Log::write(m_recordNote);
         if (kept)
             finishRecovery(movie->string());
     } else if (failed || !movie) {

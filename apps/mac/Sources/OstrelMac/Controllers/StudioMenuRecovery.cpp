@@ -2,11 +2,11 @@
 // of the recording flow. No failure leaves these operations; every one ends in recoveryMessage.
 #include "Controllers/StudioMenu.hpp"
 
+#include "Capture/SessionSalvage.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
 #include "Library/RecoveryOffers.hpp"
-#include "Library/TakeSalvage.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/MainExecutor.hpp"
@@ -47,7 +47,7 @@ void StudioMenu::salvageLeftTakes()
     QPointer<StudioMenu> self(this);
     MainExecutor& main = m_services.main;
     m_services.background.launch([paths, startedAt, self, &main] {
-        std::string note = TakeSalvage::note(TakeSalvage::salvage(paths, startedAt, FileManager::standard()));
+        std::string note = SessionSalvage::note(SessionSalvage::salvage(paths, startedAt, FileManager::standard()));
         main.post([self, note = std::move(note)] {
             if (!self)
                 return;

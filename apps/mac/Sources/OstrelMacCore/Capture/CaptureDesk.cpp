@@ -183,7 +183,7 @@ fs::path CaptureDesk::prepareProject(const fs::path& root, std::chrono::system_c
         {"layout", "pip"}, {"layout_changes", nlohmann::json::array({{{"at_ms", 0}, {"layout", "pip"}}})},
         {"started_unix_ms", unixMilliseconds(date)}, {"regions", nlohmann::json::array()}};
     AtomicFile::writeJSON(folder / HomeFiles::projectManifest, manifest, fileManager);
-    return folder / "session.mp4";
+    return folder / HomeFiles::sessionMovie;
 }
 
 std::optional<std::string> CaptureDesk::projectID(const fs::path& movie, const FileManager& fileManager)

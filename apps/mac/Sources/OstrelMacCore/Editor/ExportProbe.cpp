@@ -6,7 +6,9 @@
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -23,18 +25,35 @@ static bool isExecutable(const fs::path& path, const FileManager& fileManager)
     return mode && (*mode & anyExecute) != fs::perms::none;
 }
 
-std::string TakeExport::ffprobeProgram(const std::string& ffmpeg, const FileManager& fileManager)
+std::string TakeExport::ffprobeProgram(const std::string& ffmpeg, const std::optional<fs::path>& exeDirectory,
+    std::string_view path, const FileManager& fileManager)
 {
-    if (!ffmpeg.empty()) {
-        const auto beside = fs::path(ffmpeg).parent_path() / "ffprobe";
-        if (isExecutable(beside, fileManager))
-            return beside.string();
+    std::vector<fs::path> folders;
+    if (!ffmpeg.empty())
+        folders.push_back(fs::path(ffmpeg).parent_path());
+    if (exeDirectory && !exeDirectory->empty())
+        folders.push_back(*exeDirectory);
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t colon = std::min(path.find(':', start), path.size());
+        if (colon > start)
+            folders.emplace_back(path.substr(start, colon - start));
+        start = colon + 1;
     }
-    for (const char* fixed : {"/opt/homebrew/bin/ffprobe", "/usr/local/bin/ffprobe", "/usr/bin/ffprobe"}) {
-        if (isExecutable(fixed, fileManager))
-            return fixed;
+    for (const fs::path& folder : folders) {
+        const fs::path candidate = folder / "ffprobe";
+        if (!folder.empty() && isExecutable(candidate, fileManager))
+            return candidate.string();
     }
     return {};
+}
+
+std::string TakeExport::ffprobeProgram(const std::string& ffmpeg, const FileManager& fileManager)
+{
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    const char* path = std::getenv("PATH");
+    return ffprobeProgram(ffmpeg, error ? std::nullopt : std::optional(self.parent_path()), path ? path : "", fileManager);
 }
 
 struct ProbeAnswer {
@@ -50,7 +69,9 @@ static ProbeAnswer ask(const fs::path& video, const std::string& ffmpeg, const c
         return {};
     try {
         const auto result = runProcess({.program = program,
-            .arguments = {"-v", "error", "-select_streams", selection, "-show_entries", entries, "-of", "csv=p=0", video.string()}});
+            .arguments = {"-v", "error", "-select_streams", selection, "-show_entries", entries, "-of", "csv=p=0", video.string()}},
+            TakeExport::probeLimit);
+        // An ffprobe ended at the limit tells nothing; it counts as one that failed.
         const auto status = result.exit.signaled ? -1 : result.exit.status;
         return {true, status, LiveText::isValidUTF8(result.output) ? trimmed(result.output) : std::string()};
     } catch (const std::system_error&) {

@@ -1,13 +1,16 @@
 // The three questions export asks ffprobe before planning: picture size and frame rate, whether
-// a movie has sound, and when its sound starts. ffprobe is looked for beside the ffmpeg in use,
-// then in the usual install folders, nowhere else. Each question blocks until ffprobe ends: call
-// off the main thread. Nothing throws; an unanswerable question gets the answer stated.
+// a movie has sound, and when its sound starts. ffprobe is looked for as ffmpeg is: beside the
+// ffmpeg in use (so FFMPEG_PATH's folder comes first), beside the application, then on PATH; no
+// fixed folder. Each question blocks until ffprobe ends, for at most probeLimit: call off the main
+// thread. Nothing throws; an unanswerable question gets the answer stated.
 #pragma once
 
 #include "Editor/TakeExport.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,8 +20,15 @@ class FileManager;
 
 namespace TakeExport {
 
-// "ffprobe" beside `ffmpeg` when executable, else the first executable of /opt/homebrew/bin,
-// /usr/local/bin and /usr/bin; empty when none.
+// Reading a movie's stream headers takes a moment; an ffprobe still running after this is hung (a
+// stalled disk or network folder) and is ended, so an export never waits on it for long.
+inline constexpr std::chrono::milliseconds probeLimit {5000};
+
+// The first executable "ffprobe" beside `ffmpeg`, in `exeDirectory`, then in the folders of `path`
+// (a PATH text) in their order; empty when none.
+[[nodiscard]] std::string ffprobeProgram(const std::string& ffmpeg, const std::optional<std::filesystem::path>& exeDirectory,
+    std::string_view path, const FileManager& fileManager);
+// The same with this process's folder and PATH.
 [[nodiscard]] std::string ffprobeProgram(const std::string& ffmpeg, const FileManager& fileManager);
 
 // Width and height (each lowered to an even number), fps and rate; on any failure 0 × 0, fps 30,

@@ -50,6 +50,7 @@ inline constexpr std::string_view studioLive = "studio-live.json";
 // In a project session folder.
 inline constexpr std::string_view sessionManifest = "session.json";
 inline constexpr std::string_view projectManifest = "project.json";
+inline constexpr std::string_view sessionMovie = "session.mp4";
 
 // Suffixes of a take's side files.
 inline constexpr std::string_view timeline = "timeline.json";

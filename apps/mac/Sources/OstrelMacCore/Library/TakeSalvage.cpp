@@ -80,11 +80,10 @@ std::vector<fs::path> TakeSalvage::leftParts(const LegacyPaths& paths, fs::file_
     return parts;
 }
 
-std::vector<TakeSalvage::Outcome> TakeSalvage::salvage(const LegacyPaths& paths, fs::file_time_type startedAt,
-    const FileManager& fileManager)
+std::vector<TakeSalvage::Outcome> TakeSalvage::finish(const std::vector<fs::path>& parts)
 {
     std::vector<Outcome> outcomes;
-    for (const fs::path& part : leftParts(paths, startedAt, fileManager)) {
+    for (const fs::path& part : parts) {
         try {
             outcomes.push_back({part, MovieSalvage::finalize(part)});
         } catch (const std::exception& error) {
@@ -92,6 +91,12 @@ std::vector<TakeSalvage::Outcome> TakeSalvage::salvage(const LegacyPaths& paths,
         }
     }
     return outcomes;
+}
+
+std::vector<TakeSalvage::Outcome> TakeSalvage::salvage(const LegacyPaths& paths, fs::file_time_type startedAt,
+    const FileManager& fileManager)
+{
+    return finish(leftParts(paths, startedAt, fileManager));
 }
 
 std::string TakeSalvage::note(const std::vector<Outcome>& outcomes)

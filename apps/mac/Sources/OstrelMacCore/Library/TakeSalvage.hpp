@@ -33,6 +33,9 @@ struct Outcome {
 [[nodiscard]] std::vector<std::filesystem::path> leftParts(const LegacyPaths& paths,
     std::filesystem::file_time_type startedAt, const FileManager& fileManager);
 
+// Finishes each of `parts` into its movie, in order.
+[[nodiscard]] std::vector<Outcome> finish(const std::vector<std::filesystem::path>& parts);
+
 // Finishes every one of leftParts(), in order.
 [[nodiscard]] std::vector<Outcome> salvage(const LegacyPaths& paths, std::filesystem::file_time_type startedAt,
     const FileManager& fileManager);

@@ -314,6 +314,37 @@ TEST(ExportRun, ScratchFoldersACrashLeftAreSweptAndNothingElse)
     EXPECT_EQ(readText(root / "takes/2026/01/01/take-2026-01-01-0900" / "zephyl-export-notes.txt"), "kept");
 }
 
+TEST(ExportProbe, LooksBesideTheFfmpegInUseThenBesideTheAppThenOnPathAndInNoFixedFolder)
+{
+    const fs::path home = TestHome::path();
+    for (const char* folder : {"ffmpeg", "app", "on-path", "not-executable"}) {
+        writeText(home / folder / "ffprobe", "#!/bin/sh\n");
+        fs::permissions(home / folder / "ffprobe", std::string_view(folder) == "not-executable"
+            ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::owner_all);
+    }
+    const std::string ffmpeg = (home / "ffmpeg/ffmpeg").string();
+    const std::string lone = (home / "lone/ffmpeg").string();
+    const std::string path = (home / "empty").string() + "::" + (home / "not-executable").string() + ":"
+        + (home / "on-path").string();
+    const struct {
+        std::string ffmpeg;
+        std::optional<fs::path> app;
+        std::string path;
+        std::string found;
+    } cases[] = {
+        {ffmpeg, home / "app", path, (home / "ffmpeg/ffprobe").string()},
+        {lone, home / "app", path, (home / "app/ffprobe").string()},
+        {lone, std::nullopt, path, (home / "on-path/ffprobe").string()},
+        {"", home / "lone", path, (home / "on-path/ffprobe").string()},
+        // This machine's /usr/bin/ffprobe is not found when PATH does not name its folder.
+        {lone, std::nullopt, "", ""},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.ffmpeg + " | " + item.path);
+        EXPECT_EQ(TakeExport::ffprobeProgram(item.ffmpeg, item.app, item.path, FileManager::standard()), item.found);
+    }
+}
+
 TEST(ExportProbe, ReadsSizeRateSoundAndItsStartFromFfprobe)
 {
     const auto ffmpeg = (TestHome::path() / "bin/ffmpeg").string();

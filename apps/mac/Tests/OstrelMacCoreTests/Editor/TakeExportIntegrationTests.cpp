@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace fs = std::filesystem;
 
 namespace ostrel {
@@ -87,6 +89,19 @@ TEST(TakeExportIntegration, AClickZoomIsBurnedIntoThePictureAroundTheClick)
     EXPECT_GE(testing::psnr(zoomed, cropped), 30.0);
     EXPECT_LT(testing::psnr(zoomed, testing::rgbFrame(movie, 5.0)), 20.0);
     EXPECT_GE(testing::psnr(testing::rgbFrame(output, 2.0), testing::rgbFrame(movie, 2.0)), 30.0) << "no zoom far from the click";
+}
+
+TEST(TakeExportIntegration, AHungFfprobeIsEndedAtItsLimitAndThePlanSaysTheSizeWasNotRead)
+{
+    const fs::path bin = TestHome::path() / "bin";
+    testing::writeText(bin / "ffprobe", "#!/bin/sh\nexec sleep 300\n");
+    fs::permissions(bin / "ffprobe", fs::perms::owner_all);
+    const auto asked = std::chrono::steady_clock::now();
+    const TakeExport::Probe probe = TakeExport::probe(TestHome::path() / "take.mp4", (bin / "ffmpeg").string());
+    const auto took = std::chrono::steady_clock::now() - asked;
+    EXPECT_EQ(probe.message, TakeExport::missingSize);
+    EXPECT_GE(took, TakeExport::probeLimit);
+    EXPECT_LT(took, TakeExport::probeLimit + std::chrono::seconds(3)) << "the hung ffprobe is ended at its limit";
 }
 
 } // namespace

@@ -2,16 +2,22 @@
 // own: it opens the studio window (saved as a screenshot for the record), quits on Ctrl+Q, opens
 // the prompter from its menu, answers a chord saved in the catalog as a global hot key, quits
 // while an upload to a loopback share service crawls, is killed while an export's ffmpeg hangs,
-// records a multi-track session with a file per source, and a later start hands its ostrel://
-// link to the studio that runs and ends.
+// records a multi-track session with a file per source, is killed during one and salvages it with
+// its tracks at the next start, and a later start hands its ostrel:// link to the studio that runs
+// and ends.
 #include "App/PlatformWords.hpp"
 #include "Foregrounder.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/CrashRecovery.hpp"
+#include "Library/LibraryFolders.hpp"
 #include "Library/LibraryProjects.hpp"
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
 #include "Library/ShortcutEdit.hpp"
+#include "Live/DestinationSecrets.hpp"
+#include "Live/StreamPresetEdit.hpp"
+#include "KeyringDaemon.hpp"
+#include "Platform/Keychain/Keychain.hpp"
 #include "Capture/ProjectSourceList.hpp"
 #include "MachineDevices.hpp"
 #include "Platform/CaptureDevices/CaptureDevices.hpp"
@@ -126,23 +132,31 @@ void waitForStudioWindow(ShareableContent& content, const ChildProcess& studio, 
     ASSERT_TRUE(testing::until([&] { return studio.standardOutput().find("first frame") != std::string::npos; }, 20s));
 }
 
-// The middle of the amber button in the top part of a window's picture (the recovery offer's
-// Open), when one shows.
-std::optional<QPoint> amberButton(const QImage& shot)
+// The middle of the pixels in `area` of a window's picture that `matches` (a button's face), when at
+// least `least` of them do.
+std::optional<QPoint> middleOf(const QImage& shot, const QRect& area, int least,
+    const std::function<bool(const QColor&)>& matches)
 {
     std::int64_t count = 0, sumX = 0, sumY = 0;
-    for (int y = 0; y < std::min(shot.height(), 300); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor colour = shot.pixelColor(x, y);
-            if (colour.red() > 220 && colour.green() > 140 && colour.green() < 210 && colour.blue() < 110) {
+    for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), shot.height() - 1); ++y)
+        for (int x = std::max(area.left(), 0); x <= std::min(area.right(), shot.width() - 1); ++x)
+            if (matches(shot.pixelColor(x, y))) {
                 ++count;
                 sumX += x;
                 sumY += y;
             }
-        }
-    if (count < 200)
+    if (count < least)
         return std::nullopt;
     return QPoint(static_cast<int>(sumX / count), static_cast<int>(sumY / count));
+}
+
+// The middle of the amber button in the top part of a window's picture (the recovery offer's
+// Open), when one shows.
+std::optional<QPoint> amberButton(const QImage& shot)
+{
+    return middleOf(shot, QRect(0, 0, shot.width(), 300), 200, [](const QColor& colour) {
+        return colour.red() > 220 && colour.green() > 140 && colour.green() < 210 && colour.blue() < 110;
+    });
 }
 
 // The movie being written under `home` whose name starts with `stem` (a quick take's, or a
@@ -157,6 +171,14 @@ std::optional<std::filesystem::path> recordingPart(const std::filesystem::path& 
             return entry->path();
     }
     return std::nullopt;
+}
+
+void click(testing::XTestInput& input, const ShareableRect& frame, int x, int y)
+{
+    input.moveTo(static_cast<int>(frame.x) + x, static_cast<int>(frame.y) + y);
+    input.button(1, true);
+    input.button(1, false);
+    input.sync();
 }
 
 TEST(StudioProgramIntegration, OpensTheStudioWindowAndQuitsOnCtrlQ)
@@ -617,6 +639,44 @@ TEST(StudioProgramIntegration, AStudioKilledDuringAnExportLeavesNoFfmpegAndItsSc
     EXPECT_TRUE(studio->waitFor(20s));
 }
 
+// Starts the studio again after a kill cut off the take being written to `part`: the start
+// finishes the .part into a movie that plays as long as what was recorded, lists it in the
+// library and offers it.
+void restartAfterTheKill(const std::filesystem::path& part, std::unique_ptr<ChildProcess>& studio)
+{
+    const std::filesystem::path movie = part.parent_path() / part.stem();
+    const auto recorded = testing::probe(part);
+    ASSERT_TRUE(recorded) << "the kill leaves a .part that reads";
+    ASSERT_FALSE(std::filesystem::exists(movie));
+
+    studio = startStudio();
+    ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(part); }, 30s))
+        << "the start finishes the .part into its movie";
+    const auto saved = testing::probe(movie);
+    ASSERT_TRUE(saved) << "ffprobe reads the salvaged take";
+    EXPECT_TRUE(saved->first("video"));
+    EXPECT_TRUE(saved->first("audio"));
+    EXPECT_NEAR(saved->duration, recorded->duration, 1.0) << "at most the fragment the kill cut short is lost";
+    EXPECT_TRUE(testing::indexComesFirst(movie));
+    const LibraryView library = LibraryDesk::load(LegacyPaths {testing::TestHome::path()}, FileManager::standard());
+    EXPECT_TRUE(std::any_of(library.takes.begin(), library.takes.end(),
+        [&](const LibraryTake& take) { return take.path == movie.string(); })) << "the library lists the take";
+    ASSERT_EQ(library.recovery.size(), 1u);
+    EXPECT_EQ(library.recovery[0].path, movie.string()) << "the take is offered";
+}
+
+// The recovery offer over the record page of a studio started after a kill; then it quits.
+void expectTheOfferAndQuit(XcbShareableContent& content, ChildProcess& studio, const std::filesystem::path& shot)
+{
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, studio, window));
+    EXPECT_TRUE(testing::until([&] { return amberButton(screenshot(window->frame, shot)).has_value(); }, 20s))
+        << "the recovery offer is shown";
+    studio.terminate();
+    if (!studio.waitFor(60s))
+        studio.kill();
+}
+
 TEST(StudioProgramIntegration, ATakeCutOffByAKillIsSalvagedAtTheNextStartAndItsOfferOpensIt)
 {
     XcbShareableContent content;
@@ -641,24 +701,8 @@ TEST(StudioProgramIntegration, ATakeCutOffByAKillIsSalvagedAtTheNextStartAndItsO
         EXPECT_EQ(studio->wait(), (ProcessExit {128 + SIGKILL, true}));
     }
     const std::filesystem::path movie = part->parent_path() / part->stem();
-    const auto recorded = testing::probe(*part);
-    ASSERT_TRUE(recorded) << "the kill leaves a .part that reads";
-    ASSERT_FALSE(std::filesystem::exists(movie));
-
-    const auto studio = startStudio();
-    ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(*part); }, 30s))
-        << "the start finishes the .part into its movie";
-    const auto saved = testing::probe(movie);
-    ASSERT_TRUE(saved) << "ffprobe reads the salvaged take";
-    EXPECT_TRUE(saved->first("video"));
-    EXPECT_TRUE(saved->first("audio"));
-    EXPECT_NEAR(saved->duration, recorded->duration, 1.0) << "at most the fragment the kill cut short is lost";
-    EXPECT_TRUE(testing::indexComesFirst(movie));
-    const LibraryView library = LibraryDesk::load(paths, FileManager::standard());
-    EXPECT_TRUE(std::any_of(library.takes.begin(), library.takes.end(),
-        [&](const LibraryTake& take) { return take.path == movie.string(); })) << "the library lists the take";
-    ASSERT_EQ(library.recovery.size(), 1u);
-    EXPECT_EQ(library.recovery[0].path, movie.string());
+    std::unique_ptr<ChildProcess> studio;
+    ASSERT_NO_FATAL_FAILURE(restartAfterTheKill(*part, studio));
 
     std::optional<ShareableWindow> window;
     ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
@@ -697,6 +741,62 @@ TEST(StudioProgramIntegration, ATakeCutOffByAKillIsSalvagedAtTheNextStartAndItsO
     ASSERT_TRUE(ended.has_value());
 }
 
+TEST(StudioProgramIntegration, ALiveTakeCutOffByAKillIsSalvagedAndOfferedAtTheNextStart)
+{
+    const char* port = std::getenv("OSTREL_TEST_RTMP_PORT");
+    if (!port || !*port)
+        GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "needs the session bus of scripts/test-services";
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    // One destination at the ingest of the test services, turned on, its key in the keyring the
+    // studio asks.
+    const testing::KeyringDaemon keyring;
+    ASSERT_NO_THROW(testing::waitUntilWritable(Keychain::standard()));
+    const LegacyPaths paths {testing::TestHome::path()};
+    const std::string ingest = "rtmp://127.0.0.1:" + std::string(port) + "/live";
+    const StreamPresetRecord destination
+        = StreamPresetEdit::save(paths.streamPresetsFile(), "Ingest", ingest, StreamPlatform::custom, "");
+    (void)StreamPresetEdit::setEnabled(paths.streamPresetsFile(), destination.id, true);
+    DestinationSecrets::keychain(Keychain::standard()).save(destination.id, "salvaged");
+
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    std::optional<std::filesystem::path> part;
+    {
+        const auto studio = startStudio();
+        std::optional<ShareableWindow> window;
+        ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+        click(input, window->frame, 700, 400);
+        // The Go Live page from the side bar, then its red Go live button.
+        click(input, window->frame, 41, 400);
+        const QRect page(700, 20, 420, 70); // the page's top bar
+        std::optional<QPoint> button;
+        ASSERT_TRUE(testing::until([&] {
+            const QImage shot = screenshot(window->frame, shots / "live-before-kill.png");
+            button = middleOf(shot, page, 400, [](const QColor& colour) { return testing::near(colour, ZephylTheme::tally(), 8); });
+            return button.has_value();
+        }, 15s)) << "the Go Live page shows its button";
+        click(input, window->frame, button->x(), button->y());
+        ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 30s))
+            << "going live records the live take\n" << studio->standardError();
+        ASSERT_TRUE(testing::until([&] {
+            const auto growing = testing::probe(*part);
+            return growing && growing->duration >= 4.0;
+        }, 30s)) << "the live take is written a fragment at a time";
+        const ProcessResult sent = runProcess({.program = "/usr/bin/ffprobe", .arguments = {"-v", "error",
+            "-rw_timeout", "5000000", "-show_entries", "stream=codec_name", "-of", "csv=p=0", ingest + "/salvaged"}}, 15s);
+        EXPECT_NE(sent.output.find("h264"), std::string::npos) << "the ingest receives the stream " << sent.error;
+        (void)screenshot(window->frame, shots / "live-killed.png");
+        studio->kill();
+        EXPECT_EQ(studio->wait(), (ProcessExit {128 + SIGKILL, true}));
+    }
+    std::unique_ptr<ChildProcess> studio;
+    ASSERT_NO_FATAL_FAILURE(restartAfterTheKill(*part, studio));
+    expectTheOfferAndQuit(content, *studio, shots / "salvaged-live-offer.png");
+}
+
 // The SHA-256 of each file that is there, by path.
 std::map<std::string, std::string> digests(const std::vector<std::filesystem::path>& files)
 {
@@ -730,6 +830,9 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
     ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
     const std::filesystem::path earlier = paths.dotOstrel() / "take-earlier" / "take-earlier.mp4";
     testing::writeText(earlier, "an earlier take's bytes");
+    testing::writeText(paths.settingsFile(), R"({"auto_upload": false})");
+    // A catalog with a folder of the presenter's in it.
+    (void)LibraryDesk::addFolder(paths, "Talks", "", FileManager::standard());
 
     const auto studio = startStudio({}, home);
     std::optional<ShareableWindow> window;
@@ -738,13 +841,20 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
     input.button(1, true);
     input.button(1, false);
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
-    const std::optional<std::string> settings = [&]() -> std::optional<std::string> {
-        if (!std::filesystem::exists(paths.settingsFile()))
-            return std::nullopt;
-        return testing::readText(paths.settingsFile());
-    }();
-    const auto others = digests({paths.settingsFile(), earlier});
-    ASSERT_EQ(others.size(), 1u) << "the earlier take is where it was";
+    const std::vector<std::filesystem::path> kept {paths.settingsFile(), earlier};
+    const auto others = digests(kept);
+    ASSERT_EQ(others.size(), 2u) << "the settings and the earlier take are there";
+    // Each take adds to the catalog; what the full disk must not do is damage it or lose its rows.
+    const auto catalog = [&] {
+        const LibraryView library = LibraryDesk::load(paths, FileManager::standard());
+        return std::pair(library.folders, library.note);
+    };
+    const auto cataloged = catalog();
+    ASSERT_EQ(cataloged.first.size(), 1u) << "the catalog holds the folder";
+    // What the studio said, as its log has it.
+    const auto said = [&](const std::string& sentence) {
+        return testing::until([&] { return studio->standardError().find(sentence) != std::string::npos; }, 10s);
+    };
 
     // 1. The disk fills while the take records: the studio stops it by itself, and the fragments
     // written before become the take.
@@ -767,11 +877,14 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
         return false;
     };
     EXPECT_TRUE(testing::until([&] { return stopNoteShown(screenshot(window->frame, shots / "full-disk-stopped.png")); }, 10s));
+    EXPECT_TRUE(said("Recording stopped: No space left on device. What was recorded until then is saved."))
+        << studio->standardError();
     const auto full = testing::probe(movie);
     ASSERT_TRUE(full) << "ffprobe reads what was written";
     EXPECT_TRUE(full->first("video"));
     EXPECT_GT(full->duration, 0.0);
-    EXPECT_EQ(digests({paths.settingsFile(), earlier}), others);
+    EXPECT_EQ(digests(kept), others);
+    EXPECT_EQ(catalog(), cataloged);
     // The catalog reads, and no longer offers the take as one a crash cut off: it was kept.
     const auto offered = [&](const std::filesystem::path& take, const std::string& kind) {
         const LibraryView library = LibraryDesk::load(paths, FileManager::standard());
@@ -780,28 +893,45 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
     };
     EXPECT_TRUE(testing::until([&] { return !offered(movie, "recording"); }, 5s));
 
+    // A take recorded on the small disk and stopped once `written` seconds of it are there: its
+    // movie plays, and nothing else on the disk changed.
+    std::set<std::filesystem::path> seen {*part};
+    const auto recordAndStop = [&](double written, const std::string& shot, std::filesystem::path& stopped,
+                                   std::optional<testing::ProbedMovie>& saved) {
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+        std::optional<std::filesystem::path> next;
+        ASSERT_TRUE(testing::until([&] {
+            next = recordingPart(home);
+            return next && !seen.contains(*next) && std::filesystem::file_size(*next) > 0;
+        }, 15s)) << studio->standardError();
+        seen.insert(*next);
+        ASSERT_TRUE(testing::until([&] {
+            const auto growing = testing::probe(*next);
+            return growing && growing->duration > 0.0 && growing->duration >= written;
+        }, 20s));
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+        stopped = next->parent_path() / next->stem();
+        ASSERT_TRUE(testing::until([&] { return !std::filesystem::exists(*next) && std::filesystem::exists(stopped); }, 30s));
+        (void)screenshot(window->frame, shots / shot);
+        saved = testing::probe(stopped);
+        ASSERT_TRUE(saved) << "ffprobe reads the take";
+        EXPECT_TRUE(saved->first("video"));
+        EXPECT_EQ(digests(kept), others);
+        EXPECT_EQ(catalog(), cataloged);
+        EXPECT_TRUE(testing::until([&] { return !offered(stopped, "recording"); }, 5s)) << "the take saved";
+    };
+
     // 2. Room for the take but not for a fast-start copy of it: Stop keeps the fragmented movie.
     leaveFree(home, 256 * 1024);
-    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
-    std::optional<std::filesystem::path> second;
-    ASSERT_TRUE(testing::until([&] {
-        second = recordingPart(home);
-        return second && *second != *part && std::filesystem::file_size(*second) > 0;
-    }, 15s)) << studio->standardError();
-    ASSERT_TRUE(testing::until([&] {
-        const auto growing = testing::probe(*second);
-        return growing && growing->duration >= 1.0;
-    }, 20s));
-    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
-    const std::filesystem::path stopped = second->parent_path() / second->stem();
-    ASSERT_TRUE(testing::until([&] { return !std::filesystem::exists(*second) && std::filesystem::exists(stopped); }, 30s));
-    (void)screenshot(window->frame, shots / "small-disk-saved.png");
-    const auto saved = testing::probe(stopped);
-    ASSERT_TRUE(saved) << "ffprobe reads the take";
-    EXPECT_TRUE(saved->first("video"));
+    std::filesystem::path stopped;
+    std::optional<testing::ProbedMovie> saved;
+    ASSERT_NO_FATAL_FAILURE(recordAndStop(1.0, "small-disk-saved.png", stopped, saved));
     EXPECT_GE(saved->duration, 1.0);
-    EXPECT_EQ(digests({paths.settingsFile(), earlier}), others);
-    EXPECT_TRUE(testing::until([&] { return !offered(stopped, "recording"); }, 5s)) << "the take saved";
+
+    // 3. 64 KB left and Stop as soon as the first fragment is written, long before the disk fills.
+    leaveFree(home, 64 * 1024);
+    ASSERT_NO_FATAL_FAILURE(recordAndStop(0.0, "small-disk-stopped-early.png", stopped, saved));
+    EXPECT_LT(std::filesystem::file_size(stopped), 64u * 1024) << "stopped before the disk filled";
 
     studio->terminate();
     const auto ended = studio->waitFor(60s);
@@ -873,14 +1003,6 @@ TEST(StudioProgramIntegration, ALaterStartRefusesALinkTooLongForTheHandOverWithI
     EXPECT_EQ(heard, 0);
 }
 
-void click(testing::XTestInput& input, const ShareableRect& frame, int x, int y)
-{
-    input.moveTo(static_cast<int>(frame.x) + x, static_cast<int>(frame.y) + y);
-    input.button(1, true);
-    input.button(1, false);
-    input.sync();
-}
-
 // The catalog's "tracks" of the take whose path is `movie`: the path of each.
 std::vector<std::string> catalogTracks(const std::filesystem::path& movie)
 {
@@ -894,6 +1016,78 @@ std::vector<std::string> catalogTracks(const std::filesystem::path& movie)
         if (track.is_object())
             paths.push_back(track.value("path", ""));
     return paths;
+}
+
+// The sources of a session as the presenter left them on the Multi-track page: the screen, a
+// window of another application, the microphone and the system sound. Saved in the test's home,
+// with a tone playing for the sound sources.
+struct MultiTrackSources {
+    std::uint32_t display = 0;
+    std::uint32_t notes = 0;
+    std::string microphone;
+    std::unique_ptr<ChildProcess> player;
+};
+
+void pickMultiTrackSources(XcbShareableContent& content, testing::XPainter& painter, MultiTrackSources& picked)
+{
+    picked.notes = painter.window({.x = 1460, .y = 100, .width = 400, .height = 300, .colour = 0x3366CC,
+        .processID = 4242, .appClass = "Notes", .title = "Notes"});
+    const std::vector<CaptureDevice> microphones = testing::machineCaptureDevices().devices(CaptureMedia::audio);
+    ASSERT_FALSE(microphones.empty()) << "needs the sound server of scripts/test-services";
+    picked.microphone = microphones[0].uniqueID;
+    picked.display = content.screens().at(0).displayID;
+    ProjectSourceList list;
+    ASSERT_EQ(list.add(ProjectSourceKind::display, std::to_string(picked.display), "Screen"), std::nullopt);
+    ASSERT_EQ(list.add(ProjectSourceKind::window, std::to_string(picked.notes), "Notes"), std::nullopt);
+    ASSERT_EQ(list.add(ProjectSourceKind::microphone, microphones[0].uniqueID, microphones[0].localizedName), std::nullopt);
+    ASSERT_EQ(list.add(ProjectSourceKind::systemAudio, "system", "System audio"), std::nullopt);
+    ASSERT_EQ(list.save(testing::TestHome::path(), FileManager::standard()), std::nullopt);
+    const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
+    ASSERT_EQ(testing::writeTone(tone, 48000, 1, 60).exit, (ProcessExit {0, false}));
+    picked.player = testing::playSound(tone);
+}
+
+std::set<std::string> sourceIDs(const MultiTrackSources& picked)
+{
+    return {"display-" + std::to_string(picked.display), "window-" + std::to_string(picked.notes),
+        "microphone-" + picked.microphone, "system-audio"};
+}
+
+// Opens the Multi-track page from the record mode bar and waits for its window tile.
+void openMultiTrackPage(testing::XTestInput& input, const ShareableWindow& window, const std::filesystem::path& shot)
+{
+    const std::filesystem::path mode = LegacyPaths {testing::TestHome::path()}.dotOstrel() / "record-mode.txt";
+    click(input, window.frame, 1039, 53);
+    ASSERT_TRUE(testing::until([&] { return testing::readText(mode).starts_with("project"); }, 10s))
+        << "the Multi-track mode opened the project page";
+    ASSERT_TRUE(testing::until([&] {
+        const QImage picture = screenshot(window.frame, shot);
+        return testing::near(picture.pixelColor(518, 228), QColor(0x33, 0x66, 0xCC), 24);
+    }, 15s)) << "the window's tile shows the window";
+}
+
+// Presses the page's Record session button and waits until every source's file is being written
+// beside the session movie; returns the movie's ".part".
+void recordSession(testing::XTestInput& input, const ShareableWindow& window, const ChildProcess& studio,
+    std::optional<std::filesystem::path>& part)
+{
+    click(input, window.frame, 1055, 846);
+    ASSERT_TRUE(testing::until([&] { return (part = recordingPart(testing::TestHome::path(), "session")).has_value(); }, 15s))
+        << studio.standardError();
+    const std::filesystem::path folder = part->parent_path();
+    ASSERT_TRUE(testing::until([&] {
+        std::size_t parts = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            parts += entry.path().extension() == ".part" && entry.file_size(error) > 16'000;
+        return parts == 5;
+    }, 30s)) << "a file per source: " << ::testing::PrintToString([&] {
+        std::map<std::string, std::uintmax_t> sizes;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            sizes[entry.path().filename().string()] = entry.file_size(error);
+        return sizes;
+    }());
 }
 
 // Held to 0.1 s between each source's file and the session movie, so it runs alone.
@@ -939,53 +1133,20 @@ TEST(StudioProgramRealTime, AMultiTrackSessionWritesAFilePerSourceThatTheProject
     testing::XTestInput input;
     testing::XPainter painter;
     ASSERT_TRUE(input.connected() && painter.usable()) << "needs the X server of scripts/test-services";
-    // The sources of the session as the presenter left them on the Multi-track page: the screen, a
-    // window of another application, the microphone and the system sound.
-    const std::uint32_t notes = painter.window({.x = 1460, .y = 100, .width = 400, .height = 300, .colour = 0x3366CC,
-        .processID = 4242, .appClass = "Notes", .title = "Notes"});
-    const std::vector<CaptureDevice> microphones = testing::machineCaptureDevices().devices(CaptureMedia::audio);
-    ASSERT_FALSE(microphones.empty()) << "needs the sound server of scripts/test-services";
-    const std::uint32_t display = content.screens().at(0).displayID;
-    ProjectSourceList list;
-    ASSERT_EQ(list.add(ProjectSourceKind::display, std::to_string(display), "Screen"), std::nullopt);
-    ASSERT_EQ(list.add(ProjectSourceKind::window, std::to_string(notes), "Notes"), std::nullopt);
-    ASSERT_EQ(list.add(ProjectSourceKind::microphone, microphones[0].uniqueID, microphones[0].localizedName), std::nullopt);
-    ASSERT_EQ(list.add(ProjectSourceKind::systemAudio, "system", "System audio"), std::nullopt);
-    ASSERT_EQ(list.save(testing::TestHome::path(), FileManager::standard()), std::nullopt);
-    const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
-    ASSERT_EQ(testing::writeTone(tone, 48000, 1, 60).exit, (ProcessExit {0, false}));
-    const auto player = testing::playSound(tone);
+    MultiTrackSources picked;
+    ASSERT_NO_FATAL_FAILURE(pickMultiTrackSources(content, painter, picked));
 
     const auto studio = startStudio();
     std::optional<ShareableWindow> window;
     ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
-    const std::filesystem::path mode = LegacyPaths {testing::TestHome::path()}.dotOstrel() / "record-mode.txt";
-    // The record mode bar's Multi-track segment.
-    click(input, window->frame, 1039, 53);
-    ASSERT_TRUE(testing::until([&] { return testing::readText(mode).starts_with("project"); }, 10s))
-        << "the Multi-track mode opened the project page";
-    // Its previews of the window and the system sound once they have come up.
-    ASSERT_TRUE(testing::until([&] {
-        const QImage shot = screenshot(window->frame, shots / "project-page-before.png");
-        return testing::near(shot.pixelColor(518, 228), QColor(0x33, 0x66, 0xCC), 24);
-    }, 15s)) << "the window's tile shows the window";
+    ASSERT_NO_FATAL_FAILURE(openMultiTrackPage(input, *window, shots / "project-page-before.png"));
 
     // The page's Record session button starts and stops the session: the record hot key means a
     // quick take, and is refused while a project session records.
-    click(input, window->frame, 1055, 846);
     std::optional<std::filesystem::path> part;
-    ASSERT_TRUE(testing::until([&] { return (part = recordingPart(testing::TestHome::path(), "session")).has_value(); }, 15s))
-        << studio->standardError();
+    ASSERT_NO_FATAL_FAILURE(recordSession(input, *window, *studio, part));
     const std::filesystem::path folder = part->parent_path();
-    // Every source's file is being written beside the movie; the session then runs on a while.
-    ASSERT_TRUE(testing::until([&] {
-        std::size_t parts = 0;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-            parts += entry.path().extension() == ".part" && entry.file_size(error) > 16'000;
-        return parts == 5;
-    }, 30s)) << "a file per source";
     click(input, window->frame, 1055, 846);
     const std::filesystem::path movie = folder / "session.mp4";
     ASSERT_TRUE(testing::until([&] { return !catalogTracks(movie).empty(); }, 30s))
@@ -996,8 +1157,7 @@ TEST(StudioProgramRealTime, AMultiTrackSessionWritesAFilePerSourceThatTheProject
     std::set<std::string> named;
     for (const IsoTrack& track : session->tracks)
         named.insert(track.sourceID);
-    EXPECT_EQ(named, (std::set<std::string> {"display-" + std::to_string(display), "window-" + std::to_string(notes),
-                         "microphone-" + microphones[0].uniqueID, "system-audio"}));
+    EXPECT_EQ(named, sourceIDs(picked));
     const auto probedMovie = testing::probe(movie);
     ASSERT_TRUE(probedMovie);
     std::map<std::string, double> lengths;
@@ -1070,6 +1230,83 @@ TEST(StudioProgramRealTime, AMultiTrackSessionWritesAFilePerSourceThatTheProject
     studio->terminate();
     if (!studio->waitFor(60s))
         studio->kill();
+}
+
+TEST(StudioProgramIntegration, AMultiTrackSessionCutOffByAKillKeepsEveryFileAndItsTracksAtTheNextStart)
+{
+    XcbShareableContent content;
+    testing::XTestInput input;
+    testing::XPainter painter;
+    ASSERT_TRUE(input.connected() && painter.usable()) << "needs the X server of scripts/test-services";
+    MultiTrackSources picked;
+    ASSERT_NO_FATAL_FAILURE(pickMultiTrackSources(content, painter, picked));
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    const LegacyPaths paths {testing::TestHome::path()};
+    std::optional<std::filesystem::path> part;
+    std::map<std::filesystem::path, testing::ProbedMovie> recorded;
+    {
+        const auto studio = startStudio();
+        std::optional<ShareableWindow> window;
+        ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+        ASSERT_NO_FATAL_FAILURE(openMultiTrackPage(input, *window, shots / "killed-session-page.png"));
+        ASSERT_NO_FATAL_FAILURE(recordSession(input, *window, *studio, part));
+        ASSERT_TRUE(testing::until([&] {
+            const auto growing = testing::probe(*part);
+            return growing && growing->duration >= 4.0;
+        }, 20s)) << "the session movie is written a fragment at a time";
+        studio->kill();
+        EXPECT_EQ(studio->wait(), (ProcessExit {128 + SIGKILL, true}));
+    }
+    const std::filesystem::path folder = part->parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".part")
+            continue;
+        const auto probed = testing::probe(entry.path());
+        ASSERT_TRUE(probed) << "the kill leaves a .part that reads: " << entry.path();
+        recorded[entry.path().parent_path() / entry.path().stem()] = *probed;
+    }
+    ASSERT_EQ(recorded.size(), 5u);
+    ASSERT_FALSE(std::filesystem::exists(folder / "session.json")) << "a killed session never wrote its manifest";
+
+    const auto studio = startStudio();
+    const std::filesystem::path movie = folder / "session.mp4";
+    ASSERT_TRUE(testing::until([&] { return !catalogTracks(movie).empty(); }, 60s))
+        << "the start attaches the session's tracks\n" << studio->standardError();
+    for (const auto& [file, before] : recorded) {
+        SCOPED_TRACE(file.filename().string());
+        EXPECT_FALSE(std::filesystem::exists(file.string() + ".part"));
+        const auto saved = testing::probe(file);
+        ASSERT_TRUE(saved) << "ffprobe reads the salvaged file";
+        EXPECT_EQ(saved->first("video").has_value(), before.first("video").has_value());
+        EXPECT_EQ(saved->first("audio").has_value(), before.first("audio").has_value());
+        EXPECT_TRUE(saved->first("video") || saved->first("audio"));
+        EXPECT_NEAR(saved->duration, before.duration, 1.0) << "at most the fragment the kill cut short is lost";
+    }
+    EXPECT_TRUE(recorded.at(movie).first("video") && recorded.at(movie).first("audio"));
+
+    // The manifest the finish would have written, and the library's tracks from it.
+    const auto session = IsoPlan::readSession(folder, FileManager::standard());
+    ASSERT_TRUE(session);
+    std::set<std::string> named;
+    std::vector<std::string> files {movie.string()};
+    for (const IsoTrack& track : session->tracks) {
+        named.insert(track.sourceID);
+        files.push_back(track.path);
+    }
+    EXPECT_EQ(named, sourceIDs(picked));
+    std::vector<std::string> tracks = catalogTracks(movie);
+    std::sort(tracks.begin(), tracks.end());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(tracks, files) << "the library knows each file of the session";
+    const LibraryView library = LibraryDesk::load(paths, FileManager::standard());
+    std::vector<std::string> listed;
+    for (const LibraryTake& take : library.takes)
+        listed.push_back(take.path);
+    EXPECT_EQ(listed, std::vector<std::string> {movie.string()}) << "the sources' movies are no takes of their own";
+    ASSERT_EQ(library.recovery.size(), 1u);
+    EXPECT_EQ(library.recovery[0].path, movie.string()) << "the session is offered";
+
+    expectTheOfferAndQuit(content, *studio, shots / "salvaged-session-offer.png");
 }
 
 // The resident memory of a running process in megabytes, as /proc says it (VmRSS).

@@ -175,7 +175,7 @@ public:
     [[nodiscard]] std::string shareHelp() const;
     [[nodiscard]] bool signedIn() const;
 
-    // The ffmpeg the studio would start: FFMPEG_PATH, beside the executable, the fixed places, PATH.
+    // The ffmpeg the studio would start: FFMPEG_PATH, else beside the executable, else on PATH.
     [[nodiscard]] static std::string ffmpegPath();
     // "ffmpeg is <path>." or "ffmpeg was not found.".
     [[nodiscard]] static std::string ffmpegLine();
