@@ -268,7 +268,7 @@ void ShellView::refresh()
     m_banner->setVisible(showsRecoveryBanner());
     if (m_banner->isVisible())
         m_banner->raise();
-    const bool prompter = m_menu->prompterOpen();
+    const bool prompter = m_menu->prompter().isOpen();
     if (m_prompterOpen && *m_prompterOpen != prompter && m_services.showPrompter)
         m_services.showPrompter(prompter);
     m_prompterOpen = prompter;

@@ -221,7 +221,7 @@ void StudioApplication::showPrompter(bool open)
         return;
     }
     if (!m_prompter) {
-        m_prompter = new PrompterWindow(*m_menu);
+        m_prompter = new PrompterWindow(m_menu->prompter());
         WindowPlacement::place(*m_prompter, studioWindow());
     }
     m_prompter->show();

@@ -1,9 +1,8 @@
-// The prompter's state in the controller: its script loaded from the current project, saved back
-// under its anchor, paused and resumed from the menu, and its window kept out of every capture.
-#include "Controllers/StudioMenu.hpp"
+// The prompter's script loaded from the current project, saved back under its anchor, paused and
+// resumed from the menu, and its window kept out of every capture.
+#include "Controllers/PrompterController.hpp"
 
-#include "Capture/CaptureOverlay.hpp"
-#include "Capture/DisplayPreview.hpp"
+#include "Capture/SourceBoard.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryView.hpp"
 #include "Library/PrompterStore.hpp"
@@ -11,104 +10,113 @@
 #include "Support/FileManager.hpp"
 
 #include <exception>
+#include <utility>
 
 namespace ostrel {
 
-void StudioMenu::openPrompter()
+PrompterController::PrompterController(KeepOut keepOut, QObject* parent)
+    : QObject(parent)
+    , m_keepOut(std::move(keepOut))
 {
-    if (!m_prompterOpen)
-        (void)loadPrompter();
-    assign(m_prompterOpen, true);
+}
+
+void PrompterController::bump()
+{
+    emit commandRan();
+    emit changed();
+}
+
+void PrompterController::show(const PrompterScript& script, std::string note)
+{
+    assign(m_script, script);
+    assign(m_text, script.text);
+    assign(m_paused, script.paused);
+    assign(m_note, std::move(note));
+}
+
+void PrompterController::open()
+{
+    if (!m_open)
+        (void)load();
+    assign(m_open, true);
     bump();
 }
 
-void StudioMenu::setPrompterOpen(bool open)
+void PrompterController::setOpen(bool open)
 {
-    assign(m_prompterOpen, open);
+    assign(m_open, open);
     if (!open)
-        assign(m_prompterAnchor, std::optional<PrompterAnchor> {});
+        assign(m_anchor, std::optional<PrompterAnchor> {});
 }
 
-void StudioMenu::pausePrompter()
+void PrompterController::pause()
 {
-    if (m_prompterAnchor) {
-        PrompterScript flipped = m_prompter;
+    if (m_anchor) {
+        PrompterScript flipped = m_script;
         flipped.paused = !flipped.paused;
-        (void)savePrompter(flipped, m_prompterAnchor);
+        (void)save(flipped, m_anchor);
         return;
     }
     try {
-        const LibraryView view = LibraryDesk::togglePrompter(LegacyPaths {home()}, FileManager::standard());
-        assign(m_prompter, view.prompter);
-        setText(m_prompterText, view.prompter.text);
-        assign(m_prompterPaused, view.prompter.paused);
-        setText(m_prompterNote, "");
+        const LibraryView view
+            = LibraryDesk::togglePrompter(LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard());
+        show(view.prompter, "");
     } catch (const std::exception& error) {
-        setText(m_prompterNote, error.what());
+        assign(m_note, std::string(error.what()));
     }
     bump();
 }
 
-void StudioMenu::notePrompterCapture(std::optional<std::uint32_t> windowID)
+void PrompterController::noteCapture(std::optional<std::uint32_t> windowID)
 {
-    assign(m_prompterWindowID, windowID);
+    assign(m_windowID, windowID);
     std::vector<std::uint32_t> overlay;
     if (windowID)
         overlay.push_back(*windowID);
-    for (const auto& [id, studio] : m_windows)
-        studio.preview->noteOverlayWindows(overlay, CaptureOverlay::prompter);
+    if (m_keepOut)
+        m_keepOut(overlay);
 }
 
-PrompterScript StudioMenu::loadPrompter()
+PrompterScript PrompterController::load()
 {
-    const PrompterOpen opened = PrompterDesk::open(LegacyPaths {home()}, FileManager::standard());
+    const PrompterOpen opened = PrompterDesk::open(LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard());
     // A script that could not be saved comes back where it was written, not the stored one.
-    const PrompterScript& script = m_prompterKept && m_prompterKept->anchor == opened.anchor ? m_prompterKept->script
-                                                                                              : opened.script;
-    assign(m_prompterAnchor, std::optional(opened.anchor));
-    assign(m_prompter, script);
-    setText(m_prompterText, script.text);
-    assign(m_prompterPaused, script.paused);
-    setText(m_prompterNote, "");
+    const PrompterScript& script = m_kept && m_kept->anchor == opened.anchor ? m_kept->script : opened.script;
+    assign(m_anchor, std::optional(opened.anchor));
+    show(script, "");
     bump();
     return script;
 }
 
-void StudioMenu::keepPrompter(const PrompterSave& unsaved, const std::string& reason)
+void PrompterController::keep(const PrompterSave& unsaved, const std::string& reason)
 {
-    m_prompterKept = unsaved;
-    assign(m_prompter, unsaved.script);
-    setText(m_prompterText, unsaved.script.text);
-    assign(m_prompterPaused, unsaved.script.paused);
-    setText(m_prompterNote, keptPrompterNote(reason));
+    m_kept = unsaved;
+    show(unsaved.script, keptNote(reason));
     bump();
 }
 
-std::string StudioMenu::keptPrompterNote(const std::string& reason)
+std::string PrompterController::keptNote(const std::string& reason)
 {
     return "The prompter script was not saved (" + reason + "). It is kept until Ostrel quits.";
 }
 
-bool StudioMenu::savePrompter(const PrompterScript& script, const std::optional<PrompterAnchor>& anchor)
+bool PrompterController::save(const PrompterScript& script, const std::optional<PrompterAnchor>& anchor)
 {
-    const std::optional<PrompterAnchor> target = anchor ? anchor : m_prompterAnchor;
+    const std::optional<PrompterAnchor> target = anchor ? anchor : m_anchor;
     if (!target) {
-        setText(m_prompterNote, "the prompter has not loaded");
+        assign(m_note, std::string("the prompter has not loaded"));
         bump();
         return false;
     }
     try {
         const PrompterScript stored = LibraryDesk::savePrompter(script, *target, FileManager::standard());
-        if (m_prompterKept && m_prompterKept->anchor == *target)
-            m_prompterKept.reset();
-        assign(m_prompter, stored);
-        setText(m_prompterText, stored.text);
-        assign(m_prompterPaused, stored.paused);
-        setText(m_prompterNote, "");
+        if (m_kept && m_kept->anchor == *target)
+            m_kept.reset();
+        show(stored, "");
         bump();
         return true;
     } catch (const std::exception& error) {
-        setText(m_prompterNote, error.what());
+        assign(m_note, std::string(error.what()));
         bump();
         return false;
     }

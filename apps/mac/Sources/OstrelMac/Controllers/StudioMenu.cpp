@@ -45,8 +45,13 @@ StudioMenu::StudioMenu(Services services, QObject* parent)
     , m_folds(m_services.defaults)
     , m_rememberBubbleLayouts(BubbleLayouts::remember(home(), FileManager::standard()))
     , m_recordCodec(RecordCodecStore::load(home(), FileManager::standard()))
+    , m_prompter([this](const std::vector<std::uint32_t>& overlay) {
+        for (const auto& [id, studio] : m_windows)
+            studio.preview->noteOverlayWindows(overlay, CaptureOverlay::prompter);
+    })
 {
     m_folds.setOnChange([this] { notify(); });
+    route(m_prompter);
 }
 
 StudioMenu::~StudioMenu()
@@ -153,8 +158,8 @@ void StudioMenu::attach(const std::string& id, const WindowStudio& studio)
     m_windows[id] = studio;
     emit changed();
     DisplayPreview& preview = *studio.preview;
-    if (m_prompterWindowID)
-        preview.noteOverlayWindows({*m_prompterWindowID}, CaptureOverlay::prompter);
+    if (m_prompter.windowID())
+        preview.noteOverlayWindows({*m_prompter.windowID()}, CaptureOverlay::prompter);
     for (const auto& [owner, numbers] : m_bubbleCaptures)
         preview.noteOverlayWindows(numbers, owner);
     for (const auto& [other, record] : m_windows)

@@ -2,7 +2,8 @@
 // keeps the registry of open main windows with the capture objects each one owns, the focus among
 // them and the page each shows, and the studio state no single window owns: the one capture phase
 // with its status lines, the camera bubble's look and place, the studio presets, the prompter, the
-// live program take and the crash-recovery offers. Every menu item, in-app shortcut and hot key
+// live program take and the crash-recovery offers; the prompter is a controller of its own that
+// this one owns and routes to. Every menu item, in-app shortcut and hot key
 // ends in perform(); the change counter `tick` rises after almost every command so that views
 // redraw even when only objects outside the controller (a compositor, a preview, a source board)
 // changed. Views read it and redraw on `changed`, which is raised only by real changes: a text
@@ -25,10 +26,9 @@
 #include "Capture/CaptureDesk.hpp"
 #include "Composite/CameraBackground.hpp"
 #include "Composite/IsoSink.hpp"
+#include "Controllers/PrompterController.hpp"
 #include "Studio/RecordCodec.hpp"
 #include "Library/LibraryRecovery.hpp"
-#include "Library/PrompterAnchor.hpp"
-#include "Library/PrompterScript.hpp"
 #include "Live/GoLiveStatus.hpp"
 #include "Studio/BubbleLayouts.hpp"
 #include "Studio/BubbleScreen.hpp"
@@ -38,7 +38,6 @@
 #include "Studio/FramePicture.hpp"
 #include "Studio/LookSetup.hpp"
 #include "Studio/OutputPick.hpp"
-#include "Studio/PrompterSave.hpp"
 #include "Studio/RecordCodec.hpp"
 #include "Studio/RecordPace.hpp"
 #include "Studio/StudioFoldDesk.hpp"
@@ -164,15 +163,6 @@ public:
     void setRecoveryOpen(std::string path, std::optional<std::string> window);
     void setRecoveryMessage(std::string message) { setText(m_recoveryMessage, std::move(message)); }
 
-    [[nodiscard]] bool prompterOpen() const { return m_prompterOpen; }
-    // The prompter window says it has closed (false), and forgets the loaded anchor with it.
-    void setPrompterOpen(bool open);
-    [[nodiscard]] const std::optional<std::uint32_t>& prompterWindowID() const { return m_prompterWindowID; }
-    [[nodiscard]] const std::string& prompterText() const { return m_prompterText; }
-    [[nodiscard]] bool prompterPaused() const { return m_prompterPaused; }
-    [[nodiscard]] const PrompterScript& prompter() const { return m_prompter; }
-    [[nodiscard]] const std::string& prompterNote() const { return m_prompterNote; }
-    [[nodiscard]] const std::optional<PrompterAnchor>& prompterAnchor() const { return m_prompterAnchor; }
     [[nodiscard]] const std::vector<AppMenuPreset>& presets() const { return m_presets; }
     [[nodiscard]] const ShortcutBindings& bindings() const { return m_bindings; }
     [[nodiscard]] const std::map<std::string, std::vector<std::uint32_t>>& bubbleCaptures() const { return m_bubbleCaptures; }
@@ -261,20 +251,9 @@ public:
     void deletePreset();
     void renamePreset(const std::string& name, const std::string& id);
 
-    // --- Prompter. ---
-    void openPrompter();
-    void pausePrompter();
-    // Keeps the prompter window (none: it went away) out of every window's capture.
-    void notePrompterCapture(std::optional<std::uint32_t> windowID);
-    PrompterScript loadPrompter();
-    // Under `anchor`, else the loaded anchor; false (and the reason in prompterNote) on failure.
-    bool savePrompter(const PrompterScript& script, const std::optional<PrompterAnchor>& anchor = std::nullopt);
-    // A closing prompter whose save failed (`reason`) leaves its script here: it becomes `prompter`,
-    // the next load of the same anchor opens it again, and prompterNote says it was not saved. It
-    // lives until a save under that anchor holds or the studio ends.
-    void keepPrompter(const PrompterSave& unsaved, const std::string& reason);
-    // The sentence keepPrompter leaves in prompterNote.
-    [[nodiscard]] static std::string keptPrompterNote(const std::string& reason);
+    // --- The concerns the studio routes to. ---
+    [[nodiscard]] PrompterController& prompter() { return m_prompter; }
+    [[nodiscard]] const PrompterController& prompter() const { return m_prompter; }
 
     // --- The camera bubble's look. ---
     void setBubbleShape(BubbleShape shape, const std::filesystem::path& home);
@@ -381,6 +360,13 @@ private:
         emit changed();
     }
     void setText(std::string& field, std::string text) { assign(field, std::move(text)); }
+    // A concern's `changed` is the studio's, and its commands raise the counter.
+    template<typename Controller>
+    void route(Controller& controller)
+    {
+        connect(&controller, &Controller::changed, this, &StudioMenu::notify);
+        connect(&controller, &Controller::commandRan, this, [this] { ++m_tick; });
+    }
     void noteChange(DisplayPreview& preview);
     [[nodiscard]] static std::filesystem::path home();
     // The recording folder that settings.json names, else the data folder.
@@ -495,15 +481,8 @@ private:
     std::string m_recoveryMessage;
     bool m_salvaging = false;
 
-    bool m_prompterOpen = false;
-    std::optional<std::uint32_t> m_prompterWindowID;
+    PrompterController m_prompter;
     std::map<std::string, std::vector<std::uint32_t>> m_bubbleCaptures;
-    std::string m_prompterText;
-    bool m_prompterPaused = false;
-    PrompterScript m_prompter = PrompterScript::standard;
-    std::string m_prompterNote;
-    std::optional<PrompterAnchor> m_prompterAnchor;
-    std::optional<PrompterSave> m_prompterKept;
 
     std::map<std::string, WindowStudio> m_windows;
     FocusedWindows m_focus;

@@ -97,9 +97,9 @@ void StudioMenu::perform(const std::string& id, LiveProgram::ExplicitStop liveSt
         return noteChange(*studio->preview);
     }
     if (command == "open-prompter")
-        return openPrompter();
+        return m_prompter.open();
     if (command == "pause-prompter")
-        return pausePrompter();
+        return m_prompter.pause();
 }
 
 void StudioMenu::open(ShellSection section, const std::string& window)

@@ -196,17 +196,17 @@ TEST(KeepOutSectionTests, WhereTheDesktopSharesTheScreenWholeANoteSaysNothingIsK
 TEST(PrompterTabTests, TheTwoButtonsSwapEnablementWithTheWindow)
 {
     Studio studio;
-    PrompterTab tab(studio.menu);
+    PrompterTab tab(studio.menu.prompter());
     render(tab, QSize(300, 500));
     EXPECT_EQ(tab.openButton()->text(), "Open prompter");
     EXPECT_TRUE(tab.openButton()->isEnabled());
     EXPECT_FALSE(tab.pauseButton()->isEnabled());
     click(tab.openButton());
-    EXPECT_TRUE(studio.menu.prompterOpen());
+    EXPECT_TRUE(studio.menu.prompter().isOpen());
     EXPECT_EQ(tab.openButton()->text(), "Prompter is open");
     EXPECT_FALSE(tab.openButton()->isEnabled());
     EXPECT_TRUE(tab.pauseButton()->isEnabled());
-    studio.menu.setPrompterOpen(false);
+    studio.menu.prompter().setOpen(false);
     EXPECT_TRUE(tab.openButton()->isEnabled());
     EXPECT_FALSE(tab.pauseButton()->isEnabled());
 }

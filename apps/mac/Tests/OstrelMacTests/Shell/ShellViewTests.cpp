@@ -79,8 +79,8 @@ TEST(ShellViewTests, TheWindowShowsTheControllersPageAndRegistersWhileItIsOpen)
     shell.menu.open(ShellSection::looks, id);
     EXPECT_NE(qobject_cast<LooksPage*>(view->pageWidget()), nullptr);
 
-    shell.menu.openPrompter();
-    shell.menu.setPrompterOpen(false);
+    shell.menu.prompter().open();
+    shell.menu.prompter().setOpen(false);
     EXPECT_EQ(shell.prompter, (std::vector<bool> {true, false}));
 
     view->disappear();

@@ -33,7 +33,7 @@ TEST(StudioMenuWindowsTests, AttachFocusesTheFirstWindowAndTellsLaterOnesWhatSta
     StudioMenu menu {rig.services()};
     const auto a = rig.window();
     const auto b = rig.window();
-    menu.notePrompterCapture(0x2a00001);
+    menu.prompter().noteCapture(0x2a00001);
     menu.attach("A", a);
     EXPECT_TRUE(menu.isFocused("A"));
     ASSERT_EQ(menu.presets().size(), 1u) << "the focused window's attach reloads the catalog";
@@ -226,28 +226,28 @@ TEST(StudioMenuWindowsTests, PrompterPausesThroughTheCatalogUntilLoadedThenThrou
 {
     testing::StudioRig rig;
     StudioMenu menu {rig.services()};
-    EXPECT_FALSE(menu.savePrompter(PrompterScript::standard));
-    EXPECT_EQ(menu.prompterNote(), "the prompter has not loaded");
+    EXPECT_FALSE(menu.prompter().save(PrompterScript::standard));
+    EXPECT_EQ(menu.prompter().note(), "the prompter has not loaded");
 
-    menu.pausePrompter();
-    EXPECT_EQ(menu.prompterNote(), "that project is not in the list");
-    EXPECT_FALSE(menu.prompterPaused());
+    menu.prompter().pause();
+    EXPECT_EQ(menu.prompter().note(), "that project is not in the list");
+    EXPECT_FALSE(menu.prompter().paused());
 
     (void)LibraryDesk::noteProject(paths(), "talk", "Talk", FileManager::standard());
-    menu.pausePrompter();
-    EXPECT_TRUE(menu.prompterPaused());
-    EXPECT_EQ(menu.prompterNote(), "");
-    menu.pausePrompter();
-    EXPECT_FALSE(menu.prompterPaused());
+    menu.prompter().pause();
+    EXPECT_TRUE(menu.prompter().paused());
+    EXPECT_EQ(menu.prompter().note(), "");
+    menu.prompter().pause();
+    EXPECT_FALSE(menu.prompter().paused());
 
-    menu.openPrompter();
-    EXPECT_TRUE(menu.prompterOpen());
-    ASSERT_TRUE(menu.prompterAnchor());
-    menu.pausePrompter();
-    EXPECT_TRUE(menu.prompterPaused());
+    menu.prompter().open();
+    EXPECT_TRUE(menu.prompter().isOpen());
+    ASSERT_TRUE(menu.prompter().anchor());
+    menu.prompter().pause();
+    EXPECT_TRUE(menu.prompter().paused());
     EXPECT_TRUE(LibraryDesk::load(paths(), FileManager::standard()).prompter.paused);
-    menu.setPrompterOpen(false);
-    EXPECT_FALSE(menu.prompterAnchor()) << "a closed prompter forgets its anchor";
+    menu.prompter().setOpen(false);
+    EXPECT_FALSE(menu.prompter().anchor()) << "a closed prompter forgets its anchor";
 }
 
 TEST(StudioMenuWindowsTests, AStaleRecoveryOfferIsClearedWithoutAMessage)
