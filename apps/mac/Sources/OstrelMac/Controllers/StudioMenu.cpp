@@ -49,9 +49,17 @@ StudioMenu::StudioMenu(Services services, QObject* parent)
         for (const auto& [id, studio] : m_windows)
             studio.preview->noteOverlayWindows(overlay, CaptureOverlay::prompter);
     })
+    , m_virtualCamera(
+          {[this] { return m_focus.focused; },
+              [this](const std::string& id) {
+                  const auto studio = window(id);
+                  return studio ? studio->preview : nullptr;
+              }},
+          m_services.virtualCamera, m_services.makeVirtualCameraOutput)
 {
     m_folds.setOnChange([this] { notify(); });
     route(m_prompter);
+    route(m_virtualCamera);
 }
 
 StudioMenu::~StudioMenu()
@@ -173,7 +181,7 @@ void StudioMenu::attach(const std::string& id, const WindowStudio& studio)
         reloadCatalog();
         noteBubbleContext(home(), /*replacingSize=*/true);
     }
-    observeVirtualCamera();
+    m_virtualCamera.observe();
     bump();
 }
 
@@ -182,7 +190,7 @@ void StudioMenu::focus(const std::string& id)
     if (!m_focus.focus(id))
         return;
     noteBubbleContext(home(), /*replacingSize=*/true);
-    updateVirtualCameraDelivery();
+    m_virtualCamera.update();
     bump();
 }
 
@@ -192,7 +200,7 @@ void StudioMenu::detach(const std::string& id)
     m_windows.erase(id);
     m_pages.detach(id);
     (void)m_focus.detach(id);
-    updateVirtualCameraDelivery();
+    m_virtualCamera.update();
     bump();
 }
 
@@ -207,8 +215,8 @@ void StudioMenu::noteOwnerClosed(const std::string& id)
     }
     if (holder == id)
         stopClicks();
-    if (m_virtualCameraWindow == id)
-        stopVirtualCameraDelivery();
+    if (m_virtualCamera.window() == id)
+        m_virtualCamera.stop();
     if (!ownsCount && !ownsHold)
         return;
     if (ownsHold)

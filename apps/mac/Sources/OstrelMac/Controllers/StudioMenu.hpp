@@ -2,8 +2,8 @@
 // keeps the registry of open main windows with the capture objects each one owns, the focus among
 // them and the page each shows, and the studio state no single window owns: the one capture phase
 // with its status lines, the camera bubble's look and place, the studio presets, the prompter, the
-// live program take and the crash-recovery offers; the prompter is a controller of its own that
-// this one owns and routes to. Every menu item, in-app shortcut and hot key
+// live program take and the crash-recovery offers; the prompter and the virtual camera are
+// controllers of their own that this one owns and routes to. Every menu item, in-app shortcut and hot key
 // ends in perform(); the change counter `tick` rises after almost every command so that views
 // redraw even when only objects outside the controller (a compositor, a preview, a source board)
 // changed. Views read it and redraw on `changed`, which is raised only by real changes: a text
@@ -27,6 +27,7 @@
 #include "Composite/CameraBackground.hpp"
 #include "Composite/IsoSink.hpp"
 #include "Controllers/PrompterController.hpp"
+#include "Controllers/VirtualCameraController.hpp"
 #include "Studio/RecordCodec.hpp"
 #include "Library/LibraryRecovery.hpp"
 #include "Live/GoLiveStatus.hpp"
@@ -75,7 +76,6 @@ struct ResolvedSource;
 class SecondCameraFeed;
 class SourceBoard;
 class UserDefaults;
-class VirtualCameraFeed;
 class VirtualCameraOutput;
 class VirtualCameraSettings;
 
@@ -254,6 +254,9 @@ public:
     // --- The concerns the studio routes to. ---
     [[nodiscard]] PrompterController& prompter() { return m_prompter; }
     [[nodiscard]] const PrompterController& prompter() const { return m_prompter; }
+    // The virtual camera: the focused window delivers while the switch says frames are wanted.
+    [[nodiscard]] VirtualCameraController& virtualCamera() { return m_virtualCamera; }
+    [[nodiscard]] const VirtualCameraController& virtualCamera() const { return m_virtualCamera; }
 
     // --- The camera bubble's look. ---
     void setBubbleShape(BubbleShape shape, const std::filesystem::path& home);
@@ -303,16 +306,6 @@ public:
     void applyRememberedFrame(DisplayPreview* preview);
     [[nodiscard]] LookSetup lookSetupInUse(const DisplayPreview& preview, const SourceBoard& sources) const;
 
-    // --- The virtual camera: the focused window delivers while the switch says frames are wanted. ---
-    [[nodiscard]] const std::optional<std::string>& virtualCameraWindow() const { return m_virtualCameraWindow; }
-    [[nodiscard]] const std::shared_ptr<VirtualCameraFeed>& virtualCameraFeed() const { return m_virtualCameraFeed; }
-    // The application's virtual camera switch; none when the controller has none.
-    [[nodiscard]] VirtualCameraSettings* virtualCameraSettings() const { return m_services.virtualCamera; }
-    // Follows the switch and application termination (once), then updates delivery; each attach calls it.
-    void observeVirtualCamera();
-    // Moves delivery to the focused window, or ends it, as the switch and the focus say.
-    void updateVirtualCameraDelivery();
-    void stopVirtualCameraDelivery();
     // A settings pane stored something the controller's views show (a shortcut, the folder).
     void noteSettingsChanged() { bump(); }
 
@@ -463,9 +456,6 @@ private:
     const Compositor* m_lookCompositor = nullptr;
 
     std::unique_ptr<ClickPoller> m_clicks;
-    std::shared_ptr<VirtualCameraFeed> m_virtualCameraFeed;
-    std::optional<std::string> m_virtualCameraWindow;
-    bool m_observesTermination = false;
     std::optional<std::filesystem::path> m_liveProgramURL;
     std::optional<std::string> m_liveProgramWindow;
     std::string m_presetMessage;
@@ -482,6 +472,7 @@ private:
     bool m_salvaging = false;
 
     PrompterController m_prompter;
+    VirtualCameraController m_virtualCamera;
     std::map<std::string, std::vector<std::uint32_t>> m_bubbleCaptures;
 
     std::map<std::string, WindowStudio> m_windows;
