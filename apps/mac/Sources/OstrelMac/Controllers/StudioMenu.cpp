@@ -49,6 +49,11 @@ StudioMenu::StudioMenu(Services services, QObject* parent)
         for (const auto& [id, studio] : m_windows)
             studio.preview->noteOverlayWindows(overlay, CaptureOverlay::prompter);
     })
+    , m_recovery({m_services.main, m_services.background,
+          [this](const std::string& window) {
+              return CaptureDesk::leave(m_capture, m_pages.page(window).section, ShellSection::library);
+          },
+          [this](const std::string& window) { open(ShellSection::library, window); }, [this] { reloadCatalog(); }})
     , m_virtualCamera(
           {[this] { return m_focus.focused; },
               [this](const std::string& id) {
@@ -59,6 +64,7 @@ StudioMenu::StudioMenu(Services services, QObject* parent)
 {
     m_folds.setOnChange([this] { notify(); });
     route(m_prompter);
+    route(m_recovery);
     route(m_virtualCamera);
 }
 
@@ -98,12 +104,6 @@ bool StudioMenu::isBusy(const Compositor& compositor) const
 void StudioMenu::setQuickCountdown(bool on)
 {
     assign(m_quickCountdown, on);
-}
-
-void StudioMenu::setRecoveryOpen(std::string path, std::optional<std::string> window)
-{
-    setText(m_recoveryOpenPath, std::move(path));
-    assign(m_recoveryOpenWindow, std::move(window));
 }
 
 void StudioMenu::stopClicks()
@@ -232,6 +232,8 @@ void StudioMenu::setCapture(CapturePhase phase)
     if (const auto dropped = CaptureDesk::discardsReview(m_capture, phase))
         finishRecovery(dropped->string());
     assign(m_capture, std::move(phase));
+    const auto* review = std::get_if<CapturePhases::Review>(&m_capture);
+    m_recovery.setReviewing(review ? std::optional(review->movie.string()) : std::nullopt);
 }
 
 void StudioMenu::remember(const StudioPresetList& list)

@@ -2,7 +2,7 @@
 // keeps the registry of open main windows with the capture objects each one owns, the focus among
 // them and the page each shows, and the studio state no single window owns: the one capture phase
 // with its status lines, the camera bubble's look and place, the studio presets, the prompter, the
-// live program take and the crash-recovery offers; the prompter and the virtual camera are
+// live program take; the crash-recovery offers, the prompter and the virtual camera are
 // controllers of their own that this one owns and routes to. Every menu item, in-app shortcut and hot key
 // ends in perform(); the change counter `tick` rises after almost every command so that views
 // redraw even when only objects outside the controller (a compositor, a preview, a source board)
@@ -27,9 +27,9 @@
 #include "Composite/CameraBackground.hpp"
 #include "Composite/IsoSink.hpp"
 #include "Controllers/PrompterController.hpp"
+#include "Controllers/RecoveryController.hpp"
 #include "Controllers/VirtualCameraController.hpp"
 #include "Studio/RecordCodec.hpp"
-#include "Library/LibraryRecovery.hpp"
 #include "Live/GoLiveStatus.hpp"
 #include "Studio/BubbleLayouts.hpp"
 #include "Studio/BubbleScreen.hpp"
@@ -156,13 +156,6 @@ public:
     [[nodiscard]] const std::string& cameraMessage() const { return m_cameraMessage; }
     [[nodiscard]] RecordCodec recordCodec() const { return m_recordCodec; }
 
-    [[nodiscard]] const std::vector<LibraryRecovery>& recoveryOffers() const { return m_recoveryOffers; }
-    [[nodiscard]] const std::string& recoveryOpenPath() const { return m_recoveryOpenPath; }
-    [[nodiscard]] const std::optional<std::string>& recoveryOpenWindow() const { return m_recoveryOpenWindow; }
-    [[nodiscard]] const std::string& recoveryMessage() const { return m_recoveryMessage; }
-    void setRecoveryOpen(std::string path, std::optional<std::string> window);
-    void setRecoveryMessage(std::string message) { setText(m_recoveryMessage, std::move(message)); }
-
     [[nodiscard]] const std::vector<AppMenuPreset>& presets() const { return m_presets; }
     [[nodiscard]] const ShortcutBindings& bindings() const { return m_bindings; }
     [[nodiscard]] const std::map<std::string, std::vector<std::uint32_t>>& bubbleCaptures() const { return m_bubbleCaptures; }
@@ -225,24 +218,11 @@ public:
     // crash-recovery entry in the catalog.
     void setCapture(CapturePhase phase);
 
-    // --- Catalog, recovery and library notes. ---
+    // --- The catalog. ---
     // Reloads the preset list, the recovery offers and the shortcut bindings, and syncs the hot keys.
     void reloadCatalog();
     // The system-wide hot keys the bindings are synced into; none when the controller has none.
     [[nodiscard]] const GlobalShortcuts* hotKeys() const { return m_services.hotKeys; }
-    // The offers the banner shows: all but the one of the take under review; none while the
-    // start's salvage runs, since an offer must open a finished movie.
-    [[nodiscard]] std::vector<LibraryRecovery> recoveryBannerOffers() const;
-    // Finishes on a background thread every ".part" a crash left among the takes, then shows the
-    // offers, with a note on any ".part" that was kept. Called once at start, before any recording.
-    void salvageLeftTakes();
-    void openRecovery(const std::string& id, const std::string& window);
-    void dismissRecovery(const std::string& id);
-    void clearStaleRecovery(const std::string& id, const std::string& path);
-    // An accept or dismiss the desk refused: a stale offer leaves, any other keeps its refusal.
-    void showRecoveryRefusal(const std::string& id, const std::string& path, const std::exception& error);
-    void noteRecovery(const std::string& kind, const std::string& path);
-    void finishRecovery(const std::string& path);
 
     // --- Presets. ---
     void addPreset();
@@ -254,6 +234,9 @@ public:
     // --- The concerns the studio routes to. ---
     [[nodiscard]] PrompterController& prompter() { return m_prompter; }
     [[nodiscard]] const PrompterController& prompter() const { return m_prompter; }
+    // The crash-recovery offers and the recovery notes of takes.
+    [[nodiscard]] RecoveryController& recovery() { return m_recovery; }
+    [[nodiscard]] const RecoveryController& recovery() const { return m_recovery; }
     // The virtual camera: the focused window delivers while the switch says frames are wanted.
     [[nodiscard]] VirtualCameraController& virtualCamera() { return m_virtualCamera; }
     [[nodiscard]] const VirtualCameraController& virtualCamera() const { return m_virtualCamera; }
@@ -366,10 +349,9 @@ private:
     [[nodiscard]] static std::filesystem::path recordingFolder();
     [[nodiscard]] bool isBusy(const Compositor& compositor) const;
     void remember(const StudioPresetList& list);
-    // The path of the listed offer with that id, else empty.
-    [[nodiscard]] std::string offerPath(const std::string& id) const;
-    // Takes out every offer with the id, and with the path when it is not empty.
-    void removeOffers(const std::string& id, const std::string& path);
+    // The recording flow's recovery notes, kept by the recovery controller.
+    void noteRecovery(const std::string& kind, const std::string& path) { m_recovery.note(kind, path); }
+    void finishRecovery(const std::string& path) { m_recovery.finish(path); }
     // The window that owns `preview`, or none.
     [[nodiscard]] std::optional<std::string> windowOf(const DisplayPreview& preview) const;
 
@@ -465,13 +447,8 @@ private:
     std::string m_cameraMessage;
     RecordCodec m_recordCodec = RecordCodec::h264;
 
-    std::vector<LibraryRecovery> m_recoveryOffers;
-    std::string m_recoveryOpenPath;
-    std::optional<std::string> m_recoveryOpenWindow;
-    std::string m_recoveryMessage;
-    bool m_salvaging = false;
-
     PrompterController m_prompter;
+    RecoveryController m_recovery;
     VirtualCameraController m_virtualCamera;
     std::map<std::string, std::vector<std::uint32_t>> m_bubbleCaptures;
 

@@ -232,7 +232,7 @@ void StudioMenu::reloadCatalog()
         // A catalog that cannot be reconciled still shows what it holds.
         view = LibraryDesk::load(paths, FileManager::standard());
     }
-    assign(m_recoveryOffers, view.recovery);
+    m_recovery.setOffers(view.recovery);
     ShortcutBindings bindings;
     for (const LibraryShortcut& shortcut : view.shortcuts)
         bindings[shortcut.action] = shortcut.keys;

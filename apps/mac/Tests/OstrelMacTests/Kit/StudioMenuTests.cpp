@@ -101,7 +101,7 @@ TEST(StudioMenuTests, LeavingAReviewEndsItAndClosesItsRecoveryEntry)
         EXPECT_EQ(std::holds_alternative<CapturePhases::Idle>(menu.capture()), entry.ends);
         const auto offers = LibraryDesk::load(paths, FileManager::standard()).recovery;
         EXPECT_EQ(offers.empty(), entry.ends);
-        EXPECT_EQ(menu.recoveryMessage(), "");
+        EXPECT_EQ(menu.recovery().message(), "");
         (void)LibraryDesk::finishRecovery(paths, movie.string(), FileManager::standard());
     }
 }

@@ -363,14 +363,14 @@ TEST(LibraryPageTests, ARecoveryRequestOpensTheTakeInItsOwnWindowOnly)
     Window a(studio.menu, studio.rig, "A");
     Window b(studio.menu, studio.rig, "B");
     const LibraryTake take = a.model.shownTakes().front();
-    studio.menu.setRecoveryOpen(take.path, std::string("A"));
+    studio.menu.recovery().setOpen(take.path, std::string("A"));
     b.model.appear();
     EXPECT_FALSE(b.model.opened());
-    EXPECT_EQ(studio.menu.recoveryOpenPath(), take.path) << "another window leaves the request alone";
+    EXPECT_EQ(studio.menu.recovery().openPath(), take.path) << "another window leaves the request alone";
     a.model.appear();
     ASSERT_TRUE(a.model.opened());
     EXPECT_EQ(a.model.opened()->path, take.path);
-    EXPECT_EQ(studio.menu.recoveryOpenPath(), "");
+    EXPECT_EQ(studio.menu.recovery().openPath(), "");
 
     a.model.disappear();
     EXPECT_EQ(a.player.status(), MediaPlayer::Status::paused);

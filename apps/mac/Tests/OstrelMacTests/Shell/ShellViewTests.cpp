@@ -117,7 +117,7 @@ TEST(ShellViewTests, TheRecoveryBannerStaysOffTheLibraryAndWhileRecording)
     view.appear();
     const std::string id = view.windowID();
     EXPECT_FALSE(view.showsRecoveryBanner());
-    shell.menu.noteRecovery("recording", (testing::TestHome::path() / "take.mp4").string());
+    shell.menu.recovery().note("recording", (testing::TestHome::path() / "take.mp4").string());
     EXPECT_TRUE(view.showsRecoveryBanner());
     shell.menu.open(ShellSection::library, id);
     EXPECT_FALSE(view.showsRecoveryBanner());

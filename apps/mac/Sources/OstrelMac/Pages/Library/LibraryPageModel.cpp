@@ -305,12 +305,12 @@ void LibraryPageModel::showLibrary(LibraryView view)
 
 void LibraryPageModel::openPendingRecovery()
 {
-    if (!m_menu || !CaptureDesk::consumesRecoveryOpen(m_windowID, m_menu->recoveryOpenWindow()))
+    if (!m_menu || !CaptureDesk::consumesRecoveryOpen(m_windowID, m_menu->recovery().openWindow()))
         return;
-    const std::string path = m_menu->recoveryOpenPath();
+    const std::string path = m_menu->recovery().openPath();
     if (path.empty())
         return;
-    m_menu->setRecoveryOpen("", std::nullopt);
+    m_menu->recovery().setOpen("", std::nullopt);
     reload();
     // reload() has followed the migration; where it moved the take is already in the catalog.
     const std::string target = trimmed(path);
