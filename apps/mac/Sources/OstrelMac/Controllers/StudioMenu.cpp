@@ -44,7 +44,13 @@ StudioMenu::StudioMenu(Services services, QObject* parent)
     , m_services(std::move(services))
     , m_folds(m_services.defaults)
     , m_rememberBubbleLayouts(BubbleLayouts::remember(home(), FileManager::standard()))
-    , m_recordCodec(RecordCodecStore::load(home(), FileManager::standard()))
+    , m_output({m_services.main,
+                   [this] {
+                       const auto studio = current();
+                       return studio ? studio->preview : nullptr;
+                   },
+                   [this] { return m_captureHold && m_captureHold->preview->compositor().isRecording(); }},
+          RecordCodecStore::load(home(), FileManager::standard()))
     , m_prompter([this](const std::vector<std::uint32_t>& overlay) {
         for (const auto& [id, studio] : m_windows)
             studio.preview->noteOverlayWindows(overlay, CaptureOverlay::prompter);
@@ -63,6 +69,7 @@ StudioMenu::StudioMenu(Services services, QObject* parent)
           m_services.virtualCamera, m_services.makeVirtualCameraOutput)
 {
     m_folds.setOnChange([this] { notify(); });
+    route(m_output);
     route(m_prompter);
     route(m_recovery);
     route(m_virtualCamera);

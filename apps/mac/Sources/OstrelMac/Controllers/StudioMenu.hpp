@@ -1,13 +1,15 @@
-// The application-wide studio controller that every main window, page and the menu bar share. It
-// keeps the registry of open main windows with the capture objects each one owns, the focus among
-// them and the page each shows, and the studio state no single window owns: the one capture phase
-// with its status lines, the camera bubble's look and place, the studio presets, the prompter, the
-// live program take; the crash-recovery offers, the prompter and the virtual camera are
-// controllers of their own that this one owns and routes to. Every menu item, in-app shortcut and hot key
-// ends in perform(); the change counter `tick` rises after almost every command so that views
-// redraw even when only objects outside the controller (a compositor, a preview, a source board)
-// changed. Views read it and redraw on `changed`, which is raised only by real changes: a text
-// field assigned the text it holds stays quiet.
+// The application-wide studio controller that every main window, page and the menu bar share: the
+// router of the studio's concerns. It keeps the registry of open main windows with the capture
+// objects each one owns, the focus among them and the page each shows, and the studio state no
+// single window owns: the one capture phase with its status lines, the camera bubble's look and
+// place, the studio presets and the live program take. The output with its codec, the
+// crash-recovery offers, the prompter and the virtual camera are controllers of their own, each with
+// its own `changed`, that this one owns and routes to; their changes are passed on as its own, so
+// the menu bar and the pages that take the whole studio redraw with them. Every menu item, in-app
+// shortcut and hot key ends in perform(); the change counter `tick` rises after almost every
+// command so that views redraw even when only objects outside the controller (a compositor, a
+// preview, a source board) changed. Views read it and redraw on `changed`, which is raised only by
+// real changes: a text field assigned the text it holds stays quiet.
 //
 // Main thread only. No failure leaves an operation: refusals are silent or become the status
 // lines, store failures become the message field of the command's area. Work that waits (the
@@ -26,6 +28,7 @@
 #include "Capture/CaptureDesk.hpp"
 #include "Composite/CameraBackground.hpp"
 #include "Composite/IsoSink.hpp"
+#include "Controllers/OutputController.hpp"
 #include "Controllers/PrompterController.hpp"
 #include "Controllers/RecoveryController.hpp"
 #include "Controllers/VirtualCameraController.hpp"
@@ -150,11 +153,7 @@ public:
     [[nodiscard]] const std::optional<std::string>& liveProgramWindow() const { return m_liveProgramWindow; }
     [[nodiscard]] const std::string& presetMessage() const { return m_presetMessage; }
     void setPresetMessage(std::string message) { setText(m_presetMessage, std::move(message)); }
-    [[nodiscard]] const std::string& outputMessage() const { return m_outputMessage; }
-    [[nodiscard]] const std::string& paceMessage() const { return m_paceMessage; }
-    [[nodiscard]] const std::string& codecMessage() const { return m_codecMessage; }
     [[nodiscard]] const std::string& cameraMessage() const { return m_cameraMessage; }
-    [[nodiscard]] RecordCodec recordCodec() const { return m_recordCodec; }
 
     [[nodiscard]] const std::vector<AppMenuPreset>& presets() const { return m_presets; }
     [[nodiscard]] const ShortcutBindings& bindings() const { return m_bindings; }
@@ -234,6 +233,9 @@ public:
     // --- The concerns the studio routes to. ---
     [[nodiscard]] PrompterController& prompter() { return m_prompter; }
     [[nodiscard]] const PrompterController& prompter() const { return m_prompter; }
+    // The output size, record pace and codec of what the focused window writes.
+    [[nodiscard]] OutputController& output() { return m_output; }
+    [[nodiscard]] const OutputController& output() const { return m_output; }
     // The crash-recovery offers and the recovery notes of takes.
     [[nodiscard]] RecoveryController& recovery() { return m_recovery; }
     [[nodiscard]] const RecoveryController& recovery() const { return m_recovery; }
@@ -272,17 +274,13 @@ public:
     // The system's main display.
     [[nodiscard]] std::uint32_t mainDisplay() const;
 
-    // --- Looks, output and codec. ---
+    // --- Looks and framing. ---
     void applyLookSetup(const LookSetup& setup);
     // The capture part of a look on one window: noise reduction, then (unless it records or is
     // live) system sound, cursor and, when the sound changed, the stream.
     void applyLookCapture(const LookSetup& setup, DisplayPreview& preview, SourceBoard& sources);
     void setMicNoiseReduction(bool on, Compositor& compositor);
     void toggleCameraMirror(const std::filesystem::path& home);
-    void setOutputPick(OutputPick pick, const std::filesystem::path& home);
-    void setRecordCodec(RecordCodec codec, const std::filesystem::path& home);
-    void setRecordRate(RecordRate rate, const std::filesystem::path& home);
-    void setRecordQuality(RecordQuality quality, const std::filesystem::path& home);
     void setFrameFit(FrameFit fit);
     void setFillCrop(FillCrop crop);
     void setFillAspect(FillAspect aspect);
@@ -362,8 +360,6 @@ private:
     void publishShapeLook(bool cutoutFields);
     void storeOutline(const std::filesystem::path& home);
     void changeFrame(const std::function<FramePicture(FramePicture)>& change);
-    void setRecordPace(const std::function<RecordPace(RecordPace)>& change, const std::filesystem::path& home);
-    void applyOutputSizeLater(const std::shared_ptr<DisplayPreview>& preview);
     [[nodiscard]] static double fractionFromPoints(double points, const BubbleScreen& screen);
     // Puts a bubble `points` wide on `screen` into the window's compositor, takes its fraction when
     // the window is still the focused one, and remembers both for the shape and the display.
@@ -441,12 +437,9 @@ private:
     std::optional<std::filesystem::path> m_liveProgramURL;
     std::optional<std::string> m_liveProgramWindow;
     std::string m_presetMessage;
-    std::string m_outputMessage;
-    std::string m_paceMessage;
-    std::string m_codecMessage;
     std::string m_cameraMessage;
-    RecordCodec m_recordCodec = RecordCodec::h264;
 
+    OutputController m_output;
     PrompterController m_prompter;
     RecoveryController m_recovery;
     VirtualCameraController m_virtualCamera;

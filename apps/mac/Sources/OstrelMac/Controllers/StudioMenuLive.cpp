@@ -80,7 +80,7 @@ std::optional<std::filesystem::path> StudioMenu::openLiveProgram(const std::shar
         = TakeLayout::quickMovie(recordingFolder(), m_services.clock.wallNow(), TimeZone::current(), files);
     preview->engageCaptureDelivery();
     stopClicks();
-    if (!compositor.claimEmptyRecording(movie, m_recordCodec))
+    if (!compositor.claimEmptyRecording(movie, m_output.recordCodec()))
         return std::nullopt;
     if (m_services.makeClickPoller) {
         m_clicks = m_services.makeClickPoller(compositor);
