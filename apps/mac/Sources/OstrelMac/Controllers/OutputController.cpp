@@ -22,24 +22,10 @@ bool isBusy(const Compositor& compositor)
 } // namespace
 
 OutputController::OutputController(Studio studio, RecordCodec codec, QObject* parent)
-    : QObject(parent)
+    : StudioConcern(parent)
     , m_studio(std::move(studio))
     , m_recordCodec(codec)
 {
-}
-
-void OutputController::bump()
-{
-    emit commandRan();
-    emit changed();
-}
-
-void OutputController::assign(std::string& field, std::string text)
-{
-    if (field == text)
-        return;
-    field = std::move(text);
-    emit changed();
 }
 
 void OutputController::applyOutputSizeLater(const std::shared_ptr<DisplayPreview>& preview)
@@ -71,8 +57,7 @@ void OutputController::setRecordCodec(RecordCodec codec, const std::filesystem::
         return;
     if (codec == m_recordCodec)
         return;
-    m_recordCodec = codec;
-    emit changed();
+    assign(m_recordCodec, codec);
     assign(m_codecMessage, RecordCodecStore::save(codec, home, FileManager::standard()).value_or(""));
     bump();
 }

@@ -3,16 +3,13 @@
 // looks and the output row here; a take's claim reads the codec.
 //
 // Main thread only. A change is refused silently while the window records or streams (the codec:
-// while any window records); a failure to save becomes the message of its area. `changed` is
-// raised by real changes; `commandRan` comes just before the `changed` of a command, for the
-// studio's counter.
+// while any window records); a failure to save becomes the message of its area.
 #pragma once
 
+#include "Controllers/StudioConcern.hpp"
 #include "Studio/OutputPick.hpp"
 #include "Studio/RecordCodec.hpp"
 #include "Studio/RecordPace.hpp"
-
-#include <QObject>
 
 #include <filesystem>
 #include <functional>
@@ -24,7 +21,7 @@ namespace ostrel {
 class DisplayPreview;
 class MainExecutor;
 
-class OutputController final : public QObject {
+class OutputController final : public StudioConcern {
     Q_OBJECT
 public:
     // What it reaches of the studio.
@@ -49,13 +46,7 @@ public:
     void setRecordRate(RecordRate rate, const std::filesystem::path& home);
     void setRecordQuality(RecordQuality quality, const std::filesystem::path& home);
 
-signals:
-    void changed();
-    void commandRan();
-
 private:
-    void bump();
-    void assign(std::string& field, std::string text);
     void setRecordPace(const std::function<RecordPace(RecordPace)>& change, const std::filesystem::path& home);
     void applyOutputSizeLater(const std::shared_ptr<DisplayPreview>& preview);
 

@@ -15,15 +15,9 @@
 namespace ostrel {
 
 PrompterController::PrompterController(KeepOut keepOut, QObject* parent)
-    : QObject(parent)
+    : StudioConcern(parent)
     , m_keepOut(std::move(keepOut))
 {
-}
-
-void PrompterController::bump()
-{
-    emit commandRan();
-    emit changed();
 }
 
 void PrompterController::show(const PrompterScript& script, std::string note)

@@ -4,15 +4,13 @@
 // under its anchor holds or the studio ends. StudioMenu owns it and routes the menu's prompter
 // commands here.
 //
-// Main thread only. No failure leaves an operation: it becomes `note`. `changed` is raised by real
-// changes; `commandRan` comes just before the `changed` of a command, for the studio's counter.
+// Main thread only. No failure leaves an operation: it becomes `note`.
 #pragma once
 
+#include "Controllers/StudioConcern.hpp"
 #include "Library/PrompterAnchor.hpp"
 #include "Library/PrompterScript.hpp"
 #include "Studio/PrompterSave.hpp"
-
-#include <QObject>
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +20,7 @@
 
 namespace ostrel {
 
-class PrompterController final : public QObject {
+class PrompterController final : public StudioConcern {
     Q_OBJECT
 public:
     // Told the X windows every studio window's capture must leave out as the prompter's (none or one).
@@ -54,20 +52,7 @@ public:
     // The sentence keep leaves in note.
     [[nodiscard]] static std::string keptNote(const std::string& reason);
 
-signals:
-    void changed();
-    void commandRan();
-
 private:
-    void bump();
-    template<typename T>
-    void assign(T& field, T value)
-    {
-        if (field == value)
-            return;
-        field = std::move(value);
-        emit changed();
-    }
     void show(const PrompterScript& script, std::string note);
 
     KeepOut m_keepOut;

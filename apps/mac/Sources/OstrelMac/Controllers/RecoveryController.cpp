@@ -34,15 +34,9 @@ LegacyPaths paths()
 } // namespace
 
 RecoveryController::RecoveryController(Studio studio, QObject* parent)
-    : QObject(parent)
+    : StudioConcern(parent)
     , m_studio(std::move(studio))
 {
-}
-
-void RecoveryController::bump()
-{
-    emit commandRan();
-    emit changed();
 }
 
 void RecoveryController::setOffers(std::vector<LibraryRecovery> offers)

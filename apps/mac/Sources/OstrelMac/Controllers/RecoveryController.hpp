@@ -4,14 +4,11 @@
 // StudioMenu owns it, hands it the catalog's offers and the take under review, and reaches it for
 // the notes of a take.
 //
-// Main thread only. No failure leaves an operation: every one ends in `message`. `changed` is
-// raised by real changes; `commandRan` comes just before the `changed` of a command, for the
-// studio's counter.
+// Main thread only. No failure leaves an operation: every one ends in `message`.
 #pragma once
 
+#include "Controllers/StudioConcern.hpp"
 #include "Library/LibraryRecovery.hpp"
-
-#include <QObject>
 
 #include <exception>
 #include <functional>
@@ -24,7 +21,7 @@ namespace ostrel {
 class BackgroundTasks;
 class MainExecutor;
 
-class RecoveryController final : public QObject {
+class RecoveryController final : public StudioConcern {
     Q_OBJECT
 public:
     // What it reaches of the studio.
@@ -67,20 +64,7 @@ public:
     void note(const std::string& kind, const std::string& path);
     void finish(const std::string& path);
 
-signals:
-    void changed();
-    void commandRan();
-
 private:
-    void bump();
-    template<typename T>
-    void assign(T& field, T value)
-    {
-        if (field == value)
-            return;
-        field = std::move(value);
-        emit changed();
-    }
     // The path of the listed offer with that id, else empty.
     [[nodiscard]] std::string offerPath(const std::string& id) const;
     // Takes out every offer with the id, and with the path when it is not empty.

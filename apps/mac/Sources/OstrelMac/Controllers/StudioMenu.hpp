@@ -28,6 +28,7 @@
 #include "Capture/CaptureDesk.hpp"
 #include "Composite/CameraBackground.hpp"
 #include "Composite/IsoSink.hpp"
+#include "Controllers/FieldChange.hpp"
 #include "Controllers/OutputController.hpp"
 #include "Controllers/PrompterController.hpp"
 #include "Controllers/RecoveryController.hpp"
@@ -328,18 +329,15 @@ private:
     template<typename T>
     void assign(T& field, T value)
     {
-        if (field == value)
-            return;
-        field = std::move(value);
-        emit changed();
+        if (changeField(field, std::move(value)))
+            emit changed();
     }
     void setText(std::string& field, std::string text) { assign(field, std::move(text)); }
     // A concern's `changed` is the studio's, and its commands raise the counter.
-    template<typename Controller>
-    void route(Controller& controller)
+    void route(StudioConcern& concern)
     {
-        connect(&controller, &Controller::changed, this, &StudioMenu::notify);
-        connect(&controller, &Controller::commandRan, this, [this] { ++m_tick; });
+        connect(&concern, &StudioConcern::changed, this, &StudioMenu::notify);
+        connect(&concern, &StudioConcern::commandRan, this, [this] { ++m_tick; });
     }
     void noteChange(DisplayPreview& preview);
     [[nodiscard]] static std::filesystem::path home();

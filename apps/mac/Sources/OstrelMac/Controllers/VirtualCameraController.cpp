@@ -21,17 +21,11 @@ constexpr OutputFrame deliverySize {1920, 1080};
 
 VirtualCameraController::VirtualCameraController(Windows windows, VirtualCameraSettings* settings,
     std::function<std::shared_ptr<VirtualCameraOutput>()> makeOutput, QObject* parent)
-    : QObject(parent)
+    : StudioConcern(parent)
     , m_windows(std::move(windows))
     , m_settings(settings)
     , m_makeOutput(std::move(makeOutput))
 {
-}
-
-void VirtualCameraController::bump()
-{
-    emit commandRan();
-    emit changed();
 }
 
 void VirtualCameraController::observe()

@@ -2,12 +2,10 @@
 // focused one, and only while the application's virtual camera switch says frames are wanted. It
 // owns the feed of that window and follows the switch and the application's end. StudioMenu owns
 // it, tells it of every attach, focus and close, and it reaches the windows through StudioMenu.
-//
-// Main thread only. `changed` is raised by real changes; `commandRan` comes just before the
-// `changed` of a move, for the studio's counter.
+// Main thread only.
 #pragma once
 
-#include <QObject>
+#include "Controllers/StudioConcern.hpp"
 
 #include <functional>
 #include <memory>
@@ -21,7 +19,7 @@ class VirtualCameraFeed;
 class VirtualCameraOutput;
 class VirtualCameraSettings;
 
-class VirtualCameraController final : public QObject {
+class VirtualCameraController final : public StudioConcern {
     Q_OBJECT
 public:
     // What it reaches of the studio's windows.
@@ -46,12 +44,7 @@ public:
     void update();
     void stop();
 
-signals:
-    void changed();
-    void commandRan();
-
 private:
-    void bump();
 
     Windows m_windows;
     VirtualCameraSettings* m_settings;
