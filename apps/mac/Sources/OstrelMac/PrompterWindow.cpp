@@ -5,7 +5,7 @@
 #include "Kit/KitToggle.hpp"
 #include "QtMainTimer.hpp"
 #include "Studio/PrompterMotion.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/PrompterController.hpp"
 #include "Support/Clock.hpp"
 #include "Kit/ZephylTheme.hpp"
 
@@ -176,14 +176,14 @@ private:
     int m_paints = 0;
 };
 
-PrompterWindow::PrompterWindow(StudioMenu& menu, QWidget* parent)
-    : PrompterWindow(menu, Services {}, parent)
+PrompterWindow::PrompterWindow(PrompterController& prompter, QWidget* parent)
+    : PrompterWindow(prompter, Services {}, parent)
 {
 }
 
-PrompterWindow::PrompterWindow(StudioMenu& menu, Services services, QWidget* parent)
+PrompterWindow::PrompterWindow(PrompterController& prompter, Services services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
-    , m_menu(&menu)
+    , m_prompter(&prompter)
     , m_clock(services.clock ? *services.clock : Clock::system())
     , m_shield(services.timer ? *services.timer : QtMainTimer::shared(), m_clock)
     , m_ownWindow(services.shieldWindow ? nullptr : std::make_unique<WidgetShieldWindow>(*this))
@@ -217,25 +217,25 @@ PrompterWindow::PrompterWindow(StudioMenu& menu, Services services, QWidget* par
     m_frames->setInterval(frameMilliseconds);
     connect(m_frames, &QTimer::timeout, this, &PrompterWindow::tick);
     m_shield.setOnWindow([this](std::optional<std::uint32_t> window) {
-        if (m_menu)
-            m_menu->notePrompterCapture(window);
+        if (m_prompter)
+            m_prompter->noteCapture(window);
         showNote();
     });
-    connect(&menu, &StudioMenu::changed, this, &PrompterWindow::menuChanged);
+    connect(&prompter, &PrompterController::changed, this, &PrompterWindow::menuChanged);
     showDraft();
 }
 
 PrompterWindow::~PrompterWindow()
 {
     m_shield.setOnWindow({});
-    if (!m_menu)
+    if (!m_prompter)
         return;
     // Gone without closing (the application ends, or the window was deleted): the studio must
     // not keep a prompter it cannot show, nor leave a window id out of its capture.
     if (m_shield.shielded())
-        m_menu->notePrompterCapture(std::nullopt);
+        m_prompter->noteCapture(std::nullopt);
     if (!m_closed)
-        m_menu->setPrompterOpen(false);
+        m_prompter->setOpen(false);
 }
 
 void PrompterWindow::buildControls(QWidget* panel)
@@ -398,16 +398,16 @@ bool PrompterWindow::event(QEvent* event)
 
 void PrompterWindow::load()
 {
-    if (m_session.loaded() || !m_menu)
+    if (m_session.loaded() || !m_prompter)
         return;
-    const PrompterScript script = m_menu->loadPrompter();
-    if (m_menu->prompterAnchor())
-        m_session.noteLoaded(*m_menu->prompterAnchor());
+    const PrompterScript script = m_prompter->load();
+    if (m_prompter->anchor())
+        m_session.noteLoaded(*m_prompter->anchor());
     m_draft = script;
     m_color->setText(QString::fromStdString(script.color));
     m_started = m_clock.steadyNow();
     m_held = 0;
-    m_menuPaused = m_menu->prompter().paused;
+    m_menuPaused = m_prompter->script().paused;
     showDraft();
 }
 
@@ -468,9 +468,9 @@ void PrompterWindow::rollState()
 
 void PrompterWindow::menuChanged()
 {
-    if (!m_menu || !m_session.loaded())
+    if (!m_prompter || !m_session.loaded())
         return;
-    const bool paused = m_menu->prompter().paused;
+    const bool paused = m_prompter->script().paused;
     if (paused == m_menuPaused)
         return;
     m_menuPaused = paused;
@@ -525,13 +525,13 @@ void PrompterWindow::commitSoon()
 void PrompterWindow::commit()
 {
     const std::optional<PrompterSave> save = m_session.scriptToSave(m_draft);
-    if (!save || !m_menu || m_closed)
+    if (!save || !m_prompter || m_closed)
         return;
     const std::string color = m_draft.color;
-    (void)m_menu->savePrompter(save->script, save->anchor);
-    const PrompterScript& stored = m_menu->prompter();
-    if (!m_menu->prompterNote().empty()) {
-        m_note = QString::fromStdString(m_menu->prompterNote());
+    (void)m_prompter->save(save->script, save->anchor);
+    const PrompterScript& stored = m_prompter->script();
+    if (!m_prompter->note().empty()) {
+        m_note = QString::fromStdString(m_prompter->note());
         if (color != stored.color)
             m_draft.color = stored.color;
         showDraft();
@@ -553,12 +553,12 @@ void PrompterWindow::commit()
 void PrompterWindow::finishClose()
 {
     m_closed = true;
-    if (!m_menu)
+    if (!m_prompter)
         return;
     if (const std::optional<PrompterSave> save = m_session.scriptToSave(m_draft);
-        save && !m_menu->savePrompter(save->script, save->anchor))
-        m_menu->keepPrompter(*save, m_menu->prompterNote());
-    m_menu->setPrompterOpen(false);
+        save && !m_prompter->save(save->script, save->anchor))
+        m_prompter->keep(*save, m_prompter->note());
+    m_prompter->setOpen(false);
 }
 
 std::int64_t PrompterWindow::passSeconds(std::uint64_t speed) const

@@ -13,7 +13,7 @@
 // until it could, the status line says so.
 //
 // Close, Escape, the window manager's close and the studio's dismissal all save first and then
-// close: a save that fails leaves the script with the studio (StudioMenu::keepPrompter), which
+// close: a save that fails leaves the script with the studio (PrompterController::keep), which
 // says once that it was not saved and opens it again next time. The window deletes itself once
 // closed, so each opening starts afresh.
 //
@@ -44,7 +44,7 @@ class KitField;
 class KitToggle;
 class MainTimer;
 class PrompterRoll;
-class StudioMenu;
+class PrompterController;
 
 class PrompterWindow final : public QWidget {
     Q_OBJECT
@@ -59,8 +59,8 @@ public:
         ShieldWindow* shieldWindow = nullptr;
     };
 
-    explicit PrompterWindow(StudioMenu& menu, QWidget* parent = nullptr);
-    PrompterWindow(StudioMenu& menu, Services services, QWidget* parent = nullptr);
+    explicit PrompterWindow(PrompterController& prompter, QWidget* parent = nullptr);
+    PrompterWindow(PrompterController& prompter, Services services, QWidget* parent = nullptr);
     ~PrompterWindow() override;
 
     [[nodiscard]] const PrompterScript& draft() const { return m_draft; }
@@ -105,7 +105,7 @@ private:
     [[nodiscard]] double elapsed() const;
     void noteTextHeight(double height);
 
-    QPointer<StudioMenu> m_menu;
+    QPointer<PrompterController> m_prompter;
     Clock& m_clock;
     CaptureShield m_shield;
     std::unique_ptr<ShieldWindow> m_ownWindow;

@@ -1,10 +1,10 @@
 #include "RecoveryBanner.hpp"
 
+#include "Controllers/RecoveryController.hpp"
 #include "Kit/AmberNotice.hpp"
 #include "Kit/LayoutClearing.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Library/RecoveryOffers.hpp"
-#include "Controllers/StudioMenu.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QLabel>
@@ -12,9 +12,9 @@
 
 namespace ostrel {
 
-RecoveryBanner::RecoveryBanner(StudioMenu& menu, std::string windowID, QWidget* parent)
+RecoveryBanner::RecoveryBanner(RecoveryController& recovery, std::string windowID, QWidget* parent)
     : QWidget(parent)
-    , m_menu(&menu)
+    , m_recovery(&recovery)
     , m_windowID(std::move(windowID))
     , m_rows(new QVBoxLayout)
     , m_message(new NoteLine(QString(), ZephylTheme::muted(), this))
@@ -36,16 +36,16 @@ RecoveryBanner::RecoveryBanner(StudioMenu& menu, std::string windowID, QWidget* 
     faint.setColor(QPalette::WindowText, ZephylTheme::faint());
     hint->setPalette(faint);
     column->addWidget(hint);
-    connect(&menu, &StudioMenu::changed, this, &RecoveryBanner::refresh);
+    connect(&recovery, &RecoveryController::changed, this, &RecoveryBanner::refresh);
     refresh();
 }
 
 void RecoveryBanner::refresh()
 {
-    if (!m_menu)
+    if (!m_recovery)
         return;
-    const std::vector<LibraryRecovery> offers = m_menu->recoveryBannerOffers();
-    std::string shown = m_menu->recoveryMessage();
+    const std::vector<LibraryRecovery> offers = m_recovery->bannerOffers();
+    std::string shown = m_recovery->message();
     for (const LibraryRecovery& offer : offers)
         shown += "\n" + offer.id + "\t" + offer.kind + "\t" + offer.path;
     if (shown == m_shown)
@@ -62,16 +62,16 @@ void RecoveryBanner::refresh()
         row->setObjectName("recoveryOffer");
         row->setAccessibleName(line);
         connect(row, &AmberNotice::actionClicked, this, [this, id = offer.id] {
-            if (m_menu)
-                m_menu->openRecovery(id, m_windowID);
+            if (m_recovery)
+                m_recovery->open(id, m_windowID);
         });
         connect(row, &AmberNotice::quietClicked, this, [this, id = offer.id] {
-            if (m_menu)
-                m_menu->dismissRecovery(id);
+            if (m_recovery)
+                m_recovery->dismiss(id);
         });
         m_rows->addWidget(row);
     }
-    m_message->setNote(QString::fromStdString(LibraryRecoveryBanner::bannerNote(m_menu->recoveryMessage())));
+    m_message->setNote(QString::fromStdString(LibraryRecoveryBanner::bannerNote(m_recovery->message())));
 }
 
 } // namespace ostrel

@@ -14,19 +14,19 @@ class QVBoxLayout;
 namespace ostrel {
 
 class NoteLine;
-class StudioMenu;
+class RecoveryController;
 
 class RecoveryBanner final : public QWidget {
     Q_OBJECT
 public:
-    RecoveryBanner(StudioMenu& menu, std::string windowID, QWidget* parent = nullptr);
+    RecoveryBanner(RecoveryController& recovery, std::string windowID, QWidget* parent = nullptr);
 
     [[nodiscard]] int offerCount() const { return m_offers; }
 
 private:
     void refresh();
 
-    QPointer<StudioMenu> m_menu;
+    QPointer<RecoveryController> m_recovery;
     std::string m_windowID;
     QVBoxLayout* m_rows;
     NoteLine* m_message;

@@ -89,7 +89,7 @@ ShellView::ShellView(ShellServices& services, QWidget* parent)
     m_banner->setObjectName("recoveryCard");
     m_banner->setMaximumWidth(760);
     m_banner->content()->setContentsMargins(12, 12, 12, 12);
-    m_banner->content()->addWidget(new RecoveryBanner(services.menu, m_windowID, m_banner));
+    m_banner->content()->addWidget(new RecoveryBanner(services.menu.recovery(), m_windowID, m_banner));
     m_banner->hide();
     auto* bannerSpot = new QVBoxLayout;
     bannerSpot->setContentsMargins(28, 76, 28, 0);
@@ -141,7 +141,7 @@ QuickPage* ShellView::quickPage() const
 
 bool ShellView::showsRecoveryBanner() const
 {
-    if (!m_menu || m_menu->recoveryBannerOffers().empty())
+    if (!m_menu || m_menu->recovery().bannerOffers().empty())
         return false;
     return m_menu->pages().page(m_windowID).section != ShellSection::library
         && !m_studio.preview->compositor().isRecording()
@@ -268,7 +268,7 @@ void ShellView::refresh()
     m_banner->setVisible(showsRecoveryBanner());
     if (m_banner->isVisible())
         m_banner->raise();
-    const bool prompter = m_menu->prompterOpen();
+    const bool prompter = m_menu->prompter().isOpen();
     if (m_prompterOpen && *m_prompterOpen != prompter && m_services.showPrompter)
         m_services.showPrompter(prompter);
     m_prompterOpen = prompter;

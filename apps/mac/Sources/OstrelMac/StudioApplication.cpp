@@ -96,7 +96,7 @@ StudioApplication::StudioApplication()
     };
     m_menu = std::make_unique<StudioMenu>(menuServices);
     // Before any window can start a recording or show an offer.
-    m_menu->salvageLeftTakes();
+    m_menu->recovery().salvageLeftTakes();
     std::error_code noTemporaryFolder;
     LiveAudioFeed::sweepLeftovers(std::filesystem::temp_directory_path(noTemporaryFolder));
     InputState& input = *m_input;
@@ -226,7 +226,7 @@ void StudioApplication::showPrompter(bool open)
         return;
     }
     if (!m_prompter) {
-        m_prompter = new PrompterWindow(*m_menu);
+        m_prompter = new PrompterWindow(m_menu->prompter());
         WindowPlacement::place(*m_prompter, studioWindow());
     }
     m_prompter->show();

@@ -44,9 +44,35 @@ StudioMenu::StudioMenu(Services services, QObject* parent)
     , m_services(std::move(services))
     , m_folds(m_services.defaults)
     , m_rememberBubbleLayouts(BubbleLayouts::remember(home(), FileManager::standard()))
-    , m_recordCodec(RecordCodecStore::load(home(), FileManager::standard()))
+    , m_output({m_services.main,
+                   [this] {
+                       const auto studio = current();
+                       return studio ? studio->preview : nullptr;
+                   },
+                   [this] { return m_captureHold && m_captureHold->preview->compositor().isRecording(); }},
+          RecordCodecStore::load(home(), FileManager::standard()))
+    , m_prompter([this](const std::vector<std::uint32_t>& overlay) {
+        for (const auto& [id, studio] : m_windows)
+            studio.preview->noteOverlayWindows(overlay, CaptureOverlay::prompter);
+    })
+    , m_recovery({m_services.main, m_services.background,
+          [this](const std::string& window) {
+              return CaptureDesk::leave(m_capture, m_pages.page(window).section, ShellSection::library);
+          },
+          [this](const std::string& window) { open(ShellSection::library, window); }, [this] { reloadCatalog(); }})
+    , m_virtualCamera(
+          {[this] { return m_focus.focused; },
+              [this](const std::string& id) {
+                  const auto studio = window(id);
+                  return studio ? studio->preview : nullptr;
+              }},
+          m_services.virtualCamera, m_services.makeVirtualCameraOutput)
 {
     m_folds.setOnChange([this] { notify(); });
+    route(m_output);
+    route(m_prompter);
+    route(m_recovery);
+    route(m_virtualCamera);
 }
 
 StudioMenu::~StudioMenu()
@@ -85,12 +111,6 @@ bool StudioMenu::isBusy(const Compositor& compositor) const
 void StudioMenu::setQuickCountdown(bool on)
 {
     assign(m_quickCountdown, on);
-}
-
-void StudioMenu::setRecoveryOpen(std::string path, std::optional<std::string> window)
-{
-    setText(m_recoveryOpenPath, std::move(path));
-    assign(m_recoveryOpenWindow, std::move(window));
 }
 
 void StudioMenu::stopClicks()
@@ -153,8 +173,8 @@ void StudioMenu::attach(const std::string& id, const WindowStudio& studio)
     m_windows[id] = studio;
     emit changed();
     DisplayPreview& preview = *studio.preview;
-    if (m_prompterWindowID)
-        preview.noteOverlayWindows({*m_prompterWindowID}, CaptureOverlay::prompter);
+    if (m_prompter.windowID())
+        preview.noteOverlayWindows({*m_prompter.windowID()}, CaptureOverlay::prompter);
     for (const auto& [owner, numbers] : m_bubbleCaptures)
         preview.noteOverlayWindows(numbers, owner);
     for (const auto& [other, record] : m_windows)
@@ -168,7 +188,7 @@ void StudioMenu::attach(const std::string& id, const WindowStudio& studio)
         reloadCatalog();
         noteBubbleContext(home(), /*replacingSize=*/true);
     }
-    observeVirtualCamera();
+    m_virtualCamera.observe();
     bump();
 }
 
@@ -177,7 +197,7 @@ void StudioMenu::focus(const std::string& id)
     if (!m_focus.focus(id))
         return;
     noteBubbleContext(home(), /*replacingSize=*/true);
-    updateVirtualCameraDelivery();
+    m_virtualCamera.update();
     bump();
 }
 
@@ -187,7 +207,7 @@ void StudioMenu::detach(const std::string& id)
     m_windows.erase(id);
     m_pages.detach(id);
     (void)m_focus.detach(id);
-    updateVirtualCameraDelivery();
+    m_virtualCamera.update();
     bump();
 }
 
@@ -202,8 +222,8 @@ void StudioMenu::noteOwnerClosed(const std::string& id)
     }
     if (holder == id)
         stopClicks();
-    if (m_virtualCameraWindow == id)
-        stopVirtualCameraDelivery();
+    if (m_virtualCamera.window() == id)
+        m_virtualCamera.stop();
     if (!ownsCount && !ownsHold)
         return;
     if (ownsHold)
@@ -219,6 +239,8 @@ void StudioMenu::setCapture(CapturePhase phase)
     if (const auto dropped = CaptureDesk::discardsReview(m_capture, phase))
         finishRecovery(dropped->string());
     assign(m_capture, std::move(phase));
+    const auto* review = std::get_if<CapturePhases::Review>(&m_capture);
+    m_recovery.setReviewing(review ? std::optional(review->movie.string()) : std::nullopt);
 }
 
 void StudioMenu::remember(const StudioPresetList& list)

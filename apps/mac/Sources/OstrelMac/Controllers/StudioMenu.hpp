@@ -1,12 +1,15 @@
-// The application-wide studio controller that every main window, page and the menu bar share. It
-// keeps the registry of open main windows with the capture objects each one owns, the focus among
-// them and the page each shows, and the studio state no single window owns: the one capture phase
-// with its status lines, the camera bubble's look and place, the studio presets, the prompter, the
-// live program take and the crash-recovery offers. Every menu item, in-app shortcut and hot key
-// ends in perform(); the change counter `tick` rises after almost every command so that views
-// redraw even when only objects outside the controller (a compositor, a preview, a source board)
-// changed. Views read it and redraw on `changed`, which is raised only by real changes: a text
-// field assigned the text it holds stays quiet.
+// The application-wide studio controller that every main window, page and the menu bar share: the
+// router of the studio's concerns. It keeps the registry of open main windows with the capture
+// objects each one owns, the focus among them and the page each shows, and the studio state no
+// single window owns: the one capture phase with its status lines, the camera bubble's look and
+// place, the studio presets and the live program take. The output with its codec, the
+// crash-recovery offers, the prompter and the virtual camera are controllers of their own, each with
+// its own `changed`, that this one owns and routes to; their changes are passed on as its own, so
+// the menu bar and the pages that take the whole studio redraw with them. Every menu item, in-app
+// shortcut and hot key ends in perform(); the change counter `tick` rises after almost every
+// command so that views redraw even when only objects outside the controller (a compositor, a
+// preview, a source board) changed. Views read it and redraw on `changed`, which is raised only by
+// real changes: a text field assigned the text it holds stays quiet.
 //
 // Main thread only. No failure leaves an operation: refusals are silent or become the status
 // lines, store failures become the message field of the command's area. Work that waits (the
@@ -25,10 +28,12 @@
 #include "Capture/CaptureDesk.hpp"
 #include "Composite/CameraBackground.hpp"
 #include "Composite/IsoSink.hpp"
+#include "Controllers/FieldChange.hpp"
+#include "Controllers/OutputController.hpp"
+#include "Controllers/PrompterController.hpp"
+#include "Controllers/RecoveryController.hpp"
+#include "Controllers/VirtualCameraController.hpp"
 #include "Studio/RecordCodec.hpp"
-#include "Library/LibraryRecovery.hpp"
-#include "Library/PrompterAnchor.hpp"
-#include "Library/PrompterScript.hpp"
 #include "Live/GoLiveStatus.hpp"
 #include "Studio/BubbleLayouts.hpp"
 #include "Studio/BubbleScreen.hpp"
@@ -38,7 +43,6 @@
 #include "Studio/FramePicture.hpp"
 #include "Studio/LookSetup.hpp"
 #include "Studio/OutputPick.hpp"
-#include "Studio/PrompterSave.hpp"
 #include "Studio/RecordCodec.hpp"
 #include "Studio/RecordPace.hpp"
 #include "Studio/StudioFoldDesk.hpp"
@@ -76,7 +80,6 @@ struct ResolvedSource;
 class SecondCameraFeed;
 class SourceBoard;
 class UserDefaults;
-class VirtualCameraFeed;
 class VirtualCameraOutput;
 class VirtualCameraSettings;
 
@@ -151,28 +154,8 @@ public:
     [[nodiscard]] const std::optional<std::string>& liveProgramWindow() const { return m_liveProgramWindow; }
     [[nodiscard]] const std::string& presetMessage() const { return m_presetMessage; }
     void setPresetMessage(std::string message) { setText(m_presetMessage, std::move(message)); }
-    [[nodiscard]] const std::string& outputMessage() const { return m_outputMessage; }
-    [[nodiscard]] const std::string& paceMessage() const { return m_paceMessage; }
-    [[nodiscard]] const std::string& codecMessage() const { return m_codecMessage; }
     [[nodiscard]] const std::string& cameraMessage() const { return m_cameraMessage; }
-    [[nodiscard]] RecordCodec recordCodec() const { return m_recordCodec; }
 
-    [[nodiscard]] const std::vector<LibraryRecovery>& recoveryOffers() const { return m_recoveryOffers; }
-    [[nodiscard]] const std::string& recoveryOpenPath() const { return m_recoveryOpenPath; }
-    [[nodiscard]] const std::optional<std::string>& recoveryOpenWindow() const { return m_recoveryOpenWindow; }
-    [[nodiscard]] const std::string& recoveryMessage() const { return m_recoveryMessage; }
-    void setRecoveryOpen(std::string path, std::optional<std::string> window);
-    void setRecoveryMessage(std::string message) { setText(m_recoveryMessage, std::move(message)); }
-
-    [[nodiscard]] bool prompterOpen() const { return m_prompterOpen; }
-    // The prompter window says it has closed (false), and forgets the loaded anchor with it.
-    void setPrompterOpen(bool open);
-    [[nodiscard]] const std::optional<std::uint32_t>& prompterWindowID() const { return m_prompterWindowID; }
-    [[nodiscard]] const std::string& prompterText() const { return m_prompterText; }
-    [[nodiscard]] bool prompterPaused() const { return m_prompterPaused; }
-    [[nodiscard]] const PrompterScript& prompter() const { return m_prompter; }
-    [[nodiscard]] const std::string& prompterNote() const { return m_prompterNote; }
-    [[nodiscard]] const std::optional<PrompterAnchor>& prompterAnchor() const { return m_prompterAnchor; }
     [[nodiscard]] const std::vector<AppMenuPreset>& presets() const { return m_presets; }
     [[nodiscard]] const ShortcutBindings& bindings() const { return m_bindings; }
     [[nodiscard]] const std::map<std::string, std::vector<std::uint32_t>>& bubbleCaptures() const { return m_bubbleCaptures; }
@@ -235,24 +218,11 @@ public:
     // crash-recovery entry in the catalog.
     void setCapture(CapturePhase phase);
 
-    // --- Catalog, recovery and library notes. ---
+    // --- The catalog. ---
     // Reloads the preset list, the recovery offers and the shortcut bindings, and syncs the hot keys.
     void reloadCatalog();
     // The system-wide hot keys the bindings are synced into; none when the controller has none.
     [[nodiscard]] const GlobalShortcuts* hotKeys() const { return m_services.hotKeys; }
-    // The offers the banner shows: all but the one of the take under review; none while the
-    // start's salvage runs, since an offer must open a finished movie.
-    [[nodiscard]] std::vector<LibraryRecovery> recoveryBannerOffers() const;
-    // Finishes on a background thread every ".part" a crash left among the takes, then shows the
-    // offers, with a note on any ".part" that was kept. Called once at start, before any recording.
-    void salvageLeftTakes();
-    void openRecovery(const std::string& id, const std::string& window);
-    void dismissRecovery(const std::string& id);
-    void clearStaleRecovery(const std::string& id, const std::string& path);
-    // An accept or dismiss the desk refused: a stale offer leaves, any other keeps its refusal.
-    void showRecoveryRefusal(const std::string& id, const std::string& path, const std::exception& error);
-    void noteRecovery(const std::string& kind, const std::string& path);
-    void finishRecovery(const std::string& path);
 
     // --- Presets. ---
     void addPreset();
@@ -261,21 +231,18 @@ public:
     void deletePreset();
     void renamePreset(const std::string& name, const std::string& id);
 
-    // --- Prompter. ---
-    void openPrompter();
-    void pausePrompter();
-    // Keeps the prompter window (none: it went away) out of every window's capture.
-    void notePrompterCapture(std::optional<std::uint32_t> windowID);
-    PrompterScript loadPrompter();
-    // Under `anchor`, else the loaded anchor; false (and the reason in prompterNote) on failure.
-    bool savePrompter(const PrompterScript& script, const std::optional<PrompterAnchor>& anchor = std::nullopt);
-    // A closing prompter whose save failed (`reason`) leaves its script here: it becomes `prompter`,
-    // the next load of the same anchor opens it again, and prompterNote says it was not saved. It
-    // lives until a save under that anchor holds or the studio ends.
-    void keepPrompter(const PrompterSave& unsaved, const std::string& reason);
-    // The sentence keepPrompter leaves in prompterNote: with no project yet there is nowhere to save
-    // the script, which the library's refusal would only say in its own terms.
-    [[nodiscard]] static std::string keptPrompterNote(const PrompterSave& unsaved, const std::string& reason);
+    // --- The concerns the studio routes to. ---
+    [[nodiscard]] PrompterController& prompter() { return m_prompter; }
+    [[nodiscard]] const PrompterController& prompter() const { return m_prompter; }
+    // The output size, record pace and codec of what the focused window writes.
+    [[nodiscard]] OutputController& output() { return m_output; }
+    [[nodiscard]] const OutputController& output() const { return m_output; }
+    // The crash-recovery offers and the recovery notes of takes.
+    [[nodiscard]] RecoveryController& recovery() { return m_recovery; }
+    [[nodiscard]] const RecoveryController& recovery() const { return m_recovery; }
+    // The virtual camera: the focused window delivers while the switch says frames are wanted.
+    [[nodiscard]] VirtualCameraController& virtualCamera() { return m_virtualCamera; }
+    [[nodiscard]] const VirtualCameraController& virtualCamera() const { return m_virtualCamera; }
 
     // --- The camera bubble's look. ---
     void setBubbleShape(BubbleShape shape, const std::filesystem::path& home);
@@ -308,33 +275,19 @@ public:
     // The system's main display.
     [[nodiscard]] std::uint32_t mainDisplay() const;
 
-    // --- Looks, output and codec. ---
+    // --- Looks and framing. ---
     void applyLookSetup(const LookSetup& setup);
     // The capture part of a look on one window: noise reduction, then (unless it records or is
     // live) system sound, cursor and, when the sound changed, the stream.
     void applyLookCapture(const LookSetup& setup, DisplayPreview& preview, SourceBoard& sources);
     void setMicNoiseReduction(bool on, Compositor& compositor);
     void toggleCameraMirror(const std::filesystem::path& home);
-    void setOutputPick(OutputPick pick, const std::filesystem::path& home);
-    void setRecordCodec(RecordCodec codec, const std::filesystem::path& home);
-    void setRecordRate(RecordRate rate, const std::filesystem::path& home);
-    void setRecordQuality(RecordQuality quality, const std::filesystem::path& home);
     void setFrameFit(FrameFit fit);
     void setFillCrop(FillCrop crop);
     void setFillAspect(FillAspect aspect);
     void applyRememberedFrame(DisplayPreview* preview);
     [[nodiscard]] LookSetup lookSetupInUse(const DisplayPreview& preview, const SourceBoard& sources) const;
 
-    // --- The virtual camera: the focused window delivers while the switch says frames are wanted. ---
-    [[nodiscard]] const std::optional<std::string>& virtualCameraWindow() const { return m_virtualCameraWindow; }
-    [[nodiscard]] const std::shared_ptr<VirtualCameraFeed>& virtualCameraFeed() const { return m_virtualCameraFeed; }
-    // The application's virtual camera switch; none when the controller has none.
-    [[nodiscard]] VirtualCameraSettings* virtualCameraSettings() const { return m_services.virtualCamera; }
-    // Follows the switch and application termination (once), then updates delivery; each attach calls it.
-    void observeVirtualCamera();
-    // Moves delivery to the focused window, or ends it, as the switch and the focus say.
-    void updateVirtualCameraDelivery();
-    void stopVirtualCameraDelivery();
     // A settings pane stored something the controller's views show (a shortcut, the folder).
     void noteSettingsChanged() { bump(); }
 
@@ -376,22 +329,25 @@ private:
     template<typename T>
     void assign(T& field, T value)
     {
-        if (field == value)
-            return;
-        field = std::move(value);
-        emit changed();
+        if (changeField(field, std::move(value)))
+            emit changed();
     }
     void setText(std::string& field, std::string text) { assign(field, std::move(text)); }
+    // A concern's `changed` is the studio's, and its commands raise the counter.
+    void route(StudioConcern& concern)
+    {
+        connect(&concern, &StudioConcern::changed, this, &StudioMenu::notify);
+        connect(&concern, &StudioConcern::commandRan, this, [this] { ++m_tick; });
+    }
     void noteChange(DisplayPreview& preview);
     [[nodiscard]] static std::filesystem::path home();
     // The recording folder that settings.json names, else the data folder.
     [[nodiscard]] static std::filesystem::path recordingFolder();
     [[nodiscard]] bool isBusy(const Compositor& compositor) const;
     void remember(const StudioPresetList& list);
-    // The path of the listed offer with that id, else empty.
-    [[nodiscard]] std::string offerPath(const std::string& id) const;
-    // Takes out every offer with the id, and with the path when it is not empty.
-    void removeOffers(const std::string& id, const std::string& path);
+    // The recording flow's recovery notes, kept by the recovery controller.
+    void noteRecovery(const std::string& kind, const std::string& path) { m_recovery.note(kind, path); }
+    void finishRecovery(const std::string& path) { m_recovery.finish(path); }
     // The window that owns `preview`, or none.
     [[nodiscard]] std::optional<std::string> windowOf(const DisplayPreview& preview) const;
 
@@ -402,8 +358,6 @@ private:
     void publishShapeLook(bool cutoutFields);
     void storeOutline(const std::filesystem::path& home);
     void changeFrame(const std::function<FramePicture(FramePicture)>& change);
-    void setRecordPace(const std::function<RecordPace(RecordPace)>& change, const std::filesystem::path& home);
-    void applyOutputSizeLater(const std::shared_ptr<DisplayPreview>& preview);
     [[nodiscard]] static double fractionFromPoints(double points, const BubbleScreen& screen);
     // Puts a bubble `points` wide on `screen` into the window's compositor, takes its fraction when
     // the window is still the focused one, and remembers both for the shape and the display.
@@ -478,33 +432,16 @@ private:
     const Compositor* m_lookCompositor = nullptr;
 
     std::unique_ptr<ClickPoller> m_clicks;
-    std::shared_ptr<VirtualCameraFeed> m_virtualCameraFeed;
-    std::optional<std::string> m_virtualCameraWindow;
-    bool m_observesTermination = false;
     std::optional<std::filesystem::path> m_liveProgramURL;
     std::optional<std::string> m_liveProgramWindow;
     std::string m_presetMessage;
-    std::string m_outputMessage;
-    std::string m_paceMessage;
-    std::string m_codecMessage;
     std::string m_cameraMessage;
-    RecordCodec m_recordCodec = RecordCodec::h264;
 
-    std::vector<LibraryRecovery> m_recoveryOffers;
-    std::string m_recoveryOpenPath;
-    std::optional<std::string> m_recoveryOpenWindow;
-    std::string m_recoveryMessage;
-    bool m_salvaging = false;
-
-    bool m_prompterOpen = false;
-    std::optional<std::uint32_t> m_prompterWindowID;
+    OutputController m_output;
+    PrompterController m_prompter;
+    RecoveryController m_recovery;
+    VirtualCameraController m_virtualCamera;
     std::map<std::string, std::vector<std::uint32_t>> m_bubbleCaptures;
-    std::string m_prompterText;
-    bool m_prompterPaused = false;
-    PrompterScript m_prompter = PrompterScript::standard;
-    std::string m_prompterNote;
-    std::optional<PrompterAnchor> m_prompterAnchor;
-    std::optional<PrompterSave> m_prompterKept;
 
     std::map<std::string, WindowStudio> m_windows;
     FocusedWindows m_focus;

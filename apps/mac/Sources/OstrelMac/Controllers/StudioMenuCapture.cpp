@@ -264,7 +264,7 @@ void StudioMenu::claim(CaptureKind kind, const std::string& owner, std::uint64_t
         return dropStart(kind, owner, generation, std::nullopt);
     const std::shared_ptr<DisplayPreview> preview = studio->preview;
     Compositor& compositor = preview->compositor();
-    if (compositor.isRecording() || !compositor.claimEmptyRecording(movie, m_recordCodec, iso))
+    if (compositor.isRecording() || !compositor.claimEmptyRecording(movie, m_output.recordCodec(), iso))
         return dropStart(kind, owner, generation, std::nullopt);
 
     switch (CaptureDesk::finishStart(m_capture, kind, owner, generation, movie, compositor.recordingURL())) {

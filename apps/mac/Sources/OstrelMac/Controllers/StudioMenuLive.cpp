@@ -80,7 +80,7 @@ std::optional<std::filesystem::path> StudioMenu::openLiveProgram(const std::shar
         = TakeLayout::quickMovie(recordingFolder(), m_services.clock.wallNow(), TimeZone::current(), files);
     preview->engageCaptureDelivery();
     stopClicks();
-    if (!compositor.claimEmptyRecording(movie, m_recordCodec))
+    if (!compositor.claimEmptyRecording(movie, m_output.recordCodec()))
         return std::nullopt;
     if (m_services.makeClickPoller) {
         m_clicks = m_services.makeClickPoller(compositor);
@@ -170,8 +170,8 @@ std::optional<std::filesystem::path> StudioMenu::settleLiveProgram(DisplayPrevie
 void StudioMenu::stopLive(const std::shared_ptr<DisplayPreview>& preview, const std::string& window,
     LiveProgram::ExplicitStop stop, StopDone done)
 {
-    if (!isExplicit(stop) && m_virtualCameraWindow == window)
-        stopVirtualCameraDelivery();
+    if (!isExplicit(stop) && m_virtualCamera.window() == window)
+        m_virtualCamera.stop();
     Compositor& compositor = preview->compositor();
     (void)compositor.stopPublishing(compositor.publisher(), /*preservingFailure=*/false);
     if (savesLiveProgram(window)) {

@@ -1,5 +1,5 @@
-// A whole saved look at once, and the studio commands around it: frame fit and fill, record pace,
-// output size, codec, noise reduction, camera mirror and the remembered framing of a source.
+// A whole saved look at once, and the studio commands around it: frame fit and fill, noise
+// reduction, camera mirror and the remembered framing of a source.
 #include "Controllers/StudioMenu.hpp"
 
 #include "Capture/DisplayPreview.hpp"
@@ -7,9 +7,6 @@
 #include "Composite/Compositor.hpp"
 #include "Studio/CameraMirrorStore.hpp"
 #include "Capture/FrameFitDesk.hpp"
-#include "Studio/OutputSizeStore.hpp"
-#include "Studio/RecordCodecStore.hpp"
-#include "Studio/RecordPaceStore.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/MainExecutor.hpp"
 
@@ -39,13 +36,13 @@ void StudioMenu::applyLookSetup(const LookSetup& setup)
     publishBubbleBorder();
     storeOutline(home);
     if (setup.output)
-        setOutputPick(*setup.output, home);
+        m_output.setOutputPick(*setup.output, home);
     if (setup.rate)
-        setRecordRate(*setup.rate, home);
+        m_output.setRecordRate(*setup.rate, home);
     if (setup.quality)
-        setRecordQuality(*setup.quality, home);
+        m_output.setRecordQuality(*setup.quality, home);
     if (setup.codec)
-        setRecordCodec(*setup.codec, home);
+        m_output.setRecordCodec(*setup.codec, home);
 }
 
 void StudioMenu::applyLookCapture(const LookSetup& setup, DisplayPreview& preview, SourceBoard& sources)
@@ -83,72 +80,6 @@ void StudioMenu::toggleCameraMirror(const std::filesystem::path& home)
     setText(m_cameraMessage,
         CameraMirrorStore::save(mirrored, studioDisplayID(), home, FileManager::standard()).value_or(""));
     noteChange(*studio->preview);
-}
-
-void StudioMenu::applyOutputSizeLater(const std::shared_ptr<DisplayPreview>& preview)
-{
-    // The stream is reconfigured after the command has returned and its views have redrawn.
-    const std::weak_ptr<DisplayPreview> later = preview;
-    m_services.main.post([later] {
-        if (const auto shown = later.lock())
-            shown->applyOutputSize();
-    });
-}
-
-void StudioMenu::setOutputPick(OutputPick pick, const std::filesystem::path& home)
-{
-    const auto studio = current();
-    if (!studio || isBusy(studio->preview->compositor()) || studio->preview->compositor().outputPick() == pick)
-        return;
-    studio->preview->prepareOutputSize(pick);
-    setText(m_outputMessage, OutputSizeStore::save(pick, home, FileManager::standard()).value_or(""));
-    noteChange(*studio->preview);
-    applyOutputSizeLater(studio->preview);
-}
-
-void StudioMenu::setRecordCodec(RecordCodec codec, const std::filesystem::path& home)
-{
-    const auto studio = current();
-    if ((m_captureHold && m_captureHold->preview->compositor().isRecording())
-        || (studio && studio->preview->compositor().isRecording()))
-        return;
-    if (codec == m_recordCodec)
-        return;
-    assign(m_recordCodec, codec);
-    setText(m_codecMessage, RecordCodecStore::save(codec, home, FileManager::standard()).value_or(""));
-    bump();
-}
-
-void StudioMenu::setRecordPace(const std::function<RecordPace(RecordPace)>& change, const std::filesystem::path& home)
-{
-    const auto studio = current();
-    if (!studio || isBusy(studio->preview->compositor()))
-        return;
-    Compositor& compositor = studio->preview->compositor();
-    const RecordPace old = compositor.recordPace();
-    const RecordPace pace = change(old);
-    if (pace == old)
-        return;
-    compositor.setRecordPace(pace);
-    setText(m_paceMessage, RecordPaceStore::save(pace, home, FileManager::standard()).value_or(""));
-    noteChange(*studio->preview);
-    applyOutputSizeLater(studio->preview);
-}
-
-void StudioMenu::setRecordRate(RecordRate rate, const std::filesystem::path& home)
-{
-    setRecordPace([rate](RecordPace pace) {
-        pace.rate = rate;
-        return pace;
-    }, home);
-}
-
-void StudioMenu::setRecordQuality(RecordQuality quality, const std::filesystem::path& home)
-{
-    setRecordPace([quality](RecordPace pace) {
-        pace.quality = quality;
-        return pace;
-    }, home);
 }
 
 void StudioMenu::changeFrame(const std::function<FramePicture(FramePicture)>& change)
@@ -225,7 +156,7 @@ LookSetup StudioMenu::lookSetupInUse(const DisplayPreview& preview, const Source
     const RecordPace pace = compositor.recordPace();
     setup.rate = pace.rate;
     setup.quality = pace.quality;
-    setup.codec = m_recordCodec;
+    setup.codec = m_output.recordCodec();
     return setup;
 }
 

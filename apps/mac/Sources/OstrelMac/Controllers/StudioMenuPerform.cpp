@@ -97,9 +97,9 @@ void StudioMenu::perform(const std::string& id, LiveProgram::ExplicitStop liveSt
         return noteChange(*studio->preview);
     }
     if (command == "open-prompter")
-        return openPrompter();
+        return m_prompter.open();
     if (command == "pause-prompter")
-        return pausePrompter();
+        return m_prompter.pause();
 }
 
 void StudioMenu::open(ShellSection section, const std::string& window)
@@ -232,7 +232,7 @@ void StudioMenu::reloadCatalog()
         // A catalog that cannot be reconciled still shows what it holds.
         view = LibraryDesk::load(paths, FileManager::standard());
     }
-    assign(m_recoveryOffers, view.recovery);
+    m_recovery.setOffers(view.recovery);
     ShortcutBindings bindings;
     for (const LibraryShortcut& shortcut : view.shortcuts)
         bindings[shortcut.action] = shortcut.keys;

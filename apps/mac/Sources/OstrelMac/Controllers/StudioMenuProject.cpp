@@ -40,7 +40,7 @@ void StudioMenu::attachRecordingTracks(const std::string& path)
             IsoPlan::readSession(movie.parent_path(), files), CaptureDesk::projectID(movie, files), files);
         reloadCatalog();
     } catch (const std::exception& error) {
-        setText(m_recoveryMessage, error.what());
+        m_recovery.setMessage(error.what());
     }
 }
 

@@ -87,8 +87,10 @@ Compositor::Compositor() : Compositor(defaultHome(), std::make_unique<MicFilter>
 
 Compositor::Compositor(std::unique_ptr<MicFilter> micFilter) : Compositor(defaultHome(), std::move(micFilter)) {}
 
-Compositor::Compositor(const std::filesystem::path& home, std::unique_ptr<MicFilter> micFilter)
+Compositor::Compositor(const std::filesystem::path& home, std::unique_ptr<MicFilter> micFilter,
+    CompositorRecorder::Options recorder)
     : m_micFilter(micFilter ? std::move(micFilter) : std::make_unique<MicFilter>()),
+      m_recorderOptions(std::move(recorder)),
       m_microphoneMonitor(std::make_shared<MicrophoneMonitor>()),
       m_backgrounds(std::make_unique<BackgroundLibrary>(home)),
       m_alive(std::make_shared<Alive>())

@@ -20,6 +20,7 @@
 #include "Composite/ProgramCommentCard.hpp"
 #include "Composite/ProgramCommentRenderer.hpp"
 #include "Composite/RecentPeak.hpp"
+#include "Encode/CompositorRecorder.hpp"
 #include "Platform/Media/MediaTime.hpp"
 #include "Studio/BubbleShapeLook.hpp"
 #include "Studio/CutoutQuality.hpp"
@@ -58,10 +59,13 @@ class PixelBuffer;
 class Compositor final : public ClickSink {
 public:
     // The data home is OSTREL_HOME (else the user's home) unless given (it holds the background images);
-    // the filter is kept for the compositor's whole life (the default one uses NoiseReducer).
+    // the filter is kept for the compositor's whole life (the default one uses NoiseReducer). Every
+    // recording it claims uses `recorder` (the FFmpeg writer and the recorder's own limits unless
+    // set; tests script a writer there).
     Compositor();
     explicit Compositor(std::unique_ptr<MicFilter> micFilter);
-    Compositor(const std::filesystem::path& home, std::unique_ptr<MicFilter> micFilter);
+    Compositor(const std::filesystem::path& home, std::unique_ptr<MicFilter> micFilter,
+        CompositorRecorder::Options recorder = {});
     ~Compositor() override;
     Compositor(const Compositor&) = delete;
     Compositor& operator=(const Compositor&) = delete;
@@ -320,6 +324,7 @@ private:
 
     const std::string m_deviceName = "software";
     const std::unique_ptr<MicFilter> m_micFilter;
+    const CompositorRecorder::Options m_recorderOptions;
     const std::shared_ptr<MicrophoneMonitor> m_microphoneMonitor;
     const std::unique_ptr<BackgroundLibrary> m_backgrounds;
     const std::shared_ptr<Alive> m_alive;

@@ -2,7 +2,6 @@
 // waits for it, and the pointer and bubble samples noted on the movie's own clock.
 #include "Composite/Compositor.hpp"
 
-#include "Composite/RecorderDefaults.hpp"
 #include "Encode/CompositorRecorder.hpp"
 #include "Support/FileManager.hpp"
 #include "Takes/ClickClock.hpp"
@@ -63,7 +62,7 @@ bool Compositor::claimEmptyRecording(const std::filesystem::path& url, RecordCod
     const int rate = m_pace.rate == RecordRate::fps60 ? 60 : 30;
     const bool highQuality = m_pace.quality == RecordQuality::high;
     m_recorder = std::make_shared<CompositorRecorder>(url, codec, rate, highQuality, /*recordsAudio=*/true,
-        RecorderDefaults::get());
+        m_recorderOptions);
     m_lastIsoSourceNote.clear();
     m_iso = iso ? iso(codec, rate, highQuality, static_cast<int>(m_outputLongEdge)) : nullptr;
     if (m_iso)

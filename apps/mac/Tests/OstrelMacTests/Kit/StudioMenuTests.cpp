@@ -5,10 +5,12 @@
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
 #include "Library/RecoveryOffers.hpp"
+#include "Pages/Record/PrompterTab.hpp"
 #include "Support/FileManager.hpp"
 #include "StudioRig.hpp"
 #include "TestHome.hpp"
 
+#include <QLabel>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -99,9 +101,30 @@ TEST(StudioMenuTests, LeavingAReviewEndsItAndClosesItsRecoveryEntry)
         EXPECT_EQ(std::holds_alternative<CapturePhases::Idle>(menu.capture()), entry.ends);
         const auto offers = LibraryDesk::load(paths, FileManager::standard()).recovery;
         EXPECT_EQ(offers.empty(), entry.ends);
-        EXPECT_EQ(menu.recoveryMessage(), "");
+        EXPECT_EQ(menu.recovery().message(), "");
         (void)LibraryDesk::finishRecovery(paths, movie.string(), FileManager::standard());
     }
+}
+
+TEST(StudioMenuTests, APageRunsOnItsOwnControllerAndTheMenuPassesEveryChangeOn)
+{
+    PrompterController prompter;
+    PrompterTab tab(prompter);
+    prompter.pause();
+    EXPECT_EQ(tab.findChild<QLabel*>("prompterTabNote")->text().toStdString(), "that project is not in the list")
+        << "the tab redraws from the prompter alone";
+
+    testing::StudioRig rig;
+    StudioMenu menu;
+    menu.attach("A", rig.window());
+    QSignalSpy own(&menu.prompter(), &PrompterController::changed);
+    QSignalSpy studio(&menu, &StudioMenu::changed);
+    const std::int64_t before = menu.tick();
+    menu.perform("open-prompter", LiveProgram::ExplicitStop::menu);
+    EXPECT_TRUE(menu.prompter().isOpen());
+    EXPECT_GT(own.count(), 0);
+    EXPECT_EQ(studio.count(), own.count()) << "the menu bar redraws with every change of the prompter";
+    EXPECT_GT(menu.tick(), before) << "and the command raises the counter";
 }
 
 } // namespace

@@ -318,11 +318,11 @@ TEST(EditorPage, EachShowingClearsNothingToRecoverReloadsTheCatalogAndHidingLets
         // preview height.
         (void)StudioPresetEdit::add(LegacyPaths {SourceBoard::defaultHome()}, "Desk " + std::to_string(px), StudioLayout::pip,
             false, {}, "", {}, {}, std::nullopt, FileManager::standard());
-        menu.setRecoveryMessage(std::string(LibraryRecoveryBanner::nothingToRecover));
+        menu.recovery().setMessage(std::string(LibraryRecoveryBanner::nothingToRecover));
         testing::writeText(previewFile, "{\"px\": " + std::to_string(px) + "}");
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-        EXPECT_EQ(menu.recoveryMessage(), "");
+        EXPECT_EQ(menu.recovery().message(), "");
         EXPECT_EQ(menu.presets().size(), px == 500 ? 1u : 2u) << "the catalog is read again";
         EXPECT_EQ(model.state().previewPx, px);
         if (!model.state().selected)

@@ -414,15 +414,15 @@ TEST(LibraryPageTests, AReloadRunsItsPassOffTheMainThreadAndOnlyTheLatestPassIsS
     EXPECT_TRUE(shows(placed));
 
     // A recovery request opens its take once the pass has shown where the take is now.
-    studio.menu.setRecoveryOpen(placed, std::string("A"));
+    studio.menu.recovery().setOpen(placed, std::string("A"));
     a.model.openPendingRecovery();
-    EXPECT_EQ(studio.menu.recoveryOpenPath(), "");
+    EXPECT_EQ(studio.menu.recovery().openPath(), "");
     EXPECT_FALSE(a.model.opened());
     studio.rig.settle();
     ASSERT_TRUE(a.model.opened());
     EXPECT_EQ(a.model.opened()->path, placed);
 
-    studio.menu.setRecoveryOpen("/nowhere/take.mp4", std::string("A"));
+    studio.menu.recovery().setOpen("/nowhere/take.mp4", std::string("A"));
     a.model.openPendingRecovery();
     studio.rig.settle();
     EXPECT_EQ(a.model.message(), "That take is not in the library.");
@@ -434,14 +434,14 @@ TEST(LibraryPageTests, ARecoveryRequestOpensTheTakeInItsOwnWindowOnly)
     Window a(studio.menu, studio.rig, "A");
     Window b(studio.menu, studio.rig, "B");
     const LibraryTake take = a.model.shownTakes().front();
-    studio.menu.setRecoveryOpen(take.path, std::string("A"));
+    studio.menu.recovery().setOpen(take.path, std::string("A"));
     b.appear();
     EXPECT_FALSE(b.model.opened());
-    EXPECT_EQ(studio.menu.recoveryOpenPath(), take.path) << "another window leaves the request alone";
+    EXPECT_EQ(studio.menu.recovery().openPath(), take.path) << "another window leaves the request alone";
     a.appear();
     ASSERT_TRUE(a.model.opened());
     EXPECT_EQ(a.model.opened()->path, take.path);
-    EXPECT_EQ(studio.menu.recoveryOpenPath(), "");
+    EXPECT_EQ(studio.menu.recovery().openPath(), "");
 
     a.model.disappear();
     EXPECT_EQ(a.player.status(), MediaPlayer::Status::paused);

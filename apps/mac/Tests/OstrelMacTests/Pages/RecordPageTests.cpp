@@ -127,7 +127,7 @@ TEST(LayoutRowTests, WhileOnlyLiveTheFormatStaysUsableAndTheOtherEncodeSegmentsD
     for (const char* name : {"resolutionSegment", "rateSegment", "qualitySegment"})
         EXPECT_FALSE(Studio::find<PaperSegment>(row, name)->isEnabled()) << name;
     click(Studio::find<PaperSegment>(row, "formatSegment")->segment(1));
-    EXPECT_EQ(studio.menu.recordCodec(), RecordCodec::hevc);
+    EXPECT_EQ(studio.menu.output().recordCodec(), RecordCodec::hevc);
 
     studio.menu.setCapture(CapturePhases::Recording {CaptureKind::quick, "take.mp4"});
     EXPECT_FALSE(Studio::find<PaperSegment>(row, "formatSegment")->isEnabled()) << "disabled while capturing";
@@ -196,17 +196,17 @@ TEST(KeepOutSectionTests, WhereTheDesktopSharesTheScreenWholeANoteSaysNothingIsK
 TEST(PrompterTabTests, TheTwoButtonsSwapEnablementWithTheWindow)
 {
     Studio studio;
-    PrompterTab tab(studio.menu);
+    PrompterTab tab(studio.menu.prompter());
     render(tab, QSize(300, 500));
     EXPECT_EQ(tab.openButton()->text(), "Open prompter");
     EXPECT_TRUE(tab.openButton()->isEnabled());
     EXPECT_FALSE(tab.pauseButton()->isEnabled());
     click(tab.openButton());
-    EXPECT_TRUE(studio.menu.prompterOpen());
+    EXPECT_TRUE(studio.menu.prompter().isOpen());
     EXPECT_EQ(tab.openButton()->text(), "Prompter is open");
     EXPECT_FALSE(tab.openButton()->isEnabled());
     EXPECT_TRUE(tab.pauseButton()->isEnabled());
-    studio.menu.setPrompterOpen(false);
+    studio.menu.prompter().setOpen(false);
     EXPECT_TRUE(tab.openButton()->isEnabled());
     EXPECT_FALSE(tab.pauseButton()->isEnabled());
 }
@@ -305,7 +305,7 @@ TEST(InspectorCardsTests, OutputAndLookCardsNameWhatTheNextTakeUses)
     OutputSummaryCard output(studio.studio.preview, studio.menu);
     render(output, QSize(280, 60));
     EXPECT_EQ(output.summary(), "1080p · 30 fps · H.264");
-    studio.menu.setRecordCodec(RecordCodec::hevc, testing::TestHome::path());
+    studio.menu.output().setRecordCodec(RecordCodec::hevc, testing::TestHome::path());
     EXPECT_EQ(output.summary(), "1080p · 30 fps · HEVC") << "the codec shows at once";
     QTRY_VERIFY(output.freeText().endsWith(" free"));
 

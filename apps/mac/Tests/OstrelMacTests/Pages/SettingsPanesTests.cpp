@@ -617,7 +617,7 @@ TEST(SettingsPanesTests, TheCameraSectionOffersWhatTheInstallStateAllows)
     // The controller follows the camera switch once a studio window is attached.
     menu.attach("A", studio.window());
     std::string problem = "The camera output stalled.";
-    VirtualCameraSettingsSection section(menu, settings, [&problem] { return problem; });
+    VirtualCameraSettingsSection section(menu.virtualCamera(), settings, [&problem] { return problem; });
     testing::render(section, QSize(720, 320));
     EXPECT_EQ(child<QLabel>(section, "virtualCamera-state").text(),
         "Install Ostrel Camera to use the program picture in call apps.");
@@ -650,7 +650,7 @@ TEST(SettingsPanesTests, TheCameraSwitchGoesBackOffWhenTheInstallIsRefused)
     services.virtualCamera = &settings;
     StudioMenu menu(services);
     menu.attach("A", studio.window());
-    VirtualCameraSettingsSection section(menu, settings, [] { return std::string(); });
+    VirtualCameraSettingsSection section(menu.virtualCamera(), settings, [] { return std::string(); });
     testing::render(section, QSize(720, 320));
 
     auto& toggle = child<KitToggle>(section, "virtualCamera-enabled");

@@ -5,7 +5,6 @@
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
-#include "Composite/RecorderDefaults.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/CrashRecovery.hpp"
 #include "Platform/Media/FakeAssetWriter.hpp"
@@ -141,9 +140,9 @@ TEST(ForegrounderTests, AQuitWhoseWriterNeverFinishesEndsAtTheWritersLimitAndKee
 {
     Delegate delegate;
     FakeAssetWriter writers({.neverCompletes = true});
-    RecorderDefaults::set(
-        {.writers = writers.factory(), .allowsHardware = false, .finishWarning = 50ms, .stallLimit = 300ms});
-    auto compositor = std::make_shared<Compositor>(testing::TestHome::path(), nullptr);
+    auto compositor = std::make_shared<Compositor>(testing::TestHome::path(), nullptr,
+        CompositorRecorder::Options {
+            .writers = writers.factory(), .allowsHardware = false, .finishWarning = 50ms, .stallLimit = 300ms});
     StudioMenu menu {delegate.rig.services()};
     const auto window = delegate.rig.window(compositor);
     menu.attach("A", window);
@@ -172,7 +171,6 @@ TEST(ForegrounderTests, AQuitWhoseWriterNeverFinishesEndsAtTheWritersLimitAndKee
     EXPECT_FALSE(compositor->lastRecordingFailure().empty());
     const std::vector<CrashRecovery::Item> journal = CrashRecovery::read(
         LegacyPaths {SourceBoard::defaultHome()}.recordingFolder(std::nullopt), FileManager::standard());
-    RecorderDefaults::set({});
     ASSERT_EQ(journal.size(), 1u);
     EXPECT_EQ(journal[0].kind, "recording") << "the next start offers the take";
     EXPECT_EQ(journal[0].path, movie.string());

@@ -75,8 +75,8 @@ struct PrompterRig {
     [[nodiscard]] QPointer<PrompterWindow> open(std::uint64_t windowID = 0x2a00001)
     {
         shieldWindow.id = windowID;
-        menu.openPrompter();
-        auto* window = new PrompterWindow(menu, PrompterWindow::Services {&clock, &timer, &shieldWindow});
+        menu.prompter().open();
+        auto* window = new PrompterWindow(menu.prompter(), PrompterWindow::Services {&clock, &timer, &shieldWindow});
         window->show();
         return window;
     }
@@ -144,7 +144,7 @@ TEST(PrompterWindowTests, PauseHoldsThePlaceWithoutRepaintingAndResumesFromIt)
     pause->click();
     EXPECT_EQ(pause->text(), "Resume");
     EXPECT_FALSE(window->rolling()) << "no repaints while paused";
-    EXPECT_TRUE(rig.menu.prompter().paused) << "the pause is saved";
+    EXPECT_TRUE(rig.menu.prompter().script().paused) << "the pause is saved";
 
     rig.wait(10min);
     EXPECT_NEAR(window->progress(), 0.4, 1e-9);
@@ -152,7 +152,7 @@ TEST(PrompterWindowTests, PauseHoldsThePlaceWithoutRepaintingAndResumesFromIt)
     EXPECT_TRUE(window->rolling());
     EXPECT_NEAR(window->progress(), 0.4, 1e-9) << "ten minutes later it resumes where it stood";
 
-    rig.menu.pausePrompter();
+    rig.menu.prompter().pause();
     EXPECT_TRUE(window->draft().paused) << "the studio's pause command reaches the roll";
     EXPECT_FALSE(window->rolling());
     window->closePrompter();
@@ -168,8 +168,8 @@ TEST(PrompterWindowTests, DoublingTheSpeedKeepsTheFractionOfThePass)
     part<QSpinBox>(*window, "prompterSpeed")->setValue(280);
     EXPECT_NEAR(window->progress(), before, 1e-9);
     QApplication::processEvents();
-    EXPECT_EQ(rig.menu.prompter().speed, 280u) << "a stepper saves on the next turn";
-    EXPECT_EQ(rig.menu.prompter().text, words(100)) << "and takes the typed script with it";
+    EXPECT_EQ(rig.menu.prompter().script().speed, 280u) << "a stepper saves on the next turn";
+    EXPECT_EQ(rig.menu.prompter().script().text, words(100)) << "and takes the typed script with it";
     window->closePrompter();
 }
 
@@ -178,7 +178,7 @@ TEST(PrompterWindowTests, TheColourFieldStoresAHexColourAndShowsWhyAWordIsRefuse
     PrompterRig rig;
     const QPointer<PrompterWindow> window = rig.open();
     typeColor(*window, "ABC");
-    EXPECT_EQ(rig.menu.prompter().color, "#aabbcc");
+    EXPECT_EQ(rig.menu.prompter().script().color, "#aabbcc");
     EXPECT_EQ(window->draft().color, "#aabbcc");
     EXPECT_EQ(part<KitField>(*window, "prompterColor")->text(), "#aabbcc");
 
@@ -186,7 +186,7 @@ TEST(PrompterWindowTests, TheColourFieldStoresAHexColourAndShowsWhyAWordIsRefuse
     EXPECT_EQ(note(*window), "prompter color is a hex color such as #ffffff");
     EXPECT_EQ(part<KitField>(*window, "prompterColor")->text(), "blue") << "the field keeps what was typed";
     EXPECT_EQ(window->draft().color, "#aabbcc") << "the roll draws the stored colour";
-    EXPECT_EQ(rig.menu.prompter().color, "#aabbcc");
+    EXPECT_EQ(rig.menu.prompter().script().color, "#aabbcc");
     window->closePrompter();
 }
 
@@ -206,7 +206,7 @@ std::vector<CloseWay> closeWays()
              QTest::keyClick(part<QPlainTextEdit>(window, "prompterScript"), Qt::Key_Escape);
          }},
         {"the window manager", [](PrompterWindow& window, StudioMenu&) { window.close(); }},
-        {"the studio", [](PrompterWindow&, StudioMenu& menu) { menu.setPrompterOpen(false); }},
+        {"the studio", [](PrompterWindow&, StudioMenu& menu) { menu.prompter().setOpen(false); }},
     };
 }
 
@@ -221,32 +221,32 @@ TEST(PrompterWindowTests, EveryCloseClosesAndAScriptThatCannotBeSavedStaysWithTh
         FakeMainTimer timer;
         FakeShieldWindow shieldWindow;
         shieldWindow.id = 0x2a00001;
-        PrompterTab tab(menu);
-        menu.openPrompter();
-        QPointer<PrompterWindow> window = new PrompterWindow(menu, PrompterWindow::Services {&clock, &timer, &shieldWindow});
+        PrompterTab tab(menu.prompter());
+        menu.prompter().open();
+        QPointer<PrompterWindow> window = new PrompterWindow(menu.prompter(), PrompterWindow::Services {&clock, &timer, &shieldWindow});
         window->show();
         part<QPlainTextEdit>(*window, "prompterScript")->setPlainText("Hello from a home without projects");
         if (way.label == std::string("the studio"))
             QObject::connect(&menu, &StudioMenu::changed, window, [&menu, target = window] {
-                if (!menu.prompterOpen() && target)
+                if (!menu.prompter().isOpen() && target)
                     target->close(); // the shell follows the flag
             });
 
         way.close(*window, menu);
         EXPECT_TRUE(!window || !window->isVisible()) << "the window is gone";
-        EXPECT_FALSE(menu.prompterOpen());
-        EXPECT_EQ(menu.prompterWindowID(), std::nullopt) << "the capture no longer leaves it out";
-        EXPECT_EQ(menu.prompter().text, "Hello from a home without projects") << "the script is kept in memory";
-        EXPECT_EQ(menu.prompterNote(),
+        EXPECT_FALSE(menu.prompter().isOpen());
+        EXPECT_EQ(menu.prompter().windowID(), std::nullopt) << "the capture no longer leaves it out";
+        EXPECT_EQ(menu.prompter().script().text, "Hello from a home without projects") << "the script is kept in memory";
+        EXPECT_EQ(menu.prompter().note(),
             "There is no project yet to save the prompter script in. Ostrel keeps it until it quits.");
-        EXPECT_EQ(tab.findChild<QLabel*>("prompterTabNote")->text().toStdString(), menu.prompterNote())
+        EXPECT_EQ(tab.findChild<QLabel*>("prompterTabNote")->text().toStdString(), menu.prompter().note())
             << "the record page's Prompter tab says it";
         EXPECT_EQ(LibraryDesk::load(paths(), FileManager::standard()).prompter, PrompterScript::standard)
             << "nothing reached the catalog";
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        menu.openPrompter();
-        window = new PrompterWindow(menu, PrompterWindow::Services {&clock, &timer, &shieldWindow});
+        menu.prompter().open();
+        window = new PrompterWindow(menu.prompter(), PrompterWindow::Services {&clock, &timer, &shieldWindow});
         window->show();
         EXPECT_EQ(window->draft().text, "Hello from a home without projects") << "the next opening shows it again";
         window->closePrompter();
@@ -265,7 +265,7 @@ TEST(PrompterWindowTests, AKeptScriptIsForgottenOnceItsProjectSavesIt)
     part<QPlainTextEdit>(*window, "prompterScript")->setPlainText("Kept while the catalog is damaged");
     part<KitButton>(*window, "prompterClose")->click();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(rig.menu.prompterNote(),
+    EXPECT_EQ(rig.menu.prompter().note(),
         "The prompter script was not saved: could not read the studio catalog. Ostrel keeps it until it quits.");
     EXPECT_EQ(testing::readText(catalog), "{broken") << "a damaged catalog is never overwritten";
 
@@ -274,7 +274,7 @@ TEST(PrompterWindowTests, AKeptScriptIsForgottenOnceItsProjectSavesIt)
     EXPECT_EQ(window->draft().text, "Kept while the catalog is damaged");
     part<KitButton>(*window, "prompterClose")->click();
     EXPECT_EQ(LibraryDesk::load(paths(), FileManager::standard()).prompter.text, "Kept while the catalog is damaged");
-    EXPECT_EQ(rig.menu.prompterNote(), "");
+    EXPECT_EQ(rig.menu.prompter().note(), "");
 
     testing::writeText(catalog, stored);
     window = rig.open();
@@ -283,7 +283,7 @@ TEST(PrompterWindowTests, AKeptScriptIsForgottenOnceItsProjectSavesIt)
 
     window = rig.open();
     delete window.data();
-    EXPECT_FALSE(rig.menu.prompterOpen()) << "a window deleted without closing still clears the flag";
+    EXPECT_FALSE(rig.menu.prompter().isOpen()) << "a window deleted without closing still clears the flag";
 }
 
 TEST(PrompterWindowTests, TheShieldReportsAnIdThatComesAtTheThirdRetry)
@@ -297,13 +297,13 @@ TEST(PrompterWindowTests, TheShieldReportsAnIdThatComesAtTheThirdRetry)
         EXPECT_EQ(rig.timer.advance(50ms), 1) << "one pending retry at a time";
     }
     rig.shieldWindow.id = 0x2a00007; // 120 ms
-    EXPECT_EQ(rig.menu.prompterWindowID(), std::nullopt);
+    EXPECT_EQ(rig.menu.prompter().windowID(), std::nullopt);
     rig.wait(50ms);
-    EXPECT_EQ(rig.menu.prompterWindowID(), 0x2a00007u);
+    EXPECT_EQ(rig.menu.prompter().windowID(), 0x2a00007u);
     EXPECT_EQ(rig.timer.pending(), 0u);
     EXPECT_EQ(note(*window), "");
     window->closePrompter();
-    EXPECT_EQ(rig.menu.prompterWindowID(), std::nullopt);
+    EXPECT_EQ(rig.menu.prompter().windowID(), std::nullopt);
 }
 
 TEST(PrompterWindowTests, TheShieldStillReportsAnIdFirstSeenAfterItsTwoSecondWait)
@@ -315,7 +315,7 @@ TEST(PrompterWindowTests, TheShieldStillReportsAnIdFirstSeenAfterItsTwoSecondWai
     EXPECT_EQ(rig.timer.pending(), 0u) << "the 50 ms retries end after 2 s";
     rig.clock.advance(1s);
     rig.shieldWindow.id = 0x2a00009; // 3 s
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.menu.prompterWindowID() == 0x2a00009u; }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.menu.prompter().windowID() == 0x2a00009u; }, 2000))
         << "the roll's next frame looks again";
     EXPECT_EQ(note(*window), "");
     window->closePrompter();

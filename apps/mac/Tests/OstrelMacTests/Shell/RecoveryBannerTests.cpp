@@ -40,9 +40,9 @@ TEST(RecoveryBannerTests, TitlesEachOfferByItsKindAndKeepsARefusedDismissInView)
     StudioMenu menu {rig.services()};
     const std::string take = (TestHome::path() / "take.mp4").string();
     const std::string edit = (TestHome::path() / "take.editor.json").string();
-    menu.noteRecovery("recording", take);
-    menu.noteRecovery("edit", edit);
-    RecoveryBanner banner(menu, "A");
+    menu.recovery().note("recording", take);
+    menu.recovery().note("edit", edit);
+    RecoveryBanner banner(menu.recovery(), "A");
     banner.resize(720, 260);
     banner.show();
 
@@ -83,11 +83,11 @@ TEST(RecoveryBannerTests, TitlesEachOfferByItsKindAndKeepsARefusedDismissInView)
     const LegacyPaths paths {SourceBoard::defaultHome()};
     testing::writeText(paths.catalogFile(std::nullopt), "{ not json");
     offers[1]->quietButton()->click();
-    EXPECT_EQ(menu.recoveryBannerOffers().size(), 2u) << "a refused dismiss keeps its offer";
+    EXPECT_EQ(menu.recovery().bannerOffers().size(), 2u) << "a refused dismiss keeps its offer";
     ASSERT_EQ(rows(banner).size(), 2u);
-    EXPECT_FALSE(menu.recoveryMessage().empty());
+    EXPECT_FALSE(menu.recovery().message().empty());
     EXPECT_FALSE(note->isHidden());
-    EXPECT_EQ(note->text().toStdString(), menu.recoveryMessage());
+    EXPECT_EQ(note->text().toStdString(), menu.recovery().message());
     testing::saveScreenshot(banner.grab().toImage(), QStringLiteral("recovery-banner-refused-dismiss"));
 }
 

@@ -82,8 +82,8 @@ TEST(ShellViewTests, TheWindowShowsTheControllersPageAndRegistersWhileItIsOpen)
     shell.menu.open(ShellSection::looks, id);
     EXPECT_NE(qobject_cast<LooksPage*>(view->pageWidget()), nullptr);
 
-    shell.menu.openPrompter();
-    shell.menu.setPrompterOpen(false);
+    shell.menu.prompter().open();
+    shell.menu.prompter().setOpen(false);
     EXPECT_EQ(shell.prompter, (std::vector<bool> {true, false}));
 
     view->disappear();
@@ -120,7 +120,7 @@ TEST(ShellViewTests, TheRecoveryBannerStaysOffTheLibraryAndWhileRecording)
     view.appear();
     const std::string id = view.windowID();
     EXPECT_FALSE(view.showsRecoveryBanner());
-    shell.menu.noteRecovery("recording", (testing::TestHome::path() / "take.mp4").string());
+    shell.menu.recovery().note("recording", (testing::TestHome::path() / "take.mp4").string());
     EXPECT_TRUE(view.showsRecoveryBanner());
     shell.menu.open(ShellSection::library, id);
     EXPECT_FALSE(view.showsRecoveryBanner());

@@ -329,12 +329,12 @@ TEST(StudioSessionIntegration, TheDisplayCaptureShowsWhatLiesBeneathThePrompterW
             if (top->objectName() == PrompterWindow::identifier && top->isVisible())
                 prompter = qobject_cast<PrompterWindow*>(top);
         }
-        return prompter != nullptr && menu.prompterWindowID().has_value();
+        return prompter != nullptr && menu.prompter().windowID().has_value();
     }));
     EXPECT_EQ(prompter->windowTitle(), QString("Ostrel prompter"));
     EXPECT_TRUE(prompter->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     prompter->move(960, 700);
-    EXPECT_EQ(view.studio().preview->currentOverlayWindowIDs().count(*menu.prompterWindowID()), 1u);
+    EXPECT_EQ(view.studio().preview->currentOverlayWindowIDs().count(*menu.prompter().windowID()), 1u);
     const auto prompterOnScreen = [&] {
         const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, 1600, 800, 1, 1).toImage();
         const QColor seen = screen.isNull() ? QColor(Qt::green) : screen.pixelColor(0, 0);
@@ -358,9 +358,9 @@ TEST(StudioSessionIntegration, TheDisplayCaptureShowsWhatLiesBeneathThePrompterW
 
     // The studio dismisses it (this home lists no project, so the window's own Close would keep
     // it open with its refused save): the window goes and its id leaves the capture's list.
-    menu.setPrompterOpen(false);
-    EXPECT_TRUE(runUntil([&] { return !menu.prompterOpen() && !menu.prompterWindowID(); }))
-        << "open " << menu.prompterOpen() << ", window id " << menu.prompterWindowID().has_value();
+    menu.prompter().setOpen(false);
+    EXPECT_TRUE(runUntil([&] { return !menu.prompter().isOpen() && !menu.prompter().windowID(); }))
+        << "open " << menu.prompter().isOpen() << ", window id " << menu.prompter().windowID().has_value();
 }
 
 TEST(StudioSessionIntegration, ThePauseChordPressedInThePrompterWindowPausesIt)
@@ -389,11 +389,11 @@ TEST(StudioSessionIntegration, ThePauseChordPressedInThePrompterWindowPausesIt)
     QKeyEvent chord(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier, "P");
     QApplication::sendEvent(pause, &chord);
     EXPECT_TRUE(chord.isAccepted());
-    EXPECT_TRUE(menu.prompter().paused) << menu.prompterNote();
+    EXPECT_TRUE(menu.prompter().script().paused) << menu.prompter().note();
     EXPECT_TRUE(runUntil([&] { return pause->text() == "Resume" && !prompter->rolling(); })) << pause->text().toStdString();
     EXPECT_TRUE(LibraryDesk::load(LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard()).prompter.paused);
-    menu.setPrompterOpen(false);
-    EXPECT_TRUE(runUntil([&] { return !menu.prompterWindowID(); }));
+    menu.prompter().setOpen(false);
+    EXPECT_TRUE(runUntil([&] { return !menu.prompter().windowID(); }));
 }
 
 TEST(StudioSessionIntegration, CheckForUpdatesOpensTheOneSoftwareUpdateWindowAndAsksForACheck)

@@ -61,7 +61,7 @@ TEST(StudioMenuLiveTests, OneWindowOwnsTheTakeAndOpeningAgainGivesTheSameMovie)
     EXPECT_FALSE(live.menu.liveProgramURL());
     EXPECT_TRUE(std::holds_alternative<CapturePhases::Idle>(live.menu.capture()));
     EXPECT_EQ(live.menu.recordNote(), "The live take did not save.");
-    EXPECT_EQ(live.menu.recoveryOffers().size(), 1u) << "its recovery entry stays for the library";
+    EXPECT_EQ(live.menu.recovery().offers().size(), 1u) << "its recovery entry stays for the library";
 }
 
 TEST(StudioMenuLiveTests, NoTakeStartsOverARecordingAndAQuitEndsWhatTheWindowRecords)

@@ -68,29 +68,29 @@ TEST(StudioMenuVirtualCameraTests, TheFocusedWindowDeliversAndDeliveryMovesWithT
     VirtualCameraRig vc;
     vc.menu.attach("A", vc.a);
     vc.menu.attach("B", vc.b);
-    EXPECT_FALSE(vc.menu.virtualCameraWindow()) << "the switch is off";
+    EXPECT_FALSE(vc.menu.virtualCamera().window()) << "the switch is off";
     EXPECT_EQ(vc.runner->requests.size(), 1u) << "one look at the service, however many windows attach";
 
     vc.settings.setEnabled(true);
-    EXPECT_EQ(vc.menu.virtualCameraWindow(), std::optional<std::string>("A"));
+    EXPECT_EQ(vc.menu.virtualCamera().window(), std::optional<std::string>("A"));
     EXPECT_TRUE(vc.a.preview->compositor().isVirtualCameraRunning());
     EXPECT_EQ(vc.outputs, 1);
 
     vc.menu.focus("A");
     EXPECT_EQ(vc.outputs, 1) << "focusing the delivering window makes no new feed";
     vc.menu.focus("B");
-    EXPECT_EQ(vc.menu.virtualCameraWindow(), std::optional<std::string>("B"));
+    EXPECT_EQ(vc.menu.virtualCamera().window(), std::optional<std::string>("B"));
     EXPECT_FALSE(vc.a.preview->compositor().isVirtualCameraRunning());
     EXPECT_TRUE(vc.b.preview->compositor().isVirtualCameraRunning());
     EXPECT_EQ(vc.outputs, 2);
 
     vc.menu.detach("B");
     EXPECT_FALSE(vc.b.preview->compositor().isVirtualCameraRunning());
-    EXPECT_EQ(vc.menu.virtualCameraWindow(), std::optional<std::string>("A")) << "the window focused next delivers";
+    EXPECT_EQ(vc.menu.virtualCamera().window(), std::optional<std::string>("A")) << "the window focused next delivers";
     EXPECT_EQ(vc.outputs, 3);
 
     vc.settings.setEnabled(false);
-    EXPECT_FALSE(vc.menu.virtualCameraWindow());
+    EXPECT_FALSE(vc.menu.virtualCamera().window());
     EXPECT_FALSE(vc.a.preview->compositor().isVirtualCameraRunning());
 }
 
@@ -100,10 +100,10 @@ TEST(StudioMenuVirtualCameraTests, DeliveryWaitsForTheInstallAndStartsWhenItFini
     vc.runner->answers = false;
     vc.menu.attach("A", vc.a);
     vc.settings.setEnabled(true);
-    EXPECT_FALSE(vc.menu.virtualCameraWindow()) << "no feed while the service is not installed";
+    EXPECT_FALSE(vc.menu.virtualCamera().window()) << "no feed while the service is not installed";
     ASSERT_TRUE(vc.runner->pending);
     vc.runner->pending(VirtualCameraRequestEvent {VirtualCameraRequestEvent::Kind::completed});
-    EXPECT_EQ(vc.menu.virtualCameraWindow(), std::optional<std::string>("A"));
+    EXPECT_EQ(vc.menu.virtualCamera().window(), std::optional<std::string>("A"));
 }
 
 } // namespace

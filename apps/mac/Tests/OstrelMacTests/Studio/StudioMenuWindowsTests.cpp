@@ -33,7 +33,7 @@ TEST(StudioMenuWindowsTests, AttachFocusesTheFirstWindowAndTellsLaterOnesWhatSta
     StudioMenu menu {rig.services()};
     const auto a = rig.window();
     const auto b = rig.window();
-    menu.notePrompterCapture(0x2a00001);
+    menu.prompter().noteCapture(0x2a00001);
     menu.attach("A", a);
     EXPECT_TRUE(menu.isFocused("A"));
     ASSERT_EQ(menu.presets().size(), 1u) << "the focused window's attach reloads the catalog";
@@ -226,28 +226,28 @@ TEST(StudioMenuWindowsTests, PrompterPausesThroughTheCatalogUntilLoadedThenThrou
 {
     testing::StudioRig rig;
     StudioMenu menu {rig.services()};
-    EXPECT_FALSE(menu.savePrompter(PrompterScript::standard));
-    EXPECT_EQ(menu.prompterNote(), "the prompter has not loaded");
+    EXPECT_FALSE(menu.prompter().save(PrompterScript::standard));
+    EXPECT_EQ(menu.prompter().note(), "the prompter has not loaded");
 
-    menu.pausePrompter();
-    EXPECT_EQ(menu.prompterNote(), "that project is not in the list");
-    EXPECT_FALSE(menu.prompterPaused());
+    menu.prompter().pause();
+    EXPECT_EQ(menu.prompter().note(), "that project is not in the list");
+    EXPECT_FALSE(menu.prompter().paused());
 
     (void)LibraryDesk::noteProject(paths(), "talk", "Talk", FileManager::standard());
-    menu.pausePrompter();
-    EXPECT_TRUE(menu.prompterPaused());
-    EXPECT_EQ(menu.prompterNote(), "");
-    menu.pausePrompter();
-    EXPECT_FALSE(menu.prompterPaused());
+    menu.prompter().pause();
+    EXPECT_TRUE(menu.prompter().paused());
+    EXPECT_EQ(menu.prompter().note(), "");
+    menu.prompter().pause();
+    EXPECT_FALSE(menu.prompter().paused());
 
-    menu.openPrompter();
-    EXPECT_TRUE(menu.prompterOpen());
-    ASSERT_TRUE(menu.prompterAnchor());
-    menu.pausePrompter();
-    EXPECT_TRUE(menu.prompterPaused());
+    menu.prompter().open();
+    EXPECT_TRUE(menu.prompter().isOpen());
+    ASSERT_TRUE(menu.prompter().anchor());
+    menu.prompter().pause();
+    EXPECT_TRUE(menu.prompter().paused());
     EXPECT_TRUE(LibraryDesk::load(paths(), FileManager::standard()).prompter.paused);
-    menu.setPrompterOpen(false);
-    EXPECT_FALSE(menu.prompterAnchor()) << "a closed prompter forgets its anchor";
+    menu.prompter().setOpen(false);
+    EXPECT_FALSE(menu.prompter().anchor()) << "a closed prompter forgets its anchor";
 }
 
 TEST(StudioMenuWindowsTests, AStaleRecoveryOfferIsClearedWithoutAMessage)
@@ -256,23 +256,23 @@ TEST(StudioMenuWindowsTests, AStaleRecoveryOfferIsClearedWithoutAMessage)
     StudioMenu menu {rig.services()};
     menu.attach("A", rig.window());
     const std::filesystem::path movie = testing::TestHome::path() / "gone.mp4";
-    menu.noteRecovery("recording", movie.string());
-    ASSERT_EQ(menu.recoveryBannerOffers().size(), 1u);
-    const std::string id = menu.recoveryOffers()[0].id;
+    menu.recovery().note("recording", movie.string());
+    ASSERT_EQ(menu.recovery().bannerOffers().size(), 1u);
+    const std::string id = menu.recovery().offers()[0].id;
 
-    menu.openRecovery(id, "A");
-    EXPECT_EQ(menu.recoveryMessage(), "");
-    EXPECT_TRUE(menu.recoveryOffers().empty()) << "accepted: it leaves the list";
+    menu.recovery().open(id, "A");
+    EXPECT_EQ(menu.recovery().message(), "");
+    EXPECT_TRUE(menu.recovery().offers().empty()) << "accepted: it leaves the list";
     EXPECT_EQ(menu.pages().page("A").section, ShellSection::quick) << "no file, so nothing opens";
 
-    menu.openRecovery(id, "A");
-    EXPECT_EQ(menu.recoveryMessage(), "") << "an offer that is gone is cleared silently";
+    menu.recovery().open(id, "A");
+    EXPECT_EQ(menu.recovery().message(), "") << "an offer that is gone is cleared silently";
 
-    menu.noteRecovery("edit", movie.string());
+    menu.recovery().note("edit", movie.string());
     menu.setCapture(CapturePhases::Review {movie});
-    EXPECT_TRUE(menu.recoveryBannerOffers().empty()) << "the take under review is not offered";
-    menu.dismissRecovery(menu.recoveryOffers()[0].id);
-    EXPECT_TRUE(menu.recoveryOffers().empty());
+    EXPECT_TRUE(menu.recovery().bannerOffers().empty()) << "the take under review is not offered";
+    menu.recovery().dismiss(menu.recovery().offers()[0].id);
+    EXPECT_TRUE(menu.recovery().offers().empty());
 }
 
 TEST(StudioMenuWindowsTests, TheStartsSalvageHoldsTheOffersBackAndSaysWhichPartItKept)
@@ -285,15 +285,15 @@ TEST(StudioMenuWindowsTests, TheStartsSalvageHoldsTheOffersBackAndSaysWhichPartI
     (void)LibraryDesk::noteRecovery(paths(), "recording", movie.string(), FileManager::standard());
     StudioMenu menu {rig.services()};
     menu.attach("A", rig.window());
-    menu.salvageLeftTakes();
-    EXPECT_TRUE(menu.recoveryBannerOffers().empty()) << "no offer before its movie is finished";
+    menu.recovery().salvageLeftTakes();
+    EXPECT_TRUE(menu.recovery().bannerOffers().empty()) << "no offer before its movie is finished";
 
     rig.settle();
-    ASSERT_EQ(menu.recoveryBannerOffers().size(), 1u);
-    EXPECT_EQ(menu.recoveryBannerOffers()[0].path, movie.string());
-    EXPECT_TRUE(menu.recoveryMessage().starts_with("take-2026-03-02-1130.mp4 could not be recovered: "))
-        << menu.recoveryMessage();
-    EXPECT_TRUE(menu.recoveryMessage().ends_with(". Its unfinished file take-2026-03-02-1130.mp4.part was kept."));
+    ASSERT_EQ(menu.recovery().bannerOffers().size(), 1u);
+    EXPECT_EQ(menu.recovery().bannerOffers()[0].path, movie.string());
+    EXPECT_TRUE(menu.recovery().message().starts_with("take-2026-03-02-1130.mp4 could not be recovered: "))
+        << menu.recovery().message();
+    EXPECT_TRUE(menu.recovery().message().ends_with(". Its unfinished file take-2026-03-02-1130.mp4.part was kept."));
     EXPECT_EQ(testing::readText(part), "not a movie");
 }
 

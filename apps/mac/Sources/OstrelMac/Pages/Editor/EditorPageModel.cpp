@@ -160,8 +160,8 @@ void EditorPageModel::setShown(bool shown)
     if (!shown)
         return;
     if (m_menu) {
-        if (m_menu->recoveryMessage() == LibraryRecoveryBanner::nothingToRecover)
-            m_menu->setRecoveryMessage("");
+        if (m_menu->recovery().message() == LibraryRecoveryBanner::nothingToRecover)
+            m_menu->recovery().setMessage("");
         m_menu->reloadCatalog();
     }
     m_state.previewPx = EditorStage::readPreview(LegacyPaths{m_home}.dotOstrel() / "editor-preview.json", m_files);

@@ -244,7 +244,7 @@ LibraryBrowse::LibraryBrowse(LibraryPageModel& model, QWidget* parent)
     });
 
     if (StudioMenu* menu = model.menu()) {
-        m_banner = new RecoveryBanner(*menu, model.windowID(), this);
+        m_banner = new RecoveryBanner(menu->recovery(), model.windowID(), this);
         column->addWidget(m_banner);
     }
     m_note = new NoteLine({}, ZephylTheme::amber(), this);
@@ -396,7 +396,7 @@ void LibraryBrowse::refresh()
     m_viewSwitch->setSelection(model.grid() ? 0 : 1);
     m_sort->setText(model.newestFirst() ? QStringLiteral("Newest first ▾") : QStringLiteral("Oldest first ▾"));
     if (m_banner)
-        m_banner->setVisible(model.menu() && !model.menu()->recoveryBannerOffers().empty());
+        m_banner->setVisible(model.menu() && !model.menu()->recovery().bannerOffers().empty());
     m_note->setNote(pageText(model.library().note));
     m_note->setVisible(!model.library().note.empty());
     const bool renaming = model.renaming() && !model.namingPath().empty();

@@ -338,12 +338,12 @@ void LibraryPageModel::showLibrary(LibraryView view)
 
 void LibraryPageModel::openPendingRecovery()
 {
-    if (!m_menu || !CaptureDesk::consumesRecoveryOpen(m_windowID, m_menu->recoveryOpenWindow()))
+    if (!m_menu || !CaptureDesk::consumesRecoveryOpen(m_windowID, m_menu->recovery().openWindow()))
         return;
-    const std::string path = m_menu->recoveryOpenPath();
+    const std::string path = m_menu->recovery().openPath();
     if (path.empty())
         return;
-    m_menu->setRecoveryOpen("", std::nullopt);
+    m_menu->recovery().setOpen("", std::nullopt);
     // The pass follows the migration; where it moved the take is already in the catalog then.
     reload([this, target = trimmed(path)] {
         for (const LibraryTake& take : m_library.takes) {

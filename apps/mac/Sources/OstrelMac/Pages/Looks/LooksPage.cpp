@@ -387,7 +387,7 @@ QWidget* LooksPage::buildInspector()
     });
     group("Output", StudioFold::output, LayoutRow::Part::encode, [this, &compositor] {
         return QString::fromStdString(LooksPageTexts::outputSummary(compositor.outputPick(), compositor.recordPace().rate,
-            m_menu->recordCodec()));
+            m_menu->output().recordCodec()));
     });
     scroll->setWidget(content);
     column->content()->addWidget(scroll, 1);

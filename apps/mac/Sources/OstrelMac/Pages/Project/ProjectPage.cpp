@@ -327,7 +327,7 @@ void ProjectPage::refresh()
     m_lockCaption->setVisible(locked);
 
     m_tracks->setText(pageText(ProjectPageRules::trackCounts(ProjectPageRules::tracks(m_shownSources))));
-    m_codec->setText(m_menu->recordCodec() == RecordCodec::hevc ? "HEVC" : "H.264");
+    m_codec->setText(m_menu->output().recordCodec() == RecordCodec::hevc ? "HEVC" : "H.264");
     m_sessionTitle->setText(m_model->recordingProject() ? "Recording session" : "New session");
     m_captureNote->setNote(pageText(m_menu->captureNote()));
     RecordAction action;

@@ -406,8 +406,8 @@ void QuickReviewModel::recoveryRefresh()
 {
     if (!m_menu)
         return;
-    if (m_menu->recoveryMessage() == LibraryRecoveryBanner::nothingToRecover)
-        m_menu->setRecoveryMessage("");
+    if (m_menu->recovery().message() == LibraryRecoveryBanner::nothingToRecover)
+        m_menu->recovery().setMessage("");
     m_menu->reloadCatalog();
 }
 

@@ -72,7 +72,7 @@ void OutputSummaryCard::refresh()
     const Compositor& compositor = m_preview->compositor();
     const RecordPace pace = compositor.recordPace();
     m_summary->setText(QString::fromStdString(
-        InspectorTexts::outputLine(compositor.outputPick(), pace.rate, m_menu->recordCodec())));
+        InspectorTexts::outputLine(compositor.outputPick(), pace.rate, m_menu->output().recordCodec())));
     const QString warning = QString::fromStdString(InspectorTexts::lowSpaceWarning(m_freeBytes,
         InspectorTexts::minuteOfRecording(compositor.outputPick(), pace.rate, pace.quality == RecordQuality::high)));
     m_warning->setText(warning);

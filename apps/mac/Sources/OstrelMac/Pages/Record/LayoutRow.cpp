@@ -260,13 +260,13 @@ void LayoutRow::buildEncode()
 {
     auto* resolution = new InspectorSection("Resolution", 12, this);
     auto* size = segment({"720p", "1080p", "1440p", "4K"}, "Output size", [this](int index) {
-        m_menu->setOutputPick(OutputPicks::allCases[static_cast<std::size_t>(index)], SourceBoard::defaultHome());
+        m_menu->output().setOutputPick(OutputPicks::allCases[static_cast<std::size_t>(index)], SourceBoard::defaultHome());
     });
     size->setObjectName("resolutionSegment");
     QLabel* caption = faintLine(resolution);
     resolution->add(size);
     resolution->add(caption);
-    resolution->add(note([this] { return m_menu->outputMessage(); }));
+    resolution->add(note([this] { return m_menu->output().outputMessage(); }));
 
     auto* pair = new QWidget(this);
     auto* row = new QHBoxLayout(pair);
@@ -274,13 +274,13 @@ void LayoutRow::buildEncode()
     row->setSpacing(12);
     auto* rateSection = new InspectorSection("Frame rate", 12, pair);
     auto* rate = segment({"30", "60"}, "Frame rate", [this](int index) {
-        m_menu->setRecordRate(RecordRates::allCases[static_cast<std::size_t>(index)], SourceBoard::defaultHome());
+        m_menu->output().setRecordRate(RecordRates::allCases[static_cast<std::size_t>(index)], SourceBoard::defaultHome());
     });
     rate->setObjectName("rateSegment");
     rateSection->add(rate);
     auto* formatSection = new InspectorSection("Format", 12, pair);
     auto* format = segment({"H.264", "HEVC"}, "Format", [this](int index) {
-        m_menu->setRecordCodec(RecordCodecs::allCases[static_cast<std::size_t>(index)], SourceBoard::defaultHome());
+        m_menu->output().setRecordCodec(RecordCodecs::allCases[static_cast<std::size_t>(index)], SourceBoard::defaultHome());
     });
     format->setObjectName("formatSegment");
     formatSection->add(format);
@@ -289,7 +289,7 @@ void LayoutRow::buildEncode()
 
     auto* qualitySection = new InspectorSection("Quality", 12, this);
     auto* quality = segment({"Standard", "High"}, "Quality", [this](int index) {
-        m_menu->setRecordQuality(RecordQualities::allCases[static_cast<std::size_t>(index)], SourceBoard::defaultHome());
+        m_menu->output().setRecordQuality(RecordQualities::allCases[static_cast<std::size_t>(index)], SourceBoard::defaultHome());
     });
     quality->setObjectName("qualitySegment");
     QLabel* paceLine = faintLine(qualitySection);
@@ -297,8 +297,8 @@ void LayoutRow::buildEncode()
     qualitySection->add(quality);
     qualitySection->add(paceLine);
     qualitySection->add(codecLine);
-    qualitySection->add(note([this] { return m_menu->paceMessage(); }));
-    qualitySection->add(note([this] { return m_menu->codecMessage(); }));
+    qualitySection->add(note([this] { return m_menu->output().paceMessage(); }));
+    qualitySection->add(note([this] { return m_menu->output().codecMessage(); }));
 
     for (QWidget* block : {static_cast<QWidget*>(resolution), pair, static_cast<QWidget*>(qualitySection)})
         layout()->addWidget(block);
@@ -310,7 +310,7 @@ void LayoutRow::buildEncode()
         const RecordPace pace = compositor.recordPace();
         size->setSelection(indexOf(OutputPicks::allCases, pick));
         rate->setSelection(indexOf(RecordRates::allCases, pace.rate));
-        format->setSelection(indexOf(RecordCodecs::allCases, m_menu->recordCodec()));
+        format->setSelection(indexOf(RecordCodecs::allCases, m_menu->output().recordCodec()));
         quality->setSelection(indexOf(RecordQualities::allCases, pace.quality));
         size->setEnabled(usable.look);
         rate->setEnabled(usable.look);
@@ -319,7 +319,7 @@ void LayoutRow::buildEncode()
         caption->setText(QString::fromStdString(OutputSizeMath::caption(m_preview->sourceWidth(),
             m_preview->sourceHeight(), OutputPicks::longEdge(pick), compositor.framePicture())));
         paceLine->setText(QString::fromStdString(pace.line()));
-        codecLine->setText(QString::fromStdString(RecordCodecs::line(m_menu->recordCodec())));
+        codecLine->setText(QString::fromStdString(RecordCodecs::line(m_menu->output().recordCodec())));
     });
 }
 

@@ -1,12 +1,12 @@
 #include "Pages/Record/PrompterTab.hpp"
 
 #include "App/RecordTabRules.hpp"
+#include "Controllers/PrompterController.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Kit/StatusDisplays.hpp"
 #include "Pages/InspectorSection.hpp"
-#include "Controllers/StudioMenu.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
@@ -15,9 +15,9 @@
 
 namespace ostrel {
 
-PrompterTab::PrompterTab(StudioMenu& menu, QWidget* parent)
+PrompterTab::PrompterTab(PrompterController& prompter, QWidget* parent)
     : QWidget(parent)
-    , m_menu(&menu)
+    , m_prompter(&prompter)
     , m_script(new QLabel)
     , m_speed(new RowValue({}, true, false))
     , m_size(new RowValue({}, true, false))
@@ -57,22 +57,22 @@ PrompterTab::PrompterTab(StudioMenu& menu, QWidget* parent)
     m_note->setObjectName("prompterTabNote");
     section->add(m_note);
     connect(m_open, &QAbstractButton::clicked, this, [this] {
-        if (m_menu)
-            m_menu->openPrompter();
+        if (m_prompter)
+            m_prompter->open();
     });
     connect(m_pause, &QAbstractButton::clicked, this, [this] {
-        if (m_menu)
-            m_menu->pausePrompter();
+        if (m_prompter)
+            m_prompter->pause();
     });
-    connect(&menu, &StudioMenu::changed, this, &PrompterTab::refresh);
+    connect(&prompter, &PrompterController::changed, this, &PrompterTab::refresh);
     refresh();
 }
 
 void PrompterTab::refresh()
 {
-    if (!m_menu)
+    if (!m_prompter)
         return;
-    const PrompterScript& script = m_menu->prompter();
+    const PrompterScript& script = m_prompter->script();
     const bool empty = script.text.empty();
     m_script->setText(QString::fromStdString(empty ? std::string(RecordTabRules::emptyScriptHint)
                                                    : RecordTabRules::scriptPreview(script)));
@@ -82,12 +82,12 @@ void PrompterTab::refresh()
     m_speed->setValue(QString::fromStdString(RecordTabRules::speedText(script)));
     m_size->setValue(QString::fromStdString(RecordTabRules::textSizeText(script)));
     m_mirror->setValue(QString::fromStdString(RecordTabRules::mirroredText(script)));
-    const RecordTabRules::PrompterButtons buttons = RecordTabRules::prompterButtons(m_menu->prompterOpen(), script.paused);
+    const RecordTabRules::PrompterButtons buttons = RecordTabRules::prompterButtons(m_prompter->isOpen(), script.paused);
     m_open->setText(QString::fromStdString(buttons.openTitle));
     m_open->setEnabled(buttons.openEnabled);
     m_pause->setText(QString::fromStdString(buttons.pauseTitle));
     m_pause->setEnabled(buttons.pauseEnabled);
-    m_note->setNote(QString::fromStdString(m_menu->prompterNote()));
+    m_note->setNote(QString::fromStdString(m_prompter->note()));
 }
 
 QString PrompterTab::scriptText() const

@@ -13,19 +13,19 @@ namespace ostrel {
 class KitButton;
 class NoteLine;
 class RowValue;
-class StudioMenu;
+class PrompterController;
 
 class PrompterTab final : public QWidget {
     Q_OBJECT
 public:
-    explicit PrompterTab(StudioMenu& menu, QWidget* parent = nullptr);
+    explicit PrompterTab(PrompterController& prompter, QWidget* parent = nullptr);
     void refresh();
     [[nodiscard]] KitButton* openButton() const { return m_open; }
     [[nodiscard]] KitButton* pauseButton() const { return m_pause; }
     [[nodiscard]] QString scriptText() const;
 
 private:
-    QPointer<StudioMenu> m_menu;
+    QPointer<PrompterController> m_prompter;
     QLabel* m_script;
     RowValue* m_speed;
     RowValue* m_size;

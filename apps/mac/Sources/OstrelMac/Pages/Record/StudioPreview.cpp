@@ -183,7 +183,7 @@ void StudioPreview::buildTab()
         row(LayoutRow::Part::capture);
         break;
     case RecordTab::prompter:
-        column->addWidget(new PrompterTab(menu, m_tabPage));
+        column->addWidget(new PrompterTab(menu.prompter(), m_tabPage));
         break;
     }
     if (m_tab != RecordTab::prompter) {

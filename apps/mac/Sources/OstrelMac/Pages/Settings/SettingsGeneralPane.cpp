@@ -112,10 +112,10 @@ SettingsGeneralPane::SettingsGeneralPane(SettingsPaneContext& context, UpdateSes
     updatesGroup->addRow(m_updates);
     column->addWidget(updatesGroup);
 
-    if (VirtualCameraSettings* camera = m_context.menu.virtualCameraSettings()) {
-        StudioMenu* menu = &m_context.menu;
-        column->addWidget(new VirtualCameraSettingsSection(m_context.menu, *camera, [menu] {
-            const std::shared_ptr<VirtualCameraFeed>& feed = menu->virtualCameraFeed();
+    if (VirtualCameraSettings* camera = m_context.menu.virtualCamera().settings()) {
+        VirtualCameraController* delivery = &m_context.menu.virtualCamera();
+        column->addWidget(new VirtualCameraSettingsSection(m_context.menu.virtualCamera(), *camera, [delivery] {
+            const std::shared_ptr<VirtualCameraFeed>& feed = delivery->feed();
             return feed ? feed->failure() : std::string();
         }, this));
     }

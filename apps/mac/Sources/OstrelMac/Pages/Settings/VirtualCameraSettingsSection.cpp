@@ -8,7 +8,7 @@
 #include "Kit/SettingsLayout.hpp"
 #include "Pages/PageText.hpp"
 #include "Pages/Settings/SettingsPaneKit.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/VirtualCameraController.hpp"
 #include "VirtualCamera/VirtualCameraSettings.hpp"
 #include "Kit/ZephylTheme.hpp"
 
@@ -31,10 +31,10 @@ OutlineButtonStyle outline()
 
 } // namespace
 
-VirtualCameraSettingsSection::VirtualCameraSettingsSection(StudioMenu& menu, VirtualCameraSettings& model,
+VirtualCameraSettingsSection::VirtualCameraSettingsSection(VirtualCameraController& camera, VirtualCameraSettings& model,
     std::function<std::string()> outputProblem, QWidget* parent)
     : QWidget(parent)
-    , m_menu(menu)
+    , m_camera(camera)
     , m_model(model)
     , m_outputProblem(std::move(outputProblem))
 {
@@ -83,7 +83,7 @@ VirtualCameraSettingsSection::VirtualCameraSettingsSection(StudioMenu& menu, Vir
     m_problemTimer = new QTimer(this);
     m_problemTimer->setInterval(1000);
     connect(m_problemTimer, &QTimer::timeout, this, &VirtualCameraSettingsSection::showProblem);
-    connect(&m_menu, &StudioMenu::changed, this, &VirtualCameraSettingsSection::redraw);
+    connect(&m_camera, &VirtualCameraController::changed, this, &VirtualCameraSettingsSection::redraw);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && isVisible())
             m_model.refresh();

@@ -17,14 +17,14 @@ class QTimer;
 namespace ostrel {
 
 class KitToggle;
-class StudioMenu;
+class VirtualCameraController;
 class VirtualCameraSettings;
 
 class VirtualCameraSettingsSection final : public QWidget {
     Q_OBJECT
 public:
     // `outputProblem` gives the output's failure text, empty for none.
-    VirtualCameraSettingsSection(StudioMenu& menu, VirtualCameraSettings& model, std::function<std::string()> outputProblem,
+    VirtualCameraSettingsSection(VirtualCameraController& camera, VirtualCameraSettings& model, std::function<std::string()> outputProblem,
         QWidget* parent = nullptr);
 
     void redraw();
@@ -36,7 +36,7 @@ private:
     void rebuildActions();
     void showProblem();
 
-    StudioMenu& m_menu;
+    VirtualCameraController& m_camera;
     VirtualCameraSettings& m_model;
     std::function<std::string()> m_outputProblem;
     KitToggle* m_switch;

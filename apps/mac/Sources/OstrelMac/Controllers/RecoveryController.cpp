@@ -1,0 +1,198 @@
+// No failure leaves these operations; every one ends in the message.
+#include "Controllers/RecoveryController.hpp"
+
+#include "Capture/SourceBoard.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Library/LibraryTransaction.hpp"
+#include "Library/LibraryView.hpp"
+#include "Library/RecoveryOffers.hpp"
+#include "Capture/SessionSalvage.hpp"
+#include "Support/BackgroundTasks.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/MainExecutor.hpp"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace ostrel {
+
+namespace {
+
+bool isNothingToRecover(const std::exception& error)
+{
+    return error.what() == LibraryRecoveryBanner::nothingToRecover;
+}
+
+LegacyPaths paths()
+{
+    return LegacyPaths {SourceBoard::defaultHome()};
+}
+
+} // namespace
+
+RecoveryController::RecoveryController(Studio studio, QObject* parent)
+    : StudioConcern(parent)
+    , m_studio(std::move(studio))
+{
+}
+
+void RecoveryController::setOffers(std::vector<LibraryRecovery> offers)
+{
+    assign(m_offers, std::move(offers));
+}
+
+void RecoveryController::setOpen(std::string path, std::optional<std::string> window)
+{
+    assign(m_openPath, std::move(path));
+    assign(m_openWindow, std::move(window));
+}
+
+void RecoveryController::setMessage(std::string message)
+{
+    assign(m_message, std::move(message));
+}
+
+void RecoveryController::setReviewing(std::optional<std::string> movie)
+{
+    assign(m_reviewing, std::move(movie));
+}
+
+std::vector<LibraryRecovery> RecoveryController::bannerOffers() const
+{
+    if (m_salvaging)
+        return {};
+    return LibraryRecoveryBanner::visible(m_offers, m_reviewing);
+}
+
+void RecoveryController::salvageLeftTakes()
+{
+    m_salvaging = true;
+    bump();
+    const LegacyPaths home = paths();
+    const auto startedAt = std::filesystem::file_time_type::clock::now();
+    QPointer<RecoveryController> self(this);
+    MainExecutor& main = m_studio.main;
+    m_studio.background.launch([home, startedAt, self, &main] {
+        std::string note = SessionSalvage::note(SessionSalvage::salvage(home, startedAt, FileManager::standard()));
+        main.post([self, note = std::move(note)] {
+            if (!self)
+                return;
+            self->m_salvaging = false;
+            if (!note.empty())
+                self->setMessage(note);
+            self->m_studio.reloadCatalog();
+            self->bump();
+        });
+    });
+}
+
+std::string RecoveryController::offerPath(const std::string& id) const
+{
+    for (const LibraryRecovery& offer : m_offers) {
+        if (offer.id == id)
+            return offer.path;
+    }
+    return {};
+}
+
+void RecoveryController::open(const std::string& id, const std::string& window)
+{
+    const LegacyPaths home = paths();
+    const std::string path = offerPath(id);
+    if (const auto note = m_studio.leaving(window)) {
+        const LibraryView view = LibraryDesk::load(home, FileManager::standard());
+        const bool listed = std::any_of(view.recovery.begin(), view.recovery.end(),
+            [&id](const LibraryRecovery& entry) { return entry.id == id; });
+        if (!listed) {
+            clearStale(id, path);
+            return;
+        }
+        setMessage(*note);
+        bump();
+        return;
+    }
+    try {
+        const LibraryRecovery accepted = LibraryDesk::acceptRecovery(home, id, path, FileManager::standard());
+        setMessage("");
+        if (!accepted.path.empty() && FileManager::standard().exists(accepted.path)) {
+            setOpen(accepted.path, window);
+            m_studio.openLibrary(window);
+        }
+        m_studio.reloadCatalog();
+        bump();
+    } catch (const std::exception& error) {
+        showRefusal(id, path, error);
+    }
+}
+
+void RecoveryController::dismiss(const std::string& id)
+{
+    const std::string path = offerPath(id);
+    try {
+        (void)LibraryDesk::dismissRecovery(paths(), id, path, FileManager::standard());
+        setMessage("");
+        m_studio.reloadCatalog();
+        bump();
+    } catch (const std::exception& error) {
+        showRefusal(id, path, error);
+    }
+}
+
+void RecoveryController::showRefusal(const std::string& id, const std::string& path, const std::exception& error)
+{
+    if (isNothingToRecover(error))
+        return clearStale(id, path);
+    // The offer stays with the refusal under it: it is still in the catalog, and the banner would
+    // otherwise leave the screen and take the reason with it.
+    setMessage(error.what());
+    bump();
+}
+
+void RecoveryController::removeOffers(const std::string& id, const std::string& path)
+{
+    std::vector<LibraryRecovery> offers = m_offers;
+    std::erase_if(offers, [&](const LibraryRecovery& offer) {
+        return offer.id == id || (!path.empty() && offer.path == path);
+    });
+    assign(m_offers, std::move(offers));
+}
+
+void RecoveryController::clearStale(const std::string& id, const std::string& path)
+{
+    try {
+        (void)LibraryDesk::dismissRecovery(paths(), id, path, FileManager::standard());
+    } catch (const std::exception&) {
+        // The offer goes from the banner whatever the catalog says.
+    }
+    removeOffers(id, path);
+    setMessage("");
+    m_studio.reloadCatalog();
+    bump();
+}
+
+void RecoveryController::note(const std::string& kind, const std::string& path)
+{
+    try {
+        (void)LibraryDesk::noteRecovery(paths(), kind, path, FileManager::standard());
+        setMessage("");
+        m_studio.reloadCatalog();
+    } catch (const std::exception& error) {
+        setMessage(error.what());
+    }
+}
+
+void RecoveryController::finish(const std::string& path)
+{
+    try {
+        (void)LibraryDesk::finishRecovery(paths(), path, FileManager::standard());
+        setMessage("");
+        m_studio.reloadCatalog();
+    } catch (const std::exception& error) {
+        setMessage(error.what());
+    }
+}
+
+} // namespace ostrel

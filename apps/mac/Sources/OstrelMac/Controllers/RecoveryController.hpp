@@ -1,0 +1,82 @@
+// The crash-recovery offers of the studio: the list the catalog holds, the banner's open and
+// dismiss answers with their message, the take an accepted offer opens in a window's library, the
+// salvage of the ".part" files a crash left at start, and the recovery notes of the recording flow.
+// StudioMenu owns it, hands it the catalog's offers and the take under review, and reaches it for
+// the notes of a take.
+//
+// Main thread only. No failure leaves an operation: every one ends in `message`.
+#pragma once
+
+#include "Controllers/StudioConcern.hpp"
+#include "Library/LibraryRecovery.hpp"
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+class BackgroundTasks;
+class MainExecutor;
+
+class RecoveryController final : public StudioConcern {
+    Q_OBJECT
+public:
+    // What it reaches of the studio.
+    struct Studio {
+        MainExecutor& main;
+        BackgroundTasks& background;
+        // Why the window cannot leave its page for the library now; none when it can.
+        std::function<std::optional<std::string>(const std::string& window)> leaving;
+        // Opens the library page in the window.
+        std::function<void(const std::string& window)> openLibrary;
+        // Reloads the catalog, whose offers come back through setOffers.
+        std::function<void()> reloadCatalog;
+    };
+
+    explicit RecoveryController(Studio studio, QObject* parent = nullptr);
+
+    [[nodiscard]] const std::vector<LibraryRecovery>& offers() const { return m_offers; }
+    void setOffers(std::vector<LibraryRecovery> offers);
+    [[nodiscard]] const std::string& openPath() const { return m_openPath; }
+    [[nodiscard]] const std::optional<std::string>& openWindow() const { return m_openWindow; }
+    void setOpen(std::string path, std::optional<std::string> window);
+    [[nodiscard]] const std::string& message() const { return m_message; }
+    void setMessage(std::string message);
+    // The movie of the take under review, whose offer the banner leaves out; none when no take is
+    // reviewed. The capture flow sets it with every phase.
+    [[nodiscard]] const std::optional<std::string>& reviewing() const { return m_reviewing; }
+    void setReviewing(std::optional<std::string> movie);
+
+    // The offers the banner shows: all but the one of the take under review; none while the
+    // start's salvage runs, since an offer must open a finished movie.
+    [[nodiscard]] std::vector<LibraryRecovery> bannerOffers() const;
+    // Finishes on a background thread every ".part" a crash left among the takes, then shows the
+    // offers, with a note on any ".part" that was kept. Called once at start, before any recording.
+    void salvageLeftTakes();
+    void open(const std::string& id, const std::string& window);
+    void dismiss(const std::string& id);
+    void clearStale(const std::string& id, const std::string& path);
+    // An accept or dismiss the desk refused: a stale offer leaves, any other keeps its refusal.
+    void showRefusal(const std::string& id, const std::string& path, const std::exception& error);
+    void note(const std::string& kind, const std::string& path);
+    void finish(const std::string& path);
+
+private:
+    // The path of the listed offer with that id, else empty.
+    [[nodiscard]] std::string offerPath(const std::string& id) const;
+    // Takes out every offer with the id, and with the path when it is not empty.
+    void removeOffers(const std::string& id, const std::string& path);
+
+    Studio m_studio;
+    std::vector<LibraryRecovery> m_offers;
+    std::string m_openPath;
+    std::optional<std::string> m_openWindow;
+    std::string m_message;
+    std::optional<std::string> m_reviewing;
+    bool m_salvaging = false;
+};
+
+} // namespace ostrel
