@@ -98,9 +98,8 @@ DestinationEditor::DestinationEditor(DestinationDraft draft, Save onSave, Platfo
     form->addWidget(m_keyHelp);
 
     auto* keyRow = new QHBoxLayout;
-    m_key = new QLineEdit(this);
+    m_key = new KitField(KitField::Kind::paper, "Stream key / bearer token", true, this);
     m_key->setObjectName("destinationKey");
-    m_key->setPlaceholderText("Stream key / bearer token");
     m_key->setAccessibleName("Stream key or bearer token");
     m_key->setEchoMode(QLineEdit::Password);
     m_key->setText(QString::fromStdString(m_draft.key));
@@ -129,9 +128,8 @@ DestinationEditor::DestinationEditor(DestinationDraft draft, Save onSave, Platfo
     auto* youtube = new QVBoxLayout(m_youtube);
     youtube->setContentsMargins(0, 0, 0, 0);
     youtube->setSpacing(6);
-    m_apiKey = new QLineEdit(m_youtube);
+    m_apiKey = new KitField(KitField::Kind::paper, "YouTube API key", true, m_youtube);
     m_apiKey->setObjectName("destinationAPIKey");
-    m_apiKey->setPlaceholderText("YouTube API key");
     m_apiKey->setAccessibleName("YouTube API key");
     m_apiKey->setEchoMode(QLineEdit::Password);
     m_apiKey->setText(QString::fromStdString(m_draft.youtubeAPIKey));
