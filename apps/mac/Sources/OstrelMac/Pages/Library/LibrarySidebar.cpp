@@ -3,6 +3,7 @@
 #include "Kit/FlowLayout.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
+#include "Kit/KitLabel.hpp"
 #include "Kit/LayoutClearing.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/Paper.hpp"
@@ -239,9 +240,7 @@ void LibrarySidebar::refresh()
     m_noFolders->setVisible(model.library().folders.empty() && !model.addingFolder());
     m_folderScroll->setVisible(!model.library().folders.empty());
     const QString folderText = pageText(model.storageFolderText());
-    m_storageFolder->setText(
-        m_storageFolder->fontMetrics().elidedText(folderText, Qt::ElideMiddle, std::max(m_storageFolder->width(), 120)));
-    m_storageFolder->setToolTip(folderText);
+    setElidedText(*m_storageFolder, folderText);
     m_storageLine->setText(pageText(model.storageLine()));
     m_bar->setUsed(model.storageUsed());
     rebuildRows();
