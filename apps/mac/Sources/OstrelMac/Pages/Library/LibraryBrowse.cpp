@@ -157,6 +157,35 @@ LibraryBrowse::LibraryBrowse(LibraryPageModel& model, QWidget* parent)
     column->setContentsMargins(32, 26, 32, 0);
     column->setSpacing(20);
 
+    column->addLayout(buildHeader());
+    column->addWidget(buildFilterRow());
+
+    if (StudioMenu* menu = model.menu()) {
+        m_banner = new RecoveryBanner(*menu, model.windowID(), this);
+        column->addWidget(m_banner);
+    }
+    m_note = new NoteLine({}, ZephylTheme::amber(), this);
+    m_note->setTextFormat(Qt::PlainText);
+    column->addWidget(m_note);
+    m_renameBar = buildRenameBar();
+    column->addWidget(m_renameBar);
+
+    column->addWidget(buildTakes(), 1);
+    m_empty = buildEmptyState();
+    column->addWidget(m_empty, 1);
+
+    m_message = new NoteLine({}, ZephylTheme::muted(), this);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setObjectName(QStringLiteral("libraryMessage"));
+    column->addWidget(m_message);
+
+    connect(&model, &LibraryPageModel::changed, this, &LibraryBrowse::refresh);
+    refresh();
+}
+
+// The collection's title and subtitle, with the view switch, sort, more and record controls.
+QHBoxLayout* LibraryBrowse::buildHeader()
+{
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(6);
@@ -219,14 +248,17 @@ LibraryBrowse::LibraryBrowse(LibraryPageModel& model, QWidget* parent)
     controls->addWidget(m_more);
     controls->addWidget(m_record);
     header->addLayout(controls);
-    column->addLayout(header);
+    return header;
+}
 
+// The category chips, and the field a new category is named in (shown in their row while adding).
+QWidget* LibraryBrowse::buildFilterRow()
+{
     m_filterRow = new QWidget(this);
     m_filterRow->setAccessibleName(QStringLiteral("Category"));
     m_filters = new QHBoxLayout(m_filterRow);
     m_filters->setContentsMargins(0, 0, 0, 0);
     m_filters->setSpacing(6);
-    column->addWidget(m_filterRow);
     m_categoryField = new KitField(KitField::Kind::theme, QStringLiteral("Category name"), false, this);
     m_categoryField->setObjectName(QStringLiteral("categoryName"));
     m_categoryField->setFixedSize(160, 28);
@@ -242,17 +274,12 @@ LibraryBrowse::LibraryBrowse(LibraryPageModel& model, QWidget* parent)
         m_model->submitCategory();
         m_categoryField->clear();
     });
+    return m_filterRow;
+}
 
-    if (StudioMenu* menu = model.menu()) {
-        m_banner = new RecoveryBanner(*menu, model.windowID(), this);
-        column->addWidget(m_banner);
-    }
-    m_note = new NoteLine({}, ZephylTheme::amber(), this);
-    m_note->setTextFormat(Qt::PlainText);
-    column->addWidget(m_note);
-    m_renameBar = buildRenameBar();
-    column->addWidget(m_renameBar);
-
+// The takes, as a grid or a list, scrolled.
+QScrollArea* LibraryBrowse::buildTakes()
+{
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
@@ -272,17 +299,7 @@ LibraryBrowse::LibraryBrowse(LibraryPageModel& model, QWidget* parent)
     m_takesLayout->addWidget(m_list);
     m_takesLayout->addStretch(1);
     m_scroll->setWidget(m_takes);
-    column->addWidget(m_scroll, 1);
-    m_empty = buildEmptyState();
-    column->addWidget(m_empty, 1);
-
-    m_message = new NoteLine({}, ZephylTheme::muted(), this);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setObjectName(QStringLiteral("libraryMessage"));
-    column->addWidget(m_message);
-
-    connect(&model, &LibraryPageModel::changed, this, &LibraryBrowse::refresh);
-    refresh();
+    return m_scroll;
 }
 
 QWidget* LibraryBrowse::buildRenameBar()
