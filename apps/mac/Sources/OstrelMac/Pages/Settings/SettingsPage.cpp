@@ -190,6 +190,31 @@ SettingsPage::SettingsPage(Services services, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
+    row->addWidget(buildNavigation());
+    row->addWidget(buildContent(), 1);
+
+    connect(m_model, &SettingsPageModel::paneChanged, this, &SettingsPage::showPane);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && isVisible())
+            m_model->applicationActivated();
+    });
+    if (m_services.notifications) {
+        auto sharing = [page = QPointer<SettingsPage>(this)](const Notification&) {
+            if (page && page->isVisible())
+                page->m_model->sharingChanged();
+        };
+        m_signInObserver = m_services.notifications->addObserver(signInNotification, sharing);
+        m_accountObserver =
+            m_services.notifications->addObserver(std::string(ShareConstants::accountNotification), sharing);
+    }
+
+    buildPanes(*m_content->parentWidget());
+    showPane(m_model->pane());
+}
+
+// The column of pane buttons under the page's title, the version at its foot.
+QWidget* SettingsPage::buildNavigation()
+{
     SideColumn* navigation = sidebarColumn(240, this);
     navigation->setObjectName("settingsNav");
     navigation->setAccessibleName("Settings tabs");
@@ -219,8 +244,12 @@ SettingsPage::SettingsPage(Services services, QWidget* parent)
     nav->addWidget(version);
     nav->addSpacing(2);
     nav->addWidget(edition);
-    row->addWidget(navigation);
+    return navigation;
+}
 
+// The scrolled column the shown pane sits in, at most 720 wide.
+QWidget* SettingsPage::buildContent()
+{
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName("settingsContent");
     scroll->setWidgetResizable(true);
@@ -238,31 +267,20 @@ SettingsPage::SettingsPage(Services services, QWidget* parent)
     outer->addWidget(column, 1, Qt::AlignTop);
     outer->addStretch(0);
     scroll->setWidget(holder);
-    row->addWidget(scroll, 1);
+    return scroll;
+}
 
-    connect(m_model, &SettingsPageModel::paneChanged, this, &SettingsPage::showPane);
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && isVisible())
-            m_model->applicationActivated();
-    });
-    if (m_services.notifications) {
-        auto sharing = [page = QPointer<SettingsPage>(this)](const Notification&) {
-            if (page && page->isVisible())
-                page->m_model->sharingChanged();
-        };
-        m_signInObserver = m_services.notifications->addObserver(signInNotification, sharing);
-        m_accountObserver =
-            m_services.notifications->addObserver(std::string(ShareConstants::accountNotification), sharing);
-    }
-
-    m_general = new SettingsGeneralPane(*m_context, m_services.updates, column);
+// Every pane, hidden in the content column until chosen.
+void SettingsPage::buildPanes(QWidget& column)
+{
+    m_general = new SettingsGeneralPane(*m_context, m_services.updates, &column);
     m_general->setPrefs(m_prefs);
-    m_recording = new SettingsRecordingPane(*m_context, m_recordingNote, column);
+    m_recording = new SettingsRecordingPane(*m_context, m_recordingNote, &column);
     connect(m_recording, &SettingsRecordingPane::folderSaved, this, [this] { m_shortcuts->reloadDrafts(); });
-    m_shortcuts = new SettingsShortcutsPane(*m_context, column);
-    m_brand = new SettingsBrandPane(*m_context, column);
-    m_cloud = new SettingsCloudPane(*m_context, m_recordingNote, column);
-    m_transcription = new SettingsTranscriptionPane(*m_context, column);
+    m_shortcuts = new SettingsShortcutsPane(*m_context, &column);
+    m_brand = new SettingsBrandPane(*m_context, &column);
+    m_cloud = new SettingsCloudPane(*m_context, m_recordingNote, &column);
+    m_transcription = new SettingsTranscriptionPane(*m_context, &column);
     m_panes = {{SettingsPane::general, m_general}, {SettingsPane::recording, m_recording},
         {SettingsPane::shortcuts, m_shortcuts}, {SettingsPane::brand, m_brand}, {SettingsPane::cloud, m_cloud},
         {SettingsPane::transcription, m_transcription}, {SettingsPane::about, buildAbout()}};
@@ -272,7 +290,6 @@ SettingsPage::SettingsPage(Services services, QWidget* parent)
         m_content->addWidget(widget);
     }
     m_content->addStretch(1);
-    showPane(m_model->pane());
 }
 
 SettingsPage::~SettingsPage()
