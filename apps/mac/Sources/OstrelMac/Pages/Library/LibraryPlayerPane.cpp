@@ -306,7 +306,6 @@ QWidget* LibraryPlayerPane::buildPlayer()
 
 QWidget* LibraryPlayerPane::buildInspector()
 {
-    LibraryPageModel& model = *m_model;
     SideColumn* side = inspectorColumn(320, this);
     auto* scroll = new QScrollArea(side);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -321,7 +320,21 @@ QWidget* LibraryPlayerPane::buildInspector()
     scroll->setWidget(content);
     side->content()->addWidget(scroll, 1);
 
-    auto* name = new InspectorSection(QStringLiteral("Name"), 12, content);
+    column->addWidget(buildNameSection(*content));
+    column->addWidget(buildTrackSection(*content));
+    column->addWidget(buildFolderSection(*content));
+    column->addWidget(buildShareSection(*content));
+    column->addWidget(buildClickSection(*content));
+    m_notes = new PageNotes(saidText(notesText), content);
+    column->addWidget(m_notes);
+    column->addStretch(1);
+    return side;
+}
+
+// The take's name, renamed on Return or Rename.
+QWidget* LibraryPlayerPane::buildNameSection(QWidget& content)
+{
+    auto* name = new InspectorSection(QStringLiteral("Name"), 12, &content);
     m_name = new KitField(KitField::Kind::paper, QStringLiteral("Take name"), false, name);
     m_name->setObjectName(QStringLiteral("playerName"));
     m_rename = new KitButton(QStringLiteral("Rename"), OutlineButtonStyle {28, 7, 12, ZephylTheme::Weight::medium, 12}, name);
@@ -331,9 +344,28 @@ QWidget* LibraryPlayerPane::buildInspector()
     renameRow->addStretch(1);
     name->add(m_name);
     name->add(plainBox(name, renameRow));
-    column->addWidget(name);
+    const QPointer<LibraryPageModel> target(m_model);
+    connect(m_name, &QLineEdit::textEdited, this, [this, target](const QString& text) {
+        if (!target)
+            return;
+        target->setNameDraft(text.toStdString());
+        m_rename->setEnabled(target->nameDraft() != target->nameLoaded());
+    });
+    const auto rename = [this, target] {
+        if (!target)
+            return;
+        target->setNameDraft(m_name->text().toStdString());
+        target->renameNamedTake();
+    };
+    connect(m_name, &KitField::submitted, this, rename);
+    connect(m_rename, &QAbstractButton::clicked, this, rename);
+    return name;
+}
 
-    m_trackSection = new InspectorSection(QStringLiteral("Tracks"), 4, content);
+// The take's tracks, shown once it has more than its picture.
+QWidget* LibraryPlayerPane::buildTrackSection(QWidget& content)
+{
+    m_trackSection = new InspectorSection(QStringLiteral("Tracks"), 4, &content);
     m_trackSection->setObjectName(QStringLiteral("playerTracks"));
     m_tracks = new QWidget(m_trackSection);
     m_tracks->setObjectName(QStringLiteral("trackRows"));
@@ -342,16 +374,25 @@ QWidget* LibraryPlayerPane::buildInspector()
     tracks->setSpacing(2);
     m_trackSection->add(m_tracks);
     m_trackSection->setVisible(false);
-    column->addWidget(m_trackSection);
+    return m_trackSection;
+}
 
-    auto* folder = new InspectorSection(QStringLiteral("Folder"), 12, content);
+// The folders the take can be filed in.
+QWidget* LibraryPlayerPane::buildFolderSection(QWidget& content)
+{
+    auto* folder = new InspectorSection(QStringLiteral("Folder"), 12, &content);
     m_folders = new QWidget(folder);
     m_folders->setObjectName(QStringLiteral("playerFolders"));
     new FlowLayout(6, m_folders);
     folder->add(m_folders);
-    column->addWidget(folder);
+    return folder;
+}
 
-    auto* share = new InspectorSection(QStringLiteral("Share"), 12, content);
+// The account, the watch link, the notes and the uploads under way.
+QWidget* LibraryPlayerPane::buildShareSection(QWidget& content)
+{
+    LibraryPageModel& model = *m_model;
+    auto* share = new InspectorSection(QStringLiteral("Share"), 12, &content);
     ShareAccountControls::Options options {LegacyPaths {model.dataHome()}, {}, QStringLiteral("Ostrel URL"), true,
         [target = QPointer<LibraryPageModel>(m_model)] {
             if (target)
@@ -376,38 +417,7 @@ QWidget* LibraryPlayerPane::buildInspector()
     share->add(m_shareNote);
     share->add(m_queueProblem);
     share->add(m_uploads);
-    column->addWidget(share);
-
-    auto* clicks = new InspectorSection(QStringLiteral("Clicks"), 8, content);
-    m_legend = new MarkerLegendToggles(model.markerLegend(), clicks);
-    m_clicks = new QWidget(clicks);
-    m_clicks->setObjectName(QStringLiteral("clickRows"));
-    auto* rows = new QVBoxLayout(m_clicks);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(4);
-    clicks->add(m_legend);
-    clicks->add(m_clicks);
-    column->addWidget(clicks);
-
-    m_notes = new PageNotes(saidText(notesText), content);
-    column->addWidget(m_notes);
-    column->addStretch(1);
-
     const QPointer<LibraryPageModel> target(m_model);
-    connect(m_name, &QLineEdit::textEdited, this, [this, target](const QString& text) {
-        if (!target)
-            return;
-        target->setNameDraft(text.toStdString());
-        m_rename->setEnabled(target->nameDraft() != target->nameLoaded());
-    });
-    const auto rename = [this, target] {
-        if (!target)
-            return;
-        target->setNameDraft(m_name->text().toStdString());
-        target->renameNamedTake();
-    };
-    connect(m_name, &KitField::submitted, this, rename);
-    connect(m_rename, &QAbstractButton::clicked, this, rename);
     connect(m_account, &ShareAccountControls::baseURLEdited, this, [target](const QString& text) {
         if (target)
             target->setBaseURL(text.toStdString());
@@ -416,11 +426,28 @@ QWidget* LibraryPlayerPane::buildInspector()
         if (target)
             target->setEmail(text.toStdString());
     });
+    return share;
+}
+
+// The recorded clicks under the marker legend.
+QWidget* LibraryPlayerPane::buildClickSection(QWidget& content)
+{
+    LibraryPageModel& model = *m_model;
+    auto* clicks = new InspectorSection(QStringLiteral("Clicks"), 8, &content);
+    m_legend = new MarkerLegendToggles(model.markerLegend(), clicks);
+    m_clicks = new QWidget(clicks);
+    m_clicks->setObjectName(QStringLiteral("clickRows"));
+    auto* rows = new QVBoxLayout(m_clicks);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(4);
+    clicks->add(m_legend);
+    clicks->add(m_clicks);
+    const QPointer<LibraryPageModel> target(m_model);
     connect(m_legend, &MarkerLegendToggles::changed, this, [target](MarkerLegend legend) {
         if (target)
             target->setMarkerLegend(legend);
     });
-    return side;
+    return clicks;
 }
 
 void LibraryPlayerPane::showEvent(QShowEvent* event)
