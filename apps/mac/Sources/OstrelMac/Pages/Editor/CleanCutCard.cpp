@@ -169,6 +169,16 @@ void CleanCutCard::rebuild()
     auto& model = m_model;
     setEnabled(!model.busy());
 
+    addTitle();
+    addOptions();
+    addSearch();
+    addProposals();
+    addApplied();
+}
+
+// The card's title and what it does.
+void CleanCutCard::addTitle()
+{
     auto* title = new QHBoxLayout;
     title->setSpacing(6);
     title->addWidget(new SymbolView(KitSymbol::scissors, 13, ZephylTheme::text(), ZephylTheme::Weight::semibold, this));
@@ -179,7 +189,12 @@ void CleanCutCard::rebuild()
         ZephylTheme::Weight::regular, ZephylTheme::muted(), this);
     about->setWordWrap(true);
     m_rows->addWidget(about);
+}
 
+// What to look for, the shortest silence, and whether every take of the edit is searched.
+void CleanCutCard::addOptions()
+{
+    auto& model = m_model;
     const auto toggle = [this](const QString& name, bool on, std::function<void(bool)> set) {
         auto* box = checkBox(name, on, this);
         connect(box, &KitToggle::toggleRequested, this, [this, set = std::move(set)](bool value) {
@@ -212,7 +227,12 @@ void CleanCutCard::rebuild()
     }
     if (model.offersAllTakes())
         toggle(QStringLiteral("All takes in this edit"), model.allTakes, [&model](bool on) { model.allTakes = on; });
+}
 
+// Find cuts, with what stands in its way or what the last search said.
+void CleanCutCard::addSearch()
+{
+    auto& model = m_model;
     auto* search = new KitButton(model.busy() ? saidText("Finding cuts on this Mac…") : QStringLiteral("Find cuts"),
         OutlineButtonStyle {28, 7, 12, ZephylTheme::Weight::medium, 12}, this);
     search->setObjectName(QStringLiteral("findCuts"));
@@ -251,7 +271,12 @@ void CleanCutCard::rebuild()
         });
         m_rows->addWidget(settings);
     }
+}
 
+// The proposed cuts, each to tick, and what to do with the ticked ones.
+void CleanCutCard::addProposals()
+{
+    auto& model = m_model;
     const auto proposals = model.proposals();
     if (!proposals.empty()) {
         m_rows->addWidget(label(text(CleanCutModel::removesText(proposals)), 12, ZephylTheme::Weight::medium, ZephylTheme::text(), this));
@@ -287,7 +312,12 @@ void CleanCutCard::rebuild()
         m_rows->addWidget(new NoteLine(QStringLiteral("No proposed cuts. Adjust the options or review the applied cuts below."),
             ZephylTheme::muted(), this));
     }
+}
 
+// The cuts applied, each to restore.
+void CleanCutCard::addApplied()
+{
+    auto& model = m_model;
     const auto applied = model.applied();
     if (!applied.empty()) {
         auto* header = new QHBoxLayout;
