@@ -79,13 +79,13 @@ public:
         setAccessibleName(text(CleanCutModel::rowLabel(span)));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(3);
+        column->setSpacing(Space::lines);
         auto* first = new QHBoxLayout;
-        first->setSpacing(5);
+        first->setSpacing(Space::snug);
         auto kind = text(CleanCutModel::kindWord(span.kind));
         kind[0] = kind[0].toUpper();
         auto* chipLabel = label(kind, 10, ZephylTheme::Weight::semibold, ZephylTheme::text(), this);
-        chipLabel->setContentsMargins(5, 2, 5, 2);
+        chipLabel->setContentsMargins(Space::snug, Space::hair, Space::snug, Space::hair);
         chipLabel->setObjectName(QStringLiteral("kindChip"));
         chipLabel->setAutoFillBackground(false);
         first->addWidget(chipLabel);
@@ -180,7 +180,7 @@ void CleanCutCard::rebuild()
 void CleanCutCard::addTitle()
 {
     auto* title = new QHBoxLayout;
-    title->setSpacing(6);
+    title->setSpacing(Space::small);
     title->addWidget(new SymbolView(KitSymbol::scissors, 13, ZephylTheme::text(), ZephylTheme::Weight::semibold, this));
     title->addWidget(label(QStringLiteral("Auto clean cut"), 13, ZephylTheme::Weight::semibold, ZephylTheme::text(), this));
     title->addStretch(1);
@@ -240,7 +240,7 @@ void CleanCutCard::addSearch()
     connect(search, &KitButton::clicked, this, [this] { m_model.find(); });
     if (model.busy()) {
         auto* busy = new QHBoxLayout;
-        busy->setSpacing(6);
+        busy->setSpacing(Space::small);
         busy->addWidget(new BusyIndicator(10, this));
         busy->addWidget(search);
         busy->addStretch(1);
@@ -282,7 +282,7 @@ void CleanCutCard::addProposals()
         m_rows->addWidget(label(text(CleanCutModel::removesText(proposals)), 12, ZephylTheme::Weight::medium, ZephylTheme::text(), this));
         for (const auto& span : proposals) {
             auto* row = new QHBoxLayout;
-            row->setSpacing(6);
+            row->setSpacing(Space::small);
             row->setAlignment(Qt::AlignTop);
             auto* tick = new KitToggle(KitToggle::Kind::checkBox, {}, this);
             tick->setObjectName(QStringLiteral("select-") + text(span.id));
@@ -329,7 +329,7 @@ void CleanCutCard::addApplied()
         m_rows->addLayout(header);
         for (const auto& span : applied) {
             auto* block = new QVBoxLayout;
-            block->setSpacing(4);
+            block->setSpacing(Space::tight);
             block->addWidget(spanButton(span));
             auto* restore = new KitButton(QStringLiteral("Restore"), chip, this);
             restore->setObjectName(QStringLiteral("restore-") + text(span.id));

@@ -154,8 +154,8 @@ LibraryBrowse::LibraryBrowse(LibraryPageModel& model, QWidget* parent)
     , m_model(&model)
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(32, 26, 32, 0);
-    column->setSpacing(20);
+    column->setContentsMargins(Space::pageSide, Space::pageTop, Space::pageSide, 0);
+    column->setSpacing(Space::section);
 
     column->addLayout(buildHeader());
     column->addWidget(buildFilterRow());
@@ -188,7 +188,7 @@ QHBoxLayout* LibraryBrowse::buildHeader()
 {
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(6);
+    titles->setSpacing(Space::small);
     QFont titleFont = ZephylTheme::font(32, ZephylTheme::Weight::bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.8);
     m_title = libraryLabel({}, titleFont, ZephylTheme::text(), this);
@@ -200,10 +200,10 @@ QHBoxLayout* LibraryBrowse::buildHeader()
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     header->addLayout(titles);
-    header->addSpacing(12);
+    header->addSpacing(Space::mediumWide);
     header->addStretch(1);
     auto* controls = new QHBoxLayout;
-    controls->setSpacing(10);
+    controls->setSpacing(Space::medium);
     m_viewSwitch = new PaperSegment({QStringLiteral("Grid"), QStringLiteral("List")}, SegmentSize::medium,
         ZephylTheme::surface(), false, this);
     m_viewSwitch->setObjectName(QStringLiteral("viewSwitch"));
@@ -258,7 +258,7 @@ QWidget* LibraryBrowse::buildFilterRow()
     m_filterRow->setAccessibleName(QStringLiteral("Category"));
     m_filters = new QHBoxLayout(m_filterRow);
     m_filters->setContentsMargins(0, 0, 0, 0);
-    m_filters->setSpacing(6);
+    m_filters->setSpacing(Space::small);
     m_categoryField = new KitField(KitField::Kind::theme, QStringLiteral("Category name"), false, this);
     m_categoryField->setObjectName(QStringLiteral("categoryName"));
     m_categoryField->setFixedSize(160, 28);
@@ -287,14 +287,14 @@ QScrollArea* LibraryBrowse::buildTakes()
     clearBackground(*m_scroll);
     m_takes = new QWidget(m_scroll);
     m_takesLayout = new QVBoxLayout(m_takes);
-    m_takesLayout->setContentsMargins(2, 2, 2, restInset);
+    m_takesLayout->setContentsMargins(Space::hair, Space::hair, Space::hair, restInset);
     m_grid = new TakeGrid(m_takes);
     m_grid->setObjectName(QStringLiteral("takeGrid"));
     m_list = new QWidget(m_takes);
     m_list->setObjectName(QStringLiteral("takeList"));
     auto* listLayout = new QVBoxLayout(m_list);
     listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(2);
+    listLayout->setSpacing(Space::hair);
     m_takesLayout->addWidget(m_grid);
     m_takesLayout->addWidget(m_list);
     m_takesLayout->addStretch(1);
@@ -306,10 +306,10 @@ QWidget* LibraryBrowse::buildRenameBar()
 {
     auto* bar = new PaperCard(ZephylTheme::surface(), 12, ZephylTheme::line(), this);
     bar->setObjectName(QStringLiteral("renameBar"));
-    bar->content()->setContentsMargins(14, 14, 14, 14);
-    bar->content()->setSpacing(10);
+    bar->content()->setContentsMargins(Space::large, Space::large, Space::large, Space::large);
+    bar->content()->setSpacing(Space::medium);
     auto* row = new QHBoxLayout;
-    row->setSpacing(8);
+    row->setSpacing(Space::regular);
     row->addWidget(new Kicker(QStringLiteral("Name"), ZephylTheme::muted(), bar));
     m_nameField = new KitField(KitField::Kind::paper, QStringLiteral("Take name"), false, bar);
     m_nameField->setObjectName(QStringLiteral("takeName"));
@@ -350,12 +350,12 @@ QWidget* LibraryBrowse::buildEmptyState()
     auto* empty = new QWidget(this);
     empty->setObjectName(QStringLiteral("emptyState"));
     auto* column = new QVBoxLayout(empty);
-    column->setContentsMargins(0, 0, 0, 60);
-    column->setSpacing(28);
+    column->setContentsMargins(0, 0, 0, Space::pageEnd);
+    column->setSpacing(Space::page);
     column->addStretch(1);
     column->addWidget(new EmptyIllustration(empty), 0, Qt::AlignHCenter);
     auto* words = new QVBoxLayout;
-    words->setSpacing(8);
+    words->setSpacing(Space::regular);
     QFont titleFont = ZephylTheme::font(24, ZephylTheme::Weight::bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.36);
     m_emptyTitle = libraryLabel({}, titleFont, ZephylTheme::text(), empty);
@@ -369,7 +369,7 @@ QWidget* LibraryBrowse::buildEmptyState()
     words->addWidget(m_emptyText, 0, Qt::AlignHCenter);
     column->addLayout(words);
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    buttons->setSpacing(Space::medium);
     buttons->addStretch(1);
     auto* record = new KitButton(QStringLiteral("● Record a take"),
         FillButtonStyle {ZephylTheme::text(), ZephylTheme::bg(), 38, 9, 14, ZephylTheme::Weight::semibold, 16}, empty);
@@ -391,8 +391,8 @@ QWidget* LibraryBrowse::buildEmptyState()
     column->addLayout(buttons);
     m_hints = new QWidget(empty);
     auto* hints = new QHBoxLayout(m_hints);
-    hints->setContentsMargins(0, 8, 0, 0);
-    hints->setSpacing(18);
+    hints->setContentsMargins(0, Space::regular, 0, 0);
+    hints->setSpacing(Space::roomy);
     column->addWidget(m_hints, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return empty;
@@ -499,8 +499,8 @@ QWidget* LibraryBrowse::buildListRow(const LibraryTake& take)
     auto* row = new TakeRowButton(*m_model, take, m_list);
     row->setObjectName(QStringLiteral("takeRow"));
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 0, 12, 0);
-    layout->setSpacing(8);
+    layout->setContentsMargins(Space::mediumWide, 0, Space::mediumWide, 0);
+    layout->setSpacing(Space::regular);
     auto* play = new CollectionRow(line, std::nullopt, {}, ZephylTheme::muted(), isPicked, row);
     play->setObjectName(QStringLiteral("playRow"));
     play->setFixedHeight(36);
@@ -547,12 +547,12 @@ QWidget* LibraryBrowse::buildListRow(const LibraryTake& take)
     // The take's upload lines hang under its row, in line with the row's text.
     auto* block = new QWidget(m_list);
     auto* lines = new QVBoxLayout(block);
-    lines->setContentsMargins(0, 0, 0, 4);
-    lines->setSpacing(4);
+    lines->setContentsMargins(0, 0, 0, Space::tight);
+    lines->setSpacing(Space::tight);
     lines->addWidget(row);
     for (const UploadJob& job : jobs) {
         QWidget* status = uploadStatus(*m_model, job, model.shareKit(), block);
-        status->setContentsMargins(12, 0, 12, 0);
+        status->setContentsMargins(Space::mediumWide, 0, Space::mediumWide, 0);
         lines->addWidget(status);
     }
     return block;
@@ -565,7 +565,8 @@ void LibraryBrowse::rebuildTakes()
     const bool empty = shown.empty();
     m_scroll->setVisible(!empty);
     m_empty->setVisible(empty);
-    m_takesLayout->setContentsMargins(2, 2, 2, model.pickedTakes().empty() ? restInset : pickedInset);
+    m_takesLayout->setContentsMargins(
+        Space::hair, Space::hair, Space::hair, model.pickedTakes().empty() ? restInset : pickedInset);
     if (empty) {
         const LibraryPageTexts::EmptyState texts = LibraryPageTexts::emptyState(model.filterSet());
         m_emptyTitle->setText(pageText(texts.title));

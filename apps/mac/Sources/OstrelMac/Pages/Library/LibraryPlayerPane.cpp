@@ -146,9 +146,9 @@ KitButton* glyphButton(LibraryGlyph glyph, double glyphSize, const QString& text
 {
     auto* button = new KitButton({}, look, parent);
     auto* row = new QHBoxLayout(button);
-    row->setContentsMargins(std::holds_alternative<OutlineButtonStyle>(look) ? 12 : 0, 0,
-        std::holds_alternative<OutlineButtonStyle>(look) ? 12 : 0, 0);
-    row->setSpacing(std::holds_alternative<OutlineButtonStyle>(look) ? 7 : 10);
+    row->setContentsMargins(std::holds_alternative<OutlineButtonStyle>(look) ? Space::mediumWide : 0, 0,
+        std::holds_alternative<OutlineButtonStyle>(look) ? Space::mediumWide : 0, 0);
+    row->setSpacing(std::holds_alternative<OutlineButtonStyle>(look) ? Space::compact : Space::medium);
     auto* symbol = new QLabel(button);
     const int side = static_cast<int>(std::ceil(glyphSize));
     QPixmap pixmap = libraryIcon(glyph, glyphSize).pixmap(QSize(side, side), 2);
@@ -260,8 +260,8 @@ QWidget* LibraryPlayerPane::buildPlayer()
     LibraryPageModel& model = *m_model;
     auto* area = new QWidget(this);
     auto* column = new QVBoxLayout(area);
-    column->setContentsMargins(24, 18, 24, 18);
-    column->setSpacing(14);
+    column->setContentsMargins(Space::sectionWide, Space::roomy, Space::sectionWide, Space::roomy);
+    column->setSpacing(Space::large);
     m_view = new PlaybackView(model.player(), nullptr);
     m_view->setObjectName(QStringLiteral("libraryPlayerView"));
     m_view->setAccessibleName(QStringLiteral("Library player"));
@@ -270,7 +270,7 @@ QWidget* LibraryPlayerPane::buildPlayer()
     column->addWidget(new PictureFrame(m_view, area));
 
     auto* transport = new QHBoxLayout;
-    transport->setSpacing(16);
+    transport->setSpacing(Space::largeWide);
     m_speed = new TakeSpeedControls(model.menuRate(), model.reversing(), model.player(), area);
     m_volume = new TakeVolumeControls(model.loudness(), model.player(), area);
     transport->addWidget(m_speed);
@@ -315,8 +315,8 @@ QWidget* LibraryPlayerPane::buildInspector()
     auto* content = new QWidget(scroll);
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(22);
+    column->setContentsMargins(Space::section, Space::largeWide, Space::section, Space::largeWide);
+    column->setSpacing(Space::sectionGap);
     scroll->setWidget(content);
     side->content()->addWidget(scroll, 1);
 
@@ -371,7 +371,7 @@ QWidget* LibraryPlayerPane::buildTrackSection(QWidget& content)
     m_tracks->setObjectName(QStringLiteral("trackRows"));
     auto* tracks = new QVBoxLayout(m_tracks);
     tracks->setContentsMargins(0, 0, 0, 0);
-    tracks->setSpacing(2);
+    tracks->setSpacing(Space::hair);
     m_trackSection->add(m_tracks);
     m_trackSection->setVisible(false);
     return m_trackSection;
@@ -411,7 +411,7 @@ QWidget* LibraryPlayerPane::buildShareSection(QWidget& content)
     m_uploads->setObjectName(QStringLiteral("uploadRows"));
     auto* uploads = new QVBoxLayout(m_uploads);
     uploads->setContentsMargins(0, 0, 0, 0);
-    uploads->setSpacing(10);
+    uploads->setSpacing(Space::medium);
     share->add(m_account);
     share->add(m_link);
     share->add(m_shareNote);
@@ -439,7 +439,7 @@ QWidget* LibraryPlayerPane::buildClickSection(QWidget& content)
     m_clicks->setObjectName(QStringLiteral("clickRows"));
     auto* rows = new QVBoxLayout(m_clicks);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(4);
+    rows->setSpacing(Space::tight);
     clicks->add(m_legend);
     clicks->add(m_clicks);
     const QPointer<LibraryPageModel> target(m_model);
@@ -576,7 +576,7 @@ void LibraryPlayerPane::rebuildClicks()
     const QPointer<LibraryPageModel> target(m_model);
     for (const ClickEvent& click : visible) {
         auto* row = new QHBoxLayout;
-        row->setSpacing(8);
+        row->setSpacing(Space::regular);
         auto* jump = new ClickRowButton(pageText(ClickZoomDraft::row(click)), m_clicks);
         jump->setObjectName(QStringLiteral("clickRow"));
         row->addWidget(jump, 1);

@@ -115,14 +115,14 @@ LibrarySidebar::LibrarySidebar(LibraryPageModel& model, QWidget* parent)
     , m_model(&model)
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 18, 14, 18);
-    column->setSpacing(22);
+    column->setContentsMargins(Space::large, Space::roomy, Space::large, Space::roomy);
+    column->setSpacing(Space::sectionGap);
 
     auto* search = new PaperCard(ZephylTheme::bg(), 8, ZephylTheme::line(), this);
     search->setFixedHeight(34);
     auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(10, 0, 10, 0);
-    searchRow->setSpacing(8);
+    searchRow->setContentsMargins(Space::medium, 0, Space::medium, 0);
+    searchRow->setSpacing(Space::regular);
     m_search = new KitField(KitField::Kind::theme, QStringLiteral("Search takes and words"), false, search);
     m_search->setObjectName(QStringLiteral("librarySearch"));
     m_search->setAccessibleName(QStringLiteral("Search transcripts"));
@@ -142,13 +142,13 @@ LibrarySidebar::LibrarySidebar(LibraryPageModel& model, QWidget* parent)
     });
 
     m_fixed = new QVBoxLayout;
-    m_fixed->setSpacing(2);
+    m_fixed->setSpacing(Space::hair);
     column->addLayout(m_fixed);
 
     auto* folders = new QVBoxLayout;
-    folders->setSpacing(2);
+    folders->setSpacing(Space::hair);
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(10, 0, 10, 8);
+    header->setContentsMargins(Space::medium, 0, Space::medium, Space::regular);
     header->addWidget(new Kicker(QStringLiteral("Folders"), ZephylTheme::muted(), this));
     header->addStretch(1);
     m_addFolder = new KitButton(QStringLiteral("+"), IconButtonStyle {20, 5}, this);
@@ -159,7 +159,7 @@ LibrarySidebar::LibrarySidebar(LibraryPageModel& model, QWidget* parent)
     m_folderField->setObjectName(QStringLiteral("folderName"));
     folders->addWidget(m_folderField);
     m_noFolders = libraryLabel(QStringLiteral("No folders yet"), ZephylTheme::font(13), ZephylTheme::faint(), this);
-    m_noFolders->setContentsMargins(10, 0, 10, 0);
+    m_noFolders->setContentsMargins(Space::medium, 0, Space::medium, 0);
     folders->addWidget(m_noFolders);
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -170,7 +170,7 @@ LibrarySidebar::LibrarySidebar(LibraryPageModel& model, QWidget* parent)
     auto* folderRows = new QWidget(scroll);
     m_folders = new QVBoxLayout(folderRows);
     m_folders->setContentsMargins(0, 0, 0, 0);
-    m_folders->setSpacing(2);
+    m_folders->setSpacing(Space::hair);
     m_folders->addStretch(1);
     scroll->setWidget(folderRows);
     m_folderScroll = scroll;
@@ -189,8 +189,8 @@ LibrarySidebar::LibrarySidebar(LibraryPageModel& model, QWidget* parent)
 
     m_tagsBlock = new QWidget(this);
     auto* tags = new QVBoxLayout(m_tagsBlock);
-    tags->setContentsMargins(10, 0, 10, 0);
-    tags->setSpacing(10);
+    tags->setContentsMargins(Space::medium, 0, Space::medium, 0);
+    tags->setSpacing(Space::medium);
     tags->addWidget(new Kicker(QStringLiteral("Tags"), ZephylTheme::muted(), m_tagsBlock));
     m_tagChips = new QWidget(m_tagsBlock);
     new FlowLayout(6, m_tagChips);
@@ -203,8 +203,8 @@ LibrarySidebar::LibrarySidebar(LibraryPageModel& model, QWidget* parent)
     m_trashSlot->setSpacing(0);
     column->addLayout(m_trashSlot);
     auto* storage = new QVBoxLayout;
-    storage->setContentsMargins(10, 12, 10, 0);
-    storage->setSpacing(8);
+    storage->setContentsMargins(Space::medium, Space::mediumWide, Space::medium, 0);
+    storage->setSpacing(Space::regular);
     auto* line = new QHBoxLayout;
     m_storageFolder = libraryLabel({}, ZephylTheme::font(12), ZephylTheme::muted(), this);
     m_storageFolder->setObjectName(QStringLiteral("storageFolder"));

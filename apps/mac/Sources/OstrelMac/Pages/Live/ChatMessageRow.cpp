@@ -96,7 +96,7 @@ ChatChip::ChatChip(std::optional<KitSymbol> glyph, const QString& text, const QC
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(look.horizontal, look.vertical, look.horizontal, look.vertical);
-    row->setSpacing(5);
+    row->setSpacing(Space::snug);
     if (glyph) {
         auto* symbol = new SymbolView(*glyph, look.size, ink, look.weight, this);
         symbol->setAccessibleName(QString());
@@ -130,11 +130,11 @@ ChatMessageRow::ChatMessageRow(Fields fields, Actions actions, QWidget* parent)
     setProperty("messageID", chatText(message.id));
     const QColor ink = message.isDeleted ? ZephylTheme::muted() : ZephylTheme::text();
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(4, 9, 4, 9);
-    column->setSpacing(5);
+    column->setContentsMargins(Space::tight, Space::cosy, Space::tight, Space::cosy);
+    column->setSpacing(Space::snug);
 
     auto* header = new QHBoxLayout;
-    header->setSpacing(7);
+    header->setSpacing(Space::compact);
     auto* glyph = new SymbolView(KitSymbols::named(StreamPlatforms::glyph(message.platform)).value_or(KitSymbol::dot), 11,
         ZephylTheme::muted(), ZephylTheme::Weight::regular, this);
     glyph->setObjectName("chatPlatform");
@@ -152,7 +152,7 @@ ChatMessageRow::ChatMessageRow(Fields fields, Actions actions, QWidget* parent)
         header->addWidget(line);
     }
     header->addStretch(1);
-    header->addSpacing(4);
+    header->addSpacing(Space::tight);
     auto* time = chatLabel(chatText(timeOfDay(message.sentAt)), 10, ZephylTheme::muted(), this);
     time->setFont(ZephylTheme::monoFont(10));
     header->addWidget(time);
@@ -169,7 +169,7 @@ ChatMessageRow::ChatMessageRow(Fields fields, Actions actions, QWidget* parent)
         auto* chips = new QWidget;
         auto* line = new QHBoxLayout(chips);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(5);
+        line->setSpacing(Space::snug);
         for (const auto& flag : message.flags) {
             auto* chip = new ChatChip(std::nullopt, chatText(flag.label()), flagColor(flag),
                 ChatChip::Look {10, ZephylTheme::Weight::semibold, 7, 4}, chips);
@@ -194,7 +194,7 @@ ChatMessageRow::ChatMessageRow(Fields fields, Actions actions, QWidget* parent)
     line->setObjectName("chatActions");
     auto* buttons = new QHBoxLayout(line);
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(8);
+    buttons->setSpacing(Space::regular);
     const auto icon = [&](KitSymbol symbol, const QString& label, bool disabled, const QString& help, const char* name,
                           const std::function<void()>& action) {
         auto* button = new KitButton(QString(), IconButtonStyle {24, 6, Qt::transparent}, line);

@@ -63,8 +63,8 @@ DestinationEditor::DestinationEditor(DestinationDraft draft, Save onSave, Platfo
     setPalette(palette);
 
     auto* form = new QVBoxLayout(this);
-    form->setContentsMargins(24, 22, 24, 20);
-    form->setSpacing(10);
+    form->setContentsMargins(Space::sectionWide, Space::sectionGap, Space::sectionWide, Space::section);
+    form->setSpacing(Space::medium);
 
     m_title = new QLabel(m_draft.presetID ? "Edit destination" : "Add destination", this);
     m_title->setObjectName("destinationEditorTitle");
@@ -163,8 +163,8 @@ QWidget* DestinationEditor::buildChat()
 {
     m_chat = new QWidget(this);
     auto* chat = new QVBoxLayout(m_chat);
-    chat->setContentsMargins(0, 4, 0, 0);
-    chat->setSpacing(6);
+    chat->setContentsMargins(0, Space::tight, 0, 0);
+    chat->setSpacing(Space::small);
     auto* chatCaption = new QLabel("Chat", m_chat);
     chatCaption->setFont(ZephylTheme::font(13, ZephylTheme::Weight::medium));
     chat->addWidget(chatCaption);
@@ -183,7 +183,7 @@ QWidget* DestinationEditor::buildYouTubeKey()
     m_youtube = new QWidget(this);
     auto* youtube = new QVBoxLayout(m_youtube);
     youtube->setContentsMargins(0, 0, 0, 0);
-    youtube->setSpacing(6);
+    youtube->setSpacing(Space::small);
     m_apiKey = new KitField(KitField::Kind::paper, "YouTube API key", true, m_youtube);
     m_apiKey->setObjectName("destinationAPIKey");
     m_apiKey->setAccessibleName("YouTube API key");

@@ -100,8 +100,8 @@ LiveChatPanel::LiveChatPanel(std::shared_ptr<ChatSession> session, std::filesyst
 {
     setObjectName("liveChatPanel");
     auto* card = new QVBoxLayout(this);
-    card->setContentsMargins(14, 14, 14, 14);
-    card->setSpacing(10);
+    card->setContentsMargins(Space::large, Space::large, Space::large, Space::large);
+    card->setSpacing(Space::medium);
 
     card->addLayout(buildHeader());
 
@@ -112,7 +112,7 @@ LiveChatPanel::LiveChatPanel(std::shared_ptr<ChatSession> session, std::filesyst
     m_reasons->setWordWrap(true);
     card->addWidget(m_reasons);
     m_strips = new QVBoxLayout;
-    m_strips->setSpacing(8);
+    m_strips->setSpacing(Space::regular);
     card->addLayout(m_strips);
     m_disabled = chatLabel(QString(), 12, ZephylTheme::muted(), this);
     m_disabled->setObjectName("chatAssistantDisabled");
@@ -195,7 +195,7 @@ QScrollArea* LiveChatPanel::buildChipRow()
     chips->setAutoFillBackground(false);
     m_chips = new QHBoxLayout(chips);
     m_chips->setContentsMargins(0, 0, 0, 0);
-    m_chips->setSpacing(8);
+    m_chips->setSpacing(Space::regular);
     m_chips->addStretch(1);
     m_chipRow = new QScrollArea(this);
     m_chipRow->setObjectName("chatChips");
@@ -212,7 +212,7 @@ QScrollArea* LiveChatPanel::buildChipRow()
 QVBoxLayout* LiveChatPanel::buildDrafts()
 {
     auto* drafts = new QVBoxLayout;
-    drafts->setSpacing(8);
+    drafts->setSpacing(Space::regular);
     m_drafting = chatLabel("Writing assistant draft\u2026", 12, ZephylTheme::muted(), this);
     m_drafting->setObjectName("chatDrafting");
     drafts->addWidget(m_drafting);
@@ -222,7 +222,7 @@ QVBoxLayout* LiveChatPanel::buildDrafts()
     column->setAutoFillBackground(false);
     m_draftColumn = new QVBoxLayout(column);
     m_draftColumn->setContentsMargins(0, 0, 0, 0);
-    m_draftColumn->setSpacing(8);
+    m_draftColumn->setSpacing(Space::regular);
     m_draftColumn->addStretch(1);
     m_draftList = new DraftScroll(this);
     m_draftList->setObjectName("chatDraftList");
@@ -336,10 +336,10 @@ QWidget* LiveChatPanel::makeStrip(const QString& title, const ChatMessage& messa
     auto* strip = new PaperCard(ZephylTheme::raised(), 8, Qt::transparent, this);
     strip->setObjectName("chatNotice");
     auto* line = new QHBoxLayout;
-    line->setContentsMargins(10, 10, 10, 10);
-    line->setSpacing(10);
+    line->setContentsMargins(Space::medium, Space::medium, Space::medium, Space::medium);
+    line->setSpacing(Space::medium);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    texts->setSpacing(Space::lines);
     texts->addWidget(chatLabel(title, 11, ZephylTheme::signal(), strip, ZephylTheme::Weight::semibold));
     auto* shown = chatLabel(chatIsolated(chatText(message.author)) + ": " + chatIsolated(chatShownText(message.text)), 12,
         message.isDeleted ? ZephylTheme::muted() : ZephylTheme::text(), strip);
@@ -706,8 +706,8 @@ void LiveChatPanel::addToAnswerBook(const ChatMessage& message)
     sheet->setObjectName("answerBookSheet");
     sheet->setMinimumWidth(360);
     auto* column = new QVBoxLayout(sheet);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(14);
+    column->setContentsMargins(Space::sectionWide, Space::sectionWide, Space::sectionWide, Space::sectionWide);
+    column->setSpacing(Space::large);
     column->addWidget(chatLabel("Add to answer book", 15, ZephylTheme::text(), sheet, ZephylTheme::Weight::semibold));
     auto* question = chatLabel(chatShownText(message.text), 12, ZephylTheme::text(), sheet);
     question->setWordWrap(true);

@@ -115,8 +115,8 @@ QuickReviewInspector::QuickReviewInspector(QuickReviewModel& model, ShareKitServ
 {
     setObjectName("reviewInspector");
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(22);
+    column->setContentsMargins(Space::section, Space::largeWide, Space::section, Space::largeWide);
+    column->setSpacing(Space::sectionGap);
     column->addWidget(buildZoom());
     column->addWidget(buildSuggestions());
     column->addWidget(buildMotion());
@@ -149,7 +149,7 @@ QWidget* QuickReviewInspector::buildZoom()
     auto* buttons = new QWidget(zoom);
     auto* buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(8);
+    buttonRow->setSpacing(Space::regular);
     m_apply = new KitButton("Apply", OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, buttons);
     m_apply->setObjectName("applyZoom");
     m_apply->setAccessibleName(pageText(ClickZoomDraft::applyLabel));
@@ -186,8 +186,8 @@ QWidget* QuickReviewInspector::buildZoom()
 QWidget* QuickReviewInspector::buildSuggestions()
 {
     auto* suggestions = new PaperCard(ZephylTheme::bg(), 10, ZephylTheme::line(), this);
-    suggestions->content()->setContentsMargins(14, 14, 14, 14);
-    suggestions->content()->setSpacing(10);
+    suggestions->content()->setContentsMargins(Space::large, Space::large, Space::large, Space::large);
+    suggestions->content()->setSpacing(Space::medium);
     auto* heading = new QLabel("✦  Suggest zooms", suggestions);
     heading->setFont(ZephylTheme::font(13, ZephylTheme::Weight::semibold));
     QPalette ink = heading->palette();
@@ -247,7 +247,7 @@ QWidget* QuickReviewInspector::buildClicks()
     filters->setAccessibleName("Click kind");
     auto* filterRow = new QHBoxLayout(filters);
     filterRow->setContentsMargins(0, 0, 0, 0);
-    filterRow->setSpacing(6);
+    filterRow->setSpacing(Space::small);
     for (const ClickKindFilter kind :
         {ClickKindFilter::all, ClickKindFilter::single, ClickKindFilter::doubleClick, ClickKindFilter::drag}) {
         KitButton* chip = tagChip(pageText(ClickKinds::label(kind)), filters);

@@ -174,14 +174,14 @@ QuickReviewPane::ReviewBar QuickReviewPane::buildBar()
 QVBoxLayout* QuickReviewPane::buildCentre()
 {
     auto* centre = new QVBoxLayout;
-    centre->setContentsMargins(24, 18, 24, 18);
-    centre->setSpacing(14);
+    centre->setContentsMargins(Space::sectionWide, Space::roomy, Space::sectionWide, Space::roomy);
+    centre->setSpacing(Space::large);
     m_view = new PlaybackView(m_player, this);
     m_view->setObjectName("reviewPlayer");
     centre->addWidget(m_view, 1);
 
     auto* transport = new QHBoxLayout;
-    transport->setSpacing(14);
+    transport->setSpacing(Space::large);
     m_speed = new TakeSpeedControls(m_menuRate, false, m_player, this);
     m_volume = new TakeVolumeControls(m_loudness, m_player, this);
     m_mute = new KitButton("Mute", TagChipStyle {}, this);

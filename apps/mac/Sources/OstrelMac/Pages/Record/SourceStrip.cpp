@@ -81,8 +81,8 @@ QWidget* openPopover(QWidget& card, const PickerFactory& picker)
     auto* content = new QWidget;
     content->setFixedWidth(300 + 32);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
+    column->setContentsMargins(Space::largeWide, Space::largeWide, Space::largeWide, Space::largeWide);
+    column->setSpacing(Space::regular);
     column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     if (picker)
         column->addWidget(picker(content));
@@ -172,11 +172,11 @@ SourceCard::SourceCard(KitSymbol symbol, PickerFactory picker, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 0, 14, 0);
-    row->setSpacing(12);
+    row->setContentsMargins(Space::large, 0, Space::large, 0);
+    row->setSpacing(Space::mediumWide);
     row->addWidget(m_glyph);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    texts->setSpacing(Space::lines);
     texts->addStretch(1);
     texts->addWidget(m_kind);
     texts->addWidget(m_name);
@@ -185,7 +185,7 @@ SourceCard::SourceCard(KitSymbol symbol, PickerFactory picker, QWidget* parent)
     m_name->setMinimumWidth(20);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* inner = new QHBoxLayout;
-    inner->setSpacing(6);
+    inner->setSpacing(Space::small);
     inner->addLayout(texts, 1);
     inner->addWidget(m_bars);
     row->addLayout(inner, 1);
@@ -259,11 +259,11 @@ SystemAudioCard::SystemAudioCard(QWidget* parent)
     setAccessibleName("System audio");
     m_kind->setText("System audio");
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 0, 20, 0);
-    row->setSpacing(12);
+    row->setContentsMargins(Space::large, 0, Space::section, 0);
+    row->setSpacing(Space::mediumWide);
     row->addWidget(m_glyph);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    texts->setSpacing(Space::lines);
     texts->addStretch(1);
     texts->addWidget(m_kind);
     texts->addWidget(m_state);
@@ -320,10 +320,10 @@ SourceStrip::SourceStrip(std::shared_ptr<DisplayPreview> preview, std::shared_pt
     m_microphone->setObjectName("microphoneCard");
     setFixedHeight(static_cast<int>(stripHeight));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(28, 0, 28, 0);
-    row->setSpacing(24);
+    row->setContentsMargins(Space::page, 0, Space::page, 0);
+    row->setSpacing(Space::sectionWide);
     auto* cards = new QHBoxLayout;
-    cards->setSpacing(10);
+    cards->setSpacing(Space::medium);
     cards->addWidget(m_screen, 1);
     cards->addWidget(m_camera, 1);
     cards->addWidget(m_microphone, 1);

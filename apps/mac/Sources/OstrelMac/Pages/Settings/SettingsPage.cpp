@@ -219,10 +219,10 @@ QWidget* SettingsPage::buildNavigation()
     navigation->setObjectName("settingsNav");
     navigation->setAccessibleName("Settings tabs");
     QVBoxLayout* nav = navigation->content();
-    nav->setContentsMargins(14, 24, 14, 24);
-    nav->setSpacing(2);
+    nav->setContentsMargins(Space::large, Space::sectionWide, Space::large, Space::sectionWide);
+    nav->setSpacing(Space::hair);
     auto* title = new PageTitle("Settings", navigation);
-    title->setContentsMargins(10, 0, 10, 18);
+    title->setContentsMargins(Space::medium, 0, Space::medium, Space::roomy);
     nav->addWidget(title);
     for (const SettingsPane pane : SettingsPanes::allCases) {
         auto* button = new PaneButton(pane, navigation);
@@ -233,16 +233,16 @@ QWidget* SettingsPage::buildNavigation()
         m_buttons.emplace(pane, button);
         nav->addWidget(button);
     }
-    nav->addSpacing(12);
+    nav->addSpacing(Space::mediumWide);
     nav->addStretch(1);
     auto* version = label(QString("Ostrel ").append(QString::fromStdString(UpdateChannel::installedVersion())), 12,
         ZephylTheme::muted(), navigation);
     version->setObjectName("settingsNav-version");
-    version->setContentsMargins(10, 0, 10, 0);
+    version->setContentsMargins(Space::medium, 0, Space::medium, 0);
     auto* edition = label(saidText("Native Mac · Stable"), 12, ZephylTheme::faint(), navigation);
-    edition->setContentsMargins(10, 0, 10, 0);
+    edition->setContentsMargins(Space::medium, 0, Space::medium, 0);
     nav->addWidget(version);
-    nav->addSpacing(2);
+    nav->addSpacing(Space::hair);
     nav->addWidget(edition);
     return navigation;
 }
@@ -258,12 +258,12 @@ QWidget* SettingsPage::buildContent()
     auto* holder = new QWidget;
     holder->setAutoFillBackground(false);
     auto* outer = new QHBoxLayout(holder);
-    outer->setContentsMargins(56, 32, 56, 32);
+    outer->setContentsMargins(Space::pageWide, Space::pageSide, Space::pageWide, Space::pageSide);
     auto* column = new QWidget(holder);
     column->setMaximumWidth(720);
     m_content = new QVBoxLayout(column);
     m_content->setContentsMargins(0, 0, 0, 0);
-    m_content->setSpacing(28);
+    m_content->setSpacing(Space::page);
     outer->addWidget(column, 1, Qt::AlignTop);
     outer->addStretch(0);
     scroll->setWidget(holder);
@@ -363,7 +363,7 @@ QWidget* SettingsPage::buildAbout()
     auto* pane = new QWidget;
     auto* groups = new QVBoxLayout(pane);
     groups->setContentsMargins(0, 0, 0, 0);
-    groups->setSpacing(28);
+    groups->setSpacing(Space::page);
 
     auto* about = new SettingsGroup("About", pane);
     auto* version = new SettingsRow(QString("Ostrel ").append(QString::fromStdString(UpdateChannel::installedVersion())),
@@ -375,8 +375,8 @@ QWidget* SettingsPage::buildAbout()
     auto* credits = new SettingsGroup("Transcription credits", pane);
     auto* lines = new QWidget(credits);
     auto* column = new QVBoxLayout(lines);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
+    column->setContentsMargins(Space::largeWide, Space::largeWide, Space::largeWide, Space::largeWide);
+    column->setSpacing(Space::regular);
     QLabel* attribution = label(saidText(SpeechDesk::attribution), 13, ZephylTheme::muted(), lines);
     attribution->setObjectName("settingsAbout-attribution");
     column->addWidget(attribution);
@@ -387,7 +387,7 @@ QWidget* SettingsPage::buildAbout()
         links->setObjectName("settingsAbout-links");
         auto* linkRow = new QHBoxLayout(links);
         linkRow->setContentsMargins(0, 0, 0, 0);
-        linkRow->setSpacing(6);
+        linkRow->setSpacing(Space::small);
         linkRow->addWidget(link("NVIDIA Parakeet TDT 0.6B v3", modelPage, m_services.openURL, links), 0, Qt::AlignVCenter);
         linkRow->addWidget(label("·", 13, ZephylTheme::faint(), links), 0, Qt::AlignVCenter);
         linkRow->addWidget(link("sherpa-onnx", packagePage, m_services.openURL, links), 0, Qt::AlignVCenter);
