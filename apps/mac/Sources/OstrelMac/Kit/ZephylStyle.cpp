@@ -20,10 +20,12 @@ constexpr double fieldRadius = 8;
 constexpr int inset = 10;
 constexpr int arrowWidth = 28;
 constexpr double chevronSize = 10;
-// A spin box's steps: a column 22 pt wide at the field's right, up over down, chevrons 8 pt.
-constexpr int stepWidth = 22;
+// A spin box's steps: a column 18 pt wide at the field's right, up over down, chevrons 8 pt; the
+// value 6 pt in. Together they take what the stock size gives the frame and the arrows, so the
+// value keeps the width it is measured with.
+constexpr int stepWidth = 18;
+constexpr int spinInset = 6;
 constexpr double stepChevronSize = 8;
-constexpr int stepGap = 4; // between the value and the steps' column
 
 bool isPlainComboBox(QStyle::ComplexControl control, const QStyleOptionComplex* option)
 {
@@ -104,7 +106,7 @@ QRect ZephylStyle::subControlRect(ComplexControl control, const QStyleOptionComp
         const int half = box.height() / 2;
         switch (part) {
         case SC_SpinBoxFrame: return box;
-        case SC_SpinBoxEditField: return box.adjusted(inset, 1, -stepWidth - stepGap, -1);
+        case SC_SpinBoxEditField: return box.adjusted(spinInset, 1, -stepWidth, -1);
         case SC_SpinBoxUp: return QRect(box.right() - stepWidth + 1, box.top(), stepWidth, half);
         case SC_SpinBoxDown: return QRect(box.right() - stepWidth + 1, box.top() + half, stepWidth, box.height() - half);
         default: return QProxyStyle::subControlRect(control, option, part, widget);
@@ -123,8 +125,6 @@ QRect ZephylStyle::subControlRect(ComplexControl control, const QStyleOptionComp
 QSize ZephylStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
     const QWidget* widget) const
 {
-    if (type == CT_SpinBox && qstyleoption_cast<const QStyleOptionSpinBox*>(option))
-        return QSize(contents.width() + inset + stepGap + stepWidth, std::max(fieldHeight, contents.height()));
     if (type != CT_ComboBox)
         return QProxyStyle::sizeFromContents(type, option, contents, widget);
     const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
