@@ -139,6 +139,9 @@ SourcesColumn::SourcesColumn(Kind kind, Feeds feeds, StudioMenu& menu, QWidget* 
     if (kind == Kind::screen) {
         m_displayName = new KitField(KitField::Kind::paper, "Display name", false, this);
         m_windowName = new KitField(KitField::Kind::paper, "Window name", false, this);
+        // Kept across rebuilds and shown only inside the row of the picked display or window.
+        m_displayName->hide();
+        m_windowName->hide();
         m_filter = new KitField(KitField::Kind::paper, "Find a window", false, this);
         m_filter->setAccessibleName("Filter windows");
         connect(m_filter, &QLineEdit::textEdited, this, [this](const QString& query) {
@@ -182,6 +185,13 @@ void SourcesColumn::rebuild()
     if (!m_menu)
         return;
     m_seen = signature();
+    // The kept name fields leave the rows about to be deleted, which would take them along.
+    for (KitField* field : {m_displayName, m_windowName}) {
+        if (!field)
+            continue;
+        field->hide();
+        field->setParent(this);
+    }
     for (QWidget* widget : m_built) {
         m_column->removeWidget(widget);
         if (widget == m_displayName || widget == m_windowName || widget == m_filter)
@@ -317,6 +327,7 @@ void SourcesColumn::buildScreen()
         line->setSpacing(Space::small);
         m_displayName->setParent(nameRow);
         line->addWidget(m_displayName, 1);
+        m_displayName->show();
         auto* save = new KitButton("Save", OutlineButtonStyle {32, 8, 12, ZephylTheme::Weight::medium, 12}, nameRow);
         save->setAccessibleName("Save display name");
         line->addWidget(save);
@@ -370,6 +381,7 @@ void SourcesColumn::buildScreen()
         m_windowName->setParent(nameRow);
         m_windowName->setAccessibleName(QString("Rename window %1").arg(selectedWindow->windowID));
         line->addWidget(m_windowName, 1);
+        m_windowName->show();
         auto* save = new KitButton("Save", OutlineButtonStyle {32, 8, 12, ZephylTheme::Weight::medium, 12}, nameRow);
         save->setAccessibleName("Save window name");
         const Compositor& compositor = m_feeds.preview->compositor();
