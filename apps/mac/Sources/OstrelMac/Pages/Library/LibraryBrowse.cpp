@@ -197,11 +197,14 @@ QHBoxLayout* LibraryBrowse::buildHeader()
     m_subtitle->setObjectName(QStringLiteral("collectionSubtitle"));
     // The folder piece is drawn in the text colour; the rest of the run stays muted.
     m_subtitle->setTextFormat(Qt::RichText);
+    // A long folder breaks after a slash onto a second line rather than being cut where the
+    // controls beside it begin (the narrowest window).
+    m_subtitle->setWordWrap(true);
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
-    header->addLayout(titles);
+    // The titles take the room the controls leave, so a wrapped folder uses all of it.
+    header->addLayout(titles, 1);
     header->addSpacing(Space::mediumWide);
-    header->addStretch(1);
     auto* controls = new QHBoxLayout;
     controls->setSpacing(Space::medium);
     m_viewSwitch = new PaperSegment({QStringLiteral("Grid"), QStringLiteral("List")}, SegmentSize::medium,
