@@ -4,6 +4,7 @@
 #include "App/StudioChrome.hpp"
 #include "Capture/CameraMicFeed.hpp"
 #include "Capture/DisplayPreview.hpp"
+#include "Kit/KitLabel.hpp"
 #include "Kit/KitPainting.hpp"
 #include "Kit/Paper.hpp"
 #include "Pages/ActiveWindowTimer.hpp"
@@ -197,7 +198,8 @@ void SourceCard::setState(const QString& kind, const QString& name, bool on, std
     m_glyph->setState(m_glyph->symbol(), on);
     m_kind->setText(kind);
     m_name->setProperty("fullText", name);
-    m_name->setText(QFontMetrics(m_name->font()).elidedText(name, Qt::ElideRight, std::max(20, m_name->width())));
+    // Shortened to the room the card has now and again whenever the card is resized.
+    setElidedText(*m_name, name, Qt::ElideRight);
     setInk(*m_name, on ? ZephylTheme::text() : ZephylTheme::muted());
     m_bars->setVisible(level.has_value());
     if (level)
@@ -254,7 +256,10 @@ SystemAudioCard::SystemAudioCard(QWidget* parent)
     , m_bars(new LevelBars(this))
 {
     setObjectName("systemAudioCard");
-    setFixedSize(176, static_cast<int>(cardHeight));
+    // At least 176 wide, and wider when its level bars show, so its kind is never cut.
+    setFixedHeight(static_cast<int>(cardHeight));
+    setMinimumWidth(176);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName("System audio");
     m_kind->setText("System audio");
