@@ -446,9 +446,16 @@ void TimelineLanes::paintEvent(QPaintEvent*)
         const QRectF symbol(14, entry.top, 14, entry.height);
         KitSymbols::draw(painter, KitSymbols::named(cell->symbol).value_or(KitSymbol::dot), symbol, 11, ZephylTheme::muted(),
             ZephylTheme::Weight::medium);
-        painter.setFont(ZephylTheme::font(12, ZephylTheme::Weight::medium));
         painter.setPen(cell->dim ? ZephylTheme::faint() : ZephylTheme::text());
         const QRectF title(14 + 14 + 8, entry.top, gutter - 14 - (14 + 14 + 8), entry.height);
+        // A title a little too long for the gutter ("Mixed audio") is set down to 10 points rather
+        // than cut; only a longer one is shortened.
+        double size = 12;
+        painter.setFont(ZephylTheme::font(size, ZephylTheme::Weight::medium));
+        while (size > 10 && QFontMetricsF(painter.font()).horizontalAdvance(cell->title) > title.width()) {
+            size -= 0.5;
+            painter.setFont(ZephylTheme::font(size, ZephylTheme::Weight::medium));
+        }
         painter.drawText(title, Qt::AlignVCenter | Qt::AlignLeft,
             QFontMetricsF(painter.font()).elidedText(cell->title, Qt::ElideRight, title.width()));
     }
