@@ -118,6 +118,40 @@ LibrarySidebar::LibrarySidebar(LibraryPageModel& model, QWidget* parent)
     column->setContentsMargins(Space::large, Space::roomy, Space::large, Space::roomy);
     column->setSpacing(Space::sectionGap);
 
+    column->addWidget(buildSearch());
+
+    m_fixed = new QVBoxLayout;
+    m_fixed->setSpacing(Space::hair);
+    column->addLayout(m_fixed);
+
+    column->addLayout(buildFolders());
+
+    m_tagsBlock = new QWidget(this);
+    auto* tags = new QVBoxLayout(m_tagsBlock);
+    tags->setContentsMargins(Space::medium, 0, Space::medium, 0);
+    tags->setSpacing(Space::medium);
+    tags->addWidget(new Kicker(QStringLiteral("Tags"), ZephylTheme::muted(), m_tagsBlock));
+    m_tagChips = new QWidget(m_tagsBlock);
+    new FlowLayout(6, m_tagChips);
+    tags->addWidget(m_tagChips);
+    column->addWidget(m_tagsBlock);
+
+    column->addStretch(1);
+
+    m_trashSlot = new QVBoxLayout;
+    m_trashSlot->setSpacing(0);
+    column->addLayout(m_trashSlot);
+    QVBoxLayout* storage = buildStorage();
+    column->addWidget(new HairLine(false, this));
+    column->addLayout(storage);
+
+    connect(&model, &LibraryPageModel::changed, this, &LibrarySidebar::refresh);
+    refresh();
+}
+
+// The transcript search field and its clear button.
+QWidget* LibrarySidebar::buildSearch()
+{
     auto* search = new PaperCard(ZephylTheme::bg(), 8, ZephylTheme::line(), this);
     search->setFixedHeight(34);
     auto* searchRow = new QHBoxLayout;
@@ -131,7 +165,6 @@ LibrarySidebar::LibrarySidebar(LibraryPageModel& model, QWidget* parent)
     searchRow->addWidget(m_search, 1);
     searchRow->addWidget(m_clearSearch);
     search->content()->addLayout(searchRow);
-    column->addWidget(search);
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_model)
             m_model->setTranscriptQuery(text.toStdString());
@@ -140,11 +173,12 @@ LibrarySidebar::LibrarySidebar(LibraryPageModel& model, QWidget* parent)
         if (m_model)
             m_model->setTranscriptQuery({});
     });
+    return search;
+}
 
-    m_fixed = new QVBoxLayout;
-    m_fixed->setSpacing(Space::hair);
-    column->addLayout(m_fixed);
-
+// The folders' heading with its add button, the new folder's field and the scrolled folder rows.
+QVBoxLayout* LibrarySidebar::buildFolders()
+{
     auto* folders = new QVBoxLayout;
     folders->setSpacing(Space::hair);
     auto* header = new QHBoxLayout;
@@ -175,7 +209,6 @@ LibrarySidebar::LibrarySidebar(LibraryPageModel& model, QWidget* parent)
     scroll->setWidget(folderRows);
     m_folderScroll = scroll;
     folders->addWidget(scroll);
-    column->addLayout(folders);
     connect(m_addFolder, &QAbstractButton::clicked, this, [this] {
         if (m_model)
             m_model->setAddingFolder(!m_model->addingFolder());
@@ -186,22 +219,12 @@ LibrarySidebar::LibrarySidebar(LibraryPageModel& model, QWidget* parent)
         m_model->setFolderName(m_folderField->text().toStdString());
         m_model->submitFolder();
     });
+    return folders;
+}
 
-    m_tagsBlock = new QWidget(this);
-    auto* tags = new QVBoxLayout(m_tagsBlock);
-    tags->setContentsMargins(Space::medium, 0, Space::medium, 0);
-    tags->setSpacing(Space::medium);
-    tags->addWidget(new Kicker(QStringLiteral("Tags"), ZephylTheme::muted(), m_tagsBlock));
-    m_tagChips = new QWidget(m_tagsBlock);
-    new FlowLayout(6, m_tagChips);
-    tags->addWidget(m_tagChips);
-    column->addWidget(m_tagsBlock);
-
-    column->addStretch(1);
-
-    m_trashSlot = new QVBoxLayout;
-    m_trashSlot->setSpacing(0);
-    column->addLayout(m_trashSlot);
+// The storage folder, the space left and its bar.
+QVBoxLayout* LibrarySidebar::buildStorage()
+{
     auto* storage = new QVBoxLayout;
     storage->setContentsMargins(Space::medium, Space::mediumWide, Space::medium, 0);
     storage->setSpacing(Space::regular);
@@ -216,11 +239,7 @@ LibrarySidebar::LibrarySidebar(LibraryPageModel& model, QWidget* parent)
     storage->addLayout(line);
     m_bar = new StorageBar(this);
     storage->addWidget(m_bar);
-    column->addWidget(new HairLine(false, this));
-    column->addLayout(storage);
-
-    connect(&model, &LibraryPageModel::changed, this, &LibrarySidebar::refresh);
-    refresh();
+    return storage;
 }
 
 void LibrarySidebar::refresh()
