@@ -93,7 +93,9 @@ ShellView::ShellView(ShellServices& services, QWidget* parent)
     m_banner->hide();
     auto* bannerSpot = new QVBoxLayout;
     bannerSpot->setContentsMargins(28, 76, 28, 0);
-    bannerSpot->addWidget(m_banner, 0, Qt::AlignHCenter | Qt::AlignTop);
+    // Centred at its full width (760 or the room there is): sized to its text's width, the wrapped
+    // path it shows got the height of fewer lines than it takes and was cut.
+    bannerSpot->addWidget(m_banner, 0, Qt::AlignTop);
     bannerSpot->addStretch(1);
     m_pageArea->addLayout(bannerSpot, 0, 0);
 

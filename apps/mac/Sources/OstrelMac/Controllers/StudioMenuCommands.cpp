@@ -59,8 +59,10 @@ QString StudioMenuCommands::itemTitle(const AppMenuItem& item)
     QString text = QString::fromStdString(item.label);
     if (item.current)
         text += QStringLiteral(" \u2713");
+    // After a tab the menu draws the key in its shortcut column, as it draws a shortcut's, without
+    // making it one: the page's own key handling answers these keys.
     if (item.key && !canBeShortcut(*item.key))
-        text += QStringLiteral("  ") + QString::fromStdString(PlatformWords::keys(*item.key));
+        text += QLatin1Char('\t') + QString::fromStdString(PlatformWords::keys(*item.key));
     return text;
 }
 

@@ -2,7 +2,7 @@
 // Camera, Prompter), built from the controller's snapshot through the menu model and rebuilt when
 // the model's groups change. Choosing an item performs its command as a menu command. An item's key
 // with Ctrl (Command), Alt (Option) or Super (Control) becomes its keyboard shortcut; any other key
-// is only shown after its title. Main thread; nothing throws out of an action.
+// is only shown in the menu's shortcut column. Main thread; nothing throws out of an action.
 #pragma once
 
 #include "App/AppMenu.hpp"
@@ -36,8 +36,8 @@ public:
 
     // The label of the first group with that id; the id itself when there is none.
     [[nodiscard]] static QString title(const std::vector<AppMenuGroup>& groups, std::string_view id);
-    // The label, " ✓" when current, and two blanks and the key's title for a key that cannot be
-    // a shortcut (one without Command, Option and Control).
+    // The label, " ✓" when current, and a tab and the key's title for a key that cannot be a
+    // shortcut (one without Command, Option and Control): the menu shows it in the shortcut column.
     [[nodiscard]] static QString itemTitle(const AppMenuItem& item);
     // The shortcut of a key with Command, Option or Control; empty for any other key or none.
     [[nodiscard]] static QKeySequence shortcut(const std::optional<MenuKey>& key);

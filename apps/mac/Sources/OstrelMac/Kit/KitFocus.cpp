@@ -4,6 +4,7 @@
 #include "Kit/ZephylTheme.hpp"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QPainter>
@@ -42,6 +43,47 @@ protected:
     }
 };
 
+// Qt moves the focus with the Tab reason on its own when the focused widget hides (a page
+// replaced after a click): the widget that gets it then was not reached by the keyboard. Seen
+// application-wide, because the widget that loses the focus need not have a ring of its own.
+class FocusHandOver final : public QObject {
+public:
+    static FocusHandOver& watch()
+    {
+        static QPointer<FocusHandOver> instance;
+        if (!instance) {
+            instance = new FocusHandOver(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(instance);
+        }
+        return *instance;
+    }
+
+    // Whether the focus arriving now left a widget that was hiding.
+    [[nodiscard]] bool arrivingFromAHiddenWidget() const { return m_fromHidden; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The window gets the focus events too; only the widgets' count.
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        if (!widget)
+            return false;
+        if (event->type() == QEvent::FocusOut) {
+            m_leftHidden = !widget->isVisible();
+        } else if (event->type() == QEvent::FocusIn) {
+            m_fromHidden = m_leftHidden;
+            m_leftHidden = false;
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    bool m_leftHidden = false;
+    bool m_fromHidden = false;
+};
+
 bool isViewport(const QWidget& widget)
 {
     const auto* area = qobject_cast<const QAbstractScrollArea*>(widget.parentWidget());
@@ -58,6 +100,7 @@ public:
         , m_shape(std::move(shape))
     {
         setObjectName("kitFocusTracker");
+        FocusHandOver::watch();
         control.installEventFilter(this);
     }
 
@@ -99,7 +142,9 @@ private:
             const Qt::FocusReason reason = static_cast<QFocusEvent&>(event).reason();
             // A window that comes back keeps the look its focus had; any other focus is new.
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                m_keyboard = m_keyboardNext || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+                m_keyboard = m_keyboardNext
+                    || ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+                        && !FocusHandOver::watch().arrivingFromAHiddenWidget());
             m_keyboardNext = false;
             if (m_keyboard)
                 showRing();

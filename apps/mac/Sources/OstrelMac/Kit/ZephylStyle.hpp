@@ -1,8 +1,9 @@
 // The application style: Fusion, which draws the stock widgets from the application palette on
-// every desktop, with the one stock control a palette cannot make look like the kit drawn as the
-// kit draws its fields: the combo box, a rounded field on the background with the kit's chevron,
-// its border green while the keyboard gave it the focus. Editable combo boxes stay Fusion's. Main
-// thread; nothing throws.
+// every desktop, with the stock controls a palette cannot make look like the kit drawn as the kit
+// draws its fields: the combo box, a rounded field on the background with the kit's chevron, and
+// the spin box, the same field with an up and a down chevron in a column at its right; each border
+// green while the keyboard gave it the focus. Editable combo boxes stay Fusion's. Main thread;
+// nothing throws.
 #pragma once
 
 #include <QProxyStyle>

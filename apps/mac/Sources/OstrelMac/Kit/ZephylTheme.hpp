@@ -1,6 +1,7 @@
-// The application's dark palette, its font roles and the few drawing tokens every control shares
-// (hairline width, disabled opacity, the ease of hover and selection changes). Pages and kit
-// controls take every colour and font from here or from Paper; none writes one inline. The stock
+// The application's dark palette, its font roles, its spacing tokens and the few drawing tokens
+// every control shares (hairline width, disabled opacity, the ease of hover and selection
+// changes). Pages and kit controls take every colour and font from here or from Paper; none
+// writes one inline. The stock
 // Qt widgets a page cannot avoid (tooltips, menus, combo boxes, scroll bars, dialogs, plain
 // labels, text selection) take the same roles from the application palette and style sheet that
 // applyToApplication sets. Main thread (the GUI's); nothing throws.
@@ -67,4 +68,35 @@ inline constexpr double disabledOpacity = 0.4;
 inline constexpr int easeMilliseconds = 120;
 inline constexpr int springMilliseconds = 250;
 
+// The spacings of layouts (gaps, margins, insets), in points, smallest first. Pages take them by
+// role rather than writing pixel values; a zero gap stays a plain 0.
+namespace Space {
+inline constexpr int hairline = 1;    // lines of a dense list
+inline constexpr int hair = 2;        // rows of a list, a badge's inset
+inline constexpr int lines = 3;       // the lines of one text block
+inline constexpr int tight = 4;       // a mark and its text, a chip's inset
+inline constexpr int snug = 5;        // the parts of a chat row
+inline constexpr int small = 6;       // chips in a row, a label and its field
+inline constexpr int compact = 7;     // a status chip's parts
+inline constexpr int regular = 8;     // the usual gap between controls
+inline constexpr int cosy = 9;        // a chat message's edge
+inline constexpr int medium = 10;     // rows of a section
+inline constexpr int mediumWide = 12; // a card's parts, a bar's controls
+inline constexpr int large = 14;      // a card's inset
+inline constexpr int largeWide = 16;  // an inspector's top and bottom
+inline constexpr int roomy = 18;      // a page column's groups
+inline constexpr int section = 20;    // between sections, an inspector's sides
+inline constexpr int sectionGap = 22; // between an inspector's sections
+inline constexpr int sectionWide = 24; // a page's sides, a bar's inset
+inline constexpr int pageTop = 26;    // above a page's title
+inline constexpr int page = 28;       // between a page's panes
+inline constexpr int pageSide = 32;   // a page's sides
+inline constexpr int pageWide = 56;   // the settings content's sides
+inline constexpr int pageEnd = 60;    // room under the last row of a scrolled page
+} // namespace Space
+
 } // namespace ostrel::ZephylTheme
+
+namespace ostrel {
+namespace Space = ZephylTheme::Space;
+} // namespace ostrel

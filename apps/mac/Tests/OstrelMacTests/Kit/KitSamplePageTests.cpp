@@ -389,6 +389,28 @@ TEST(KitSamplePageTests, TabbedToButtonShowsItsRingAndClickedOneDoesNot)
     EXPECT_TRUE(near(after.pixelColor(around.left() - 2, around.center().y()), ZephylTheme::bg()));
 }
 
+// A click that replaces the focused control (a page changed from its own button) makes Qt pass the
+// focus on with the Tab reason; the control that gets it was not reached by the keyboard.
+TEST(KitSamplePageTests, FocusPassedOnFromAHiddenControlShowsNoRingAndTheNextTabDoes)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* clicked = new KitButton("Library", OutlineButtonStyle{}, &window);
+    auto* next = new KitButton("Record", OutlineButtonStyle{}, &window);
+    auto* last = new KitButton("Edit", OutlineButtonStyle{}, &window);
+    for (KitButton* button : {clicked, next, last})
+        layout->addWidget(button);
+    testing::activate(window);
+    QTest::mouseClick(clicked, Qt::LeftButton);
+    ASSERT_TRUE(clicked->hasFocus());
+    clicked->hide();
+    ASSERT_TRUE(next->hasFocus());
+    EXPECT_FALSE(KitFocus::showsRing(*next));
+    QTest::keyClick(next, Qt::Key_Tab);
+    ASSERT_TRUE(last->hasFocus());
+    EXPECT_TRUE(KitFocus::showsRing(*last));
+}
+
 TEST(KitSamplePageTests, DialogsTakeTheThemesColours)
 {
     QColorDialog colours(ZephylTheme::signal());

@@ -6,12 +6,15 @@
 #include "BubblePicture.hpp"
 #include "Controllers/StudioMenuCommands.hpp"
 #include "Foregrounder.hpp"
+#include "App/SettingsPane.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Kit/KitField.hpp"
 #include "Live/StreamPlatform.hpp"
 #include "Live/StreamPresetEdit.hpp"
 #include "QtTestApplication.hpp"
 #include "Pages/Library/LibraryPage.hpp"
+#include "Pages/Settings/SettingsPage.hpp"
+#include "Pages/Settings/SettingsPageModel.hpp"
 #include "Pages/Looks/LooksPage.hpp"
 #include "Pages/Record/StudioPreview.hpp"
 #include "PrompterWindow.hpp"
@@ -38,6 +41,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -256,6 +260,131 @@ TEST(ShellViewTests, NoPageSpeaksTheOtherPlatform)
     }, 5s)) << "the check ended";
     EXPECT_GT(shownTexts(update).size(), 3);
     EXPECT_EQ(otherPlatformWords(shownTexts(update)), "") << "Software Update";
+    view.disappear();
+    shell.rig.settleOnWorkers();
+}
+
+// Every label whose text needs more room than it was given: one line wider or taller than the
+// label, or wrapped lines taller than it. A label that shortens its own text with an ellipsis
+// fits the room it has and is not counted.
+std::string cutLabels(const QWidget& root)
+{
+    QStringList cut;
+    for (const QLabel* label : root.findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&root) || label->text().trimmed().isEmpty() || !label->pixmap().isNull())
+            continue;
+        const QSize needed = label->wordWrap() ? QSize(0, label->heightForWidth(label->width())) : label->sizeHint();
+        if (needed.width() > label->width() || needed.height() > label->height()) {
+            cut << QStringLiteral("\"%1\" (%2) needs %3x%4, has %5x%6")
+                       .arg(label->text().left(60), label->objectName())
+                       .arg(needed.width())
+                       .arg(needed.height())
+                       .arg(label->width())
+                       .arg(label->height());
+        }
+    }
+    return cut.join(QStringLiteral("\n")).toStdString();
+}
+
+// Each section (and each settings pane) at the window's usual size and at its minimum, with the
+// recovery banner up: the pictures are kept to be looked at, and no label is cut. The record pages
+// and the studio page are whole at the usual size only: at the minimum their two side columns leave
+// the bottom strip and the canvas less room than their controls take, which needs a compact form of
+// those strips that is not built yet.
+TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum)
+{
+    Shell shell;
+    shell.menu.noteRecovery("recording", (testing::TestHome::path() / "Ostrel" / "Recordings" / "take.mp4").string());
+    UpdateSession updates {UpdateSession::Services {UpdateSettings {}, shell.rig.main, shell.rig.background,
+        FileManager::standard(), {}, [] { return std::make_unique<NoFeed>(); }, {}}};
+    ShellServices services = shell.services;
+    services.updates = &updates;
+    ShellView view(services);
+    view.show();
+    view.appear();
+    const std::string id = view.windowID();
+    struct Shot {
+        ShellSection section;
+        std::optional<SettingsPane> pane;
+        bool wholeAtMinimum = true;
+    };
+    std::vector<Shot> shots;
+    for (const ShellSection section : ShellSections::allCases) {
+        const bool tight = section == ShellSection::quick || section == ShellSection::studio
+            || section == ShellSection::project || section == ShellSection::looks;
+        if (section != ShellSection::settings)
+            shots.push_back({section, std::nullopt, !tight});
+    }
+    for (const SettingsPane pane : SettingsPanes::allCases)
+        shots.push_back({ShellSection::settings, pane});
+    for (const QSize size : {QSize(1440, 900), ShellView::minimum}) {
+        for (const Shot& shot : shots) {
+            QString name = QString::fromUtf8(ShellSections::rawValue(shot.section).data()).replace(' ', '-');
+            if (shot.pane)
+                name += '-' + QString::fromUtf8(SettingsPanes::id(*shot.pane).data());
+            name = QStringLiteral("section-%1-%2x%3").arg(name).arg(size.width()).arg(size.height());
+            SCOPED_TRACE(name.toStdString());
+            shell.menu.open(shot.section, id);
+            EXPECT_TRUE(testing::until([&] {
+                shell.rig.settle();
+                QApplication::processEvents();
+                return view.pageWidget() && shownTexts(*view.pageWidget()).size() > 5;
+            }, 5s));
+            if (shot.pane) {
+                auto* settings = qobject_cast<SettingsPage*>(view.pageWidget());
+                ASSERT_NE(settings, nullptr);
+                settings->model().choose(*shot.pane);
+            }
+            (void)testing::render(view, size);
+            // A page lays out again on later turns (wrapped lines, panes built late).
+            std::string cut;
+            const bool whole = testing::until([&] {
+                shell.rig.settle();
+                QApplication::processEvents();
+                cut = cutLabels(view);
+                return cut.empty();
+            }, 2s);
+            testing::saveScreenshot(view.grab().toImage(), name);
+            if (size == QSize(1440, 900) || shot.wholeAtMinimum) {
+                EXPECT_TRUE(whole) << cut;
+            }
+            // The screen card's picker, over the record page.
+            if (shot.section == ShellSection::studio && size == QSize(1440, 900)) {
+                auto* card = view.pageWidget()->findChild<QAbstractButton*>(QStringLiteral("screenCard"));
+                ASSERT_NE(card, nullptr);
+                QTest::mouseClick(card, Qt::LeftButton);
+                QWidget* picker = nullptr;
+                ASSERT_TRUE(testing::until([&] {
+                    QApplication::processEvents();
+                    picker = QApplication::activePopupWidget();
+                    return picker != nullptr;
+                }, 2s));
+                EXPECT_TRUE(testing::until([&] {
+                    shell.rig.settle();
+                    QApplication::processEvents();
+                    cut = cutLabels(*picker);
+                    return cut.empty();
+                }, 2s)) << cut;
+                testing::saveScreenshot(picker->grab().toImage(), QStringLiteral("screen-picker"));
+                // Headings, rows and fields each have a place of their own.
+                const auto* sources = picker->findChild<QWidget*>(QStringLiteral("screenSources"));
+                ASSERT_NE(sources, nullptr);
+                QStringList overlaps;
+                const QList<QWidget*> parts = sources->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+                for (qsizetype a = 0; a < parts.size(); ++a) {
+                    for (qsizetype b = a + 1; b < parts.size(); ++b) {
+                        if (parts[a]->isVisibleTo(sources) && parts[b]->isVisibleTo(sources)
+                            && parts[a]->geometry().intersects(parts[b]->geometry()))
+                            overlaps << parts[a]->metaObject()->className() + QStringLiteral(" over ")
+                                    + parts[b]->metaObject()->className();
+                    }
+                }
+                EXPECT_EQ(overlaps.join(", ").toStdString(), "");
+                picker->close();
+                QApplication::processEvents();
+            }
+        }
+    }
     view.disappear();
     shell.rig.settleOnWorkers();
 }

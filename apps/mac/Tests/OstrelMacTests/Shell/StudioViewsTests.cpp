@@ -40,7 +40,7 @@ TEST(StudioMenuCommandsTests, TitlesShowCurrentItemsAndKeysThatCannotBeShortcuts
 {
     MenuKey shifted {"F", false, true, false, false, "⇧F"};
     MenuKey command {"R", true, true, false, false, "⌘⇧R"};
-    EXPECT_EQ(StudioMenuCommands::itemTitle({"fit", "Fit", shifted, true, true}), QString("Fit ✓  Shift+F"));
+    EXPECT_EQ(StudioMenuCommands::itemTitle({"fit", "Fit", shifted, true, true}), QString("Fit ✓\tShift+F"));
     EXPECT_EQ(StudioMenuCommands::itemTitle({"record", "Record", command, true, false}), QString("Record"));
     EXPECT_EQ(StudioMenuCommands::shortcut(command), QKeySequence("Ctrl+Shift+R"));
     EXPECT_TRUE(StudioMenuCommands::shortcut(shifted).isEmpty());

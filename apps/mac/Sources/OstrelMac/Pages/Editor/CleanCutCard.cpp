@@ -79,13 +79,13 @@ public:
         setAccessibleName(text(CleanCutModel::rowLabel(span)));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(3);
+        column->setSpacing(Space::lines);
         auto* first = new QHBoxLayout;
-        first->setSpacing(5);
+        first->setSpacing(Space::snug);
         auto kind = text(CleanCutModel::kindWord(span.kind));
         kind[0] = kind[0].toUpper();
         auto* chipLabel = label(kind, 10, ZephylTheme::Weight::semibold, ZephylTheme::text(), this);
-        chipLabel->setContentsMargins(5, 2, 5, 2);
+        chipLabel->setContentsMargins(Space::snug, Space::hair, Space::snug, Space::hair);
         chipLabel->setObjectName(QStringLiteral("kindChip"));
         chipLabel->setAutoFillBackground(false);
         first->addWidget(chipLabel);
@@ -169,8 +169,18 @@ void CleanCutCard::rebuild()
     auto& model = m_model;
     setEnabled(!model.busy());
 
+    addTitle();
+    addOptions();
+    addSearch();
+    addProposals();
+    addApplied();
+}
+
+// The card's title and what it does.
+void CleanCutCard::addTitle()
+{
     auto* title = new QHBoxLayout;
-    title->setSpacing(6);
+    title->setSpacing(Space::small);
     title->addWidget(new SymbolView(KitSymbol::scissors, 13, ZephylTheme::text(), ZephylTheme::Weight::semibold, this));
     title->addWidget(label(QStringLiteral("Auto clean cut"), 13, ZephylTheme::Weight::semibold, ZephylTheme::text(), this));
     title->addStretch(1);
@@ -179,7 +189,12 @@ void CleanCutCard::rebuild()
         ZephylTheme::Weight::regular, ZephylTheme::muted(), this);
     about->setWordWrap(true);
     m_rows->addWidget(about);
+}
 
+// What to look for, the shortest silence, and whether every take of the edit is searched.
+void CleanCutCard::addOptions()
+{
+    auto& model = m_model;
     const auto toggle = [this](const QString& name, bool on, std::function<void(bool)> set) {
         auto* box = checkBox(name, on, this);
         connect(box, &KitToggle::toggleRequested, this, [this, set = std::move(set)](bool value) {
@@ -212,7 +227,12 @@ void CleanCutCard::rebuild()
     }
     if (model.offersAllTakes())
         toggle(QStringLiteral("All takes in this edit"), model.allTakes, [&model](bool on) { model.allTakes = on; });
+}
 
+// Find cuts, with what stands in its way or what the last search said.
+void CleanCutCard::addSearch()
+{
+    auto& model = m_model;
     auto* search = new KitButton(model.busy() ? saidText("Finding cuts on this Mac…") : QStringLiteral("Find cuts"),
         OutlineButtonStyle {28, 7, 12, ZephylTheme::Weight::medium, 12}, this);
     search->setObjectName(QStringLiteral("findCuts"));
@@ -220,7 +240,7 @@ void CleanCutCard::rebuild()
     connect(search, &KitButton::clicked, this, [this] { m_model.find(); });
     if (model.busy()) {
         auto* busy = new QHBoxLayout;
-        busy->setSpacing(6);
+        busy->setSpacing(Space::small);
         busy->addWidget(new BusyIndicator(10, this));
         busy->addWidget(search);
         busy->addStretch(1);
@@ -251,13 +271,18 @@ void CleanCutCard::rebuild()
         });
         m_rows->addWidget(settings);
     }
+}
 
+// The proposed cuts, each to tick, and what to do with the ticked ones.
+void CleanCutCard::addProposals()
+{
+    auto& model = m_model;
     const auto proposals = model.proposals();
     if (!proposals.empty()) {
         m_rows->addWidget(label(text(CleanCutModel::removesText(proposals)), 12, ZephylTheme::Weight::medium, ZephylTheme::text(), this));
         for (const auto& span : proposals) {
             auto* row = new QHBoxLayout;
-            row->setSpacing(6);
+            row->setSpacing(Space::small);
             row->setAlignment(Qt::AlignTop);
             auto* tick = new KitToggle(KitToggle::Kind::checkBox, {}, this);
             tick->setObjectName(QStringLiteral("select-") + text(span.id));
@@ -287,7 +312,12 @@ void CleanCutCard::rebuild()
         m_rows->addWidget(new NoteLine(QStringLiteral("No proposed cuts. Adjust the options or review the applied cuts below."),
             ZephylTheme::muted(), this));
     }
+}
 
+// The cuts applied, each to restore.
+void CleanCutCard::addApplied()
+{
+    auto& model = m_model;
     const auto applied = model.applied();
     if (!applied.empty()) {
         auto* header = new QHBoxLayout;
@@ -299,7 +329,7 @@ void CleanCutCard::rebuild()
         m_rows->addLayout(header);
         for (const auto& span : applied) {
             auto* block = new QVBoxLayout;
-            block->setSpacing(4);
+            block->setSpacing(Space::tight);
             block->addWidget(spanButton(span));
             auto* restore = new KitButton(QStringLiteral("Restore"), chip, this);
             restore->setObjectName(QStringLiteral("restore-") + text(span.id));

@@ -26,6 +26,12 @@ protected:
 
 private:
     void rebuild();
+    // The card's parts, top to bottom, added to its rows.
+    void addTitle();
+    void addOptions();
+    void addSearch();
+    void addProposals();
+    void addApplied();
     [[nodiscard]] QWidget* spanButton(const CleanCutSpan& span);
 
     CleanCutModel& m_model;

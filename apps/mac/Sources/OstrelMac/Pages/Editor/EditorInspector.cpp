@@ -182,8 +182,8 @@ EditorInspector::EditorInspector(EditorPageModel& model, QWidget* cutSection, QW
     // As wide as the column, never wider: the rows and chips fit themselves to it.
     content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(22);
+    column->setContentsMargins(Space::section, Space::largeWide, Space::section, Space::largeWide);
+    column->setSpacing(Space::sectionGap);
     m_cleanCutSlot = new QVBoxLayout();
     m_cleanCutSlot->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_cleanCutSlot);
@@ -206,14 +206,14 @@ QWidget* EditorInspector::buildZoom(QWidget* parent)
     auto* zoom = new QWidget(parent);
     auto* column = new QVBoxLayout(zoom);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(22);
+    column->setSpacing(Space::sectionGap);
 
     auto* header = new QWidget(zoom);
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(0, 0, 0, 0);
-    headerColumn->setSpacing(4);
+    headerColumn->setSpacing(Space::tight);
     auto* kickerRow = new QHBoxLayout();
-    kickerRow->setSpacing(8);
+    kickerRow->setSpacing(Space::regular);
     m_zoomMark = new ZoomMark(header);
     m_zoomMark->setObjectName(QStringLiteral("zoomMark"));
     m_kicker = new Kicker(QString(), ZephylTheme::muted(), header);
@@ -253,7 +253,7 @@ QWidget* EditorInspector::buildZoom(QWidget* parent)
     m_easing = new QWidget(zoom);
     auto* easingColumn = new QVBoxLayout(m_easing);
     easingColumn->setContentsMargins(0, 0, 0, 0);
-    easingColumn->setSpacing(10);
+    easingColumn->setSpacing(Space::medium);
     easingColumn->addWidget(textLabel(QStringLiteral("Easing"), 13, ZephylTheme::Weight::regular, ZephylTheme::text(), m_easing));
     m_easingSegment = new PaperSegment({QStringLiteral("Linear"), QStringLiteral("In"), QStringLiteral("Out"), QStringLiteral("Smooth")},
         SegmentSize::wide, ZephylTheme::bg(), /*stretch=*/true, m_easing);
@@ -265,7 +265,7 @@ QWidget* EditorInspector::buildZoom(QWidget* parent)
     column->addWidget(m_easing);
 
     auto* buttons = new QHBoxLayout();
-    buttons->setSpacing(8);
+    buttons->setSpacing(Space::regular);
     m_apply = new KitButton(QStringLiteral("Apply"), OutlineButtonStyle{32, 8, 13, ZephylTheme::Weight::regular, 12}, zoom);
     m_apply->setObjectName(QStringLiteral("zoomApply"));
     m_apply->setAccessibleName(pageText(ClickZoomDraft::applyLabel));
@@ -304,10 +304,10 @@ QWidget* EditorInspector::buildSuggestions(QWidget* parent)
 {
     auto* card = new PaperCard(ZephylTheme::bg(), 10, ZephylTheme::line(), parent);
     card->setObjectName(QStringLiteral("suggestCard"));
-    card->content()->setContentsMargins(14, 14, 14, 14);
-    card->content()->setSpacing(10);
+    card->content()->setContentsMargins(Space::large, Space::large, Space::large, Space::large);
+    card->content()->setSpacing(Space::medium);
     auto* header = new QHBoxLayout();
-    header->setSpacing(8);
+    header->setSpacing(Space::regular);
     header->addWidget(new SymbolView(KitSymbol::sparkle, 12, ZephylTheme::signal(), ZephylTheme::Weight::bold, card));
     header->addWidget(textLabel(QStringLiteral("Suggest zooms"), 13, ZephylTheme::Weight::semibold, ZephylTheme::text(), card), 1);
     card->content()->addLayout(header);
@@ -373,7 +373,7 @@ QWidget* EditorInspector::buildClicks(QWidget* parent)
     kinds->setAccessibleName(QStringLiteral("Click kind"));
     auto* kindRow = new QHBoxLayout(kinds);
     kindRow->setContentsMargins(0, 0, 0, 0);
-    kindRow->setSpacing(6);
+    kindRow->setSpacing(Space::small);
     for (const ClickKindFilter filter : ClickKinds::choices) {
         KitButton* button = chip(pageText(ClickKinds::label(filter)), false, kinds);
         button->setObjectName(QStringLiteral("kind-") + pageText(ClickKinds::id(filter)));

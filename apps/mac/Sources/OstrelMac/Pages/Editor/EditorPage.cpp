@@ -195,8 +195,8 @@ QWidget* EditorPage::buildPicker()
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("editorPicker"));
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(32, 26, 32, 26);
-    column->setSpacing(18);
+    column->setContentsMargins(Space::pageSide, Space::pageTop, Space::pageSide, Space::pageTop);
+    column->setSpacing(Space::roomy);
     column->addWidget(textLabel(QStringLiteral("Pick a take to edit"), 22, ZephylTheme::Weight::bold, ZephylTheme::text(), page));
     column->addWidget(textLabel(
         QStringLiteral("Cuts, zooms, and captions stay beside the take. The movie is not rewritten until you export."), 12,
@@ -234,8 +234,8 @@ QWidget* EditorPage::buildEditor()
 
     auto* centre = new QWidget(page);
     auto* centreColumn = new QVBoxLayout(centre);
-    centreColumn->setContentsMargins(24, 18, 24, 18);
-    centreColumn->setSpacing(12);
+    centreColumn->setContentsMargins(Space::sectionWide, Space::roomy, Space::sectionWide, Space::roomy);
+    centreColumn->setSpacing(Space::mediumWide);
     m_takeTitle = textLabel(QString(), 15, ZephylTheme::Weight::semibold, ZephylTheme::text(), centre);
     m_takeTitle->setObjectName(QStringLiteral("editorTakeTitle"));
     centreColumn->addWidget(m_takeTitle);
@@ -262,7 +262,7 @@ QWidget* EditorPage::buildCutSection()
         auto* line = new QWidget(section);
         auto* layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(6);
+        layout->setSpacing(Space::small);
         first = miniField(firstTitle, line);
         second = miniField(secondTitle, line);
         auto* button = new KitButton(buttonTitle, cutButton(), line);
@@ -304,11 +304,11 @@ void EditorPage::buildSheet()
     m_sheet->setPalette(palette);
     m_sheet->setAutoFillBackground(true);
     auto* column = new QVBoxLayout(m_sheet);
-    column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(14);
+    column->setContentsMargins(Space::sectionGap, Space::sectionGap, Space::sectionGap, Space::sectionGap);
+    column->setSpacing(Space::large);
     auto* header = new QHBoxLayout();
     auto* titles = new QVBoxLayout();
-    titles->setSpacing(4);
+    titles->setSpacing(Space::tight);
     titles->addWidget(textLabel(QStringLiteral("Add a take to this edit"), 22, ZephylTheme::Weight::bold, ZephylTheme::text(), m_sheet));
     m_sheetLine = textLabel(QString(), 12, ZephylTheme::Weight::regular, ZephylTheme::muted(), m_sheet);
     m_sheetLine->setObjectName(QStringLiteral("addTakeLine"));

@@ -96,7 +96,7 @@ EditorToolRow::EditorToolRow(EditorPageModel& model, QWidget* parent)
     setObjectName(QStringLiteral("editorTools"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    row->setSpacing(Space::tight);
     const auto tool = [&](const char* image, const QString& label, const QString& key, const char* name, auto action,
                           bool sparkle = false) {
         auto* button = new ToolButton(image, label, key, sparkle, this);

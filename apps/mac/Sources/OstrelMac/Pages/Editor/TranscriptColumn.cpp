@@ -88,8 +88,8 @@ TranscriptColumn::TranscriptColumn(EditorPageModel& model, QWidget* parent)
     auto* header = new QWidget(this);
     header->setFixedHeight(44);
     auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(18, 0, 18, 0);
-    headerRow->setSpacing(6);
+    headerRow->setContentsMargins(Space::roomy, 0, Space::roomy, 0);
+    headerRow->setSpacing(Space::small);
     headerRow->addWidget(new Kicker(QStringLiteral("Transcript"), ZephylTheme::muted(), header));
     headerRow->addStretch(1);
     headerRow->addWidget(new SymbolView(KitSymbol::sparkle, 10, ZephylTheme::signal(), ZephylTheme::Weight::bold, header));
@@ -102,17 +102,17 @@ TranscriptColumn::TranscriptColumn(EditorPageModel& model, QWidget* parent)
     column->addWidget(header);
 
     m_cardSlot = new QVBoxLayout();
-    m_cardSlot->setContentsMargins(18, 0, 18, 10);
+    m_cardSlot->setContentsMargins(Space::roomy, 0, Space::roomy, Space::medium);
     column->addLayout(m_cardSlot);
     m_running = new PaperCard(ZephylTheme::bg(), 10, ZephylTheme::line(), this);
     m_running->setObjectName(QStringLiteral("transcribeCard"));
     m_running->setAccessibleName(saidText("Transcribing on this Mac"));
-    m_running->content()->setContentsMargins(12, 12, 12, 12);
+    m_running->content()->setContentsMargins(Space::mediumWide, Space::mediumWide, Space::mediumWide, Space::mediumWide);
     auto* runningRow = new QHBoxLayout();
-    runningRow->setSpacing(8);
+    runningRow->setSpacing(Space::regular);
     runningRow->addWidget(new BusyIndicator(14, m_running), 0, Qt::AlignTop);
     auto* runningLines = new QVBoxLayout();
-    runningLines->setSpacing(4);
+    runningLines->setSpacing(Space::tight);
     m_elapsed = textLabel(QString(), 13, ZephylTheme::Weight::medium, ZephylTheme::text(), m_running);
     m_elapsed->setObjectName(QStringLiteral("transcribeElapsed"));
     runningLines->addWidget(m_elapsed);
@@ -133,10 +133,10 @@ TranscriptColumn::TranscriptColumn(EditorPageModel& model, QWidget* parent)
     auto* list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("transcriptLines"));
     auto* listColumn = new QVBoxLayout(list);
-    listColumn->setContentsMargins(18, 4, 18, 18);
-    listColumn->setSpacing(18);
+    listColumn->setContentsMargins(Space::roomy, Space::tight, Space::roomy, Space::roomy);
+    listColumn->setSpacing(Space::roomy);
     m_lines = new QVBoxLayout();
-    m_lines->setSpacing(18);
+    m_lines->setSpacing(Space::roomy);
     listColumn->addLayout(m_lines);
     m_note = new NoteLine(QString(), ZephylTheme::muted(), list);
     m_note->setObjectName(QStringLiteral("captionNote"));
@@ -213,10 +213,10 @@ void TranscriptColumn::refreshCard()
     const bool problem = s.transcribeProblem != SpeechDesk::Problem::none;
     m_result = new PaperCard(ZephylTheme::bg(), 10, problem ? ZephylTheme::withOpacity(ZephylTheme::amber(), 0.5) : ZephylTheme::line(), this);
     m_result->setObjectName(QStringLiteral("transcribeResult"));
-    m_result->content()->setContentsMargins(12, 12, 12, 12);
-    m_result->content()->setSpacing(8);
+    m_result->content()->setContentsMargins(Space::mediumWide, Space::mediumWide, Space::mediumWide, Space::mediumWide);
+    m_result->content()->setSpacing(Space::regular);
     auto* row = new QHBoxLayout();
-    row->setSpacing(8);
+    row->setSpacing(Space::regular);
     row->addWidget(new SymbolView(problem ? KitSymbol::warningFill : KitSymbol::checkmark, 13,
                        problem ? ZephylTheme::amber() : ZephylTheme::signal(), ZephylTheme::Weight::semibold, m_result),
         0, Qt::AlignTop);
@@ -273,11 +273,11 @@ void TranscriptColumn::refreshLines()
     for (std::size_t i = 0; i < s.takeLines.size(); ++i) {
         auto* group = new QWidget(list);
         auto* groupColumn = new QVBoxLayout(group);
-        groupColumn->setContentsMargins(0, several && i > 0 ? 6 : 0, 0, 0);
-        groupColumn->setSpacing(18);
+        groupColumn->setContentsMargins(0, several && i > 0 ? Space::small : 0, 0, 0);
+        groupColumn->setSpacing(Space::roomy);
         if (several) {
             auto* header = new QHBoxLayout();
-            header->setSpacing(6);
+            header->setSpacing(Space::small);
             auto* number = new QLabel(QString::number(i + 1), group);
             number->setFont(ZephylTheme::monoFont(10));
             QPalette palette = number->palette();
@@ -296,7 +296,7 @@ void TranscriptColumn::refreshLines()
             const CaptionLine& line = s.takeLines[i][j];
             const std::uint64_t at = m_model.programMs(line.startMs, i);
             auto* row = new QVBoxLayout();
-            row->setSpacing(6);
+            row->setSpacing(Space::small);
             auto* time = new QLabel(minutesSeconds(at), group);
             time->setFont(ZephylTheme::monoFont(11));
             QPalette palette = time->palette();
@@ -312,7 +312,7 @@ void TranscriptColumn::refreshLines()
                 connect(field, &KitField::submitted, &m_model, &EditorPageModel::saveCaption);
                 row->addWidget(field);
                 auto* buttons = new QHBoxLayout();
-                buttons->setSpacing(6);
+                buttons->setSpacing(Space::small);
                 auto* save = new KitButton(QStringLiteral("Save caption"), TagChipStyle{true, 24, 9, 6}, group);
                 save->setObjectName(QStringLiteral("saveCaption"));
                 connect(save, &QAbstractButton::clicked, &m_model, &EditorPageModel::saveCaption);

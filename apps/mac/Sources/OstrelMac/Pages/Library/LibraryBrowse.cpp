@@ -154,12 +154,41 @@ LibraryBrowse::LibraryBrowse(LibraryPageModel& model, QWidget* parent)
     , m_model(&model)
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(32, 26, 32, 0);
-    column->setSpacing(20);
+    column->setContentsMargins(Space::pageSide, Space::pageTop, Space::pageSide, 0);
+    column->setSpacing(Space::section);
 
+    column->addLayout(buildHeader());
+    column->addWidget(buildFilterRow());
+
+    if (StudioMenu* menu = model.menu()) {
+        m_banner = new RecoveryBanner(menu->recovery(), model.windowID(), this);
+        column->addWidget(m_banner);
+    }
+    m_note = new NoteLine({}, ZephylTheme::amber(), this);
+    m_note->setTextFormat(Qt::PlainText);
+    column->addWidget(m_note);
+    m_renameBar = buildRenameBar();
+    column->addWidget(m_renameBar);
+
+    column->addWidget(buildTakes(), 1);
+    m_empty = buildEmptyState();
+    column->addWidget(m_empty, 1);
+
+    m_message = new NoteLine({}, ZephylTheme::muted(), this);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setObjectName(QStringLiteral("libraryMessage"));
+    column->addWidget(m_message);
+
+    connect(&model, &LibraryPageModel::changed, this, &LibraryBrowse::refresh);
+    refresh();
+}
+
+// The collection's title and subtitle, with the view switch, sort, more and record controls.
+QHBoxLayout* LibraryBrowse::buildHeader()
+{
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(6);
+    titles->setSpacing(Space::small);
     QFont titleFont = ZephylTheme::font(32, ZephylTheme::Weight::bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.8);
     m_title = libraryLabel({}, titleFont, ZephylTheme::text(), this);
@@ -168,13 +197,16 @@ LibraryBrowse::LibraryBrowse(LibraryPageModel& model, QWidget* parent)
     m_subtitle->setObjectName(QStringLiteral("collectionSubtitle"));
     // The folder piece is drawn in the text colour; the rest of the run stays muted.
     m_subtitle->setTextFormat(Qt::RichText);
+    // A long folder breaks after a slash onto a second line rather than being cut where the
+    // controls beside it begin (the narrowest window).
+    m_subtitle->setWordWrap(true);
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
-    header->addLayout(titles);
-    header->addSpacing(12);
-    header->addStretch(1);
+    // The titles take the room the controls leave, so a wrapped folder uses all of it.
+    header->addLayout(titles, 1);
+    header->addSpacing(Space::mediumWide);
     auto* controls = new QHBoxLayout;
-    controls->setSpacing(10);
+    controls->setSpacing(Space::medium);
     m_viewSwitch = new PaperSegment({QStringLiteral("Grid"), QStringLiteral("List")}, SegmentSize::medium,
         ZephylTheme::surface(), false, this);
     m_viewSwitch->setObjectName(QStringLiteral("viewSwitch"));
@@ -219,14 +251,17 @@ LibraryBrowse::LibraryBrowse(LibraryPageModel& model, QWidget* parent)
     controls->addWidget(m_more);
     controls->addWidget(m_record);
     header->addLayout(controls);
-    column->addLayout(header);
+    return header;
+}
 
+// The category chips, and the field a new category is named in (shown in their row while adding).
+QWidget* LibraryBrowse::buildFilterRow()
+{
     m_filterRow = new QWidget(this);
     m_filterRow->setAccessibleName(QStringLiteral("Category"));
     m_filters = new QHBoxLayout(m_filterRow);
     m_filters->setContentsMargins(0, 0, 0, 0);
-    m_filters->setSpacing(6);
-    column->addWidget(m_filterRow);
+    m_filters->setSpacing(Space::small);
     m_categoryField = new KitField(KitField::Kind::theme, QStringLiteral("Category name"), false, this);
     m_categoryField->setObjectName(QStringLiteral("categoryName"));
     m_categoryField->setFixedSize(160, 28);
@@ -242,17 +277,12 @@ LibraryBrowse::LibraryBrowse(LibraryPageModel& model, QWidget* parent)
         m_model->submitCategory();
         m_categoryField->clear();
     });
+    return m_filterRow;
+}
 
-    if (StudioMenu* menu = model.menu()) {
-        m_banner = new RecoveryBanner(menu->recovery(), model.windowID(), this);
-        column->addWidget(m_banner);
-    }
-    m_note = new NoteLine({}, ZephylTheme::amber(), this);
-    m_note->setTextFormat(Qt::PlainText);
-    column->addWidget(m_note);
-    m_renameBar = buildRenameBar();
-    column->addWidget(m_renameBar);
-
+// The takes, as a grid or a list, scrolled.
+QScrollArea* LibraryBrowse::buildTakes()
+{
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
@@ -260,39 +290,29 @@ LibraryBrowse::LibraryBrowse(LibraryPageModel& model, QWidget* parent)
     clearBackground(*m_scroll);
     m_takes = new QWidget(m_scroll);
     m_takesLayout = new QVBoxLayout(m_takes);
-    m_takesLayout->setContentsMargins(2, 2, 2, restInset);
+    m_takesLayout->setContentsMargins(Space::hair, Space::hair, Space::hair, restInset);
     m_grid = new TakeGrid(m_takes);
     m_grid->setObjectName(QStringLiteral("takeGrid"));
     m_list = new QWidget(m_takes);
     m_list->setObjectName(QStringLiteral("takeList"));
     auto* listLayout = new QVBoxLayout(m_list);
     listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(2);
+    listLayout->setSpacing(Space::hair);
     m_takesLayout->addWidget(m_grid);
     m_takesLayout->addWidget(m_list);
     m_takesLayout->addStretch(1);
     m_scroll->setWidget(m_takes);
-    column->addWidget(m_scroll, 1);
-    m_empty = buildEmptyState();
-    column->addWidget(m_empty, 1);
-
-    m_message = new NoteLine({}, ZephylTheme::muted(), this);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setObjectName(QStringLiteral("libraryMessage"));
-    column->addWidget(m_message);
-
-    connect(&model, &LibraryPageModel::changed, this, &LibraryBrowse::refresh);
-    refresh();
+    return m_scroll;
 }
 
 QWidget* LibraryBrowse::buildRenameBar()
 {
     auto* bar = new PaperCard(ZephylTheme::surface(), 12, ZephylTheme::line(), this);
     bar->setObjectName(QStringLiteral("renameBar"));
-    bar->content()->setContentsMargins(14, 14, 14, 14);
-    bar->content()->setSpacing(10);
+    bar->content()->setContentsMargins(Space::large, Space::large, Space::large, Space::large);
+    bar->content()->setSpacing(Space::medium);
     auto* row = new QHBoxLayout;
-    row->setSpacing(8);
+    row->setSpacing(Space::regular);
     row->addWidget(new Kicker(QStringLiteral("Name"), ZephylTheme::muted(), bar));
     m_nameField = new KitField(KitField::Kind::paper, QStringLiteral("Take name"), false, bar);
     m_nameField->setObjectName(QStringLiteral("takeName"));
@@ -333,12 +353,12 @@ QWidget* LibraryBrowse::buildEmptyState()
     auto* empty = new QWidget(this);
     empty->setObjectName(QStringLiteral("emptyState"));
     auto* column = new QVBoxLayout(empty);
-    column->setContentsMargins(0, 0, 0, 60);
-    column->setSpacing(28);
+    column->setContentsMargins(0, 0, 0, Space::pageEnd);
+    column->setSpacing(Space::page);
     column->addStretch(1);
     column->addWidget(new EmptyIllustration(empty), 0, Qt::AlignHCenter);
     auto* words = new QVBoxLayout;
-    words->setSpacing(8);
+    words->setSpacing(Space::regular);
     QFont titleFont = ZephylTheme::font(24, ZephylTheme::Weight::bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.36);
     m_emptyTitle = libraryLabel({}, titleFont, ZephylTheme::text(), empty);
@@ -352,7 +372,7 @@ QWidget* LibraryBrowse::buildEmptyState()
     words->addWidget(m_emptyText, 0, Qt::AlignHCenter);
     column->addLayout(words);
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    buttons->setSpacing(Space::medium);
     buttons->addStretch(1);
     auto* record = new KitButton(QStringLiteral("● Record a take"),
         FillButtonStyle {ZephylTheme::text(), ZephylTheme::bg(), 38, 9, 14, ZephylTheme::Weight::semibold, 16}, empty);
@@ -374,8 +394,8 @@ QWidget* LibraryBrowse::buildEmptyState()
     column->addLayout(buttons);
     m_hints = new QWidget(empty);
     auto* hints = new QHBoxLayout(m_hints);
-    hints->setContentsMargins(0, 8, 0, 0);
-    hints->setSpacing(18);
+    hints->setContentsMargins(0, Space::regular, 0, 0);
+    hints->setSpacing(Space::roomy);
     column->addWidget(m_hints, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return empty;
@@ -482,8 +502,8 @@ QWidget* LibraryBrowse::buildListRow(const LibraryTake& take)
     auto* row = new TakeRowButton(*m_model, take, m_list);
     row->setObjectName(QStringLiteral("takeRow"));
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 0, 12, 0);
-    layout->setSpacing(8);
+    layout->setContentsMargins(Space::mediumWide, 0, Space::mediumWide, 0);
+    layout->setSpacing(Space::regular);
     auto* play = new CollectionRow(line, std::nullopt, {}, ZephylTheme::muted(), isPicked, row);
     play->setObjectName(QStringLiteral("playRow"));
     play->setFixedHeight(36);
@@ -530,12 +550,12 @@ QWidget* LibraryBrowse::buildListRow(const LibraryTake& take)
     // The take's upload lines hang under its row, in line with the row's text.
     auto* block = new QWidget(m_list);
     auto* lines = new QVBoxLayout(block);
-    lines->setContentsMargins(0, 0, 0, 4);
-    lines->setSpacing(4);
+    lines->setContentsMargins(0, 0, 0, Space::tight);
+    lines->setSpacing(Space::tight);
     lines->addWidget(row);
     for (const UploadJob& job : jobs) {
         QWidget* status = uploadStatus(*m_model, job, model.shareKit(), block);
-        status->setContentsMargins(12, 0, 12, 0);
+        status->setContentsMargins(Space::mediumWide, 0, Space::mediumWide, 0);
         lines->addWidget(status);
     }
     return block;
@@ -548,7 +568,8 @@ void LibraryBrowse::rebuildTakes()
     const bool empty = shown.empty();
     m_scroll->setVisible(!empty);
     m_empty->setVisible(empty);
-    m_takesLayout->setContentsMargins(2, 2, 2, model.pickedTakes().empty() ? restInset : pickedInset);
+    m_takesLayout->setContentsMargins(
+        Space::hair, Space::hair, Space::hair, model.pickedTakes().empty() ? restInset : pickedInset);
     if (empty) {
         const LibraryPageTexts::EmptyState texts = LibraryPageTexts::emptyState(model.filterSet());
         m_emptyTitle->setText(pageText(texts.title));

@@ -43,6 +43,9 @@ public:
     [[nodiscard]] KitField* categoryField() const { return m_categoryField; }
 
 private:
+    [[nodiscard]] QHBoxLayout* buildHeader();
+    [[nodiscard]] QWidget* buildFilterRow();
+    [[nodiscard]] QScrollArea* buildTakes();
     void refresh();
     void rebuildFilters();
     void rebuildTakes();

@@ -24,11 +24,11 @@ LibraryBulkBar::LibraryBulkBar(LibraryPageModel& model, QWidget* parent)
 {
     setObjectName(QStringLiteral("bulkBar"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 6, 6, 6);
-    row->setSpacing(4);
+    row->setContentsMargins(Space::largeWide, Space::small, Space::small, Space::small);
+    row->setSpacing(Space::tight);
     m_count = libraryLabel({}, ZephylTheme::font(13, ZephylTheme::Weight::semibold), ZephylTheme::text(), this);
     m_count->setObjectName(QStringLiteral("bulkCount"));
-    m_count->setContentsMargins(0, 0, 12, 0);
+    m_count->setContentsMargins(0, 0, Space::mediumWide, 0);
     row->addWidget(m_count);
     auto* divider = new QWidget(this);
     divider->setFixedSize(1, 20);
@@ -63,8 +63,8 @@ LibraryBulkBar::LibraryBulkBar(LibraryPageModel& model, QWidget* parent)
     surface.setColor(QPalette::Window, ZephylTheme::surface());
     m_popover->setPalette(surface);
     auto* pop = new QHBoxLayout(m_popover);
-    pop->setContentsMargins(14, 14, 14, 14);
-    pop->setSpacing(8);
+    pop->setContentsMargins(Space::large, Space::large, Space::large, Space::large);
+    pop->setSpacing(Space::regular);
     m_tagField = new KitField(KitField::Kind::paper, QStringLiteral("Tag the selected takes"), false, m_popover);
     m_tagField->setObjectName(QStringLiteral("bulkTagField"));
     m_tagField->setFixedWidth(220);

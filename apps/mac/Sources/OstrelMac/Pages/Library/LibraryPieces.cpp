@@ -73,7 +73,7 @@ QWidget* uploadStatus(LibraryPageModel& model, const UploadJob& job, const Share
     box->setObjectName(QStringLiteral("uploadStatus"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    column->setSpacing(Space::hair);
     const QString line = pageText(UploadQueue::statusLine(job));
     QLabel* status = libraryLabel(line, ZephylTheme::monoFont(11), ZephylTheme::muted(), box);
     status->setObjectName(QStringLiteral("uploadLine"));
@@ -87,7 +87,7 @@ QWidget* uploadStatus(LibraryPageModel& model, const UploadJob& job, const Share
     const bool revokes = present(job.videoId) && present(job.shareLink);
     if (cancels || revokes) {
         auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
+        buttons->setSpacing(Space::regular);
         const OutlineButtonStyle small {26, 6, 12, ZephylTheme::Weight::medium, 12};
         const QPointer<LibraryPageModel> target(&model);
         if (cancels) {

@@ -146,9 +146,9 @@ KitButton* glyphButton(LibraryGlyph glyph, double glyphSize, const QString& text
 {
     auto* button = new KitButton({}, look, parent);
     auto* row = new QHBoxLayout(button);
-    row->setContentsMargins(std::holds_alternative<OutlineButtonStyle>(look) ? 12 : 0, 0,
-        std::holds_alternative<OutlineButtonStyle>(look) ? 12 : 0, 0);
-    row->setSpacing(std::holds_alternative<OutlineButtonStyle>(look) ? 7 : 10);
+    row->setContentsMargins(std::holds_alternative<OutlineButtonStyle>(look) ? Space::mediumWide : 0, 0,
+        std::holds_alternative<OutlineButtonStyle>(look) ? Space::mediumWide : 0, 0);
+    row->setSpacing(std::holds_alternative<OutlineButtonStyle>(look) ? Space::compact : Space::medium);
     auto* symbol = new QLabel(button);
     const int side = static_cast<int>(std::ceil(glyphSize));
     QPixmap pixmap = libraryIcon(glyph, glyphSize).pixmap(QSize(side, side), 2);
@@ -260,8 +260,8 @@ QWidget* LibraryPlayerPane::buildPlayer()
     LibraryPageModel& model = *m_model;
     auto* area = new QWidget(this);
     auto* column = new QVBoxLayout(area);
-    column->setContentsMargins(24, 18, 24, 18);
-    column->setSpacing(14);
+    column->setContentsMargins(Space::sectionWide, Space::roomy, Space::sectionWide, Space::roomy);
+    column->setSpacing(Space::large);
     m_view = new PlaybackView(model.player(), nullptr);
     m_view->setObjectName(QStringLiteral("libraryPlayerView"));
     m_view->setAccessibleName(QStringLiteral("Library player"));
@@ -270,7 +270,7 @@ QWidget* LibraryPlayerPane::buildPlayer()
     column->addWidget(new PictureFrame(m_view, area));
 
     auto* transport = new QHBoxLayout;
-    transport->setSpacing(16);
+    transport->setSpacing(Space::largeWide);
     m_speed = new TakeSpeedControls(model.menuRate(), model.reversing(), model.player(), area);
     m_volume = new TakeVolumeControls(model.loudness(), model.player(), area);
     transport->addWidget(m_speed);
@@ -306,7 +306,6 @@ QWidget* LibraryPlayerPane::buildPlayer()
 
 QWidget* LibraryPlayerPane::buildInspector()
 {
-    LibraryPageModel& model = *m_model;
     SideColumn* side = inspectorColumn(320, this);
     auto* scroll = new QScrollArea(side);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -316,12 +315,26 @@ QWidget* LibraryPlayerPane::buildInspector()
     auto* content = new QWidget(scroll);
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(22);
+    column->setContentsMargins(Space::section, Space::largeWide, Space::section, Space::largeWide);
+    column->setSpacing(Space::sectionGap);
     scroll->setWidget(content);
     side->content()->addWidget(scroll, 1);
 
-    auto* name = new InspectorSection(QStringLiteral("Name"), 12, content);
+    column->addWidget(buildNameSection(*content));
+    column->addWidget(buildTrackSection(*content));
+    column->addWidget(buildFolderSection(*content));
+    column->addWidget(buildShareSection(*content));
+    column->addWidget(buildClickSection(*content));
+    m_notes = new PageNotes(saidText(notesText), content);
+    column->addWidget(m_notes);
+    column->addStretch(1);
+    return side;
+}
+
+// The take's name, renamed on Return or Rename.
+QWidget* LibraryPlayerPane::buildNameSection(QWidget& content)
+{
+    auto* name = new InspectorSection(QStringLiteral("Name"), 12, &content);
     m_name = new KitField(KitField::Kind::paper, QStringLiteral("Take name"), false, name);
     m_name->setObjectName(QStringLiteral("playerName"));
     m_rename = new KitButton(QStringLiteral("Rename"), OutlineButtonStyle {28, 7, 12, ZephylTheme::Weight::medium, 12}, name);
@@ -331,27 +344,55 @@ QWidget* LibraryPlayerPane::buildInspector()
     renameRow->addStretch(1);
     name->add(m_name);
     name->add(plainBox(name, renameRow));
-    column->addWidget(name);
+    const QPointer<LibraryPageModel> target(m_model);
+    connect(m_name, &QLineEdit::textEdited, this, [this, target](const QString& text) {
+        if (!target)
+            return;
+        target->setNameDraft(text.toStdString());
+        m_rename->setEnabled(target->nameDraft() != target->nameLoaded());
+    });
+    const auto rename = [this, target] {
+        if (!target)
+            return;
+        target->setNameDraft(m_name->text().toStdString());
+        target->renameNamedTake();
+    };
+    connect(m_name, &KitField::submitted, this, rename);
+    connect(m_rename, &QAbstractButton::clicked, this, rename);
+    return name;
+}
 
-    m_trackSection = new InspectorSection(QStringLiteral("Tracks"), 4, content);
+// The take's tracks, shown once it has more than its picture.
+QWidget* LibraryPlayerPane::buildTrackSection(QWidget& content)
+{
+    m_trackSection = new InspectorSection(QStringLiteral("Tracks"), 4, &content);
     m_trackSection->setObjectName(QStringLiteral("playerTracks"));
     m_tracks = new QWidget(m_trackSection);
     m_tracks->setObjectName(QStringLiteral("trackRows"));
     auto* tracks = new QVBoxLayout(m_tracks);
     tracks->setContentsMargins(0, 0, 0, 0);
-    tracks->setSpacing(2);
+    tracks->setSpacing(Space::hair);
     m_trackSection->add(m_tracks);
     m_trackSection->setVisible(false);
-    column->addWidget(m_trackSection);
+    return m_trackSection;
+}
 
-    auto* folder = new InspectorSection(QStringLiteral("Folder"), 12, content);
+// The folders the take can be filed in.
+QWidget* LibraryPlayerPane::buildFolderSection(QWidget& content)
+{
+    auto* folder = new InspectorSection(QStringLiteral("Folder"), 12, &content);
     m_folders = new QWidget(folder);
     m_folders->setObjectName(QStringLiteral("playerFolders"));
     new FlowLayout(6, m_folders);
     folder->add(m_folders);
-    column->addWidget(folder);
+    return folder;
+}
 
-    auto* share = new InspectorSection(QStringLiteral("Share"), 12, content);
+// The account, the watch link, the notes and the uploads under way.
+QWidget* LibraryPlayerPane::buildShareSection(QWidget& content)
+{
+    LibraryPageModel& model = *m_model;
+    auto* share = new InspectorSection(QStringLiteral("Share"), 12, &content);
     ShareAccountControls::Options options {LegacyPaths {model.dataHome()}, {}, QStringLiteral("Ostrel URL"), true,
         [target = QPointer<LibraryPageModel>(m_model)] {
             if (target)
@@ -370,44 +411,13 @@ QWidget* LibraryPlayerPane::buildInspector()
     m_uploads->setObjectName(QStringLiteral("uploadRows"));
     auto* uploads = new QVBoxLayout(m_uploads);
     uploads->setContentsMargins(0, 0, 0, 0);
-    uploads->setSpacing(10);
+    uploads->setSpacing(Space::medium);
     share->add(m_account);
     share->add(m_link);
     share->add(m_shareNote);
     share->add(m_queueProblem);
     share->add(m_uploads);
-    column->addWidget(share);
-
-    auto* clicks = new InspectorSection(QStringLiteral("Clicks"), 8, content);
-    m_legend = new MarkerLegendToggles(model.markerLegend(), clicks);
-    m_clicks = new QWidget(clicks);
-    m_clicks->setObjectName(QStringLiteral("clickRows"));
-    auto* rows = new QVBoxLayout(m_clicks);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(4);
-    clicks->add(m_legend);
-    clicks->add(m_clicks);
-    column->addWidget(clicks);
-
-    m_notes = new PageNotes(saidText(notesText), content);
-    column->addWidget(m_notes);
-    column->addStretch(1);
-
     const QPointer<LibraryPageModel> target(m_model);
-    connect(m_name, &QLineEdit::textEdited, this, [this, target](const QString& text) {
-        if (!target)
-            return;
-        target->setNameDraft(text.toStdString());
-        m_rename->setEnabled(target->nameDraft() != target->nameLoaded());
-    });
-    const auto rename = [this, target] {
-        if (!target)
-            return;
-        target->setNameDraft(m_name->text().toStdString());
-        target->renameNamedTake();
-    };
-    connect(m_name, &KitField::submitted, this, rename);
-    connect(m_rename, &QAbstractButton::clicked, this, rename);
     connect(m_account, &ShareAccountControls::baseURLEdited, this, [target](const QString& text) {
         if (target)
             target->setBaseURL(text.toStdString());
@@ -416,11 +426,28 @@ QWidget* LibraryPlayerPane::buildInspector()
         if (target)
             target->setEmail(text.toStdString());
     });
+    return share;
+}
+
+// The recorded clicks under the marker legend.
+QWidget* LibraryPlayerPane::buildClickSection(QWidget& content)
+{
+    LibraryPageModel& model = *m_model;
+    auto* clicks = new InspectorSection(QStringLiteral("Clicks"), 8, &content);
+    m_legend = new MarkerLegendToggles(model.markerLegend(), clicks);
+    m_clicks = new QWidget(clicks);
+    m_clicks->setObjectName(QStringLiteral("clickRows"));
+    auto* rows = new QVBoxLayout(m_clicks);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(Space::tight);
+    clicks->add(m_legend);
+    clicks->add(m_clicks);
+    const QPointer<LibraryPageModel> target(m_model);
     connect(m_legend, &MarkerLegendToggles::changed, this, [target](MarkerLegend legend) {
         if (target)
             target->setMarkerLegend(legend);
     });
-    return side;
+    return clicks;
 }
 
 void LibraryPlayerPane::showEvent(QShowEvent* event)
@@ -549,7 +576,7 @@ void LibraryPlayerPane::rebuildClicks()
     const QPointer<LibraryPageModel> target(m_model);
     for (const ClickEvent& click : visible) {
         auto* row = new QHBoxLayout;
-        row->setSpacing(8);
+        row->setSpacing(Space::regular);
         auto* jump = new ClickRowButton(pageText(ClickZoomDraft::row(click)), m_clicks);
         jump->setObjectName(QStringLiteral("clickRow"));
         row->addWidget(jump, 1);

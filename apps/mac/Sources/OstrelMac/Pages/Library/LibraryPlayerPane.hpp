@@ -75,6 +75,12 @@ private:
     QWidget* buildBar();
     QWidget* buildPlayer();
     QWidget* buildInspector();
+    // The inspector's sections, top to bottom, in `content`.
+    [[nodiscard]] QWidget* buildNameSection(QWidget& content);
+    [[nodiscard]] QWidget* buildTrackSection(QWidget& content);
+    [[nodiscard]] QWidget* buildFolderSection(QWidget& content);
+    [[nodiscard]] QWidget* buildShareSection(QWidget& content);
+    [[nodiscard]] QWidget* buildClickSection(QWidget& content);
     void refresh();
     void rebuildTracks();
     void rebuildFolders();

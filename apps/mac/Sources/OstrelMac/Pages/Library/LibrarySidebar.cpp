@@ -3,6 +3,7 @@
 #include "Kit/FlowLayout.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
+#include "Kit/KitLabel.hpp"
 #include "Kit/LayoutClearing.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/Paper.hpp"
@@ -114,82 +115,21 @@ LibrarySidebar::LibrarySidebar(LibraryPageModel& model, QWidget* parent)
     , m_model(&model)
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 18, 14, 18);
-    column->setSpacing(22);
+    column->setContentsMargins(Space::large, Space::roomy, Space::large, Space::roomy);
+    column->setSpacing(Space::sectionGap);
 
-    auto* search = new PaperCard(ZephylTheme::bg(), 8, ZephylTheme::line(), this);
-    search->setFixedHeight(34);
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(10, 0, 10, 0);
-    searchRow->setSpacing(8);
-    m_search = new KitField(KitField::Kind::theme, QStringLiteral("Search takes and words"), false, search);
-    m_search->setObjectName(QStringLiteral("librarySearch"));
-    m_search->setAccessibleName(QStringLiteral("Search transcripts"));
-    m_clearSearch = new KitButton(QStringLiteral("×"), TextButtonStyle {ZephylTheme::faint(), 12}, search);
-    m_clearSearch->setAccessibleName(QStringLiteral("Clear search"));
-    searchRow->addWidget(m_search, 1);
-    searchRow->addWidget(m_clearSearch);
-    search->content()->addLayout(searchRow);
-    column->addWidget(search);
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (m_model)
-            m_model->setTranscriptQuery(text.toStdString());
-    });
-    connect(m_clearSearch, &QAbstractButton::clicked, this, [this] {
-        if (m_model)
-            m_model->setTranscriptQuery({});
-    });
+    column->addWidget(buildSearch());
 
     m_fixed = new QVBoxLayout;
-    m_fixed->setSpacing(2);
+    m_fixed->setSpacing(Space::hair);
     column->addLayout(m_fixed);
 
-    auto* folders = new QVBoxLayout;
-    folders->setSpacing(2);
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(10, 0, 10, 8);
-    header->addWidget(new Kicker(QStringLiteral("Folders"), ZephylTheme::muted(), this));
-    header->addStretch(1);
-    m_addFolder = new KitButton(QStringLiteral("+"), IconButtonStyle {20, 5}, this);
-    m_addFolder->setObjectName(QStringLiteral("addFolder"));
-    header->addWidget(m_addFolder);
-    folders->addLayout(header);
-    m_folderField = new KitField(KitField::Kind::paper, QStringLiteral("Folder name"), false, this);
-    m_folderField->setObjectName(QStringLiteral("folderName"));
-    folders->addWidget(m_folderField);
-    m_noFolders = libraryLabel(QStringLiteral("No folders yet"), ZephylTheme::font(13), ZephylTheme::faint(), this);
-    m_noFolders->setContentsMargins(10, 0, 10, 0);
-    folders->addWidget(m_noFolders);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setMaximumHeight(240);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    clearBackground(*scroll);
-    auto* folderRows = new QWidget(scroll);
-    m_folders = new QVBoxLayout(folderRows);
-    m_folders->setContentsMargins(0, 0, 0, 0);
-    m_folders->setSpacing(2);
-    m_folders->addStretch(1);
-    scroll->setWidget(folderRows);
-    m_folderScroll = scroll;
-    folders->addWidget(scroll);
-    column->addLayout(folders);
-    connect(m_addFolder, &QAbstractButton::clicked, this, [this] {
-        if (m_model)
-            m_model->setAddingFolder(!m_model->addingFolder());
-    });
-    connect(m_folderField, &KitField::submitted, this, [this] {
-        if (!m_model)
-            return;
-        m_model->setFolderName(m_folderField->text().toStdString());
-        m_model->submitFolder();
-    });
+    column->addLayout(buildFolders());
 
     m_tagsBlock = new QWidget(this);
     auto* tags = new QVBoxLayout(m_tagsBlock);
-    tags->setContentsMargins(10, 0, 10, 0);
-    tags->setSpacing(10);
+    tags->setContentsMargins(Space::medium, 0, Space::medium, 0);
+    tags->setSpacing(Space::medium);
     tags->addWidget(new Kicker(QStringLiteral("Tags"), ZephylTheme::muted(), m_tagsBlock));
     m_tagChips = new QWidget(m_tagsBlock);
     new FlowLayout(6, m_tagChips);
@@ -201,9 +141,93 @@ LibrarySidebar::LibrarySidebar(LibraryPageModel& model, QWidget* parent)
     m_trashSlot = new QVBoxLayout;
     m_trashSlot->setSpacing(0);
     column->addLayout(m_trashSlot);
+    QVBoxLayout* storage = buildStorage();
+    column->addWidget(new HairLine(false, this));
+    column->addLayout(storage);
+
+    connect(&model, &LibraryPageModel::changed, this, &LibrarySidebar::refresh);
+    refresh();
+}
+
+// The transcript search field and its clear button.
+QWidget* LibrarySidebar::buildSearch()
+{
+    auto* search = new PaperCard(ZephylTheme::bg(), 8, ZephylTheme::line(), this);
+    search->setFixedHeight(34);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(Space::medium, 0, Space::medium, 0);
+    searchRow->setSpacing(Space::regular);
+    m_search = new KitField(KitField::Kind::theme, QStringLiteral("Search takes and words"), false, search);
+    m_search->setObjectName(QStringLiteral("librarySearch"));
+    m_search->setAccessibleName(QStringLiteral("Search transcripts"));
+    m_clearSearch = new KitButton(QStringLiteral("×"), TextButtonStyle {ZephylTheme::faint(), 12}, search);
+    m_clearSearch->setAccessibleName(QStringLiteral("Clear search"));
+    searchRow->addWidget(m_search, 1);
+    searchRow->addWidget(m_clearSearch);
+    search->content()->addLayout(searchRow);
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (m_model)
+            m_model->setTranscriptQuery(text.toStdString());
+    });
+    connect(m_clearSearch, &QAbstractButton::clicked, this, [this] {
+        if (m_model)
+            m_model->setTranscriptQuery({});
+    });
+    return search;
+}
+
+// The folders' heading with its add button, the new folder's field and the scrolled folder rows.
+QVBoxLayout* LibrarySidebar::buildFolders()
+{
+    auto* folders = new QVBoxLayout;
+    folders->setSpacing(Space::hair);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(Space::medium, 0, Space::medium, Space::regular);
+    header->addWidget(new Kicker(QStringLiteral("Folders"), ZephylTheme::muted(), this));
+    header->addStretch(1);
+    m_addFolder = new KitButton(QStringLiteral("+"), IconButtonStyle {20, 5}, this);
+    m_addFolder->setObjectName(QStringLiteral("addFolder"));
+    header->addWidget(m_addFolder);
+    folders->addLayout(header);
+    m_folderField = new KitField(KitField::Kind::paper, QStringLiteral("Folder name"), false, this);
+    m_folderField->setObjectName(QStringLiteral("folderName"));
+    folders->addWidget(m_folderField);
+    m_noFolders = libraryLabel(QStringLiteral("No folders yet"), ZephylTheme::font(13), ZephylTheme::faint(), this);
+    m_noFolders->setContentsMargins(Space::medium, 0, Space::medium, 0);
+    folders->addWidget(m_noFolders);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setMaximumHeight(240);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    clearBackground(*scroll);
+    auto* folderRows = new QWidget(scroll);
+    m_folders = new QVBoxLayout(folderRows);
+    m_folders->setContentsMargins(0, 0, 0, 0);
+    m_folders->setSpacing(Space::hair);
+    m_folders->addStretch(1);
+    scroll->setWidget(folderRows);
+    m_folderScroll = scroll;
+    folders->addWidget(scroll);
+    connect(m_addFolder, &QAbstractButton::clicked, this, [this] {
+        if (m_model)
+            m_model->setAddingFolder(!m_model->addingFolder());
+    });
+    connect(m_folderField, &KitField::submitted, this, [this] {
+        if (!m_model)
+            return;
+        m_model->setFolderName(m_folderField->text().toStdString());
+        m_model->submitFolder();
+    });
+    return folders;
+}
+
+// The storage folder, the space left and its bar.
+QVBoxLayout* LibrarySidebar::buildStorage()
+{
     auto* storage = new QVBoxLayout;
-    storage->setContentsMargins(10, 12, 10, 0);
-    storage->setSpacing(8);
+    storage->setContentsMargins(Space::medium, Space::mediumWide, Space::medium, 0);
+    storage->setSpacing(Space::regular);
     auto* line = new QHBoxLayout;
     m_storageFolder = libraryLabel({}, ZephylTheme::font(12), ZephylTheme::muted(), this);
     m_storageFolder->setObjectName(QStringLiteral("storageFolder"));
@@ -215,11 +239,7 @@ LibrarySidebar::LibrarySidebar(LibraryPageModel& model, QWidget* parent)
     storage->addLayout(line);
     m_bar = new StorageBar(this);
     storage->addWidget(m_bar);
-    column->addWidget(new HairLine(false, this));
-    column->addLayout(storage);
-
-    connect(&model, &LibraryPageModel::changed, this, &LibrarySidebar::refresh);
-    refresh();
+    return storage;
 }
 
 void LibrarySidebar::refresh()
@@ -239,9 +259,7 @@ void LibrarySidebar::refresh()
     m_noFolders->setVisible(model.library().folders.empty() && !model.addingFolder());
     m_folderScroll->setVisible(!model.library().folders.empty());
     const QString folderText = pageText(model.storageFolderText());
-    m_storageFolder->setText(
-        m_storageFolder->fontMetrics().elidedText(folderText, Qt::ElideMiddle, std::max(m_storageFolder->width(), 120)));
-    m_storageFolder->setToolTip(folderText);
+    setElidedText(*m_storageFolder, folderText);
     m_storageLine->setText(pageText(model.storageLine()));
     m_bar->setUsed(model.storageUsed());
     rebuildRows();

@@ -32,6 +32,9 @@ public:
     [[nodiscard]] QLabel* storageFolder() const { return m_storageFolder; }
 
 private:
+    [[nodiscard]] QWidget* buildSearch();
+    [[nodiscard]] QVBoxLayout* buildFolders();
+    [[nodiscard]] QVBoxLayout* buildStorage();
     void refresh();
     void rebuildRows();
 

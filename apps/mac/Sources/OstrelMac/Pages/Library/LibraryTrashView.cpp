@@ -23,11 +23,11 @@ LibraryTrashView::LibraryTrashView(LibraryPageModel& model, QWidget* parent)
     , m_model(&model)
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(32, 26, 32, 0);
-    column->setSpacing(20);
+    column->setContentsMargins(Space::pageSide, Space::pageTop, Space::pageSide, 0);
+    column->setSpacing(Space::section);
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(6);
+    titles->setSpacing(Space::small);
     QFont titleFont = ZephylTheme::font(32, ZephylTheme::Weight::bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.8);
     titles->addWidget(libraryLabel(QStringLiteral("Trash"), titleFont, ZephylTheme::text(), this));
@@ -79,8 +79,8 @@ void LibraryTrashView::refresh()
         row->setObjectName(QStringLiteral("trashRow"));
         row->setFixedHeight(52);
         auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(16, 0, 16, 0);
-        layout->setSpacing(12);
+        layout->setContentsMargins(Space::largeWide, 0, Space::largeWide, 0);
+        layout->setSpacing(Space::mediumWide);
         layout->addWidget(new SymbolView(item.kind == "project" ? KitSymbol::squareGrid : KitSymbol::video, 13,
             ZephylTheme::muted(), ZephylTheme::Weight::regular, row));
         QLabel* line = libraryLabel(pageText(LibraryPageTexts::trashLine(item)), ZephylTheme::font(13),

@@ -170,7 +170,7 @@ TakeCard::TakeCard(LibraryPageModel& model, LibraryTake take, QWidget* parent)
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(Space::medium);
     const TakeThumbs::Info* info = nullptr;
     if (TakeThumbs* thumbs = model.thumbs()) {
         info = thumbs->info(m_take.path);
@@ -188,9 +188,9 @@ TakeCard::TakeCard(LibraryPageModel& model, LibraryTake take, QWidget* parent)
     m_pick->move(0, 0);
 
     auto* text = new QVBoxLayout;
-    text->setSpacing(3);
+    text->setSpacing(Space::lines);
     auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
+    titleRow->setSpacing(Space::regular);
     m_title = libraryLabel(pageText(model.shownTitle(m_take)), ZephylTheme::font(14, ZephylTheme::Weight::semibold),
         ZephylTheme::text(), this);
     m_title->setObjectName(QStringLiteral("takeTitle"));
@@ -206,7 +206,7 @@ TakeCard::TakeCard(LibraryPageModel& model, LibraryTake take, QWidget* parent)
             ZephylTheme::muted(), this);
         badge->setObjectName(QStringLiteral("captionsBadge"));
         badge->setToolTip(QStringLiteral("Has captions"));
-        badge->setContentsMargins(4, 0, 4, 0);
+        badge->setContentsMargins(Space::tight, 0, Space::tight, 0);
         badge->setFixedHeight(16);
         titleRow->addWidget(badge);
     }

@@ -37,11 +37,11 @@ ChatAssistantDraftRow::ChatAssistantDraftRow(ChatDraft draft, const std::string&
     auto* card = new PaperCard(ZephylTheme::raised(), 8, Qt::transparent, this);
     outer->addWidget(card);
     auto* column = new QVBoxLayout;
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(8);
+    column->setContentsMargins(Space::medium, Space::medium, Space::medium, Space::medium);
+    column->setSpacing(Space::regular);
 
     auto* title = new QHBoxLayout;
-    title->setSpacing(5);
+    title->setSpacing(Space::snug);
     auto* symbol = new SymbolView(KitSymbol::sparkles, 12, ZephylTheme::text(), ZephylTheme::Weight::semibold, card);
     symbol->setObjectName("chatDraftSymbol");
     title->addWidget(symbol);

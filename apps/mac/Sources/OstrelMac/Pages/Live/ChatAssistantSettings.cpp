@@ -114,8 +114,8 @@ ChatAssistantSettingsSection::ChatAssistantSettingsSection(std::shared_ptr<Answe
     m_column = new QWidget(group);
     group->addRow(m_column);
     auto* column = new QVBoxLayout(m_column);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(14);
+    column->setContentsMargins(Space::largeWide, Space::largeWide, Space::largeWide, Space::largeWide);
+    column->setSpacing(Space::large);
 
     m_enabled = new KitToggle(KitToggle::Kind::switchTrack, "Chat assistant", m_column);
     m_enabled->setObjectName("chatAssistantSwitch");
@@ -133,7 +133,7 @@ ChatAssistantSettingsSection::ChatAssistantSettingsSection(std::shared_ptr<Answe
     column->addWidget(mutedLine(saidText("Drafts are written on this Mac. Nothing is sent until you approve it."), m_column));
 
     auto* fields = new QVBoxLayout;
-    fields->setSpacing(10);
+    fields->setSpacing(Space::medium);
     column->addLayout(fields);
     m_handle = new KitField(KitField::Kind::theme, "Operator handle (for example, @yourhandle)", false, m_column);
     m_handle->setObjectName("operatorHandle");
@@ -165,7 +165,7 @@ ChatAssistantSettingsSection::ChatAssistantSettingsSection(std::shared_ptr<Answe
     m_empty->setObjectName("answerBookEmpty");
     fields->addWidget(m_empty);
     m_cards = new QVBoxLayout;
-    m_cards->setSpacing(10);
+    m_cards->setSpacing(Space::medium);
     fields->addLayout(m_cards);
     auto* add = new KitButton("Add question and answer", OutlineButtonStyle {}, m_column);
     add->setObjectName("addAnswer");
@@ -240,8 +240,8 @@ QWidget* ChatAssistantSettingsSection::makeCard(const std::string& id)
     palette.setColor(QPalette::Window, ZephylTheme::bg());
     card->setPalette(palette);
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(8);
+    column->setContentsMargins(Space::medium, Space::medium, Space::medium, Space::medium);
+    column->setSpacing(Space::regular);
     auto* question = growingField("Question", "Answer book question", card);
     question->setObjectName("answerQuestion");
     auto* answer = growingField("Your answer", "Answer book answer", card);

@@ -96,7 +96,7 @@ ChatChip::ChatChip(std::optional<KitSymbol> glyph, const QString& text, const QC
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(look.horizontal, look.vertical, look.horizontal, look.vertical);
-    row->setSpacing(5);
+    row->setSpacing(Space::snug);
     if (glyph) {
         auto* symbol = new SymbolView(*glyph, look.size, ink, look.weight, this);
         symbol->setAccessibleName(QString());
@@ -130,11 +130,44 @@ ChatMessageRow::ChatMessageRow(Fields fields, Actions actions, QWidget* parent)
     setProperty("messageID", chatText(message.id));
     const QColor ink = message.isDeleted ? ZephylTheme::muted() : ZephylTheme::text();
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(4, 9, 4, 9);
-    column->setSpacing(5);
+    column->setContentsMargins(Space::tight, Space::cosy, Space::tight, Space::cosy);
+    column->setSpacing(Space::snug);
 
+    column->addLayout(buildHeader(ink));
+
+    auto* text = new ChatMessageText(message.text, 12, ink, this);
+    text->setObjectName("chatText");
+    QFont font = text->font();
+    font.setStrikeOut(message.isDeleted);
+    text->setFont(font);
+    column->addWidget(text);
+
+    if (!message.flags.empty())
+        column->addWidget(buildFlags());
+    if (message.isDeleted) {
+        auto* deleted = chatLabel("Deleted", 10, ZephylTheme::muted(), this);
+        deleted->setObjectName("chatDeleted");
+        column->addWidget(deleted);
+    }
+
+    column->addWidget(buildActions());
+
+    if (m_fields.error) {
+        auto* refusal = chatLabel(chatText(*m_fields.error), 12, Paper::danger(), this);
+        refusal->setObjectName("chatRefusal");
+        refusal->setWordWrap(true);
+        refusal->setAccessibleName("Moderation refused: " + chatText(*m_fields.error));
+        column->addWidget(refusal);
+    }
+    new EdgeLine(EdgeLine::Edge::bottom, this);
+}
+
+// The platform's glyph, the author, any badges and the time.
+QHBoxLayout* ChatMessageRow::buildHeader(const QColor& ink)
+{
+    const ChatMessage& message = m_fields.message;
     auto* header = new QHBoxLayout;
-    header->setSpacing(7);
+    header->setSpacing(Space::compact);
     auto* glyph = new SymbolView(KitSymbols::named(StreamPlatforms::glyph(message.platform)).value_or(KitSymbol::dot), 11,
         ZephylTheme::muted(), ZephylTheme::Weight::regular, this);
     glyph->setObjectName("chatPlatform");
@@ -152,49 +185,45 @@ ChatMessageRow::ChatMessageRow(Fields fields, Actions actions, QWidget* parent)
         header->addWidget(line);
     }
     header->addStretch(1);
-    header->addSpacing(4);
+    header->addSpacing(Space::tight);
     auto* time = chatLabel(chatText(timeOfDay(message.sentAt)), 10, ZephylTheme::muted(), this);
     time->setFont(ZephylTheme::monoFont(10));
     header->addWidget(time);
-    column->addLayout(header);
+    return header;
+}
 
-    auto* text = new ChatMessageText(message.text, 12, ink, this);
-    text->setObjectName("chatText");
-    QFont font = text->font();
-    font.setStrikeOut(message.isDeleted);
-    text->setFont(font);
-    column->addWidget(text);
-
-    if (!message.flags.empty()) {
-        auto* chips = new QWidget;
-        auto* line = new QHBoxLayout(chips);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(5);
-        for (const auto& flag : message.flags) {
-            auto* chip = new ChatChip(std::nullopt, chatText(flag.label()), flagColor(flag),
-                ChatChip::Look {10, ZephylTheme::Weight::semibold, 7, 4}, chips);
-            chip->setObjectName("chatFlagChip");
-            chip->label()->setObjectName("chatFlag");
-            // Shown now, so that the line measures its chips before the row is on screen.
-            chip->show();
-            line->addWidget(chip);
-        }
-        line->addStretch(1);
-        auto* scroller = sideways(chips, this);
-        scroller->setObjectName("chatFlags");
-        column->addWidget(scroller);
+// The message's flags as chips, in a line that scrolls sideways.
+QWidget* ChatMessageRow::buildFlags()
+{
+    const ChatMessage& message = m_fields.message;
+    auto* chips = new QWidget;
+    auto* line = new QHBoxLayout(chips);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(Space::snug);
+    for (const auto& flag : message.flags) {
+        auto* chip = new ChatChip(std::nullopt, chatText(flag.label()), flagColor(flag),
+            ChatChip::Look {10, ZephylTheme::Weight::semibold, 7, 4}, chips);
+        chip->setObjectName("chatFlagChip");
+        chip->label()->setObjectName("chatFlag");
+        // Shown now, so that the line measures its chips before the row is on screen.
+        chip->show();
+        line->addWidget(chip);
     }
-    if (message.isDeleted) {
-        auto* deleted = chatLabel("Deleted", 10, ZephylTheme::muted(), this);
-        deleted->setObjectName("chatDeleted");
-        column->addWidget(deleted);
-    }
+    line->addStretch(1);
+    auto* scroller = sideways(chips, this);
+    scroller->setObjectName("chatFlags");
+    return scroller;
+}
 
+// Pin, Show on program and the moderation buttons, dimmed until the row is hovered.
+QWidget* ChatMessageRow::buildActions()
+{
+    const ChatMessage& message = m_fields.message;
     auto* line = new QWidget(this);
     line->setObjectName("chatActions");
     auto* buttons = new QHBoxLayout(line);
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(8);
+    buttons->setSpacing(Space::regular);
     const auto icon = [&](KitSymbol symbol, const QString& label, bool disabled, const QString& help, const char* name,
                           const std::function<void()>& action) {
         auto* button = new KitButton(QString(), IconButtonStyle {24, 6, Qt::transparent}, line);
@@ -225,16 +254,7 @@ ChatMessageRow::ChatMessageRow(Fields fields, Actions actions, QWidget* parent)
     m_dim = new QGraphicsOpacityEffect(line);
     m_dim->setOpacity(restingOpacity);
     line->setGraphicsEffect(m_dim);
-    column->addWidget(line);
-
-    if (m_fields.error) {
-        auto* refusal = chatLabel(chatText(*m_fields.error), 12, Paper::danger(), this);
-        refusal->setObjectName("chatRefusal");
-        refusal->setWordWrap(true);
-        refusal->setAccessibleName("Moderation refused: " + chatText(*m_fields.error));
-        column->addWidget(refusal);
-    }
-    new EdgeLine(EdgeLine::Edge::bottom, this);
+    return line;
 }
 
 double ChatMessageRow::actionOpacity() const

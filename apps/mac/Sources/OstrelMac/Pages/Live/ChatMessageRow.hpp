@@ -16,7 +16,9 @@
 #include <optional>
 #include <string>
 
+class QColor;
 class QGraphicsOpacityEffect;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 
@@ -82,6 +84,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    [[nodiscard]] QHBoxLayout* buildHeader(const QColor& ink);
+    [[nodiscard]] QWidget* buildFlags();
+    [[nodiscard]] QWidget* buildActions();
     void setHovering(bool on);
 
     Fields m_fields;

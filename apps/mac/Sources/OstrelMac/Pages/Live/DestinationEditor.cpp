@@ -63,84 +63,18 @@ DestinationEditor::DestinationEditor(DestinationDraft draft, Save onSave, Platfo
     setPalette(palette);
 
     auto* form = new QVBoxLayout(this);
-    form->setContentsMargins(24, 22, 24, 20);
-    form->setSpacing(10);
+    form->setContentsMargins(Space::sectionWide, Space::sectionGap, Space::sectionWide, Space::section);
+    form->setSpacing(Space::medium);
 
     m_title = new QLabel(m_draft.presetID ? "Edit destination" : "Add destination", this);
     m_title->setObjectName("destinationEditorTitle");
     m_title->setFont(ZephylTheme::font(17, ZephylTheme::Weight::semibold));
     form->addWidget(m_title);
 
-    auto* platformRow = new QHBoxLayout;
-    auto* platformLabel = new QLabel("Platform", this);
-    platformRow->addWidget(platformLabel);
-    m_platform = new QComboBox(this);
-    m_platform->setObjectName("destinationPlatform");
-    m_platform->setAccessibleName("Platform");
-    for (const auto choice : DestinationChoices::all)
-        m_platform->addItem(qt(DestinationChoices::rawValue(choice)), int(choice));
-    m_platform->setCurrentIndex(int(m_draft.choice));
-    platformRow->addWidget(m_platform, 1);
-    form->addLayout(platformRow);
-
-    m_name = new KitField(KitField::Kind::paper, "Name", false, this);
-    m_name->setObjectName("destinationName");
-    m_name->setAccessibleName("Destination name");
-    m_name->setText(QString::fromStdString(m_draft.name));
-    form->addWidget(m_name);
-    m_url = new KitField(KitField::Kind::paper, "Server URL", true, this);
-    m_url->setObjectName("destinationURL");
-    m_url->setAccessibleName("Server URL");
-    m_url->setText(QString::fromStdString(m_draft.url));
-    form->addWidget(m_url);
-    m_keyHelp = smallMuted(QString(), this);
-    m_keyHelp->setObjectName("destinationKeyHelp");
-    form->addWidget(m_keyHelp);
-
-    auto* keyRow = new QHBoxLayout;
-    m_key = new QLineEdit(this);
-    m_key->setObjectName("destinationKey");
-    m_key->setPlaceholderText("Stream key / bearer token");
-    m_key->setAccessibleName("Stream key or bearer token");
-    m_key->setEchoMode(QLineEdit::Password);
-    m_key->setText(QString::fromStdString(m_draft.key));
-    keyRow->addWidget(m_key, 1);
-    m_eye = new KitButton("Show", OutlineButtonStyle {}, this);
-    m_eye->setObjectName("destinationReveal");
-    keyRow->addWidget(m_eye);
-    form->addLayout(keyRow);
-
-    m_chat = new QWidget(this);
-    auto* chat = new QVBoxLayout(m_chat);
-    chat->setContentsMargins(0, 4, 0, 0);
-    chat->setSpacing(6);
-    auto* chatCaption = new QLabel("Chat", m_chat);
-    chatCaption->setFont(ZephylTheme::font(13, ZephylTheme::Weight::medium));
-    chat->addWidget(chatCaption);
-    m_chatTarget = new KitField(KitField::Kind::paper, QString(), false, m_chat);
-    m_chatTarget->setObjectName("destinationChatTarget");
-    m_chatTarget->setText(QString::fromStdString(m_draft.chatTarget));
-    chat->addWidget(m_chatTarget);
-    m_chatHelp = smallMuted(QString(), m_chat);
-    chat->addWidget(m_chatHelp);
-    form->addWidget(m_chat);
-
-    m_youtube = new QWidget(this);
-    auto* youtube = new QVBoxLayout(m_youtube);
-    youtube->setContentsMargins(0, 0, 0, 0);
-    youtube->setSpacing(6);
-    m_apiKey = new QLineEdit(m_youtube);
-    m_apiKey->setObjectName("destinationAPIKey");
-    m_apiKey->setPlaceholderText("YouTube API key");
-    m_apiKey->setAccessibleName("YouTube API key");
-    m_apiKey->setEchoMode(QLineEdit::Password);
-    m_apiKey->setText(QString::fromStdString(m_draft.youtubeAPIKey));
-    youtube->addWidget(m_apiKey);
-    youtube->addWidget(
-        smallMuted(
-            saidText("Saved in the Keychain for read-only chat. Sign-in replaces this later and enables moderation."), m_youtube));
-    form->addWidget(m_youtube);
-
+    form->addLayout(buildPlatformRow());
+    addServerFields(*form);
+    form->addWidget(buildChat());
+    form->addWidget(buildYouTubeKey());
     m_signIn = new KitButton(QString(), OutlineButtonStyle {}, this);
     m_signIn->setObjectName("destinationSignIn");
     form->addWidget(m_signIn, 0, Qt::AlignLeft);
@@ -151,15 +85,7 @@ DestinationEditor::DestinationEditor(DestinationDraft draft, Save onSave, Platfo
     m_message->setWordWrap(true);
     form->addWidget(m_message);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = new KitButton("Cancel", OutlineButtonStyle {}, this);
-    m_cancel->setObjectName("destinationCancel");
-    buttons->addWidget(m_cancel);
-    m_saveButton = new KitButton("Save destination", FillButtonStyle::signal(), this);
-    m_saveButton->setObjectName("destinationSave");
-    buttons->addWidget(m_saveButton);
-    form->addLayout(buttons);
+    form->addLayout(buildButtons());
 
     connect(m_platform, &QComboBox::activated, this,
         [this](int index) { choose(DestinationChoice(m_platform->itemData(index).toInt())); });
@@ -184,6 +110,104 @@ DestinationEditor::DestinationEditor(DestinationDraft draft, Save onSave, Platfo
              static_cast<QLineEdit*>(m_chatTarget), m_apiKey})
         connect(field, &QLineEdit::returnPressed, this, &DestinationEditor::save);
     refresh();
+}
+
+// The platform the destination streams to, picked from the list.
+QHBoxLayout* DestinationEditor::buildPlatformRow()
+{
+    auto* platformRow = new QHBoxLayout;
+    auto* platformLabel = new QLabel("Platform", this);
+    platformRow->addWidget(platformLabel);
+    m_platform = new QComboBox(this);
+    m_platform->setObjectName("destinationPlatform");
+    m_platform->setAccessibleName("Platform");
+    for (const auto choice : DestinationChoices::all)
+        m_platform->addItem(qt(DestinationChoices::rawValue(choice)), int(choice));
+    m_platform->setCurrentIndex(int(m_draft.choice));
+    platformRow->addWidget(m_platform, 1);
+    return platformRow;
+}
+
+// The name, the server address and the stream key with its Show switch.
+void DestinationEditor::addServerFields(QVBoxLayout& form)
+{
+    m_name = new KitField(KitField::Kind::paper, "Name", false, this);
+    m_name->setObjectName("destinationName");
+    m_name->setAccessibleName("Destination name");
+    m_name->setText(QString::fromStdString(m_draft.name));
+    form.addWidget(m_name);
+    m_url = new KitField(KitField::Kind::paper, "Server URL", true, this);
+    m_url->setObjectName("destinationURL");
+    m_url->setAccessibleName("Server URL");
+    m_url->setText(QString::fromStdString(m_draft.url));
+    form.addWidget(m_url);
+    m_keyHelp = smallMuted(QString(), this);
+    m_keyHelp->setObjectName("destinationKeyHelp");
+    form.addWidget(m_keyHelp);
+
+    auto* keyRow = new QHBoxLayout;
+    m_key = new KitField(KitField::Kind::paper, "Stream key / bearer token", true, this);
+    m_key->setObjectName("destinationKey");
+    m_key->setAccessibleName("Stream key or bearer token");
+    m_key->setEchoMode(QLineEdit::Password);
+    m_key->setText(QString::fromStdString(m_draft.key));
+    keyRow->addWidget(m_key, 1);
+    m_eye = new KitButton("Show", OutlineButtonStyle {}, this);
+    m_eye->setObjectName("destinationReveal");
+    keyRow->addWidget(m_eye);
+    form.addLayout(keyRow);
+}
+
+// Where the destination's chat is read from.
+QWidget* DestinationEditor::buildChat()
+{
+    m_chat = new QWidget(this);
+    auto* chat = new QVBoxLayout(m_chat);
+    chat->setContentsMargins(0, Space::tight, 0, 0);
+    chat->setSpacing(Space::small);
+    auto* chatCaption = new QLabel("Chat", m_chat);
+    chatCaption->setFont(ZephylTheme::font(13, ZephylTheme::Weight::medium));
+    chat->addWidget(chatCaption);
+    m_chatTarget = new KitField(KitField::Kind::paper, QString(), false, m_chat);
+    m_chatTarget->setObjectName("destinationChatTarget");
+    m_chatTarget->setText(QString::fromStdString(m_draft.chatTarget));
+    chat->addWidget(m_chatTarget);
+    m_chatHelp = smallMuted(QString(), m_chat);
+    chat->addWidget(m_chatHelp);
+    return m_chat;
+}
+
+// The API key a YouTube destination reads its chat with.
+QWidget* DestinationEditor::buildYouTubeKey()
+{
+    m_youtube = new QWidget(this);
+    auto* youtube = new QVBoxLayout(m_youtube);
+    youtube->setContentsMargins(0, 0, 0, 0);
+    youtube->setSpacing(Space::small);
+    m_apiKey = new KitField(KitField::Kind::paper, "YouTube API key", true, m_youtube);
+    m_apiKey->setObjectName("destinationAPIKey");
+    m_apiKey->setAccessibleName("YouTube API key");
+    m_apiKey->setEchoMode(QLineEdit::Password);
+    m_apiKey->setText(QString::fromStdString(m_draft.youtubeAPIKey));
+    youtube->addWidget(m_apiKey);
+    youtube->addWidget(
+        smallMuted(
+            saidText("Saved in the Keychain for read-only chat. Sign-in replaces this later and enables moderation."), m_youtube));
+    return m_youtube;
+}
+
+// Cancel and Save at the bottom right.
+QHBoxLayout* DestinationEditor::buildButtons()
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel = new KitButton("Cancel", OutlineButtonStyle {}, this);
+    m_cancel->setObjectName("destinationCancel");
+    buttons->addWidget(m_cancel);
+    m_saveButton = new KitButton("Save destination", FillButtonStyle::signal(), this);
+    m_saveButton->setObjectName("destinationSave");
+    buttons->addWidget(m_saveButton);
+    return buttons;
 }
 
 DestinationEditor::~DestinationEditor()

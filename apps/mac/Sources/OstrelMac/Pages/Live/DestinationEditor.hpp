@@ -13,9 +13,11 @@
 #include <functional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace ostrel {
@@ -49,6 +51,12 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The form's parts, top to bottom.
+    [[nodiscard]] QHBoxLayout* buildPlatformRow();
+    void addServerFields(QVBoxLayout& form);
+    [[nodiscard]] QWidget* buildChat();
+    [[nodiscard]] QWidget* buildYouTubeKey();
+    [[nodiscard]] QHBoxLayout* buildButtons();
     void refresh();
     void wipe();
 

@@ -75,8 +75,8 @@ AirChip::AirChip(QWidget* parent)
     setObjectName("airChip");
     setFixedHeight(24);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(9, 0, 9, 0);
-    row->setSpacing(7);
+    row->setContentsMargins(Space::cosy, 0, Space::cosy, 0);
+    row->setSpacing(Space::compact);
     row->addWidget(m_dot);
     row->addWidget(m_pulse);
     QFont font = ZephylTheme::monoFont(11, ZephylTheme::Weight::semibold);
@@ -142,7 +142,7 @@ GoLivePage::GoLivePage(std::unique_ptr<GoLivePageModel> model, QWidget* parent)
     auto* leading = new QWidget(bar);
     auto* leadingRow = new QHBoxLayout(leading);
     leadingRow->setContentsMargins(0, 0, 0, 0);
-    leadingRow->setSpacing(14);
+    leadingRow->setSpacing(Space::large);
     leadingRow->addWidget(new PageTitle("Live", leading));
     m_chip = new AirChip(leading);
     leadingRow->addWidget(m_chip);
@@ -150,7 +150,7 @@ GoLivePage::GoLivePage(std::unique_ptr<GoLivePageModel> model, QWidget* parent)
     auto* trailing = new QWidget(bar);
     auto* trailingRow = new QHBoxLayout(trailing);
     trailingRow->setContentsMargins(0, 0, 0, 0);
-    trailingRow->setSpacing(10);
+    trailingRow->setSpacing(Space::medium);
     m_status = new QLabel(trailing);
     m_status->setObjectName("goLiveStatus");
     m_status->setAccessibleName("Go Live status");
@@ -168,8 +168,8 @@ GoLivePage::GoLivePage(std::unique_ptr<GoLivePageModel> model, QWidget* parent)
 
     auto* sections = new QWidget;
     m_content = new QVBoxLayout(sections);
-    m_content->setContentsMargins(28, 28, 28, 28);
-    m_content->setSpacing(20);
+    m_content->setContentsMargins(Space::page, Space::page, Space::page, Space::page);
+    m_content->setSpacing(Space::section);
     // The page's message leads: why a session ended is the first thing read.
     m_messageNote = note(ZephylTheme::muted(), "goLiveMessage", sections);
     m_content->addWidget(m_messageNote);
@@ -224,8 +224,8 @@ QWidget* GoLivePage::makeDestinationsColumn()
     SideColumn* column = inspectorColumn(360, this);
     auto* items = new QWidget;
     auto* stack = new QVBoxLayout(items);
-    stack->setContentsMargins(22, 20, 22, 20);
-    stack->setSpacing(20);
+    stack->setContentsMargins(Space::sectionGap, Space::section, Space::sectionGap, Space::section);
+    stack->setSpacing(Space::section);
 
     LiveDestinations::Actions actions;
     actions.onRetry = [&page](const std::string& id) { page.retryDestination(id); };
@@ -242,12 +242,12 @@ QWidget* GoLivePage::makeDestinationsColumn()
 
     auto* stream = new QWidget(items);
     auto* streamStack = new QVBoxLayout(stream);
-    streamStack->setContentsMargins(0, 10, 0, 0);
-    streamStack->setSpacing(2);
+    streamStack->setContentsMargins(0, Space::medium, 0, 0);
+    streamStack->setSpacing(Space::hair);
     new EdgeLine(EdgeLine::Edge::bottom, stream);
     auto* kicker = new Kicker("Stream", ZephylTheme::muted(), stream);
     streamStack->addWidget(kicker);
-    streamStack->addSpacing(8);
+    streamStack->addSpacing(Space::regular);
     auto* scene = new KitButton(QString(), TextButtonStyle {ZephylTheme::muted(), 13}, stream);
     scene->setText("Same as Record \u203A");
     scene->setObjectName("sceneButton");
@@ -270,7 +270,7 @@ QWidget* GoLivePage::makeDestinationsColumn()
             page.setMaxRetries(value);
     });
     streamStack->addWidget(m_retries, 0, Qt::AlignLeft);
-    streamStack->addSpacing(6);
+    streamStack->addSpacing(Space::small);
     m_storage = new QLabel(stream);
     m_storage->setObjectName("storageText");
     m_storage->setTextFormat(Qt::PlainText);
@@ -284,8 +284,8 @@ QWidget* GoLivePage::makeDestinationsColumn()
 
     auto* share = new QWidget(items);
     m_shareColumn = new QVBoxLayout(share);
-    m_shareColumn->setContentsMargins(0, 18, 0, 0);
-    m_shareColumn->setSpacing(10);
+    m_shareColumn->setContentsMargins(0, Space::roomy, 0, 0);
+    m_shareColumn->setSpacing(Space::medium);
     new EdgeLine(EdgeLine::Edge::bottom, share);
     m_shareColumn->addWidget(new Kicker("Share the last take", ZephylTheme::muted(), share));
     ShareAccountControls::Options options {LegacyPaths {page.services().home}, QString(), "Base URL", true, {}};

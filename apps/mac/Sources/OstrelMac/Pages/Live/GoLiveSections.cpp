@@ -169,11 +169,11 @@ GoLiveStats::GoLiveStats(std::shared_ptr<DisplayPreview> preview, QWidget* paren
     for (int index = 0; index < 4; ++index) {
         auto* cell = new QWidget(this);
         auto* stack = new QVBoxLayout(cell);
-        stack->setContentsMargins(18, 16, 18, 16);
-        stack->setSpacing(6);
+        stack->setContentsMargins(Space::roomy, Space::largeWide, Space::roomy, Space::largeWide);
+        stack->setSpacing(Space::small);
         stack->addWidget(new Kicker(labels[index], ZephylTheme::muted(), cell));
         auto* values = new QHBoxLayout;
-        values->setSpacing(6);
+        values->setSpacing(Space::small);
         m_values[index] = label(QString(), ZephylTheme::monoFont(22, ZephylTheme::Weight::medium), ZephylTheme::faint(), cell);
         m_values[index]->setObjectName(QString("stat") + labels[index]);
         values->addWidget(m_values[index], 0, Qt::AlignBaseline);
@@ -251,13 +251,13 @@ GoLivePreflight::GoLivePreflight(std::shared_ptr<DisplayPreview> preview, std::s
     setToolTip("Your microphone is included in the live stream and the library take. System audio stays out.");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(22);
+    row->setSpacing(Space::sectionGap);
     row->addWidget(new Kicker("Pre-flight", ZephylTheme::muted(), this));
     for (auto*& check : m_checks) {
         check = new QWidget(this);
         auto* line = new QHBoxLayout(check);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(7);
+        line->setSpacing(Space::compact);
         line->addWidget(new SymbolView(KitSymbol::checkmark, 12, ZephylTheme::signal(), ZephylTheme::Weight::bold, check));
         auto* text = label(QString(), ZephylTheme::font(13), ZephylTheme::text(), check);
         text->setObjectName("checkText");

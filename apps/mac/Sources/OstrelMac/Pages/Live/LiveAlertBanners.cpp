@@ -24,9 +24,9 @@ LiveAlertBanners::LiveAlertBanners(std::shared_ptr<LiveAlerts> controller, QWidg
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::regular);
     m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(8);
+    m_rows->setSpacing(Space::regular);
     column->addLayout(m_rows);
     m_note->setObjectName("liveNotificationsNote");
     m_note->setTextFormat(Qt::PlainText);
@@ -58,8 +58,8 @@ QWidget* LiveAlertBanners::makeRow(const LiveWatchdogAlert& alert)
     auto* card = new PaperCard(ZephylTheme::raised(), 10, ZephylTheme::line(), this);
     card->setObjectName("liveAlertRow");
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(Space::mediumWide, Space::mediumWide, Space::mediumWide, Space::mediumWide);
+    row->setSpacing(Space::mediumWide);
     card->content()->addLayout(row);
 
     auto* symbol = new SymbolView(KitSymbol::exclamationCircle, 12, ZephylTheme::text(),
@@ -77,7 +77,7 @@ QWidget* LiveAlertBanners::makeRow(const LiveWatchdogAlert& alert)
     palette.setColor(QPalette::WindowText, ZephylTheme::text());
     text->setPalette(palette);
     row->addWidget(text, 1, Qt::AlignTop);
-    row->addSpacing(4);
+    row->addSpacing(Space::tight);
 
     if (alert.destinationID) {
         auto* retry = new KitButton("Retry", OutlineButtonStyle {}, card);

@@ -100,74 +100,25 @@ LiveChatPanel::LiveChatPanel(std::shared_ptr<ChatSession> session, std::filesyst
 {
     setObjectName("liveChatPanel");
     auto* card = new QVBoxLayout(this);
-    card->setContentsMargins(14, 14, 14, 14);
-    card->setSpacing(10);
+    card->setContentsMargins(Space::large, Space::large, Space::large, Space::large);
+    card->setSpacing(Space::medium);
 
-    auto* header = new QHBoxLayout;
-    header->addWidget(new Kicker("Chat", ZephylTheme::muted(), this));
-    header->addStretch(1);
-    m_flagged = new KitToggle(KitToggle::Kind::checkBox, "Flagged", this);
-    m_flagged->setObjectName("chatFlagged");
-    connect(m_flagged, &KitToggle::toggleRequested, this, &LiveChatPanel::setFlaggedOnly);
-    header->addWidget(m_flagged);
-    m_pause = chatButton(QString(), this);
-    m_pause->setObjectName("chatAssistantPause");
-    connect(m_pause, &KitButton::clicked, this, [this] {
-        ChatAssistant& assistant = m_session->assistant();
-        if (assistant.state() == ChatAssistant::State::paused)
-            assistant.resume();
-        else
-            assistant.pause();
-        redraw();
-    });
-    header->addWidget(m_pause);
-    card->addLayout(header);
+    card->addLayout(buildHeader());
 
-    // One chip per destination, in a line that scrolls sideways once they outgrow the card.
-    auto* chips = new QWidget;
-    chips->setAutoFillBackground(false);
-    m_chips = new QHBoxLayout(chips);
-    m_chips->setContentsMargins(0, 0, 0, 0);
-    m_chips->setSpacing(8);
-    m_chips->addStretch(1);
-    m_chipRow = new QScrollArea(this);
-    m_chipRow->setObjectName("chatChips");
-    m_chipRow->setFrameShape(QFrame::NoFrame);
-    m_chipRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipRow->setWidgetResizable(true);
-    m_chipRow->viewport()->setAutoFillBackground(false);
-    m_chipRow->setWidget(chips);
-    card->addWidget(m_chipRow);
+
+    card->addWidget(buildChipRow());
     m_reasons = chatLabel(QString(), 12, ZephylTheme::muted(), this);
     m_reasons->setObjectName("chatReasons");
     m_reasons->setWordWrap(true);
     card->addWidget(m_reasons);
     m_strips = new QVBoxLayout;
-    m_strips->setSpacing(8);
+    m_strips->setSpacing(Space::regular);
     card->addLayout(m_strips);
     m_disabled = chatLabel(QString(), 12, ZephylTheme::muted(), this);
     m_disabled->setObjectName("chatAssistantDisabled");
     m_disabled->setWordWrap(true);
     card->addWidget(m_disabled);
-    auto* drafts = new QVBoxLayout;
-    drafts->setSpacing(8);
-    m_drafting = chatLabel("Writing assistant draft\u2026", 12, ZephylTheme::muted(), this);
-    m_drafting->setObjectName("chatDrafting");
-    drafts->addWidget(m_drafting);
-    m_draftsHeading = chatLabel("Drafts", 12, ZephylTheme::text(), this, ZephylTheme::Weight::semibold);
-    drafts->addWidget(m_draftsHeading);
-    auto* column = new QWidget;
-    column->setAutoFillBackground(false);
-    m_draftColumn = new QVBoxLayout(column);
-    m_draftColumn->setContentsMargins(0, 0, 0, 0);
-    m_draftColumn->setSpacing(8);
-    m_draftColumn->addStretch(1);
-    m_draftList = new DraftScroll(this);
-    m_draftList->setObjectName("chatDraftList");
-    m_draftList->setWidget(column);
-    drafts->addWidget(m_draftList);
-    card->addLayout(drafts);
+    card->addLayout(buildDrafts());
 
     m_noFlagged = chatLabel("No flagged messages.", 12, ZephylTheme::muted(), this);
     card->addWidget(m_noFlagged);
@@ -195,6 +146,94 @@ LiveChatPanel::LiveChatPanel(std::shared_ptr<ChatSession> session, std::filesyst
     connect(m_newMessages, &KitButton::clicked, this, &LiveChatPanel::scrollToEnd);
     card->addWidget(m_newMessages, 0, Qt::AlignHCenter);
 
+    card->addLayout(buildReply());
+    m_replyErrorLine = chatLabel(QString(), 12, Paper::danger(), this);
+    m_replyErrorLine->setObjectName("chatReplyError");
+    m_replyErrorLine->setWordWrap(true);
+    m_replyErrorLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    card->addWidget(m_replyErrorLine);
+    m_snapshot = new NoteLine(QString(), Paper::danger(), this);
+    m_snapshot->setTextFormat(Qt::PlainText);
+    card->addWidget(m_snapshot);
+
+    const QPointer<LiveChatPanel> self(this);
+    m_session->assistant().setObserver([self] {
+        if (self)
+            self->redraw();
+    });
+    redraw();
+}
+
+// The kicker, the flagged-only switch and the assistant's pause.
+QHBoxLayout* LiveChatPanel::buildHeader()
+{
+    auto* header = new QHBoxLayout;
+    header->addWidget(new Kicker("Chat", ZephylTheme::muted(), this));
+    header->addStretch(1);
+    m_flagged = new KitToggle(KitToggle::Kind::checkBox, "Flagged", this);
+    m_flagged->setObjectName("chatFlagged");
+    connect(m_flagged, &KitToggle::toggleRequested, this, &LiveChatPanel::setFlaggedOnly);
+    header->addWidget(m_flagged);
+    m_pause = chatButton(QString(), this);
+    m_pause->setObjectName("chatAssistantPause");
+    connect(m_pause, &KitButton::clicked, this, [this] {
+        ChatAssistant& assistant = m_session->assistant();
+        if (assistant.state() == ChatAssistant::State::paused)
+            assistant.resume();
+        else
+            assistant.pause();
+        redraw();
+    });
+    header->addWidget(m_pause);
+    return header;
+}
+
+// One chip per destination, in a line that scrolls sideways once they outgrow the card.
+QScrollArea* LiveChatPanel::buildChipRow()
+{
+    auto* chips = new QWidget;
+    chips->setAutoFillBackground(false);
+    m_chips = new QHBoxLayout(chips);
+    m_chips->setContentsMargins(0, 0, 0, 0);
+    m_chips->setSpacing(Space::regular);
+    m_chips->addStretch(1);
+    m_chipRow = new QScrollArea(this);
+    m_chipRow->setObjectName("chatChips");
+    m_chipRow->setFrameShape(QFrame::NoFrame);
+    m_chipRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipRow->setWidgetResizable(true);
+    m_chipRow->viewport()->setAutoFillBackground(false);
+    m_chipRow->setWidget(chips);
+    return m_chipRow;
+}
+
+// The assistant's drafts under their heading, scrolled.
+QVBoxLayout* LiveChatPanel::buildDrafts()
+{
+    auto* drafts = new QVBoxLayout;
+    drafts->setSpacing(Space::regular);
+    m_drafting = chatLabel("Writing assistant draft\u2026", 12, ZephylTheme::muted(), this);
+    m_drafting->setObjectName("chatDrafting");
+    drafts->addWidget(m_drafting);
+    m_draftsHeading = chatLabel("Drafts", 12, ZephylTheme::text(), this, ZephylTheme::Weight::semibold);
+    drafts->addWidget(m_draftsHeading);
+    auto* column = new QWidget;
+    column->setAutoFillBackground(false);
+    m_draftColumn = new QVBoxLayout(column);
+    m_draftColumn->setContentsMargins(0, 0, 0, 0);
+    m_draftColumn->setSpacing(Space::regular);
+    m_draftColumn->addStretch(1);
+    m_draftList = new DraftScroll(this);
+    m_draftList->setObjectName("chatDraftList");
+    m_draftList->setWidget(column);
+    drafts->addWidget(m_draftList);
+    return drafts;
+}
+
+// The manual reply: its destination, the text and Send.
+FittingLine* LiveChatPanel::buildReply()
+{
     auto* reply = new FittingLine(8);
     m_replyTo = new QComboBox(this);
     m_replyTo->setObjectName("chatReplyDestination");
@@ -214,22 +253,7 @@ LiveChatPanel::LiveChatPanel(std::shared_ptr<ChatSession> session, std::filesyst
     m_send->setAccessibleName("Send manual reply");
     connect(m_send, &KitButton::clicked, this, &LiveChatPanel::sendReply);
     reply->addWidget(m_send);
-    card->addLayout(reply);
-    m_replyErrorLine = chatLabel(QString(), 12, Paper::danger(), this);
-    m_replyErrorLine->setObjectName("chatReplyError");
-    m_replyErrorLine->setWordWrap(true);
-    m_replyErrorLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    card->addWidget(m_replyErrorLine);
-    m_snapshot = new NoteLine(QString(), Paper::danger(), this);
-    m_snapshot->setTextFormat(Qt::PlainText);
-    card->addWidget(m_snapshot);
-
-    const QPointer<LiveChatPanel> self(this);
-    m_session->assistant().setObserver([self] {
-        if (self)
-            self->redraw();
-    });
-    redraw();
+    return reply;
 }
 
 LiveChatPanel::~LiveChatPanel()
@@ -312,10 +336,10 @@ QWidget* LiveChatPanel::makeStrip(const QString& title, const ChatMessage& messa
     auto* strip = new PaperCard(ZephylTheme::raised(), 8, Qt::transparent, this);
     strip->setObjectName("chatNotice");
     auto* line = new QHBoxLayout;
-    line->setContentsMargins(10, 10, 10, 10);
-    line->setSpacing(10);
+    line->setContentsMargins(Space::medium, Space::medium, Space::medium, Space::medium);
+    line->setSpacing(Space::medium);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    texts->setSpacing(Space::lines);
     texts->addWidget(chatLabel(title, 11, ZephylTheme::signal(), strip, ZephylTheme::Weight::semibold));
     auto* shown = chatLabel(chatIsolated(chatText(message.author)) + ": " + chatIsolated(chatShownText(message.text)), 12,
         message.isDeleted ? ZephylTheme::muted() : ZephylTheme::text(), strip);
@@ -682,8 +706,8 @@ void LiveChatPanel::addToAnswerBook(const ChatMessage& message)
     sheet->setObjectName("answerBookSheet");
     sheet->setMinimumWidth(360);
     auto* column = new QVBoxLayout(sheet);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(14);
+    column->setContentsMargins(Space::sectionWide, Space::sectionWide, Space::sectionWide, Space::sectionWide);
+    column->setSpacing(Space::large);
     column->addWidget(chatLabel("Add to answer book", 15, ZephylTheme::text(), sheet, ZephylTheme::Weight::semibold));
     auto* question = chatLabel(chatShownText(message.text), 12, ZephylTheme::text(), sheet);
     question->setWordWrap(true);

@@ -31,6 +31,7 @@ namespace ostrel {
 class ChatAssistantDraftRow;
 class ChatMessageList;
 class ChatSession;
+class FittingLine;
 class GrowingField;
 class KitButton;
 class KitToggle;
@@ -79,6 +80,10 @@ public:
     [[nodiscard]] ChatMessageList* list() const { return m_list; }
 
 private:
+    [[nodiscard]] QHBoxLayout* buildHeader();
+    [[nodiscard]] QScrollArea* buildChipRow();
+    [[nodiscard]] QVBoxLayout* buildDrafts();
+    [[nodiscard]] FittingLine* buildReply();
     void redrawChips();
     void rebuildMessages();
     void updateDrafts();

@@ -62,7 +62,7 @@ LiveDestinations::LiveDestinations(Actions actions, QWidget* parent)
     setObjectName("liveDestinations");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(Space::medium);
     auto* header = new QHBoxLayout;
     header->addWidget(new Kicker("Destinations", ZephylTheme::muted(), this));
     header->addStretch(1);
@@ -80,7 +80,7 @@ LiveDestinations::LiveDestinations(Actions actions, QWidget* parent)
     m_empty->setWordWrap(true);
     column->addWidget(m_empty);
     m_cards->setContentsMargins(0, 0, 0, 0);
-    m_cards->setSpacing(10);
+    m_cards->setSpacing(Space::medium);
     column->addLayout(m_cards);
 }
 
@@ -169,8 +169,8 @@ std::unique_ptr<LiveDestinations::Card> LiveDestinations::makeCard(const StreamP
     card->setObjectName("destinationCard");
     card->setProperty("destinationID", QString::fromStdString(record.id));
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(8);
+    row->setContentsMargins(Space::mediumWide, Space::mediumWide, Space::mediumWide, Space::mediumWide);
+    row->setSpacing(Space::regular);
     card->content()->addLayout(row);
 
     parts.glyph = new SymbolView(KitSymbol::radioWaves, 14, ZephylTheme::text(), ZephylTheme::Weight::regular, card);
@@ -187,7 +187,7 @@ std::unique_ptr<LiveDestinations::Card> LiveDestinations::makeCard(const StreamP
         return label;
     };
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    texts->setSpacing(Space::lines);
     parts.title = wrapping(ZephylTheme::font(13, ZephylTheme::Weight::medium), ZephylTheme::text(), "destinationName");
     texts->addWidget(parts.title);
     parts.protocol = wrapping(ZephylTheme::font(11), ZephylTheme::muted(), "destinationProtocol");
@@ -196,7 +196,7 @@ std::unique_ptr<LiveDestinations::Card> LiveDestinations::makeCard(const StreamP
     parts.address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(parts.address);
     auto* status = new QHBoxLayout;
-    status->setSpacing(6);
+    status->setSpacing(Space::small);
     parts.dot = new StatusDot(ZephylTheme::faint(), 6, card);
     status->addWidget(parts.dot);
     parts.health = wrapping(ZephylTheme::font(11), ZephylTheme::text2(), "destinationHealth");
@@ -261,7 +261,7 @@ std::unique_ptr<LiveDestinations::Card> LiveDestinations::makeCard(const StreamP
     parts.refusal->setObjectName("destinationRefusal");
     parts.refusal->setTextFormat(Qt::PlainText);
     parts.refusal->setWordWrap(true);
-    parts.refusal->setContentsMargins(12, 0, 12, 10);
+    parts.refusal->setContentsMargins(Space::mediumWide, 0, Space::mediumWide, Space::medium);
     card->content()->addWidget(parts.refusal);
     return made;
 }

@@ -71,17 +71,17 @@ public:
         setChecked(current);
         setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(8, 8, 8, 8);
-        row->setSpacing(12);
+        row->setContentsMargins(Space::regular, Space::regular, Space::regular, Space::regular);
+        row->setSpacing(Space::mediumWide);
         auto* thumbBox = new QWidget(this);
         thumbBox->setFixedSize(64, 36);
         thumbBox->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* thumbFill = new QVBoxLayout(thumbBox);
-        thumbFill->setContentsMargins(4, 4, 4, 4);
+        thumbFill->setContentsMargins(Space::tight, Space::tight, Space::tight, Space::tight);
         thumbFill->addWidget(new LayoutThumb(LooksPageTexts::thumbLayout(look), false, Paper::clipLight(), thumbBox));
         row->addWidget(thumbBox);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(Space::hair);
         QLabel* title = label(QString::fromStdString(LooksPageTexts::title(look)),
             ZephylTheme::font(14, current ? ZephylTheme::Weight::semibold : ZephylTheme::Weight::regular),
             ZephylTheme::text(), this);
@@ -153,13 +153,13 @@ QWidget* LooksPage::buildLooks()
     SideColumn* column = sidebarColumn(256, this);
     column->setObjectName("looksColumn");
     auto* stack = new QVBoxLayout;
-    stack->setContentsMargins(14, 22, 14, 22);
-    stack->setSpacing(18);
+    stack->setContentsMargins(Space::large, Space::sectionGap, Space::large, Space::sectionGap);
+    stack->setSpacing(Space::roomy);
     column->content()->addLayout(stack, 1);
 
     auto* header = new QVBoxLayout;
-    header->setContentsMargins(8, 0, 8, 0);
-    header->setSpacing(4);
+    header->setContentsMargins(Space::regular, 0, Space::regular, 0);
+    header->setSpacing(Space::tight);
     header->addWidget(new PageTitle("Studio", column));
     QLabel* intro = label("How every new take looks before you edit it.", ZephylTheme::font(13), ZephylTheme::muted(), column);
     intro->setWordWrap(true);
@@ -167,7 +167,7 @@ QWidget* LooksPage::buildLooks()
     stack->addLayout(header);
 
     auto* listHeader = new QHBoxLayout;
-    listHeader->setContentsMargins(8, 6, 8, 0);
+    listHeader->setContentsMargins(Space::regular, Space::small, Space::regular, 0);
     listHeader->addWidget(new Kicker("Looks", ZephylTheme::muted(), column));
     listHeader->addStretch(1);
     m_add = new KitButton({}, IconButtonStyle {22, 6, Qt::transparent}, column);
@@ -193,16 +193,16 @@ QWidget* LooksPage::buildLooks()
     content->installEventFilter(this);
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(6);
+    list->setSpacing(Space::small);
     list->setAlignment(Qt::AlignTop);
     m_empty = label("No looks yet. Plus saves the layout, camera, and microphone in use now.", ZephylTheme::font(13),
         ZephylTheme::muted(), content);
     m_empty->setObjectName("noLooks");
     m_empty->setWordWrap(true);
-    m_empty->setContentsMargins(8, 0, 8, 0);
+    m_empty->setContentsMargins(Space::regular, 0, Space::regular, 0);
     list->addWidget(m_empty);
     m_rowsLayout = new QVBoxLayout;
-    m_rowsLayout->setSpacing(6);
+    m_rowsLayout->setSpacing(Space::small);
     list->addLayout(m_rowsLayout);
     QLabel* explanation = label("Loading a look switches the layout, the screens Smart follows, the camera, the "
                                 "microphone, and each display name. It also brings back the look's Canvas, bubble "
@@ -210,7 +210,7 @@ QWidget* LooksPage::buildLooks()
                                 "inspector shows now. A take keeps the look it was recorded with.",
         ZephylTheme::font(12), ZephylTheme::faint(), content);
     explanation->setWordWrap(true);
-    explanation->setContentsMargins(8, 14, 8, 0);
+    explanation->setContentsMargins(Space::regular, Space::large, Space::regular, 0);
     m_explanation = explanation;
     list->addWidget(explanation);
     scroll->setWidget(content);
@@ -224,7 +224,7 @@ QWidget* LooksPage::buildTopBar()
     auto* leading = new QWidget(bar);
     auto* row = new QHBoxLayout(leading);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(Space::mediumWide);
     m_title = label({}, tracked(18, ZephylTheme::Weight::bold, -0.18), ZephylTheme::text(), leading);
     m_title->setObjectName("lookName");
     m_renameField = new KitField(KitField::Kind::theme, "Preset name", false, leading);
@@ -237,7 +237,7 @@ QWidget* LooksPage::buildTopBar()
     connect(m_renameField, &KitField::submitted, this, &LooksPage::commitRename);
     auto* badge = label("ACTIVE LOOK", tracked(11, ZephylTheme::Weight::semibold, 0.44), ZephylTheme::signal(), leading);
     badge->setObjectName("activeLookBadge");
-    badge->setContentsMargins(8, 0, 8, 0);
+    badge->setContentsMargins(Space::regular, 0, Space::regular, 0);
     badge->setFixedHeight(22);
     badge->setAutoFillBackground(true);
     QPalette tint = badge->palette();
@@ -257,7 +257,7 @@ QWidget* LooksPage::buildTopBar()
     auto* trailing = new QWidget(bar);
     auto* actions = new QHBoxLayout(trailing);
     actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(8);
+    actions->setSpacing(Space::regular);
     m_aspect = new PaperSegment({"Source", "16:9", "9:16"}, SegmentSize::medium, ZephylTheme::surface(), false, trailing);
     m_aspect->setObjectName("lookAspect");
     m_aspect->setAccessibleName("Aspect");
@@ -269,7 +269,7 @@ QWidget* LooksPage::buildTopBar()
         m_menu->setFillAspect(aspects[static_cast<std::size_t>(index)]);
     });
     actions->addWidget(m_aspect);
-    actions->addSpacing(8);
+    actions->addSpacing(Space::regular);
     m_saveAs = new KitButton("Save as a look", FillButtonStyle::signal(), trailing);
     m_saveAs->setObjectName("saveAsLook");
     connect(m_saveAs, &QAbstractButton::clicked, this, [this] {
@@ -280,7 +280,7 @@ QWidget* LooksPage::buildTopBar()
     m_activeButtons = new QWidget(trailing);
     auto* buttons = new QHBoxLayout(m_activeButtons);
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(8);
+    buttons->setSpacing(Space::regular);
     const auto textStyle = [](const QColor& color) { return TextButtonStyle {color, 13, ZephylTheme::Weight::regular, 32, 12}; };
     m_renameButton = new KitButton("Rename", textStyle(ZephylTheme::muted()), m_activeButtons);
     m_renameButton->setObjectName("renamePreset");
@@ -324,14 +324,14 @@ QWidget* LooksPage::buildCanvas()
     auto* canvas = new QWidget(this);
     canvas->setObjectName("looksCanvas");
     auto* column = new QVBoxLayout(canvas);
-    column->setContentsMargins(28, 20, 28, 20);
-    column->setSpacing(12);
+    column->setContentsMargins(Space::page, Space::section, Space::page, Space::section);
+    column->setSpacing(Space::mediumWide);
     m_picture = new BubblePicture(m_studio.preview, *m_menu, /*fillsStage=*/true, canvas);
     m_frame = new StageFrame(m_studio.preview, m_picture);
     m_picture->installEventFilter(this);
     column->addWidget(m_picture, 1);
     auto* status = new QHBoxLayout;
-    status->setSpacing(8);
+    status->setSpacing(Space::regular);
     m_liveDot = new StatusDot(ZephylTheme::faint(), 6, canvas);
     m_liveText = label({}, ZephylTheme::font(12), ZephylTheme::muted(), canvas);
     m_liveText->setObjectName("previewLine");

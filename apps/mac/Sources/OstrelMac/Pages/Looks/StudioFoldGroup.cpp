@@ -45,12 +45,12 @@ StudioFoldGroup::StudioFoldGroup(StudioFold fold, StudioFoldDesk& desk, const QS
     setObjectName(QString("fold-") + QString::fromUtf8(StudioFolds::id(fold).data()));
     m_header->setAccessibleName(m_title->text());
     auto* column = new QVBoxLayout(this);
-    column->setSpacing(18);
+    column->setSpacing(Space::roomy);
     auto* row = new QHBoxLayout(m_header);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(Space::mediumWide);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::hair);
     m_title->setFont(ZephylTheme::font(14, ZephylTheme::Weight::semibold));
     m_summary->setFont(ZephylTheme::font(12));
     m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -105,7 +105,8 @@ void StudioFoldGroup::refresh()
     m_chevron->setSymbol(open ? KitSymbol::chevronUp : KitSymbol::chevronDown);
     m_header->setMinimumHeight(open ? 18 : 38);
     m_header->setAccessibleDescription(open ? "Open" : "Closed");
-    layout()->setContentsMargins(22, open ? 20 : 10, 22, open ? 22 : 10);
+    layout()->setContentsMargins(Space::sectionGap, open ? Space::section : Space::medium, Space::sectionGap,
+        open ? Space::sectionGap : Space::medium);
 }
 
 void StudioFoldGroup::paintEvent(QPaintEvent*)

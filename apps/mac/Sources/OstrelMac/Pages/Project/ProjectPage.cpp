@@ -81,7 +81,7 @@ public:
         setFixedHeight(38);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
+        row->setSpacing(Space::medium);
         m_tag = kitLabel(tag, ZephylTheme::monoFont(11, ZephylTheme::Weight::semibold), color, this);
         m_tag->setFixedSize(26, 26);
         m_tag->setAlignment(Qt::AlignCenter);
@@ -147,8 +147,8 @@ QWidget* ProjectPage::buildSources()
     auto* column = new QWidget;
     column->setObjectName("projectSources");
     auto* stack = new QVBoxLayout(column);
-    stack->setContentsMargins(28, 28, 28, 28);
-    stack->setSpacing(12);
+    stack->setContentsMargins(Space::page, Space::page, Space::page, Space::page);
+    stack->setSpacing(Space::mediumWide);
 
     auto* header = new QHBoxLayout;
     header->addWidget(new Kicker("Sources", ZephylTheme::muted(), column));
@@ -205,11 +205,11 @@ QWidget* ProjectPage::buildBottomBar()
     frame->setSpacing(0);
     frame->addWidget(new HairLine(/*vertical=*/false, bar));
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(28, 0, 28, 0);
-    row->setSpacing(28);
+    row->setContentsMargins(Space::page, 0, Space::page, 0);
+    row->setSpacing(Space::page);
     const auto stat = [bar](const QString& label, bool big, QLabel** value) {
         auto* stack = new QVBoxLayout;
-        stack->setSpacing(big ? 4 : 6);
+        stack->setSpacing(big ? Space::tight : Space::small);
         stack->addWidget(new Kicker(label, ZephylTheme::muted(), bar));
         *value = kitLabel({}, big ? trackedFont(22, ZephylTheme::Weight::bold, -0.44) : ZephylTheme::font(14),
             ZephylTheme::text(), bar);
@@ -235,11 +235,11 @@ QWidget* ProjectPage::buildInspector()
 {
     SideColumn* column = inspectorColumn(320, this);
     auto* stack = column->content();
-    stack->setContentsMargins(22, 22, 22, 22);
-    stack->setSpacing(22);
+    stack->setContentsMargins(Space::sectionGap, Space::sectionGap, Space::sectionGap, Space::sectionGap);
+    stack->setSpacing(Space::sectionGap);
 
     auto* session = new QVBoxLayout;
-    session->setSpacing(4);
+    session->setSpacing(Space::tight);
     session->addWidget(new Kicker("Session", ZephylTheme::muted(), column));
     m_sessionTitle = kitLabel({}, trackedFont(20, ZephylTheme::Weight::bold, -0.3), ZephylTheme::text(), column);
     m_sessionTitle->setObjectName("sessionTitle");
@@ -260,7 +260,7 @@ QWidget* ProjectPage::buildInspector()
     stack->addWidget(m_captureNote);
 
     auto* card = new PaperCard(ZephylTheme::bg(), 10, ZephylTheme::line(), column);
-    card->content()->setContentsMargins(14, 14, 14, 14);
+    card->content()->setContentsMargins(Space::large, Space::large, Space::large, Space::large);
     auto* explain = kitLabel("Every source keeps its own file, so you can recut the layout in Edit without recording "
                               "again. A project recording does not open Review, and Quick waits until it stops.",
         ZephylTheme::font(13), ZephylTheme::muted(), card);

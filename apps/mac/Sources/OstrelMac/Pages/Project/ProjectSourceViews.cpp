@@ -72,7 +72,7 @@ ProjectSourceControls::ProjectSourceControls(const ResolvedSource& source, Actio
     setObjectName("sourceControls");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(Space::small);
     if (source.feed.kind == ResolvedSource::Feed::Kind::studio)
         row->addWidget(kitLabel("Studio", ZephylTheme::monoFont(10), ZephylTheme::signal(), this));
     const QString label = pageText(source.pick.label);
@@ -136,12 +136,12 @@ ProjectVideoTile::ProjectVideoTile(int number, const ResolvedSource& source, Pro
     setMinimumWidth(240);
 
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(10, 10, 10, 10);
+    stack->setContentsMargins(Space::medium, Space::medium, Space::medium, Space::medium);
     auto* top = new QHBoxLayout;
     top->addStretch(1);
     auto* plate = new GlassPlate(9, this);
     auto* plateRow = new QHBoxLayout(plate);
-    plateRow->setContentsMargins(12, 4, 4, 4);
+    plateRow->setContentsMargins(Space::mediumWide, Space::tight, Space::tight, Space::tight);
     controls->setParent(plate);
     plateRow->addWidget(controls);
     top->addWidget(plate);
@@ -151,8 +151,8 @@ ProjectVideoTile::ProjectVideoTile(int number, const ResolvedSource& source, Pro
     auto* chip = new GlassPlate(7, this);
     chip->setFixedHeight(26);
     auto* chipRow = new QHBoxLayout(chip);
-    chipRow->setContentsMargins(10, 0, 10, 0);
-    chipRow->setSpacing(8);
+    chipRow->setContentsMargins(Space::medium, 0, Space::medium, 0);
+    chipRow->setSpacing(Space::regular);
     m_tag = kitLabel(numbered("V", number), ZephylTheme::monoFont(11, ZephylTheme::Weight::semibold),
         ZephylTheme::signal(), chip);
     const bool missing = !source.records();
@@ -236,8 +236,8 @@ ProjectAudioRow::ProjectAudioRow(int number, const ResolvedSource& source, Proje
     setAccessibleName(QString("Audio track %1, %2").arg(number).arg(pageText(source.pick.label)));
     setFixedHeight(44);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 0, 14, 0);
-    row->setSpacing(12);
+    row->setContentsMargins(Space::large, 0, Space::large, 0);
+    row->setSpacing(Space::mediumWide);
     row->addWidget(kitLabel(numbered("A", number), ZephylTheme::monoFont(11, ZephylTheme::Weight::semibold),
         ZephylTheme::cyan(), this));
     auto* label = kitLabel(pageText(source.pick.label), ZephylTheme::font(13),

@@ -74,9 +74,9 @@ QuickInspector::QuickInspector(StudioMenu::WindowStudio studio, StudioMenu& menu
     clearBackground(*scroll);
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(22, 22, 22, 22);
-    stack->setSpacing(24);
-    m_sections->setSpacing(24);
+    stack->setContentsMargins(Space::sectionGap, Space::sectionGap, Space::sectionGap, Space::sectionGap);
+    stack->setSpacing(Space::sectionWide);
+    m_sections->setSpacing(Space::sectionWide);
     stack->addLayout(m_sections);
     m_bubbleNote->setObjectName("bubbleNote");
     m_captureNote->setObjectName("captureNote");
@@ -86,7 +86,7 @@ QuickInspector::QuickInspector(StudioMenu::WindowStudio studio, StudioMenu& menu
     stack->addWidget(m_captureNote);
     stack->addStretch(1);
     auto* card = new PaperCard(ZephylTheme::bg(), 10, ZephylTheme::line(), content);
-    card->content()->setContentsMargins(14, 12, 14, 12);
+    card->content()->setContentsMargins(Space::large, Space::mediumWide, Space::large, Space::mediumWide);
     card->content()->addWidget(faintText(
         "Quick uses the picture on screen. Stopping opens Review. A project recording has to stop on Multi-track first.",
         card));
@@ -127,7 +127,7 @@ void QuickInspector::buildTab()
     m_tabPage->setObjectName("quickTab");
     auto* column = new QVBoxLayout(m_tabPage);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(24);
+    column->setSpacing(Space::sectionWide);
     StudioMenu& menu = *m_menu;
     switch (m_tab) {
     case QuickTab::bubble: {

@@ -54,8 +54,8 @@ QuickReviewClips::QuickReviewClips(QuickReviewModel& model, QWidget* parent)
     auto* card = new PaperCard(ZephylTheme::surface(), 12, ZephylTheme::line(), this);
     outer->addWidget(card);
     QVBoxLayout* content = card->content();
-    content->setContentsMargins(14, 14, 14, 14);
-    content->setSpacing(10);
+    content->setContentsMargins(Space::large, Space::large, Space::large, Space::large);
+    content->setSpacing(Space::medium);
     auto* title = new Kicker("Clips", ZephylTheme::muted(), card);
     title->setAccessibleName("Clips");
     content->addWidget(title);
@@ -64,7 +64,7 @@ QuickReviewClips::QuickReviewClips(QuickReviewModel& model, QWidget* parent)
     content->addWidget(m_chips);
 
     auto* fields = new QHBoxLayout;
-    fields->setSpacing(8);
+    fields->setSpacing(Space::regular);
     m_start = new KitField(KitField::Kind::paper, pageText(ReviewClips::startLabel), /*mono=*/true, card);
     m_start->setObjectName("clipStart");
     m_start->setMaximumWidth(160);
@@ -101,7 +101,7 @@ void QuickReviewClips::present()
         auto* chip = new ClipChip(selected, m_chips);
         chip->setObjectName(QString("clipChip%1").arg(index));
         auto* row = new QHBoxLayout(chip);
-        row->setContentsMargins(0, 0, removable ? 2 : 0, 0);
+        row->setContentsMargins(0, 0, removable ? Space::hair : 0, 0);
         row->setSpacing(0);
         auto* pick = new KitButton(pageText(board.spans[index].title),
             TextButtonStyle {selected ? ZephylTheme::text() : ZephylTheme::muted(), 12,

@@ -115,10 +115,22 @@ QuickReviewInspector::QuickReviewInspector(QuickReviewModel& model, ShareKitServ
 {
     setObjectName("reviewInspector");
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(22);
+    column->setContentsMargins(Space::section, Space::largeWide, Space::section, Space::largeWide);
+    column->setSpacing(Space::sectionGap);
+    column->addWidget(buildZoom());
+    column->addWidget(buildSuggestions());
+    column->addWidget(buildMotion());
+    column->addWidget(buildClicks());
+    column->addWidget(buildShare(std::move(share)));
+    column->addWidget(new PageNotes(pageNotes, this));
+    column->addStretch(1);
+    connect(&m_model, &QuickReviewModel::changed, this, &QuickReviewInspector::present);
+    present();
+}
 
-    // The zoom of the chosen click, edited as a draft until Apply.
+// The zoom of the chosen click, edited as a draft until Apply.
+QWidget* QuickReviewInspector::buildZoom()
+{
     auto* zoom = new InspectorSection("Zoom on the chosen click", 10, this);
     m_scale = new SliderRow("Scale", pageText(PunchScale::scaleText(PunchScale::lowest)), PunchScale::lowest,
         PunchScale::lowest, PunchScale::highest, PunchScale::step, ZephylTheme::blue(), 10, zoom);
@@ -137,7 +149,7 @@ QuickReviewInspector::QuickReviewInspector(QuickReviewModel& model, ShareKitServ
     auto* buttons = new QWidget(zoom);
     auto* buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(8);
+    buttonRow->setSpacing(Space::regular);
     m_apply = new KitButton("Apply", OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::regular, 12}, buttons);
     m_apply->setObjectName("applyZoom");
     m_apply->setAccessibleName(pageText(ClickZoomDraft::applyLabel));
@@ -155,12 +167,27 @@ QuickReviewInspector::QuickReviewInspector(QuickReviewModel& model, ShareKitServ
     m_undo->setObjectName("undoZoom");
     m_chosenChips = {length, zoomAll, clearAll};
     zoom->add(flowOf({length, zoomAll, clearAll, m_undo}, contentWidth, zoom));
-    column->addWidget(zoom);
 
-    // Suggestions for every click at once.
+    connect(m_scale, &SliderRow::valueRequested, this, [this](double scale) { m_model.setDraftScale(scale); });
+    connect(m_hold, &SliderRow::valueRequested, this, [this](double ms) { m_model.setDraftHold(ms); });
+    connect(m_ease, &PaperSegment::picked, this, [this](int index) {
+        m_model.setDraftEasing(std::string(ClickZoomDraft::easings[static_cast<std::size_t>(index)]));
+    });
+    connect(m_apply, &QAbstractButton::clicked, this, [this] { m_model.applyClickZoom(); });
+    connect(m_remove, &QAbstractButton::clicked, this, [this] { m_model.removeClickZoom(); });
+    connect(length, &QAbstractButton::clicked, this, [this] { m_model.applyLengthAndEase(); });
+    connect(zoomAll, &QAbstractButton::clicked, this, [this] { m_model.zoomChosen(true); });
+    connect(clearAll, &QAbstractButton::clicked, this, [this] { m_model.zoomChosen(false); });
+    connect(m_undo, &QAbstractButton::clicked, this, [this] { m_model.undoClickZoom(); });
+    return zoom;
+}
+
+// Suggestions for every click at once.
+QWidget* QuickReviewInspector::buildSuggestions()
+{
     auto* suggestions = new PaperCard(ZephylTheme::bg(), 10, ZephylTheme::line(), this);
-    suggestions->content()->setContentsMargins(14, 14, 14, 14);
-    suggestions->content()->setSpacing(10);
+    suggestions->content()->setContentsMargins(Space::large, Space::large, Space::large, Space::large);
+    suggestions->content()->setSpacing(Space::medium);
     auto* heading = new QLabel("✦  Suggest zooms", suggestions);
     heading->setFont(ZephylTheme::font(13, ZephylTheme::Weight::semibold));
     QPalette ink = heading->palette();
@@ -178,9 +205,12 @@ QuickReviewInspector::QuickReviewInspector(QuickReviewModel& model, ShareKitServ
         m_suggestions.push_back(chip);
     }
     suggestions->content()->addWidget(flowOf(m_suggestions, contentWidth - 28, suggestions));
-    column->addWidget(suggestions);
+    return suggestions;
+}
 
-    // Motion presets on the chosen click.
+// Motion presets on the chosen click.
+QWidget* QuickReviewInspector::buildMotion()
+{
     auto* motion = new InspectorSection("Motion", 8, this);
     for (const MotionPresetTool& tool : MotionPresetTool::choices()) {
         KitButton* chip = tagChip(pageText(tool.label), motion);
@@ -204,9 +234,12 @@ QuickReviewInspector::QuickReviewInspector(QuickReviewModel& model, ShareKitServ
     beats->setPalette(muted);
     m_beats = beats;
     motion->add(beats);
-    column->addWidget(motion);
+    return motion;
+}
 
-    // The recorded clicks.
+// The recorded clicks.
+QWidget* QuickReviewInspector::buildClicks()
+{
     auto* clicks = new InspectorSection("Clicks", 8, this);
     m_legend = new MarkerLegendToggles(m_model.markerLegend(), clicks);
     clicks->add(m_legend);
@@ -214,7 +247,7 @@ QuickReviewInspector::QuickReviewInspector(QuickReviewModel& model, ShareKitServ
     filters->setAccessibleName("Click kind");
     auto* filterRow = new QHBoxLayout(filters);
     filterRow->setContentsMargins(0, 0, 0, 0);
-    filterRow->setSpacing(6);
+    filterRow->setSpacing(Space::small);
     for (const ClickKindFilter kind :
         {ClickKindFilter::all, ClickKindFilter::single, ClickKindFilter::doubleClick, ClickKindFilter::drag}) {
         KitButton* chip = tagChip(pageText(ClickKinds::label(kind)), filters);
@@ -235,9 +268,13 @@ QuickReviewInspector::QuickReviewInspector(QuickReviewModel& model, ShareKitServ
     m_clickRows->setContentsMargins(0, 0, 0, 0);
     m_clickRows->setSpacing(0);
     clicks->add(m_clickList);
-    column->addWidget(clicks);
+    connect(m_legend, &MarkerLegendToggles::changed, this, [this](MarkerLegend legend) { m_model.setLegend(legend); });
+    return clicks;
+}
 
-    // Share: the account, the last watch link and the page's one note.
+// Share: the account, the last watch link and the page's one note.
+QWidget* QuickReviewInspector::buildShare(ShareKitServices share)
+{
     auto* shareSection = new InspectorSection("Share", 10, this);
     ShareAccountControls::Options options;
     options.paths = LegacyPaths {SourceBoard::defaultHome()};
@@ -253,29 +290,12 @@ QuickReviewInspector::QuickReviewInspector(QuickReviewModel& model, ShareKitServ
     m_note->setObjectName("fileNote");
     m_note->setTextInteractionFlags(Qt::TextSelectableByMouse);
     shareSection->add(m_note);
-    column->addWidget(shareSection);
 
-    column->addWidget(new PageNotes(pageNotes, this));
-    column->addStretch(1);
-
-    connect(m_scale, &SliderRow::valueRequested, this, [this](double scale) { m_model.setDraftScale(scale); });
-    connect(m_hold, &SliderRow::valueRequested, this, [this](double ms) { m_model.setDraftHold(ms); });
-    connect(m_ease, &PaperSegment::picked, this, [this](int index) {
-        m_model.setDraftEasing(std::string(ClickZoomDraft::easings[static_cast<std::size_t>(index)]));
-    });
-    connect(m_apply, &QAbstractButton::clicked, this, [this] { m_model.applyClickZoom(); });
-    connect(m_remove, &QAbstractButton::clicked, this, [this] { m_model.removeClickZoom(); });
-    connect(length, &QAbstractButton::clicked, this, [this] { m_model.applyLengthAndEase(); });
-    connect(zoomAll, &QAbstractButton::clicked, this, [this] { m_model.zoomChosen(true); });
-    connect(clearAll, &QAbstractButton::clicked, this, [this] { m_model.zoomChosen(false); });
-    connect(m_undo, &QAbstractButton::clicked, this, [this] { m_model.undoClickZoom(); });
-    connect(m_legend, &MarkerLegendToggles::changed, this, [this](MarkerLegend legend) { m_model.setLegend(legend); });
     connect(m_account, &ShareAccountControls::baseURLEdited, this,
         [this](const QString& text) { m_model.setBaseURL(text.toStdString()); });
     connect(m_account, &ShareAccountControls::emailEdited, this,
         [this](const QString& text) { m_model.setEmail(text.toStdString()); });
-    connect(&m_model, &QuickReviewModel::changed, this, &QuickReviewInspector::present);
-    present();
+    return shareSection;
 }
 
 void QuickReviewInspector::present()

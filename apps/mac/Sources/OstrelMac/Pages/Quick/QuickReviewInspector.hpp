@@ -45,6 +45,12 @@ public:
     [[nodiscard]] ShareLinkRow* linkRow() const { return m_link; }
 
 private:
+    // The inspector's sections, top to bottom.
+    [[nodiscard]] QWidget* buildZoom();
+    [[nodiscard]] QWidget* buildSuggestions();
+    [[nodiscard]] QWidget* buildMotion();
+    [[nodiscard]] QWidget* buildClicks();
+    [[nodiscard]] QWidget* buildShare(ShareKitServices share);
     void present();
     void presentClicks();
 

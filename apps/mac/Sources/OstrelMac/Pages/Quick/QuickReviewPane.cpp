@@ -73,6 +73,43 @@ QuickReviewPane::QuickReviewPane(MediaPlayer& player, StudioMenu& menu, std::str
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    ReviewBar bar = buildBar();
+    column->addWidget(bar.bar);
+
+    auto* main = new QHBoxLayout;
+    main->setSpacing(0);
+    m_transcript = new QuickReviewTranscript(*m_model, this);
+    main->addWidget(m_transcript);
+    main->addLayout(buildCentre(), 1);
+    main->addWidget(buildInspectorColumn());
+    column->addLayout(main, 1);
+
+    QPointer<StudioMenu> guarded = m_menu;
+    const auto finish = [guarded] {
+        if (guarded)
+            guarded->finishReview();
+    };
+    connect(bar.close, &QAbstractButton::clicked, this, finish);
+    connect(bar.save, &QAbstractButton::clicked, this, finish);
+    connect(m_model, &QuickReviewModel::changed, this, [this] { present(); });
+    connect(m_transport, &TakeTransport::shuttleChanged, this, [this] { present(); });
+
+    if (m_services.notifications) {
+        const QPointer<QuickReviewPane> self(this);
+        m_shortcuts = m_services.notifications->addObserver("ostrel.shortcut", [self](const Notification& note) {
+            if (!self || !note.userInfo.is_object())
+                return;
+            const auto id = note.userInfo.find("id");
+            if (id != note.userInfo.end() && id->is_string())
+                self->command(id->get<std::string>());
+        });
+    }
+    present();
+}
+
+// The bar over the review: back to Quick, the take's title, its file actions, export and Save.
+QuickReviewPane::ReviewBar QuickReviewPane::buildBar()
+{
     auto* bar = new PageBar(barHeight, 24, 20, this);
     auto* close = new KitButton("‹  Quick /", TextButtonStyle {ZephylTheme::muted()}, bar);
     close->setObjectName("closeReview");
@@ -119,21 +156,32 @@ QuickReviewPane::QuickReviewPane(MediaPlayer& player, StudioMenu& menu, std::str
     bar->addTrailing(m_export);
     bar->addTrailing(m_cancelExport);
     bar->addTrailing(save);
-    column->addWidget(bar);
+    connect(reveal, &QAbstractButton::clicked, this, [this] {
+        Workspace& workspace = m_services.workspace ? *m_services.workspace : Workspace::standard();
+        setNote(TakeFileActions::reveal(m_movie.string(), recordingFolder(), FileManager::standard(), workspace));
+    });
+    connect(copy, &QAbstractButton::clicked, this, [this] {
+        Clipboard& clipboard = m_services.clipboard ? *m_services.clipboard : Clipboard::standard();
+        setNote(TakeFileActions::copy(m_movie.string(), recordingFolder(), FileManager::standard(), clipboard));
+    });
+    connect(m_export, &QAbstractButton::clicked, this, &QuickReviewPane::exportFile);
+    connect(m_cancelExport, &QAbstractButton::clicked, this, [this] { m_model->cancelExport(); });
+    connect(m_share, &QAbstractButton::clicked, this, [this] { m_model->shareLink(); });
+    return {bar, close, save};
+}
 
-    auto* main = new QHBoxLayout;
-    main->setSpacing(0);
-    m_transcript = new QuickReviewTranscript(*m_model, this);
-    main->addWidget(m_transcript);
+// The player over its transport row and the take's clips.
+QVBoxLayout* QuickReviewPane::buildCentre()
+{
     auto* centre = new QVBoxLayout;
-    centre->setContentsMargins(24, 18, 24, 18);
-    centre->setSpacing(14);
+    centre->setContentsMargins(Space::sectionWide, Space::roomy, Space::sectionWide, Space::roomy);
+    centre->setSpacing(Space::large);
     m_view = new PlaybackView(m_player, this);
     m_view->setObjectName("reviewPlayer");
     centre->addWidget(m_view, 1);
 
     auto* transport = new QHBoxLayout;
-    transport->setSpacing(14);
+    transport->setSpacing(Space::large);
     m_speed = new TakeSpeedControls(m_menuRate, false, m_player, this);
     m_volume = new TakeVolumeControls(m_loudness, m_player, this);
     m_mute = new KitButton("Mute", TagChipStyle {}, this);
@@ -147,8 +195,26 @@ QuickReviewPane::QuickReviewPane(MediaPlayer& player, StudioMenu& menu, std::str
     centre->addLayout(transport);
     m_clips = new QuickReviewClips(*m_model, this);
     centre->addWidget(m_clips);
-    main->addLayout(centre, 1);
 
+    connect(m_speed, &TakeSpeedControls::playPressed, this, &QuickReviewPane::pressPlay);
+    connect(m_speed, &TakeSpeedControls::ratePicked, this, [this](float rate, bool playing) {
+        m_menuRate = rate;
+        if (playing)
+            m_transport->play(rate, m_player);
+        present();
+    });
+    connect(m_volume, &TakeVolumeControls::picked, this, &QuickReviewPane::pickLevel);
+    connect(m_mute, &QAbstractButton::clicked, this, [this] {
+        m_silenced = !m_silenced;
+        applyPlayback();
+        present();
+    });
+    return centre;
+}
+
+// The inspector at the right, scrolled on its own.
+QWidget* QuickReviewPane::buildInspectorColumn()
+{
     ShareKitServices share;
     share.notifications = m_services.notifications;
     share.clipboard = m_services.clipboard;
@@ -168,54 +234,7 @@ QuickReviewPane::QuickReviewPane(MediaPlayer& player, StudioMenu& menu, std::str
     scroll->setWidget(m_inspector);
     scroll->viewport()->setAutoFillBackground(false);
     side->content()->addWidget(scroll, 1);
-    main->addWidget(side);
-    column->addLayout(main, 1);
-
-    QPointer<StudioMenu> guarded = m_menu;
-    const auto finish = [guarded] {
-        if (guarded)
-            guarded->finishReview();
-    };
-    connect(close, &QAbstractButton::clicked, this, finish);
-    connect(save, &QAbstractButton::clicked, this, finish);
-    connect(reveal, &QAbstractButton::clicked, this, [this] {
-        Workspace& workspace = m_services.workspace ? *m_services.workspace : Workspace::standard();
-        setNote(TakeFileActions::reveal(m_movie.string(), recordingFolder(), FileManager::standard(), workspace));
-    });
-    connect(copy, &QAbstractButton::clicked, this, [this] {
-        Clipboard& clipboard = m_services.clipboard ? *m_services.clipboard : Clipboard::standard();
-        setNote(TakeFileActions::copy(m_movie.string(), recordingFolder(), FileManager::standard(), clipboard));
-    });
-    connect(m_export, &QAbstractButton::clicked, this, &QuickReviewPane::exportFile);
-    connect(m_cancelExport, &QAbstractButton::clicked, this, [this] { m_model->cancelExport(); });
-    connect(m_share, &QAbstractButton::clicked, this, [this] { m_model->shareLink(); });
-    connect(m_model, &QuickReviewModel::changed, this, [this] { present(); });
-    connect(m_speed, &TakeSpeedControls::playPressed, this, &QuickReviewPane::pressPlay);
-    connect(m_speed, &TakeSpeedControls::ratePicked, this, [this](float rate, bool playing) {
-        m_menuRate = rate;
-        if (playing)
-            m_transport->play(rate, m_player);
-        present();
-    });
-    connect(m_volume, &TakeVolumeControls::picked, this, &QuickReviewPane::pickLevel);
-    connect(m_mute, &QAbstractButton::clicked, this, [this] {
-        m_silenced = !m_silenced;
-        applyPlayback();
-        present();
-    });
-    connect(m_transport, &TakeTransport::shuttleChanged, this, [this] { present(); });
-
-    if (m_services.notifications) {
-        const QPointer<QuickReviewPane> self(this);
-        m_shortcuts = m_services.notifications->addObserver("ostrel.shortcut", [self](const Notification& note) {
-            if (!self || !note.userInfo.is_object())
-                return;
-            const auto id = note.userInfo.find("id");
-            if (id != note.userInfo.end() && id->is_string())
-                self->command(id->get<std::string>());
-        });
-    }
-    present();
+    return side;
 }
 
 QuickReviewPane::~QuickReviewPane()

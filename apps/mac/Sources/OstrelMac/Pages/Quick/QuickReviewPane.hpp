@@ -28,7 +28,9 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QLabel;
+class QVBoxLayout;
 
 namespace ostrel {
 
@@ -104,6 +106,15 @@ public:
     [[nodiscard]] PlaybackView* playback() const { return m_view; }
 
 private:
+    // The close and Save buttons end the review through the controller.
+    struct ReviewBar {
+        QWidget* bar;
+        QAbstractButton* close;
+        QAbstractButton* save;
+    };
+    [[nodiscard]] ReviewBar buildBar();
+    [[nodiscard]] QVBoxLayout* buildCentre();
+    [[nodiscard]] QWidget* buildInspectorColumn();
     void show(const std::filesystem::path& movie);
     void applyPlayback();
     void present();

@@ -53,7 +53,7 @@ QuickReviewTranscript::QuickReviewTranscript(QuickReviewModel& model, QWidget* p
     auto* header = new QWidget(this);
     header->setFixedHeight(44);
     auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(18, 0, 18, 0);
+    headerRow->setContentsMargins(Space::roomy, 0, Space::roomy, 0);
     headerRow->addWidget(new Kicker("Transcript", ZephylTheme::muted(), header));
     headerRow->addStretch(1);
     m_transcribe = new KitButton("✦ Transcribe", TagChipStyle {}, header);
@@ -69,15 +69,15 @@ QuickReviewTranscript::QuickReviewTranscript(QuickReviewModel& model, QWidget* p
     auto* content = new QWidget(scroll);
     content->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(18, 4, 18, 18);
-    stack->setSpacing(18);
+    stack->setContentsMargins(Space::roomy, Space::tight, Space::roomy, Space::roomy);
+    stack->setSpacing(Space::roomy);
     m_status = textLine({}, ZephylTheme::font(14), ZephylTheme::muted(), content);
     m_status->setObjectName("transcriptStatus");
     stack->addWidget(m_status);
     m_cues = new QWidget(content);
     m_cueRows = new QVBoxLayout(m_cues);
     m_cueRows->setContentsMargins(0, 0, 0, 0);
-    m_cueRows->setSpacing(18);
+    m_cueRows->setSpacing(Space::roomy);
     stack->addWidget(m_cues);
     stack->addWidget(textLine(pageText(QuickReviewModel::transcriptEnd), ZephylTheme::font(12), ZephylTheme::faint(), content));
     stack->addStretch(1);

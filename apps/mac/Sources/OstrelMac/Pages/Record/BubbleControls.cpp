@@ -164,7 +164,7 @@ BubbleSizeRow::BubbleSizeRow(StudioMenu& menu, QWidget* parent)
     setObjectName("bubbleSizeRow");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(Space::mediumWide);
     auto* title = new QLabel("Size", this);
     title->setFont(ZephylTheme::font(13));
     title->setFixedWidth(44);
@@ -208,9 +208,9 @@ BubbleCornerPad::BubbleCornerPad(StudioMenu& menu, QWidget* parent)
     setAccessibleName("Position");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(Space::mediumWide);
     auto* grid = new QGridLayout;
-    grid->setSpacing(6);
+    grid->setSpacing(Space::small);
     const std::pair<BubbleLayouts::Point, std::string_view> corners[] = {
         {{0, 0}, BubbleSnap::topLeftLabel}, {{1, 0}, BubbleSnap::topRightLabel},
         {{0, 1}, BubbleSnap::bottomLeftLabel}, {{1, 1}, BubbleSnap::bottomRightLabel}};
@@ -233,7 +233,7 @@ BubbleCornerPad::BubbleCornerPad(StudioMenu& menu, QWidget* parent)
     }
     row->addLayout(grid);
     auto* column = new QVBoxLayout;
-    column->setSpacing(6);
+    column->setSpacing(Space::small);
     m_swap->setAccessibleName(pageText(BubbleSnap::swapLabel));
     auto* reset = new KitButton(pageText(BubbleLayouts::resetLabel), TagChipStyle {false, 24, 9, 6}, this);
     reset->setAccessibleName(pageText(BubbleLayouts::resetLabel));
@@ -282,7 +282,7 @@ BubbleLookSliders::BubbleLookSliders(StudioMenu& menu, QWidget* parent)
     setObjectName("bubbleLookSliders");
     setAccessibleName("Shape settings");
     m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(14);
+    m_rows->setSpacing(Space::large);
     connect(&menu, &StudioMenu::changed, this, &BubbleLookSliders::refresh);
     refresh();
 }

@@ -66,8 +66,8 @@ CutoutRow::CutoutRow(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, 
     section->add(m_cutout);
     section->add(m_shadow);
     auto* column = new QVBoxLayout(m_sliders);
-    column->setContentsMargins(0, 10, 0, 0);
-    column->setSpacing(14);
+    column->setContentsMargins(0, Space::medium, 0, 0);
+    column->setSpacing(Space::large);
     const CutoutLook look = m_preview->compositor().cutoutLook();
     for (const MaskSlider& slider : maskSliders) {
         const double value = maskValue(look, slider.field);

@@ -33,7 +33,7 @@ FitFillOverlay::FitFillOverlay(std::shared_ptr<DisplayPreview> preview, StudioMe
     m_fit->setObjectName("fitButton");
     m_fill->setObjectName("fillButton");
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(2, 2, 2, 2);
+    row->setContentsMargins(Space::hair, Space::hair, Space::hair, Space::hair);
     row->setSpacing(0);
     row->addWidget(m_fit);
     row->addWidget(m_fill);

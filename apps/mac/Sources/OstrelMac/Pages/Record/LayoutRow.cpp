@@ -83,7 +83,7 @@ LayoutRow::LayoutRow(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<So
         m_desktop.workspace = &Workspace::standard();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(24);
+    column->setSpacing(Space::sectionWide);
     switch (part) {
     case Part::scene:
         setObjectName("layoutRow-scene");
@@ -271,7 +271,7 @@ void LayoutRow::buildEncode()
     auto* pair = new QWidget(this);
     auto* row = new QHBoxLayout(pair);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(Space::mediumWide);
     auto* rateSection = new InspectorSection("Frame rate", 12, pair);
     auto* rate = segment({"30", "60"}, "Frame rate", [this](int index) {
         m_menu->output().setRecordRate(RecordRates::allCases[static_cast<std::size_t>(index)], SourceBoard::defaultHome());
@@ -366,7 +366,7 @@ void LayoutRow::buildCapture()
     m_stillActions = new QWidget(still);
     auto* actions = new QHBoxLayout(m_stillActions);
     actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(6);
+    actions->setSpacing(Space::small);
     const std::pair<const char*, void (LayoutRow::*)()> buttons[] = {{PreviewStill::copyLabel, &LayoutRow::copyStill},
         {PreviewStill::pathLabel, &LayoutRow::copyStillPath}, {PreviewStill::revealLabel, &LayoutRow::revealStill}};
     for (const auto& [label, action] : buttons) {

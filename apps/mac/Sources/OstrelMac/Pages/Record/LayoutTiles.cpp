@@ -132,8 +132,8 @@ LayoutTile::LayoutTile(StudioLayout layout, QWidget* parent)
     setAccessibleName(pageText(layout.title()));
     setCursor(Qt::PointingHandCursor);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(7);
+    column->setContentsMargins(Space::regular, Space::regular, Space::regular, Space::regular);
+    column->setSpacing(Space::compact);
     m_thumb->setFixedHeight(44);
     m_thumb->setMinimumWidth(10);
     column->addWidget(m_thumb);
@@ -171,7 +171,7 @@ LayoutTiles::LayoutTiles(std::shared_ptr<DisplayPreview> preview, StudioMenu& me
     setObjectName("layoutTiles");
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(8);
+    grid->setSpacing(Space::regular);
     int index = 0;
     for (const StudioLayout::Case layout : StudioLayout::allCases) {
         auto* tile = new LayoutTile(layout, this);
@@ -230,7 +230,7 @@ SmartScreenChips::SmartScreenChips(std::shared_ptr<DisplayPreview> preview, std:
 {
     setObjectName("smartScreenChips");
     m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(8);
+    m_column->setSpacing(Space::regular);
     auto* explanation = new QLabel("Follows the cursor across these screens. A camera is optional.", this);
     explanation->setFont(ZephylTheme::font(12));
     explanation->setWordWrap(true);

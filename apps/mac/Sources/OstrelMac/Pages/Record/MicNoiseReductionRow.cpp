@@ -37,7 +37,7 @@ MicNoiseReductionRow::MicNoiseReductionRow(StudioMenu& menu, Compositor& composi
     m_stop->setObjectName("stopTest");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::regular);
     m_switch->setToolTip(help);
     m_switch->toggle()->setAccessibleDescription(help);
     column->addWidget(m_switch);
@@ -50,7 +50,7 @@ MicNoiseReductionRow::MicNoiseReductionRow(StudioMenu& menu, Compositor& composi
     column->addWidget(helpText);
     column->addWidget(m_problem);
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(Space::regular);
     m_hear->setToolTip(saidText("Record 5 seconds of this microphone and play it back on this Mac."));
     buttons->addWidget(m_hear);
     buttons->addWidget(m_stop);

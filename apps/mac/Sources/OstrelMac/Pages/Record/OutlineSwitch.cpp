@@ -36,11 +36,11 @@ OutlineSwitch::OutlineSwitch(StudioMenu& menu, QWidget* parent)
     m_color->setAccessibleName("Outline colour");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::regular);
     column->addWidget(m_outline);
     auto* details = new QVBoxLayout(m_details);
-    details->setContentsMargins(0, 0, 0, 4);
-    details->setSpacing(10);
+    details->setContentsMargins(0, 0, 0, Space::tight);
+    details->setSpacing(Space::medium);
     details->addWidget(new InspectorRow("Colour", 32, m_color));
     m_color->setFixedWidth(110);
     details->addWidget(m_width);

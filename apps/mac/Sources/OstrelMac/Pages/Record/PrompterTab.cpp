@@ -35,7 +35,7 @@ PrompterTab::PrompterTab(PrompterController& prompter, QWidget* parent)
     frame->addWidget(section);
 
     auto* card = new PaperCard(ZephylTheme::bg(), 10, ZephylTheme::line(), section);
-    card->content()->setContentsMargins(14, 14, 14, 14);
+    card->content()->setContentsMargins(Space::large, Space::large, Space::large, Space::large);
     m_script->setObjectName("prompterScript");
     m_script->setFont(ZephylTheme::font(14));
     m_script->setWordWrap(true);
@@ -49,7 +49,7 @@ PrompterTab::PrompterTab(PrompterController& prompter, QWidget* parent)
     auto* buttons = new QWidget(section);
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(Space::regular);
     row->addWidget(m_open);
     row->addWidget(m_pause);
     row->addStretch(1);

@@ -155,9 +155,9 @@ RecordControl::RecordControl(std::shared_ptr<DisplayPreview> preview, StudioMenu
     setObjectName("recordControl");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(18);
+    row->setSpacing(Space::roomy);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    texts->setSpacing(Space::tight);
     QFont clockFont = ZephylTheme::monoFont(24, ZephylTheme::Weight::medium);
     clockFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.24);
     m_clock->setObjectName("recordClock");

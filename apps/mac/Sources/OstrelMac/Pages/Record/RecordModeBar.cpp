@@ -33,7 +33,7 @@ RecordModeBar::RecordModeBar(ShellSection section, std::shared_ptr<DisplayPrevie
     auto* leading = new QWidget(bar);
     auto* row = new QHBoxLayout(leading);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
+    row->setSpacing(Space::largeWide);
     row->addWidget(new PageTitle("Record", leading));
     m_chip->setParent(leading);
     row->addWidget(m_chip);

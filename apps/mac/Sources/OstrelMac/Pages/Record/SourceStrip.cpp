@@ -4,6 +4,7 @@
 #include "App/StudioChrome.hpp"
 #include "Capture/CameraMicFeed.hpp"
 #include "Capture/DisplayPreview.hpp"
+#include "Kit/KitLabel.hpp"
 #include "Kit/KitPainting.hpp"
 #include "Kit/Paper.hpp"
 #include "Pages/ActiveWindowTimer.hpp"
@@ -81,8 +82,8 @@ QWidget* openPopover(QWidget& card, const PickerFactory& picker)
     auto* content = new QWidget;
     content->setFixedWidth(300 + 32);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
+    column->setContentsMargins(Space::largeWide, Space::largeWide, Space::largeWide, Space::largeWide);
+    column->setSpacing(Space::regular);
     column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     if (picker)
         column->addWidget(picker(content));
@@ -172,11 +173,11 @@ SourceCard::SourceCard(KitSymbol symbol, PickerFactory picker, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 0, 14, 0);
-    row->setSpacing(12);
+    row->setContentsMargins(Space::large, 0, Space::large, 0);
+    row->setSpacing(Space::mediumWide);
     row->addWidget(m_glyph);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    texts->setSpacing(Space::lines);
     texts->addStretch(1);
     texts->addWidget(m_kind);
     texts->addWidget(m_name);
@@ -185,7 +186,7 @@ SourceCard::SourceCard(KitSymbol symbol, PickerFactory picker, QWidget* parent)
     m_name->setMinimumWidth(20);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* inner = new QHBoxLayout;
-    inner->setSpacing(6);
+    inner->setSpacing(Space::small);
     inner->addLayout(texts, 1);
     inner->addWidget(m_bars);
     row->addLayout(inner, 1);
@@ -197,7 +198,8 @@ void SourceCard::setState(const QString& kind, const QString& name, bool on, std
     m_glyph->setState(m_glyph->symbol(), on);
     m_kind->setText(kind);
     m_name->setProperty("fullText", name);
-    m_name->setText(QFontMetrics(m_name->font()).elidedText(name, Qt::ElideRight, std::max(20, m_name->width())));
+    // Shortened to the room the card has now and again whenever the card is resized.
+    setElidedText(*m_name, name, Qt::ElideRight);
     setInk(*m_name, on ? ZephylTheme::text() : ZephylTheme::muted());
     m_bars->setVisible(level.has_value());
     if (level)
@@ -254,16 +256,19 @@ SystemAudioCard::SystemAudioCard(QWidget* parent)
     , m_bars(new LevelBars(this))
 {
     setObjectName("systemAudioCard");
-    setFixedSize(176, static_cast<int>(cardHeight));
+    // At least 176 wide, and wider when its level bars show, so its kind is never cut.
+    setFixedHeight(static_cast<int>(cardHeight));
+    setMinimumWidth(176);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName("System audio");
     m_kind->setText("System audio");
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 0, 20, 0);
-    row->setSpacing(12);
+    row->setContentsMargins(Space::large, 0, Space::section, 0);
+    row->setSpacing(Space::mediumWide);
     row->addWidget(m_glyph);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    texts->setSpacing(Space::lines);
     texts->addStretch(1);
     texts->addWidget(m_kind);
     texts->addWidget(m_state);
@@ -320,10 +325,10 @@ SourceStrip::SourceStrip(std::shared_ptr<DisplayPreview> preview, std::shared_pt
     m_microphone->setObjectName("microphoneCard");
     setFixedHeight(static_cast<int>(stripHeight));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(28, 0, 28, 0);
-    row->setSpacing(24);
+    row->setContentsMargins(Space::page, 0, Space::page, 0);
+    row->setSpacing(Space::sectionWide);
     auto* cards = new QHBoxLayout;
-    cards->setSpacing(10);
+    cards->setSpacing(Space::medium);
     cards->addWidget(m_screen, 1);
     cards->addWidget(m_camera, 1);
     cards->addWidget(m_microphone, 1);

@@ -134,11 +134,14 @@ SourcesColumn::SourcesColumn(Kind kind, Feeds feeds, StudioMenu& menu, QWidget* 
 {
     setObjectName(kind == Kind::screen ? "screenSources" : kind == Kind::camera ? "cameraSources" : "microphoneSources");
     m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(8);
+    m_column->setSpacing(Space::regular);
     m_column->setAlignment(Qt::AlignTop);
     if (kind == Kind::screen) {
         m_displayName = new KitField(KitField::Kind::paper, "Display name", false, this);
         m_windowName = new KitField(KitField::Kind::paper, "Window name", false, this);
+        // Kept across rebuilds and shown only inside the row of the picked display or window.
+        m_displayName->hide();
+        m_windowName->hide();
         m_filter = new KitField(KitField::Kind::paper, "Find a window", false, this);
         m_filter->setAccessibleName("Filter windows");
         connect(m_filter, &QLineEdit::textEdited, this, [this](const QString& query) {
@@ -182,6 +185,13 @@ void SourcesColumn::rebuild()
     if (!m_menu)
         return;
     m_seen = signature();
+    // The kept name fields leave the rows about to be deleted, which would take them along.
+    for (KitField* field : {m_displayName, m_windowName}) {
+        if (!field)
+            continue;
+        field->hide();
+        field->setParent(this);
+    }
     for (QWidget* widget : m_built) {
         m_column->removeWidget(widget);
         if (widget == m_displayName || widget == m_windowName || widget == m_filter)
@@ -226,7 +236,7 @@ QWidget* SourcesColumn::sourceRow(const QString& title, bool selected, const std
     auto* row = new QWidget(this);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(2);
+    line->setSpacing(Space::hair);
     QWidget* button = sourceButton(title, selected, std::move(action));
     button->setParent(row);
     line->addWidget(button, 1);
@@ -314,9 +324,10 @@ void SourcesColumn::buildScreen()
         auto* nameRow = new QWidget(this);
         auto* line = new QHBoxLayout(nameRow);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(6);
+        line->setSpacing(Space::small);
         m_displayName->setParent(nameRow);
         line->addWidget(m_displayName, 1);
+        m_displayName->show();
         auto* save = new KitButton("Save", OutlineButtonStyle {32, 8, 12, ZephylTheme::Weight::medium, 12}, nameRow);
         save->setAccessibleName("Save display name");
         line->addWidget(save);
@@ -335,7 +346,7 @@ void SourcesColumn::buildScreen()
     }
 
     auto* windows = new Kicker(pageText(StudioFolds::title(StudioFold::windows)), ZephylTheme::muted(), this);
-    windows->setContentsMargins(0, 10, 0, 0);
+    windows->setContentsMargins(0, Space::medium, 0, 0);
     m_built.push_back(windows);
     if (m_filter->text().toStdString() != sources.windowQuery())
         m_filter->setText(QString::fromStdString(sources.windowQuery()));
@@ -366,10 +377,11 @@ void SourcesColumn::buildScreen()
         auto* nameRow = new QWidget(this);
         auto* line = new QHBoxLayout(nameRow);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(6);
+        line->setSpacing(Space::small);
         m_windowName->setParent(nameRow);
         m_windowName->setAccessibleName(QString("Rename window %1").arg(selectedWindow->windowID));
         line->addWidget(m_windowName, 1);
+        m_windowName->show();
         auto* save = new KitButton("Save", OutlineButtonStyle {32, 8, 12, ZephylTheme::Weight::medium, 12}, nameRow);
         save->setAccessibleName("Save window name");
         const Compositor& compositor = m_feeds.preview->compositor();
@@ -423,7 +435,7 @@ void SourcesColumn::buildCamera()
         auto* row = new QWidget(this);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(4);
+        line->setSpacing(Space::tight);
         const QString name = QString::fromStdString(camera.name);
         QWidget* button = sourceButton(active ? name + " \u00B7 Active" : name, picked, [this, id = camera.uniqueID, layout, home] {
             m_feeds.sources->toggleCastCamera(id, layout, home);
@@ -448,7 +460,7 @@ void SourcesColumn::buildCamera()
     note(sources.cameraCastMessage(), ZephylTheme::muted());
 
     auto* second = new Kicker("Second camera", ZephylTheme::muted(), this);
-    second->setContentsMargins(0, 10, 0, 0);
+    second->setContentsMargins(0, Space::medium, 0, 0);
     m_built.push_back(second);
     note(sources.secondCameraMessage(), ZephylTheme::muted());
     m_built.push_back(sourceButton("None", sources.secondCameraID().empty(), [this, layout, home] {

@@ -25,8 +25,8 @@ StatusChip::StatusChip(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu
 {
     setObjectName("statusChip");
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 4, 8, 4);
-    row->setSpacing(7);
+    row->setContentsMargins(Space::regular, Space::tight, Space::regular, Space::tight);
+    row->setSpacing(Space::compact);
     row->addWidget(m_dot);
     row->addWidget(m_pulse);
     // Digits and letters of equal width, so the running clock does not jitter.

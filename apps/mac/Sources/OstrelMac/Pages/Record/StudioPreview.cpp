@@ -110,8 +110,8 @@ StudioPreview::StudioPreview(StudioMenu::WindowStudio studio, StudioMenu& menu, 
     auto* content = new QWidget;
     content->setObjectName("inspectorContent");
     m_tabContent = new QVBoxLayout(content);
-    m_tabContent->setContentsMargins(22, 22, 22, 22);
-    m_tabContent->setSpacing(24);
+    m_tabContent->setContentsMargins(Space::sectionGap, Space::sectionGap, Space::sectionGap, Space::sectionGap);
+    m_tabContent->setSpacing(Space::sectionWide);
     m_tabContent->setAlignment(Qt::AlignTop);
     scroll->setWidget(content);
     inspector->content()->addWidget(scroll, 1);
@@ -150,7 +150,7 @@ void StudioPreview::buildTab()
     m_tabPage->setObjectName("recordTab");
     auto* column = new QVBoxLayout(m_tabPage);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(24);
+    column->setSpacing(Space::sectionWide);
     StudioMenu& menu = *m_menu;
     const auto row = [&](LayoutRow::Part part) {
         column->addWidget(new LayoutRow(m_studio.preview, m_studio.sources, menu, part, m_desktop, m_tabPage));
@@ -191,7 +191,7 @@ void StudioPreview::buildTab()
         column->addWidget(m_output);
     }
     auto* notes = new QVBoxLayout;
-    notes->setSpacing(4);
+    notes->setSpacing(Space::tight);
     for (NoteLine* line : {m_audioStatus, m_cameraStatus, m_microphoneStatus}) {
         line->setWordWrap(true);
         notes->addWidget(line);

@@ -91,7 +91,7 @@ SettingsBrandPane::SettingsBrandPane(SettingsPaneContext& context, QWidget* pare
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setSpacing(Space::largeWide);
     m_empty = SettingsPaneKit::text("No brand kits", 14, ZephylTheme::muted(), this);
     m_empty->setObjectName("settingsBrand-empty");
     column->addWidget(m_empty);
@@ -99,9 +99,9 @@ SettingsBrandPane::SettingsBrandPane(SettingsPaneContext& context, QWidget* pare
     m_editor = new QWidget(this);
     auto* editor = new QVBoxLayout(m_editor);
     editor->setContentsMargins(0, 0, 0, 0);
-    editor->setSpacing(28);
+    editor->setSpacing(Space::page);
     auto* pick = new QHBoxLayout;
-    pick->setSpacing(12);
+    pick->setSpacing(Space::mediumWide);
     pick->addWidget(new Kicker("Kit", ZephylTheme::muted(), m_editor), 0, Qt::AlignVCenter);
     m_picker = new QComboBox(m_editor);
     m_picker->setObjectName("settingsBrand-picker");
@@ -121,7 +121,7 @@ SettingsBrandPane::SettingsBrandPane(SettingsPaneContext& context, QWidget* pare
             auto* trailing = new QWidget;
             auto* row = new QHBoxLayout(trailing);
             row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(8);
+            row->setSpacing(Space::regular);
             Swatch* chip = nullptr;
             if (field.swatch) {
                 chip = new Swatch(trailing);
@@ -150,7 +150,7 @@ SettingsBrandPane::SettingsBrandPane(SettingsPaneContext& context, QWidget* pare
     column->addWidget(m_editor);
 
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(Space::regular);
     m_save = new KitButton("Save brand kit", FillButtonStyle::signal(), this);
     m_save->setObjectName("settingsBrand-save");
     auto* copy = new KitButton("New kit", OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::medium, 12}, this);

@@ -32,12 +32,12 @@ SettingsCloudPane::SettingsCloudPane(SettingsPaneContext& context, SettingsShare
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(28);
+    column->setSpacing(Space::page);
 
     auto* accountGroup = new SettingsGroup("Account", this);
     auto* accountHolder = new QWidget(accountGroup);
     auto* accountBox = new QVBoxLayout(accountHolder);
-    accountBox->setContentsMargins(16, 16, 16, 16);
+    accountBox->setContentsMargins(Space::largeWide, Space::largeWide, Space::largeWide, Space::largeWide);
     m_account = new ShareAccountControls(
         ShareAccountControls::Options {SettingsPaneContext::paths(), {}, "Ostrel URL", false, [this] { signIn(); }},
         m_context.share, accountHolder);
@@ -81,7 +81,7 @@ SettingsCloudPane::SettingsCloudPane(SettingsPaneContext& context, SettingsShare
     column->addWidget(r2);
 
     auto* saveRow = new QHBoxLayout;
-    saveRow->setSpacing(12);
+    saveRow->setSpacing(Space::mediumWide);
     auto* save = new KitButton("Save R2", FillButtonStyle::signal(), this);
     save->setObjectName("settingsCloud-save");
     connect(save, &KitButton::clicked, this, &SettingsCloudPane::saveCloud);

@@ -66,7 +66,7 @@ SettingsGeneralPane::SettingsGeneralPane(SettingsPaneContext& context, UpdateSes
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(28);
+    column->setSpacing(Space::page);
 
     m_notice = new AmberNotice("exclamationmark.circle", "A restart is needed", pageText(PermissionGrant::relaunchNote),
         pageText(PermissionGrant::grantButton), {}, false, this);
@@ -78,7 +78,7 @@ SettingsGeneralPane::SettingsGeneralPane(SettingsPaneContext& context, UpdateSes
     auto* permissions = new QWidget(this);
     auto* permissionStack = new QVBoxLayout(permissions);
     permissionStack->setContentsMargins(0, 0, 0, 0);
-    permissionStack->setSpacing(12);
+    permissionStack->setSpacing(Space::mediumWide);
     m_group = new SettingsGroup("Permissions", permissions);
     m_rowsHolder = new QWidget(m_group);
     m_rowsLayout = new QVBoxLayout(m_rowsHolder);
@@ -92,7 +92,7 @@ SettingsGeneralPane::SettingsGeneralPane(SettingsPaneContext& context, UpdateSes
     m_help->hide();
     permissionStack->addWidget(m_help);
     auto* footer = new QHBoxLayout;
-    footer->setSpacing(12);
+    footer->setSpacing(Space::mediumWide);
     m_footer = new KitButton(pageText(PermissionGrant::checkAgain), outline(), permissions);
     m_footer->setObjectName("settingsPermissions-footer");
     connect(m_footer, &KitButton::clicked, this, [this] {
@@ -167,7 +167,7 @@ void SettingsGeneralPane::setRows(std::vector<PermissionRow> rows, std::optional
         auto* trailing = new QWidget;
         auto* items = new QHBoxLayout(trailing);
         items->setContentsMargins(0, 0, 0, 0);
-        items->setSpacing(8);
+        items->setSpacing(Space::regular);
         const QString state = pageText(ConsentMarks::title(row.state));
         auto* status = new StatusLabel(state, markColor(row.state), trailing);
         status->setObjectName(QString("settingsPermission-state-").append(pageText(row.id)));

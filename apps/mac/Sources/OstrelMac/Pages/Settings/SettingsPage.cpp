@@ -190,55 +190,8 @@ SettingsPage::SettingsPage(Services services, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    SideColumn* navigation = sidebarColumn(240, this);
-    navigation->setObjectName("settingsNav");
-    navigation->setAccessibleName("Settings tabs");
-    QVBoxLayout* nav = navigation->content();
-    nav->setContentsMargins(14, 24, 14, 24);
-    nav->setSpacing(2);
-    auto* title = new PageTitle("Settings", navigation);
-    title->setContentsMargins(10, 0, 10, 18);
-    nav->addWidget(title);
-    for (const SettingsPane pane : SettingsPanes::allCases) {
-        auto* button = new PaneButton(pane, navigation);
-        connect(button, &QAbstractButton::clicked, this, [this, pane] {
-            m_model->choose(pane);
-            showPane(m_model->pane()); // the clicked button unchecks itself otherwise
-        });
-        m_buttons.emplace(pane, button);
-        nav->addWidget(button);
-    }
-    nav->addSpacing(12);
-    nav->addStretch(1);
-    auto* version = label(QString("Ostrel ").append(QString::fromStdString(UpdateChannel::installedVersion())), 12,
-        ZephylTheme::muted(), navigation);
-    version->setObjectName("settingsNav-version");
-    version->setContentsMargins(10, 0, 10, 0);
-    auto* edition = label(saidText("Native Mac · Stable"), 12, ZephylTheme::faint(), navigation);
-    edition->setContentsMargins(10, 0, 10, 0);
-    nav->addWidget(version);
-    nav->addSpacing(2);
-    nav->addWidget(edition);
-    row->addWidget(navigation);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName("settingsContent");
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* holder = new QWidget;
-    holder->setAutoFillBackground(false);
-    auto* outer = new QHBoxLayout(holder);
-    outer->setContentsMargins(56, 32, 56, 32);
-    auto* column = new QWidget(holder);
-    column->setMaximumWidth(720);
-    m_content = new QVBoxLayout(column);
-    m_content->setContentsMargins(0, 0, 0, 0);
-    m_content->setSpacing(28);
-    outer->addWidget(column, 1, Qt::AlignTop);
-    outer->addStretch(0);
-    scroll->setWidget(holder);
-    row->addWidget(scroll, 1);
+    row->addWidget(buildNavigation());
+    row->addWidget(buildContent(), 1);
 
     connect(m_model, &SettingsPageModel::paneChanged, this, &SettingsPage::showPane);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -255,14 +208,79 @@ SettingsPage::SettingsPage(Services services, QWidget* parent)
             m_services.notifications->addObserver(std::string(ShareConstants::accountNotification), sharing);
     }
 
-    m_general = new SettingsGeneralPane(*m_context, m_services.updates, column);
+    buildPanes(*m_content->parentWidget());
+    showPane(m_model->pane());
+}
+
+// The column of pane buttons under the page's title, the version at its foot.
+QWidget* SettingsPage::buildNavigation()
+{
+    SideColumn* navigation = sidebarColumn(240, this);
+    navigation->setObjectName("settingsNav");
+    navigation->setAccessibleName("Settings tabs");
+    QVBoxLayout* nav = navigation->content();
+    nav->setContentsMargins(Space::large, Space::sectionWide, Space::large, Space::sectionWide);
+    nav->setSpacing(Space::hair);
+    auto* title = new PageTitle("Settings", navigation);
+    title->setContentsMargins(Space::medium, 0, Space::medium, Space::roomy);
+    nav->addWidget(title);
+    for (const SettingsPane pane : SettingsPanes::allCases) {
+        auto* button = new PaneButton(pane, navigation);
+        connect(button, &QAbstractButton::clicked, this, [this, pane] {
+            m_model->choose(pane);
+            showPane(m_model->pane()); // the clicked button unchecks itself otherwise
+        });
+        m_buttons.emplace(pane, button);
+        nav->addWidget(button);
+    }
+    nav->addSpacing(Space::mediumWide);
+    nav->addStretch(1);
+    auto* version = label(QString("Ostrel ").append(QString::fromStdString(UpdateChannel::installedVersion())), 12,
+        ZephylTheme::muted(), navigation);
+    version->setObjectName("settingsNav-version");
+    version->setContentsMargins(Space::medium, 0, Space::medium, 0);
+    auto* edition = label(saidText("Native Mac · Stable"), 12, ZephylTheme::faint(), navigation);
+    edition->setContentsMargins(Space::medium, 0, Space::medium, 0);
+    nav->addWidget(version);
+    nav->addSpacing(Space::hair);
+    nav->addWidget(edition);
+    return navigation;
+}
+
+// The scrolled column the shown pane sits in, at most 720 wide.
+QWidget* SettingsPage::buildContent()
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("settingsContent");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* holder = new QWidget;
+    holder->setAutoFillBackground(false);
+    auto* outer = new QHBoxLayout(holder);
+    outer->setContentsMargins(Space::pageWide, Space::pageSide, Space::pageWide, Space::pageSide);
+    auto* column = new QWidget(holder);
+    column->setMaximumWidth(720);
+    m_content = new QVBoxLayout(column);
+    m_content->setContentsMargins(0, 0, 0, 0);
+    m_content->setSpacing(Space::page);
+    outer->addWidget(column, 1, Qt::AlignTop);
+    outer->addStretch(0);
+    scroll->setWidget(holder);
+    return scroll;
+}
+
+// Every pane, hidden in the content column until chosen.
+void SettingsPage::buildPanes(QWidget& column)
+{
+    m_general = new SettingsGeneralPane(*m_context, m_services.updates, &column);
     m_general->setPrefs(m_prefs);
-    m_recording = new SettingsRecordingPane(*m_context, m_recordingNote, column);
+    m_recording = new SettingsRecordingPane(*m_context, m_recordingNote, &column);
     connect(m_recording, &SettingsRecordingPane::folderSaved, this, [this] { m_shortcuts->reloadDrafts(); });
-    m_shortcuts = new SettingsShortcutsPane(*m_context, column);
-    m_brand = new SettingsBrandPane(*m_context, column);
-    m_cloud = new SettingsCloudPane(*m_context, m_recordingNote, column);
-    m_transcription = new SettingsTranscriptionPane(*m_context, column);
+    m_shortcuts = new SettingsShortcutsPane(*m_context, &column);
+    m_brand = new SettingsBrandPane(*m_context, &column);
+    m_cloud = new SettingsCloudPane(*m_context, m_recordingNote, &column);
+    m_transcription = new SettingsTranscriptionPane(*m_context, &column);
     m_panes = {{SettingsPane::general, m_general}, {SettingsPane::recording, m_recording},
         {SettingsPane::shortcuts, m_shortcuts}, {SettingsPane::brand, m_brand}, {SettingsPane::cloud, m_cloud},
         {SettingsPane::transcription, m_transcription}, {SettingsPane::about, buildAbout()}};
@@ -272,7 +290,6 @@ SettingsPage::SettingsPage(Services services, QWidget* parent)
         m_content->addWidget(widget);
     }
     m_content->addStretch(1);
-    showPane(m_model->pane());
 }
 
 SettingsPage::~SettingsPage()
@@ -346,7 +363,7 @@ QWidget* SettingsPage::buildAbout()
     auto* pane = new QWidget;
     auto* groups = new QVBoxLayout(pane);
     groups->setContentsMargins(0, 0, 0, 0);
-    groups->setSpacing(28);
+    groups->setSpacing(Space::page);
 
     auto* about = new SettingsGroup("About", pane);
     auto* version = new SettingsRow(QString("Ostrel ").append(QString::fromStdString(UpdateChannel::installedVersion())),
@@ -358,8 +375,8 @@ QWidget* SettingsPage::buildAbout()
     auto* credits = new SettingsGroup("Transcription credits", pane);
     auto* lines = new QWidget(credits);
     auto* column = new QVBoxLayout(lines);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
+    column->setContentsMargins(Space::largeWide, Space::largeWide, Space::largeWide, Space::largeWide);
+    column->setSpacing(Space::regular);
     QLabel* attribution = label(saidText(SpeechDesk::attribution), 13, ZephylTheme::muted(), lines);
     attribution->setObjectName("settingsAbout-attribution");
     column->addWidget(attribution);
@@ -370,7 +387,7 @@ QWidget* SettingsPage::buildAbout()
         links->setObjectName("settingsAbout-links");
         auto* linkRow = new QHBoxLayout(links);
         linkRow->setContentsMargins(0, 0, 0, 0);
-        linkRow->setSpacing(6);
+        linkRow->setSpacing(Space::small);
         linkRow->addWidget(link("NVIDIA Parakeet TDT 0.6B v3", modelPage, m_services.openURL, links), 0, Qt::AlignVCenter);
         linkRow->addWidget(label("·", 13, ZephylTheme::faint(), links), 0, Qt::AlignVCenter);
         linkRow->addWidget(link("sherpa-onnx", packagePage, m_services.openURL, links), 0, Qt::AlignVCenter);

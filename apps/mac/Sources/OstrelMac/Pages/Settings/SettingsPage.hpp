@@ -85,6 +85,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    [[nodiscard]] QWidget* buildNavigation();
+    [[nodiscard]] QWidget* buildContent();
+    void buildPanes(QWidget& column);
     void showPane(SettingsPane pane);
     void run(int loader);
     [[nodiscard]] QWidget* buildAbout();

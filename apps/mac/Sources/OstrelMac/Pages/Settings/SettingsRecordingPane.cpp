@@ -26,13 +26,13 @@ SettingsRecordingPane::SettingsRecordingPane(SettingsPaneContext& context, Setti
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setSpacing(Space::largeWide);
     auto* group = new SettingsGroup("Recording", this);
 
     auto* place = new QWidget;
     auto* placeRow = new QHBoxLayout(place);
     placeRow->setContentsMargins(0, 0, 0, 0);
-    placeRow->setSpacing(8);
+    placeRow->setSpacing(Space::regular);
     m_folder = new RowValue({}, /*mono=*/true, /*chevron=*/false, place);
     m_folder->setObjectName("settingsRecording-folder");
     m_folder->setAccessibleName("Recording folder");
@@ -67,7 +67,7 @@ SettingsRecordingPane::SettingsRecordingPane(SettingsPaneContext& context, Setti
     auto* typed = new QWidget;
     auto* typedRow = new QHBoxLayout(typed);
     typedRow->setContentsMargins(0, 0, 0, 0);
-    typedRow->setSpacing(8);
+    typedRow->setSpacing(Space::regular);
     m_path = SettingsPaneKit::field("Recording folder", /*mono=*/true, 320, typed);
     m_path->setObjectName("settingsRecording-path");
     m_path->setAccessibleName("Recording folder path");

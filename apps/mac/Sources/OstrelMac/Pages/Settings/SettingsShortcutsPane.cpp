@@ -60,7 +60,7 @@ SettingsShortcutsPane::SettingsShortcutsPane(SettingsPaneContext& context, QWidg
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setSpacing(Space::largeWide);
     auto* group = new SettingsGroup("Shortcuts", this);
     const auto& defaults = LibraryDesk::defaultShortcuts;
     for (std::size_t index = 0; index < defaults.size(); ++index) {
@@ -77,7 +77,7 @@ SettingsShortcutsPane::SettingsShortcutsPane(SettingsPaneContext& context, QWidg
     column->addWidget(group);
 
     auto* footer = new QHBoxLayout;
-    footer->setSpacing(12);
+    footer->setSpacing(Space::mediumWide);
     auto* reset = new KitButton("Reset to defaults", OutlineButtonStyle {28, 7, 12, ZephylTheme::Weight::medium, 12}, this);
     reset->setObjectName("settingsShortcuts-reset");
     reset->setAccessibleName("Reset to defaults");

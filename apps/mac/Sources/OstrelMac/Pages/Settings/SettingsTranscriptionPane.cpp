@@ -49,8 +49,8 @@ SettingsTranscriptionPane::SettingsTranscriptionPane(SettingsPaneContext& contex
 
     auto* block = new QWidget(group);
     auto* lines = new QVBoxLayout(block);
-    lines->setContentsMargins(16, 16, 16, 16);
-    lines->setSpacing(10);
+    lines->setContentsMargins(Space::largeWide, Space::largeWide, Space::largeWide, Space::largeWide);
+    lines->setSpacing(Space::medium);
     m_ready = new StatusLabel("Model ready", ZephylTheme::signal(), block);
     m_ready->setObjectName("settingsModel-ready");
     lines->addWidget(m_ready);
@@ -79,7 +79,7 @@ SettingsTranscriptionPane::SettingsTranscriptionPane(SettingsPaneContext& contex
     m_idle = new QWidget(block);
     auto* buttons = new QHBoxLayout(m_idle);
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(8);
+    buttons->setSpacing(Space::regular);
     FillButtonStyle fill = FillButtonStyle::signal();
     fill.height = 28;
     fill.radius = 7;

@@ -45,7 +45,7 @@ SettingsUpdates::SettingsUpdates(UpdateSession& updates, QWidget* parent)
     auto* buttons = new QWidget;
     auto* buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(8);
+    buttonRow->setSpacing(Space::regular);
     m_install->setObjectName("settingsUpdates-install");
     m_install->setAccessibleName("Install update");
     m_install->setToolTip(saidText(UpdateDesk::installHelp));
@@ -61,8 +61,8 @@ SettingsUpdates::SettingsUpdates(UpdateSession& updates, QWidget* parent)
 
     auto* lines = new QWidget(this);
     auto* column = new QVBoxLayout(lines);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(6);
+    column->setContentsMargins(Space::largeWide, Space::largeWide, Space::largeWide, Space::largeWide);
+    column->setSpacing(Space::small);
     m_installLine = line(ZephylTheme::text(), lines, "settingsUpdates-progress");
     m_installLine->setFont(ZephylTheme::monoFont(12));
     m_installLine->setAccessibleName("Update progress");

@@ -44,13 +44,13 @@ VirtualCameraSettingsSection::VirtualCameraSettingsSection(VirtualCameraControll
     auto* group = new SettingsGroup("Ostrel Camera", this);
     auto* body = new QWidget(group);
     auto* stack = new QVBoxLayout(body);
-    stack->setContentsMargins(16, 16, 16, 16);
-    stack->setSpacing(12);
+    stack->setContentsMargins(Space::largeWide, Space::largeWide, Space::largeWide, Space::largeWide);
+    stack->setSpacing(Space::mediumWide);
 
     auto* top = new QHBoxLayout;
     top->addWidget(SettingsPaneKit::text("Enable Ostrel Camera", 14, ZephylTheme::text(), body), 0, Qt::AlignVCenter);
     top->addStretch(1);
-    top->addSpacing(12);
+    top->addSpacing(Space::mediumWide);
     m_switch = new KitToggle(KitToggle::Kind::switchTrack, {}, body);
     m_switch->setObjectName("virtualCamera-enabled");
     m_switch->setAccessibleName("Enable Ostrel Camera");

@@ -237,8 +237,8 @@ EditorTimeline::EditorTimeline(PlayheadClock& clock, EditorPlaybackSkips* skips,
     m_stageRow->setSpacing(0);
     auto* previewColumn = new QWidget(stage);
     auto* previewLayout = new QVBoxLayout(previewColumn);
-    previewLayout->setContentsMargins(24, 18, 24, 18);
-    previewLayout->setSpacing(14);
+    previewLayout->setContentsMargins(Space::sectionWide, Space::roomy, Space::sectionWide, Space::roomy);
+    previewLayout->setSpacing(Space::large);
     m_preview = new TimelinePreview(*m_player, m_clock, previewColumn);
     previewLayout->addWidget(m_preview, 1);
     m_transportRow = buildTransportRow();
@@ -305,7 +305,7 @@ QWidget* EditorTimeline::buildTransportRow()
     row->setObjectName(QStringLiteral("transportRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
+    layout->setSpacing(Space::large);
     m_clockText = new QLabel(row);
     m_clockText->setObjectName(QStringLiteral("playheadClock"));
     m_clockText->setTextFormat(Qt::RichText);
@@ -340,7 +340,7 @@ QWidget* EditorTimeline::buildTransportRow()
     volume->setFixedWidth(150);
     auto* volumeLayout = new QHBoxLayout(volume);
     volumeLayout->setContentsMargins(0, 0, 0, 0);
-    volumeLayout->setSpacing(10);
+    volumeLayout->setSpacing(Space::medium);
     volumeLayout->addStretch(1);
     m_volume = new TakeVolumeControls(m_loudness, *m_player, volume);
     connect(m_volume, &TakeVolumeControls::picked, this, &EditorTimeline::pickVolume);
@@ -357,8 +357,8 @@ QWidget* EditorTimeline::buildTools()
     tools->setObjectName(QStringLiteral("timelineTools"));
     tools->setFixedHeight(40);
     auto* row = new QHBoxLayout(tools);
-    row->setContentsMargins(16, 0, 16, 0);
-    row->setSpacing(4);
+    row->setContentsMargins(Space::largeWide, 0, Space::largeWide, 0);
+    row->setSpacing(Space::tight);
     m_skipToggle = new KitToggle(KitToggle::Kind::checkBox, QStringLiteral("Skip cut parts"), tools);
     m_skipToggle->setObjectName(QStringLiteral("skipCuts"));
     m_skipToggle->setFont(ZephylTheme::font(12));
@@ -377,7 +377,7 @@ QWidget* EditorTimeline::buildTools()
     auto* zoom = new QWidget(tools);
     auto* zoomRow = new QHBoxLayout(zoom);
     zoomRow->setContentsMargins(0, 0, 0, 0);
-    zoomRow->setSpacing(6);
+    zoomRow->setSpacing(Space::small);
     const QString outTip = saidText("Zoom out (Command-scroll or pinch on the lanes)");
     m_zoomOut = iconButton(KitSymbol::magnifyMinus, 26, 12, QStringLiteral("Zoom out"), outTip, zoom);
     m_zoomOut->setObjectName(QStringLiteral("zoomOut"));

@@ -255,117 +255,139 @@ void TimelineLanes::buildItems()
         old->deleteLater();
     }
     m_areas.clear();
-    const auto& in = m_timeline.inputs();
-    const auto& picture = in.picture;
     const Kit kit = m_timeline.geometry();
-    const std::uint64_t length = in.durationMs;
 
     for (const auto& entry : m_rows) {
         switch (entry.kind) {
         case LaneRow::Kind::ruler:
         case LaneRow::Kind::scrollBar: break;
-        case LaneRow::Kind::takes: {
-            QWidget* lane = area(entry);
-            for (const auto& mark : picture.takes) {
-                if (!kit.onScreen(mark.left, mark.width, 24))
-                    continue;
-                auto* chip = new TakeChip(mark, mark.index == in.focusTake,
-                    TimelineLaneKit::takeMenu(mark, picture.takes.size(), in.sequence), lane);
-                connect(chip, &TakeChip::action, this, [this, index = mark.index](const std::string& word) {
-                    if (m_timeline.callbacks.onTake)
-                        m_timeline.callbacks.onTake(index, word);
-                });
-                place(*chip, kit.x(mark.left) + 1, {kit.span(mark.width, 24) - 2, 22}, entry.height);
-            }
-            break;
+        case LaneRow::Kind::takes: addTakeChips(entry, kit); break;
+        case LaneRow::Kind::track: addClipBars(entry, kit); break;
+        case LaneRow::Kind::camera: addBubbleSpans(entry, kit); break;
+        case LaneRow::Kind::zooms: addZoomsAndMarkers(entry, kit); break;
+        case LaneRow::Kind::captions: addCaptionBoxes(entry, kit); break;
         }
-        case LaneRow::Kind::track: {
-            QWidget* lane = area(entry);
-            const auto& track = picture.lanes[entry.track];
-            const bool audio = track.kind == "audio";
-            for (std::size_t i = 0; i < track.clips.size(); ++i) {
-                const auto& clip = track.clips[i];
-                if (!kit.onScreen(clip.left, clip.width, 8))
-                    continue;
-                const double width = kit.span(clip.width, 8);
-                if (track.id == "placed") {
-                    auto* bar = new PlacedBar(clip, pageText(TimelineLaneKit::placedTitle(clip.id, in.sequence)), lane);
-                    connect(bar, &PlacedBar::removeRequested, this, [this](const std::string& id) {
-                        if (m_timeline.callbacks.onRemovePlaced)
-                            m_timeline.callbacks.onRemovePlaced(id);
-                    });
-                    place(*bar, kit.x(clip.left), {width, 30}, entry.height);
-                    continue;
-                }
-                ClipBar::Look look;
-                look.audio = audio;
-                look.focused = !picture.takes.empty() && clip.take == in.focusTake;
-                const int number = static_cast<int>(i) + 1;
-                look.number = picture.takes.empty() ? number : TimelineLaneKit::clipNumber(clip, number);
-                if (audio)
-                    look.peaks = !clip.peaks.empty() ? clip.peaks
-                                                     : EditorStage::clipPeaks(picture.waveform, length, clip.startMs, clip.endMs);
-                // Proposals are read from the take's documents at every build, so a search or an
-                // apply on the Clean Cut card shows at the next redraw without any notice.
-                if (const auto movie = TimelineLaneKit::cutMovie(clip, in.sequence, in.video); movie && clip.startMs < clip.endMs)
-                    look.cuts = TimelineLaneKit::cutBlocks(TakeEditor::cleanCuts(*movie, FileManager::standard()), clip.startMs,
-                        clip.endMs, width);
-                auto* bar = new ClipBar(clip, std::move(look), lane);
-                connect(bar, &QAbstractButton::clicked, this, [this, clip] {
-                    if (m_timeline.callbacks.onPickClip)
-                        m_timeline.callbacks.onPickClip(clip);
-                });
-                place(*bar, kit.x(clip.left), {width, audio ? 28.0 : 30.0}, entry.height);
-            }
-            break;
+    }
+}
+
+// The take chips of a sequence, one per take on screen.
+void TimelineLanes::addTakeChips(const LaneRow& entry, const TimelineLaneKit::Geometry& kit)
+{
+    const auto& in = m_timeline.inputs();
+    const auto& picture = in.picture;
+    QWidget* lane = area(entry);
+    for (const auto& mark : picture.takes) {
+        if (!kit.onScreen(mark.left, mark.width, 24))
+            continue;
+        auto* chip = new TakeChip(mark, mark.index == in.focusTake,
+            TimelineLaneKit::takeMenu(mark, picture.takes.size(), in.sequence), lane);
+        connect(chip, &TakeChip::action, this, [this, index = mark.index](const std::string& word) {
+            if (m_timeline.callbacks.onTake)
+                m_timeline.callbacks.onTake(index, word);
+        });
+        place(*chip, kit.x(mark.left) + 1, {kit.span(mark.width, 24) - 2, 22}, entry.height);
+    }
+}
+
+// One bar per clip of a track: a placed clip's or a clip with its number, peaks and proposed cuts.
+void TimelineLanes::addClipBars(const LaneRow& entry, const TimelineLaneKit::Geometry& kit)
+{
+    const auto& in = m_timeline.inputs();
+    const auto& picture = in.picture;
+    const std::uint64_t length = in.durationMs;
+    QWidget* lane = area(entry);
+    const auto& track = picture.lanes[entry.track];
+    const bool audio = track.kind == "audio";
+    for (std::size_t i = 0; i < track.clips.size(); ++i) {
+        const auto& clip = track.clips[i];
+        if (!kit.onScreen(clip.left, clip.width, 8))
+            continue;
+        const double width = kit.span(clip.width, 8);
+        if (track.id == "placed") {
+            auto* bar = new PlacedBar(clip, pageText(TimelineLaneKit::placedTitle(clip.id, in.sequence)), lane);
+            connect(bar, &PlacedBar::removeRequested, this, [this](const std::string& id) {
+                if (m_timeline.callbacks.onRemovePlaced)
+                    m_timeline.callbacks.onRemovePlaced(id);
+            });
+            place(*bar, kit.x(clip.left), {width, 30}, entry.height);
+            continue;
         }
-        case LaneRow::Kind::camera: {
-            QWidget* lane = area(entry);
-            for (const auto& span : picture.bubbles) {
-                if (!kit.onScreen(span.left, span.width, 12))
-                    continue;
-                const auto shape = picture.bubbleShapes.find(span.id);
-                auto* box = new LaneBox(LaneBox::Kind::span,
-                    pageText(shape == picture.bubbleShapes.end() ? std::string("bubble") : shape->second), lane);
-                place(*box, kit.x(span.left), LaneBox::size(LaneBox::Kind::span, kit.span(span.width, 12)), entry.height);
-            }
-            break;
-        }
-        case LaneRow::Kind::zooms: {
-            QWidget* lane = area(entry);
-            for (const auto& span : picture.zooms) {
-                if (!kit.onScreen(span.left, span.width, 8))
-                    continue;
-                const auto kind = span.id == in.chosenClick ? LaneBox::Kind::chosenZoom : LaneBox::Kind::zoom;
-                auto* box = new LaneBox(kind, pageText(span.id), lane);
-                place(*box, kit.x(span.left), LaneBox::size(kind, kit.span(span.width, 8)), entry.height);
-            }
-            for (const auto& pin : picture.markers) {
-                if (!kit.onScreen(pin.left, 0, 10))
-                    continue;
-                const auto kind = pin.kind == EditorStage::MarkerKind::click ? LaneBox::Kind::click
-                    : pin.kind == EditorStage::MarkerKind::drag             ? LaneBox::Kind::drag
-                                                                            : LaneBox::Kind::key;
-                auto* glyph = new LaneBox(kind, pageText(TimelineLaneKit::markerLabel(pin)), lane);
-                const QSizeF size = LaneBox::size(kind, 0);
-                // Dots and diamonds sit centred on the event's time; the drag bar starts 3 points before it.
-                const double x = kit.x(pin.left) - (kind == LaneBox::Kind::drag ? 3 : size.width() / 2);
-                place(*glyph, x, size, entry.height);
-            }
-            break;
-        }
-        case LaneRow::Kind::captions: {
-            QWidget* lane = area(entry);
-            for (const auto& line : in.captions) {
-                const auto [left, width] = TimelineLaneKit::captionFraction(line, length);
-                if (!kit.onScreen(left, width, 8))
-                    continue;
-                auto* box = new LaneBox(LaneBox::Kind::caption, pageText(line.text), lane);
-                place(*box, kit.x(left), LaneBox::size(LaneBox::Kind::caption, kit.span(width, 8)), entry.height);
-            }
-            break;
-        }
-        }
+        ClipBar::Look look;
+        look.audio = audio;
+        look.focused = !picture.takes.empty() && clip.take == in.focusTake;
+        const int number = static_cast<int>(i) + 1;
+        look.number = picture.takes.empty() ? number : TimelineLaneKit::clipNumber(clip, number);
+        if (audio)
+            look.peaks = !clip.peaks.empty() ? clip.peaks
+                                             : EditorStage::clipPeaks(picture.waveform, length, clip.startMs, clip.endMs);
+        // Proposals are read from the take's documents at every build, so a search or an
+        // apply on the Clean Cut card shows at the next redraw without any notice.
+        if (const auto movie = TimelineLaneKit::cutMovie(clip, in.sequence, in.video); movie && clip.startMs < clip.endMs)
+            look.cuts = TimelineLaneKit::cutBlocks(TakeEditor::cleanCuts(*movie, FileManager::standard()), clip.startMs,
+                clip.endMs, width);
+        auto* bar = new ClipBar(clip, std::move(look), lane);
+        connect(bar, &QAbstractButton::clicked, this, [this, clip] {
+            if (m_timeline.callbacks.onPickClip)
+                m_timeline.callbacks.onPickClip(clip);
+        });
+        place(*bar, kit.x(clip.left), {width, audio ? 28.0 : 30.0}, entry.height);
+    }
+}
+
+// The camera bubble's spans, named by their shape.
+void TimelineLanes::addBubbleSpans(const LaneRow& entry, const TimelineLaneKit::Geometry& kit)
+{
+    const auto& picture = m_timeline.inputs().picture;
+    QWidget* lane = area(entry);
+    for (const auto& span : picture.bubbles) {
+        if (!kit.onScreen(span.left, span.width, 12))
+            continue;
+        const auto shape = picture.bubbleShapes.find(span.id);
+        auto* box = new LaneBox(LaneBox::Kind::span,
+            pageText(shape == picture.bubbleShapes.end() ? std::string("bubble") : shape->second), lane);
+        place(*box, kit.x(span.left), LaneBox::size(LaneBox::Kind::span, kit.span(span.width, 12)), entry.height);
+    }
+}
+
+// The zooms, the chosen one marked, and a glyph for every click, drag and key.
+void TimelineLanes::addZoomsAndMarkers(const LaneRow& entry, const TimelineLaneKit::Geometry& kit)
+{
+    const auto& in = m_timeline.inputs();
+    const auto& picture = in.picture;
+    QWidget* lane = area(entry);
+    for (const auto& span : picture.zooms) {
+        if (!kit.onScreen(span.left, span.width, 8))
+            continue;
+        const auto kind = span.id == in.chosenClick ? LaneBox::Kind::chosenZoom : LaneBox::Kind::zoom;
+        auto* box = new LaneBox(kind, pageText(span.id), lane);
+        place(*box, kit.x(span.left), LaneBox::size(kind, kit.span(span.width, 8)), entry.height);
+    }
+    for (const auto& pin : picture.markers) {
+        if (!kit.onScreen(pin.left, 0, 10))
+            continue;
+        const auto kind = pin.kind == EditorStage::MarkerKind::click ? LaneBox::Kind::click
+            : pin.kind == EditorStage::MarkerKind::drag             ? LaneBox::Kind::drag
+                                                                    : LaneBox::Kind::key;
+        auto* glyph = new LaneBox(kind, pageText(TimelineLaneKit::markerLabel(pin)), lane);
+        const QSizeF size = LaneBox::size(kind, 0);
+        // Dots and diamonds sit centred on the event's time; the drag bar starts 3 points before it.
+        const double x = kit.x(pin.left) - (kind == LaneBox::Kind::drag ? 3 : size.width() / 2);
+        place(*glyph, x, size, entry.height);
+    }
+}
+
+// One box per caption line on screen.
+void TimelineLanes::addCaptionBoxes(const LaneRow& entry, const TimelineLaneKit::Geometry& kit)
+{
+    const auto& in = m_timeline.inputs();
+    const std::uint64_t length = in.durationMs;
+    QWidget* lane = area(entry);
+    for (const auto& line : in.captions) {
+        const auto [left, width] = TimelineLaneKit::captionFraction(line, length);
+        if (!kit.onScreen(left, width, 8))
+            continue;
+        auto* box = new LaneBox(LaneBox::Kind::caption, pageText(line.text), lane);
+        place(*box, kit.x(left), LaneBox::size(LaneBox::Kind::caption, kit.span(width, 8)), entry.height);
     }
 }
 
@@ -424,9 +446,16 @@ void TimelineLanes::paintEvent(QPaintEvent*)
         const QRectF symbol(14, entry.top, 14, entry.height);
         KitSymbols::draw(painter, KitSymbols::named(cell->symbol).value_or(KitSymbol::dot), symbol, 11, ZephylTheme::muted(),
             ZephylTheme::Weight::medium);
-        painter.setFont(ZephylTheme::font(12, ZephylTheme::Weight::medium));
         painter.setPen(cell->dim ? ZephylTheme::faint() : ZephylTheme::text());
         const QRectF title(14 + 14 + 8, entry.top, gutter - 14 - (14 + 14 + 8), entry.height);
+        // A title a little too long for the gutter ("Mixed audio") is set down to 10 points rather
+        // than cut; only a longer one is shortened.
+        double size = 12;
+        painter.setFont(ZephylTheme::font(size, ZephylTheme::Weight::medium));
+        while (size > 10 && QFontMetricsF(painter.font()).horizontalAdvance(cell->title) > title.width()) {
+            size -= 0.5;
+            painter.setFont(ZephylTheme::font(size, ZephylTheme::Weight::medium));
+        }
         painter.drawText(title, Qt::AlignVCenter | Qt::AlignLeft,
             QFontMetricsF(painter.font()).elidedText(cell->title, Qt::ElideRight, title.width()));
     }

@@ -19,6 +19,10 @@ namespace ostrel {
 
 class EditorTimeline;
 
+namespace TimelineLaneKit {
+struct Geometry;
+}
+
 struct LaneRow {
     enum class Kind { ruler, takes, track, camera, zooms, captions, scrollBar };
     Kind kind;
@@ -75,6 +79,12 @@ protected:
 private:
     void layoutRows();
     void buildItems();
+    // The items of one lane, each placed by the timeline's geometry `kit`.
+    void addTakeChips(const LaneRow& entry, const TimelineLaneKit::Geometry& kit);
+    void addClipBars(const LaneRow& entry, const TimelineLaneKit::Geometry& kit);
+    void addBubbleSpans(const LaneRow& entry, const TimelineLaneKit::Geometry& kit);
+    void addZoomsAndMarkers(const LaneRow& entry, const TimelineLaneKit::Geometry& kit);
+    void addCaptionBoxes(const LaneRow& entry, const TimelineLaneKit::Geometry& kit);
     QWidget* area(const LaneRow& row);
     void scrub(double x, bool settled);
     [[nodiscard]] int totalHeight() const;
