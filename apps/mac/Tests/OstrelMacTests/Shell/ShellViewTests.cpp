@@ -242,8 +242,8 @@ TEST(ShellViewTests, NoPageSpeaksTheOtherPlatform)
         menus << shownTexts(*menu);
     EXPECT_EQ(otherPlatformWords(menus), "") << "the menus";
     // The studio's own windows beside the main one.
-    shell.menu.openPrompter();
-    auto* prompter = new PrompterWindow(shell.menu); // it deletes itself once closed
+    shell.menu.prompter().open();
+    auto* prompter = new PrompterWindow(shell.menu.prompter()); // it deletes itself once closed
     prompter->show();
     QApplication::processEvents();
     EXPECT_GT(shownTexts(*prompter).size(), 5);
@@ -294,7 +294,7 @@ std::string cutLabels(const QWidget& root)
 TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum)
 {
     Shell shell;
-    shell.menu.noteRecovery("recording", (testing::TestHome::path() / "Ostrel" / "Recordings" / "take.mp4").string());
+    shell.menu.recovery().note("recording", (testing::TestHome::path() / "Ostrel" / "Recordings" / "take.mp4").string());
     UpdateSession updates {UpdateSession::Services {UpdateSettings {}, shell.rig.main, shell.rig.background,
         FileManager::standard(), {}, [] { return std::make_unique<NoFeed>(); }, {}}};
     ShellServices services = shell.services;
