@@ -350,7 +350,12 @@ std::optional<Compositor::PresentedDisplay> Compositor::previewLocked(const Prog
     if (image->width <= 0 || image->height <= 0
         || bytes.size() != static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height) * 4)
         return std::nullopt;
-    image->bgra = bytes;
+    // A scaled picture becomes the preview's own; one at full size is copied, the program frame
+    // staying the compositor's.
+    if (scaled)
+        image->bgra = std::move(*scaled);
+    else
+        image->bgra = canvas->bytes;
     ++m_previewCount;
     m_composedFrame = canvas;
     return PresentedDisplay {image->width, image->height, m_previewCount, std::move(image)};
