@@ -81,6 +81,15 @@ const QImage& BubblePicture::scaled(const std::shared_ptr<const Compositor::Prev
         return m_scaled;
     }
     // Drawn as it would show over the black of the picture area: colour times alpha, then opaque.
+    // Program pictures are opaque as a rule, so a quick look for any other alpha comes first.
+    std::uint32_t alphas = 0xFF000000u;
+    for (int y = 0; y < m_scaled.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(m_scaled.constScanLine(y));
+        for (int x = 0; x < m_scaled.width(); ++x)
+            alphas &= row[x];
+    }
+    if ((alphas & 0xFF000000u) == 0xFF000000u)
+        return m_scaled;
     for (int y = 0; y < m_scaled.height(); ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(m_scaled.scanLine(y));
         for (int x = 0; x < m_scaled.width(); ++x) {

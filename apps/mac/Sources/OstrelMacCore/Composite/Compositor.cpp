@@ -13,7 +13,6 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string_view>
 
@@ -42,13 +41,16 @@ ProgramFrameRef packedFrame(const PixelBuffer& buffer)
     auto frame = std::make_shared<ProgramFrame>();
     frame->width = width;
     frame->height = height;
-    frame->bytes.resize(row * static_cast<std::size_t>(height));
+    // Copied in without zeroing the bytes first: a frame is written once here.
+    const std::uint8_t* from = buffer.plane(0);
     if (stride == row) {
-        std::memcpy(frame->bytes.data(), buffer.plane(0), frame->bytes.size());
+        frame->bytes.assign(from, from + row * static_cast<std::size_t>(height));
         return frame;
     }
+    frame->bytes.reserve(row * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
-        std::memcpy(frame->bytes.data() + row * static_cast<std::size_t>(y), buffer.plane(0) + stride * y, row);
+        frame->bytes.insert(frame->bytes.end(), from + stride * static_cast<std::size_t>(y),
+            from + stride * static_cast<std::size_t>(y) + row);
     return frame;
 }
 
