@@ -1,5 +1,7 @@
 #include "Platform/ScreenCapture/XcbScreenGrabber.hpp"
 
+#include "Platform/VirtualCamera/PixelImage.hpp"
+
 #include <xcb/composite.h>
 #include <xcb/randr.h>
 #include <xcb/shape.h>
@@ -313,13 +315,11 @@ void XcbScreenGrabber::paintRootColour(const ScreenArea& region, const std::vect
         bare.clear();
     if (!bare.empty())
         m_rootColour = mostSeenColour(m_canvas.bytes + offset, read, bare);
-    std::uint32_t colour = 0;
-    std::memcpy(&colour, m_rootColour.data(), 4);
-    auto* canvas = reinterpret_cast<std::uint32_t*>(m_canvas.bytes);
     const auto fill = [&](int y, int from, int to) {
         if (to > from)
-            std::fill(canvas + static_cast<std::size_t>(y) * m_canvasWidth + from,
-                canvas + static_cast<std::size_t>(y) * m_canvasWidth + to, colour);
+            static_cast<void>(PixelImage::fillBGRA(m_canvas.bytes + static_cast<std::size_t>(y) * rowBytes
+                    + static_cast<std::size_t>(from) * 4,
+                to - from, 1, rowBytes, m_rootColour));
     };
     int y = 0;
     int x = 0;
