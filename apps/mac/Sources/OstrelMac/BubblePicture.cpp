@@ -7,6 +7,7 @@
 #include "Studio/BubbleDrag.hpp"
 #include "Studio/StudioStage.hpp"
 #include "Kit/ZephylTheme.hpp"
+#include "Platform/VirtualCamera/PixelImage.hpp"
 
 #include <QImage>
 #include <QKeyEvent>
@@ -24,11 +25,10 @@ namespace {
 
 constexpr double wideAspect = 16.0 / 9.0;
 
-QImage previewImage(const Compositor::PreviewImage& image)
+// Whether two preview pictures show the same pixels (a still screen gives the same picture again).
+bool samePicture(const Compositor::PreviewImage& a, const Compositor::PreviewImage& b)
 {
-    // The preview picture is tightly packed BGRA, which is QImage's ARGB32 in memory on this
-    // little-endian machine; the view draws from it without a copy.
-    return QImage(image.bgra.data(), image.width, image.height, image.width * 4, QImage::Format_ARGB32);
+    return a.width == b.width && a.height == b.height && a.bgra == b.bgra;
 }
 
 } // namespace
@@ -55,8 +55,55 @@ void BubblePicture::watchFrames()
         return;
     m_seenFrames = m_preview->frameCount();
     m_seenChanges = m_preview->changeCount();
-    updateGeometry();
-    update();
+    const auto& image = m_preview->image();
+    if (image == m_watched)
+        return;
+    const bool resized = !image || !m_watched || image->width != m_watched->width || image->height != m_watched->height;
+    const bool same = image && m_watched && samePicture(*image, *m_watched);
+    m_watched = image;
+    // The layout only needs asking again when the picture's aspect may have changed.
+    if (resized)
+        updateGeometry();
+    if (!same)
+        update();
+}
+
+const QImage& BubblePicture::scaled(const std::shared_ptr<const Compositor::PreviewImage>& image, QSize size)
+{
+    if (image == m_scaledFrom && m_scaled.size() == size)
+        return m_scaled;
+    m_scaledFrom = image;
+    m_scaled = QImage(size, QImage::Format_RGB32);
+    if (!PixelImage::scaleBGRA(image->bgra.data(), image->width, image->height,
+            static_cast<std::size_t>(image->width) * 4, m_scaled.bits(), size.width(), size.height(),
+            static_cast<std::size_t>(m_scaled.bytesPerLine()))) {
+        m_scaled.fill(Qt::black);
+        return m_scaled;
+    }
+    // Drawn as it would show over the black of the picture area: colour times alpha, then opaque.
+    // Program pictures are opaque as a rule, so a quick look for any other alpha comes first.
+    std::uint32_t alphas = 0xFF000000u;
+    for (int y = 0; y < m_scaled.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(m_scaled.constScanLine(y));
+        for (int x = 0; x < m_scaled.width(); ++x)
+            alphas &= row[x];
+    }
+    if ((alphas & 0xFF000000u) == 0xFF000000u)
+        return m_scaled;
+    for (int y = 0; y < m_scaled.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(m_scaled.scanLine(y));
+        for (int x = 0; x < m_scaled.width(); ++x) {
+            const std::uint32_t pixel = row[x];
+            const std::uint32_t alpha = pixel >> 24;
+            if (alpha == 0xFF)
+                continue;
+            std::uint32_t out = 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8)
+                out |= (((pixel >> shift) & 0xFF) * alpha / 255) << shift;
+            row[x] = out;
+        }
+    }
+    return m_scaled;
 }
 
 void BubblePicture::showEvent(QShowEvent* event)
@@ -126,7 +173,6 @@ void BubblePicture::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF area = pictureArea();
     const double radius = m_fillsStage ? 14 : 8;
     QPainterPath clip;
@@ -136,8 +182,11 @@ void BubblePicture::paintEvent(QPaintEvent*)
     painter.fillRect(area, Qt::black);
     if (const auto& image = m_preview->image(); image && image->width > 0 && image->height > 0) {
         if (const auto fitted = StudioStage::fitted(area.width(), area.height(), image->width, image->height)) {
-            const QRectF target(area.x() + fitted->x, area.y() + fitted->y, fitted->width, fitted->height);
-            painter.drawImage(target, previewImage(*image));
+            const QRect target = QRectF(area.x() + fitted->x, area.y() + fitted->y, fitted->width, fitted->height)
+                                     .toAlignedRect()
+                                     .intersected(area.toAlignedRect());
+            if (!target.isEmpty())
+                painter.drawImage(target.topLeft(), scaled(image, target.size()));
         }
     } else if (m_fillsStage) {
         painter.setPen(ZephylTheme::dim());

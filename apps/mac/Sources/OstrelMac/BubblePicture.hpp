@@ -5,10 +5,14 @@
 // picture's edge. Where the bubble may go is the bubble geometry's business; the view maps pointer
 // positions into canvas pixels and hands the result to the controller.
 //
-// The picture redraws when the preview shows a new frame (looked at 30 times a second while the
-// view is shown) and when the controller changes. Main thread; nothing throws.
+// The picture redraws when the preview shows a frame that differs from the one on screen (looked at
+// 30 times a second while the view is shown) and when the controller changes; each new frame is
+// scaled once to the view's size and kept, so a repaint is a plain copy. Main thread; nothing throws.
 #pragma once
 
+#include "Composite/Compositor.hpp"
+
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -58,6 +62,8 @@ protected:
 private:
     [[nodiscard]] double aspect() const;
     void watchFrames();
+    // The preview's frame scaled to `size`, opaque, made again only when the frame or the size changed.
+    const QImage& scaled(const std::shared_ptr<const Compositor::PreviewImage>& image, QSize size);
 
     std::shared_ptr<DisplayPreview> m_preview;
     QPointer<StudioMenu> m_menu;
@@ -65,6 +71,10 @@ private:
     QTimer* m_frames;
     std::int64_t m_seenFrames = -1;
     std::uint64_t m_seenChanges = 0;
+    // The frame the view last asked to paint, to tell a new picture from the same one again.
+    std::shared_ptr<const Compositor::PreviewImage> m_watched;
+    std::shared_ptr<const Compositor::PreviewImage> m_scaledFrom;
+    QImage m_scaled;
 
     std::optional<QPointF> m_pressAt; // where the pointer went down, in the picture area
     std::optional<QPointF> m_dragStart;

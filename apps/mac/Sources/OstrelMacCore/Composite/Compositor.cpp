@@ -13,7 +13,6 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string_view>
 
@@ -42,13 +41,16 @@ ProgramFrameRef packedFrame(const PixelBuffer& buffer)
     auto frame = std::make_shared<ProgramFrame>();
     frame->width = width;
     frame->height = height;
-    frame->bytes.resize(row * static_cast<std::size_t>(height));
+    // Copied in without zeroing the bytes first: a frame is written once here.
+    const std::uint8_t* from = buffer.plane(0);
     if (stride == row) {
-        std::memcpy(frame->bytes.data(), buffer.plane(0), frame->bytes.size());
+        frame->bytes.assign(from, from + row * static_cast<std::size_t>(height));
         return frame;
     }
+    frame->bytes.reserve(row * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
-        std::memcpy(frame->bytes.data() + row * static_cast<std::size_t>(y), buffer.plane(0) + stride * y, row);
+        frame->bytes.insert(frame->bytes.end(), from + stride * static_cast<std::size_t>(y),
+            from + stride * static_cast<std::size_t>(y) + row);
     return frame;
 }
 
@@ -352,7 +354,12 @@ std::optional<Compositor::PresentedDisplay> Compositor::previewLocked(const Prog
     if (image->width <= 0 || image->height <= 0
         || bytes.size() != static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height) * 4)
         return std::nullopt;
-    image->bgra = bytes;
+    // A scaled picture becomes the preview's own; one at full size is copied, the program frame
+    // staying the compositor's.
+    if (scaled)
+        image->bgra = std::move(*scaled);
+    else
+        image->bgra = canvas->bytes;
     ++m_previewCount;
     m_composedFrame = canvas;
     return PresentedDisplay {image->width, image->height, m_previewCount, std::move(image)};

@@ -158,6 +158,7 @@ bool CompositorRecorder::openSessionLocked(int width, int height)
     }
     m_session = std::move(opened.encoder);
     m_pixelPool = BGRAPixelBuffer::pool(w, h);
+    m_videoPool = BGRAPixelBuffer::videoPool(w, h);
     m_width = w;
     m_height = h;
     m_opened = true;
@@ -173,6 +174,7 @@ bool CompositorRecorder::append(std::span<const std::uint8_t> bgra, int width, i
     const MediaTime duration {1, m_framesPerSecond};
     VideoEncoder* session = nullptr;
     PixelBufferPool* pool = nullptr;
+    PixelBufferPool* videoPool = nullptr;
     int sessionWidth = 0;
     int sessionHeight = 0;
     std::int64_t slot = 0;
@@ -209,12 +211,20 @@ bool CompositorRecorder::append(std::span<const std::uint8_t> bgra, int width, i
         }
         session = m_session.get();
         pool = m_pixelPool.get();
+        videoPool = m_videoPool.get();
         sessionWidth = m_width;
         sessionHeight = m_height;
     }
     // Outside the lock: the encoder's output takes it, so nothing here may wait on a caller holding
-    // it. The frame is letterboxed straight into the pool's buffer, read once.
-    PixelBufferRef pixels = BGRAPixelBuffer::letterboxed(bgra, width, height, sessionWidth, sessionHeight, pool);
+    // it. A frame of the session's size is converted straight into the encoder's layout, the one
+    // pass it takes from the program picture to the codec; another is letterboxed into the pool's
+    // buffer first.
+    PixelBufferRef pixels;
+    if (width == sessionWidth && height == sessionHeight)
+        pixels = BGRAPixelBuffer::videoPlanes(bgra.data(), static_cast<std::size_t>(width) * 4, bgra.size(), width,
+            height, videoPool);
+    if (!pixels)
+        pixels = BGRAPixelBuffer::letterboxed(bgra, width, height, sessionWidth, sessionHeight, pool);
     const std::lock_guard lock(m_lock);
     if (!pixels) {
         m_failure = "pixel";

@@ -160,7 +160,8 @@ private:
     std::string m_failure;
     std::string m_writeFailure;
     std::unique_ptr<VideoEncoder> m_session;
-    std::shared_ptr<PixelBufferPool> m_pixelPool;
+    std::shared_ptr<PixelBufferPool> m_pixelPool; // BGRA, for a frame that must be letterboxed first
+    std::shared_ptr<PixelBufferPool> m_videoPool; // the encoder's '420v'
     std::unique_ptr<AssetWriter> m_writer;
     std::optional<AssetWriter::Input> m_input;
     std::optional<AssetWriter::Input> m_audioInput;

@@ -2,6 +2,8 @@
 
 #include "Platform/Media/PixelBufferPool.hpp"
 
+#include <libyuv/convert_from_argb.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -120,6 +122,36 @@ PixelBufferRef BGRAPixelBuffer::letterboxed(std::span<const std::uint8_t> bgra, 
         return nullptr;
     PixelBufferRef buffer = bufferFor(width, height, pool);
     if (!buffer || !letterboxInto(bgra, frameWidth, frameHeight, buffer->plane(0), buffer->bytesPerRow(0), width, height))
+        return nullptr;
+    return buffer;
+}
+
+std::shared_ptr<PixelBufferPool> BGRAPixelBuffer::videoPool(int width, int height)
+{
+    return PixelBufferPool::create(pixelFormat420v, width, height, /*shareable=*/false);
+}
+
+PixelBufferRef BGRAPixelBuffer::videoPlanes(const std::uint8_t* bgra, std::size_t bytesPerRow, std::size_t byteCount,
+    int width, int height, PixelBufferPool* pool)
+{
+    if (!bgra || width < 2 || height < 2 || width % 2 != 0 || height % 2 != 0
+        || bytesPerRow < static_cast<std::size_t>(width) * 4
+        || byteCount < bytesPerRow * static_cast<std::size_t>(height - 1) + static_cast<std::size_t>(width) * 4)
+        return nullptr;
+    PixelBufferRef buffer;
+    if (pool) {
+        buffer = pool->makeBuffer(poolAllocationThreshold);
+        if (buffer && (buffer->width() != width || buffer->height() != height || buffer->format() != pixelFormat420v))
+            buffer.reset();
+    }
+    if (!buffer) {
+        const auto layout = PixelLayout::of(pixelFormat420v, width, height);
+        if (!layout || !(buffer = PixelBuffer::allocate(*layout, /*shareable=*/false)))
+            return nullptr;
+    }
+    if (libyuv::ARGBToNV12(bgra, static_cast<int>(bytesPerRow), buffer->plane(0), static_cast<int>(buffer->bytesPerRow(0)),
+            buffer->plane(1), static_cast<int>(buffer->bytesPerRow(1)), width, height)
+        != 0)
         return nullptr;
     return buffer;
 }

@@ -41,5 +41,14 @@ inline constexpr int poolAllocationThreshold = 96;
 bool letterboxInto(std::span<const std::uint8_t> bgra, int frameWidth, int frameHeight, std::uint8_t* rows,
     std::size_t stride, int width, int height);
 
+// A pool of '420v' buffers of that size, the layout the encoders take as it is.
+[[nodiscard]] std::shared_ptr<PixelBufferPool> videoPool(int width, int height);
+// BGRA rows (`bytesPerRow` apart) of width × height converted in one pass into a '420v' buffer
+// (from `pool` as make() takes one), with the encoders' own colour conversion: the encoder then
+// takes the frame without converting it again. None when a side is under 2 or odd, or the bytes
+// are too few.
+[[nodiscard]] PixelBufferRef videoPlanes(const std::uint8_t* bgra, std::size_t bytesPerRow, std::size_t byteCount,
+    int width, int height, PixelBufferPool* pool);
+
 } // namespace BGRAPixelBuffer
 } // namespace ostrel

@@ -7,7 +7,9 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <libyuv/convert.h>
 #include <libyuv/convert_from_argb.h>
+#include <libyuv/planar_functions.h>
 
 #include <fmt/format.h>
 
@@ -94,7 +96,8 @@ public:
 
     int encode(PixelBufferRef pixels, MediaTime presentation, MediaTime duration) override
     {
-        if (!pixels || pixels->format() != pixelFormatBGRA || pixels->width() != m_settings.width
+        if (!pixels || (pixels->format() != pixelFormatBGRA && pixels->format() != pixelFormat420v)
+            || pixels->width() != m_settings.width
             || pixels->height() != m_settings.height || !presentation.isNumeric())
             return statusBadFrame;
         {
@@ -209,18 +212,38 @@ private:
             return nullptr;
         const auto* bgra = pixels.plane(0);
         const int stride = static_cast<int>(pixels.bytesPerRow(0));
+        if (pixels.format() == pixelFormat420v) {
+            // Converted already: the planes are only laid into the codec's frame.
+            const int chromaStride = static_cast<int>(pixels.bytesPerRow(1));
+            if (m_frames) {
+                libyuv::CopyPlane(pixels.plane(0), stride, software->data[0], software->linesize[0], width, height);
+                libyuv::CopyPlane(pixels.plane(1), chromaStride, software->data[1], software->linesize[1],
+                    (width + 1) / 2 * 2, (height + 1) / 2);
+                return upload(std::move(software));
+            }
+            libyuv::NV12ToI420(pixels.plane(0), stride, pixels.plane(1), chromaStride, software->data[0],
+                software->linesize[0], software->data[1], software->linesize[1], software->data[2],
+                software->linesize[2], width, height);
+            return software;
+        }
         if (m_frames) {
             libyuv::ARGBToNV12(bgra, stride, software->data[0], software->linesize[0], software->data[1],
                 software->linesize[1], width, height);
-            FramePtr surface(av_frame_alloc());
-            if (!surface || av_hwframe_get_buffer(m_frames.get(), surface.get(), 0) < 0
-                || av_hwframe_transfer_data(surface.get(), software.get(), 0) < 0)
-                return nullptr;
-            return surface;
+            return upload(std::move(software));
         }
         libyuv::ARGBToI420(bgra, stride, software->data[0], software->linesize[0], software->data[1],
             software->linesize[1], software->data[2], software->linesize[2], width, height);
         return software;
+    }
+
+    // An NV12 frame on a surface of the hardware pool.
+    FramePtr upload(FramePtr software)
+    {
+        FramePtr surface(av_frame_alloc());
+        if (!surface || av_hwframe_get_buffer(m_frames.get(), surface.get(), 0) < 0
+            || av_hwframe_transfer_data(surface.get(), software.get(), 0) < 0)
+            return nullptr;
+        return surface;
     }
 
     // Sends a frame (null: the end of the stream) and hands on every sample that is ready.

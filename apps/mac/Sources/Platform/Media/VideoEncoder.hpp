@@ -1,8 +1,9 @@
-// Compresses BGRA pixel buffers into H.264 or HEVC the way every recording of the studio is
-// encoded: in real time (zero latency) with no frame reordering (no B-frames), so samples come out
-// in presentation order with their decode time equal to their presentation time; at the caller's
-// average bit rate; with a key frame at least every 2 s of presentation time; and with the codec's
-// parameter sets in the format description (global headers), as an MP4 track needs them.
+// Compresses BGRA (or already converted '420v') pixel buffers into H.264 or HEVC the way every
+// recording of the studio is encoded: in real time (zero latency) with no frame reordering (no
+// B-frames), so samples come out in presentation order with their decode time equal to their
+// presentation time; at the caller's average bit rate; with a key frame at least every 2 s of
+// presentation time; and with the codec's parameter sets in the format description (global
+// headers), as an MP4 track needs them.
 //
 // Backends, tried in this order: VA-API (`h264_vaapi`, `hevc_vaapi`) when a render node under
 // /dev/dri opens and takes the size; else libx264 (preset veryfast) or libx265 (preset ultrafast),
@@ -74,7 +75,7 @@ public:
 
     // encode() found the input queue full; try the next frame.
     static constexpr int statusQueueFull = -11;
-    // The frame is not BGRA of the encoder's size, or its time is not numeric.
+    // The frame is not BGRA or '420v' of the encoder's size, or its time is not numeric.
     static constexpr int statusBadFrame = -22;
     // completeFrames() or invalidate() has run; no frame is taken any more.
     static constexpr int statusEnded = -32;

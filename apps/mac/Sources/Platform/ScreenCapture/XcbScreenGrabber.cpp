@@ -50,14 +50,6 @@ bool hasExtension(xcb_connection_t* connection, xcb_extension_t* extension)
     return data && data->present;
 }
 
-// X hands back 32-bit pixels of depth-24 drawables with an undefined fourth byte.
-void copyOpaque(const std::uint8_t* from, std::uint8_t* to, int pixels)
-{
-    std::memcpy(to, from, static_cast<std::size_t>(pixels) * 4);
-    for (int index = 0; index < pixels; ++index)
-        to[index * 4 + 3] = 0xFF;
-}
-
 // The smallest area holding both.
 ScreenArea enclosing(const ScreenArea& a, const ScreenArea& b)
 {
@@ -121,10 +113,8 @@ XcbScreenGrabber::XcbScreenGrabber(const std::string& display)
 
 XcbScreenGrabber::~XcbScreenGrabber()
 {
-    if (m_shm) {
-        xcb_shm_detach(m_connection, m_shmSegment);
-        shmdt(m_shm);
-    }
+    releaseShm(m_shm);
+    releaseShm(m_canvas);
 }
 
 ScreenArea XcbScreenGrabber::displayRegion(std::uint32_t displayID)
@@ -171,34 +161,45 @@ void XcbScreenGrabber::checkTarget(const ScreenContentFilter& filter)
         throw ScreenCaptureError("The window is gone.");
 }
 
-void XcbScreenGrabber::ensureShm(std::size_t bytes)
+void XcbScreenGrabber::releaseShm(SharedMemory& memory)
 {
-    if (m_shm && m_shmBytes >= bytes)
+    if (!memory.bytes)
         return;
-    if (m_shm) {
-        xcb_shm_detach(m_connection, m_shmSegment);
-        shmdt(m_shm);
-        m_shm = nullptr;
-    }
-    m_shmID = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (m_shmID < 0)
+    xcb_shm_detach(m_connection, memory.segment);
+    shmdt(memory.bytes);
+    memory = {};
+}
+
+void XcbScreenGrabber::ensureShm(SharedMemory& memory, std::size_t bytes)
+{
+    if (memory.bytes && memory.size >= bytes)
+        return;
+    releaseShm(memory);
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0)
         throw ScreenCaptureError("Shared memory for the capture could not be had.");
-    void* address = shmat(m_shmID, nullptr, 0);
+    void* address = shmat(id, nullptr, 0);
     if (address == reinterpret_cast<void*>(-1)) {
-        shmctl(m_shmID, IPC_RMID, nullptr);
+        shmctl(id, IPC_RMID, nullptr);
         throw ScreenCaptureError("Shared memory for the capture could not be had.");
     }
-    m_shmSegment = xcb_generate_id(m_connection);
+    const std::uint32_t segment = xcb_generate_id(m_connection);
     const auto error = own(xcb_request_check(m_connection,
-        xcb_shm_attach_checked(m_connection, m_shmSegment, static_cast<std::uint32_t>(m_shmID), 0)));
+        xcb_shm_attach_checked(m_connection, segment, static_cast<std::uint32_t>(id), 0)));
     // Marked for removal at once: the segment goes away with the last process that maps it.
-    shmctl(m_shmID, IPC_RMID, nullptr);
+    shmctl(id, IPC_RMID, nullptr);
     if (error) {
         shmdt(address);
         throw ScreenCaptureError("The X server could not share memory with the capture.");
     }
-    m_shm = static_cast<std::uint8_t*>(address);
-    m_shmBytes = bytes;
+    memory = {segment, static_cast<std::uint8_t*>(address), bytes};
+}
+
+void XcbScreenGrabber::ensureCanvas(int width, int height)
+{
+    m_canvasWidth = width;
+    m_canvasHeight = height;
+    ensureShm(m_canvas, std::max<std::size_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 4));
 }
 
 void XcbScreenGrabber::ensureRedirected()
@@ -211,17 +212,22 @@ void XcbScreenGrabber::ensureRedirected()
     m_redirected = true;
 }
 
-bool XcbScreenGrabber::readDrawable(std::uint32_t drawable, const ScreenArea& area)
+bool XcbScreenGrabber::readInto(SharedMemory& memory, std::size_t offset, std::uint32_t drawable, const ScreenArea& area)
 {
     if (area.width < 1 || area.height < 1)
         return false;
-    ensureShm(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height) * 4);
+    ensureShm(memory, offset + static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height) * 4);
     const auto reply = own(xcb_shm_get_image_reply(m_connection,
         xcb_shm_get_image(m_connection, drawable, static_cast<std::int16_t>(area.x), static_cast<std::int16_t>(area.y),
             static_cast<std::uint16_t>(area.width), static_cast<std::uint16_t>(area.height), ~0u,
-            XCB_IMAGE_FORMAT_Z_PIXMAP, m_shmSegment, 0),
+            XCB_IMAGE_FORMAT_Z_PIXMAP, memory.segment, static_cast<std::uint32_t>(offset)),
         nullptr));
     return reply && (reply->depth == 24 || reply->depth == 32);
+}
+
+bool XcbScreenGrabber::readDrawable(std::uint32_t drawable, const ScreenArea& area)
+{
+    return readInto(m_shm, 0, drawable, area);
 }
 
 void XcbScreenGrabber::placeRead(const ScreenArea& read, const ScreenArea& part)
@@ -233,8 +239,9 @@ void XcbScreenGrabber::placeRead(const ScreenArea& read, const ScreenArea& part)
     const int top = std::max({part.y, read.y, 0});
     const int bottom = std::min({part.y + part.height, read.y + read.height, m_canvasHeight});
     for (int y = top; y < bottom; ++y) {
-        copyOpaque(m_shm + (static_cast<std::size_t>(y - read.y) * read.width + (left - read.x)) * 4,
-            m_canvas.data() + (static_cast<std::size_t>(y) * m_canvasWidth + left) * 4, right - left);
+        std::memcpy(m_canvas.bytes + (static_cast<std::size_t>(y) * m_canvasWidth + left) * 4,
+            m_shm.bytes + (static_cast<std::size_t>(y - read.y) * read.width + (left - read.x)) * 4,
+            static_cast<std::size_t>(right - left) * 4);
     }
 }
 
@@ -300,14 +307,30 @@ void XcbScreenGrabber::paintRootColour(const ScreenArea& region, const std::vect
     std::vector<CoverageMask::Run> bare = m_coverage.bareRuns();
     const ScreenArea read {0, bare.empty() ? 0 : bare.front().y, region.width,
         bare.empty() ? 0 : bare.back().y + 1 - bare.front().y};
-    if (!bare.empty() && !readDrawable(m_root, {region.x, region.y + read.y, read.width, read.height}))
+    // The rows that hold bare pixels are read straight onto the canvas; the colour then goes only
+    // where no bare run lies (the runs come row by row, left to right), so each pixel is written once.
+    const std::size_t rowBytes = static_cast<std::size_t>(m_canvasWidth) * 4;
+    const std::size_t offset = static_cast<std::size_t>(read.y) * rowBytes;
+    if (!bare.empty() && !readInto(m_canvas, offset, m_root, {region.x, region.y + read.y, read.width, read.height}))
         bare.clear();
     if (!bare.empty())
-        m_rootColour = mostSeenColour(m_shm, read, bare);
-    static_cast<void>(PixelImage::fillBGRA(m_canvas.data(), m_canvasWidth, m_canvasHeight,
-        static_cast<std::size_t>(m_canvasWidth) * 4, m_rootColour));
-    for (const CoverageMask::Run& run : bare)
-        placeRead(read, {run.x, run.y, run.length, 1});
+        m_rootColour = mostSeenColour(m_canvas.bytes + offset, read, bare);
+    const auto fill = [&](int y, int from, int to) {
+        if (to > from)
+            static_cast<void>(PixelImage::fillBGRA(m_canvas.bytes + static_cast<std::size_t>(y) * rowBytes
+                    + static_cast<std::size_t>(from) * 4,
+                to - from, 1, rowBytes, m_rootColour));
+    };
+    int y = 0;
+    int x = 0;
+    for (const CoverageMask::Run& run : bare) {
+        for (; y < run.y; ++y, x = 0)
+            fill(y, x, m_canvasWidth);
+        fill(y, x, run.x);
+        x = run.x + run.length;
+    }
+    for (; y < m_canvasHeight; ++y, x = 0)
+        fill(y, x, m_canvasWidth);
 }
 
 std::uint32_t XcbScreenGrabber::clientOf(std::uint32_t frame)
@@ -422,15 +445,13 @@ bool XcbScreenGrabber::captureWindow(std::uint32_t windowID, ScreenArea& region)
     if (!inTop || !onRoot || !topGeometry)
         throw ScreenCaptureError("The window is gone.");
     region = {onRoot->dst_x, onRoot->dst_y, geometry->width, geometry->height};
-    m_canvasWidth = region.width;
-    m_canvasHeight = region.height;
-    m_canvas.assign(static_cast<std::size_t>(region.width) * region.height * 4, 0);
+    ensureCanvas(region.width, region.height);
     ensureRedirected();
     const int offsetX = top == windowID ? geometry->border_width : inTop->dst_x + topGeometry->border_width;
     const int offsetY = top == windowID ? geometry->border_width : inTop->dst_y + topGeometry->border_width;
     const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
     xcb_composite_name_window_pixmap(m_connection, top, pixmap);
-    const bool copied = copyDrawable(pixmap, {offsetX, offsetY, region.width, region.height}, 0, 0);
+    const bool copied = readInto(m_canvas, 0, pixmap, {offsetX, offsetY, region.width, region.height});
     xcb_free_pixmap(m_connection, pixmap);
     return copied;
 }
@@ -457,7 +478,7 @@ void XcbScreenGrabber::drawPointer(const ScreenArea& region)
             const std::uint32_t alpha = pixel >> 24;
             if (alpha == 0)
                 continue;
-            std::uint8_t* target = m_canvas.data() + (static_cast<std::size_t>(y) * m_canvasWidth + x) * 4;
+            std::uint8_t* target = m_canvas.bytes + (static_cast<std::size_t>(y) * m_canvasWidth + x) * 4;
             for (int channel = 0; channel < 3; ++channel) {
                 const std::uint32_t source = (pixel >> (8 * channel)) & 0xFF;
                 target[channel] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255,
@@ -475,18 +496,18 @@ PixelBufferRef XcbScreenGrabber::grab(const ScreenContentFilter& filter, const S
             return nullptr;
     } else {
         region = displayRegion(filter.displayID);
-        m_canvasWidth = region.width;
-        m_canvasHeight = region.height;
-        m_canvas.resize(static_cast<std::size_t>(region.width) * region.height * 4);
+        ensureCanvas(region.width, region.height);
         if (filter.excludesAnything())
             composeDisplay(filter, region);
-        else if (!copyDrawable(m_root, region, 0, 0))
+        else if (!readInto(m_canvas, 0, m_root, region))
             return nullptr;
     }
     if (configuration.showsCursor)
         drawPointer(region);
-    return m_fitter.fit(m_canvas.data(), m_canvasWidth, m_canvasHeight, static_cast<std::size_t>(m_canvasWidth) * 4,
-        configuration);
+    // The server's reads leave the fourth bytes undefined; the fitter makes the frame opaque as it
+    // copies or scales it, the one pass the picture takes here.
+    return m_fitter.fit(m_canvas.bytes, m_canvasWidth, m_canvasHeight, static_cast<std::size_t>(m_canvasWidth) * 4,
+        configuration, ScreenFrameFitter::Alpha::undefined);
 }
 
 } // namespace ostrel

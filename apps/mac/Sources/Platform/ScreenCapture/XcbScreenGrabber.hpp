@@ -35,10 +35,22 @@ public:
     [[nodiscard]] PixelBufferRef grab(const ScreenContentFilter& filter, const ScreenCaptureConfiguration& configuration);
 
 private:
+    // A System V shared-memory segment the server writes the pixels it is asked for into.
+    struct SharedMemory {
+        std::uint32_t segment = 0;
+        std::uint8_t* bytes = nullptr;
+        std::size_t size = 0;
+    };
+
     [[nodiscard]] ScreenArea displayRegion(std::uint32_t displayID);
-    void ensureShm(std::size_t bytes);
+    void ensureShm(SharedMemory& memory, std::size_t bytes);
+    void releaseShm(SharedMemory& memory);
     void ensureRedirected();
-    // Reads `area` of `drawable` into shared memory, `area.width` pixels a row.
+    // Sizes the canvas; its pixels are left as they were.
+    void ensureCanvas(int width, int height);
+    // Reads `area` of `drawable` into `memory` from `offset` on, `area.width` pixels a row.
+    [[nodiscard]] bool readInto(SharedMemory& memory, std::size_t offset, std::uint32_t drawable, const ScreenArea& area);
+    // Reads `area` of `drawable` into the scratch memory.
     [[nodiscard]] bool readDrawable(std::uint32_t drawable, const ScreenArea& area);
     // Copies `part` of the canvas from the last read, which lies on the canvas as `read` does.
     void placeRead(const ScreenArea& read, const ScreenArea& part);
@@ -58,10 +70,7 @@ private:
     std::uint32_t m_root = 0;
     int m_rootWidth = 0;
     int m_rootHeight = 0;
-    std::uint32_t m_shmSegment = 0;
-    int m_shmID = -1;
-    std::uint8_t* m_shm = nullptr;
-    std::size_t m_shmBytes = 0;
+    SharedMemory m_shm; // scratch for the reads that are placed on the canvas in parts
     bool m_redirected = false;
     std::uint32_t m_pidAtom = 0;
     std::uint32_t m_wmStateAtom = 0;
@@ -70,7 +79,10 @@ private:
     CoverageMask m_coverage;
     // The root's background colour as last seen where no window covered it, in BGRA order.
     std::array<std::uint8_t, 4> m_rootColour {0, 0, 0, 0xFF};
-    std::vector<std::uint8_t> m_canvas;
+    // The picture being composed, itself shared with the server: a read of the whole width lands
+    // on it directly instead of being copied over from the scratch. Its fourth bytes are undefined
+    // where such a read landed.
+    SharedMemory m_canvas;
     int m_canvasWidth = 0;
     int m_canvasHeight = 0;
     std::map<std::uint32_t, std::int32_t> m_processes;

@@ -20,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <memory>
+
 namespace ostrel {
 namespace {
 
@@ -101,6 +105,32 @@ TEST(BubblePictureTests, WithoutAFrameTheStageWaitsAndArrowsPassOnOutsideBubbleL
     picture.window.preview->compositor().setLayout(StudioLayout::grid);
     QTest::keyClick(&quick, Qt::Key_Left);
     EXPECT_DOUBLE_EQ(picture.menu.bubblePoint().x, 0.98);
+}
+
+// The stage keeps each frame scaled to its size: a frame of another colour replaces the kept
+// picture, a new size scales it again, and see-through pixels show over the area's black.
+TEST(BubblePictureTests, TheStageShowsEachNewFrameAtItsOwnSize)
+{
+    Picture picture;
+    picture.menu.attach("A", picture.window);
+    BubblePicture stage(picture.window.preview, picture.menu, /*fillsStage=*/true);
+    const auto frame = [](std::array<std::uint8_t, 4> bgra, std::int64_t count) {
+        auto image = std::make_shared<Compositor::PreviewImage>();
+        image->width = 160;
+        image->height = 90;
+        for (int pixel = 0; pixel < image->width * image->height; ++pixel)
+            image->bgra.insert(image->bgra.end(), bgra.begin(), bgra.end());
+        return Compositor::PresentedDisplay {image->width, image->height, count, image};
+    };
+    picture.window.preview->show(frame({0, 0, 255, 255}, 1));
+    EXPECT_TRUE(testing::near(testing::render(stage, QSize(960, 540)).pixelColor(480, 270), Qt::red));
+    picture.window.preview->show(frame({255, 0, 0, 255}, 2));
+    EXPECT_TRUE(testing::near(testing::render(stage, QSize(960, 540)).pixelColor(480, 270), Qt::blue));
+    const QImage smaller = testing::render(stage, QSize(640, 360));
+    EXPECT_TRUE(testing::near(smaller.pixelColor(320, 180), Qt::blue));
+    EXPECT_TRUE(testing::near(smaller.pixelColor(20, 180), Qt::blue)) << "the picture fills the smaller stage";
+    picture.window.preview->show(frame({0, 255, 0, 128}, 3));
+    EXPECT_TRUE(testing::near(testing::render(stage, QSize(640, 360)).pixelColor(320, 180), QColor(0, 128, 0)));
 }
 
 TEST(BubbleToolbarFaceTests, OnlyTheMarkedShapeOutlineFlipAndHideButtonsAreOn)

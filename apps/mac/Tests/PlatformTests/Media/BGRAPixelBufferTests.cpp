@@ -81,5 +81,37 @@ TEST(BGRAPixelBuffer, LetterboxesIntoPaddedRowsAsIntoPackedOnes)
     EXPECT_FALSE(BGRAPixelBuffer::letterboxed(numbered(2, 1), 2, 2, 4, 4, nullptr));
 }
 
+// The encoders' layout in one pass: video-range luma and interleaved chroma of each colour, left
+// half red and right half white here, and no buffer for sizes 4:2:0 cannot hold.
+TEST(BGRAPixelBuffer, ConvertsIntoTheEncodersLayoutAndRefusesOddSizes)
+{
+    const int width = 8;
+    const int height = 4;
+    std::vector<std::uint8_t> bytes;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::vector<std::uint8_t> pixel = x < width / 2 ? std::vector<std::uint8_t> {0, 0, 255, 255}
+                                                                  : std::vector<std::uint8_t> {255, 255, 255, 255};
+            bytes.insert(bytes.end(), pixel.begin(), pixel.end());
+        }
+    const auto pool = BGRAPixelBuffer::videoPool(width, height);
+    const auto buffer = BGRAPixelBuffer::videoPlanes(bytes.data(), width * 4, bytes.size(), width, height, pool.get());
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->format(), pixelFormat420v);
+    for (int y = 0; y < height; ++y) {
+        EXPECT_NEAR(buffer->plane(0)[buffer->bytesPerRow(0) * y], 82, 2) << "red luma, row " << y;
+        EXPECT_NEAR(buffer->plane(0)[buffer->bytesPerRow(0) * y + width - 1], 235, 2) << "white luma, row " << y;
+    }
+    const std::uint8_t* chroma = buffer->plane(1);
+    EXPECT_NEAR(chroma[0], 90, 2) << "red Cb";
+    EXPECT_NEAR(chroma[1], 240, 2) << "red Cr";
+    EXPECT_NEAR(chroma[width - 2], 128, 2) << "white Cb";
+    EXPECT_NEAR(chroma[width - 1], 128, 2) << "white Cr";
+
+    EXPECT_FALSE(BGRAPixelBuffer::videoPlanes(bytes.data(), 7 * 4, bytes.size(), 7, height, nullptr)) << "odd width";
+    EXPECT_FALSE(BGRAPixelBuffer::videoPlanes(bytes.data(), width * 4, bytes.size() - 1, width, height, nullptr))
+        << "too few bytes";
+}
+
 } // namespace
 } // namespace ostrel

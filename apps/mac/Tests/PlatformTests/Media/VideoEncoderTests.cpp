@@ -21,6 +21,13 @@ PixelBufferRef picture(int width, int height, std::uint8_t shade)
     return BGRAPixelBuffer::make(bytes, width, height, nullptr);
 }
 
+PixelBufferRef converted(int width, int height, std::uint8_t shade)
+{
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 4, shade);
+    return BGRAPixelBuffer::videoPlanes(bytes.data(), static_cast<std::size_t>(width) * 4, bytes.size(), width, height,
+        nullptr);
+}
+
 VideoEncoderSettings software(VideoCodec codec, int queue = 4)
 {
     return {codec, 160, 120, 500'000, 30, queue, /*allowsHardware=*/false};
@@ -52,7 +59,10 @@ TEST(VideoEncoder, EncodesInPresentationOrderWithExactTimesAndAKeyFrameEveryTwoS
         // 5 s of frames at uneven 1/600 s steps, as a paced source delivers them.
         for (int frame = 0; frame < 150; ++frame) {
             const MediaTime at{frame * 20 + (frame % 3), 600};
-            while (encoder.encode(picture(160, 120, static_cast<std::uint8_t>(frame)), at, MediaTime{1, 30})
+            // Every other frame comes converted already, as the recorder hands them over.
+            while (encoder.encode(frame % 2 ? converted(160, 120, static_cast<std::uint8_t>(frame))
+                                            : picture(160, 120, static_cast<std::uint8_t>(frame)),
+                       at, MediaTime{1, 30})
                 == VideoEncoder::statusQueueFull)
                 ASSERT_TRUE(testing::until([&] { return encoder.hasRoom(); }, 5s));
         }
@@ -98,6 +108,11 @@ TEST(VideoEncoder, RefusesFramesAtOnceWhileItsQueueIsFull)
     EXPECT_FALSE(encoder->hasRoom());
     EXPECT_EQ(encoder->encode(picture(160, 120, 9), MediaTime{2, 30}, MediaTime{1, 30}), VideoEncoder::statusQueueFull);
     EXPECT_EQ(encoder->encode(picture(64, 64, 9), MediaTime{3, 30}, MediaTime{1, 30}), VideoEncoder::statusBadFrame);
+    std::vector<std::uint8_t> small(64 * 64 * 4, 9);
+    EXPECT_EQ(encoder->encode(BGRAPixelBuffer::videoPlanes(small.data(), 64 * 4, small.size(), 64, 64, nullptr),
+                  MediaTime{3, 30}, MediaTime{1, 30}),
+        VideoEncoder::statusBadFrame)
+        << "a converted frame of another size";
     {
         const std::lock_guard lock(gate);
         release = true;

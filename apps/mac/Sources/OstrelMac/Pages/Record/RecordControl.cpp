@@ -66,6 +66,8 @@ QSize RecordButtonShape::sizeHint() const
 
 void RecordButtonShape::show(bool recording, double angle)
 {
+    // The angle turns the ring only while recording; a still button is not drawn again.
+    const bool turned = recording && angle != m_angle;
     m_angle = angle;
     if (recording != m_recording) {
         m_recording = recording;
@@ -76,6 +78,8 @@ void RecordButtonShape::show(bool recording, double angle)
         m_swap->setDirection(recording ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
         if (isVisible())
             m_swap->start();
+    } else if (!turned) {
+        return;
     }
     update();
 }

@@ -195,6 +195,10 @@ SourceCard::SourceCard(KitSymbol symbol, PickerFactory picker, QWidget* parent)
 
 void SourceCard::setState(const QString& kind, const QString& name, bool on, std::optional<double> level)
 {
+    Shown shown {kind, name, on, level, m_name->width()};
+    if (m_shown == shown)
+        return;
+    m_shown = std::move(shown);
     m_glyph->setState(m_glyph->symbol(), on);
     m_kind->setText(kind);
     m_name->setProperty("fullText", name);

@@ -86,6 +86,16 @@ private:
     LevelBars* m_bars;
     QPointer<QWidget> m_popover;
     bool m_hovering = false;
+    // What the card last showed, so the strip's 30 ticks a second leave an unchanged card alone.
+    struct Shown {
+        QString kind;
+        QString name;
+        bool on = false;
+        std::optional<double> level;
+        int nameWidth = 0;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> m_shown;
 };
 
 class SystemAudioCard final : public QAbstractButton {
