@@ -19,11 +19,13 @@
 #include "TestHome.hpp"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSpinBox>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 #include <vector>
@@ -205,7 +207,11 @@ std::vector<CloseWay> closeWays()
              ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
              QTest::keyClick(part<QPlainTextEdit>(window, "prompterScript"), Qt::Key_Escape);
          }},
-        {"the window manager", [](PrompterWindow& window, StudioMenu&) { window.close(); }},
+        // A window manager's close reaches the window's platform window, as Qt's X11 plugin hands it on.
+        {"the window manager", [](PrompterWindow& window, StudioMenu&) {
+             QCloseEvent close;
+             QApplication::sendEvent(window.windowHandle(), &close);
+         }},
         {"the studio", [](PrompterWindow&, StudioMenu& menu) { menu.prompter().setOpen(false); }},
     };
 }
