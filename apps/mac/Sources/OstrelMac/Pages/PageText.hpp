@@ -1,10 +1,13 @@
 // Small helpers every page shares: the one conversion of the core's UTF-8 texts into Qt's (with
-// the studio's own texts in this system's words), and a
-// scroll area that lets its column's surface show through. Main thread; nothing throws.
+// the studio's own texts in this system's words), a scroll area that lets its column's surface
+// show through, and a row that scrolls sideways once its controls are wider than its room.
+// Main thread; nothing throws.
 #pragma once
 
 #include "App/PlatformWords.hpp"
 
+#include <QFrame>
+#include <QLayout>
 #include <QPalette>
 #include <QScrollArea>
 #include <QString>
@@ -33,6 +36,30 @@ inline void clearBackground(QScrollArea& scroll)
     clear.setColor(QPalette::Window, Qt::transparent);
     scroll.setPalette(clear);
     scroll.viewport()->setAutoFillBackground(false);
+}
+
+// Holds a row of controls at their minimum widths when the window is narrow: the row scrolls
+// sideways instead of laying its controls over each other. With room enough it looks as the row
+// alone does (no bar, the controls stretched as their layout says).
+[[nodiscard]] inline QScrollArea* sidewaysScroll(QLayout* row, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Its height is the bar's or the column's it sits in, never one of its own.
+    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    clearBackground(*scroll);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    row->setContentsMargins(0, 0, 0, 0);
+    // The content never gets less than its controls need, also after their texts change.
+    row->setSizeConstraint(QLayout::SetMinimumSize);
+    content->setLayout(row);
+    scroll->setWidget(content);
+    scroll->setMinimumWidth(0);
+    return scroll;
 }
 
 } // namespace ostrel

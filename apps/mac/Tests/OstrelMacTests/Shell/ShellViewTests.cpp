@@ -34,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDebug>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -286,11 +287,41 @@ std::string cutLabels(const QWidget& root)
     return cut.join(QStringLiteral("\n")).toStdString();
 }
 
+// What is wrong with the record pages' bottom bars: a record control not wholly inside its bar
+// and in sight, or a source card laid over another.
+std::string crowdedBars(const QWidget& page)
+{
+    QStringList wrong;
+    for (const QWidget* record : page.findChildren<QWidget*>(QStringLiteral("recordControl"))) {
+        if (!record->isVisibleTo(&page))
+            continue;
+        const QWidget* bar = record->parentWidget();
+        if (!bar->rect().contains(record->geometry()) || record->visibleRegion().boundingRect() != record->rect())
+            wrong << QStringLiteral("record control %1 outside its bar %2")
+                         .arg(QDebug::toString(record->geometry()), QDebug::toString(bar->rect()));
+    }
+    for (const QWidget* strip : page.findChildren<QWidget*>(QStringLiteral("sourceStrip"))) {
+        QList<QAbstractButton*> cards = strip->findChildren<QAbstractButton*>();
+        cards.removeIf([&](const QAbstractButton* card) {
+            return !card->isVisibleTo(strip) || card->objectName() == QStringLiteral("recordButton");
+        });
+        for (qsizetype a = 0; a < cards.size(); ++a) {
+            for (qsizetype b = a + 1; b < cards.size(); ++b) {
+                const QRect first(cards[a]->mapTo(strip, QPoint()), cards[a]->size());
+                const QRect second(cards[b]->mapTo(strip, QPoint()), cards[b]->size());
+                if (first.intersects(second))
+                    wrong << cards[a]->objectName() + QStringLiteral(" over ") + cards[b]->objectName();
+            }
+        }
+    }
+    return wrong.join(QStringLiteral("\n")).toStdString();
+}
+
 // Each section (and each settings pane) at the window's usual size and at its minimum, with the
-// recovery banner up: the pictures are kept to be looked at, and no label is cut. The record pages
-// and the studio page are whole at the usual size only: at the minimum their two side columns leave
-// the bottom strip and the canvas less room than their controls take, which needs a compact form of
-// those strips that is not built yet.
+// recovery banner up: the pictures are kept to be looked at, no label is cut, and the record
+// control sits whole inside its bar beside cards that do not overlap. The studio page is whole at
+// the usual size only: at the minimum its two columns leave the bar and canvas less room than
+// their controls take, which needs a compact form of that page that is not built yet.
 TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum)
 {
     Shell shell;
@@ -310,10 +341,8 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
     };
     std::vector<Shot> shots;
     for (const ShellSection section : ShellSections::allCases) {
-        const bool tight = section == ShellSection::quick || section == ShellSection::studio
-            || section == ShellSection::project || section == ShellSection::looks;
         if (section != ShellSection::settings)
-            shots.push_back({section, std::nullopt, !tight});
+            shots.push_back({section, std::nullopt, section != ShellSection::looks});
     }
     for (const SettingsPane pane : SettingsPanes::allCases)
         shots.push_back({ShellSection::settings, pane});
@@ -348,6 +377,7 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
             if (size == QSize(1440, 900) || shot.wholeAtMinimum) {
                 EXPECT_TRUE(whole) << cut;
             }
+            EXPECT_EQ(crowdedBars(*view.pageWidget()), "");
             // The screen card's picker, over the record page.
             if (shot.section == ShellSection::studio && size == QSize(1440, 900)) {
                 auto* card = view.pageWidget()->findChild<QAbstractButton*>(QStringLiteral("screenCard"));

@@ -44,7 +44,8 @@ QScrollArea* scroller(QWidget* content, QWidget* parent)
     auto* area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Sideways too, where the window's minimum leaves the stat tiles and pre-flight row less room than they take.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);

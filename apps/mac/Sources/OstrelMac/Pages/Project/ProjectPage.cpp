@@ -210,21 +210,28 @@ QWidget* ProjectPage::buildBottomBar()
     const auto stat = [bar](const QString& label, bool big, QLabel** value) {
         auto* stack = new QVBoxLayout;
         stack->setSpacing(big ? Space::tight : Space::small);
+        // The label sits over its value, the pair in the middle of the bar.
+        stack->addStretch(1);
         stack->addWidget(new Kicker(label, ZephylTheme::muted(), bar));
         *value = kitLabel({}, big ? trackedFont(22, ZephylTheme::Weight::bold, -0.44) : ZephylTheme::font(14),
             ZephylTheme::text(), bar);
         stack->addWidget(*value);
+        stack->addStretch(1);
         return stack;
     };
-    row->addLayout(stat("Tracks", true, &m_tracks));
+    // The figures scroll sideways when the window is too narrow for them; the record control keeps its place.
+    auto* stats = new QHBoxLayout;
+    stats->setSpacing(Space::page);
+    stats->addLayout(stat("Tracks", true, &m_tracks));
     m_tracks->setObjectName("tracksStat");
-    row->addWidget(barDivider(bar));
+    stats->addWidget(barDivider(bar));
     QLabel* each = nullptr;
-    row->addLayout(stat("Each source", false, &each));
+    stats->addLayout(stat("Each source", false, &each));
     each->setText("Saved as its own file");
-    row->addWidget(barDivider(bar));
-    row->addLayout(stat("Codec", false, &m_codec));
-    row->addStretch(1);
+    stats->addWidget(barDivider(bar));
+    stats->addLayout(stat("Codec", false, &m_codec));
+    stats->addStretch(1);
+    row->addWidget(sidewaysScroll(stats, bar), 1);
     m_record = new RecordControl(m_studio.preview, *m_menu, bar);
     row->addWidget(m_record);
     frame->addLayout(row, 1);

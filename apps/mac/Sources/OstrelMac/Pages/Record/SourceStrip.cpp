@@ -8,6 +8,7 @@
 #include "Kit/KitPainting.hpp"
 #include "Kit/Paper.hpp"
 #include "Pages/ActiveWindowTimer.hpp"
+#include "Pages/PageText.hpp"
 #include "Studio/RecordDeck.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "Kit/ZephylTheme.hpp"
@@ -169,7 +170,6 @@ SourceCard::SourceCard(KitSymbol symbol, PickerFactory picker, QWidget* parent)
     , m_bars(new LevelBars(this))
 {
     setFixedHeight(static_cast<int>(cardHeight));
-    setMinimumWidth(120);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
@@ -337,7 +337,13 @@ SourceStrip::SourceStrip(std::shared_ptr<DisplayPreview> preview, std::shared_pt
     cards->addWidget(m_camera, 1);
     cards->addWidget(m_microphone, 1);
     cards->addWidget(m_systemAudio);
-    row->addLayout(cards, 1);
+    // At the window's minimum the side columns leave less room than the four cards take: the
+    // cards keep their minimum widths and scroll, and the record control keeps its place.
+    // Below the hairline along the top, which the scroll area would cover.
+    auto* cardsBox = new QVBoxLayout;
+    cardsBox->setContentsMargins(0, Space::hairline, 0, 0);
+    cardsBox->addWidget(sidewaysScroll(cards, this));
+    row->addLayout(cardsBox, 1);
     row->addWidget(m_record);
     connect(m_systemAudio, &QAbstractButton::clicked, this, [onSystemAudio = std::move(onSystemAudio)] {
         if (onSystemAudio)
