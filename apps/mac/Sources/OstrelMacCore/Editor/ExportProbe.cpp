@@ -4,6 +4,7 @@
 #include "Live/LiveText.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/SearchPath.hpp"
 #include "Support/Text.hpp"
 
 #include <algorithm>
@@ -33,13 +34,8 @@ std::string TakeExport::ffprobeProgram(const std::string& ffmpeg, const std::opt
         folders.push_back(fs::path(ffmpeg).parent_path());
     if (exeDirectory && !exeDirectory->empty())
         folders.push_back(*exeDirectory);
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t colon = std::min(path.find(':', start), path.size());
-        if (colon > start)
-            folders.emplace_back(path.substr(start, colon - start));
-        start = colon + 1;
-    }
+    for (fs::path& folder : SearchPath::folders(path))
+        folders.push_back(std::move(folder));
     for (const fs::path& folder : folders) {
         const fs::path candidate = folder / "ffprobe";
         if (!folder.empty() && isExecutable(candidate, fileManager))

@@ -2,6 +2,7 @@
 
 #include "Support/ChildProcess.hpp"
 #include "Live/LiveText.hpp"
+#include "Support/SearchPath.hpp"
 #include "Support/Text.hpp"
 
 #include <charconv>
@@ -91,16 +92,10 @@ std::string Publisher::ffmpegProgram(const std::optional<std::string>& env, cons
         if (test(candidate))
             return candidate;
     }
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t colon = std::min(path.find(':', start), path.size());
-        const std::string_view folder = path.substr(start, colon - start);
-        if (!folder.empty()) {
-            const std::string candidate = (std::filesystem::path(folder) / "ffmpeg").string();
-            if (test(candidate))
-                return candidate;
-        }
-        start = colon + 1;
+    for (const std::filesystem::path& folder : SearchPath::folders(path)) {
+        const std::string candidate = (folder / "ffmpeg").string();
+        if (test(candidate))
+            return candidate;
     }
     return {};
 }

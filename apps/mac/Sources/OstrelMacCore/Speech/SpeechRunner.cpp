@@ -9,6 +9,7 @@
 #include "Speech/WhisperRunner.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Log.hpp"
+#include "Support/SearchPath.hpp"
 #include "Support/UUID.hpp"
 
 #include <nlohmann/json.hpp>
@@ -92,19 +93,11 @@ TranscriptStatus detail::readCues(const std::optional<std::string>& text, const 
 std::optional<std::string> SpeechDesk::findOnPath(std::string_view name, const Environment& environment,
     const FileManager& fileManager)
 {
-    std::vector<std::string> folders;
-    const std::string path = variable(environment, "PATH").value_or("");
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t end = std::min(path.find(':', start), path.size());
-        if (end > start)
-            folders.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
+    std::vector<fs::path> folders = SearchPath::folders(variable(environment, "PATH").value_or(""));
     folders.emplace_back("/opt/homebrew/bin");
     folders.emplace_back("/usr/local/bin");
-    for (const std::string& folder : folders) {
-        const fs::path candidate = fs::path(folder) / name;
+    for (const fs::path& folder : folders) {
+        const fs::path candidate = folder / name;
         if (detail::isProgramFile(candidate, fileManager))
             return candidate.string();
     }
