@@ -13,6 +13,20 @@ bool widens(const QLayoutItem& item)
     return item.expandingDirections().testFlag(Qt::Horizontal);
 }
 
+// In the column an item that expands sideways takes the whole width, any other its ideal width
+// at most.
+int stackedWidth(const QLayoutItem& item, int width)
+{
+    return widens(item) ? width : std::min(item.sizeHint().width(), width);
+}
+
+// An item whose height follows its width (wrapped text, a wrapping row) gets the height it needs at
+// that width; any other its ideal height.
+int heightAt(const QLayoutItem& item, int width)
+{
+    return item.hasHeightForWidth() ? item.heightForWidth(width) : item.sizeHint().height();
+}
+
 } // namespace
 
 FittingLine::FittingLine(int spacing, QWidget* parent)
@@ -75,7 +89,7 @@ QSize FittingLine::sizeHint() const
 {
     int height = 0;
     for (const QLayoutItem* item : shown())
-        height = std::max(height, item->sizeHint().height());
+        height = std::max(height, heightAt(*item, item->sizeHint().width()));
     return {lineWidth(), height};
 }
 
@@ -90,12 +104,36 @@ QSize FittingLine::minimumSize() const
 int FittingLine::heightForWidth(int width) const
 {
     const auto items = shown();
-    if (!stacks(width))
-        return sizeHint().height();
+    if (!stacks(width)) {
+        const std::vector<int> widths = onLine(items, width);
+        int height = 0;
+        for (qsizetype i = 0; i < items.size(); ++i)
+            height = std::max(height, heightAt(*items[i], widths[static_cast<std::size_t>(i)]));
+        return height;
+    }
     int height = items.isEmpty() ? 0 : m_spacing * static_cast<int>(items.size() - 1);
     for (const QLayoutItem* item : items)
-        height += item->sizeHint().height();
+        height += heightAt(*item, stackedWidth(*item, width));
     return height;
+}
+
+std::vector<int> FittingLine::onLine(const QList<QLayoutItem*>& items, int width) const
+{
+    const auto widening = std::count_if(items.begin(), items.end(), [](const QLayoutItem* item) { return widens(*item); });
+    int spare = width - lineWidth();
+    auto share = widening;
+    std::vector<int> widths;
+    for (const QLayoutItem* item : items) {
+        int itemWidth = item->sizeHint().width();
+        if (widens(*item) && share > 0) {
+            const int extra = spare / static_cast<int>(share);
+            itemWidth += extra;
+            spare -= extra;
+            --share;
+        }
+        widths.push_back(itemWidth);
+    }
+    return widths;
 }
 
 void FittingLine::setGeometry(const QRect& rect)
@@ -105,28 +143,19 @@ void FittingLine::setGeometry(const QRect& rect)
     if (stacks(rect.width())) {
         int y = rect.top();
         for (QLayoutItem* item : items) {
-            const QSize ideal = item->sizeHint();
-            const int width = widens(*item) ? rect.width() : std::min(ideal.width(), rect.width());
-            item->setGeometry(QRect(rect.left(), y, width, ideal.height()));
-            y += ideal.height() + m_spacing;
+            const int width = stackedWidth(*item, rect.width());
+            const int height = heightAt(*item, width);
+            item->setGeometry(QRect(rect.left(), y, width, height));
+            y += height + m_spacing;
         }
         return;
     }
-    const auto widening = std::count_if(items.begin(), items.end(), [](const QLayoutItem* item) { return widens(*item); });
-    int spare = rect.width() - lineWidth();
+    const std::vector<int> widths = onLine(items, rect.width());
     int x = rect.left();
-    auto share = widening;
-    for (QLayoutItem* item : items) {
-        const QSize ideal = item->sizeHint();
-        int width = ideal.width();
-        if (widens(*item) && share > 0) {
-            const int extra = spare / static_cast<int>(share);
-            width += extra;
-            spare -= extra;
-            --share;
-        }
-        const int height = std::min(ideal.height(), rect.height());
-        item->setGeometry(QRect(x, rect.top() + (rect.height() - height) / 2, width, height));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const int width = widths[static_cast<std::size_t>(i)];
+        const int height = std::min(heightAt(*items[i], width), rect.height());
+        items[i]->setGeometry(QRect(x, rect.top() + (rect.height() - height) / 2, width, height));
         x += width + m_spacing;
     }
 }

@@ -1,11 +1,14 @@
 // A layout that puts its items on one line, centred vertically, when their ideal widths fit, and
 // otherwise stacks them in a column aligned to the leading edge: the narrow panel's arrangement of
 // a control line. On the line, the room left over goes to the items that expand sideways; in the
-// column those items take the whole width. Main thread; nothing throws.
+// column those items take the whole width, and an item whose height follows its width (wrapped
+// text) the height it needs there. Main thread; nothing throws.
 #pragma once
 
 #include <QLayout>
 #include <QList>
+
+#include <vector>
 
 namespace ostrel {
 
@@ -32,6 +35,9 @@ public:
 private:
     [[nodiscard]] QList<QLayoutItem*> shown() const;
     [[nodiscard]] int lineWidth() const;
+    // The width of each item on the line at `width`: its ideal, and a share of the spare room for
+    // those that expand sideways.
+    [[nodiscard]] std::vector<int> onLine(const QList<QLayoutItem*>& items, int width) const;
 
     int m_spacing;
     QList<QLayoutItem*> m_items;

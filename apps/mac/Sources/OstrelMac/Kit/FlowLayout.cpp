@@ -53,10 +53,20 @@ std::vector<QRectF> FlowLayout::place(const std::vector<QSizeF>& items, double s
     return result;
 }
 
+QList<QLayoutItem*> FlowLayout::shown() const
+{
+    QList<QLayoutItem*> items;
+    for (QLayoutItem* item : m_items) {
+        if (!item->isEmpty())
+            items.append(item);
+    }
+    return items;
+}
+
 std::vector<QSizeF> FlowLayout::ideals() const
 {
     std::vector<QSizeF> sizes;
-    for (QLayoutItem* item : m_items)
+    for (QLayoutItem* item : shown())
         sizes.emplace_back(item->sizeHint());
     return sizes;
 }
@@ -102,9 +112,10 @@ int FlowLayout::heightForWidth(int width) const
 void FlowLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
+    const QList<QLayoutItem*> items = shown();
     const std::vector<QRectF> frames = place(ideals(), m_spacing, QRectF(rect));
     for (std::size_t i = 0; i < frames.size(); ++i)
-        m_items[static_cast<qsizetype>(i)]->setGeometry(frames[i].toRect());
+        items[static_cast<qsizetype>(i)]->setGeometry(frames[i].toRect());
 }
 
 } // namespace ostrel

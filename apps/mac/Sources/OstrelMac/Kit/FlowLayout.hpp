@@ -1,6 +1,6 @@
 // A layout that places its items left to right at their ideal sizes and wraps onto further
-// lines when the width runs out; lines align left, items on a line to its top. An item wider than
-// the width sits alone and overflows. Main thread; nothing throws.
+// lines when the width runs out; lines align left, items on a line to its top; hidden items
+// are left out. An item wider than the width sits alone and overflows. Main thread; nothing throws.
 #pragma once
 
 #include <QLayout>
@@ -37,6 +37,8 @@ public:
     [[nodiscard]] Qt::Orientations expandingDirections() const override { return {}; }
 
 private:
+    // The items that show: a hidden one takes neither room nor a gap.
+    [[nodiscard]] QList<QLayoutItem*> shown() const;
     [[nodiscard]] std::vector<QSizeF> ideals() const;
 
     double m_spacing;

@@ -1,4 +1,5 @@
 #include "Kit/AmberNotice.hpp"
+#include "Kit/FittingLine.hpp"
 #include "Kit/FlowLayout.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitSymbols.hpp"
@@ -222,6 +223,50 @@ TEST(FlowLayoutTests, MeasuresAndWrapsItemsAtTheirIdealSizes)
     EXPECT_EQ(placed[1], QRectF(10, 33, 200, 30)) << "too wide: alone on its line, overflowing";
     EXPECT_EQ(placed[2], QRectF(10, 71, 40, 25));
     EXPECT_EQ(placed[3], QRectF(58, 71, 30, 10)) << "aligned at the line's top";
+}
+
+// A hidden item of a flow takes no room and leaves no gap, also in its one-line width.
+TEST(FlowLayoutTests, LeavesHiddenItemsOut)
+{
+    QWidget row;
+    auto* flow = new FlowLayout(8, &row);
+    std::vector<QWidget*> items;
+    for (int i = 0; i < 3; ++i) {
+        auto* item = new QWidget(&row);
+        item->setFixedSize(40, 20);
+        flow->addWidget(item);
+        items.push_back(item);
+    }
+    items[1]->hide();
+    EXPECT_EQ(flow->sizeHint(), QSize(88, 20));
+    render(row, QSize(200, 40));
+    EXPECT_EQ(items[2]->geometry(), QRect(48, 0, 40, 20));
+}
+
+// Stacked, a wrapped text gets the height of its lines at the column's width, and the line is as
+// high as the texts need there; on one line a text keeps one line.
+TEST(FittingLineTests, StacksWrappedTextAtTheHeightItsLinesNeed)
+{
+    QWidget bar;
+    auto* line = new FittingLine(8, &bar);
+    auto* text = new QLabel(QStringLiteral("A message long enough to need several lines in a narrow column"), &bar);
+    text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    text->setWordWrap(true);
+    auto* button = new KitButton(QStringLiteral("Save look"), FillButtonStyle::signal(), &bar);
+    line->addWidget(text);
+    line->addWidget(button);
+
+    const int narrow = 120;
+    ASSERT_TRUE(line->stacks(narrow));
+    render(bar, QSize(narrow, line->heightForWidth(narrow)));
+    EXPECT_GE(text->height(), text->heightForWidth(narrow)) << "every wrapped line has room";
+    EXPECT_GT(text->height(), 2 * text->fontMetrics().height());
+    EXPECT_GE(button->y(), text->geometry().bottom()) << "the button under the text, not over it";
+    EXPECT_LE(button->geometry().bottom(), bar.height());
+
+    ASSERT_FALSE(line->stacks(1000));
+    EXPECT_EQ(line->heightForWidth(1000), std::max(text->heightForWidth(1000), button->sizeHint().height()))
+        << "the text given the spare room takes one line";
 }
 
 } // namespace

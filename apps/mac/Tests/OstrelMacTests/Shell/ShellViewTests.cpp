@@ -31,6 +31,7 @@
 #include "Wait.hpp"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -287,6 +288,35 @@ std::string cutLabels(const QWidget& root)
     return cut.join(QStringLiteral("\n")).toStdString();
 }
 
+// Every button whose text needs more room than it was given, and every control that reaches past
+// the window's edge outside a scrolled area (a page laid out wider than the window).
+std::string cutControls(const QWidget& window)
+{
+    QStringList cut;
+    const QRect inside = window.rect();
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&window))
+            continue;
+        bool scrolled = false;
+        for (const QWidget* up = widget->parentWidget(); up && up != &window && !scrolled; up = up->parentWidget())
+            scrolled = qobject_cast<const QAbstractScrollArea*>(up) != nullptr;
+        if (scrolled || qobject_cast<const QAbstractScrollArea*>(widget))
+            continue;
+        const auto* button = qobject_cast<const QAbstractButton*>(widget);
+        if (button && !button->text().isEmpty() && button->width() < button->sizeHint().width())
+            cut << QStringLiteral("button \"%1\" needs %2, has %3")
+                       .arg(button->text())
+                       .arg(button->sizeHint().width())
+                       .arg(button->width());
+        const QRect area(widget->mapTo(&window, QPoint()), widget->size());
+        if ((button || qobject_cast<const QLabel*>(widget) || qobject_cast<const QLineEdit*>(widget))
+            && !inside.contains(area))
+            cut << QStringLiteral("%1 (%2) at %3 past the window")
+                       .arg(widget->metaObject()->className(), widget->objectName(), QDebug::toString(area));
+    }
+    return cut.join(QStringLiteral("\n")).toStdString();
+}
+
 // What is wrong with the record pages' bottom bars: a record control not wholly inside its bar
 // and in sight, or a source card laid over another.
 std::string crowdedBars(const QWidget& page)
@@ -318,10 +348,9 @@ std::string crowdedBars(const QWidget& page)
 }
 
 // Each section (and each settings pane) at the window's usual size and at its minimum, with the
-// recovery banner up: the pictures are kept to be looked at, no label is cut, and the record
-// control sits whole inside its bar beside cards that do not overlap. The studio page is whole at
-// the usual size only: at the minimum its two columns leave the bar and canvas less room than
-// their controls take, which needs a compact form of that page that is not built yet.
+// recovery banner up: the pictures are kept to be looked at, no label or button is cut or lies past
+// the window's edge, and the record control sits whole inside its bar beside cards that do not
+// overlap.
 TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum)
 {
     Shell shell;
@@ -337,20 +366,26 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
     struct Shot {
         ShellSection section;
         std::optional<SettingsPane> pane;
-        bool wholeAtMinimum = true;
+        // The looks page once more with a saved look in use under the longest name, its four
+        // buttons and its message; deleted again after its picture, which leaves "Deleted …" in
+        // the message line of the empty page at the next size.
+        bool lookInUse = false;
     };
     std::vector<Shot> shots;
     for (const ShellSection section : ShellSections::allCases) {
         if (section != ShellSection::settings)
-            shots.push_back({section, std::nullopt, section != ShellSection::looks});
+            shots.push_back({section, std::nullopt});
     }
     for (const SettingsPane pane : SettingsPanes::allCases)
         shots.push_back({ShellSection::settings, pane});
+    shots.push_back({ShellSection::looks, std::nullopt, true});
     for (const QSize size : {QSize(1440, 900), ShellView::minimum}) {
         for (const Shot& shot : shots) {
             QString name = QString::fromUtf8(ShellSections::rawValue(shot.section).data()).replace(' ', '-');
             if (shot.pane)
                 name += '-' + QString::fromUtf8(SettingsPanes::id(*shot.pane).data());
+            if (shot.lookInUse)
+                name += QStringLiteral("-in-use");
             name = QStringLiteral("section-%1-%2x%3").arg(name).arg(size.width()).arg(size.height());
             SCOPED_TRACE(name.toStdString());
             shell.menu.open(shot.section, id);
@@ -364,6 +399,20 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
                 ASSERT_NE(settings, nullptr);
                 settings->model().choose(*shot.pane);
             }
+            if (shot.lookInUse) {
+                shell.menu.addPreset();
+                auto* looks = qobject_cast<LooksPage*>(view.pageWidget());
+                ASSERT_NE(looks, nullptr);
+                ASSERT_TRUE(testing::until([&] {
+                    QApplication::processEvents();
+                    return !looks->list().activeID.empty();
+                }, 2s)) << shell.menu.presetMessage();
+                shell.menu.renamePreset("Interview with two cameras and a screen", looks->list().activeID);
+                ASSERT_TRUE(testing::until([&] {
+                    QApplication::processEvents();
+                    return looks->messageText() == QStringLiteral("Renamed Interview with two cameras and a screen");
+                }, 2s)) << shell.menu.presetMessage();
+            }
             (void)testing::render(view, size);
             // A page lays out again on later turns (wrapped lines, panes built late).
             std::string cut;
@@ -374,10 +423,11 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
                 return cut.empty();
             }, 2s);
             testing::saveScreenshot(view.grab().toImage(), name);
-            if (size == QSize(1440, 900) || shot.wholeAtMinimum) {
-                EXPECT_TRUE(whole) << cut;
-            }
+            EXPECT_TRUE(whole) << cut;
+            EXPECT_EQ(cutControls(view), "");
             EXPECT_EQ(crowdedBars(*view.pageWidget()), "");
+            if (shot.lookInUse)
+                shell.menu.deletePreset();
             // The screen card's picker, over the record page.
             if (shot.section == ShellSection::studio && size == QSize(1440, 900)) {
                 auto* card = view.pageWidget()->findChild<QAbstractButton*>(QStringLiteral("screenCard"));

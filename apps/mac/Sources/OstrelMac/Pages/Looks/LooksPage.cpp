@@ -6,8 +6,11 @@
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Kit/FittingLine.hpp"
+#include "Kit/FlowLayout.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
+#include "Kit/KitLabel.hpp"
 #include "Kit/KitPainting.hpp"
 #include "Kit/KitSymbols.hpp"
 #include "Kit/PageFrame.hpp"
@@ -24,6 +27,7 @@
 #include "Kit/ZephylTheme.hpp"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <cmath>
 
 namespace ostrel {
 
@@ -47,6 +52,32 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
     QPalette palette = line->palette();
     palette.setColor(QPalette::WindowText, color);
     line->setPalette(palette);
+    return line;
+}
+
+// A text that asks for the width of one line and wraps only where its layout gives it less: a
+// plain word-wrapped label asks for a narrower, taller shape even where a line has room.
+class WrappingLine final : public QLabel {
+public:
+    explicit WrappingLine(QWidget* parent)
+        : QLabel(parent)
+    {
+        setWordWrap(true);
+    }
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        const int width = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1
+            + margins.left() + margins.right();
+        return {width, heightForWidth(width)};
+    }
+};
+
+QLabel* wrappingLabel(const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* line = new WrappingLine(parent);
+    line->setFont(font);
+    setLabelColor(*line, color);
     return line;
 }
 
@@ -82,14 +113,15 @@ public:
         row->addWidget(thumbBox);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(Space::hair);
-        QLabel* title = label(QString::fromStdString(LooksPageTexts::title(look)),
-            ZephylTheme::font(14, current ? ZephylTheme::Weight::semibold : ZephylTheme::Weight::regular),
+        // One line each: a name or camera longer than the column ends in an ellipsis.
+        QLabel* title = label({}, ZephylTheme::font(14, current ? ZephylTheme::Weight::semibold : ZephylTheme::Weight::regular),
             ZephylTheme::text(), this);
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setElidedText(*title, QString::fromStdString(LooksPageTexts::title(look)), Qt::ElideRight);
         texts->addWidget(title);
         QLabel* second = current ? label("IN USE", tracked(11, ZephylTheme::Weight::semibold, 0.44), ZephylTheme::signal(), this)
-                                 : label(QString::fromStdString(LooksPageTexts::subtitle(look, cameras)), ZephylTheme::font(11),
-                                     ZephylTheme::muted(), this);
+                                 : label({}, ZephylTheme::font(11), ZephylTheme::muted(), this);
+        if (!current)
+            setElidedText(*second, QString::fromStdString(LooksPageTexts::subtitle(look, cameras)), Qt::ElideRight);
         second->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(second);
         row->addLayout(texts, 1);
@@ -114,6 +146,28 @@ protected:
 private:
     bool m_current;
     QWidget* m_thumbBox = nullptr;
+};
+
+// The name and the message of the top bar. Its ideal width is the name's alone, so the bar keeps
+// its controls on the name's line while the name fits there; the message goes under the name
+// when the room beside it is too little.
+class NameAndMessage final : public QWidget {
+public:
+    explicit NameAndMessage(QWidget* parent)
+        : QWidget(parent)
+    {
+    }
+    void setName(const QWidget* name) { m_name = name; }
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        QSize size = QWidget::sizeHint();
+        if (m_name)
+            size.setWidth(m_name->sizeHint().width());
+        return size;
+    }
+
+private:
+    const QWidget* m_name = nullptr;
 };
 
 } // namespace
@@ -218,14 +272,32 @@ QWidget* LooksPage::buildLooks()
     return column;
 }
 
+// One line while the name, badge, message and controls fit across the bar. With less room the
+// message goes under the name, then the controls under both, wrapping onto further lines, and
+// the bar grows to hold them: no text or control is cut.
 QWidget* LooksPage::buildTopBar()
 {
-    auto* bar = new PageBar(64, 24, 24, this);
-    auto* leading = new QWidget(bar);
-    auto* row = new QHBoxLayout(leading);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(Space::mediumWide);
-    m_title = label({}, tracked(18, ZephylTheme::Weight::bold, -0.18), ZephylTheme::text(), leading);
+    auto* bar = new QWidget(this);
+    bar->setObjectName("looksBar");
+    bar->setMinimumHeight(64);
+    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* frame = new QVBoxLayout(bar);
+    frame->setContentsMargins(Space::sectionWide, Space::mediumWide, Space::sectionWide, Space::mediumWide);
+    auto* line = new FittingLine(Space::largeWide);
+    frame->addLayout(line);
+    new EdgeLine(EdgeLine::Edge::bottom, bar);
+
+    auto* leading = new NameAndMessage(bar);
+    leading->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* row = new FittingLine(Space::mediumWide, leading);
+    // The name and its badge keep a line of their own above a message that does not fit beside
+    // them; the spare room of the line goes to the message, never to them.
+    auto* nameBox = new QWidget(leading);
+    nameBox->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    leading->setName(nameBox);
+    auto* name = new FittingLine(Space::mediumWide, nameBox);
+    // A long name breaks onto a second line when the bar is narrow.
+    m_title = wrappingLabel(tracked(18, ZephylTheme::Weight::bold, -0.18), ZephylTheme::text(), leading);
     m_title->setObjectName("lookName");
     m_renameField = new KitField(KitField::Kind::theme, "Preset name", false, leading);
     m_renameField->setObjectName("presetName");
@@ -239,26 +311,33 @@ QWidget* LooksPage::buildTopBar()
     badge->setObjectName("activeLookBadge");
     badge->setContentsMargins(Space::regular, 0, Space::regular, 0);
     badge->setFixedHeight(22);
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     badge->setAutoFillBackground(true);
     QPalette tint = badge->palette();
     tint.setColor(QPalette::Window, ZephylTheme::withOpacity(ZephylTheme::signal(), 0.14));
     badge->setPalette(tint);
     m_badge = badge;
-    m_message = label({}, ZephylTheme::font(12), ZephylTheme::amber(), leading);
+    // It takes the room the name leaves on the line; where that is too little it goes under the
+    // name, wrapped, rather than cut.
+    m_message = wrappingLabel(ZephylTheme::font(12), ZephylTheme::amber(), leading);
     m_message->setObjectName("presetMessage");
-    // The message gives way first when the bar is full; its whole text is the tool tip.
-    m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_message->setMinimumWidth(40);
-    for (QWidget* item : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_renameField), m_badge,
-             static_cast<QWidget*>(m_message)})
-        row->addWidget(item);
-    bar->addLeading(leading);
+    QSizePolicy widening(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    widening.setHeightForWidth(true);
+    m_message->setSizePolicy(widening);
+    for (QWidget* item : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_renameField), m_badge})
+        name->addWidget(item);
+    row->addWidget(nameBox);
+    row->addWidget(m_message);
+    line->addWidget(leading);
 
     auto* trailing = new QWidget(bar);
-    auto* actions = new QHBoxLayout(trailing);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(Space::regular);
-    m_aspect = new PaperSegment({"Source", "16:9", "9:16"}, SegmentSize::medium, ZephylTheme::surface(), false, trailing);
+    auto* actions = new FlowLayout(Space::regular, trailing);
+    // The picker sits in a box as high as the buttons, so the flow's lines keep them centred on it.
+    auto* aspectBox = new QWidget(trailing);
+    aspectBox->setFixedHeight(32);
+    auto* aspectRow = new QHBoxLayout(aspectBox);
+    aspectRow->setContentsMargins(0, 0, Space::regular, 0);
+    m_aspect = new PaperSegment({"Source", "16:9", "9:16"}, SegmentSize::medium, ZephylTheme::surface(), false, aspectBox);
     m_aspect->setObjectName("lookAspect");
     m_aspect->setAccessibleName("Aspect");
     connect(m_aspect, &PaperSegment::picked, this, [this](int index) {
@@ -268,8 +347,8 @@ QWidget* LooksPage::buildTopBar()
             m_menu->setFrameFit(FrameFit::fill);
         m_menu->setFillAspect(aspects[static_cast<std::size_t>(index)]);
     });
-    actions->addWidget(m_aspect);
-    actions->addSpacing(Space::regular);
+    aspectRow->addWidget(m_aspect, 0, Qt::AlignVCenter);
+    actions->addWidget(aspectBox);
     m_saveAs = new KitButton("Save as a look", FillButtonStyle::signal(), trailing);
     m_saveAs->setObjectName("saveAsLook");
     connect(m_saveAs, &QAbstractButton::clicked, this, [this] {
@@ -277,25 +356,22 @@ QWidget* LooksPage::buildTopBar()
             m_menu->addPreset();
     });
     actions->addWidget(m_saveAs);
-    m_activeButtons = new QWidget(trailing);
-    auto* buttons = new QHBoxLayout(m_activeButtons);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(Space::regular);
     const auto textStyle = [](const QColor& color) { return TextButtonStyle {color, 13, ZephylTheme::Weight::regular, 32, 12}; };
-    m_renameButton = new KitButton("Rename", textStyle(ZephylTheme::muted()), m_activeButtons);
+    m_renameButton = new KitButton("Rename", textStyle(ZephylTheme::muted()), trailing);
     m_renameButton->setObjectName("renamePreset");
     m_renameButton->setAccessibleName("Rename preset");
-    auto* remove = new KitButton("Delete", textStyle(Paper::danger()), m_activeButtons);
+    auto* remove = new KitButton("Delete", textStyle(Paper::danger()), trailing);
     remove->setObjectName("deletePreset");
     remove->setAccessibleName("Delete preset");
-    auto* revert = new KitButton("Revert", textStyle(ZephylTheme::muted()), m_activeButtons);
+    auto* revert = new KitButton("Revert", textStyle(ZephylTheme::muted()), trailing);
     revert->setObjectName("revertPreset");
     revert->setToolTip("Load the saved look again");
-    auto* save = new KitButton("Save look", FillButtonStyle::signal(), m_activeButtons);
+    auto* save = new KitButton("Save look", FillButtonStyle::signal(), trailing);
     save->setObjectName("updatePreset");
     save->setAccessibleName("Update preset");
-    for (KitButton* button : {m_renameButton, remove, revert, save})
-        buttons->addWidget(button);
+    m_activeButtons = {m_renameButton, remove, revert, save};
+    for (KitButton* button : m_activeButtons)
+        actions->addWidget(button);
     connect(m_renameButton, &QAbstractButton::clicked, this, [this] {
         if (m_rename.open)
             commitRename();
@@ -314,8 +390,7 @@ QWidget* LooksPage::buildTopBar()
         if (m_menu)
             m_menu->updatePreset();
     });
-    actions->addWidget(m_activeButtons);
-    bar->addTrailing(trailing);
+    line->addWidget(trailing);
     return bar;
 }
 
@@ -330,14 +405,20 @@ QWidget* LooksPage::buildCanvas()
     m_frame = new StageFrame(m_studio.preview, m_picture);
     m_picture->installEventFilter(this);
     column->addWidget(m_picture, 1);
-    auto* status = new QHBoxLayout;
-    status->setSpacing(Space::regular);
-    m_liveDot = new StatusDot(ZephylTheme::faint(), 6, canvas);
-    m_liveText = label({}, ZephylTheme::font(12), ZephylTheme::muted(), canvas);
+    // The preview line and the record button share a line while both fit; in a narrow window the
+    // button goes under the line, which wraps a long window name.
+    auto* status = new FittingLine(Space::regular);
+    auto* live = new QWidget(canvas);
+    live->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* liveRow = new QHBoxLayout(live);
+    liveRow->setContentsMargins(0, 0, 0, 0);
+    liveRow->setSpacing(Space::regular);
+    m_liveDot = new StatusDot(ZephylTheme::faint(), 6, live);
+    m_liveText = wrappingLabel(ZephylTheme::font(12), ZephylTheme::muted(), live);
     m_liveText->setObjectName("previewLine");
-    status->addWidget(m_liveDot);
-    status->addWidget(m_liveText);
-    status->addStretch(1);
+    liveRow->addWidget(m_liveDot);
+    liveRow->addWidget(m_liveText, 1);
+    status->addWidget(live);
     auto* record = new KitButton("Record with this look", OutlineButtonStyle {26, 6, 12, ZephylTheme::Weight::medium, 12}, canvas);
     record->setObjectName("recordWithLook");
     connect(record, &QAbstractButton::clicked, this, [this] {
@@ -503,7 +584,8 @@ void LooksPage::refresh()
     m_add->setEnabled(adds);
     m_saveAs->setEnabled(adds);
     m_saveAs->setVisible(!look);
-    m_activeButtons->setVisible(look != nullptr);
+    for (KitButton* button : m_activeButtons)
+        button->setVisible(look != nullptr);
     m_badge->setVisible(look != nullptr);
     m_title->setVisible(!m_rename.open);
     m_renameField->setVisible(m_rename.open);

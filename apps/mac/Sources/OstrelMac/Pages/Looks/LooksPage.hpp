@@ -93,7 +93,8 @@ private:
     QLabel* m_message = nullptr;
     PaperSegment* m_aspect = nullptr;
     KitButton* m_saveAs = nullptr;
-    QWidget* m_activeButtons = nullptr;
+    // Rename, Delete, Revert and Save look: shown while a look is active.
+    std::vector<KitButton*> m_activeButtons;
     KitButton* m_renameButton = nullptr;
     BubblePicture* m_picture = nullptr;
     StageFrame* m_frame = nullptr;
