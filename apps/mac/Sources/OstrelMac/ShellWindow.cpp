@@ -18,7 +18,8 @@ ShellWindow::ShellWindow(ShellServices& services, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Ostrel");
     resize(defaultSize);
-    setMinimumSize(ShellView::minimum);
+    // No minimum of its own: the window's layout makes it the view's minimum with the menu bar
+    // above it, so the smallest window cuts no page.
     setCentralWidget(m_view);
 
     QMenu* application = menuBar()->addMenu("Ostrel");

@@ -119,6 +119,25 @@ TEST(ShellViewTests, AWindowDeletedOnTheLibraryPageEndsCleanly)
     shell.rig.settleOnWorkers();
 }
 
+// The window at its smallest still gives its pages their smallest size: the menu bar inside the
+// window comes on top of it, instead of cutting the bottom of every page.
+TEST(ShellViewTests, AWindowAtItsSmallestLeavesItsPagesTheirSmallestSizeBelowTheMenuBar)
+{
+    Shell shell;
+    auto* window = new ShellWindow(shell.services);
+    window->show();
+    window->resize(400, 300);
+    QApplication::processEvents();
+    const ShellView& view = window->view();
+    EXPECT_EQ(window->size(), window->minimumSize());
+    EXPECT_EQ(view.size(), ShellView::minimum);
+    const QRect area(view.mapTo(window, QPoint()), view.size());
+    EXPECT_TRUE(window->rect().contains(area)) << QDebug::toString(area).toStdString() << " in a window of "
+                                               << QDebug::toString(window->size()).toStdString();
+    delete window;
+    shell.rig.settleOnWorkers();
+}
+
 TEST(ShellViewTests, TheRecoveryBannerStaysOffTheLibraryAndWhileRecording)
 {
     Shell shell;
