@@ -243,8 +243,8 @@ void BubblePicture::dragStep(QPointF start, QPointF location)
         m_dragBegan = false;
         m_holding = false;
     }
-    const auto studio = m_menu->current();
-    if (!studio || !m_menu->placesBubble())
+    const auto studio = m_menu->windows().current();
+    if (!studio || !m_menu->bubble().placesBubble())
         return;
     const auto& image = m_preview->image();
     if (!image)
@@ -280,13 +280,13 @@ void BubblePicture::dragStep(QPointF start, QPointF location)
         return;
     LayoutSlot box;
     const OutputFrame camera = compositor.cameraExtent();
-    if (m_menu->bubbleShape() == BubbleShape::cutout && camera.width > 0 && camera.height > 0)
+    if (m_menu->bubble().bubbleShape() == BubbleShape::cutout && camera.width > 0 && camera.height > 0)
         box = BubbleDrag::picture(m_bubbleWidth, m_bubbleHeight, camera.width, camera.height);
     const BubbleLayouts::Point moved = BubbleDrag::corner(point->first - m_grabX, point->second - m_grabY,
-        canvas.width, canvas.height, m_bubbleWidth, m_bubbleHeight, m_menu->bubblePoint(), box.x, box.y, box.width,
+        canvas.width, canvas.height, m_bubbleWidth, m_bubbleHeight, m_menu->bubble().bubblePoint(), box.x, box.y, box.width,
         box.height);
     try {
-        m_menu->moveBubble(moved, *studio->preview, m_menu->studioDisplayID(), SourceBoard::defaultHome());
+        m_menu->bubble().moveBubble(moved, *studio->preview, m_menu->windows().studioDisplayID(), SourceBoard::defaultHome());
     } catch (const std::exception&) {
         // The controller reports its own failures; a drag goes on.
     }
@@ -301,7 +301,7 @@ void BubblePicture::dragEnded()
 
 void BubblePicture::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_menu || !m_menu->placesBubble())
+    if (!m_menu || !m_menu->bubble().placesBubble())
         return QWidget::keyPressEvent(event);
     const double step = event->modifiers() & Qt::ShiftModifier ? BubbleDrag::fastStep : BubbleDrag::step;
     double dx = 0;
@@ -313,7 +313,7 @@ void BubblePicture::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Down: dy = step; break;
     default: return QWidget::keyPressEvent(event);
     }
-    m_menu->nudgeBubble(dx, dy, SourceBoard::defaultHome());
+    m_menu->bubble().nudgeBubble(dx, dy, SourceBoard::defaultHome());
     event->accept();
 }
 

@@ -72,7 +72,7 @@ void LiveBubbleHost::run()
     m_panel.close();
     m_toolbar.close();
     if (m_menu)
-        m_menu->noteBubbleCapture({}, m_overlayOwner);
+        m_menu->bubble().noteBubbleCapture({}, m_overlayOwner);
 }
 
 void LiveBubbleHost::disappear()
@@ -80,7 +80,7 @@ void LiveBubbleHost::disappear()
     m_panel.close();
     m_toolbar.close();
     if (m_menu)
-        m_menu->noteBubbleCapture({}, m_overlayOwner);
+        m_menu->bubble().noteBubbleCapture({}, m_overlayOwner);
 }
 
 } // namespace ostrel

@@ -145,7 +145,7 @@ bool ShellView::showsRecoveryBanner() const
 {
     if (!m_menu || m_menu->recovery().bannerOffers().empty())
         return false;
-    return m_menu->pages().page(m_windowID).section != ShellSection::library
+    return m_menu->windows().pages().page(m_windowID).section != ShellSection::library
         && !m_studio.preview->compositor().isRecording()
         && !std::holds_alternative<CapturePhases::Recording>(m_menu->capture());
 }
@@ -156,7 +156,7 @@ EditorPageModel& ShellView::editorModel()
         m_editor = new EditorPageModel(SourceBoard::defaultHome(), FileManager::standard(), this);
         if (m_services.notifications)
             m_editor->observeShortcuts(*m_services.notifications);
-        m_editor->setFocused(m_menu && m_menu->isFocused(m_windowID));
+        m_editor->setFocused(m_menu && m_menu->windows().isFocused(m_windowID));
         if (m_menu)
             m_editor->attachMenu(*m_menu);
     }
@@ -183,7 +183,7 @@ LibraryPageModel& ShellView::libraryModel()
             return std::pair {space.available, space.capacity};
         },
         m_thumbs};
-    m_library = new LibraryPageModel(*m_menu, m_windowID, m_menu->isFocused(m_windowID), std::move(services), this);
+    m_library = new LibraryPageModel(*m_menu, m_windowID, m_menu->windows().isFocused(m_windowID), std::move(services), this);
     return *m_library;
 }
 
@@ -260,13 +260,13 @@ void ShellView::refresh()
 {
     if (!m_menu)
         return;
-    const ShellSection section = m_menu->pages().page(m_windowID).section;
+    const ShellSection section = m_menu->windows().pages().page(m_windowID).section;
     if (section != m_section)
         showPage(section);
     if (m_library)
-        m_library->setFocused(m_menu->isFocused(m_windowID));
+        m_library->setFocused(m_menu->windows().isFocused(m_windowID));
     if (m_editor)
-        m_editor->setFocused(m_menu->isFocused(m_windowID));
+        m_editor->setFocused(m_menu->windows().isFocused(m_windowID));
     m_banner->setVisible(showsRecoveryBanner());
     if (m_banner->isVisible())
         m_banner->raise();

@@ -100,7 +100,7 @@ StudioApplication::StudioApplication()
     std::error_code noTemporaryFolder;
     LiveAudioFeed::sweepLeftovers(std::filesystem::temp_directory_path(noTemporaryFolder));
     InputState& input = *m_input;
-    m_menu->setSmartFollower([&input, menu = m_menu.get()](const std::shared_ptr<DisplayPreview>& preview,
+    m_menu->presets().setSmartFollower([&input, menu = m_menu.get()](const std::shared_ptr<DisplayPreview>& preview,
                                  const std::shared_ptr<SourceBoard>& sources, std::function<void()> done) {
         followSmartDisplay(*preview, *sources, *menu, input);
         done();

@@ -35,19 +35,7 @@
 
 namespace ostrel {
 
-namespace {
-
 using namespace std::chrono_literals;
-
-std::set<std::string> openWindows(const std::map<std::string, StudioMenu::WindowStudio>& windows)
-{
-    std::set<std::string> ids;
-    for (const auto& [id, studio] : windows)
-        ids.insert(id);
-    return ids;
-}
-
-} // namespace
 
 void StudioMenu::apply(const CaptureOrder& order, bool openReview)
 {
@@ -71,7 +59,7 @@ void StudioMenu::apply(const CaptureOrder& order, bool openReview)
         m_captureHold.reset();
         setText(m_captureNote, "");
         if (owner) {
-            if (const auto studio = window(*owner))
+            if (const auto studio = m_windows.window(*owner))
                 studio->preview->releaseCaptureDelivery();
         }
         bump();
@@ -84,7 +72,7 @@ void StudioMenu::apply(const CaptureOrder& order, bool openReview)
 
 void StudioMenu::beginCount(CaptureKind kind)
 {
-    const auto owner = CaptureDesk::captureWindow(m_focus.focused, openWindows(m_windows));
+    const auto owner = CaptureDesk::captureWindow(m_windows.focused(), m_windows.ids());
     if (!owner) {
         setCapture(CapturePhases::Idle {});
         m_countWindow.reset();
@@ -95,7 +83,7 @@ void StudioMenu::beginCount(CaptureKind kind)
     m_countWindow = owner;
     setCapture(CapturePhases::Counting {kind, 3, generation});
     setText(m_captureNote, "");
-    m_windows.at(*owner).preview->engageCaptureDelivery();
+    m_windows.all().at(*owner).preview->engageCaptureDelivery();
     bump();
     m_countTask = ++m_lastCountTask;
     countStep(kind, 3, generation);
@@ -127,8 +115,8 @@ void StudioMenu::countStep(CaptureKind kind, int remaining, std::uint64_t genera
 
 void StudioMenu::beginStart(CaptureKind kind)
 {
-    const auto owner = CaptureDesk::captureWindow(m_focus.focused, openWindows(m_windows));
-    const auto studio = owner ? window(*owner) : std::nullopt;
+    const auto owner = CaptureDesk::captureWindow(m_windows.focused(), m_windows.ids());
+    const auto studio = owner ? m_windows.window(*owner) : std::nullopt;
     if (!studio) {
         setCapture(CapturePhases::Idle {});
         m_countWindow.reset();
@@ -160,7 +148,7 @@ void StudioMenu::beginStart(CaptureKind kind)
 void StudioMenu::start(CaptureKind kind, const std::string& owner, std::uint64_t generation,
     const std::optional<std::filesystem::path>& openTake)
 {
-    const auto studio = window(owner);
+    const auto studio = m_windows.window(owner);
     if (!CaptureDesk::startOwns(m_capture, kind, owner, generation) || !studio)
         return dropStart(kind, owner, generation, std::nullopt);
     const std::shared_ptr<DisplayPreview> preview = studio->preview;
@@ -191,7 +179,7 @@ void StudioMenu::placed(const RecordingStartFiles::Request& request, const std::
     // over), so that the claim never waits on the migration's pass.
     settleAfter(request, place.movie);
     // The attempt may have been cancelled or replaced while the files were prepared.
-    const auto studio = window(owner);
+    const auto studio = m_windows.window(owner);
     if (!CaptureDesk::startOwns(m_capture, kind, owner, generation))
         return;
     if (!studio || studio->preview->compositor().isRecording())
@@ -237,7 +225,7 @@ void StudioMenu::settleAfter(const RecordingStartFiles::Request& request, const 
 
 void StudioMenu::startProject(const std::string& owner, std::uint64_t generation, const std::filesystem::path& movie)
 {
-    const auto studio = window(owner);
+    const auto studio = m_windows.window(owner);
     if (!studio || !CaptureDesk::startOwns(m_capture, CaptureKind::project, owner, generation))
         return;
     studio->sources->refresh(home());
@@ -259,7 +247,7 @@ void StudioMenu::startProject(const std::string& owner, std::uint64_t generation
 void StudioMenu::claim(CaptureKind kind, const std::string& owner, std::uint64_t generation,
     const std::filesystem::path& movie, const IsoSinkFactory& iso)
 {
-    const auto studio = window(owner);
+    const auto studio = m_windows.window(owner);
     if (!studio)
         return dropStart(kind, owner, generation, std::nullopt);
     const std::shared_ptr<DisplayPreview> preview = studio->preview;
@@ -315,7 +303,7 @@ void StudioMenu::dropStart(CaptureKind kind, const std::string& owner, std::uint
     setCapture(CapturePhases::Idle {});
     m_captureHold.reset();
     m_countWindow.reset();
-    if (const auto studio = window(owner))
+    if (const auto studio = m_windows.window(owner))
         studio->preview->releaseCaptureDelivery();
     if (note) {
         setText(m_captureNote, *note);
@@ -327,7 +315,7 @@ void StudioMenu::dropStart(CaptureKind kind, const std::string& owner, std::uint
 void StudioMenu::stop(CaptureKind kind, bool openReview)
 {
     const std::optional<std::string> holder = m_captureHold ? std::optional(m_captureHold->window) : std::nullopt;
-    const CaptureStopTarget target = CaptureDesk::stopTarget(holder, openWindows(m_windows), m_focus.focused);
+    const CaptureStopTarget target = CaptureDesk::stopTarget(holder, m_windows.ids(), m_windows.focused());
     std::shared_ptr<DisplayPreview> preview;
     switch (target.action) {
     case CaptureStopTarget::Action::none:
@@ -345,7 +333,7 @@ void StudioMenu::stop(CaptureKind kind, bool openReview)
     case CaptureStopTarget::Action::window:
         if (m_captureHold && m_captureHold->window == target.window) {
             preview = m_captureHold->preview;
-        } else if (const auto studio = window(target.window)) {
+        } else if (const auto studio = m_windows.window(target.window)) {
             preview = studio->preview;
         } else {
             return;
@@ -365,7 +353,7 @@ void StudioMenu::stop(CaptureKind kind, bool openReview)
     setText(m_captureNote, m_recordNote);
     bump();
 
-    const std::optional<std::string> focused = m_focus.focused;
+    const std::optional<std::string> focused = m_windows.focused();
     const std::shared_ptr<ClickPoller> clicks(std::move(m_clicks));
     QPointer<StudioMenu> self(this);
     MainExecutor& main = m_services.main;
@@ -438,7 +426,7 @@ void StudioMenu::afterStop(DisplayPreview& preview, const std::optional<std::fil
     }
     setText(m_captureNote, m_recordNote);
     preview.noteStudioChanged();
-    applyRememberedFrame(&preview);
+    m_looks.applyRememberedFrame(&preview);
     bump();
 }
 

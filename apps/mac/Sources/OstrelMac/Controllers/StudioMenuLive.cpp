@@ -45,12 +45,12 @@ bool StudioMenu::savesLiveProgram(const std::string& window) const
 
 void StudioMenu::toggleLive(LiveProgram::ExplicitStop stop)
 {
-    const auto studio = current();
+    const auto studio = m_windows.current();
     if (!studio) {
         bump();
         return;
     }
-    const std::string focused = *m_focus.focused;
+    const std::string focused = *m_windows.focused();
     if (studio->preview->compositor().isPublishing() || savesLiveProgram(focused)) {
         QPointer<StudioMenu> self(this);
         m_services.main.post([self, preview = studio->preview, focused, stop] {
@@ -162,7 +162,7 @@ std::optional<std::filesystem::path> StudioMenu::settleLiveProgram(DisplayPrevie
     setText(m_captureNote, m_recordNote);
     preview.releaseCaptureDelivery();
     preview.noteStudioChanged();
-    applyRememberedFrame(&preview);
+    m_looks.applyRememberedFrame(&preview);
     bump();
     return accepted ? saved : std::nullopt;
 }
@@ -188,7 +188,7 @@ void StudioMenu::stopLive(const std::shared_ptr<DisplayPreview>& preview, const 
     if (isExplicit(stop)) {
         preview->releaseCaptureDelivery();
         preview->noteStudioChanged();
-        applyRememberedFrame(preview.get());
+        m_looks.applyRememberedFrame(preview.get());
         bump();
         if (done)
             done(std::nullopt);

@@ -12,7 +12,6 @@
 #include "Library/LibraryView.hpp"
 #include "Library/RecoveryOffers.hpp"
 #include "Studio/StudioLayout.hpp"
-#include "Studio/StudioPresetEdit.hpp"
 #include "Support/FileManager.hpp"
 #include "App/RecordMode.hpp"
 
@@ -56,9 +55,9 @@ void StudioMenu::perform(const std::string& id, LiveProgram::ExplicitStop liveSt
     if (command.starts_with("screen-"))
         return openScreen(std::string(command.substr(7)));
     if (command.starts_with("layout-"))
-        return setLayout(std::string(command.substr(7)), home());
+        return m_bubble.setLayout(std::string(command.substr(7)), home());
     if (command.starts_with("preset-"))
-        return loadPreset(std::string(command.substr(7)));
+        return m_presets.loadPreset(std::string(command.substr(7)));
     if (command == "display-home")
         return openScreen("studio");
     if (command == "camera-home")
@@ -70,26 +69,26 @@ void StudioMenu::perform(const std::string& id, LiveProgram::ExplicitStop liveSt
     if (command == "go-live")
         return toggleLive(liveStop);
     if (command == "add-preset")
-        return addPreset();
+        return m_presets.addPreset();
     if (command == "update-preset")
-        return updatePreset();
+        return m_presets.updatePreset();
     if (command == "rename-preset") {
         m_folds.set(StudioFold::presets, /*open=*/true);
-        if (const auto studio = current())
+        if (const auto studio = m_windows.current())
             studio->sources->setWantsPresetRename(true);
         return openScreen("looks");
     }
     if (command == "delete-preset")
-        return deletePreset();
+        return m_presets.deletePreset();
     if (command == "fit") {
-        const auto studio = current();
+        const auto studio = m_windows.current();
         if (!studio)
             return;
         const bool fits = studio->preview->compositor().framePicture().fit == FrameFit::fit;
-        return setFrameFit(fits ? FrameFit::fill : FrameFit::fit);
+        return m_looks.setFrameFit(fits ? FrameFit::fill : FrameFit::fit);
     }
     if (command == "hide") {
-        const auto studio = current();
+        const auto studio = m_windows.current();
         if (!studio)
             return;
         Compositor& compositor = studio->preview->compositor();
@@ -104,7 +103,7 @@ void StudioMenu::perform(const std::string& id, LiveProgram::ExplicitStop liveSt
 
 void StudioMenu::open(ShellSection section, const std::string& window)
 {
-    const ShellSection from = m_pages.page(window).section;
+    const ShellSection from = m_windows.section(window);
     if (const auto note = CaptureDesk::leave(m_capture, from, section)) {
         setText(m_captureNote, *note);
         setText(m_recordNote, *note);
@@ -122,20 +121,17 @@ void StudioMenu::show(ShellSection section, const std::string& window, bool revi
 {
     if (!reviewing && section == ShellSection::quick && isReview(m_capture))
         setCapture(CapturePhases::Idle {});
-    const WindowPages before = m_pages;
-    m_pages.show(section, window, reviewing);
-    if (m_pages != before)
-        emit changed();
+    m_windows.show(section, window, reviewing);
     bump();
 }
 
 void StudioMenu::openScreen(const std::string& name)
 {
-    if (!m_focus.focused) {
+    if (!m_windows.focused()) {
         bump();
         return;
     }
-    const std::string focused = *m_focus.focused;
+    const std::string focused = *m_windows.focused();
     if (name == "review") {
         const auto newest = CaptureDesk::newestTake(recordingFolder(), FileManager::standard());
         const ReviewOpen review = CaptureDesk::openReview(m_capture, newest);
@@ -172,17 +168,17 @@ void StudioMenu::openScreen(const std::string& name)
 
 void StudioMenu::pressQuick()
 {
-    const auto studio = current();
+    const auto studio = m_windows.current();
     const bool publishing = studio && studio->preview->compositor().isPublishing();
-    const ShellSection section = focusedSection();
+    const ShellSection section = m_windows.focusedSection();
     apply(CaptureDesk::quickPress(m_capture, m_quickCountdown, publishing), section != ShellSection::studio);
 }
 
 void StudioMenu::toggleRecord()
 {
-    const auto studio = current();
+    const auto studio = m_windows.current();
     const bool publishing = studio && studio->preview->compositor().isPublishing();
-    const ShellSection section = focusedSection();
+    const ShellSection section = m_windows.focusedSection();
     const bool onStudio = section == ShellSection::studio;
     apply(CaptureDesk::menuRecord(m_capture, onStudio, publishing), !onStudio);
 }
@@ -191,14 +187,14 @@ void StudioMenu::finishReview()
 {
     setCapture(CapturePhases::Idle {});
     setText(m_captureNote, "");
-    if (m_focus.focused)
-        show(ShellSection::quick, *m_focus.focused, /*reviewing=*/false);
+    if (m_windows.focused())
+        show(ShellSection::quick, *m_windows.focused(), /*reviewing=*/false);
     bump();
 }
 
 void StudioMenu::toggleCamera()
 {
-    const auto studio = current();
+    const auto studio = m_windows.current();
     if (!studio)
         return;
     Compositor& compositor = studio->preview->compositor();
@@ -214,7 +210,7 @@ void StudioMenu::stopShortcut()
             if constexpr (std::is_same_v<Phase, CapturePhases::Starting> || std::is_same_v<Phase, CapturePhases::Counting>) {
                 apply(CaptureOrder::cancel(), /*openReview=*/false);
             } else if constexpr (std::is_same_v<Phase, CapturePhases::Recording>) {
-                const bool openReview = phase.kind == CaptureKind::quick && focusedSection() != ShellSection::studio;
+                const bool openReview = phase.kind == CaptureKind::quick && m_windows.focusedSection() != ShellSection::studio;
                 stop(phase.kind, openReview);
             }
         },
@@ -224,7 +220,7 @@ void StudioMenu::stopShortcut()
 void StudioMenu::reloadCatalog()
 {
     const LegacyPaths paths {home()};
-    remember(StudioPresetEdit::load(paths, FileManager::standard()));
+    m_presets.reload();
     LibraryView view;
     try {
         view = LibraryDesk::reconcileRecovery(paths, FileManager::standard());
@@ -248,7 +244,7 @@ void StudioMenu::reloadCatalog()
 
 std::string StudioMenu::cameraLabel() const
 {
-    const auto studio = current();
+    const auto studio = m_windows.current();
     if (!studio || studio->devices->cameraStatus().empty())
         return "Off";
     return studio->devices->cameraStatus();
@@ -257,9 +253,9 @@ std::string StudioMenu::cameraLabel() const
 AppMenuState StudioMenu::snapshot() const
 {
     AppMenuState state;
-    const auto studio = current();
-    if (m_focus.focused) {
-        const WindowPages::Page page = m_pages.page(*m_focus.focused);
+    const auto studio = m_windows.current();
+    if (m_windows.focused()) {
+        const WindowPages::Page page = m_windows.pages().page(*m_windows.focused());
         state.section = std::string(ShellSections::menuID(page.section));
         state.reviewing = page.reviewing;
     }
@@ -267,7 +263,7 @@ AppMenuState StudioMenu::snapshot() const
         state.recording = m_captureHold->preview->compositor().isRecording();
     else
         state.recording = studio && studio->preview->compositor().isRecording();
-    state.publishing = (m_focus.focused && savesLiveProgram(*m_focus.focused))
+    state.publishing = (m_windows.focused() && savesLiveProgram(*m_windows.focused()))
         || (studio && studio->preview->compositor().isPublishing());
     state.screenLabel = studio ? screenLabel(*studio->sources) : "Screen";
     state.cameraLabel = cameraLabel();
@@ -280,7 +276,7 @@ AppMenuState StudioMenu::snapshot() const
         state.activePresetID = studio->sources->activePresetID();
     }
     state.layoutsEnabled = !(studio && studio->preview->compositor().isRecording()) && !state.publishing;
-    state.presets = m_presets;
+    state.presets = m_presets.presets();
     state.bindings = m_bindings;
     return state;
 }

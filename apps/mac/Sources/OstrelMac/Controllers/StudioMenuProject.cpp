@@ -20,7 +20,8 @@ namespace ostrel {
 
 std::vector<ResolvedSource> StudioMenu::projectResolvedSources(const SourceBoard& sources)
 {
-    const std::uint32_t displayID = CameraMirrorStore::displayID(sources.picture(), sources.displays(), mainDisplay());
+    const std::uint32_t displayID
+        = CameraMirrorStore::displayID(sources.picture(), sources.displays(), m_windows.mainDisplay());
     const std::vector<ProjectStudioSource> studio = ProjectSourcePlan::studio(sources, displayID);
     ProjectSourceList list = ProjectSourceList::load(home(), FileManager::standard());
     if (!list.seeded) {

@@ -185,7 +185,7 @@ QWidget* inspector()
 // The rail shows the record page selected, recording, and the live dot.
 struct SamplePage {
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studio = rig.window();
+    WindowStudio studio = rig.window();
     std::shared_ptr<Compositor> compositor {studio.preview, &studio.preview->compositor()};
     DisplayPreview& preview = *studio.preview;
     StudioMenu menu;

@@ -257,7 +257,7 @@ void goLiveWithChat(ShellWindow& window, StudioMenu& menu, const std::string& in
     fakes::LoopbackWebSocketServer& server, GoLivePage*& page, LiveChatPanel*& panel)
 {
     const std::string id = window.view().windowID();
-    ASSERT_TRUE(runUntil([&] { return menu.isFocused(id); }));
+    ASSERT_TRUE(runUntil([&] { return menu.windows().isFocused(id); }));
     menu.open(ShellSection::goLive, id);
     ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<GoLivePage*>(window.view().pageWidget())) != nullptr; }));
     const auto& preview = window.view().studio().preview;
@@ -319,7 +319,7 @@ TEST_F(GoLivePageIntegration, TwoDestinationsGoLiveMoveStopAndSaveTheTake)
     ShellWindow& window = studio.openWindow();
     StudioMenu& menu = studio.menu();
     const std::string id = window.view().windowID();
-    ASSERT_TRUE(runUntil([&] { return menu.isFocused(id); }));
+    ASSERT_TRUE(runUntil([&] { return menu.windows().isFocused(id); }));
     menu.open(ShellSection::goLive, id);
     GoLivePage* page = nullptr;
     ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<GoLivePage*>(window.view().pageWidget())) != nullptr; }));
@@ -476,7 +476,7 @@ TEST_F(GoLivePageIntegration, AnEncoderThatKeepsDyingEndsTheSessionWithItsAlertA
     ShellWindow& window = studio.openWindow();
     StudioMenu& menu = studio.menu();
     const std::string id = window.view().windowID();
-    ASSERT_TRUE(runUntil([&] { return menu.isFocused(id); }));
+    ASSERT_TRUE(runUntil([&] { return menu.windows().isFocused(id); }));
     menu.open(ShellSection::goLive, id);
     GoLivePage* page = nullptr;
     ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<GoLivePage*>(window.view().pageWidget())) != nullptr; }));

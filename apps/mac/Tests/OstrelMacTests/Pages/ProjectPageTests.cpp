@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 // One window with two screens, a camera and a microphone on its board, attached and focused.
 struct Project {
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studio;
+    WindowStudio studio;
     StudioMenu menu {rig.services()};
 
     Project()

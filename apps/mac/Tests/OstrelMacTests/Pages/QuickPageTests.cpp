@@ -39,7 +39,7 @@ using testing::render;
 
 struct Quick {
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studio = rig.window();
+    WindowStudio studio = rig.window();
     StudioMenu menu {rig.services()};
 
     Quick()
@@ -199,10 +199,10 @@ TEST(QuickPageTests, ShuttleKeysGoOneTwoFourAndPlayFromAKeyStartsAtOne)
     EXPECT_EQ(pane.menuRate(), 1) << "a key plays at 1× whatever the menu rate was";
 
     quick.shortcut("shuttle-pause");
-    StudioMenu::WindowStudio other = quick.rig.window();
+    WindowStudio other = quick.rig.window();
     quick.menu.attach("B", other);
     quick.menu.focus("B");
-    ASSERT_FALSE(quick.menu.isFocused("A"));
+    ASSERT_FALSE(quick.menu.windows().isFocused("A"));
     quick.shortcut("player-play");
     EXPECT_EQ(quick.player->rate(), 0) << "another window is focused";
 }

@@ -74,7 +74,7 @@ void recordClicks(const fs::path& movie, std::uint64_t durationMs, const std::ve
 // browser, and the share's transport trusting the stand-in service.
 struct ShownReview {
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studio = rig.window();
+    WindowStudio studio = rig.window();
     StudioMenu menu {rig.services()};
     FakeClipboard clipboard;
     FakeWorkspace workspace;

@@ -68,7 +68,7 @@ nlohmann::json timelineOf(const fs::path& movie)
 
 struct Review {
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studio = rig.window();
+    WindowStudio studio = rig.window();
     StudioMenu menu {rig.services()};
     FakePlayer* player = nullptr;
     std::unique_ptr<QuickPage> page;

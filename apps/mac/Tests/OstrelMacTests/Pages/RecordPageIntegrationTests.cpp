@@ -71,7 +71,7 @@ TEST(RecordPageIntegration, TheRecordPageShowsThePatternTheMeterAndATakeFromItsB
     ShellWindow& window = studio.openWindow();
     StudioMenu& menu = studio.menu();
     const std::string id = window.view().windowID();
-    ASSERT_TRUE(runUntil([&] { return menu.isFocused(id); }));
+    ASSERT_TRUE(runUntil([&] { return menu.windows().isFocused(id); }));
     menu.open(ShellSection::studio, id);
     StudioPreview* page = nullptr;
     ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<StudioPreview*>(window.view().pageWidget())) != nullptr; }));
@@ -136,7 +136,7 @@ TEST(RecordPageIntegration, TheRecordPageShowsThePatternTheMeterAndATakeFromItsB
     ASSERT_TRUE(runUntil([&] { return looks->isVisible(); }));
     EXPECT_EQ(looks->titleText(), "Current setup");
     QTest::mouseClick(looks->addButton(), Qt::LeftButton);
-    ASSERT_TRUE(runUntil([&] { return looks->rows().size() == 1; })) << menu.presetMessage();
+    ASSERT_TRUE(runUntil([&] { return looks->rows().size() == 1; })) << menu.presets().presetMessage();
     EXPECT_EQ(looks->titleText(), "Preset 1");
     EXPECT_TRUE(runUntil([&] {
         return looks->findChild<QLabel*>("previewLine")->text().startsWith("Previewing live from ");

@@ -45,7 +45,7 @@ using testing::render;
 // One studio window attached to the controller and focused.
 struct Studio {
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studio = rig.window();
+    WindowStudio studio = rig.window();
     StudioMenu menu {rig.services()};
     Compositor& compositor = studio.preview->compositor();
     FakeClipboard clipboard;
@@ -100,7 +100,7 @@ TEST(LayoutTilesTests, ATileSwitchesTheLayoutMarksItselfAndRefusesWhileRecording
 TEST(LayoutRowTests, FillBringsTheAspectAndCropSegments)
 {
     Studio studio;
-    studio.menu.setFrameFit(FrameFit::fit);
+    studio.menu.looks().setFrameFit(FrameFit::fit);
     LayoutRow row(studio.studio.preview, studio.studio.sources, studio.menu, LayoutRow::Part::frame, studio.desktop());
     render(row, QSize(300, 300));
     auto* fit = Studio::find<PaperSegment>(row, "fitSegment");
@@ -220,9 +220,9 @@ TEST(BubbleControlsTests, ShapeBarAndSizeRowFollowTheController)
     render(size, QSize(280, 30));
     EXPECT_EQ(bar.segment()->selection(), std::nullopt) << "widescreen is not offered, so nothing is marked";
     click(bar.segment()->segment(0));
-    EXPECT_EQ(studio.menu.bubbleShape(), BubbleShape::circle);
+    EXPECT_EQ(studio.menu.bubble().bubbleShape(), BubbleShape::circle);
     EXPECT_EQ(bar.segment()->selection(), 0);
-    studio.menu.setBubbleSize(0.125, testing::TestHome::path());
+    studio.menu.bubble().setBubbleSize(0.125, testing::TestHome::path());
     EXPECT_EQ(size.readout(), "13%");
     EXPECT_DOUBLE_EQ(size.slider()->value(), 0.125);
 }
@@ -242,7 +242,7 @@ TEST(LayoutRowTests, TheCameraPartSaysTheBubbleFileIsDamaged)
     const std::filesystem::path file = SourceBoard::defaultHome() / ".ostrel" / "camera-bubbles.json";
     testing::writeText(file, "{\"display_id\": 1}");
     Studio studio;
-    studio.menu.noteBubbleContext(SourceBoard::defaultHome(), /*replacingSize=*/true);
+    studio.menu.bubble().noteBubbleContext(SourceBoard::defaultHome(), /*replacingSize=*/true);
     LayoutRow row(studio.studio.preview, studio.studio.sources, studio.menu, LayoutRow::Part::camera, studio.desktop());
     const QImage shot = render(row, QSize(320, 900));
     const auto labels = row.findChildren<QLabel*>();
@@ -332,7 +332,7 @@ TEST(StudioPreviewTests, PageOpensOnLayoutAndTheLookCardOpensTheLooksPageOfThisW
     page.showTab(StudioPreview::RecordTab::layout);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     click(Studio::find<KitButton>(page, "openStudio"));
-    EXPECT_EQ(studio.menu.pages().page("A").section, ShellSection::looks);
+    EXPECT_EQ(studio.menu.windows().pages().page("A").section, ShellSection::looks);
 }
 
 TEST(StudioPreviewTests, WhileRecordingTheBubbleControlsAreDisabled)

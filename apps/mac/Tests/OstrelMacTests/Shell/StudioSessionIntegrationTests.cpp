@@ -107,7 +107,7 @@ struct Session {
     Session()
     {
         first = &studio.openWindow();
-        EXPECT_TRUE(runUntil([&] { return studio.menu().isFocused(first->view().windowID()); }));
+        EXPECT_TRUE(runUntil([&] { return studio.menu().windows().isFocused(first->view().windowID()); }));
         EXPECT_TRUE(runUntil([&] { return first->view().studio().preview->frameCount() > 0; }))
             << first->view().studio().preview->status();
     }
@@ -125,7 +125,7 @@ TEST(StudioSessionIntegration, TheRecordHotKeyCountsDownOnTheQuickPageAndStartsA
     ASSERT_TRUE(session.input.connected());
     StudioMenu& menu = session.studio.menu();
     ShellWindow& window = *session.first;
-    ASSERT_EQ(menu.pages().page(window.view().windowID()).section, ShellSection::quick);
+    ASSERT_EQ(menu.windows().pages().page(window.view().windowID()).section, ShellSection::quick);
 
     recordHotKey(session.input);
     ASSERT_TRUE(session.reaches<CapturePhases::Counting>()) << "the hot key reached the controller";
@@ -175,7 +175,7 @@ TEST(StudioSessionIntegration, TheRecordMenuItemCountsDownRecordsSavesTheTakeAnd
     Session session;
     StudioMenu& menu = session.studio.menu();
     ShellWindow& window = *session.first;
-    ASSERT_EQ(menu.pages().page(window.view().windowID()).section, ShellSection::quick);
+    ASSERT_EQ(menu.windows().pages().page(window.view().windowID()).section, ShellSection::quick);
 
     QAction* record = menuAction(window, "record");
     ASSERT_NE(record, nullptr);
@@ -292,7 +292,7 @@ TEST(StudioSessionIntegration, ARecordingWindowRecordsOnWhenAnotherTakesFocusAnd
     const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.capture()).movie;
 
     ShellWindow& second = session.studio.openWindow();
-    ASSERT_TRUE(runUntil([&] { return menu.isFocused(second.view().windowID()); }));
+    ASSERT_TRUE(runUntil([&] { return menu.windows().isFocused(second.view().windowID()); }));
     EXPECT_TRUE(first.view().studio().preview->compositor().isRecording());
     EXPECT_FALSE(second.view().studio().preview->compositor().isRecording());
     EXPECT_EQ(actionText(second, "record"), QString("Stop")) << "one phase for every window";
@@ -304,7 +304,7 @@ TEST(StudioSessionIntegration, ARecordingWindowRecordsOnWhenAnotherTakesFocusAnd
     EXPECT_FALSE(std::filesystem::exists(TakePaths::sibling(movie, "timeline.json")))
         << "a take without a click, drag or key has no timeline document";
     second.close();
-    EXPECT_TRUE(runUntil([&] { return menu.isFocused(first.view().windowID()); }));
+    EXPECT_TRUE(runUntil([&] { return menu.windows().isFocused(first.view().windowID()); }));
 }
 
 TEST(StudioSessionIntegration, TheDisplayCaptureShowsWhatLiesBeneathThePrompterWindow)

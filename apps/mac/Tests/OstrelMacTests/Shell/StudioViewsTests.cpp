@@ -79,7 +79,7 @@ TEST(StudioMenuCommandsTests, TheSevenMenusFollowTheControllerAndRunItsCommands)
 struct Picture {
     testing::StudioRig rig;
     StudioMenu menu {rig.services()};
-    StudioMenu::WindowStudio window = rig.window();
+    WindowStudio window = rig.window();
 };
 
 TEST(BubblePictureTests, WithoutAFrameTheStageWaitsAndArrowsPassOnOutsideBubbleLayouts)
@@ -99,12 +99,12 @@ TEST(BubblePictureTests, WithoutAFrameTheStageWaitsAndArrowsPassOnOutsideBubbleL
 
     quick.setFocus();
     QTest::keyClick(&quick, Qt::Key_Left);
-    EXPECT_DOUBLE_EQ(picture.menu.bubblePoint().x, 0.98);
+    EXPECT_DOUBLE_EQ(picture.menu.bubble().bubblePoint().x, 0.98);
     QTest::keyClick(&quick, Qt::Key_Up, Qt::ShiftModifier);
-    EXPECT_DOUBLE_EQ(picture.menu.bubblePoint().y, 0.92);
+    EXPECT_DOUBLE_EQ(picture.menu.bubble().bubblePoint().y, 0.92);
     picture.window.preview->compositor().setLayout(StudioLayout::grid);
     QTest::keyClick(&quick, Qt::Key_Left);
-    EXPECT_DOUBLE_EQ(picture.menu.bubblePoint().x, 0.98);
+    EXPECT_DOUBLE_EQ(picture.menu.bubble().bubblePoint().x, 0.98);
 }
 
 // The stage keeps each frame scaled to its size: a frame of another colour replaces the kept
@@ -178,8 +178,8 @@ TEST(LiveBubbleHostTests, EachWindowsHostReportsNoOverlayWindowsUnderItsOwnOwner
     (void)testing::render(second, QSize(10, 10));
     EXPECT_NE(one->overlayOwner(), two->overlayOwner());
     EXPECT_TRUE(one->overlayOwner().starts_with("live-bubble."));
-    EXPECT_EQ(picture.menu.bubbleCaptures().size(), 2u);
-    EXPECT_TRUE(picture.menu.bubbleCaptures().at(one->overlayOwner()).empty());
+    EXPECT_EQ(picture.menu.bubble().bubbleCaptures().size(), 2u);
+    EXPECT_TRUE(picture.menu.bubble().bubbleCaptures().at(one->overlayOwner()).empty());
     EXPECT_FALSE(one->showsWindow());
 
     picture.window.sources->setLiveBubbleState(true, false);
@@ -191,9 +191,9 @@ TEST(LiveBubbleHostTests, EachWindowsHostReportsNoOverlayWindowsUnderItsOwnOwner
     EXPECT_EQ(one->runs(), 1) << "the decision never changes, so the task does not run again";
     EXPECT_FALSE(one->panel().panel());
 
-    picture.menu.noteBubbleCapture({9}, one->overlayOwner());
+    picture.menu.bubble().noteBubbleCapture({9}, one->overlayOwner());
     first.hide();
-    EXPECT_TRUE(picture.menu.bubbleCaptures().at(one->overlayOwner()).empty()) << "going away reports again";
+    EXPECT_TRUE(picture.menu.bubble().bubbleCaptures().at(one->overlayOwner()).empty()) << "going away reports again";
 }
 
 TEST(LiveBubblePanelTests, ClosingIsHarmlessAndOnlyAFarEnoughDragReportsAMove)

@@ -29,7 +29,7 @@ TEST(StudioMenuHotKeysIntegrationTests, ThePortalsRecordActivationStartsATakeAnd
     StudioMenu::Services services = rig.services();
     services.hotKeys = &shortcuts;
     StudioMenu menu(services);
-    StudioMenu::WindowStudio window = rig.window();
+    WindowStudio window = rig.window();
     menu.attach("A", window);
     menu.open(ShellSection::quick, "A");
 

@@ -14,8 +14,8 @@ namespace {
 struct Live {
     testing::StudioRig rig;
     StudioMenu menu {rig.services()};
-    StudioMenu::WindowStudio a = rig.window();
-    StudioMenu::WindowStudio b = rig.window();
+    WindowStudio a = rig.window();
+    WindowStudio b = rig.window();
 
     Live()
     {
@@ -23,7 +23,7 @@ struct Live {
         menu.attach("B", b);
     }
 
-    std::optional<std::filesystem::path> stop(const StudioMenu::WindowStudio& window, const std::string& id,
+    std::optional<std::filesystem::path> stop(const WindowStudio& window, const std::string& id,
         LiveProgram::ExplicitStop reason)
     {
         std::optional<std::filesystem::path> saved;

@@ -27,8 +27,8 @@ using namespace std::chrono_literals;
 struct Studio {
     testing::StudioRig rig;
     StudioMenu menu {rig.services()};
-    StudioMenu::WindowStudio a = rig.window();
-    StudioMenu::WindowStudio b = rig.window();
+    WindowStudio a = rig.window();
+    WindowStudio b = rig.window();
 
     Studio()
     {
@@ -177,7 +177,7 @@ TEST(StudioMenuRecordingTests, AProjectRecordingKeepsQuickPressesAndPagesAway)
     studio.menu.pressQuick();
     EXPECT_EQ(studio.menu.captureNote(), CaptureDesk::projectBusy);
     studio.menu.perform("screen-library", LiveProgram::ExplicitStop::menu);
-    EXPECT_EQ(studio.menu.pages().page("A").section, ShellSection::project);
+    EXPECT_EQ(studio.menu.windows().pages().page("A").section, ShellSection::project);
     EXPECT_EQ(studio.menu.recordNote(), CaptureDesk::stopProject);
 }
 
@@ -238,14 +238,14 @@ TEST(StudioMenuRecordingTests, ReviewOpensTheNewestTakeAndLeavingItClosesItsEntr
     testing::writeText(take, "movie");
     studio.menu.perform("screen-review", LiveProgram::ExplicitStop::menu);
     ASSERT_EQ(studio.menu.capture(), CapturePhase(CapturePhases::Review {take}));
-    EXPECT_TRUE(studio.menu.pages().page("A").reviewing);
+    EXPECT_TRUE(studio.menu.windows().pages().page("A").reviewing);
     EXPECT_TRUE(studio.menu.snapshot().reviewing);
     ASSERT_EQ(studio.journal().size(), 1u);
     EXPECT_EQ(studio.journal()[0].kind, "edit");
 
     studio.menu.finishReview();
     EXPECT_TRUE(is<CapturePhases::Idle>(studio.menu));
-    EXPECT_FALSE(studio.menu.pages().page("A").reviewing);
+    EXPECT_FALSE(studio.menu.windows().pages().page("A").reviewing);
     EXPECT_TRUE(studio.journal().empty());
 }
 

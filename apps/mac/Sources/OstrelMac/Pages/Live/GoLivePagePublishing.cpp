@@ -393,7 +393,7 @@ void GoLivePageModel::finishStart(const std::shared_ptr<SimulcastSession>& sessi
             m_liveSince.reset();
             if (!m_services.menu.savesLiveProgram(m_windowID)) {
                 m_studio.preview->releaseCaptureDelivery();
-                m_services.menu.applyRememberedFrame(m_studio.preview.get());
+                m_services.menu.looks().applyRememberedFrame(m_studio.preview.get());
             }
         }
         if (m_services.menu.savesLiveProgram(m_windowID))

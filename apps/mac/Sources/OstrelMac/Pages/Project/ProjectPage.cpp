@@ -109,7 +109,7 @@ private:
 
 } // namespace
 
-ProjectPage::ProjectPage(StudioMenu::WindowStudio studio, StudioMenu& menu, std::string windowID, const ExtraFeedServices& feeds,
+ProjectPage::ProjectPage(WindowStudio studio, StudioMenu& menu, std::string windowID, const ExtraFeedServices& feeds,
     QWidget* parent)
     : QWidget(parent)
     , m_studio(studio)

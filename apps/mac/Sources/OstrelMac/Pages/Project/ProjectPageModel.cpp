@@ -12,7 +12,7 @@
 
 namespace ostrel {
 
-ProjectPageModel::ProjectPageModel(StudioMenu::WindowStudio studio, StudioMenu& menu, const ExtraFeedServices& feeds,
+ProjectPageModel::ProjectPageModel(WindowStudio studio, StudioMenu& menu, const ExtraFeedServices& feeds,
     FileManager& files, QObject* parent)
     : QObject(parent)
     , m_studio(std::move(studio))
@@ -45,7 +45,7 @@ ProjectPageModel::~ProjectPageModel()
 
 std::uint32_t ProjectPageModel::displayID() const
 {
-    const std::uint32_t mainID = m_menu ? m_menu->mainDisplay() : 1;
+    const std::uint32_t mainID = m_menu ? m_menu->windows().mainDisplay() : 1;
     return CameraMirrorStore::displayID(m_studio.sources->picture(), m_studio.sources->displays(), mainID);
 }
 
@@ -166,7 +166,7 @@ void ProjectPageModel::press()
 {
     if (!m_menu)
         return;
-    const auto current = m_menu->current();
+    const auto current = m_menu->windows().current();
     const bool publishing = current && current->preview->compositor().isPublishing();
     m_menu->apply(CaptureDesk::projectPress(m_menu->capture(), publishing), /*openReview=*/false);
 }

@@ -29,11 +29,11 @@ class ProjectSourcePreviews;
 class ProjectPageModel final : public QObject {
     Q_OBJECT
 public:
-    ProjectPageModel(StudioMenu::WindowStudio studio, StudioMenu& menu, const ExtraFeedServices& feeds, FileManager& files,
+    ProjectPageModel(WindowStudio studio, StudioMenu& menu, const ExtraFeedServices& feeds, FileManager& files,
         QObject* parent = nullptr);
     ~ProjectPageModel() override;
 
-    [[nodiscard]] const StudioMenu::WindowStudio& studio() const { return m_studio; }
+    [[nodiscard]] const WindowStudio& studio() const { return m_studio; }
     [[nodiscard]] const ProjectSourceList& sourceList() const { return m_list; }
     [[nodiscard]] const std::string& sourceNote() const { return m_sourceNote; }
     [[nodiscard]] const std::string& isoNote() const { return m_isoNote; }
@@ -78,7 +78,7 @@ private:
     // Restarts the previews when their identity changed.
     void followPreviews();
 
-    StudioMenu::WindowStudio m_studio;
+    WindowStudio m_studio;
     QPointer<StudioMenu> m_menu;
     FileManager& m_files;
     std::shared_ptr<ProjectSourcePreviews> m_previews;

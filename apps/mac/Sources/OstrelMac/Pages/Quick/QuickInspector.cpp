@@ -51,7 +51,7 @@ InspectorSection* quickSection(const QString& title, QWidget* parent)
 
 } // namespace
 
-QuickInspector::QuickInspector(StudioMenu::WindowStudio studio, StudioMenu& menu,
+QuickInspector::QuickInspector(WindowStudio studio, StudioMenu& menu,
     std::shared_ptr<MicMonitorPlayer> microphoneTest, QWidget* parent)
     : QWidget(parent)
     , m_studio(std::move(studio))
@@ -146,12 +146,12 @@ void QuickInspector::buildTab()
         auto* note = faintText(LiveBubble::screenNote, bubble);
         note->setAccessibleName(pageText(LiveBubble::screenNote));
         bubble->add(note);
-        m_remember = new SwitchRow("Remember per layout", menu.rememberBubbleLayouts(), 36, bubble);
+        m_remember = new SwitchRow("Remember per layout", menu.bubble().rememberBubbleLayouts(), 36, bubble);
         m_remember->setObjectName("rememberLayouts");
         m_remember->toggle()->setAccessibleName(pageText(BubbleLayouts::label));
         connect(m_remember, &SwitchRow::setRequested, this, [this](bool on) {
             if (m_menu)
-                m_menu->setRememberBubbleLayouts(on, SourceBoard::defaultHome());
+                m_menu->bubble().setRememberBubbleLayouts(on, SourceBoard::defaultHome());
         });
         bubble->add(m_remember);
         column->addWidget(bubble);
@@ -195,7 +195,7 @@ void QuickInspector::refresh()
         m_countdown->setEnabled(!QuickPageRules::quickRecording(phase));
     }
     if (m_remember)
-        m_remember->setOn(m_menu->rememberBubbleLayouts());
+        m_remember->setOn(m_menu->bubble().rememberBubbleLayouts());
     if (m_corner)
         m_corner->setSwapEnabled(QuickPageRules::swapEnabled(phase, compositor.isRecording()));
     if (m_shape)
@@ -204,7 +204,7 @@ void QuickInspector::refresh()
         {static_cast<QWidget*>(m_size), static_cast<QWidget*>(m_outline), static_cast<QWidget*>(m_sliders)})
         if (control)
             control->setEnabled(lookEnabled);
-    m_bubbleNote->setNote(pageText(m_menu->bubbleMessage()));
+    m_bubbleNote->setNote(pageText(m_menu->bubble().bubbleMessage()));
     m_captureNote->setNote(pageText(m_menu->captureNote()));
 }
 

@@ -43,7 +43,7 @@ std::unique_ptr<MediaPlayer> sessionPlayer()
 
 } // namespace
 
-QuickPage::QuickPage(StudioMenu::WindowStudio studio, StudioMenu& menu, std::string windowID, LayoutRow::Desktop desktop,
+QuickPage::QuickPage(WindowStudio studio, StudioMenu& menu, std::string windowID, LayoutRow::Desktop desktop,
     Review review, QWidget* parent)
     : QWidget(parent)
     , m_studio(std::move(studio))

@@ -39,7 +39,7 @@ public:
         std::function<void(const LegacyPaths&)> resumeUploads;
     };
 
-    QuickPage(StudioMenu::WindowStudio studio, StudioMenu& menu, std::string windowID, LayoutRow::Desktop desktop = {},
+    QuickPage(WindowStudio studio, StudioMenu& menu, std::string windowID, LayoutRow::Desktop desktop = {},
         Review review = {}, QWidget* parent = nullptr);
     ~QuickPage() override;
 
@@ -61,7 +61,7 @@ protected:
 private:
     void placeCount();
 
-    StudioMenu::WindowStudio m_studio;
+    WindowStudio m_studio;
     std::unique_ptr<MediaPlayer> m_player; // before the pane, which plays through it
     QPointer<StudioMenu> m_menu;
     std::string m_windowID;

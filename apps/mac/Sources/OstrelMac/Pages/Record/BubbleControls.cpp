@@ -124,7 +124,7 @@ BubbleShapeBar::BubbleShapeBar(StudioMenu& menu, QWidget* parent)
     }
     connect(m_segment, &PaperSegment::picked, this, [this](int index) {
         if (m_menu && index >= 0 && index < static_cast<int>(BubbleControlRows::barShapes.size()))
-            m_menu->setBubbleShape(BubbleControlRows::barShapes[static_cast<std::size_t>(index)],
+            m_menu->bubble().setBubbleShape(BubbleControlRows::barShapes[static_cast<std::size_t>(index)],
                 SourceBoard::defaultHome());
     });
     connect(&menu, &StudioMenu::changed, this, &BubbleShapeBar::refresh);
@@ -149,7 +149,7 @@ void BubbleShapeBar::refresh()
 {
     if (!m_menu)
         return;
-    const std::optional<int> marked = BubbleControlRows::barSelection(m_menu->bubbleShape());
+    const std::optional<int> marked = BubbleControlRows::barSelection(m_menu->bubble().bubbleShape());
     m_segment->setSelection(marked);
     for (std::size_t i = 0; i < m_glyphs.size(); ++i)
         m_glyphs[i]->setOn(marked == static_cast<int>(i));
@@ -158,7 +158,7 @@ void BubbleShapeBar::refresh()
 BubbleSizeRow::BubbleSizeRow(StudioMenu& menu, QWidget* parent)
     : QWidget(parent)
     , m_menu(&menu)
-    , m_slider(new PaperSlider(menu.bubbleSize(), 0.12, 0.60, 0.01, ZephylTheme::text(), "Bubble size", this))
+    , m_slider(new PaperSlider(menu.bubble().bubbleSize(), 0.12, 0.60, 0.01, ZephylTheme::text(), "Bubble size", this))
     , m_readout(new QLabel(this))
 {
     setObjectName("bubbleSizeRow");
@@ -179,7 +179,7 @@ BubbleSizeRow::BubbleSizeRow(StudioMenu& menu, QWidget* parent)
     row->addWidget(m_readout);
     connect(m_slider, &PaperSlider::valueRequested, this, [this](double value) {
         if (m_menu)
-            m_menu->setBubbleSize(value, SourceBoard::defaultHome());
+            m_menu->bubble().setBubbleSize(value, SourceBoard::defaultHome());
     });
     connect(&menu, &StudioMenu::changed, this, &BubbleSizeRow::refresh);
     refresh();
@@ -194,8 +194,8 @@ void BubbleSizeRow::refresh()
 {
     if (!m_menu)
         return;
-    m_slider->setValue(m_menu->bubbleSize());
-    m_readout->setText(QString::fromStdString(BubbleSize::percent(m_menu->bubbleSize())));
+    m_slider->setValue(m_menu->bubble().bubbleSize());
+    m_readout->setText(QString::fromStdString(BubbleSize::percent(m_menu->bubble().bubbleSize())));
 }
 
 BubbleCornerPad::BubbleCornerPad(StudioMenu& menu, QWidget* parent)
@@ -223,12 +223,12 @@ BubbleCornerPad::BubbleCornerPad(StudioMenu& menu, QWidget* parent)
             if (!m_menu)
                 return;
             const std::filesystem::path home = SourceBoard::defaultHome();
-            const std::optional<StudioMenu::WindowStudio> studio = m_menu->current();
+            const std::optional<WindowStudio> studio = m_menu->windows().current();
             if (!studio)
                 return;
             const std::uint32_t display = CameraMirrorStore::displayID(studio->sources->picture(),
-                studio->sources->displays(), m_menu->mainDisplay());
-            m_menu->moveBubble(corner, *studio->preview, display, home);
+                studio->sources->displays(), m_menu->windows().mainDisplay());
+            m_menu->bubble().moveBubble(corner, *studio->preview, display, home);
         });
     }
     row->addLayout(grid);
@@ -248,11 +248,11 @@ BubbleCornerPad::BubbleCornerPad(StudioMenu& menu, QWidget* parent)
     row->addStretch(1);
     connect(m_swap, &QAbstractButton::clicked, this, [this] {
         if (m_menu)
-            m_menu->swapBubbleCorner(SourceBoard::defaultHome());
+            m_menu->bubble().swapBubbleCorner(SourceBoard::defaultHome());
     });
     connect(reset, &QAbstractButton::clicked, this, [this] {
         if (m_menu)
-            m_menu->resetBubbleCorner(SourceBoard::defaultHome());
+            m_menu->bubble().resetBubbleCorner(SourceBoard::defaultHome());
     });
     connect(&menu, &StudioMenu::changed, this, &BubbleCornerPad::refresh);
     refresh();
@@ -271,7 +271,7 @@ QString BubbleCornerPad::positionText() const
 void BubbleCornerPad::refresh()
 {
     if (m_menu)
-        m_position->setText(QString::fromStdString(BubbleControlRows::positionText(m_menu->bubblePoint())));
+        m_position->setText(QString::fromStdString(BubbleControlRows::positionText(m_menu->bubble().bubblePoint())));
 }
 
 BubbleLookSliders::BubbleLookSliders(StudioMenu& menu, QWidget* parent)
@@ -301,9 +301,9 @@ void BubbleLookSliders::refresh()
 {
     if (!m_menu)
         return;
-    const BubbleShape shape = m_menu->bubbleShape();
+    const BubbleShape shape = m_menu->bubble().bubbleShape();
     const std::vector<BubbleControlRows::Slider> sliders = BubbleControlRows::lookSliders(shape);
-    const BubbleShapeLook::Paint& paint = m_menu->bubbleLook();
+    const BubbleShapeLook::Paint& paint = m_menu->bubble().bubbleLook();
     if (m_builtFor != shape) {
         for (SliderRow* row : m_sliders)
             delete row;
@@ -316,7 +316,7 @@ void BubbleLookSliders::refresh()
                 slider.upper, slider.step, ZephylTheme::text(), 8, this);
             connect(row, &SliderRow::valueRequested, this, [this, field = slider.field](double next) {
                 if (m_menu)
-                    m_menu->setShapeField(field, next, SourceBoard::defaultHome());
+                    m_menu->bubble().setShapeField(field, next, SourceBoard::defaultHome());
             });
             m_rows->addWidget(row);
             m_sliders.push_back(row);

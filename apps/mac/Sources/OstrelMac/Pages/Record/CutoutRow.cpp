@@ -75,7 +75,7 @@ CutoutRow::CutoutRow(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, 
             ZephylTheme::text(), 8, m_sliders);
         connect(row, &SliderRow::valueRequested, this, [this, field = slider.field](double next) {
             if (m_menu)
-                m_menu->setShapeField(field, next, SourceBoard::defaultHome());
+                m_menu->bubble().setShapeField(field, next, SourceBoard::defaultHome());
             refresh();
         });
         column->addWidget(row);
@@ -93,7 +93,7 @@ CutoutRow::CutoutRow(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, 
     });
     connect(m_shadow, &SwitchRow::setRequested, this, [this](bool on) {
         if (m_menu)
-            m_menu->setShapeField(BubbleShapeLook::Field::shadow, on ? 1 : 0, SourceBoard::defaultHome());
+            m_menu->bubble().setShapeField(BubbleShapeLook::Field::shadow, on ? 1 : 0, SourceBoard::defaultHome());
         refresh();
     });
     connect(&menu, &StudioMenu::changed, this, &CutoutRow::refresh);
@@ -107,7 +107,7 @@ void CutoutRow::refresh()
     const CutoutLook look = m_preview->compositor().cutoutLook();
     m_cutout->setOn(look.cutout);
     m_shadow->setOn(look.shadow);
-    m_sliders->setVisible(look.cutout && m_menu->bubbleShape() != BubbleShape::cutout);
+    m_sliders->setVisible(look.cutout && m_menu->bubble().bubbleShape() != BubbleShape::cutout);
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const double value = maskValue(look, maskSliders[i].field);
         m_rows[i]->setValue(value, shown(maskSliders[i], value));

@@ -40,11 +40,11 @@ FitFillOverlay::FitFillOverlay(std::shared_ptr<DisplayPreview> preview, StudioMe
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_fit, &QAbstractButton::clicked, this, [this] {
         if (m_menu)
-            m_menu->setFrameFit(FrameFit::fit);
+            m_menu->looks().setFrameFit(FrameFit::fit);
     });
     connect(m_fill, &QAbstractButton::clicked, this, [this] {
         if (m_menu)
-            m_menu->setFrameFit(FrameFit::fill);
+            m_menu->looks().setFrameFit(FrameFit::fill);
     });
     connect(&menu, &StudioMenu::changed, this, &FitFillOverlay::refresh);
     refresh();

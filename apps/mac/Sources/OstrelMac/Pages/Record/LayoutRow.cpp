@@ -162,14 +162,14 @@ void LayoutRow::buildCamera()
     camera->add(cameraOn);
     camera->add(mirror);
     camera->add(outline);
-    camera->add(note([this] { return m_menu->cameraMessage(); }));
+    camera->add(note([this] { return m_menu->looks().cameraMessage(); }));
     connect(cameraOn, &SwitchRow::setRequested, this, [this](bool on) {
         m_preview->compositor().setCameraEnabled(on);
         m_preview->noteStudioChanged();
         refresh();
     });
     connect(mirror, &SwitchRow::setRequested, this, [this](bool) {
-        m_menu->toggleCameraMirror(SourceBoard::defaultHome());
+        m_menu->looks().toggleCameraMirror(SourceBoard::defaultHome());
         refresh();
     });
 
@@ -194,9 +194,9 @@ void LayoutRow::buildCamera()
     screen->add(screenNote);
     screen->add(remember);
     screen->add(note([this] { return m_sources->liveBubbleMessage(); }));
-    screen->add(note([this] { return m_menu->bubbleMessage(); }));
+    screen->add(note([this] { return m_menu->bubble().bubbleMessage(); }));
     connect(remember, &SwitchRow::setRequested, this, [this](bool on) {
-        m_menu->setRememberBubbleLayouts(on, SourceBoard::defaultHome());
+        m_menu->bubble().setRememberBubbleLayouts(on, SourceBoard::defaultHome());
     });
 
     for (QWidget* section : {static_cast<QWidget*>(camera), static_cast<QWidget*>(shape),
@@ -214,7 +214,7 @@ void LayoutRow::buildCamera()
         size->setEnabled(usable.look);
         look->setEnabled(usable.look);
         pad->setSwapEnabled(usable.swap);
-        remember->setOn(m_menu->rememberBubbleLayouts());
+        remember->setOn(m_menu->bubble().rememberBubbleLayouts());
     });
 }
 
@@ -222,15 +222,15 @@ void LayoutRow::buildFrame()
 {
     auto* section = new InspectorSection("Frame", 12, this);
     auto* fit = segment({"Fill", "Fit", "Stretch"}, "Fit", [this](int index) {
-        m_menu->setFrameFit(fits[static_cast<std::size_t>(index)]);
+        m_menu->looks().setFrameFit(fits[static_cast<std::size_t>(index)]);
     });
     fit->setObjectName("fitSegment");
     auto* aspect = segment({"Source", "16:9", "9:16"}, "Fill aspect", [this](int index) {
-        m_menu->setFillAspect(aspects[static_cast<std::size_t>(index)]);
+        m_menu->looks().setFillAspect(aspects[static_cast<std::size_t>(index)]);
     });
     aspect->setObjectName("aspectSegment");
     auto* crop = segment({"Center", "Top", "Left"}, "Fill crop", [this](int index) {
-        m_menu->setFillCrop(crops[static_cast<std::size_t>(index)]);
+        m_menu->looks().setFillCrop(crops[static_cast<std::size_t>(index)]);
     });
     crop->setObjectName("cropSegment");
     QLabel* line = faintLine(section);

@@ -181,7 +181,7 @@ LayoutTiles::LayoutTiles(std::shared_ptr<DisplayPreview> preview, StudioMenu& me
         m_tiles.push_back(tile);
         connect(tile, &QAbstractButton::clicked, this, [this, layout] {
             if (m_menu)
-                m_menu->setLayout(std::string(StudioLayout(layout).catalogName()), SourceBoard::defaultHome());
+                m_menu->bubble().setLayout(std::string(StudioLayout(layout).catalogName()), SourceBoard::defaultHome());
             refresh(); // a checkable button flips itself; the mark follows the compositor
         });
     }

@@ -59,7 +59,7 @@ MicNoiseReductionRow::MicNoiseReductionRow(StudioMenu& menu, Compositor& composi
     column->addWidget(m_testNote);
     connect(m_switch, &SwitchRow::setRequested, this, [this](bool on) {
         if (m_menu)
-            m_menu->setMicNoiseReduction(on, m_compositor);
+            m_menu->looks().setMicNoiseReduction(on, m_compositor);
         refresh();
     });
     connect(m_hear, &QAbstractButton::clicked, this, [this] {

@@ -47,15 +47,15 @@ OutlineSwitch::OutlineSwitch(StudioMenu& menu, QWidget* parent)
     column->addWidget(m_details);
     connect(m_outline, &SwitchRow::setRequested, this, [this](bool on) {
         if (m_menu)
-            m_menu->setBubbleBorder(on, SourceBoard::defaultHome());
+            m_menu->bubble().setBubbleBorder(on, SourceBoard::defaultHome());
     });
     connect(m_color, &KitField::submitted, this, [this] {
         if (m_menu)
-            m_menu->setOutlineColor(m_color->text().toStdString(), SourceBoard::defaultHome());
+            m_menu->bubble().setOutlineColor(m_color->text().toStdString(), SourceBoard::defaultHome());
     });
     connect(m_width, &SliderRow::valueRequested, this, [this](double width) {
         if (m_menu)
-            m_menu->setOutlineWidth(width, SourceBoard::defaultHome());
+            m_menu->bubble().setOutlineWidth(width, SourceBoard::defaultHome());
     });
     connect(&menu, &StudioMenu::changed, this, &OutlineSwitch::refresh);
     refresh();
@@ -65,11 +65,11 @@ void OutlineSwitch::refresh()
 {
     if (!m_menu)
         return;
-    m_outline->setOn(m_menu->bubbleBorder());
-    m_details->setVisible(m_menu->bubbleBorder());
+    m_outline->setOn(m_menu->bubble().bubbleBorder());
+    m_details->setVisible(m_menu->bubble().bubbleBorder());
     if (!m_color->hasFocus())
-        m_color->setText(QString::fromStdString(m_menu->outlineColor()));
-    m_width->setValue(m_menu->outlineWidth(), widthText(m_menu->outlineWidth()));
+        m_color->setText(QString::fromStdString(m_menu->bubble().outlineColor()));
+    m_width->setValue(m_menu->bubble().outlineWidth(), widthText(m_menu->bubble().outlineWidth()));
 }
 
 } // namespace ostrel

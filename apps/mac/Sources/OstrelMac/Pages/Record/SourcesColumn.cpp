@@ -258,7 +258,7 @@ void SourcesColumn::screenChanged()
     FrameFitDesk::apply(sources, preview, home);
     CameraMirrorDesk::apply(sources, preview, home);
     if (m_menu)
-        m_menu->noteBubbleContext(home, true);
+        m_menu->bubble().noteBubbleContext(home, true);
     refresh();
 }
 
@@ -311,7 +311,7 @@ void SourcesColumn::buildScreen()
     note(sources.pinMessage(), ZephylTheme::muted());
 
     const std::optional<ListedDisplay> selected = SourceOrder::selectedDisplay(sources.picture(), sources.displays(),
-        m_menu->mainDisplay());
+        m_menu->windows().mainDisplay());
     for (const ListedDisplay& display : sources.orderedDisplays()) {
         const std::uint32_t id = display.displayID;
         m_built.push_back(sourceRow(QString::fromStdString(sources.displayLabel(display)),

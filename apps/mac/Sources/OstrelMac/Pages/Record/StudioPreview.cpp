@@ -47,7 +47,7 @@ double secondsSinceReference()
 
 } // namespace
 
-StudioPreview::StudioPreview(StudioMenu::WindowStudio studio, StudioMenu& menu, std::string windowID,
+StudioPreview::StudioPreview(WindowStudio studio, StudioMenu& menu, std::string windowID,
     LayoutRow::Desktop desktop, QWidget* parent)
     : QWidget(parent)
     , m_studio(std::move(studio))

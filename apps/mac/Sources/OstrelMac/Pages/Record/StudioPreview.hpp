@@ -39,7 +39,7 @@ class StudioPreview final : public QWidget {
 public:
     enum class RecordTab { layout, camera, output, prompter };
 
-    StudioPreview(StudioMenu::WindowStudio studio, StudioMenu& menu, std::string windowID,
+    StudioPreview(WindowStudio studio, StudioMenu& menu, std::string windowID,
         LayoutRow::Desktop desktop = {}, QWidget* parent = nullptr);
 
     [[nodiscard]] RecordTab tab() const { return m_tab; }
@@ -65,7 +65,7 @@ private:
     void buildTab();
     void placeOverlays();
 
-    StudioMenu::WindowStudio m_studio;
+    WindowStudio m_studio;
     QPointer<StudioMenu> m_menu;
     std::string m_windowID;
     LayoutRow::Desktop m_desktop;
