@@ -53,7 +53,8 @@ SectionPage::SectionPage(ShellSection section, std::shared_ptr<DisplayPreview> p
     body->setContentsMargins(static_cast<int>(padding), static_cast<int>(padding), static_cast<int>(padding),
         static_cast<int>(padding));
     body->setSpacing(16);
-    m_picture = new BubblePicture(std::move(preview), menu, /*fillsStage=*/section == ShellSection::studio, this);
+    m_picture = new BubblePicture(std::move(preview), menu.windows(), menu.bubble(), menu,
+        /*fillsStage=*/section == ShellSection::studio, this);
     body->addWidget(m_picture, 1);
     // Under the picture, starting at its left edge.
     auto* strip = new QWidget(this);

@@ -40,7 +40,7 @@ StudioMenu::StudioMenu(QObject* parent)
 }
 
 StudioMenu::StudioMenu(Services services, QObject* parent)
-    : QObject(parent)
+    : StudioChanges(parent)
     , m_services(std::move(services))
     , m_folds(m_services.defaults)
     , m_windows(m_services.mainDisplay)

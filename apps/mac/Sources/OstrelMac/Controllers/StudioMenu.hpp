@@ -31,6 +31,7 @@
 #include "Controllers/PresetController.hpp"
 #include "Controllers/PrompterController.hpp"
 #include "Controllers/RecoveryController.hpp"
+#include "Controllers/StudioChanges.hpp"
 #include "Controllers/VirtualCameraController.hpp"
 #include "Controllers/WindowRegistry.hpp"
 #include "Controllers/WindowStudio.hpp"
@@ -71,7 +72,7 @@ class UserDefaults;
 class VirtualCameraOutput;
 class VirtualCameraSettings;
 
-class StudioMenu final : public QObject {
+class StudioMenu final : public StudioChanges {
     Q_OBJECT
 public:
     // What the controller reaches of the platform and the application.
@@ -224,10 +225,6 @@ public:
     // Settles the take of a window whose recording was stopped because it closed or the
     // application quits.
     void noteLiveProgramClosed(const std::string& window, const Compositor& compositor);
-
-signals:
-    // Any field a view reads changed (the counter, the phase, the pages or a text).
-    void changed();
 
 private:
     void bump();

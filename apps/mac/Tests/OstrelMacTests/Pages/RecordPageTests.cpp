@@ -76,7 +76,7 @@ void click(QWidget* widget)
 TEST(LayoutTilesTests, ATileSwitchesTheLayoutMarksItselfAndRefusesWhileRecording)
 {
     Studio studio;
-    LayoutTiles tiles(studio.studio.preview, studio.menu);
+    LayoutTiles tiles(studio.studio.preview, studio.menu.bubble(), studio.menu);
     render(tiles, QSize(300, 260));
     click(tiles.tile(StudioLayout::grid));
     EXPECT_EQ(studio.compositor.layout(), StudioLayout::grid);
@@ -214,8 +214,8 @@ TEST(PrompterTabTests, TheTwoButtonsSwapEnablementWithTheWindow)
 TEST(BubbleControlsTests, ShapeBarAndSizeRowFollowTheController)
 {
     Studio studio;
-    BubbleShapeBar bar(studio.menu);
-    BubbleSizeRow size(studio.menu);
+    BubbleShapeBar bar(studio.menu.bubble());
+    BubbleSizeRow size(studio.menu.bubble());
     render(bar, QSize(280, 40));
     render(size, QSize(280, 30));
     EXPECT_EQ(bar.segment()->selection(), std::nullopt) << "widescreen is not offered, so nothing is marked";
@@ -302,7 +302,7 @@ TEST(RecordControlTests, PressRunsTheActionAndTheFaceFollowsTheRecording)
 TEST(InspectorCardsTests, OutputAndLookCardsNameWhatTheNextTakeUses)
 {
     Studio studio;
-    OutputSummaryCard output(studio.studio.preview, studio.menu);
+    OutputSummaryCard output(studio.studio.preview, studio.menu.output(), studio.menu);
     render(output, QSize(280, 60));
     EXPECT_EQ(output.summary(), "1080p · 30 fps · H.264");
     studio.menu.output().setRecordCodec(RecordCodec::hevc, testing::TestHome::path());

@@ -86,13 +86,13 @@ TEST(BubblePictureTests, WithoutAFrameTheStageWaitsAndArrowsPassOnOutsideBubbleL
 {
     Picture picture;
     picture.menu.attach("A", picture.window);
-    BubblePicture stage(picture.window.preview, picture.menu, /*fillsStage=*/true);
+    BubblePicture stage(picture.window.preview, picture.menu.windows(), picture.menu.bubble(), picture.menu, /*fillsStage=*/true);
     const QImage drawn = testing::render(stage, QSize(960, 540));
     EXPECT_TRUE(testing::near(drawn.pixelColor(5, 270), Qt::black));
     EXPECT_EQ(stage.accessibleName(), QString("Live scene preview"));
     EXPECT_FALSE(stage.handle()) << "no bubble has been drawn yet";
 
-    BubblePicture quick(picture.window.preview, picture.menu, /*fillsStage=*/false);
+    BubblePicture quick(picture.window.preview, picture.menu.windows(), picture.menu.bubble(), picture.menu, /*fillsStage=*/false);
     (void)testing::render(quick, QSize(1200, 900));
     EXPECT_DOUBLE_EQ(quick.pictureArea().width(), BubblePicture::smallMaximumWidth);
     EXPECT_NEAR(quick.pictureArea().height(), BubblePicture::smallMaximumWidth * 9.0 / 16, 1) << "16:9 without a frame";
@@ -113,7 +113,7 @@ TEST(BubblePictureTests, TheStageShowsEachNewFrameAtItsOwnSize)
 {
     Picture picture;
     picture.menu.attach("A", picture.window);
-    BubblePicture stage(picture.window.preview, picture.menu, /*fillsStage=*/true);
+    BubblePicture stage(picture.window.preview, picture.menu.windows(), picture.menu.bubble(), picture.menu, /*fillsStage=*/true);
     const auto frame = [](std::array<std::uint8_t, 4> bgra, std::int64_t count) {
         auto image = std::make_shared<Compositor::PreviewImage>();
         image->width = 160;

@@ -326,7 +326,8 @@ QWidget* LooksPage::buildCanvas()
     auto* column = new QVBoxLayout(canvas);
     column->setContentsMargins(Space::page, Space::section, Space::page, Space::section);
     column->setSpacing(Space::mediumWide);
-    m_picture = new BubblePicture(m_studio.preview, *m_menu, /*fillsStage=*/true, canvas);
+    m_picture
+        = new BubblePicture(m_studio.preview, m_menu->windows(), m_menu->bubble(), *m_menu, /*fillsStage=*/true, canvas);
     m_frame = new StageFrame(m_studio.preview, m_picture);
     m_picture->installEventFilter(this);
     column->addWidget(m_picture, 1);

@@ -157,24 +157,24 @@ void QuickInspector::buildTab()
         column->addWidget(bubble);
 
         auto* position = new InspectorSection("Position", 12, m_tabPage);
-        m_corner = new BubbleCornerPad(menu, position);
+        m_corner = new BubbleCornerPad(menu.bubble(), menu.windows(), position);
         position->add(m_corner);
         column->addWidget(position);
         break;
     }
     case QuickTab::look: {
         auto* look = quickSection("Look", m_tabPage);
-        m_shape = new BubbleShapeBar(menu, look);
-        m_size = new BubbleSizeRow(menu, look);
-        m_outline = new OutlineSwitch(menu, look);
-        m_sliders = new BubbleLookSliders(menu, look);
+        m_shape = new BubbleShapeBar(menu.bubble(), look);
+        m_size = new BubbleSizeRow(menu.bubble(), look);
+        m_outline = new OutlineSwitch(menu.bubble(), look);
+        m_sliders = new BubbleLookSliders(menu.bubble(), look);
         for (QWidget* control : {static_cast<QWidget*>(m_shape), static_cast<QWidget*>(m_size),
                  static_cast<QWidget*>(m_outline), static_cast<QWidget*>(m_sliders)})
             look->add(control);
         column->addWidget(look);
 
         auto* microphone = new InspectorSection("Microphone", 12, m_tabPage);
-        microphone->add(new MicNoiseReductionRow(menu, m_studio.preview->compositor(), m_microphoneTest,
+        microphone->add(new MicNoiseReductionRow(menu.looks(), m_studio.preview->compositor(), m_microphoneTest,
             m_studio.devices->microphoneName().has_value(), saidText(microphoneHelp), microphone));
         column->addWidget(microphone);
         break;

@@ -50,7 +50,7 @@ QuickPage::QuickPage(WindowStudio studio, StudioMenu& menu, std::string windowID
     , m_player(review.makePlayer ? review.makePlayer() : sessionPlayer())
     , m_menu(&menu)
     , m_windowID(std::move(windowID))
-    , m_picture(new BubblePicture(m_studio.preview, menu, /*fillsStage=*/false))
+    , m_picture(new BubblePicture(m_studio.preview, menu.windows(), menu.bubble(), menu, /*fillsStage=*/false))
     , m_count(new QLabel)
     , m_strip(nullptr)
     , m_inspector(new QuickInspector(m_studio, menu, desktop.microphoneTest))

@@ -140,7 +140,7 @@ PaperSegment* LayoutRow::segment(const QStringList& labels, const QString& acces
 void LayoutRow::buildScene()
 {
     auto* section = new InspectorSection("Scene layout", 12, this);
-    auto* tiles = new LayoutTiles(m_preview, *m_menu, section);
+    auto* tiles = new LayoutTiles(m_preview, m_menu->bubble(), *m_menu, section);
     auto* chips = new SmartScreenChips(m_preview, m_sources, *m_menu, section);
     section->add(tiles);
     section->add(chips);
@@ -158,7 +158,7 @@ void LayoutRow::buildCamera()
     cameraOn->setObjectName("cameraOnSwitch");
     auto* mirror = new SwitchRow("Mirror my camera", false, switchHeight, camera);
     mirror->toggle()->setAccessibleName("Flip camera");
-    auto* outline = new OutlineSwitch(*m_menu, camera);
+    auto* outline = new OutlineSwitch(m_menu->bubble(), camera);
     camera->add(cameraOn);
     camera->add(mirror);
     camera->add(outline);
@@ -174,15 +174,15 @@ void LayoutRow::buildCamera()
     });
 
     auto* shape = new InspectorSection("Shape", 12, this);
-    auto* shapeBar = new BubbleShapeBar(*m_menu, shape);
-    auto* size = new BubbleSizeRow(*m_menu, shape);
-    auto* look = new BubbleLookSliders(*m_menu, shape);
+    auto* shapeBar = new BubbleShapeBar(m_menu->bubble(), shape);
+    auto* size = new BubbleSizeRow(m_menu->bubble(), shape);
+    auto* look = new BubbleLookSliders(m_menu->bubble(), shape);
     shape->add(shapeBar);
     shape->add(size);
     shape->add(look);
 
     auto* position = new InspectorSection("Position", 12, this);
-    auto* pad = new BubbleCornerPad(*m_menu, position);
+    auto* pad = new BubbleCornerPad(m_menu->bubble(), m_menu->windows(), position);
     position->add(pad);
 
     auto* screen = new InspectorSection("On screen", 4, this);
@@ -326,7 +326,7 @@ void LayoutRow::buildEncode()
 void LayoutRow::buildCapture()
 {
     auto* capture = new InspectorSection("Capture", 4, this);
-    capture->add(new MicNoiseReductionRow(*m_menu, m_preview->compositor(), m_desktop.microphoneTest,
+    capture->add(new MicNoiseReductionRow(m_menu->looks(), m_preview->compositor(), m_desktop.microphoneTest,
         !m_sources->microphones().empty(), saidText(noiseHelp), capture));
     auto* systemAudio = new SwitchRow("System audio", false, switchHeight, capture);
     systemAudio->setObjectName("systemAudioSwitch");

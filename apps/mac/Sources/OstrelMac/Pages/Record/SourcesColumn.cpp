@@ -484,7 +484,7 @@ void SourcesColumn::buildMicrophone()
 {
     SourceBoard& sources = *m_feeds.sources;
     m_built.push_back(new Kicker(pageText(StudioFolds::title(StudioFold::microphones)), ZephylTheme::muted(), this));
-    m_built.push_back(new MicNoiseReductionRow(*m_menu, m_feeds.preview->compositor(), m_feeds.microphoneTest,
+    m_built.push_back(new MicNoiseReductionRow(m_menu->looks(), m_feeds.preview->compositor(), m_feeds.microphoneTest,
         m_feeds.devices->microphoneName().has_value(), saidText(noiseHelp), this));
     if (sources.microphones().empty())
         note("No microphones found.", ZephylTheme::muted());
