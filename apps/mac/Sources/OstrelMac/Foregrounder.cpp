@@ -156,7 +156,8 @@ void Foregrounder::stopLiveOffMain(QPointer<StudioMenu> menu, const std::string&
             done->release();
             return;
         }
-        menu->stopLive(preview, window, stop, [done](const std::optional<std::filesystem::path>&) { done->release(); });
+        menu->captures().stopLive(
+            preview, window, stop, [done](const std::optional<std::filesystem::path>&) { done->release(); });
     });
     done->acquire();
 }

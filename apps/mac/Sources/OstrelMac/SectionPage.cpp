@@ -100,10 +100,10 @@ void SectionPage::refresh()
 {
     if (!m_menu || !m_count)
         return;
-    const auto* counting = std::get_if<CapturePhases::Counting>(&m_menu->capture());
+    const auto* counting = std::get_if<CapturePhases::Counting>(&m_menu->captures().capture());
     m_count->setText(counting ? QString::number(counting->secondsLeft) : QString());
     m_count->setVisible(counting != nullptr);
-    m_recordNote->setText(QString::fromStdString(m_menu->recordNote()));
+    m_recordNote->setText(QString::fromStdString(m_menu->captures().recordNote()));
 }
 
 } // namespace ostrel

@@ -108,7 +108,8 @@ ShellView::ShellView(ShellServices& services, QWidget* parent)
     toastSpot->addWidget(toast, 0, Qt::AlignHCenter | Qt::AlignBottom);
     m_pageArea->addLayout(toastSpot, 0, 0);
 
-    m_bubbleHost = new LiveBubbleHost(m_studio.preview, m_studio.sources, services.menu, this);
+    m_bubbleHost
+        = new LiveBubbleHost(m_studio.preview, m_studio.sources, services.menu.captures(), services.menu.bubble(), this);
     m_startup = new ShellStartup({m_windowID, m_studio.preview, m_studio.sources, m_studio.devices,
                                      m_studio.secondCamera},
         services.menu, services.input, this);
@@ -147,7 +148,7 @@ bool ShellView::showsRecoveryBanner() const
         return false;
     return m_menu->windows().pages().page(m_windowID).section != ShellSection::library
         && !m_studio.preview->compositor().isRecording()
-        && !std::holds_alternative<CapturePhases::Recording>(m_menu->capture());
+        && !std::holds_alternative<CapturePhases::Recording>(m_menu->captures().capture());
 }
 
 EditorPageModel& ShellView::editorModel()
@@ -305,8 +306,8 @@ void ShellView::appear()
             Foregrounder::stopLiveOffMain(guarded, window, preview, LiveProgram::ExplicitStop::quit, main);
         });
         delegate->setFinishReview([guarded] {
-            if (guarded && std::holds_alternative<CapturePhases::Review>(guarded->capture()))
-                guarded->setCapture(CapturePhases::Idle {});
+            if (guarded && std::holds_alternative<CapturePhases::Review>(guarded->captures().capture()))
+                guarded->captures().setCapture(CapturePhases::Idle {});
         });
     }
     m_startup->start();

@@ -1,27 +1,21 @@
 #include "Controllers/StudioMenu.hpp"
 
-#include "App/ClickPoller.hpp"
 #include "App/RecordMode.hpp"
-#include "Capture/CaptureDesk.hpp"
 #include "Capture/CaptureOverlay.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
 #include "Home/LegacyPaths.hpp"
-#include "Library/LibraryView.hpp"
-#include "Library/RecoveryOffers.hpp"
 #include "Platform/Displays/MainDisplay.hpp"
 #include "Platform/UserDefaults/UserDefaults.hpp"
 #include "QtMainExecutor.hpp"
 #include "QtMainTimer.hpp"
-#include "Studio/CameraMirrorStore.hpp"
 #include "Studio/RecordCodecStore.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/Clock.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/NotificationCenter.hpp"
 
-#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -44,14 +38,17 @@ StudioMenu::StudioMenu(Services services, QObject* parent)
     , m_services(std::move(services))
     , m_folds(m_services.defaults)
     , m_windows(m_services.mainDisplay)
-    , m_bubble({m_windows, [this] { return std::holds_alternative<CapturePhases::Recording>(m_capture); }},
+    , m_bubble({m_windows, [this] { return std::holds_alternative<CapturePhases::Recording>(m_captures.capture()); }},
           BubbleLayouts::remember(home(), FileManager::standard()))
     , m_output({m_services.main,
                    [this] {
                        const auto studio = m_windows.current();
                        return studio ? studio->preview : nullptr;
                    },
-                   [this] { return m_captureHold && m_captureHold->preview->compositor().isRecording(); }},
+                   [this] {
+                       const auto held = m_captures.heldPreview();
+                       return held && held->compositor().isRecording();
+                   }},
           RecordCodecStore::load(home(), FileManager::standard()))
     , m_looks({m_windows, m_bubble, m_output})
     , m_presets({m_services.main, m_windows, m_bubble, m_looks})
@@ -61,7 +58,7 @@ StudioMenu::StudioMenu(Services services, QObject* parent)
     })
     , m_recovery({m_services.main, m_services.background,
           [this](const std::string& window) {
-              return CaptureDesk::leave(m_capture, m_windows.section(window), ShellSection::library);
+              return CaptureDesk::leave(m_captures.capture(), m_windows.section(window), ShellSection::library);
           },
           [this](const std::string& window) { open(ShellSection::library, window); }, [this] { reloadCatalog(); }})
     , m_virtualCamera(
@@ -71,6 +68,10 @@ StudioMenu::StudioMenu(Services services, QObject* parent)
                   return studio ? studio->preview : nullptr;
               }},
           m_services.virtualCamera, m_services.makeVirtualCameraOutput)
+    , m_captures({m_services.main, m_services.timer, m_services.background, m_services.clock, m_services.notifications,
+          m_services.makeClickPoller, m_services.makeIsoSink, m_windows, m_looks, m_output, m_recovery, m_virtualCamera,
+          [this](ShellSection section, const std::string& window, bool reviewing) { show(section, window, reviewing); },
+          [this] { reloadCatalog(); }})
 {
     m_folds.setOnChange([this] { notify(); });
     route(m_windows);
@@ -81,13 +82,10 @@ StudioMenu::StudioMenu(Services services, QObject* parent)
     route(m_prompter);
     route(m_recovery);
     route(m_virtualCamera);
+    route(m_captures);
 }
 
-StudioMenu::~StudioMenu()
-{
-    // A poller's thread must not outlive the compositor it samples into.
-    stopClicks();
-}
+StudioMenu::~StudioMenu() = default;
 
 std::filesystem::path StudioMenu::home()
 {
@@ -106,19 +104,6 @@ void StudioMenu::noteChange(DisplayPreview& preview)
     bump();
 }
 
-void StudioMenu::setQuickCountdown(bool on)
-{
-    assign(m_quickCountdown, on);
-}
-
-void StudioMenu::stopClicks()
-{
-    if (!m_clicks)
-        return;
-    std::unique_ptr<ClickPoller> clicks = std::move(m_clicks);
-    clicks->stop();
-}
-
 ShellSection StudioMenu::recordPage() const
 {
     return RecordMode::resolved(RecordMode::load(home(), FileManager::standard()));
@@ -127,7 +112,8 @@ ShellSection StudioMenu::recordPage() const
 NavRailReading StudioMenu::railReading(const std::string& window, const DisplayPreview& preview) const
 {
     const Compositor& compositor = preview.compositor();
-    return NavRail::reading(m_windows.section(window), m_capture, compositor.isRecording(), compositor.isPublishing());
+    return NavRail::reading(
+        m_windows.section(window), m_captures.capture(), compositor.isRecording(), compositor.isPublishing());
 }
 
 void StudioMenu::attach(const std::string& id, const WindowStudio& studio)
@@ -167,34 +153,9 @@ void StudioMenu::detach(const std::string& id)
 
 void StudioMenu::noteOwnerClosed(const std::string& id)
 {
-    const std::optional<std::string> holder = m_captureHold ? std::optional(m_captureHold->window) : std::nullopt;
-    const bool ownsCount = CaptureDesk::ownerClosed(m_countWindow, id, m_capture);
-    const bool ownsHold = CaptureDesk::ownerClosed(holder, id, m_capture);
-    if (m_countWindow == id) {
-        m_countTask = 0;
-        m_countWindow.reset();
-    }
-    if (holder == id)
-        stopClicks();
     if (m_virtualCamera.window() == id)
         m_virtualCamera.stop();
-    if (!ownsCount && !ownsHold)
-        return;
-    if (ownsHold)
-        m_captureHold.reset();
-    setCapture(CapturePhases::Idle {});
-    setText(m_captureNote, "");
-    setText(m_recordNote, "Not recording.");
-    bump();
-}
-
-void StudioMenu::setCapture(CapturePhase phase)
-{
-    if (const auto dropped = CaptureDesk::discardsReview(m_capture, phase))
-        finishRecovery(dropped->string());
-    assign(m_capture, std::move(phase));
-    const auto* review = std::get_if<CapturePhases::Review>(&m_capture);
-    m_recovery.setReviewing(review ? std::optional(review->movie.string()) : std::nullopt);
+    m_captures.noteOwnerClosed(id);
 }
 
 std::string StudioMenu::screenLabel(const SourceBoard& sources) const

@@ -1,30 +1,26 @@
 // The application-wide studio controller that every main window, page and the menu bar share: the
-// router of the studio's concerns. It keeps the studio state no single window owns: the one
-// capture phase with its status lines and the live program take. The open windows with their
-// focus and pages, the camera bubble, the looks and framing, the presets, the output with its
-// codec, the crash-recovery offers, the prompter and the virtual camera are controllers of their
-// own, each with its own `changed`, that this one owns and routes to; their changes are passed on
-// as its own, so the menu bar and the pages that take the whole studio redraw with them. Every menu item, in-app
+// router of the studio's concerns. The open windows with their focus and pages, the capture phase
+// with the live program take, the camera bubble, the looks and framing, the presets, the output
+// with its codec, the crash-recovery offers, the prompter and the virtual camera are controllers of
+// their own, each with its own `changed`, that this one owns and routes to; their changes are
+// passed on as its own, so the menu bar and the pages that take the whole studio redraw with them.
+// It keeps only what joins them: the shortcut bindings, the looks page's folds and the counter. Every menu item, in-app
 // shortcut and hot key ends in perform(); the change counter `tick` rises after almost every
 // command so that views redraw even when only objects outside the controller (a compositor, a
 // preview, a source board) changed. Views read it and redraw on `changed`, which is raised only by
 // real changes: a text field assigned the text it holds stays quiet.
 //
 // Main thread only. No failure leaves an operation: refusals are silent or become the status
-// lines, store failures become the message field of the command's area. Work that waits (the
-// count-down, a project start, the stop of a recording, a preset's device switch) runs as timers,
-// background work or callbacks that come back to the main thread and drop out when the controller
-// is gone or a generation has moved on. Every store call uses the data home of SourceBoard::defaultHome() and
-// the standard file manager. The operations are split over StudioMenu*.cpp by area.
+// lines, store failures become the message field of the command's area. Every store call uses the
+// data home of SourceBoard::defaultHome() and the standard file manager.
 #pragma once
 
 #include "App/AppMenu.hpp"
-#include "App/RecordingStartFiles.hpp"
 #include "App/ShellModel.hpp"
 #include "App/StudioChrome.hpp"
-#include "Capture/CaptureDesk.hpp"
 #include "Composite/IsoSink.hpp"
 #include "Controllers/BubbleController.hpp"
+#include "Controllers/CaptureController.hpp"
 #include "Controllers/FieldChange.hpp"
 #include "Controllers/LookController.hpp"
 #include "Controllers/OutputController.hpp"
@@ -37,24 +33,19 @@
 #include "Controllers/WindowStudio.hpp"
 #include "Live/GoLiveStatus.hpp"
 #include "Studio/StudioFoldDesk.hpp"
-#include "Takes/CapturePhase.hpp"
 
 #include <QObject>
 
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace ostrel {
 
 class BackgroundTasks;
-class CameraMicFeed;
 class ClickPoller;
 class Clock;
 class Compositor;
@@ -65,8 +56,6 @@ class MainDisplay;
 class MainExecutor;
 class MainTimer;
 class NotificationCenter;
-struct ResolvedSource;
-class SecondCameraFeed;
 class SourceBoard;
 class UserDefaults;
 class VirtualCameraOutput;
@@ -107,15 +96,7 @@ public:
 
     // --- Observed state. ---
     [[nodiscard]] std::int64_t tick() const { return m_tick; }
-    [[nodiscard]] const CapturePhase& capture() const { return m_capture; }
-    [[nodiscard]] const std::string& recordNote() const { return m_recordNote; }
-    [[nodiscard]] const std::string& captureNote() const { return m_captureNote; }
-    [[nodiscard]] bool quickCountdown() const { return m_quickCountdown; }
-    void setQuickCountdown(bool on);
     [[nodiscard]] StudioFoldDesk& folds() { return m_folds; }
-
-    [[nodiscard]] const std::optional<std::filesystem::path>& liveProgramURL() const { return m_liveProgramURL; }
-    [[nodiscard]] const std::optional<std::string>& liveProgramWindow() const { return m_liveProgramWindow; }
     [[nodiscard]] const ShortcutBindings& bindings() const { return m_bindings; }
 
     // --- Window registry (the shell window calls these). ---
@@ -162,14 +143,6 @@ public:
     // The focused window's camera status; "Off" when it is empty or no window is focused.
     [[nodiscard]] std::string cameraLabel() const;
 
-    // --- The recording flow. ---
-    // Carries out one answer of the capture rules; `openReview` says whether a saved quick take
-    // opens in review.
-    void apply(const CaptureOrder& order, bool openReview);
-    // Stores the phase; a phase that drops the review of a take first closes that take's
-    // crash-recovery entry in the catalog.
-    void setCapture(CapturePhase phase);
-
     // --- The catalog. ---
     // Reloads the preset list, the recovery offers and the shortcut bindings, and syncs the hot keys.
     void reloadCatalog();
@@ -177,6 +150,9 @@ public:
     [[nodiscard]] const GlobalShortcuts* hotKeys() const { return m_services.hotKeys; }
 
     // --- The concerns the studio routes to. ---
+    // The capture phase with its status lines, the road of a take and the live program take.
+    [[nodiscard]] CaptureController& captures() { return m_captures; }
+    [[nodiscard]] const CaptureController& captures() const { return m_captures; }
     // The open main windows, the focus among them and the page each shows.
     [[nodiscard]] WindowRegistry& windows() { return m_windows; }
     [[nodiscard]] const WindowRegistry& windows() const { return m_windows; }
@@ -204,27 +180,10 @@ public:
     // A settings pane stored something the controller's views show (a shortcut, the folder).
     void noteSettingsChanged() { bump(); }
 
-    // --- The live program take and the stop of a window's live output. ---
-    using StopDone = std::function<void(const std::optional<std::filesystem::path>& saved)>;
-    [[nodiscard]] bool savesLiveProgram(const std::string& window) const;
+    // --- The live output. ---
     // A window's live output started or stopped outside a command (seen by its go-live page):
     // `tick` rises so the menu bar and other windows redraw.
     void noteLiveChanged() { bump(); }
-    // Starts recording the program of a window that goes live; the take's movie, or none when it
-    // did not start (another take, a recording or a count-down under way).
-    std::optional<std::filesystem::path> openLiveProgram(const std::shared_ptr<DisplayPreview>& preview,
-        const std::string& window);
-    // Ends the take; `done` gets the saved movie when it was accepted. `discardEmpty` removes the
-    // file of a take that did not save.
-    void closeLiveProgram(const std::shared_ptr<DisplayPreview>& preview, const std::string& window,
-        bool discardEmpty, StopDone done);
-    // Ends going live on the window and settles its take; for a closing window or a quit it also
-    // ends whatever the window records. `done` runs on the main thread once all of it has finished.
-    void stopLive(const std::shared_ptr<DisplayPreview>& preview, const std::string& window,
-        LiveProgram::ExplicitStop stop, StopDone done);
-    // Settles the take of a window whose recording was stopped because it closed or the
-    // application quits.
-    void noteLiveProgramClosed(const std::string& window, const Compositor& compositor);
 
 private:
     void bump();
@@ -235,7 +194,6 @@ private:
         if (changeField(field, std::move(value)))
             emit changed();
     }
-    void setText(std::string& field, std::string text) { assign(field, std::move(text)); }
     // A concern's `changed` is the studio's, and its commands raise the counter.
     void route(StudioConcern& concern)
     {
@@ -244,60 +202,11 @@ private:
     }
     void noteChange(DisplayPreview& preview);
     [[nodiscard]] static std::filesystem::path home();
-    // The recording folder that settings.json names, else the data folder.
-    [[nodiscard]] static std::filesystem::path recordingFolder();
-    // The recording flow's recovery notes, kept by the recovery controller.
-    void noteRecovery(const std::string& kind, const std::string& path) { m_recovery.note(kind, path); }
-    void finishRecovery(const std::string& path) { m_recovery.finish(path); }
-
-    // The recording flow's steps (StudioMenuCapture.cpp).
-    void beginCount(CaptureKind kind);
-    void beginStart(CaptureKind kind);
-    void countStep(CaptureKind kind, int remaining, std::uint64_t generation);
-    void start(CaptureKind kind, const std::string& window, std::uint64_t generation,
-        const std::optional<std::filesystem::path>& openTake);
-    // The start goes on with the take's place, made off the main thread.
-    void placed(const RecordingStartFiles::Request& request, const std::string& window, std::uint64_t generation,
-        const RecordingStartFiles::Place& place);
-    // After the claim: the start's layout migration and the followers of its moves, off the main
-    // thread; the upload notification when the queue's paths changed.
-    void settleAfter(const RecordingStartFiles::Request& request, const std::filesystem::path& movie);
-    void dropStart(CaptureKind kind, const std::string& window, std::uint64_t generation,
-        const std::optional<std::string>& note);
-    void stop(CaptureKind kind, bool openReview);
-    // Stops the recording of `movie` as soon as its writer fails (a full disk), checking every
-    // quarter of a second while it records.
-    void watchWrites(CaptureKind kind, const std::filesystem::path& movie);
-    void stopClicks();
-    // The project steps of a start, once the preview feeds have let go of their devices.
-    void startProject(const std::string& window, std::uint64_t generation, const std::filesystem::path& movie);
-    // Claims the window's recorder for the movie (and the per-source files) and adopts it.
-    void claim(CaptureKind kind, const std::string& window, std::uint64_t generation,
-        const std::filesystem::path& movie, const IsoSinkFactory& iso);
-    // The window's project sources resolved for a session start; a failure to save the list seeded
-    // on first use goes to captureNote, and the seeded list is used all the same.
-    [[nodiscard]] std::vector<ResolvedSource> projectResolvedSources(const SourceBoard& sources);
-    // Records the per-source tracks of a saved project session in the catalog.
-    void attachRecordingTracks(const std::string& path);
-    void afterStop(DisplayPreview& preview, const std::optional<std::filesystem::path>& movie, CaptureKind kind,
-        bool openReview, const std::optional<std::string>& focused, const std::optional<std::string>& holder);
-    [[nodiscard]] std::optional<std::filesystem::path> settleLiveProgram(DisplayPreview& preview,
-        const std::filesystem::path& opened, const std::optional<std::filesystem::path>& saved, bool discardEmpty);
-    void stopRecordingOf(const std::shared_ptr<DisplayPreview>& preview, const std::string& window, StopDone done);
 
     Services m_services;
 
     std::int64_t m_tick = 0;
     StudioFoldDesk m_folds;
-    std::string m_recordNote = "Not recording.";
-    CapturePhase m_capture = CapturePhases::Idle {};
-    std::string m_captureNote;
-    bool m_quickCountdown = true;
-
-    std::unique_ptr<ClickPoller> m_clicks;
-    std::optional<std::filesystem::path> m_liveProgramURL;
-    std::optional<std::string> m_liveProgramWindow;
-
     // Declared in the order they reach each other.
     WindowRegistry m_windows;
     BubbleController m_bubble;
@@ -307,18 +216,8 @@ private:
     PrompterController m_prompter;
     RecoveryController m_recovery;
     VirtualCameraController m_virtualCamera;
+    CaptureController m_captures;
     ShortcutBindings m_bindings;
-
-    // The running count-down (0: none); cancelling it makes its pending step drop out.
-    std::uint64_t m_countTask = 0;
-    std::uint64_t m_lastCountTask = 0;
-    std::uint64_t m_countGeneration = 0;
-    std::optional<std::string> m_countWindow;
-    struct CaptureHold {
-        std::string window;
-        std::shared_ptr<DisplayPreview> preview;
-    };
-    std::optional<CaptureHold> m_captureHold;
 };
 
 } // namespace ostrel

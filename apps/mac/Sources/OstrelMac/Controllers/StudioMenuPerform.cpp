@@ -13,6 +13,7 @@
 #include "Library/RecoveryOffers.hpp"
 #include "Studio/StudioLayout.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/MainExecutor.hpp"
 #include "App/RecordMode.hpp"
 
 #include <QPointer>
@@ -31,23 +32,7 @@ bool isReview(const CapturePhase& phase)
     return std::holds_alternative<CapturePhases::Review>(phase);
 }
 
-// The text of settings.json, none when it cannot be read.
-std::optional<std::string> settingsText(const LegacyPaths& paths)
-{
-    try {
-        return FileManager::standard().readFile(paths.settingsFile());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
-
-std::filesystem::path StudioMenu::recordingFolder()
-{
-    const LegacyPaths paths {home()};
-    return paths.recordingFolder(settingsText(paths));
-}
 
 void StudioMenu::perform(const std::string& id, LiveProgram::ExplicitStop liveStop)
 {
@@ -104,23 +89,19 @@ void StudioMenu::perform(const std::string& id, LiveProgram::ExplicitStop liveSt
 void StudioMenu::open(ShellSection section, const std::string& window)
 {
     const ShellSection from = m_windows.section(window);
-    if (const auto note = CaptureDesk::leave(m_capture, from, section)) {
-        setText(m_captureNote, *note);
-        setText(m_recordNote, *note);
-        bump();
-        return;
-    }
+    if (const auto note = CaptureDesk::leave(m_captures.capture(), from, section))
+        return m_captures.refuse(*note);
     // Only the record pages are written; remembering is a convenience, so a failure is ignored.
     (void)RecordMode::save(section, home(), FileManager::standard());
-    if (section == ShellSection::editor && isReview(m_capture))
-        setCapture(CapturePhases::Idle {});
+    if (section == ShellSection::editor && isReview(m_captures.capture()))
+        m_captures.setCapture(CapturePhases::Idle {});
     show(section, window, /*reviewing=*/false);
 }
 
 void StudioMenu::show(ShellSection section, const std::string& window, bool reviewing)
 {
-    if (!reviewing && section == ShellSection::quick && isReview(m_capture))
-        setCapture(CapturePhases::Idle {});
+    if (!reviewing && section == ShellSection::quick && isReview(m_captures.capture()))
+        m_captures.setCapture(CapturePhases::Idle {});
     m_windows.show(section, window, reviewing);
     bump();
 }
@@ -133,25 +114,19 @@ void StudioMenu::openScreen(const std::string& name)
     }
     const std::string focused = *m_windows.focused();
     if (name == "review") {
-        const auto newest = CaptureDesk::newestTake(recordingFolder(), FileManager::standard());
-        const ReviewOpen review = CaptureDesk::openReview(m_capture, newest);
+        const auto newest = CaptureDesk::newestTake(CaptureController::recordingFolder(), FileManager::standard());
+        const ReviewOpen review = CaptureDesk::openReview(m_captures.capture(), newest);
         switch (review.action) {
         case ReviewOpen::Action::refuse:
-            setText(m_captureNote, review.text);
-            setText(m_recordNote, review.text);
-            bump();
-            return;
+            return m_captures.refuse(review.text);
         case ReviewOpen::Action::show:
-            noteRecovery("edit", review.movie.string());
+            m_recovery.note("edit", review.movie.string());
             show(ShellSection::quick, focused, /*reviewing=*/true);
-            setCapture(CapturePhases::Review {review.movie});
+            m_captures.setCapture(CapturePhases::Review {review.movie});
             bump();
             return;
         case ReviewOpen::Action::missing:
-            setText(m_captureNote, std::string(CaptureDesk::noTake));
-            setText(m_recordNote, std::string(CaptureDesk::noTake));
-            bump();
-            return;
+            return m_captures.refuse(std::string(CaptureDesk::noTake));
         case ReviewOpen::Action::keep:
             show(ShellSection::quick, focused, /*reviewing=*/true);
             return;
@@ -171,7 +146,8 @@ void StudioMenu::pressQuick()
     const auto studio = m_windows.current();
     const bool publishing = studio && studio->preview->compositor().isPublishing();
     const ShellSection section = m_windows.focusedSection();
-    apply(CaptureDesk::quickPress(m_capture, m_quickCountdown, publishing), section != ShellSection::studio);
+    m_captures.apply(CaptureDesk::quickPress(m_captures.capture(), m_captures.quickCountdown(), publishing),
+        section != ShellSection::studio);
 }
 
 void StudioMenu::toggleRecord()
@@ -180,13 +156,12 @@ void StudioMenu::toggleRecord()
     const bool publishing = studio && studio->preview->compositor().isPublishing();
     const ShellSection section = m_windows.focusedSection();
     const bool onStudio = section == ShellSection::studio;
-    apply(CaptureDesk::menuRecord(m_capture, onStudio, publishing), !onStudio);
+    m_captures.apply(CaptureDesk::menuRecord(m_captures.capture(), onStudio, publishing), !onStudio);
 }
 
 void StudioMenu::finishReview()
 {
-    setCapture(CapturePhases::Idle {});
-    setText(m_captureNote, "");
+    m_captures.endReview();
     if (m_windows.focused())
         show(ShellSection::quick, *m_windows.focused(), /*reviewing=*/false);
     bump();
@@ -208,13 +183,34 @@ void StudioMenu::stopShortcut()
         [this](const auto& phase) {
             using Phase = std::decay_t<decltype(phase)>;
             if constexpr (std::is_same_v<Phase, CapturePhases::Starting> || std::is_same_v<Phase, CapturePhases::Counting>) {
-                apply(CaptureOrder::cancel(), /*openReview=*/false);
+                m_captures.apply(CaptureOrder::cancel(), /*openReview=*/false);
             } else if constexpr (std::is_same_v<Phase, CapturePhases::Recording>) {
-                const bool openReview = phase.kind == CaptureKind::quick && m_windows.focusedSection() != ShellSection::studio;
-                stop(phase.kind, openReview);
+                const bool openReview
+                    = phase.kind == CaptureKind::quick && m_windows.focusedSection() != ShellSection::studio;
+                m_captures.stop(phase.kind, openReview);
             }
         },
-        m_capture);
+        m_captures.capture());
+}
+
+void StudioMenu::toggleLive(LiveProgram::ExplicitStop stop)
+{
+    const auto studio = m_windows.current();
+    if (!studio) {
+        bump();
+        return;
+    }
+    const std::string focused = *m_windows.focused();
+    if (studio->preview->compositor().isPublishing() || m_captures.savesLiveProgram(focused)) {
+        QPointer<StudioMenu> self(this);
+        m_services.main.post([self, preview = studio->preview, focused, stop] {
+            if (self)
+                self->m_captures.stopLive(preview, focused, stop, {});
+        });
+    } else {
+        openScreen("live");
+    }
+    bump();
 }
 
 void StudioMenu::reloadCatalog()
@@ -259,11 +255,11 @@ AppMenuState StudioMenu::snapshot() const
         state.section = std::string(ShellSections::menuID(page.section));
         state.reviewing = page.reviewing;
     }
-    if (m_captureHold)
-        state.recording = m_captureHold->preview->compositor().isRecording();
+    if (const auto held = m_captures.heldPreview())
+        state.recording = held->compositor().isRecording();
     else
         state.recording = studio && studio->preview->compositor().isRecording();
-    state.publishing = (m_windows.focused() && savesLiveProgram(*m_windows.focused()))
+    state.publishing = (m_windows.focused() && m_captures.savesLiveProgram(*m_windows.focused()))
         || (studio && studio->preview->compositor().isPublishing());
     state.screenLabel = studio ? screenLabel(*studio->sources) : "Screen";
     state.cameraLabel = cameraLabel();

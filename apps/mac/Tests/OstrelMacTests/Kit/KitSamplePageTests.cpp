@@ -196,7 +196,7 @@ struct SamplePage {
         (void)compositor->startPublishing(std::make_shared<FakeLiveFrameSink>());
         menu.attach("sample", studio);
         menu.open(ShellSection::studio, "sample");
-        menu.setCapture(CapturePhases::Recording{CaptureKind::quick, "take.mp4"});
+        menu.captures().setCapture(CapturePhases::Recording{CaptureKind::quick, "take.mp4"});
 
         window = std::make_unique<ZephylBackdrop>();
         window->setObjectName("samplePage");

@@ -42,7 +42,7 @@ TEST(NavRailTests, MarksFollowTheControllerAndTheCompositor)
     EXPECT_TRUE(record->isSelected());
     EXPECT_EQ(window.rail.row(ShellSection::project), record);
 
-    window.menu.setCapture(CapturePhases::Counting{CaptureKind::project, 3, 1});
+    window.menu.captures().setCapture(CapturePhases::Counting{CaptureKind::project, 3, 1});
     ASSERT_NE(record->badge(), nullptr);
     EXPECT_EQ(record->badge()->color(), ZephylTheme::tally());
     EXPECT_EQ(record->accessibleDescription(), "Recording");
@@ -60,7 +60,7 @@ TEST(NavRailTests, MarksFollowTheControllerAndTheCompositor)
     }
 
     (void)window.compositor->claimEmptyRecording(testing::TestHome::path() / "take.mp4", RecordCodec::h264);
-    window.menu.setCapture(CapturePhases::Idle{});
+    window.menu.captures().setCapture(CapturePhases::Idle{});
     EXPECT_NE(record->badge(), nullptr) << "the live program take still records";
     (void)window.compositor->stopRecording();
     window.compositor->stopPublishing();

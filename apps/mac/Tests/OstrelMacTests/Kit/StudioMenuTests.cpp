@@ -56,14 +56,14 @@ TEST(StudioMenuTests, RunningProjectCaptureKeepsThePageAndSaysWhy)
     menu.attach("A", rig.window());
     menu.open(ShellSection::project, "A");
     EXPECT_EQ(testing::readText(recordModeFile()), "project");
-    menu.setCapture(CapturePhases::Recording{CaptureKind::project, TestHome::path() / "session.mp4"});
+    menu.captures().setCapture(CapturePhases::Recording{CaptureKind::project, TestHome::path() / "session.mp4"});
 
     QSignalSpy changed(&menu, &StudioMenu::changed);
     const std::int64_t before = menu.tick();
     menu.open(ShellSection::library, "A");
     EXPECT_EQ(menu.windows().pages().page("A").section, ShellSection::project);
-    EXPECT_EQ(menu.captureNote(), "Stop the project recording before leaving.");
-    EXPECT_EQ(menu.recordNote(), "Stop the project recording before leaving.");
+    EXPECT_EQ(menu.captures().captureNote(), "Stop the project recording before leaving.");
+    EXPECT_EQ(menu.captures().recordNote(), "Stop the project recording before leaving.");
     EXPECT_EQ(menu.tick(), before + 1);
     EXPECT_EQ(changed.count(), 3);
     menu.open(ShellSection::settings, "A");
@@ -95,10 +95,10 @@ TEST(StudioMenuTests, LeavingAReviewEndsItAndClosesItsRecoveryEntry)
         menu.attach("A", rig.window());
         menu.open(ShellSection::studio, "A");
         (void)LibraryDesk::noteRecovery(paths, "edit", movie.string(), FileManager::standard());
-        menu.setCapture(CapturePhases::Review{movie});
+        menu.captures().setCapture(CapturePhases::Review{movie});
         menu.open(entry.to, "A");
         EXPECT_EQ(menu.windows().pages().page("A").section, entry.to);
-        EXPECT_EQ(std::holds_alternative<CapturePhases::Idle>(menu.capture()), entry.ends);
+        EXPECT_EQ(std::holds_alternative<CapturePhases::Idle>(menu.captures().capture()), entry.ends);
         const auto offers = LibraryDesk::load(paths, FileManager::standard()).recovery;
         EXPECT_EQ(offers.empty(), entry.ends);
         EXPECT_EQ(menu.recovery().message(), "");

@@ -402,7 +402,7 @@ TEST_F(GoLivePageIntegration, TwoDestinationsGoLiveMoveStopAndSaveTheTake)
     EXPECT_EQ(streams(ingest + "/a").find("h264"), std::string::npos) << "A's old stream ended";
     EXPECT_EQ(page->statusLine(), QString("Live to 1 of 1 \u00B7 A"));
 
-    const auto take = menu.liveProgramURL();
+    const auto take = menu.captures().liveProgramURL();
     ASSERT_TRUE(take) << "the live take records while live";
     QTest::mouseClick(page->button(), Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return page->message() == "Saved the live take."; }, 30s)) << page->message().toStdString();
@@ -507,7 +507,7 @@ TEST_F(GoLivePageIntegration, AnEncoderThatKeepsDyingEndsTheSessionWithItsAlertA
     int kills = 0;
     const auto encoderChild = [] { return childrenWith("ostrel-live-audio-"); };
     const bool ended = runUntil([&] {
-        if (!menu.liveProgramURL())
+        if (!menu.captures().liveProgramURL())
             return false;
         if (!preview->compositor().isPublishing())
             return true;

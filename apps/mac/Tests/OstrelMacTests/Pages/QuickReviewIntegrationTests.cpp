@@ -96,7 +96,7 @@ struct ShownReview {
         page = std::make_unique<QuickPage>(studio, menu, "A", LayoutRow::Desktop {&clipboard, &workspace, {}}, std::move(review));
         page->resize(1440, 900);
         page->show();
-        menu.setCapture(CapturePhases::Review {movie});
+        menu.captures().setCapture(CapturePhases::Review {movie});
     }
     QuickReviewPane& pane() const { return *page->review(); }
     QuickReviewModel& model() const { return pane().model(); }

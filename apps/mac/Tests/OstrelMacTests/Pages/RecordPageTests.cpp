@@ -129,7 +129,7 @@ TEST(LayoutRowTests, WhileOnlyLiveTheFormatStaysUsableAndTheOtherEncodeSegmentsD
     click(Studio::find<PaperSegment>(row, "formatSegment")->segment(1));
     EXPECT_EQ(studio.menu.output().recordCodec(), RecordCodec::hevc);
 
-    studio.menu.setCapture(CapturePhases::Recording {CaptureKind::quick, "take.mp4"});
+    studio.menu.captures().setCapture(CapturePhases::Recording {CaptureKind::quick, "take.mp4"});
     EXPECT_FALSE(Studio::find<PaperSegment>(row, "formatSegment")->isEnabled()) << "disabled while capturing";
 }
 
@@ -279,7 +279,7 @@ TEST(StudioPreviewTests, WithNoCameraPictureTheCameraCardAndSwitchSayOffUntilOne
 TEST(RecordControlTests, PressRunsTheActionAndTheFaceFollowsTheRecording)
 {
     Studio studio;
-    RecordControl control(studio.studio.preview, studio.menu);
+    RecordControl control(studio.studio.preview, studio.menu.captures());
     int presses = 0;
     control.setAction({false, std::nullopt, "No countdown", [&presses] { ++presses; }});
     render(control);

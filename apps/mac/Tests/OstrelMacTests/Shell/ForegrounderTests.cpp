@@ -61,14 +61,14 @@ TEST(ForegrounderTests, QuittingWithNothingOpenTerminatesAtOnceAndEndsAReviewFir
 {
     Delegate delegate;
     StudioMenu menu {delegate.rig.services()};
-    menu.setCapture(CapturePhases::Review {"take.mp4"});
+    menu.captures().setCapture(CapturePhases::Review {"take.mp4"});
     delegate.foregrounder.setFinishReview([&menu] {
-        if (std::holds_alternative<CapturePhases::Review>(menu.capture()))
-            menu.setCapture(CapturePhases::Idle {});
+        if (std::holds_alternative<CapturePhases::Review>(menu.captures().capture()))
+            menu.captures().setCapture(CapturePhases::Idle {});
     });
     EXPECT_EQ(delegate.foregrounder.requestQuit(), Foregrounder::Reply::terminateNow);
     EXPECT_EQ(delegate.terminated, 1);
-    EXPECT_TRUE(std::holds_alternative<CapturePhases::Idle>(menu.capture()));
+    EXPECT_TRUE(std::holds_alternative<CapturePhases::Idle>(menu.captures().capture()));
     EXPECT_EQ(Foregrounder::current(), &delegate.foregrounder);
 }
 
@@ -149,8 +149,8 @@ TEST(ForegrounderTests, AQuitWhoseWriterNeverFinishesEndsAtTheWritersLimitAndKee
     menu.open(ShellSection::studio, "A");
     menu.toggleRecord();
     delegate.rig.settle();
-    ASSERT_TRUE(std::holds_alternative<CapturePhases::Recording>(menu.capture()));
-    const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.capture()).movie;
+    ASSERT_TRUE(std::holds_alternative<CapturePhases::Recording>(menu.captures().capture()));
+    const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.captures().capture()).movie;
     const auto screen = PixelBuffer::allocate(*PixelLayout::of(pixelFormatBGRA, 64, 36), false);
     ASSERT_TRUE(testing::until([&] {
         (void)compositor->presentPreview(*screen, std::nullopt, "Display");

@@ -133,7 +133,7 @@ TEST(ShellViewTests, TheRecoveryBannerStaysOffTheLibraryAndWhileRecording)
     EXPECT_TRUE(view.showsRecoveryBanner());
     shell.menu.toggleRecord();
     shell.rig.settle();
-    ASSERT_TRUE(std::holds_alternative<CapturePhases::Recording>(shell.menu.capture()));
+    ASSERT_TRUE(std::holds_alternative<CapturePhases::Recording>(shell.menu.captures().capture()));
     EXPECT_FALSE(view.showsRecoveryBanner());
     view.disappear();
     shell.rig.settleOnWorkers();

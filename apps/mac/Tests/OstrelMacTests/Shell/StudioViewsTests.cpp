@@ -172,8 +172,8 @@ TEST(LiveBubbleHostTests, EachWindowsHostReportsNoOverlayWindowsUnderItsOwnOwner
     picture.menu.attach("A", picture.window);
     QWidget first;
     QWidget second;
-    auto* one = new LiveBubbleHost(picture.window.preview, picture.window.sources, picture.menu, &first);
-    auto* two = new LiveBubbleHost(picture.window.preview, picture.window.sources, picture.menu, &second);
+    auto* one = new LiveBubbleHost(picture.window.preview, picture.window.sources, picture.menu.captures(), picture.menu.bubble(), &first);
+    auto* two = new LiveBubbleHost(picture.window.preview, picture.window.sources, picture.menu.captures(), picture.menu.bubble(), &second);
     (void)testing::render(first, QSize(10, 10));
     (void)testing::render(second, QSize(10, 10));
     EXPECT_NE(one->overlayOwner(), two->overlayOwner());

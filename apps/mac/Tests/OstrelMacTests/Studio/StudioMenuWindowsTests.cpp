@@ -269,7 +269,7 @@ TEST(StudioMenuWindowsTests, AStaleRecoveryOfferIsClearedWithoutAMessage)
     EXPECT_EQ(menu.recovery().message(), "") << "an offer that is gone is cleared silently";
 
     menu.recovery().note("edit", movie.string());
-    menu.setCapture(CapturePhases::Review {movie});
+    menu.captures().setCapture(CapturePhases::Review {movie});
     EXPECT_TRUE(menu.recovery().bannerOffers().empty()) << "the take under review is not offered";
     menu.recovery().dismiss(menu.recovery().offers()[0].id);
     EXPECT_TRUE(menu.recovery().offers().empty());

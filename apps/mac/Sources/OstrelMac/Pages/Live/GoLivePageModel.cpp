@@ -114,7 +114,7 @@ void GoLivePageModel::refreshPass()
         m_liveLabel = "Idle";
         m_liveSince.reset();
         m_endedAlerts = m_watchdogAlerts;
-        const bool recording = m_services.menu.savesLiveProgram(m_windowID);
+        const bool recording = m_services.menu.captures().savesLiveProgram(m_windowID);
         std::string stopped = delivery.ended.empty() ? std::string("The stream stopped.")
                                                      : "Go Live stopped: " + LiveText::sentence(delivery.ended);
         if (!recording) {

@@ -232,7 +232,7 @@ QWidget* ProjectPage::buildBottomBar()
     stats->addLayout(stat("Codec", false, &m_codec));
     stats->addStretch(1);
     row->addWidget(sidewaysScroll(stats, bar), 1);
-    m_record = new RecordControl(m_studio.preview, *m_menu, bar);
+    m_record = new RecordControl(m_studio.preview, m_menu->captures(), bar);
     row->addWidget(m_record);
     frame->addLayout(row, 1);
     return bar;
@@ -336,7 +336,7 @@ void ProjectPage::refresh()
     m_tracks->setText(pageText(ProjectPageRules::trackCounts(ProjectPageRules::tracks(m_shownSources))));
     m_codec->setText(m_menu->output().recordCodec() == RecordCodec::hevc ? "HEVC" : "H.264");
     m_sessionTitle->setText(m_model->recordingProject() ? "Recording session" : "New session");
-    m_captureNote->setNote(pageText(m_menu->captureNote()));
+    m_captureNote->setNote(pageText(m_menu->captures().captureNote()));
     RecordAction action;
     action.recording = m_model->recordingProject();
     action.caption = "Record session";

@@ -66,7 +66,7 @@ std::vector<ResolvedSource> ProjectPageModel::resolved() const
 
 bool ProjectPageModel::sourcesLocked() const
 {
-    const CapturePhase phase = m_menu ? m_menu->capture() : CapturePhase(CapturePhases::Idle {});
+    const CapturePhase phase = m_menu ? m_menu->captures().capture() : CapturePhase(CapturePhases::Idle {});
     return ProjectPageRules::sourcesLocked(phase, m_studio.preview->compositor().isFinishingRecording());
 }
 
@@ -74,7 +74,7 @@ bool ProjectPageModel::recordingProject() const
 {
     if (!m_menu)
         return false;
-    const auto* recording = std::get_if<CapturePhases::Recording>(&m_menu->capture());
+    const auto* recording = std::get_if<CapturePhases::Recording>(&m_menu->captures().capture());
     return recording && recording->kind == CaptureKind::project;
 }
 
@@ -125,7 +125,7 @@ void ProjectPageModel::schedule()
 {
     if (!m_shown || !m_menu)
         return;
-    m_loop->start(ProjectPageRules::refreshInterval(m_menu->capture()));
+    m_loop->start(ProjectPageRules::refreshInterval(m_menu->captures().capture()));
 }
 
 void ProjectPageModel::refreshPass()
@@ -168,7 +168,7 @@ void ProjectPageModel::press()
         return;
     const auto current = m_menu->windows().current();
     const bool publishing = current && current->preview->compositor().isPublishing();
-    m_menu->apply(CaptureDesk::projectPress(m_menu->capture(), publishing), /*openReview=*/false);
+    m_menu->captures().apply(CaptureDesk::projectPress(m_menu->captures().capture(), publishing), /*openReview=*/false);
 }
 
 void ProjectPageModel::edit(const std::function<std::optional<std::string>(ProjectSourceList&)>& change)

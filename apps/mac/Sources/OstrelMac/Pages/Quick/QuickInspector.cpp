@@ -132,12 +132,12 @@ void QuickInspector::buildTab()
     switch (m_tab) {
     case QuickTab::bubble: {
         auto* record = quickSection("Record", m_tabPage);
-        m_countdown = new SwitchRow("Count down first", menu.quickCountdown(), 36, record);
+        m_countdown = new SwitchRow("Count down first", menu.captures().quickCountdown(), 36, record);
         m_countdown->setObjectName("countdownSwitch");
         m_countdown->toggle()->setAccessibleName("Countdown");
         connect(m_countdown, &SwitchRow::setRequested, this, [this](bool on) {
             if (m_menu)
-                m_menu->setQuickCountdown(on);
+                m_menu->captures().setQuickCountdown(on);
         });
         record->add(m_countdown);
         column->addWidget(record);
@@ -188,10 +188,10 @@ void QuickInspector::refresh()
     if (!m_menu)
         return;
     const Compositor& compositor = m_studio.preview->compositor();
-    const CapturePhase& phase = m_menu->capture();
+    const CapturePhase& phase = m_menu->captures().capture();
     const bool lookEnabled = QuickPageRules::lookEnabled(phase, compositor.isPublishing());
     if (m_countdown) {
-        m_countdown->setOn(m_menu->quickCountdown());
+        m_countdown->setOn(m_menu->captures().quickCountdown());
         m_countdown->setEnabled(!QuickPageRules::quickRecording(phase));
     }
     if (m_remember)
@@ -205,7 +205,7 @@ void QuickInspector::refresh()
         if (control)
             control->setEnabled(lookEnabled);
     m_bubbleNote->setNote(pageText(m_menu->bubble().bubbleMessage()));
-    m_captureNote->setNote(pageText(m_menu->captureNote()));
+    m_captureNote->setNote(pageText(m_menu->captures().captureNote()));
 }
 
 QString QuickInspector::captureNoteText() const

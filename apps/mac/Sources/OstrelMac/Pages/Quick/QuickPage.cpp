@@ -134,7 +134,7 @@ void QuickPage::refresh()
 {
     if (!m_menu)
         return;
-    if (const auto* review = std::get_if<CapturePhases::Review>(&m_menu->capture())) {
+    if (const auto* review = std::get_if<CapturePhases::Review>(&m_menu->captures().capture())) {
         m_review->review(review->movie);
         m_views->setCurrentWidget(m_review);
     } else {
@@ -143,10 +143,10 @@ void QuickPage::refresh()
     }
     const QString screenName = pageText(RecordScreen::name(*m_studio.sources, *m_menu));
     m_strip->setScreenName(screenName);
-    const auto state = QuickPageRules::recordState(m_menu->capture());
+    const auto state = QuickPageRules::recordState(m_menu->captures().capture());
     QPointer<StudioMenu> guarded = m_menu;
     m_strip->setRecordAction({state.recording, state.counting,
-        RecordScreen::caption(QuickPageRules::countdownText(m_menu->quickCountdown()), *m_menu), [guarded] {
+        RecordScreen::caption(QuickPageRules::countdownText(m_menu->captures().quickCountdown()), *m_menu), [guarded] {
             if (guarded)
                 guarded->pressQuick();
         }});

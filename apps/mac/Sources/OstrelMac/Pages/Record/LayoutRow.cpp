@@ -205,7 +205,7 @@ void LayoutRow::buildCamera()
     m_refreshers.push_back([this, cameraOn, mirror, outline, shapeBar, size, look, pad, remember] {
         const Compositor& compositor = m_preview->compositor();
         const RecordTabRules::Enablement usable = RecordTabRules::enablement(compositor.isRecording(),
-            compositor.isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_menu->capture()));
+            compositor.isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_menu->captures().capture()));
         // The switch shows whether the camera is drawn, not only asked for: off with no camera found.
         cameraOn->setOn(compositor.isCameraEnabled() && compositor.cameraExtent().width > 0);
         mirror->setOn(compositor.isCameraMirrored());
@@ -305,7 +305,7 @@ void LayoutRow::buildEncode()
     m_refreshers.push_back([this, size, caption, rate, format, quality, paceLine, codecLine] {
         const Compositor& compositor = m_preview->compositor();
         const RecordTabRules::Enablement usable = RecordTabRules::enablement(compositor.isRecording(),
-            compositor.isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_menu->capture()));
+            compositor.isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_menu->captures().capture()));
         const OutputPick pick = compositor.outputPick();
         const RecordPace pace = compositor.recordPace();
         size->setSelection(indexOf(OutputPicks::allCases, pick));
@@ -387,7 +387,7 @@ void LayoutRow::buildCapture()
     layout()->addWidget(still);
     m_refreshers.push_back([this, systemAudio, cursor] {
         const RecordTabRules::Enablement usable = RecordTabRules::enablement(m_preview->compositor().isRecording(),
-            m_preview->compositor().isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_menu->capture()));
+            m_preview->compositor().isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_menu->captures().capture()));
         systemAudio->setOn(m_sources->systemAudio());
         cursor->setOn(m_preview->showsCursor());
         cursor->setEnabled(usable.format);

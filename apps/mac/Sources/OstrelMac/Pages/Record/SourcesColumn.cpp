@@ -274,7 +274,7 @@ void SourcesColumn::pickFilteredWindow()
 {
     SourceBoard& sources = *m_feeds.sources;
     if (m_feeds.preview->compositor().isRecording()
-        || (m_menu && std::holds_alternative<CapturePhases::Recording>(m_menu->capture()))) {
+        || (m_menu && std::holds_alternative<CapturePhases::Recording>(m_menu->captures().capture()))) {
         sources.setWindowFilterMessage("Stop the recording before changing the source.");
         refresh();
         return;
