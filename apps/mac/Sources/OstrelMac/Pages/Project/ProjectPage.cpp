@@ -19,6 +19,7 @@
 #include "Support/FileManager.hpp"
 #include "Kit/ZephylTheme.hpp"
 
+#include "Controllers/StudioMenu.hpp"
 #include <QAction>
 #include <QEvent>
 #include <QGridLayout>
@@ -114,7 +115,8 @@ ProjectPage::ProjectPage(WindowStudio studio, StudioMenu& menu, std::string wind
     : QWidget(parent)
     , m_studio(studio)
     , m_menu(&menu)
-    , m_model(new ProjectPageModel(studio, menu, feeds, FileManager::standard(), this))
+    , m_model(new ProjectPageModel(
+          studio, menu.windows(), menu.captures(), menu, feeds, FileManager::standard(), this))
 {
     setObjectName("projectPage");
     auto* row = new QHBoxLayout(this);

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "Pages/Project/ProjectPageModel.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/WindowStudio.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -23,6 +23,7 @@ class QVBoxLayout;
 
 namespace ostrel {
 
+class StudioMenu;
 class ActiveWindowTimer;
 struct ExtraFeedServices;
 class InspectorSection;

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "App/ProjectPageRules.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/WindowStudio.hpp"
 
 #include <QObject>
 #include <QPointer>
@@ -22,15 +22,18 @@ class QTimer;
 
 namespace ostrel {
 
+class CaptureController;
 class FileManager;
 struct ExtraFeedServices;
 class ProjectSourcePreviews;
+class StudioChanges;
+class WindowRegistry;
 
 class ProjectPageModel final : public QObject {
     Q_OBJECT
 public:
-    ProjectPageModel(WindowStudio studio, StudioMenu& menu, const ExtraFeedServices& feeds, FileManager& files,
-        QObject* parent = nullptr);
+    ProjectPageModel(WindowStudio studio, const WindowRegistry& windows, CaptureController& captures,
+        const StudioChanges& changes, const ExtraFeedServices& feeds, FileManager& files, QObject* parent = nullptr);
     ~ProjectPageModel() override;
 
     [[nodiscard]] const WindowStudio& studio() const { return m_studio; }
@@ -79,7 +82,8 @@ private:
     void followPreviews();
 
     WindowStudio m_studio;
-    QPointer<StudioMenu> m_menu;
+    QPointer<const WindowRegistry> m_windows;
+    QPointer<CaptureController> m_captures;
     FileManager& m_files;
     std::shared_ptr<ProjectSourcePreviews> m_previews;
     QTimer* m_loop;

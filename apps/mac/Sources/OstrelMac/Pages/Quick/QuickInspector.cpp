@@ -19,6 +19,7 @@
 #include "Studio/LiveBubble.hpp"
 #include "Kit/ZephylTheme.hpp"
 
+#include "Controllers/StudioMenu.hpp"
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>

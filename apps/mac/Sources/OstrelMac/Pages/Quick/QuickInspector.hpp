@@ -6,7 +6,7 @@
 // Main thread.
 #pragma once
 
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/WindowStudio.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace ostrel {
 
+class StudioMenu;
 class BubbleCornerPad;
 class BubbleLookSliders;
 class BubbleShapeBar;

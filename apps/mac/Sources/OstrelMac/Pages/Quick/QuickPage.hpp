@@ -8,7 +8,7 @@
 
 #include "Pages/Record/LayoutRow.hpp"
 #include "Pages/Quick/QuickReviewPane.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/WindowStudio.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +22,7 @@ class QStackedLayout;
 
 namespace ostrel {
 
+class StudioMenu;
 class BubblePicture;
 class QuickInspector;
 class RecordModeBar;

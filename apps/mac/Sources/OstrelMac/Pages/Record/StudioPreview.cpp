@@ -22,6 +22,7 @@
 #include "Pages/Record/StageFrame.hpp"
 #include "Kit/ZephylTheme.hpp"
 
+#include "Controllers/StudioMenu.hpp"
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>

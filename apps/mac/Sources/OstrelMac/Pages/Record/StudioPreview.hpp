@@ -8,7 +8,7 @@
 #pragma once
 
 #include "Pages/Record/LayoutRow.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/WindowStudio.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +22,7 @@ class QVBoxLayout;
 
 namespace ostrel {
 
+class StudioMenu;
 class BubblePicture;
 class BubbleShapeBar;
 class BubbleSizeRow;
