@@ -302,8 +302,9 @@ void ShellView::appear()
     menu.attach(m_windowID, m_studio);
     if (Foregrounder* delegate = Foregrounder::current()) {
         MainExecutor& main = m_services.preview.mainExecutor;
-        delegate->setStop(m_windowID, [guarded, window = m_windowID, preview = m_studio.preview, &main] {
-            Foregrounder::stopLiveOffMain(guarded, window, preview, LiveProgram::ExplicitStop::quit, main);
+        QPointer<CaptureController> captures(&menu.captures());
+        delegate->setStop(m_windowID, [captures, window = m_windowID, preview = m_studio.preview, &main] {
+            Foregrounder::stopLiveOffMain(captures, window, preview, LiveProgram::ExplicitStop::quit, main);
         });
         delegate->setFinishReview([guarded] {
             if (guarded && std::holds_alternative<CapturePhases::Review>(guarded->captures().capture()))
@@ -335,16 +336,18 @@ void ShellView::disappear()
     const Foregrounder::Finish finish = delegate ? delegate->trackFinish() : std::make_shared<std::latch>(1);
     QPointer<Foregrounder> owner(delegate);
     MainExecutor& main = m_services.preview.mainExecutor;
-    m_services.feeds.background.launch([guarded, owner, finish, window = m_windowID, preview = m_studio.preview, &main] {
-        Foregrounder::stopLiveOffMain(guarded, window, preview, LiveProgram::ExplicitStop::windowClose, main);
-        finish->count_down();
-        main.post([guarded, owner, finish, window] {
-            if (owner)
-                owner->untrackFinish(finish);
-            if (guarded)
-                guarded->noteOwnerClosed(window);
+    const QPointer<CaptureController> captures(guarded ? &guarded->captures() : nullptr);
+    m_services.feeds.background.launch(
+        [guarded, captures, owner, finish, window = m_windowID, preview = m_studio.preview, &main] {
+            Foregrounder::stopLiveOffMain(captures, window, preview, LiveProgram::ExplicitStop::windowClose, main);
+            finish->count_down();
+            main.post([guarded, owner, finish, window] {
+                if (owner)
+                    owner->untrackFinish(finish);
+                if (guarded)
+                    guarded->noteOwnerClosed(window);
+            });
         });
-    });
     if (delegate)
         delegate->removeStop(m_windowID);
     main.post([studio = m_studio] {

@@ -122,7 +122,7 @@ TEST(ForegrounderTests, AWindowsQuitStopEndsItsRecordingOnTheMainThreadWhileTheW
     delegate.rig.settle();
     ASSERT_TRUE(window.preview->compositor().isRecording());
 
-    QPointer<StudioMenu> guarded(&menu);
+    QPointer<CaptureController> guarded(&menu.captures());
     bool returned = false;
     std::thread worker([&] {
         Foregrounder::stopLiveOffMain(guarded, "A", window.preview, LiveProgram::ExplicitStop::quit, delegate.rig.main);
@@ -157,7 +157,7 @@ TEST(ForegrounderTests, AQuitWhoseWriterNeverFinishesEndsAtTheWritersLimitAndKee
         return writers.record(movie) && writers.record(movie)->started;
     }, 5s)) << "the writer opened at the first encoded frame";
 
-    QPointer<StudioMenu> guarded(&menu);
+    QPointer<CaptureController> guarded(&menu.captures());
     delegate.foregrounder.setStop("A", [&] {
         Foregrounder::stopLiveOffMain(guarded, "A", window.preview, LiveProgram::ExplicitStop::quit, delegate.rig.main);
     });
