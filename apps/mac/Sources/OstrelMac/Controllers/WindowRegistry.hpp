@@ -30,7 +30,6 @@ public:
     [[nodiscard]] const std::map<std::string, WindowStudio>& all() const { return m_windows; }
     [[nodiscard]] std::set<std::string> ids() const;
     [[nodiscard]] const WindowPages& pages() const { return m_pages; }
-    [[nodiscard]] const FocusedWindows& focusedWindows() const { return m_focus; }
     [[nodiscard]] const std::optional<std::string>& focused() const { return m_focus.focused; }
     [[nodiscard]] bool isFocused(const std::string& id) const;
     // The focused window's record; none when no window is focused or it is not registered.
