@@ -3,7 +3,9 @@
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/BubbleController.hpp"
+#include "Controllers/StudioChanges.hpp"
+#include "Controllers/WindowRegistry.hpp"
 #include "Studio/BubbleDrag.hpp"
 #include "Studio/StudioStage.hpp"
 #include "Kit/ZephylTheme.hpp"
@@ -33,10 +35,12 @@ bool samePicture(const Compositor::PreviewImage& a, const Compositor::PreviewIma
 
 } // namespace
 
-BubblePicture::BubblePicture(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, bool fillsStage, QWidget* parent)
+BubblePicture::BubblePicture(std::shared_ptr<DisplayPreview> preview, const WindowRegistry& windows,
+    BubbleController& bubble, const StudioChanges& studio, bool fillsStage, QWidget* parent)
     : QWidget(parent)
     , m_preview(std::move(preview))
-    , m_menu(&menu)
+    , m_windows(&windows)
+    , m_bubble(&bubble)
     , m_fillsStage(fillsStage)
     , m_frames(new QTimer(this))
 {
@@ -46,7 +50,7 @@ BubblePicture::BubblePicture(std::shared_ptr<DisplayPreview> preview, StudioMenu
     setSizePolicy(QSizePolicy::Expanding, fillsStage ? QSizePolicy::Expanding : QSizePolicy::Preferred);
     m_frames->setInterval(33);
     connect(m_frames, &QTimer::timeout, this, &BubblePicture::watchFrames);
-    connect(&menu, &StudioMenu::changed, this, qOverload<>(&QWidget::update));
+    connect(&studio, &StudioChanges::changed, this, qOverload<>(&QWidget::update));
 }
 
 void BubblePicture::watchFrames()
@@ -236,15 +240,15 @@ void BubblePicture::mouseReleaseEvent(QMouseEvent* event)
 
 void BubblePicture::dragStep(QPointF start, QPointF location)
 {
-    if (!m_menu)
+    if (!m_bubble)
         return;
     if (start != m_dragStart) {
         m_dragStart = start;
         m_dragBegan = false;
         m_holding = false;
     }
-    const auto studio = m_menu->current();
-    if (!studio || !m_menu->placesBubble())
+    const auto studio = m_windows->current();
+    if (!studio || !m_bubble->placesBubble())
         return;
     const auto& image = m_preview->image();
     if (!image)
@@ -280,13 +284,13 @@ void BubblePicture::dragStep(QPointF start, QPointF location)
         return;
     LayoutSlot box;
     const OutputFrame camera = compositor.cameraExtent();
-    if (m_menu->bubbleShape() == BubbleShape::cutout && camera.width > 0 && camera.height > 0)
+    if (m_bubble->bubbleShape() == BubbleShape::cutout && camera.width > 0 && camera.height > 0)
         box = BubbleDrag::picture(m_bubbleWidth, m_bubbleHeight, camera.width, camera.height);
     const BubbleLayouts::Point moved = BubbleDrag::corner(point->first - m_grabX, point->second - m_grabY,
-        canvas.width, canvas.height, m_bubbleWidth, m_bubbleHeight, m_menu->bubblePoint(), box.x, box.y, box.width,
+        canvas.width, canvas.height, m_bubbleWidth, m_bubbleHeight, m_bubble->bubblePoint(), box.x, box.y, box.width,
         box.height);
     try {
-        m_menu->moveBubble(moved, *studio->preview, m_menu->studioDisplayID(), SourceBoard::defaultHome());
+        m_bubble->moveBubble(moved, *studio->preview, m_windows->studioDisplayID(), SourceBoard::defaultHome());
     } catch (const std::exception&) {
         // The controller reports its own failures; a drag goes on.
     }
@@ -301,7 +305,7 @@ void BubblePicture::dragEnded()
 
 void BubblePicture::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_menu || !m_menu->placesBubble())
+    if (!m_bubble || !m_bubble->placesBubble())
         return QWidget::keyPressEvent(event);
     const double step = event->modifiers() & Qt::ShiftModifier ? BubbleDrag::fastStep : BubbleDrag::step;
     double dx = 0;
@@ -313,7 +317,7 @@ void BubblePicture::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Down: dy = step; break;
     default: return QWidget::keyPressEvent(event);
     }
-    m_menu->nudgeBubble(dx, dy, SourceBoard::defaultHome());
+    m_bubble->nudgeBubble(dx, dy, SourceBoard::defaultHome());
     event->accept();
 }
 

@@ -24,15 +24,18 @@ class QTimer;
 
 namespace ostrel {
 
+class BubbleController;
 class DisplayPreview;
-class StudioMenu;
+class StudioChanges;
+class WindowRegistry;
 
 class BubblePicture final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int smallMaximumWidth = 920;
 
-    BubblePicture(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, bool fillsStage, QWidget* parent = nullptr);
+    BubblePicture(std::shared_ptr<DisplayPreview> preview, const WindowRegistry& windows, BubbleController& bubble,
+        const StudioChanges& studio, bool fillsStage, QWidget* parent = nullptr);
 
     [[nodiscard]] bool fillsStage() const { return m_fillsStage; }
     // Where the picture area lies in the view: the preview's aspect (16:9 without a frame), fitted.
@@ -66,7 +69,8 @@ private:
     const QImage& scaled(const std::shared_ptr<const Compositor::PreviewImage>& image, QSize size);
 
     std::shared_ptr<DisplayPreview> m_preview;
-    QPointer<StudioMenu> m_menu;
+    QPointer<const WindowRegistry> m_windows;
+    QPointer<BubbleController> m_bubble;
     bool m_fillsStage;
     QTimer* m_frames;
     std::int64_t m_seenFrames = -1;

@@ -1,7 +1,7 @@
 #include "Foregrounder.hpp"
 
 #include "App/PlatformWords.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/CaptureController.hpp"
 #include "Share/SignInLink.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/MainExecutor.hpp"
@@ -147,16 +147,17 @@ Foregrounder::Reply Foregrounder::requestQuit()
     return Reply::terminateLater;
 }
 
-void Foregrounder::stopLiveOffMain(QPointer<StudioMenu> menu, const std::string& window,
+void Foregrounder::stopLiveOffMain(QPointer<CaptureController> captures, const std::string& window,
     const std::shared_ptr<DisplayPreview>& preview, LiveProgram::ExplicitStop stop, MainExecutor& main)
 {
     auto done = std::make_shared<std::binary_semaphore>(0);
-    main.post([menu, window, preview, stop, done] {
-        if (!menu) {
+    main.post([captures, window, preview, stop, done] {
+        if (!captures) {
             done->release();
             return;
         }
-        menu->stopLive(preview, window, stop, [done](const std::optional<std::filesystem::path>&) { done->release(); });
+        captures->stopLive(
+            preview, window, stop, [done](const std::optional<std::filesystem::path>&) { done->release(); });
     });
     done->acquire();
 }

@@ -29,7 +29,7 @@ class BackgroundTasks;
 class DisplayPreview;
 class MainExecutor;
 class NotificationCenter;
-class StudioMenu;
+class CaptureController;
 struct Notification;
 
 // What the sign-in notification carries for the pages.
@@ -114,9 +114,9 @@ public:
     // outcome is posted as "ostrel.sign-in". Returns without waiting.
     void openLink(const std::string& link);
 
-    // Stops one window's output through the controller from a thread that is not the main
+    // Stops one window's output through the capture controller from a thread that is not the main
     // thread; returns only once that stop has finished on the main thread.
-    static void stopLiveOffMain(QPointer<StudioMenu> menu, const std::string& window,
+    static void stopLiveOffMain(QPointer<CaptureController> captures, const std::string& window,
         const std::shared_ptr<DisplayPreview>& preview, LiveProgram::ExplicitStop stop, MainExecutor& main);
 
 private:

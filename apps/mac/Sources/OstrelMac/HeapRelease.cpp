@@ -1,6 +1,6 @@
 #include "HeapRelease.hpp"
 
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/CaptureController.hpp"
 #include "Support/BackgroundTasks.hpp"
 
 #include <malloc.h>
@@ -20,12 +20,12 @@ constexpr int arenaLimit = 4;
 constexpr auto trimInterval = 5s;
 
 // A trim walks each arena under its lock, so it waits while a take or a live program writes.
-bool isIdle(const StudioMenu& menu)
+bool isIdle(const CaptureController& captures)
 {
-    const CapturePhase& phase = menu.capture();
+    const CapturePhase& phase = captures.capture();
     const bool idleLike
         = std::holds_alternative<CapturePhases::Idle>(phase) || std::holds_alternative<CapturePhases::Review>(phase);
-    return idleLike && !menu.liveProgramWindow();
+    return idleLike && !captures.liveProgramWindow();
 }
 
 } // namespace
@@ -35,9 +35,9 @@ void HeapRelease::limitArenas()
     (void)::mallopt(M_ARENA_MAX, arenaLimit);
 }
 
-HeapRelease::HeapRelease(const StudioMenu& menu, BackgroundTasks& background, QObject* parent)
+HeapRelease::HeapRelease(const CaptureController& captures, BackgroundTasks& background, QObject* parent)
     : QObject(parent)
-    , m_menu(menu)
+    , m_captures(captures)
     , m_background(background)
     , m_trimming(std::make_shared<std::atomic<bool>>(false))
 {
@@ -48,7 +48,7 @@ HeapRelease::HeapRelease(const StudioMenu& menu, BackgroundTasks& background, QO
 
 void HeapRelease::trimWhileIdle()
 {
-    if (!isIdle(m_menu) || m_trimming->exchange(true))
+    if (!isIdle(m_captures) || m_trimming->exchange(true))
         return;
     m_background.launch([trimming = m_trimming] {
         (void)::malloc_trim(0);

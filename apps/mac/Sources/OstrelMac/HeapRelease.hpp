@@ -20,7 +20,7 @@
 namespace ostrel {
 
 class BackgroundTasks;
-class StudioMenu;
+class CaptureController;
 
 class HeapRelease final : public QObject {
 public:
@@ -28,12 +28,12 @@ public:
     // already made stay.
     static void limitArenas();
 
-    HeapRelease(const StudioMenu& menu, BackgroundTasks& background, QObject* parent = nullptr);
+    HeapRelease(const CaptureController& captures, BackgroundTasks& background, QObject* parent = nullptr);
 
 private:
     void trimWhileIdle();
 
-    const StudioMenu& m_menu;
+    const CaptureController& m_captures;
     BackgroundTasks& m_background;
     // Set while a trim runs, so a slow one is never joined by the next.
     std::shared_ptr<std::atomic<bool>> m_trimming;

@@ -4,7 +4,8 @@
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/BubbleController.hpp"
+#include "Controllers/CaptureController.hpp"
 #include "Studio/LiveBubble.hpp"
 #include "Support/UUID.hpp"
 
@@ -15,11 +16,12 @@
 namespace ostrel {
 
 LiveBubbleHost::LiveBubbleHost(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<SourceBoard> sources,
-    StudioMenu& menu, QWidget* parent)
+    const CaptureController& captures, BubbleController& bubble, QWidget* parent)
     : QWidget(parent)
     , m_preview(std::move(preview))
     , m_sources(std::move(sources))
-    , m_menu(&menu)
+    , m_captures(&captures)
+    , m_bubble(&bubble)
     , m_overlayOwner(std::string(CaptureOverlay::liveBubble) + "." + makeUUID())
 {
     setObjectName("liveBubbleHost");
@@ -38,7 +40,7 @@ bool LiveBubbleHost::showsWindow() const
 {
     const Compositor& compositor = m_preview->compositor();
     const bool recording = compositor.isRecording()
-        || (m_menu && std::holds_alternative<CapturePhases::Recording>(m_menu->capture()));
+        || (m_captures && std::holds_alternative<CapturePhases::Recording>(m_captures->capture()));
     return LiveBubble::showsWindow(m_sources->liveBubble(), compositor.isCameraEnabled(), compositor.isBubbleHidden(),
         compositor.layout(), recording, compositor.isPublishing(), m_sources->hideBubbleWhileRecording());
 }
@@ -71,16 +73,16 @@ void LiveBubbleHost::run()
     m_hold.toolbarOpen = false;
     m_panel.close();
     m_toolbar.close();
-    if (m_menu)
-        m_menu->noteBubbleCapture({}, m_overlayOwner);
+    if (m_bubble)
+        m_bubble->noteBubbleCapture({}, m_overlayOwner);
 }
 
 void LiveBubbleHost::disappear()
 {
     m_panel.close();
     m_toolbar.close();
-    if (m_menu)
-        m_menu->noteBubbleCapture({}, m_overlayOwner);
+    if (m_bubble)
+        m_bubble->noteBubbleCapture({}, m_overlayOwner);
 }
 
 } // namespace ostrel

@@ -17,15 +17,16 @@
 
 namespace ostrel {
 
+class BubbleController;
+class CaptureController;
 class DisplayPreview;
 class SourceBoard;
-class StudioMenu;
 
 class LiveBubbleHost final : public QWidget {
     Q_OBJECT
 public:
-    LiveBubbleHost(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<SourceBoard> sources, StudioMenu& menu,
-        QWidget* parent = nullptr);
+    LiveBubbleHost(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<SourceBoard> sources,
+        const CaptureController& captures, BubbleController& bubble, QWidget* parent = nullptr);
     ~LiveBubbleHost() override;
 
     [[nodiscard]] const std::string& overlayOwner() const { return m_overlayOwner; }
@@ -47,7 +48,8 @@ private:
 
     std::shared_ptr<DisplayPreview> m_preview;
     std::shared_ptr<SourceBoard> m_sources;
-    QPointer<StudioMenu> m_menu;
+    QPointer<const CaptureController> m_captures;
+    QPointer<BubbleController> m_bubble;
     LiveBubblePanel m_panel;
     LiveBubbleToolbarPanel m_toolbar;
     LiveBubbleHold m_hold;

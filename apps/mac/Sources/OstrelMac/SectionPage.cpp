@@ -53,7 +53,8 @@ SectionPage::SectionPage(ShellSection section, std::shared_ptr<DisplayPreview> p
     body->setContentsMargins(static_cast<int>(padding), static_cast<int>(padding), static_cast<int>(padding),
         static_cast<int>(padding));
     body->setSpacing(16);
-    m_picture = new BubblePicture(std::move(preview), menu, /*fillsStage=*/section == ShellSection::studio, this);
+    m_picture = new BubblePicture(std::move(preview), menu.windows(), menu.bubble(), menu,
+        /*fillsStage=*/section == ShellSection::studio, this);
     body->addWidget(m_picture, 1);
     // Under the picture, starting at its left edge.
     auto* strip = new QWidget(this);
@@ -99,10 +100,10 @@ void SectionPage::refresh()
 {
     if (!m_menu || !m_count)
         return;
-    const auto* counting = std::get_if<CapturePhases::Counting>(&m_menu->capture());
+    const auto* counting = std::get_if<CapturePhases::Counting>(&m_menu->captures().capture());
     m_count->setText(counting ? QString::number(counting->secondsLeft) : QString());
     m_count->setVisible(counting != nullptr);
-    m_recordNote->setText(QString::fromStdString(m_menu->recordNote()));
+    m_recordNote->setText(QString::fromStdString(m_menu->captures().recordNote()));
 }
 
 } // namespace ostrel

@@ -49,7 +49,7 @@ void followSmartDisplay(DisplayPreview& preview, SourceBoard& sources, StudioMen
         return;
     const CaptureChoice::Picture leaving = sources.picture();
     const auto next = SmartFollow::nextDisplay(StudioLayout::smart, leaving, SmartFollow::screens(input),
-        sources.smartScreens(), cursor->x, cursor->y, menu.mainDisplay());
+        sources.smartScreens(), cursor->x, cursor->y, menu.windows().mainDisplay());
     if (!next)
         return;
     const CaptureChoice::Picture picked = CaptureChoice::Picture::display(*next);
@@ -61,7 +61,7 @@ void followSmartDisplay(DisplayPreview& preview, SourceBoard& sources, StudioMen
         return;
     const std::filesystem::path home = SourceBoard::defaultHome();
     applyStores(sources, preview, home);
-    menu.adoptFollowedDisplay(preview, sources, leaving, home);
+    menu.bubble().adoptFollowedDisplay(preview, sources, leaving, home);
 }
 
 void syncSources(SourceBoard& sources, DisplayPreview& preview)
@@ -152,9 +152,9 @@ void ShellStartup::start()
             followSmartDisplay(preview, sources, menu, m_input);
             if (m_cancelled)
                 return;
-            if (menu.isFocused(m_window.windowID))
-                menu.applyLookSetup(preset.setup);
-            menu.applyLookCapture(preset.setup, preview, sources);
+            if (menu.windows().isFocused(m_window.windowID))
+                menu.looks().applyLookSetup(preset.setup);
+            menu.looks().applyLookCapture(preset.setup, preview, sources);
             break;
         }
     }

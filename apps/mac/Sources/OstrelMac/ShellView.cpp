@@ -108,7 +108,8 @@ ShellView::ShellView(ShellServices& services, QWidget* parent)
     toastSpot->addWidget(toast, 0, Qt::AlignHCenter | Qt::AlignBottom);
     m_pageArea->addLayout(toastSpot, 0, 0);
 
-    m_bubbleHost = new LiveBubbleHost(m_studio.preview, m_studio.sources, services.menu, this);
+    m_bubbleHost
+        = new LiveBubbleHost(m_studio.preview, m_studio.sources, services.menu.captures(), services.menu.bubble(), this);
     m_startup = new ShellStartup({m_windowID, m_studio.preview, m_studio.sources, m_studio.devices,
                                      m_studio.secondCamera},
         services.menu, services.input, this);
@@ -145,9 +146,9 @@ bool ShellView::showsRecoveryBanner() const
 {
     if (!m_menu || m_menu->recovery().bannerOffers().empty())
         return false;
-    return m_menu->pages().page(m_windowID).section != ShellSection::library
+    return m_menu->windows().pages().page(m_windowID).section != ShellSection::library
         && !m_studio.preview->compositor().isRecording()
-        && !std::holds_alternative<CapturePhases::Recording>(m_menu->capture());
+        && !std::holds_alternative<CapturePhases::Recording>(m_menu->captures().capture());
 }
 
 EditorPageModel& ShellView::editorModel()
@@ -156,7 +157,7 @@ EditorPageModel& ShellView::editorModel()
         m_editor = new EditorPageModel(SourceBoard::defaultHome(), FileManager::standard(), this);
         if (m_services.notifications)
             m_editor->observeShortcuts(*m_services.notifications);
-        m_editor->setFocused(m_menu && m_menu->isFocused(m_windowID));
+        m_editor->setFocused(m_menu && m_menu->windows().isFocused(m_windowID));
         if (m_menu)
             m_editor->attachMenu(*m_menu);
     }
@@ -183,7 +184,7 @@ LibraryPageModel& ShellView::libraryModel()
             return std::pair {space.available, space.capacity};
         },
         m_thumbs};
-    m_library = new LibraryPageModel(*m_menu, m_windowID, m_menu->isFocused(m_windowID), std::move(services), this);
+    m_library = new LibraryPageModel(*m_menu, m_windowID, m_menu->windows().isFocused(m_windowID), std::move(services), this);
     return *m_library;
 }
 
@@ -260,13 +261,13 @@ void ShellView::refresh()
 {
     if (!m_menu)
         return;
-    const ShellSection section = m_menu->pages().page(m_windowID).section;
+    const ShellSection section = m_menu->windows().pages().page(m_windowID).section;
     if (section != m_section)
         showPage(section);
     if (m_library)
-        m_library->setFocused(m_menu->isFocused(m_windowID));
+        m_library->setFocused(m_menu->windows().isFocused(m_windowID));
     if (m_editor)
-        m_editor->setFocused(m_menu->isFocused(m_windowID));
+        m_editor->setFocused(m_menu->windows().isFocused(m_windowID));
     m_banner->setVisible(showsRecoveryBanner());
     if (m_banner->isVisible())
         m_banner->raise();
@@ -301,12 +302,13 @@ void ShellView::appear()
     menu.attach(m_windowID, m_studio);
     if (Foregrounder* delegate = Foregrounder::current()) {
         MainExecutor& main = m_services.preview.mainExecutor;
-        delegate->setStop(m_windowID, [guarded, window = m_windowID, preview = m_studio.preview, &main] {
-            Foregrounder::stopLiveOffMain(guarded, window, preview, LiveProgram::ExplicitStop::quit, main);
+        QPointer<CaptureController> captures(&menu.captures());
+        delegate->setStop(m_windowID, [captures, window = m_windowID, preview = m_studio.preview, &main] {
+            Foregrounder::stopLiveOffMain(captures, window, preview, LiveProgram::ExplicitStop::quit, main);
         });
         delegate->setFinishReview([guarded] {
-            if (guarded && std::holds_alternative<CapturePhases::Review>(guarded->capture()))
-                guarded->setCapture(CapturePhases::Idle {});
+            if (guarded && std::holds_alternative<CapturePhases::Review>(guarded->captures().capture()))
+                guarded->captures().setCapture(CapturePhases::Idle {});
         });
     }
     m_startup->start();
@@ -334,16 +336,18 @@ void ShellView::disappear()
     const Foregrounder::Finish finish = delegate ? delegate->trackFinish() : std::make_shared<std::latch>(1);
     QPointer<Foregrounder> owner(delegate);
     MainExecutor& main = m_services.preview.mainExecutor;
-    m_services.feeds.background.launch([guarded, owner, finish, window = m_windowID, preview = m_studio.preview, &main] {
-        Foregrounder::stopLiveOffMain(guarded, window, preview, LiveProgram::ExplicitStop::windowClose, main);
-        finish->count_down();
-        main.post([guarded, owner, finish, window] {
-            if (owner)
-                owner->untrackFinish(finish);
-            if (guarded)
-                guarded->noteOwnerClosed(window);
+    const QPointer<CaptureController> captures(guarded ? &guarded->captures() : nullptr);
+    m_services.feeds.background.launch(
+        [guarded, captures, owner, finish, window = m_windowID, preview = m_studio.preview, &main] {
+            Foregrounder::stopLiveOffMain(captures, window, preview, LiveProgram::ExplicitStop::windowClose, main);
+            finish->count_down();
+            main.post([guarded, owner, finish, window] {
+                if (owner)
+                    owner->untrackFinish(finish);
+                if (guarded)
+                    guarded->noteOwnerClosed(window);
+            });
         });
-    });
     if (delegate)
         delegate->removeStop(m_windowID);
     main.post([studio = m_studio] {

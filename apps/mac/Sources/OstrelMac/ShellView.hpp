@@ -45,7 +45,7 @@ public:
     ~ShellView() override;
 
     [[nodiscard]] const std::string& windowID() const { return m_windowID; }
-    [[nodiscard]] const StudioMenu::WindowStudio& studio() const { return m_studio; }
+    [[nodiscard]] const WindowStudio& studio() const { return m_studio; }
     // The page frame of a section whose own page is not built; none on the studio and looks pages.
     [[nodiscard]] SectionPage* page() const;
     // The quick section's page; none while another section shows.
@@ -73,7 +73,7 @@ private:
     ShellServices& m_services;
     QPointer<StudioMenu> m_menu;
     std::string m_windowID;
-    StudioMenu::WindowStudio m_studio;
+    WindowStudio m_studio;
     SettingsTab m_settingsTab = SettingsTab::updates;
     bool m_openedOnLook = false;
     bool m_appeared = false;

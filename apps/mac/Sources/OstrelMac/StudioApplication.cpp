@@ -100,7 +100,7 @@ StudioApplication::StudioApplication()
     std::error_code noTemporaryFolder;
     LiveAudioFeed::sweepLeftovers(std::filesystem::temp_directory_path(noTemporaryFolder));
     InputState& input = *m_input;
-    m_menu->setSmartFollower([&input, menu = m_menu.get()](const std::shared_ptr<DisplayPreview>& preview,
+    m_menu->presets().setSmartFollower([&input, menu = m_menu.get()](const std::shared_ptr<DisplayPreview>& preview,
                                  const std::shared_ptr<SourceBoard>& sources, std::function<void()> done) {
         followSmartDisplay(*preview, *sources, *menu, input);
         done();
@@ -146,7 +146,7 @@ StudioApplication::StudioApplication()
     // Quitting is the delegate's: closing the last main window or a signal asks it, as the menu does.
     QApplication::setQuitOnLastWindowClosed(false);
     m_signals = std::make_unique<SignalPipe>();
-    m_heapRelease = std::make_unique<HeapRelease>(*m_menu, BackgroundTasks::detached());
+    m_heapRelease = std::make_unique<HeapRelease>(m_menu->captures(), BackgroundTasks::detached());
     connect(m_signals.get(), &SignalPipe::quitRequested, this, [this](int) { quit(); });
     m_foregrounder->didFinishLaunching();
     // Scratch folders of exports a crash cut off; no export runs this early.

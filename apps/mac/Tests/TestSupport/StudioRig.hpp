@@ -91,9 +91,9 @@ struct StudioRig {
 
     // A window's objects: a preview without a platform over a new compositor, fake feeds and a
     // source board over the fake listings.
-    StudioMenu::WindowStudio window(std::shared_ptr<Compositor> compositor = std::make_shared<Compositor>())
+    WindowStudio window(std::shared_ptr<Compositor> compositor = std::make_shared<Compositor>())
     {
-        return StudioMenu::WindowStudio {std::make_shared<DisplayPreview>(std::move(compositor)),
+        return WindowStudio {std::make_shared<DisplayPreview>(std::move(compositor)),
             std::make_shared<SourceBoard>(content, devices, FileManager::standard()),
             std::make_shared<CameraMicFeed>(feedServices()), std::make_shared<SecondCameraFeed>(feedServices())};
     }

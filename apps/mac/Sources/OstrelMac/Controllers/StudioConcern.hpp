@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <string>
 #include <utility>
 
 namespace ostrel {
@@ -33,6 +34,7 @@ protected:
         if (changeField(field, std::move(value)))
             emit changed();
     }
+    void setText(std::string& field, std::string text) { assign(field, std::move(text)); }
 };
 
 } // namespace ostrel

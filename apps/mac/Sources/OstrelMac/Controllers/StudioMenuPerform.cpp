@@ -12,8 +12,8 @@
 #include "Library/LibraryView.hpp"
 #include "Library/RecoveryOffers.hpp"
 #include "Studio/StudioLayout.hpp"
-#include "Studio/StudioPresetEdit.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/MainExecutor.hpp"
 #include "App/RecordMode.hpp"
 
 #include <QPointer>
@@ -32,23 +32,7 @@ bool isReview(const CapturePhase& phase)
     return std::holds_alternative<CapturePhases::Review>(phase);
 }
 
-// The text of settings.json, none when it cannot be read.
-std::optional<std::string> settingsText(const LegacyPaths& paths)
-{
-    try {
-        return FileManager::standard().readFile(paths.settingsFile());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
-
-std::filesystem::path StudioMenu::recordingFolder()
-{
-    const LegacyPaths paths {home()};
-    return paths.recordingFolder(settingsText(paths));
-}
 
 void StudioMenu::perform(const std::string& id, LiveProgram::ExplicitStop liveStop)
 {
@@ -56,9 +40,9 @@ void StudioMenu::perform(const std::string& id, LiveProgram::ExplicitStop liveSt
     if (command.starts_with("screen-"))
         return openScreen(std::string(command.substr(7)));
     if (command.starts_with("layout-"))
-        return setLayout(std::string(command.substr(7)), home());
+        return m_bubble.setLayout(std::string(command.substr(7)), home());
     if (command.starts_with("preset-"))
-        return loadPreset(std::string(command.substr(7)));
+        return m_presets.loadPreset(std::string(command.substr(7)));
     if (command == "display-home")
         return openScreen("studio");
     if (command == "camera-home")
@@ -70,26 +54,26 @@ void StudioMenu::perform(const std::string& id, LiveProgram::ExplicitStop liveSt
     if (command == "go-live")
         return toggleLive(liveStop);
     if (command == "add-preset")
-        return addPreset();
+        return m_presets.addPreset();
     if (command == "update-preset")
-        return updatePreset();
+        return m_presets.updatePreset();
     if (command == "rename-preset") {
         m_folds.set(StudioFold::presets, /*open=*/true);
-        if (const auto studio = current())
+        if (const auto studio = m_windows.current())
             studio->sources->setWantsPresetRename(true);
         return openScreen("looks");
     }
     if (command == "delete-preset")
-        return deletePreset();
+        return m_presets.deletePreset();
     if (command == "fit") {
-        const auto studio = current();
+        const auto studio = m_windows.current();
         if (!studio)
             return;
         const bool fits = studio->preview->compositor().framePicture().fit == FrameFit::fit;
-        return setFrameFit(fits ? FrameFit::fill : FrameFit::fit);
+        return m_looks.setFrameFit(fits ? FrameFit::fill : FrameFit::fit);
     }
     if (command == "hide") {
-        const auto studio = current();
+        const auto studio = m_windows.current();
         if (!studio)
             return;
         Compositor& compositor = studio->preview->compositor();
@@ -104,58 +88,45 @@ void StudioMenu::perform(const std::string& id, LiveProgram::ExplicitStop liveSt
 
 void StudioMenu::open(ShellSection section, const std::string& window)
 {
-    const ShellSection from = m_pages.page(window).section;
-    if (const auto note = CaptureDesk::leave(m_capture, from, section)) {
-        setText(m_captureNote, *note);
-        setText(m_recordNote, *note);
-        bump();
-        return;
-    }
+    const ShellSection from = m_windows.section(window);
+    if (const auto note = CaptureDesk::leave(m_captures.capture(), from, section))
+        return m_captures.refuse(*note);
     // Only the record pages are written; remembering is a convenience, so a failure is ignored.
     (void)RecordMode::save(section, home(), FileManager::standard());
-    if (section == ShellSection::editor && isReview(m_capture))
-        setCapture(CapturePhases::Idle {});
+    if (section == ShellSection::editor && isReview(m_captures.capture()))
+        m_captures.setCapture(CapturePhases::Idle {});
     show(section, window, /*reviewing=*/false);
 }
 
 void StudioMenu::show(ShellSection section, const std::string& window, bool reviewing)
 {
-    if (!reviewing && section == ShellSection::quick && isReview(m_capture))
-        setCapture(CapturePhases::Idle {});
-    const WindowPages before = m_pages;
-    m_pages.show(section, window, reviewing);
-    if (m_pages != before)
-        emit changed();
+    if (!reviewing && section == ShellSection::quick && isReview(m_captures.capture()))
+        m_captures.setCapture(CapturePhases::Idle {});
+    m_windows.show(section, window, reviewing);
     bump();
 }
 
 void StudioMenu::openScreen(const std::string& name)
 {
-    if (!m_focus.focused) {
+    if (!m_windows.focused()) {
         bump();
         return;
     }
-    const std::string focused = *m_focus.focused;
+    const std::string focused = *m_windows.focused();
     if (name == "review") {
-        const auto newest = CaptureDesk::newestTake(recordingFolder(), FileManager::standard());
-        const ReviewOpen review = CaptureDesk::openReview(m_capture, newest);
+        const auto newest = CaptureDesk::newestTake(CaptureController::recordingFolder(), FileManager::standard());
+        const ReviewOpen review = CaptureDesk::openReview(m_captures.capture(), newest);
         switch (review.action) {
         case ReviewOpen::Action::refuse:
-            setText(m_captureNote, review.text);
-            setText(m_recordNote, review.text);
-            bump();
-            return;
+            return m_captures.refuse(review.text);
         case ReviewOpen::Action::show:
-            noteRecovery("edit", review.movie.string());
+            m_recovery.note("edit", review.movie.string());
             show(ShellSection::quick, focused, /*reviewing=*/true);
-            setCapture(CapturePhases::Review {review.movie});
+            m_captures.setCapture(CapturePhases::Review {review.movie});
             bump();
             return;
         case ReviewOpen::Action::missing:
-            setText(m_captureNote, std::string(CaptureDesk::noTake));
-            setText(m_recordNote, std::string(CaptureDesk::noTake));
-            bump();
-            return;
+            return m_captures.refuse(std::string(CaptureDesk::noTake));
         case ReviewOpen::Action::keep:
             show(ShellSection::quick, focused, /*reviewing=*/true);
             return;
@@ -172,33 +143,33 @@ void StudioMenu::openScreen(const std::string& name)
 
 void StudioMenu::pressQuick()
 {
-    const auto studio = current();
+    const auto studio = m_windows.current();
     const bool publishing = studio && studio->preview->compositor().isPublishing();
-    const ShellSection section = focusedSection();
-    apply(CaptureDesk::quickPress(m_capture, m_quickCountdown, publishing), section != ShellSection::studio);
+    const ShellSection section = m_windows.focusedSection();
+    m_captures.apply(CaptureDesk::quickPress(m_captures.capture(), m_captures.quickCountdown(), publishing),
+        section != ShellSection::studio);
 }
 
 void StudioMenu::toggleRecord()
 {
-    const auto studio = current();
+    const auto studio = m_windows.current();
     const bool publishing = studio && studio->preview->compositor().isPublishing();
-    const ShellSection section = focusedSection();
+    const ShellSection section = m_windows.focusedSection();
     const bool onStudio = section == ShellSection::studio;
-    apply(CaptureDesk::menuRecord(m_capture, onStudio, publishing), !onStudio);
+    m_captures.apply(CaptureDesk::menuRecord(m_captures.capture(), onStudio, publishing), !onStudio);
 }
 
 void StudioMenu::finishReview()
 {
-    setCapture(CapturePhases::Idle {});
-    setText(m_captureNote, "");
-    if (m_focus.focused)
-        show(ShellSection::quick, *m_focus.focused, /*reviewing=*/false);
+    m_captures.endReview();
+    if (m_windows.focused())
+        show(ShellSection::quick, *m_windows.focused(), /*reviewing=*/false);
     bump();
 }
 
 void StudioMenu::toggleCamera()
 {
-    const auto studio = current();
+    const auto studio = m_windows.current();
     if (!studio)
         return;
     Compositor& compositor = studio->preview->compositor();
@@ -212,19 +183,40 @@ void StudioMenu::stopShortcut()
         [this](const auto& phase) {
             using Phase = std::decay_t<decltype(phase)>;
             if constexpr (std::is_same_v<Phase, CapturePhases::Starting> || std::is_same_v<Phase, CapturePhases::Counting>) {
-                apply(CaptureOrder::cancel(), /*openReview=*/false);
+                m_captures.apply(CaptureOrder::cancel(), /*openReview=*/false);
             } else if constexpr (std::is_same_v<Phase, CapturePhases::Recording>) {
-                const bool openReview = phase.kind == CaptureKind::quick && focusedSection() != ShellSection::studio;
-                stop(phase.kind, openReview);
+                const bool openReview
+                    = phase.kind == CaptureKind::quick && m_windows.focusedSection() != ShellSection::studio;
+                m_captures.stop(phase.kind, openReview);
             }
         },
-        m_capture);
+        m_captures.capture());
+}
+
+void StudioMenu::toggleLive(LiveProgram::ExplicitStop stop)
+{
+    const auto studio = m_windows.current();
+    if (!studio) {
+        bump();
+        return;
+    }
+    const std::string focused = *m_windows.focused();
+    if (studio->preview->compositor().isPublishing() || m_captures.savesLiveProgram(focused)) {
+        QPointer<StudioMenu> self(this);
+        m_services.main.post([self, preview = studio->preview, focused, stop] {
+            if (self)
+                self->m_captures.stopLive(preview, focused, stop, {});
+        });
+    } else {
+        openScreen("live");
+    }
+    bump();
 }
 
 void StudioMenu::reloadCatalog()
 {
     const LegacyPaths paths {home()};
-    remember(StudioPresetEdit::load(paths, FileManager::standard()));
+    m_presets.reload();
     LibraryView view;
     try {
         view = LibraryDesk::reconcileRecovery(paths, FileManager::standard());
@@ -248,7 +240,7 @@ void StudioMenu::reloadCatalog()
 
 std::string StudioMenu::cameraLabel() const
 {
-    const auto studio = current();
+    const auto studio = m_windows.current();
     if (!studio || studio->devices->cameraStatus().empty())
         return "Off";
     return studio->devices->cameraStatus();
@@ -257,17 +249,17 @@ std::string StudioMenu::cameraLabel() const
 AppMenuState StudioMenu::snapshot() const
 {
     AppMenuState state;
-    const auto studio = current();
-    if (m_focus.focused) {
-        const WindowPages::Page page = m_pages.page(*m_focus.focused);
+    const auto studio = m_windows.current();
+    if (m_windows.focused()) {
+        const WindowPages::Page page = m_windows.pages().page(*m_windows.focused());
         state.section = std::string(ShellSections::menuID(page.section));
         state.reviewing = page.reviewing;
     }
-    if (m_captureHold)
-        state.recording = m_captureHold->preview->compositor().isRecording();
+    if (const auto held = m_captures.heldPreview())
+        state.recording = held->compositor().isRecording();
     else
         state.recording = studio && studio->preview->compositor().isRecording();
-    state.publishing = (m_focus.focused && savesLiveProgram(*m_focus.focused))
+    state.publishing = (m_windows.focused() && m_captures.savesLiveProgram(*m_windows.focused()))
         || (studio && studio->preview->compositor().isPublishing());
     state.screenLabel = studio ? screenLabel(*studio->sources) : "Screen";
     state.cameraLabel = cameraLabel();
@@ -280,7 +272,7 @@ AppMenuState StudioMenu::snapshot() const
         state.activePresetID = studio->sources->activePresetID();
     }
     state.layoutsEnabled = !(studio && studio->preview->compositor().isRecording()) && !state.publishing;
-    state.presets = m_presets;
+    state.presets = m_presets.presets();
     state.bindings = m_bindings;
     return state;
 }

@@ -185,7 +185,7 @@ QWidget* inspector()
 // The rail shows the record page selected, recording, and the live dot.
 struct SamplePage {
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studio = rig.window();
+    WindowStudio studio = rig.window();
     std::shared_ptr<Compositor> compositor {studio.preview, &studio.preview->compositor()};
     DisplayPreview& preview = *studio.preview;
     StudioMenu menu;
@@ -196,7 +196,7 @@ struct SamplePage {
         (void)compositor->startPublishing(std::make_shared<FakeLiveFrameSink>());
         menu.attach("sample", studio);
         menu.open(ShellSection::studio, "sample");
-        menu.setCapture(CapturePhases::Recording{CaptureKind::quick, "take.mp4"});
+        menu.captures().setCapture(CapturePhases::Recording{CaptureKind::quick, "take.mp4"});
 
         window = std::make_unique<ZephylBackdrop>();
         window->setObjectName("samplePage");

@@ -24,7 +24,7 @@ using testing::render;
 
 struct Window {
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studio = rig.window();
+    WindowStudio studio = rig.window();
     Compositor* compositor = &studio.preview->compositor();
     StudioMenu menu;
     NavRailView rail{*studio.preview, menu, "A"};
@@ -42,7 +42,7 @@ TEST(NavRailTests, MarksFollowTheControllerAndTheCompositor)
     EXPECT_TRUE(record->isSelected());
     EXPECT_EQ(window.rail.row(ShellSection::project), record);
 
-    window.menu.setCapture(CapturePhases::Counting{CaptureKind::project, 3, 1});
+    window.menu.captures().setCapture(CapturePhases::Counting{CaptureKind::project, 3, 1});
     ASSERT_NE(record->badge(), nullptr);
     EXPECT_EQ(record->badge()->color(), ZephylTheme::tally());
     EXPECT_EQ(record->accessibleDescription(), "Recording");
@@ -60,7 +60,7 @@ TEST(NavRailTests, MarksFollowTheControllerAndTheCompositor)
     }
 
     (void)window.compositor->claimEmptyRecording(testing::TestHome::path() / "take.mp4", RecordCodec::h264);
-    window.menu.setCapture(CapturePhases::Idle{});
+    window.menu.captures().setCapture(CapturePhases::Idle{});
     EXPECT_NE(record->badge(), nullptr) << "the live program take still records";
     (void)window.compositor->stopRecording();
     window.compositor->stopPublishing();
@@ -102,11 +102,11 @@ TEST(NavRailTests, RecordRowOpensTheRememberedRecordPage)
         if (entry.stored)
             testing::writeText(file, entry.stored);
         QTest::mouseClick(window.rail.row(ShellSection::studio), Qt::LeftButton);
-        EXPECT_EQ(window.menu.pages().page("A").section, entry.opened);
+        EXPECT_EQ(window.menu.windows().pages().page("A").section, entry.opened);
     }
 
     QTest::mouseClick(window.rail.row(ShellSection::settings), Qt::LeftButton);
-    EXPECT_EQ(window.menu.pages().page("A").section, ShellSection::settings);
+    EXPECT_EQ(window.menu.windows().pages().page("A").section, ShellSection::settings);
     const std::int64_t before = window.menu.tick();
     QTest::mouseClick(window.rail.row(ShellSection::settings), Qt::LeftButton);
     EXPECT_EQ(window.menu.tick(), before + 1) << "the page already shown is opened again";
@@ -127,7 +127,7 @@ TEST(NavRailTests, UpAndDownWalkTheRowsAndSpaceOpensOne)
     ASSERT_TRUE(library->hasFocus());
     EXPECT_TRUE(KitFocus::showsRing(*library));
     QTest::keyClick(library, Qt::Key_Space);
-    EXPECT_EQ(window.menu.pages().page("A").section, ShellSection::library);
+    EXPECT_EQ(window.menu.windows().pages().page("A").section, ShellSection::library);
     QTest::keyClick(library, Qt::Key_Up);
     EXPECT_TRUE(looks->hasFocus());
 }

@@ -28,24 +28,24 @@ std::filesystem::path recordModeFile()
 TEST(StudioMenuTests, NewWindowsShowTheRememberedRecordPage)
 {
     testing::StudioRig rig;
-    const StudioMenu::WindowStudio a = rig.window();
-    const StudioMenu::WindowStudio b = rig.window();
+    const WindowStudio a = rig.window();
+    const WindowStudio b = rig.window();
     StudioMenu menu;
     testing::writeText(recordModeFile(), "project\n");
     menu.attach("A", a);
-    EXPECT_EQ(menu.pages().page("A").section, ShellSection::project);
+    EXPECT_EQ(menu.windows().pages().page("A").section, ShellSection::project);
     EXPECT_EQ(menu.tick(), 1);
 
     testing::writeText(recordModeFile(), "studio");
     menu.attach("A", a);
-    EXPECT_EQ(menu.pages().page("A").section, ShellSection::project) << "an attached window keeps its page";
+    EXPECT_EQ(menu.windows().pages().page("A").section, ShellSection::project) << "an attached window keeps its page";
     menu.attach("B", b);
-    EXPECT_EQ(menu.pages().page("B").section, ShellSection::studio);
+    EXPECT_EQ(menu.windows().pages().page("B").section, ShellSection::studio);
 
     menu.open(ShellSection::library, "B");
     menu.detach("B");
     menu.attach("B", b);
-    EXPECT_EQ(menu.pages().page("B").section, ShellSection::studio) << "a reopened window starts afresh";
+    EXPECT_EQ(menu.windows().pages().page("B").section, ShellSection::studio) << "a reopened window starts afresh";
     EXPECT_EQ(menu.tick(), 6);
 }
 
@@ -56,21 +56,21 @@ TEST(StudioMenuTests, RunningProjectCaptureKeepsThePageAndSaysWhy)
     menu.attach("A", rig.window());
     menu.open(ShellSection::project, "A");
     EXPECT_EQ(testing::readText(recordModeFile()), "project");
-    menu.setCapture(CapturePhases::Recording{CaptureKind::project, TestHome::path() / "session.mp4"});
+    menu.captures().setCapture(CapturePhases::Recording{CaptureKind::project, TestHome::path() / "session.mp4"});
 
     QSignalSpy changed(&menu, &StudioMenu::changed);
     const std::int64_t before = menu.tick();
     menu.open(ShellSection::library, "A");
-    EXPECT_EQ(menu.pages().page("A").section, ShellSection::project);
-    EXPECT_EQ(menu.captureNote(), "Stop the project recording before leaving.");
-    EXPECT_EQ(menu.recordNote(), "Stop the project recording before leaving.");
+    EXPECT_EQ(menu.windows().pages().page("A").section, ShellSection::project);
+    EXPECT_EQ(menu.captures().captureNote(), "Stop the project recording before leaving.");
+    EXPECT_EQ(menu.captures().recordNote(), "Stop the project recording before leaving.");
     EXPECT_EQ(menu.tick(), before + 1);
     EXPECT_EQ(changed.count(), 3);
     menu.open(ShellSection::settings, "A");
     EXPECT_EQ(changed.count(), 4) << "the same notes again change only the counter";
 
     menu.open(ShellSection::goLive, "A");
-    EXPECT_EQ(menu.pages().page("A").section, ShellSection::goLive);
+    EXPECT_EQ(menu.windows().pages().page("A").section, ShellSection::goLive);
     EXPECT_EQ(testing::readText(recordModeFile()), "project") << "only record pages are remembered";
 }
 
@@ -95,10 +95,10 @@ TEST(StudioMenuTests, LeavingAReviewEndsItAndClosesItsRecoveryEntry)
         menu.attach("A", rig.window());
         menu.open(ShellSection::studio, "A");
         (void)LibraryDesk::noteRecovery(paths, "edit", movie.string(), FileManager::standard());
-        menu.setCapture(CapturePhases::Review{movie});
+        menu.captures().setCapture(CapturePhases::Review{movie});
         menu.open(entry.to, "A");
-        EXPECT_EQ(menu.pages().page("A").section, entry.to);
-        EXPECT_EQ(std::holds_alternative<CapturePhases::Idle>(menu.capture()), entry.ends);
+        EXPECT_EQ(menu.windows().pages().page("A").section, entry.to);
+        EXPECT_EQ(std::holds_alternative<CapturePhases::Idle>(menu.captures().capture()), entry.ends);
         const auto offers = LibraryDesk::load(paths, FileManager::standard()).recovery;
         EXPECT_EQ(offers.empty(), entry.ends);
         EXPECT_EQ(menu.recovery().message(), "");

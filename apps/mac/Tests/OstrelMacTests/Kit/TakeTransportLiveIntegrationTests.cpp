@@ -40,7 +40,7 @@ TEST(TakeTransportLive, LPlaysFasterJRunsBackKPausesAndCommaAndPeriodStepAFrame)
                                   "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
 
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studio = rig.window();
+    WindowStudio studio = rig.window();
     StudioMenu menu{rig.services()};
     menu.attach("A", studio);
     menu.focus("A");

@@ -323,7 +323,7 @@ TEST(EditorPage, EachShowingClearsNothingToRecoverReloadsTheCatalogAndHidingLets
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
         EXPECT_EQ(menu.recovery().message(), "");
-        EXPECT_EQ(menu.presets().size(), px == 500 ? 1u : 2u) << "the catalog is read again";
+        EXPECT_EQ(menu.presets().presets().size(), px == 500 ? 1u : 2u) << "the catalog is read again";
         EXPECT_EQ(model.state().previewPx, px);
         if (!model.state().selected)
             model.pick(onlyTake(model, "lesson"));

@@ -257,7 +257,7 @@ void goLiveWithChat(ShellWindow& window, StudioMenu& menu, const std::string& in
     fakes::LoopbackWebSocketServer& server, GoLivePage*& page, LiveChatPanel*& panel)
 {
     const std::string id = window.view().windowID();
-    ASSERT_TRUE(runUntil([&] { return menu.isFocused(id); }));
+    ASSERT_TRUE(runUntil([&] { return menu.windows().isFocused(id); }));
     menu.open(ShellSection::goLive, id);
     ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<GoLivePage*>(window.view().pageWidget())) != nullptr; }));
     const auto& preview = window.view().studio().preview;
@@ -319,7 +319,7 @@ TEST_F(GoLivePageIntegration, TwoDestinationsGoLiveMoveStopAndSaveTheTake)
     ShellWindow& window = studio.openWindow();
     StudioMenu& menu = studio.menu();
     const std::string id = window.view().windowID();
-    ASSERT_TRUE(runUntil([&] { return menu.isFocused(id); }));
+    ASSERT_TRUE(runUntil([&] { return menu.windows().isFocused(id); }));
     menu.open(ShellSection::goLive, id);
     GoLivePage* page = nullptr;
     ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<GoLivePage*>(window.view().pageWidget())) != nullptr; }));
@@ -402,7 +402,7 @@ TEST_F(GoLivePageIntegration, TwoDestinationsGoLiveMoveStopAndSaveTheTake)
     EXPECT_EQ(streams(ingest + "/a").find("h264"), std::string::npos) << "A's old stream ended";
     EXPECT_EQ(page->statusLine(), QString("Live to 1 of 1 \u00B7 A"));
 
-    const auto take = menu.liveProgramURL();
+    const auto take = menu.captures().liveProgramURL();
     ASSERT_TRUE(take) << "the live take records while live";
     QTest::mouseClick(page->button(), Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return page->message() == "Saved the live take."; }, 30s)) << page->message().toStdString();
@@ -476,7 +476,7 @@ TEST_F(GoLivePageIntegration, AnEncoderThatKeepsDyingEndsTheSessionWithItsAlertA
     ShellWindow& window = studio.openWindow();
     StudioMenu& menu = studio.menu();
     const std::string id = window.view().windowID();
-    ASSERT_TRUE(runUntil([&] { return menu.isFocused(id); }));
+    ASSERT_TRUE(runUntil([&] { return menu.windows().isFocused(id); }));
     menu.open(ShellSection::goLive, id);
     GoLivePage* page = nullptr;
     ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<GoLivePage*>(window.view().pageWidget())) != nullptr; }));
@@ -507,7 +507,7 @@ TEST_F(GoLivePageIntegration, AnEncoderThatKeepsDyingEndsTheSessionWithItsAlertA
     int kills = 0;
     const auto encoderChild = [] { return childrenWith("ostrel-live-audio-"); };
     const bool ended = runUntil([&] {
-        if (!menu.liveProgramURL())
+        if (!menu.captures().liveProgramURL())
             return false;
         if (!preview->compositor().isPublishing())
             return true;

@@ -22,7 +22,7 @@ using testing::TestHome;
 
 struct Page {
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studio = rig.window();
+    WindowStudio studio = rig.window();
     StudioMenu menu {rig.services()};
     FakeKeychain keychain;
     FakeNetworkProbe probe;

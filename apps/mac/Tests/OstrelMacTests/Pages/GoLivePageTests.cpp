@@ -45,7 +45,7 @@ using testing::TestHome;
 
 struct Studio {
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studio = rig.window();
+    WindowStudio studio = rig.window();
     StudioMenu menu {rig.services()};
     FakeKeychain keychain;
     FakeNetworkProbe probe;

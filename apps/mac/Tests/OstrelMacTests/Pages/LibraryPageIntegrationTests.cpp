@@ -64,7 +64,7 @@ TEST(LibraryPageIntegrationTests, CardsShowTheLengthOnceTheMovieIsRead)
     testing::makeTake(data / "take-20261216-2200.mp4", 10);
     testing::makeTake(data / "take-20261216-2210.mp4", 65);
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studio = rig.window();
+    WindowStudio studio = rig.window();
     StudioMenu menu {rig.services()};
     menu.attach("A", studio);
     FakePlayer player;
@@ -109,7 +109,7 @@ struct Takes {
 // The studio's player and one window's page on the X server, as the shell builds them.
 struct PlayerWindow {
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studio = rig.window();
+    WindowStudio studio = rig.window();
     StudioMenu menu {rig.services()};
     PulseAudioOutputs outputs;
     FFmpegPlayer player {outputs, QtMainExecutor::shared(), QtMainTimer::shared()};

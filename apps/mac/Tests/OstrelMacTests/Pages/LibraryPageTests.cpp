@@ -134,8 +134,8 @@ struct Window {
 
 struct Studio {
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studioA = rig.window();
-    StudioMenu::WindowStudio studioB = rig.window();
+    WindowStudio studioA = rig.window();
+    WindowStudio studioB = rig.window();
     StudioMenu menu {rig.services()};
     Shelf shelf;
 
@@ -211,7 +211,7 @@ TEST(LibraryPageTests, ATagMatchingNothingOffersToClearTheFilters)
     EXPECT_EQ(page.browse()->emptyTitle()->text(), "Nothing recorded here yet");
     EXPECT_TRUE(page.browse()->clearFiltersButton()->isHidden());
     click(page.browse()->recordButton());
-    EXPECT_EQ(studio.menu.pages().page("A").section, ShellSection::quick);
+    EXPECT_EQ(studio.menu.windows().pages().page("A").section, ShellSection::quick);
 }
 
 TEST(LibraryPageTests, BulkActionsTagMoveAndTrashThePickedTakes)

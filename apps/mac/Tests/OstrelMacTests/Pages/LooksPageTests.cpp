@@ -19,8 +19,8 @@ using testing::render;
 
 struct Looks {
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studio = rig.window();
-    StudioMenu::WindowStudio other = rig.window();
+    WindowStudio studio = rig.window();
+    WindowStudio other = rig.window();
     StudioMenu menu {rig.services()};
 
     Looks()
@@ -57,7 +57,7 @@ TEST(LooksPageTests, AddingStopsAtFiveLooks)
     render(page, QSize(1400, 800));
     for (int look = 1; look <= 4; ++look)
         click(page.addButton());
-    ASSERT_EQ(page.list().presets.size(), 4u) << looks.menu.presetMessage();
+    ASSERT_EQ(page.list().presets.size(), 4u) << looks.menu.presets().presetMessage();
     EXPECT_TRUE(page.addButton()->isEnabled());
     EXPECT_EQ(page.titleText(), "Preset 4") << "a new look becomes the active one";
     EXPECT_EQ(page.messageText(), "Saved Preset 4");
@@ -115,8 +115,8 @@ TEST(LooksPageTests, RecordWithThisLookSwitchesOnlyThisWindow)
     LooksPage page(looks.studio, looks.menu, "A");
     render(page, QSize(1400, 800));
     click(looks.button(page, "recordWithLook"));
-    EXPECT_EQ(looks.menu.pages().page("A").section, ShellSection::studio);
-    EXPECT_EQ(looks.menu.pages().page("B").section, ShellSection::looks);
+    EXPECT_EQ(looks.menu.windows().pages().page("A").section, ShellSection::studio);
+    EXPECT_EQ(looks.menu.windows().pages().page("B").section, ShellSection::looks);
 }
 
 } // namespace

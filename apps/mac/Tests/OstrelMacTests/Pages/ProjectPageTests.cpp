@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 // One window with two screens, a camera and a microphone on its board, attached and focused.
 struct Project {
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studio;
+    WindowStudio studio;
     StudioMenu menu {rig.services()};
 
     Project()
@@ -138,7 +138,7 @@ TEST(ProjectPageTests, ARecordingSessionLocksTheSourcesAndIgnoresEdits)
     ASSERT_EQ(page.tiles().size(), 1u);
     EXPECT_FALSE(page.showsLockCaption());
 
-    project.menu.setCapture(CapturePhases::Recording {CaptureKind::project, Project::home() / "session.mp4"});
+    project.menu.captures().setCapture(CapturePhases::Recording {CaptureKind::project, Project::home() / "session.mp4"});
     EXPECT_TRUE(page.showsLockCaption());
     EXPECT_FALSE(page.addButton()->isEnabled());
     EXPECT_EQ(page.addButton()->toolTip(), "Stop the session to change sources.");
@@ -151,7 +151,7 @@ TEST(ProjectPageTests, ARecordingSessionLocksTheSourcesAndIgnoresEdits)
     EXPECT_EQ(testing::readText(Project::file()), before);
     EXPECT_EQ(page.model().sourceList().picks.size(), 1u);
 
-    project.menu.setCapture(CapturePhases::Idle {});
+    project.menu.captures().setCapture(CapturePhases::Idle {});
     EXPECT_FALSE(page.showsLockCaption());
     EXPECT_TRUE(page.addButton()->isEnabled());
 }
@@ -162,11 +162,11 @@ TEST(ProjectPageTests, RecordDuringAQuickCaptureIsRefusedInTheInspector)
     Project project;
     ProjectPage page(project.studio, project.menu, "A", project.feeds());
     render(page, QSize(1400, 900));
-    project.menu.setCapture(CapturePhases::Recording {CaptureKind::quick, Project::home() / "take.mp4"});
+    project.menu.captures().setCapture(CapturePhases::Recording {CaptureKind::quick, Project::home() / "take.mp4"});
     EXPECT_FALSE(page.showsLockCaption()) << "a quick capture leaves the list free";
     page.recordControl()->action().press();
-    EXPECT_EQ(project.menu.captureNote(), "Stop Quick capture before recording a project.");
-    EXPECT_TRUE(std::holds_alternative<CapturePhases::Recording>(project.menu.capture()));
+    EXPECT_EQ(project.menu.captures().captureNote(), "Stop Quick capture before recording a project.");
+    EXPECT_TRUE(std::holds_alternative<CapturePhases::Recording>(project.menu.captures().capture()));
 }
 
 TEST(ProjectPageTests, TheRemoveButtonRewritesTheListAndDropsTheTile)

@@ -39,7 +39,7 @@ using testing::render;
 
 struct Quick {
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studio = rig.window();
+    WindowStudio studio = rig.window();
     StudioMenu menu {rig.services()};
 
     Quick()
@@ -77,18 +77,18 @@ TEST(QuickPageTests, TheCountShowsOverTheStageOnlyForAQuickTake)
     ASSERT_NE(quick.record(page), nullptr);
     EXPECT_EQ(page.countText(), "");
 
-    quick.menu.setCapture(CapturePhases::Counting {CaptureKind::quick, 3, 1});
+    quick.menu.captures().setCapture(CapturePhases::Counting {CaptureKind::quick, 3, 1});
     EXPECT_EQ(page.countText(), "3");
     EXPECT_EQ(quick.record(page)->action().counting, 3);
-    quick.menu.setCapture(CapturePhases::Counting {CaptureKind::quick, 2, 1});
+    quick.menu.captures().setCapture(CapturePhases::Counting {CaptureKind::quick, 2, 1});
     EXPECT_EQ(page.countText(), "2");
     testing::saveScreenshot(render(page, QSize(1400, 900)), "quick-page-count");
 
-    quick.menu.setCapture(CapturePhases::Counting {CaptureKind::project, 3, 2});
+    quick.menu.captures().setCapture(CapturePhases::Counting {CaptureKind::project, 3, 2});
     EXPECT_EQ(page.countText(), "") << "a project count shows nothing here";
     EXPECT_FALSE(quick.record(page)->action().counting);
 
-    quick.menu.setCapture(CapturePhases::Recording {CaptureKind::quick, testing::TestHome::path() / "take.mp4"});
+    quick.menu.captures().setCapture(CapturePhases::Recording {CaptureKind::quick, testing::TestHome::path() / "take.mp4"});
     EXPECT_TRUE(quick.record(page)->action().recording);
 }
 
@@ -114,26 +114,26 @@ TEST(QuickPageTests, APressDuringAProjectRecordingIsRefusedInTheInspector)
     Quick quick;
     QuickPage page(quick.studio, quick.menu, "A");
     render(page, QSize(1400, 900));
-    quick.menu.setCapture(CapturePhases::Recording {CaptureKind::project, testing::TestHome::path() / "s.mp4"});
+    quick.menu.captures().setCapture(CapturePhases::Recording {CaptureKind::project, testing::TestHome::path() / "s.mp4"});
     EXPECT_FALSE(quick.record(page)->action().recording) << "the quick button stays idle";
     quick.record(page)->action().press();
     EXPECT_EQ(page.inspector()->captureNoteText(),
         "A project recording is running. Stop it in Project before using Quick capture.");
-    EXPECT_TRUE(std::holds_alternative<CapturePhases::Recording>(quick.menu.capture()));
+    EXPECT_TRUE(std::holds_alternative<CapturePhases::Recording>(quick.menu.captures().capture()));
 }
 
 TEST(QuickPageTests, TheCountdownSwitchRetitlesTheButtonAndIsHeldWhileATakeRecords)
 {
     Quick quick;
-    quick.menu.setQuickCountdown(true);
+    quick.menu.captures().setQuickCountdown(true);
     QuickPage page(quick.studio, quick.menu, "A");
     render(page, QSize(1400, 900));
     EXPECT_TRUE(quick.record(page)->action().caption.starts_with("3 s countdown"));
     emit page.inspector()->countdownSwitch()->setRequested(false);
-    EXPECT_FALSE(quick.menu.quickCountdown());
+    EXPECT_FALSE(quick.menu.captures().quickCountdown());
     EXPECT_TRUE(quick.record(page)->action().caption.starts_with("No countdown"));
 
-    quick.menu.setCapture(CapturePhases::Recording {CaptureKind::quick, testing::TestHome::path() / "take.mp4"});
+    quick.menu.captures().setCapture(CapturePhases::Recording {CaptureKind::quick, testing::TestHome::path() / "take.mp4"});
     EXPECT_FALSE(page.inspector()->countdownSwitch()->isEnabled());
     EXPECT_FALSE(page.inspector()->cornerPad()->swapButton()->isEnabled());
     page.inspector()->showTab(QuickInspector::QuickTab::look);
@@ -141,7 +141,7 @@ TEST(QuickPageTests, TheCountdownSwitchRetitlesTheButtonAndIsHeldWhileATakeRecor
     ASSERT_NE(page.inspector()->shapeBar(), nullptr);
     EXPECT_FALSE(page.inspector()->shapeBar()->isEnabled());
 
-    quick.menu.setCapture(CapturePhases::Recording {CaptureKind::project, testing::TestHome::path() / "s.mp4"});
+    quick.menu.captures().setCapture(CapturePhases::Recording {CaptureKind::project, testing::TestHome::path() / "s.mp4"});
     page.inspector()->showTab(QuickInspector::QuickTab::bubble);
     EXPECT_TRUE(page.inspector()->countdownSwitch()->isEnabled()) << "it follows quick takes only";
     EXPECT_FALSE(page.inspector()->cornerPad()->swapButton()->isEnabled());
@@ -153,7 +153,7 @@ TEST(QuickPageTests, StopOpensTheReviewOfTheTakeAndCloseReturnsToCapture)
     testing::makeTake(quick.movie, 1);
     render(quick.page, QSize(1400, 900));
     EXPECT_FALSE(quick.page.showsReview());
-    quick.menu.setCapture(CapturePhases::Review {quick.movie});
+    quick.menu.captures().setCapture(CapturePhases::Review {quick.movie});
     ASSERT_TRUE(quick.page.showsReview());
     EXPECT_FALSE(quick.page.review()->title().isEmpty());
     EXPECT_NE(quick.page.review()->title(), "Review");
@@ -163,7 +163,7 @@ TEST(QuickPageTests, StopOpensTheReviewOfTheTakeAndCloseReturnsToCapture)
     testing::saveScreenshot(render(quick.page, QSize(1400, 900)), "quick-page-review");
 
     quick.page.review()->findChild<QAbstractButton*>("closeReview")->click();
-    EXPECT_TRUE(std::holds_alternative<CapturePhases::Idle>(quick.menu.capture()));
+    EXPECT_TRUE(std::holds_alternative<CapturePhases::Idle>(quick.menu.captures().capture()));
     EXPECT_FALSE(quick.page.showsReview());
     EXPECT_TRUE(std::filesystem::exists(quick.movie)) << "closing deletes nothing";
 }
@@ -171,7 +171,7 @@ TEST(QuickPageTests, StopOpensTheReviewOfTheTakeAndCloseReturnsToCapture)
 TEST(QuickPageTests, ShuttleKeysGoOneTwoFourAndPlayFromAKeyStartsAtOne)
 {
     Reviewing quick;
-    quick.menu.setCapture(CapturePhases::Review {quick.movie});
+    quick.menu.captures().setCapture(CapturePhases::Review {quick.movie});
     QuickReviewPane& pane = *quick.page.review();
 
     struct Step {
@@ -199,10 +199,10 @@ TEST(QuickPageTests, ShuttleKeysGoOneTwoFourAndPlayFromAKeyStartsAtOne)
     EXPECT_EQ(pane.menuRate(), 1) << "a key plays at 1× whatever the menu rate was";
 
     quick.shortcut("shuttle-pause");
-    StudioMenu::WindowStudio other = quick.rig.window();
+    WindowStudio other = quick.rig.window();
     quick.menu.attach("B", other);
     quick.menu.focus("B");
-    ASSERT_FALSE(quick.menu.isFocused("A"));
+    ASSERT_FALSE(quick.menu.windows().isFocused("A"));
     quick.shortcut("player-play");
     EXPECT_EQ(quick.player->rate(), 0) << "another window is focused";
 }
@@ -210,7 +210,7 @@ TEST(QuickPageTests, ShuttleKeysGoOneTwoFourAndPlayFromAKeyStartsAtOne)
 TEST(QuickPageTests, VolumeSnapsToTwentiethsAndLeavingResetsRateAndMuteButKeepsVolume)
 {
     Reviewing quick;
-    quick.menu.setCapture(CapturePhases::Review {quick.movie});
+    quick.menu.captures().setCapture(CapturePhases::Review {quick.movie});
     QuickReviewPane& pane = *quick.page.review();
     emit pane.volume()->picked(0.53f);
     EXPECT_FLOAT_EQ(pane.loudness(), 0.55f);
@@ -225,7 +225,7 @@ TEST(QuickPageTests, VolumeSnapsToTwentiethsAndLeavingResetsRateAndMuteButKeepsV
 
     quick.menu.finishReview();
     EXPECT_FALSE(quick.player->isMuted());
-    quick.menu.setCapture(CapturePhases::Review {quick.movie});
+    quick.menu.captures().setCapture(CapturePhases::Review {quick.movie});
     EXPECT_EQ(pane.menuRate(), 1);
     EXPECT_FALSE(pane.silenced());
     EXPECT_EQ(pane.muteButton()->text(), "Mute");
@@ -235,7 +235,7 @@ TEST(QuickPageTests, VolumeSnapsToTwentiethsAndLeavingResetsRateAndMuteButKeepsV
 TEST(QuickPageTests, PlayerMsIsZeroForATimeThatIsNotAPositiveNumber)
 {
     Reviewing quick;
-    quick.menu.setCapture(CapturePhases::Review {quick.movie});
+    quick.menu.captures().setCapture(CapturePhases::Review {quick.movie});
     for (const double seconds : {std::nan(""), -1.0, 0.0, std::numeric_limits<double>::infinity()}) {
         quick.player->setTime(seconds);
         EXPECT_EQ(quick.page.review()->playerMs(), 0u) << seconds;

@@ -74,7 +74,7 @@ void recordClicks(const fs::path& movie, std::uint64_t durationMs, const std::ve
 // browser, and the share's transport trusting the stand-in service.
 struct ShownReview {
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studio = rig.window();
+    WindowStudio studio = rig.window();
     StudioMenu menu {rig.services()};
     FakeClipboard clipboard;
     FakeWorkspace workspace;
@@ -96,7 +96,7 @@ struct ShownReview {
         page = std::make_unique<QuickPage>(studio, menu, "A", LayoutRow::Desktop {&clipboard, &workspace, {}}, std::move(review));
         page->resize(1440, 900);
         page->show();
-        menu.setCapture(CapturePhases::Review {movie});
+        menu.captures().setCapture(CapturePhases::Review {movie});
     }
     QuickReviewPane& pane() const { return *page->review(); }
     QuickReviewModel& model() const { return pane().model(); }

@@ -68,7 +68,7 @@ nlohmann::json timelineOf(const fs::path& movie)
 
 struct Review {
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studio = rig.window();
+    WindowStudio studio = rig.window();
     StudioMenu menu {rig.services()};
     FakePlayer* player = nullptr;
     std::unique_ptr<QuickPage> page;
@@ -84,7 +84,7 @@ struct Review {
                                    return std::unique_ptr<MediaPlayer>(std::move(made));
                                },
                 rig.notifications});
-        menu.setCapture(CapturePhases::Review {movie});
+        menu.captures().setCapture(CapturePhases::Review {movie});
     }
     QuickReviewPane& pane() const { return *page->review(); }
     QuickReviewModel& model() const { return pane().model(); }
@@ -251,7 +251,7 @@ TEST(QuickReviewTests, KindFilterAndSeekNextWalkTheShownClicks)
     EXPECT_EQ(inspector.clickRowCount(), 3) << "pressing the same kind again shows every click";
 
     const fs::path empty = takeWith({}, {}, "take-2026-12-17-1005");
-    review.menu.setCapture(CapturePhases::Review {empty});
+    review.menu.captures().setCapture(CapturePhases::Review {empty});
     EXPECT_TRUE(inspector.chipTitled("Tutorial") != nullptr && !inspector.chipTitled("Tutorial")->isEnabled());
 }
 
@@ -272,7 +272,7 @@ TEST(QuickReviewTests, ACueClickPutsThePlayerExactlyOnItsStartAndEndsReversePlay
     EXPECT_DOUBLE_EQ(review.landed(), 1.5);
 
     const fs::path untranscribed = takeWith({}, {}, "take-2026-12-17-1005");
-    review.menu.setCapture(CapturePhases::Review {untranscribed});
+    review.menu.captures().setCapture(CapturePhases::Review {untranscribed});
     EXPECT_EQ(column.cueCount(), 0);
     EXPECT_EQ(column.statusText(), "no local transcriber is installed");
 }

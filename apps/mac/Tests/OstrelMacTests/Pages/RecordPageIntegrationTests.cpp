@@ -71,7 +71,7 @@ TEST(RecordPageIntegration, TheRecordPageShowsThePatternTheMeterAndATakeFromItsB
     ShellWindow& window = studio.openWindow();
     StudioMenu& menu = studio.menu();
     const std::string id = window.view().windowID();
-    ASSERT_TRUE(runUntil([&] { return menu.isFocused(id); }));
+    ASSERT_TRUE(runUntil([&] { return menu.windows().isFocused(id); }));
     menu.open(ShellSection::studio, id);
     StudioPreview* page = nullptr;
     ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<StudioPreview*>(window.view().pageWidget())) != nullptr; }));
@@ -104,19 +104,19 @@ TEST(RecordPageIntegration, TheRecordPageShowsThePatternTheMeterAndATakeFromItsB
 
     RecordControl* control = strip->recordControl();
     QTest::mouseClick(control->button(), Qt::LeftButton, {}, QPoint(36, 36));
-    ASSERT_TRUE(runUntil([&] { return preview->compositor().isRecording(); }, 10s)) << menu.recordNote();
+    ASSERT_TRUE(runUntil([&] { return preview->compositor().isRecording(); }, 10s)) << menu.captures().recordNote();
     // The clock runs: past its first second (a busy machine may skip a redraw or two).
     ASSERT_TRUE(runUntil([&] { return control->statusText() == "Recording" && control->clockText() >= "00:00:01"; }, 10s))
         << control->statusText().toStdString() << " " << control->clockText().toStdString();
     EXPECT_TRUE(runUntil([&] { return chip->shownText().startsWith("00:") && chip->shownText() >= "00:00:02"; }, 10s)) << chip->shownText().toStdString();
     save(window, "record-page-recording.png");
-    const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.capture()).movie;
+    const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.captures().capture()).movie;
     bool sawSaving = false;
     QTest::mouseClick(control->button(), Qt::LeftButton, {}, QPoint(36, 36));
     ASSERT_TRUE(runUntil([&] {
         sawSaving = sawSaving || control->statusText() == "Saving";
         return !preview->compositor().isRecording() && !preview->compositor().isFinishingRecording()
-            && !std::holds_alternative<CapturePhases::Recording>(menu.capture());
+            && !std::holds_alternative<CapturePhases::Recording>(menu.captures().capture());
     }, 30s));
     EXPECT_TRUE(sawSaving) << "the stop shows Saving until the take is written";
     // The take from the page's button is on disk: the program picture at the canvas size, and the
@@ -136,7 +136,7 @@ TEST(RecordPageIntegration, TheRecordPageShowsThePatternTheMeterAndATakeFromItsB
     ASSERT_TRUE(runUntil([&] { return looks->isVisible(); }));
     EXPECT_EQ(looks->titleText(), "Current setup");
     QTest::mouseClick(looks->addButton(), Qt::LeftButton);
-    ASSERT_TRUE(runUntil([&] { return looks->rows().size() == 1; })) << menu.presetMessage();
+    ASSERT_TRUE(runUntil([&] { return looks->rows().size() == 1; })) << menu.presets().presetMessage();
     EXPECT_EQ(looks->titleText(), "Preset 1");
     EXPECT_TRUE(runUntil([&] {
         return looks->findChild<QLabel*>("previewLine")->text().startsWith("Previewing live from ");

@@ -45,7 +45,7 @@ using testing::render;
 // One studio window attached to the controller and focused.
 struct Studio {
     testing::StudioRig rig;
-    StudioMenu::WindowStudio studio = rig.window();
+    WindowStudio studio = rig.window();
     StudioMenu menu {rig.services()};
     Compositor& compositor = studio.preview->compositor();
     FakeClipboard clipboard;
@@ -76,7 +76,7 @@ void click(QWidget* widget)
 TEST(LayoutTilesTests, ATileSwitchesTheLayoutMarksItselfAndRefusesWhileRecording)
 {
     Studio studio;
-    LayoutTiles tiles(studio.studio.preview, studio.menu);
+    LayoutTiles tiles(studio.studio.preview, studio.menu.bubble(), studio.menu);
     render(tiles, QSize(300, 260));
     click(tiles.tile(StudioLayout::grid));
     EXPECT_EQ(studio.compositor.layout(), StudioLayout::grid);
@@ -100,7 +100,7 @@ TEST(LayoutTilesTests, ATileSwitchesTheLayoutMarksItselfAndRefusesWhileRecording
 TEST(LayoutRowTests, FillBringsTheAspectAndCropSegments)
 {
     Studio studio;
-    studio.menu.setFrameFit(FrameFit::fit);
+    studio.menu.looks().setFrameFit(FrameFit::fit);
     LayoutRow row(studio.studio.preview, studio.studio.sources, studio.menu, LayoutRow::Part::frame, studio.desktop());
     render(row, QSize(300, 300));
     auto* fit = Studio::find<PaperSegment>(row, "fitSegment");
@@ -129,7 +129,7 @@ TEST(LayoutRowTests, WhileOnlyLiveTheFormatStaysUsableAndTheOtherEncodeSegmentsD
     click(Studio::find<PaperSegment>(row, "formatSegment")->segment(1));
     EXPECT_EQ(studio.menu.output().recordCodec(), RecordCodec::hevc);
 
-    studio.menu.setCapture(CapturePhases::Recording {CaptureKind::quick, "take.mp4"});
+    studio.menu.captures().setCapture(CapturePhases::Recording {CaptureKind::quick, "take.mp4"});
     EXPECT_FALSE(Studio::find<PaperSegment>(row, "formatSegment")->isEnabled()) << "disabled while capturing";
 }
 
@@ -214,15 +214,15 @@ TEST(PrompterTabTests, TheTwoButtonsSwapEnablementWithTheWindow)
 TEST(BubbleControlsTests, ShapeBarAndSizeRowFollowTheController)
 {
     Studio studio;
-    BubbleShapeBar bar(studio.menu);
-    BubbleSizeRow size(studio.menu);
+    BubbleShapeBar bar(studio.menu.bubble());
+    BubbleSizeRow size(studio.menu.bubble());
     render(bar, QSize(280, 40));
     render(size, QSize(280, 30));
     EXPECT_EQ(bar.segment()->selection(), std::nullopt) << "widescreen is not offered, so nothing is marked";
     click(bar.segment()->segment(0));
-    EXPECT_EQ(studio.menu.bubbleShape(), BubbleShape::circle);
+    EXPECT_EQ(studio.menu.bubble().bubbleShape(), BubbleShape::circle);
     EXPECT_EQ(bar.segment()->selection(), 0);
-    studio.menu.setBubbleSize(0.125, testing::TestHome::path());
+    studio.menu.bubble().setBubbleSize(0.125, testing::TestHome::path());
     EXPECT_EQ(size.readout(), "13%");
     EXPECT_DOUBLE_EQ(size.slider()->value(), 0.125);
 }
@@ -242,7 +242,7 @@ TEST(LayoutRowTests, TheCameraPartSaysTheBubbleFileIsDamaged)
     const std::filesystem::path file = SourceBoard::defaultHome() / ".ostrel" / "camera-bubbles.json";
     testing::writeText(file, "{\"display_id\": 1}");
     Studio studio;
-    studio.menu.noteBubbleContext(SourceBoard::defaultHome(), /*replacingSize=*/true);
+    studio.menu.bubble().noteBubbleContext(SourceBoard::defaultHome(), /*replacingSize=*/true);
     LayoutRow row(studio.studio.preview, studio.studio.sources, studio.menu, LayoutRow::Part::camera, studio.desktop());
     const QImage shot = render(row, QSize(320, 900));
     const auto labels = row.findChildren<QLabel*>();
@@ -279,7 +279,7 @@ TEST(StudioPreviewTests, WithNoCameraPictureTheCameraCardAndSwitchSayOffUntilOne
 TEST(RecordControlTests, PressRunsTheActionAndTheFaceFollowsTheRecording)
 {
     Studio studio;
-    RecordControl control(studio.studio.preview, studio.menu);
+    RecordControl control(studio.studio.preview, studio.menu.captures());
     int presses = 0;
     control.setAction({false, std::nullopt, "No countdown", [&presses] { ++presses; }});
     render(control);
@@ -302,7 +302,7 @@ TEST(RecordControlTests, PressRunsTheActionAndTheFaceFollowsTheRecording)
 TEST(InspectorCardsTests, OutputAndLookCardsNameWhatTheNextTakeUses)
 {
     Studio studio;
-    OutputSummaryCard output(studio.studio.preview, studio.menu);
+    OutputSummaryCard output(studio.studio.preview, studio.menu.output(), studio.menu);
     render(output, QSize(280, 60));
     EXPECT_EQ(output.summary(), "1080p · 30 fps · H.264");
     studio.menu.output().setRecordCodec(RecordCodec::hevc, testing::TestHome::path());
@@ -332,7 +332,7 @@ TEST(StudioPreviewTests, PageOpensOnLayoutAndTheLookCardOpensTheLooksPageOfThisW
     page.showTab(StudioPreview::RecordTab::layout);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     click(Studio::find<KitButton>(page, "openStudio"));
-    EXPECT_EQ(studio.menu.pages().page("A").section, ShellSection::looks);
+    EXPECT_EQ(studio.menu.windows().pages().page("A").section, ShellSection::looks);
 }
 
 TEST(StudioPreviewTests, WhileRecordingTheBubbleControlsAreDisabled)

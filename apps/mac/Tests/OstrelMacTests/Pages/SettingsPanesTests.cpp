@@ -369,7 +369,7 @@ TEST(SettingsPanesTests, TheRecordingFolderIsSavedTrimmedAndAFileIsRefused)
     auto& countdown = child<KitToggle>(*page, "settingsRecording-countdown");
     EXPECT_TRUE(countdown.isOn());
     countdown.click();
-    EXPECT_FALSE(rig.menu.quickCountdown());
+    EXPECT_FALSE(rig.menu.captures().quickCountdown());
     EXPECT_FALSE(countdown.isOn());
     recording.reloadFolder();
     EXPECT_FALSE(countdown.isOn()) << "a reload keeps the stored choice";

@@ -61,14 +61,14 @@ TEST(ForegrounderTests, QuittingWithNothingOpenTerminatesAtOnceAndEndsAReviewFir
 {
     Delegate delegate;
     StudioMenu menu {delegate.rig.services()};
-    menu.setCapture(CapturePhases::Review {"take.mp4"});
+    menu.captures().setCapture(CapturePhases::Review {"take.mp4"});
     delegate.foregrounder.setFinishReview([&menu] {
-        if (std::holds_alternative<CapturePhases::Review>(menu.capture()))
-            menu.setCapture(CapturePhases::Idle {});
+        if (std::holds_alternative<CapturePhases::Review>(menu.captures().capture()))
+            menu.captures().setCapture(CapturePhases::Idle {});
     });
     EXPECT_EQ(delegate.foregrounder.requestQuit(), Foregrounder::Reply::terminateNow);
     EXPECT_EQ(delegate.terminated, 1);
-    EXPECT_TRUE(std::holds_alternative<CapturePhases::Idle>(menu.capture()));
+    EXPECT_TRUE(std::holds_alternative<CapturePhases::Idle>(menu.captures().capture()));
     EXPECT_EQ(Foregrounder::current(), &delegate.foregrounder);
 }
 
@@ -122,7 +122,7 @@ TEST(ForegrounderTests, AWindowsQuitStopEndsItsRecordingOnTheMainThreadWhileTheW
     delegate.rig.settle();
     ASSERT_TRUE(window.preview->compositor().isRecording());
 
-    QPointer<StudioMenu> guarded(&menu);
+    QPointer<CaptureController> guarded(&menu.captures());
     bool returned = false;
     std::thread worker([&] {
         Foregrounder::stopLiveOffMain(guarded, "A", window.preview, LiveProgram::ExplicitStop::quit, delegate.rig.main);
@@ -149,15 +149,15 @@ TEST(ForegrounderTests, AQuitWhoseWriterNeverFinishesEndsAtTheWritersLimitAndKee
     menu.open(ShellSection::studio, "A");
     menu.toggleRecord();
     delegate.rig.settle();
-    ASSERT_TRUE(std::holds_alternative<CapturePhases::Recording>(menu.capture()));
-    const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.capture()).movie;
+    ASSERT_TRUE(std::holds_alternative<CapturePhases::Recording>(menu.captures().capture()));
+    const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.captures().capture()).movie;
     const auto screen = PixelBuffer::allocate(*PixelLayout::of(pixelFormatBGRA, 64, 36), false);
     ASSERT_TRUE(testing::until([&] {
         (void)compositor->presentPreview(*screen, std::nullopt, "Display");
         return writers.record(movie) && writers.record(movie)->started;
     }, 5s)) << "the writer opened at the first encoded frame";
 
-    QPointer<StudioMenu> guarded(&menu);
+    QPointer<CaptureController> guarded(&menu.captures());
     delegate.foregrounder.setStop("A", [&] {
         Foregrounder::stopLiveOffMain(guarded, "A", window.preview, LiveProgram::ExplicitStop::quit, delegate.rig.main);
     });

@@ -75,7 +75,7 @@ TEST(ShellViewTests, TheWindowShowsTheControllersPageAndRegistersWhileItIsOpen)
     EXPECT_FALSE(view->quickPage()->showsReview());
     view->appear();
     const std::string id = view->windowID();
-    EXPECT_TRUE(shell.menu.isFocused(id));
+    EXPECT_TRUE(shell.menu.windows().isFocused(id));
     EXPECT_EQ(shell.delegate.stopCount(), 1u);
     shell.menu.open(ShellSection::library, id);
     EXPECT_EQ(view->quickPage(), nullptr);
@@ -93,7 +93,7 @@ TEST(ShellViewTests, TheWindowShowsTheControllersPageAndRegistersWhileItIsOpen)
     EXPECT_EQ(shell.prompter, (std::vector<bool> {true, false}));
 
     view->disappear();
-    EXPECT_FALSE(shell.menu.window(id));
+    EXPECT_FALSE(shell.menu.windows().window(id));
     EXPECT_EQ(shell.delegate.stopCount(), 0u);
     EXPECT_EQ(shell.delegate.finishCount(), 1u) << "quitting now would wait for the window's stop";
     shell.rig.settleOnWorkers();
@@ -110,7 +110,7 @@ TEST(ShellViewTests, AWindowDeletedOnTheLibraryPageEndsCleanly)
     window->show();
     ASSERT_TRUE(testing::until([&] {
         QApplication::processEvents();
-        return shell.menu.window(window->view().windowID()).has_value();
+        return shell.menu.windows().window(window->view().windowID()).has_value();
     }, 5s));
     shell.menu.open(ShellSection::library, window->view().windowID());
     ASSERT_NE(qobject_cast<LibraryPage*>(window->view().pageWidget()), nullptr);
@@ -153,7 +153,7 @@ TEST(ShellViewTests, TheRecoveryBannerStaysOffTheLibraryAndWhileRecording)
     EXPECT_TRUE(view.showsRecoveryBanner());
     shell.menu.toggleRecord();
     shell.rig.settle();
-    ASSERT_TRUE(std::holds_alternative<CapturePhases::Recording>(shell.menu.capture()));
+    ASSERT_TRUE(std::holds_alternative<CapturePhases::Recording>(shell.menu.captures().capture()));
     EXPECT_FALSE(view.showsRecoveryBanner());
     view.disappear();
     shell.rig.settleOnWorkers();

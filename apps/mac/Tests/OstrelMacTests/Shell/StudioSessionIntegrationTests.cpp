@@ -107,7 +107,7 @@ struct Session {
     Session()
     {
         first = &studio.openWindow();
-        EXPECT_TRUE(runUntil([&] { return studio.menu().isFocused(first->view().windowID()); }));
+        EXPECT_TRUE(runUntil([&] { return studio.menu().windows().isFocused(first->view().windowID()); }));
         EXPECT_TRUE(runUntil([&] { return first->view().studio().preview->frameCount() > 0; }))
             << first->view().studio().preview->status();
     }
@@ -115,7 +115,7 @@ struct Session {
     template<typename Phase>
     bool reaches()
     {
-        return runUntil([&] { return std::holds_alternative<Phase>(studio.menu().capture()); });
+        return runUntil([&] { return std::holds_alternative<Phase>(studio.menu().captures().capture()); });
     }
 };
 
@@ -125,34 +125,34 @@ TEST(StudioSessionIntegration, TheRecordHotKeyCountsDownOnTheQuickPageAndStartsA
     ASSERT_TRUE(session.input.connected());
     StudioMenu& menu = session.studio.menu();
     ShellWindow& window = *session.first;
-    ASSERT_EQ(menu.pages().page(window.view().windowID()).section, ShellSection::quick);
+    ASSERT_EQ(menu.windows().pages().page(window.view().windowID()).section, ShellSection::quick);
 
     recordHotKey(session.input);
     ASSERT_TRUE(session.reaches<CapturePhases::Counting>()) << "the hot key reached the controller";
     std::set<int> seen;
     ASSERT_TRUE(runUntil([&] {
-        if (const auto* counting = std::get_if<CapturePhases::Counting>(&menu.capture())) {
+        if (const auto* counting = std::get_if<CapturePhases::Counting>(&menu.captures().capture())) {
             if (seen.insert(counting->secondsLeft).second && counting->secondsLeft == 2)
                 save(window, "studio-counting.png");
             EXPECT_EQ(window.view().quickPage()->countText(), QString::number(counting->secondsLeft));
         }
-        return std::holds_alternative<CapturePhases::Recording>(menu.capture());
+        return std::holds_alternative<CapturePhases::Recording>(menu.captures().capture());
     }, 10s));
     EXPECT_EQ(seen, (std::set<int> {1, 2, 3}));
-    EXPECT_EQ(menu.recordNote(), "Recording.");
+    EXPECT_EQ(menu.captures().recordNote(), "Recording.");
     EXPECT_EQ(window.view().quickPage()->recordNoteText(), QString("Recording")) << "the record button's status line";
     EXPECT_TRUE(window.view().studio().preview->compositor().isRecording());
     ASSERT_TRUE(runUntil([&] { return actionText(window, "record") == "Stop"; }));
     save(window, "studio-recording.png");
 
     // Stopped away from the studio page, the quick take opens for review, as from the menu.
-    const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.capture()).movie;
+    const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.captures().capture()).movie;
     recordHotKey(session.input);
-    ASSERT_TRUE(runUntil([&] { return menu.recordNote() != "Recording."; }));
-    ASSERT_TRUE(session.reaches<CapturePhases::Review>()) << menu.recordNote();
-    EXPECT_EQ(std::get<CapturePhases::Review>(menu.capture()).movie, movie);
-    EXPECT_EQ(menu.recordNote(), "Saved the recording.");
-    EXPECT_EQ(menu.captureNote(), menu.recordNote());
+    ASSERT_TRUE(runUntil([&] { return menu.captures().recordNote() != "Recording."; }));
+    ASSERT_TRUE(session.reaches<CapturePhases::Review>()) << menu.captures().recordNote();
+    EXPECT_EQ(std::get<CapturePhases::Review>(menu.captures().capture()).movie, movie);
+    EXPECT_EQ(menu.captures().recordNote(), "Saved the recording.");
+    EXPECT_EQ(menu.captures().captureNote(), menu.captures().recordNote());
     EXPECT_FALSE(window.view().studio().preview->compositor().isRecording());
     EXPECT_TRUE(testing::probe(movie)) << "ffprobe reads the take";
     ASSERT_TRUE(runUntil([&] { return actionText(window, "screen-review") == QString("Review ✓"); }));
@@ -160,11 +160,11 @@ TEST(StudioSessionIntegration, TheRecordHotKeyCountsDownOnTheQuickPageAndStartsA
     menu.perform("screen-studio", LiveProgram::ExplicitStop::menu);
     recordHotKey(session.input);
     ASSERT_TRUE(runUntil([&] {
-        const CapturePhase& phase = menu.capture();
+        const CapturePhase& phase = menu.captures().capture();
         return std::holds_alternative<CapturePhases::Counting>(phase) || std::holds_alternative<CapturePhases::Starting>(phase)
             || std::holds_alternative<CapturePhases::Recording>(phase);
     }));
-    EXPECT_FALSE(std::holds_alternative<CapturePhases::Counting>(menu.capture())) << "no count-down on the studio page";
+    EXPECT_FALSE(std::holds_alternative<CapturePhases::Counting>(menu.captures().capture())) << "no count-down on the studio page";
     EXPECT_TRUE(session.reaches<CapturePhases::Recording>());
     recordHotKey(session.input);
     EXPECT_TRUE(session.reaches<CapturePhases::Idle>());
@@ -175,7 +175,7 @@ TEST(StudioSessionIntegration, TheRecordMenuItemCountsDownRecordsSavesTheTakeAnd
     Session session;
     StudioMenu& menu = session.studio.menu();
     ShellWindow& window = *session.first;
-    ASSERT_EQ(menu.pages().page(window.view().windowID()).section, ShellSection::quick);
+    ASSERT_EQ(menu.windows().pages().page(window.view().windowID()).section, ShellSection::quick);
 
     QAction* record = menuAction(window, "record");
     ASSERT_NE(record, nullptr);
@@ -185,12 +185,12 @@ TEST(StudioSessionIntegration, TheRecordMenuItemCountsDownRecordsSavesTheTakeAnd
         const QString count = window.view().quickPage()->countText();
         if (!count.isEmpty() && (counts.empty() || counts.back() != count))
             counts.push_back(count);
-        return std::holds_alternative<CapturePhases::Recording>(menu.capture());
+        return std::holds_alternative<CapturePhases::Recording>(menu.captures().capture());
     }, 10s));
     EXPECT_EQ(counts, (std::vector<QString> {"3", "2", "1"}));
-    EXPECT_EQ(menu.recordNote(), "Recording.");
+    EXPECT_EQ(menu.captures().recordNote(), "Recording.");
     EXPECT_EQ(window.view().quickPage()->recordNoteText(), QString("Recording")) << "the record button's status line";
-    const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.capture()).movie;
+    const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.captures().capture()).movie;
     ASSERT_TRUE(runUntil([&] { return actionText(window, "record") == "Stop"; }));
 
     // A click on the recorded screen while the take records lands in its timeline document.
@@ -224,11 +224,11 @@ TEST(StudioSessionIntegration, TheRecordMenuItemCountsDownRecordsSavesTheTakeAnd
     const OutputFrame canvas = compositor.canvasSize();
 
     menuAction(window, "record")->trigger();
-    EXPECT_EQ(menu.recordNote(), "Saving the recording.");
+    EXPECT_EQ(menu.captures().recordNote(), "Saving the recording.");
     EXPECT_EQ(window.view().quickPage()->recordNoteText(), QString("Saving"));
-    ASSERT_TRUE(session.reaches<CapturePhases::Review>()) << menu.recordNote() << ": " << compositor.lastRecordingFailure();
+    ASSERT_TRUE(session.reaches<CapturePhases::Review>()) << menu.captures().recordNote() << ": " << compositor.lastRecordingFailure();
     EXPECT_EQ(window.view().quickPage()->recordNoteText(), QString("Saved the recording."));
-    EXPECT_EQ(std::get<CapturePhases::Review>(menu.capture()).movie, movie);
+    EXPECT_EQ(std::get<CapturePhases::Review>(menu.captures().capture()).movie, movie);
     ASSERT_TRUE(window.view().quickPage()->showsReview()) << "Stop opens the take's review on the page";
     EXPECT_EQ(window.view().quickPage()->review()->movie(), movie);
     ASSERT_TRUE(runUntil([&] { return actionText(window, "screen-review") == QString("Review ✓"); }))
@@ -289,10 +289,10 @@ TEST(StudioSessionIntegration, ARecordingWindowRecordsOnWhenAnotherTakesFocusAnd
     menu.perform("screen-studio", LiveProgram::ExplicitStop::menu);
     menu.perform("record", LiveProgram::ExplicitStop::menu);
     ASSERT_TRUE(session.reaches<CapturePhases::Recording>());
-    const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.capture()).movie;
+    const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.captures().capture()).movie;
 
     ShellWindow& second = session.studio.openWindow();
-    ASSERT_TRUE(runUntil([&] { return menu.isFocused(second.view().windowID()); }));
+    ASSERT_TRUE(runUntil([&] { return menu.windows().isFocused(second.view().windowID()); }));
     EXPECT_TRUE(first.view().studio().preview->compositor().isRecording());
     EXPECT_FALSE(second.view().studio().preview->compositor().isRecording());
     EXPECT_EQ(actionText(second, "record"), QString("Stop")) << "one phase for every window";
@@ -304,7 +304,7 @@ TEST(StudioSessionIntegration, ARecordingWindowRecordsOnWhenAnotherTakesFocusAnd
     EXPECT_FALSE(std::filesystem::exists(TakePaths::sibling(movie, "timeline.json")))
         << "a take without a click, drag or key has no timeline document";
     second.close();
-    EXPECT_TRUE(runUntil([&] { return menu.isFocused(first.view().windowID()); }));
+    EXPECT_TRUE(runUntil([&] { return menu.windows().isFocused(first.view().windowID()); }));
 }
 
 TEST(StudioSessionIntegration, TheDisplayCaptureShowsWhatLiesBeneathThePrompterWindow)

@@ -79,32 +79,32 @@ TEST(StudioMenuCommandsTests, TheSevenMenusFollowTheControllerAndRunItsCommands)
 struct Picture {
     testing::StudioRig rig;
     StudioMenu menu {rig.services()};
-    StudioMenu::WindowStudio window = rig.window();
+    WindowStudio window = rig.window();
 };
 
 TEST(BubblePictureTests, WithoutAFrameTheStageWaitsAndArrowsPassOnOutsideBubbleLayouts)
 {
     Picture picture;
     picture.menu.attach("A", picture.window);
-    BubblePicture stage(picture.window.preview, picture.menu, /*fillsStage=*/true);
+    BubblePicture stage(picture.window.preview, picture.menu.windows(), picture.menu.bubble(), picture.menu, /*fillsStage=*/true);
     const QImage drawn = testing::render(stage, QSize(960, 540));
     EXPECT_TRUE(testing::near(drawn.pixelColor(5, 270), Qt::black));
     EXPECT_EQ(stage.accessibleName(), QString("Live scene preview"));
     EXPECT_FALSE(stage.handle()) << "no bubble has been drawn yet";
 
-    BubblePicture quick(picture.window.preview, picture.menu, /*fillsStage=*/false);
+    BubblePicture quick(picture.window.preview, picture.menu.windows(), picture.menu.bubble(), picture.menu, /*fillsStage=*/false);
     (void)testing::render(quick, QSize(1200, 900));
     EXPECT_DOUBLE_EQ(quick.pictureArea().width(), BubblePicture::smallMaximumWidth);
     EXPECT_NEAR(quick.pictureArea().height(), BubblePicture::smallMaximumWidth * 9.0 / 16, 1) << "16:9 without a frame";
 
     quick.setFocus();
     QTest::keyClick(&quick, Qt::Key_Left);
-    EXPECT_DOUBLE_EQ(picture.menu.bubblePoint().x, 0.98);
+    EXPECT_DOUBLE_EQ(picture.menu.bubble().bubblePoint().x, 0.98);
     QTest::keyClick(&quick, Qt::Key_Up, Qt::ShiftModifier);
-    EXPECT_DOUBLE_EQ(picture.menu.bubblePoint().y, 0.92);
+    EXPECT_DOUBLE_EQ(picture.menu.bubble().bubblePoint().y, 0.92);
     picture.window.preview->compositor().setLayout(StudioLayout::grid);
     QTest::keyClick(&quick, Qt::Key_Left);
-    EXPECT_DOUBLE_EQ(picture.menu.bubblePoint().x, 0.98);
+    EXPECT_DOUBLE_EQ(picture.menu.bubble().bubblePoint().x, 0.98);
 }
 
 // The stage keeps each frame scaled to its size: a frame of another colour replaces the kept
@@ -113,7 +113,7 @@ TEST(BubblePictureTests, TheStageShowsEachNewFrameAtItsOwnSize)
 {
     Picture picture;
     picture.menu.attach("A", picture.window);
-    BubblePicture stage(picture.window.preview, picture.menu, /*fillsStage=*/true);
+    BubblePicture stage(picture.window.preview, picture.menu.windows(), picture.menu.bubble(), picture.menu, /*fillsStage=*/true);
     const auto frame = [](std::array<std::uint8_t, 4> bgra, std::int64_t count) {
         auto image = std::make_shared<Compositor::PreviewImage>();
         image->width = 160;
@@ -172,14 +172,14 @@ TEST(LiveBubbleHostTests, EachWindowsHostReportsNoOverlayWindowsUnderItsOwnOwner
     picture.menu.attach("A", picture.window);
     QWidget first;
     QWidget second;
-    auto* one = new LiveBubbleHost(picture.window.preview, picture.window.sources, picture.menu, &first);
-    auto* two = new LiveBubbleHost(picture.window.preview, picture.window.sources, picture.menu, &second);
+    auto* one = new LiveBubbleHost(picture.window.preview, picture.window.sources, picture.menu.captures(), picture.menu.bubble(), &first);
+    auto* two = new LiveBubbleHost(picture.window.preview, picture.window.sources, picture.menu.captures(), picture.menu.bubble(), &second);
     (void)testing::render(first, QSize(10, 10));
     (void)testing::render(second, QSize(10, 10));
     EXPECT_NE(one->overlayOwner(), two->overlayOwner());
     EXPECT_TRUE(one->overlayOwner().starts_with("live-bubble."));
-    EXPECT_EQ(picture.menu.bubbleCaptures().size(), 2u);
-    EXPECT_TRUE(picture.menu.bubbleCaptures().at(one->overlayOwner()).empty());
+    EXPECT_EQ(picture.menu.bubble().bubbleCaptures().size(), 2u);
+    EXPECT_TRUE(picture.menu.bubble().bubbleCaptures().at(one->overlayOwner()).empty());
     EXPECT_FALSE(one->showsWindow());
 
     picture.window.sources->setLiveBubbleState(true, false);
@@ -191,9 +191,9 @@ TEST(LiveBubbleHostTests, EachWindowsHostReportsNoOverlayWindowsUnderItsOwnOwner
     EXPECT_EQ(one->runs(), 1) << "the decision never changes, so the task does not run again";
     EXPECT_FALSE(one->panel().panel());
 
-    picture.menu.noteBubbleCapture({9}, one->overlayOwner());
+    picture.menu.bubble().noteBubbleCapture({9}, one->overlayOwner());
     first.hide();
-    EXPECT_TRUE(picture.menu.bubbleCaptures().at(one->overlayOwner()).empty()) << "going away reports again";
+    EXPECT_TRUE(picture.menu.bubble().bubbleCaptures().at(one->overlayOwner()).empty()) << "going away reports again";
 }
 
 TEST(LiveBubblePanelTests, ClosingIsHarmlessAndOnlyAFarEnoughDragReportsAMove)

@@ -29,7 +29,7 @@ TEST(StudioMenuHotKeysIntegrationTests, ThePortalsRecordActivationStartsATakeAnd
     StudioMenu::Services services = rig.services();
     services.hotKeys = &shortcuts;
     StudioMenu menu(services);
-    StudioMenu::WindowStudio window = rig.window();
+    WindowStudio window = rig.window();
     menu.attach("A", window);
     menu.open(ShellSection::quick, "A");
 
@@ -39,18 +39,18 @@ TEST(StudioMenuHotKeysIntegrationTests, ThePortalsRecordActivationStartsATakeAnd
     EXPECT_EQ(portal.bindings().back().shortcuts[0].preferredTrigger, "CTRL+SHIFT+r") << "the catalog's record chord";
 
     portal.press("record");
-    ASSERT_TRUE(testing::until([&] { return std::holds_alternative<CapturePhases::Counting>(menu.capture()); }, 5s,
+    ASSERT_TRUE(testing::until([&] { return std::holds_alternative<CapturePhases::Counting>(menu.captures().capture()); }, 5s,
         &rig.main));
     for (int step = 0; step < 3; ++step)
         rig.timer.advance(1s);
     rig.settle(); // the take's place is made off the main thread
-    ASSERT_TRUE(std::holds_alternative<CapturePhases::Recording>(menu.capture())) << menu.recordNote();
+    ASSERT_TRUE(std::holds_alternative<CapturePhases::Recording>(menu.captures().capture())) << menu.captures().recordNote();
     EXPECT_TRUE(window.preview->compositor().isRecording());
 
     portal.press("record");
-    ASSERT_TRUE(testing::until([&] { return menu.recordNote() == "Saving the recording."; }, 5s, &rig.main));
+    ASSERT_TRUE(testing::until([&] { return menu.captures().recordNote() == "Saving the recording."; }, 5s, &rig.main));
     rig.settle();
-    EXPECT_TRUE(std::holds_alternative<CapturePhases::Idle>(menu.capture()));
+    EXPECT_TRUE(std::holds_alternative<CapturePhases::Idle>(menu.captures().capture()));
     EXPECT_FALSE(window.preview->compositor().isRecording());
 }
 

@@ -14,8 +14,8 @@ namespace {
 struct Live {
     testing::StudioRig rig;
     StudioMenu menu {rig.services()};
-    StudioMenu::WindowStudio a = rig.window();
-    StudioMenu::WindowStudio b = rig.window();
+    WindowStudio a = rig.window();
+    WindowStudio b = rig.window();
 
     Live()
     {
@@ -23,12 +23,12 @@ struct Live {
         menu.attach("B", b);
     }
 
-    std::optional<std::filesystem::path> stop(const StudioMenu::WindowStudio& window, const std::string& id,
+    std::optional<std::filesystem::path> stop(const WindowStudio& window, const std::string& id,
         LiveProgram::ExplicitStop reason)
     {
         std::optional<std::filesystem::path> saved;
         bool done = false;
-        menu.stopLive(window.preview, id, reason, [&](const std::optional<std::filesystem::path>& movie) {
+        menu.captures().stopLive(window.preview, id, reason, [&](const std::optional<std::filesystem::path>& movie) {
             saved = movie;
             done = true;
         });
@@ -41,26 +41,26 @@ struct Live {
 TEST(StudioMenuLiveTests, OneWindowOwnsTheTakeAndOpeningAgainGivesTheSameMovie)
 {
     Live live;
-    const auto movie = live.menu.openLiveProgram(live.a.preview, "A");
+    const auto movie = live.menu.captures().openLiveProgram(live.a.preview, "A");
     ASSERT_TRUE(movie);
-    EXPECT_EQ(live.menu.openLiveProgram(live.a.preview, "A"), movie);
-    EXPECT_FALSE(live.menu.openLiveProgram(live.b.preview, "B")) << "A owns the take";
-    EXPECT_EQ(live.menu.recordNote(), "Recording the live program.");
-    EXPECT_EQ(live.menu.capture(), CapturePhase(CapturePhases::Recording {CaptureKind::quick, *movie}));
+    EXPECT_EQ(live.menu.captures().openLiveProgram(live.a.preview, "A"), movie);
+    EXPECT_FALSE(live.menu.captures().openLiveProgram(live.b.preview, "B")) << "A owns the take";
+    EXPECT_EQ(live.menu.captures().recordNote(), "Recording the live program.");
+    EXPECT_EQ(live.menu.captures().capture(), CapturePhase(CapturePhases::Recording {CaptureKind::quick, *movie}));
     EXPECT_TRUE(live.menu.snapshot().publishing);
     EXPECT_EQ(live.rig.pollersMade, 1);
 
     bool answered = false;
-    live.menu.closeLiveProgram(live.b.preview, "B", /*discardEmpty=*/false,
+    live.menu.captures().closeLiveProgram(live.b.preview, "B", /*discardEmpty=*/false,
         [&answered](const std::optional<std::filesystem::path>& saved) { answered = !saved; });
     EXPECT_TRUE(answered) << "a window that does not own the take closes nothing";
-    EXPECT_TRUE(live.menu.savesLiveProgram("A"));
+    EXPECT_TRUE(live.menu.captures().savesLiveProgram("A"));
 
     // The take ends with the stream; without a program recorder nothing was encoded.
     EXPECT_FALSE(live.stop(live.a, "A", LiveProgram::ExplicitStop::liveButton));
-    EXPECT_FALSE(live.menu.liveProgramURL());
-    EXPECT_TRUE(std::holds_alternative<CapturePhases::Idle>(live.menu.capture()));
-    EXPECT_EQ(live.menu.recordNote(), "The live take did not save.");
+    EXPECT_FALSE(live.menu.captures().liveProgramURL());
+    EXPECT_TRUE(std::holds_alternative<CapturePhases::Idle>(live.menu.captures().capture()));
+    EXPECT_EQ(live.menu.captures().recordNote(), "The live take did not save.");
     EXPECT_EQ(live.menu.recovery().offers().size(), 1u) << "its recovery entry stays for the library";
 }
 
@@ -71,8 +71,8 @@ TEST(StudioMenuLiveTests, NoTakeStartsOverARecordingAndAQuitEndsWhatTheWindowRec
     live.menu.toggleRecord();
     live.rig.settle();
     ASSERT_TRUE(live.a.preview->compositor().isRecording());
-    EXPECT_FALSE(live.menu.openLiveProgram(live.a.preview, "A"));
-    EXPECT_FALSE(live.menu.openLiveProgram(live.b.preview, "B")) << "one capture phase for every window";
+    EXPECT_FALSE(live.menu.captures().openLiveProgram(live.a.preview, "A"));
+    EXPECT_FALSE(live.menu.captures().openLiveProgram(live.b.preview, "B")) << "one capture phase for every window";
 
     live.stop(live.a, "A", LiveProgram::ExplicitStop::liveButton);
     EXPECT_TRUE(live.a.preview->compositor().isRecording()) << "an explicit stop leaves a recording alone";

@@ -27,8 +27,8 @@ using namespace std::chrono_literals;
 struct Studio {
     testing::StudioRig rig;
     StudioMenu menu {rig.services()};
-    StudioMenu::WindowStudio a = rig.window();
-    StudioMenu::WindowStudio b = rig.window();
+    WindowStudio a = rig.window();
+    WindowStudio b = rig.window();
 
     Studio()
     {
@@ -45,25 +45,25 @@ struct Studio {
 template<typename Phase>
 bool is(const StudioMenu& menu)
 {
-    return std::holds_alternative<Phase>(menu.capture());
+    return std::holds_alternative<Phase>(menu.captures().capture());
 }
 
 TEST(StudioMenuRecordingTests, RecordCountsDownThreeSecondsThenRecordsAndStopsInTheOwningWindow)
 {
     Studio studio;
     studio.menu.perform("record", LiveProgram::ExplicitStop::menu);
-    ASSERT_EQ(studio.menu.capture(), CapturePhase(CapturePhases::Counting {CaptureKind::quick, 3, 1}));
+    ASSERT_EQ(studio.menu.captures().capture(), CapturePhase(CapturePhases::Counting {CaptureKind::quick, 3, 1}));
     for (const int left : {2, 1}) {
         studio.rig.timer.advance(1s);
-        EXPECT_EQ(std::get<CapturePhases::Counting>(studio.menu.capture()).secondsLeft, left);
+        EXPECT_EQ(std::get<CapturePhases::Counting>(studio.menu.captures().capture()).secondsLeft, left);
     }
     studio.rig.timer.advance(1s);
     ASSERT_TRUE(is<CapturePhases::Starting>(studio.menu));
     studio.rig.settle(); // the take's place is made off the main thread
-    ASSERT_TRUE(is<CapturePhases::Recording>(studio.menu)) << studio.menu.recordNote();
-    const std::filesystem::path movie = std::get<CapturePhases::Recording>(studio.menu.capture()).movie;
+    ASSERT_TRUE(is<CapturePhases::Recording>(studio.menu)) << studio.menu.captures().recordNote();
+    const std::filesystem::path movie = std::get<CapturePhases::Recording>(studio.menu.captures().capture()).movie;
     EXPECT_EQ(movie.filename().string().substr(0, 5), "take-");
-    EXPECT_EQ(studio.menu.recordNote(), "Recording.");
+    EXPECT_EQ(studio.menu.captures().recordNote(), "Recording.");
     EXPECT_TRUE(studio.a.preview->compositor().isRecording());
     EXPECT_EQ(studio.rig.pollersMade, 1) << "the poller is made only when the start is adopted";
     const auto journal = studio.journal();
@@ -76,14 +76,14 @@ TEST(StudioMenuRecordingTests, RecordCountsDownThreeSecondsThenRecordsAndStopsIn
     studio.menu.focus("B");
     EXPECT_TRUE(studio.a.preview->compositor().isRecording());
     studio.menu.toggleRecord();
-    EXPECT_EQ(studio.menu.recordNote(), "Saving the recording.");
-    EXPECT_EQ(studio.menu.captureNote(), "Saving the recording.");
+    EXPECT_EQ(studio.menu.captures().recordNote(), "Saving the recording.");
+    EXPECT_EQ(studio.menu.captures().captureNote(), "Saving the recording.");
     studio.rig.settle();
     EXPECT_FALSE(studio.a.preview->compositor().isRecording());
     EXPECT_TRUE(is<CapturePhases::Idle>(studio.menu));
     // No program recorder writes the movie yet, so the take reports that it did not save and its
     // recovery entry stays for the next start.
-    EXPECT_EQ(studio.menu.recordNote(), "Recording did not save.");
+    EXPECT_EQ(studio.menu.captures().recordNote(), "Recording did not save.");
     EXPECT_EQ(studio.journal().size(), 1u);
 }
 
@@ -130,8 +130,8 @@ TEST(StudioMenuRecordingTests, ATakeStartsBeforeTheLayoutMigrationOfALargeHomeAn
     // take still waits for the migration.
     ASSERT_TRUE(studio.rig.background.runNext());
     studio.rig.main.drain();
-    ASSERT_TRUE(is<CapturePhases::Recording>(studio.menu)) << studio.menu.recordNote();
-    const std::filesystem::path movie = std::get<CapturePhases::Recording>(studio.menu.capture()).movie;
+    ASSERT_TRUE(is<CapturePhases::Recording>(studio.menu)) << studio.menu.captures().recordNote();
+    const std::filesystem::path movie = std::get<CapturePhases::Recording>(studio.menu.captures().capture()).movie;
     EXPECT_TRUE(std::filesystem::is_directory(movie.parent_path()));
     EXPECT_EQ(studio.journal().size(), 1U) << "the recording is noted before the migration runs";
     for (const std::filesystem::path& take : loose)
@@ -155,13 +155,13 @@ TEST(StudioMenuRecordingTests, CancelledOrRestartedCountDownsLeaveNoStepBehind)
     studio.menu.pressQuick(); // a press while counting cancels
     EXPECT_TRUE(is<CapturePhases::Idle>(studio.menu));
     studio.menu.pressQuick(); // and a new count starts again at 3
-    EXPECT_EQ(studio.menu.capture(), CapturePhase(CapturePhases::Counting {CaptureKind::quick, 3, 2}));
+    EXPECT_EQ(studio.menu.captures().capture(), CapturePhase(CapturePhases::Counting {CaptureKind::quick, 3, 2}));
     studio.rig.timer.advance(1500ms);
-    EXPECT_EQ(std::get<CapturePhases::Counting>(studio.menu.capture()).secondsLeft, 2)
+    EXPECT_EQ(std::get<CapturePhases::Counting>(studio.menu.captures().capture()).secondsLeft, 2)
         << "the old count's step did not double the pace";
     studio.menu.detach("A");
     EXPECT_TRUE(is<CapturePhases::Idle>(studio.menu)) << "closing the owner ends its count-down";
-    EXPECT_EQ(studio.menu.recordNote(), "Not recording.");
+    EXPECT_EQ(studio.menu.captures().recordNote(), "Not recording.");
     studio.rig.timer.advance(5s);
     EXPECT_TRUE(is<CapturePhases::Idle>(studio.menu));
 }
@@ -170,15 +170,15 @@ TEST(StudioMenuRecordingTests, AProjectRecordingKeepsQuickPressesAndPagesAway)
 {
     Studio studio;
     studio.menu.open(ShellSection::project, "A");
-    studio.menu.apply(CaptureDesk::projectPress(studio.menu.capture(), false), /*openReview=*/false);
+    studio.menu.captures().apply(CaptureDesk::projectPress(studio.menu.captures().capture(), false), /*openReview=*/false);
     studio.rig.settle();
-    ASSERT_TRUE(is<CapturePhases::Recording>(studio.menu)) << studio.menu.recordNote();
-    EXPECT_EQ(std::get<CapturePhases::Recording>(studio.menu.capture()).movie.filename(), "session.mp4");
+    ASSERT_TRUE(is<CapturePhases::Recording>(studio.menu)) << studio.menu.captures().recordNote();
+    EXPECT_EQ(std::get<CapturePhases::Recording>(studio.menu.captures().capture()).movie.filename(), "session.mp4");
     studio.menu.pressQuick();
-    EXPECT_EQ(studio.menu.captureNote(), CaptureDesk::projectBusy);
+    EXPECT_EQ(studio.menu.captures().captureNote(), CaptureDesk::projectBusy);
     studio.menu.perform("screen-library", LiveProgram::ExplicitStop::menu);
-    EXPECT_EQ(studio.menu.pages().page("A").section, ShellSection::project);
-    EXPECT_EQ(studio.menu.recordNote(), CaptureDesk::stopProject);
+    EXPECT_EQ(studio.menu.windows().pages().page("A").section, ShellSection::project);
+    EXPECT_EQ(studio.menu.captures().recordNote(), CaptureDesk::stopProject);
 }
 
 TEST(StudioMenuRecordingTests, AProjectStartStopsThePreviewsAndRecordsTheSessionsSourcesApartBesideItsMovie)
@@ -200,11 +200,11 @@ TEST(StudioMenuRecordingTests, AProjectStartStopsThePreviewsAndRecordsTheSession
     const std::vector<std::vector<std::string>> sessions {{"display-1", "microphone-mic1"}, {"display-1"}};
     for (std::size_t session = 1; session <= sessions.size(); ++session) {
         SCOPED_TRACE(session);
-        studio.menu.apply(CaptureDesk::projectPress(studio.menu.capture(), false), /*openReview=*/false);
+        studio.menu.captures().apply(CaptureDesk::projectPress(studio.menu.captures().capture(), false), /*openReview=*/false);
         studio.rig.settleOnWorkers();
-        ASSERT_TRUE(is<CapturePhases::Recording>(studio.menu)) << studio.menu.recordNote();
+        ASSERT_TRUE(is<CapturePhases::Recording>(studio.menu)) << studio.menu.captures().recordNote();
         EXPECT_FALSE(previews->isRunning()) << "the previews let go of their devices first";
-        const std::filesystem::path movie = std::get<CapturePhases::Recording>(studio.menu.capture()).movie;
+        const std::filesystem::path movie = std::get<CapturePhases::Recording>(studio.menu.captures().capture()).movie;
         ASSERT_EQ(studio.rig.isoRequests.size(), session);
         const IsoRequest& request = studio.rig.isoRequests.back();
         EXPECT_EQ(request.directory, movie.parent_path());
@@ -218,7 +218,7 @@ TEST(StudioMenuRecordingTests, AProjectStartStopsThePreviewsAndRecordsTheSession
         EXPECT_TRUE(request.privacy.hidesSelf);
         EXPECT_TRUE(ProjectSourceList::load(SourceBoard::defaultHome(), FileManager::standard()).seeded);
 
-        studio.menu.apply(CaptureDesk::projectPress(studio.menu.capture(), false), /*openReview=*/false);
+        studio.menu.captures().apply(CaptureDesk::projectPress(studio.menu.captures().capture(), false), /*openReview=*/false);
         studio.rig.settleOnWorkers();
         ASSERT_TRUE(is<CapturePhases::Idle>(studio.menu));
         // The presenter takes the microphone out of the session before the next one.
@@ -232,20 +232,20 @@ TEST(StudioMenuRecordingTests, ReviewOpensTheNewestTakeAndLeavingItClosesItsEntr
 {
     Studio studio;
     studio.menu.perform("screen-review", LiveProgram::ExplicitStop::menu);
-    EXPECT_EQ(studio.menu.recordNote(), "No take to review.");
+    EXPECT_EQ(studio.menu.captures().recordNote(), "No take to review.");
 
     const std::filesystem::path take = SourceBoard::defaultHome() / ".ostrel" / "takes" / "take-1.mp4";
     testing::writeText(take, "movie");
     studio.menu.perform("screen-review", LiveProgram::ExplicitStop::menu);
-    ASSERT_EQ(studio.menu.capture(), CapturePhase(CapturePhases::Review {take}));
-    EXPECT_TRUE(studio.menu.pages().page("A").reviewing);
+    ASSERT_EQ(studio.menu.captures().capture(), CapturePhase(CapturePhases::Review {take}));
+    EXPECT_TRUE(studio.menu.windows().pages().page("A").reviewing);
     EXPECT_TRUE(studio.menu.snapshot().reviewing);
     ASSERT_EQ(studio.journal().size(), 1u);
     EXPECT_EQ(studio.journal()[0].kind, "edit");
 
     studio.menu.finishReview();
     EXPECT_TRUE(is<CapturePhases::Idle>(studio.menu));
-    EXPECT_FALSE(studio.menu.pages().page("A").reviewing);
+    EXPECT_FALSE(studio.menu.windows().pages().page("A").reviewing);
     EXPECT_TRUE(studio.journal().empty());
 }
 

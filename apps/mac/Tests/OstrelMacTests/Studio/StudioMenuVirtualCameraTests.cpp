@@ -48,8 +48,8 @@ struct VirtualCameraRig {
         std::make_shared<VirtualCameraInstaller>(true, "/opt/ostrel/OstrelMac", VirtualCameraVersion {"1", "1"}, runner)};
     int outputs = 0;
     StudioMenu menu {services()};
-    StudioMenu::WindowStudio a = rig.window();
-    StudioMenu::WindowStudio b = rig.window();
+    WindowStudio a = rig.window();
+    WindowStudio b = rig.window();
 
     StudioMenu::Services services()
     {

@@ -35,28 +35,28 @@ TEST(StudioMenuWindowsTests, AttachFocusesTheFirstWindowAndTellsLaterOnesWhatSta
     const auto b = rig.window();
     menu.prompter().noteCapture(0x2a00001);
     menu.attach("A", a);
-    EXPECT_TRUE(menu.isFocused("A"));
-    ASSERT_EQ(menu.presets().size(), 1u) << "the focused window's attach reloads the catalog";
-    EXPECT_EQ(menu.presets()[0].name, "Desk");
+    EXPECT_TRUE(menu.windows().isFocused("A"));
+    ASSERT_EQ(menu.presets().presets().size(), 1u) << "the focused window's attach reloads the catalog";
+    EXPECT_EQ(menu.presets().presets()[0].name, "Desk");
     EXPECT_EQ(a.preview->currentOverlayWindowIDs(), std::set<std::uint32_t> {0x2a00001});
 
-    menu.noteBubbleCapture({7, 8}, "live-bubble.X");
+    menu.bubble().noteBubbleCapture({7, 8}, "live-bubble.X");
     menu.attach("B", b);
-    EXPECT_TRUE(menu.isFocused("A")) << "a later window is focused only by focus()";
+    EXPECT_TRUE(menu.windows().isFocused("A")) << "a later window is focused only by focus()";
     EXPECT_EQ(b.preview->currentOverlayWindowIDs(), (std::set<std::uint32_t> {7, 8, 0x2a00001}));
 
     const std::int64_t before = menu.tick();
     menu.focus("A");
     EXPECT_EQ(menu.tick(), before) << "focusing the focused window changes nothing";
     menu.focus("B");
-    EXPECT_TRUE(menu.isFocused("B"));
-    EXPECT_EQ(menu.current()->preview, b.preview);
+    EXPECT_TRUE(menu.windows().isFocused("B"));
+    EXPECT_EQ(menu.windows().current()->preview, b.preview);
 
     menu.detach("B");
-    EXPECT_TRUE(menu.isFocused("A"));
+    EXPECT_TRUE(menu.windows().isFocused("A"));
     menu.detach("A");
-    EXPECT_FALSE(menu.current());
-    EXPECT_EQ(menu.focusedSection(), ShellSection::studio);
+    EXPECT_FALSE(menu.windows().current());
+    EXPECT_EQ(menu.windows().focusedSection(), ShellSection::studio);
 }
 
 TEST(StudioMenuWindowsTests, AFocusThatComesBeforeTheAttachIsHonouredAtAttach)
@@ -65,9 +65,9 @@ TEST(StudioMenuWindowsTests, AFocusThatComesBeforeTheAttachIsHonouredAtAttach)
     StudioMenu menu {rig.services()};
     menu.attach("A", rig.window());
     menu.focus("B");
-    EXPECT_TRUE(menu.isFocused("A"));
+    EXPECT_TRUE(menu.windows().isFocused("A"));
     menu.attach("B", rig.window());
-    EXPECT_TRUE(menu.isFocused("B"));
+    EXPECT_TRUE(menu.windows().isFocused("B"));
 }
 
 TEST(StudioMenuWindowsTests, CommandsActOnTheFocusedWindowAndUnknownIdsDoNothing)
@@ -103,11 +103,11 @@ TEST(StudioMenuWindowsTests, CommandsActOnTheFocusedWindowAndUnknownIdsDoNothing
     EXPECT_EQ(compositor.layout(), StudioLayout::grid);
 
     menu.perform("screen-settings", LiveProgram::ExplicitStop::menu);
-    EXPECT_EQ(menu.pages().page("A").section, ShellSection::settings);
+    EXPECT_EQ(menu.windows().pages().page("A").section, ShellSection::settings);
     menu.perform("screen-live", LiveProgram::ExplicitStop::menu);
-    EXPECT_EQ(menu.pages().page("A").section, ShellSection::goLive);
+    EXPECT_EQ(menu.windows().pages().page("A").section, ShellSection::goLive);
     menu.perform("go-live", LiveProgram::ExplicitStop::menu);
-    EXPECT_EQ(menu.pages().page("A").section, ShellSection::goLive) << "not live: the go-live page opens";
+    EXPECT_EQ(menu.windows().pages().page("A").section, ShellSection::goLive) << "not live: the go-live page opens";
 }
 
 TEST(StudioMenuWindowsTests, SnapshotWithoutAWindowAndWhileTheHoldingWindowRecords)
@@ -147,37 +147,37 @@ TEST(StudioMenuWindowsTests, PresetsAreNamedCountedAndRefusedWhileRecording)
     const auto a = rig.window();
     menu.attach("A", a);
     for (int made = 1; made <= 5; ++made) {
-        menu.addPreset();
-        EXPECT_EQ(menu.presetMessage(), "Saved Preset " + std::to_string(made));
+        menu.presets().addPreset();
+        EXPECT_EQ(menu.presets().presetMessage(), "Saved Preset " + std::to_string(made));
     }
-    EXPECT_EQ(a.sources->activePresetID(), menu.presets().back().id);
+    EXPECT_EQ(a.sources->activePresetID(), menu.presets().presets().back().id);
     const std::int64_t revision = a.sources->presetRevision();
-    menu.addPreset();
-    EXPECT_EQ(menu.presetMessage(), "Five presets is the limit.");
-    EXPECT_EQ(menu.presets().size(), 5u);
+    menu.presets().addPreset();
+    EXPECT_EQ(menu.presets().presetMessage(), "Five presets is the limit.");
+    EXPECT_EQ(menu.presets().presets().size(), 5u);
     EXPECT_EQ(a.sources->presetRevision(), revision + 1);
 
-    menu.renamePreset("  Talk  ", "  " + menu.presets()[0].id + " ");
-    EXPECT_EQ(menu.presetMessage(), "Renamed Talk");
-    EXPECT_EQ(menu.presets()[0].name, "Talk");
-    menu.renamePreset("Nothing", "   ");
-    EXPECT_EQ(menu.presetMessage(), "Renamed Talk");
+    menu.presets().renamePreset("  Talk  ", "  " + menu.presets().presets()[0].id + " ");
+    EXPECT_EQ(menu.presets().presetMessage(), "Renamed Talk");
+    EXPECT_EQ(menu.presets().presets()[0].name, "Talk");
+    menu.presets().renamePreset("Nothing", "   ");
+    EXPECT_EQ(menu.presets().presetMessage(), "Renamed Talk");
 
-    menu.loadPreset("no-such-preset");
-    EXPECT_EQ(menu.presetMessage(), "that preset is not in the list");
+    menu.presets().loadPreset("no-such-preset");
+    EXPECT_EQ(menu.presets().presetMessage(), "that preset is not in the list");
     (void)a.preview->compositor().claimEmptyRecording(testing::TestHome::path() / "take.mp4", RecordCodec::h264);
-    menu.loadPreset(menu.presets()[0].id);
-    EXPECT_EQ(menu.presetMessage(), "Stop the recording before loading a preset.");
+    menu.presets().loadPreset(menu.presets().presets()[0].id);
+    EXPECT_EQ(menu.presets().presetMessage(), "Stop the recording before loading a preset.");
     (void)a.preview->compositor().stopRecording();
 
-    menu.loadPreset(menu.presets()[0].id);
-    EXPECT_EQ(menu.presetMessage(), "");
-    EXPECT_EQ(a.sources->activePresetID(), menu.presets()[0].id);
-    menu.deletePreset();
-    EXPECT_EQ(menu.presetMessage(), "Deleted Talk");
+    menu.presets().loadPreset(menu.presets().presets()[0].id);
+    EXPECT_EQ(menu.presets().presetMessage(), "");
+    EXPECT_EQ(a.sources->activePresetID(), menu.presets().presets()[0].id);
+    menu.presets().deletePreset();
+    EXPECT_EQ(menu.presets().presetMessage(), "Deleted Talk");
     EXPECT_EQ(a.sources->activePresetID(), "");
-    menu.updatePreset();
-    EXPECT_EQ(menu.presetMessage(), "Choose a preset to update.");
+    menu.presets().updatePreset();
+    EXPECT_EQ(menu.presets().presetMessage(), "Choose a preset to update.");
 }
 
 // The disk as it is, until the device choice can no longer be reached (a folder that turned
@@ -207,17 +207,17 @@ TEST(StudioMenuWindowsTests, APresetLoadThatFailsAfterActivatingKeepsTheMenuOnTh
         (void)StudioPresetEdit::add(paths(), name, StudioLayout::pip, true, {}, "camera-1", {}, {}, std::nullopt,
             FileManager::standard());
     menu.attach("A", a);
-    ASSERT_EQ(menu.presets().size(), 2u);
-    const std::string first = menu.presets()[0].id;
+    ASSERT_EQ(menu.presets().presets().size(), 2u);
+    const std::string first = menu.presets().presets()[0].id;
     // Renamed meanwhile from elsewhere: only the catalog knows the new name.
     (void)StudioPresetEdit::rename(paths(), first, "Talk", FileManager::standard());
 
     files.lost = true;
-    menu.loadPreset(first);
-    EXPECT_NE(menu.presetMessage().find("cannot reach the device choice"), std::string::npos) << menu.presetMessage();
+    menu.presets().loadPreset(first);
+    EXPECT_NE(menu.presets().presetMessage().find("cannot reach the device choice"), std::string::npos) << menu.presets().presetMessage();
     EXPECT_EQ(StudioPresetEdit::load(paths(), FileManager::standard()).activeID, first) << "activated";
-    ASSERT_EQ(menu.presets().size(), 2u);
-    EXPECT_EQ(menu.presets()[0].name, "Talk") << "the menu lists what the catalog holds";
+    ASSERT_EQ(menu.presets().presets().size(), 2u);
+    EXPECT_EQ(menu.presets().presets()[0].name, "Talk") << "the menu lists what the catalog holds";
     EXPECT_EQ(a.sources->activePresetID(), first) << "the window shows the preset the catalog made active";
     EXPECT_EQ(menu.snapshot().activePresetID, first);
 }
@@ -263,13 +263,13 @@ TEST(StudioMenuWindowsTests, AStaleRecoveryOfferIsClearedWithoutAMessage)
     menu.recovery().open(id, "A");
     EXPECT_EQ(menu.recovery().message(), "");
     EXPECT_TRUE(menu.recovery().offers().empty()) << "accepted: it leaves the list";
-    EXPECT_EQ(menu.pages().page("A").section, ShellSection::quick) << "no file, so nothing opens";
+    EXPECT_EQ(menu.windows().pages().page("A").section, ShellSection::quick) << "no file, so nothing opens";
 
     menu.recovery().open(id, "A");
     EXPECT_EQ(menu.recovery().message(), "") << "an offer that is gone is cleared silently";
 
     menu.recovery().note("edit", movie.string());
-    menu.setCapture(CapturePhases::Review {movie});
+    menu.captures().setCapture(CapturePhases::Review {movie});
     EXPECT_TRUE(menu.recovery().bannerOffers().empty()) << "the take under review is not offered";
     menu.recovery().dismiss(menu.recovery().offers()[0].id);
     EXPECT_TRUE(menu.recovery().offers().empty());

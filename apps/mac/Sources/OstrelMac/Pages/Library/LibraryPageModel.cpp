@@ -208,7 +208,7 @@ std::vector<std::string> LibraryPageModel::openPaths() const
     if (m_opened)
         open.push_back(m_opened->path);
     if (m_menu) {
-        if (std::string movie = captureMovie(m_menu->capture()); !movie.empty())
+        if (std::string movie = captureMovie(m_menu->captures().capture()); !movie.empty())
             open.push_back(std::move(movie));
     }
     return open;

@@ -18,7 +18,7 @@
 
 namespace ostrel {
 
-GoLivePageModel::GoLivePageModel(StudioMenu::WindowStudio studio, std::string windowID, Services services,
+GoLivePageModel::GoLivePageModel(WindowStudio studio, std::string windowID, Services services,
     QObject* parent)
     : QObject(parent)
     , m_studio(std::move(studio))
@@ -114,12 +114,12 @@ void GoLivePageModel::refreshPass()
         m_liveLabel = "Idle";
         m_liveSince.reset();
         m_endedAlerts = m_watchdogAlerts;
-        const bool recording = m_services.menu.savesLiveProgram(m_windowID);
+        const bool recording = m_services.menu.captures().savesLiveProgram(m_windowID);
         std::string stopped = delivery.ended.empty() ? std::string("The stream stopped.")
                                                      : "Go Live stopped: " + LiveText::sentence(delivery.ended);
         if (!recording) {
             m_studio.preview->releaseCaptureDelivery();
-            m_services.menu.applyRememberedFrame(m_studio.preview.get());
+            m_services.menu.looks().applyRememberedFrame(m_studio.preview.get());
             m_message = std::move(stopped);
         } else {
             m_message = stopped.append(" The local take is still recording.");

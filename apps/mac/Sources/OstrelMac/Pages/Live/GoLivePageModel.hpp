@@ -82,7 +82,7 @@ public:
         std::function<std::shared_ptr<ShareTransport>()> makeTransport {};
     };
 
-    GoLivePageModel(StudioMenu::WindowStudio studio, std::string windowID, Services services,
+    GoLivePageModel(WindowStudio studio, std::string windowID, Services services,
         QObject* parent = nullptr);
     ~GoLivePageModel() override;
     GoLivePageModel(const GoLivePageModel&) = delete;
@@ -100,7 +100,7 @@ public:
     // Moves the older single destination and its key into the destinations, then reloads.
     void loadStream();
 
-    [[nodiscard]] const StudioMenu::WindowStudio& studio() const { return m_studio; }
+    [[nodiscard]] const WindowStudio& studio() const { return m_studio; }
     [[nodiscard]] const std::string& windowID() const { return m_windowID; }
     [[nodiscard]] const Services& services() const { return m_services; }
     [[nodiscard]] std::chrono::steady_clock::time_point now() const { return m_services.now(); }
@@ -199,7 +199,7 @@ private:
     [[nodiscard]] std::filesystem::path presetsFile() const;
     [[nodiscard]] std::string storedKey(const std::string& id) const;
 
-    const StudioMenu::WindowStudio m_studio;
+    const WindowStudio m_studio;
     const std::string m_windowID;
     Services m_services;
     QTimer* m_timer;

@@ -126,7 +126,7 @@ bool GoLivePageModel::startDisabled() const
 std::string GoLivePageModel::startHelp() const
 {
     const Compositor& compositor = m_studio.preview->compositor();
-    if (m_services.menu.savesLiveProgram(m_windowID))
+    if (m_services.menu.captures().savesLiveProgram(m_windowID))
         return "The stream stopped. The local take records on until you stop the recording.";
     if (compositor.isRecording())
         return "Start publishes the composed picture while the recording keeps saving.";
@@ -140,7 +140,7 @@ std::string GoLivePageModel::startHelp() const
 std::string GoLivePageModel::buttonHelp() const
 {
     const bool publishing = m_studio.preview->compositor().isPublishing();
-    if (publishing && m_services.menu.savesLiveProgram(m_windowID))
+    if (publishing && m_services.menu.captures().savesLiveProgram(m_windowID))
         return "Stop ends the stream and saves the local take.";
     if (publishing)
         return "Stop ends the publish.";
@@ -257,11 +257,11 @@ void GoLivePageModel::beginPublish(const SimulcastPlan& plan, const std::vector<
         return refuse(plan.refusal);
     if (compositor.isFinishingRecording())
         return refuse("The last take is still saving.");
-    const auto& owner = m_services.menu.liveProgramWindow();
+    const auto& owner = m_services.menu.captures().liveProgramWindow();
     if (owner && *owner != m_windowID)
         return refuse("Another window is still saving the live take.");
     const bool recording = compositor.isRecording();
-    const auto take = m_services.menu.openLiveProgram(m_studio.preview, m_windowID);
+    const auto take = m_services.menu.captures().openLiveProgram(m_studio.preview, m_windowID);
     if (!recording && !take)
         return refuse("The live take did not start.");
 
@@ -283,8 +283,8 @@ void GoLivePageModel::beginPublish(const SimulcastPlan& plan, const std::vector<
     const std::string failure = compositor.startPublishing(session);
     if (!failure.empty()) {
         session->stop();
-        if (m_services.menu.savesLiveProgram(m_windowID))
-            m_services.menu.closeLiveProgram(m_studio.preview, m_windowID, true, {});
+        if (m_services.menu.captures().savesLiveProgram(m_windowID))
+            m_services.menu.captures().closeLiveProgram(m_studio.preview, m_windowID, true, {});
         else
             m_studio.preview->releaseCaptureDelivery();
         return refuse(failure);
@@ -391,12 +391,12 @@ void GoLivePageModel::finishStart(const std::shared_ptr<SimulcastSession>& sessi
             compositor.stopPublishing(session, true);
             m_liveLabel = "Idle";
             m_liveSince.reset();
-            if (!m_services.menu.savesLiveProgram(m_windowID)) {
+            if (!m_services.menu.captures().savesLiveProgram(m_windowID)) {
                 m_studio.preview->releaseCaptureDelivery();
-                m_services.menu.applyRememberedFrame(m_studio.preview.get());
+                m_services.menu.looks().applyRememberedFrame(m_studio.preview.get());
             }
         }
-        if (m_services.menu.savesLiveProgram(m_windowID))
+        if (m_services.menu.captures().savesLiveProgram(m_windowID))
             result += " The local take is still recording.";
     }
     m_message = std::move(result);
@@ -427,12 +427,12 @@ void GoLivePageModel::stopPublish()
     m_liveLabel = "Idle";
     m_endedAlerts.reset();
     m_lastSession.reset();
-    const bool saving = m_services.menu.savesLiveProgram(m_windowID);
+    const bool saving = m_services.menu.captures().savesLiveProgram(m_windowID);
     m_message = saving ? "Saving the live take." : "Stopped.";
     m_services.menu.noteLiveChanged();
     const QPointer<GoLivePageModel> self(this);
     const QPointer<StudioMenu> menu(&m_services.menu);
-    m_services.menu.stopLive(m_studio.preview, m_windowID, LiveProgram::ExplicitStop::liveButton,
+    m_services.menu.captures().stopLive(m_studio.preview, m_windowID, LiveProgram::ExplicitStop::liveButton,
         [self, menu, saving](const std::optional<std::filesystem::path>& saved) {
             if (self && saving)
                 self->m_message = saved ? "Saved the live take." : "The live take did not save.";

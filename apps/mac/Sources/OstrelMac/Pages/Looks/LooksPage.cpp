@@ -172,7 +172,7 @@ private:
 
 } // namespace
 
-LooksPage::LooksPage(StudioMenu::WindowStudio studio, StudioMenu& menu, std::string windowID, LayoutRow::Desktop desktop,
+LooksPage::LooksPage(WindowStudio studio, StudioMenu& menu, std::string windowID, LayoutRow::Desktop desktop,
     QWidget* parent)
     : QWidget(parent)
     , m_studio(std::move(studio))
@@ -232,7 +232,7 @@ QWidget* LooksPage::buildLooks()
     plus->move((22 - plus->width()) / 2, (22 - plus->height()) / 2);
     connect(m_add, &QAbstractButton::clicked, this, [this] {
         if (m_menu)
-            m_menu->addPreset();
+            m_menu->presets().addPreset();
     });
     listHeader->addWidget(m_add);
     stack->addLayout(listHeader);
@@ -344,8 +344,8 @@ QWidget* LooksPage::buildTopBar()
         if (!m_menu)
             return;
         if (m_studio.preview->compositor().framePicture().fit != FrameFit::fill)
-            m_menu->setFrameFit(FrameFit::fill);
-        m_menu->setFillAspect(aspects[static_cast<std::size_t>(index)]);
+            m_menu->looks().setFrameFit(FrameFit::fill);
+        m_menu->looks().setFillAspect(aspects[static_cast<std::size_t>(index)]);
     });
     aspectRow->addWidget(m_aspect, 0, Qt::AlignVCenter);
     actions->addWidget(aspectBox);
@@ -353,7 +353,7 @@ QWidget* LooksPage::buildTopBar()
     m_saveAs->setObjectName("saveAsLook");
     connect(m_saveAs, &QAbstractButton::clicked, this, [this] {
         if (m_menu)
-            m_menu->addPreset();
+            m_menu->presets().addPreset();
     });
     actions->addWidget(m_saveAs);
     const auto textStyle = [](const QColor& color) { return TextButtonStyle {color, 13, ZephylTheme::Weight::regular, 32, 12}; };
@@ -380,15 +380,15 @@ QWidget* LooksPage::buildTopBar()
     });
     connect(remove, &QAbstractButton::clicked, this, [this] {
         if (m_menu)
-            m_menu->deletePreset();
+            m_menu->presets().deletePreset();
     });
     connect(revert, &QAbstractButton::clicked, this, [this] {
         if (m_menu)
-            m_menu->loadPreset(m_list.activeID);
+            m_menu->presets().loadPreset(m_list.activeID);
     });
     connect(save, &QAbstractButton::clicked, this, [this] {
         if (m_menu)
-            m_menu->updatePreset();
+            m_menu->presets().updatePreset();
     });
     line->addWidget(trailing);
     return bar;
@@ -401,7 +401,8 @@ QWidget* LooksPage::buildCanvas()
     auto* column = new QVBoxLayout(canvas);
     column->setContentsMargins(Space::page, Space::section, Space::page, Space::section);
     column->setSpacing(Space::mediumWide);
-    m_picture = new BubblePicture(m_studio.preview, *m_menu, /*fillsStage=*/true, canvas);
+    m_picture
+        = new BubblePicture(m_studio.preview, m_menu->windows(), m_menu->bubble(), *m_menu, /*fillsStage=*/true, canvas);
     m_frame = new StageFrame(m_studio.preview, m_picture);
     m_picture->installEventFilter(this);
     column->addWidget(m_picture, 1);
@@ -460,7 +461,7 @@ QWidget* LooksPage::buildInspector()
     });
     group("Camera bubble", StudioFold::bubble, LayoutRow::Part::camera, [this] {
         return QString::fromStdString(
-            LooksPageTexts::bubbleSummary(m_menu->bubbleShape(), m_menu->bubbleSize(), m_menu->bubbleBorder()));
+            LooksPageTexts::bubbleSummary(m_menu->bubble().bubbleShape(), m_menu->bubble().bubbleSize(), m_menu->bubble().bubbleBorder()));
     });
     group("Cursor & sound", StudioFold::capture, LayoutRow::Part::capture, [this] {
         return QString::fromStdString(
@@ -488,8 +489,8 @@ void LooksPage::reload()
 {
     m_list = StudioPresetEdit::load(LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard());
     m_seenPresetRevision = m_studio.sources->presetRevision();
-    if (m_menu && m_menu->presetMessage().empty() && !m_list.message.empty())
-        m_menu->setPresetMessage(m_list.message);
+    if (m_menu && m_menu->presets().presetMessage().empty() && !m_list.message.empty())
+        m_menu->presets().setPresetMessage(m_list.message);
     if (const StudioPresetRecord* look = active())
         m_studio.sources->showPreset(*look);
     if (m_list.activeID != m_seenActiveID) {
@@ -522,7 +523,7 @@ void LooksPage::beginRename()
 void LooksPage::commitRename()
 {
     if (const std::optional<std::string> id = m_rename.commitID(m_list.activeID); id && m_menu)
-        m_menu->renamePreset(m_rename.draft, *id);
+        m_menu->presets().renamePreset(m_rename.draft, *id);
     m_rename = {};
     refresh();
 }
@@ -562,7 +563,7 @@ void LooksPage::rebuildRows()
         connect(row, &QAbstractButton::clicked, this, [this, id = look.id] {
             m_rename.noteActive(id);
             if (m_menu)
-                m_menu->loadPreset(id);
+                m_menu->presets().loadPreset(id);
             refresh();
         });
         m_rowsLayout->addWidget(row);
@@ -591,9 +592,9 @@ void LooksPage::refresh()
     m_renameField->setVisible(m_rename.open);
     m_title->setText(look ? QString::fromStdString(LooksPageTexts::title(*look)) : QString("Current setup"));
     m_renameButton->setText(m_rename.open ? "Done" : "Rename");
-    m_message->setText(QString::fromStdString(m_menu->presetMessage()));
+    m_message->setText(QString::fromStdString(m_menu->presets().presetMessage()));
     m_message->setToolTip(m_message->text());
-    m_message->setVisible(!m_menu->presetMessage().empty());
+    m_message->setVisible(!m_menu->presets().presetMessage().empty());
 
     const Compositor& compositor = m_studio.preview->compositor();
     const FramePicture frame = compositor.framePicture();

@@ -36,7 +36,7 @@ class StudioFoldGroup;
 class LooksPage final : public QWidget {
     Q_OBJECT
 public:
-    LooksPage(StudioMenu::WindowStudio studio, StudioMenu& menu, std::string windowID, LayoutRow::Desktop desktop = {},
+    LooksPage(WindowStudio studio, StudioMenu& menu, std::string windowID, LayoutRow::Desktop desktop = {},
         QWidget* parent = nullptr);
 
     [[nodiscard]] const StudioPresetList& list() const { return m_list; }
@@ -72,7 +72,7 @@ private:
     QWidget* buildCanvas();
     QWidget* buildInspector();
 
-    StudioMenu::WindowStudio m_studio;
+    WindowStudio m_studio;
     QPointer<StudioMenu> m_menu;
     std::string m_windowID;
     LayoutRow::Desktop m_desktop;

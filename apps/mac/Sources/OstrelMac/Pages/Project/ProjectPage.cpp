@@ -19,6 +19,7 @@
 #include "Support/FileManager.hpp"
 #include "Kit/ZephylTheme.hpp"
 
+#include "Controllers/StudioMenu.hpp"
 #include <QAction>
 #include <QEvent>
 #include <QGridLayout>
@@ -109,12 +110,13 @@ private:
 
 } // namespace
 
-ProjectPage::ProjectPage(StudioMenu::WindowStudio studio, StudioMenu& menu, std::string windowID, const ExtraFeedServices& feeds,
+ProjectPage::ProjectPage(WindowStudio studio, StudioMenu& menu, std::string windowID, const ExtraFeedServices& feeds,
     QWidget* parent)
     : QWidget(parent)
     , m_studio(studio)
     , m_menu(&menu)
-    , m_model(new ProjectPageModel(studio, menu, feeds, FileManager::standard(), this))
+    , m_model(new ProjectPageModel(
+          studio, menu.windows(), menu.captures(), menu, feeds, FileManager::standard(), this))
 {
     setObjectName("projectPage");
     auto* row = new QHBoxLayout(this);
@@ -232,7 +234,7 @@ QWidget* ProjectPage::buildBottomBar()
     stats->addLayout(stat("Codec", false, &m_codec));
     stats->addStretch(1);
     row->addWidget(sidewaysScroll(stats, bar), 1);
-    m_record = new RecordControl(m_studio.preview, *m_menu, bar);
+    m_record = new RecordControl(m_studio.preview, m_menu->captures(), bar);
     row->addWidget(m_record);
     frame->addLayout(row, 1);
     return bar;
@@ -336,7 +338,7 @@ void ProjectPage::refresh()
     m_tracks->setText(pageText(ProjectPageRules::trackCounts(ProjectPageRules::tracks(m_shownSources))));
     m_codec->setText(m_menu->output().recordCodec() == RecordCodec::hevc ? "HEVC" : "H.264");
     m_sessionTitle->setText(m_model->recordingProject() ? "Recording session" : "New session");
-    m_captureNote->setNote(pageText(m_menu->captureNote()));
+    m_captureNote->setNote(pageText(m_menu->captures().captureNote()));
     RecordAction action;
     action.recording = m_model->recordingProject();
     action.caption = "Record session";

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "Pages/Project/ProjectPageModel.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/WindowStudio.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -23,6 +23,7 @@ class QVBoxLayout;
 
 namespace ostrel {
 
+class StudioMenu;
 class ActiveWindowTimer;
 struct ExtraFeedServices;
 class InspectorSection;
@@ -37,7 +38,7 @@ class RecordControl;
 class ProjectPage final : public QWidget {
     Q_OBJECT
 public:
-    ProjectPage(StudioMenu::WindowStudio studio, StudioMenu& menu, std::string windowID, const ExtraFeedServices& feeds,
+    ProjectPage(WindowStudio studio, StudioMenu& menu, std::string windowID, const ExtraFeedServices& feeds,
         QWidget* parent = nullptr);
 
     [[nodiscard]] ProjectPageModel& model() { return *m_model; }
@@ -76,7 +77,7 @@ private:
     void redrawBar();
     [[nodiscard]] ProjectSourceControls* controlsFor(const ResolvedSource& source);
 
-    StudioMenu::WindowStudio m_studio;
+    WindowStudio m_studio;
     QPointer<StudioMenu> m_menu;
     ProjectPageModel* m_model;
     std::vector<ResolvedSource> m_shownSources;

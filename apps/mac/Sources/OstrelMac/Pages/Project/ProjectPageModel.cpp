@@ -6,17 +6,21 @@
 #include "Capture/ProjectSourcePreviews.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
+#include "Controllers/CaptureController.hpp"
+#include "Controllers/StudioChanges.hpp"
+#include "Controllers/WindowRegistry.hpp"
 #include "Studio/CameraMirrorStore.hpp"
 
 #include <QTimer>
 
 namespace ostrel {
 
-ProjectPageModel::ProjectPageModel(StudioMenu::WindowStudio studio, StudioMenu& menu, const ExtraFeedServices& feeds,
-    FileManager& files, QObject* parent)
+ProjectPageModel::ProjectPageModel(WindowStudio studio, const WindowRegistry& windows, CaptureController& captures,
+    const StudioChanges& changes, const ExtraFeedServices& feeds, FileManager& files, QObject* parent)
     : QObject(parent)
     , m_studio(std::move(studio))
-    , m_menu(&menu)
+    , m_windows(&windows)
+    , m_captures(&captures)
     , m_files(files)
     , m_previews(ProjectSourcePreviews::make(feeds))
     , m_loop(new QTimer(this))
@@ -31,7 +35,7 @@ ProjectPageModel::ProjectPageModel(StudioMenu::WindowStudio studio, StudioMenu& 
         if (self)
             emit self->changed();
     });
-    connect(&menu, &StudioMenu::changed, this, [this] {
+    connect(&changes, &StudioChanges::changed, this, [this] {
         followPreviews();
         emit changed();
     });
@@ -45,7 +49,7 @@ ProjectPageModel::~ProjectPageModel()
 
 std::uint32_t ProjectPageModel::displayID() const
 {
-    const std::uint32_t mainID = m_menu ? m_menu->mainDisplay() : 1;
+    const std::uint32_t mainID = m_windows ? m_windows->mainDisplay() : 1;
     return CameraMirrorStore::displayID(m_studio.sources->picture(), m_studio.sources->displays(), mainID);
 }
 
@@ -66,15 +70,15 @@ std::vector<ResolvedSource> ProjectPageModel::resolved() const
 
 bool ProjectPageModel::sourcesLocked() const
 {
-    const CapturePhase phase = m_menu ? m_menu->capture() : CapturePhase(CapturePhases::Idle {});
+    const CapturePhase phase = m_captures ? m_captures->capture() : CapturePhase(CapturePhases::Idle {});
     return ProjectPageRules::sourcesLocked(phase, m_studio.preview->compositor().isFinishingRecording());
 }
 
 bool ProjectPageModel::recordingProject() const
 {
-    if (!m_menu)
+    if (!m_captures)
         return false;
-    const auto* recording = std::get_if<CapturePhases::Recording>(&m_menu->capture());
+    const auto* recording = std::get_if<CapturePhases::Recording>(&m_captures->capture());
     return recording && recording->kind == CaptureKind::project;
 }
 
@@ -123,9 +127,9 @@ void ProjectPageModel::setKey(bool key)
 
 void ProjectPageModel::schedule()
 {
-    if (!m_shown || !m_menu)
+    if (!m_shown || !m_captures)
         return;
-    m_loop->start(ProjectPageRules::refreshInterval(m_menu->capture()));
+    m_loop->start(ProjectPageRules::refreshInterval(m_captures->capture()));
 }
 
 void ProjectPageModel::refreshPass()
@@ -164,11 +168,11 @@ void ProjectPageModel::followPreviews()
 
 void ProjectPageModel::press()
 {
-    if (!m_menu)
+    if (!m_captures)
         return;
-    const auto current = m_menu->current();
+    const auto current = m_windows->current();
     const bool publishing = current && current->preview->compositor().isPublishing();
-    m_menu->apply(CaptureDesk::projectPress(m_menu->capture(), publishing), /*openReview=*/false);
+    m_captures->apply(CaptureDesk::projectPress(m_captures->capture(), publishing), /*openReview=*/false);
 }
 
 void ProjectPageModel::edit(const std::function<std::optional<std::string>(ProjectSourceList&)>& change)

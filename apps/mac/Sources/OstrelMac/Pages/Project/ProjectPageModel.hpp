@@ -9,7 +9,7 @@
 #pragma once
 
 #include "App/ProjectPageRules.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/WindowStudio.hpp"
 
 #include <QObject>
 #include <QPointer>
@@ -22,18 +22,21 @@ class QTimer;
 
 namespace ostrel {
 
+class CaptureController;
 class FileManager;
 struct ExtraFeedServices;
 class ProjectSourcePreviews;
+class StudioChanges;
+class WindowRegistry;
 
 class ProjectPageModel final : public QObject {
     Q_OBJECT
 public:
-    ProjectPageModel(StudioMenu::WindowStudio studio, StudioMenu& menu, const ExtraFeedServices& feeds, FileManager& files,
-        QObject* parent = nullptr);
+    ProjectPageModel(WindowStudio studio, const WindowRegistry& windows, CaptureController& captures,
+        const StudioChanges& changes, const ExtraFeedServices& feeds, FileManager& files, QObject* parent = nullptr);
     ~ProjectPageModel() override;
 
-    [[nodiscard]] const StudioMenu::WindowStudio& studio() const { return m_studio; }
+    [[nodiscard]] const WindowStudio& studio() const { return m_studio; }
     [[nodiscard]] const ProjectSourceList& sourceList() const { return m_list; }
     [[nodiscard]] const std::string& sourceNote() const { return m_sourceNote; }
     [[nodiscard]] const std::string& isoNote() const { return m_isoNote; }
@@ -78,8 +81,9 @@ private:
     // Restarts the previews when their identity changed.
     void followPreviews();
 
-    StudioMenu::WindowStudio m_studio;
-    QPointer<StudioMenu> m_menu;
+    WindowStudio m_studio;
+    QPointer<const WindowRegistry> m_windows;
+    QPointer<CaptureController> m_captures;
     FileManager& m_files;
     std::shared_ptr<ProjectSourcePreviews> m_previews;
     QTimer* m_loop;

@@ -19,6 +19,7 @@
 #include "Studio/LiveBubble.hpp"
 #include "Kit/ZephylTheme.hpp"
 
+#include "Controllers/StudioMenu.hpp"
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -51,7 +52,7 @@ InspectorSection* quickSection(const QString& title, QWidget* parent)
 
 } // namespace
 
-QuickInspector::QuickInspector(StudioMenu::WindowStudio studio, StudioMenu& menu,
+QuickInspector::QuickInspector(WindowStudio studio, StudioMenu& menu,
     std::shared_ptr<MicMonitorPlayer> microphoneTest, QWidget* parent)
     : QWidget(parent)
     , m_studio(std::move(studio))
@@ -132,12 +133,12 @@ void QuickInspector::buildTab()
     switch (m_tab) {
     case QuickTab::bubble: {
         auto* record = quickSection("Record", m_tabPage);
-        m_countdown = new SwitchRow("Count down first", menu.quickCountdown(), 36, record);
+        m_countdown = new SwitchRow("Count down first", menu.captures().quickCountdown(), 36, record);
         m_countdown->setObjectName("countdownSwitch");
         m_countdown->toggle()->setAccessibleName("Countdown");
         connect(m_countdown, &SwitchRow::setRequested, this, [this](bool on) {
             if (m_menu)
-                m_menu->setQuickCountdown(on);
+                m_menu->captures().setQuickCountdown(on);
         });
         record->add(m_countdown);
         column->addWidget(record);
@@ -146,35 +147,35 @@ void QuickInspector::buildTab()
         auto* note = faintText(LiveBubble::screenNote, bubble);
         note->setAccessibleName(pageText(LiveBubble::screenNote));
         bubble->add(note);
-        m_remember = new SwitchRow("Remember per layout", menu.rememberBubbleLayouts(), 36, bubble);
+        m_remember = new SwitchRow("Remember per layout", menu.bubble().rememberBubbleLayouts(), 36, bubble);
         m_remember->setObjectName("rememberLayouts");
         m_remember->toggle()->setAccessibleName(pageText(BubbleLayouts::label));
         connect(m_remember, &SwitchRow::setRequested, this, [this](bool on) {
             if (m_menu)
-                m_menu->setRememberBubbleLayouts(on, SourceBoard::defaultHome());
+                m_menu->bubble().setRememberBubbleLayouts(on, SourceBoard::defaultHome());
         });
         bubble->add(m_remember);
         column->addWidget(bubble);
 
         auto* position = new InspectorSection("Position", 12, m_tabPage);
-        m_corner = new BubbleCornerPad(menu, position);
+        m_corner = new BubbleCornerPad(menu.bubble(), menu.windows(), position);
         position->add(m_corner);
         column->addWidget(position);
         break;
     }
     case QuickTab::look: {
         auto* look = quickSection("Look", m_tabPage);
-        m_shape = new BubbleShapeBar(menu, look);
-        m_size = new BubbleSizeRow(menu, look);
-        m_outline = new OutlineSwitch(menu, look);
-        m_sliders = new BubbleLookSliders(menu, look);
+        m_shape = new BubbleShapeBar(menu.bubble(), look);
+        m_size = new BubbleSizeRow(menu.bubble(), look);
+        m_outline = new OutlineSwitch(menu.bubble(), look);
+        m_sliders = new BubbleLookSliders(menu.bubble(), look);
         for (QWidget* control : {static_cast<QWidget*>(m_shape), static_cast<QWidget*>(m_size),
                  static_cast<QWidget*>(m_outline), static_cast<QWidget*>(m_sliders)})
             look->add(control);
         column->addWidget(look);
 
         auto* microphone = new InspectorSection("Microphone", 12, m_tabPage);
-        microphone->add(new MicNoiseReductionRow(menu, m_studio.preview->compositor(), m_microphoneTest,
+        microphone->add(new MicNoiseReductionRow(menu.looks(), m_studio.preview->compositor(), m_microphoneTest,
             m_studio.devices->microphoneName().has_value(), saidText(microphoneHelp), microphone));
         column->addWidget(microphone);
         break;
@@ -188,14 +189,14 @@ void QuickInspector::refresh()
     if (!m_menu)
         return;
     const Compositor& compositor = m_studio.preview->compositor();
-    const CapturePhase& phase = m_menu->capture();
+    const CapturePhase& phase = m_menu->captures().capture();
     const bool lookEnabled = QuickPageRules::lookEnabled(phase, compositor.isPublishing());
     if (m_countdown) {
-        m_countdown->setOn(m_menu->quickCountdown());
+        m_countdown->setOn(m_menu->captures().quickCountdown());
         m_countdown->setEnabled(!QuickPageRules::quickRecording(phase));
     }
     if (m_remember)
-        m_remember->setOn(m_menu->rememberBubbleLayouts());
+        m_remember->setOn(m_menu->bubble().rememberBubbleLayouts());
     if (m_corner)
         m_corner->setSwapEnabled(QuickPageRules::swapEnabled(phase, compositor.isRecording()));
     if (m_shape)
@@ -204,8 +205,8 @@ void QuickInspector::refresh()
         {static_cast<QWidget*>(m_size), static_cast<QWidget*>(m_outline), static_cast<QWidget*>(m_sliders)})
         if (control)
             control->setEnabled(lookEnabled);
-    m_bubbleNote->setNote(pageText(m_menu->bubbleMessage()));
-    m_captureNote->setNote(pageText(m_menu->captureNote()));
+    m_bubbleNote->setNote(pageText(m_menu->bubble().bubbleMessage()));
+    m_captureNote->setNote(pageText(m_menu->captures().captureNote()));
 }
 
 QString QuickInspector::captureNoteText() const

@@ -6,7 +6,7 @@
 // Main thread.
 #pragma once
 
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/WindowStudio.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace ostrel {
 
+class StudioMenu;
 class BubbleCornerPad;
 class BubbleLookSliders;
 class BubbleShapeBar;
@@ -32,7 +33,7 @@ class QuickInspector final : public QWidget {
 public:
     enum class QuickTab { bubble, look };
 
-    QuickInspector(StudioMenu::WindowStudio studio, StudioMenu& menu, std::shared_ptr<MicMonitorPlayer> microphoneTest,
+    QuickInspector(WindowStudio studio, StudioMenu& menu, std::shared_ptr<MicMonitorPlayer> microphoneTest,
         QWidget* parent = nullptr);
     [[nodiscard]] QuickTab tab() const { return m_tab; }
     void showTab(QuickTab tab);
@@ -47,7 +48,7 @@ public:
 private:
     void buildTab();
 
-    StudioMenu::WindowStudio m_studio;
+    WindowStudio m_studio;
     QPointer<StudioMenu> m_menu;
     std::shared_ptr<MicMonitorPlayer> m_microphoneTest;
     QuickTab m_tab = QuickTab::bubble;

@@ -18,6 +18,7 @@
 #include "QtMainTimer.hpp"
 #include "Kit/ZephylTheme.hpp"
 
+#include "Controllers/StudioMenu.hpp"
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -43,14 +44,14 @@ std::unique_ptr<MediaPlayer> sessionPlayer()
 
 } // namespace
 
-QuickPage::QuickPage(StudioMenu::WindowStudio studio, StudioMenu& menu, std::string windowID, LayoutRow::Desktop desktop,
+QuickPage::QuickPage(WindowStudio studio, StudioMenu& menu, std::string windowID, LayoutRow::Desktop desktop,
     Review review, QWidget* parent)
     : QWidget(parent)
     , m_studio(std::move(studio))
     , m_player(review.makePlayer ? review.makePlayer() : sessionPlayer())
     , m_menu(&menu)
     , m_windowID(std::move(windowID))
-    , m_picture(new BubblePicture(m_studio.preview, menu, /*fillsStage=*/false))
+    , m_picture(new BubblePicture(m_studio.preview, menu.windows(), menu.bubble(), menu, /*fillsStage=*/false))
     , m_count(new QLabel)
     , m_strip(nullptr)
     , m_inspector(new QuickInspector(m_studio, menu, desktop.microphoneTest))
@@ -134,7 +135,7 @@ void QuickPage::refresh()
 {
     if (!m_menu)
         return;
-    if (const auto* review = std::get_if<CapturePhases::Review>(&m_menu->capture())) {
+    if (const auto* review = std::get_if<CapturePhases::Review>(&m_menu->captures().capture())) {
         m_review->review(review->movie);
         m_views->setCurrentWidget(m_review);
     } else {
@@ -143,10 +144,10 @@ void QuickPage::refresh()
     }
     const QString screenName = pageText(RecordScreen::name(*m_studio.sources, *m_menu));
     m_strip->setScreenName(screenName);
-    const auto state = QuickPageRules::recordState(m_menu->capture());
+    const auto state = QuickPageRules::recordState(m_menu->captures().capture());
     QPointer<StudioMenu> guarded = m_menu;
     m_strip->setRecordAction({state.recording, state.counting,
-        RecordScreen::caption(QuickPageRules::countdownText(m_menu->quickCountdown()), *m_menu), [guarded] {
+        RecordScreen::caption(QuickPageRules::countdownText(m_menu->captures().quickCountdown()), *m_menu), [guarded] {
             if (guarded)
                 guarded->pressQuick();
         }});

@@ -8,7 +8,7 @@
 
 #include "Pages/Record/LayoutRow.hpp"
 #include "Pages/Quick/QuickReviewPane.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/WindowStudio.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +22,7 @@ class QStackedLayout;
 
 namespace ostrel {
 
+class StudioMenu;
 class BubblePicture;
 class QuickInspector;
 class RecordModeBar;
@@ -39,7 +40,7 @@ public:
         std::function<void(const LegacyPaths&)> resumeUploads;
     };
 
-    QuickPage(StudioMenu::WindowStudio studio, StudioMenu& menu, std::string windowID, LayoutRow::Desktop desktop = {},
+    QuickPage(WindowStudio studio, StudioMenu& menu, std::string windowID, LayoutRow::Desktop desktop = {},
         Review review = {}, QWidget* parent = nullptr);
     ~QuickPage() override;
 
@@ -61,7 +62,7 @@ protected:
 private:
     void placeCount();
 
-    StudioMenu::WindowStudio m_studio;
+    WindowStudio m_studio;
     std::unique_ptr<MediaPlayer> m_player; // before the pane, which plays through it
     QPointer<StudioMenu> m_menu;
     std::string m_windowID;

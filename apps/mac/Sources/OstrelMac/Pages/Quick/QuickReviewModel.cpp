@@ -156,7 +156,7 @@ std::optional<std::string> QuickReviewModel::reviewingPath() const
 {
     if (!m_menu)
         return std::nullopt;
-    if (const auto* review = std::get_if<CapturePhases::Review>(&m_menu->capture()))
+    if (const auto* review = std::get_if<CapturePhases::Review>(&m_menu->captures().capture()))
         return review->movie.string();
     return std::nullopt;
 }

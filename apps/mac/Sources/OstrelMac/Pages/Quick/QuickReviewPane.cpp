@@ -349,7 +349,7 @@ std::filesystem::path QuickReviewPane::recordingFolder() const
 
 void QuickReviewPane::command(const std::string& word)
 {
-    if (!m_reviewing || !m_menu || !m_menu->isFocused(m_windowID))
+    if (!m_reviewing || !m_menu || !m_menu->windows().isFocused(m_windowID))
         return;
     if (word == "player-play")
         pressSpace();

@@ -9,7 +9,8 @@
 #include "Studio/BubbleSize.hpp"
 #include "Studio/BubbleSnap.hpp"
 #include "Studio/CameraMirrorStore.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/BubbleController.hpp"
+#include "Controllers/WindowRegistry.hpp"
 #include "Pages/PageText.hpp"
 #include "Kit/ZephylTheme.hpp"
 
@@ -103,9 +104,9 @@ void ShapeGlyph::paintEvent(QPaintEvent*)
         painter.drawRect(frame);
 }
 
-BubbleShapeBar::BubbleShapeBar(StudioMenu& menu, QWidget* parent)
+BubbleShapeBar::BubbleShapeBar(BubbleController& bubble, QWidget* parent)
     : QWidget(parent)
-    , m_menu(&menu)
+    , m_bubble(&bubble)
     , m_segment(new PaperSegment({"", "", "", ""}, SegmentSize::wide, ZephylTheme::bg(), true, this))
 {
     setObjectName("bubbleShapeBar");
@@ -123,11 +124,11 @@ BubbleShapeBar::BubbleShapeBar(StudioMenu& menu, QWidget* parent)
         m_glyphs.push_back(glyph);
     }
     connect(m_segment, &PaperSegment::picked, this, [this](int index) {
-        if (m_menu && index >= 0 && index < static_cast<int>(BubbleControlRows::barShapes.size()))
-            m_menu->setBubbleShape(BubbleControlRows::barShapes[static_cast<std::size_t>(index)],
+        if (m_bubble && index >= 0 && index < static_cast<int>(BubbleControlRows::barShapes.size()))
+            m_bubble->setBubbleShape(BubbleControlRows::barShapes[static_cast<std::size_t>(index)],
                 SourceBoard::defaultHome());
     });
-    connect(&menu, &StudioMenu::changed, this, &BubbleShapeBar::refresh);
+    connect(&bubble, &BubbleController::changed, this, &BubbleShapeBar::refresh);
     refresh();
 }
 
@@ -147,18 +148,18 @@ void BubbleShapeBar::setActive(bool enabled)
 
 void BubbleShapeBar::refresh()
 {
-    if (!m_menu)
+    if (!m_bubble)
         return;
-    const std::optional<int> marked = BubbleControlRows::barSelection(m_menu->bubbleShape());
+    const std::optional<int> marked = BubbleControlRows::barSelection(m_bubble->bubbleShape());
     m_segment->setSelection(marked);
     for (std::size_t i = 0; i < m_glyphs.size(); ++i)
         m_glyphs[i]->setOn(marked == static_cast<int>(i));
 }
 
-BubbleSizeRow::BubbleSizeRow(StudioMenu& menu, QWidget* parent)
+BubbleSizeRow::BubbleSizeRow(BubbleController& bubble, QWidget* parent)
     : QWidget(parent)
-    , m_menu(&menu)
-    , m_slider(new PaperSlider(menu.bubbleSize(), 0.12, 0.60, 0.01, ZephylTheme::text(), "Bubble size", this))
+    , m_bubble(&bubble)
+    , m_slider(new PaperSlider(bubble.bubbleSize(), 0.12, 0.60, 0.01, ZephylTheme::text(), "Bubble size", this))
     , m_readout(new QLabel(this))
 {
     setObjectName("bubbleSizeRow");
@@ -178,10 +179,10 @@ BubbleSizeRow::BubbleSizeRow(StudioMenu& menu, QWidget* parent)
     row->addWidget(m_slider, 1);
     row->addWidget(m_readout);
     connect(m_slider, &PaperSlider::valueRequested, this, [this](double value) {
-        if (m_menu)
-            m_menu->setBubbleSize(value, SourceBoard::defaultHome());
+        if (m_bubble)
+            m_bubble->setBubbleSize(value, SourceBoard::defaultHome());
     });
-    connect(&menu, &StudioMenu::changed, this, &BubbleSizeRow::refresh);
+    connect(&bubble, &BubbleController::changed, this, &BubbleSizeRow::refresh);
     refresh();
 }
 
@@ -192,15 +193,16 @@ QString BubbleSizeRow::readout() const
 
 void BubbleSizeRow::refresh()
 {
-    if (!m_menu)
+    if (!m_bubble)
         return;
-    m_slider->setValue(m_menu->bubbleSize());
-    m_readout->setText(QString::fromStdString(BubbleSize::percent(m_menu->bubbleSize())));
+    m_slider->setValue(m_bubble->bubbleSize());
+    m_readout->setText(QString::fromStdString(BubbleSize::percent(m_bubble->bubbleSize())));
 }
 
-BubbleCornerPad::BubbleCornerPad(StudioMenu& menu, QWidget* parent)
+BubbleCornerPad::BubbleCornerPad(BubbleController& bubble, const WindowRegistry& windows, QWidget* parent)
     : QWidget(parent)
-    , m_menu(&menu)
+    , m_bubble(&bubble)
+    , m_windows(&windows)
     , m_swap(new KitButton(pageText(BubbleSnap::swapLabel), TagChipStyle {false, 24, 9, 6}, this))
     , m_position(new QLabel(this))
 {
@@ -220,15 +222,15 @@ BubbleCornerPad::BubbleCornerPad(StudioMenu& menu, QWidget* parent)
         grid->addWidget(button, index / 2, index % 2);
         ++index;
         connect(button, &QAbstractButton::clicked, this, [this, corner = corner] {
-            if (!m_menu)
+            if (!m_bubble)
                 return;
             const std::filesystem::path home = SourceBoard::defaultHome();
-            const std::optional<StudioMenu::WindowStudio> studio = m_menu->current();
+            const std::optional<WindowStudio> studio = m_windows->current();
             if (!studio)
                 return;
             const std::uint32_t display = CameraMirrorStore::displayID(studio->sources->picture(),
-                studio->sources->displays(), m_menu->mainDisplay());
-            m_menu->moveBubble(corner, *studio->preview, display, home);
+                studio->sources->displays(), m_windows->mainDisplay());
+            m_bubble->moveBubble(corner, *studio->preview, display, home);
         });
     }
     row->addLayout(grid);
@@ -247,14 +249,14 @@ BubbleCornerPad::BubbleCornerPad(StudioMenu& menu, QWidget* parent)
     row->addLayout(column);
     row->addStretch(1);
     connect(m_swap, &QAbstractButton::clicked, this, [this] {
-        if (m_menu)
-            m_menu->swapBubbleCorner(SourceBoard::defaultHome());
+        if (m_bubble)
+            m_bubble->swapBubbleCorner(SourceBoard::defaultHome());
     });
     connect(reset, &QAbstractButton::clicked, this, [this] {
-        if (m_menu)
-            m_menu->resetBubbleCorner(SourceBoard::defaultHome());
+        if (m_bubble)
+            m_bubble->resetBubbleCorner(SourceBoard::defaultHome());
     });
-    connect(&menu, &StudioMenu::changed, this, &BubbleCornerPad::refresh);
+    connect(&bubble, &BubbleController::changed, this, &BubbleCornerPad::refresh);
     refresh();
 }
 
@@ -270,20 +272,20 @@ QString BubbleCornerPad::positionText() const
 
 void BubbleCornerPad::refresh()
 {
-    if (m_menu)
-        m_position->setText(QString::fromStdString(BubbleControlRows::positionText(m_menu->bubblePoint())));
+    if (m_bubble)
+        m_position->setText(QString::fromStdString(BubbleControlRows::positionText(m_bubble->bubblePoint())));
 }
 
-BubbleLookSliders::BubbleLookSliders(StudioMenu& menu, QWidget* parent)
+BubbleLookSliders::BubbleLookSliders(BubbleController& bubble, QWidget* parent)
     : QWidget(parent)
-    , m_menu(&menu)
+    , m_bubble(&bubble)
     , m_rows(new QVBoxLayout(this))
 {
     setObjectName("bubbleLookSliders");
     setAccessibleName("Shape settings");
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(Space::large);
-    connect(&menu, &StudioMenu::changed, this, &BubbleLookSliders::refresh);
+    connect(&bubble, &BubbleController::changed, this, &BubbleLookSliders::refresh);
     refresh();
 }
 
@@ -299,11 +301,11 @@ QStringList BubbleLookSliders::titles() const
 
 void BubbleLookSliders::refresh()
 {
-    if (!m_menu)
+    if (!m_bubble)
         return;
-    const BubbleShape shape = m_menu->bubbleShape();
+    const BubbleShape shape = m_bubble->bubbleShape();
     const std::vector<BubbleControlRows::Slider> sliders = BubbleControlRows::lookSliders(shape);
-    const BubbleShapeLook::Paint& paint = m_menu->bubbleLook();
+    const BubbleShapeLook::Paint& paint = m_bubble->bubbleLook();
     if (m_builtFor != shape) {
         for (SliderRow* row : m_sliders)
             delete row;
@@ -315,8 +317,8 @@ void BubbleLookSliders::refresh()
                 QString::fromStdString(BubbleControlRows::valueText(slider.field, value)), value, slider.lower,
                 slider.upper, slider.step, ZephylTheme::text(), 8, this);
             connect(row, &SliderRow::valueRequested, this, [this, field = slider.field](double next) {
-                if (m_menu)
-                    m_menu->setShapeField(field, next, SourceBoard::defaultHome());
+                if (m_bubble)
+                    m_bubble->setShapeField(field, next, SourceBoard::defaultHome());
             });
             m_rows->addWidget(row);
             m_sliders.push_back(row);

@@ -17,11 +17,12 @@ class QVBoxLayout;
 
 namespace ostrel {
 
+class BubbleController;
 class KitButton;
 class PaperSegment;
 class PaperSlider;
 class SliderRow;
-class StudioMenu;
+class WindowRegistry;
 
 class ShapeGlyph final : public QWidget {
     Q_OBJECT
@@ -40,14 +41,14 @@ private:
 class BubbleShapeBar final : public QWidget {
     Q_OBJECT
 public:
-    BubbleShapeBar(StudioMenu& menu, QWidget* parent = nullptr);
+    BubbleShapeBar(BubbleController& bubble, QWidget* parent = nullptr);
     void setActive(bool enabled);
     [[nodiscard]] PaperSegment* segment() const { return m_segment; }
 
 private:
     void refresh();
 
-    QPointer<StudioMenu> m_menu;
+    QPointer<BubbleController> m_bubble;
     PaperSegment* m_segment;
     std::vector<ShapeGlyph*> m_glyphs;
 };
@@ -55,14 +56,14 @@ private:
 class BubbleSizeRow final : public QWidget {
     Q_OBJECT
 public:
-    BubbleSizeRow(StudioMenu& menu, QWidget* parent = nullptr);
+    BubbleSizeRow(BubbleController& bubble, QWidget* parent = nullptr);
     [[nodiscard]] PaperSlider* slider() const { return m_slider; }
     [[nodiscard]] QString readout() const;
 
 private:
     void refresh();
 
-    QPointer<StudioMenu> m_menu;
+    QPointer<BubbleController> m_bubble;
     PaperSlider* m_slider;
     QLabel* m_readout;
 };
@@ -70,7 +71,7 @@ private:
 class BubbleCornerPad final : public QWidget {
     Q_OBJECT
 public:
-    BubbleCornerPad(StudioMenu& menu, QWidget* parent = nullptr);
+    BubbleCornerPad(BubbleController& bubble, const WindowRegistry& windows, QWidget* parent = nullptr);
     void setSwapEnabled(bool enabled);
     [[nodiscard]] KitButton* swapButton() const { return m_swap; }
     [[nodiscard]] QString positionText() const;
@@ -78,7 +79,8 @@ public:
 private:
     void refresh();
 
-    QPointer<StudioMenu> m_menu;
+    QPointer<BubbleController> m_bubble;
+    QPointer<const WindowRegistry> m_windows;
     KitButton* m_swap;
     QLabel* m_position;
 };
@@ -86,14 +88,14 @@ private:
 class BubbleLookSliders final : public QWidget {
     Q_OBJECT
 public:
-    BubbleLookSliders(StudioMenu& menu, QWidget* parent = nullptr);
+    BubbleLookSliders(BubbleController& bubble, QWidget* parent = nullptr);
     // The titles of the rows shown, top to bottom.
     [[nodiscard]] QStringList titles() const;
 
 private:
     void refresh();
 
-    QPointer<StudioMenu> m_menu;
+    QPointer<BubbleController> m_bubble;
     QVBoxLayout* m_rows;
     std::optional<BubbleShape> m_builtFor;
     std::vector<SliderRow*> m_sliders;

@@ -4,7 +4,8 @@
 #include "Capture/SourceBoard.hpp"
 #include "Kit/ValueControls.hpp"
 #include "Pages/InspectorSection.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/BubbleController.hpp"
+#include "Controllers/StudioChanges.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QVBoxLayout>
@@ -48,10 +49,11 @@ QString shown(const MaskSlider& slider, double value)
 
 } // namespace
 
-CutoutRow::CutoutRow(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, QWidget* parent)
+CutoutRow::CutoutRow(std::shared_ptr<DisplayPreview> preview, BubbleController& bubble, const StudioChanges& studio,
+    QWidget* parent)
     : QWidget(parent)
     , m_preview(std::move(preview))
-    , m_menu(&menu)
+    , m_bubble(&bubble)
     , m_cutout(new SwitchRow("Cut me out of my background", false, 36))
     , m_shadow(new SwitchRow("Drop shadow", false, 36))
     , m_sliders(new QWidget)
@@ -74,8 +76,8 @@ CutoutRow::CutoutRow(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, 
         auto* row = new SliderRow(slider.title, shown(slider, value), value, slider.lower, slider.upper, slider.step,
             ZephylTheme::text(), 8, m_sliders);
         connect(row, &SliderRow::valueRequested, this, [this, field = slider.field](double next) {
-            if (m_menu)
-                m_menu->setShapeField(field, next, SourceBoard::defaultHome());
+            if (m_bubble)
+                m_bubble->setShapeField(field, next, SourceBoard::defaultHome());
             refresh();
         });
         column->addWidget(row);
@@ -92,22 +94,22 @@ CutoutRow::CutoutRow(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, 
         refresh();
     });
     connect(m_shadow, &SwitchRow::setRequested, this, [this](bool on) {
-        if (m_menu)
-            m_menu->setShapeField(BubbleShapeLook::Field::shadow, on ? 1 : 0, SourceBoard::defaultHome());
+        if (m_bubble)
+            m_bubble->setShapeField(BubbleShapeLook::Field::shadow, on ? 1 : 0, SourceBoard::defaultHome());
         refresh();
     });
-    connect(&menu, &StudioMenu::changed, this, &CutoutRow::refresh);
+    connect(&studio, &StudioChanges::changed, this, &CutoutRow::refresh);
     refresh();
 }
 
 void CutoutRow::refresh()
 {
-    if (!m_menu)
+    if (!m_bubble)
         return;
     const CutoutLook look = m_preview->compositor().cutoutLook();
     m_cutout->setOn(look.cutout);
     m_shadow->setOn(look.shadow);
-    m_sliders->setVisible(look.cutout && m_menu->bubbleShape() != BubbleShape::cutout);
+    m_sliders->setVisible(look.cutout && m_bubble->bubbleShape() != BubbleShape::cutout);
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const double value = maskValue(look, maskSliders[i].field);
         m_rows[i]->setValue(value, shown(maskSliders[i], value));

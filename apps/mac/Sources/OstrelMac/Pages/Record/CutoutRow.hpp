@@ -1,7 +1,7 @@
 // The camera tab's cutout section: the person cutout (straight to the compositor, at any time),
 // the drop shadow and, while the cutout is on for a shape other than the cutout itself, the four
 // mask sliders (through the controller, which refuses while recording or live). It shows the
-// compositor's cutout look, read afresh when the controller changes. Main thread.
+// compositor's cutout look, read afresh on every change of the studio. Main thread.
 #pragma once
 
 #include <QPointer>
@@ -12,15 +12,17 @@
 
 namespace ostrel {
 
+class BubbleController;
 class DisplayPreview;
 class SliderRow;
-class StudioMenu;
+class StudioChanges;
 class SwitchRow;
 
 class CutoutRow final : public QWidget {
     Q_OBJECT
 public:
-    CutoutRow(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, QWidget* parent = nullptr);
+    CutoutRow(std::shared_ptr<DisplayPreview> preview, BubbleController& bubble, const StudioChanges& studio,
+        QWidget* parent = nullptr);
     void refresh();
     [[nodiscard]] SwitchRow* cutoutSwitch() const { return m_cutout; }
     [[nodiscard]] SwitchRow* shadowSwitch() const { return m_shadow; }
@@ -28,7 +30,7 @@ public:
 
 private:
     std::shared_ptr<DisplayPreview> m_preview;
-    QPointer<StudioMenu> m_menu;
+    QPointer<BubbleController> m_bubble;
     SwitchRow* m_cutout;
     SwitchRow* m_shadow;
     QWidget* m_sliders;

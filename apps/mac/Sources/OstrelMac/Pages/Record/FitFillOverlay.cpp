@@ -3,7 +3,8 @@
 #include "Capture/DisplayPreview.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/Paper.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/LookController.hpp"
+#include "Controllers/StudioChanges.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
@@ -21,10 +22,11 @@ FillButtonStyle itemLook(bool on)
 
 } // namespace
 
-FitFillOverlay::FitFillOverlay(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, QWidget* parent)
+FitFillOverlay::FitFillOverlay(std::shared_ptr<DisplayPreview> preview, LookController& looks,
+    const StudioChanges& studio, QWidget* parent)
     : QWidget(parent)
     , m_preview(std::move(preview))
-    , m_menu(&menu)
+    , m_looks(&looks)
     , m_fit(new KitButton("Fit", itemLook(false), this))
     , m_fill(new KitButton("Fill", itemLook(false), this))
 {
@@ -39,14 +41,14 @@ FitFillOverlay::FitFillOverlay(std::shared_ptr<DisplayPreview> preview, StudioMe
     row->addWidget(m_fill);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_fit, &QAbstractButton::clicked, this, [this] {
-        if (m_menu)
-            m_menu->setFrameFit(FrameFit::fit);
+        if (m_looks)
+            m_looks->setFrameFit(FrameFit::fit);
     });
     connect(m_fill, &QAbstractButton::clicked, this, [this] {
-        if (m_menu)
-            m_menu->setFrameFit(FrameFit::fill);
+        if (m_looks)
+            m_looks->setFrameFit(FrameFit::fill);
     });
-    connect(&menu, &StudioMenu::changed, this, &FitFillOverlay::refresh);
+    connect(&studio, &StudioChanges::changed, this, &FitFillOverlay::refresh);
     refresh();
 }
 

@@ -13,12 +13,14 @@ namespace ostrel {
 
 class DisplayPreview;
 class KitButton;
-class StudioMenu;
+class LookController;
+class StudioChanges;
 
 class FitFillOverlay final : public QWidget {
     Q_OBJECT
 public:
-    FitFillOverlay(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, QWidget* parent = nullptr);
+    FitFillOverlay(std::shared_ptr<DisplayPreview> preview, LookController& looks, const StudioChanges& studio,
+        QWidget* parent = nullptr);
     void refresh();
     [[nodiscard]] KitButton* fitButton() const { return m_fit; }
     [[nodiscard]] KitButton* fillButton() const { return m_fill; }
@@ -28,7 +30,7 @@ protected:
 
 private:
     std::shared_ptr<DisplayPreview> m_preview;
-    QPointer<StudioMenu> m_menu;
+    QPointer<LookController> m_looks;
     KitButton* m_fit;
     KitButton* m_fill;
 };

@@ -6,7 +6,8 @@
 #include "Kit/KitButton.hpp"
 #include "Kit/KitPainting.hpp"
 #include "Kit/Paper.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/OutputController.hpp"
+#include "Controllers/StudioChanges.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
@@ -32,10 +33,11 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
 
 } // namespace
 
-OutputSummaryCard::OutputSummaryCard(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, QWidget* parent)
+OutputSummaryCard::OutputSummaryCard(std::shared_ptr<DisplayPreview> preview, const OutputController& output,
+    const StudioChanges& studio, QWidget* parent)
     : QWidget(parent)
     , m_preview(std::move(preview))
-    , m_menu(&menu)
+    , m_output(&output)
     , m_summary(label({}, ZephylTheme::monoFont(12), ZephylTheme::text(), this))
     , m_free(label({}, ZephylTheme::font(12), ZephylTheme::muted(), this))
     , m_warning(label({}, ZephylTheme::font(12), ZephylTheme::amber(), this))
@@ -61,18 +63,18 @@ OutputSummaryCard::OutputSummaryCard(std::shared_ptr<DisplayPreview> preview, St
     row->addStretch(1);
     row->addWidget(m_free);
     m_free->hide();
-    connect(&menu, &StudioMenu::changed, this, &OutputSummaryCard::refresh);
+    connect(&studio, &StudioChanges::changed, this, &OutputSummaryCard::refresh);
     refresh();
 }
 
 void OutputSummaryCard::refresh()
 {
-    if (!m_menu)
+    if (!m_output)
         return;
     const Compositor& compositor = m_preview->compositor();
     const RecordPace pace = compositor.recordPace();
     m_summary->setText(QString::fromStdString(
-        InspectorTexts::outputLine(compositor.outputPick(), pace.rate, m_menu->output().recordCodec())));
+        InspectorTexts::outputLine(compositor.outputPick(), pace.rate, m_output->recordCodec())));
     const QString warning = QString::fromStdString(InspectorTexts::lowSpaceWarning(m_freeBytes,
         InspectorTexts::minuteOfRecording(compositor.outputPick(), pace.rate, pace.quality == RecordQuality::high)));
     m_warning->setText(warning);

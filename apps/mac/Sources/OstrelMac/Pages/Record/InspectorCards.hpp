@@ -18,12 +18,14 @@ namespace ostrel {
 
 class DisplayPreview;
 class KitButton;
-class StudioMenu;
+class OutputController;
+class StudioChanges;
 
 class OutputSummaryCard final : public QWidget {
     Q_OBJECT
 public:
-    OutputSummaryCard(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, QWidget* parent = nullptr);
+    OutputSummaryCard(std::shared_ptr<DisplayPreview> preview, const OutputController& output,
+        const StudioChanges& studio, QWidget* parent = nullptr);
     void refresh();
     [[nodiscard]] QString summary() const;
     [[nodiscard]] QString freeText() const;
@@ -36,7 +38,7 @@ protected:
 
 private:
     std::shared_ptr<DisplayPreview> m_preview;
-    QPointer<StudioMenu> m_menu;
+    QPointer<const OutputController> m_output;
     QLabel* m_summary;
     QLabel* m_free;
     QLabel* m_warning;

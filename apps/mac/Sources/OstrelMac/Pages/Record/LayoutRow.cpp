@@ -140,7 +140,7 @@ PaperSegment* LayoutRow::segment(const QStringList& labels, const QString& acces
 void LayoutRow::buildScene()
 {
     auto* section = new InspectorSection("Scene layout", 12, this);
-    auto* tiles = new LayoutTiles(m_preview, *m_menu, section);
+    auto* tiles = new LayoutTiles(m_preview, m_menu->bubble(), *m_menu, section);
     auto* chips = new SmartScreenChips(m_preview, m_sources, *m_menu, section);
     section->add(tiles);
     section->add(chips);
@@ -158,31 +158,31 @@ void LayoutRow::buildCamera()
     cameraOn->setObjectName("cameraOnSwitch");
     auto* mirror = new SwitchRow("Mirror my camera", false, switchHeight, camera);
     mirror->toggle()->setAccessibleName("Flip camera");
-    auto* outline = new OutlineSwitch(*m_menu, camera);
+    auto* outline = new OutlineSwitch(m_menu->bubble(), camera);
     camera->add(cameraOn);
     camera->add(mirror);
     camera->add(outline);
-    camera->add(note([this] { return m_menu->cameraMessage(); }));
+    camera->add(note([this] { return m_menu->looks().cameraMessage(); }));
     connect(cameraOn, &SwitchRow::setRequested, this, [this](bool on) {
         m_preview->compositor().setCameraEnabled(on);
         m_preview->noteStudioChanged();
         refresh();
     });
     connect(mirror, &SwitchRow::setRequested, this, [this](bool) {
-        m_menu->toggleCameraMirror(SourceBoard::defaultHome());
+        m_menu->looks().toggleCameraMirror(SourceBoard::defaultHome());
         refresh();
     });
 
     auto* shape = new InspectorSection("Shape", 12, this);
-    auto* shapeBar = new BubbleShapeBar(*m_menu, shape);
-    auto* size = new BubbleSizeRow(*m_menu, shape);
-    auto* look = new BubbleLookSliders(*m_menu, shape);
+    auto* shapeBar = new BubbleShapeBar(m_menu->bubble(), shape);
+    auto* size = new BubbleSizeRow(m_menu->bubble(), shape);
+    auto* look = new BubbleLookSliders(m_menu->bubble(), shape);
     shape->add(shapeBar);
     shape->add(size);
     shape->add(look);
 
     auto* position = new InspectorSection("Position", 12, this);
-    auto* pad = new BubbleCornerPad(*m_menu, position);
+    auto* pad = new BubbleCornerPad(m_menu->bubble(), m_menu->windows(), position);
     position->add(pad);
 
     auto* screen = new InspectorSection("On screen", 4, this);
@@ -194,9 +194,9 @@ void LayoutRow::buildCamera()
     screen->add(screenNote);
     screen->add(remember);
     screen->add(note([this] { return m_sources->liveBubbleMessage(); }));
-    screen->add(note([this] { return m_menu->bubbleMessage(); }));
+    screen->add(note([this] { return m_menu->bubble().bubbleMessage(); }));
     connect(remember, &SwitchRow::setRequested, this, [this](bool on) {
-        m_menu->setRememberBubbleLayouts(on, SourceBoard::defaultHome());
+        m_menu->bubble().setRememberBubbleLayouts(on, SourceBoard::defaultHome());
     });
 
     for (QWidget* section : {static_cast<QWidget*>(camera), static_cast<QWidget*>(shape),
@@ -205,7 +205,7 @@ void LayoutRow::buildCamera()
     m_refreshers.push_back([this, cameraOn, mirror, outline, shapeBar, size, look, pad, remember] {
         const Compositor& compositor = m_preview->compositor();
         const RecordTabRules::Enablement usable = RecordTabRules::enablement(compositor.isRecording(),
-            compositor.isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_menu->capture()));
+            compositor.isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_menu->captures().capture()));
         // The switch shows whether the camera is drawn, not only asked for: off with no camera found.
         cameraOn->setOn(compositor.isCameraEnabled() && compositor.cameraExtent().width > 0);
         mirror->setOn(compositor.isCameraMirrored());
@@ -214,7 +214,7 @@ void LayoutRow::buildCamera()
         size->setEnabled(usable.look);
         look->setEnabled(usable.look);
         pad->setSwapEnabled(usable.swap);
-        remember->setOn(m_menu->rememberBubbleLayouts());
+        remember->setOn(m_menu->bubble().rememberBubbleLayouts());
     });
 }
 
@@ -222,15 +222,15 @@ void LayoutRow::buildFrame()
 {
     auto* section = new InspectorSection("Frame", 12, this);
     auto* fit = segment({"Fill", "Fit", "Stretch"}, "Fit", [this](int index) {
-        m_menu->setFrameFit(fits[static_cast<std::size_t>(index)]);
+        m_menu->looks().setFrameFit(fits[static_cast<std::size_t>(index)]);
     });
     fit->setObjectName("fitSegment");
     auto* aspect = segment({"Source", "16:9", "9:16"}, "Fill aspect", [this](int index) {
-        m_menu->setFillAspect(aspects[static_cast<std::size_t>(index)]);
+        m_menu->looks().setFillAspect(aspects[static_cast<std::size_t>(index)]);
     });
     aspect->setObjectName("aspectSegment");
     auto* crop = segment({"Center", "Top", "Left"}, "Fill crop", [this](int index) {
-        m_menu->setFillCrop(crops[static_cast<std::size_t>(index)]);
+        m_menu->looks().setFillCrop(crops[static_cast<std::size_t>(index)]);
     });
     crop->setObjectName("cropSegment");
     QLabel* line = faintLine(section);
@@ -305,7 +305,7 @@ void LayoutRow::buildEncode()
     m_refreshers.push_back([this, size, caption, rate, format, quality, paceLine, codecLine] {
         const Compositor& compositor = m_preview->compositor();
         const RecordTabRules::Enablement usable = RecordTabRules::enablement(compositor.isRecording(),
-            compositor.isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_menu->capture()));
+            compositor.isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_menu->captures().capture()));
         const OutputPick pick = compositor.outputPick();
         const RecordPace pace = compositor.recordPace();
         size->setSelection(indexOf(OutputPicks::allCases, pick));
@@ -326,7 +326,7 @@ void LayoutRow::buildEncode()
 void LayoutRow::buildCapture()
 {
     auto* capture = new InspectorSection("Capture", 4, this);
-    capture->add(new MicNoiseReductionRow(*m_menu, m_preview->compositor(), m_desktop.microphoneTest,
+    capture->add(new MicNoiseReductionRow(m_menu->looks(), m_preview->compositor(), m_desktop.microphoneTest,
         !m_sources->microphones().empty(), saidText(noiseHelp), capture));
     auto* systemAudio = new SwitchRow("System audio", false, switchHeight, capture);
     systemAudio->setObjectName("systemAudioSwitch");
@@ -387,7 +387,7 @@ void LayoutRow::buildCapture()
     layout()->addWidget(still);
     m_refreshers.push_back([this, systemAudio, cursor] {
         const RecordTabRules::Enablement usable = RecordTabRules::enablement(m_preview->compositor().isRecording(),
-            m_preview->compositor().isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_menu->capture()));
+            m_preview->compositor().isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_menu->captures().capture()));
         systemAudio->setOn(m_sources->systemAudio());
         cursor->setOn(m_preview->showsCursor());
         cursor->setEnabled(usable.format);

@@ -10,7 +10,8 @@
 #include "Kit/Paper.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Studio/SmartScreens.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/BubbleController.hpp"
+#include "Controllers/StudioChanges.hpp"
 #include "Pages/PageText.hpp"
 #include "Kit/ZephylTheme.hpp"
 
@@ -163,10 +164,11 @@ void LayoutTile::paintEvent(QPaintEvent*)
         KitPainting::roundedCard(painter, QRectF(rect()), 10, ZephylTheme::raised(), ZephylTheme::signal(), 1.5);
 }
 
-LayoutTiles::LayoutTiles(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, QWidget* parent)
+LayoutTiles::LayoutTiles(std::shared_ptr<DisplayPreview> preview, BubbleController& bubble, const StudioChanges& studio,
+    QWidget* parent)
     : QWidget(parent)
     , m_preview(std::move(preview))
-    , m_menu(&menu)
+    , m_bubble(&bubble)
 {
     setObjectName("layoutTiles");
     auto* grid = new QGridLayout(this);
@@ -180,12 +182,12 @@ LayoutTiles::LayoutTiles(std::shared_ptr<DisplayPreview> preview, StudioMenu& me
         ++index;
         m_tiles.push_back(tile);
         connect(tile, &QAbstractButton::clicked, this, [this, layout] {
-            if (m_menu)
-                m_menu->setLayout(std::string(StudioLayout(layout).catalogName()), SourceBoard::defaultHome());
+            if (m_bubble)
+                m_bubble->setLayout(std::string(StudioLayout(layout).catalogName()), SourceBoard::defaultHome());
             refresh(); // a checkable button flips itself; the mark follows the compositor
         });
     }
-    connect(&menu, &StudioMenu::changed, this, &LayoutTiles::refresh);
+    connect(&studio, &StudioChanges::changed, this, &LayoutTiles::refresh);
     refresh();
 }
 
@@ -217,11 +219,10 @@ void LayoutTiles::refresh()
 }
 
 SmartScreenChips::SmartScreenChips(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<SourceBoard> sources,
-    StudioMenu& menu, QWidget* parent)
+    const StudioChanges& studio, QWidget* parent)
     : QWidget(parent)
     , m_preview(std::move(preview))
     , m_sources(std::move(sources))
-    , m_menu(&menu)
     , m_column(new QVBoxLayout(this))
     , m_flow(new QWidget(this))
     , m_empty(new NoteLine("No screens to follow.", ZephylTheme::muted(), this))
@@ -243,7 +244,7 @@ SmartScreenChips::SmartScreenChips(std::shared_ptr<DisplayPreview> preview, std:
     m_column->addWidget(m_flow);
     m_column->addWidget(m_message);
     m_column->addWidget(m_presetNote);
-    connect(&menu, &StudioMenu::changed, this, &SmartScreenChips::refresh);
+    connect(&studio, &StudioChanges::changed, this, &SmartScreenChips::refresh);
     refresh();
 }
 

@@ -19,11 +19,12 @@ class QVBoxLayout;
 
 namespace ostrel {
 
+class BubbleController;
 class DisplayPreview;
 class KitButton;
 class NoteLine;
 class SourceBoard;
-class StudioMenu;
+class StudioChanges;
 
 // The drawing of one layout in the box it is given.
 class LayoutThumb final : public QWidget {
@@ -62,28 +63,28 @@ private:
 class LayoutTiles final : public QWidget {
     Q_OBJECT
 public:
-    LayoutTiles(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, QWidget* parent = nullptr);
+    LayoutTiles(std::shared_ptr<DisplayPreview> preview, BubbleController& bubble, const StudioChanges& studio,
+        QWidget* parent = nullptr);
     [[nodiscard]] LayoutTile* tile(StudioLayout layout) const;
     void refresh();
 
 private:
     std::shared_ptr<DisplayPreview> m_preview;
-    QPointer<StudioMenu> m_menu;
+    QPointer<BubbleController> m_bubble;
     std::vector<LayoutTile*> m_tiles;
 };
 
 class SmartScreenChips final : public QWidget {
     Q_OBJECT
 public:
-    SmartScreenChips(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<SourceBoard> sources, StudioMenu& menu,
-        QWidget* parent = nullptr);
+    SmartScreenChips(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<SourceBoard> sources,
+        const StudioChanges& studio, QWidget* parent = nullptr);
     void refresh();
     [[nodiscard]] std::vector<KitButton*> chips() const { return m_chips; }
 
 private:
     std::shared_ptr<DisplayPreview> m_preview;
     std::shared_ptr<SourceBoard> m_sources;
-    QPointer<StudioMenu> m_menu;
     QVBoxLayout* m_column;
     QWidget* m_flow;
     NoteLine* m_empty;

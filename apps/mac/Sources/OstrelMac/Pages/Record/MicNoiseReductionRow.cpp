@@ -7,7 +7,7 @@
 #include "Kit/KitToggle.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Kit/ValueControls.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/LookController.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
@@ -17,10 +17,10 @@
 
 namespace ostrel {
 
-MicNoiseReductionRow::MicNoiseReductionRow(StudioMenu& menu, Compositor& compositor,
+MicNoiseReductionRow::MicNoiseReductionRow(LookController& looks, Compositor& compositor,
     std::shared_ptr<MicMonitorPlayer> test, bool microphoneAvailable, const QString& help, QWidget* parent)
     : QWidget(parent)
-    , m_menu(&menu)
+    , m_looks(&looks)
     , m_compositor(compositor)
     , m_test(std::move(test))
     , m_microphoneAvailable(microphoneAvailable)
@@ -58,8 +58,8 @@ MicNoiseReductionRow::MicNoiseReductionRow(StudioMenu& menu, Compositor& composi
     column->addLayout(buttons);
     column->addWidget(m_testNote);
     connect(m_switch, &SwitchRow::setRequested, this, [this](bool on) {
-        if (m_menu)
-            m_menu->setMicNoiseReduction(on, m_compositor);
+        if (m_looks)
+            m_looks->setMicNoiseReduction(on, m_compositor);
         refresh();
     });
     connect(m_hear, &QAbstractButton::clicked, this, [this] {

@@ -16,15 +16,15 @@ namespace ostrel {
 
 class Compositor;
 class KitButton;
+class LookController;
 class MicMonitorPlayer;
 class NoteLine;
-class StudioMenu;
 class SwitchRow;
 
 class MicNoiseReductionRow final : public QWidget {
     Q_OBJECT
 public:
-    MicNoiseReductionRow(StudioMenu& menu, Compositor& compositor, std::shared_ptr<MicMonitorPlayer> test,
+    MicNoiseReductionRow(LookController& looks, Compositor& compositor, std::shared_ptr<MicMonitorPlayer> test,
         bool microphoneAvailable, const QString& help, QWidget* parent = nullptr);
     ~MicNoiseReductionRow() override;
     void refresh();
@@ -38,7 +38,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QPointer<StudioMenu> m_menu;
+    QPointer<LookController> m_looks;
     Compositor& m_compositor;
     std::shared_ptr<MicMonitorPlayer> m_test;
     bool m_microphoneAvailable;

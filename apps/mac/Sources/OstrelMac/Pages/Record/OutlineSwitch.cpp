@@ -1,11 +1,11 @@
 #include "Pages/Record/OutlineSwitch.hpp"
 
 #include "Capture/SourceBoard.hpp"
+#include "Controllers/BubbleController.hpp"
 #include "Kit/KitField.hpp"
 #include "Kit/KitToggle.hpp"
 #include "Kit/StatusDisplays.hpp"
 #include "Kit/ValueControls.hpp"
-#include "Controllers/StudioMenu.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QVBoxLayout>
@@ -23,9 +23,9 @@ QString widthText(double width)
 
 } // namespace
 
-OutlineSwitch::OutlineSwitch(StudioMenu& menu, QWidget* parent)
+OutlineSwitch::OutlineSwitch(BubbleController& bubble, QWidget* parent)
     : QWidget(parent)
-    , m_menu(&menu)
+    , m_bubble(&bubble)
     , m_outline(new SwitchRow("Outline", false, 36))
     , m_details(new QWidget)
     , m_color(new KitField(KitField::Kind::paper, "#FFFFFF", true))
@@ -46,30 +46,30 @@ OutlineSwitch::OutlineSwitch(StudioMenu& menu, QWidget* parent)
     details->addWidget(m_width);
     column->addWidget(m_details);
     connect(m_outline, &SwitchRow::setRequested, this, [this](bool on) {
-        if (m_menu)
-            m_menu->setBubbleBorder(on, SourceBoard::defaultHome());
+        if (m_bubble)
+            m_bubble->setBubbleBorder(on, SourceBoard::defaultHome());
     });
     connect(m_color, &KitField::submitted, this, [this] {
-        if (m_menu)
-            m_menu->setOutlineColor(m_color->text().toStdString(), SourceBoard::defaultHome());
+        if (m_bubble)
+            m_bubble->setOutlineColor(m_color->text().toStdString(), SourceBoard::defaultHome());
     });
     connect(m_width, &SliderRow::valueRequested, this, [this](double width) {
-        if (m_menu)
-            m_menu->setOutlineWidth(width, SourceBoard::defaultHome());
+        if (m_bubble)
+            m_bubble->setOutlineWidth(width, SourceBoard::defaultHome());
     });
-    connect(&menu, &StudioMenu::changed, this, &OutlineSwitch::refresh);
+    connect(&bubble, &BubbleController::changed, this, &OutlineSwitch::refresh);
     refresh();
 }
 
 void OutlineSwitch::refresh()
 {
-    if (!m_menu)
+    if (!m_bubble)
         return;
-    m_outline->setOn(m_menu->bubbleBorder());
-    m_details->setVisible(m_menu->bubbleBorder());
+    m_outline->setOn(m_bubble->bubbleBorder());
+    m_details->setVisible(m_bubble->bubbleBorder());
     if (!m_color->hasFocus())
-        m_color->setText(QString::fromStdString(m_menu->outlineColor()));
-    m_width->setValue(m_menu->outlineWidth(), widthText(m_menu->outlineWidth()));
+        m_color->setText(QString::fromStdString(m_bubble->outlineColor()));
+    m_width->setValue(m_bubble->outlineWidth(), widthText(m_bubble->outlineWidth()));
 }
 
 } // namespace ostrel

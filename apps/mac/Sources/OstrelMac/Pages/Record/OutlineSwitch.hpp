@@ -9,20 +9,20 @@
 
 namespace ostrel {
 
+class BubbleController;
 class KitField;
 class SliderRow;
-class StudioMenu;
 class SwitchRow;
 
 class OutlineSwitch final : public QWidget {
     Q_OBJECT
 public:
-    explicit OutlineSwitch(StudioMenu& menu, QWidget* parent = nullptr);
+    explicit OutlineSwitch(BubbleController& bubble, QWidget* parent = nullptr);
     void refresh();
     [[nodiscard]] SwitchRow* outline() const { return m_outline; }
 
 private:
-    QPointer<StudioMenu> m_menu;
+    QPointer<BubbleController> m_bubble;
     SwitchRow* m_outline;
     QWidget* m_details;
     KitField* m_color;

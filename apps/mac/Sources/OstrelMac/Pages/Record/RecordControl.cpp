@@ -3,7 +3,7 @@
 #include "App/StageReadings.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Kit/Paper.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/CaptureController.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QEasingCurve>
@@ -148,10 +148,10 @@ bool RecordButtonShape::hitButton(const QPoint& pos) const
     return std::hypot(offset.x(), offset.y()) <= m_side / 2;
 }
 
-RecordControl::RecordControl(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, QWidget* parent)
+RecordControl::RecordControl(std::shared_ptr<DisplayPreview> preview, const CaptureController& captures, QWidget* parent)
     : QWidget(parent)
     , m_preview(std::move(preview))
-    , m_menu(&menu)
+    , m_captures(&captures)
     , m_clock(new QLabel(this))
     , m_status(new QLabel(this))
     , m_button(new RecordButtonShape(buttonSide, this))
@@ -190,10 +190,10 @@ void RecordControl::setAction(RecordAction action)
 
 void RecordControl::redraw(std::chrono::steady_clock::time_point now)
 {
-    if (!m_menu)
+    if (!m_captures)
         return;
     Compositor& compositor = m_preview->compositor();
-    const std::string& note = m_menu->recordNote();
+    const std::string& note = m_captures->recordNote();
     const bool saving = note == StageReadings::savingNote || compositor.isFinishingRecording();
     const StageReadings::ControlReading reading = StageReadings::control(m_action.recording, m_action.counting,
         m_action.caption, note, saving, compositor.recordingFailure(), compositor.pictureMilliseconds(now));

@@ -19,8 +19,8 @@ class QVariantAnimation;
 
 namespace ostrel {
 
+class CaptureController;
 class DisplayPreview;
-class StudioMenu;
 
 // What the page wants the record button to show and do.
 struct RecordAction {
@@ -58,7 +58,7 @@ private:
 class RecordControl final : public QWidget {
     Q_OBJECT
 public:
-    RecordControl(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, QWidget* parent = nullptr);
+    RecordControl(std::shared_ptr<DisplayPreview> preview, const CaptureController& captures, QWidget* parent = nullptr);
     void setAction(RecordAction action);
     [[nodiscard]] const RecordAction& action() const { return m_action; }
     // Reads everything afresh for `now` (monotonic, the recording's picture clock).
@@ -70,7 +70,7 @@ public:
 
 private:
     std::shared_ptr<DisplayPreview> m_preview;
-    QPointer<StudioMenu> m_menu;
+    QPointer<const CaptureController> m_captures;
     RecordAction m_action;
     QLabel* m_clock;
     QLabel* m_status;

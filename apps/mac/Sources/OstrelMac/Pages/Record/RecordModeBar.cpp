@@ -23,7 +23,7 @@ RecordModeBar::RecordModeBar(ShellSection section, std::shared_ptr<DisplayPrevie
     std::string windowID, QWidget* parent)
     : QWidget(parent)
     , m_modes(new PaperSegment({"Quick", "Standard", "Multi-track"}, SegmentSize::bar, ZephylTheme::surface(), false))
-    , m_chip(new StatusChip(std::move(preview), menu))
+    , m_chip(new StatusChip(std::move(preview), menu.captures(), menu))
 {
     setObjectName("recordModeBar");
     auto* frame = new QVBoxLayout(this);

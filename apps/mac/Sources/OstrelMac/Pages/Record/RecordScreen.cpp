@@ -20,7 +20,7 @@ std::string RecordScreen::name(const SourceBoard& sources, const StudioMenu& men
         }
         return "Window";
     }
-    return sources.screenTitle(menu.mainDisplay());
+    return sources.screenTitle(menu.windows().mainDisplay());
 }
 
 std::string RecordScreen::caption(std::string_view text, const StudioMenu& menu)

@@ -320,7 +320,7 @@ SourceStrip::SourceStrip(std::shared_ptr<DisplayPreview> preview, std::shared_pt
     , m_camera(new SourceCard(KitSymbol::video, std::move(pickers.camera), this))
     , m_microphone(new SourceCard(KitSymbol::mic, std::move(pickers.microphone), this))
     , m_systemAudio(new SystemAudioCard(this))
-    , m_record(new RecordControl(m_preview, menu, this))
+    , m_record(new RecordControl(m_preview, menu.captures(), this))
     , m_timeline(new ActiveWindowTimer(*this, 1000 / framesPerSecond, [this] { redraw(std::chrono::steady_clock::now()); }))
 {
     setObjectName("sourceStrip");

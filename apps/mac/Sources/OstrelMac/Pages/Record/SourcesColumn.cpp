@@ -258,7 +258,7 @@ void SourcesColumn::screenChanged()
     FrameFitDesk::apply(sources, preview, home);
     CameraMirrorDesk::apply(sources, preview, home);
     if (m_menu)
-        m_menu->noteBubbleContext(home, true);
+        m_menu->bubble().noteBubbleContext(home, true);
     refresh();
 }
 
@@ -274,7 +274,7 @@ void SourcesColumn::pickFilteredWindow()
 {
     SourceBoard& sources = *m_feeds.sources;
     if (m_feeds.preview->compositor().isRecording()
-        || (m_menu && std::holds_alternative<CapturePhases::Recording>(m_menu->capture()))) {
+        || (m_menu && std::holds_alternative<CapturePhases::Recording>(m_menu->captures().capture()))) {
         sources.setWindowFilterMessage("Stop the recording before changing the source.");
         refresh();
         return;
@@ -311,7 +311,7 @@ void SourcesColumn::buildScreen()
     note(sources.pinMessage(), ZephylTheme::muted());
 
     const std::optional<ListedDisplay> selected = SourceOrder::selectedDisplay(sources.picture(), sources.displays(),
-        m_menu->mainDisplay());
+        m_menu->windows().mainDisplay());
     for (const ListedDisplay& display : sources.orderedDisplays()) {
         const std::uint32_t id = display.displayID;
         m_built.push_back(sourceRow(QString::fromStdString(sources.displayLabel(display)),
@@ -484,7 +484,7 @@ void SourcesColumn::buildMicrophone()
 {
     SourceBoard& sources = *m_feeds.sources;
     m_built.push_back(new Kicker(pageText(StudioFolds::title(StudioFold::microphones)), ZephylTheme::muted(), this));
-    m_built.push_back(new MicNoiseReductionRow(*m_menu, m_feeds.preview->compositor(), m_feeds.microphoneTest,
+    m_built.push_back(new MicNoiseReductionRow(m_menu->looks(), m_feeds.preview->compositor(), m_feeds.microphoneTest,
         m_feeds.devices->microphoneName().has_value(), saidText(noiseHelp), this));
     if (sources.microphones().empty())
         note("No microphones found.", ZephylTheme::muted());

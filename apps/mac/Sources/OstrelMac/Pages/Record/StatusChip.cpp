@@ -5,7 +5,8 @@
 #include "Kit/NavRail.hpp"
 #include "Kit/StatusDisplays.hpp"
 #include "Pages/ActiveWindowTimer.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/CaptureController.hpp"
+#include "Controllers/StudioChanges.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
@@ -14,10 +15,11 @@
 
 namespace ostrel {
 
-StatusChip::StatusChip(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, QWidget* parent)
+StatusChip::StatusChip(std::shared_ptr<DisplayPreview> preview, const CaptureController& captures,
+    const StudioChanges& studio, QWidget* parent)
     : QWidget(parent)
     , m_preview(std::move(preview))
-    , m_menu(&menu)
+    , m_captures(&captures)
     , m_dot(new StatusDot(ZephylTheme::faint(), 6, this))
     , m_pulse(new PulsingDot(Qt::white, 6, this))
     , m_text(new QLabel(this))
@@ -36,16 +38,16 @@ StatusChip::StatusChip(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu
     m_text->setFont(font);
     row->addWidget(m_text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&menu, &StudioMenu::changed, this, [this] { redraw(std::chrono::steady_clock::now()); });
+    connect(&studio, &StudioChanges::changed, this, [this] { redraw(std::chrono::steady_clock::now()); });
     redraw(std::chrono::steady_clock::now());
 }
 
 void StatusChip::redraw(std::chrono::steady_clock::time_point now)
 {
-    if (!m_menu)
+    if (!m_captures)
         return;
     Compositor& compositor = m_preview->compositor();
-    const std::string& note = m_menu->recordNote();
+    const std::string& note = m_captures->recordNote();
     const bool saving = note == StageReadings::savingNote || compositor.isFinishingRecording();
     m_reading = StageReadings::chip(compositor.isRecording(), saving, compositor.recordingFailure(), note,
         compositor.pictureMilliseconds(now));

@@ -16,15 +16,17 @@ class QLabel;
 namespace ostrel {
 
 class ActiveWindowTimer;
+class CaptureController;
 class DisplayPreview;
 class PulsingDot;
 class StatusDot;
-class StudioMenu;
+class StudioChanges;
 
 class StatusChip final : public QWidget {
     Q_OBJECT
 public:
-    StatusChip(std::shared_ptr<DisplayPreview> preview, StudioMenu& menu, QWidget* parent = nullptr);
+    StatusChip(std::shared_ptr<DisplayPreview> preview, const CaptureController& captures, const StudioChanges& studio,
+        QWidget* parent = nullptr);
     void redraw(std::chrono::steady_clock::time_point now);
     [[nodiscard]] const StageReadings::ChipReading& reading() const { return m_reading; }
     // As drawn: in capitals.
@@ -36,7 +38,7 @@ protected:
 
 private:
     std::shared_ptr<DisplayPreview> m_preview;
-    QPointer<StudioMenu> m_menu;
+    QPointer<const CaptureController> m_captures;
     StageReadings::ChipReading m_reading;
     StatusDot* m_dot;
     PulsingDot* m_pulse;

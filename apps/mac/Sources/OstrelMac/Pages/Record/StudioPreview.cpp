@@ -22,6 +22,7 @@
 #include "Pages/Record/StageFrame.hpp"
 #include "Kit/ZephylTheme.hpp"
 
+#include "Controllers/StudioMenu.hpp"
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -47,7 +48,7 @@ double secondsSinceReference()
 
 } // namespace
 
-StudioPreview::StudioPreview(StudioMenu::WindowStudio studio, StudioMenu& menu, std::string windowID,
+StudioPreview::StudioPreview(WindowStudio studio, StudioMenu& menu, std::string windowID,
     LayoutRow::Desktop desktop, QWidget* parent)
     : QWidget(parent)
     , m_studio(std::move(studio))
@@ -56,9 +57,9 @@ StudioPreview::StudioPreview(StudioMenu::WindowStudio studio, StudioMenu& menu, 
     , m_desktop(std::move(desktop))
     , m_modeBar(new RecordModeBar(ShellSection::studio, m_studio.preview, menu, m_windowID))
     , m_stage(new QWidget)
-    , m_picture(new BubblePicture(m_studio.preview, menu, /*fillsStage=*/true))
+    , m_picture(new BubblePicture(m_studio.preview, menu.windows(), menu.bubble(), menu, /*fillsStage=*/true))
     , m_frame(new StageFrame(m_studio.preview))
-    , m_fitFill(new FitFillOverlay(m_studio.preview, menu))
+    , m_fitFill(new FitFillOverlay(m_studio.preview, menu.looks(), menu))
     , m_strip(nullptr)
     , m_tabs(new InspectorTabs({"Layout", "Camera", "Output", "Prompter"}))
     , m_tabContent(nullptr)
@@ -165,8 +166,8 @@ void StudioPreview::buildTab()
         column->addWidget(m_lookCard);
         row(LayoutRow::Part::scene);
         auto* bubble = new InspectorSection("Bubble", 12, m_tabPage);
-        m_shapeBar = new BubbleShapeBar(menu, bubble);
-        m_sizeRow = new BubbleSizeRow(menu, bubble);
+        m_shapeBar = new BubbleShapeBar(menu.bubble(), bubble);
+        m_sizeRow = new BubbleSizeRow(menu.bubble(), bubble);
         bubble->add(m_shapeBar);
         bubble->add(m_sizeRow);
         column->addWidget(bubble);
@@ -175,7 +176,7 @@ void StudioPreview::buildTab()
     }
     case RecordTab::camera:
         row(LayoutRow::Part::camera);
-        column->addWidget(new CutoutRow(m_studio.preview, menu, m_tabPage));
+        column->addWidget(new CutoutRow(m_studio.preview, menu.bubble(), menu, m_tabPage));
         break;
     case RecordTab::output:
         row(LayoutRow::Part::frame);
@@ -187,7 +188,7 @@ void StudioPreview::buildTab()
         break;
     }
     if (m_tab != RecordTab::prompter) {
-        m_output = new OutputSummaryCard(m_studio.preview, menu, m_tabPage);
+        m_output = new OutputSummaryCard(m_studio.preview, menu.output(), menu, m_tabPage);
         column->addWidget(m_output);
     }
     auto* notes = new QVBoxLayout;

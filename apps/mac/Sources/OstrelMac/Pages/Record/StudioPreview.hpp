@@ -8,7 +8,7 @@
 #pragma once
 
 #include "Pages/Record/LayoutRow.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/WindowStudio.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +22,7 @@ class QVBoxLayout;
 
 namespace ostrel {
 
+class StudioMenu;
 class BubblePicture;
 class BubbleShapeBar;
 class BubbleSizeRow;
@@ -39,7 +40,7 @@ class StudioPreview final : public QWidget {
 public:
     enum class RecordTab { layout, camera, output, prompter };
 
-    StudioPreview(StudioMenu::WindowStudio studio, StudioMenu& menu, std::string windowID,
+    StudioPreview(WindowStudio studio, StudioMenu& menu, std::string windowID,
         LayoutRow::Desktop desktop = {}, QWidget* parent = nullptr);
 
     [[nodiscard]] RecordTab tab() const { return m_tab; }
@@ -65,7 +66,7 @@ private:
     void buildTab();
     void placeOverlays();
 
-    StudioMenu::WindowStudio m_studio;
+    WindowStudio m_studio;
     QPointer<StudioMenu> m_menu;
     std::string m_windowID;
     LayoutRow::Desktop m_desktop;

@@ -57,12 +57,12 @@ SettingsRecordingPane::SettingsRecordingPane(SettingsPaneContext& context, Setti
     group->addRow(new SettingsRow("Count down before a Quick take", "Three seconds, then Quick records.", 52, true,
         m_countdown, group));
     connect(m_countdown, &KitToggle::toggleRequested, this, [this](bool on) {
-        if (m_context.menu.quickCountdown() != on)
-            m_context.menu.setQuickCountdown(on);
-        m_countdown->setOn(m_context.menu.quickCountdown());
+        if (m_context.menu.captures().quickCountdown() != on)
+            m_context.menu.captures().setQuickCountdown(on);
+        m_countdown->setOn(m_context.menu.captures().quickCountdown());
     });
-    connect(&m_context.menu, &StudioMenu::changed, this, [this] { m_countdown->setOn(m_context.menu.quickCountdown()); });
-    m_countdown->setOn(m_context.menu.quickCountdown());
+    connect(&m_context.menu, &StudioMenu::changed, this, [this] { m_countdown->setOn(m_context.menu.captures().quickCountdown()); });
+    m_countdown->setOn(m_context.menu.captures().quickCountdown());
 
     auto* typed = new QWidget;
     auto* typedRow = new QHBoxLayout(typed);

@@ -2,7 +2,9 @@
 // with the publishing into the focused compositor and the outline store. A command that needs a
 // focused studio does nothing without one; a busy studio (recording or live) refuses silently,
 // except for the size, which is still remembered.
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/BubbleController.hpp"
+
+#include "Controllers/WindowRegistry.hpp"
 
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
@@ -12,12 +14,14 @@
 #include "Studio/BubbleShapeStore.hpp"
 #include "Studio/BubbleSize.hpp"
 #include "Studio/BubbleSizeStore.hpp"
+#include "Studio/LookSetup.hpp"
 #include "Support/FileManager.hpp"
 
 #include <fmt/format.h>
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace ostrel {
 
@@ -33,7 +37,20 @@ std::string hexColor(std::string_view text)
 
 } // namespace
 
-double StudioMenu::fractionFromPoints(double points, const BubbleScreen& screen)
+BubbleController::BubbleController(Studio studio, bool rememberLayouts, QObject* parent)
+    : StudioConcern(parent)
+    , m_studio(std::move(studio))
+    , m_rememberBubbleLayouts(rememberLayouts)
+{
+}
+
+void BubbleController::noteChange(DisplayPreview& preview)
+{
+    preview.noteStudioChanged();
+    bump();
+}
+
+double BubbleController::fractionFromPoints(double points, const BubbleScreen& screen)
 {
     const double width = static_cast<double>(screen.logicalWidth);
     const double chosen = std::isfinite(points) && points > 0 ? points : BubbleSize::standard * width;
@@ -43,23 +60,14 @@ double StudioMenu::fractionFromPoints(double points, const BubbleScreen& screen)
     return BubbleSize::clamp(fraction);
 }
 
-double StudioMenu::sizePoints(double fraction, const BubbleScreen& screen)
+double BubbleController::sizePoints(double fraction, const BubbleScreen& screen)
 {
     return (std::isfinite(fraction) ? fraction : BubbleSize::standard) * static_cast<double>(screen.logicalWidth);
 }
 
-std::string StudioMenu::backgroundProblem() const
+void BubbleController::publishBubbleShape()
 {
-    if (!m_backgroundImportProblem.empty())
-        return m_backgroundImportProblem;
-    if (const auto studio = current())
-        return studio->preview->compositor().backgroundProblem();
-    return {};
-}
-
-void StudioMenu::publishBubbleShape()
-{
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio || isBusy(studio->preview->compositor()))
         return;
     Compositor& compositor = studio->preview->compositor();
@@ -67,17 +75,17 @@ void StudioMenu::publishBubbleShape()
     compositor.setCutoutQuality(m_cutoutQuality);
 }
 
-void StudioMenu::publishBubbleSize()
+void BubbleController::publishBubbleSize()
 {
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio || isBusy(studio->preview->compositor()))
         return;
     studio->preview->compositor().setBubbleSize(m_bubbleSize, /*keepsPoints=*/true);
 }
 
-void StudioMenu::publishBubbleBorder()
+void BubbleController::publishBubbleBorder()
 {
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio || isBusy(studio->preview->compositor()))
         return;
     Compositor& compositor = studio->preview->compositor();
@@ -93,9 +101,9 @@ void StudioMenu::publishBubbleBorder()
     compositor.setCutout(look);
 }
 
-void StudioMenu::publishShapeLook(bool cutoutFields)
+void BubbleController::publishShapeLook(bool cutoutFields)
 {
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio || isBusy(studio->preview->compositor()))
         return;
     Compositor& compositor = studio->preview->compositor();
@@ -118,10 +126,10 @@ void StudioMenu::publishShapeLook(bool cutoutFields)
     compositor.setCutout(look);
 }
 
-void StudioMenu::storeOutline(const std::filesystem::path& home)
+void BubbleController::storeOutline(const std::filesystem::path& home)
 {
     try {
-        BubbleShapeBook::remember(m_bubbleShape, m_bubbleSize, m_bubbleBorder, studioDisplayID(), home,
+        BubbleShapeBook::remember(m_bubbleShape, m_bubbleSize, m_bubbleBorder, m_studio.windows.studioDisplayID(), home,
             FileManager::standard(), m_outlineColor, m_outlineWidth, m_background);
         setText(m_bubbleMessage, "");
     } catch (const std::exception& error) {
@@ -129,15 +137,15 @@ void StudioMenu::storeOutline(const std::filesystem::path& home)
     }
 }
 
-void StudioMenu::setBubbleShape(BubbleShape shape, const std::filesystem::path& home)
+void BubbleController::setBubbleShape(BubbleShape shape, const std::filesystem::path& home)
 {
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio || isBusy(studio->preview->compositor()) || shape == m_bubbleShape)
         return;
     Compositor& compositor = studio->preview->compositor();
     FileManager& files = FileManager::standard();
     const BubbleShape old = m_bubbleShape;
-    const std::uint32_t display = studioDisplayID();
+    const std::uint32_t display = m_studio.windows.studioDisplayID();
     const std::optional<BubbleScreen> screen = bubbleScreen(display, *studio->sources);
 
     if (old.remembersItsSize()) {
@@ -181,7 +189,6 @@ void StudioMenu::setBubbleShape(BubbleShape shape, const std::filesystem::path& 
     assign(m_outlineColor, BubbleShapeBook::outlineColor(shape, home, files));
     assign(m_outlineWidth, BubbleShapeBook::outlineWidth(shape, home, files));
     assign(m_background, BubbleShapeBook::background(shape, home, files));
-    setText(m_backgroundImportProblem, "");
     if (border == m_bubbleBorder) {
         publishBubbleBorder();
         bump();
@@ -190,14 +197,14 @@ void StudioMenu::setBubbleShape(BubbleShape shape, const std::filesystem::path& 
     setBubbleBorder(border, home);
 }
 
-void StudioMenu::placeBubblePoints(const WindowStudio& studio, double points, const BubbleScreen& screen,
+void BubbleController::placeBubblePoints(const WindowStudio& studio, double points, const BubbleScreen& screen,
     const std::filesystem::path& home)
 {
     Compositor& compositor = studio.preview->compositor();
     const double fraction = fractionFromPoints(points, screen);
     compositor.setBubbleSize(fraction, /*keepsPoints=*/true);
     compositor.setBubblePoints(points, screen.scale, screen.logicalWidth * screen.scale);
-    const auto still = current();
+    const auto still = m_studio.windows.current();
     if (still && still->preview == studio.preview)
         assign(m_bubbleSize, fraction);
     FileManager& files = FileManager::standard();
@@ -213,7 +220,7 @@ void StudioMenu::placeBubblePoints(const WindowStudio& studio, double points, co
     }
 }
 
-void StudioMenu::setBubbleSize(double size, const std::filesystem::path& home)
+void BubbleController::setBubbleSize(double size, const std::filesystem::path& home)
 {
     if (!std::isfinite(size)) {
         setText(m_bubbleMessage, std::string(BubbleSize::finite));
@@ -223,13 +230,13 @@ void StudioMenu::setBubbleSize(double size, const std::filesystem::path& home)
     if (fraction == m_bubbleSize)
         return;
     assign(m_bubbleSize, fraction);
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio)
         return;
     Compositor& compositor = studio->preview->compositor();
     FileManager& files = FileManager::standard();
     const bool busy = isBusy(compositor);
-    const std::uint32_t display = studioDisplayID();
+    const std::uint32_t display = m_studio.windows.studioDisplayID();
     const std::optional<BubbleScreen> screen = bubbleScreen(display, *studio->sources);
     const double points = screen ? fraction * static_cast<double>(screen->logicalWidth) : 0;
     if (!busy && screen) {
@@ -254,9 +261,9 @@ void StudioMenu::setBubbleSize(double size, const std::filesystem::path& home)
     bump();
 }
 
-void StudioMenu::setShapeField(BubbleShapeLook::Field field, double value, const std::filesystem::path& home)
+void BubbleController::setShapeField(BubbleShapeLook::Field field, double value, const std::filesystem::path& home)
 {
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio || isBusy(studio->preview->compositor()))
         return;
     BubbleShapeLook::Paint paint = m_bubbleLook;
@@ -279,7 +286,7 @@ void StudioMenu::setShapeField(BubbleShapeLook::Field field, double value, const
     publishShapeLook(/*cutoutFields=*/true);
     if (m_bubbleShape.remembersItsSize()) {
         try {
-            BubbleShapeBook::save(m_bubbleShape, m_bubbleLook, m_bubbleSize, m_bubbleBorder, studioDisplayID(), home,
+            BubbleShapeBook::save(m_bubbleShape, m_bubbleLook, m_bubbleSize, m_bubbleBorder, m_studio.windows.studioDisplayID(), home,
                 FileManager::standard());
             setText(m_bubbleMessage, "");
         } catch (const std::exception& error) {
@@ -289,14 +296,14 @@ void StudioMenu::setShapeField(BubbleShapeLook::Field field, double value, const
     noteChange(*studio->preview);
 }
 
-void StudioMenu::setBubbleBorder(bool on, const std::filesystem::path& home)
+void BubbleController::setBubbleBorder(bool on, const std::filesystem::path& home)
 {
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio || isBusy(studio->preview->compositor()) || on == m_bubbleBorder)
         return;
     assign(m_bubbleBorder, on);
     publishBubbleBorder();
-    const std::uint32_t display = studioDisplayID();
+    const std::uint32_t display = m_studio.windows.studioDisplayID();
     try {
         BubbleShapeStore::saveBorder(on, display, home, FileManager::standard());
         BubbleShapeBook::remember(m_bubbleShape, m_bubbleSize, on, display, home, FileManager::standard(),
@@ -308,9 +315,9 @@ void StudioMenu::setBubbleBorder(bool on, const std::filesystem::path& home)
     noteChange(*studio->preview);
 }
 
-void StudioMenu::setOutlineColor(const std::string& text, const std::filesystem::path& home)
+void BubbleController::setOutlineColor(const std::string& text, const std::filesystem::path& home)
 {
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio || isBusy(studio->preview->compositor()))
         return;
     std::string color = hexColor(text);
@@ -322,9 +329,9 @@ void StudioMenu::setOutlineColor(const std::string& text, const std::filesystem:
     noteChange(*studio->preview);
 }
 
-void StudioMenu::setOutlineWidth(double width, const std::filesystem::path& home)
+void BubbleController::setOutlineWidth(double width, const std::filesystem::path& home)
 {
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio || isBusy(studio->preview->compositor()))
         return;
     const double clamped = std::isfinite(width) ? std::clamp(width, 0.0, 32.0) : 0.0;
@@ -336,16 +343,33 @@ void StudioMenu::setOutlineWidth(double width, const std::filesystem::path& home
     noteChange(*studio->preview);
 }
 
-void StudioMenu::setBackground(const CameraBackground& background, const std::filesystem::path& home)
+void BubbleController::setBackground(const CameraBackground& background, const std::filesystem::path& home)
 {
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio || isBusy(studio->preview->compositor()))
         return;
     assign(m_background, background.forShape(m_bubbleShape));
-    setText(m_backgroundImportProblem, "");
     publishBubbleBorder();
     storeOutline(home);
     noteChange(*studio->preview);
+}
+
+void BubbleController::applyLook(const LookSetup& setup, const std::filesystem::path& home)
+{
+    // Read before the shape below can bring its own size and border from the shape book.
+    const double size = setup.bubbleSize.value_or(m_bubbleSize);
+    const bool border = setup.bubbleBorder.value_or(m_bubbleBorder);
+    if (setup.outlineColor)
+        assign(m_outlineColor, *setup.outlineColor);
+    if (setup.outlineWidth)
+        assign(m_outlineWidth, *setup.outlineWidth);
+    if (setup.bubbleShape)
+        setBubbleShape(*setup.bubbleShape, home);
+    setBackground(setup.background, home);
+    setBubbleSize(size, home);
+    setBubbleBorder(border, home);
+    publishBubbleBorder();
+    storeOutline(home);
 }
 
 } // namespace ostrel

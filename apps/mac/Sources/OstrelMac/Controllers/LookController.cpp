@@ -1,51 +1,54 @@
 // A whole saved look at once, and the studio commands around it: frame fit and fill, noise
 // reduction, camera mirror and the remembered framing of a source.
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/LookController.hpp"
 
 #include "Capture/DisplayPreview.hpp"
+#include "Capture/FrameFitDesk.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
+#include "Controllers/BubbleController.hpp"
+#include "Controllers/OutputController.hpp"
+#include "Controllers/WindowRegistry.hpp"
 #include "Studio/CameraMirrorStore.hpp"
-#include "Capture/FrameFitDesk.hpp"
 #include "Support/FileManager.hpp"
-#include "Support/MainExecutor.hpp"
+
+#include <utility>
 
 namespace ostrel {
 
-void StudioMenu::applyLookSetup(const LookSetup& setup)
+LookController::LookController(Studio studio, QObject* parent)
+    : StudioConcern(parent)
+    , m_studio(std::move(studio))
 {
-    const std::filesystem::path home = StudioMenu::home();
-    if (const auto studio = current())
+}
+
+void LookController::noteChange(DisplayPreview& preview)
+{
+    preview.noteStudioChanged();
+    bump();
+}
+
+void LookController::applyLookSetup(const LookSetup& setup)
+{
+    const std::filesystem::path home = SourceBoard::defaultHome();
+    if (const auto studio = m_studio.windows.current())
         setMicNoiseReduction(setup.micNoiseReduction.value_or(false), studio->preview->compositor());
     if (setup.frame) {
         const FramePicture picture = *setup.frame;
         changeFrame([picture](FramePicture) { return picture; });
     }
-    // Read before the shape below can bring its own size and border from the shape book.
-    const double size = setup.bubbleSize.value_or(m_bubbleSize);
-    const bool border = setup.bubbleBorder.value_or(m_bubbleBorder);
-    if (setup.outlineColor)
-        assign(m_outlineColor, *setup.outlineColor);
-    if (setup.outlineWidth)
-        assign(m_outlineWidth, *setup.outlineWidth);
-    if (setup.bubbleShape)
-        setBubbleShape(*setup.bubbleShape, home);
-    setBackground(setup.background, home);
-    setBubbleSize(size, home);
-    setBubbleBorder(border, home);
-    publishBubbleBorder();
-    storeOutline(home);
+    m_studio.bubble.applyLook(setup, home);
     if (setup.output)
-        m_output.setOutputPick(*setup.output, home);
+        m_studio.output.setOutputPick(*setup.output, home);
     if (setup.rate)
-        m_output.setRecordRate(*setup.rate, home);
+        m_studio.output.setRecordRate(*setup.rate, home);
     if (setup.quality)
-        m_output.setRecordQuality(*setup.quality, home);
+        m_studio.output.setRecordQuality(*setup.quality, home);
     if (setup.codec)
-        m_output.setRecordCodec(*setup.codec, home);
+        m_studio.output.setRecordCodec(*setup.codec, home);
 }
 
-void StudioMenu::applyLookCapture(const LookSetup& setup, DisplayPreview& preview, SourceBoard& sources)
+void LookController::applyLookCapture(const LookSetup& setup, DisplayPreview& preview, SourceBoard& sources)
 {
     Compositor& compositor = preview.compositor();
     setMicNoiseReduction(setup.micNoiseReduction.value_or(false), compositor);
@@ -62,29 +65,29 @@ void StudioMenu::applyLookCapture(const LookSetup& setup, DisplayPreview& previe
         preview.use(sources.choice());
 }
 
-void StudioMenu::setMicNoiseReduction(bool on, Compositor& compositor)
+void LookController::setMicNoiseReduction(bool on, Compositor& compositor)
 {
     assign(m_micNoiseReduction, on);
     compositor.setMicNoiseReduction(on);
     bump();
 }
 
-void StudioMenu::toggleCameraMirror(const std::filesystem::path& home)
+void LookController::toggleCameraMirror(const std::filesystem::path& home)
 {
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio)
         return;
     Compositor& compositor = studio->preview->compositor();
     const bool mirrored = !compositor.isCameraMirrored();
     compositor.setCameraMirrored(mirrored);
     setText(m_cameraMessage,
-        CameraMirrorStore::save(mirrored, studioDisplayID(), home, FileManager::standard()).value_or(""));
+        CameraMirrorStore::save(mirrored, m_studio.windows.studioDisplayID(), home, FileManager::standard()).value_or(""));
     noteChange(*studio->preview);
 }
 
-void StudioMenu::changeFrame(const std::function<FramePicture(FramePicture)>& change)
+void LookController::changeFrame(const std::function<FramePicture(FramePicture)>& change)
 {
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio || isBusy(studio->preview->compositor()))
         return;
     Compositor& compositor = studio->preview->compositor();
@@ -94,11 +97,11 @@ void StudioMenu::changeFrame(const std::function<FramePicture(FramePicture)>& ch
         return;
     compositor.setFrame(picture);
     // The framing applies now; a failure to remember it only loses it for the next time.
-    (void)FrameFitDesk::remember(*studio->sources, *studio->preview, home());
+    (void)FrameFitDesk::remember(*studio->sources, *studio->preview, SourceBoard::defaultHome());
     noteChange(*studio->preview);
 }
 
-void StudioMenu::setFrameFit(FrameFit fit)
+void LookController::setFrameFit(FrameFit fit)
 {
     changeFrame([fit](FramePicture picture) {
         picture.fit = fit;
@@ -106,7 +109,7 @@ void StudioMenu::setFrameFit(FrameFit fit)
     });
 }
 
-void StudioMenu::setFillCrop(FillCrop crop)
+void LookController::setFillCrop(FillCrop crop)
 {
     changeFrame([crop](FramePicture picture) {
         picture.crop = crop;
@@ -114,7 +117,7 @@ void StudioMenu::setFillCrop(FillCrop crop)
     });
 }
 
-void StudioMenu::setFillAspect(FillAspect aspect)
+void LookController::setFillAspect(FillAspect aspect)
 {
     changeFrame([aspect](FramePicture picture) {
         picture.aspect = aspect;
@@ -122,33 +125,33 @@ void StudioMenu::setFillAspect(FillAspect aspect)
     });
 }
 
-void StudioMenu::applyRememberedFrame(DisplayPreview* preview)
+void LookController::applyRememberedFrame(DisplayPreview* preview)
 {
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     DisplayPreview* target = preview ? preview : (studio ? studio->preview.get() : nullptr);
     if (!target)
         return;
     const SourceBoard* sources = nullptr;
-    if (const auto owner = windowOf(*target))
-        sources = m_windows.at(*owner).sources.get();
+    if (const auto owner = m_studio.windows.windowOf(*target))
+        sources = m_studio.windows.all().at(*owner).sources.get();
     else if (studio)
         sources = studio->sources.get();
     if (!sources)
         return;
-    FrameFitDesk::apply(*sources, *target, home());
+    FrameFitDesk::apply(*sources, *target, SourceBoard::defaultHome());
 }
 
-LookSetup StudioMenu::lookSetupInUse(const DisplayPreview& preview, const SourceBoard& sources) const
+LookSetup LookController::lookSetupInUse(const DisplayPreview& preview, const SourceBoard& sources) const
 {
     const Compositor& compositor = preview.compositor();
     LookSetup setup;
     setup.frame = compositor.framePicture();
-    setup.bubbleShape = m_bubbleShape;
-    setup.bubbleSize = m_bubbleSize;
-    setup.bubbleBorder = m_bubbleBorder;
-    setup.outlineColor = m_outlineColor;
-    setup.outlineWidth = m_outlineWidth;
-    setup.background = m_background;
+    setup.bubbleShape = m_studio.bubble.bubbleShape();
+    setup.bubbleSize = m_studio.bubble.bubbleSize();
+    setup.bubbleBorder = m_studio.bubble.bubbleBorder();
+    setup.outlineColor = m_studio.bubble.outlineColor();
+    setup.outlineWidth = m_studio.bubble.outlineWidth();
+    setup.background = m_studio.bubble.background();
     setup.showsCursor = preview.showsCursor();
     setup.systemAudio = sources.systemAudio();
     setup.micNoiseReduction = compositor.micNoiseReduction();
@@ -156,7 +159,7 @@ LookSetup StudioMenu::lookSetupInUse(const DisplayPreview& preview, const Source
     const RecordPace pace = compositor.recordPace();
     setup.rate = pace.rate;
     setup.quality = pace.quality;
-    setup.codec = m_output.recordCodec();
+    setup.codec = m_studio.output.recordCodec();
     return setup;
 }
 

@@ -1,13 +1,16 @@
 // Studio presets from the menu and the looks page, on the focused window: what a preset stores is
 // gathered from that window's compositor and source board, and a loaded preset is applied back to
 // it. Every operation does nothing at all without a focused window.
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/PresetController.hpp"
 
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Composite/StudioPresetApply.hpp"
+#include "Controllers/BubbleController.hpp"
+#include "Controllers/LookController.hpp"
+#include "Controllers/WindowRegistry.hpp"
 #include "Studio/StudioPresetEdit.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/MainExecutor.hpp"
@@ -17,10 +20,16 @@
 
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace ostrel {
 
 namespace {
+
+std::filesystem::path dataHome()
+{
+    return SourceBoard::defaultHome();
+}
 
 const StudioPresetRecord* findPreset(const StudioPresetList& list, const std::string& id)
 {
@@ -33,18 +42,38 @@ const StudioPresetRecord* findPreset(const StudioPresetList& list, const std::st
 
 } // namespace
 
-void StudioMenu::addPreset()
+PresetController::PresetController(Studio studio, QObject* parent)
+    : StudioConcern(parent)
+    , m_studio(std::move(studio))
 {
-    const auto studio = current();
+}
+
+void PresetController::remember(const StudioPresetList& list)
+{
+    std::vector<AppMenuPreset> presets;
+    presets.reserve(list.presets.size());
+    for (const StudioPresetRecord& record : list.presets)
+        presets.push_back({record.id, record.name});
+    assign(m_presets, std::move(presets));
+}
+
+void PresetController::reload()
+{
+    remember(StudioPresetEdit::load(LegacyPaths {dataHome()}, FileManager::standard()));
+}
+
+void PresetController::addPreset()
+{
+    const auto studio = m_studio.windows.current();
     if (!studio)
         return;
     const Compositor& compositor = studio->preview->compositor();
     SourceBoard& sources = *studio->sources;
     const std::string name = "Preset " + std::to_string(m_presets.size() + 1);
     try {
-        const StudioPresetList list = StudioPresetEdit::add(LegacyPaths {home()}, name, compositor.layout(),
+        const StudioPresetList list = StudioPresetEdit::add(LegacyPaths {dataHome()}, name, compositor.layout(),
             compositor.isCameraEnabled(), sources.customNames(), sources.cameraIDForNewPreset(),
-            sources.microphoneIDsForNewPreset(), lookSetupInUse(*studio->preview, sources), sources.smartScreens(),
+            sources.microphoneIDsForNewPreset(), m_studio.looks.lookSetupInUse(*studio->preview, sources), sources.smartScreens(),
             FileManager::standard());
         if (const StudioPresetRecord* added = findPreset(list, list.activeID))
             sources.showPreset(*added);
@@ -58,9 +87,9 @@ void StudioMenu::addPreset()
     bump();
 }
 
-void StudioMenu::loadPreset(const std::string& id)
+void PresetController::loadPreset(const std::string& id)
 {
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio)
         return;
     Compositor& compositor = studio->preview->compositor();
@@ -70,7 +99,7 @@ void StudioMenu::loadPreset(const std::string& id)
         bump();
         return;
     }
-    const std::filesystem::path home = StudioMenu::home();
+    const std::filesystem::path home = dataHome();
     std::optional<StudioPresetList> list;
     try {
         list = StudioPresetEdit::activate(LegacyPaths {home}, id, FileManager::standard());
@@ -91,10 +120,10 @@ void StudioMenu::loadPreset(const std::string& id)
                 const std::string layout(compositor.layout().catalogName());
                 sources.usePresetDevices(*record, layout, home);
                 sources.releaseSecondCameraMatchingProgram(layout, home);
-                startDevices(*studio);
+                studio->startDevices();
             }
             setText(m_presetMessage, "");
-            noteBubbleContext(home, /*replacingSize=*/true);
+            m_studio.bubble.noteBubbleContext(home, /*replacingSize=*/true);
             if (record)
                 applyPresetLookLater(*studio, *record);
             studio->preview->noteStudioChanged();
@@ -106,39 +135,39 @@ void StudioMenu::loadPreset(const std::string& id)
     bump();
 }
 
-void StudioMenu::applyPresetLookLater(const WindowStudio& studio, const StudioPresetRecord& record)
+void PresetController::applyPresetLookLater(const WindowStudio& studio, const StudioPresetRecord& record)
 {
-    const std::optional<std::string> window = m_focus.focused;
+    const std::optional<std::string> window = m_studio.windows.focused();
     const std::weak_ptr<DisplayPreview> preview = studio.preview;
     const std::weak_ptr<SourceBoard> sources = studio.sources;
-    QPointer<StudioMenu> self(this);
+    QPointer<PresetController> self(this);
     // The look waits for the smart layout to settle on its display; a preset loaded meanwhile, a
     // change of focus or a recording or stream that began keeps it off.
     auto apply = [self, window, preview, sources, id = record.id, setup = record.setup] {
         const auto shown = preview.lock();
         const auto board = sources.lock();
-        if (!self || !shown || !board || board->activePresetID() != id || self->m_focus.focused != window)
+        if (!self || !shown || !board || board->activePresetID() != id || self->m_studio.windows.focused() != window)
             return;
-        const auto studio = self->current();
-        if (!studio || studio->preview != shown || self->isBusy(shown->compositor()))
+        const auto studio = self->m_studio.windows.current();
+        if (!studio || studio->preview != shown || isBusy(shown->compositor()))
             return;
-        self->applyLookSetup(setup);
-        self->applyLookCapture(setup, *shown, *board);
+        self->m_studio.looks.applyLookSetup(setup);
+        self->m_studio.looks.applyLookCapture(setup, *shown, *board);
     };
     if (m_smartFollower)
         m_smartFollower(studio.preview, studio.sources, std::move(apply));
     else
-        m_services.main.post(std::move(apply));
+        m_studio.main.post(std::move(apply));
 }
 
-void StudioMenu::updatePreset()
+void PresetController::updatePreset()
 {
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio)
         return;
     const Compositor& compositor = studio->preview->compositor();
     SourceBoard& sources = *studio->sources;
-    const LegacyPaths paths {home()};
+    const LegacyPaths paths {dataHome()};
     const std::string id = sources.activePresetID();
     if (!findPreset(StudioPresetEdit::load(paths, FileManager::standard()), id)) {
         setText(m_presetMessage, "Choose a preset to update.");
@@ -148,7 +177,7 @@ void StudioMenu::updatePreset()
     try {
         const StudioPresetList list = StudioPresetEdit::update(paths, id, compositor.layout(),
             compositor.isCameraEnabled(), sources.namesKeptOnUpdate(), sources.persistedCameraID(),
-            sources.persistedMicrophoneIDs(), lookSetupInUse(*studio->preview, sources), sources.smartScreens(),
+            sources.persistedMicrophoneIDs(), m_studio.looks.lookSetupInUse(*studio->preview, sources), sources.smartScreens(),
             FileManager::standard());
         const StudioPresetRecord* record = findPreset(list, id);
         if (record)
@@ -163,9 +192,9 @@ void StudioMenu::updatePreset()
     bump();
 }
 
-void StudioMenu::deletePreset()
+void PresetController::deletePreset()
 {
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio)
         return;
     SourceBoard& sources = *studio->sources;
@@ -180,7 +209,7 @@ void StudioMenu::deletePreset()
         }
     }
     try {
-        const StudioPresetList list = StudioPresetEdit::remove(LegacyPaths {home()}, id, FileManager::standard());
+        const StudioPresetList list = StudioPresetEdit::remove(LegacyPaths {dataHome()}, id, FileManager::standard());
         if (sources.activePresetID() == id)
             sources.clearPreset();
         remember(list);
@@ -192,20 +221,20 @@ void StudioMenu::deletePreset()
     bump();
 }
 
-void StudioMenu::renamePreset(const std::string& name, const std::string& id)
+void PresetController::renamePreset(const std::string& name, const std::string& id)
 {
-    if (!current())
+    if (!m_studio.windows.current())
         return;
     const std::string key = trimmed(id);
     if (key.empty())
         return;
     try {
-        remember(StudioPresetEdit::rename(LegacyPaths {home()}, key, name, FileManager::standard()));
+        remember(StudioPresetEdit::rename(LegacyPaths {dataHome()}, key, name, FileManager::standard()));
         setText(m_presetMessage, "Renamed " + trimmed(name));
     } catch (const std::exception& error) {
         setText(m_presetMessage, error.what());
     }
-    if (const auto studio = current())
+    if (const auto studio = m_studio.windows.current())
         studio->sources->presetsChanged();
     bump();
 }

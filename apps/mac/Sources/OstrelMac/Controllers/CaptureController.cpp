@@ -8,7 +8,7 @@
 // after the claim) and the waits (a project start's preview feeds letting go of their devices, the
 // click poller's thread, the recorder's finish) run as background work; everything that changes
 // the controller happens back on the main thread.
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/CaptureController.hpp"
 
 #include "App/ClickPoller.hpp"
 #include "App/RecordingStartFiles.hpp"
@@ -17,6 +17,11 @@
 #include "Capture/ProjectSourcePreviews.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
+#include "Controllers/LookController.hpp"
+#include "Controllers/OutputController.hpp"
+#include "Controllers/RecoveryController.hpp"
+#include "Controllers/VirtualCameraController.hpp"
+#include "Controllers/WindowRegistry.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Share/ShareConstants.hpp"
 #include "Share/UploadService.hpp"
@@ -32,31 +37,117 @@
 #include <QPointer>
 
 #include <chrono>
+#include <exception>
+#include <utility>
 
 namespace ostrel {
 
-namespace {
-
 using namespace std::chrono_literals;
 
-std::set<std::string> openWindows(const std::map<std::string, StudioMenu::WindowStudio>& windows)
+namespace {
+
+// The text of settings.json, none when it cannot be read.
+std::optional<std::string> settingsText(const LegacyPaths& paths)
 {
-    std::set<std::string> ids;
-    for (const auto& [id, studio] : windows)
-        ids.insert(id);
-    return ids;
+    try {
+        return FileManager::standard().readFile(paths.settingsFile());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
 
-void StudioMenu::apply(const CaptureOrder& order, bool openReview)
+CaptureController::CaptureController(Studio studio, QObject* parent)
+    : StudioConcern(parent)
+    , m_studio(std::move(studio))
+{
+}
+
+CaptureController::~CaptureController()
+{
+    // A poller's thread must not outlive the compositor it samples into.
+    stopClicks();
+}
+
+std::filesystem::path CaptureController::recordingFolder()
+{
+    const LegacyPaths paths {SourceBoard::defaultHome()};
+    return paths.recordingFolder(settingsText(paths));
+}
+
+void CaptureController::noteChange(DisplayPreview& preview)
+{
+    preview.noteStudioChanged();
+    bump();
+}
+
+void CaptureController::setQuickCountdown(bool on)
+{
+    assign(m_quickCountdown, on);
+}
+
+std::shared_ptr<DisplayPreview> CaptureController::heldPreview() const
+{
+    return m_captureHold ? m_captureHold->preview : nullptr;
+}
+
+void CaptureController::stopClicks()
+{
+    if (!m_clicks)
+        return;
+    std::unique_ptr<ClickPoller> clicks = std::move(m_clicks);
+    clicks->stop();
+}
+
+void CaptureController::setCapture(CapturePhase phase)
+{
+    if (const auto dropped = CaptureDesk::discardsReview(m_capture, phase))
+        m_studio.recovery.finish(dropped->string());
+    assign(m_capture, std::move(phase));
+    const auto* review = std::get_if<CapturePhases::Review>(&m_capture);
+    m_studio.recovery.setReviewing(review ? std::optional(review->movie.string()) : std::nullopt);
+}
+
+void CaptureController::refuse(const std::string& text)
+{
+    setText(m_captureNote, text);
+    setText(m_recordNote, text);
+    bump();
+}
+
+void CaptureController::endReview()
+{
+    setCapture(CapturePhases::Idle {});
+    setText(m_captureNote, "");
+}
+
+void CaptureController::noteOwnerClosed(const std::string& id)
+{
+    const std::optional<std::string> holder = m_captureHold ? std::optional(m_captureHold->window) : std::nullopt;
+    const bool ownsCount = CaptureDesk::ownerClosed(m_countWindow, id, m_capture);
+    const bool ownsHold = CaptureDesk::ownerClosed(holder, id, m_capture);
+    if (m_countWindow == id) {
+        m_countTask = 0;
+        m_countWindow.reset();
+    }
+    if (holder == id)
+        stopClicks();
+    if (!ownsCount && !ownsHold)
+        return;
+    if (ownsHold)
+        m_captureHold.reset();
+    setCapture(CapturePhases::Idle {});
+    setText(m_captureNote, "");
+    setText(m_recordNote, "Not recording.");
+    bump();
+}
+
+void CaptureController::apply(const CaptureOrder& order, bool openReview)
 {
     switch (order.action) {
     case CaptureOrder::Action::refuse:
-        setText(m_captureNote, order.text);
-        setText(m_recordNote, order.text);
-        bump();
-        return;
+        return refuse(order.text);
     case CaptureOrder::Action::count:
         return beginCount(order.kind);
     case CaptureOrder::Action::start:
@@ -71,7 +162,7 @@ void StudioMenu::apply(const CaptureOrder& order, bool openReview)
         m_captureHold.reset();
         setText(m_captureNote, "");
         if (owner) {
-            if (const auto studio = window(*owner))
+            if (const auto studio = m_studio.windows.window(*owner))
                 studio->preview->releaseCaptureDelivery();
         }
         bump();
@@ -82,9 +173,9 @@ void StudioMenu::apply(const CaptureOrder& order, bool openReview)
     }
 }
 
-void StudioMenu::beginCount(CaptureKind kind)
+void CaptureController::beginCount(CaptureKind kind)
 {
-    const auto owner = CaptureDesk::captureWindow(m_focus.focused, openWindows(m_windows));
+    const auto owner = CaptureDesk::captureWindow(m_studio.windows.focused(), m_studio.windows.ids());
     if (!owner) {
         setCapture(CapturePhases::Idle {});
         m_countWindow.reset();
@@ -95,17 +186,17 @@ void StudioMenu::beginCount(CaptureKind kind)
     m_countWindow = owner;
     setCapture(CapturePhases::Counting {kind, 3, generation});
     setText(m_captureNote, "");
-    m_windows.at(*owner).preview->engageCaptureDelivery();
+    m_studio.windows.all().at(*owner).preview->engageCaptureDelivery();
     bump();
     m_countTask = ++m_lastCountTask;
     countStep(kind, 3, generation);
 }
 
-void StudioMenu::countStep(CaptureKind kind, int remaining, std::uint64_t generation)
+void CaptureController::countStep(CaptureKind kind, int remaining, std::uint64_t generation)
 {
     const std::uint64_t task = m_countTask;
-    QPointer<StudioMenu> self(this);
-    m_services.timer.after(1s, [self, task, kind, remaining, generation] {
+    QPointer<CaptureController> self(this);
+    m_studio.timer.after(1s, [self, task, kind, remaining, generation] {
         if (!self || self->m_countTask != task)
             return;
         if (self->m_capture != CapturePhase {CapturePhases::Counting {kind, remaining, generation}})
@@ -125,10 +216,10 @@ void StudioMenu::countStep(CaptureKind kind, int remaining, std::uint64_t genera
     });
 }
 
-void StudioMenu::beginStart(CaptureKind kind)
+void CaptureController::beginStart(CaptureKind kind)
 {
-    const auto owner = CaptureDesk::captureWindow(m_focus.focused, openWindows(m_windows));
-    const auto studio = owner ? window(*owner) : std::nullopt;
+    const auto owner = CaptureDesk::captureWindow(m_studio.windows.focused(), m_studio.windows.ids());
+    const auto studio = owner ? m_studio.windows.window(*owner) : std::nullopt;
     if (!studio) {
         setCapture(CapturePhases::Idle {});
         m_countWindow.reset();
@@ -150,17 +241,17 @@ void StudioMenu::beginStart(CaptureKind kind)
     setText(m_captureNote, "");
     studio->preview->engageCaptureDelivery();
     bump();
-    QPointer<StudioMenu> self(this);
-    m_services.main.post([self, kind, window = *owner, generation, openTake] {
+    QPointer<CaptureController> self(this);
+    m_studio.main.post([self, kind, window = *owner, generation, openTake] {
         if (self)
             self->start(kind, window, generation, openTake);
     });
 }
 
-void StudioMenu::start(CaptureKind kind, const std::string& owner, std::uint64_t generation,
+void CaptureController::start(CaptureKind kind, const std::string& owner, std::uint64_t generation,
     const std::optional<std::filesystem::path>& openTake)
 {
-    const auto studio = window(owner);
+    const auto studio = m_studio.windows.window(owner);
     if (!CaptureDesk::startOwns(m_capture, kind, owner, generation) || !studio)
         return dropStart(kind, owner, generation, std::nullopt);
     const std::shared_ptr<DisplayPreview> preview = studio->preview;
@@ -169,10 +260,10 @@ void StudioMenu::start(CaptureKind kind, const std::string& owner, std::uint64_t
         return dropStart(kind, owner, generation, std::nullopt);
 
     // The take's place is made off the main thread; the start goes on here with it.
-    const RecordingStartFiles::Request request {kind, LegacyPaths {home()}, openTake, m_services.clock.wallNow()};
-    QPointer<StudioMenu> self(this);
-    MainExecutor& main = m_services.main;
-    m_services.background.launch([self, &main, request, owner, generation] {
+    const RecordingStartFiles::Request request {kind, LegacyPaths {SourceBoard::defaultHome()}, openTake, m_studio.clock.wallNow()};
+    QPointer<CaptureController> self(this);
+    MainExecutor& main = m_studio.main;
+    m_studio.background.launch([self, &main, request, owner, generation] {
         const RecordingStartFiles::Place place = RecordingStartFiles(request, FileManager::standard()).place();
         main.post([self, request, owner, generation, place] {
             if (self)
@@ -181,7 +272,7 @@ void StudioMenu::start(CaptureKind kind, const std::string& owner, std::uint64_t
     });
 }
 
-void StudioMenu::placed(const RecordingStartFiles::Request& request, const std::string& owner,
+void CaptureController::placed(const RecordingStartFiles::Request& request, const std::string& owner,
     std::uint64_t generation, const RecordingStartFiles::Place& place)
 {
     const CaptureKind kind = request.kind;
@@ -191,7 +282,7 @@ void StudioMenu::placed(const RecordingStartFiles::Request& request, const std::
     // over), so that the claim never waits on the migration's pass.
     settleAfter(request, place.movie);
     // The attempt may have been cancelled or replaced while the files were prepared.
-    const auto studio = window(owner);
+    const auto studio = m_studio.windows.window(owner);
     if (!CaptureDesk::startOwns(m_capture, kind, owner, generation))
         return;
     if (!studio || studio->preview->compositor().isRecording())
@@ -204,9 +295,9 @@ void StudioMenu::placed(const RecordingStartFiles::Request& request, const std::
 
     // The project page's preview feeds let go of the devices the session opens; their wait runs
     // off the main thread, and the start goes on there once they are all stopped.
-    QPointer<StudioMenu> self(this);
-    MainExecutor& main = m_services.main;
-    m_services.background.launch([self, &main, owner, generation, movie = place.movie] {
+    QPointer<CaptureController> self(this);
+    MainExecutor& main = m_studio.main;
+    m_studio.background.launch([self, &main, owner, generation, movie = place.movie] {
         ProjectSourcePreviews::stopAll();
         main.post([self, owner, generation, movie] {
             if (self)
@@ -215,11 +306,11 @@ void StudioMenu::placed(const RecordingStartFiles::Request& request, const std::
     });
 }
 
-void StudioMenu::settleAfter(const RecordingStartFiles::Request& request, const std::filesystem::path& movie)
+void CaptureController::settleAfter(const RecordingStartFiles::Request& request, const std::filesystem::path& movie)
 {
-    QPointer<StudioMenu> self(this);
-    MainExecutor& main = m_services.main;
-    BackgroundTasks& background = m_services.background;
+    QPointer<CaptureController> self(this);
+    MainExecutor& main = m_studio.main;
+    BackgroundTasks& background = m_studio.background;
     // Posted behind the claim: the main thread claims the recorder and notes the recording first.
     main.post([self, &main, &background, request, movie] {
         if (!self)
@@ -228,49 +319,49 @@ void StudioMenu::settleAfter(const RecordingStartFiles::Request& request, const 
             if (!RecordingStartFiles(request, FileManager::standard()).settle(movie))
                 return;
             main.post([self] {
-                if (self && self->m_services.notifications)
-                    self->m_services.notifications->post(std::string(ShareConstants::uploadNotification));
+                if (self && self->m_studio.notifications)
+                    self->m_studio.notifications->post(std::string(ShareConstants::uploadNotification));
             });
         });
     });
 }
 
-void StudioMenu::startProject(const std::string& owner, std::uint64_t generation, const std::filesystem::path& movie)
+void CaptureController::startProject(const std::string& owner, std::uint64_t generation, const std::filesystem::path& movie)
 {
-    const auto studio = window(owner);
+    const auto studio = m_studio.windows.window(owner);
     if (!studio || !CaptureDesk::startOwns(m_capture, CaptureKind::project, owner, generation))
         return;
-    studio->sources->refresh(home());
+    studio->sources->refresh(SourceBoard::defaultHome());
     // The attempt may have been cancelled or replaced while the previews stopped.
     if (!CaptureDesk::startOwns(m_capture, CaptureKind::project, owner, generation))
         return;
-    if (!m_services.makeIsoSink)
+    if (!m_studio.makeIsoSink)
         return dropStart(CaptureKind::project, owner, generation, std::string("could not start the project"));
     const SourceBoard& sources = *studio->sources;
     std::vector<ResolvedSource> resolved = projectResolvedSources(sources);
     IsoRequest request {movie.parent_path(), ProjectSourcePlan::isoSources(resolved),
         static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-            m_services.clock.wallNow().time_since_epoch()).count()),
+            m_studio.clock.wallNow().time_since_epoch()).count()),
         std::move(resolved),
         ScreenPrivacy {sources.hiddenAppNames(), sources.hidesSelf(), studio->preview->currentOverlayWindowIDs()}};
-    claim(CaptureKind::project, owner, generation, movie, m_services.makeIsoSink(std::move(request)));
+    claim(CaptureKind::project, owner, generation, movie, m_studio.makeIsoSink(std::move(request)));
 }
 
-void StudioMenu::claim(CaptureKind kind, const std::string& owner, std::uint64_t generation,
+void CaptureController::claim(CaptureKind kind, const std::string& owner, std::uint64_t generation,
     const std::filesystem::path& movie, const IsoSinkFactory& iso)
 {
-    const auto studio = window(owner);
+    const auto studio = m_studio.windows.window(owner);
     if (!studio)
         return dropStart(kind, owner, generation, std::nullopt);
     const std::shared_ptr<DisplayPreview> preview = studio->preview;
     Compositor& compositor = preview->compositor();
-    if (compositor.isRecording() || !compositor.claimEmptyRecording(movie, m_output.recordCodec(), iso))
+    if (compositor.isRecording() || !compositor.claimEmptyRecording(movie, m_studio.output.recordCodec(), iso))
         return dropStart(kind, owner, generation, std::nullopt);
 
     switch (CaptureDesk::finishStart(m_capture, kind, owner, generation, movie, compositor.recordingURL())) {
     case StartFinish::adopt:
-        if (m_services.makeClickPoller) {
-            m_clicks = m_services.makeClickPoller(compositor);
+        if (m_studio.makeClickPoller) {
+            m_clicks = m_studio.makeClickPoller(compositor);
             if (m_clicks)
                 m_clicks->start();
         }
@@ -279,15 +370,15 @@ void StudioMenu::claim(CaptureKind kind, const std::string& owner, std::uint64_t
         m_captureHold = CaptureHold {owner, preview};
         setText(m_recordNote, "Recording.");
         setText(m_captureNote, "");
-        noteRecovery("recording", movie.string());
+        m_studio.recovery.note("recording", movie.string());
         noteChange(*preview);
         watchWrites(kind, movie);
         return;
     case StartFinish::close: {
         // Superseded after its recorder was claimed: that recorder is stopped again, quietly.
-        QPointer<StudioMenu> self(this);
-        MainExecutor& main = m_services.main;
-        m_services.background.launch([self, preview, &main] {
+        QPointer<CaptureController> self(this);
+        MainExecutor& main = m_studio.main;
+        m_studio.background.launch([self, preview, &main] {
             (void)preview->compositor().stopRecording();
             main.post([self, preview] {
                 if (!self)
@@ -307,7 +398,7 @@ void StudioMenu::claim(CaptureKind kind, const std::string& owner, std::uint64_t
     }
 }
 
-void StudioMenu::dropStart(CaptureKind kind, const std::string& owner, std::uint64_t generation,
+void CaptureController::dropStart(CaptureKind kind, const std::string& owner, std::uint64_t generation,
     const std::optional<std::string>& note)
 {
     if (!CaptureDesk::startOwns(m_capture, kind, owner, generation))
@@ -315,7 +406,7 @@ void StudioMenu::dropStart(CaptureKind kind, const std::string& owner, std::uint
     setCapture(CapturePhases::Idle {});
     m_captureHold.reset();
     m_countWindow.reset();
-    if (const auto studio = window(owner))
+    if (const auto studio = m_studio.windows.window(owner))
         studio->preview->releaseCaptureDelivery();
     if (note) {
         setText(m_captureNote, *note);
@@ -324,10 +415,10 @@ void StudioMenu::dropStart(CaptureKind kind, const std::string& owner, std::uint
     bump();
 }
 
-void StudioMenu::stop(CaptureKind kind, bool openReview)
+void CaptureController::stop(CaptureKind kind, bool openReview)
 {
     const std::optional<std::string> holder = m_captureHold ? std::optional(m_captureHold->window) : std::nullopt;
-    const CaptureStopTarget target = CaptureDesk::stopTarget(holder, openWindows(m_windows), m_focus.focused);
+    const CaptureStopTarget target = CaptureDesk::stopTarget(holder, m_studio.windows.ids(), m_studio.windows.focused());
     std::shared_ptr<DisplayPreview> preview;
     switch (target.action) {
     case CaptureStopTarget::Action::none:
@@ -345,7 +436,7 @@ void StudioMenu::stop(CaptureKind kind, bool openReview)
     case CaptureStopTarget::Action::window:
         if (m_captureHold && m_captureHold->window == target.window) {
             preview = m_captureHold->preview;
-        } else if (const auto studio = window(target.window)) {
+        } else if (const auto studio = m_studio.windows.window(target.window)) {
             preview = studio->preview;
         } else {
             return;
@@ -365,11 +456,11 @@ void StudioMenu::stop(CaptureKind kind, bool openReview)
     setText(m_captureNote, m_recordNote);
     bump();
 
-    const std::optional<std::string> focused = m_focus.focused;
+    const std::optional<std::string> focused = m_studio.windows.focused();
     const std::shared_ptr<ClickPoller> clicks(std::move(m_clicks));
-    QPointer<StudioMenu> self(this);
-    MainExecutor& main = m_services.main;
-    m_services.background.launch([self, preview, clicks, &main, kind, openReview, focused, holder] {
+    QPointer<CaptureController> self(this);
+    MainExecutor& main = m_studio.main;
+    m_studio.background.launch([self, preview, clicks, &main, kind, openReview, focused, holder] {
         if (clicks)
             clicks->stop();
         const std::optional<std::filesystem::path> movie = preview->compositor().stopRecording();
@@ -380,10 +471,10 @@ void StudioMenu::stop(CaptureKind kind, bool openReview)
     });
 }
 
-void StudioMenu::watchWrites(CaptureKind kind, const std::filesystem::path& movie)
+void CaptureController::watchWrites(CaptureKind kind, const std::filesystem::path& movie)
 {
-    QPointer<StudioMenu> self(this);
-    m_services.timer.after(250ms, [self, kind, movie] {
+    QPointer<CaptureController> self(this);
+    m_studio.timer.after(250ms, [self, kind, movie] {
         if (!self || !self->m_captureHold)
             return;
         const auto* recording = std::get_if<CapturePhases::Recording>(&self->m_capture);
@@ -398,7 +489,7 @@ void StudioMenu::watchWrites(CaptureKind kind, const std::filesystem::path& movi
     });
 }
 
-void StudioMenu::afterStop(DisplayPreview& preview, const std::optional<std::filesystem::path>& movie,
+void CaptureController::afterStop(DisplayPreview& preview, const std::optional<std::filesystem::path>& movie,
     CaptureKind kind, bool openReview, const std::optional<std::string>& focused,
     const std::optional<std::string>& holder)
 {
@@ -416,29 +507,29 @@ void StudioMenu::afterStop(DisplayPreview& preview, const std::optional<std::fil
         setText(m_recordNote, RecordDeck::writeFailureNote(writeFailure, kept));
         Log::write(m_recordNote);
         if (kept)
-            finishRecovery(movie->string());
+            m_studio.recovery.finish(movie->string());
     } else if (failed || !movie) {
         setCapture(CapturePhases::Idle {});
         setText(m_recordNote, "Recording did not save.");
     } else {
         setCapture(CaptureDesk::afterStop(kind, movie, openReview));
         setText(m_recordNote, "Saved the recording.");
-        finishRecovery(movie->string());
+        m_studio.recovery.finish(movie->string());
         // A project session's files become its tracks in the library; a quick take is queued for
         // automatic upload when the user is signed in and allows it.
         if (kind == CaptureKind::project)
             attachRecordingTracks(movie->string());
         else
-            UploadService::shared().finishedQuick(*movie, LegacyPaths {home()}, FileManager::standard());
+            UploadService::shared().finishedQuick(*movie, LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard());
         if (std::holds_alternative<CapturePhases::Review>(m_capture)) {
-            noteRecovery("edit", movie->string());
+            m_studio.recovery.note("edit", movie->string());
             if (focused)
-                show(ShellSection::quick, *focused, /*reviewing=*/true);
+                m_studio.show(ShellSection::quick, *focused, /*reviewing=*/true);
         }
     }
     setText(m_captureNote, m_recordNote);
     preview.noteStudioChanged();
-    applyRememberedFrame(&preview);
+    m_studio.looks.applyRememberedFrame(&preview);
     bump();
 }
 

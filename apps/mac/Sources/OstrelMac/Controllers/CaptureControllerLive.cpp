@@ -2,11 +2,17 @@
 // the stop of a window's live output, which the shell also runs when a window closes or the
 // application quits. The recorder's finish runs as background work; every change of the
 // controller happens back on the main thread, where `done` is called.
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/CaptureController.hpp"
 
 #include "App/ClickPoller.hpp"
 #include "Capture/DisplayPreview.hpp"
+#include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
+#include "Controllers/LookController.hpp"
+#include "Controllers/OutputController.hpp"
+#include "Controllers/RecoveryController.hpp"
+#include "Controllers/VirtualCameraController.hpp"
+#include "Controllers/WindowRegistry.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Share/UploadService.hpp"
 #include "Support/BackgroundTasks.hpp"
@@ -38,32 +44,12 @@ bool isExplicit(LiveProgram::ExplicitStop stop)
 
 } // namespace
 
-bool StudioMenu::savesLiveProgram(const std::string& window) const
+bool CaptureController::savesLiveProgram(const std::string& window) const
 {
     return m_liveProgramURL && m_liveProgramWindow == window;
 }
 
-void StudioMenu::toggleLive(LiveProgram::ExplicitStop stop)
-{
-    const auto studio = current();
-    if (!studio) {
-        bump();
-        return;
-    }
-    const std::string focused = *m_focus.focused;
-    if (studio->preview->compositor().isPublishing() || savesLiveProgram(focused)) {
-        QPointer<StudioMenu> self(this);
-        m_services.main.post([self, preview = studio->preview, focused, stop] {
-            if (self)
-                self->stopLive(preview, focused, stop, {});
-        });
-    } else {
-        openScreen("live");
-    }
-    bump();
-}
-
-std::optional<std::filesystem::path> StudioMenu::openLiveProgram(const std::shared_ptr<DisplayPreview>& preview,
+std::optional<std::filesystem::path> CaptureController::openLiveProgram(const std::shared_ptr<DisplayPreview>& preview,
     const std::string& window)
 {
     if (m_liveProgramWindow == window && m_liveProgramURL)
@@ -77,13 +63,13 @@ std::optional<std::filesystem::path> StudioMenu::openLiveProgram(const std::shar
         return std::nullopt;
     FileManager& files = FileManager::standard();
     const std::filesystem::path movie
-        = TakeLayout::quickMovie(recordingFolder(), m_services.clock.wallNow(), TimeZone::current(), files);
+        = TakeLayout::quickMovie(recordingFolder(), m_studio.clock.wallNow(), TimeZone::current(), files);
     preview->engageCaptureDelivery();
     stopClicks();
-    if (!compositor.claimEmptyRecording(movie, m_output.recordCodec()))
+    if (!compositor.claimEmptyRecording(movie, m_studio.output.recordCodec()))
         return std::nullopt;
-    if (m_services.makeClickPoller) {
-        m_clicks = m_services.makeClickPoller(compositor);
+    if (m_studio.makeClickPoller) {
+        m_clicks = m_studio.makeClickPoller(compositor);
         if (m_clicks)
             m_clicks->start();
     }
@@ -93,12 +79,12 @@ std::optional<std::filesystem::path> StudioMenu::openLiveProgram(const std::shar
     setCapture(CapturePhases::Recording {CaptureKind::quick, movie});
     setText(m_recordNote, "Recording the live program.");
     setText(m_captureNote, "");
-    noteRecovery("recording", movie.string());
+    m_studio.recovery.note("recording", movie.string());
     noteChange(*preview);
     return movie;
 }
 
-void StudioMenu::closeLiveProgram(const std::shared_ptr<DisplayPreview>& preview, const std::string& window,
+void CaptureController::closeLiveProgram(const std::shared_ptr<DisplayPreview>& preview, const std::string& window,
     bool discardEmpty, StopDone done)
 {
     const std::optional<std::filesystem::path> opened = m_liveProgramURL;
@@ -109,9 +95,9 @@ void StudioMenu::closeLiveProgram(const std::shared_ptr<DisplayPreview>& preview
         return;
     }
     const std::shared_ptr<ClickPoller> clicks(std::move(m_clicks));
-    QPointer<StudioMenu> self(this);
-    MainExecutor& main = m_services.main;
-    m_services.background.launch([self, preview, clicks, &main, opened, discardEmpty, done] {
+    QPointer<CaptureController> self(this);
+    MainExecutor& main = m_studio.main;
+    m_studio.background.launch([self, preview, clicks, &main, opened, discardEmpty, done] {
         if (clicks)
             clicks->stop();
         const std::optional<std::filesystem::path> saved = preview->compositor().stopRecording();
@@ -125,7 +111,7 @@ void StudioMenu::closeLiveProgram(const std::shared_ptr<DisplayPreview>& preview
     });
 }
 
-std::optional<std::filesystem::path> StudioMenu::settleLiveProgram(DisplayPreview& preview,
+std::optional<std::filesystem::path> CaptureController::settleLiveProgram(DisplayPreview& preview,
     const std::filesystem::path& opened, const std::optional<std::filesystem::path>& saved, bool discardEmpty)
 {
     assign(m_liveProgramURL, std::optional<std::filesystem::path> {});
@@ -144,7 +130,7 @@ std::optional<std::filesystem::path> StudioMenu::settleLiveProgram(DisplayPrevie
                 // A leftover empty file costs nothing; the recovery entry goes all the same.
             }
         }
-        finishRecovery(opened.string());
+        m_studio.recovery.finish(opened.string());
         setText(m_recordNote, "The live take did not save.");
         setText(m_captureNote, m_recordNote);
         preview.releaseCaptureDelivery();
@@ -156,22 +142,22 @@ std::optional<std::filesystem::path> StudioMenu::settleLiveProgram(DisplayPrevie
         setText(m_recordNote, "The live take did not save.");
     } else {
         setText(m_recordNote, "Saved the live take.");
-        finishRecovery(saved->string());
-        UploadService::shared().finishedQuick(*saved, LegacyPaths {home()}, FileManager::standard());
+        m_studio.recovery.finish(saved->string());
+        UploadService::shared().finishedQuick(*saved, LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard());
     }
     setText(m_captureNote, m_recordNote);
     preview.releaseCaptureDelivery();
     preview.noteStudioChanged();
-    applyRememberedFrame(&preview);
+    m_studio.looks.applyRememberedFrame(&preview);
     bump();
     return accepted ? saved : std::nullopt;
 }
 
-void StudioMenu::stopLive(const std::shared_ptr<DisplayPreview>& preview, const std::string& window,
+void CaptureController::stopLive(const std::shared_ptr<DisplayPreview>& preview, const std::string& window,
     LiveProgram::ExplicitStop stop, StopDone done)
 {
-    if (!isExplicit(stop) && m_virtualCamera.window() == window)
-        m_virtualCamera.stop();
+    if (!isExplicit(stop) && m_studio.virtualCamera.window() == window)
+        m_studio.virtualCamera.stop();
     Compositor& compositor = preview->compositor();
     (void)compositor.stopPublishing(compositor.publisher(), /*preservingFailure=*/false);
     if (savesLiveProgram(window)) {
@@ -188,7 +174,7 @@ void StudioMenu::stopLive(const std::shared_ptr<DisplayPreview>& preview, const 
     if (isExplicit(stop)) {
         preview->releaseCaptureDelivery();
         preview->noteStudioChanged();
-        applyRememberedFrame(preview.get());
+        m_studio.looks.applyRememberedFrame(preview.get());
         bump();
         if (done)
             done(std::nullopt);
@@ -198,12 +184,12 @@ void StudioMenu::stopLive(const std::shared_ptr<DisplayPreview>& preview, const 
     stopRecordingOf(preview, window, std::move(done));
 }
 
-void StudioMenu::stopRecordingOf(const std::shared_ptr<DisplayPreview>& preview, const std::string& window,
+void CaptureController::stopRecordingOf(const std::shared_ptr<DisplayPreview>& preview, const std::string& window,
     StopDone done)
 {
-    QPointer<StudioMenu> self(this);
-    MainExecutor& main = m_services.main;
-    m_services.background.launch([self, preview, window, &main, done] {
+    QPointer<CaptureController> self(this);
+    MainExecutor& main = m_studio.main;
+    m_studio.background.launch([self, preview, window, &main, done] {
         (void)preview->compositor().stopRecording();
         main.post([self, preview, window, done] {
             if (self)
@@ -214,7 +200,7 @@ void StudioMenu::stopRecordingOf(const std::shared_ptr<DisplayPreview>& preview,
     });
 }
 
-void StudioMenu::noteLiveProgramClosed(const std::string& window, const Compositor& compositor)
+void CaptureController::noteLiveProgramClosed(const std::string& window, const Compositor& compositor)
 {
     if (!LiveProgram::ownsClose(m_liveProgramWindow, window) || !m_liveProgramURL)
         return;
@@ -230,7 +216,7 @@ void StudioMenu::noteLiveProgramClosed(const std::string& window, const Composit
         setText(m_captureNote, m_recordNote);
     }
     if (saved)
-        finishRecovery(movie.string());
+        m_studio.recovery.finish(movie.string());
     bump();
 }
 

@@ -1,11 +1,11 @@
 // Where the camera bubble sits: moves, nudges, the corner swap and reset, per-layout memory, the
 // layout switch, and the reconciliation that keeps the bubble's place and its width in display
 // points when the display or the layout changes.
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/BubbleController.hpp"
 
-#include "Capture/CameraMicFeed.hpp"
+#include "Controllers/WindowRegistry.hpp"
+
 #include "Capture/DisplayPreview.hpp"
-#include "Capture/SecondCameraFeed.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
 #include "Studio/BubbleDrag.hpp"
@@ -19,12 +19,9 @@
 #include "Studio/StudioLayout.hpp"
 #include "Support/FileManager.hpp"
 
-#include <QPointer>
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <variant>
 
 namespace ostrel {
 
@@ -48,13 +45,13 @@ std::optional<double> storedPoints(BubbleShape shape, const std::filesystem::pat
 
 } // namespace
 
-bool StudioMenu::placesBubble() const
+bool BubbleController::placesBubble() const
 {
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     return studio && placesBubbleOn(studio->preview->compositor());
 }
 
-void StudioMenu::moveBubble(BubbleLayouts::Point point, DisplayPreview& preview, std::uint32_t displayID,
+void BubbleController::moveBubble(BubbleLayouts::Point point, DisplayPreview& preview, std::uint32_t displayID,
     const std::filesystem::path& home)
 {
     Compositor& compositor = preview.compositor();
@@ -69,7 +66,7 @@ void StudioMenu::moveBubble(BubbleLayouts::Point point, DisplayPreview& preview,
     if (next == now)
         return;
     compositor.setBubblePoint(next.x, next.y);
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (studio && studio->preview.get() == &preview)
         assign(m_bubblePoint, next);
     if (m_rememberBubbleLayouts) {
@@ -83,28 +80,28 @@ void StudioMenu::moveBubble(BubbleLayouts::Point point, DisplayPreview& preview,
     bump();
 }
 
-void StudioMenu::nudgeBubble(double dx, double dy, const std::filesystem::path& home)
+void BubbleController::nudgeBubble(double dx, double dy, const std::filesystem::path& home)
 {
     const BubbleLayouts::Point point = BubbleDrag::nudged(m_bubblePoint, dx, dy);
-    if (const auto studio = current())
-        moveBubble(point, *studio->preview, studioDisplayID(), home);
+    if (const auto studio = m_studio.windows.current())
+        moveBubble(point, *studio->preview, m_studio.windows.studioDisplayID(), home);
 }
 
-void StudioMenu::swapBubbleCorner(const std::filesystem::path& home)
+void BubbleController::swapBubbleCorner(const std::filesystem::path& home)
 {
-    const auto studio = current();
-    if (std::holds_alternative<CapturePhases::Recording>(m_capture)
+    const auto studio = m_studio.windows.current();
+    if (m_studio.records()
         || (studio && studio->preview->compositor().isRecording()))
         return;
     const BubbleLayouts::Point point = BubbleSnap::next(m_bubblePoint);
     if (studio)
-        moveBubble(point, *studio->preview, studioDisplayID(), home);
+        moveBubble(point, *studio->preview, m_studio.windows.studioDisplayID(), home);
 }
 
-void StudioMenu::resetBubbleCorner(const std::filesystem::path& home)
+void BubbleController::resetBubbleCorner(const std::filesystem::path& home)
 {
     assign(m_bubblePoint, BubbleLayouts::corner);
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio)
         return;
     Compositor& compositor = studio->preview->compositor();
@@ -112,7 +109,7 @@ void StudioMenu::resetBubbleCorner(const std::filesystem::path& home)
     if (!m_rememberBubbleLayouts)
         return;
     try {
-        BubbleLayouts::save(studioDisplayID(), compositor.layout().catalogName(), m_bubblePoint, home,
+        BubbleLayouts::save(m_studio.windows.studioDisplayID(), compositor.layout().catalogName(), m_bubblePoint, home,
             FileManager::standard());
         setText(m_bubbleMessage, "");
     } catch (const std::exception& error) {
@@ -120,14 +117,14 @@ void StudioMenu::resetBubbleCorner(const std::filesystem::path& home)
     }
 }
 
-void StudioMenu::setRememberBubbleLayouts(bool on, const std::filesystem::path& home)
+void BubbleController::setRememberBubbleLayouts(bool on, const std::filesystem::path& home)
 {
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio)
         return;
     noteBubbleContext(home, /*replacingSize=*/true);
     try {
-        BubbleLayouts::set(on, studioDisplayID(), studio->preview->compositor().layout().catalogName(), m_bubblePoint,
+        BubbleLayouts::set(on, m_studio.windows.studioDisplayID(), studio->preview->compositor().layout().catalogName(), m_bubblePoint,
             home, FileManager::standard());
         assign(m_rememberBubbleLayouts, on);
         setText(m_bubbleMessage, "");
@@ -136,14 +133,14 @@ void StudioMenu::setRememberBubbleLayouts(bool on, const std::filesystem::path& 
     }
 }
 
-void StudioMenu::noteBubbleContext(const std::filesystem::path& home, bool replacingSize)
+void BubbleController::noteBubbleContext(const std::filesystem::path& home, bool replacingSize)
 {
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio)
         return;
     Compositor& compositor = studio->preview->compositor();
     const FileManager& files = FileManager::standard();
-    const std::uint32_t display = studioDisplayID();
+    const std::uint32_t display = m_studio.windows.studioDisplayID();
     const std::string layout(compositor.layout().catalogName());
 
     const std::optional<BubbleLayouts::Context> oldHold = m_bubbleHold;
@@ -203,9 +200,9 @@ void StudioMenu::noteBubbleContext(const std::filesystem::path& home, bool repla
     placeBubblePoints(*studio, chosen.value_or(sizePoints(m_bubbleSize, *screen)), *screen, home);
 }
 
-void StudioMenu::setLayout(const std::string& name, const std::filesystem::path& home)
+void BubbleController::setLayout(const std::string& name, const std::filesystem::path& home)
 {
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (!studio)
         return;
     const std::optional<StudioLayout> layout = StudioLayout::fromCatalogName(name);
@@ -218,7 +215,7 @@ void StudioMenu::setLayout(const std::string& name, const std::filesystem::path&
     if (from != to) {
         try {
             const BubbleLayouts::Point moved
-                = BubbleLayouts::moved(from, to, studioDisplayID(), m_bubblePoint, home, FileManager::standard());
+                = BubbleLayouts::moved(from, to, m_studio.windows.studioDisplayID(), m_bubblePoint, home, FileManager::standard());
             assign(m_bubblePoint, moved);
             compositor.setBubblePoint(moved.x, moved.y);
             setText(m_bubbleMessage, "");
@@ -229,39 +226,17 @@ void StudioMenu::setLayout(const std::string& name, const std::filesystem::path&
     compositor.setLayout(*layout);
     noteBubbleContext(home, /*replacingSize=*/true);
     if (studio->sources->applyCast(to, home))
-        startDevices(*studio);
+        studio->startDevices();
     noteChange(*studio->preview);
 }
 
-void StudioMenu::startDevices(const WindowStudio& studio)
-{
-    // Captured now: the second camera is left alone when its choice changes while the main one opens.
-    const std::optional<std::string> camera = studio.sources->cameraIDForCapture();
-    const std::optional<std::string> microphone = studio.sources->microphoneIDForCapture();
-    const std::optional<std::string> second = studio.sources->secondCameraIDForCapture();
-    const std::uint64_t revision = studio.sources->secondCameraRevision();
-    const std::shared_ptr<Compositor> compositor(studio.preview, &studio.preview->compositor());
-    const std::weak_ptr<SourceBoard> sources = studio.sources;
-    const std::weak_ptr<SecondCameraFeed> secondCamera = studio.secondCamera;
-    const std::weak_ptr<DisplayPreview> preview = studio.preview;
-    studio.devices->use(camera, microphone, compositor, studio.preview,
-        [sources, secondCamera, preview, compositor, second, revision] {
-            const auto board = sources.lock();
-            const auto feed = secondCamera.lock();
-            const auto shown = preview.lock();
-            if (!board || !feed || !shown || board->secondCameraRevision() != revision)
-                return;
-            feed->use(second, compositor, shown);
-        });
-}
-
-void StudioMenu::adoptFollowedDisplay(DisplayPreview& preview, const SourceBoard& sources,
+void BubbleController::adoptFollowedDisplay(DisplayPreview& preview, const SourceBoard& sources,
     const std::optional<CaptureChoice::Picture>& leavingPicture, const std::filesystem::path& home)
 {
-    const std::uint32_t mainID = mainDisplay();
+    const std::uint32_t mainID = m_studio.windows.mainDisplay();
     const std::uint32_t display = CameraMirrorStore::displayID(sources.picture(), sources.displays(), mainID);
     const std::optional<BubbleScreen> screen = bubbleScreen(display, sources);
-    const auto studio = current();
+    const auto studio = m_studio.windows.current();
     if (studio && studio->preview.get() == &preview) {
         noteBubbleContext(home, /*replacingSize=*/true);
         return;
@@ -286,11 +261,26 @@ void StudioMenu::adoptFollowedDisplay(DisplayPreview& preview, const SourceBoard
     compositor.setBubblePoints(*chosen, screen->scale, screen->logicalWidth * screen->scale);
 }
 
-void StudioMenu::noteBubbleCapture(const std::vector<std::uint32_t>& ids, const std::string& owner)
+std::optional<BubbleScreen> BubbleController::bubbleScreen(std::uint32_t id, const SourceBoard& sources)
+{
+    if (id == 0)
+        return std::nullopt;
+    for (const ListedDisplay& display : sources.displays()) {
+        if (display.displayID != id)
+            continue;
+        if (display.width < 1)
+            return std::nullopt;
+        // X11 screens have no backing scale: a point is a pixel.
+        return BubbleScreen {id, display.width, std::max<std::int64_t>(display.height, 1), 1};
+    }
+    return std::nullopt;
+}
+
+void BubbleController::noteBubbleCapture(const std::vector<std::uint32_t>& ids, const std::string& owner)
 {
     m_bubbleCaptures[owner] = ids;
     emit changed();
-    for (const auto& [id, studio] : m_windows)
+    for (const auto& [id, studio] : m_studio.windows.all())
         studio.preview->noteOverlayWindows(ids, owner);
 }
 
