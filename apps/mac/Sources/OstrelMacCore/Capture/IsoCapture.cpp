@@ -352,7 +352,8 @@ std::optional<std::vector<std::uint8_t>> IsoCapture::fitted(std::span<const std:
     return OutputSizeMath::scale(bytes, width, height, size);
 }
 
-void IsoCapture::append(const std::shared_ptr<IsoVideoFile>& file, std::span<const std::uint8_t> bgra, int width, int height)
+void IsoCapture::append(const std::shared_ptr<IsoVideoFile>& file, std::span<const std::uint8_t> bgra, int width, int height,
+    std::optional<double> capturedAt)
 {
     if (!file)
         return;
@@ -363,7 +364,9 @@ void IsoCapture::append(const std::shared_ptr<IsoVideoFile>& file, std::span<con
         return;
     // Seconds of the monotonic clock since the creation: the wall clock would let a clock change
     // move the pictures on the file's time line.
-    const double seconds = std::max(0.0, m_services.clock() - m_origin);
+    const double now = m_services.clock();
+    const bool believable = capturedAt && std::isfinite(*capturedAt) && *capturedAt <= now && now - *capturedAt < 5;
+    const double seconds = std::max(0.0, (believable ? *capturedAt : now) - m_origin);
     file->append(*scaled, fittedWidth, fittedHeight, MediaTime::fromSeconds(seconds, 600));
 }
 
@@ -416,18 +419,26 @@ void IsoCapture::appendAudio(const std::string& sourceID, const std::vector<floa
 }
 
 void IsoCapture::appendStudioFrame(Input input, const std::optional<std::string>& id, const std::string& label,
-    std::span<const std::uint8_t> bgra, int width, int height)
+    std::span<const std::uint8_t> bgra, int width, int height, std::optional<double> capturedAt)
 {
     if (m_selection) {
         const ProjectStudioRole role = input == Input::screen ? ProjectStudioRole::picture
             : input == Input::camera                          ? ProjectStudioRole::camera
                                                               : ProjectStudioRole::secondCamera;
+        // At its capture time, as its sound is: the draw that brings the frame here may come late.
+        const MediaTime now = hostNow();
+        MediaTime at = now;
+        if (capturedAt && std::isfinite(*capturedAt)) {
+            const MediaTime taken = MediaTime::fromSeconds(*capturedAt, 1'000'000'000);
+            if (taken.isNumeric() && taken < now && now - taken < MediaTime {5, 1})
+                at = taken;
+        }
         if (const auto source = routeStudio(role, id))
-            appendVideo(*source, bgra, width, height, hostNow());
+            appendVideo(*source, bgra, width, height, at);
         return;
     }
     const auto file = input == Input::screen ? displayFile(id, label) : cameraFile(id, label, input == Input::camera ? 0 : 1);
-    append(file, bgra, width, height);
+    append(file, bgra, width, height, capturedAt);
 }
 
 void IsoCapture::appendStudioMicrophone(const std::optional<std::string>& deviceID, const std::string& label,

@@ -98,8 +98,10 @@ public:
     [[nodiscard]] std::shared_ptr<IsoVideoFile> cameraFile(const std::optional<std::string>& deviceID, const std::string& label, int slot);
     [[nodiscard]] std::shared_ptr<IsoMicrophoneFile> microphoneFile(const std::optional<std::string>& deviceID, const std::string& label);
     // A studio frame without a selection: fitted to the long edge (nearest neighbour, on the
-    // caller's thread) and written at the monotonic seconds since creation.
-    void append(const std::shared_ptr<IsoVideoFile>& file, std::span<const std::uint8_t> bgra, int width, int height);
+    // caller's thread) and written at the monotonic seconds since creation, or at those of
+    // `capturedAt` when the capture said when it took the frame.
+    void append(const std::shared_ptr<IsoVideoFile>& file, std::span<const std::uint8_t> bgra, int width, int height,
+        std::optional<double> capturedAt = std::nullopt);
 
     // A frame or sound of a selected source at a host time, placed on the session's time line;
     // dropped when closed, sealed, before the session's origin or without a file.
@@ -125,11 +127,11 @@ public:
     // notes sources without a file and writes "session.json". Once; blocking, off the media queue.
     void finish(const std::function<void()>& onSealed = {});
 
-    // The compositor's studio inputs: with a selection routed to the source they feed (the frame at
-    // the host clock now, a block at its capture time or else now), without one to the file of
-    // their display, camera slot or microphone.
+    // The compositor's studio inputs: with a selection routed to the source they feed (a frame or
+    // block at its capture time, or else at the host clock now), without one to the file of their
+    // display, camera slot or microphone.
     void appendStudioFrame(Input input, const std::optional<std::string>& id, const std::string& label,
-        std::span<const std::uint8_t> bgra, int width, int height) override;
+        std::span<const std::uint8_t> bgra, int width, int height, std::optional<double> capturedAt) override;
     void appendStudioMicrophone(const std::optional<std::string>& deviceID, const std::string& label,
         const std::vector<float>& samples, double sampleRate, std::optional<double> capturedAt) override;
     void finishSession() override { finish(); }

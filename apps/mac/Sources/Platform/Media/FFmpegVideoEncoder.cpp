@@ -112,10 +112,14 @@ public:
         return 0;
     }
 
-    bool hasRoom() const override
+    bool hasRoom() const override { return freePlaces() > 0; }
+
+    int freePlaces() const override
     {
         const std::lock_guard lock(m_mutex);
-        return !m_ending && !m_stopping && static_cast<int>(m_queue.size()) < std::max(1, m_settings.queueCapacity);
+        if (m_ending || m_stopping)
+            return 0;
+        return std::max(0, std::max(1, m_settings.queueCapacity) - static_cast<int>(m_queue.size()));
     }
 
     void completeFrames() override
