@@ -561,8 +561,50 @@ void CompositorRecorder::drainAudioLocked()
 
 // Finishing.
 
-void CompositorRecorder::finish()
+void CompositorRecorder::holdLastPicture(double until)
 {
+    PixelBufferRef picture;
+    VideoEncoder* session = nullptr;
+    std::int64_t from = 0;
+    std::int64_t last = 0;
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_closed || !m_lastPicture || !m_session || !m_origin || !std::isfinite(until))
+            return;
+        picture = m_lastPicture;
+        session = m_session.get();
+        from = m_lastSlot + 1;
+        // The last slot that starts by the stop: the movie then lasts until the stop, or a
+        // fraction of a frame past it.
+        last = static_cast<std::int64_t>(std::floor((until - *m_origin) * m_framesPerSecond + 1e-6));
+    }
+    // Outside the lock, which the encoder's output takes: a full queue is waited for, within the
+    // drain's limit. Nothing else appends any more; finish() alone uses the session now.
+    const MediaTime duration {1, m_framesPerSecond};
+    const double deadline = monotonicSeconds() + drainSeconds;
+    for (std::int64_t slot = from; slot <= last;) {
+        if (session->freePlaces() < 1) {
+            if (monotonicSeconds() >= deadline)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        const MediaTime time {slot, m_framesPerSecond};
+        if (session->encode(picture, time, duration) != 0)
+            return;
+        const std::lock_guard lock(m_lock);
+        ++m_submittedFrames;
+        ++m_repeatedFrames;
+        m_acceptedStamp = time;
+        m_lastSlot = slot;
+        ++slot;
+    }
+}
+
+void CompositorRecorder::finish(std::optional<double> heldUntil)
+{
+    if (heldUntil)
+        holdLastPicture(*heldUntil);
     std::unique_ptr<VideoEncoder> session;
     {
         const std::lock_guard lock(m_lock);

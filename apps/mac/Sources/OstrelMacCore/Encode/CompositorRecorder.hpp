@@ -93,9 +93,11 @@ public:
         std::optional<double> shownAt = std::nullopt);
     // One microphone block, mono, with the monotonic time of its first sample when known.
     void appendMicrophone(const std::vector<float>& samples, double sampleRate, std::optional<double> capturedAt);
-    // Closes the movie: drains for at most 2 s, waits 5 s before noting "finish timed out", then
+    // Closes the movie: first, given the monotonic time of the stop, repeats the last picture in
+    // every slot up to it (the pictures that were still on their way), so the movie lasts until
+    // the stop; then drains for at most 2 s, waits 5 s before noting "finish timed out", then
     // until the writer completes or gives up after 20 s without progress (keeping the ".part").
-    void finish();
+    void finish(std::optional<double> heldUntil = std::nullopt);
 
     [[nodiscard]] const std::filesystem::path& url() const { return m_url; }
     [[nodiscard]] RecordCodec codec() const { return m_codec; }
@@ -127,6 +129,7 @@ private:
 
     [[nodiscard]] bool openSessionLocked(int width, int height);
     void repeatLastPictureLocked(std::int64_t endSlot);
+    void holdLastPicture(double until);
     void didEncode(int status, std::optional<EncodedSample> sample);
     [[nodiscard]] bool openWriterLocked(const EncodedSample& sample);
     void drainLocked();

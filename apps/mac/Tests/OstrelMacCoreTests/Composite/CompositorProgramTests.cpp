@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -166,9 +167,13 @@ TEST(CompositorProgram, RecordsEachPictureAtWhenItWasTakenHoweverLateItComes)
     ASSERT_GE(record.samples.size(), 3U);
     EXPECT_EQ(record.samples[0].presentation, MediaTime::zero());
     EXPECT_EQ(record.samples[1].presentation, (MediaTime {30, 600})) << "when it was taken, not 30 ms later";
-    EXPECT_EQ(record.samples.back().presentation, (MediaTime {408, 600})) << "the camera's picture, when it was taken";
+    EXPECT_TRUE(std::any_of(record.samples.begin(), record.samples.end(),
+        [](const auto& sample) { return sample.presentation == MediaTime {408, 600}; }))
+        << "the camera's picture, when it was taken";
     for (std::size_t index = 1; index < record.samples.size(); ++index)
         EXPECT_LT(record.samples[index - 1].presentation, record.samples[index].presentation);
+    // The stop came at 100.4 s: the last picture holds the slots up to it, 0.7 s into the movie.
+    EXPECT_EQ(record.samples.back().presentation, (MediaTime {21, 30}));
 }
 
 TEST(CompositorProgram, ClampsBubbleSettingsAndPlacesTheBubble)
