@@ -104,7 +104,9 @@ public:
         std::optional<double> capturedAt = std::nullopt);
 
     // A frame or sound of a selected source at a host time, placed on the session's time line;
-    // dropped when closed, sealed, before the session's origin or without a file.
+    // dropped when closed, sealed, before the session's origin or without a file. Sound taken
+    // before the stop that comes after the seal (a busy machine held it up on its way) is still
+    // written, up to the stop, until finish() begins.
     void appendVideo(const std::string& sourceID, std::span<const std::uint8_t> bgra, int width, int height, MediaTime at);
     void appendAudio(const std::string& sourceID, const std::vector<float>& samples, double sampleRate, MediaTime capturedAt);
     // Seals the source (once), notes "<label> · <reason> at MM:SS; its file ends there." and
@@ -169,6 +171,11 @@ private:
     [[nodiscard]] std::optional<IsoTrack> addTrackLocked(const std::string& sourceID, const std::string& kind,
         const std::string& label, const std::string& fallback);
     [[nodiscard]] std::string failureLocked() const;
+    // The binding of a studio input, without marking it heard; none when detached.
+    [[nodiscard]] const StudioBinding* bindingLocked(ProjectStudioRole role, const std::optional<std::string>& incoming) const;
+    // The part of a block taken before the stop, once the capture is sealed; none when nothing is.
+    [[nodiscard]] std::optional<std::vector<float>> beforeStopLocked(const std::vector<float>& samples, double sampleRate,
+        MediaTime capturedAt) const;
     [[nodiscard]] static std::string clockText(MediaTime sessionTime);
     [[nodiscard]] static std::optional<std::vector<std::uint8_t>> fitted(std::span<const std::uint8_t> bgra,
         int width, int height, int longEdge, int& fittedWidth, int& fittedHeight);
@@ -196,6 +203,8 @@ private:
     std::vector<std::string> m_microphoneOrder;
     std::string m_sessionFailure;
     bool m_closed = false;
+    // finish() has begun: not even sound taken before the stop is written any more.
+    bool m_finishing = false;
     std::set<std::string> m_sealed;
     std::map<std::string, std::string> m_sourceNotes;
     std::vector<std::shared_future<void>> m_sourceClosures;

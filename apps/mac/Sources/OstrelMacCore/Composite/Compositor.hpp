@@ -395,6 +395,9 @@ private:
     std::int64_t m_skippedStaleCaptures = 0;
     std::shared_ptr<CompositorRecorder> m_recorder;
     std::shared_ptr<IsoSink> m_iso;
+    // The capture the last stop sealed, until it is finished: its sound files still take the
+    // microphone's blocks taken before the stop.
+    std::shared_ptr<IsoSink> m_sealedIso;
     std::string m_lastIsoSourceNote;
     std::shared_ptr<ClickSampler> m_clickSampler;
     std::vector<BubbleSample> m_bubbleSamples;

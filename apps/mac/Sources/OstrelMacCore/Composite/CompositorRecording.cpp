@@ -94,6 +94,7 @@ std::optional<std::filesystem::path> Compositor::stopRecording()
             // Sealed with the claim: the per-source files end where the movie ends.
             if (iso)
                 iso->seal();
+            m_sealedIso = iso;
             clicks = std::move(m_clickSampler);
             samples = std::move(m_bubbleSamples);
             m_recorder.reset();
@@ -122,6 +123,11 @@ std::optional<std::filesystem::path> Compositor::stopRecording()
     std::string isoFailure;
     if (iso) {
         iso->finishSession();
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_sealedIso == iso)
+                m_sealedIso.reset();
+        }
         isoNote = iso->note();
         isoFailure = iso->failure();
     }
