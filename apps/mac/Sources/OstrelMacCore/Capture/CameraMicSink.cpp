@@ -36,8 +36,12 @@ void CameraMicSink::captureCamera(const CameraFrame& frame)
 {
     std::lock_guard queue(m_queue);
     const CameraHandler onCamera = m_gate.acceptingHandler(&Handlers::onCamera);
-    if (onCamera && frame.pixels)
-        onCamera(frame.pixels);
+    if (!onCamera || !frame.pixels)
+        return;
+    // The compositor places the picture on the recording's clock by when it was taken.
+    if (!frame.pixels->capturedAt())
+        frame.pixels->setCapturedAt(frame.capturedAt);
+    onCamera(frame.pixels);
 }
 
 void CameraMicSink::captureMicrophone(const AudioBlock& block)

@@ -240,27 +240,44 @@ std::shared_ptr<IsoMicrophoneFile> IsoCapture::microphoneFileLocked(const std::s
     return found != m_microphoneFiles.end() ? found->second : nullptr;
 }
 
+const IsoCapture::StudioBinding* IsoCapture::bindingLocked(ProjectStudioRole role, const std::optional<std::string>& incoming) const
+{
+    const std::string id = trimmed(incoming.value_or(""));
+    for (const auto& candidate : m_studioBindings) {
+        const bool matches = id.empty() || id == "default"
+            ? candidate.role == role
+            : roleMatches(role, candidate.kind) && (candidate.deviceID == id || candidate.sourceID == id);
+        if (matches)
+            return candidate.detached ? nullptr : &candidate;
+    }
+    return nullptr;
+}
+
 std::optional<std::string> IsoCapture::routeStudio(ProjectStudioRole role, const std::optional<std::string>& incoming)
 {
     return IsoMedia::run([&]() -> std::optional<std::string> {
         if (m_closed)
             return std::nullopt;
-        const std::string id = trimmed(incoming.value_or(""));
-        StudioBinding* binding = nullptr;
-        for (auto& candidate : m_studioBindings) {
-            const bool matches = id.empty() || id == "default"
-                ? candidate.role == role
-                : roleMatches(role, candidate.kind) && (candidate.deviceID == id || candidate.sourceID == id);
-            if (matches) {
-                binding = &candidate;
-                break;
-            }
-        }
-        if (!binding || binding->detached)
+        auto* binding = const_cast<StudioBinding*>(bindingLocked(role, incoming));
+        if (!binding)
             return std::nullopt;
         binding->lastFrame = sessionNow();
         return binding->sourceID;
     });
+}
+
+std::optional<std::vector<float>> IsoCapture::beforeStopLocked(const std::vector<float>& samples, double sampleRate,
+    MediaTime capturedAt) const
+{
+    if (m_finishing || !m_stopStamp || !capturedAt.isNumeric() || !(sampleRate > 0) || !std::isfinite(sampleRate))
+        return std::nullopt;
+    const double before = (*m_stopStamp - (capturedAt - m_hostOrigin)).seconds();
+    if (!(before > 0))
+        return std::nullopt;
+    const auto kept = static_cast<std::size_t>(std::min(before * sampleRate, static_cast<double>(samples.size())));
+    if (kept == 0)
+        return std::nullopt;
+    return std::vector<float>(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(kept));
 }
 
 std::optional<IsoTrack> IsoCapture::addTrackLocked(const std::string& sourceID, const std::string& kind, const std::string& label,
@@ -352,7 +369,8 @@ std::optional<std::vector<std::uint8_t>> IsoCapture::fitted(std::span<const std:
     return OutputSizeMath::scale(bytes, width, height, size);
 }
 
-void IsoCapture::append(const std::shared_ptr<IsoVideoFile>& file, std::span<const std::uint8_t> bgra, int width, int height)
+void IsoCapture::append(const std::shared_ptr<IsoVideoFile>& file, std::span<const std::uint8_t> bgra, int width, int height,
+    std::optional<double> capturedAt)
 {
     if (!file)
         return;
@@ -363,7 +381,9 @@ void IsoCapture::append(const std::shared_ptr<IsoVideoFile>& file, std::span<con
         return;
     // Seconds of the monotonic clock since the creation: the wall clock would let a clock change
     // move the pictures on the file's time line.
-    const double seconds = std::max(0.0, m_services.clock() - m_origin);
+    const double now = m_services.clock();
+    const bool believable = capturedAt && std::isfinite(*capturedAt) && *capturedAt <= now && now - *capturedAt < 5;
+    const double seconds = std::max(0.0, (believable ? *capturedAt : now) - m_origin);
     file->append(*scaled, fittedWidth, fittedHeight, MediaTime::fromSeconds(seconds, 600));
 }
 
@@ -408,26 +428,40 @@ void IsoCapture::appendVideo(const std::string& sourceID, std::span<const std::u
 void IsoCapture::appendAudio(const std::string& sourceID, const std::vector<float>& samples, double sampleRate, MediaTime capturedAt)
 {
     IsoMedia::run([&] {
-        if (m_closed || m_sealed.contains(sourceID))
+        if (m_sealed.contains(sourceID))
             return;
-        if (const auto file = microphoneFileLocked(sourceID))
+        const auto file = microphoneFileLocked(sourceID);
+        if (!file)
+            return;
+        if (!m_closed) {
             file->append(samples, sampleRate, capturedAt);
+        } else if (const auto kept = beforeStopLocked(samples, sampleRate, capturedAt)) {
+            file->append(*kept, sampleRate, capturedAt);
+        }
     });
 }
 
 void IsoCapture::appendStudioFrame(Input input, const std::optional<std::string>& id, const std::string& label,
-    std::span<const std::uint8_t> bgra, int width, int height)
+    std::span<const std::uint8_t> bgra, int width, int height, std::optional<double> capturedAt)
 {
     if (m_selection) {
         const ProjectStudioRole role = input == Input::screen ? ProjectStudioRole::picture
             : input == Input::camera                          ? ProjectStudioRole::camera
                                                               : ProjectStudioRole::secondCamera;
+        // At its capture time, as its sound is: the draw that brings the frame here may come late.
+        const MediaTime now = hostNow();
+        MediaTime at = now;
+        if (capturedAt && std::isfinite(*capturedAt)) {
+            const MediaTime taken = MediaTime::fromSeconds(*capturedAt, 1'000'000'000);
+            if (taken.isNumeric() && taken < now && now - taken < MediaTime {5, 1})
+                at = taken;
+        }
         if (const auto source = routeStudio(role, id))
-            appendVideo(*source, bgra, width, height, hostNow());
+            appendVideo(*source, bgra, width, height, at);
         return;
     }
     const auto file = input == Input::screen ? displayFile(id, label) : cameraFile(id, label, input == Input::camera ? 0 : 1);
-    append(file, bgra, width, height);
+    append(file, bgra, width, height, capturedAt);
 }
 
 void IsoCapture::appendStudioMicrophone(const std::optional<std::string>& deviceID, const std::string& label,
@@ -437,8 +471,17 @@ void IsoCapture::appendStudioMicrophone(const std::optional<std::string>& device
     if (capturedAt && std::isfinite(*capturedAt))
         at = MediaTime::fromSeconds(*capturedAt, 1'000'000'000);
     if (m_selection) {
-        if (const auto source = routeStudio(ProjectStudioRole::microphone, deviceID))
+        if (const auto source = routeStudio(ProjectStudioRole::microphone, deviceID)) {
             appendAudio(*source, samples, sampleRate, at.value_or(hostNow()));
+        } else if (at) {
+            // Sealed: sound taken before the stop still reaches its file.
+            const auto sealedSource = IsoMedia::run([&]() -> std::optional<std::string> {
+                const StudioBinding* binding = m_closed ? bindingLocked(ProjectStudioRole::microphone, deviceID) : nullptr;
+                return binding ? std::optional(binding->sourceID) : std::nullopt;
+            });
+            if (sealedSource)
+                appendAudio(*sealedSource, samples, sampleRate, *at);
+        }
         return;
     }
     if (const auto file = microphoneFile(deviceID, label))
@@ -619,6 +662,8 @@ void IsoCapture::finish(const std::function<void()>& onSealed)
     std::optional<MediaTime> stop;
     if (m_selection)
         stop = IsoMedia::run([&] { return m_stopStamp.value_or(sessionNow()); });
+    // From here on nothing reaches a file, not even sound taken before the stop that came late.
+    IsoMedia::run([&] { m_finishing = true; });
     for (const auto* group : {&files.displays, &files.cameras})
         for (const auto& [id, file] : *group)
             if (!sealed.contains(id))

@@ -98,11 +98,15 @@ public:
     [[nodiscard]] std::shared_ptr<IsoVideoFile> cameraFile(const std::optional<std::string>& deviceID, const std::string& label, int slot);
     [[nodiscard]] std::shared_ptr<IsoMicrophoneFile> microphoneFile(const std::optional<std::string>& deviceID, const std::string& label);
     // A studio frame without a selection: fitted to the long edge (nearest neighbour, on the
-    // caller's thread) and written at the monotonic seconds since creation.
-    void append(const std::shared_ptr<IsoVideoFile>& file, std::span<const std::uint8_t> bgra, int width, int height);
+    // caller's thread) and written at the monotonic seconds since creation, or at those of
+    // `capturedAt` when the capture said when it took the frame.
+    void append(const std::shared_ptr<IsoVideoFile>& file, std::span<const std::uint8_t> bgra, int width, int height,
+        std::optional<double> capturedAt = std::nullopt);
 
     // A frame or sound of a selected source at a host time, placed on the session's time line;
-    // dropped when closed, sealed, before the session's origin or without a file.
+    // dropped when closed, sealed, before the session's origin or without a file. Sound taken
+    // before the stop that comes after the seal (a busy machine held it up on its way) is still
+    // written, up to the stop, until finish() begins.
     void appendVideo(const std::string& sourceID, std::span<const std::uint8_t> bgra, int width, int height, MediaTime at);
     void appendAudio(const std::string& sourceID, const std::vector<float>& samples, double sampleRate, MediaTime capturedAt);
     // Seals the source (once), notes "<label> · <reason> at MM:SS; its file ends there." and
@@ -125,11 +129,11 @@ public:
     // notes sources without a file and writes "session.json". Once; blocking, off the media queue.
     void finish(const std::function<void()>& onSealed = {});
 
-    // The compositor's studio inputs: with a selection routed to the source they feed (the frame at
-    // the host clock now, a block at its capture time or else now), without one to the file of
-    // their display, camera slot or microphone.
+    // The compositor's studio inputs: with a selection routed to the source they feed (a frame or
+    // block at its capture time, or else at the host clock now), without one to the file of their
+    // display, camera slot or microphone.
     void appendStudioFrame(Input input, const std::optional<std::string>& id, const std::string& label,
-        std::span<const std::uint8_t> bgra, int width, int height) override;
+        std::span<const std::uint8_t> bgra, int width, int height, std::optional<double> capturedAt) override;
     void appendStudioMicrophone(const std::optional<std::string>& deviceID, const std::string& label,
         const std::vector<float>& samples, double sampleRate, std::optional<double> capturedAt) override;
     void finishSession() override { finish(); }
@@ -167,6 +171,11 @@ private:
     [[nodiscard]] std::optional<IsoTrack> addTrackLocked(const std::string& sourceID, const std::string& kind,
         const std::string& label, const std::string& fallback);
     [[nodiscard]] std::string failureLocked() const;
+    // The binding of a studio input, without marking it heard; none when detached.
+    [[nodiscard]] const StudioBinding* bindingLocked(ProjectStudioRole role, const std::optional<std::string>& incoming) const;
+    // The part of a block taken before the stop, once the capture is sealed; none when nothing is.
+    [[nodiscard]] std::optional<std::vector<float>> beforeStopLocked(const std::vector<float>& samples, double sampleRate,
+        MediaTime capturedAt) const;
     [[nodiscard]] static std::string clockText(MediaTime sessionTime);
     [[nodiscard]] static std::optional<std::vector<std::uint8_t>> fitted(std::span<const std::uint8_t> bgra,
         int width, int height, int longEdge, int& fittedWidth, int& fittedHeight);
@@ -194,6 +203,8 @@ private:
     std::vector<std::string> m_microphoneOrder;
     std::string m_sessionFailure;
     bool m_closed = false;
+    // finish() has begun: not even sound taken before the stop is written any more.
+    bool m_finishing = false;
     std::set<std::string> m_sealed;
     std::map<std::string, std::string> m_sourceNotes;
     std::vector<std::shared_future<void>> m_sourceClosures;

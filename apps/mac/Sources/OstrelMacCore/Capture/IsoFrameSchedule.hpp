@@ -20,8 +20,9 @@ struct IsoFrameSchedule {
     // Whether a frame at `time` passes the schedule; when it does, nextDue moves on.
     [[nodiscard]] bool admit(MediaTime time);
 
-    // The first point of the grid previous + j/rate after `after`; after + 1/rate without a
-    // previous deadline. A rate below 1 counts as 1.
+    // The first point of the grid previous + j/rate after `after` plus the tolerance (a frame just
+    // before a grid point stands for it); after + 1/rate without a previous deadline. A rate below
+    // 1 counts as 1.
     [[nodiscard]] static MediaTime deadline(MediaTime after, std::optional<MediaTime> previous, int framesPerSecond);
 
     bool operator==(const IsoFrameSchedule&) const = default;

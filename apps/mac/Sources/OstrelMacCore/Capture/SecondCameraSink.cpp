@@ -30,8 +30,12 @@ bool SecondCameraSink::isRetired() const
 void SecondCameraSink::captureCamera(const CameraFrame& frame)
 {
     const CameraHandler onCamera = m_gate.acceptingHandler(&Handlers::onCamera);
-    if (onCamera && frame.pixels)
-        onCamera(frame.pixels);
+    if (!onCamera || !frame.pixels)
+        return;
+    // The compositor places the picture on the recording's clock by when it was taken.
+    if (!frame.pixels->capturedAt())
+        frame.pixels->setCapturedAt(frame.capturedAt);
+    onCamera(frame.pixels);
 }
 
 } // namespace ostrel

@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <string_view>
@@ -22,6 +24,30 @@ namespace {
 
 constexpr int largestSide = 8192;
 constexpr std::size_t presentedRing = 64;
+
+// A display whose last picture reached the compositor longer ago than this has stopped (a screen
+// stream that sends only changes, a window held back): a camera draw then takes the camera's time.
+// A picture that is merely late keeps its own time however late it comes.
+constexpr double displayStopped = 0.25;
+
+// A capture time further from now than this is taken as unknown (a device clock that is off).
+constexpr double believableAge = 5.0;
+
+double monotonicNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::optional<double> capturedSeconds(const PixelBuffer& buffer, double now)
+{
+    const auto capturedAt = buffer.capturedAt();
+    if (!capturedAt)
+        return std::nullopt;
+    const double seconds = std::chrono::duration<double>(capturedAt->time_since_epoch()).count();
+    if (!(seconds <= now + 0.001) || now - seconds > believableAge)
+        return std::nullopt;
+    return std::min(seconds, now);
+}
 
 // A frame this close to the expected capture size is taken as ready; a resize of the stream
 // otherwise flashes one frame of the old size into the recording.
@@ -126,10 +152,9 @@ std::optional<Compositor::PresentedDisplay> Compositor::presentPreview(const Pix
     ProgramFrameRef frame = packedFrame(pixelBuffer);
     if (!frame)
         return std::nullopt;
+    const double now = secondsNow();
     const std::lock_guard lock(m_mutex);
-    const auto capturedAt = pixelBuffer.capturedAt();
-    m_displayFrame = SourceFrame {std::move(frame), sourceID, label,
-        capturedAt ? std::optional(std::chrono::duration<double>(capturedAt->time_since_epoch()).count()) : std::nullopt};
+    m_displayFrame = SourceFrame {std::move(frame), sourceID, label, capturedSeconds(pixelBuffer, now), now};
     return drawLocked(Feed::screen);
 }
 
@@ -166,8 +191,9 @@ std::optional<Compositor::PresentedDisplay> Compositor::presentCamera(const Pixe
             ++compositor.m_maskGeneration;
         });
     }
+    const double now = secondsNow();
     const std::lock_guard lock(m_mutex);
-    m_cameraFrame = SourceFrame {std::move(frame), deviceID, label};
+    m_cameraFrame = SourceFrame {std::move(frame), deviceID, label, capturedSeconds(pixelBuffer, now), now};
     ++m_cameraGeneration;
     return drawLocked(Feed::camera);
 }
@@ -178,10 +204,11 @@ std::optional<Compositor::PresentedDisplay> Compositor::presentSecondCamera(cons
     ProgramFrameRef frame = packedFrame(pixelBuffer);
     if (!frame)
         return std::nullopt;
+    const double now = secondsNow();
     const std::lock_guard lock(m_mutex);
     if (epoch != m_secondCameraEpoch)
         return std::nullopt;
-    m_secondCameraFrame = SourceFrame {std::move(frame), deviceID, label};
+    m_secondCameraFrame = SourceFrame {std::move(frame), deviceID, label, capturedSeconds(pixelBuffer, now), now};
     return drawLocked(Feed::secondCamera);
 }
 
@@ -271,13 +298,32 @@ std::optional<Compositor::PresentedDisplay> Compositor::drawLocked(Feed feed)
     if (!ready)
         ++m_skippedStaleCaptures;
     else
-        deliverLocked(*canvas, display ? m_displayFrame->capturedAt : std::nullopt);
+        deliverLocked(*canvas, pictureTakenLocked(feed, secondsNow()));
 
     // 9: the per-source files.
     writeSourceLocked(feed, ready, cameraDrawn);
 
     // 10: the preview.
     return previewLocked(canvas);
+}
+
+double Compositor::secondsNow() const
+{
+    // The recording's picture clock, which tests may set.
+    return m_recorderOptions.clock ? m_recorderOptions.clock() : monotonicNow();
+}
+
+std::optional<double> Compositor::pictureTakenLocked(Feed feed, double now) const
+{
+    // The display is the picture the program's sound is heard against: while it keeps coming, every
+    // program frame takes its time, so a queue of late screen pictures never moves the picture
+    // against the sound, and a camera draw over an unchanged screen brings no newer picture.
+    if (m_displayFrame && now - m_displayFrame->arrivedAt <= displayStopped)
+        return m_displayFrame->capturedAt;
+    const std::optional<SourceFrame>& camera = feed == Feed::secondCamera ? m_secondCameraFrame : m_cameraFrame;
+    if (feed != Feed::screen && camera)
+        return camera->capturedAt;
+    return m_displayFrame ? m_displayFrame->capturedAt : std::nullopt;
 }
 
 void Compositor::deliverLocked(const ProgramFrame& canvas, std::optional<double> shownAt)
@@ -337,7 +383,7 @@ void Compositor::writeSourceLocked(Feed feed, bool ready, bool cameraDrawn)
                                                       : IsoSink::Input::secondCamera;
     const ProgramFrame& frame = *source->frame;
     m_iso->appendStudioFrame(input, source->id, source->label, frame.bytes, static_cast<int>(frame.width),
-        static_cast<int>(frame.height));
+        static_cast<int>(frame.height), source->capturedAt);
 }
 
 std::optional<Compositor::PresentedDisplay> Compositor::previewLocked(const ProgramFrameRef& canvas)

@@ -299,6 +299,8 @@ private:
         std::string label;
         // When the capture took the picture, in monotonic seconds, when it said.
         std::optional<double> capturedAt;
+        // When it reached the compositor, in monotonic seconds.
+        double arrivedAt = 0;
     };
     struct Alive;
     struct BubbleGeometry {
@@ -312,7 +314,11 @@ private:
     [[nodiscard]] ProgramFrameRef cameraReadyLocked();
     void setCutoutLocked(const CutoutLook& look, std::optional<BubbleShape> shape);
     [[nodiscard]] bool segmentationNeededLocked() const;
-    // `shownAt`: when the program's base picture (the display's) was taken, when known.
+    // When the newest picture a draw caused by `feed` shows was taken, in monotonic seconds: the
+    // display's while it keeps coming (a camera draw over it then waits for its next picture),
+    // else the camera's; none when the capture did not say.
+    [[nodiscard]] std::optional<double> pictureTakenLocked(Feed feed, double now) const;
+    [[nodiscard]] double secondsNow() const;
     void deliverLocked(const ProgramFrame& canvas, std::optional<double> shownAt);
     void writeSourceLocked(Feed feed, bool ready, bool cameraDrawn);
     void presentLocked(Output output);
@@ -389,6 +395,9 @@ private:
     std::int64_t m_skippedStaleCaptures = 0;
     std::shared_ptr<CompositorRecorder> m_recorder;
     std::shared_ptr<IsoSink> m_iso;
+    // The capture the last stop sealed, until it is finished: its sound files still take the
+    // microphone's blocks taken before the stop.
+    std::shared_ptr<IsoSink> m_sealedIso;
     std::string m_lastIsoSourceNote;
     std::shared_ptr<ClickSampler> m_clickSampler;
     std::vector<BubbleSample> m_bubbleSamples;

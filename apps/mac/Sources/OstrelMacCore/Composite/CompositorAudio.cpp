@@ -40,7 +40,8 @@ Compositor::MicrophoneLevel Compositor::ingestMicrophone(const std::vector<float
         level = m_microphone;
         publisher = m_publisher;
         recorder = m_recorder;
-        iso = m_iso;
+        // A capture sealed by the stop still takes the sound it missed while that was on its way.
+        iso = m_iso ? m_iso : m_sealedIso;
     }
     auto* live = dynamic_cast<LiveMicrophoneSink*>(publisher.get());
     const auto deliver = [&](const MicAudioBuffer& block) {

@@ -82,8 +82,10 @@ std::optional<std::filesystem::path> Compositor::stopRecording()
     bool drewBubble = false;
     std::string shape;
     std::shared_ptr<StopGate> gate;
+    double stoppedAt = 0;
     {
         const std::lock_guard lock(m_mutex);
+        stoppedAt = secondsNow();
         if (!m_recorder) {
             gate = m_stopWaiters;
         } else {
@@ -92,6 +94,7 @@ std::optional<std::filesystem::path> Compositor::stopRecording()
             // Sealed with the claim: the per-source files end where the movie ends.
             if (iso)
                 iso->seal();
+            m_sealedIso = iso;
             clicks = std::move(m_clickSampler);
             samples = std::move(m_bubbleSamples);
             m_recorder.reset();
@@ -112,12 +115,19 @@ std::optional<std::filesystem::path> Compositor::stopRecording()
         }
         return std::nullopt;
     }
-    // From the claim on, frames, microphone blocks and pointer samples find no recording.
-    recorder->finish();
+    // From the claim on, frames, microphone blocks and pointer samples find no recording. The
+    // pictures still on their way (being read or drawn) are lost with it, so the movie holds its
+    // last picture to the claim, as the per-source files hold theirs to the seal.
+    recorder->finish(stoppedAt);
     std::string isoNote;
     std::string isoFailure;
     if (iso) {
         iso->finishSession();
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_sealedIso == iso)
+                m_sealedIso.reset();
+        }
         isoNote = iso->note();
         isoFailure = iso->failure();
     }

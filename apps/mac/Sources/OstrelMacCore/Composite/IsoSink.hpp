@@ -30,9 +30,10 @@ public:
     // A project session with a source selection: studio inputs are routed to the sources they
     // feed. Without one, each studio display, camera and microphone gets a file as it comes.
     [[nodiscard]] virtual bool hasSelection() const = 0;
-    // One raw, uncomposed frame of a studio input (tightly packed BGRA), written now.
+    // One raw, uncomposed frame of a studio input (tightly packed BGRA), written at the monotonic
+    // seconds it was taken at, or now when the capture did not say.
     virtual void appendStudioFrame(Input input, const std::optional<std::string>& id, const std::string& label,
-        std::span<const std::uint8_t> bgra, int width, int height) = 0;
+        std::span<const std::uint8_t> bgra, int width, int height, std::optional<double> capturedAt) = 0;
     // One filtered microphone block, with the monotonic seconds of its first sample when known.
     virtual void appendStudioMicrophone(const std::optional<std::string>& deviceID, const std::string& label,
         const std::vector<float>& samples, double sampleRate, std::optional<double> capturedAt) = 0;

@@ -183,8 +183,9 @@ bool CompositorRecorder::append(std::span<const std::uint8_t> bgra, int width, i
         if (m_closed)
             return false;
         const double now = m_clock();
-        const bool captured = shownAt && std::isfinite(*shownAt) && *shownAt <= now && now - *shownAt <= stalePicture;
-        const double shown = captured ? *shownAt : now;
+        // However late a picture comes, it keeps the time it was taken: what is late is dropped by
+        // the pacing or fills its own slot, and never moves the picture against the sound.
+        const double shown = shownAt && std::isfinite(*shownAt) ? std::min(*shownAt, now) : now;
         if (!at && m_nextRecordTime && shown < *m_nextRecordTime)
             return false;
         if (!m_session && !openSessionLocked(width, height))
@@ -258,13 +259,13 @@ void CompositorRecorder::repeatLastPictureLocked(std::int64_t endSlot)
     if (!m_lastPicture || !m_session)
         return;
     const MediaTime duration {1, m_framesPerSecond};
-    // Half the encoder's queue at a time, so repeats never take its room from the frames
-    // themselves; an encoder that falls behind leaves the rest of the gap, and the next picture
-    // keeps its own time.
+    // Half the encoder's queue at a time, and never its last place, so repeats never take its room
+    // from the frame that follows them; an encoder that falls behind leaves the rest of the gap,
+    // and the next picture keeps its own time.
     const std::int64_t last = std::min(endSlot, m_lastSlot + 1 + encoderQueue(m_framesPerSecond) / 2);
     for (std::int64_t missed = m_lastSlot + 1; missed < last; ++missed) {
         const MediaTime time {missed, m_framesPerSecond};
-        if (!m_session->hasRoom() || m_session->encode(m_lastPicture, time, duration) != 0)
+        if (m_session->freePlaces() < 2 || m_session->encode(m_lastPicture, time, duration) != 0)
             return;
         ++m_submittedFrames;
         ++m_repeatedFrames;
@@ -560,8 +561,50 @@ void CompositorRecorder::drainAudioLocked()
 
 // Finishing.
 
-void CompositorRecorder::finish()
+void CompositorRecorder::holdLastPicture(double until)
 {
+    PixelBufferRef picture;
+    VideoEncoder* session = nullptr;
+    std::int64_t from = 0;
+    std::int64_t last = 0;
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_closed || !m_lastPicture || !m_session || !m_origin || !std::isfinite(until))
+            return;
+        picture = m_lastPicture;
+        session = m_session.get();
+        from = m_lastSlot + 1;
+        // The last slot that starts by the stop: the movie then lasts until the stop, or a
+        // fraction of a frame past it.
+        last = static_cast<std::int64_t>(std::floor((until - *m_origin) * m_framesPerSecond + 1e-6));
+    }
+    // Outside the lock, which the encoder's output takes: a full queue is waited for, within the
+    // drain's limit. Nothing else appends any more; finish() alone uses the session now.
+    const MediaTime duration {1, m_framesPerSecond};
+    const double deadline = monotonicSeconds() + drainSeconds;
+    for (std::int64_t slot = from; slot <= last;) {
+        if (session->freePlaces() < 1) {
+            if (monotonicSeconds() >= deadline)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        const MediaTime time {slot, m_framesPerSecond};
+        if (session->encode(picture, time, duration) != 0)
+            return;
+        const std::lock_guard lock(m_lock);
+        ++m_submittedFrames;
+        ++m_repeatedFrames;
+        m_acceptedStamp = time;
+        m_lastSlot = slot;
+        ++slot;
+    }
+}
+
+void CompositorRecorder::finish(std::optional<double> heldUntil)
+{
+    if (heldUntil)
+        holdLastPicture(*heldUntil);
     std::unique_ptr<VideoEncoder> session;
     {
         const std::lock_guard lock(m_lock);

@@ -83,19 +83,21 @@ public:
     // no frame reached before this one (the compositor was held up, the machine was busy) repeat
     // the last picture at their grid times, so the movie keeps its frame count and never stretches.
     // A paced frame is paced and placed on the picture clock by `shownAt`, the monotonic time its
-    // picture was captured, as the microphone's blocks are placed by theirs: the way from the
-    // capture to here (reading the screen, composing) does not put the picture behind the sound,
-    // and a draw that brings no newer picture than the last frame's (a camera frame over the same
-    // screen) waits for the next one. Without it, or when the picture waited longer than
-    // `stalePicture` (a display that stopped), the frame is paced and placed where it arrived.
+    // picture was captured, as the microphone's blocks are placed by theirs, however long the way
+    // from the capture to here took (reading the screen, composing, a starved machine): a late
+    // picture is dropped by the pacing or fills its own slot and never moves the picture against
+    // the sound, and a draw that brings no newer picture than the last frame's (a camera frame
+    // over the same screen) waits for the next one. Without it the frame is paced and placed
+    // where it arrived.
     bool append(std::span<const std::uint8_t> bgra, int width, int height, std::optional<MediaTime> at = std::nullopt,
         std::optional<double> shownAt = std::nullopt);
-    static constexpr double stalePicture = 0.25;
     // One microphone block, mono, with the monotonic time of its first sample when known.
     void appendMicrophone(const std::vector<float>& samples, double sampleRate, std::optional<double> capturedAt);
-    // Closes the movie: drains for at most 2 s, waits 5 s before noting "finish timed out", then
+    // Closes the movie: first, given the monotonic time of the stop, repeats the last picture in
+    // every slot up to it (the pictures that were still on their way), so the movie lasts until
+    // the stop; then drains for at most 2 s, waits 5 s before noting "finish timed out", then
     // until the writer completes or gives up after 20 s without progress (keeping the ".part").
-    void finish();
+    void finish(std::optional<double> heldUntil = std::nullopt);
 
     [[nodiscard]] const std::filesystem::path& url() const { return m_url; }
     [[nodiscard]] RecordCodec codec() const { return m_codec; }
@@ -127,6 +129,7 @@ private:
 
     [[nodiscard]] bool openSessionLocked(int width, int height);
     void repeatLastPictureLocked(std::int64_t endSlot);
+    void holdLastPicture(double until);
     void didEncode(int status, std::optional<EncodedSample> sample);
     [[nodiscard]] bool openWriterLocked(const EncodedSample& sample);
     void drainLocked();

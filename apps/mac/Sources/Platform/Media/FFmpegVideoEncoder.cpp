@@ -21,6 +21,8 @@ extern "C" {
 #include <mutex>
 #include <thread>
 
+#include <sched.h>
+
 namespace ostrel {
 
 using namespace detail;
@@ -36,9 +38,29 @@ constexpr double keyInterval = 2.0;
 // itself), a zero-latency encoder cuts each picture into that many slices and spends more on
 // handing them over than it gains: on 16 cores a 1080p take's frame took 41 ms with 16 threads
 // and 13 ms with two to four, and three 720p files at once ran at half the speed.
+// The processors this process may run on: its affinity (a container's or taskset's limit), not
+// every processor the machine has.
+int usableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1U));
+}
+
 int encoderThreads()
 {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
+    return std::clamp(usableProcessors(), 1, 4);
+}
+
+// On two processors or fewer, veryfast's analysis takes more than the machine has beside the
+// capture and the compositing: a 1080p frame of a plain screen costs it 16 ms, ultrafast 7 ms,
+// and a program movie with a screen's and a camera's own files at 30 frames a second fell behind
+// real time on two processors. The bit rate is the same; the pictures are a little coarser.
+const char* x264Preset()
+{
+    return usableProcessors() <= 2 ? "ultrafast" : "veryfast";
 }
 
 struct Backend {
@@ -112,10 +134,14 @@ public:
         return 0;
     }
 
-    bool hasRoom() const override
+    bool hasRoom() const override { return freePlaces() > 0; }
+
+    int freePlaces() const override
     {
         const std::lock_guard lock(m_mutex);
-        return !m_ending && !m_stopping && static_cast<int>(m_queue.size()) < std::max(1, m_settings.queueCapacity);
+        if (m_ending || m_stopping)
+            return 0;
+        return std::max(0, std::max(1, m_settings.queueCapacity) - static_cast<int>(m_queue.size()));
     }
 
     void completeFrames() override
@@ -391,7 +417,7 @@ VideoEncoderOpened FFmpegVideoEncoder::openSoftware(const VideoEncoderSettings& 
         return failed(AVERROR(ENOMEM), "no encoder context");
     backend.context->pix_fmt = AV_PIX_FMT_YUV420P;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "preset", hevc ? "ultrafast" : "veryfast", 0);
+    av_dict_set(&options, "preset", hevc ? "ultrafast" : x264Preset(), 0);
     av_dict_set(&options, "tune", "zerolatency", 0);
     // A forced key frame starts a closed group, so a player can seek to it.
     av_dict_set(&options, "forced-idr", "1", 0);

@@ -90,8 +90,9 @@ public:
     // Queues one frame; 0 when it was queued. The buffer is held until the frame is encoded and
     // must not be drawn into meanwhile.
     [[nodiscard]] virtual int encode(PixelBufferRef pixels, MediaTime presentation, MediaTime duration) = 0;
-    // Whether encode() would queue a frame now.
+    // Whether encode() would queue a frame now, and how many it would queue.
     [[nodiscard]] virtual bool hasRoom() const = 0;
+    [[nodiscard]] virtual int freePlaces() const = 0;
     // Ends the stream: blocks until every queued frame has come out through the handler. After it
     // the encoder takes no frame.
     virtual void completeFrames() = 0;

@@ -301,6 +301,30 @@ TEST(IsoCapture, AWriterThatNeverCompletesEndsTheStopWithinItsLimit)
     EXPECT_EQ(capture->failure(), "");
 }
 
+// A busy machine holds the microphone's blocks up on their way: what was taken before the stop
+// still reaches the sound file after the seal, up to the stop, until the finish begins.
+TEST(IsoCapture, SoundTakenBeforeTheStopThatComesAfterTheSealIsStillWritten)
+{
+    CaptureRig rig;
+    auto capture = rig.capture({studioMicrophone("mic-1")});
+    capture->appendAudio("microphone-mic-1", std::vector<float>(24000, 0.5F), 48000, rig.host.at(0));
+    rig.host.set(1.0);
+    capture->seal();
+    rig.host.set(1.2);
+    // Taken from 0.5 to 1.1 s: the part before the stop is written.
+    capture->appendStudioMicrophone("mic-1", "Mic 1", std::vector<float>(28800, 0.25F), 48000, rig.host.at(0.5).seconds());
+    capture->appendAudio("microphone-mic-1", std::vector<float>(4800, 0.75F), 48000, rig.host.at(1.05));
+    capture->finish();
+    capture->appendAudio("microphone-mic-1", std::vector<float>(4800, 0.75F), 48000, rig.host.at(0.9));
+    const auto audio = rig.written("microphone-mic-1.m4a");
+    ASSERT_TRUE(audio);
+    const std::vector<float> samples = audio->allSamples();
+    ASSERT_EQ(samples.size(), 48000U) << "the file ends at the stop";
+    EXPECT_EQ(samples[23999], 0.5F);
+    EXPECT_EQ(samples[24000], 0.25F);
+    EXPECT_EQ(samples.back(), 0.25F);
+}
+
 TEST(IsoCapture, ASealedCaptureRefusesEverythingAndKeepsItsFirstStopTime)
 {
     CaptureRig rig;

@@ -173,6 +173,10 @@ TEST(IsoVideoFile, PacesFramesToTheRateOnAGridFromTheFirstFrame)
         {"a slot that no frame reached repeats the last picture", 30, {{0, 600}, {3, 30}, {481, 3600}},
             {{0, 600}, {1, 30}, {2, 30}, {3, 30}, {481, 3600}}},
         {"two frames at one time", 30, {{0, 600}, {0, 600}}, {{0, 600}}},
+        // A late frame just before the grid point of slot 2 stands for slot 2: one a moment
+        // after it would be a second frame in that slot.
+        {"a frame just before a grid point takes that point's slot", 30, {{0, 600}, {79, 1200}, {81, 1200}},
+            {{0, 600}, {1, 30}, {79, 1200}}},
         {"a rate of 0 is one a second", 0, {{0, 1}, {1, 2}, {1, 1}}, {{0, 1}, {1, 1}}},
     };
     for (const auto& item : cases) {
@@ -188,6 +192,7 @@ TEST(IsoVideoFile, PacesFramesToTheRateOnAGridFromTheFirstFrame)
     }
     EXPECT_EQ(IsoFrameSchedule::deadline({19, 600}, MediaTime{1, 30}, 30), (MediaTime{2, 30}));
     EXPECT_EQ(IsoFrameSchedule::deadline({1, 1}, MediaTime{1, 30}, 30), (MediaTime{31, 30}));
+    EXPECT_EQ(IsoFrameSchedule::deadline({79, 1200}, MediaTime{1, 30}, 30), (MediaTime{3, 30}));
     EXPECT_EQ(IsoFrameSchedule::deadline({0, 1}, std::nullopt, -4), (MediaTime{1, 1}));
 }
 

@@ -5,6 +5,7 @@
 
 #include "Composite/PersonCutout.hpp"
 #include "Live/FakeLiveFrameSink.hpp"
+#include "Platform/Media/FakeAssetWriter.hpp"
 #include "Platform/PersonSegmentation/FakePersonSegmenter.hpp"
 #include "Platform/Media/PixelBuffer.hpp"
 #include "TestHome.hpp"
@@ -12,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -115,6 +119,61 @@ TEST(CompositorProgram, DeliversOnlyReadyUnheldFramesAtTheOutputSize)
     compositor.setCaptureHeld(false);
     ASSERT_TRUE(compositor.presentCamera(*picture(320, 240, 77), "cam", "Cam"));
     EXPECT_EQ(compositor.presentedCount(Compositor::Output::goLive), 3) << "a refused frame is not noted";
+}
+
+// A starved machine brings screen pictures to the compositor late: each keeps the time it was
+// taken, a camera draw over an unchanged screen adds no frame, and only a display that stopped
+// coming lets a camera draw take the camera's own time.
+TEST(CompositorProgram, RecordsEachPictureAtWhenItWasTakenHoweverLateItComes)
+{
+    FakeAssetWriter writers;
+    std::atomic<double> now {100.0};
+    CompositorRecorder::Options options;
+    options.clock = [&now] { return now.load(); };
+    options.writers = writers.factory();
+    options.allowsHardware = false;
+    Compositor compositor(TestHome::path(), nullptr, std::move(options));
+    const auto movie = TestHome::path() / "take.mp4";
+    ASSERT_TRUE(compositor.claimEmptyRecording(movie, RecordCodec::h264));
+    const auto taken = [](double seconds, PixelBufferRef buffer) {
+        buffer->setCapturedAt(std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds))));
+        return buffer;
+    };
+    const struct {
+        double arrives;
+        double taken;
+        bool screen;
+        bool recorded;
+    } draws[] = {
+        {100.0, 99.7, true, true}, // 300 ms late: the picture clock starts when it was taken
+        {100.01, 100.0, false, false}, // the camera over the same screen picture
+        {100.03, 99.75, true, true}, // late too, 50 ms after the first
+        {100.04, 99.74, true, false}, // taken before the last frame: dropped, not shifted
+        {100.4, 100.38, false, true}, // the display stopped coming: the camera's time
+    };
+    std::int64_t recorded = 0;
+    for (const auto& draw : draws) {
+        SCOPED_TRACE(draw.arrives);
+        now = draw.arrives;
+        const PixelBufferRef frame = taken(draw.taken, draw.screen ? picture(64, 36, 40) : picture(32, 24, 90));
+        ASSERT_TRUE(draw.screen ? compositor.presentPreview(*frame, "display-1", "Display 1")
+                                : compositor.presentCamera(*frame, "cam", "Cam"));
+        recorded += draw.recorded ? 1 : 0;
+        EXPECT_EQ(compositor.presentedCount(Compositor::Output::record), recorded);
+    }
+    ASSERT_EQ(compositor.stopRecording(), movie);
+    const FakeAssetWriterRecord record = *writers.record(movie);
+    ASSERT_GE(record.samples.size(), 3U);
+    EXPECT_EQ(record.samples[0].presentation, MediaTime::zero());
+    EXPECT_EQ(record.samples[1].presentation, (MediaTime {30, 600})) << "when it was taken, not 30 ms later";
+    EXPECT_TRUE(std::any_of(record.samples.begin(), record.samples.end(),
+        [](const auto& sample) { return sample.presentation == MediaTime {408, 600}; }))
+        << "the camera's picture, when it was taken";
+    for (std::size_t index = 1; index < record.samples.size(); ++index)
+        EXPECT_LT(record.samples[index - 1].presentation, record.samples[index].presentation);
+    // The stop came at 100.4 s: the last picture holds the slots up to it, 0.7 s into the movie.
+    EXPECT_EQ(record.samples.back().presentation, (MediaTime {21, 30}));
 }
 
 TEST(CompositorProgram, ClampsBubbleSettingsAndPlacesTheBubble)

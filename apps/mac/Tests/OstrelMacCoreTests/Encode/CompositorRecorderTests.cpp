@@ -181,10 +181,10 @@ TEST(CompositorRecorder, PlacesAndPacesFramesByWhenTheirScreenPictureWasTaken)
         {10.078, 10.0 + 1.0 / 30, true},
         {10.090, 10.0 + 1.0 / 30, false},
         {10.082 + 1.0 / 30, 10.0 + 2.0 / 30, true},
-        // The display stops: camera draws over its last picture wait, until that picture is older
-        // than a quarter second; then they are placed where they arrive.
-        {10.2, 10.0 + 2.0 / 30, false},
-        {10.35, 10.0 + 2.0 / 30, true},
+        // A starved machine: a picture taken at 10.1 s reaches the recorder 300 ms late and keeps
+        // its time; one taken before it that comes later still is dropped, not shifted.
+        {10.4, 10.1, true},
+        {10.45, 10.09, false},
     };
     for (const auto& draw : draws) {
         rig.now = draw.arrives;
@@ -200,7 +200,7 @@ TEST(CompositorRecorder, PlacesAndPacesFramesByWhenTheirScreenPictureWasTaken)
     EXPECT_EQ(record.samples[0].presentation, MediaTime::zero());
     EXPECT_EQ(record.samples[1].presentation, (MediaTime {20, 600})) << "when its picture was taken, not 63 ms later";
     EXPECT_EQ(record.samples[2].presentation, (MediaTime {40, 600}));
-    EXPECT_EQ(record.samples.back().presentation, (MediaTime {210, 600}));
+    EXPECT_EQ(record.samples.back().presentation, (MediaTime {60, 600})) << "when it was taken, not 300 ms later";
     const std::vector<float> sound = record.allSamples();
     ASSERT_GT(sound.size(), 2400U);
     EXPECT_EQ(sound[2399], 0.0F) << "the sound on the same clock: 50 ms after the first picture";
