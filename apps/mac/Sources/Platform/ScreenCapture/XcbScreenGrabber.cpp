@@ -140,15 +140,25 @@ struct XcbScreenGrabber::CanvasLease {
     }
 };
 
+XcbScreenGrabber::CanvasReturns::~CanvasReturns()
+{
+    for (const SharedMemory& memory : returned)
+        shmdt(memory.bytes);
+}
+
 XcbScreenGrabber::~XcbScreenGrabber()
 {
     releaseShm(m_shm);
     releaseShm(m_canvas);
     for (SharedMemory& spare : m_spareCanvases)
         releaseShm(spare);
-    const std::lock_guard lock(m_returns->mutex);
-    for (SharedMemory& returned : m_returns->returned)
-        releaseShm(returned);
+    std::vector<SharedMemory> returned;
+    {
+        const std::lock_guard lock(m_returns->mutex);
+        returned.swap(m_returns->returned);
+    }
+    for (SharedMemory& memory : returned)
+        releaseShm(memory);
 }
 
 ScreenArea XcbScreenGrabber::displayRegion(std::uint32_t displayID)

@@ -51,6 +51,8 @@ private:
         std::mutex mutex;
         std::vector<SharedMemory> returned;
         int out = 0; // canvases readers hold
+        // A canvas that came back after its grabber was gone is let go here.
+        ~CanvasReturns();
     };
     struct CanvasLease;
 
