@@ -1,11 +1,12 @@
 // Frames delivered per second by a 1920 × 1080 display capture of the X server in $DISPLAY (no
-// frame interval to wait for: as fast as the server and the pipeline allow), both ways the studio
-// reads a display: the whole screen through one MIT-SHM read, and, with the studio's own window
-// kept out (the studio's default), composed from the other windows' Composite pixmaps. Beside
-// them their floors in the same run: a plain MIT-SHM read of the screen, and plain MIT-SHM reads
-// of the same windows' pixmaps. Four windows stand on the screen throughout, as applications
-// would show them: three of other programs and one of this process. All skip themselves without
-// a display.
+// frame interval to wait for: as fast as the server and the pipeline allow), with a window
+// repainted before every frame so each one is read, both ways the studio reads a display: the
+// whole screen through one MIT-SHM read, and, with the studio's own window kept out (the studio's
+// default), composed from the other windows' Composite pixmaps. Beside them their floors in the
+// same run: a plain MIT-SHM read of the screen, and plain MIT-SHM reads of the same windows'
+// pixmaps. Four windows stand on the screen throughout, as applications would show them: three of
+// other programs and one of this process. One more runs on a still screen, which is not read
+// again. All skip themselves without a display.
 #include "Platform/ScreenCapture/XcbScreenCapture.hpp"
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
 #include "Platform/X11/XcbConnection.hpp"
@@ -56,6 +57,19 @@ public:
     // The windows of other programs, bottom first.
     [[nodiscard]] const std::vector<std::pair<xcb_window_t, Window>>& others() const { return m_others; }
 
+    // Repaints the topmost window of another program in a colour a hair from the last, as a
+    // program drawing into its window does: the next frame has to read the screen again.
+    void touch()
+    {
+        xcb_connection_t* connection = m_x.get();
+        const auto& [window, look] = m_others.back();
+        m_touches ^= 1;
+        const std::uint32_t colour = look.colour ^ m_touches;
+        xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXEL, &colour);
+        xcb_clear_area(connection, 0, window, 0, 0, 0, 0);
+        xcb_flush(connection);
+    }
+
 private:
     explicit Desktop(ostrel::XcbConnection x)
         : m_x(std::move(x))
@@ -80,6 +94,7 @@ private:
 
     ostrel::XcbConnection m_x;
     std::vector<std::pair<xcb_window_t, Window>> m_others;
+    std::uint32_t m_touches = 0;
 };
 
 class FrameCounter final : public ostrel::ScreenStreamOutput {
@@ -122,7 +137,9 @@ private:
     ostrel::PixelBufferRef m_last;
 };
 
-void capture(benchmark::State& state, bool keepsOwnWindowOut)
+// `changing`: a window is repainted before every frame, so each one is read; otherwise the screen
+// stands still and the stream hands on the last picture again.
+void capture(benchmark::State& state, bool keepsOwnWindowOut, bool changing = true)
 {
     const std::vector<ostrel::ShareableScreen> screens
         = Desktop::shown() ? ostrel::XcbShareableContent().screens() : std::vector<ostrel::ShareableScreen> {};
@@ -149,6 +166,8 @@ void capture(benchmark::State& state, bool keepsOwnWindowOut)
     }
     long seen = 0;
     for (auto _ : state) {
+        if (changing)
+            Desktop::shown()->touch();
         if (!counter->next(seen)) {
             state.SkipWithError("the stream delivered nothing");
             break;
@@ -174,6 +193,12 @@ void displayCaptureKeepingOwnWindowOut(benchmark::State& state)
     capture(state, true);
 }
 BENCHMARK(displayCaptureKeepingOwnWindowOut)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void stillDisplayKeepingOwnWindowOut(benchmark::State& state)
+{
+    capture(state, true, false);
+}
+BENCHMARK(stillDisplayKeepingOwnWindowOut)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A shared-memory segment of one screen's bytes, attached to the server.
 class SharedImage {

@@ -10,7 +10,7 @@ find_package(ICU REQUIRED COMPONENTS uc i18n data)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Svg Network Test)
 
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample libavfilter)
-pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-composite xcb-xfixes xcb-randr xcb-shape xcb-xtest xcb-keysyms xcb-image
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-composite xcb-damage xcb-xfixes xcb-randr xcb-shape xcb-xtest xcb-keysyms xcb-image
   xcb-xinput)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse libpulse-simple)
 pkg_check_modules(V4L2 REQUIRED IMPORTED_TARGET libv4l2)

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 namespace ostrel {
@@ -26,6 +27,29 @@ namespace ostrel {
 namespace {
 
 constexpr double wideAspect = 16.0 / 9.0;
+
+// Whether every pixel of the picture is opaque; eight at a time, so the compiler can use vector
+// registers for them.
+bool isOpaque(const Compositor::PreviewImage& image)
+{
+    constexpr std::uint32_t opaque = 0xFF000000u;
+    const std::uint8_t* const pixels = image.bgra.data();
+    const std::size_t count = image.bgra.size() / 4;
+    std::size_t index = 0;
+    for (; index + 8 <= count; index += 8) {
+        std::uint32_t block[8];
+        std::memcpy(block, pixels + index * 4, sizeof block);
+        std::uint32_t alphas = opaque;
+        for (const std::uint32_t pixel : block)
+            alphas &= pixel;
+        if ((alphas & opaque) != opaque)
+            return false;
+    }
+    for (; index < count; ++index)
+        if (pixels[index * 4 + 3] != 0xFF)
+            return false;
+    return true;
+}
 
 // Whether two preview pictures show the same pixels (a still screen gives the same picture again).
 bool samePicture(const Compositor::PreviewImage& a, const Compositor::PreviewImage& b)
@@ -77,26 +101,28 @@ const QImage& BubblePicture::scaled(const std::shared_ptr<const Compositor::Prev
     if (image == m_scaledFrom && m_scaled.size() == size)
         return m_scaled;
     m_scaledFrom = image;
-    m_scaled = QImage(size, QImage::Format_RGB32);
+    // The picture of the last frame is drawn over: a new frame of the same size needs no new memory.
+    if (m_scaled.size() != size || m_scaled.format() != QImage::Format_RGB32)
+        m_scaled = QImage(size, QImage::Format_RGB32);
+    const int width = m_scaled.width();
+    const int height = m_scaled.height();
+    const auto stride = static_cast<std::size_t>(m_scaled.bytesPerLine());
+    std::uint8_t* const bits = m_scaled.bits();
     if (!PixelImage::scaleBGRA(image->bgra.data(), image->width, image->height,
-            static_cast<std::size_t>(image->width) * 4, m_scaled.bits(), size.width(), size.height(),
-            static_cast<std::size_t>(m_scaled.bytesPerLine()))) {
+            static_cast<std::size_t>(image->width) * 4, bits, width, height, stride)) {
         m_scaled.fill(Qt::black);
         return m_scaled;
     }
     // Drawn as it would show over the black of the picture area: colour times alpha, then opaque.
-    // Program pictures are opaque as a rule, so a quick look for any other alpha comes first.
-    std::uint32_t alphas = 0xFF000000u;
-    for (int y = 0; y < m_scaled.height(); ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(m_scaled.constScanLine(y));
-        for (int x = 0; x < m_scaled.width(); ++x)
-            alphas &= row[x];
-    }
-    if ((alphas & 0xFF000000u) == 0xFF000000u)
+    // Program pictures are opaque as a rule, so a quick look at the frame's own alpha comes first:
+    // the scaler's rounding can leave an opaque picture a hair below 255, which is no see-through.
+    if (isOpaque(*image)) {
+        PixelImage::copyOpaqueBGRA(bits, stride, bits, stride, width, height);
         return m_scaled;
-    for (int y = 0; y < m_scaled.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(m_scaled.scanLine(y));
-        for (int x = 0; x < m_scaled.width(); ++x) {
+    }
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(bits + stride * static_cast<std::size_t>(y));
+        for (int x = 0; x < width; ++x) {
             const std::uint32_t pixel = row[x];
             const std::uint32_t alpha = pixel >> 24;
             if (alpha == 0xFF)

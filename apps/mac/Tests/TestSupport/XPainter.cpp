@@ -67,6 +67,13 @@ void XPainter::raise(std::uint32_t window)
     sync();
 }
 
+void XPainter::paint(std::uint32_t window, std::uint32_t colour)
+{
+    xcb_change_window_attributes(m_connection->get(), window, XCB_CW_BACK_PIXEL, &colour);
+    xcb_clear_area(m_connection->get(), 0, window, 0, 0, 0, 0);
+    sync();
+}
+
 void XPainter::sync()
 {
     xcb_connection_t* connection = m_connection->get();

@@ -48,6 +48,9 @@ public:
     // Each returns once the server has done it.
     void unmap(std::uint32_t window);
     void raise(std::uint32_t window);
+    // Gives the window a new solid background (0xRRGGBB) and paints it over with it, as a
+    // program repaints its window.
+    void paint(std::uint32_t window, std::uint32_t colour);
     std::uint32_t atom(const std::string& name);
 
 private:

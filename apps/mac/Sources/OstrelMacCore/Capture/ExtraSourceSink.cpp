@@ -1,6 +1,7 @@
 #include "Capture/ExtraSourceSink.hpp"
 
 #include "Audio/SystemAudioSamples.hpp"
+#include "Platform/VirtualCamera/PixelImage.hpp"
 #include "Studio/OutputSizeMath.hpp"
 
 #include <algorithm>
@@ -62,8 +63,11 @@ void ExtraSourceSink::receiveVideo(const PixelBuffer& pixels, MediaTime presenta
         return;
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     std::vector<std::uint8_t> packed(row * static_cast<std::size_t>(height));
-    for (int line = 0; line < height; ++line)
-        std::memcpy(packed.data() + row * static_cast<std::size_t>(line), pixels.plane(0) + pixels.bytesPerRow(0) * static_cast<std::size_t>(line), row);
+    if (pixels.alphaUndefined())
+        PixelImage::copyOpaqueBGRA(pixels.plane(0), pixels.bytesPerRow(0), packed.data(), row, width, height);
+    else
+        for (int line = 0; line < height; ++line)
+            std::memcpy(packed.data() + row * static_cast<std::size_t>(line), pixels.plane(0) + pixels.bytesPerRow(0) * static_cast<std::size_t>(line), row);
     const OutputFrame fitted = OutputSizeMath::fit(width, height, m_longEdge);
     if (fitted.width < 2 || fitted.height < 2)
         return;

@@ -7,6 +7,7 @@
 #include "Home/LegacyPaths.hpp"
 #include "Composite/LiveFrameSink.hpp"
 #include "Platform/Media/PixelBuffer.hpp"
+#include "Platform/VirtualCamera/PixelImage.hpp"
 #include "Studio/CameraMirrorMath.hpp"
 #include "Studio/OutputSizeMath.hpp"
 
@@ -15,7 +16,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <mutex>
 #include <string_view>
 
 namespace ostrel {
@@ -53,6 +56,68 @@ std::optional<double> capturedSeconds(const PixelBuffer& buffer, double now)
 // otherwise flashes one frame of the old size into the recording.
 constexpr std::int64_t captureSizeSlack = 2;
 
+// Frame memory that comes back when the last reader of a frame lets it go, for a next frame of
+// the same size: at the feeds' rates a frame is neither allocated nor zeroed again. Memory of a
+// size no feed asked for lately is let go, so a recording's large frames do not outlive it.
+struct FrameShelf {
+    struct Spare {
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t shelvedAt = 0; // in frames asked for
+    };
+    std::mutex mutex;
+    std::vector<Spare> spare;
+    std::uint64_t asked = 0;
+};
+
+constexpr std::size_t shelvedFrames = 4;
+constexpr std::uint64_t shelfLife = 64;
+
+const std::shared_ptr<FrameShelf>& frameShelf()
+{
+    static const auto shelf = std::make_shared<FrameShelf>();
+    return shelf;
+}
+
+// A frame of `bytes` bytes whose memory goes back on the shelf; its pixels are whatever the last
+// frame there left.
+std::shared_ptr<ProgramFrame> shelvedFrame(std::size_t bytes)
+{
+    const std::shared_ptr<FrameShelf>& shelf = frameShelf();
+    std::vector<std::uint8_t> memory;
+    std::vector<FrameShelf::Spare> stale; // freed outside the lock
+    {
+        const std::lock_guard lock(shelf->mutex);
+        const std::uint64_t now = ++shelf->asked;
+        for (auto spare = shelf->spare.begin(); spare != shelf->spare.end();) {
+            if (memory.empty() && spare->bytes.size() == bytes) {
+                memory = std::move(spare->bytes);
+                spare = shelf->spare.erase(spare);
+            } else if (now - spare->shelvedAt > shelfLife) {
+                stale.push_back(std::move(*spare));
+                spare = shelf->spare.erase(spare);
+            } else {
+                ++spare;
+            }
+        }
+    }
+    if (memory.size() != bytes)
+        memory.resize(bytes);
+    std::weak_ptr<FrameShelf> home = shelf;
+    return std::shared_ptr<ProgramFrame>(new ProgramFrame {std::move(memory), 0, 0}, [home](ProgramFrame* gone) {
+        std::unique_ptr<ProgramFrame> owned(gone);
+        const auto back = home.lock();
+        if (!back)
+            return;
+        FrameShelf::Spare dropped;
+        const std::lock_guard lock(back->mutex);
+        if (back->spare.size() >= shelvedFrames) {
+            dropped = std::move(back->spare.front());
+            back->spare.erase(back->spare.begin());
+        }
+        back->spare.push_back({std::move(owned->bytes), back->asked});
+    });
+}
+
 ProgramFrameRef packedFrame(const PixelBuffer& buffer)
 {
     const int width = buffer.width();
@@ -64,19 +129,20 @@ ProgramFrameRef packedFrame(const PixelBuffer& buffer)
     const std::size_t stride = buffer.bytesPerRow(0);
     if (stride < row)
         return nullptr;
-    auto frame = std::make_shared<ProgramFrame>();
+    std::shared_ptr<ProgramFrame> frame = shelvedFrame(row * static_cast<std::size_t>(height));
     frame->width = width;
     frame->height = height;
-    // Copied in without zeroing the bytes first: a frame is written once here.
+    // The one pass a frame takes into the compositor; a screen read whose fourth bytes are
+    // undefined is made opaque in it.
     const std::uint8_t* from = buffer.plane(0);
-    if (stride == row) {
-        frame->bytes.assign(from, from + row * static_cast<std::size_t>(height));
-        return frame;
-    }
-    frame->bytes.reserve(row * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y)
-        frame->bytes.insert(frame->bytes.end(), from + stride * static_cast<std::size_t>(y),
-            from + stride * static_cast<std::size_t>(y) + row);
+    std::uint8_t* to = frame->bytes.data();
+    if (buffer.alphaUndefined())
+        PixelImage::copyOpaqueBGRA(from, stride, to, row, width, height);
+    else if (stride == row)
+        std::memcpy(to, from, row * static_cast<std::size_t>(height));
+    else
+        for (int y = 0; y < height; ++y)
+            std::memcpy(to + row * static_cast<std::size_t>(y), from + stride * static_cast<std::size_t>(y), row);
     return frame;
 }
 

@@ -206,7 +206,7 @@ private:
 
     void encodeOne(const Job& job)
     {
-        FramePtr frame = picture(*job.pixels);
+        FramePtr frame = picture(job.pixels);
         if (!frame) {
             m_output(AVERROR(ENOMEM), std::nullopt);
             return;
@@ -222,18 +222,23 @@ private:
         send(frame.get());
     }
 
-    // The BGRA buffer in the codec's pixel format: planar 4:2:0 in software, NV12 uploaded to a
-    // surface of the pool in hardware.
-    FramePtr picture(const PixelBuffer& pixels)
+    // The buffer in the codec's pixel format: NV12 for x264 (its own layout, so a '420v' buffer is
+    // handed over as it is, without a copy), planar 4:2:0 for x265, NV12 uploaded to a surface of
+    // the pool in hardware.
+    FramePtr picture(const PixelBufferRef& buffer)
     {
+        const PixelBuffer& pixels = *buffer;
         const int width = m_settings.width;
         const int height = m_settings.height;
+        const bool nv12 = m_frames || m_context->pix_fmt == AV_PIX_FMT_NV12;
+        if (!m_frames && nv12 && pixels.format() == pixelFormat420v)
+            return borrowed(buffer);
         FramePtr software(av_frame_alloc());
         if (!software)
             return nullptr;
         software->width = width;
         software->height = height;
-        software->format = m_frames ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
+        software->format = nv12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
         if (av_frame_get_buffer(software.get(), 0) < 0)
             return nullptr;
         const auto* bgra = pixels.plane(0);
@@ -252,14 +257,41 @@ private:
                 software->linesize[2], width, height);
             return software;
         }
-        if (m_frames) {
+        if (nv12) {
             libyuv::ARGBToNV12(bgra, stride, software->data[0], software->linesize[0], software->data[1],
                 software->linesize[1], width, height);
-            return upload(std::move(software));
+            if (m_frames)
+                return upload(std::move(software));
+            return software;
         }
         libyuv::ARGBToI420(bgra, stride, software->data[0], software->linesize[0], software->data[1],
             software->linesize[1], software->data[2], software->linesize[2], width, height);
         return software;
+    }
+
+    // A frame over the planes of a '420v' buffer, which it keeps alive until the codec lets it go.
+    static FramePtr borrowed(const PixelBufferRef& buffer)
+    {
+        FramePtr frame(av_frame_alloc());
+        if (!frame)
+            return nullptr;
+        auto* keeper = new PixelBufferRef(buffer);
+        AVBufferRef* memory = av_buffer_create(buffer->plane(0), buffer->layout().byteCount,
+            [](void* opaque, std::uint8_t*) { delete static_cast<PixelBufferRef*>(opaque); }, keeper,
+            AV_BUFFER_FLAG_READONLY);
+        if (!memory) {
+            delete keeper;
+            return nullptr;
+        }
+        frame->buf[0] = memory;
+        frame->format = AV_PIX_FMT_NV12;
+        frame->width = buffer->width();
+        frame->height = buffer->height();
+        for (int plane = 0; plane < 2; ++plane) {
+            frame->data[plane] = buffer->plane(plane);
+            frame->linesize[plane] = static_cast<int>(buffer->bytesPerRow(plane));
+        }
+        return frame;
     }
 
     // An NV12 frame on a surface of the hardware pool.
@@ -415,7 +447,9 @@ VideoEncoderOpened FFmpegVideoEncoder::openSoftware(const VideoEncoderSettings& 
     Backend backend{codec, baseContext(codec, settings), nullptr};
     if (!backend.context)
         return failed(AVERROR(ENOMEM), "no encoder context");
-    backend.context->pix_fmt = AV_PIX_FMT_YUV420P;
+    // x264 keeps its pictures as NV12, so it takes that layout without converting it; x265 takes
+    // planar 4:2:0 only.
+    backend.context->pix_fmt = hevc ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_NV12;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "preset", hevc ? "ultrafast" : x264Preset(), 0);
     av_dict_set(&options, "tune", "zerolatency", 0);

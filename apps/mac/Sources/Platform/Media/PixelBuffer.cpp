@@ -46,10 +46,25 @@ PixelBuffer::PixelBuffer(PixelLayout layout, std::uint8_t* bytes, UniqueFd fd)
 
 PixelBuffer::~PixelBuffer()
 {
+    if (!m_owned)
+        return;
     if (m_fd.isOpen())
         ::munmap(m_bytes, m_layout.byteCount);
     else
         std::free(m_bytes);
+}
+
+std::shared_ptr<PixelBuffer> PixelBuffer::view(const PixelLayout& layout, std::uint8_t* bytes,
+    std::shared_ptr<const void> keeper)
+{
+    if (!bytes || layout.planes.empty())
+        return nullptr;
+    auto* buffer = new PixelBuffer(layout, bytes, UniqueFd());
+    buffer->m_owned = false;
+    return std::shared_ptr<PixelBuffer>(buffer, [keeper = std::move(keeper)](PixelBuffer* gone) mutable {
+        delete gone;
+        keeper.reset();
+    });
 }
 
 std::unique_ptr<PixelBuffer> PixelBuffer::allocate(const PixelLayout& layout, bool shareable)

@@ -63,6 +63,11 @@ public:
     // layout.
     [[nodiscard]] static std::unique_ptr<PixelBuffer> copyOfShared(int fd, const PixelLayout& layout);
 
+    // A buffer over memory someone else owns (a capture's shared-memory segment, another buffer's
+    // pixels), which `keeper` holds until the buffer goes. Null when the layout is empty.
+    [[nodiscard]] static std::shared_ptr<PixelBuffer> view(const PixelLayout& layout, std::uint8_t* bytes,
+        std::shared_ptr<const void> keeper);
+
     ~PixelBuffer();
     PixelBuffer(const PixelBuffer&) = delete;
     PixelBuffer& operator=(const PixelBuffer&) = delete;
@@ -81,6 +86,10 @@ public:
     // says; none when no capture said.
     [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> capturedAt() const { return m_capturedAt; }
     void setCapturedAt(std::optional<std::chrono::steady_clock::time_point> time) { m_capturedAt = time; }
+    // A BGRA picture whose fourth bytes hold no alpha (an X server's read leaves them undefined):
+    // whoever copies it takes it as opaque and writes 255 there.
+    [[nodiscard]] bool alphaUndefined() const { return m_alphaUndefined; }
+    void setAlphaUndefined(bool undefined) { m_alphaUndefined = undefined; }
 
 private:
     PixelBuffer(PixelLayout layout, std::uint8_t* bytes, UniqueFd fd);
@@ -89,6 +98,8 @@ private:
     std::uint8_t* m_bytes = nullptr;
     UniqueFd m_fd;
     std::optional<std::chrono::steady_clock::time_point> m_capturedAt;
+    bool m_alphaUndefined = false;
+    bool m_owned = true; // false for a view: the memory is its keeper's
 };
 
 using PixelBufferRef = std::shared_ptr<PixelBuffer>;

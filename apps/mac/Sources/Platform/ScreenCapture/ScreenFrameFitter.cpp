@@ -8,31 +8,6 @@
 
 namespace ostrel {
 
-namespace {
-
-// One row copied with its alpha made opaque, eight pixels at a time so the compiler can use
-// vector registers for them (a frame is copied this way at the screen's rate).
-void copyOpaqueRow(const std::uint8_t* from, std::uint8_t* to, int pixels)
-{
-    constexpr std::uint32_t opaque = 0xFF000000u; // the fourth byte, little-endian
-    int index = 0;
-    for (; index + 8 <= pixels; index += 8) {
-        std::uint32_t block[8];
-        std::memcpy(block, from + static_cast<std::size_t>(index) * 4, sizeof block);
-        for (std::uint32_t& pixel : block)
-            pixel |= opaque;
-        std::memcpy(to + static_cast<std::size_t>(index) * 4, block, sizeof block);
-    }
-    for (; index < pixels; ++index) {
-        std::uint32_t pixel = 0;
-        std::memcpy(&pixel, from + static_cast<std::size_t>(index) * 4, 4);
-        pixel |= opaque;
-        std::memcpy(to + static_cast<std::size_t>(index) * 4, &pixel, 4);
-    }
-}
-
-} // namespace
-
 PixelBufferRef ScreenFrameFitter::fit(const std::uint8_t* picture, int pictureWidth, int pictureHeight,
     std::size_t pictureBytesPerRow, const ScreenCaptureConfiguration& configuration, Alpha alpha, int kept)
 {
@@ -65,21 +40,20 @@ PixelBufferRef ScreenFrameFitter::fit(const std::uint8_t* picture, int pictureWi
     std::uint8_t* target = buffer->plane(0) + static_cast<std::size_t>((height - fittedHeight) / 2) * stride
         + static_cast<std::size_t>((width - fittedWidth) / 2) * 4;
     if (fittedWidth == pictureWidth && fittedHeight == pictureHeight) {
-        for (int row = 0; row < fittedHeight; ++row) {
-            const std::uint8_t* from = picture + static_cast<std::size_t>(row) * pictureBytesPerRow;
-            if (alpha == Alpha::undefined)
-                copyOpaqueRow(from, target + row * stride, fittedWidth);
-            else
-                std::memcpy(target + row * stride, from, static_cast<std::size_t>(fittedWidth) * 4);
+        if (alpha == Alpha::undefined) {
+            PixelImage::copyOpaqueBGRA(picture, pictureBytesPerRow, target, stride, fittedWidth, fittedHeight);
+            return buffer;
         }
+        for (int row = 0; row < fittedHeight; ++row)
+            std::memcpy(target + row * stride, picture + static_cast<std::size_t>(row) * pictureBytesPerRow,
+                static_cast<std::size_t>(fittedWidth) * 4);
         return buffer;
     }
     if (!PixelImage::scaleBGRA(picture, pictureWidth, pictureHeight, pictureBytesPerRow, target, fittedWidth,
             fittedHeight, stride))
         return nullptr;
     if (alpha == Alpha::undefined)
-        for (int row = 0; row < fittedHeight; ++row)
-            copyOpaqueRow(target + row * stride, target + row * stride, fittedWidth);
+        PixelImage::copyOpaqueBGRA(target, stride, target, stride, fittedWidth, fittedHeight);
     return buffer;
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/VirtualCamera/PixelImage.hpp"
 
 #include <xcb/composite.h>
+#include <xcb/damage.h>
 #include <xcb/randr.h>
 #include <xcb/shape.h>
 #include <xcb/shm.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -109,12 +111,54 @@ XcbScreenGrabber::XcbScreenGrabber(const std::string& display)
     m_wmStateAtom = internAtom(m_connection, "WM_STATE");
     m_rootPixmapAtoms = {internAtom(m_connection, "_XROOTPMAP_ID"), internAtom(m_connection, "ESETROOT_PMAP_ID")};
     m_hasShapes = hasExtension(m_connection, &xcb_shape_id);
+    if (hasExtension(m_connection, &xcb_damage_id)
+        && own(xcb_damage_query_version_reply(m_connection, xcb_damage_query_version(m_connection, 1, 1), nullptr))) {
+        m_hasDamage = true;
+        m_damageEvent = xcb_get_extension_data(m_connection, &xcb_damage_id)->first_event;
+        m_rootDamage = xcb_generate_id(m_connection);
+        xcb_damage_create(m_connection, m_rootDamage, m_root, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        m_damageRegion = xcb_generate_id(m_connection);
+        xcb_xfixes_create_region(m_connection, m_damageRegion, 0, nullptr);
+    }
+}
+
+// A canvas a frame shows; it goes back to its grabber with the frame's last reader, or is simply
+// let go when the grabber is gone (the server forgets a closed connection's segments).
+struct XcbScreenGrabber::CanvasLease {
+    std::weak_ptr<CanvasReturns> home;
+    SharedMemory memory;
+
+    ~CanvasLease()
+    {
+        if (const auto returns = home.lock()) {
+            const std::lock_guard lock(returns->mutex);
+            --returns->out;
+            returns->returned.push_back(memory);
+            return;
+        }
+        shmdt(memory.bytes);
+    }
+};
+
+XcbScreenGrabber::CanvasReturns::~CanvasReturns()
+{
+    for (const SharedMemory& memory : returned)
+        shmdt(memory.bytes);
 }
 
 XcbScreenGrabber::~XcbScreenGrabber()
 {
     releaseShm(m_shm);
     releaseShm(m_canvas);
+    for (SharedMemory& spare : m_spareCanvases)
+        releaseShm(spare);
+    std::vector<SharedMemory> returned;
+    {
+        const std::lock_guard lock(m_returns->mutex);
+        returned.swap(m_returns->returned);
+    }
+    for (SharedMemory& memory : returned)
+        releaseShm(memory);
 }
 
 ScreenArea XcbScreenGrabber::displayRegion(std::uint32_t displayID)
@@ -199,7 +243,49 @@ void XcbScreenGrabber::ensureCanvas(int width, int height)
 {
     m_canvasWidth = width;
     m_canvasHeight = height;
-    ensureShm(m_canvas, std::max<std::size_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 4));
+    const std::size_t bytes = std::max<std::size_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 4);
+    {
+        const std::lock_guard lock(m_returns->mutex);
+        for (SharedMemory& returned : m_returns->returned)
+            m_spareCanvases.push_back(returned);
+        m_returns->returned.clear();
+    }
+    // A canvas handed out last time is replaced by a spare one big enough; smaller ones are let go.
+    while (!m_canvas.bytes && !m_spareCanvases.empty()) {
+        m_canvas = m_spareCanvases.back();
+        m_spareCanvases.pop_back();
+        if (m_canvas.size < bytes)
+            releaseShm(m_canvas);
+    }
+    constexpr std::size_t keptSpares = 4;
+    while (m_spareCanvases.size() > keptSpares || (!m_spareCanvases.empty() && m_spareCanvases.back().size < bytes)) {
+        releaseShm(m_spareCanvases.back());
+        m_spareCanvases.pop_back();
+    }
+    ensureShm(m_canvas, bytes);
+}
+
+std::optional<PixelBufferRef> XcbScreenGrabber::handOverCanvas(const ScreenCaptureConfiguration& configuration, int kept)
+{
+    const auto layout = PixelLayout::of(pixelFormatBGRA, m_canvasWidth, m_canvasHeight);
+    if (!layout || configuration.width != m_canvasWidth || configuration.height != m_canvasHeight
+        || layout->planes[0].bytesPerRow != static_cast<std::size_t>(m_canvasWidth) * 4
+        || layout->byteCount > m_canvas.size)
+        return std::nullopt;
+    {
+        const std::lock_guard lock(m_returns->mutex);
+        if (m_returns->out >= std::max(configuration.queueDepth, 1) + kept)
+            return PixelBufferRef();
+        ++m_returns->out;
+    }
+    auto lease = std::make_shared<CanvasLease>();
+    lease->home = m_returns;
+    lease->memory = std::exchange(m_canvas, SharedMemory {});
+    std::uint8_t* const bytes = lease->memory.bytes;
+    PixelBufferRef frame = PixelBuffer::view(*layout, bytes, std::move(lease));
+    if (frame)
+        frame->setAlphaUndefined(true);
+    return frame;
 }
 
 void XcbScreenGrabber::ensureRedirected()
@@ -370,11 +456,12 @@ std::int32_t XcbScreenGrabber::processOf(std::uint32_t window)
     return processID;
 }
 
-void XcbScreenGrabber::composeDisplay(const ScreenContentFilter& filter, const ScreenArea& region)
+void XcbScreenGrabber::composeDisplay(const ScreenContentFilter& filter, const ScreenArea& region,
+    const std::vector<StackedWindow>& stack)
 {
     ensureRedirected();
-    const std::vector<StackedWindow> stack = stackedWindows(m_connection, m_root, m_hasShapes);
     paintBackground(region, stack);
+    m_composed.clear();
     std::map<std::uint32_t, std::int32_t> seen;
     std::map<std::uint32_t, std::uint32_t> clients;
     for (const StackedWindow& shown : stack) {
@@ -392,6 +479,7 @@ void XcbScreenGrabber::composeDisplay(const ScreenContentFilter& filter, const S
             || (processID >= 0 && filter.excludedProcessIDs.count(processID) != 0 && !excepted);
         if (excluded)
             continue;
+        m_composed.insert(window);
         // One read of the parts' bounds on the display; only the parts go on the canvas.
         std::vector<ScreenArea> parts;
         ScreenArea bounds;
@@ -462,6 +550,9 @@ void XcbScreenGrabber::drawPointer(const ScreenArea& region)
         xcb_xfixes_get_cursor_image(m_connection), nullptr));
     if (!cursor)
         return;
+    m_cursorSerial = cursor->cursor_serial;
+    m_cursorX = cursor->x;
+    m_cursorY = cursor->y;
     const std::uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(cursor.get());
     const int originX = cursor->x - cursor->xhot - region.x;
     const int originY = cursor->y - cursor->yhot - region.y;
@@ -488,26 +579,157 @@ void XcbScreenGrabber::drawPointer(const ScreenArea& region)
     }
 }
 
+void XcbScreenGrabber::collectDamage()
+{
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        // Errors of requests nobody waits for (a window that closed meanwhile) end here too.
+        if ((event->response_type & 0x7F) == m_damageEvent + XCB_DAMAGE_NOTIFY)
+            m_damaged.insert(reinterpret_cast<xcb_damage_notify_event_t*>(event)->damage);
+        std::free(event);
+    }
+}
+
+bool XcbScreenGrabber::pointerMoved()
+{
+    const auto cursor = own(xcb_xfixes_get_cursor_image_reply(m_connection,
+        xcb_xfixes_get_cursor_image(m_connection), nullptr));
+    return !cursor || cursor->cursor_serial != m_cursorSerial || cursor->x != m_cursorX || cursor->y != m_cursorY;
+}
+
+bool XcbScreenGrabber::unchanged(const ScreenContentFilter& filter, const ScreenCaptureConfiguration& configuration,
+    const ScreenArea& region, const std::vector<StackedWindow>& stack)
+{
+    if (!m_sight || !m_lastFrame || !(m_sight->filter == filter) || !(m_sight->configuration == configuration)
+        || !(m_sight->region == region) || m_sight->stack != stack)
+        return false;
+    if (configuration.showsCursor && pointerMoved())
+        return false;
+    for (const auto& watched : m_windowDamage)
+        if (m_damaged.count(watched.second) != 0)
+            return false;
+    if (m_damaged.count(m_rootDamage) == 0)
+        return true;
+    if (!filter.excludesAnything())
+        return false;
+    // On a composed picture only what the desktop's bare background shows counts: the rest of the
+    // screen lies under windows, whose own damage tells whether they changed, or under windows
+    // kept out, whose changes do not show.
+    xcb_damage_subtract(m_connection, m_rootDamage, XCB_NONE, m_damageRegion);
+    m_damaged.erase(m_rootDamage);
+    const auto damage = own(xcb_xfixes_fetch_region_reply(m_connection,
+        xcb_xfixes_fetch_region(m_connection, m_damageRegion), nullptr));
+    if (!damage)
+        return false;
+    const xcb_rectangle_t* rectangles = xcb_xfixes_fetch_region_rectangles(damage.get());
+    for (int index = 0; index < xcb_xfixes_fetch_region_rectangles_length(damage.get()); ++index) {
+        const ScreenArea area {rectangles[index].x, rectangles[index].y, rectangles[index].width, rectangles[index].height};
+        const ScreenArea shown = intersection(area, region);
+        if (shown.width == 0)
+            continue;
+        const bool covered = std::any_of(stack.begin(), stack.end(), [&](const StackedWindow& window) {
+            return std::any_of(window.parts.begin(), window.parts.end(),
+                [&](const ScreenArea& part) { return intersection(part, shown) == shown; });
+        });
+        if (!covered)
+            return false;
+    }
+    return true;
+}
+
+void XcbScreenGrabber::watchWindows(const ScreenContentFilter& filter, const std::vector<StackedWindow>& stack)
+{
+    std::map<std::uint32_t, std::uint32_t> watched;
+    if (filter.excludesAnything()) {
+        for (const StackedWindow& window : stack) {
+            if (m_composed.count(window.window) == 0)
+                continue;
+            const auto known = m_windowDamage.find(window.window);
+            if (known != m_windowDamage.end()) {
+                watched.insert(*known);
+                m_windowDamage.erase(known);
+                continue;
+            }
+            const std::uint32_t damage = xcb_generate_id(m_connection);
+            xcb_damage_create(m_connection, damage, window.window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+            watched.emplace(window.window, damage);
+        }
+    }
+    // A window that closed took its damage with it; the server's answer to destroying it again is
+    // an error nobody waits for.
+    for (const auto& left : m_windowDamage)
+        xcb_damage_destroy(m_connection, left.second);
+    m_windowDamage.swap(watched);
+}
+
+PixelBufferRef XcbScreenGrabber::sameFrameAgain(const ScreenCaptureConfiguration& configuration)
+{
+    // Besides this grabber's own, every holder of the last frame is a reader.
+    if (m_lastFrame.use_count() - 1 >= std::max(configuration.queueDepth, 1))
+        return nullptr;
+    PixelBufferRef again = PixelBuffer::view(m_lastFrame->layout(), m_lastFrame->plane(0), m_lastFrame);
+    if (again)
+        again->setAlphaUndefined(m_lastFrame->alphaUndefined());
+    return again;
+}
+
 PixelBufferRef XcbScreenGrabber::grab(const ScreenContentFilter& filter, const ScreenCaptureConfiguration& configuration)
 {
     ScreenArea region;
-    if (filter.kind == ScreenContentFilter::Kind::window) {
+    std::vector<StackedWindow> stack;
+    const bool display = filter.kind == ScreenContentFilter::Kind::display;
+    if (!display) {
+        m_sight.reset();
+        m_lastFrame.reset();
         if (!captureWindow(filter.windowID, region))
             return nullptr;
     } else {
         region = displayRegion(filter.displayID);
+        if (filter.excludesAnything())
+            stack = stackedWindows(m_connection, m_root, m_hasShapes);
+        if (m_hasDamage) {
+            // The answers above came after every report the server sent before them.
+            collectDamage();
+            if (unchanged(filter, configuration, region, stack))
+                return sameFrameAgain(configuration);
+            // Cleared before the read, so what changes during it is reported for the next frame.
+            xcb_damage_subtract(m_connection, m_rootDamage, XCB_NONE, XCB_NONE);
+            for (const auto& watched : m_windowDamage)
+                if (m_damaged.count(watched.second) != 0)
+                    xcb_damage_subtract(m_connection, watched.second, XCB_NONE, XCB_NONE);
+            m_damaged.clear();
+        }
         ensureCanvas(region.width, region.height);
         if (filter.excludesAnything())
-            composeDisplay(filter, region);
+            composeDisplay(filter, region, stack);
         else if (!readInto(m_canvas, 0, m_root, region))
             return nullptr;
+        if (m_hasDamage)
+            watchWindows(filter, stack);
     }
     if (configuration.showsCursor)
         drawPointer(region);
-    // The server's reads leave the fourth bytes undefined; the fitter makes the frame opaque as it
-    // copies or scales it, the one pass the picture takes here.
-    return m_fitter.fit(m_canvas.bytes, m_canvasWidth, m_canvasHeight, static_cast<std::size_t>(m_canvasWidth) * 4,
-        configuration, ScreenFrameFitter::Alpha::undefined);
+    const int kept = m_lastFrame && !m_lastIsCanvas ? 1 : 0;
+    PixelBufferRef frame;
+    bool handed = false;
+    if (std::optional<PixelBufferRef> canvas = handOverCanvas(configuration, m_lastFrame && m_lastIsCanvas ? 1 : 0)) {
+        frame = std::move(*canvas);
+        handed = true;
+    } else {
+        // The server's reads leave the fourth bytes undefined; the fitter makes the frame opaque
+        // as it scales it, the one pass the picture takes here.
+        frame = m_fitter.fit(m_canvas.bytes, m_canvasWidth, m_canvasHeight, static_cast<std::size_t>(m_canvasWidth) * 4,
+            configuration, ScreenFrameFitter::Alpha::undefined, kept);
+    }
+    if (display && m_hasDamage && frame) {
+        m_sight = Sight {filter, configuration, region, std::move(stack), m_cursorSerial, m_cursorX, m_cursorY};
+        m_lastFrame = frame;
+        m_lastIsCanvas = handed;
+    } else {
+        // The damage this read cleared is in no frame: the next one is read afresh.
+        m_sight.reset();
+        m_lastFrame.reset();
+    }
+    return frame;
 }
 
 } // namespace ostrel

@@ -1,7 +1,9 @@
 // One frame at a time from an X server: the display or window a filter names, composed without
 // the windows it keeps out (the root's background where they were, as the screen would show it
 // with them unmapped), with the pointer drawn in when asked, scaled into a BGRA buffer of the
-// configured size. Belongs to one thread (the stream's capture thread).
+// configured size. A frame of the display's own size is the shared-memory segment the server wrote,
+// handed over as it is (its alpha left undefined); a segment comes back for another read once its
+// last reader lets it go. Belongs to one thread (the stream's capture thread).
 #pragma once
 
 #include "Platform/ScreenCapture/CoverageMask.hpp"
@@ -13,6 +15,9 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,13 +46,27 @@ private:
         std::uint8_t* bytes = nullptr;
         std::size_t size = 0;
     };
+    // Canvases handed out as frames come back here when their last reader lets them go; any thread.
+    struct CanvasReturns {
+        std::mutex mutex;
+        std::vector<SharedMemory> returned;
+        int out = 0; // canvases readers hold
+        // A canvas that came back after its grabber was gone is let go here.
+        ~CanvasReturns();
+    };
+    struct CanvasLease;
 
     [[nodiscard]] ScreenArea displayRegion(std::uint32_t displayID);
     void ensureShm(SharedMemory& memory, std::size_t bytes);
     void releaseShm(SharedMemory& memory);
     void ensureRedirected();
-    // Sizes the canvas; its pixels are left as they were.
+    // Sizes the canvas, a segment no reader holds; its pixels are left as they were.
     void ensureCanvas(int width, int height);
+    // The canvas as the frame itself, when it has the frame's size and layout: the server's read
+    // is then handed over without a copy, and the next grab composes on another segment. None
+    // when it cannot be (the frame is fitted from it instead); null when the outputs still hold
+    // `queueDepth` frames (besides the `kept` canvases of this grabber's own).
+    [[nodiscard]] std::optional<PixelBufferRef> handOverCanvas(const ScreenCaptureConfiguration& configuration, int kept);
     // Reads `area` of `drawable` into `memory` from `offset` on, `area.width` pixels a row.
     [[nodiscard]] bool readInto(SharedMemory& memory, std::size_t offset, std::uint32_t drawable, const ScreenArea& area);
     // Reads `area` of `drawable` into the scratch memory.
@@ -56,7 +75,20 @@ private:
     void placeRead(const ScreenArea& read, const ScreenArea& part);
     // Reads `area` of `drawable` into the canvas at (toX, toY).
     bool copyDrawable(std::uint32_t drawable, const ScreenArea& area, int toX, int toY);
-    void composeDisplay(const ScreenContentFilter& filter, const ScreenArea& region);
+    void composeDisplay(const ScreenContentFilter& filter, const ScreenArea& region, const std::vector<StackedWindow>& stack);
+    // Damage (XDamage) tells what changed since the last frame. Whether the display's picture is
+    // the one of the last frame still: same filter, settings, area, windows and pointer, and no
+    // damage on what it shows (a window kept out may change: only its place counts).
+    [[nodiscard]] bool unchanged(const ScreenContentFilter& filter, const ScreenCaptureConfiguration& configuration,
+        const ScreenArea& region, const std::vector<StackedWindow>& stack);
+    // Takes the damage reports that came in; the ones a new read covers are cleared after it.
+    void collectDamage();
+    // Watches the windows the picture is composed of, and stops watching those that left.
+    void watchWindows(const ScreenContentFilter& filter, const std::vector<StackedWindow>& stack);
+    // The last frame again, as a frame of its own over the same pixels; null while the outputs
+    // hold `queueDepth` frames.
+    [[nodiscard]] PixelBufferRef sameFrameAgain(const ScreenCaptureConfiguration& configuration);
+    [[nodiscard]] bool pointerMoved();
     [[nodiscard]] bool captureWindow(std::uint32_t windowID, ScreenArea& region);
     void paintBackground(const ScreenArea& region, const std::vector<StackedWindow>& stack);
     [[nodiscard]] bool paintRootPixmap(const ScreenArea& region);
@@ -83,11 +115,38 @@ private:
     // on it directly instead of being copied over from the scratch. Its fourth bytes are undefined
     // where such a read landed.
     SharedMemory m_canvas;
+    std::shared_ptr<CanvasReturns> m_returns = std::make_shared<CanvasReturns>();
+    std::vector<SharedMemory> m_spareCanvases;
     int m_canvasWidth = 0;
     int m_canvasHeight = 0;
     std::map<std::uint32_t, std::int32_t> m_processes;
     std::map<std::uint32_t, std::uint32_t> m_clients; // top-level window to the client it frames
     ScreenFrameFitter m_fitter;
+
+    // What the last frame showed, for telling whether the next one would differ.
+    struct Sight {
+        ScreenContentFilter filter;
+        ScreenCaptureConfiguration configuration;
+        ScreenArea region;
+        std::vector<StackedWindow> stack;
+        std::uint32_t cursorSerial = 0;
+        int cursorX = 0;
+        int cursorY = 0;
+    };
+    bool m_hasDamage = false;
+    std::uint8_t m_damageEvent = 0;
+    std::uint32_t m_rootDamage = 0;
+    std::uint32_t m_damageRegion = 0;
+    std::map<std::uint32_t, std::uint32_t> m_windowDamage; // composed window to its damage
+    std::set<std::uint32_t> m_damaged; // damage reported since it was last cleared
+    std::set<std::uint32_t> m_composed; // the windows the last composed picture drew
+    std::optional<Sight> m_sight;
+    PixelBufferRef m_lastFrame;
+    bool m_lastIsCanvas = false; // m_lastFrame holds a handed-over canvas
+    // The pointer as last drawn.
+    std::uint32_t m_cursorSerial = 0;
+    int m_cursorX = 0;
+    int m_cursorY = 0;
 };
 
 } // namespace ostrel

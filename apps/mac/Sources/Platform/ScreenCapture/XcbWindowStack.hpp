@@ -18,6 +18,7 @@ struct ScreenArea {
     int y = 0;
     int width = 0;
     int height = 0;
+    bool operator==(const ScreenArea&) const = default;
 };
 
 // Where `a` and `b` meet; empty (all zero) when they do not.
@@ -31,6 +32,7 @@ struct StackedWindow {
     // What it paints, on the root and inside its outer rectangle; an unshaped window's one
     // rectangle; none for a shape that leaves nothing.
     std::vector<ScreenArea> parts;
+    bool operator==(const StackedWindow&) const = default;
 };
 
 // Input-only and unmapped windows are left out, and so is a window that went away meanwhile;

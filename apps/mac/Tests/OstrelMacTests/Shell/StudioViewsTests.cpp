@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace ostrel {
@@ -114,10 +115,10 @@ TEST(BubblePictureTests, TheStageShowsEachNewFrameAtItsOwnSize)
     Picture picture;
     picture.menu.attach("A", picture.window);
     BubblePicture stage(picture.window.preview, picture.menu.windows(), picture.menu.bubble(), picture.menu, /*fillsStage=*/true);
-    const auto frame = [](std::array<std::uint8_t, 4> bgra, std::int64_t count) {
+    const auto frame = [](std::array<std::uint8_t, 4> bgra, std::int64_t count, int width = 160, int height = 90) {
         auto image = std::make_shared<Compositor::PreviewImage>();
-        image->width = 160;
-        image->height = 90;
+        image->width = width;
+        image->height = height;
         for (int pixel = 0; pixel < image->width * image->height; ++pixel)
             image->bgra.insert(image->bgra.end(), bgra.begin(), bgra.end());
         return Compositor::PresentedDisplay {image->width, image->height, count, image};
@@ -131,6 +132,13 @@ TEST(BubblePictureTests, TheStageShowsEachNewFrameAtItsOwnSize)
     EXPECT_TRUE(testing::near(smaller.pixelColor(20, 180), Qt::blue)) << "the picture fills the smaller stage";
     picture.window.preview->show(frame({0, 255, 0, 128}, 3));
     EXPECT_TRUE(testing::near(testing::render(stage, QSize(640, 360)).pixelColor(320, 180), QColor(0, 128, 0)));
+    // An opaque picture shrunk by an uneven step keeps its colours (to the scaler's rounding): that
+    // rounding of its alpha is no see-through, which would darken the whole picture once more.
+    picture.window.preview->show(frame({100, 150, 200, 255}, 4, 960, 540));
+    const QColor shown = testing::render(stage, QSize(920, 518)).pixelColor(460, 259);
+    EXPECT_LE(std::abs(shown.red() - 200), 2);
+    EXPECT_LE(std::abs(shown.green() - 150), 2);
+    EXPECT_LE(std::abs(shown.blue() - 100), 2);
 }
 
 TEST(BubbleToolbarFaceTests, OnlyTheMarkedShapeOutlineFlipAndHideButtonsAreOn)

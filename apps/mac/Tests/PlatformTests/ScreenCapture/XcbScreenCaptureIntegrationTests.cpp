@@ -392,6 +392,10 @@ std::vector<std::uint8_t> pixelsOf(const PixelBuffer& buffer)
         const std::uint8_t* line = buffer.plane(0) + buffer.bytesPerRow(0) * static_cast<std::size_t>(row);
         pixels.insert(pixels.end(), line, line + static_cast<std::size_t>(buffer.width()) * 4);
     }
+    // A frame handed over as the server read it leaves its alpha to the reader: opaque.
+    if (buffer.alphaUndefined())
+        for (std::size_t index = 3; index < pixels.size(); index += 4)
+            pixels[index] = 0xFF;
     return pixels;
 }
 
@@ -484,6 +488,78 @@ TEST(XcbScreenCapture, KeptOutWindowLeavesTheScreenAsItLooksWithoutIt)
         EXPECT_EQ(colourAt(shown, 710, 460), paper) << "the shaped window's corner shows the window below";
         EXPECT_EQ(colourAt(shown, 990, 740), desktopColour) << "its far corner, the desktop";
         EXPECT_EQ(colourAt(shown, 850, 600), red) << "the shaped window's disk";
+    }
+}
+
+// A still screen is not read again: the stream goes on at its rate with the last picture, and
+// every change of what it shows (a window repainted, the desktop, the pointer) is in the next
+// frames, while a kept-out window's repaint changes nothing. Both the frame handed over as the
+// server read it and a fitted one.
+TEST(XcbScreenCapture, AStillScreenKeepsItsRateAndEveryChangeShows)
+{
+    constexpr std::uint32_t yellow = 0xFFFF00;
+    constexpr std::uint32_t studio = 0x202020;
+    constexpr std::int32_t studioProcess = 88888;
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale == 1 ? "as read" : "fitted");
+        RootBackground background;
+        background.solid("#3a5f7a");
+        Scene scene;
+        ASSERT_TRUE(scene.painter.usable()) << "needs the X server of scripts/test-services";
+        const std::uint32_t kept = scene.painter.window(
+            {.x = 1200, .y = 100, .width = 500, .height = 300, .colour = studio, .processID = studioProcess});
+        testing::XTestInput pointer;
+        pointer.moveTo(1600, 900);
+        pointer.sync();
+        auto collector = std::make_shared<Collector>();
+        XcbScreenCapture capture;
+        ScreenCaptureConfiguration configuration = halfSizeAtTenFrames();
+        configuration.width = 1920 / scale;
+        configuration.height = 1080 / scale;
+        configuration.showsCursor = true;
+        ScreenContentFilter filter = ScreenContentFilter::display(firstDisplay());
+        filter.excludedProcessIDs = {studioProcess};
+        const std::unique_ptr<ScreenStream> stream = capture.makeStream(filter, configuration, collector);
+        stream->addScreenOutput(collector);
+        stream->startCapture();
+        const auto at = [&](int x, int y) { return colourAt(*collector->latest(), x / scale, y / scale); };
+        // Whether anything but the desktop shows around a spot of the screen.
+        const auto marked = [&](int x, int y) {
+            const PixelBufferRef shown = collector->latest();
+            for (int row = (y - 20) / scale; row < (y + 20) / scale; ++row)
+                for (int column = (x - 20) / scale; column < (x + 20) / scale; ++column)
+                    if (colourAt(*shown, column, row) != 0x102030)
+                        return true;
+            return false;
+        };
+
+        const std::vector<Arrival> still = collector->await(8);
+        ASSERT_EQ(still.size(), 8u) << ::testing::PrintToString(collector->stops());
+        const double seconds = std::chrono::duration<double>(still.back().capturedAt - still.front().capturedAt).count();
+        EXPECT_LT(seconds / 7, 0.2) << "the still screen keeps its rate";
+        EXPECT_EQ(at(300, 700), blue);
+        // A frame a reader still holds is never read into again.
+        const PixelBufferRef held = collector->latest();
+        const std::vector<std::uint8_t> heldPixels = pixelsOf(*held);
+
+        scene.painter.paint(scene.beneath, yellow);
+        EXPECT_TRUE(testing::until([&] { return at(300, 700) == yellow; }, 2000ms)) << "a repainted window";
+        EXPECT_EQ(pixelsOf(*held), heldPixels) << "the held frame";
+        background.solid("#102030");
+        EXPECT_TRUE(testing::until([&] { return at(100, 20) == 0x102030; }, 2000ms)) << "the desktop";
+        EXPECT_EQ(at(1400, 200), 0x102030u) << "beneath the kept-out window";
+        scene.painter.paint(kept, yellow);
+        const std::size_t before = collector->frameCount();
+        ASSERT_EQ(collector->await(3, before).size(), 3u);
+        EXPECT_EQ(at(1400, 200), 0x102030u) << "a kept-out window's repaint stays out";
+
+        pointer.moveTo(1000, 900);
+        pointer.sync();
+        EXPECT_TRUE(testing::until([&] { return marked(1000, 900); }, 2000ms)) << "the pointer drawn";
+        pointer.moveTo(1600, 900);
+        pointer.sync();
+        EXPECT_TRUE(testing::until([&] { return !marked(1000, 900); }, 2000ms)) << "and moved away";
+        stream->stopCapture();
     }
 }
 
