@@ -20,6 +20,7 @@
 #include "Share/UploadQueue.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/ListedFiles.hpp"
 #include "Support/TimeZone.hpp"
 #include "Takes/TakeLayout.hpp"
 
@@ -155,10 +156,12 @@ void BM_LibraryReload(benchmark::State& state)
     auto& files = ostrel::FileManager::standard();
     const ostrel::TimeZone zone = ostrel::TimeZone::current();
     for (auto _ : state) {
-        const auto report = ostrel::TakeLayout::migrate(made.paths, {}, zone, files);
-        ostrel::LibraryDesk::followRecovery(made.paths, report.followed(), files);
-        auto view = ostrel::LibraryDesk::reconcileRecovery(made.paths, files);
-        auto jobs = ostrel::UploadQueue::load(made.paths.dotOstrel() / ostrel::ShareConstants::queueFileName, files);
+        // As the library page's refresh reads: one set of listings for the whole reload.
+        ostrel::ListedFiles listed(files);
+        const auto report = ostrel::TakeLayout::migrate(made.paths, {}, zone, listed);
+        ostrel::LibraryDesk::followRecovery(made.paths, report.followed(), listed);
+        auto view = ostrel::LibraryDesk::reconcileRecovery(made.paths, listed);
+        auto jobs = ostrel::UploadQueue::load(made.paths.dotOstrel() / ostrel::ShareConstants::queueFileName, listed);
         benchmark::DoNotOptimize(view.takes.size() + jobs.size());
         if (view.takes.size() != static_cast<std::size_t>(made.takes))
             state.SkipWithError("the reload did not show every take");

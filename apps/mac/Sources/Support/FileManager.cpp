@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -164,6 +165,87 @@ std::vector<FileManager::FolderEntry> FileManager::entriesOfDirectory(const fs::
     }
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& lhs, const FolderEntry& rhs) { return lhs.path < rhs.path; });
     return entries;
+}
+
+static fs::file_type typeOfMode(mode_t mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFREG:
+        return fs::file_type::regular;
+    case S_IFDIR:
+        return fs::file_type::directory;
+    case S_IFLNK:
+        return fs::file_type::symlink;
+    case S_IFIFO:
+        return fs::file_type::fifo;
+    case S_IFSOCK:
+        return fs::file_type::socket;
+    case S_IFCHR:
+        return fs::file_type::character;
+    case S_IFBLK:
+        return fs::file_type::block;
+    default:
+        return fs::file_type::unknown;
+    }
+}
+
+// The entry's own type from the listing; a file system that leaves it out is asked once per entry.
+static fs::file_type typeOfEntry(DIR* folder, const struct dirent& entry)
+{
+    switch (entry.d_type) {
+    case DT_REG:
+        return fs::file_type::regular;
+    case DT_DIR:
+        return fs::file_type::directory;
+    case DT_LNK:
+        return fs::file_type::symlink;
+    case DT_FIFO:
+        return fs::file_type::fifo;
+    case DT_SOCK:
+        return fs::file_type::socket;
+    case DT_CHR:
+        return fs::file_type::character;
+    case DT_BLK:
+        return fs::file_type::block;
+    default:
+        break;
+    }
+    struct stat status {};
+    if (::fstatat(::dirfd(folder), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return fs::file_type::unknown;
+    return typeOfMode(status.st_mode);
+}
+
+std::vector<FileManager::Name> FileManager::namesInDirectory(const fs::path& path) const
+{
+    DIR* folder = ::opendir(path.c_str());
+    if (!folder)
+        throw posixError("cannot list", path, errno);
+    std::vector<Name> names;
+    for (;;) {
+        errno = 0;
+        const struct dirent* entry = ::readdir(folder);
+        if (!entry)
+            break;
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        names.push_back({std::string(name), typeOfEntry(folder, *entry)});
+    }
+    const int error = errno;
+    ::closedir(folder);
+    if (error != 0)
+        throw posixError("cannot list", path, error);
+    std::sort(names.begin(), names.end(), [](const Name& lhs, const Name& rhs) { return lhs.name < rhs.name; });
+    return names;
+}
+
+fs::file_type FileManager::entryType(const fs::path& path) const
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0)
+        return typeOfMode(status.st_mode);
+    return errno == ENOENT || errno == ENOTDIR ? fs::file_type::not_found : fs::file_type::none;
 }
 
 std::optional<fs::file_time_type> FileManager::modificationTime(const fs::path& path) const

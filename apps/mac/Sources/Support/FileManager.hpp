@@ -67,6 +67,20 @@ public:
     // link costs a look at its target. For walks over large trees.
     [[nodiscard]] virtual std::vector<FolderEntry> entriesOfDirectory(const std::filesystem::path& path) const;
 
+    // One entry of a folder as the listing names it: the name and the entry's own type (a link is
+    // file_type::symlink, whatever it points at).
+    struct Name {
+        std::string name;
+        std::filesystem::file_type type = std::filesystem::file_type::unknown;
+    };
+    // The names a folder holds, sorted; throws when the folder cannot be read. Nothing but the
+    // listing is read and no path is made: for passes that look at many folders.
+    [[nodiscard]] virtual std::vector<Name> namesInDirectory(const std::filesystem::path& path) const;
+
+    // What stands at the path itself, a link not followed: file_type::not_found when nothing does,
+    // file_type::none when the path cannot be looked at (a folder on the way that cannot be read).
+    [[nodiscard]] virtual std::filesystem::file_type entryType(const std::filesystem::path& path) const;
+
     [[nodiscard]] virtual std::optional<std::filesystem::file_time_type> modificationTime(const std::filesystem::path& path) const;
     virtual void setModificationTime(const std::filesystem::path& path, std::filesystem::file_time_type time);
     [[nodiscard]] virtual std::optional<std::uintmax_t> fileSize(const std::filesystem::path& path) const;

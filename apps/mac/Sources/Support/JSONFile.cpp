@@ -1,6 +1,7 @@
 #include "Support/JSONFile.hpp"
 
 #include "Support/FileManager.hpp"
+#include "Support/ListedFiles.hpp"
 #include "Support/EditorError.hpp"
 
 #include <cmath>
@@ -10,6 +11,11 @@ namespace ostrel {
 
 JSONFile JSONFile::load(const std::filesystem::path& path, const FileManager& fileManager)
 {
+    // A pass that already holds this file's document hands it over instead of a second parse.
+    if (const auto* listed = dynamic_cast<const ListedFiles*>(&fileManager)) {
+        if (auto kept = listed->takeDocument(path); kept && (kept->is_object() || kept->is_array()))
+            return {Kind::value, std::move(*kept)};
+    }
     if (!fileManager.exists(path))
         return {Kind::missing, nullptr};
     std::string bytes;

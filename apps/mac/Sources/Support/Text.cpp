@@ -5,12 +5,18 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace ostrel {
 
 static bool isSpaceAt(std::string_view text, std::size_t offset, std::size_t& length)
 {
+    // ASCII answers without a Unicode lookup: tab to carriage return and the space.
+    if (const auto byte = static_cast<unsigned char>(text[offset]); byte < 0x80) {
+        length = 1;
+        return byte == ' ' || (byte >= '\t' && byte <= '\r');
+    }
     int32_t index = static_cast<int32_t>(offset);
     UChar32 codePoint = 0;
     U8_NEXT(text.data(), index, static_cast<int32_t>(text.size()), codePoint);
@@ -165,6 +171,21 @@ std::string percentEncoded(std::string_view text)
         encoded.push_back(hexDigits[byte & 0x0F]);
     }
     return encoded;
+}
+
+bool isPlainAbsolutePath(std::string_view text)
+{
+    if (text.size() < 2 || text.front() != '/' || text.back() == '/')
+        return false;
+    // Each slash must begin a part that is neither empty, "." nor "..".
+    for (auto slash = text.find('/'); slash != std::string_view::npos; slash = text.find('/', slash + 1)) {
+        const auto part = text.substr(slash + 1, 3);
+        if (part.empty() || part.front() == '/')
+            return false;
+        if (part.front() == '.' && (part.size() == 1 || part[1] == '/' || (part[1] == '.' && (part.size() == 2 || part[2] == '/'))))
+            return false;
+    }
+    return true;
 }
 
 } // namespace ostrel

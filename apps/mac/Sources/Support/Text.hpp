@@ -44,4 +44,9 @@ namespace ostrel {
 // upper-case hexadecimal digits, for a query value or a cookie.
 [[nodiscard]] std::string percentEncoded(std::string_view text);
 
+// True for an absolute path text without empty, "." or ".." parts and no slash at the end: one
+// that lexically_normal() gives back unchanged, whose canonical form is its folder's joined with
+// its name unless the name is a link.
+[[nodiscard]] bool isPlainAbsolutePath(std::string_view text);
+
 } // namespace ostrel

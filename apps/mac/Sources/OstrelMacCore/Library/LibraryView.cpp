@@ -10,6 +10,7 @@
 #include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
+#include "Support/ListedFiles.hpp"
 #include "Support/Text.hpp"
 #include "Takes/CanonicalPaths.hpp"
 #include "Takes/TakeEditor.hpp"
@@ -19,9 +20,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <system_error>
+#include <unordered_set>
 
 namespace ostrel {
 
@@ -157,94 +160,71 @@ std::set<std::string> LibraryDesk::hiddenRecordingKeys(const nlohmann::json& cat
 
 namespace {
 
-// What the folders of the takes hold, each folder listed once: takes share folders, and one
-// listing answers for every file in it more cheaply than a look at each file.
-class FolderListings {
-public:
-    enum class Found { nothing, entry, link };
-
-    explicit FolderListings(const FileManager& fileManager) : m_fileManager(fileManager) {}
-
-    // What stands at the path, as its folder's listing shows it (an absent folder holds nothing);
-    // none when the listing cannot tell, and the path itself must be asked.
-    std::optional<Found> at(const std::filesystem::path& path)
-    {
-        const auto name = path.filename();
-        if (!path.has_parent_path() || name.empty() || name == "." || name == "..")
-            return std::nullopt;
-        const auto& listing = listingOf(path.parent_path());
-        if (!listing)
-            return std::nullopt;
-        const auto found = listing->find(name.native());
-        if (found == listing->end())
-            return Found::nothing;
-        return found->second ? Found::link : Found::entry;
-    }
-
-private:
-    // Each name with whether it is a link; empty for a folder that is not there.
-    using Listing = std::map<std::string, bool, std::less<>>;
-
-    const std::optional<Listing>& listingOf(const std::filesystem::path& folder)
-    {
-        const auto cached = m_folders.find(folder.native());
-        if (cached != m_folders.end())
-            return cached->second;
-        std::optional<Listing> listing;
-        try {
-            listing.emplace();
-            for (const auto& entry : m_fileManager.entriesOfDirectory(folder))
-                listing->emplace(entry.path.filename().native(), entry.isLink);
-        } catch (const std::filesystem::filesystem_error& error) {
-            const auto absent = error.code() == std::errc::no_such_file_or_directory || error.code() == std::errc::not_a_directory;
-            listing = absent ? std::optional(Listing()) : std::nullopt;
-        } catch (const std::exception&) {
-            listing.reset();
-        }
-        return m_folders.emplace(folder.native(), std::move(listing)).first->second;
-    }
-
-    const FileManager& m_fileManager;
-    std::map<std::string, std::optional<Listing>, std::less<>> m_folders;
-};
-
 // recordingKey() of many takes at once. Each folder is resolved once; a path is resolved whole
 // only when its last part is a link (or "." or ".."), the one case in which the key is not the
 // resolved folder joined with the name. The keys are the same either way.
 class RecordingKeys {
 public:
-    explicit RecordingKeys(FolderListings& listings) : m_listings(listings) {}
+    explicit RecordingKeys(const FileManager& fileManager) : m_fileManager(fileManager), m_folders(fileManager) {}
 
     std::string of(std::string_view path)
     {
         const auto text = trimmed(path);
-        const std::filesystem::path whole(text);
-        const auto found = m_listings.at(whole);
-        if (text.empty() || !found || *found == FolderListings::Found::link)
+        if (text.empty())
+            return {};
+        if (isPlainAbsolutePath(text)) {
+            if (auto key = plainKey(text))
+                return std::move(*key);
             return LibraryDesk::recordingKey(path);
-        const auto folder = m_folders.of(whole.parent_path());
+        }
+        const std::filesystem::path whole(text);
+        const auto name = whole.filename();
+        if (!whole.has_parent_path() || name.empty() || name == "." || name == "..")
+            return LibraryDesk::recordingKey(path);
+        const auto type = m_fileManager.entryType(whole);
+        if (type == std::filesystem::file_type::none || type == std::filesystem::file_type::symlink)
+            return LibraryDesk::recordingKey(path);
+        const auto* folder = m_folders.textOf(whole.parent_path().native());
         if (!folder)
             return LibraryDesk::recordingKey(path);
-        auto key = (*folder / whole.filename()).lexically_normal().string();
+        auto key = (std::filesystem::path(*folder) / name).lexically_normal().string();
         while (key.size() > 1 && key.back() == '/')
             key.pop_back();
         return key;
     }
 
 private:
-    FolderListings& m_listings;
-    CanonicalPaths m_folders; // the folders as weakly_canonical() gives them
+    // The key of a plain path, taken as text; none where it must be resolved whole.
+    std::optional<std::string> plainKey(const std::string& text)
+    {
+        const auto type = m_fileManager.entryType(text);
+        if (type == std::filesystem::file_type::none || type == std::filesystem::file_type::symlink)
+            return std::nullopt;
+        const auto slash = text.rfind('/');
+        const auto* folder = m_folders.textOf(std::string_view(text).substr(0, slash == 0 ? 1 : slash));
+        if (!folder)
+            return std::nullopt;
+        // A plain folder joined with a plain name is already in its normal form.
+        if (!isPlainAbsolutePath(*folder))
+            return (std::filesystem::path(*folder) / text.substr(slash + 1)).lexically_normal().string();
+        std::string key = *folder;
+        key += '/';
+        key.append(text, slash + 1);
+        return key;
+    }
 
+    const FileManager& m_fileManager;
+    CanonicalPaths m_folders; // the folders as weakly_canonical() gives them
 };
 
 // The transcript saved with a take, or nothing. It lives in the editor document or the timeline
 // side file (TakeEditor::savedTranscript); a take whose folder holds neither has none, and the
 // two files are not looked for one by one.
-std::vector<TranscriptCue> savedCues(const std::string& take, FolderListings& listings, const FileManager& fileManager)
+std::vector<TranscriptCue> savedCues(const std::string& take, const FileManager& fileManager)
 {
     const std::filesystem::path movie(take);
     const auto absent = [&](std::string_view suffix) {
-        return listings.at(TakePaths::sibling(movie, suffix)) == FolderListings::Found::nothing;
+        return fileManager.entryType(TakePaths::sibling(movie, suffix)) == std::filesystem::file_type::not_found;
     };
     if (absent(HomeFiles::editor) && absent(HomeFiles::timeline))
         return {};
@@ -256,19 +236,44 @@ std::vector<TranscriptCue> savedCues(const std::string& take, FolderListings& li
 LibraryView LibraryDesk::includingRecordings(LibraryView view, const nlohmann::json& catalog, std::string_view storage,
     const FileManager& fileManager)
 {
-    const auto hidden = hiddenRecordingKeys(catalog);
-    FolderListings listings(fileManager);
-    RecordingKeys keys(listings);
-    std::set<std::string> known;
+    // Every take's folder is asked about several times (its key, the walk, its side files): one
+    // listing of each answers them all.
+    std::unique_ptr<ListedFiles> made;
+    const auto& files = ListedFiles::over(fileManager, made);
+    files.cover(std::filesystem::path(storage));
+    // A movie whose path is written just so in a take row is known whatever its key. The keys of
+    // the rows and the hidden keys are worked out only when a movie is met that needs them, and
+    // only the movies kept are put in the finder's order: the finder's list filtered, as it sorts.
+    std::unordered_set<std::string_view> written;
+    written.reserve(view.takes.size());
     for (const auto& take : view.takes)
-        known.insert(keys.of(take.path));
-    for (const auto& movie : TakeFinder::files(std::filesystem::path(storage), fileManager)) {
-        const auto path = movie.url.string();
-        const auto key = keys.of(path);
-        if (key.empty() || known.contains(key) || hidden.contains(key))
+        written.insert(take.path);
+    RecordingKeys keys(files);
+    std::optional<std::unordered_set<std::string>> known;
+    std::optional<std::set<std::string>> hidden;
+    std::vector<std::filesystem::path> found;
+    for (auto& movie : TakeFinder::walked(std::filesystem::path(storage), files)) {
+        if (written.contains(movie.native()))
             continue;
+        const auto key = keys.of(movie.native());
+        if (key.empty())
+            continue;
+        if (!known) {
+            known.emplace();
+            for (const auto& take : view.takes)
+                known->insert(keys.of(take.path));
+        }
+        if (known->contains(key))
+            continue;
+        if (!hidden)
+            hidden = hiddenRecordingKeys(catalog);
+        if (hidden->contains(key))
+            continue;
+        found.push_back(std::move(movie));
+    }
+    for (auto& movie : TakeFinder::inFileOrder(std::move(found))) {
         LibraryTake take;
-        take.path = path;
+        take.path = movie.url.string();
         view.takes.push_back(std::move(take));
     }
     return view;
@@ -277,12 +282,14 @@ LibraryView LibraryDesk::includingRecordings(LibraryView view, const nlohmann::j
 LibraryView LibraryDesk::present(LibraryView view, const nlohmann::json& catalog, std::string_view storage,
     const FileManager& fileManager)
 {
-    auto result = includingRecordings(std::move(view), catalog, storage, fileManager);
-    FolderListings listings(fileManager);
+    std::unique_ptr<ListedFiles> made;
+    const auto& files = ListedFiles::over(fileManager, made);
+    files.cover(std::filesystem::path(storage));
+    auto result = includingRecordings(std::move(view), catalog, storage, files);
     for (auto& take : result.takes) {
         std::string words;
         bool first = true;
-        for (const auto& cue : savedCues(take.path, listings, fileManager)) {
+        for (const auto& cue : savedCues(take.path, files)) {
             if (!first)
                 words += ' ';
             words += cue.text;

@@ -1,52 +1,63 @@
 #include "Takes/CanonicalPaths.hpp"
 
+#include "Support/FileManager.hpp"
+
 #include <string_view>
 
 namespace fs = std::filesystem;
 
 namespace ostrel {
 
-bool isPlainAbsolutePath(std::string_view text)
-{
-    if (text.size() < 2 || text.front() != '/' || text.back() == '/')
-        return false;
-    std::size_t start = 1;
-    while (start <= text.size()) {
-        const auto slash = std::min(text.find('/', start), text.size());
-        const auto part = text.substr(start, slash - start);
-        if (part.empty() || part == "." || part == "..")
-            return false;
-        start = slash + 1;
-    }
-    return true;
-}
-
-static std::optional<fs::path> resolvedWhole(const fs::path& path)
+static std::optional<std::string> resolvedWhole(const fs::path& path)
 {
     std::error_code error;
     auto resolved = fs::weakly_canonical(path, error);
     if (error)
         return std::nullopt;
-    return resolved;
+    return resolved.string();
+}
+
+fs::file_type CanonicalPaths::typeAt(const fs::path& path) const
+{
+    if (m_fileManager)
+        return m_fileManager->entryType(path);
+    std::error_code error;
+    const auto type = fs::symlink_status(path, error).type();
+    return error && type != fs::file_type::not_found ? fs::file_type::none : type;
 }
 
 std::optional<fs::path> CanonicalPaths::of(const fs::path& path)
 {
-    const auto& text = path.native();
-    if (!isPlainAbsolutePath(text))
-        return resolvedWhole(path);
+    const auto* text = textOf(path.native());
+    return text ? std::optional<fs::path>(*text) : std::nullopt;
+}
+
+const std::string* CanonicalPaths::textOf(std::string_view text)
+{
+    if (!isPlainAbsolutePath(text)) {
+        m_whole = resolvedWhole(fs::path(text));
+        return m_whole ? &*m_whole : nullptr;
+    }
     if (const auto found = m_known.find(text); found != m_known.end())
-        return found->second;
-    std::error_code error;
-    const auto type = fs::symlink_status(path, error).type();
-    std::optional<fs::path> resolved;
-    if (!error && type != fs::file_type::not_found && type != fs::file_type::symlink) {
-        if (const auto folder = of(path.parent_path()))
-            resolved = *folder / path.filename();
+        return found->second ? &*found->second : nullptr;
+    const fs::path path(text);
+    const auto type = typeAt(path);
+    std::optional<std::string> resolved;
+    if (type != fs::file_type::none && type != fs::file_type::not_found && type != fs::file_type::symlink) {
+        const auto slash = text.rfind('/');
+        if (const auto* folder = textOf(text.substr(0, slash == 0 ? 1 : slash))) {
+            // The folder's own form joined with the name, as fs::path's "/" joins them.
+            std::string joined = *folder;
+            if (joined.empty() || joined.back() != '/')
+                joined += '/';
+            joined += text.substr(slash + 1);
+            resolved = std::move(joined);
+        }
     }
     if (!resolved)
         resolved = resolvedWhole(path);
-    return m_known.emplace(text, std::move(resolved)).first->second;
+    const auto& kept = m_known.emplace(std::string(text), std::move(resolved)).first->second;
+    return kept ? &*kept : nullptr;
 }
 
 } // namespace ostrel

@@ -178,7 +178,7 @@ std::string IsoPlan::canonical(std::string_view path, CanonicalPaths& resolved)
 
 bool IsoPlan::isSourceMovie(std::string_view path, const FileManager& fileManager)
 {
-    CanonicalPaths resolved;
+    CanonicalPaths resolved(fileManager);
     return isSourceMovie(path, fileManager, resolved);
 }
 
@@ -186,6 +186,16 @@ bool IsoPlan::isSourceMovie(std::string_view path, const FileManager& fileManage
 {
     if (isBlank(path))
         return false;
+    // Only a folder with a session manifest holds per-source files. For a plain path whose last
+    // part is no link, the movie's canonical folder is the folder it names: without a manifest
+    // there, nothing needs resolving.
+    if (const auto text = trimmed(path); isPlainAbsolutePath(text)) {
+        const fs::path movie(text);
+        const auto type = fileManager.entryType(movie);
+        if (type != fs::file_type::symlink && type != fs::file_type::none
+            && !fileManager.exists(movie.parent_path() / HomeFiles::sessionManifest))
+            return false;
+    }
     const auto canonicalPath = canonical(path, resolved);
     if (canonicalPath.empty())
         return false;

@@ -22,15 +22,6 @@ namespace fs = std::filesystem;
 
 static constexpr int deepestLevel = 7;
 
-// The walk looks at names as text: a path object for every entry's name and extension would cost
-// more than the listing itself.
-static std::string_view nameOf(const fs::path& entry)
-{
-    const std::string_view text = entry.native();
-    const auto slash = text.rfind('/');
-    return slash == std::string_view::npos ? text : text.substr(slash + 1);
-}
-
 static bool isMovieName(std::string_view name)
 {
     const auto dot = name.rfind('.');
@@ -53,45 +44,47 @@ static bool isHidden(std::string_view name)
     return !name.empty() && name.front() == '.';
 }
 
-static std::vector<FileManager::FolderEntry> entriesOf(const fs::path& folder, const FileManager& fileManager)
+static std::vector<FileManager::Name> namesIn(const fs::path& folder, const FileManager& fileManager)
 {
     try {
-        return fileManager.entriesOfDirectory(folder);
+        return fileManager.namesInDirectory(folder);
     } catch (const std::exception&) {
         return {};
     }
 }
 
 // The walk reads each folder's listing once and asks nothing more of an entry the listing already
-// answers: whether it is a folder, and whether the folder holds a session manifest at all.
+// answers: whether it is a folder (only a link is looked through), and whether the folder holds a
+// session manifest at all. Paths are made only for the movies and the folders.
 static void walk(const fs::path& folder, int depth, const FileManager& fileManager, std::vector<fs::path>& found)
 {
     if (depth > deepestLevel)
         return;
-    const auto entries = entriesOf(folder, fileManager);
-    const bool hasManifest = std::any_of(entries.begin(), entries.end(),
-        [](const FileManager::FolderEntry& entry) { return nameOf(entry.path) == HomeFiles::sessionManifest; });
+    const auto names = namesIn(folder, fileManager);
+    const bool hasManifest = std::any_of(names.begin(), names.end(),
+        [](const FileManager::Name& entry) { return entry.name == HomeFiles::sessionManifest; });
     std::set<std::string> sources;
     bool sourcesRead = false;
     std::vector<fs::path> folders;
-    for (const auto& entry : entries) {
-        const std::string_view name = nameOf(entry.path);
+    for (const auto& [name, type] : names) {
         if (isHidden(name))
             continue;
-        if (entry.isDirectory) {
+        const bool isLink = type == fs::file_type::symlink || type == fs::file_type::unknown;
+        if (type == fs::file_type::directory || (isLink && fileManager.isDirectory(folder / name))) {
             if (name != HomeFiles::takeLayout)
-                folders.push_back(entry.path);
+                folders.push_back(folder / name);
             continue;
         }
         if (!isMovieName(name) || isExportName(name))
             continue;
+        auto movie = folder / name;
         if (hasManifest && !sourcesRead) {
             sources = IsoPlan::sourcePaths(folder, fileManager);
             sourcesRead = true;
         }
-        if (!sources.empty() && sources.contains(IsoPlan::canonical(entry.path.string())))
+        if (!sources.empty() && sources.contains(IsoPlan::canonical(movie.string())))
             continue;
-        found.push_back(entry.path);
+        found.push_back(std::move(movie));
     }
     for (const auto& child : folders)
         walk(child, depth + 1, fileManager, found);
@@ -99,12 +92,25 @@ static void walk(const fs::path& folder, int depth, const FileManager& fileManag
 
 std::vector<TakeFile> TakeFinder::files(const fs::path& folder, const FileManager& fileManager)
 {
+    return inFileOrder(walked(folder, fileManager));
+}
+
+std::vector<fs::path> TakeFinder::walked(const fs::path& folder, const FileManager& fileManager)
+{
     std::vector<fs::path> found;
     walk(folder, 0, fileManager, found);
+    return found;
+}
+
+std::vector<TakeFile> TakeFinder::inFileOrder(std::vector<fs::path> found)
+{
     std::vector<std::string> names;
     names.reserve(found.size());
-    for (const auto& movie : found)
-        names.push_back(movie.filename().string());
+    for (const auto& movie : found) {
+        // The walk made each path from a folder and a name: the name is the text after the last slash.
+        const std::string_view text = movie.native();
+        names.emplace_back(text.substr(text.rfind('/') + 1));
+    }
     const auto keys = StandardOrder::keys(names);
     std::vector<std::size_t> order(found.size());
     std::iota(order.begin(), order.end(), 0);
@@ -112,7 +118,7 @@ std::vector<TakeFile> TakeFinder::files(const fs::path& folder, const FileManage
     std::vector<TakeFile> takes;
     takes.reserve(found.size());
     for (const auto index : order)
-        takes.push_back({found[index]});
+        takes.push_back({std::move(found[index])});
     return takes;
 }
 

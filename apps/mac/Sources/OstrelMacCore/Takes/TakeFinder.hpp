@@ -20,6 +20,10 @@ namespace TakeFinder {
 // Sorted by file name (StandardOrder); equal names keep walk order (a folder's own movies first,
 // then its sub-folders by name, depth first).
 [[nodiscard]] std::vector<TakeFile> files(const std::filesystem::path& folder, const FileManager& fileManager);
+// files() in two steps, for a caller that keeps only some of the movies: the movies in walk order,
+// then any part of that list put in the order files() gives.
+[[nodiscard]] std::vector<std::filesystem::path> walked(const std::filesystem::path& folder, const FileManager& fileManager);
+[[nodiscard]] std::vector<TakeFile> inFileOrder(std::vector<std::filesystem::path> movies);
 
 // Sums one take up for the editor. `durationMs` (0 when the caller has none) becomes the
 // documents' length. Never fails: a missing take gives the message "that take is not on disk".

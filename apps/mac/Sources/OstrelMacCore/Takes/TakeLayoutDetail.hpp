@@ -32,6 +32,8 @@ using Pairs = std::vector<TakeLayout::MovePair>;
 [[nodiscard]] std::string standardPath(const fs::path& path);
 
 [[nodiscard]] bool isInsideRoot(std::string_view path, const fs::path& root);
+// `folder` / `name` as text, without a path made on the way.
+[[nodiscard]] std::string joined(std::string_view folder, std::string_view name);
 // Is this folder one take's folder: inside the root but not the root, not "takes", "projects" or
 // hidden, and holding a project.json or named like a take (in the machine's zone)?
 [[nodiscard]] bool isManagedTakeDirectory(const fs::path& folder, const fs::path& root, const FileManager& fileManager);
@@ -60,8 +62,9 @@ void adoptSharedMotion(const fs::path& movie, FileManager& fileManager);
 // The standard paths that must not move: the given ones, those shown by editor windows, and the
 // catalog's recovery entries of kind "recording" or "edit".
 [[nodiscard]] std::set<std::string> openSet(const std::vector<std::string>& paths, const nlohmann::json& catalog);
-[[nodiscard]] std::optional<nlohmann::json> folderRow(const nlohmann::json& catalog, std::string_view id);
-[[nodiscard]] std::optional<nlohmann::json> projectRow(const nlohmann::json& catalog, std::string_view id);
+// The first row of "folders" (or "projects") with that "id", in place; null when there is none.
+[[nodiscard]] const nlohmann::json* folderRow(const nlohmann::json& catalog, std::string_view id);
+[[nodiscard]] const nlohmann::json* projectRow(const nlohmann::json& catalog, std::string_view id);
 [[nodiscard]] std::string slugForFolder(const nlohmann::json& folder, const nlohmann::json& catalog);
 [[nodiscard]] std::optional<std::string> slugForRow(const nlohmann::json& row, const nlohmann::json& catalog);
 // The folder of a movie when it is a managed take folder other than the root.

@@ -11,7 +11,6 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include <fmt/format.h>
 
@@ -37,26 +36,52 @@ std::string TakeLayoutDetail::standardPath(const fs::path& path)
     return text;
 }
 
+// The last part of a plain path.
+static std::string_view lastPart(std::string_view text)
+{
+    return text.substr(text.rfind('/') + 1);
+}
+
+std::string TakeLayoutDetail::joined(std::string_view folder, std::string_view name)
+{
+    if (name.empty() || name.front() == '/' || folder.empty())
+        return (fs::path(folder) / name).string();
+    std::string text;
+    text.reserve(folder.size() + 1 + name.size());
+    text += folder;
+    if (text.back() != '/')
+        text += '/';
+    text += name;
+    return text;
+}
+
 bool TakeLayoutDetail::isInsideRoot(std::string_view path, const fs::path& root)
 {
-    const auto rootText = standardPath(root);
+    const std::string_view rootText = root.native();
+    // Plain paths are their own standard form: no copies (this runs for every take of a pass).
+    if (isPlainAbsolutePath(path) && isPlainAbsolutePath(rootText))
+        return path == rootText || (path.size() > rootText.size() && path.starts_with(rootText) && path[rootText.size()] == '/');
+    const auto standardRoot = standardPath(root);
     const auto pathText = standardPath(fs::path(path));
-    if (pathText == rootText)
+    if (pathText == standardRoot)
         return true;
-    const auto prefix = rootText.ends_with('/') ? rootText : rootText + "/";
+    const auto prefix = standardRoot.ends_with('/') ? standardRoot : standardRoot + "/";
     return pathText.starts_with(prefix);
 }
 
-static bool isHiddenName(const std::string& name)
+static bool isHiddenName(std::string_view name)
 {
     return !name.empty() && name.front() == '.';
 }
 
 bool TakeLayoutDetail::isManagedTakeDirectory(const fs::path& folder, const fs::path& root, const FileManager& fileManager)
 {
-    if (!isInsideRoot(folder.string(), root) || standardPath(folder) == standardPath(root))
+    const std::string_view folderText = folder.native();
+    const bool plain = isPlainAbsolutePath(folderText) && isPlainAbsolutePath(root.native());
+    if (!isInsideRoot(folderText, root) || (plain ? folderText == root.native() : standardPath(folder) == standardPath(root)))
         return false;
-    const auto name = fs::path(standardPath(folder)).filename().string();
+    const auto standard = plain ? std::string() : standardPath(folder);
+    const auto name = plain ? lastPart(folderText) : lastPart(standard);
     if (name == "takes" || name == "projects" || isHiddenName(name))
         return false;
     // The name is read first: it settles most folders without a look at the disk.
@@ -66,18 +91,19 @@ bool TakeLayoutDetail::isManagedTakeDirectory(const fs::path& folder, const fs::
     return fileManager.exists(manifest) && !fileManager.isDirectory(manifest);
 }
 
-static bool hasMovieExtension(const fs::path& path)
+static bool hasMovieExtension(std::string_view name)
 {
-    auto extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return false;
+    const auto extension = asciiLowercased(name.substr(dot));
     return extension == ".mp4" || extension == ".mov" || extension == ".m4v";
 }
 
-static std::vector<FileManager::FolderEntry> listing(const fs::path& folder, const FileManager& fileManager)
+static std::vector<FileManager::Name> listing(const fs::path& folder, const FileManager& fileManager)
 {
     try {
-        return fileManager.entriesOfDirectory(folder);
+        return fileManager.namesInDirectory(folder);
     } catch (const std::exception&) {
         return {};
     }
@@ -86,20 +112,23 @@ static std::vector<FileManager::FolderEntry> listing(const fs::path& folder, con
 std::vector<fs::path> TakeLayoutDetail::movies(const fs::path& folder, const FileManager& fileManager)
 {
     std::vector<fs::path> result;
-    const auto entries = listing(folder, fileManager);
+    const auto names = listing(folder, fileManager);
     // The listing says what each entry is (only a link is looked through) and whether the folder
     // holds a session manifest at all, so a plain take folder costs one listing.
-    const bool holdsSession = std::any_of(entries.begin(), entries.end(),
-        [](const auto& entry) { return entry.path.filename() == HomeFiles::sessionManifest; });
+    const bool holdsSession = std::any_of(names.begin(), names.end(),
+        [](const auto& entry) { return entry.name == HomeFiles::sessionManifest; });
     std::optional<std::set<std::string>> sources;
-    for (const auto& entry : entries) {
-        if (!hasMovieExtension(entry.path) || (entry.isLink && !fileManager.exists(entry.path)))
+    for (const auto& [name, type] : names) {
+        if (!hasMovieExtension(name))
+            continue;
+        auto movie = folder / name;
+        if (type == fs::file_type::symlink && !fileManager.exists(movie))
             continue;
         if (holdsSession && !sources)
             sources = IsoPlan::sourcePaths(folder, fileManager);
-        if (sources && !sources->empty() && sources->contains(IsoPlan::canonical(entry.path.string())))
+        if (sources && !sources->empty() && sources->contains(IsoPlan::canonical(movie.string())))
             continue;
-        result.push_back(folder / entry.path.filename());
+        result.push_back(std::move(movie));
     }
     return result;
 }
@@ -216,7 +245,7 @@ TakeNames::Storage TakeLayoutDetail::identity(const fs::path& movie, const TimeZ
     return {parts.year, parts.month, parts.day, TakeNames::stem(date, timeZone)};
 }
 
-static bool isNumericName(const std::string& name, std::size_t length)
+static bool isNumericName(std::string_view name, std::size_t length)
 {
     std::size_t count = 0;
     int32_t index = 0;
@@ -230,24 +259,33 @@ static bool isNumericName(const std::string& name, std::size_t length)
     return count == length;
 }
 
+// The folder above, as parent_path() gives it for a standard path.
+static std::string_view parentOf(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return {};
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
 std::optional<std::string> TakeLayoutDetail::projectSlug(const fs::path& movie, const fs::path& root)
 {
-    const fs::path standard(standardPath(movie));
-    const auto takeFolder = standard.parent_path();
-    const auto dayFolder = takeFolder.parent_path();
-    const auto monthFolder = dayFolder.parent_path();
-    const auto yearFolder = monthFolder.parent_path();
-    const auto slugFolder = yearFolder.parent_path();
-    const auto projects = slugFolder.parent_path();
-    if (projects.filename() != "projects" || standardPath(projects.parent_path()) != standardPath(root))
+    const auto standard = standardPath(movie);
+    const auto takeFolder = parentOf(standard);
+    const auto dayFolder = parentOf(takeFolder);
+    const auto monthFolder = parentOf(dayFolder);
+    const auto yearFolder = parentOf(monthFolder);
+    const auto slugFolder = parentOf(yearFolder);
+    const auto projects = parentOf(slugFolder);
+    if (lastPart(projects) != "projects" || parentOf(projects) != standardPath(root))
         return std::nullopt;
-    if (!isNumericName(yearFolder.filename().string(), 4) || !isNumericName(monthFolder.filename().string(), 2)
-        || !isNumericName(dayFolder.filename().string(), 2))
+    if (!isNumericName(lastPart(yearFolder), 4) || !isNumericName(lastPart(monthFolder), 2)
+        || !isNumericName(lastPart(dayFolder), 2))
         return std::nullopt;
-    auto slug = slugFolder.filename().string();
+    const auto slug = lastPart(slugFolder);
     if (slug.empty())
         return std::nullopt;
-    return slug;
+    return std::string(slug);
 }
 
 std::set<std::string> TakeLayoutDetail::openSet(const std::vector<std::string>& paths, const nlohmann::json& catalog)
@@ -266,22 +304,22 @@ std::set<std::string> TakeLayoutDetail::openSet(const std::vector<std::string>& 
     return open;
 }
 
-static std::optional<nlohmann::json> rowWithID(const nlohmann::json& catalog, std::string_view list, std::string_view id)
+static const nlohmann::json* rowWithID(const nlohmann::json& catalog, std::string_view list, std::string_view id)
 {
     for (const auto* row : objects(field(catalog, list))) {
         const auto* value = field(*row, "id");
-        if (value && value->is_string() && value->get<std::string>() == id)
-            return *row;
+        if (value && value->is_string() && value->get_ref<const std::string&>() == id)
+            return row;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
-std::optional<nlohmann::json> TakeLayoutDetail::folderRow(const nlohmann::json& catalog, std::string_view id)
+const nlohmann::json* TakeLayoutDetail::folderRow(const nlohmann::json& catalog, std::string_view id)
 {
     return rowWithID(catalog, "folders", id);
 }
 
-std::optional<nlohmann::json> TakeLayoutDetail::projectRow(const nlohmann::json& catalog, std::string_view id)
+const nlohmann::json* TakeLayoutDetail::projectRow(const nlohmann::json& catalog, std::string_view id)
 {
     return rowWithID(catalog, "projects", id);
 }
@@ -290,7 +328,7 @@ std::string TakeLayoutDetail::slugForFolder(const nlohmann::json& folder, const 
 {
     const auto projectID = text(folder, "project_id");
     if (!projectID.empty()) {
-        if (const auto project = projectRow(catalog, projectID))
+        if (const auto* project = projectRow(catalog, projectID))
             return TakeLayout::slug(text(*project, "name"));
     }
     return TakeLayout::slug(text(folder, "name"));
@@ -300,12 +338,12 @@ std::optional<std::string> TakeLayoutDetail::slugForRow(const nlohmann::json& ro
 {
     const auto folderID = text(row, "folder_id");
     if (!folderID.empty()) {
-        if (const auto folder = folderRow(catalog, folderID))
+        if (const auto* folder = folderRow(catalog, folderID))
             return slugForFolder(*folder, catalog);
     }
     const auto projectID = text(row, "project_id");
     if (!projectID.empty()) {
-        if (const auto project = projectRow(catalog, projectID))
+        if (const auto* project = projectRow(catalog, projectID))
             return TakeLayout::slug(text(*project, "name"));
     }
     return std::nullopt;
@@ -313,17 +351,18 @@ std::optional<std::string> TakeLayoutDetail::slugForRow(const nlohmann::json& ro
 
 std::optional<fs::path> TakeLayoutDetail::container(const fs::path& movie, const fs::path& root, const FileManager& fileManager)
 {
-    const auto folder = movie.parent_path();
-    if (standardPath(folder) == standardPath(root) || !fileManager.isDirectory(folder)
-        || !isManagedTakeDirectory(folder, root, fileManager))
+    auto folder = movie.parent_path();
+    const bool isRoot = isPlainAbsolutePath(folder.native()) && isPlainAbsolutePath(root.native())
+        ? folder.native() == root.native()
+        : standardPath(folder) == standardPath(root);
+    if (isRoot || !fileManager.isDirectory(folder) || !isManagedTakeDirectory(folder, root, fileManager))
         return std::nullopt;
     return folder;
 }
 
 fs::path TakeLayoutDetail::dayFolder(const fs::path& base, const TakeNames::Storage& identity)
 {
-    return base / fmt::format("{:04d}", identity.year) / fmt::format("{:02d}", identity.month)
-        / fmt::format("{:02d}", identity.day);
+    return joined(base.native(), fmt::format("{:04d}/{:02d}/{:02d}", identity.year, identity.month, identity.day));
 }
 
 fs::path TakeLayoutDetail::freeDestination(const fs::path& base, const TakeNames::Storage& identity,
@@ -334,13 +373,16 @@ fs::path TakeLayoutDetail::freeDestination(const fs::path& base, const TakeNames
     std::string last;
     const auto free = TakeLayout::firstFolderCandidate(identity.folder, [&](const std::string& name) {
         last = name;
-        const auto candidate = day / name;
-        const auto candidatePath = standardPath(candidate);
+        auto candidateText = joined(day.native(), name);
+        const auto candidatePath = isPlainAbsolutePath(candidateText) ? candidateText : standardPath(candidateText);
         if (own && ownPath == candidatePath)
             return true;
-        const auto holdsOpen = open.lower_bound(candidatePath + "/");
-        if (holdsOpen != open.end() && holdsOpen->starts_with(candidatePath + "/"))
-            return false;
+        if (!open.empty()) {
+            const auto holdsOpen = open.lower_bound(candidatePath + "/");
+            if (holdsOpen != open.end() && holdsOpen->starts_with(candidatePath + "/"))
+                return false;
+        }
+        const fs::path candidate(std::move(candidateText));
         return !fileManager.exists(candidate) || emptyDirectory(candidate, fileManager);
     });
     if (free)

@@ -6,6 +6,7 @@
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
+#include "Support/ListedFiles.hpp"
 #include "Support/Text.hpp"
 #include "Takes/EditSequence.hpp"
 #include "Takes/CanonicalPaths.hpp"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -29,50 +32,6 @@ struct Candidate {
     std::optional<std::string> slug;
 };
 
-// The catalog's take rows (its "rows" objects) by the standard path of their "path", as positions
-// in the catalog's own array, so that a take costs a lookup and rows change in place; the first row
-// for a path wins. The pass's moves rewrite the catalog's paths once, at its end, so rows are
-// found by the paths the pass began with.
-struct RowIndex {
-    std::unordered_map<std::string, std::size_t> positions;
-    bool holdsOthers = false; // "rows" holds values that are not objects
-
-    void refresh(const nlohmann::json& catalog)
-    {
-        positions.clear();
-        holdsOthers = false;
-        const auto* rows = field(catalog, "rows");
-        if (!rows || !rows->is_array())
-            return;
-        for (std::size_t index = 0; index < rows->size(); ++index) {
-            const auto& row = (*rows)[index];
-            if (!row.is_object()) {
-                holdsOthers = true;
-                continue;
-            }
-            const auto* path = field(row, "path");
-            if (path && path->is_string())
-                positions.emplace(standardPath(path->get<std::string>()), index);
-        }
-    }
-
-    // The movie's row's place in the catalog's "rows", when it has one.
-    [[nodiscard]] std::optional<std::size_t> position(const nlohmann::json& catalog, const fs::path& movie) const
-    {
-        const auto found = positions.find(standardPath(movie));
-        const auto* rows = field(catalog, "rows");
-        if (found == positions.end() || !rows || !rows->is_array() || found->second >= rows->size())
-            return std::nullopt;
-        return found->second;
-    }
-
-    [[nodiscard]] const nlohmann::json* row(const nlohmann::json& catalog, const fs::path& movie) const
-    {
-        const auto found = position(catalog, movie);
-        return found ? &catalog["rows"][*found] : nullptr;
-    }
-};
-
 // The log's entries with the latest one of each movie at hand, so that a take costs a lookup.
 class MoveLog {
 public:
@@ -83,6 +42,7 @@ public:
     }
 
     [[nodiscard]] const std::vector<Move>& entries() const { return m_entries; }
+    [[nodiscard]] std::vector<Move> release() && { return std::move(m_entries); }
 
     [[nodiscard]] const Move* latest(const std::string& from) const
     {
@@ -110,6 +70,110 @@ private:
     std::unordered_map<std::string, std::size_t> m_latest;
 };
 
+// The slug each library folder and project files its takes under, read once per pass: a pass
+// changes take rows only, and a take costs a lookup instead of a search of the folder and
+// project lists.
+class SlugBook {
+public:
+    explicit SlugBook(const nlohmann::json& catalog)
+    {
+        for (const auto* project : objects(field(catalog, "projects"))) {
+            if (const auto* id = field(*project, "id"); id && id->is_string())
+                m_projects.try_emplace(id->get<std::string>(), TakeLayout::slug(text(*project, "name")));
+        }
+        for (const auto* folder : objects(field(catalog, "folders"))) {
+            if (const auto* id = field(*folder, "id"); id && id->is_string())
+                m_folders.try_emplace(id->get<std::string>(), slugForFolder(*folder, catalog));
+        }
+    }
+
+    // slugForRow() of a row with these "folder_id" and "project_id" texts.
+    [[nodiscard]] std::optional<std::string> forRow(std::string_view folderID, std::string_view projectID) const
+    {
+        if (const auto found = lookUp(m_folders, folderID))
+            return found;
+        return lookUp(m_projects, projectID);
+    }
+
+    [[nodiscard]] std::optional<std::string> forRow(const nlohmann::json& row) const
+    {
+        return forRow(text(row, "folder_id"), text(row, "project_id"));
+    }
+
+private:
+    using Slugs = std::map<std::string, std::string, std::less<>>;
+
+    static std::optional<std::string> lookUp(const Slugs& slugs, std::string_view id)
+    {
+        if (id.empty())
+            return std::nullopt;
+        const auto found = slugs.find(id);
+        return found == slugs.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+
+    Slugs m_folders;
+    Slugs m_projects;
+};
+
+// What a pass reads of one take row, read once: its "path" and the ids and slug it is filed under.
+struct RowFacts {
+    std::optional<std::string> path; // none when "path" is not a text
+    std::string folderID;
+    std::string projectID;
+    std::optional<std::string> slug; // slugForRow() of the row
+};
+
+// The catalog's take rows (its "rows" objects) by the standard path of their "path", as positions
+// in the catalog's own array, so that a take costs a lookup and rows change in place; the first row
+// for a path wins. The pass's moves rewrite the catalog's paths once, at its end, so rows are
+// found by the paths the pass began with.
+struct RowIndex {
+    std::unordered_map<std::string, std::size_t> positions;
+    std::vector<std::optional<RowFacts>> facts; // by position; none for a value that is not an object
+    bool holdsOthers = false; // "rows" holds values that are not objects
+
+    void refresh(const nlohmann::json& catalog, const SlugBook& slugs)
+    {
+        positions.clear();
+        facts.clear();
+        holdsOthers = false;
+        const auto* rows = field(catalog, "rows");
+        if (!rows || !rows->is_array())
+            return;
+        facts.reserve(rows->size());
+        for (std::size_t index = 0; index < rows->size(); ++index) {
+            const auto& row = (*rows)[index];
+            if (!row.is_object()) {
+                holdsOthers = true;
+                facts.emplace_back();
+                continue;
+            }
+            RowFacts read{std::nullopt, text(row, "folder_id"), text(row, "project_id"), std::nullopt};
+            read.slug = slugs.forRow(read.folderID, read.projectID);
+            if (const auto* path = field(row, "path"); path && path->is_string()) {
+                read.path = path->get<std::string>();
+                positions.emplace(standardPath(*read.path), index);
+            }
+            facts.push_back(std::move(read));
+        }
+    }
+
+    // The movie's row's place in the catalog's "rows", when it has one.
+    [[nodiscard]] std::optional<std::size_t> position(const fs::path& movie) const
+    {
+        const auto found = positions.find(standardPath(movie));
+        if (found == positions.end() || found->second >= facts.size() || !facts[found->second])
+            return std::nullopt;
+        return found->second;
+    }
+
+    [[nodiscard]] const RowFacts* row(const fs::path& movie) const
+    {
+        const auto found = position(movie);
+        return found ? &*facts[*found] : nullptr;
+    }
+};
+
 struct ContainerChoice {
     std::optional<std::string> slug;
     std::string folderID;
@@ -132,10 +196,11 @@ static bool isMovieFile(const fs::path& path)
     return extension == ".mp4" || extension == ".mov" || extension == ".m4v";
 }
 
-static std::vector<Candidate> candidates(const fs::path& root, const nlohmann::json& catalog, const FileManager& fileManager)
+static std::vector<Candidate> candidates(const fs::path& root, const nlohmann::json& catalog, const RowIndex& index,
+    const SlugBook& slugs, const FileManager& fileManager)
 {
     std::map<std::string, Candidate> found;
-    CanonicalPaths resolved;
+    CanonicalPaths resolved(fileManager);
     auto add = [&](std::string_view path, const std::optional<std::string>& slug) {
         const auto text = trimmed(path);
         if (text.empty() || IsoPlan::isSourceMovie(text, fileManager, resolved))
@@ -144,12 +209,14 @@ static std::vector<Candidate> candidates(const fs::path& root, const nlohmann::j
         if (!inserted && !entry->second.slug)
             entry->second.slug = slug;
     };
-    for (const auto* row : objects(field(catalog, "rows")))
-        add(text(*row, "path"), slugForRow(*row, catalog));
+    for (const auto& row : index.facts) {
+        if (row)
+            add(row->path.value_or(std::string()), row->slug);
+    }
     for (const auto* item : objects(field(catalog, "trash"))) {
         add(text(*item, "path"), std::nullopt);
         if (const auto* row = field(*item, "row"); row && row->is_object())
-            add(text(*row, "path"), slugForRow(*row, catalog));
+            add(text(*row, "path"), slugs.forRow(*row));
     }
     for (const auto* item : objects(field(catalog, "recovery")))
         add(text(*item, "path"), std::nullopt);
@@ -177,23 +244,22 @@ static std::vector<Candidate> candidates(const fs::path& root, const nlohmann::j
     std::vector<Candidate> result;
     for (auto& [key, candidate] : found)
         result.push_back(std::move(candidate));
-    std::sort(result.begin(), result.end(), [](const auto& lhs, const auto& rhs) { return lhs.movie.string() < rhs.movie.string(); });
+    std::sort(result.begin(), result.end(), [](const auto& lhs, const auto& rhs) { return lhs.movie.native() < rhs.movie.native(); });
     return result;
 }
 
 static std::vector<fs::path> sortedByPath(std::vector<fs::path> paths)
 {
-    std::sort(paths.begin(), paths.end(), [](const auto& lhs, const auto& rhs) { return lhs.string() < rhs.string(); });
+    std::sort(paths.begin(), paths.end(), [](const auto& lhs, const auto& rhs) { return lhs.native() < rhs.native(); });
     return paths;
 }
 
-static ContainerChoice containerChoice(const std::vector<fs::path>& folderMovies, const RowIndex& index,
-    const nlohmann::json& catalog, const fs::path& root)
+static ContainerChoice containerChoice(const std::vector<fs::path>& folderMovies, const RowIndex& index, const fs::path& root)
 {
     std::vector<ContainerChoice> claims;
     for (const auto& movie : sortedByPath(folderMovies)) {
-        if (const auto* row = index.row(catalog, movie))
-            claims.push_back({slugForRow(*row, catalog), text(*row, "folder_id"), text(*row, "project_id")});
+        if (const auto* row = index.row(movie))
+            claims.push_back({row->slug, row->folderID, row->projectID});
     }
     if (!folderMovies.empty()) {
         if (const auto slug = projectSlug(folderMovies.front(), root)) {
@@ -211,31 +277,40 @@ static ContainerChoice containerChoice(const std::vector<fs::path>& folderMovies
 }
 
 // A changed catalog keeps only the objects of its "rows".
-static void dropOtherRows(nlohmann::json& catalog, RowIndex& index)
+static void dropOtherRows(nlohmann::json& catalog, RowIndex& index, const SlugBook& slugs)
 {
     if (!index.holdsOthers)
         return;
     auto& rows = catalog["rows"];
     rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& row) { return !row.is_object(); }), rows.end());
-    index.refresh(catalog);
+    index.refresh(catalog, slugs);
 }
 
 // Files the rows of a folder's movies (where they were when the pass began) as the folder's claim
 // says; true when a row changed.
-static bool reconcile(nlohmann::json& catalog, RowIndex& index, const std::vector<fs::path>& folderMovies,
-    const std::string& folderID, const std::string& projectID)
+// `beforeChange` runs once, before the first change.
+static bool reconcile(nlohmann::json& catalog, RowIndex& index, const SlugBook& slugs,
+    const std::vector<fs::path>& folderMovies, const std::string& folderID, const std::string& projectID,
+    const std::function<void()>& beforeChange)
 {
     bool changed = false;
     for (const auto& path : folderMovies) {
-        const auto* found = index.row(catalog, path);
-        if (!found || (text(*found, "folder_id") == folderID && text(*found, "project_id") == projectID))
+        const auto* found = index.row(path);
+        if (!found || (found->folderID == folderID && found->projectID == projectID))
             continue;
-        if (!changed)
-            dropOtherRows(catalog, index);
+        if (!changed) {
+            beforeChange();
+            dropOtherRows(catalog, index, slugs);
+        }
         changed = true;
-        auto& row = catalog["rows"][*index.position(catalog, path)];
+        const auto position = *index.position(path);
+        auto& row = catalog["rows"][position];
         row["folder_id"] = folderID;
         row["project_id"] = projectID;
+        auto& facts = *index.facts[position];
+        facts.folderID = folderID;
+        facts.projectID = projectID;
+        facts.slug = slugs.forRow(folderID, projectID);
     }
     return changed;
 }
@@ -250,15 +325,16 @@ static Placed place(const Candidate& candidate, const std::optional<fs::path>& o
     const auto slug = candidate.slug ? candidate.slug : projectSlug(movie, root);
     const auto base = slug ? root / "projects" / *slug : root / "takes";
     const Undo nothing = [] {};
-    const bool isOpen = open.contains(standardPath(movie)) || open.contains(standardPath(own ? *own : movie));
+    const bool isOpen = !open.empty() && (open.contains(standardPath(movie)) || open.contains(standardPath(own ? *own : movie)));
     // A movie that is not there is missing, unless it is open or lies in its own day's folder (it
     // may be in its place already); only those look for a free folder.
     const bool onDisk = fileManager.exists(movie);
     if (!onDisk && !isOpen && !isInsideRoot(from, dayFolder(base, takeIdentity)))
         return {{from, "", "missing"}, nothing};
     const auto destination = freeDestination(base, takeIdentity, own, open, fileManager);
-    const auto planned = (destination / movie.filename()).string();
-    if (standardPath(movie) == standardPath(planned))
+    const auto planned = isPlainAbsolutePath(from) ? joined(destination.native(), std::string_view(from).substr(from.rfind('/') + 1))
+                                                   : (destination / movie.filename()).string();
+    if (isPlainAbsolutePath(from) && isPlainAbsolutePath(planned) ? from == planned : standardPath(movie) == standardPath(planned))
         return {{from, planned, "already"}, nothing};
     if (isOpen)
         return {{from, planned, "open"}, nothing};
@@ -288,20 +364,168 @@ static std::optional<nlohmann::json> readObject(const fs::path& file, const File
     return std::move(read.value);
 }
 
+namespace {
+
+// Reads the move log's entries straight from its text, as readObject() and the entry rules would
+// find them (the last of repeated keys wins; an entry needs a text "from" and "status"), without
+// building the document first: the log grows with the library and is read by every pass.
+class LogReader final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    [[nodiscard]] std::vector<Move> entries() && { return m_topIsObject ? std::move(m_entries) : std::vector<Move>(); }
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+
+    bool string(string_t& text) override
+    {
+        if (m_open.size() == 3 && m_inEntry) {
+            switch (m_slot) {
+            case Slot::from:
+                m_from = std::move(text);
+                break;
+            case Slot::to:
+                m_to = std::move(text);
+                break;
+            case Slot::status:
+                m_status = std::move(text);
+                break;
+            case Slot::other:
+                break;
+            }
+            return true;
+        }
+        return value();
+    }
+
+    bool start_object(std::size_t) override
+    {
+        if (m_open.empty())
+            m_topIsObject = true;
+        else if (isEntriesItem())
+            beginEntry();
+        else
+            value();
+        m_open.push_back(Open::object);
+        return true;
+    }
+
+    bool key(string_t& name) override
+    {
+        if (m_open.size() == 1)
+            m_topKey = std::move(name);
+        else if (m_open.size() == 3 && m_inEntry)
+            m_slot = name == "from" ? Slot::from : name == "to" ? Slot::to : name == "status" ? Slot::status : Slot::other;
+        return true;
+    }
+
+    bool end_object() override
+    {
+        m_open.pop_back();
+        if (m_open.size() == 2 && m_inEntry) {
+            m_inEntry = false;
+            if (m_from && m_status)
+                m_entries.push_back({std::move(*m_from), m_to.value_or(std::string()), std::move(*m_status)});
+        }
+        return true;
+    }
+
+    bool start_array(std::size_t) override
+    {
+        if (m_open.size() == 1 && m_topKey == "entries") {
+            // A later "entries" replaces an earlier one, as in the document.
+            m_entries.clear();
+            m_inEntries = true;
+        } else if (isEntriesItem()) {
+            // Not an object: dropped.
+        } else {
+            value();
+        }
+        m_open.push_back(Open::array);
+        return true;
+    }
+
+    bool end_array() override
+    {
+        m_open.pop_back();
+        if (m_open.size() == 1)
+            m_inEntries = false;
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    enum class Open { object, array };
+    enum class Slot { from, to, status, other };
+
+    [[nodiscard]] bool isEntriesItem() const { return m_open.size() == 2 && m_inEntries; }
+
+    void beginEntry()
+    {
+        m_inEntry = true;
+        m_slot = Slot::other;
+        m_from.reset();
+        m_to.reset();
+        m_status.reset();
+    }
+
+    // A value that is not a text: at the top it replaces "entries" with a non-list, in an entry
+    // it makes its field no text.
+    bool value()
+    {
+        if (m_open.size() == 1 && m_topKey == "entries") {
+            m_entries.clear();
+            m_inEntries = false;
+        } else if (m_open.size() == 3 && m_inEntry) {
+            switch (m_slot) {
+            case Slot::from:
+                m_from.reset();
+                break;
+            case Slot::to:
+                m_to.reset();
+                break;
+            case Slot::status:
+                m_status.reset();
+                break;
+            case Slot::other:
+                break;
+            }
+        }
+        return true;
+    }
+
+    std::vector<Open> m_open;
+    bool m_topIsObject = false;
+    std::string m_topKey;
+    bool m_inEntries = false;
+    bool m_inEntry = false;
+    Slot m_slot = Slot::other;
+    std::optional<std::string> m_from;
+    std::optional<std::string> m_to;
+    std::optional<std::string> m_status;
+    std::vector<Move> m_entries;
+};
+
+} // namespace
+
 static std::vector<Move> readLog(const fs::path& file, const FileManager& fileManager)
 {
-    std::vector<Move> log;
-    const auto object = readObject(file, fileManager);
-    if (!object)
-        return log;
-    for (const auto* entry : objects(field(*object, "entries"))) {
-        const auto* from = field(*entry, "from");
-        const auto* status = field(*entry, "status");
-        if (!from || !from->is_string() || !status || !status->is_string())
-            continue;
-        log.push_back({from->get<std::string>(), text(*entry, "to"), status->get<std::string>()});
+    std::string bytes;
+    try {
+        if (!fileManager.exists(file))
+            return {};
+        bytes = fileManager.readFile(file);
+    } catch (const std::exception&) {
+        return {};
     }
-    return log;
+    LogReader reader;
+    if (bytes.empty() || !nlohmann::json::sax_parse(bytes, &reader))
+        return {};
+    return std::move(reader).entries();
 }
 
 static void writeLog(const fs::path& file, const std::vector<Move>& log, FileManager& fileManager)
@@ -340,6 +564,10 @@ namespace {
 struct Run {
     fs::path root;
     nlohmann::json catalog;
+    // The catalog's text as read, taken just before its first change: only a pass that changes
+    // the catalog compares it with what was read.
+    std::optional<std::string> readText;
+    SlugBook slugs{nlohmann::json::object()};
     RowIndex index;
     std::set<std::string> open;
     MoveLog log;
@@ -351,6 +579,12 @@ struct Run {
     const TimeZone& timeZone;
     FileManager& fileManager;
     bool catalogChanged = false;
+
+    void beforeChange()
+    {
+        if (!readText)
+            readText = compactText(catalog);
+    }
 
     void record(const Move& move, bool always)
     {
@@ -390,14 +624,14 @@ struct Run {
 void Run::consider(const Candidate& candidate)
 {
     const auto& movie = candidate.movie;
-    if (!isInsideRoot(movie.string(), root))
+    if (!isInsideRoot(movie.native(), root))
         return;
-    const auto parentKey = standardPath(movie.parent_path());
+    const auto folder = container(movie, root, fileManager);
+    const auto parentKey = standardPath(folder ? *folder : movie.parent_path());
     if (handled.contains(parentKey)) {
         followHandled(movie, parentKey);
         return;
     }
-    const auto folder = container(movie, root, fileManager);
     if (!folder) {
         auto take = placed(candidate, std::nullopt);
         const bool moved = take.move.status == "moved";
@@ -406,14 +640,11 @@ void Run::consider(const Candidate& candidate)
         record(take.move, moved);
         return;
     }
-    const auto folderKey = standardPath(*folder);
-    if (handled.contains(folderKey)) {
-        followHandled(movie, folderKey);
-        return;
-    }
+    // The take folder is the movie's own folder, already looked for in the handled set.
+    const auto& folderKey = parentKey;
     const auto folderMovies = movies(*folder, fileManager);
-    const bool isOpen = open.contains(folderKey) || std::any_of(folderMovies.begin(), folderMovies.end(),
-        [&](const auto& other) { return open.contains(standardPath(other)); });
+    const bool isOpen = !open.empty() && (open.contains(folderKey) || std::any_of(folderMovies.begin(), folderMovies.end(),
+        [&](const auto& other) { return open.contains(standardPath(other)); }));
     if (isOpen)
         considerOpenFolder(candidate, *folder, folderMovies);
     else
@@ -446,7 +677,7 @@ void Run::considerOpenFolder(const Candidate& candidate, const fs::path& folder,
 void Run::considerFolder(const Candidate& candidate, const fs::path& folder, const std::vector<fs::path>& folderMovies)
 {
     const auto& movie = candidate.movie;
-    const auto choice = containerChoice(folderMovies, index, catalog, root);
+    const auto choice = containerChoice(folderMovies, index, root);
     const auto sorted = sortedByPath(folderMovies);
     auto representative = sorted.empty() ? movie : sorted.front();
     for (const auto& other : sorted) {
@@ -464,7 +695,9 @@ void Run::considerFolder(const Candidate& candidate, const fs::path& folder, con
     handled.insert(standardPath(folder));
     const auto destination = fs::path(take.move.to).parent_path();
     if (status == "moved" || status == "already")
-        catalogChanged = reconcile(catalog, index, folderMovies, choice.folderID, choice.projectID) || catalogChanged;
+        catalogChanged
+            = reconcile(catalog, index, slugs, folderMovies, choice.folderID, choice.projectID, [this] { beforeChange(); })
+            || catalogChanged;
     if (status == "moved") {
         undos.push_back(take.undo);
         folderMoves[standardPath(folder)] = destination.string();
@@ -479,7 +712,7 @@ void Run::considerFolder(const Candidate& candidate, const fs::path& folder, con
 }
 
 static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std::vector<std::string>& open,
-    const TimeZone& timeZone, FileManager& fileManager)
+    const TimeZone& timeZone, ListedFiles& fileManager)
 {
     const auto root = paths.recordingFolder(settingsText(paths, fileManager));
     if (!fileManager.isDirectory(root))
@@ -490,29 +723,37 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
     } catch (const std::exception&) {
         return {};
     }
+    fileManager.cover(root);
     const auto logFile = root / HomeFiles::takeLayout;
     const auto catalogFile = root / HomeFiles::catalog;
     // Read before the run is built: a read that may throw inside its braces makes GCC 12 warn of
     // an uninitialised map in the run's clean-up.
     auto log = readLog(logFile, fileManager);
-    Run run{root, nlohmann::json::object(), {}, {}, MoveLog(std::move(log)), {}, {}, {}, {}, {}, timeZone, fileManager};
-    const auto read = readObject(catalogFile, fileManager);
+    Run run{root, nlohmann::json::object(), {}, SlugBook(nlohmann::json::object()), {}, {}, MoveLog(std::move(log)), {}, {}, {}, {},
+        {}, timeZone, fileManager};
+    fileManager.watchDocument(catalogFile);
+    auto read = readObject(catalogFile, fileManager);
     if (!read && fileManager.exists(catalogFile))
-        return {run.log.entries(), {}};
+        return {std::move(run.log).release(), {}};
+    const bool catalogRead = read.has_value();
     if (read)
-        run.catalog = *read;
-    run.index.refresh(run.catalog);
+        run.catalog = std::move(*read);
+    run.slugs = SlugBook(run.catalog);
+    run.index.refresh(run.catalog, run.slugs);
     run.open = openSet(open, run.catalog);
 
-    for (const auto& candidate : candidates(root, run.catalog, fileManager))
+    for (const auto& candidate : candidates(root, run.catalog, run.index, run.slugs, fileManager))
         run.consider(candidate);
     // One rewrite of the catalog's paths for all the pass's moves, as each in turn would have left it.
-    if (auto rewritten = rewriteInTurn(run.catalog, run.relocations); rewritten.is_object())
-        run.catalog = std::move(rewritten);
+    if (!run.relocations.empty()) {
+        run.beforeChange();
+        if (auto rewritten = rewriteInTurn(run.catalog, run.relocations); rewritten.is_object())
+            run.catalog = std::move(rewritten);
+    }
 
     // Only a move or a refiled row changes the catalog; a pass with nothing to do writes nothing
     // and compares nothing.
-    if (read && run.catalogChanged && compactText(run.catalog) != compactText(*read)) {
+    if (catalogRead && run.catalogChanged && run.readText && compactText(run.catalog) != *run.readText) {
         try {
             AtomicFile::writeJSON(catalogFile, run.catalog, fileManager);
         } catch (const std::exception&) {
@@ -524,16 +765,23 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
     rewriteRecordingIndexes(root, run.log.entries(), fileManager);
     if (!run.current.empty())
         writeLog(logFile, run.log.entries(), fileManager);
-    return {run.log.entries(), run.current};
+    // The catalog as it now stands on disk, for the library view read after the pass.
+    if (catalogRead)
+        fileManager.keepDocument(catalogFile, std::move(run.catalog));
+    return {std::move(run.log).release(), std::move(run.current)};
 }
 
 TakeLayout::Report TakeLayout::migrate(const LegacyPaths& paths, const std::vector<std::string>& open,
     const TimeZone& timeZone, FileManager& fileManager)
 {
-    auto report = migrateHoldingLock(paths, open, timeZone, fileManager);
+    // A pass asks of every take whether it is there and what its folder holds: one listing of each
+    // folder answers them all.
+    std::unique_ptr<ListedFiles> made;
+    auto& files = ListedFiles::over(fileManager, made);
+    auto report = migrateHoldingLock(paths, open, timeZone, files);
     const auto followed = report.followed();
     if (!followed.empty())
-        (void)EditSequence::followMoves(followed, paths.recordingFolder(settingsText(paths, fileManager)), fileManager);
+        (void)EditSequence::followMoves(followed, paths.recordingFolder(settingsText(paths, files)), files);
     return report;
 }
 

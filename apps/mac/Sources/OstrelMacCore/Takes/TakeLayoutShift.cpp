@@ -95,7 +95,7 @@ TakeLayout::Filing TakeLayout::relocateFiled(nlohmann::json& catalog, std::strin
     const auto open = openSet({}, catalog);
     if (open.contains(standardPath(take)))
         throw LibraryError(takeIsOpen);
-    const auto folder = folderRow(catalog, id);
+    const auto* folder = folderRow(catalog, id);
     if (!folder)
         return unchanged;
     const auto slug = slugForFolder(*folder, catalog);

@@ -38,6 +38,7 @@
 #include "Controllers/StudioMenu.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/ListedFiles.hpp"
 #include "Support/Text.hpp"
 #include "Support/TimeZone.hpp"
 #include "Support/UUID.hpp"
@@ -218,17 +219,20 @@ LibraryPageModel::RefreshRead LibraryPageModel::readRefresh(const LegacyPaths& p
     const std::vector<std::string>& open, const std::filesystem::path& queueFile, FileManager& files)
 {
     RefreshRead read;
-    read.report = TakeLayout::migrate(paths, open, TimeZone::current(), files);
+    // The migration and the view ask the same folders the same questions: one listing of each
+    // answers both.
+    ListedFiles listed(files);
+    read.report = TakeLayout::migrate(paths, open, TimeZone::current(), listed);
     const std::vector<TakeLayout::Move> followed = read.report.followed();
-    LibraryDesk::followRecovery(paths, followed, files);
-    read.queueFollowed = UploadDesk::followMoves(followed, paths, files);
+    LibraryDesk::followRecovery(paths, followed, listed);
+    read.queueFollowed = UploadDesk::followMoves(followed, paths, listed);
     try {
-        read.library = LibraryDesk::reconcileRecovery(paths, files);
+        read.library = LibraryDesk::reconcileRecovery(paths, listed);
     } catch (const std::exception&) {
         // A catalog that cannot be locked now is read as it stands; the next refresh retries.
-        read.library = LibraryDesk::load(paths, files);
+        read.library = LibraryDesk::load(paths, listed);
     }
-    read.uploads = UploadQueue::load(queueFile, files);
+    read.uploads = UploadQueue::load(queueFile, listed);
     return read;
 }
 

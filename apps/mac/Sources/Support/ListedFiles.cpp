@@ -1,0 +1,411 @@
+#include "Support/ListedFiles.hpp"
+
+#include "Support/Text.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace ostrel {
+
+namespace {
+
+// What identifies the file a document was read from: replacing it changes the file, writing it
+// in place its size or times.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+} // namespace
+
+static std::optional<FileIdentity> identityOf(const fs::path& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    const auto nanoseconds = [](const struct timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    };
+    return FileIdentity{status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+}
+
+struct ListedFiles::Watched {
+    std::string path;
+    std::optional<FileIdentity> identity;
+};
+
+struct ListedFiles::Kept {
+    std::string path;
+    FileIdentity identity;
+    nlohmann::json document;
+};
+
+ListedFiles::ListedFiles(FileManager& base) : m_base(base), m_writable(&base) {}
+
+ListedFiles::ListedFiles(const FileManager& base) : m_base(base) {}
+
+ListedFiles::~ListedFiles() = default;
+
+void ListedFiles::watchDocument(const fs::path& path) const
+{
+    auto text = path.lexically_normal().string();
+    if (m_kept && m_kept->path == text)
+        m_kept.reset();
+    m_watched = std::make_unique<Watched>(Watched{std::move(text), identityOf(path)});
+}
+
+void ListedFiles::keepDocument(const fs::path& path, nlohmann::json document) const
+{
+    m_kept.reset();
+    auto text = path.lexically_normal().string();
+    if (m_watched && m_watched->path == text && m_watched->identity)
+        m_kept = std::make_unique<Kept>(Kept{std::move(text), *m_watched->identity, std::move(document)});
+}
+
+std::unique_ptr<nlohmann::json> ListedFiles::takeDocument(const fs::path& path) const
+{
+    if (!m_kept || m_kept->path != path.lexically_normal().string())
+        return nullptr;
+    const auto kept = std::move(m_kept);
+    if (identityOf(path) != kept->identity)
+        return nullptr;
+    return std::make_unique<nlohmann::json>(std::move(kept->document));
+}
+
+ListedFiles& ListedFiles::over(FileManager& files, std::unique_ptr<ListedFiles>& made)
+{
+    if (auto* listed = dynamic_cast<ListedFiles*>(&files))
+        return *listed;
+    made = std::make_unique<ListedFiles>(files);
+    return *made;
+}
+
+const ListedFiles& ListedFiles::over(const FileManager& files, std::unique_ptr<ListedFiles>& made)
+{
+    if (const auto* listed = dynamic_cast<const ListedFiles*>(&files))
+        return *listed;
+    made = std::make_unique<ListedFiles>(files);
+    return *made;
+}
+
+void ListedFiles::cover(const fs::path& folder) const
+{
+    auto text = folder.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    if (text != "/" && !isPlainAbsolutePath(text))
+        return;
+    if (std::find(m_scopes.begin(), m_scopes.end(), text) == m_scopes.end())
+        m_scopes.push_back(std::move(text));
+}
+
+bool ListedFiles::isCovered(const std::string& path, bool orSelf) const
+{
+    if (!isPlainAbsolutePath(path))
+        return false;
+    return std::any_of(m_scopes.begin(), m_scopes.end(), [&](const std::string& scope) {
+        if (scope == "/" || path.size() > scope.size())
+            return scope == "/" || (path.starts_with(scope) && path[scope.size()] == '/');
+        return orSelf && path == scope;
+    });
+}
+
+const ListedFiles::Listing* ListedFiles::listing(std::string_view folder) const
+{
+    for (const auto& recent : m_recent) {
+        if (recent.folder && *recent.folder == folder)
+            return recent.listing;
+    }
+    const auto remember = [this](const auto& entry) {
+        m_recent[m_nextRecent] = {&entry.first, &entry.second};
+        m_nextRecent = (m_nextRecent + 1) % m_recent.size();
+        return &entry.second;
+    };
+    if (const auto found = m_listings.find(folder); found != m_listings.end())
+        return remember(*found);
+    Listing listed;
+    try {
+        listed = m_base.namesInDirectory(fs::path(folder));
+    } catch (const fs::filesystem_error& error) {
+        // Nothing there, or a file: it holds nothing. Any other failure is left to the file
+        // manager beneath, asked afresh each time, as it would be without listings.
+        if (error.code() != std::errc::no_such_file_or_directory && error.code() != std::errc::not_a_directory)
+            return nullptr;
+        listed.reset();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    const auto made = m_listings.emplace(std::string(folder), std::move(listed)).first;
+    m_folders.insert(made->first);
+    return remember(*made);
+}
+
+// The entry of that name in a sorted listing, or null.
+static const FileManager::Name* named(const std::vector<FileManager::Name>& names, std::string_view name)
+{
+    const auto entry = std::lower_bound(names.begin(), names.end(), name,
+        [](const FileManager::Name& lhs, std::string_view rhs) { return lhs.name < rhs; });
+    return entry == names.end() || entry->name != name ? nullptr : &*entry;
+}
+
+std::optional<fs::file_type> ListedFiles::listedType(const fs::path& path) const
+{
+    const auto& text = path.native();
+    if (!isCovered(text, /*orSelf=*/false))
+        return std::nullopt;
+    const auto slash = text.rfind('/');
+    const auto* found = listing(slash == 0 ? std::string_view("/") : std::string_view(text).substr(0, slash));
+    if (!found)
+        return std::nullopt;
+    if (!*found)
+        return fs::file_type::not_found;
+    const std::string_view name = std::string_view(text).substr(slash + 1);
+    const auto* entry = named(**found, name);
+    if (!entry)
+        return fs::file_type::not_found;
+    if (entry->type == fs::file_type::unknown)
+        return std::nullopt;
+    return entry->type;
+}
+
+bool ListedFiles::exists(const fs::path& path) const
+{
+    const auto type = listedType(path);
+    return type ? *type != fs::file_type::not_found : m_base.exists(path);
+}
+
+bool ListedFiles::isDirectory(const fs::path& path) const
+{
+    const auto type = listedType(path);
+    if (!type || *type == fs::file_type::symlink)
+        return m_base.isDirectory(path);
+    return *type == fs::file_type::directory;
+}
+
+bool ListedFiles::isRegularFile(const fs::path& path) const
+{
+    const auto type = listedType(path);
+    if (!type || *type == fs::file_type::symlink)
+        return m_base.isRegularFile(path);
+    return *type == fs::file_type::regular;
+}
+
+fs::file_type ListedFiles::entryType(const fs::path& path) const
+{
+    const auto type = listedType(path);
+    return type ? *type : m_base.entryType(path);
+}
+
+std::vector<FileManager::Name> ListedFiles::namesInDirectory(const fs::path& path) const
+{
+    if (isCovered(path.native(), /*orSelf=*/true)) {
+        if (const auto* found = listing(path.native()); found && *found)
+            return **found;
+    }
+    return m_base.namesInDirectory(path);
+}
+
+std::vector<FileManager::FolderEntry> ListedFiles::entriesOfDirectory(const fs::path& path) const
+{
+    if (!isCovered(path.native(), /*orSelf=*/true))
+        return m_base.entriesOfDirectory(path);
+    const auto* found = listing(path.native());
+    if (!found || !*found)
+        return m_base.entriesOfDirectory(path);
+    std::vector<FolderEntry> entries;
+    entries.reserve((*found)->size());
+    for (const auto& [name, type] : **found) {
+        auto child = path / name;
+        const bool isLink = type == fs::file_type::symlink;
+        const bool isFolder = isLink || type == fs::file_type::unknown ? m_base.isDirectory(child) : type == fs::file_type::directory;
+        entries.push_back({std::move(child), isFolder, isLink});
+    }
+    return entries;
+}
+
+std::vector<fs::path> ListedFiles::contentsOfDirectory(const fs::path& path) const
+{
+    if (!isCovered(path.native(), /*orSelf=*/true))
+        return m_base.contentsOfDirectory(path);
+    const auto* found = listing(path.native());
+    if (!found || !*found)
+        return m_base.contentsOfDirectory(path);
+    std::vector<fs::path> entries;
+    entries.reserve((*found)->size());
+    for (const auto& entry : **found)
+        entries.push_back(path / entry.name);
+    return entries;
+}
+
+FileManager& ListedFiles::writable() const
+{
+    if (!m_writable)
+        throw std::logic_error("a change through listed files made over a file manager that only reads");
+    return *m_writable;
+}
+
+void ListedFiles::forget(const fs::path& path)
+{
+    m_recent = {};
+    if (m_watched || m_kept) {
+        // A change through this object: a watched file is noted again as this pass left it.
+        const auto text = path.lexically_normal().string();
+        if (m_kept && m_kept->path == text)
+            m_kept.reset();
+        if (m_watched && m_watched->path == text)
+            m_watched->identity = identityOf(path);
+    }
+    const auto& text = path.native();
+    if (!isPlainAbsolutePath(text)) {
+        dropAll();
+        return;
+    }
+    dropListing(text);
+    // Everything below the path: the folders that begin with it and a slash ("0" follows "/").
+    const auto below = text + "/";
+    const auto end = text + "0";
+    for (auto folder = m_folders.lower_bound(below); folder != m_folders.end() && *folder < end;) {
+        const auto name = *folder;
+        folder = m_folders.erase(folder);
+        m_listings.erase(m_listings.find(name));
+    }
+    const auto slash = text.rfind('/');
+    dropListing(slash == 0 ? std::string_view("/") : std::string_view(text).substr(0, slash));
+}
+
+void ListedFiles::dropListing(std::string_view folder) const
+{
+    const auto found = m_listings.find(folder);
+    if (found == m_listings.end())
+        return;
+    m_folders.erase(found->first);
+    m_listings.erase(found);
+}
+
+void ListedFiles::dropAll() const
+{
+    m_folders.clear();
+    m_listings.clear();
+}
+
+void ListedFiles::forgetMade(const fs::path& path)
+{
+    m_recent = {};
+    std::string folder = path.native();
+    if (!isPlainAbsolutePath(folder)) {
+        dropAll();
+        return;
+    }
+    // Making folders adds the missing ones on the way and changes nothing below: the listings that
+    // showed them missing are read again, up to the first folder that was already there.
+    while (folder != "/") {
+        if (const auto found = m_listings.find(folder); found != m_listings.end() && !found->second)
+            dropListing(folder);
+        const auto slash = folder.rfind('/');
+        std::string parent = slash == 0 ? std::string("/") : folder.substr(0, slash);
+        if (const auto above = m_listings.find(parent); above != m_listings.end()) {
+            const std::string_view name = std::string_view(folder).substr(slash + 1);
+            const auto* entry = above->second ? named(*above->second, name) : nullptr;
+            const bool wasThere = entry && (entry->type == fs::file_type::directory || entry->type == fs::file_type::symlink);
+            if (wasThere)
+                return;
+            dropListing(parent);
+        }
+        folder = std::move(parent);
+    }
+}
+
+// Runs a change and forgets the listings it touches, also when it fails halfway.
+template<typename Change, typename Forget>
+static void changing(const Change& change, const Forget& forgetTouched)
+{
+    try {
+        change();
+    } catch (...) {
+        forgetTouched();
+        throw;
+    }
+    forgetTouched();
+}
+
+std::string ListedFiles::readFile(const fs::path& path) const
+{
+    return m_base.readFile(path);
+}
+
+void ListedFiles::writeFile(const fs::path& path, std::string_view bytes, std::optional<fs::perms> mode)
+{
+    changing([&] { writable().writeFile(path, bytes, mode); }, [&] { forget(path); });
+}
+
+void ListedFiles::createDirectories(const fs::path& path)
+{
+    changing([&] { writable().createDirectories(path); }, [&] { forgetMade(path); });
+}
+
+void ListedFiles::rename(const fs::path& from, const fs::path& to)
+{
+    changing([&] { writable().rename(from, to); }, [&] {
+        forget(from);
+        forget(to);
+    });
+}
+
+void ListedFiles::moveItem(const fs::path& from, const fs::path& to)
+{
+    changing([&] { writable().moveItem(from, to); }, [&] {
+        forget(from);
+        forget(to);
+    });
+}
+
+void ListedFiles::copyItem(const fs::path& from, const fs::path& to)
+{
+    changing([&] { writable().copyItem(from, to); }, [&] { forget(to); });
+}
+
+void ListedFiles::removeItem(const fs::path& path)
+{
+    changing([&] { writable().removeItem(path); }, [&] { forget(path); });
+}
+
+void ListedFiles::setPermissions(const fs::path& path, fs::perms mode)
+{
+    // A folder that can no longer be read must be asked again.
+    changing([&] { writable().setPermissions(path, mode); }, [&] { forget(path); });
+}
+
+std::optional<fs::perms> ListedFiles::permissions(const fs::path& path) const
+{
+    return m_base.permissions(path);
+}
+
+std::optional<fs::file_time_type> ListedFiles::modificationTime(const fs::path& path) const
+{
+    return m_base.modificationTime(path);
+}
+
+void ListedFiles::setModificationTime(const fs::path& path, fs::file_time_type time)
+{
+    writable().setModificationTime(path, time);
+}
+
+std::optional<std::uintmax_t> ListedFiles::fileSize(const fs::path& path) const
+{
+    return m_base.fileSize(path);
+}
+
+} // namespace ostrel
