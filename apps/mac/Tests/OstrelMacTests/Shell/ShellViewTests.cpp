@@ -419,18 +419,18 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
                 settings->model().choose(*shot.pane);
             }
             if (shot.lookInUse) {
-                shell.menu.addPreset();
+                shell.menu.presets().addPreset();
                 auto* looks = qobject_cast<LooksPage*>(view.pageWidget());
                 ASSERT_NE(looks, nullptr);
                 ASSERT_TRUE(testing::until([&] {
                     QApplication::processEvents();
                     return !looks->list().activeID.empty();
-                }, 2s)) << shell.menu.presetMessage();
-                shell.menu.renamePreset("Interview with two cameras and a screen", looks->list().activeID);
+                }, 2s)) << shell.menu.presets().presetMessage();
+                shell.menu.presets().renamePreset("Interview with two cameras and a screen", looks->list().activeID);
                 ASSERT_TRUE(testing::until([&] {
                     QApplication::processEvents();
                     return looks->messageText() == QStringLiteral("Renamed Interview with two cameras and a screen");
-                }, 2s)) << shell.menu.presetMessage();
+                }, 2s)) << shell.menu.presets().presetMessage();
             }
             (void)testing::render(view, size);
             // A page lays out again on later turns (wrapped lines, panes built late).
@@ -446,7 +446,7 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
             EXPECT_EQ(cutControls(view), "");
             EXPECT_EQ(crowdedBars(*view.pageWidget()), "");
             if (shot.lookInUse)
-                shell.menu.deletePreset();
+                shell.menu.presets().deletePreset();
             // The screen card's picker, over the record page.
             if (shot.section == ShellSection::studio && size == QSize(1440, 900)) {
                 auto* card = view.pageWidget()->findChild<QAbstractButton*>(QStringLiteral("screenCard"));
