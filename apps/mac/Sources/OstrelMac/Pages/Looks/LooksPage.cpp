@@ -618,7 +618,7 @@ void LooksPage::refresh()
     m_aspect->setSelection(selected);
     m_aspect->setEnabled(!compositor.isRecording() && !compositor.isPublishing());
 
-    const QString name = QString::fromStdString(RecordScreen::name(*m_studio.sources, *m_menu));
+    const QString name = QString::fromStdString(RecordScreen::name(*m_studio.sources, m_menu->windows()));
     m_frame->setTitle(name);
     const bool picture = m_studio.preview->image() != nullptr;
     m_liveDot->setColor(picture ? ZephylTheme::signal() : ZephylTheme::faint());
