@@ -123,6 +123,9 @@ public:
     // then say why and the page stays); a record page is remembered in record-mode.txt (a failure
     // to save is ignored); the editor ends a review.
     void open(ShellSection section, const std::string& window);
+    // open() for one window, for a control that switches its window's page; does nothing once the
+    // controller is gone.
+    [[nodiscard]] std::function<void(ShellSection)> pageOpener(std::string window);
     // Shows a page in a window; leaving a review for the quick page ends the review first.
     // Ignored for a window that is not attached, but `tick` still rises.
     void show(ShellSection section, const std::string& window, bool reviewing);

@@ -98,6 +98,14 @@ void StudioMenu::open(ShellSection section, const std::string& window)
     show(section, window, /*reviewing=*/false);
 }
 
+std::function<void(ShellSection)> StudioMenu::pageOpener(std::string window)
+{
+    return [self = QPointer<StudioMenu>(this), window = std::move(window)](ShellSection section) {
+        if (self)
+            self->open(section, window);
+    };
+}
+
 void StudioMenu::show(ShellSection section, const std::string& window, bool reviewing)
 {
     if (!reviewing && section == ShellSection::quick && isReview(m_captures.capture()))

@@ -419,43 +419,68 @@ void EditorPageModel::showSelected(const std::optional<std::filesystem::path>& t
         s.selected.reset();
 
     if (!s.selected) {
-        m_skips->stop();
-        s.peek = EditorPeek{};
-        s.lastStoredMs.reset();
-        s.sequence.reset();
-        s.focusIndex = 0;
-        s.takeLines.clear();
-        s.clicks.clear();
-        s.motionPicture.clear();
-        s.motionBeats.clear();
-        s.captionText.clear();
-        s.captionPick.reset();
-        if (selectedBefore != s.selected)
-            selectionChanged();
-        if (targetBefore != target())
-            targetChanged(targetBefore);
-        emit changed();
+        clearShown();
+        announceShown(targetBefore, selectedBefore);
         return;
     }
 
     const std::filesystem::path owner = *s.selected;
     s.peek = TakeFinder::peek(owner, MovieDuration::milliseconds(owner), m_files);
     const auto sequencePaths = EditSequence::paths(owner, m_files);
-    std::map<std::string, EditorPeek> summaries{{owner.string(), s.peek}};
-    for (const auto& path : sequencePaths) {
-        if (!summaries.count(path.string()))
-            summaries.emplace(path.string(), TakeFinder::peek(path, MovieDuration::milliseconds(path), m_files));
-    }
-    const auto lengthOf = [&summaries](const std::filesystem::path& take) -> std::uint64_t {
-        const auto found = summaries.find(take.string());
-        return found == summaries.end() ? 0 : found->second.durationMs;
+    const TakePeeks peeks = peekTakes(owner, sequencePaths);
+    const auto lengthOf = [&peeks](const std::filesystem::path& take) -> std::uint64_t {
+        const auto found = peeks.find(take.string());
+        return found == peeks.end() ? 0 : found->second.durationMs;
     };
     const EditSequence read = EditSequence::read(owner, lengthOf, m_files);
+    keepSkips(read, peeks);
 
+    if (sequencePaths.size() > 1 || read.playsAsComposition())
+        showSequence(read, peeks);
+    else
+        showSingle(owner);
+
+    if (s.captionPick && !s.captionPick->takeIndex(s.sequence, s.selected)) {
+        s.captionPick.reset();
+        s.captionText.clear();
+    }
+    showStored(owner);
+    announceShown(targetBefore, selectedBefore);
+}
+
+void EditorPageModel::clearShown()
+{
+    auto& s = m_state;
+    m_skips->stop();
+    s.peek = EditorPeek{};
+    s.lastStoredMs.reset();
+    s.sequence.reset();
+    s.focusIndex = 0;
+    s.takeLines.clear();
+    s.clicks.clear();
+    s.motionPicture.clear();
+    s.motionBeats.clear();
+    s.captionText.clear();
+    s.captionPick.reset();
+}
+
+EditorPageModel::TakePeeks EditorPageModel::peekTakes(
+    const std::filesystem::path& owner, const std::vector<std::filesystem::path>& sequencePaths) const
+{
+    TakePeeks peeks{{owner.string(), m_state.peek}};
+    for (const auto& path : sequencePaths) {
+        if (!peeks.count(path.string()))
+            peeks.emplace(path.string(), TakeFinder::peek(path, MovieDuration::milliseconds(path), m_files));
+    }
+    return peeks;
+}
+
+void EditorPageModel::keepSkips(const EditSequence& read, const TakePeeks& peeks)
+{
     std::vector<std::optional<std::vector<TimelineClip>>> kept;
     for (const auto& take : read.takes) {
-        const auto found = summaries.find(take.url.string());
-        if (found == summaries.end()) {
+        const auto found = peeks.find(take.url.string());
+        if (found == peeks.end()) {
             kept.emplace_back();
             continue;
         }
@@ -466,65 +491,70 @@ void EditorPageModel::showSelected(const std::optional<std::filesystem::path>& t
     const PlaybackSkips skips(read, kept);
     if (!(skips == m_skips->skips))
         m_skips->skips = skips;
+}
 
-    if (sequencePaths.size() > 1 || read.playsAsComposition()) {
-        const auto remembered = target();
-        if (!s.sequence || !(*s.sequence == read))
-            s.sequence = read;
-        const std::size_t index = read.focusIndex(remembered);
-        if (index != s.focusIndex)
-            s.focusIndex = index;
-        std::vector<EditorPeek> perTake;
-        for (const auto& take : read.takes) {
-            const auto found = summaries.find(take.url.string());
-            if (found != summaries.end()) {
-                perTake.push_back(found->second);
-                continue;
-            }
-            EditorPeek placeholder;
-            placeholder.name = take.url.filename().string();
-            perTake.push_back(placeholder);
+void EditorPageModel::showSequence(const EditSequence& read, const TakePeeks& peeks)
+{
+    auto& s = m_state;
+    const auto remembered = target();
+    if (!s.sequence || !(*s.sequence == read))
+        s.sequence = read;
+    const std::size_t index = read.focusIndex(remembered);
+    if (index != s.focusIndex)
+        s.focusIndex = index;
+    std::vector<EditorPeek> perTake;
+    for (const auto& take : read.takes) {
+        const auto found = peeks.find(take.url.string());
+        if (found != peeks.end()) {
+            perTake.push_back(found->second);
+            continue;
         }
-        std::vector<EditorStage::Picture> pictures;
-        std::vector<std::vector<ClickEvent>> events;
-        std::vector<MovieProbe::ShownSize> sizes;
-        std::vector<std::vector<CaptionLine>> captions;
-        std::vector<std::vector<MotionInstance>> motion;
-        for (std::size_t i = 0; i < read.takes.size(); ++i) {
-            pictures.push_back(perTake[i].stage);
-            events.push_back(TakeEditor::recordedClicks(read.takes[i].url, m_files));
-            sizes.push_back(read.takes[i].missing ? MovieProbe::ShownSize{} : MovieSize::shown(read.takes[i].url));
-            captions.push_back(perTake[i].captionLines);
-            motion.push_back(TakeEditor::motionPicture(read.takes[i].url, m_files));
-        }
-        s.sequencePicture = EditorStage::sequencePicture(read, pictures);
-        s.programClicks = read.programEvents(events, sizes);
-        const bool ownIds = EditorStage::keepsOwnMarkerIDs(read);
-        s.markerEvents.clear();
-        for (std::size_t i = 0; i < events.size(); ++i) {
-            for (auto event : events[i]) {
-                if (!ownIds)
-                    event.id = std::to_string(i) + "/" + event.id;
-                s.markerEvents.push_back(std::move(event));
-            }
-        }
-        s.programCaptions = read.programCaptions(captions);
-        s.takeLines.clear();
-        for (const auto& peek : perTake)
-            s.takeLines.push_back(CaptionTrack::lines(peek.cues));
-        s.motionPicture = read.programMotion(motion);
-    } else {
-        s.sequence.reset();
-        s.focusIndex = 0;
-        s.takeLines = {CaptionTrack::lines(s.peek.cues)};
-        s.motionPicture = TakeEditor::motionPicture(owner, m_files);
+        EditorPeek placeholder;
+        placeholder.name = take.url.filename().string();
+        perTake.push_back(placeholder);
     }
-
-    if (s.captionPick && !s.captionPick->takeIndex(s.sequence, s.selected)) {
-        s.captionPick.reset();
-        s.captionText.clear();
+    std::vector<EditorStage::Picture> pictures;
+    std::vector<std::vector<ClickEvent>> events;
+    std::vector<MovieProbe::ShownSize> sizes;
+    std::vector<std::vector<CaptionLine>> captions;
+    std::vector<std::vector<MotionInstance>> motion;
+    for (std::size_t i = 0; i < read.takes.size(); ++i) {
+        pictures.push_back(perTake[i].stage);
+        events.push_back(TakeEditor::recordedClicks(read.takes[i].url, m_files));
+        sizes.push_back(read.takes[i].missing ? MovieProbe::ShownSize{} : MovieSize::shown(read.takes[i].url));
+        captions.push_back(perTake[i].captionLines);
+        motion.push_back(TakeEditor::motionPicture(read.takes[i].url, m_files));
     }
+    s.sequencePicture = EditorStage::sequencePicture(read, pictures);
+    s.programClicks = read.programEvents(events, sizes);
+    const bool ownIds = EditorStage::keepsOwnMarkerIDs(read);
+    s.markerEvents.clear();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        for (auto event : events[i]) {
+            if (!ownIds)
+                event.id = std::to_string(i) + "/" + event.id;
+            s.markerEvents.push_back(std::move(event));
+        }
+    }
+    s.programCaptions = read.programCaptions(captions);
+    s.takeLines.clear();
+    for (const auto& peek : perTake)
+        s.takeLines.push_back(CaptionTrack::lines(peek.cues));
+    s.motionPicture = read.programMotion(motion);
+}
 
+void EditorPageModel::showSingle(const std::filesystem::path& owner)
+{
+    auto& s = m_state;
+    s.sequence.reset();
+    s.focusIndex = 0;
+    s.takeLines = {CaptionTrack::lines(s.peek.cues)};
+    s.motionPicture = TakeEditor::motionPicture(owner, m_files);
+}
+
+void EditorPageModel::showStored(const std::filesystem::path& owner)
+{
+    auto& s = m_state;
     const std::uint64_t stored = composed() ? EditSequence::playhead(owner, m_files) : s.peek.playheadMs;
     if (!s.lastStoredMs || *s.lastStoredMs != stored) {
         s.lastStoredMs = stored;
@@ -541,8 +571,12 @@ void EditorPageModel::showSelected(const std::optional<std::filesystem::path>& t
     s.clickDraft = s.markerLegend.keeping(ClickKinds::keeping(s.clickFilter, s.clickDraft, s.clicks), s.clicks);
     if (s.message.empty())
         s.message = s.peek.message;
+}
 
-    if (selectedBefore != s.selected)
+void EditorPageModel::announceShown(
+    const std::optional<std::filesystem::path>& targetBefore, const std::optional<std::filesystem::path>& selectedBefore)
+{
+    if (selectedBefore != m_state.selected)
         selectionChanged();
     if (targetBefore != target())
         targetChanged(targetBefore);

@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -300,6 +301,19 @@ private:
     // What reload() shows of the open take; `fresh`: the list of takes was just read.
     void showSelected(const std::optional<std::filesystem::path>& targetBefore,
         const std::optional<std::filesystem::path>& selectedBefore, bool fresh);
+    // The steps of showSelected(): what is shown of no take; the summaries of the open take and of
+    // the takes of its edit, by file; the stretches playback skips; the edit of several takes or
+    // the one take; the stored playhead and what the action's take recorded; the signals.
+    using TakePeeks = std::map<std::string, EditorPeek>;
+    void clearShown();
+    [[nodiscard]] TakePeeks peekTakes(
+        const std::filesystem::path& owner, const std::vector<std::filesystem::path>& sequencePaths) const;
+    void keepSkips(const EditSequence& read, const TakePeeks& peeks);
+    void showSequence(const EditSequence& read, const TakePeeks& peeks);
+    void showSingle(const std::filesystem::path& owner);
+    void showStored(const std::filesystem::path& owner);
+    void announceShown(const std::optional<std::filesystem::path>& targetBefore,
+        const std::optional<std::filesystem::path>& selectedBefore);
 
     std::filesystem::path m_home;
     FileManager& m_files;

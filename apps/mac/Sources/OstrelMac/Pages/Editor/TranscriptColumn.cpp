@@ -244,19 +244,10 @@ void TranscriptColumn::refreshLines()
 {
     const auto& s = m_model.state();
     const bool several = s.sequence && s.sequence->takes.size() >= 2;
-    std::string key = std::to_string(s.focusIndex) + (several ? "+" : "-");
-    if (s.captionPick)
-        key += s.captionPick->take.string() + "#" + std::to_string(s.captionPick->line);
-    key += '\n';
-    for (std::size_t i = 0; i < s.takeLines.size(); ++i) {
-        key += m_model.takeName(i) + '\n';
-        for (const auto& line : s.takeLines[i])
-            key += std::to_string(m_model.programMs(line.startMs, i)) + ' ' + line.text + '\n';
-        key += '\f';
-    }
+    std::string key = linesKey(several);
     if (key == m_linesKey)
         return;
-    m_linesKey = key;
+    m_linesKey = std::move(key);
     // The line being saved may be the one whose Return is still being handled: old lines go once
     // that has returned.
     clearLayout(*m_lines);
@@ -270,75 +261,106 @@ void TranscriptColumn::refreshLines()
         empty->setWordWrap(true);
         m_lines->addWidget(empty);
     }
+    for (std::size_t i = 0; i < s.takeLines.size(); ++i)
+        m_lines->addWidget(takeGroup(i, several, list));
+}
+
+std::string TranscriptColumn::linesKey(bool several) const
+{
+    const auto& s = m_model.state();
+    std::string key = std::to_string(s.focusIndex) + (several ? "+" : "-");
+    if (s.captionPick)
+        key += s.captionPick->take.string() + "#" + std::to_string(s.captionPick->line);
+    key += '\n';
     for (std::size_t i = 0; i < s.takeLines.size(); ++i) {
-        auto* group = new QWidget(list);
-        auto* groupColumn = new QVBoxLayout(group);
-        groupColumn->setContentsMargins(0, several && i > 0 ? Space::small : 0, 0, 0);
-        groupColumn->setSpacing(Space::roomy);
-        if (several) {
-            auto* header = new QHBoxLayout();
-            header->setSpacing(Space::small);
-            auto* number = new QLabel(QString::number(i + 1), group);
-            number->setFont(ZephylTheme::monoFont(10));
-            QPalette palette = number->palette();
-            palette.setColor(QPalette::WindowText, ZephylTheme::faint());
-            number->setPalette(palette);
-            header->addWidget(number);
-            header->addWidget(textLabel(pageText(m_model.takeName(i)), 12, ZephylTheme::Weight::semibold,
-                                  i == s.focusIndex ? ZephylTheme::signal() : ZephylTheme::muted(), group),
-                1);
-            groupColumn->addLayout(header);
-        }
-        if (s.takeLines[i].empty())
-            groupColumn->addWidget(textLabel(QStringLiteral("No transcript yet."), 13, ZephylTheme::Weight::regular, ZephylTheme::faint(), group));
-        const auto take = m_model.takeURL(i);
-        for (std::size_t j = 0; j < s.takeLines[i].size(); ++j) {
-            const CaptionLine& line = s.takeLines[i][j];
-            const std::uint64_t at = m_model.programMs(line.startMs, i);
-            auto* row = new QVBoxLayout();
-            row->setSpacing(Space::small);
-            auto* time = new QLabel(minutesSeconds(at), group);
-            time->setFont(ZephylTheme::monoFont(11));
-            QPalette palette = time->palette();
-            palette.setColor(QPalette::WindowText, ZephylTheme::faint());
-            time->setPalette(palette);
-            row->addWidget(time);
-            const std::optional<LinePick> pick = take ? std::optional(LinePick{*take, static_cast<int>(j)}) : std::nullopt;
-            if (pick && s.captionPick == pick) {
-                auto* field = new KitField(KitField::Kind::paper, QStringLiteral("Caption"), /*mono=*/false, group);
-                field->setObjectName(QStringLiteral("captionField"));
-                field->setText(pageText(s.captionText));
-                connect(field, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setCaptionText(text.toStdString()); });
-                connect(field, &KitField::submitted, &m_model, &EditorPageModel::saveCaption);
-                row->addWidget(field);
-                auto* buttons = new QHBoxLayout();
-                buttons->setSpacing(Space::small);
-                auto* save = new KitButton(QStringLiteral("Save caption"), TagChipStyle{true, 24, 9, 6}, group);
-                save->setObjectName(QStringLiteral("saveCaption"));
-                connect(save, &QAbstractButton::clicked, &m_model, &EditorPageModel::saveCaption);
-                auto* cancel = new KitButton(QStringLiteral("Cancel"), TagChipStyle{false, 24, 9, 6}, group);
-                cancel->setObjectName(QStringLiteral("cancelCaption"));
-                connect(cancel, &QAbstractButton::clicked, this, [this] { m_model.pickCaption(std::nullopt, {}); });
-                buttons->addWidget(save);
-                buttons->addWidget(cancel);
-                buttons->addStretch(1);
-                row->addLayout(buttons);
-                field->setFocus();
-            } else {
-                auto* text = new LineButton(pageText(line.text), group);
-                text->setObjectName(QStringLiteral("transcriptLine"));
-                text->setAccessibleName(QStringLiteral("Transcript line %1").arg(j + 1));
-                const std::string words = line.text;
-                connect(text, &QAbstractButton::clicked, this, [this, pick, words, at] {
-                    m_model.pickCaption(pick, words);
-                    m_model.seekTo(at);
-                });
-                row->addWidget(text);
-            }
-            groupColumn->addLayout(row);
-        }
-        m_lines->addWidget(group);
+        key += m_model.takeName(i) + '\n';
+        for (const auto& line : s.takeLines[i])
+            key += std::to_string(m_model.programMs(line.startMs, i)) + ' ' + line.text + '\n';
+        key += '\f';
     }
+    return key;
+}
+
+QWidget* TranscriptColumn::takeGroup(std::size_t i, bool several, QWidget* list)
+{
+    const auto& s = m_model.state();
+    auto* group = new QWidget(list);
+    auto* groupColumn = new QVBoxLayout(group);
+    groupColumn->setContentsMargins(0, several && i > 0 ? Space::small : 0, 0, 0);
+    groupColumn->setSpacing(Space::roomy);
+    if (several) {
+        auto* header = new QHBoxLayout();
+        header->setSpacing(Space::small);
+        auto* number = new QLabel(QString::number(i + 1), group);
+        number->setFont(ZephylTheme::monoFont(10));
+        QPalette palette = number->palette();
+        palette.setColor(QPalette::WindowText, ZephylTheme::faint());
+        number->setPalette(palette);
+        header->addWidget(number);
+        header->addWidget(textLabel(pageText(m_model.takeName(i)), 12, ZephylTheme::Weight::semibold,
+                              i == s.focusIndex ? ZephylTheme::signal() : ZephylTheme::muted(), group),
+            1);
+        groupColumn->addLayout(header);
+    }
+    if (s.takeLines[i].empty())
+        groupColumn->addWidget(textLabel(QStringLiteral("No transcript yet."), 13, ZephylTheme::Weight::regular, ZephylTheme::faint(), group));
+    for (std::size_t j = 0; j < s.takeLines[i].size(); ++j)
+        groupColumn->addLayout(lineRow(i, j, group));
+    return group;
+}
+
+QVBoxLayout* TranscriptColumn::lineRow(std::size_t i, std::size_t j, QWidget* group)
+{
+    const auto& s = m_model.state();
+    const auto take = m_model.takeURL(i);
+    const CaptionLine& line = s.takeLines[i][j];
+    const std::uint64_t at = m_model.programMs(line.startMs, i);
+    auto* row = new QVBoxLayout();
+    row->setSpacing(Space::small);
+    auto* time = new QLabel(minutesSeconds(at), group);
+    time->setFont(ZephylTheme::monoFont(11));
+    QPalette palette = time->palette();
+    palette.setColor(QPalette::WindowText, ZephylTheme::faint());
+    time->setPalette(palette);
+    row->addWidget(time);
+    const std::optional<LinePick> pick = take ? std::optional(LinePick{*take, static_cast<int>(j)}) : std::nullopt;
+    if (pick && s.captionPick == pick) {
+        addCaptionEditor(*row, group);
+        return row;
+    }
+    auto* text = new LineButton(pageText(line.text), group);
+    text->setObjectName(QStringLiteral("transcriptLine"));
+    text->setAccessibleName(QStringLiteral("Transcript line %1").arg(j + 1));
+    const std::string words = line.text;
+    connect(text, &QAbstractButton::clicked, this, [this, pick, words, at] {
+        m_model.pickCaption(pick, words);
+        m_model.seekTo(at);
+    });
+    row->addWidget(text);
+    return row;
+}
+
+void TranscriptColumn::addCaptionEditor(QVBoxLayout& row, QWidget* group)
+{
+    auto* field = new KitField(KitField::Kind::paper, QStringLiteral("Caption"), /*mono=*/false, group);
+    field->setObjectName(QStringLiteral("captionField"));
+    field->setText(pageText(m_model.state().captionText));
+    connect(field, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setCaptionText(text.toStdString()); });
+    connect(field, &KitField::submitted, &m_model, &EditorPageModel::saveCaption);
+    row.addWidget(field);
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(Space::small);
+    auto* save = new KitButton(QStringLiteral("Save caption"), TagChipStyle{true, 24, 9, 6}, group);
+    save->setObjectName(QStringLiteral("saveCaption"));
+    connect(save, &QAbstractButton::clicked, &m_model, &EditorPageModel::saveCaption);
+    auto* cancel = new KitButton(QStringLiteral("Cancel"), TagChipStyle{false, 24, 9, 6}, group);
+    cancel->setObjectName(QStringLiteral("cancelCaption"));
+    connect(cancel, &QAbstractButton::clicked, this, [this] { m_model.pickCaption(std::nullopt, {}); });
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    row.addLayout(buttons);
+    field->setFocus();
 }
 
 } // namespace ostrel

@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <cstddef>
 #include <string>
 
 class QLabel;
@@ -39,6 +40,12 @@ signals:
 private:
     void refreshCard();
     void refreshLines();
+    // What the lines show, to rebuild them only when it changed; one take's group of lines; one
+    // line (its time, and its text or the open caption's field).
+    [[nodiscard]] std::string linesKey(bool several) const;
+    QWidget* takeGroup(std::size_t i, bool several, QWidget* list);
+    QVBoxLayout* lineRow(std::size_t i, std::size_t j, QWidget* group);
+    void addCaptionEditor(QVBoxLayout& row, QWidget* group);
 
     EditorPageModel& m_model;
     KitButton* m_addCaptions = nullptr;

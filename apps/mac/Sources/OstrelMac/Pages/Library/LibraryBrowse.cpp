@@ -578,7 +578,7 @@ void LibraryBrowse::rebuildTakes()
         QLayout* hints = m_hints->layout();
         clearLayout(*hints);
         const std::optional<std::string> key
-            = model.menu() ? LibraryPageTexts::recordHint(RecordScreen::caption("Record", *model.menu())) : std::nullopt;
+            = model.menu() ? LibraryPageTexts::recordHint(RecordScreen::caption("Record", model.menu()->bindings())) : std::nullopt;
         if (key) {
             hints->addWidget(libraryLabel(pageText(*key), ZephylTheme::font(12), ZephylTheme::faint(), m_hints));
             hints->addWidget(libraryLabel(QStringLiteral("·"), ZephylTheme::font(12), ZephylTheme::faint(), m_hints));

@@ -23,6 +23,15 @@ LibraryBulkBar::LibraryBulkBar(LibraryPageModel& model, QWidget* parent)
     , m_model(&model)
 {
     setObjectName(QStringLiteral("bulkBar"));
+    buildRow();
+    buildTagPopover();
+    connectActions();
+    connect(&model, &LibraryPageModel::changed, this, &LibraryBulkBar::refresh);
+    refresh();
+}
+
+void LibraryBulkBar::buildRow()
+{
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(Space::largeWide, Space::small, Space::small, Space::small);
     row->setSpacing(Space::tight);
@@ -54,8 +63,11 @@ LibraryBulkBar::LibraryBulkBar(LibraryPageModel& model, QWidget* parent)
     for (QWidget* button : {static_cast<QWidget*>(m_tag), static_cast<QWidget*>(m_move),
              static_cast<QWidget*>(m_share), static_cast<QWidget*>(m_trash), static_cast<QWidget*>(m_clear)})
         row->addWidget(button);
+}
 
-    // The Tag popover: a field and "Tag selected", hanging below the bar's Tag button.
+// The Tag popover: a field and "Tag selected", hanging below the bar's Tag button.
+void LibraryBulkBar::buildTagPopover()
+{
     m_popover = new QWidget(this, Qt::Popup);
     m_popover->setObjectName(QStringLiteral("tagPopover"));
     m_popover->setAutoFillBackground(true);
@@ -73,7 +85,10 @@ LibraryBulkBar::LibraryBulkBar(LibraryPageModel& model, QWidget* parent)
     m_tagSelected->setAccessibleName(QStringLiteral("Tag selected"));
     pop->addWidget(m_tagField);
     pop->addWidget(m_tagSelected);
+}
 
+void LibraryBulkBar::connectActions()
+{
     connect(m_tag, &QAbstractButton::clicked, this, [this] {
         if (m_model)
             m_model->setTagging(!m_model->tagging());
@@ -117,8 +132,6 @@ LibraryBulkBar::LibraryBulkBar(LibraryPageModel& model, QWidget* parent)
         if (m_model)
             m_model->clearPicks();
     });
-    connect(&model, &LibraryPageModel::changed, this, &LibraryBulkBar::refresh);
-    refresh();
 }
 
 void LibraryBulkBar::refresh()

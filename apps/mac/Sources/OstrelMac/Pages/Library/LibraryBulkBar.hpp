@@ -31,6 +31,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void buildRow();
+    void buildTagPopover();
+    void connectActions();
     void refresh();
 
     QPointer<LibraryPageModel> m_model;

@@ -176,7 +176,28 @@ std::unique_ptr<LiveDestinations::Card> LiveDestinations::makeCard(const StreamP
     parts.glyph = new SymbolView(KitSymbol::radioWaves, 14, ZephylTheme::text(), ZephylTheme::Weight::regular, card);
     parts.glyph->setFixedSize(30, 32);
     row->addWidget(parts.glyph, 0, Qt::AlignTop);
+    row->addLayout(makeCardTexts(parts, card), 1);
 
+    parts.toggle = new KitToggle(KitToggle::Kind::switchTrack, QString(), card);
+    parts.toggle->setObjectName("destinationSwitch");
+    connect(parts.toggle, &KitToggle::toggleRequested, this, [this, id = record.id](bool on) {
+        if (const auto current = this->record(id); current && m_actions.onToggle)
+            m_actions.onToggle(*current, on);
+    });
+    row->addWidget(parts.toggle, 0, Qt::AlignTop);
+    row->addWidget(makeCardActions(parts, card), 0, Qt::AlignTop);
+
+    parts.refusal = new NoteLine(QString(), Paper::danger(), card);
+    parts.refusal->setObjectName("destinationRefusal");
+    parts.refusal->setTextFormat(Qt::PlainText);
+    parts.refusal->setWordWrap(true);
+    parts.refusal->setContentsMargins(Space::mediumWide, 0, Space::mediumWide, Space::medium);
+    card->content()->addWidget(parts.refusal);
+    return made;
+}
+
+QVBoxLayout* LiveDestinations::makeCardTexts(Card& parts, QWidget* card)
+{
     // A long name, address or test result wraps or clips inside its card; it never widens the
     // column past the window's edge.
     const auto wrapping = [card](const QFont& font, const QColor& color, const char* name) {
@@ -206,21 +227,16 @@ std::unique_ptr<LiveDestinations::Card> LiveDestinations::makeCard(const StreamP
     texts->addWidget(parts.figures);
     parts.retry = new KitButton("Retry", OutlineButtonStyle {}, card);
     parts.retry->setObjectName("destinationRetry");
-    connect(parts.retry, &KitButton::clicked, this, [this, id = record.id] {
+    connect(parts.retry, &KitButton::clicked, this, [this, id = parts.id] {
         if (m_actions.onRetry)
             m_actions.onRetry(id);
     });
     texts->addWidget(parts.retry, 0, Qt::AlignLeft);
-    row->addLayout(texts, 1);
+    return texts;
+}
 
-    parts.toggle = new KitToggle(KitToggle::Kind::switchTrack, QString(), card);
-    parts.toggle->setObjectName("destinationSwitch");
-    connect(parts.toggle, &KitToggle::toggleRequested, this, [this, id = record.id](bool on) {
-        if (const auto current = this->record(id); current && m_actions.onToggle)
-            m_actions.onToggle(*current, on);
-    });
-    row->addWidget(parts.toggle, 0, Qt::AlignTop);
-
+QToolButton* LiveDestinations::makeCardActions(Card& parts, QWidget* card)
+{
     parts.actions = new QToolButton(card);
     parts.actions->setObjectName("destinationActions");
     parts.actions->setText("\u2026");
@@ -231,7 +247,7 @@ std::unique_ptr<LiveDestinations::Card> LiveDestinations::makeCard(const StreamP
     menu->setObjectName("destinationMenu");
     menu->setToolTipsVisible(true);
     // Each item acts on the record as it is now: the card outlives edits of its destination.
-    const auto item = [this, menu, id = record.id](const QString& title, const char* name,
+    const auto item = [this, menu, id = parts.id](const QString& title, const char* name,
                           std::function<void(const StreamPresetRecord&)> action) {
         QAction* added = menu->addAction(title);
         added->setObjectName(name);
@@ -255,15 +271,7 @@ std::unique_ptr<LiveDestinations::Card> LiveDestinations::makeCard(const StreamP
     });
     item("Remove", "remove", [this](const StreamPresetRecord& current) { askToRemove(current); });
     parts.actions->setMenu(menu);
-    row->addWidget(parts.actions, 0, Qt::AlignTop);
-
-    parts.refusal = new NoteLine(QString(), Paper::danger(), card);
-    parts.refusal->setObjectName("destinationRefusal");
-    parts.refusal->setTextFormat(Qt::PlainText);
-    parts.refusal->setWordWrap(true);
-    parts.refusal->setContentsMargins(Space::mediumWide, 0, Space::mediumWide, Space::medium);
-    card->content()->addWidget(parts.refusal);
-    return made;
+    return parts.actions;
 }
 
 void LiveDestinations::fill(Card& card, const StreamPresetRecord& record)

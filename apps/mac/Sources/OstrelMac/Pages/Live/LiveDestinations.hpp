@@ -23,6 +23,7 @@
 #include <vector>
 
 class QLabel;
+class QToolButton;
 class QVBoxLayout;
 
 namespace ostrel {
@@ -68,6 +69,9 @@ public:
 private:
     struct Card;
     [[nodiscard]] std::unique_ptr<Card> makeCard(const StreamPresetRecord& record);
+    // The card's column of texts with its retry, and its menu of actions.
+    QVBoxLayout* makeCardTexts(Card& parts, QWidget* card);
+    QToolButton* makeCardActions(Card& parts, QWidget* card);
     void fill(Card& card, const StreamPresetRecord& record);
     // The record of `id` as last shown; none once it left the list.
     [[nodiscard]] std::optional<StreamPresetRecord> record(const std::string& id) const;

@@ -286,7 +286,14 @@ QWidget* LooksPage::buildTopBar()
     auto* line = new FittingLine(Space::largeWide);
     frame->addLayout(line);
     new EdgeLine(EdgeLine::Edge::bottom, bar);
+    line->addWidget(buildBarName(bar));
+    line->addWidget(buildBarActions(bar));
+    return bar;
+}
 
+// The name (or its rename field) with the active badge, and the preset's message.
+QWidget* LooksPage::buildBarName(QWidget* bar)
+{
     auto* leading = new NameAndMessage(bar);
     leading->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* row = new FittingLine(Space::mediumWide, leading);
@@ -328,8 +335,12 @@ QWidget* LooksPage::buildTopBar()
         name->addWidget(item);
     row->addWidget(nameBox);
     row->addWidget(m_message);
-    line->addWidget(leading);
+    return leading;
+}
 
+// The aspect picker, "Save as a look", and the active preset's rename, delete, revert and save.
+QWidget* LooksPage::buildBarActions(QWidget* bar)
+{
     auto* trailing = new QWidget(bar);
     auto* actions = new FlowLayout(Space::regular, trailing);
     // The picker sits in a box as high as the buttons, so the flow's lines keep them centred on it.
@@ -390,8 +401,7 @@ QWidget* LooksPage::buildTopBar()
         if (m_menu)
             m_menu->presets().updatePreset();
     });
-    line->addWidget(trailing);
-    return bar;
+    return trailing;
 }
 
 QWidget* LooksPage::buildCanvas()
@@ -608,7 +618,7 @@ void LooksPage::refresh()
     m_aspect->setSelection(selected);
     m_aspect->setEnabled(!compositor.isRecording() && !compositor.isPublishing());
 
-    const QString name = QString::fromStdString(RecordScreen::name(*m_studio.sources, *m_menu));
+    const QString name = QString::fromStdString(RecordScreen::name(*m_studio.sources, m_menu->windows()));
     m_frame->setTitle(name);
     const bool picture = m_studio.preview->image() != nullptr;
     m_liveDot->setColor(picture ? ZephylTheme::signal() : ZephylTheme::faint());

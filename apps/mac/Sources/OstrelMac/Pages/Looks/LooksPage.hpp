@@ -69,6 +69,8 @@ private:
     [[nodiscard]] const StudioPresetRecord* active() const;
     QWidget* buildLooks();
     QWidget* buildTopBar();
+    QWidget* buildBarName(QWidget* bar);
+    QWidget* buildBarActions(QWidget* bar);
     QWidget* buildCanvas();
     QWidget* buildInspector();
 

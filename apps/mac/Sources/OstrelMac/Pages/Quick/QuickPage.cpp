@@ -72,7 +72,7 @@ QuickPage::QuickPage(WindowStudio studio, StudioMenu& menu, std::string windowID
 
     auto* left = new QVBoxLayout;
     left->setSpacing(0);
-    left->addWidget(new RecordModeBar(ShellSection::quick, m_studio.preview, menu, m_windowID, m_capture));
+    left->addWidget(new RecordModeBar(ShellSection::quick, m_studio.preview, menu.captures(), menu, menu.pageOpener(m_windowID), m_capture));
     auto* stage = new QWidget(m_capture);
     stage->setObjectName("stage");
     auto* stageLayout = new QVBoxLayout(stage);
@@ -142,12 +142,12 @@ void QuickPage::refresh()
         m_review->leave();
         m_views->setCurrentWidget(m_capture);
     }
-    const QString screenName = pageText(RecordScreen::name(*m_studio.sources, *m_menu));
+    const QString screenName = pageText(RecordScreen::name(*m_studio.sources, m_menu->windows()));
     m_strip->setScreenName(screenName);
     const auto state = QuickPageRules::recordState(m_menu->captures().capture());
     QPointer<StudioMenu> guarded = m_menu;
     m_strip->setRecordAction({state.recording, state.counting,
-        RecordScreen::caption(QuickPageRules::countdownText(m_menu->captures().quickCountdown()), *m_menu), [guarded] {
+        RecordScreen::caption(QuickPageRules::countdownText(m_menu->captures().quickCountdown()), m_menu->bindings()), [guarded] {
             if (guarded)
                 guarded->pressQuick();
         }});

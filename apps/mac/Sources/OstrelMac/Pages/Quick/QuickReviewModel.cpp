@@ -24,7 +24,8 @@
 #include "Foregrounder.hpp"
 #include "Speech/SpeechDesk.hpp"
 #include "Speech/SpeechRunner.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/CaptureController.hpp"
+#include "Controllers/RecoveryController.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
@@ -78,12 +79,14 @@ std::optional<std::filesystem::path> executablePath()
 
 } // namespace
 
-QuickReviewModel::QuickReviewModel(MediaPlayer& player, TakeTransport& transport, StudioMenu& menu, Services services,
-    QObject* parent)
+QuickReviewModel::QuickReviewModel(MediaPlayer& player, TakeTransport& transport, CaptureController& captures,
+    RecoveryController& recovery, std::function<void()> reloadCatalog, Services services, QObject* parent)
     : QObject(parent)
     , m_player(player)
     , m_transport(transport)
-    , m_menu(&menu)
+    , m_captures(&captures)
+    , m_recovery(&recovery)
+    , m_reloadCatalog(std::move(reloadCatalog))
     , m_services(std::move(services))
 {
     if (!m_services.notifications)
@@ -154,9 +157,9 @@ std::uint64_t QuickReviewModel::durationMs() const
 
 std::optional<std::string> QuickReviewModel::reviewingPath() const
 {
-    if (!m_menu)
+    if (!m_captures)
         return std::nullopt;
-    if (const auto* review = std::get_if<CapturePhases::Review>(&m_menu->captures().capture()))
+    if (const auto* review = std::get_if<CapturePhases::Review>(&m_captures->capture()))
         return review->movie.string();
     return std::nullopt;
 }
@@ -404,11 +407,12 @@ void QuickReviewModel::loadClips()
 
 void QuickReviewModel::recoveryRefresh()
 {
-    if (!m_menu)
+    if (!m_recovery)
         return;
-    if (m_menu->recovery().message() == LibraryRecoveryBanner::nothingToRecover)
-        m_menu->recovery().setMessage("");
-    m_menu->reloadCatalog();
+    if (m_recovery->message() == LibraryRecoveryBanner::nothingToRecover)
+        m_recovery->setMessage("");
+    if (m_reloadCatalog)
+        m_reloadCatalog();
 }
 
 static std::string failureText(const std::exception& failure)

@@ -39,9 +39,10 @@
 
 namespace ostrel {
 
+class CaptureController;
 class Clipboard;
+class RecoveryController;
 class ShareTransport;
-class StudioMenu;
 class TakeTransport;
 class Workspace;
 struct LegacyPaths;
@@ -63,8 +64,10 @@ public:
     static constexpr std::string_view wordsNotSaved = "The words were not saved: ";
     static constexpr std::string_view transcriptEnd = "Words stay with the onboard transcriber.";
 
-    QuickReviewModel(MediaPlayer& player, TakeTransport& transport, StudioMenu& menu, Services services,
-        QObject* parent = nullptr);
+    // `captures` tells the take under review; after a share or export the recovery offers are read
+    // again through `recovery` and `reloadCatalog`.
+    QuickReviewModel(MediaPlayer& player, TakeTransport& transport, CaptureController& captures,
+        RecoveryController& recovery, std::function<void()> reloadCatalog, Services services, QObject* parent = nullptr);
     ~QuickReviewModel() override;
 
     // The pane came on screen with `movie`, or the take under review changed to it.
@@ -174,7 +177,9 @@ private:
 
     MediaPlayer& m_player;
     TakeTransport& m_transport;
-    QPointer<StudioMenu> m_menu;
+    QPointer<CaptureController> m_captures;
+    QPointer<RecoveryController> m_recovery;
+    std::function<void()> m_reloadCatalog;
     Services m_services;
     NotificationCenter::Token m_signIn = 0;
     std::filesystem::path m_movie;

@@ -63,7 +63,11 @@ QuickReviewPane::QuickReviewPane(MediaPlayer& player, StudioMenu& menu, std::str
     , m_menu(&menu)
     , m_windowID(std::move(windowID))
     , m_services(std::move(services))
-    , m_model(new QuickReviewModel(m_player, *m_transport, menu,
+    , m_model(new QuickReviewModel(m_player, *m_transport, menu.captures(), menu.recovery(),
+          [guarded = QPointer<StudioMenu>(&menu)] {
+              if (guarded)
+                  guarded->reloadCatalog();
+          },
           {m_services.notifications, m_services.clipboard, m_services.workspace, m_services.makeTransport,
               m_services.resumeUploads},
           this))

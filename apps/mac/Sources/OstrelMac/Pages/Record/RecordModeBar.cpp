@@ -3,7 +3,6 @@
 #include "Kit/PageFrame.hpp"
 #include "Kit/SelectionControls.hpp"
 #include "Pages/Record/StatusChip.hpp"
-#include "Controllers/StudioMenu.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
@@ -19,11 +18,12 @@ constexpr std::array<ShellSection, 3> modeSections {ShellSection::quick, ShellSe
 
 } // namespace
 
-RecordModeBar::RecordModeBar(ShellSection section, std::shared_ptr<DisplayPreview> preview, StudioMenu& menu,
-    std::string windowID, QWidget* parent)
+RecordModeBar::RecordModeBar(ShellSection section, std::shared_ptr<DisplayPreview> preview,
+    const CaptureController& captures, const StudioChanges& studio, std::function<void(ShellSection)> open,
+    QWidget* parent)
     : QWidget(parent)
     , m_modes(new PaperSegment({"Quick", "Standard", "Multi-track"}, SegmentSize::bar, ZephylTheme::surface(), false))
-    , m_chip(new StatusChip(std::move(preview), menu.captures(), menu))
+    , m_chip(new StatusChip(std::move(preview), captures, studio))
 {
     setObjectName("recordModeBar");
     auto* frame = new QVBoxLayout(this);
@@ -46,10 +46,9 @@ RecordModeBar::RecordModeBar(ShellSection section, std::shared_ptr<DisplayPrevie
         if (modeSections[i] == section)
             m_modes->setSelection(static_cast<int>(i));
     }
-    QPointer<StudioMenu> guarded = &menu;
-    connect(m_modes, &PaperSegment::picked, this, [guarded, windowID = std::move(windowID)](int index) {
-        if (guarded && index >= 0 && index < static_cast<int>(modeSections.size()))
-            guarded->open(modeSections[static_cast<std::size_t>(index)], windowID);
+    connect(m_modes, &PaperSegment::picked, this, [open = std::move(open)](int index) {
+        if (open && index >= 0 && index < static_cast<int>(modeSections.size()))
+            open(modeSections[static_cast<std::size_t>(index)]);
     });
 }
 

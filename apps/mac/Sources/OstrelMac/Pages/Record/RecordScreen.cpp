@@ -5,12 +5,12 @@
 #include "Capture/SourceBoard.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Studio/StudioPresetEdit.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/WindowRegistry.hpp"
 #include "Support/FileManager.hpp"
 
 namespace ostrel {
 
-std::string RecordScreen::name(const SourceBoard& sources, const StudioMenu& menu)
+std::string RecordScreen::name(const SourceBoard& sources, const WindowRegistry& windows)
 {
     const CaptureChoice::Picture& picture = sources.picture();
     if (picture.kind == CaptureChoice::Picture::Kind::window) {
@@ -20,12 +20,12 @@ std::string RecordScreen::name(const SourceBoard& sources, const StudioMenu& men
         }
         return "Window";
     }
-    return sources.screenTitle(menu.windows().mainDisplay());
+    return sources.screenTitle(windows.mainDisplay());
 }
 
-std::string RecordScreen::caption(std::string_view text, const StudioMenu& menu)
+std::string RecordScreen::caption(std::string_view text, const ShortcutBindings& bindings)
 {
-    const std::optional<MenuKey> key = MenuKeys::parse(MenuKeys::binding(menu.snapshot().bindings, MenuKeys::Action::record));
+    const std::optional<MenuKey> key = MenuKeys::parse(MenuKeys::binding(bindings, MenuKeys::Action::record));
     if (!key)
         return std::string(text);
     return std::string(text) + " \u00B7 " + PlatformWords::keys(*key);

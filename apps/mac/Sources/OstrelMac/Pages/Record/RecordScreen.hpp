@@ -4,20 +4,22 @@
 // frame. Main thread (the models are the window's).
 #pragma once
 
+#include "App/MenuKeys.hpp"
+
 #include <string>
 #include <string_view>
 
 namespace ostrel {
 
 class SourceBoard;
-class StudioMenu;
+class WindowRegistry;
 
 namespace RecordScreen {
 
 // The picked window's label ("Window" once it has closed), else the captured display's title.
-[[nodiscard]] std::string name(const SourceBoard& sources, const StudioMenu& menu);
+[[nodiscard]] std::string name(const SourceBoard& sources, const WindowRegistry& windows);
 // "<text> · <record key>", or the text alone when the record binding does not parse.
-[[nodiscard]] std::string caption(std::string_view text, const StudioMenu& menu);
+[[nodiscard]] std::string caption(std::string_view text, const ShortcutBindings& bindings);
 // The active preset's name; empty when none is active, it is not listed or the catalog is unreadable.
 [[nodiscard]] std::string lookName(const SourceBoard& sources);
 

@@ -291,8 +291,14 @@ void SourcesColumn::pickFilteredWindow()
 
 void SourcesColumn::buildScreen()
 {
-    SourceBoard& sources = *m_feeds.sources;
     const std::filesystem::path home = SourceBoard::defaultHome();
+    buildScreenHeader();
+    buildDisplays(home);
+    buildWindows(home);
+}
+
+void SourcesColumn::buildScreenHeader()
+{
     auto* header = new QWidget(this);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
@@ -308,8 +314,12 @@ void SourcesColumn::buildScreen()
     });
     headerRow->addWidget(reload);
     m_built.push_back(header);
-    note(sources.pinMessage(), ZephylTheme::muted());
+    note(m_feeds.sources->pinMessage(), ZephylTheme::muted());
+}
 
+void SourcesColumn::buildDisplays(const std::filesystem::path& home)
+{
+    SourceBoard& sources = *m_feeds.sources;
     const std::optional<ListedDisplay> selected = SourceOrder::selectedDisplay(sources.picture(), sources.displays(),
         m_menu->windows().mainDisplay());
     for (const ListedDisplay& display : sources.orderedDisplays()) {
@@ -320,31 +330,40 @@ void SourcesColumn::buildScreen()
                 screenChanged();
             }));
     }
-    if (selected) {
-        auto* nameRow = new QWidget(this);
-        auto* line = new QHBoxLayout(nameRow);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(Space::small);
-        m_displayName->setParent(nameRow);
-        line->addWidget(m_displayName, 1);
-        m_displayName->show();
-        auto* save = new KitButton("Save", OutlineButtonStyle {32, 8, 12, ZephylTheme::Weight::medium, 12}, nameRow);
-        save->setAccessibleName("Save display name");
-        line->addWidget(save);
-        const auto rename = [this, display = *selected, home] {
-            m_feeds.sources->renameDisplay(display, m_displayName->text().toStdString(), home);
-            m_displayName->clear();
-            refresh();
-        };
-        connect(save, &QAbstractButton::clicked, this, rename);
-        disconnect(m_displayName, &KitField::submitted, nullptr, nullptr);
-        connect(m_displayName, &KitField::submitted, nameRow, rename);
-        m_built.push_back(nameRow);
-        if (!sources.activePresetID().empty())
-            note("This name is stored on the preset.", ZephylTheme::faint());
-        note(sources.renameMessage(), ZephylTheme::muted());
-    }
+    if (selected)
+        buildDisplayName(*selected, home);
+}
 
+void SourcesColumn::buildDisplayName(const ListedDisplay& display, const std::filesystem::path& home)
+{
+    SourceBoard& sources = *m_feeds.sources;
+    auto* nameRow = new QWidget(this);
+    auto* line = new QHBoxLayout(nameRow);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(Space::small);
+    m_displayName->setParent(nameRow);
+    line->addWidget(m_displayName, 1);
+    m_displayName->show();
+    auto* save = new KitButton("Save", OutlineButtonStyle {32, 8, 12, ZephylTheme::Weight::medium, 12}, nameRow);
+    save->setAccessibleName("Save display name");
+    line->addWidget(save);
+    const auto rename = [this, display, home] {
+        m_feeds.sources->renameDisplay(display, m_displayName->text().toStdString(), home);
+        m_displayName->clear();
+        refresh();
+    };
+    connect(save, &QAbstractButton::clicked, this, rename);
+    disconnect(m_displayName, &KitField::submitted, nullptr, nullptr);
+    connect(m_displayName, &KitField::submitted, nameRow, rename);
+    m_built.push_back(nameRow);
+    if (!sources.activePresetID().empty())
+        note("This name is stored on the preset.", ZephylTheme::faint());
+    note(sources.renameMessage(), ZephylTheme::muted());
+}
+
+void SourcesColumn::buildWindows(const std::filesystem::path& home)
+{
+    SourceBoard& sources = *m_feeds.sources;
     auto* windows = new Kicker(pageText(StudioFolds::title(StudioFold::windows)), ZephylTheme::muted(), this);
     windows->setContentsMargins(0, Space::medium, 0, 0);
     m_built.push_back(windows);
@@ -364,37 +383,38 @@ void SourcesColumn::buildScreen()
             screenChanged();
         }));
     }
-    std::optional<ListedWindow> selectedWindow;
-    if (picture.kind == CaptureChoice::Picture::Kind::window) {
-        for (const ListedWindow& window : sources.windows()) {
-            if (window.windowID == picture.id) {
-                selectedWindow = window;
-                break;
-            }
+    if (picture.kind != CaptureChoice::Picture::Kind::window)
+        return;
+    for (const ListedWindow& window : sources.windows()) {
+        if (window.windowID == picture.id) {
+            buildWindowName(window, home);
+            return;
         }
     }
-    if (selectedWindow) {
-        auto* nameRow = new QWidget(this);
-        auto* line = new QHBoxLayout(nameRow);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(Space::small);
-        m_windowName->setParent(nameRow);
-        m_windowName->setAccessibleName(QString("Rename window %1").arg(selectedWindow->windowID));
-        line->addWidget(m_windowName, 1);
-        m_windowName->show();
-        auto* save = new KitButton("Save", OutlineButtonStyle {32, 8, 12, ZephylTheme::Weight::medium, 12}, nameRow);
-        save->setAccessibleName("Save window name");
-        const Compositor& compositor = m_feeds.preview->compositor();
-        save->setEnabled(!compositor.isRecording() && !compositor.isPublishing());
-        line->addWidget(save);
-        connect(save, &QAbstractButton::clicked, this, [this, window = *selectedWindow, home] {
-            m_feeds.sources->renameWindow(window, m_windowName->text().toStdString(), home);
-            m_windowName->clear();
-            refresh();
-        });
-        m_built.push_back(nameRow);
-        note(sources.renameMessage(), ZephylTheme::muted());
-    }
+}
+
+void SourcesColumn::buildWindowName(const ListedWindow& window, const std::filesystem::path& home)
+{
+    auto* nameRow = new QWidget(this);
+    auto* line = new QHBoxLayout(nameRow);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(Space::small);
+    m_windowName->setParent(nameRow);
+    m_windowName->setAccessibleName(QString("Rename window %1").arg(window.windowID));
+    line->addWidget(m_windowName, 1);
+    m_windowName->show();
+    auto* save = new KitButton("Save", OutlineButtonStyle {32, 8, 12, ZephylTheme::Weight::medium, 12}, nameRow);
+    save->setAccessibleName("Save window name");
+    const Compositor& compositor = m_feeds.preview->compositor();
+    save->setEnabled(!compositor.isRecording() && !compositor.isPublishing());
+    line->addWidget(save);
+    connect(save, &QAbstractButton::clicked, this, [this, window, home] {
+        m_feeds.sources->renameWindow(window, m_windowName->text().toStdString(), home);
+        m_windowName->clear();
+        refresh();
+    });
+    m_built.push_back(nameRow);
+    note(m_feeds.sources->renameMessage(), ZephylTheme::muted());
 }
 
 void SourcesColumn::buildCamera()

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,8 @@ class CameraMicFeed;
 class Compositor;
 class DisplayPreview;
 class KitField;
+struct ListedDisplay;
+struct ListedWindow;
 class MicMonitorPlayer;
 class SecondCameraFeed;
 class SourceBoard;
@@ -68,7 +71,14 @@ private:
     };
     [[nodiscard]] Signature signature() const;
     void rebuild();
+    // The displays and windows: the header with its refresh, the displays with the picked one's
+    // name field, the window filter and the windows with the picked one's name field.
     void buildScreen();
+    void buildScreenHeader();
+    void buildDisplays(const std::filesystem::path& home);
+    void buildDisplayName(const ListedDisplay& display, const std::filesystem::path& home);
+    void buildWindows(const std::filesystem::path& home);
+    void buildWindowName(const ListedWindow& window, const std::filesystem::path& home);
     void buildCamera();
     void buildMicrophone();
     // The source row's button: full width, the check mark on the selected one.

@@ -55,7 +55,7 @@ StudioPreview::StudioPreview(WindowStudio studio, StudioMenu& menu, std::string 
     , m_menu(&menu)
     , m_windowID(std::move(windowID))
     , m_desktop(std::move(desktop))
-    , m_modeBar(new RecordModeBar(ShellSection::studio, m_studio.preview, menu, m_windowID))
+    , m_modeBar(new RecordModeBar(ShellSection::studio, m_studio.preview, menu.captures(), menu, menu.pageOpener(m_windowID)))
     , m_stage(new QWidget)
     , m_picture(new BubblePicture(m_studio.preview, menu.windows(), menu.bubble(), menu, /*fillsStage=*/true))
     , m_frame(new StageFrame(m_studio.preview))
@@ -209,12 +209,12 @@ void StudioPreview::refresh()
     m_seenSources = m_studio.sources->changeCount();
     m_seenDevices = m_studio.devices->changeCount();
     const Compositor& compositor = m_studio.preview->compositor();
-    const QString screenName = QString::fromStdString(RecordScreen::name(*m_studio.sources, *m_menu));
+    const QString screenName = QString::fromStdString(RecordScreen::name(*m_studio.sources, m_menu->windows()));
     m_frame->setTitle(screenName);
     m_strip->setScreenName(screenName);
     QPointer<StudioMenu> guarded = m_menu;
     m_strip->setRecordAction({compositor.isRecording(), std::nullopt,
-        RecordScreen::caption("No countdown", *m_menu), [guarded] {
+        RecordScreen::caption("No countdown", m_menu->bindings()), [guarded] {
             if (guarded)
                 guarded->toggleRecord();
         }});
