@@ -72,10 +72,12 @@ struct FrameShelf {
 constexpr std::size_t shelvedFrames = 4;
 constexpr std::uint64_t shelfLife = 64;
 
+// Never destroyed: a capture thread still delivering a frame while the process exits would take
+// its memory from a shelf already freed.
 const std::shared_ptr<FrameShelf>& frameShelf()
 {
-    static const auto shelf = std::make_shared<FrameShelf>();
-    return shelf;
+    static const auto* const shelf = new std::shared_ptr<FrameShelf>(std::make_shared<FrameShelf>());
+    return *shelf;
 }
 
 // A frame of `bytes` bytes whose memory goes back on the shelf; its pixels are whatever the last
