@@ -55,20 +55,25 @@ struct Harness {
 
 TEST(DestinationForwarder, QueueDropsWholeGroupsAndResumesAtAKeyFrame)
 {
-    std::mutex gateMutex;
-    std::condition_variable gate;
-    bool open = false;
+    // The forwarder's thread runs on after stop() until it sees it, so what its launch waits on
+    // must outlive this test's frame.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    const auto gate = std::make_shared<Gate>();
     Harness harness;
     const std::string prefix(100, 'p');
     const auto audio = tagOf(flv::audio(1));
     const auto inter = tagOf(flv::interframe(2));
     const auto key = tagOf(flv::keyframe(3));
     const std::size_t limit = prefix.size() + 2 * key.data->size();
-    auto forwarder = harness.make(limit, 5, [&](const std::string&, const std::vector<std::string>&) -> std::shared_ptr<PublishPipe> {
-        std::unique_lock lock(gateMutex);
-        gate.wait(lock, [&] { return open; });
+    auto forwarder = harness.make(limit, 5, [gate](const std::string&, const std::vector<std::string>&) -> std::shared_ptr<PublishPipe> {
+        std::unique_lock lock(gate->mutex);
+        gate->opened.wait(lock, [&] { return gate->open; });
         return nullptr;
-    });
+    }, [](double) {});
     forwarder->start();
     forwarder->receive(key);
     EXPECT_EQ(forwarder->droppedTags(), 0);
@@ -83,10 +88,10 @@ TEST(DestinationForwarder, QueueDropsWholeGroupsAndResumesAtAKeyFrame)
     forwarder->receive(inter);
     EXPECT_EQ(forwarder->droppedTags(), 4);
     {
-        std::lock_guard lock(gateMutex);
-        open = true;
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
     }
-    gate.notify_all();
+    gate->opened.notify_all();
     forwarder->stop();
     EXPECT_EQ(forwarder->health(), DestinationHealth::idle());
 }
