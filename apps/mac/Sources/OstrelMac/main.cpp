@@ -3,7 +3,8 @@
 // studio per user (a later start hands its ostrel:// link, or a request to raise the window, to
 // the running one and ends), then the application with its first main window. The log keeps
 // stream keys and tokens out from the first line, and only the studio that holds the instance
-// writes (and turns over) the log file in the data folder.
+// writes (and turns over) the log file in the data folder. Work still running in the background
+// when the window closes (a take being sealed) ends before the process does.
 #include "HeapRelease.hpp"
 #include "SingleInstance.hpp"
 #include "StudioApplication.hpp"
@@ -12,11 +13,13 @@
 #include "Kit/ZephylTheme.hpp"
 #include "Live/Publisher.hpp"
 #include "Share/SignInLink.hpp"
+#include "Support/BackgroundTasks.hpp"
 #include "Support/Log.hpp"
 #include "Update/UpdateChannel.hpp"
 
 #include <QApplication>
 
+#include <chrono>
 #include <csignal>
 #include <exception>
 #include <iostream>
@@ -58,13 +61,20 @@ int main(int argc, char** argv)
             return 0;
         }
         (void)ostrel::Log::openFile(ostrel::LegacyPaths {ostrel::SourceBoard::defaultHome()}.logFile());
-        ostrel::StudioApplication studio;
-        QObject::connect(&instance, &ostrel::SingleInstance::requested, &studio,
-            [&studio](const ostrel::SingleInstance::Request& later) { studio.answer(later); });
-        studio.openWindow();
-        if (request.link)
-            studio.answer(request);
-        return QApplication::exec();
+        int code = 0;
+        {
+            ostrel::StudioApplication studio;
+            QObject::connect(&instance, &ostrel::SingleInstance::requested, &studio,
+                [&studio](const ostrel::SingleInstance::Request& later) { studio.answer(later); });
+            studio.openWindow();
+            if (request.link)
+                studio.answer(request);
+            code = QApplication::exec();
+        }
+        // A take still sealing or a session still stopping finishes before the process ends.
+        if (!ostrel::BackgroundTasks::waitForDetached(std::chrono::seconds(20)))
+            ostrel::Log::write("quit while background work was still running.");
+        return code;
     } catch (const std::exception& error) {
         ostrel::Log::write(error.what());
         return 1;

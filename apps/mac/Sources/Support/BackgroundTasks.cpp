@@ -1,6 +1,8 @@
 #include "Support/BackgroundTasks.hpp"
 
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 namespace ostrel {
@@ -11,15 +13,42 @@ class DetachedTasks final : public BackgroundTasks {
 public:
     void launch(std::function<void()> work) override
     {
-        std::thread([work = std::move(work)] {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_running;
+        }
+        std::thread([this, work = std::move(work)]() mutable {
             try {
                 work();
             } catch (const std::exception&) {
                 // Detached work has no one to report to; its own code reports what matters.
             }
+            // What the job held (a preview, a session) goes before the job counts as ended.
+            work = nullptr;
+            std::lock_guard lock(m_mutex);
+            if (--m_running == 0)
+                m_idle.notify_all();
         }).detach();
     }
+
+    bool waitUntilIdle(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_idle.wait_for(lock, limit, [this] { return m_running == 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_idle;
+    int m_running = 0;
 };
+
+DetachedTasks& detachedTasks()
+{
+    // Never destroyed: a job may still be ending while the process exits.
+    static auto* tasks = new DetachedTasks;
+    return *tasks;
+}
 
 } // namespace
 
@@ -27,8 +56,12 @@ BackgroundTasks::~BackgroundTasks() = default;
 
 BackgroundTasks& BackgroundTasks::detached()
 {
-    static DetachedTasks tasks;
-    return tasks;
+    return detachedTasks();
+}
+
+bool BackgroundTasks::waitForDetached(std::chrono::milliseconds limit)
+{
+    return detachedTasks().waitUntilIdle(limit);
 }
 
 } // namespace ostrel

@@ -5,6 +5,7 @@
 // nothing could receive it). launch() is safe from any thread.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace ostrel {
@@ -16,6 +17,12 @@ public:
 
     // The process-wide runner of detached threads.
     static BackgroundTasks& detached();
+
+    // Waits, at most `limit`, until every job of the detached runner has ended and let go of what
+    // it held; true when none is left. The process calls it before it exits: a job still running
+    // then (a recording sealing its file, a session stopping) would lose its work or touch what
+    // the exit has already destroyed.
+    static bool waitForDetached(std::chrono::milliseconds limit);
 };
 
 } // namespace ostrel

@@ -1,0 +1,48 @@
+#include "Support/BackgroundTasks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <stdexcept>
+
+namespace ostrel {
+namespace {
+
+// Set when the last copy of what a job holds goes, as a preview held by a stop job does.
+class HeldByJob {
+public:
+    explicit HeldByJob(std::atomic<bool>& released) : m_released(released) {}
+    ~HeldByJob() { m_released.store(true); }
+
+private:
+    std::atomic<bool>& m_released;
+};
+
+TEST(BackgroundTasks, WaitingForDetachedWorkEndsOnlyWhenEveryJobHasLetGoOfWhatItHeld)
+{
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    std::atomic<bool> released {false};
+    {
+        auto held = std::make_shared<HeldByJob>(released);
+        BackgroundTasks::detached().launch([held, opened] { opened.wait(); });
+    }
+    EXPECT_FALSE(BackgroundTasks::waitForDetached(std::chrono::milliseconds(50)));
+    EXPECT_FALSE(released.load());
+
+    gate.set_value();
+    ASSERT_TRUE(BackgroundTasks::waitForDetached(std::chrono::seconds(10)));
+    EXPECT_TRUE(released.load());
+}
+
+TEST(BackgroundTasks, AJobThatThrowsStillCountsAsEnded)
+{
+    BackgroundTasks::detached().launch([] { throw std::runtime_error("lost"); });
+    EXPECT_TRUE(BackgroundTasks::waitForDetached(std::chrono::seconds(10)));
+}
+
+} // namespace
+} // namespace ostrel
