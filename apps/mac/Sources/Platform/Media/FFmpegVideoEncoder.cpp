@@ -507,12 +507,16 @@ VideoEncoderOpened FFmpegVideoEncoder::openSoftware(const VideoEncoderSettings& 
     av_dict_set(&options, "tune", "zerolatency", 0);
     // A forced key frame starts a closed group, so a player can seek to it.
     av_dict_set(&options, "forced-idr", "1", 0);
-    // x265 keeps its own thread pool instead of the codec context's count. Its pool's threads bind
-    // themselves to every processor of the machine's memory node, past the processors this
-    // process was given; on few processors it runs without a pool, in one frame thread.
+    // x265 keeps its own thread pool instead of the codec context's count. On few processors it
+    // runs without a pool, in one frame thread, and analyses less: even at ultrafast a 720p
+    // picture costs it about 14 ms, so a screen's, a window's and a camera's own files at 30
+    // frames a second wanted more than two processors by themselves. Coding units of 32 and 64
+    // pixels, the simplest decision level, one merge candidate and a short motion search take
+    // about a third off; the bit rate is the same, the deblocking stays.
     if (hevc)
         av_dict_set(&options, "x265-params",
-            (fewProcessors() ? std::string("log-level=error:pools=none:frame-threads=1")
+            (fewProcessors() ? std::string("log-level=error:pools=none:frame-threads=1:ctu=64:min-cu-size=32:rd=1:max-merge=1:"
+                                           "merange=8")
                              : fmt::format("log-level=error:pools={}", encoderThreads()))
                 .c_str(),
             0);

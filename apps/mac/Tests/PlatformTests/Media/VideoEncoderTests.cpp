@@ -148,19 +148,20 @@ TEST(VideoEncoder, KeepsTheThreadsOfAnHEVCEncoderOnTheProcessorsOfTheThreadThatO
     cpu_set_t machine;
     CPU_ZERO(&machine);
     ASSERT_EQ(sched_getaffinity(0, sizeof machine, &machine), 0);
-    if (CPU_COUNT(&machine) < 4)
-        GTEST_SKIP() << "a limit below the machine's processors needs four of them (three for the encoder)";
-    cpu_set_t three;
-    CPU_ZERO(&three);
-    for (int processor = 0, kept = 0; processor < CPU_SETSIZE && kept < 3; ++processor)
+    // Three processors where the machine has more (x265 then runs its thread pool), else fewer
+    // than it has.
+    const int limit = std::clamp(CPU_COUNT(&machine) - 1, 1, 3);
+    cpu_set_t given;
+    CPU_ZERO(&given);
+    for (int processor = 0, kept = 0; processor < CPU_SETSIZE && kept < limit; ++processor)
         if (CPU_ISSET(processor, &machine)) {
-            CPU_SET(processor, &three);
+            CPU_SET(processor, &given);
             ++kept;
         }
     std::vector<pid_t> strays;
     bool opened = false;
     std::thread([&] {
-        ASSERT_EQ(sched_setaffinity(0, sizeof three, &three), 0);
+        ASSERT_EQ(sched_setaffinity(0, sizeof given, &given), 0);
         const auto before = testThreadIDs();
         auto encoder = openVideoEncoder(software(VideoCodec::hevc), [](int, std::optional<EncodedSample>) {}).encoder;
         ASSERT_TRUE(encoder);
@@ -176,7 +177,7 @@ TEST(VideoEncoder, KeepsTheThreadsOfAnHEVCEncoderOnTheProcessorsOfTheThreadThatO
             for (const pid_t thread : started) {
                 cpu_set_t current;
                 CPU_ZERO(&current);
-                if (sched_getaffinity(thread, sizeof current, &current) == 0 && !CPU_EQUAL(&current, &three))
+                if (sched_getaffinity(thread, sizeof current, &current) == 0 && !CPU_EQUAL(&current, &given))
                     found.push_back(thread);
             }
             return found;
