@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace ostrel {
 
@@ -62,12 +61,19 @@ void ExtraSourceSink::receiveVideo(const PixelBuffer& pixels, MediaTime presenta
     if (width < 2 || height < 2 || pixels.format() != pixelFormatBGRA)
         return;
     const std::size_t row = static_cast<std::size_t>(width) * 4;
-    std::vector<std::uint8_t> packed(row * static_cast<std::size_t>(height));
-    if (pixels.alphaUndefined())
+    std::vector<std::uint8_t> packed;
+    if (pixels.alphaUndefined()) {
+        packed.resize(row * static_cast<std::size_t>(height));
         PixelImage::copyOpaqueBGRA(pixels.plane(0), pixels.bytesPerRow(0), packed.data(), row, width, height);
-    else
-        for (int line = 0; line < height; ++line)
-            std::memcpy(packed.data() + row * static_cast<std::size_t>(line), pixels.plane(0) + pixels.bytesPerRow(0) * static_cast<std::size_t>(line), row);
+    } else {
+        // Copied row by row into reserved room: filling the buffer with zeros first would write the
+        // whole frame once more.
+        packed.reserve(row * static_cast<std::size_t>(height));
+        for (int line = 0; line < height; ++line) {
+            const std::uint8_t* from = pixels.plane(0) + pixels.bytesPerRow(0) * static_cast<std::size_t>(line);
+            packed.insert(packed.end(), from, from + row);
+        }
+    }
     const OutputFrame fitted = OutputSizeMath::fit(width, height, m_longEdge);
     if (fitted.width < 2 || fitted.height < 2)
         return;

@@ -363,10 +363,8 @@ std::optional<std::vector<std::uint8_t>> IsoCapture::fitted(std::span<const std:
     if (width < 2 || height < 2 || fittedWidth < 2 || fittedHeight < 2
         || bgra.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
         return std::nullopt;
-    std::vector<std::uint8_t> bytes(bgra.begin(), bgra.begin() + static_cast<std::ptrdiff_t>(std::size_t(width) * std::size_t(height) * 4));
-    if (fittedWidth == width && fittedHeight == height)
-        return bytes;
-    return OutputSizeMath::scale(bytes, width, height, size);
+    // Scaled straight from the caller's bytes: a copy first would cost a whole large frame.
+    return OutputSizeMath::scale(bgra, width, height, size);
 }
 
 void IsoCapture::append(const std::shared_ptr<IsoVideoFile>& file, std::span<const std::uint8_t> bgra, int width, int height,

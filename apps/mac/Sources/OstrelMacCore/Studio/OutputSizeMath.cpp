@@ -74,7 +74,7 @@ std::string OutputSizeMath::caption(std::int64_t sourceWidth, std::int64_t sourc
     return fmt::format("Output {}\u00d7{} \u00b7 {}% of the canvas", output.width, output.height, percent);
 }
 
-std::optional<std::vector<std::uint8_t>> OutputSizeMath::scale(const std::vector<std::uint8_t>& bgra,
+std::optional<std::vector<std::uint8_t>> OutputSizeMath::scale(std::span<const std::uint8_t> bgra,
     std::int64_t width, std::int64_t height, const OutputFrame& to)
 {
     if (width < 2 || height < 2 || to.width < 2 || to.height < 2)
@@ -83,7 +83,7 @@ std::optional<std::vector<std::uint8_t>> OutputSizeMath::scale(const std::vector
     if (bgra.size() < sourceBytes)
         return std::nullopt;
     if (to.width == width && to.height == height)
-        return bgra;
+        return std::vector<std::uint8_t>(bgra.begin(), bgra.end());
     std::vector<std::uint8_t> result(static_cast<std::size_t>(to.width * to.height * 4), 0);
     std::vector<std::size_t> columns(static_cast<std::size_t>(to.width));
     for (std::int64_t x = 0; x < to.width; ++x)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ inline constexpr std::int64_t previewLongEdge = 960;
 
 // Nearest neighbour over 4-byte pixels in rows of exactly width × 4 bytes. None for a side below 2
 // or a short buffer; the same size gives the input back.
-[[nodiscard]] std::optional<std::vector<std::uint8_t>> scale(const std::vector<std::uint8_t>& bgra,
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> scale(std::span<const std::uint8_t> bgra,
     std::int64_t width, std::int64_t height, const OutputFrame& to);
 
 } // namespace ostrel::OutputSizeMath

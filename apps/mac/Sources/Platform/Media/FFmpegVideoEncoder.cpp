@@ -14,6 +14,8 @@ extern "C" {
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -22,6 +24,7 @@ extern "C" {
 #include <thread>
 
 #include <sched.h>
+#include <sys/types.h>
 
 namespace ostrel {
 
@@ -49,9 +52,17 @@ int usableProcessors()
     return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1U));
 }
 
+// On two processors or fewer the studio runs several encoders at once beside the captures, so
+// each encoder works in one thread: the encoders already keep both processors busy between them,
+// and slices or a thread pool per encoder only add hand-overs and threads waiting for a processor.
+bool fewProcessors()
+{
+    return usableProcessors() <= 2;
+}
+
 int encoderThreads()
 {
-    return std::clamp(usableProcessors(), 1, 4);
+    return fewProcessors() ? 1 : std::clamp(usableProcessors(), 1, 4);
 }
 
 // On two processors or fewer, veryfast's analysis takes more than the machine has beside the
@@ -60,13 +71,49 @@ int encoderThreads()
 // real time on two processors. The bit rate is the same; the pictures are a little coarser.
 const char* x264Preset()
 {
-    return usableProcessors() <= 2 ? "ultrafast" : "veryfast";
+    return fewProcessors() ? "ultrafast" : "veryfast";
 }
+
+// The threads of this process, by id.
+std::vector<pid_t> processThreadIDs()
+{
+    std::vector<pid_t> threads;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        const std::string name = entry.path().filename().string();
+        pid_t thread = 0;
+        if (std::from_chars(name.data(), name.data() + name.size(), thread).ec == std::errc())
+            threads.push_back(thread);
+    }
+    std::sort(threads.begin(), threads.end());
+    return threads;
+}
+
+// The threads a codec started while it opened, and the processors of the thread that opened it,
+// which they would have inherited. x265's pool and frame threads set their own affinity to every
+// processor of the machine's memory node as they start, past a limit the process was given
+// (taskset, a reserved set of processors); they are put back within it.
+struct CodecThreads {
+    std::vector<pid_t> started;
+    cpu_set_t allowed {};
+
+    void keepWithinAllowed() const
+    {
+        for (const pid_t thread : started) {
+            cpu_set_t current;
+            CPU_ZERO(&current);
+            if (sched_getaffinity(thread, sizeof current, &current) != 0 || CPU_EQUAL(&current, &allowed))
+                continue; // gone already, or where it belongs
+            (void)sched_setaffinity(thread, sizeof allowed, &allowed);
+        }
+    }
+};
 
 struct Backend {
     const AVCodec* codec = nullptr;
     CodecContextPtr context;
     BufferPtr frames; // the hardware frame pool; null in software
+    std::optional<CodecThreads> threads;
 };
 
 bool settingsUsable(const VideoEncoderSettings& settings)
@@ -99,7 +146,7 @@ class Encoder final : public VideoEncoder {
 public:
     Encoder(Backend backend, const VideoEncoderSettings& settings, Output output)
         : m_codec(backend.codec), m_context(std::move(backend.context)), m_frames(std::move(backend.frames)),
-          m_settings(settings), m_output(std::move(output))
+          m_codecThreads(std::move(backend.threads)), m_settings(settings), m_output(std::move(output))
     {
         auto format = std::make_shared<EncodedVideoFormat>();
         format->codec = settings.codec;
@@ -218,6 +265,10 @@ private:
         if (!m_lastKey || at - *m_lastKey >= keyInterval) {
             frame->pict_type = AV_PICTURE_TYPE_I;
             m_lastKey = at;
+            // By the first frame the codec's threads have started and bound themselves; the check
+            // is repeated at each key frame for one that started late.
+            if (m_codecThreads)
+                m_codecThreads->keepWithinAllowed();
         }
         send(frame.get());
     }
@@ -354,6 +405,7 @@ private:
     const AVCodec* m_codec;
     CodecContextPtr m_context;
     BufferPtr m_frames;
+    const std::optional<CodecThreads> m_codecThreads;
     const VideoEncoderSettings m_settings;
     const Output m_output;
     std::shared_ptr<const EncodedVideoFormat> m_format;
@@ -455,13 +507,34 @@ VideoEncoderOpened FFmpegVideoEncoder::openSoftware(const VideoEncoderSettings& 
     av_dict_set(&options, "tune", "zerolatency", 0);
     // A forced key frame starts a closed group, so a player can seek to it.
     av_dict_set(&options, "forced-idr", "1", 0);
-    // x265 keeps its own thread pool instead of the codec context's count.
+    // x265 keeps its own thread pool instead of the codec context's count. On few processors it
+    // runs without a pool, in one frame thread, and analyses less: even at ultrafast a 720p
+    // picture costs it about 14 ms, so a screen's, a window's and a camera's own files at 30
+    // frames a second wanted more than two processors by themselves. Coding units of 32 and 64
+    // pixels, the simplest decision level, one merge candidate and a short motion search take
+    // about a third off; the bit rate is the same, the deblocking stays.
     if (hevc)
-        av_dict_set(&options, "x265-params", fmt::format("log-level=error:pools={}", encoderThreads()).c_str(), 0);
+        av_dict_set(&options, "x265-params",
+            (fewProcessors() ? std::string("log-level=error:pools=none:frame-threads=1:ctu=64:min-cu-size=32:rd=1:max-merge=1:"
+                                           "merange=8")
+                             : fmt::format("log-level=error:pools={}", encoderThreads()))
+                .c_str(),
+            0);
+    const bool pooled = hevc && !fewProcessors();
+    CodecThreads threads;
+    CPU_ZERO(&threads.allowed);
+    const bool limited = pooled && sched_getaffinity(0, sizeof threads.allowed, &threads.allowed) == 0;
+    const auto before = limited ? processThreadIDs() : std::vector<pid_t>();
     const int status = avcodec_open2(backend.context.get(), codec, &options);
     av_dict_free(&options);
     if (status < 0)
         return failed(status, fmt::format("{}: {}", name, errorText(status)));
+    if (limited) {
+        const auto after = processThreadIDs();
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(threads.started));
+        threads.keepWithinAllowed();
+        backend.threads = std::move(threads);
+    }
     return opened(std::move(backend), settings, std::move(output));
 }
 

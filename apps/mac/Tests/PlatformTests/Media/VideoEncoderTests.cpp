@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
+#include <thread>
 #include <vector>
+
+#include <sched.h>
 
 namespace ostrel {
 namespace {
@@ -119,6 +125,69 @@ TEST(VideoEncoder, RefusesFramesAtOnceWhileItsQueueIsFull)
     }
     released.notify_all();
     encoder->invalidate();
+}
+
+std::vector<pid_t> testThreadIDs()
+{
+    std::vector<pid_t> threads;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        const std::string name = entry.path().filename().string();
+        pid_t thread = 0;
+        if (std::from_chars(name.data(), name.data() + name.size(), thread).ec == std::errc())
+            threads.push_back(thread);
+    }
+    std::sort(threads.begin(), threads.end());
+    return threads;
+}
+
+// x265's pool threads bind themselves to every processor of the memory node as they start. A
+// studio limited to some processors (taskset, or processors kept for other work) keeps its HEVC
+// encoder's threads on them.
+TEST(VideoEncoder, KeepsTheThreadsOfAnHEVCEncoderOnTheProcessorsOfTheThreadThatOpenedIt)
+{
+    cpu_set_t machine;
+    CPU_ZERO(&machine);
+    ASSERT_EQ(sched_getaffinity(0, sizeof machine, &machine), 0);
+    // Three processors where the machine has more (x265 then runs its thread pool), else fewer
+    // than it has.
+    const int limit = std::clamp(CPU_COUNT(&machine) - 1, 1, 3);
+    cpu_set_t given;
+    CPU_ZERO(&given);
+    for (int processor = 0, kept = 0; processor < CPU_SETSIZE && kept < limit; ++processor)
+        if (CPU_ISSET(processor, &machine)) {
+            CPU_SET(processor, &given);
+            ++kept;
+        }
+    std::vector<pid_t> strays;
+    bool opened = false;
+    std::thread([&] {
+        ASSERT_EQ(sched_setaffinity(0, sizeof given, &given), 0);
+        const auto before = testThreadIDs();
+        auto encoder = openVideoEncoder(software(VideoCodec::hevc), [](int, std::optional<EncodedSample>) {}).encoder;
+        ASSERT_TRUE(encoder);
+        opened = true;
+        std::vector<pid_t> started;
+        const auto after = testThreadIDs();
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(started));
+        EXPECT_FALSE(started.empty()) << "x265 starts threads of its own";
+        for (int frame = 0; frame < 3; ++frame)
+            (void)encoder->encode(picture(160, 120, 40), MediaTime{frame, 30}, MediaTime{1, 30});
+        const auto outside = [&] {
+            std::vector<pid_t> found;
+            for (const pid_t thread : started) {
+                cpu_set_t current;
+                CPU_ZERO(&current);
+                if (sched_getaffinity(thread, sizeof current, &current) == 0 && !CPU_EQUAL(&current, &given))
+                    found.push_back(thread);
+            }
+            return found;
+        };
+        (void)testing::until([&] { return outside().empty(); }, 5s);
+        strays = outside();
+        encoder->completeFrames();
+    }).join();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(strays.empty()) << strays.size() << " of the encoder's threads run on other processors";
 }
 
 TEST(VideoEncoder, RefusesSettingsNoCodecTakes)
