@@ -165,6 +165,7 @@ private:
         // A web copy is made in the background, not against a live clock: libx264 gives the same
         // H.264 High at the target rate on every machine, where a hardware encoder's profile varies.
         video.allowsHardware = false;
+        video.live = false;
         const auto picture = m_writer->addVideoInput(video);
         if (!picture)
             return false;

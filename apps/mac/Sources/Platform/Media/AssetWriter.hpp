@@ -68,6 +68,9 @@ struct VideoInputSettings {
     int framesPerSecond = 30;
     // VA-API first when true; tests pin the software encoders.
     bool allowsHardware = true;
+    // Frames come against a live clock; false for work made in the background (see
+    // VideoEncoderSettings::live).
+    bool live = true;
 };
 
 struct AudioInputSettings {

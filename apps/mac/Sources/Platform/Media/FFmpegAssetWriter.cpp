@@ -367,7 +367,8 @@ private:
         switch (input.kind) {
         case InputKind::pixels: {
             VideoEncoderSettings settings{input.video.codec, input.video.width, input.video.height,
-                input.video.averageBitRate, input.video.framesPerSecond, 4, input.video.allowsHardware};
+                input.video.averageBitRate, input.video.framesPerSecond, 4, input.video.allowsHardware,
+                input.video.live};
             auto opened = openVideoEncoder(settings, [this, index](int status, std::optional<EncodedSample> sample) {
                 encoded(index, status, std::move(sample));
             });

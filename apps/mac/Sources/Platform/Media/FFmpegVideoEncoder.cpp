@@ -55,23 +55,25 @@ int usableProcessors()
 // On two processors or fewer the studio runs several encoders at once beside the captures, so
 // each encoder works in one thread: the encoders already keep both processors busy between them,
 // and slices or a thread pool per encoder only add hand-overs and threads waiting for a processor.
-bool fewProcessors()
+// Work made in the background (a web copy) has no clock to keep up with and keeps the usual
+// settings, so it gives the same pictures and profile on every machine.
+bool fewProcessors(const VideoEncoderSettings& settings)
 {
-    return usableProcessors() <= 2;
+    return settings.live && usableProcessors() <= 2;
 }
 
-int encoderThreads()
+int encoderThreads(const VideoEncoderSettings& settings)
 {
-    return fewProcessors() ? 1 : std::clamp(usableProcessors(), 1, 4);
+    return fewProcessors(settings) ? 1 : std::clamp(usableProcessors(), 1, 4);
 }
 
 // On two processors or fewer, veryfast's analysis takes more than the machine has beside the
 // capture and the compositing: a 1080p frame of a plain screen costs it 16 ms, ultrafast 7 ms,
 // and a program movie with a screen's and a camera's own files at 30 frames a second fell behind
 // real time on two processors. The bit rate is the same; the pictures are a little coarser.
-const char* x264Preset()
+const char* x264Preset(const VideoEncoderSettings& settings)
 {
-    return fewProcessors() ? "ultrafast" : "veryfast";
+    return fewProcessors(settings) ? "ultrafast" : "veryfast";
 }
 
 // The threads of this process, by id.
@@ -138,7 +140,7 @@ CodecContextPtr baseContext(const AVCodec* codec, const VideoEncoderSettings& se
     context->max_b_frames = 0;
     context->gop_size = static_cast<int>(keyInterval * settings.framesPerSecond);
     context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    context->thread_count = encoderThreads();
+    context->thread_count = encoderThreads(settings);
     return context;
 }
 
@@ -503,7 +505,7 @@ VideoEncoderOpened FFmpegVideoEncoder::openSoftware(const VideoEncoderSettings& 
     // planar 4:2:0 only.
     backend.context->pix_fmt = hevc ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_NV12;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "preset", hevc ? "ultrafast" : x264Preset(), 0);
+    av_dict_set(&options, "preset", hevc ? "ultrafast" : x264Preset(settings), 0);
     av_dict_set(&options, "tune", "zerolatency", 0);
     // A forced key frame starts a closed group, so a player can seek to it.
     av_dict_set(&options, "forced-idr", "1", 0);
@@ -515,12 +517,12 @@ VideoEncoderOpened FFmpegVideoEncoder::openSoftware(const VideoEncoderSettings& 
     // about a third off; the bit rate is the same, the deblocking stays.
     if (hevc)
         av_dict_set(&options, "x265-params",
-            (fewProcessors() ? std::string("log-level=error:pools=none:frame-threads=1:ctu=64:min-cu-size=32:rd=1:max-merge=1:"
+            (fewProcessors(settings) ? std::string("log-level=error:pools=none:frame-threads=1:ctu=64:min-cu-size=32:rd=1:max-merge=1:"
                                            "merange=8")
-                             : fmt::format("log-level=error:pools={}", encoderThreads()))
+                             : fmt::format("log-level=error:pools={}", encoderThreads(settings)))
                 .c_str(),
             0);
-    const bool pooled = hevc && !fewProcessors();
+    const bool pooled = hevc && !fewProcessors(settings);
     CodecThreads threads;
     CPU_ZERO(&threads.allowed);
     const bool limited = pooled && sched_getaffinity(0, sizeof threads.allowed, &threads.allowed) == 0;

@@ -65,6 +65,9 @@ struct VideoEncoderSettings {
     int queueCapacity = 4;
     // Tests and benchmarks pin the software encoders; the studio lets VA-API go first.
     bool allowsHardware = true;
+    // Frames come against a live clock (a recording): on two processors or fewer the software
+    // encoders trade analysis for speed to keep up. Background work (a web copy) sets false.
+    bool live = true;
 };
 
 class VideoEncoder {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sched.h>
@@ -188,6 +189,49 @@ TEST(VideoEncoder, KeepsTheThreadsOfAnHEVCEncoderOnTheProcessorsOfTheThreadThatO
     }).join();
     EXPECT_TRUE(opened);
     EXPECT_TRUE(strays.empty()) << strays.size() << " of the encoder's threads run on other processors";
+}
+
+// The H.264 profile its sequence parameter set names, from parameter sets in Annex B or avcC form.
+int h264Profile(const std::vector<std::uint8_t>& sets)
+{
+    if (!sets.empty() && sets[0] == 1 && sets.size() > 1)
+        return sets[1];
+    for (std::size_t index = 0; index + 4 < sets.size(); ++index)
+        if (sets[index] == 0 && sets[index + 1] == 0 && sets[index + 2] == 1 && (sets[index + 3] & 0x1f) == 7)
+            return sets[index + 4];
+    return -1;
+}
+
+// On two processors a recording's encoder keeps up by analysing less (a baseline picture); work
+// with no clock to keep up with, such as a web copy, keeps the High profile it gives everywhere.
+TEST(VideoEncoder, OnTwoProcessorsOnlyALiveEncoderTradesItsProfileForSpeed)
+{
+    cpu_set_t machine;
+    CPU_ZERO(&machine);
+    ASSERT_EQ(sched_getaffinity(0, sizeof machine, &machine), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int processor = 0, kept = 0; processor < CPU_SETSIZE && kept < 2; ++processor)
+        if (CPU_ISSET(processor, &machine)) {
+            CPU_SET(processor, &two);
+            ++kept;
+        }
+    constexpr int baseline = 66;
+    constexpr int high = 100;
+    for (const auto& [live, profile] : {std::pair {true, baseline}, std::pair {false, high}}) {
+        SCOPED_TRACE(live ? "live" : "background");
+        int found = 0;
+        std::thread([&, live = live] {
+            ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+            VideoEncoderSettings settings = software(VideoCodec::h264);
+            settings.live = live;
+            auto opened = openVideoEncoder(settings, [](int, std::optional<EncodedSample>) {});
+            ASSERT_TRUE(opened.encoder) << opened.error;
+            found = h264Profile(opened.encoder->format()->parameterSets);
+            opened.encoder->completeFrames();
+        }).join();
+        EXPECT_EQ(found, profile);
+    }
 }
 
 TEST(VideoEncoder, RefusesSettingsNoCodecTakes)
