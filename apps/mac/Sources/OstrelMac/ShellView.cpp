@@ -159,7 +159,7 @@ EditorPageModel& ShellView::editorModel()
             m_editor->observeShortcuts(*m_services.notifications);
         m_editor->setFocused(m_menu && m_menu->windows().isFocused(m_windowID));
         if (m_menu)
-            m_editor->attachMenu(*m_menu);
+            m_editor->attachRecovery(m_menu->recovery());
     }
     return *m_editor;
 }
@@ -184,7 +184,8 @@ LibraryPageModel& ShellView::libraryModel()
             return std::pair {space.available, space.capacity};
         },
         m_thumbs};
-    m_library = new LibraryPageModel(*m_menu, m_windowID, m_menu->windows().isFocused(m_windowID), std::move(services), this);
+    m_library = new LibraryPageModel({m_menu->captures(), m_menu->recovery(), m_menu->pages(), m_menu->catalog()},
+        m_windowID, m_menu->windows().isFocused(m_windowID), std::move(services), this);
     return *m_library;
 }
 
@@ -193,7 +194,8 @@ QWidget* ShellView::makeGoLivePage(QWidget* parent)
     MainExecutor& main = m_services.feeds.mainExecutor;
     MainTimer& timer = m_services.preview.timer;
     const QPointer<ShellView> self(this);
-    GoLivePageModel::Services services {*m_menu, LiveChatStore::shared(main), Keychain::standard(),
+    GoLivePageModel::Services services {m_menu->captures(), m_menu->looks(), m_menu->pages(), *m_menu,
+        LiveChatStore::shared(main), Keychain::standard(),
         FileManager::standard(), SourceBoard::defaultHome(), {}, UserDefaults::standard(), m_services.feeds.background,
         main, NetworkProbe::standard(),
         [&main, &timer, self] {
@@ -247,7 +249,9 @@ void ShellView::showPage(ShellSection section)
                 m_services.feeds.mainExecutor, m_services.feeds.background},
             m_pageArea->parentWidget());
     else if (section == ShellSection::settings && m_services.updates)
-        m_page = new SettingsPage(SettingsPage::Services {*m_menu, *m_services.updates, m_settingsTab,
+        m_page = new SettingsPage(SettingsPage::Services {{m_menu->captures(), m_menu->virtualCamera(),
+                                                              m_menu->catalog(), *m_menu},
+                                      *m_services.updates, m_settingsTab,
                                       m_services.notifications, {}, nullptr, &m_services.feeds.permissions},
             m_pageArea->parentWidget());
     else

@@ -125,7 +125,7 @@ ProjectPage::ProjectPage(WindowStudio studio, StudioMenu& menu, std::string wind
 
     auto* main = new QVBoxLayout;
     main->setSpacing(0);
-    main->addWidget(new RecordModeBar(ShellSection::project, m_studio.preview, menu.captures(), menu, menu.pageOpener(windowID), this));
+    main->addWidget(new RecordModeBar(ShellSection::project, m_studio.preview, menu.captures(), menu, menu.pages().opener(windowID), this));
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

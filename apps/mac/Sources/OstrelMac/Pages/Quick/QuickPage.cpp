@@ -61,7 +61,7 @@ QuickPage::QuickPage(WindowStudio studio, StudioMenu& menu, std::string windowID
     m_capture = new QWidget(this);
     m_capture->setObjectName("quickCapture");
     m_views->addWidget(m_capture);
-    m_review = new QuickReviewPane(*m_player, menu, m_windowID,
+    m_review = new QuickReviewPane(*m_player, menu.captures(), menu.recovery(), menu.windows(), m_windowID,
         {std::move(review.notifications), desktop.clipboard, desktop.workspace, std::move(review.makeTransport),
             std::move(review.resumeUploads)},
         this);
@@ -72,7 +72,7 @@ QuickPage::QuickPage(WindowStudio studio, StudioMenu& menu, std::string windowID
 
     auto* left = new QVBoxLayout;
     left->setSpacing(0);
-    left->addWidget(new RecordModeBar(ShellSection::quick, m_studio.preview, menu.captures(), menu, menu.pageOpener(m_windowID), m_capture));
+    left->addWidget(new RecordModeBar(ShellSection::quick, m_studio.preview, menu.captures(), menu, menu.pages().opener(m_windowID), m_capture));
     auto* stage = new QWidget(m_capture);
     stage->setObjectName("stage");
     auto* stageLayout = new QVBoxLayout(stage);

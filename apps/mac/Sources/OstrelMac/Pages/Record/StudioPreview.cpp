@@ -55,7 +55,7 @@ StudioPreview::StudioPreview(WindowStudio studio, StudioMenu& menu, std::string 
     , m_menu(&menu)
     , m_windowID(std::move(windowID))
     , m_desktop(std::move(desktop))
-    , m_modeBar(new RecordModeBar(ShellSection::studio, m_studio.preview, menu.captures(), menu, menu.pageOpener(m_windowID)))
+    , m_modeBar(new RecordModeBar(ShellSection::studio, m_studio.preview, menu.captures(), menu, menu.pages().opener(m_windowID)))
     , m_stage(new QWidget)
     , m_picture(new BubblePicture(m_studio.preview, menu.windows(), menu.bubble(), menu, /*fillsStage=*/true))
     , m_frame(new StageFrame(m_studio.preview))
