@@ -36,6 +36,7 @@
 #include "Pages/Project/MicrophoneTest.hpp"
 #include "Pages/Record/StudioPreview.hpp"
 #include "SectionPage.hpp"
+#include "ShellConcerns.hpp"
 #include "ShellServices.hpp"
 #include "ShellStartup.hpp"
 #include "ShortcutKeys.hpp"
@@ -224,9 +225,9 @@ void ShellView::showPage(ShellSection section)
     }
     const LayoutRow::Desktop desktop {nullptr, nullptr, MicrophoneTest::shared()};
     if (section == ShellSection::studio)
-        m_page = new StudioPreview(m_studio, *m_menu, m_windowID, desktop, m_pageArea->parentWidget());
+        m_page = new StudioPreview(m_studio, ShellConcerns::studio(*m_menu), m_windowID, desktop, m_pageArea->parentWidget());
     else if (section == ShellSection::looks)
-        m_page = new LooksPage(m_studio, *m_menu, m_windowID, desktop, m_pageArea->parentWidget());
+        m_page = new LooksPage(m_studio, ShellConcerns::looks(*m_menu), m_windowID, desktop, m_pageArea->parentWidget());
     else if (section == ShellSection::editor) {
         auto* editor = new EditorPage(editorModel(), {{}, m_services.notifications}, m_pageArea->parentWidget());
         connect(editor, &EditorPage::openSettingsRequested, this, [this] {
@@ -240,10 +241,10 @@ void ShellView::showPage(ShellSection section)
     else if (section == ShellSection::goLive)
         m_page = makeGoLivePage(m_pageArea->parentWidget());
     else if (section == ShellSection::quick)
-        m_page = new QuickPage(m_studio, *m_menu, m_windowID, desktop, {{}, m_services.notifications},
+        m_page = new QuickPage(m_studio, ShellConcerns::quick(*m_menu), m_windowID, desktop, {{}, m_services.notifications},
             m_pageArea->parentWidget());
     else if (section == ShellSection::project)
-        m_page = new ProjectPage(m_studio, *m_menu, m_windowID,
+        m_page = new ProjectPage(m_studio, ShellConcerns::project(*m_menu), m_windowID,
             {m_services.preview.capture, m_services.content, m_services.preview.mainDisplay, m_services.feeds.cameras,
                 m_services.feeds.microphones, m_services.devices, m_services.feeds.permissions,
                 m_services.feeds.mainExecutor, m_services.feeds.background},

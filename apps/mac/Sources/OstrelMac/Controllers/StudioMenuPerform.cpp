@@ -12,7 +12,6 @@
 
 #include <QPointer>
 
-#include <exception>
 #include <string_view>
 #include <utility>
 #include <variant>
