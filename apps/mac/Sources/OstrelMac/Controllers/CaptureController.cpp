@@ -148,8 +148,7 @@ void CaptureController::pressQuick()
     const auto studio = m_studio.windows.current();
     const bool publishing = studio && studio->preview->compositor().isPublishing();
     const ShellSection section = m_studio.windows.focusedSection();
-    apply(CaptureDesk::quickPress(capture(), quickCountdown(), publishing),
-        section != ShellSection::studio);
+    apply(CaptureDesk::quickPress(capture(), quickCountdown(), publishing), section != ShellSection::studio);
 }
 
 void CaptureController::toggleRecord()

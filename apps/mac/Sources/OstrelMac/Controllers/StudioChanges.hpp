@@ -1,8 +1,9 @@
 // The studio's one change cue and its change counter `tick`: raised after every command and every
 // change of a concern, also those that only touched a window's compositor, preview or source board,
 // which have no signal of their own. A view that shows such objects redraws on it; StudioMenu
-// raises it, and a page that changed such an object outside every command notes it here. Main
-// thread.
+// raises it, and a page that changed such an object outside every command notes it here. The
+// studio's concerns live and go with the studio, so a view that may outlive them guards its reach
+// of them with a QPointer to this cue. Main thread.
 #pragma once
 
 #include <QObject>
