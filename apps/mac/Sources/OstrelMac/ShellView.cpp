@@ -36,6 +36,7 @@
 #include "Pages/Project/MicrophoneTest.hpp"
 #include "Pages/Record/StudioPreview.hpp"
 #include "SectionPage.hpp"
+#include "ShellConcerns.hpp"
 #include "ShellServices.hpp"
 #include "ShellStartup.hpp"
 #include "ShortcutKeys.hpp"
@@ -159,7 +160,7 @@ EditorPageModel& ShellView::editorModel()
             m_editor->observeShortcuts(*m_services.notifications);
         m_editor->setFocused(m_menu && m_menu->windows().isFocused(m_windowID));
         if (m_menu)
-            m_editor->attachMenu(*m_menu);
+            m_editor->attachRecovery(m_menu->recovery());
     }
     return *m_editor;
 }
@@ -184,7 +185,8 @@ LibraryPageModel& ShellView::libraryModel()
             return std::pair {space.available, space.capacity};
         },
         m_thumbs};
-    m_library = new LibraryPageModel(*m_menu, m_windowID, m_menu->windows().isFocused(m_windowID), std::move(services), this);
+    m_library = new LibraryPageModel({m_menu->captures(), m_menu->recovery(), m_menu->pages(), m_menu->catalog()},
+        m_windowID, m_menu->windows().isFocused(m_windowID), std::move(services), this);
     return *m_library;
 }
 
@@ -193,7 +195,8 @@ QWidget* ShellView::makeGoLivePage(QWidget* parent)
     MainExecutor& main = m_services.feeds.mainExecutor;
     MainTimer& timer = m_services.preview.timer;
     const QPointer<ShellView> self(this);
-    GoLivePageModel::Services services {*m_menu, LiveChatStore::shared(main), Keychain::standard(),
+    GoLivePageModel::Services services {m_menu->captures(), m_menu->looks(), m_menu->pages(), *m_menu,
+        LiveChatStore::shared(main), Keychain::standard(),
         FileManager::standard(), SourceBoard::defaultHome(), {}, UserDefaults::standard(), m_services.feeds.background,
         main, NetworkProbe::standard(),
         [&main, &timer, self] {
@@ -222,9 +225,9 @@ void ShellView::showPage(ShellSection section)
     }
     const LayoutRow::Desktop desktop {nullptr, nullptr, MicrophoneTest::shared()};
     if (section == ShellSection::studio)
-        m_page = new StudioPreview(m_studio, *m_menu, m_windowID, desktop, m_pageArea->parentWidget());
+        m_page = new StudioPreview(m_studio, ShellConcerns::studio(*m_menu), m_windowID, desktop, m_pageArea->parentWidget());
     else if (section == ShellSection::looks)
-        m_page = new LooksPage(m_studio, *m_menu, m_windowID, desktop, m_pageArea->parentWidget());
+        m_page = new LooksPage(m_studio, ShellConcerns::looks(*m_menu), m_windowID, desktop, m_pageArea->parentWidget());
     else if (section == ShellSection::editor) {
         auto* editor = new EditorPage(editorModel(), {{}, m_services.notifications}, m_pageArea->parentWidget());
         connect(editor, &EditorPage::openSettingsRequested, this, [this] {
@@ -238,16 +241,18 @@ void ShellView::showPage(ShellSection section)
     else if (section == ShellSection::goLive)
         m_page = makeGoLivePage(m_pageArea->parentWidget());
     else if (section == ShellSection::quick)
-        m_page = new QuickPage(m_studio, *m_menu, m_windowID, desktop, {{}, m_services.notifications},
+        m_page = new QuickPage(m_studio, ShellConcerns::quick(*m_menu), m_windowID, desktop, {{}, m_services.notifications},
             m_pageArea->parentWidget());
     else if (section == ShellSection::project)
-        m_page = new ProjectPage(m_studio, *m_menu, m_windowID,
+        m_page = new ProjectPage(m_studio, ShellConcerns::project(*m_menu), m_windowID,
             {m_services.preview.capture, m_services.content, m_services.preview.mainDisplay, m_services.feeds.cameras,
                 m_services.feeds.microphones, m_services.devices, m_services.feeds.permissions,
                 m_services.feeds.mainExecutor, m_services.feeds.background},
             m_pageArea->parentWidget());
     else if (section == ShellSection::settings && m_services.updates)
-        m_page = new SettingsPage(SettingsPage::Services {*m_menu, *m_services.updates, m_settingsTab,
+        m_page = new SettingsPage(SettingsPage::Services {{m_menu->captures(), m_menu->virtualCamera(),
+                                                              m_menu->catalog(), *m_menu},
+                                      *m_services.updates, m_settingsTab,
                                       m_services.notifications, {}, nullptr, &m_services.feeds.permissions},
             m_pageArea->parentWidget());
     else

@@ -143,6 +143,31 @@ void CaptureController::noteOwnerClosed(const std::string& id)
     bump();
 }
 
+void CaptureController::pressQuick()
+{
+    const auto studio = m_studio.windows.current();
+    const bool publishing = studio && studio->preview->compositor().isPublishing();
+    const ShellSection section = m_studio.windows.focusedSection();
+    apply(CaptureDesk::quickPress(capture(), quickCountdown(), publishing), section != ShellSection::studio);
+}
+
+void CaptureController::toggleRecord()
+{
+    const auto studio = m_studio.windows.current();
+    const bool publishing = studio && studio->preview->compositor().isPublishing();
+    const ShellSection section = m_studio.windows.focusedSection();
+    const bool onStudio = section == ShellSection::studio;
+    apply(CaptureDesk::menuRecord(capture(), onStudio, publishing), !onStudio);
+}
+
+void CaptureController::finishReview()
+{
+    endReview();
+    if (m_studio.windows.focused())
+        m_studio.show(ShellSection::quick, *m_studio.windows.focused(), /*reviewing=*/false);
+    bump();
+}
+
 void CaptureController::apply(const CaptureOrder& order, bool openReview)
 {
     switch (order.action) {

@@ -85,6 +85,10 @@ public:
     // The recording folder that settings.json names, else the data folder.
     [[nodiscard]] static std::filesystem::path recordingFolder();
 
+    // The quick page's record button on the focused window: a count-down first when it is on.
+    void pressQuick();
+    // The menu's, hot key's and studio page's record command on the focused window.
+    void toggleRecord();
     // Carries out one answer of the capture rules; `openReview` says whether a saved quick take
     // opens in review.
     void apply(const CaptureOrder& order, bool openReview);
@@ -95,6 +99,8 @@ public:
     void setCapture(CapturePhase phase);
     // Ends a finished review; the page is left to the caller.
     void endReview();
+    // Leaves a finished review for the quick page of the focused window.
+    void finishReview();
     void stop(CaptureKind kind, bool openReview);
     // Settles the count-down and the held capture of a closing window; a second call for the same
     // window finds nothing left. The recording itself is stopped by the window.

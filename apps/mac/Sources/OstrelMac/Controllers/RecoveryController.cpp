@@ -67,6 +67,14 @@ std::vector<LibraryRecovery> RecoveryController::bannerOffers() const
     return LibraryRecoveryBanner::visible(m_offers, m_reviewing);
 }
 
+void RecoveryController::reloadOffers()
+{
+    if (m_message == LibraryRecoveryBanner::nothingToRecover)
+        setMessage("");
+    if (m_studio.reloadCatalog)
+        m_studio.reloadCatalog();
+}
+
 void RecoveryController::salvageLeftTakes()
 {
     m_salvaging = true;

@@ -61,6 +61,9 @@ public:
     void clearStale(const std::string& id, const std::string& path);
     // An accept or dismiss the desk refused: a stale offer leaves, any other keeps its refusal.
     void showRefusal(const std::string& id, const std::string& path, const std::exception& error);
+    // The library changed under a page (an edit, a share, an export): a "nothing to recover" note
+    // gives way, and the catalog is read again for the offers it now holds.
+    void reloadOffers();
     void note(const std::string& kind, const std::string& path);
     void finish(const std::string& path);
 

@@ -1,6 +1,5 @@
 #include "Controllers/StudioMenu.hpp"
 
-#include "App/RecordMode.hpp"
 #include "Capture/CaptureOverlay.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
@@ -60,7 +59,8 @@ StudioMenu::StudioMenu(Services services, QObject* parent)
           [this](const std::string& window) {
               return CaptureDesk::leave(m_captures.capture(), m_windows.section(window), ShellSection::library);
           },
-          [this](const std::string& window) { open(ShellSection::library, window); }, [this] { reloadCatalog(); }})
+          [this](const std::string& window) { m_pages.open(ShellSection::library, window); },
+          [this] { m_catalog.reloadCatalog(); }})
     , m_virtualCamera(
           {[this] { return m_windows.focused(); },
               [this](const std::string& id) {
@@ -68,10 +68,15 @@ StudioMenu::StudioMenu(Services services, QObject* parent)
                   return studio ? studio->preview : nullptr;
               }},
           m_services.virtualCamera, m_services.makeVirtualCameraOutput)
+    , m_catalog({m_presets, m_recovery, m_services.hotKeys,
+          [this](const std::string& command) { perform(command, LiveProgram::ExplicitStop::shortcut); }})
     , m_captures({m_services.main, m_services.timer, m_services.background, m_services.clock, m_services.notifications,
           m_services.makeClickPoller, m_services.makeIsoSink, m_windows, m_looks, m_output, m_recovery, m_virtualCamera,
-          [this](ShellSection section, const std::string& window, bool reviewing) { show(section, window, reviewing); },
-          [this] { reloadCatalog(); }})
+          [this](ShellSection section, const std::string& window, bool reviewing) {
+              m_pages.show(section, window, reviewing);
+          },
+          [this] { m_catalog.reloadCatalog(); }})
+    , m_pages(m_windows, m_captures)
 {
     m_folds.setOnChange([this] { notify(); });
     route(m_windows);
@@ -82,7 +87,9 @@ StudioMenu::StudioMenu(Services services, QObject* parent)
     route(m_prompter);
     route(m_recovery);
     route(m_virtualCamera);
+    route(m_catalog);
     route(m_captures);
+    route(m_pages);
 }
 
 StudioMenu::~StudioMenu() = default;
@@ -90,12 +97,6 @@ StudioMenu::~StudioMenu() = default;
 std::filesystem::path StudioMenu::home()
 {
     return SourceBoard::defaultHome();
-}
-
-void StudioMenu::bump()
-{
-    ++m_tick;
-    emit changed();
 }
 
 void StudioMenu::noteChange(DisplayPreview& preview)
@@ -106,7 +107,7 @@ void StudioMenu::noteChange(DisplayPreview& preview)
 
 ShellSection StudioMenu::recordPage() const
 {
-    return RecordMode::resolved(RecordMode::load(home(), FileManager::standard()));
+    return PageOpener::recordPage();
 }
 
 NavRailReading StudioMenu::railReading(const std::string& window, const DisplayPreview& preview) const

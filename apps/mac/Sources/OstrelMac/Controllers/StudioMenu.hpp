@@ -2,13 +2,14 @@
 // router of the studio's concerns. The open windows with their focus and pages, the capture phase
 // with the live program take, the camera bubble, the looks and framing, the presets, the output
 // with its codec, the crash-recovery offers, the prompter and the virtual camera are controllers of
-// their own, each with its own `changed`, that this one owns and routes to; their changes are
-// passed on as its own, so the menu bar and the pages that take the whole studio redraw with them.
-// It keeps only what joins them: the shortcut bindings, the looks page's folds and the counter. Every menu item, in-app
-// shortcut and hot key ends in perform(); the change counter `tick` rises after almost every
-// command so that views redraw even when only objects outside the controller (a compositor, a
-// preview, a source board) changed. Views read it and redraw on `changed`, which is raised only by
-// real changes: a text field assigned the text it holds stays quiet.
+// their own, each with its own `changed`, that this one owns and routes to, as are the page switches
+// and the catalog with its shortcut bindings; their changes are passed on as its own, so the menu
+// bar and the shell redraw with them. It keeps only what joins them: the looks page's folds and
+// the change counter. Every menu item, in-app shortcut and hot key ends in perform(); the change
+// counter `tick` rises after almost every command so that views redraw even when only objects
+// outside the controller (a compositor, a preview, a source board) changed. Views read it and
+// redraw on `changed`, which is raised only by real changes: a text field assigned the text it
+// holds stays quiet. A page takes the concerns it uses, not this router.
 //
 // Main thread only. No failure leaves an operation: refusals are silent or become the status
 // lines, store failures become the message field of the command's area. Every store call uses the
@@ -21,9 +22,11 @@
 #include "Composite/IsoSink.hpp"
 #include "Controllers/BubbleController.hpp"
 #include "Controllers/CaptureController.hpp"
+#include "Controllers/CatalogController.hpp"
 #include "Controllers/FieldChange.hpp"
 #include "Controllers/LookController.hpp"
 #include "Controllers/OutputController.hpp"
+#include "Controllers/PageOpener.hpp"
 #include "Controllers/PresetController.hpp"
 #include "Controllers/PrompterController.hpp"
 #include "Controllers/RecoveryController.hpp"
@@ -95,9 +98,9 @@ public:
     ~StudioMenu() override;
 
     // --- Observed state. ---
-    [[nodiscard]] std::int64_t tick() const { return m_tick; }
+    // The looks page's open and closed folds.
     [[nodiscard]] StudioFoldDesk& folds() { return m_folds; }
-    [[nodiscard]] const ShortcutBindings& bindings() const { return m_bindings; }
+    [[nodiscard]] const ShortcutBindings& bindings() const { return m_catalog.bindings(); }
 
     // --- Window registry (the shell window calls these). ---
     // A main window appeared with its capture objects; replaces an earlier record of the window.
@@ -119,23 +122,19 @@ public:
     // --- Pages and commands. ---
     // Runs one command id of the menus, shortcuts and hot keys; unknown ids do nothing at all.
     void perform(const std::string& id, LiveProgram::ExplicitStop liveStop);
-    // Switches a window to a page unless the capture forbids leaving its page (both status lines
-    // then say why and the page stays); a record page is remembered in record-mode.txt (a failure
-    // to save is ignored); the editor ends a review.
-    void open(ShellSection section, const std::string& window);
-    // open() for one window, for a control that switches its window's page; does nothing once the
-    // controller is gone.
-    [[nodiscard]] std::function<void(ShellSection)> pageOpener(std::string window);
-    // Shows a page in a window; leaving a review for the quick page ends the review first.
-    // Ignored for a window that is not attached, but `tick` still rises.
-    void show(ShellSection section, const std::string& window, bool reviewing);
+    // The page switches: PageOpener::open and PageOpener::show.
+    void open(ShellSection section, const std::string& window) { m_pages.open(section, window); }
+    void show(ShellSection section, const std::string& window, bool reviewing)
+    {
+        m_pages.show(section, window, reviewing);
+    }
     // A page of the focused window by its menu name; "review" opens the newest take for review.
     void openScreen(const std::string& name);
     // The quick page's record button; the menu's, hot key's and studio page's record command.
-    void pressQuick();
-    void toggleRecord();
+    void pressQuick() { m_captures.pressQuick(); }
+    void toggleRecord() { m_captures.toggleRecord(); }
     // Leaves a finished review for the quick page.
-    void finishReview();
+    void finishReview() { m_captures.finishReview(); }
     void toggleCamera();
     void stopShortcut();
     void toggleLive(LiveProgram::ExplicitStop stop);
@@ -148,9 +147,9 @@ public:
 
     // --- The catalog. ---
     // Reloads the preset list, the recovery offers and the shortcut bindings, and syncs the hot keys.
-    void reloadCatalog();
+    void reloadCatalog() { m_catalog.reloadCatalog(); }
     // The system-wide hot keys the bindings are synced into; none when the controller has none.
-    [[nodiscard]] const GlobalShortcuts* hotKeys() const { return m_services.hotKeys; }
+    [[nodiscard]] const GlobalShortcuts* hotKeys() const { return m_catalog.hotKeys(); }
 
     // --- The concerns the studio routes to. ---
     // The capture phase with its status lines, the road of a take and the live program take.
@@ -179,17 +178,13 @@ public:
     // The virtual camera: the focused window delivers while the switch says frames are wanted.
     [[nodiscard]] VirtualCameraController& virtualCamera() { return m_virtualCamera; }
     [[nodiscard]] const VirtualCameraController& virtualCamera() const { return m_virtualCamera; }
-
-    // A settings pane stored something the controller's views show (a shortcut, the folder).
-    void noteSettingsChanged() { bump(); }
-
-    // --- The live output. ---
-    // A window's live output started or stopped outside a command (seen by its go-live page):
-    // `tick` rises so the menu bar and other windows redraw.
-    void noteLiveChanged() { bump(); }
+    // The catalog's reload, its shortcut bindings and the hot keys they are synced into.
+    [[nodiscard]] CatalogController& catalog() { return m_catalog; }
+    [[nodiscard]] const CatalogController& catalog() const { return m_catalog; }
+    // The page switches of the windows.
+    [[nodiscard]] PageOpener& pages() { return m_pages; }
 
 private:
-    void bump();
     void notify() { emit changed(); }
     template<typename T>
     void assign(T& field, T value)
@@ -201,14 +196,13 @@ private:
     void route(StudioConcern& concern)
     {
         connect(&concern, &StudioConcern::changed, this, &StudioMenu::notify);
-        connect(&concern, &StudioConcern::commandRan, this, [this] { ++m_tick; });
+        connect(&concern, &StudioConcern::commandRan, this, [this] { countCommand(); });
     }
     void noteChange(DisplayPreview& preview);
     [[nodiscard]] static std::filesystem::path home();
 
     Services m_services;
 
-    std::int64_t m_tick = 0;
     StudioFoldDesk m_folds;
     // Declared in the order they reach each other.
     WindowRegistry m_windows;
@@ -219,8 +213,9 @@ private:
     PrompterController m_prompter;
     RecoveryController m_recovery;
     VirtualCameraController m_virtualCamera;
+    CatalogController m_catalog;
     CaptureController m_captures;
-    ShortcutBindings m_bindings;
+    PageOpener m_pages;
 };
 
 } // namespace ostrel

@@ -1,38 +1,22 @@
-// The command surface of the studio controller: perform() with its command ids, the page
-// switches, the record presses, the catalog reload and the menu snapshot.
+// The command surface of the studio controller: perform() with its command ids, the screens of
+// the menus, the review's end, the camera, stop and live commands and the menu snapshot.
 #include "Controllers/StudioMenu.hpp"
 
-#include "App/GlobalShortcuts.hpp"
 #include "Capture/CameraMicFeed.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
-#include "Home/LegacyPaths.hpp"
-#include "Library/LibraryTransaction.hpp"
-#include "Library/LibraryView.hpp"
-#include "Library/RecoveryOffers.hpp"
 #include "Studio/StudioLayout.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/MainExecutor.hpp"
-#include "App/RecordMode.hpp"
 
 #include <QPointer>
 
-#include <exception>
 #include <string_view>
 #include <utility>
 #include <variant>
 
 namespace ostrel {
-
-namespace {
-
-bool isReview(const CapturePhase& phase)
-{
-    return std::holds_alternative<CapturePhases::Review>(phase);
-}
-
-} // namespace
 
 void StudioMenu::perform(const std::string& id, LiveProgram::ExplicitStop liveStop)
 {
@@ -86,34 +70,6 @@ void StudioMenu::perform(const std::string& id, LiveProgram::ExplicitStop liveSt
         return m_prompter.pause();
 }
 
-void StudioMenu::open(ShellSection section, const std::string& window)
-{
-    const ShellSection from = m_windows.section(window);
-    if (const auto note = CaptureDesk::leave(m_captures.capture(), from, section))
-        return m_captures.refuse(*note);
-    // Only the record pages are written; remembering is a convenience, so a failure is ignored.
-    (void)RecordMode::save(section, home(), FileManager::standard());
-    if (section == ShellSection::editor && isReview(m_captures.capture()))
-        m_captures.setCapture(CapturePhases::Idle {});
-    show(section, window, /*reviewing=*/false);
-}
-
-std::function<void(ShellSection)> StudioMenu::pageOpener(std::string window)
-{
-    return [self = QPointer<StudioMenu>(this), window = std::move(window)](ShellSection section) {
-        if (self)
-            self->open(section, window);
-    };
-}
-
-void StudioMenu::show(ShellSection section, const std::string& window, bool reviewing)
-{
-    if (!reviewing && section == ShellSection::quick && isReview(m_captures.capture()))
-        m_captures.setCapture(CapturePhases::Idle {});
-    m_windows.show(section, window, reviewing);
-    bump();
-}
-
 void StudioMenu::openScreen(const std::string& name)
 {
     if (!m_windows.focused()) {
@@ -147,32 +103,6 @@ void StudioMenu::openScreen(const std::string& name)
         return;
     }
     open(*section, focused);
-}
-
-void StudioMenu::pressQuick()
-{
-    const auto studio = m_windows.current();
-    const bool publishing = studio && studio->preview->compositor().isPublishing();
-    const ShellSection section = m_windows.focusedSection();
-    m_captures.apply(CaptureDesk::quickPress(m_captures.capture(), m_captures.quickCountdown(), publishing),
-        section != ShellSection::studio);
-}
-
-void StudioMenu::toggleRecord()
-{
-    const auto studio = m_windows.current();
-    const bool publishing = studio && studio->preview->compositor().isPublishing();
-    const ShellSection section = m_windows.focusedSection();
-    const bool onStudio = section == ShellSection::studio;
-    m_captures.apply(CaptureDesk::menuRecord(m_captures.capture(), onStudio, publishing), !onStudio);
-}
-
-void StudioMenu::finishReview()
-{
-    m_captures.endReview();
-    if (m_windows.focused())
-        show(ShellSection::quick, *m_windows.focused(), /*reviewing=*/false);
-    bump();
 }
 
 void StudioMenu::toggleCamera()
@@ -221,31 +151,6 @@ void StudioMenu::toggleLive(LiveProgram::ExplicitStop stop)
     bump();
 }
 
-void StudioMenu::reloadCatalog()
-{
-    const LegacyPaths paths {home()};
-    m_presets.reload();
-    LibraryView view;
-    try {
-        view = LibraryDesk::reconcileRecovery(paths, FileManager::standard());
-    } catch (const std::exception&) {
-        // A catalog that cannot be reconciled still shows what it holds.
-        view = LibraryDesk::load(paths, FileManager::standard());
-    }
-    m_recovery.setOffers(view.recovery);
-    ShortcutBindings bindings;
-    for (const LibraryShortcut& shortcut : view.shortcuts)
-        bindings[shortcut.action] = shortcut.keys;
-    assign(m_bindings, std::move(bindings));
-    if (m_services.hotKeys) {
-        QPointer<StudioMenu> self(this);
-        m_services.hotKeys->sync(m_bindings, [self](const std::string& command) {
-            if (self)
-                self->perform(command, LiveProgram::ExplicitStop::shortcut);
-        });
-    }
-}
-
 std::string StudioMenu::cameraLabel() const
 {
     const auto studio = m_windows.current();
@@ -281,7 +186,7 @@ AppMenuState StudioMenu::snapshot() const
     }
     state.layoutsEnabled = !(studio && studio->preview->compositor().isRecording()) && !state.publishing;
     state.presets = m_presets.presets();
-    state.bindings = m_bindings;
+    state.bindings = m_catalog.bindings();
     return state;
 }
 

@@ -54,7 +54,7 @@ TEST(TakeTransportLive, LPlaysFasterJRunsBackKPausesAndCommaAndPeriodStepAFrame)
     // The sound server of the test services: the player's clock runs on what it plays.
     PulseAudioOutputs outputs;
     FFmpegPlayer player(outputs, QtMainExecutor::shared(), QtMainTimer::shared());
-    QuickReviewPane pane(player, menu, "A", {center});
+    QuickReviewPane pane(player, menu.captures(), menu.recovery(), menu.windows(), "A", {center});
     pane.resize(900, 600);
     pane.review(movie);
     pane.QWidget::show();

@@ -304,7 +304,7 @@ TEST(EditorPage, EachShowingClearsNothingToRecoverReloadsTheCatalogAndHidingLets
     testing::StudioRig rig;
     StudioMenu menu {rig.services()};
     EditorPageModel model(TestHome::path(), FileManager::standard());
-    model.attachMenu(menu);
+    model.attachRecovery(menu.recovery());
     EditorPage page(model);
     page.resize(1100, 700);
     reloaded(model);

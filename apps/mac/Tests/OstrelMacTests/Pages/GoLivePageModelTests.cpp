@@ -36,7 +36,7 @@ struct Page {
     std::unique_ptr<GoLivePageModel> model()
     {
         return std::make_unique<GoLivePageModel>(studio, "A",
-            GoLivePageModel::Services {menu, chats, keychain, FileManager::standard(), TestHome::path(),
+            GoLivePageModel::Services {menu.captures(), menu.looks(), menu.pages(), menu, chats, keychain, FileManager::standard(), TestHome::path(),
                 [this] { return clock; }, rig.defaults, rig.background, rig.main, probe, {}, {},
                 std::chrono::milliseconds(20000), rig.notifications, nullptr, nullptr, {}});
     }

@@ -56,7 +56,7 @@ struct Studio {
     std::unique_ptr<GoLivePage> page()
     {
         auto model = std::make_unique<GoLivePageModel>(studio, "A",
-            GoLivePageModel::Services {menu, chats, keychain, FileManager::standard(), TestHome::path(),
+            GoLivePageModel::Services {menu.captures(), menu.looks(), menu.pages(), menu, chats, keychain, FileManager::standard(), TestHome::path(),
                 [] { return std::chrono::steady_clock::time_point(std::chrono::seconds(100)); }, rig.defaults,
                 rig.background, rig.main, probe, {},
                 [](const std::string&, const std::vector<std::string>&) { return std::string(); },

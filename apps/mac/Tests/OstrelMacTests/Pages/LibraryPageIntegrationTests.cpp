@@ -69,7 +69,7 @@ TEST(LibraryPageIntegrationTests, CardsShowTheLengthOnceTheMovieIsRead)
     menu.attach("A", studio);
     FakePlayer player;
     TakeThumbs thumbs;
-    LibraryPageModel model(menu, "A", true,
+    LibraryPageModel model({menu.captures(), menu.recovery(), menu.pages(), menu.catalog()}, "A", true,
         {*rig.notifications, player, FileManager::standard(), testing::TestHome::path(), "/home/al",
             [&thumbs](const std::string& path) { return thumbs.date(path); },
             [] { return std::chrono::system_clock::now(); }, {}, &thumbs});
@@ -127,7 +127,9 @@ struct PlayerWindow {
             [] { return std::chrono::system_clock::now(); }, {}, nullptr};
         services.makeTransport = transport;
         services.uploads = uploads;
-        model = std::make_unique<LibraryPageModel>(menu, "A", true, std::move(services));
+        model = std::make_unique<LibraryPageModel>(
+            LibraryPageModel::Studio {menu.captures(), menu.recovery(), menu.pages(), menu.catalog()}, "A", true,
+            std::move(services));
         page = std::make_unique<LibraryPage>(*model);
         page->setWindowTitle(QStringLiteral("Library"));
         page->resize(1400, 900);

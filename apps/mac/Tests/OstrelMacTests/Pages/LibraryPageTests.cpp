@@ -91,7 +91,7 @@ struct Window {
 
     // `rigRunners`: the refresh's background pass and its report back run on the rig's fakes.
     Window(StudioMenu& menu, testing::StudioRig& rig, const std::string& id, bool rigRunners = false)
-        : model(menu, id, true,
+        : model({menu.captures(), menu.recovery(), menu.pages(), menu.catalog()}, id, true,
             LibraryPageModel::Services {*rig.notifications, player, FileManager::standard(), testing::TestHome::path(),
                 "/home/al",
                 [](const std::string& path) -> std::optional<TakeDate> {

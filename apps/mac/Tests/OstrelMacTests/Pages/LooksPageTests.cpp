@@ -7,6 +7,7 @@
 #include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
 #include "TestHome.hpp"
+#include "ShellConcerns.hpp"
 
 #include <QTest>
 
@@ -41,7 +42,7 @@ void click(QWidget* widget)
 TEST(LooksPageTests, AnEmptyCatalogOffersToSaveTheSetupInUse)
 {
     Looks looks;
-    LooksPage page(looks.studio, looks.menu, "A");
+    LooksPage page(looks.studio, ShellConcerns::looks(looks.menu), "A");
     render(page, QSize(1400, 800));
     EXPECT_EQ(page.emptyText(), "No looks yet. Plus saves the layout, camera, and microphone in use now.");
     EXPECT_EQ(page.titleText(), "Current setup");
@@ -53,7 +54,7 @@ TEST(LooksPageTests, AnEmptyCatalogOffersToSaveTheSetupInUse)
 TEST(LooksPageTests, AddingStopsAtFiveLooks)
 {
     Looks looks;
-    LooksPage page(looks.studio, looks.menu, "A");
+    LooksPage page(looks.studio, ShellConcerns::looks(looks.menu), "A");
     render(page, QSize(1400, 800));
     for (int look = 1; look <= 4; ++look)
         click(page.addButton());
@@ -71,7 +72,7 @@ TEST(LooksPageTests, AddingStopsAtFiveLooks)
 TEST(LooksPageTests, ReturnRenamesTheActiveLookAndEscapeDoesNot)
 {
     Looks looks;
-    LooksPage page(looks.studio, looks.menu, "A");
+    LooksPage page(looks.studio, ShellConcerns::looks(looks.menu), "A");
     render(page, QSize(1400, 800));
     click(page.addButton());
     ASSERT_EQ(page.titleText(), "Preset 1");
@@ -98,7 +99,7 @@ TEST(LooksPageTests, ReturnRenamesTheActiveLookAndEscapeDoesNot)
 TEST(LooksPageTests, RevertWhileRecordingIsRefusedInTheMessageLine)
 {
     Looks looks;
-    LooksPage page(looks.studio, looks.menu, "A");
+    LooksPage page(looks.studio, ShellConcerns::looks(looks.menu), "A");
     render(page, QSize(1400, 800));
     click(page.addButton());
     ASSERT_TRUE(looks.studio.preview->compositor().claimEmptyRecording(testing::TestHome::path() / "take.mp4",
@@ -112,7 +113,7 @@ TEST(LooksPageTests, RecordWithThisLookSwitchesOnlyThisWindow)
     Looks looks;
     looks.menu.open(ShellSection::looks, "A");
     looks.menu.open(ShellSection::looks, "B");
-    LooksPage page(looks.studio, looks.menu, "A");
+    LooksPage page(looks.studio, ShellConcerns::looks(looks.menu), "A");
     render(page, QSize(1400, 800));
     click(looks.button(page, "recordWithLook"));
     EXPECT_EQ(looks.menu.windows().pages().page("A").section, ShellSection::studio);

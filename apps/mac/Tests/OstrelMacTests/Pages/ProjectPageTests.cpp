@@ -14,6 +14,7 @@
 #include "Support/FileManager.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
+#include "ShellConcerns.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -69,7 +70,7 @@ void store(const std::vector<ProjectSourcePick>& picks)
 TEST(ProjectPageTests, AFirstShowSeedsTheListFromTheStudioAndWritesIt)
 {
     Project project;
-    ProjectPage page(project.studio, project.menu, "A", project.feeds());
+    ProjectPage page(project.studio, ShellConcerns::project(project.menu), "A", project.feeds());
     render(page, QSize(1400, 900));
     const auto stored = ProjectSourceList::load(Project::home(), FileManager::standard());
     ASSERT_TRUE(stored.seeded);
@@ -88,7 +89,7 @@ TEST(ProjectPageTests, NumbersTilesAndRowsByClassAndLeavesMissingSourcesUncounte
         pick("a", ProjectSourceKind::display, "1", "Left"), pick("b", ProjectSourceKind::display, "9", "Gone"),
         pick("s", ProjectSourceKind::systemAudio, "system", "System audio")});
     Project project;
-    ProjectPage page(project.studio, project.menu, "A", project.feeds());
+    ProjectPage page(project.studio, ShellConcerns::project(project.menu), "A", project.feeds());
     testing::saveScreenshot(render(page, QSize(1400, 900)), "project-page");
     ASSERT_EQ(page.tiles().size(), 2u);
     ASSERT_EQ(page.rows().size(), 2u);
@@ -107,7 +108,7 @@ TEST(ProjectPageTests, AnEmptyListShowsThePlaceholderAndTheAddMenuOffersEverySou
 {
     store({});
     Project project;
-    ProjectPage page(project.studio, project.menu, "A", project.feeds());
+    ProjectPage page(project.studio, ShellConcerns::project(project.menu), "A", project.feeds());
     render(page, QSize(1400, 900));
     EXPECT_TRUE(page.showsPlaceholder());
     EXPECT_EQ(page.tracksText(), QString::fromUtf8("0 video · 0 audio"));
@@ -133,7 +134,7 @@ TEST(ProjectPageTests, ARecordingSessionLocksTheSourcesAndIgnoresEdits)
 {
     store({pick("a", ProjectSourceKind::display, "1", "Left")});
     Project project;
-    ProjectPage page(project.studio, project.menu, "A", project.feeds());
+    ProjectPage page(project.studio, ShellConcerns::project(project.menu), "A", project.feeds());
     render(page, QSize(1400, 900));
     ASSERT_EQ(page.tiles().size(), 1u);
     EXPECT_FALSE(page.showsLockCaption());
@@ -160,7 +161,7 @@ TEST(ProjectPageTests, RecordDuringAQuickCaptureIsRefusedInTheInspector)
 {
     store({});
     Project project;
-    ProjectPage page(project.studio, project.menu, "A", project.feeds());
+    ProjectPage page(project.studio, ShellConcerns::project(project.menu), "A", project.feeds());
     render(page, QSize(1400, 900));
     project.menu.captures().setCapture(CapturePhases::Recording {CaptureKind::quick, Project::home() / "take.mp4"});
     EXPECT_FALSE(page.showsLockCaption()) << "a quick capture leaves the list free";
@@ -173,7 +174,7 @@ TEST(ProjectPageTests, TheRemoveButtonRewritesTheListAndDropsTheTile)
 {
     store({pick("a", ProjectSourceKind::display, "1", "Left"), pick("b", ProjectSourceKind::display, "2", "Right")});
     Project project;
-    ProjectPage page(project.studio, project.menu, "A", project.feeds());
+    ProjectPage page(project.studio, ShellConcerns::project(project.menu), "A", project.feeds());
     render(page, QSize(1400, 900));
     ASSERT_EQ(page.tiles().size(), 2u);
     QTest::mouseClick(page.tiles()[0]->controls()->removeButton(), Qt::LeftButton);
@@ -197,7 +198,7 @@ TEST(ProjectPageTests, ADamagedListIsShownAsSuchAndStaysByteForByte)
     const std::string damaged = "{\"picks\": [{\"id\": \"\"}], \"seeded\": 1}";
     testing::writeText(Project::file(), damaged);
     Project project;
-    ProjectPage page(project.studio, project.menu, "A", project.feeds());
+    ProjectPage page(project.studio, ShellConcerns::project(project.menu), "A", project.feeds());
     render(page, QSize(1400, 900));
     EXPECT_EQ(page.sourceNoteText(), "project-sources.json is damaged and was not replaced");
     EXPECT_TRUE(page.showsPlaceholder());

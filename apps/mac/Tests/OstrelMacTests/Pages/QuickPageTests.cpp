@@ -21,6 +21,7 @@
 #include "StudioRig.hpp"
 #include "TakeFixtures.hpp"
 #include "TestHome.hpp"
+#include "ShellConcerns.hpp"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -53,7 +54,7 @@ struct Quick {
 // A quick page whose player is a fake the test keeps a hand on.
 struct Reviewing : Quick {
     FakePlayer* player = nullptr;
-    QuickPage page {studio, menu, "A", {},
+    QuickPage page {studio, ShellConcerns::quick(menu), "A", {},
         {[this] {
              auto made = std::make_unique<FakePlayer>();
              player = made.get();
@@ -72,7 +73,7 @@ struct Reviewing : Quick {
 TEST(QuickPageTests, TheCountShowsOverTheStageOnlyForAQuickTake)
 {
     Quick quick;
-    QuickPage page(quick.studio, quick.menu, "A");
+    QuickPage page(quick.studio, ShellConcerns::quick(quick.menu), "A");
     render(page, QSize(1400, 900));
     ASSERT_NE(quick.record(page), nullptr);
     EXPECT_EQ(page.countText(), "");
@@ -95,7 +96,7 @@ TEST(QuickPageTests, TheCountShowsOverTheStageOnlyForAQuickTake)
 TEST(QuickPageTests, TheSystemAudioCardSwitchesTheBoardsSystemSoundEachPress)
 {
     Quick quick;
-    QuickPage page(quick.studio, quick.menu, "A");
+    QuickPage page(quick.studio, ShellConcerns::quick(quick.menu), "A");
     render(page, QSize(1400, 900));
     auto* card = page.findChild<QAbstractButton*>("systemAudioCard");
     ASSERT_NE(card, nullptr);
@@ -112,7 +113,7 @@ TEST(QuickPageTests, TheSystemAudioCardSwitchesTheBoardsSystemSoundEachPress)
 TEST(QuickPageTests, APressDuringAProjectRecordingIsRefusedInTheInspector)
 {
     Quick quick;
-    QuickPage page(quick.studio, quick.menu, "A");
+    QuickPage page(quick.studio, ShellConcerns::quick(quick.menu), "A");
     render(page, QSize(1400, 900));
     quick.menu.captures().setCapture(CapturePhases::Recording {CaptureKind::project, testing::TestHome::path() / "s.mp4"});
     EXPECT_FALSE(quick.record(page)->action().recording) << "the quick button stays idle";
@@ -126,7 +127,7 @@ TEST(QuickPageTests, TheCountdownSwitchRetitlesTheButtonAndIsHeldWhileATakeRecor
 {
     Quick quick;
     quick.menu.captures().setQuickCountdown(true);
-    QuickPage page(quick.studio, quick.menu, "A");
+    QuickPage page(quick.studio, ShellConcerns::quick(quick.menu), "A");
     render(page, QSize(1400, 900));
     EXPECT_TRUE(quick.record(page)->action().caption.starts_with("3 s countdown"));
     emit page.inspector()->countdownSwitch()->setRequested(false);

@@ -30,6 +30,7 @@
 #include "Takes/TakePaths.hpp"
 #include "Takes/TimelineDocument.hpp"
 #include "TestHome.hpp"
+#include "ShellConcerns.hpp"
 
 #include <QApplication>
 #include <QTest>
@@ -93,7 +94,7 @@ struct ShownReview {
                 return std::unique_ptr<MediaPlayer>(std::move(made));
             };
         }
-        page = std::make_unique<QuickPage>(studio, menu, "A", LayoutRow::Desktop {&clipboard, &workspace, {}}, std::move(review));
+        page = std::make_unique<QuickPage>(studio, ShellConcerns::quick(menu), "A", LayoutRow::Desktop {&clipboard, &workspace, {}}, std::move(review));
         page->resize(1440, 900);
         page->show();
         menu.captures().setCapture(CapturePhases::Review {movie});

@@ -22,6 +22,7 @@
 #include "Takes/TakePaths.hpp"
 #include "Takes/TimelineDocument.hpp"
 #include "TestHome.hpp"
+#include "ShellConcerns.hpp"
 
 #include <QLabel>
 #include <QTest>
@@ -77,7 +78,7 @@ struct Review {
     {
         menu.attach("A", studio);
         menu.focus("A");
-        page = std::make_unique<QuickPage>(studio, menu, "A", LayoutRow::Desktop {},
+        page = std::make_unique<QuickPage>(studio, ShellConcerns::quick(menu), "A", LayoutRow::Desktop {},
             QuickPage::Review {[this] {
                                    auto made = std::make_unique<FakePlayer>();
                                    player = made.get();

@@ -22,6 +22,7 @@
 #include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
 #include "TestHome.hpp"
+#include "ShellConcerns.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -101,7 +102,10 @@ TEST(LayoutRowTests, FillBringsTheAspectAndCropSegments)
 {
     Studio studio;
     studio.menu.looks().setFrameFit(FrameFit::fit);
-    LayoutRow row(studio.studio.preview, studio.studio.sources, studio.menu, LayoutRow::Part::frame, studio.desktop());
+    LayoutRow row(studio.studio.preview, studio.studio.sources,
+        {studio.menu.bubble(), studio.menu.looks(), studio.menu.output(), studio.menu.captures(), studio.menu.windows(),
+            studio.menu},
+        LayoutRow::Part::frame, studio.desktop());
     render(row, QSize(300, 300));
     auto* fit = Studio::find<PaperSegment>(row, "fitSegment");
     auto* aspect = Studio::find<PaperSegment>(row, "aspectSegment");
@@ -119,7 +123,10 @@ TEST(LayoutRowTests, FillBringsTheAspectAndCropSegments)
 TEST(LayoutRowTests, WhileOnlyLiveTheFormatStaysUsableAndTheOtherEncodeSegmentsDoNot)
 {
     Studio studio;
-    LayoutRow row(studio.studio.preview, studio.studio.sources, studio.menu, LayoutRow::Part::encode, studio.desktop());
+    LayoutRow row(studio.studio.preview, studio.studio.sources,
+        {studio.menu.bubble(), studio.menu.looks(), studio.menu.output(), studio.menu.captures(), studio.menu.windows(),
+            studio.menu},
+        LayoutRow::Part::encode, studio.desktop());
     render(row, QSize(300, 400));
     (void)studio.compositor.startPublishing(std::make_shared<FakeLiveFrameSink>());
     row.refresh();
@@ -136,7 +143,10 @@ TEST(LayoutRowTests, WhileOnlyLiveTheFormatStaysUsableAndTheOtherEncodeSegmentsD
 TEST(LayoutRowTests, SaveStillWithoutAPictureSaysSoAndOffersNothingToCopy)
 {
     Studio studio;
-    LayoutRow row(studio.studio.preview, studio.studio.sources, studio.menu, LayoutRow::Part::capture, studio.desktop());
+    LayoutRow row(studio.studio.preview, studio.studio.sources,
+        {studio.menu.bubble(), studio.menu.looks(), studio.menu.output(), studio.menu.captures(), studio.menu.windows(),
+            studio.menu},
+        LayoutRow::Part::capture, studio.desktop());
     render(row, QSize(300, 600));
     click(Studio::find<KitButton>(row, "saveStill"));
     EXPECT_EQ(row.stillNote(), "No picture yet");
@@ -243,7 +253,10 @@ TEST(LayoutRowTests, TheCameraPartSaysTheBubbleFileIsDamaged)
     testing::writeText(file, "{\"display_id\": 1}");
     Studio studio;
     studio.menu.bubble().noteBubbleContext(SourceBoard::defaultHome(), /*replacingSize=*/true);
-    LayoutRow row(studio.studio.preview, studio.studio.sources, studio.menu, LayoutRow::Part::camera, studio.desktop());
+    LayoutRow row(studio.studio.preview, studio.studio.sources,
+        {studio.menu.bubble(), studio.menu.looks(), studio.menu.output(), studio.menu.captures(), studio.menu.windows(),
+            studio.menu},
+        LayoutRow::Part::camera, studio.desktop());
     const QImage shot = render(row, QSize(320, 900));
     const auto labels = row.findChildren<QLabel*>();
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
@@ -256,8 +269,11 @@ TEST(LayoutRowTests, TheCameraPartSaysTheBubbleFileIsDamaged)
 TEST(StudioPreviewTests, WithNoCameraPictureTheCameraCardAndSwitchSayOffUntilOneArrives)
 {
     Studio studio;
-    StudioPreview page(studio.studio, studio.menu, "A", studio.desktop());
-    LayoutRow row(studio.studio.preview, studio.studio.sources, studio.menu, LayoutRow::Part::camera, studio.desktop());
+    StudioPreview page(studio.studio, ShellConcerns::studio(studio.menu), "A", studio.desktop());
+    LayoutRow row(studio.studio.preview, studio.studio.sources,
+        {studio.menu.bubble(), studio.menu.looks(), studio.menu.output(), studio.menu.captures(), studio.menu.windows(),
+            studio.menu},
+        LayoutRow::Part::camera, studio.desktop());
     ASSERT_TRUE(studio.compositor.isCameraEnabled());
     const auto seen = [&] {
         page.strip()->redraw(std::chrono::steady_clock::now());
@@ -320,7 +336,7 @@ TEST(InspectorCardsTests, OutputAndLookCardsNameWhatTheNextTakeUses)
 TEST(StudioPreviewTests, PageOpensOnLayoutAndTheLookCardOpensTheLooksPageOfThisWindow)
 {
     Studio studio;
-    StudioPreview page(studio.studio, studio.menu, "A", studio.desktop());
+    StudioPreview page(studio.studio, ShellConcerns::studio(studio.menu), "A", studio.desktop());
     render(page, QSize(1280, 800));
     EXPECT_EQ(page.tab(), StudioPreview::RecordTab::layout);
     EXPECT_EQ(page.tabs()->selection(), 0);
@@ -338,7 +354,7 @@ TEST(StudioPreviewTests, PageOpensOnLayoutAndTheLookCardOpensTheLooksPageOfThisW
 TEST(StudioPreviewTests, WhileRecordingTheBubbleControlsAreDisabled)
 {
     Studio studio;
-    StudioPreview page(studio.studio, studio.menu, "A", studio.desktop());
+    StudioPreview page(studio.studio, ShellConcerns::studio(studio.menu), "A", studio.desktop());
     render(page, QSize(1280, 800));
     auto* bar = page.findChild<BubbleShapeBar*>();
     ASSERT_NE(bar, nullptr);
@@ -353,7 +369,7 @@ TEST(StudioPreviewTests, WhileRecordingTheBubbleControlsAreDisabled)
 TEST(StudioPreviewTests, StripAndChipTimersRunOnlyWhileTheWindowIsActive)
 {
     Studio studio;
-    StudioPreview page(studio.studio, studio.menu, "A", studio.desktop());
+    StudioPreview page(studio.studio, ShellConcerns::studio(studio.menu), "A", studio.desktop());
     page.resize(1280, 800);
     testing::activate(page);
     QTRY_VERIFY(page.strip()->ticking());

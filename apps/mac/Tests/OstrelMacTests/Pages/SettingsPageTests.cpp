@@ -131,7 +131,7 @@ struct PageRig {
 
     [[nodiscard]] std::unique_ptr<SettingsPage> page()
     {
-        SettingsPage::Services services {menu, updates, tab, notifications,
+        SettingsPage::Services services {{menu.captures(), menu.virtualCamera(), menu.catalog(), menu}, updates, tab, notifications,
             [this](const std::string& url) { opened.push_back(url); }, nullptr};
         services.permissions = &permissions;
         services.keychain = &keychain;

@@ -136,7 +136,7 @@ struct Rig {
 
     [[nodiscard]] std::unique_ptr<SettingsPage> page()
     {
-        SettingsPage::Services services {menu, updates, tab, notifications,
+        SettingsPage::Services services {{menu.captures(), menu.virtualCamera(), menu.catalog(), menu}, updates, tab, notifications,
             [this](const std::string& url) { opened.push_back(url); }, &files};
         services.permissions = &permissions;
         services.keychain = &keychain;

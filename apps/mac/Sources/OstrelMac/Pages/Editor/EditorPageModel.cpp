@@ -2,7 +2,7 @@
 
 #include "App/PlatformWords.hpp"
 #include "Capture/RecordingFolder.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/RecoveryController.hpp"
 #include "Editor/ClickZoom.hpp"
 #include "Editor/CleanCutActions.hpp"
 #include "Editor/EditDispatcher.hpp"
@@ -19,7 +19,6 @@
 #include "Home/LegacyPaths.hpp"
 #include "Kit/EditorPlaybackSkips.hpp"
 #include "Library/RecoveryJournal.hpp"
-#include "Library/RecoveryOffers.hpp"
 #include "Live/Publisher.hpp"
 #include "Playback/PlaybackSkips.hpp"
 #include "QtMainExecutor.hpp"
@@ -147,9 +146,9 @@ EditorPageModel::~EditorPageModel()
     m_skips->stop();
 }
 
-void EditorPageModel::attachMenu(StudioMenu& menu)
+void EditorPageModel::attachRecovery(RecoveryController& recovery)
 {
-    m_menu = &menu;
+    m_recovery = &recovery;
 }
 
 void EditorPageModel::setShown(bool shown)
@@ -159,11 +158,8 @@ void EditorPageModel::setShown(bool shown)
     EditorWatch::shared().replace(m_editorWatch, shown && selected ? std::optional(selected->string()) : std::nullopt);
     if (!shown)
         return;
-    if (m_menu) {
-        if (m_menu->recovery().message() == LibraryRecoveryBanner::nothingToRecover)
-            m_menu->recovery().setMessage("");
-        m_menu->reloadCatalog();
-    }
+    if (m_recovery)
+        m_recovery->reloadOffers();
     m_state.previewPx = EditorStage::readPreview(LegacyPaths{m_home}.dotOstrel() / "editor-preview.json", m_files);
 }
 

@@ -58,7 +58,7 @@ class FileManager;
 class MainExecutor;
 struct LegacyPaths;
 class NotificationCenter;
-class StudioMenu;
+class RecoveryController;
 
 struct EditorPageState {
     std::vector<TakeFile> takes;
@@ -219,11 +219,11 @@ public:
     // focused and the page is shown, since the model outlives a hidden page.
     void observeShortcuts(NotificationCenter& center);
     void setFocused(bool focused) { m_focused = focused; }
-    // Shown: "nothing to recover" is cleared and the catalog reloaded through the attached
-    // studio controller, the preview height read again and the open take counted as open. Hidden:
-    // the page no longer counts its take as open.
+    // Shown: the attached recovery offers are read again ("nothing to recover" is cleared), the
+    // preview height read again and the open take counted as open. Hidden: the page no longer
+    // counts its take as open.
     void setShown(bool shown);
-    void attachMenu(StudioMenu& menu);
+    void attachRecovery(RecoveryController& recovery);
     void shortcut(const std::string& word);
     // Puts back the click list (and the motion file) from before the last zoom or motion change.
     void undoClickZoom();
@@ -327,7 +327,7 @@ private:
     bool m_shown = false;
     NotificationCenter* m_center = nullptr;
     std::uint64_t m_shortcutToken = 0;
-    QPointer<StudioMenu> m_menu;
+    QPointer<RecoveryController> m_recovery;
     BackgroundTasks* m_background = nullptr;
     MainExecutor* m_main = nullptr;
     bool m_passing = false;

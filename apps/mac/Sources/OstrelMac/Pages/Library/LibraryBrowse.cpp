@@ -22,7 +22,8 @@
 #include "Pages/Record/RecordScreen.hpp"
 #include "RecoveryBanner.hpp"
 #include "Share/UploadJob.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/CatalogController.hpp"
+#include "Controllers/RecoveryController.hpp"
 #include "Support/Text.hpp"
 #include "Kit/ZephylTheme.hpp"
 
@@ -160,8 +161,8 @@ LibraryBrowse::LibraryBrowse(LibraryPageModel& model, QWidget* parent)
     column->addLayout(buildHeader());
     column->addWidget(buildFilterRow());
 
-    if (StudioMenu* menu = model.menu()) {
-        m_banner = new RecoveryBanner(menu->recovery(), model.windowID(), this);
+    if (RecoveryController* recovery = model.recovery()) {
+        m_banner = new RecoveryBanner(*recovery, model.windowID(), this);
         column->addWidget(m_banner);
     }
     m_note = new NoteLine({}, ZephylTheme::amber(), this);
@@ -416,7 +417,7 @@ void LibraryBrowse::refresh()
     m_viewSwitch->setSelection(model.grid() ? 0 : 1);
     m_sort->setText(model.newestFirst() ? QStringLiteral("Newest first ▾") : QStringLiteral("Oldest first ▾"));
     if (m_banner)
-        m_banner->setVisible(model.menu() && !model.menu()->recovery().bannerOffers().empty());
+        m_banner->setVisible(model.recovery() && !model.recovery()->bannerOffers().empty());
     m_note->setNote(pageText(model.library().note));
     m_note->setVisible(!model.library().note.empty());
     const bool renaming = model.renaming() && !model.namingPath().empty();
@@ -578,7 +579,8 @@ void LibraryBrowse::rebuildTakes()
         QLayout* hints = m_hints->layout();
         clearLayout(*hints);
         const std::optional<std::string> key
-            = model.menu() ? LibraryPageTexts::recordHint(RecordScreen::caption("Record", model.menu()->bindings())) : std::nullopt;
+            = model.catalog() ? LibraryPageTexts::recordHint(RecordScreen::caption("Record", model.catalog()->bindings()))
+                            : std::nullopt;
         if (key) {
             hints->addWidget(libraryLabel(pageText(*key), ZephylTheme::font(12), ZephylTheme::faint(), m_hints));
             hints->addWidget(libraryLabel(QStringLiteral("·"), ZephylTheme::font(12), ZephylTheme::faint(), m_hints));

@@ -20,7 +20,6 @@ class LibraryPageModel;
 class NoteLine;
 class PaperSegment;
 class RecoveryBanner;
-class StudioMenu;
 class TakeGrid;
 
 class LibraryBrowse final : public QWidget {

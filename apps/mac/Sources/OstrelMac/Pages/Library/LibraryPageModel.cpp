@@ -35,7 +35,10 @@
 #include "Share/UploadService.hpp"
 #include "Share/SignInLink.hpp"
 #include "Share/CurlShareTransport.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/CaptureController.hpp"
+#include "Controllers/CatalogController.hpp"
+#include "Controllers/PageOpener.hpp"
+#include "Controllers/RecoveryController.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/ListedFiles.hpp"
@@ -68,10 +71,13 @@ std::string captureMovie(const CapturePhase& phase)
 
 } // namespace
 
-LibraryPageModel::LibraryPageModel(StudioMenu& menu, std::string windowID, bool focused, Services services,
-    QObject* parent)
+LibraryPageModel::LibraryPageModel(
+    Studio studio, std::string windowID, bool focused, Services services, QObject* parent)
     : QObject(parent)
-    , m_menu(&menu)
+    , m_captures(&studio.captures)
+    , m_recovery(&studio.recovery)
+    , m_pages(&studio.pages)
+    , m_catalog(&studio.catalog)
     , m_windowID(std::move(windowID))
     , m_focused(focused)
     , m_services(std::move(services))
@@ -133,9 +139,14 @@ void LibraryPageModel::observe()
         }));
 }
 
-StudioMenu* LibraryPageModel::menu() const
+RecoveryController* LibraryPageModel::recovery() const
 {
-    return m_menu;
+    return m_recovery;
+}
+
+const CatalogController* LibraryPageModel::catalog() const
+{
+    return m_catalog;
 }
 
 LegacyPaths LibraryPageModel::paths() const
@@ -208,8 +219,8 @@ std::vector<std::string> LibraryPageModel::openPaths() const
     std::vector<std::string> open;
     if (m_opened)
         open.push_back(m_opened->path);
-    if (m_menu) {
-        if (std::string movie = captureMovie(m_menu->captures().capture()); !movie.empty())
+    if (m_captures) {
+        if (std::string movie = captureMovie(m_captures->capture()); !movie.empty())
             open.push_back(std::move(movie));
     }
     return open;
@@ -342,12 +353,12 @@ void LibraryPageModel::showLibrary(LibraryView view)
 
 void LibraryPageModel::openPendingRecovery()
 {
-    if (!m_menu || !CaptureDesk::consumesRecoveryOpen(m_windowID, m_menu->recovery().openWindow()))
+    if (!m_recovery || !CaptureDesk::consumesRecoveryOpen(m_windowID, m_recovery->openWindow()))
         return;
-    const std::string path = m_menu->recovery().openPath();
+    const std::string path = m_recovery->openPath();
     if (path.empty())
         return;
-    m_menu->recovery().setOpen("", std::nullopt);
+    m_recovery->setOpen("", std::nullopt);
     // The pass follows the migration; where it moved the take is already in the catalog then.
     reload([this, target = trimmed(path)] {
         for (const LibraryTake& take : m_library.takes) {
@@ -1284,8 +1295,8 @@ void LibraryPageModel::revokeUpload(const UploadJob& job)
 
 void LibraryPageModel::recordTake()
 {
-    if (m_menu)
-        m_menu->open(ShellSection::quick, m_windowID);
+    if (m_pages)
+        m_pages->open(ShellSection::quick, m_windowID);
 }
 
 } // namespace ostrel

@@ -45,7 +45,10 @@ class MainExecutor;
 class MediaPlayer;
 class ShareTransport;
 struct ShareKitServices;
-class StudioMenu;
+class CaptureController;
+class CatalogController;
+class PageOpener;
+class RecoveryController;
 class TakeThumbs;
 class TakeTransport;
 class UploadService;
@@ -84,8 +87,17 @@ public:
         UploadService* uploads = nullptr;
     };
 
-    LibraryPageModel(StudioMenu& menu, std::string windowID, bool focused, Services services,
-        QObject* parent = nullptr);
+    // What the page reaches of the studio: the capture phase (the take under way stays out of the
+    // list), the recovery offers with the take an accepted offer opens here, the switch to the
+    // quick page and the catalog's record key.
+    struct Studio {
+        const CaptureController& captures;
+        RecoveryController& recovery;
+        PageOpener& pages;
+        const CatalogController& catalog;
+    };
+
+    LibraryPageModel(Studio studio, std::string windowID, bool focused, Services services, QObject* parent = nullptr);
     ~LibraryPageModel() override;
 
     // --- Showing. ---
@@ -273,7 +285,9 @@ public:
     [[nodiscard]] const std::string& shareNote() const { return m_shareNote; }
     [[nodiscard]] const std::string& baseURL() const { return m_baseURL; }
     [[nodiscard]] const std::string& windowID() const { return m_windowID; }
-    [[nodiscard]] StudioMenu* menu() const;
+    // The studio's recovery offers and catalog; none once the studio is gone.
+    [[nodiscard]] RecoveryController* recovery() const;
+    [[nodiscard]] const CatalogController* catalog() const;
     [[nodiscard]] const std::string& filingToken() const { return m_filingToken; }
     [[nodiscard]] TakeThumbs* thumbs() const { return m_services.thumbs; }
     // The shown takes' cached lengths added up, in milliseconds (a length not read yet adds 0).
@@ -316,7 +330,10 @@ private:
     // A view that the page's own catalog edit returned.
     void showLibrary(LibraryView view);
 
-    QPointer<StudioMenu> m_menu;
+    QPointer<const CaptureController> m_captures;
+    QPointer<RecoveryController> m_recovery;
+    QPointer<PageOpener> m_pages;
+    QPointer<const CatalogController> m_catalog;
     std::string m_windowID;
     bool m_focused;
     Services m_services;

@@ -24,7 +24,7 @@
 #include "Pages/Live/LiveAlertBanners.hpp"
 #include "Pages/Live/LiveChatPanel.hpp"
 #include "Pages/Live/LiveDestinations.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/PageOpener.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
@@ -253,7 +253,7 @@ QWidget* GoLivePage::makeDestinationsColumn()
     scene->setText("Same as Record \u203A");
     scene->setObjectName("sceneButton");
     connect(scene, &KitButton::clicked, this,
-        [&page] { page.services().menu.open(ShellSection::studio, page.windowID()); });
+        [&page] { page.services().pages.open(ShellSection::studio, page.windowID()); });
     streamStack->addWidget(new InspectorRow("Scene", 36, scene, stream));
     m_quality = new RowValue(QString(), true, false, stream);
     m_quality->setObjectName("qualityRow");

@@ -3,6 +3,9 @@
 #include "Capture/DisplayPreview.hpp"
 #include "Composite/Compositor.hpp"
 #include "Composite/ProgramCommentCard.hpp"
+#include "Controllers/CaptureController.hpp"
+#include "Controllers/LookController.hpp"
+#include "Controllers/StudioChanges.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Live/Chat/ChatSession.hpp"
 #include "Live/Chat/LiveChatStore.hpp"
@@ -97,7 +100,7 @@ void GoLivePageModel::refreshPass()
         reload();
     const DisplayPreview::LiveDelivery delivery = m_studio.preview->refreshLiveDelivery();
     if (delivery.wasPublishing != delivery.isPublishing)
-        m_services.menu.noteLiveChanged();
+        m_services.changes.noteLiveChanged();
     Compositor& compositor = m_studio.preview->compositor();
     const auto running = session();
     if (delivery.isPublishing) {
@@ -114,12 +117,12 @@ void GoLivePageModel::refreshPass()
         m_liveLabel = "Idle";
         m_liveSince.reset();
         m_endedAlerts = m_watchdogAlerts;
-        const bool recording = m_services.menu.captures().savesLiveProgram(m_windowID);
+        const bool recording = m_services.captures.savesLiveProgram(m_windowID);
         std::string stopped = delivery.ended.empty() ? std::string("The stream stopped.")
                                                      : "Go Live stopped: " + LiveText::sentence(delivery.ended);
         if (!recording) {
             m_studio.preview->releaseCaptureDelivery();
-            m_services.menu.looks().applyRememberedFrame(m_studio.preview.get());
+            m_services.looks.applyRememberedFrame(m_studio.preview.get());
             m_message = std::move(stopped);
         } else {
             m_message = stopped.append(" The local take is still recording.");

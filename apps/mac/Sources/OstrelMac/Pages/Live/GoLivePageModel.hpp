@@ -9,13 +9,13 @@
 // visit to another page does not restart it. Main thread; nothing throws.
 #pragma once
 
+#include "Controllers/WindowStudio.hpp"
 #include "Live/DestinationDraft.hpp"
 #include "Live/GoLiveStatus.hpp"
 #include "Live/LiveAlerts.hpp"
 #include "Live/ProgramWatch.hpp"
 #include "Live/SimulcastSession.hpp"
 #include "Live/StreamPresetEdit.hpp"
-#include "Controllers/StudioMenu.hpp"
 
 #include <QObject>
 
@@ -37,13 +37,17 @@ namespace ostrel {
 class BackgroundTasks;
 class ChatSession;
 class FileManager;
+class CaptureController;
 class Keychain;
 class LiveChatStore;
+class LookController;
 class MainExecutor;
 class NetworkProbe;
 class NotificationCenter;
+class PageOpener;
 class Clipboard;
 class ShareTransport;
+class StudioChanges;
 class Workspace;
 class UserDefaults;
 struct SimulcastPlan;
@@ -55,7 +59,14 @@ public:
     static constexpr int reloadEvery = 8;
 
     struct Services {
-        StudioMenu& menu;
+        // The live program take and the stop of the live output.
+        CaptureController& captures;
+        // The remembered framing, put back when the output stops.
+        LookController& looks;
+        // The way back to the studio page, and a watchdog's way back here.
+        PageOpener& pages;
+        // Told when the live output starts or stops outside a command.
+        StudioChanges& changes;
         LiveChatStore& chatStore;
         Keychain& keychain;
         FileManager& fileManager;

@@ -7,6 +7,10 @@
 #include "Capture/CameraMicFeed.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Composite/Compositor.hpp"
+#include "Controllers/CaptureController.hpp"
+#include "Controllers/LookController.hpp"
+#include "Controllers/PageOpener.hpp"
+#include "Controllers/StudioChanges.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/StreamDestination.hpp"
 #include "Live/Chat/ChatSession.hpp"
@@ -126,7 +130,7 @@ bool GoLivePageModel::startDisabled() const
 std::string GoLivePageModel::startHelp() const
 {
     const Compositor& compositor = m_studio.preview->compositor();
-    if (m_services.menu.captures().savesLiveProgram(m_windowID))
+    if (m_services.captures.savesLiveProgram(m_windowID))
         return "The stream stopped. The local take records on until you stop the recording.";
     if (compositor.isRecording())
         return "Start publishes the composed picture while the recording keeps saving.";
@@ -140,7 +144,7 @@ std::string GoLivePageModel::startHelp() const
 std::string GoLivePageModel::buttonHelp() const
 {
     const bool publishing = m_studio.preview->compositor().isPublishing();
-    if (publishing && m_services.menu.captures().savesLiveProgram(m_windowID))
+    if (publishing && m_services.captures.savesLiveProgram(m_windowID))
         return "Stop ends the stream and saves the local take.";
     if (publishing)
         return "Stop ends the publish.";
@@ -257,11 +261,11 @@ void GoLivePageModel::beginPublish(const SimulcastPlan& plan, const std::vector<
         return refuse(plan.refusal);
     if (compositor.isFinishingRecording())
         return refuse("The last take is still saving.");
-    const auto& owner = m_services.menu.captures().liveProgramWindow();
+    const auto& owner = m_services.captures.liveProgramWindow();
     if (owner && *owner != m_windowID)
         return refuse("Another window is still saving the live take.");
     const bool recording = compositor.isRecording();
-    const auto take = m_services.menu.captures().openLiveProgram(m_studio.preview, m_windowID);
+    const auto take = m_services.captures.openLiveProgram(m_studio.preview, m_windowID);
     if (!recording && !take)
         return refuse("The live take did not start.");
 
@@ -283,8 +287,8 @@ void GoLivePageModel::beginPublish(const SimulcastPlan& plan, const std::vector<
     const std::string failure = compositor.startPublishing(session);
     if (!failure.empty()) {
         session->stop();
-        if (m_services.menu.captures().savesLiveProgram(m_windowID))
-            m_services.menu.captures().closeLiveProgram(m_studio.preview, m_windowID, true, {});
+        if (m_services.captures.savesLiveProgram(m_windowID))
+            m_services.captures.closeLiveProgram(m_studio.preview, m_windowID, true, {});
         else
             m_studio.preview->releaseCaptureDelivery();
         return refuse(failure);
@@ -298,17 +302,16 @@ void GoLivePageModel::beginPublish(const SimulcastPlan& plan, const std::vector<
                                          return feed && feed->microphoneName().has_value();
                                      },
             [](std::function<void()>) {}};
-        StudioMenu* menu = &m_services.menu;
-        const QPointer<StudioMenu> guardedMenu(menu);
+        const QPointer<PageOpener> guardedPages(&m_services.pages);
         const std::weak_ptr<SimulcastSession> weakSession = session;
         m_watchdogAlerts = LiveAlerts::begin(session, microphone,
             [self, weakSession] {
                 if (self)
                     self->restart(weakSession);
             },
-            [guardedMenu, window = m_windowID] {
-                if (guardedMenu)
-                    guardedMenu->open(ShellSection::goLive, window);
+            [guardedPages, window = m_windowID] {
+                if (guardedPages)
+                    guardedPages->open(ShellSection::goLive, window);
             },
             m_services.alerts());
     }
@@ -332,7 +335,7 @@ void GoLivePageModel::beginPublish(const SimulcastPlan& plan, const std::vector<
                 }
             });
     }
-    m_services.menu.noteLiveChanged();
+    m_services.changes.noteLiveChanged();
     m_liveLabel = "Idle";
     waitUntilReady(session, plan.targets, generation);
     emit changed();
@@ -391,17 +394,17 @@ void GoLivePageModel::finishStart(const std::shared_ptr<SimulcastSession>& sessi
             compositor.stopPublishing(session, true);
             m_liveLabel = "Idle";
             m_liveSince.reset();
-            if (!m_services.menu.captures().savesLiveProgram(m_windowID)) {
+            if (!m_services.captures.savesLiveProgram(m_windowID)) {
                 m_studio.preview->releaseCaptureDelivery();
-                m_services.menu.looks().applyRememberedFrame(m_studio.preview.get());
+                m_services.looks.applyRememberedFrame(m_studio.preview.get());
             }
         }
-        if (m_services.menu.captures().savesLiveProgram(m_windowID))
+        if (m_services.captures.savesLiveProgram(m_windowID))
             result += " The local take is still recording.";
     }
     m_message = std::move(result);
     m_starting = false;
-    m_services.menu.noteLiveChanged();
+    m_services.changes.noteLiveChanged();
     emit changed();
 }
 
@@ -427,17 +430,17 @@ void GoLivePageModel::stopPublish()
     m_liveLabel = "Idle";
     m_endedAlerts.reset();
     m_lastSession.reset();
-    const bool saving = m_services.menu.captures().savesLiveProgram(m_windowID);
+    const bool saving = m_services.captures.savesLiveProgram(m_windowID);
     m_message = saving ? "Saving the live take." : "Stopped.";
-    m_services.menu.noteLiveChanged();
+    m_services.changes.noteLiveChanged();
     const QPointer<GoLivePageModel> self(this);
-    const QPointer<StudioMenu> menu(&m_services.menu);
-    m_services.menu.captures().stopLive(m_studio.preview, m_windowID, LiveProgram::ExplicitStop::liveButton,
-        [self, menu, saving](const std::optional<std::filesystem::path>& saved) {
+    const QPointer<StudioChanges> changes(&m_services.changes);
+    m_services.captures.stopLive(m_studio.preview, m_windowID, LiveProgram::ExplicitStop::liveButton,
+        [self, changes, saving](const std::optional<std::filesystem::path>& saved) {
             if (self && saving)
                 self->m_message = saved ? "Saved the live take." : "The live take did not save.";
-            if (menu)
-                menu->noteLiveChanged();
+            if (changes)
+                changes->noteLiveChanged();
             if (self)
                 emit self->changed();
         });

@@ -5,6 +5,12 @@
 #include "BubblePicture.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
+#include "Controllers/BubbleController.hpp"
+#include "Controllers/LookController.hpp"
+#include "Controllers/OutputController.hpp"
+#include "Controllers/PageOpener.hpp"
+#include "Controllers/PresetController.hpp"
+#include "Controllers/StudioChanges.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Kit/FittingLine.hpp"
 #include "Kit/FlowLayout.hpp"
@@ -172,11 +178,12 @@ private:
 
 } // namespace
 
-LooksPage::LooksPage(WindowStudio studio, StudioMenu& menu, std::string windowID, LayoutRow::Desktop desktop,
+LooksPage::LooksPage(WindowStudio studio, Concerns concerns, std::string windowID, LayoutRow::Desktop desktop,
     QWidget* parent)
     : QWidget(parent)
     , m_studio(std::move(studio))
-    , m_menu(&menu)
+    , m_concerns(concerns)
+    , m_changes(&concerns.changes)
     , m_windowID(std::move(windowID))
     , m_desktop(std::move(desktop))
     , m_watch(new QTimer(this))
@@ -192,7 +199,7 @@ LooksPage::LooksPage(WindowStudio studio, StudioMenu& menu, std::string windowID
     centre->addWidget(buildCanvas(), 1);
     body->addLayout(centre, 1);
     body->addWidget(buildInspector());
-    connect(&menu, &StudioMenu::changed, this, &LooksPage::refresh);
+    connect(&concerns.changes, &StudioChanges::changed, this, &LooksPage::refresh);
     // The source board is not signalled: its preset revision and rename request are looked at
     // four times a second, and the frame follows the preview's picture.
     m_watch->setInterval(250);
@@ -231,8 +238,8 @@ QWidget* LooksPage::buildLooks()
     auto* plus = new SymbolView(KitSymbol::plus, 12, ZephylTheme::text(), ZephylTheme::Weight::semibold, m_add);
     plus->move((22 - plus->width()) / 2, (22 - plus->height()) / 2);
     connect(m_add, &QAbstractButton::clicked, this, [this] {
-        if (m_menu)
-            m_menu->presets().addPreset();
+        if (m_changes)
+            m_concerns.presets.addPreset();
     });
     listHeader->addWidget(m_add);
     stack->addLayout(listHeader);
@@ -352,19 +359,19 @@ QWidget* LooksPage::buildBarActions(QWidget* bar)
     m_aspect->setObjectName("lookAspect");
     m_aspect->setAccessibleName("Aspect");
     connect(m_aspect, &PaperSegment::picked, this, [this](int index) {
-        if (!m_menu)
+        if (!m_changes)
             return;
         if (m_studio.preview->compositor().framePicture().fit != FrameFit::fill)
-            m_menu->looks().setFrameFit(FrameFit::fill);
-        m_menu->looks().setFillAspect(aspects[static_cast<std::size_t>(index)]);
+            m_concerns.looks.setFrameFit(FrameFit::fill);
+        m_concerns.looks.setFillAspect(aspects[static_cast<std::size_t>(index)]);
     });
     aspectRow->addWidget(m_aspect, 0, Qt::AlignVCenter);
     actions->addWidget(aspectBox);
     m_saveAs = new KitButton("Save as a look", FillButtonStyle::signal(), trailing);
     m_saveAs->setObjectName("saveAsLook");
     connect(m_saveAs, &QAbstractButton::clicked, this, [this] {
-        if (m_menu)
-            m_menu->presets().addPreset();
+        if (m_changes)
+            m_concerns.presets.addPreset();
     });
     actions->addWidget(m_saveAs);
     const auto textStyle = [](const QColor& color) { return TextButtonStyle {color, 13, ZephylTheme::Weight::regular, 32, 12}; };
@@ -390,16 +397,16 @@ QWidget* LooksPage::buildBarActions(QWidget* bar)
             beginRename();
     });
     connect(remove, &QAbstractButton::clicked, this, [this] {
-        if (m_menu)
-            m_menu->presets().deletePreset();
+        if (m_changes)
+            m_concerns.presets.deletePreset();
     });
     connect(revert, &QAbstractButton::clicked, this, [this] {
-        if (m_menu)
-            m_menu->presets().loadPreset(m_list.activeID);
+        if (m_changes)
+            m_concerns.presets.loadPreset(m_list.activeID);
     });
     connect(save, &QAbstractButton::clicked, this, [this] {
-        if (m_menu)
-            m_menu->presets().updatePreset();
+        if (m_changes)
+            m_concerns.presets.updatePreset();
     });
     return trailing;
 }
@@ -411,8 +418,8 @@ QWidget* LooksPage::buildCanvas()
     auto* column = new QVBoxLayout(canvas);
     column->setContentsMargins(Space::page, Space::section, Space::page, Space::section);
     column->setSpacing(Space::mediumWide);
-    m_picture
-        = new BubblePicture(m_studio.preview, m_menu->windows(), m_menu->bubble(), *m_menu, /*fillsStage=*/true, canvas);
+    m_picture = new BubblePicture(
+        m_studio.preview, m_concerns.windows, m_concerns.bubble, m_concerns.changes, /*fillsStage=*/true, canvas);
     m_frame = new StageFrame(m_studio.preview, m_picture);
     m_picture->installEventFilter(this);
     column->addWidget(m_picture, 1);
@@ -433,8 +440,8 @@ QWidget* LooksPage::buildCanvas()
     auto* record = new KitButton("Record with this look", OutlineButtonStyle {26, 6, 12, ZephylTheme::Weight::medium, 12}, canvas);
     record->setObjectName("recordWithLook");
     connect(record, &QAbstractButton::clicked, this, [this] {
-        if (m_menu)
-            m_menu->open(ShellSection::studio, m_windowID);
+        if (m_changes)
+            m_concerns.pages.open(ShellSection::studio, m_windowID);
     });
     status->addWidget(record);
     column->addLayout(status);
@@ -455,10 +462,12 @@ QWidget* LooksPage::buildInspector()
     groups->setContentsMargins(0, 0, 0, 0);
     groups->setSpacing(0);
     groups->setAlignment(Qt::AlignTop);
-    StudioMenu& menu = *m_menu;
+    const Concerns& concerns = m_concerns;
     const auto group = [&](const char* title, StudioFold fold, LayoutRow::Part part, std::function<QString()> summary) {
-        auto* row = new LayoutRow(m_studio.preview, m_studio.sources, menu, part, m_desktop);
-        auto* fold_ = new StudioFoldGroup(fold, menu.folds(), title, row, content);
+        auto* row = new LayoutRow(m_studio.preview, m_studio.sources,
+            {concerns.bubble, concerns.looks, concerns.output, concerns.captures, concerns.windows, concerns.changes}, part,
+            m_desktop);
+        auto* fold_ = new StudioFoldGroup(fold, concerns.folds, title, row, content);
         groups->addWidget(fold_);
         m_groups.emplace_back(fold_, std::move(summary));
     };
@@ -471,7 +480,7 @@ QWidget* LooksPage::buildInspector()
     });
     group("Camera bubble", StudioFold::bubble, LayoutRow::Part::camera, [this] {
         return QString::fromStdString(
-            LooksPageTexts::bubbleSummary(m_menu->bubble().bubbleShape(), m_menu->bubble().bubbleSize(), m_menu->bubble().bubbleBorder()));
+            LooksPageTexts::bubbleSummary(m_concerns.bubble.bubbleShape(), m_concerns.bubble.bubbleSize(), m_concerns.bubble.bubbleBorder()));
     });
     group("Cursor & sound", StudioFold::capture, LayoutRow::Part::capture, [this] {
         return QString::fromStdString(
@@ -479,7 +488,7 @@ QWidget* LooksPage::buildInspector()
     });
     group("Output", StudioFold::output, LayoutRow::Part::encode, [this, &compositor] {
         return QString::fromStdString(LooksPageTexts::outputSummary(compositor.outputPick(), compositor.recordPace().rate,
-            m_menu->output().recordCodec()));
+            m_concerns.output.recordCodec()));
     });
     scroll->setWidget(content);
     column->content()->addWidget(scroll, 1);
@@ -499,8 +508,8 @@ void LooksPage::reload()
 {
     m_list = StudioPresetEdit::load(LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard());
     m_seenPresetRevision = m_studio.sources->presetRevision();
-    if (m_menu && m_menu->presets().presetMessage().empty() && !m_list.message.empty())
-        m_menu->presets().setPresetMessage(m_list.message);
+    if (m_changes && m_concerns.presets.presetMessage().empty() && !m_list.message.empty())
+        m_concerns.presets.setPresetMessage(m_list.message);
     if (const StudioPresetRecord* look = active())
         m_studio.sources->showPreset(*look);
     if (m_list.activeID != m_seenActiveID) {
@@ -532,8 +541,8 @@ void LooksPage::beginRename()
 
 void LooksPage::commitRename()
 {
-    if (const std::optional<std::string> id = m_rename.commitID(m_list.activeID); id && m_menu)
-        m_menu->presets().renamePreset(m_rename.draft, *id);
+    if (const std::optional<std::string> id = m_rename.commitID(m_list.activeID); id && m_changes)
+        m_concerns.presets.renamePreset(m_rename.draft, *id);
     m_rename = {};
     refresh();
 }
@@ -572,8 +581,8 @@ void LooksPage::rebuildRows()
         auto* row = new LookRow(look, look.id == m_list.activeID, m_studio.sources->cameras(), m_rowsLayout->parentWidget());
         connect(row, &QAbstractButton::clicked, this, [this, id = look.id] {
             m_rename.noteActive(id);
-            if (m_menu)
-                m_menu->presets().loadPreset(id);
+            if (m_changes)
+                m_concerns.presets.loadPreset(id);
             refresh();
         });
         m_rowsLayout->addWidget(row);
@@ -584,7 +593,7 @@ void LooksPage::rebuildRows()
 
 void LooksPage::refresh()
 {
-    if (!m_menu)
+    if (!m_changes)
         return;
     if (m_studio.sources->presetRevision() != m_seenPresetRevision)
         reload();
@@ -602,9 +611,9 @@ void LooksPage::refresh()
     m_renameField->setVisible(m_rename.open);
     m_title->setText(look ? QString::fromStdString(LooksPageTexts::title(*look)) : QString("Current setup"));
     m_renameButton->setText(m_rename.open ? "Done" : "Rename");
-    m_message->setText(QString::fromStdString(m_menu->presets().presetMessage()));
+    m_message->setText(QString::fromStdString(m_concerns.presets.presetMessage()));
     m_message->setToolTip(m_message->text());
-    m_message->setVisible(!m_menu->presets().presetMessage().empty());
+    m_message->setVisible(!m_concerns.presets.presetMessage().empty());
 
     const Compositor& compositor = m_studio.preview->compositor();
     const FramePicture frame = compositor.framePicture();
@@ -618,7 +627,7 @@ void LooksPage::refresh()
     m_aspect->setSelection(selected);
     m_aspect->setEnabled(!compositor.isRecording() && !compositor.isPublishing());
 
-    const QString name = QString::fromStdString(RecordScreen::name(*m_studio.sources, m_menu->windows()));
+    const QString name = QString::fromStdString(RecordScreen::name(*m_studio.sources, m_concerns.windows));
     m_frame->setTitle(name);
     const bool picture = m_studio.preview->image() != nullptr;
     m_liveDot->setColor(picture ? ZephylTheme::signal() : ZephylTheme::faint());

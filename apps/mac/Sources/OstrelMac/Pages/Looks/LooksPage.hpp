@@ -9,7 +9,7 @@
 #include "App/PresetRename.hpp"
 #include "Pages/Record/LayoutRow.hpp"
 #include "Studio/StudioPresetRecord.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/WindowStudio.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,18 +25,41 @@ class QVBoxLayout;
 
 namespace ostrel {
 
+class BubbleController;
 class BubblePicture;
+class CaptureController;
 class KitButton;
 class KitField;
+class LookController;
+class OutputController;
+class PageOpener;
 class PaperSegment;
+class PresetController;
 class StageFrame;
 class StatusDot;
+class StudioChanges;
+class StudioFoldDesk;
 class StudioFoldGroup;
+class WindowRegistry;
 
 class LooksPage final : public QWidget {
     Q_OBJECT
 public:
-    LooksPage(WindowStudio studio, StudioMenu& menu, std::string windowID, LayoutRow::Desktop desktop = {},
+    // The studio's concerns the page reaches; they live as long as the studio's change cue, on
+    // which the page redraws.
+    struct Concerns {
+        const WindowRegistry& windows;
+        BubbleController& bubble;
+        LookController& looks;
+        OutputController& output;
+        const CaptureController& captures;
+        PresetController& presets;
+        PageOpener& pages;
+        StudioFoldDesk& folds;
+        const StudioChanges& changes;
+    };
+
+    LooksPage(WindowStudio studio, Concerns concerns, std::string windowID, LayoutRow::Desktop desktop = {},
         QWidget* parent = nullptr);
 
     [[nodiscard]] const StudioPresetList& list() const { return m_list; }
@@ -75,7 +98,8 @@ private:
     QWidget* buildInspector();
 
     WindowStudio m_studio;
-    QPointer<StudioMenu> m_menu;
+    Concerns m_concerns;
+    QPointer<const StudioChanges> m_changes; // none once the studio is gone
     std::string m_windowID;
     LayoutRow::Desktop m_desktop;
     StudioPresetList m_list;

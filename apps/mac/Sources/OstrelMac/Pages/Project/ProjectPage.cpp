@@ -5,6 +5,9 @@
 #include "Capture/ExtraSourceSink.hpp"
 #include "Capture/ProjectSourcePreviews.hpp"
 #include "Composite/Compositor.hpp"
+#include "Controllers/CaptureController.hpp"
+#include "Controllers/OutputController.hpp"
+#include "Controllers/PageOpener.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitLabel.hpp"
 #include "Kit/PageFrame.hpp"
@@ -19,7 +22,6 @@
 #include "Support/FileManager.hpp"
 #include "Kit/ZephylTheme.hpp"
 
-#include "Controllers/StudioMenu.hpp"
 #include <QAction>
 #include <QEvent>
 #include <QGridLayout>
@@ -110,13 +112,14 @@ private:
 
 } // namespace
 
-ProjectPage::ProjectPage(WindowStudio studio, StudioMenu& menu, std::string windowID, const ExtraFeedServices& feeds,
+ProjectPage::ProjectPage(WindowStudio studio, Concerns concerns, std::string windowID, const ExtraFeedServices& feeds,
     QWidget* parent)
     : QWidget(parent)
     , m_studio(studio)
-    , m_menu(&menu)
+    , m_concerns(concerns)
+    , m_changes(&concerns.changes)
     , m_model(new ProjectPageModel(
-          studio, menu.windows(), menu.captures(), menu, feeds, FileManager::standard(), this))
+          studio, concerns.windows, concerns.captures, concerns.changes, feeds, FileManager::standard(), this))
 {
     setObjectName("projectPage");
     auto* row = new QHBoxLayout(this);
@@ -125,7 +128,8 @@ ProjectPage::ProjectPage(WindowStudio studio, StudioMenu& menu, std::string wind
 
     auto* main = new QVBoxLayout;
     main->setSpacing(0);
-    main->addWidget(new RecordModeBar(ShellSection::project, m_studio.preview, menu.captures(), menu, menu.pageOpener(windowID), this));
+    main->addWidget(new RecordModeBar(ShellSection::project, m_studio.preview, concerns.captures, concerns.changes,
+        concerns.pages.opener(windowID), this));
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -234,7 +238,7 @@ QWidget* ProjectPage::buildBottomBar()
     stats->addLayout(stat("Codec", false, &m_codec));
     stats->addStretch(1);
     row->addWidget(sidewaysScroll(stats, bar), 1);
-    m_record = new RecordControl(m_studio.preview, m_menu->captures(), bar);
+    m_record = new RecordControl(m_studio.preview, m_concerns.captures, bar);
     row->addWidget(m_record);
     frame->addLayout(row, 1);
     return bar;
@@ -317,7 +321,7 @@ QMenu* ProjectPage::buildAddMenu(QWidget* parent)
 
 void ProjectPage::refresh()
 {
-    if (!m_menu)
+    if (!m_changes)
         return;
     const auto resolved = m_model->resolved();
     if (resolved != m_shownSources)
@@ -336,9 +340,9 @@ void ProjectPage::refresh()
     m_lockCaption->setVisible(locked);
 
     m_tracks->setText(pageText(ProjectPageRules::trackCounts(ProjectPageRules::tracks(m_shownSources))));
-    m_codec->setText(m_menu->output().recordCodec() == RecordCodec::hevc ? "HEVC" : "H.264");
+    m_codec->setText(m_concerns.output.recordCodec() == RecordCodec::hevc ? "HEVC" : "H.264");
     m_sessionTitle->setText(m_model->recordingProject() ? "Recording session" : "New session");
-    m_captureNote->setNote(pageText(m_menu->captures().captureNote()));
+    m_captureNote->setNote(pageText(m_concerns.captures.captureNote()));
     RecordAction action;
     action.recording = m_model->recordingProject();
     action.caption = "Record session";

@@ -23,22 +23,35 @@ class QVBoxLayout;
 
 namespace ostrel {
 
-class StudioMenu;
 class ActiveWindowTimer;
+class CaptureController;
 struct ExtraFeedServices;
 class InspectorSection;
 class KitButton;
 class NoteLine;
+class OutputController;
+class PageOpener;
 class PaperCard;
 class ProjectAudioRow;
 class ProjectSourceControls;
 class ProjectVideoTile;
 class RecordControl;
+class StudioChanges;
+class WindowRegistry;
 
 class ProjectPage final : public QWidget {
     Q_OBJECT
 public:
-    ProjectPage(WindowStudio studio, StudioMenu& menu, std::string windowID, const ExtraFeedServices& feeds,
+    // The studio's concerns the page reaches; they live as long as the studio's change cue.
+    struct Concerns {
+        const WindowRegistry& windows;
+        CaptureController& captures;
+        const OutputController& output;
+        PageOpener& pages;
+        const StudioChanges& changes;
+    };
+
+    ProjectPage(WindowStudio studio, Concerns concerns, std::string windowID, const ExtraFeedServices& feeds,
         QWidget* parent = nullptr);
 
     [[nodiscard]] ProjectPageModel& model() { return *m_model; }
@@ -78,7 +91,8 @@ private:
     [[nodiscard]] ProjectSourceControls* controlsFor(const ResolvedSource& source);
 
     WindowStudio m_studio;
-    QPointer<StudioMenu> m_menu;
+    Concerns m_concerns;
+    QPointer<const StudioChanges> m_changes; // none once the studio is gone
     ProjectPageModel* m_model;
     std::vector<ResolvedSource> m_shownSources;
     KitButton* m_add = nullptr;

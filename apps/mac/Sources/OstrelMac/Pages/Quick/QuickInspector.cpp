@@ -5,6 +5,10 @@
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
+#include "Controllers/BubbleController.hpp"
+#include "Controllers/CaptureController.hpp"
+#include "Controllers/LookController.hpp"
+#include "Controllers/StudioChanges.hpp"
 #include "Kit/KitToggle.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/SelectionControls.hpp"
@@ -19,7 +23,6 @@
 #include "Studio/LiveBubble.hpp"
 #include "Kit/ZephylTheme.hpp"
 
-#include "Controllers/StudioMenu.hpp"
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -52,11 +55,12 @@ InspectorSection* quickSection(const QString& title, QWidget* parent)
 
 } // namespace
 
-QuickInspector::QuickInspector(WindowStudio studio, StudioMenu& menu,
+QuickInspector::QuickInspector(WindowStudio studio, Concerns concerns,
     std::shared_ptr<MicMonitorPlayer> microphoneTest, QWidget* parent)
     : QWidget(parent)
     , m_studio(std::move(studio))
-    , m_menu(&menu)
+    , m_concerns(concerns)
+    , m_changes(&concerns.changes)
     , m_microphoneTest(std::move(microphoneTest))
     , m_tabs(new InspectorTabs({pageText(QuickPageRules::bubbleTab), pageText(QuickPageRules::lookTab)}, this))
     , m_sections(new QVBoxLayout)
@@ -96,7 +100,7 @@ QuickInspector::QuickInspector(WindowStudio studio, StudioMenu& menu,
     column->addWidget(scroll, 1);
 
     connect(m_tabs, &InspectorTabs::picked, this, [this](int index) { showTab(static_cast<QuickTab>(index)); });
-    connect(&menu, &StudioMenu::changed, this, &QuickInspector::refresh);
+    connect(&concerns.changes, &StudioChanges::changed, this, &QuickInspector::refresh);
     buildTab();
     refresh();
 }
@@ -129,16 +133,16 @@ void QuickInspector::buildTab()
     auto* column = new QVBoxLayout(m_tabPage);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Space::sectionWide);
-    StudioMenu& menu = *m_menu;
+    const Concerns& concerns = m_concerns;
     switch (m_tab) {
     case QuickTab::bubble: {
         auto* record = quickSection("Record", m_tabPage);
-        m_countdown = new SwitchRow("Count down first", menu.captures().quickCountdown(), 36, record);
+        m_countdown = new SwitchRow("Count down first", concerns.captures.quickCountdown(), 36, record);
         m_countdown->setObjectName("countdownSwitch");
         m_countdown->toggle()->setAccessibleName("Countdown");
         connect(m_countdown, &SwitchRow::setRequested, this, [this](bool on) {
-            if (m_menu)
-                m_menu->captures().setQuickCountdown(on);
+            if (m_changes)
+                m_concerns.captures.setQuickCountdown(on);
         });
         record->add(m_countdown);
         column->addWidget(record);
@@ -147,35 +151,35 @@ void QuickInspector::buildTab()
         auto* note = faintText(LiveBubble::screenNote, bubble);
         note->setAccessibleName(pageText(LiveBubble::screenNote));
         bubble->add(note);
-        m_remember = new SwitchRow("Remember per layout", menu.bubble().rememberBubbleLayouts(), 36, bubble);
+        m_remember = new SwitchRow("Remember per layout", concerns.bubble.rememberBubbleLayouts(), 36, bubble);
         m_remember->setObjectName("rememberLayouts");
         m_remember->toggle()->setAccessibleName(pageText(BubbleLayouts::label));
         connect(m_remember, &SwitchRow::setRequested, this, [this](bool on) {
-            if (m_menu)
-                m_menu->bubble().setRememberBubbleLayouts(on, SourceBoard::defaultHome());
+            if (m_changes)
+                m_concerns.bubble.setRememberBubbleLayouts(on, SourceBoard::defaultHome());
         });
         bubble->add(m_remember);
         column->addWidget(bubble);
 
         auto* position = new InspectorSection("Position", 12, m_tabPage);
-        m_corner = new BubbleCornerPad(menu.bubble(), menu.windows(), position);
+        m_corner = new BubbleCornerPad(concerns.bubble, concerns.windows, position);
         position->add(m_corner);
         column->addWidget(position);
         break;
     }
     case QuickTab::look: {
         auto* look = quickSection("Look", m_tabPage);
-        m_shape = new BubbleShapeBar(menu.bubble(), look);
-        m_size = new BubbleSizeRow(menu.bubble(), look);
-        m_outline = new OutlineSwitch(menu.bubble(), look);
-        m_sliders = new BubbleLookSliders(menu.bubble(), look);
+        m_shape = new BubbleShapeBar(concerns.bubble, look);
+        m_size = new BubbleSizeRow(concerns.bubble, look);
+        m_outline = new OutlineSwitch(concerns.bubble, look);
+        m_sliders = new BubbleLookSliders(concerns.bubble, look);
         for (QWidget* control : {static_cast<QWidget*>(m_shape), static_cast<QWidget*>(m_size),
                  static_cast<QWidget*>(m_outline), static_cast<QWidget*>(m_sliders)})
             look->add(control);
         column->addWidget(look);
 
         auto* microphone = new InspectorSection("Microphone", 12, m_tabPage);
-        microphone->add(new MicNoiseReductionRow(menu.looks(), m_studio.preview->compositor(), m_microphoneTest,
+        microphone->add(new MicNoiseReductionRow(concerns.looks, m_studio.preview->compositor(), m_microphoneTest,
             m_studio.devices->microphoneName().has_value(), saidText(microphoneHelp), microphone));
         column->addWidget(microphone);
         break;
@@ -186,17 +190,17 @@ void QuickInspector::buildTab()
 
 void QuickInspector::refresh()
 {
-    if (!m_menu)
+    if (!m_changes)
         return;
     const Compositor& compositor = m_studio.preview->compositor();
-    const CapturePhase& phase = m_menu->captures().capture();
+    const CapturePhase& phase = m_concerns.captures.capture();
     const bool lookEnabled = QuickPageRules::lookEnabled(phase, compositor.isPublishing());
     if (m_countdown) {
-        m_countdown->setOn(m_menu->captures().quickCountdown());
+        m_countdown->setOn(m_concerns.captures.quickCountdown());
         m_countdown->setEnabled(!QuickPageRules::quickRecording(phase));
     }
     if (m_remember)
-        m_remember->setOn(m_menu->bubble().rememberBubbleLayouts());
+        m_remember->setOn(m_concerns.bubble.rememberBubbleLayouts());
     if (m_corner)
         m_corner->setSwapEnabled(QuickPageRules::swapEnabled(phase, compositor.isRecording()));
     if (m_shape)
@@ -205,8 +209,8 @@ void QuickInspector::refresh()
         {static_cast<QWidget*>(m_size), static_cast<QWidget*>(m_outline), static_cast<QWidget*>(m_sliders)})
         if (control)
             control->setEnabled(lookEnabled);
-    m_bubbleNote->setNote(pageText(m_menu->bubble().bubbleMessage()));
-    m_captureNote->setNote(pageText(m_menu->captures().captureNote()));
+    m_bubbleNote->setNote(pageText(m_concerns.bubble.bubbleMessage()));
+    m_captureNote->setNote(pageText(m_concerns.captures.captureNote()));
 }
 
 QString QuickInspector::captureNoteText() const

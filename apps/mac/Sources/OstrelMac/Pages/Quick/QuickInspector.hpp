@@ -17,23 +17,37 @@ class QVBoxLayout;
 
 namespace ostrel {
 
-class StudioMenu;
+class BubbleController;
 class BubbleCornerPad;
 class BubbleLookSliders;
 class BubbleShapeBar;
 class BubbleSizeRow;
+class CaptureController;
 class InspectorTabs;
+class LookController;
 class MicMonitorPlayer;
 class NoteLine;
 class OutlineSwitch;
+class StudioChanges;
 class SwitchRow;
+class WindowRegistry;
 
 class QuickInspector final : public QWidget {
     Q_OBJECT
 public:
     enum class QuickTab { bubble, look };
 
-    QuickInspector(WindowStudio studio, StudioMenu& menu, std::shared_ptr<MicMonitorPlayer> microphoneTest,
+    // The studio's concerns the inspector reaches; they live as long as the studio's change cue,
+    // on which it redraws.
+    struct Concerns {
+        CaptureController& captures;
+        BubbleController& bubble;
+        LookController& looks;
+        const WindowRegistry& windows;
+        const StudioChanges& changes;
+    };
+
+    QuickInspector(WindowStudio studio, Concerns concerns, std::shared_ptr<MicMonitorPlayer> microphoneTest,
         QWidget* parent = nullptr);
     [[nodiscard]] QuickTab tab() const { return m_tab; }
     void showTab(QuickTab tab);
@@ -49,7 +63,8 @@ private:
     void buildTab();
 
     WindowStudio m_studio;
-    QPointer<StudioMenu> m_menu;
+    Concerns m_concerns;
+    QPointer<const StudioChanges> m_changes; // none once the studio is gone
     std::shared_ptr<MicMonitorPlayer> m_microphoneTest;
     QuickTab m_tab = QuickTab::bubble;
     InspectorTabs* m_tabs;

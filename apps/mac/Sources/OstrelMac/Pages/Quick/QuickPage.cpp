@@ -4,6 +4,10 @@
 #include "BubblePicture.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
+#include "Controllers/CaptureController.hpp"
+#include "Controllers/CatalogController.hpp"
+#include "Controllers/PageOpener.hpp"
+#include "Controllers/StudioChanges.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Pages/PageText.hpp"
 #include "Pages/Quick/QuickInspector.hpp"
@@ -18,7 +22,6 @@
 #include "QtMainTimer.hpp"
 #include "Kit/ZephylTheme.hpp"
 
-#include "Controllers/StudioMenu.hpp"
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -44,24 +47,26 @@ std::unique_ptr<MediaPlayer> sessionPlayer()
 
 } // namespace
 
-QuickPage::QuickPage(WindowStudio studio, StudioMenu& menu, std::string windowID, LayoutRow::Desktop desktop,
+QuickPage::QuickPage(WindowStudio studio, Concerns concerns, std::string windowID, LayoutRow::Desktop desktop,
     Review review, QWidget* parent)
     : QWidget(parent)
     , m_studio(std::move(studio))
     , m_player(review.makePlayer ? review.makePlayer() : sessionPlayer())
-    , m_menu(&menu)
+    , m_concerns(concerns)
+    , m_changes(&concerns.changes)
     , m_windowID(std::move(windowID))
-    , m_picture(new BubblePicture(m_studio.preview, menu.windows(), menu.bubble(), menu, /*fillsStage=*/false))
+    , m_picture(new BubblePicture(m_studio.preview, concerns.windows, concerns.bubble, concerns.changes, /*fillsStage=*/false))
     , m_count(new QLabel)
     , m_strip(nullptr)
-    , m_inspector(new QuickInspector(m_studio, menu, desktop.microphoneTest))
+    , m_inspector(new QuickInspector(m_studio,
+          {concerns.captures, concerns.bubble, concerns.looks, concerns.windows, concerns.changes}, desktop.microphoneTest))
 {
     setObjectName("quickPage");
     m_views = new QStackedLayout(this);
     m_capture = new QWidget(this);
     m_capture->setObjectName("quickCapture");
     m_views->addWidget(m_capture);
-    m_review = new QuickReviewPane(*m_player, menu, m_windowID,
+    m_review = new QuickReviewPane(*m_player, concerns.captures, concerns.recovery, concerns.windows, m_windowID,
         {std::move(review.notifications), desktop.clipboard, desktop.workspace, std::move(review.makeTransport),
             std::move(review.resumeUploads)},
         this);
@@ -72,7 +77,8 @@ QuickPage::QuickPage(WindowStudio studio, StudioMenu& menu, std::string windowID
 
     auto* left = new QVBoxLayout;
     left->setSpacing(0);
-    left->addWidget(new RecordModeBar(ShellSection::quick, m_studio.preview, menu.captures(), menu, menu.pageOpener(m_windowID), m_capture));
+    left->addWidget(new RecordModeBar(ShellSection::quick, m_studio.preview, concerns.captures, concerns.changes,
+        concerns.pages.opener(m_windowID), m_capture));
     auto* stage = new QWidget(m_capture);
     stage->setObjectName("stage");
     auto* stageLayout = new QVBoxLayout(stage);
@@ -100,7 +106,9 @@ QuickPage::QuickPage(WindowStudio studio, StudioMenu& menu, std::string windowID
 
     const SourcesColumn::Feeds feeds {m_studio.sources, m_studio.preview, m_studio.devices, m_studio.secondCamera,
         desktop.microphoneTest};
-    m_strip = new SourceStrip(m_studio.preview, m_studio.devices, menu, SourcesColumn::pickers(feeds, menu),
+    m_strip = new SourceStrip(m_studio.preview, m_studio.devices, concerns.captures, concerns.changes,
+        SourcesColumn::pickers(
+            feeds, {concerns.bubble, concerns.looks, concerns.captures, concerns.windows, concerns.changes}),
         [this, feeds] {
             SourcesColumn::toggleSystemAudio(feeds, *this);
             refresh();
@@ -115,7 +123,7 @@ QuickPage::QuickPage(WindowStudio studio, StudioMenu& menu, std::string windowID
     column->content()->addWidget(m_inspector, 1);
     body->addWidget(column);
 
-    connect(&menu, &StudioMenu::changed, this, &QuickPage::refresh);
+    connect(&concerns.changes, &StudioChanges::changed, this, &QuickPage::refresh);
     refresh();
 }
 
@@ -133,21 +141,23 @@ bool QuickPage::showsReview() const
 
 void QuickPage::refresh()
 {
-    if (!m_menu)
+    if (!m_changes)
         return;
-    if (const auto* review = std::get_if<CapturePhases::Review>(&m_menu->captures().capture())) {
+    if (const auto* review = std::get_if<CapturePhases::Review>(&m_concerns.captures.capture())) {
         m_review->review(review->movie);
         m_views->setCurrentWidget(m_review);
     } else {
         m_review->leave();
         m_views->setCurrentWidget(m_capture);
     }
-    const QString screenName = pageText(RecordScreen::name(*m_studio.sources, m_menu->windows()));
+    const QString screenName = pageText(RecordScreen::name(*m_studio.sources, m_concerns.windows));
     m_strip->setScreenName(screenName);
-    const auto state = QuickPageRules::recordState(m_menu->captures().capture());
-    QPointer<StudioMenu> guarded = m_menu;
+    const auto state = QuickPageRules::recordState(m_concerns.captures.capture());
+    QPointer<CaptureController> guarded = &m_concerns.captures;
     m_strip->setRecordAction({state.recording, state.counting,
-        RecordScreen::caption(QuickPageRules::countdownText(m_menu->captures().quickCountdown()), m_menu->bindings()), [guarded] {
+        RecordScreen::caption(
+            QuickPageRules::countdownText(m_concerns.captures.quickCountdown()), m_concerns.catalog.bindings()),
+        [guarded] {
             if (guarded)
                 guarded->pressQuick();
         }});

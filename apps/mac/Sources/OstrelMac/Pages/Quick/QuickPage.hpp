@@ -22,11 +22,18 @@ class QStackedLayout;
 
 namespace ostrel {
 
-class StudioMenu;
+class BubbleController;
 class BubblePicture;
+class CaptureController;
+class CatalogController;
+class LookController;
+class PageOpener;
 class QuickInspector;
 class RecordModeBar;
+class RecoveryController;
 class SourceStrip;
+class StudioChanges;
+class WindowRegistry;
 
 class QuickPage final : public QWidget {
     Q_OBJECT
@@ -40,7 +47,20 @@ public:
         std::function<void(const LegacyPaths&)> resumeUploads;
     };
 
-    QuickPage(WindowStudio studio, StudioMenu& menu, std::string windowID, LayoutRow::Desktop desktop = {},
+    // The studio's concerns the page reaches; they live as long as the studio's change cue, on
+    // which the page redraws.
+    struct Concerns {
+        const WindowRegistry& windows;
+        BubbleController& bubble;
+        LookController& looks;
+        CaptureController& captures;
+        RecoveryController& recovery;
+        PageOpener& pages;
+        const CatalogController& catalog;
+        const StudioChanges& changes;
+    };
+
+    QuickPage(WindowStudio studio, Concerns concerns, std::string windowID, LayoutRow::Desktop desktop = {},
         Review review = {}, QWidget* parent = nullptr);
     ~QuickPage() override;
 
@@ -64,7 +84,8 @@ private:
 
     WindowStudio m_studio;
     std::unique_ptr<MediaPlayer> m_player; // before the pane, which plays through it
-    QPointer<StudioMenu> m_menu;
+    Concerns m_concerns;
+    QPointer<const StudioChanges> m_changes; // none once the studio is gone
     std::string m_windowID;
     BubblePicture* m_picture;
     QLabel* m_count;

@@ -11,7 +11,6 @@
 #include "Editor/TakeTranscript.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Kit/TakeTransport.hpp"
-#include "Library/RecoveryOffers.hpp"
 #include "Platform/Clipboard/Clipboard.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "QtMainExecutor.hpp"
@@ -80,13 +79,12 @@ std::optional<std::filesystem::path> executablePath()
 } // namespace
 
 QuickReviewModel::QuickReviewModel(MediaPlayer& player, TakeTransport& transport, CaptureController& captures,
-    RecoveryController& recovery, std::function<void()> reloadCatalog, Services services, QObject* parent)
+    RecoveryController& recovery, Services services, QObject* parent)
     : QObject(parent)
     , m_player(player)
     , m_transport(transport)
     , m_captures(&captures)
     , m_recovery(&recovery)
-    , m_reloadCatalog(std::move(reloadCatalog))
     , m_services(std::move(services))
 {
     if (!m_services.notifications)
@@ -407,12 +405,8 @@ void QuickReviewModel::loadClips()
 
 void QuickReviewModel::recoveryRefresh()
 {
-    if (!m_recovery)
-        return;
-    if (m_recovery->message() == LibraryRecoveryBanner::nothingToRecover)
-        m_recovery->setMessage("");
-    if (m_reloadCatalog)
-        m_reloadCatalog();
+    if (m_recovery)
+        m_recovery->reloadOffers();
 }
 
 static std::string failureText(const std::exception& failure)

@@ -65,9 +65,9 @@ public:
     static constexpr std::string_view transcriptEnd = "Words stay with the onboard transcriber.";
 
     // `captures` tells the take under review; after a share or export the recovery offers are read
-    // again through `recovery` and `reloadCatalog`.
+    // again through `recovery`.
     QuickReviewModel(MediaPlayer& player, TakeTransport& transport, CaptureController& captures,
-        RecoveryController& recovery, std::function<void()> reloadCatalog, Services services, QObject* parent = nullptr);
+        RecoveryController& recovery, Services services, QObject* parent = nullptr);
     ~QuickReviewModel() override;
 
     // The pane came on screen with `movie`, or the take under review changed to it.
@@ -179,7 +179,6 @@ private:
     TakeTransport& m_transport;
     QPointer<CaptureController> m_captures;
     QPointer<RecoveryController> m_recovery;
-    std::function<void()> m_reloadCatalog;
     Services m_services;
     NotificationCenter::Token m_signIn = 0;
     std::filesystem::path m_movie;

@@ -22,7 +22,9 @@
 #include "Platform/Clipboard/Clipboard.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Playback/TakeVolume.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/CaptureController.hpp"
+#include "Controllers/RecoveryController.hpp"
+#include "Controllers/WindowRegistry.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/TimeZone.hpp"
 #include "Kit/ZephylTheme.hpp"
@@ -55,19 +57,16 @@ QLabel* line(const QFont& font, const QColor& color, const char* name, QWidget* 
 
 } // namespace
 
-QuickReviewPane::QuickReviewPane(MediaPlayer& player, StudioMenu& menu, std::string windowID, Services services,
-    QWidget* parent)
+QuickReviewPane::QuickReviewPane(MediaPlayer& player, CaptureController& captures, RecoveryController& recovery,
+    const WindowRegistry& windows, std::string windowID, Services services, QWidget* parent)
     : QWidget(parent)
     , m_player(player)
     , m_transport(new TakeTransport(this))
-    , m_menu(&menu)
+    , m_captures(&captures)
+    , m_windows(&windows)
     , m_windowID(std::move(windowID))
     , m_services(std::move(services))
-    , m_model(new QuickReviewModel(m_player, *m_transport, menu.captures(), menu.recovery(),
-          [guarded = QPointer<StudioMenu>(&menu)] {
-              if (guarded)
-                  guarded->reloadCatalog();
-          },
+    , m_model(new QuickReviewModel(m_player, *m_transport, captures, recovery,
           {m_services.notifications, m_services.clipboard, m_services.workspace, m_services.makeTransport,
               m_services.resumeUploads},
           this))
@@ -88,7 +87,7 @@ QuickReviewPane::QuickReviewPane(MediaPlayer& player, StudioMenu& menu, std::str
     main->addWidget(buildInspectorColumn());
     column->addLayout(main, 1);
 
-    QPointer<StudioMenu> guarded = m_menu;
+    QPointer<CaptureController> guarded = m_captures;
     const auto finish = [guarded] {
         if (guarded)
             guarded->finishReview();
@@ -353,7 +352,7 @@ std::filesystem::path QuickReviewPane::recordingFolder() const
 
 void QuickReviewPane::command(const std::string& word)
 {
-    if (!m_reviewing || !m_menu || !m_menu->windows().isFocused(m_windowID))
+    if (!m_reviewing || !m_windows || !m_windows->isFocused(m_windowID))
         return;
     if (word == "player-play")
         pressSpace();

@@ -34,16 +34,18 @@ class QVBoxLayout;
 
 namespace ostrel {
 
+class CaptureController;
 class Clipboard;
 class KitButton;
 class PlaybackView;
 class QuickReviewClips;
 class QuickReviewInspector;
 class QuickReviewTranscript;
-class StudioMenu;
+class RecoveryController;
 class TakeSpeedControls;
 class TakeTransport;
 class TakeVolumeControls;
+class WindowRegistry;
 class Workspace;
 
 class QuickReviewPane final : public QWidget {
@@ -58,8 +60,10 @@ public:
         std::function<void(const LegacyPaths&)> resumeUploads;
     };
 
-    QuickReviewPane(MediaPlayer& player, StudioMenu& menu, std::string windowID, Services services,
-        QWidget* parent = nullptr);
+    // `captures` tells the take under review and ends it; shortcut words count only while
+    // `windows` says the pane's window is focused.
+    QuickReviewPane(MediaPlayer& player, CaptureController& captures, RecoveryController& recovery,
+        const WindowRegistry& windows, std::string windowID, Services services, QWidget* parent = nullptr);
     ~QuickReviewPane() override;
 
     // Shows `movie`: on first showing and on a change of take, loads it into the player paused.
@@ -124,7 +128,8 @@ private:
 
     MediaPlayer& m_player;
     TakeTransport* m_transport;
-    QPointer<StudioMenu> m_menu;
+    QPointer<CaptureController> m_captures;
+    QPointer<const WindowRegistry> m_windows;
     std::string m_windowID;
     Services m_services;
     NotificationCenter::Token m_shortcuts = 0;

@@ -3,6 +3,11 @@
 #include "App/RecordTabRules.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
+#include "Controllers/BubbleController.hpp"
+#include "Controllers/CaptureController.hpp"
+#include "Controllers/LookController.hpp"
+#include "Controllers/OutputController.hpp"
+#include "Controllers/StudioChanges.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitToggle.hpp"
 #include "Kit/SelectionControls.hpp"
@@ -19,7 +24,6 @@
 #include "Studio/LiveBubble.hpp"
 #include "Studio/OutputSizeMath.hpp"
 #include "Studio/PreviewStill.hpp"
-#include "Controllers/StudioMenu.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
 #include "Pages/PageText.hpp"
@@ -68,12 +72,13 @@ constexpr std::array<FillCrop, 3> crops {FillCrop::center, FillCrop::top, FillCr
 
 } // namespace
 
-LayoutRow::LayoutRow(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<SourceBoard> sources, StudioMenu& menu,
+LayoutRow::LayoutRow(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<SourceBoard> sources, Concerns concerns,
     Part part, Desktop desktop, QWidget* parent)
     : QWidget(parent)
     , m_preview(std::move(preview))
     , m_sources(std::move(sources))
-    , m_menu(&menu)
+    , m_concerns(concerns)
+    , m_changes(&concerns.changes)
     , m_part(part)
     , m_desktop(std::move(desktop))
 {
@@ -106,13 +111,13 @@ LayoutRow::LayoutRow(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<So
         buildCapture();
         break;
     }
-    connect(&menu, &StudioMenu::changed, this, &LayoutRow::refresh);
+    connect(&concerns.changes, &StudioChanges::changed, this, &LayoutRow::refresh);
     refresh();
 }
 
 void LayoutRow::refresh()
 {
-    if (!m_menu)
+    if (!m_changes)
         return;
     for (const std::function<void()>& refresher : m_refreshers)
         refresher();
@@ -131,7 +136,7 @@ PaperSegment* LayoutRow::segment(const QStringList& labels, const QString& acces
     auto* control = new PaperSegment(labels, SegmentSize::small, ZephylTheme::bg(), true, this);
     control->setAccessibleName(accessible);
     connect(control, &PaperSegment::picked, this, [this, pick = std::move(pick)](int index) {
-        if (m_menu)
+        if (m_changes)
             pick(index);
     });
     return control;
@@ -140,8 +145,8 @@ PaperSegment* LayoutRow::segment(const QStringList& labels, const QString& acces
 void LayoutRow::buildScene()
 {
     auto* section = new InspectorSection("Scene layout", 12, this);
-    auto* tiles = new LayoutTiles(m_preview, m_menu->bubble(), *m_menu, section);
-    auto* chips = new SmartScreenChips(m_preview, m_sources, *m_menu, section);
+    auto* tiles = new LayoutTiles(m_preview, m_concerns.bubble, m_concerns.changes, section);
+    auto* chips = new SmartScreenChips(m_preview, m_sources, m_concerns.changes, section);
     section->add(tiles);
     section->add(chips);
     layout()->addWidget(section);
@@ -158,31 +163,31 @@ void LayoutRow::buildCamera()
     cameraOn->setObjectName("cameraOnSwitch");
     auto* mirror = new SwitchRow("Mirror my camera", false, switchHeight, camera);
     mirror->toggle()->setAccessibleName("Flip camera");
-    auto* outline = new OutlineSwitch(m_menu->bubble(), camera);
+    auto* outline = new OutlineSwitch(m_concerns.bubble, camera);
     camera->add(cameraOn);
     camera->add(mirror);
     camera->add(outline);
-    camera->add(note([this] { return m_menu->looks().cameraMessage(); }));
+    camera->add(note([this] { return m_concerns.looks.cameraMessage(); }));
     connect(cameraOn, &SwitchRow::setRequested, this, [this](bool on) {
         m_preview->compositor().setCameraEnabled(on);
         m_preview->noteStudioChanged();
         refresh();
     });
     connect(mirror, &SwitchRow::setRequested, this, [this](bool) {
-        m_menu->looks().toggleCameraMirror(SourceBoard::defaultHome());
+        m_concerns.looks.toggleCameraMirror(SourceBoard::defaultHome());
         refresh();
     });
 
     auto* shape = new InspectorSection("Shape", 12, this);
-    auto* shapeBar = new BubbleShapeBar(m_menu->bubble(), shape);
-    auto* size = new BubbleSizeRow(m_menu->bubble(), shape);
-    auto* look = new BubbleLookSliders(m_menu->bubble(), shape);
+    auto* shapeBar = new BubbleShapeBar(m_concerns.bubble, shape);
+    auto* size = new BubbleSizeRow(m_concerns.bubble, shape);
+    auto* look = new BubbleLookSliders(m_concerns.bubble, shape);
     shape->add(shapeBar);
     shape->add(size);
     shape->add(look);
 
     auto* position = new InspectorSection("Position", 12, this);
-    auto* pad = new BubbleCornerPad(m_menu->bubble(), m_menu->windows(), position);
+    auto* pad = new BubbleCornerPad(m_concerns.bubble, m_concerns.windows, position);
     position->add(pad);
 
     auto* screen = new InspectorSection("On screen", 4, this);
@@ -194,9 +199,9 @@ void LayoutRow::buildCamera()
     screen->add(screenNote);
     screen->add(remember);
     screen->add(note([this] { return m_sources->liveBubbleMessage(); }));
-    screen->add(note([this] { return m_menu->bubble().bubbleMessage(); }));
+    screen->add(note([this] { return m_concerns.bubble.bubbleMessage(); }));
     connect(remember, &SwitchRow::setRequested, this, [this](bool on) {
-        m_menu->bubble().setRememberBubbleLayouts(on, SourceBoard::defaultHome());
+        m_concerns.bubble.setRememberBubbleLayouts(on, SourceBoard::defaultHome());
     });
 
     for (QWidget* section : {static_cast<QWidget*>(camera), static_cast<QWidget*>(shape),
@@ -205,7 +210,7 @@ void LayoutRow::buildCamera()
     m_refreshers.push_back([this, cameraOn, mirror, outline, shapeBar, size, look, pad, remember] {
         const Compositor& compositor = m_preview->compositor();
         const RecordTabRules::Enablement usable = RecordTabRules::enablement(compositor.isRecording(),
-            compositor.isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_menu->captures().capture()));
+            compositor.isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_concerns.captures.capture()));
         // The switch shows whether the camera is drawn, not only asked for: off with no camera found.
         cameraOn->setOn(compositor.isCameraEnabled() && compositor.cameraExtent().width > 0);
         mirror->setOn(compositor.isCameraMirrored());
@@ -214,7 +219,7 @@ void LayoutRow::buildCamera()
         size->setEnabled(usable.look);
         look->setEnabled(usable.look);
         pad->setSwapEnabled(usable.swap);
-        remember->setOn(m_menu->bubble().rememberBubbleLayouts());
+        remember->setOn(m_concerns.bubble.rememberBubbleLayouts());
     });
 }
 
@@ -222,15 +227,15 @@ void LayoutRow::buildFrame()
 {
     auto* section = new InspectorSection("Frame", 12, this);
     auto* fit = segment({"Fill", "Fit", "Stretch"}, "Fit", [this](int index) {
-        m_menu->looks().setFrameFit(fits[static_cast<std::size_t>(index)]);
+        m_concerns.looks.setFrameFit(fits[static_cast<std::size_t>(index)]);
     });
     fit->setObjectName("fitSegment");
     auto* aspect = segment({"Source", "16:9", "9:16"}, "Fill aspect", [this](int index) {
-        m_menu->looks().setFillAspect(aspects[static_cast<std::size_t>(index)]);
+        m_concerns.looks.setFillAspect(aspects[static_cast<std::size_t>(index)]);
     });
     aspect->setObjectName("aspectSegment");
     auto* crop = segment({"Center", "Top", "Left"}, "Fill crop", [this](int index) {
-        m_menu->looks().setFillCrop(crops[static_cast<std::size_t>(index)]);
+        m_concerns.looks.setFillCrop(crops[static_cast<std::size_t>(index)]);
     });
     crop->setObjectName("cropSegment");
     QLabel* line = faintLine(section);
@@ -260,13 +265,13 @@ void LayoutRow::buildEncode()
 {
     auto* resolution = new InspectorSection("Resolution", 12, this);
     auto* size = segment({"720p", "1080p", "1440p", "4K"}, "Output size", [this](int index) {
-        m_menu->output().setOutputPick(OutputPicks::allCases[static_cast<std::size_t>(index)], SourceBoard::defaultHome());
+        m_concerns.output.setOutputPick(OutputPicks::allCases[static_cast<std::size_t>(index)], SourceBoard::defaultHome());
     });
     size->setObjectName("resolutionSegment");
     QLabel* caption = faintLine(resolution);
     resolution->add(size);
     resolution->add(caption);
-    resolution->add(note([this] { return m_menu->output().outputMessage(); }));
+    resolution->add(note([this] { return m_concerns.output.outputMessage(); }));
 
     auto* pair = new QWidget(this);
     auto* row = new QHBoxLayout(pair);
@@ -274,13 +279,13 @@ void LayoutRow::buildEncode()
     row->setSpacing(Space::mediumWide);
     auto* rateSection = new InspectorSection("Frame rate", 12, pair);
     auto* rate = segment({"30", "60"}, "Frame rate", [this](int index) {
-        m_menu->output().setRecordRate(RecordRates::allCases[static_cast<std::size_t>(index)], SourceBoard::defaultHome());
+        m_concerns.output.setRecordRate(RecordRates::allCases[static_cast<std::size_t>(index)], SourceBoard::defaultHome());
     });
     rate->setObjectName("rateSegment");
     rateSection->add(rate);
     auto* formatSection = new InspectorSection("Format", 12, pair);
     auto* format = segment({"H.264", "HEVC"}, "Format", [this](int index) {
-        m_menu->output().setRecordCodec(RecordCodecs::allCases[static_cast<std::size_t>(index)], SourceBoard::defaultHome());
+        m_concerns.output.setRecordCodec(RecordCodecs::allCases[static_cast<std::size_t>(index)], SourceBoard::defaultHome());
     });
     format->setObjectName("formatSegment");
     formatSection->add(format);
@@ -289,7 +294,7 @@ void LayoutRow::buildEncode()
 
     auto* qualitySection = new InspectorSection("Quality", 12, this);
     auto* quality = segment({"Standard", "High"}, "Quality", [this](int index) {
-        m_menu->output().setRecordQuality(RecordQualities::allCases[static_cast<std::size_t>(index)], SourceBoard::defaultHome());
+        m_concerns.output.setRecordQuality(RecordQualities::allCases[static_cast<std::size_t>(index)], SourceBoard::defaultHome());
     });
     quality->setObjectName("qualitySegment");
     QLabel* paceLine = faintLine(qualitySection);
@@ -297,20 +302,20 @@ void LayoutRow::buildEncode()
     qualitySection->add(quality);
     qualitySection->add(paceLine);
     qualitySection->add(codecLine);
-    qualitySection->add(note([this] { return m_menu->output().paceMessage(); }));
-    qualitySection->add(note([this] { return m_menu->output().codecMessage(); }));
+    qualitySection->add(note([this] { return m_concerns.output.paceMessage(); }));
+    qualitySection->add(note([this] { return m_concerns.output.codecMessage(); }));
 
     for (QWidget* block : {static_cast<QWidget*>(resolution), pair, static_cast<QWidget*>(qualitySection)})
         layout()->addWidget(block);
     m_refreshers.push_back([this, size, caption, rate, format, quality, paceLine, codecLine] {
         const Compositor& compositor = m_preview->compositor();
         const RecordTabRules::Enablement usable = RecordTabRules::enablement(compositor.isRecording(),
-            compositor.isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_menu->captures().capture()));
+            compositor.isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_concerns.captures.capture()));
         const OutputPick pick = compositor.outputPick();
         const RecordPace pace = compositor.recordPace();
         size->setSelection(indexOf(OutputPicks::allCases, pick));
         rate->setSelection(indexOf(RecordRates::allCases, pace.rate));
-        format->setSelection(indexOf(RecordCodecs::allCases, m_menu->output().recordCodec()));
+        format->setSelection(indexOf(RecordCodecs::allCases, m_concerns.output.recordCodec()));
         quality->setSelection(indexOf(RecordQualities::allCases, pace.quality));
         size->setEnabled(usable.look);
         rate->setEnabled(usable.look);
@@ -319,14 +324,14 @@ void LayoutRow::buildEncode()
         caption->setText(QString::fromStdString(OutputSizeMath::caption(m_preview->sourceWidth(),
             m_preview->sourceHeight(), OutputPicks::longEdge(pick), compositor.framePicture())));
         paceLine->setText(QString::fromStdString(pace.line()));
-        codecLine->setText(QString::fromStdString(RecordCodecs::line(m_menu->output().recordCodec())));
+        codecLine->setText(QString::fromStdString(RecordCodecs::line(m_concerns.output.recordCodec())));
     });
 }
 
 void LayoutRow::buildCapture()
 {
     auto* capture = new InspectorSection("Capture", 4, this);
-    capture->add(new MicNoiseReductionRow(m_menu->looks(), m_preview->compositor(), m_desktop.microphoneTest,
+    capture->add(new MicNoiseReductionRow(m_concerns.looks, m_preview->compositor(), m_desktop.microphoneTest,
         !m_sources->microphones().empty(), saidText(noiseHelp), capture));
     auto* systemAudio = new SwitchRow("System audio", false, switchHeight, capture);
     systemAudio->setObjectName("systemAudioSwitch");
@@ -387,7 +392,7 @@ void LayoutRow::buildCapture()
     layout()->addWidget(still);
     m_refreshers.push_back([this, systemAudio, cursor] {
         const RecordTabRules::Enablement usable = RecordTabRules::enablement(m_preview->compositor().isRecording(),
-            m_preview->compositor().isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_menu->captures().capture()));
+            m_preview->compositor().isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_concerns.captures.capture()));
         systemAudio->setOn(m_sources->systemAudio());
         cursor->setOn(m_preview->showsCursor());
         cursor->setEnabled(usable.format);

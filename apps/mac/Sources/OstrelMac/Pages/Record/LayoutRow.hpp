@@ -18,20 +18,25 @@ class QLabel;
 
 namespace ostrel {
 
+class BubbleController;
 class BubbleCornerPad;
 class BubbleLookSliders;
 class BubbleShapeBar;
 class BubbleSizeRow;
+class CaptureController;
 class Clipboard;
 class DisplayPreview;
 class KitButton;
+class LookController;
 class MicMonitorPlayer;
 class NoteLine;
 class OutlineSwitch;
+class OutputController;
 class PaperSegment;
 class SourceBoard;
-class StudioMenu;
+class StudioChanges;
 class SwitchRow;
+class WindowRegistry;
 class Workspace;
 
 class LayoutRow final : public QWidget {
@@ -46,7 +51,18 @@ public:
         std::shared_ptr<MicMonitorPlayer> microphoneTest;
     };
 
-    LayoutRow(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<SourceBoard> sources, StudioMenu& menu,
+    // The studio's concerns the rows reach. They live as long as the studio's change cue, on which
+    // the rows redraw.
+    struct Concerns {
+        BubbleController& bubble;
+        LookController& looks;
+        OutputController& output;
+        const CaptureController& captures;
+        const WindowRegistry& windows;
+        const StudioChanges& changes;
+    };
+
+    LayoutRow(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<SourceBoard> sources, Concerns concerns,
         Part part, Desktop desktop, QWidget* parent = nullptr);
     [[nodiscard]] Part part() const { return m_part; }
     void refresh();
@@ -72,7 +88,8 @@ private:
 
     std::shared_ptr<DisplayPreview> m_preview;
     std::shared_ptr<SourceBoard> m_sources;
-    QPointer<StudioMenu> m_menu;
+    Concerns m_concerns;
+    QPointer<const StudioChanges> m_changes; // none once the studio is gone
     Part m_part;
     Desktop m_desktop;
     std::vector<std::function<void()>> m_refreshers;

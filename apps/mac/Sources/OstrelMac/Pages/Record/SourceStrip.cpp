@@ -10,7 +10,7 @@
 #include "Pages/ActiveWindowTimer.hpp"
 #include "Pages/PageText.hpp"
 #include "Studio/RecordDeck.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/StudioChanges.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
@@ -311,16 +311,17 @@ void SystemAudioCard::paintEvent(QPaintEvent*)
 }
 
 SourceStrip::SourceStrip(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<CameraMicFeed> devices,
-    StudioMenu& menu, Pickers pickers, std::function<void()> onSystemAudio, QWidget* parent)
+    const CaptureController& captures, const StudioChanges& studio, Pickers pickers, std::function<void()> onSystemAudio,
+    QWidget* parent)
     : QWidget(parent)
     , m_preview(std::move(preview))
     , m_devices(std::move(devices))
-    , m_menu(&menu)
+    , m_studio(&studio)
     , m_screen(new SourceCard(KitSymbol::display, std::move(pickers.screen), this))
     , m_camera(new SourceCard(KitSymbol::video, std::move(pickers.camera), this))
     , m_microphone(new SourceCard(KitSymbol::mic, std::move(pickers.microphone), this))
     , m_systemAudio(new SystemAudioCard(this))
-    , m_record(new RecordControl(m_preview, menu.captures(), this))
+    , m_record(new RecordControl(m_preview, captures, this))
     , m_timeline(new ActiveWindowTimer(*this, 1000 / framesPerSecond, [this] { redraw(std::chrono::steady_clock::now()); }))
 {
     setObjectName("sourceStrip");
@@ -349,7 +350,7 @@ SourceStrip::SourceStrip(std::shared_ptr<DisplayPreview> preview, std::shared_pt
         if (onSystemAudio)
             onSystemAudio();
     });
-    connect(&menu, &StudioMenu::changed, this, [this] { redraw(std::chrono::steady_clock::now()); });
+    connect(&studio, &StudioChanges::changed, this, [this] { redraw(std::chrono::steady_clock::now()); });
     redraw(std::chrono::steady_clock::now());
 }
 
@@ -370,7 +371,7 @@ bool SourceStrip::ticking() const
 
 void SourceStrip::redraw(std::chrono::steady_clock::time_point now)
 {
-    if (!m_menu)
+    if (!m_studio)
         return;
     Compositor& compositor = m_preview->compositor();
     const double micPercent = RecordDeck::percent(compositor.recentMicrophoneLevel(now));

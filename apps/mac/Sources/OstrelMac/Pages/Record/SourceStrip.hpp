@@ -24,7 +24,8 @@ namespace ostrel {
 class ActiveWindowTimer;
 class CameraMicFeed;
 class DisplayPreview;
-class StudioMenu;
+class CaptureController;
+class StudioChanges;
 
 // The five bars of a level in percent; they light from the left whatever their height.
 class LevelBars final : public QWidget {
@@ -126,8 +127,10 @@ public:
         PickerFactory microphone;
     };
 
-    SourceStrip(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<CameraMicFeed> devices, StudioMenu& menu,
-        Pickers pickers, std::function<void()> onSystemAudio, QWidget* parent = nullptr);
+    // The record control shows what `captures` says; the strip redraws on `studio`.
+    SourceStrip(std::shared_ptr<DisplayPreview> preview, std::shared_ptr<CameraMicFeed> devices,
+        const CaptureController& captures, const StudioChanges& studio, Pickers pickers,
+        std::function<void()> onSystemAudio, QWidget* parent = nullptr);
     // What the page names the screen and what the record button does; the page sets both again
     // when it rebuilds.
     void setScreenName(const QString& name);
@@ -147,7 +150,7 @@ protected:
 private:
     std::shared_ptr<DisplayPreview> m_preview;
     std::shared_ptr<CameraMicFeed> m_devices;
-    QPointer<StudioMenu> m_menu;
+    QPointer<const StudioChanges> m_studio;
     QString m_screenName;
     SourceCard* m_screen;
     SourceCard* m_camera;

@@ -15,7 +15,11 @@
 #include "Pages/Record/MicNoiseReductionRow.hpp"
 #include "ShellStartup.hpp"
 #include "Studio/StudioFold.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/BubbleController.hpp"
+#include "Controllers/CaptureController.hpp"
+#include "Controllers/LookController.hpp"
+#include "Controllers/StudioChanges.hpp"
+#include "Controllers/WindowRegistry.hpp"
 #include "Pages/PageText.hpp"
 #include "Kit/ZephylTheme.hpp"
 
@@ -111,24 +115,25 @@ void SourcesColumn::toggleSystemAudio(const Feeds& feeds, QObject& context)
     QTimer::singleShot(0, &context, [preview = feeds.preview, sources = feeds.sources] { preview->use(sources->choice()); });
 }
 
-SourceStrip::Pickers SourcesColumn::pickers(const Feeds& feeds, StudioMenu& menu)
+SourceStrip::Pickers SourcesColumn::pickers(const Feeds& feeds, Concerns concerns)
 {
-    QPointer<StudioMenu> guarded = &menu;
-    const auto picker = [feeds, guarded](Kind kind) -> PickerFactory {
-        return [feeds, guarded, kind](QWidget* parent) -> QWidget* {
+    QPointer<const StudioChanges> guarded = &concerns.changes;
+    const auto picker = [feeds, concerns, guarded](Kind kind) -> PickerFactory {
+        return [feeds, concerns, guarded, kind](QWidget* parent) -> QWidget* {
             if (!guarded)
                 return new QWidget(parent);
-            return new SourcesColumn(kind, feeds, *guarded, parent);
+            return new SourcesColumn(kind, feeds, concerns, parent);
         };
     };
     return {picker(Kind::screen), picker(Kind::camera), picker(Kind::microphone)};
 }
 
-SourcesColumn::SourcesColumn(Kind kind, Feeds feeds, StudioMenu& menu, QWidget* parent)
+SourcesColumn::SourcesColumn(Kind kind, Feeds feeds, Concerns concerns, QWidget* parent)
     : QWidget(parent)
     , m_kind(kind)
     , m_feeds(std::move(feeds))
-    , m_menu(&menu)
+    , m_concerns(concerns)
+    , m_changes(&concerns.changes)
     , m_column(new QVBoxLayout(this))
     , m_watch(new QTimer(this))
 {
@@ -182,7 +187,7 @@ std::string SourcesColumn::layoutKey() const
 
 void SourcesColumn::rebuild()
 {
-    if (!m_menu)
+    if (!m_changes)
         return;
     m_seen = signature();
     // The kept name fields leave the rows about to be deleted, which would take them along.
@@ -257,8 +262,8 @@ void SourcesColumn::screenChanged()
     const std::filesystem::path home = SourceBoard::defaultHome();
     FrameFitDesk::apply(sources, preview, home);
     CameraMirrorDesk::apply(sources, preview, home);
-    if (m_menu)
-        m_menu->bubble().noteBubbleContext(home, true);
+    if (m_changes)
+        m_concerns.bubble.noteBubbleContext(home, true);
     refresh();
 }
 
@@ -274,7 +279,7 @@ void SourcesColumn::pickFilteredWindow()
 {
     SourceBoard& sources = *m_feeds.sources;
     if (m_feeds.preview->compositor().isRecording()
-        || (m_menu && std::holds_alternative<CapturePhases::Recording>(m_menu->captures().capture()))) {
+        || (m_changes && std::holds_alternative<CapturePhases::Recording>(m_concerns.captures.capture()))) {
         sources.setWindowFilterMessage("Stop the recording before changing the source.");
         refresh();
         return;
@@ -321,7 +326,7 @@ void SourcesColumn::buildDisplays(const std::filesystem::path& home)
 {
     SourceBoard& sources = *m_feeds.sources;
     const std::optional<ListedDisplay> selected = SourceOrder::selectedDisplay(sources.picture(), sources.displays(),
-        m_menu->windows().mainDisplay());
+        m_concerns.windows.mainDisplay());
     for (const ListedDisplay& display : sources.orderedDisplays()) {
         const std::uint32_t id = display.displayID;
         m_built.push_back(sourceRow(QString::fromStdString(sources.displayLabel(display)),
@@ -504,7 +509,7 @@ void SourcesColumn::buildMicrophone()
 {
     SourceBoard& sources = *m_feeds.sources;
     m_built.push_back(new Kicker(pageText(StudioFolds::title(StudioFold::microphones)), ZephylTheme::muted(), this));
-    m_built.push_back(new MicNoiseReductionRow(m_menu->looks(), m_feeds.preview->compositor(), m_feeds.microphoneTest,
+    m_built.push_back(new MicNoiseReductionRow(m_concerns.looks, m_feeds.preview->compositor(), m_feeds.microphoneTest,
         m_feeds.devices->microphoneName().has_value(), saidText(noiseHelp), this));
     if (sources.microphones().empty())
         note("No microphones found.", ZephylTheme::muted());

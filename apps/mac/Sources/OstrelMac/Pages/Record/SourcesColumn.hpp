@@ -25,16 +25,20 @@ class QVBoxLayout;
 
 namespace ostrel {
 
+class BubbleController;
 class CameraMicFeed;
+class CaptureController;
 class Compositor;
 class DisplayPreview;
 class KitField;
+class LookController;
 struct ListedDisplay;
 struct ListedWindow;
 class MicMonitorPlayer;
 class SecondCameraFeed;
 class SourceBoard;
-class StudioMenu;
+class StudioChanges;
+class WindowRegistry;
 
 class SourcesColumn final : public QWidget {
     Q_OBJECT
@@ -49,9 +53,19 @@ public:
         std::shared_ptr<MicMonitorPlayer> microphoneTest;
     };
 
-    SourcesColumn(Kind kind, Feeds feeds, StudioMenu& menu, QWidget* parent = nullptr);
-    // A source strip's three popovers, each a column of its kind; an empty one once the menu is gone.
-    [[nodiscard]] static SourceStrip::Pickers pickers(const Feeds& feeds, StudioMenu& menu);
+    // The studio's concerns a column reaches; they live as long as the studio's change cue.
+    struct Concerns {
+        BubbleController& bubble;
+        LookController& looks;
+        const CaptureController& captures;
+        const WindowRegistry& windows;
+        const StudioChanges& changes;
+    };
+
+    SourcesColumn(Kind kind, Feeds feeds, Concerns concerns, QWidget* parent = nullptr);
+    // A source strip's three popovers, each a column of its kind; an empty one once the studio is
+    // gone.
+    [[nodiscard]] static SourceStrip::Pickers pickers(const Feeds& feeds, Concerns concerns);
     // A source strip's system-sound switch: flips the board's choice, and the preview restarts its
     // capture with it once the event loop turns (the page does not wait); `context` bounds that.
     static void toggleSystemAudio(const Feeds& feeds, QObject& context);
@@ -95,7 +109,8 @@ private:
 
     Kind m_kind;
     Feeds m_feeds;
-    QPointer<StudioMenu> m_menu;
+    Concerns m_concerns;
+    QPointer<const StudioChanges> m_changes; // none once the studio is gone
     QVBoxLayout* m_column;
     // The name fields outlive the rebuilds of the lists, so their drafts and focus stay.
     KitField* m_displayName = nullptr;

@@ -4,6 +4,10 @@
 #include "Capture/CameraMicFeed.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
+#include "Controllers/CaptureController.hpp"
+#include "Controllers/CatalogController.hpp"
+#include "Controllers/PageOpener.hpp"
+#include "Controllers/StudioChanges.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/SelectionControls.hpp"
 #include "Kit/SettingsLayout.hpp"
@@ -22,7 +26,6 @@
 #include "Pages/Record/StageFrame.hpp"
 #include "Kit/ZephylTheme.hpp"
 
-#include "Controllers/StudioMenu.hpp"
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -48,18 +51,20 @@ double secondsSinceReference()
 
 } // namespace
 
-StudioPreview::StudioPreview(WindowStudio studio, StudioMenu& menu, std::string windowID,
+StudioPreview::StudioPreview(WindowStudio studio, Concerns concerns, std::string windowID,
     LayoutRow::Desktop desktop, QWidget* parent)
     : QWidget(parent)
     , m_studio(std::move(studio))
-    , m_menu(&menu)
+    , m_concerns(concerns)
+    , m_changes(&concerns.changes)
     , m_windowID(std::move(windowID))
     , m_desktop(std::move(desktop))
-    , m_modeBar(new RecordModeBar(ShellSection::studio, m_studio.preview, menu.captures(), menu, menu.pageOpener(m_windowID)))
+    , m_modeBar(new RecordModeBar(ShellSection::studio, m_studio.preview, concerns.captures, concerns.changes,
+          concerns.pages.opener(m_windowID)))
     , m_stage(new QWidget)
-    , m_picture(new BubblePicture(m_studio.preview, menu.windows(), menu.bubble(), menu, /*fillsStage=*/true))
+    , m_picture(new BubblePicture(m_studio.preview, concerns.windows, concerns.bubble, concerns.changes, /*fillsStage=*/true))
     , m_frame(new StageFrame(m_studio.preview))
-    , m_fitFill(new FitFillOverlay(m_studio.preview, menu.looks(), menu))
+    , m_fitFill(new FitFillOverlay(m_studio.preview, concerns.looks, concerns.changes))
     , m_strip(nullptr)
     , m_tabs(new InspectorTabs({"Layout", "Camera", "Output", "Prompter"}))
     , m_tabContent(nullptr)
@@ -91,7 +96,9 @@ StudioPreview::StudioPreview(WindowStudio studio, StudioMenu& menu, std::string 
 
     const SourcesColumn::Feeds feeds {m_studio.sources, m_studio.preview, m_studio.devices, m_studio.secondCamera,
         m_desktop.microphoneTest};
-    m_strip = new SourceStrip(m_studio.preview, m_studio.devices, menu, SourcesColumn::pickers(feeds, menu),
+    m_strip = new SourceStrip(m_studio.preview, m_studio.devices, concerns.captures, concerns.changes,
+        SourcesColumn::pickers(
+            feeds, {concerns.bubble, concerns.looks, concerns.captures, concerns.windows, concerns.changes}),
         [this, feeds] {
             SourcesColumn::toggleSystemAudio(feeds, *this);
             refresh();
@@ -121,7 +128,7 @@ StudioPreview::StudioPreview(WindowStudio studio, StudioMenu& menu, std::string 
     connect(m_tabs, &InspectorTabs::picked, this, [this](int index) { showTab(static_cast<RecordTab>(index)); });
     m_rates->setInterval(250);
     connect(m_rates, &QTimer::timeout, this, &StudioPreview::refreshStudioRates);
-    connect(&menu, &StudioMenu::changed, this, &StudioPreview::refresh);
+    connect(&concerns.changes, &StudioChanges::changed, this, &StudioPreview::refresh);
     buildTab();
     refresh();
 }
@@ -152,22 +159,20 @@ void StudioPreview::buildTab()
     auto* column = new QVBoxLayout(m_tabPage);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Space::sectionWide);
-    StudioMenu& menu = *m_menu;
+    const Concerns& concerns = m_concerns;
     const auto row = [&](LayoutRow::Part part) {
-        column->addWidget(new LayoutRow(m_studio.preview, m_studio.sources, menu, part, m_desktop, m_tabPage));
+        column->addWidget(new LayoutRow(m_studio.preview, m_studio.sources,
+            {concerns.bubble, concerns.looks, concerns.output, concerns.captures, concerns.windows, concerns.changes}, part,
+            m_desktop, m_tabPage));
     };
     switch (m_tab) {
     case RecordTab::layout: {
-        QPointer<StudioMenu> guarded = &menu;
-        m_lookCard = new LookCard({}, [guarded, window = m_windowID] {
-            if (guarded)
-                guarded->open(ShellSection::looks, window);
-        }, m_tabPage);
+        m_lookCard = new LookCard({}, [open = concerns.pages.opener(m_windowID)] { open(ShellSection::looks); }, m_tabPage);
         column->addWidget(m_lookCard);
         row(LayoutRow::Part::scene);
         auto* bubble = new InspectorSection("Bubble", 12, m_tabPage);
-        m_shapeBar = new BubbleShapeBar(menu.bubble(), bubble);
-        m_sizeRow = new BubbleSizeRow(menu.bubble(), bubble);
+        m_shapeBar = new BubbleShapeBar(concerns.bubble, bubble);
+        m_sizeRow = new BubbleSizeRow(concerns.bubble, bubble);
         bubble->add(m_shapeBar);
         bubble->add(m_sizeRow);
         column->addWidget(bubble);
@@ -176,7 +181,7 @@ void StudioPreview::buildTab()
     }
     case RecordTab::camera:
         row(LayoutRow::Part::camera);
-        column->addWidget(new CutoutRow(m_studio.preview, menu.bubble(), menu, m_tabPage));
+        column->addWidget(new CutoutRow(m_studio.preview, concerns.bubble, concerns.changes, m_tabPage));
         break;
     case RecordTab::output:
         row(LayoutRow::Part::frame);
@@ -184,11 +189,11 @@ void StudioPreview::buildTab()
         row(LayoutRow::Part::capture);
         break;
     case RecordTab::prompter:
-        column->addWidget(new PrompterTab(menu.prompter(), m_tabPage));
+        column->addWidget(new PrompterTab(concerns.prompter, m_tabPage));
         break;
     }
     if (m_tab != RecordTab::prompter) {
-        m_output = new OutputSummaryCard(m_studio.preview, menu.output(), menu, m_tabPage);
+        m_output = new OutputSummaryCard(m_studio.preview, concerns.output, concerns.changes, m_tabPage);
         column->addWidget(m_output);
     }
     auto* notes = new QVBoxLayout;
@@ -203,18 +208,18 @@ void StudioPreview::buildTab()
 
 void StudioPreview::refresh()
 {
-    if (!m_menu)
+    if (!m_changes)
         return;
     m_seenPreview = m_studio.preview->changeCount();
     m_seenSources = m_studio.sources->changeCount();
     m_seenDevices = m_studio.devices->changeCount();
     const Compositor& compositor = m_studio.preview->compositor();
-    const QString screenName = QString::fromStdString(RecordScreen::name(*m_studio.sources, m_menu->windows()));
+    const QString screenName = QString::fromStdString(RecordScreen::name(*m_studio.sources, m_concerns.windows));
     m_frame->setTitle(screenName);
     m_strip->setScreenName(screenName);
-    QPointer<StudioMenu> guarded = m_menu;
+    QPointer<CaptureController> guarded = &m_concerns.captures;
     m_strip->setRecordAction({compositor.isRecording(), std::nullopt,
-        RecordScreen::caption("No countdown", m_menu->bindings()), [guarded] {
+        RecordScreen::caption("No countdown", m_concerns.catalog.bindings()), [guarded] {
             if (guarded)
                 guarded->toggleRecord();
         }});

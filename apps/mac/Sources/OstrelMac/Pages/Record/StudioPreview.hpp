@@ -22,26 +22,48 @@ class QVBoxLayout;
 
 namespace ostrel {
 
-class StudioMenu;
+class BubbleController;
 class BubblePicture;
 class BubbleShapeBar;
 class BubbleSizeRow;
+class CaptureController;
+class CatalogController;
 class FitFillOverlay;
 class InspectorTabs;
 class LookCard;
+class LookController;
 class NoteLine;
+class OutputController;
 class OutputSummaryCard;
+class PageOpener;
+class PrompterController;
 class RecordModeBar;
 class SourceStrip;
 class StageFrame;
+class StudioChanges;
+class WindowRegistry;
 
 class StudioPreview final : public QWidget {
     Q_OBJECT
 public:
     enum class RecordTab { layout, camera, output, prompter };
 
-    StudioPreview(WindowStudio studio, StudioMenu& menu, std::string windowID,
-        LayoutRow::Desktop desktop = {}, QWidget* parent = nullptr);
+    // The studio's concerns the page reaches; they live as long as the studio's change cue, on
+    // which the page redraws.
+    struct Concerns {
+        const WindowRegistry& windows;
+        BubbleController& bubble;
+        LookController& looks;
+        OutputController& output;
+        CaptureController& captures;
+        PrompterController& prompter;
+        PageOpener& pages;
+        const CatalogController& catalog;
+        const StudioChanges& changes;
+    };
+
+    StudioPreview(WindowStudio studio, Concerns concerns, std::string windowID, LayoutRow::Desktop desktop = {},
+        QWidget* parent = nullptr);
 
     [[nodiscard]] RecordTab tab() const { return m_tab; }
     void showTab(RecordTab tab);
@@ -67,7 +89,8 @@ private:
     void placeOverlays();
 
     WindowStudio m_studio;
-    QPointer<StudioMenu> m_menu;
+    Concerns m_concerns;
+    QPointer<const StudioChanges> m_changes; // none once the studio is gone
     std::string m_windowID;
     LayoutRow::Desktop m_desktop;
     RecordTab m_tab = RecordTab::layout;

@@ -15,7 +15,8 @@
 #include "Pages/PageText.hpp"
 #include "Pages/Settings/VirtualCameraSettingsSection.hpp"
 #include "Pages/Settings/SettingsUpdates.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/CatalogController.hpp"
+#include "Controllers/VirtualCameraController.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/MainExecutor.hpp"
 #include "VirtualCamera/VirtualCameraFeed.hpp"
@@ -112,9 +113,9 @@ SettingsGeneralPane::SettingsGeneralPane(SettingsPaneContext& context, UpdateSes
     updatesGroup->addRow(m_updates);
     column->addWidget(updatesGroup);
 
-    if (VirtualCameraSettings* camera = m_context.menu.virtualCamera().settings()) {
-        VirtualCameraController* delivery = &m_context.menu.virtualCamera();
-        column->addWidget(new VirtualCameraSettingsSection(m_context.menu.virtualCamera(), *camera, [delivery] {
+    if (VirtualCameraSettings* camera = m_context.studio.virtualCamera.settings()) {
+        VirtualCameraController* delivery = &m_context.studio.virtualCamera;
+        column->addWidget(new VirtualCameraSettingsSection(m_context.studio.virtualCamera, *camera, [delivery] {
             const std::shared_ptr<VirtualCameraFeed>& feed = delivery->feed();
             return feed ? feed->failure() : std::string();
         }, this));
@@ -195,7 +196,7 @@ void SettingsGeneralPane::setRows(std::vector<PermissionRow> rows, std::optional
 
 std::optional<std::string> SettingsGeneralPane::hotKeyLimit() const
 {
-    const GlobalShortcuts* hotKeys = m_context.menu.hotKeys();
+    const GlobalShortcuts* hotKeys = m_context.studio.catalog.hotKeys();
     return hotKeys ? hotKeys->limit() : std::nullopt;
 }
 

@@ -169,7 +169,7 @@ SettingsPage::SettingsPage(Services services, QWidget* parent)
     }
     Workspace* workspace = m_services.workspace ? m_services.workspace : &Workspace::standard();
     BackgroundTasks& background = m_services.background ? *m_services.background : BackgroundTasks::detached();
-    m_context = std::make_unique<SettingsPaneContext>(SettingsPaneContext {m_services.menu, *m_services.fileManager,
+    m_context = std::make_unique<SettingsPaneContext>(SettingsPaneContext {m_services.studio, *m_services.fileManager,
         m_services.keychain ? *m_services.keychain : Keychain::standard(), *m_services.permissions, background,
         m_services.main ? *m_services.main : QtMainExecutor::shared(),
         m_services.chooseFolder ? m_services.chooseFolder : folderDialog(this), m_services.openURL,

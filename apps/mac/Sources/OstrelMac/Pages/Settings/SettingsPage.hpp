@@ -40,7 +40,6 @@ class SettingsRecordingPane;
 class SettingsShortcutsPane;
 class SettingsTranscriptionPane;
 class SpeechDownloads;
-class StudioMenu;
 class UpdateSession;
 class Workspace;
 
@@ -48,7 +47,7 @@ class SettingsPage final : public QWidget {
     Q_OBJECT
 public:
     struct Services {
-        StudioMenu& menu;
+        SettingsStudio studio;
         UpdateSession& updates;
         SettingsTab& tab; // the window's; outlives the page
         std::shared_ptr<NotificationCenter> notifications;

@@ -26,6 +26,8 @@ class QWidget;
 namespace ostrel {
 
 class BackgroundTasks;
+class CaptureController;
+class CatalogController;
 class FileManager;
 class KitField;
 class Keychain;
@@ -34,13 +36,23 @@ class NotificationCenter;
 class Permissions;
 class SettingsRow;
 class SpeechDownloads;
-class StudioMenu;
+class StudioChanges;
+class VirtualCameraController;
 
 // A modal folder chooser: none when the person cancels. `prompt` is the confirm button's title.
 using FolderChooser = std::function<std::optional<std::filesystem::path>(const QString& prompt, bool canCreate)>;
 
+// What the panes reach of the studio: the quick count-down switch, the virtual camera, the catalog
+// that is read again once a shortcut or the folder is stored, and the cue told of a stored setting.
+struct SettingsStudio {
+    CaptureController& captures;
+    VirtualCameraController& virtualCamera;
+    CatalogController& catalog;
+    StudioChanges& changes;
+};
+
 struct SettingsPaneContext {
-    StudioMenu& menu;
+    SettingsStudio studio;
     FileManager& fileManager;
     Keychain& keychain;
     Permissions& permissions;

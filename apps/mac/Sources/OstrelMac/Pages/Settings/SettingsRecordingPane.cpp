@@ -9,7 +9,9 @@
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
 #include "Pages/PageText.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/CaptureController.hpp"
+#include "Controllers/CatalogController.hpp"
+#include "Controllers/StudioChanges.hpp"
 #include "Support/HomeDisplay.hpp"
 #include "Support/Text.hpp"
 #include "Kit/ZephylTheme.hpp"
@@ -57,12 +59,12 @@ SettingsRecordingPane::SettingsRecordingPane(SettingsPaneContext& context, Setti
     group->addRow(new SettingsRow("Count down before a Quick take", "Three seconds, then Quick records.", 52, true,
         m_countdown, group));
     connect(m_countdown, &KitToggle::toggleRequested, this, [this](bool on) {
-        if (m_context.menu.captures().quickCountdown() != on)
-            m_context.menu.captures().setQuickCountdown(on);
-        m_countdown->setOn(m_context.menu.captures().quickCountdown());
+        if (m_context.studio.captures.quickCountdown() != on)
+            m_context.studio.captures.setQuickCountdown(on);
+        m_countdown->setOn(m_context.studio.captures.quickCountdown());
     });
-    connect(&m_context.menu, &StudioMenu::changed, this, [this] { m_countdown->setOn(m_context.menu.captures().quickCountdown()); });
-    m_countdown->setOn(m_context.menu.captures().quickCountdown());
+    connect(&m_context.studio.changes, &StudioChanges::changed, this, [this] { m_countdown->setOn(m_context.studio.captures.quickCountdown()); });
+    m_countdown->setOn(m_context.studio.captures.quickCountdown());
 
     auto* typed = new QWidget;
     auto* typedRow = new QHBoxLayout(typed);
@@ -127,8 +129,8 @@ void SettingsRecordingPane::saveFolder()
         return;
     }
     m_path->setText(pageText(view.storageFolder));
-    m_context.menu.reloadCatalog();
-    m_context.menu.noteSettingsChanged();
+    m_context.studio.catalog.reloadCatalog();
+    m_context.studio.changes.noteSettingsChanged();
     emit folderSaved();
     m_note.set({});
 }

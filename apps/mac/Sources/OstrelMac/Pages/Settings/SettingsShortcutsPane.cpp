@@ -11,7 +11,8 @@
 #include "Library/LibraryView.hpp"
 #include "Library/ShortcutEdit.hpp"
 #include "Pages/PageText.hpp"
-#include "Controllers/StudioMenu.hpp"
+#include "Controllers/CatalogController.hpp"
+#include "Controllers/StudioChanges.hpp"
 #include "Support/Text.hpp"
 #include "Kit/ZephylTheme.hpp"
 
@@ -127,7 +128,7 @@ QString SettingsShortcutsPane::hotKeyLimit() const
 
 void SettingsShortcutsPane::showHotKeyLimit()
 {
-    const GlobalShortcuts* hotKeys = m_context.menu.hotKeys();
+    const GlobalShortcuts* hotKeys = m_context.studio.catalog.hotKeys();
     const std::optional<std::string> limit = hotKeys ? hotKeys->limit() : std::nullopt;
     m_limit->setText(limit ? pageText(*limit) : QString());
     m_limit->setVisible(limit.has_value());
@@ -186,8 +187,8 @@ void SettingsShortcutsPane::commit(const std::string& action)
         setNote(refusal(error));
         return;
     }
-    m_context.menu.reloadCatalog();
-    m_context.menu.noteSettingsChanged();
+    m_context.studio.catalog.reloadCatalog();
+    m_context.studio.changes.noteSettingsChanged();
     setNote({});
     reloadDrafts();
 }
@@ -202,8 +203,8 @@ void SettingsShortcutsPane::resetShortcuts()
         setNote(SettingsPaneKit::sentence(error));
         return;
     }
-    m_context.menu.reloadCatalog();
-    m_context.menu.noteSettingsChanged();
+    m_context.studio.catalog.reloadCatalog();
+    m_context.studio.changes.noteSettingsChanged();
     reloadDrafts();
     setNote("Shortcuts reset.");
 }
