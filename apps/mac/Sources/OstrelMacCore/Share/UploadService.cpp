@@ -11,6 +11,7 @@
 #include "Share/UploadDeskBookkeeping.hpp"
 #include "Share/UploadDeskOutcomes.hpp"
 #include "Share/UploadGates.hpp"
+#include "Share/UploadProgressSink.hpp"
 #include "Share/UploadQueue.hpp"
 #include "Share/UploadStep.hpp"
 #include "Support/Clock.hpp"
@@ -57,7 +58,18 @@ std::shared_ptr<UploadService> UploadService::make(std::shared_ptr<ShareTranspor
 
 UploadService& UploadService::shared()
 {
-    static const auto service = make(std::make_shared<CurlShareTransport>(), {});
+    // The process joins the shared service's queue as it exits, and the step it is in may still
+    // take the process-wide locks, gates and progress sink. Statics go in the reverse order they
+    // were made, so these are made first and go after the service.
+    static const auto service = [] {
+        (void)UploadFileLock::shared();
+        (void)ShareSessionLock::shared();
+        (void)UploadCancelGate::shared();
+        (void)UploadDirectGate::shared();
+        (void)UploadEmailGate::shared();
+        (void)UploadProgressSink::shared();
+        return make(std::make_shared<CurlShareTransport>(), {});
+    }();
     return *service;
 }
 
