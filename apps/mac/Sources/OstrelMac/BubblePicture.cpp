@@ -16,9 +16,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <exception>
 
@@ -28,21 +31,29 @@ namespace {
 
 constexpr double wideAspect = 16.0 / 9.0;
 
-// Whether every pixel of the picture is opaque; eight at a time, so the compiler can use vector
-// registers for them.
+// Whether every pixel of the picture is opaque: sixteen pixels at a time are and-ed into four
+// vector registers, and a block with a see-through pixel ends the look.
 bool isOpaque(const Compositor::PreviewImage& image)
 {
+    using Lanes = std::uint32_t __attribute__((vector_size(16)));
     constexpr std::uint32_t opaque = 0xFF000000u;
+    constexpr std::size_t block = 4096;
     const std::uint8_t* const pixels = image.bgra.data();
     const std::size_t count = image.bgra.size() / 4;
     std::size_t index = 0;
-    for (; index + 8 <= count; index += 8) {
-        std::uint32_t block[8];
-        std::memcpy(block, pixels + index * 4, sizeof block);
-        std::uint32_t alphas = opaque;
-        for (const std::uint32_t pixel : block)
-            alphas &= pixel;
-        if ((alphas & opaque) != opaque)
+    while (index + 16 <= count) {
+        const std::size_t end = std::min(count, index + block) / 16 * 16;
+        Lanes all[4] = {{opaque, opaque, opaque, opaque}, {opaque, opaque, opaque, opaque},
+            {opaque, opaque, opaque, opaque}, {opaque, opaque, opaque, opaque}};
+        for (; index < end; index += 16) {
+            for (std::size_t lane = 0; lane < 4; ++lane) {
+                Lanes four;
+                std::memcpy(&four, pixels + (index + lane * 4) * 4, sizeof four);
+                all[lane] &= four;
+            }
+        }
+        const Lanes joined = all[0] & all[1] & all[2] & all[3];
+        if (((joined[0] & joined[1] & joined[2] & joined[3]) & opaque) != opaque)
             return false;
     }
     for (; index < count; ++index)
@@ -59,6 +70,32 @@ bool samePicture(const Compositor::PreviewImage& a, const Compositor::PreviewIma
 
 } // namespace
 
+// The picture area clear of the rounded corners, drawn opaque: a new frame is copied there as it is,
+// and neither the view's clip nor the page beneath is painted again. It takes no pointer, focus or
+// keys; the view beneath does.
+class BubblePicture::Band final : public QWidget {
+public:
+    explicit Band(BubblePicture& picture)
+        : QWidget(&picture)
+        , m_picture(&picture)
+    {
+        setObjectName("pictureBand");
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        m_picture->drawPicture(painter, pos());
+    }
+
+private:
+    BubblePicture* m_picture;
+};
+
 BubblePicture::BubblePicture(std::shared_ptr<DisplayPreview> preview, const WindowRegistry& windows,
     BubbleController& bubble, const StudioChanges& studio, bool fillsStage, QWidget* parent)
     : QWidget(parent)
@@ -67,6 +104,7 @@ BubblePicture::BubblePicture(std::shared_ptr<DisplayPreview> preview, const Wind
     , m_bubble(&bubble)
     , m_fillsStage(fillsStage)
     , m_frames(new QTimer(this))
+    , m_band(new Band(*this))
 {
     setObjectName(fillsStage ? "stagePicture" : "quickPicture");
     setFocusPolicy(Qt::StrongFocus);
@@ -74,7 +112,7 @@ BubblePicture::BubblePicture(std::shared_ptr<DisplayPreview> preview, const Wind
     setSizePolicy(QSizePolicy::Expanding, fillsStage ? QSizePolicy::Expanding : QSizePolicy::Preferred);
     m_frames->setInterval(33);
     connect(m_frames, &QTimer::timeout, this, &BubblePicture::watchFrames);
-    connect(&studio, &StudioChanges::changed, this, qOverload<>(&QWidget::update));
+    connect(&studio, &StudioChanges::changed, this, &BubblePicture::redraw);
 }
 
 void BubblePicture::watchFrames()
@@ -90,36 +128,52 @@ void BubblePicture::watchFrames()
     const bool same = image && m_watched && samePicture(*image, *m_watched);
     m_watched = image;
     // The layout only needs asking again when the picture's aspect may have changed.
-    if (resized)
+    if (resized) {
         updateGeometry();
+        placeBand();
+    }
     if (!same)
-        update();
+        redraw();
 }
 
 const QImage& BubblePicture::scaled(const std::shared_ptr<const Compositor::PreviewImage>& image, QSize size)
 {
-    if (image == m_scaledFrom && m_scaled.size() == size)
+    // Made at the screen's own pixels, so drawing it is a copy with no second scale.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(static_cast<int>(std::lround(size.width() * ratio)), static_cast<int>(std::lround(size.height() * ratio)));
+    if (image == m_scaledFrom && m_scaled.size() == pixels && m_scaled.devicePixelRatio() == ratio)
         return m_scaled;
     m_scaledFrom = image;
     // The picture of the last frame is drawn over: a new frame of the same size needs no new memory.
-    if (m_scaled.size() != size || m_scaled.format() != QImage::Format_RGB32)
-        m_scaled = QImage(size, QImage::Format_RGB32);
+    if (m_scaled.size() != pixels || m_scaled.format() != QImage::Format_RGB32)
+        m_scaled = QImage(pixels, QImage::Format_RGB32);
+    m_scaled.setDevicePixelRatio(ratio);
     const int width = m_scaled.width();
     const int height = m_scaled.height();
     const auto stride = static_cast<std::size_t>(m_scaled.bytesPerLine());
     std::uint8_t* const bits = m_scaled.bits();
-    if (!PixelImage::scaleBGRA(image->bgra.data(), image->width, image->height,
-            static_cast<std::size_t>(image->width) * 4, bits, width, height, stride)) {
+    const auto sourceStride = static_cast<std::size_t>(image->width) * 4;
+    // Program pictures are opaque as a rule, so a quick look at the frame's own alpha comes first:
+    // the scaler's rounding can leave an opaque picture a hair below 255, which is no see-through.
+    const bool opaque = isOpaque(*image);
+    if (width == image->width && height == image->height) {
+        // The view is the picture's own size: a copy, made opaque as it goes when it is.
+        if (opaque) {
+            PixelImage::copyOpaqueBGRA(image->bgra.data(), sourceStride, bits, stride, width, height);
+            return m_scaled;
+        }
+        for (int y = 0; y < height; ++y)
+            std::memcpy(bits + stride * static_cast<std::size_t>(y), image->bgra.data() + sourceStride * static_cast<std::size_t>(y), sourceStride);
+    } else if (!PixelImage::scaleBGRA(image->bgra.data(), image->width, image->height, sourceStride, bits, width,
+                   height, stride)) {
         m_scaled.fill(Qt::black);
         return m_scaled;
     }
-    // Drawn as it would show over the black of the picture area: colour times alpha, then opaque.
-    // Program pictures are opaque as a rule, so a quick look at the frame's own alpha comes first:
-    // the scaler's rounding can leave an opaque picture a hair below 255, which is no see-through.
-    if (isOpaque(*image)) {
+    if (opaque) {
         PixelImage::copyOpaqueBGRA(bits, stride, bits, stride, width, height);
         return m_scaled;
     }
+    // Drawn as it would show over the black of the picture area: colour times alpha, then opaque.
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(bits + stride * static_cast<std::size_t>(y));
         for (int x = 0; x < width; ++x) {
@@ -199,31 +253,104 @@ std::optional<QRectF> BubblePicture::handle() const
     return QRectF(box->x, box->y, box->width, box->height);
 }
 
-void BubblePicture::paintEvent(QPaintEvent*)
+void BubblePicture::drawPicture(QPainter& painter, QPoint origin)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-origin);
     const QRectF area = pictureArea();
-    const double radius = m_fillsStage ? 14 : 8;
-    QPainterPath clip;
-    clip.addRoundedRect(area, radius, radius);
-    painter.save();
-    painter.setClipPath(clip);
-    painter.fillRect(area, Qt::black);
-    if (const auto& image = m_preview->image(); image && image->width > 0 && image->height > 0) {
+    QRegion backdrop(area.toAlignedRect());
+    const std::shared_ptr<const Compositor::PreviewImage>& image = m_preview->image();
+    const bool shown = image && image->width > 0 && image->height > 0;
+    if (shown) {
         if (const auto fitted = StudioStage::fitted(area.width(), area.height(), image->width, image->height)) {
             const QRect target = QRectF(area.x() + fitted->x, area.y() + fitted->y, fitted->width, fitted->height)
                                      .toAlignedRect()
                                      .intersected(area.toAlignedRect());
-            if (!target.isEmpty())
+            if (!target.isEmpty()) {
                 painter.drawImage(target.topLeft(), scaled(image, target.size()));
+                backdrop -= target;
+            }
         }
-    } else if (m_fillsStage) {
+    }
+    // Black only where the picture leaves the area bare, so each pixel is written once.
+    for (const QRect& bare : backdrop)
+        painter.fillRect(bare, Qt::black);
+    if (!shown && m_fillsStage) {
         painter.setPen(ZephylTheme::dim());
         painter.setFont(ZephylTheme::font(16));
         painter.drawText(area, Qt::AlignCenter, "Waiting for a frame");
     }
-    painter.restore();
+    painter.translate(origin);
+}
+
+void BubblePicture::redraw()
+{
+    // The band is opaque, so the view's own update leaves it alone.
+    update();
+    m_band->update();
+}
+
+void BubblePicture::placeBand()
+{
+    // Inside the area by the corner radius above and below, and clear of the small form's outline
+    // at the sides; whole pixels only, so the band's edges never cut an edge pixel of the area.
+    const QRectF area = pictureArea();
+    const double radius = cornerRadius();
+    const double side = m_fillsStage ? 0 : 2;
+    const int left = static_cast<int>(std::ceil(area.left() + side));
+    const int right = static_cast<int>(std::floor(area.right() - side));
+    const int top = static_cast<int>(std::ceil(area.top() + radius));
+    const int bottom = static_cast<int>(std::floor(area.bottom() - radius));
+    if (right - left < 1 || bottom - top < 1) {
+        m_band->hide();
+        return;
+    }
+    m_band->setGeometry(left, top, right - left, bottom - top);
+    m_band->lower();
+    m_band->show();
+}
+
+void BubblePicture::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeBand();
+}
+
+void BubblePicture::paintEvent(QPaintEvent*)
+{
+    // What lies outside the band: the rounded corners and the edges beside them. Only the four
+    // corner squares take the rounded clip, each on its own, and the rest a rectangle, so no step
+    // of the drawing spans more than a few dozen runs of pixels.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = pictureArea();
+    const double radius = cornerRadius();
+    const QRect whole = area.toAlignedRect();
+    const int side = std::min({static_cast<int>(std::ceil(radius)) + 1, whole.width() / 2, whole.height() / 2});
+    const std::array<QRect, 4> corners {QRect(whole.left(), whole.top(), side, side),
+        QRect(whole.right() + 1 - side, whole.top(), side, side), QRect(whole.left(), whole.bottom() + 1 - side, side, side),
+        QRect(whole.right() + 1 - side, whole.bottom() + 1 - side, side, side)};
+    // The band's own pixels are left out too: each part left is then one rectangle of the pixels
+    // painted here, which draws as a plain copy.
+    QRegion straight(whole);
+    for (const QRect& corner : corners)
+        straight -= corner;
+    if (m_band->isVisible())
+        straight -= m_band->geometry();
+    for (const QRect& part : straight) {
+        painter.save();
+        painter.setClipRect(part);
+        drawPicture(painter, QPoint());
+        painter.restore();
+    }
+    QPainterPath clip;
+    clip.addRoundedRect(area, radius, radius);
+    for (const QRect& corner : corners) {
+        painter.save();
+        painter.setClipPath(clip);
+        painter.setClipRect(corner, Qt::IntersectClip);
+        drawPicture(painter, QPoint());
+        painter.restore();
+    }
     if (!m_fillsStage) {
         painter.setPen(QPen(ZephylTheme::line(), ZephylTheme::hairline));
         painter.setBrush(Qt::NoBrush);

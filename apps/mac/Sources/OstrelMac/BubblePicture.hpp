@@ -7,7 +7,10 @@
 //
 // The picture redraws when the preview shows a frame that differs from the one on screen (looked at
 // 30 times a second while the view is shown) and when the controller changes; each new frame is
-// scaled once to the view's size and kept, so a repaint is a plain copy. Main thread; nothing throws.
+// scaled once to the view's size in device pixels and kept, so a repaint is a plain copy. The part
+// of the picture clear of the rounded corners is an opaque child band, so a new frame is copied
+// there without the rounded clip, and nothing beneath it is painted again. Main thread; nothing
+// throws.
 #pragma once
 
 #include "Composite/Compositor.hpp"
@@ -20,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+class QPainter;
 class QTimer;
 
 namespace ostrel {
@@ -61,8 +65,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class Band;
+
+    [[nodiscard]] double cornerRadius() const { return m_fillsStage ? 14 : 8; }
+    // Puts the band over the picture area, clear of the corners (and of the outline of the small form).
+    void placeBand();
+    // The view and its band, both painted again.
+    void redraw();
+    // The backdrop, the picture or the waiting text, in the view's coordinates moved by -origin.
+    void drawPicture(QPainter& painter, QPoint origin);
     [[nodiscard]] double aspect() const;
     void watchFrames();
     // The preview's frame scaled to `size`, opaque, made again only when the frame or the size changed.
@@ -73,6 +87,7 @@ private:
     QPointer<BubbleController> m_bubble;
     bool m_fillsStage;
     QTimer* m_frames;
+    Band* m_band;
     std::int64_t m_seenFrames = -1;
     std::uint64_t m_seenChanges = 0;
     // The frame the view last asked to paint, to tell a new picture from the same one again.

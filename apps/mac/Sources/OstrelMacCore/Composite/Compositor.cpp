@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -454,29 +455,43 @@ void Compositor::writeSourceLocked(Feed feed, bool ready, bool cameraDrawn)
         static_cast<int>(frame.height), source->capturedAt);
 }
 
+std::shared_ptr<Compositor::PreviewImage> Compositor::sparePreviewLocked()
+{
+    // A picture of the shelf that no view holds any more is drawn over; the views only ever let go
+    // of one, so once it is the shelf's alone it stays so. Its last reader's release is seen before
+    // its pixels are written.
+    for (const std::shared_ptr<PreviewImage>& image : m_previewShelf) {
+        if (image.use_count() == 1) {
+            std::atomic_thread_fence(std::memory_order_acquire);
+            return image;
+        }
+    }
+    auto image = std::make_shared<PreviewImage>();
+    if (m_previewShelf.size() < previewShelfSize)
+        m_previewShelf.push_back(image);
+    return image;
+}
+
 std::optional<Compositor::PresentedDisplay> Compositor::previewLocked(const ProgramFrameRef& canvas)
 {
     const OutputFrame shown = OutputSizeMath::fit(canvas->width, canvas->height, OutputSizeMath::previewLongEdge);
-    auto image = std::make_shared<PreviewImage>();
-    std::optional<std::vector<std::uint8_t>> scaled;
-    if (shown.width != canvas->width || shown.height != canvas->height)
-        scaled = OutputSizeMath::scale(canvas->bytes, canvas->width, canvas->height, shown);
-    const std::vector<std::uint8_t>& bytes = scaled ? *scaled : canvas->bytes;
+    const std::shared_ptr<PreviewImage> image = sparePreviewLocked();
+    // A scaled picture is drawn into the spare one; one at full size is copied, the program frame
+    // staying the compositor's.
+    const bool scaled = (shown.width != canvas->width || shown.height != canvas->height)
+        && OutputSizeMath::scaleInto(canvas->bytes, canvas->width, canvas->height, shown, image->bgra);
+    if (!scaled)
+        image->bgra = canvas->bytes;
+    const std::vector<std::uint8_t>& bytes = image->bgra;
     const bool isShown = bytes.size() == static_cast<std::size_t>(shown.width * shown.height * 4);
     image->width = static_cast<int>(isShown ? shown.width : canvas->width);
     image->height = static_cast<int>(isShown ? shown.height : canvas->height);
     if (image->width <= 0 || image->height <= 0
         || bytes.size() != static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height) * 4)
         return std::nullopt;
-    // A scaled picture becomes the preview's own; one at full size is copied, the program frame
-    // staying the compositor's.
-    if (scaled)
-        image->bgra = std::move(*scaled);
-    else
-        image->bgra = canvas->bytes;
     ++m_previewCount;
     m_composedFrame = canvas;
-    return PresentedDisplay {image->width, image->height, m_previewCount, std::move(image)};
+    return PresentedDisplay {image->width, image->height, m_previewCount, image};
 }
 
 std::optional<std::string> Compositor::displaySourceID() const

@@ -327,6 +327,8 @@ private:
     [[nodiscard]] BubbleGeometry bubbleGeometryLocked(std::int64_t canvasWidth, std::int64_t canvasHeight,
         const ProgramFrame* camera) const;
     [[nodiscard]] std::optional<PresentedDisplay> previewLocked(const ProgramFrameRef& canvas);
+    // A preview picture to draw into: one of the shelf that nobody holds, else a new one.
+    [[nodiscard]] std::shared_ptr<PreviewImage> sparePreviewLocked();
 
     const std::string m_deviceName = "software";
     const std::unique_ptr<MicFilter> m_micFilter;
@@ -340,6 +342,9 @@ private:
     std::vector<Output> m_presented; // ring of the last 64
     std::size_t m_presentedNext = 0;
     std::int64_t m_previewCount = 0;
+    // Preview pictures drawn over once the views let go of them, so a frame costs no new memory.
+    static constexpr std::size_t previewShelfSize = 6;
+    std::vector<std::shared_ptr<PreviewImage>> m_previewShelf;
     ProgramFrameRef m_composedFrame;
     std::optional<ProgramCommentCard> m_programComment;
     ProgramCommentRenderer m_programCommentRenderer;

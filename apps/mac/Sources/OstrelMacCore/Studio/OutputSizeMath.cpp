@@ -77,28 +77,50 @@ std::string OutputSizeMath::caption(std::int64_t sourceWidth, std::int64_t sourc
 std::optional<std::vector<std::uint8_t>> OutputSizeMath::scale(std::span<const std::uint8_t> bgra,
     std::int64_t width, std::int64_t height, const OutputFrame& to)
 {
-    if (width < 2 || height < 2 || to.width < 2 || to.height < 2)
+    std::vector<std::uint8_t> result;
+    if (!scaleInto(bgra, width, height, to, result))
         return std::nullopt;
+    return result;
+}
+
+bool OutputSizeMath::scaleInto(std::span<const std::uint8_t> bgra, std::int64_t width, std::int64_t height,
+    const OutputFrame& to, std::vector<std::uint8_t>& into)
+{
+    if (width < 2 || height < 2 || to.width < 2 || to.height < 2)
+        return false;
     const auto sourceBytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
     if (bgra.size() < sourceBytes)
-        return std::nullopt;
-    if (to.width == width && to.height == height)
-        return std::vector<std::uint8_t>(bgra.begin(), bgra.end());
-    std::vector<std::uint8_t> result(static_cast<std::size_t>(to.width * to.height * 4), 0);
-    std::vector<std::size_t> columns(static_cast<std::size_t>(to.width));
+        return false;
+    if (to.width == width && to.height == height) {
+        into.assign(bgra.begin(), bgra.end());
+        return true;
+    }
+    into.resize(static_cast<std::size_t>(to.width * to.height * 4));
+    // Whole pixels at a time: the source column of each target column, counted in pixels.
+    std::vector<std::uint32_t> columns(static_cast<std::size_t>(to.width));
     for (std::int64_t x = 0; x < to.width; ++x)
-        columns[static_cast<std::size_t>(x)] = static_cast<std::size_t>(std::min(x * width / to.width, width - 1)) * 4;
+        columns[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(std::min(x * width / to.width, width - 1));
     const std::uint8_t* source = bgra.data();
-    std::uint8_t* target = result.data();
+    std::uint8_t* target = into.data();
     const auto sourceRow = static_cast<std::size_t>(width) * 4;
-    for (std::int64_t y = 0; y < to.height; ++y) {
-        const std::uint8_t* row = source + static_cast<std::size_t>(std::min(y * height / to.height, height - 1)) * sourceRow;
-        for (const std::size_t column : columns) {
-            std::memcpy(target, row + column, 4);
-            target += 4;
+    const auto targetRow = static_cast<std::size_t>(to.width) * 4;
+    std::int64_t previous = -1;
+    for (std::int64_t y = 0; y < to.height; ++y, target += targetRow) {
+        const std::int64_t from = std::min(y * height / to.height, height - 1);
+        if (from == previous) {
+            // An enlarged picture repeats the row above.
+            std::memcpy(target, target - targetRow, targetRow);
+            continue;
+        }
+        previous = from;
+        const std::uint8_t* row = source + static_cast<std::size_t>(from) * sourceRow;
+        for (std::size_t x = 0; x < columns.size(); ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, row + static_cast<std::size_t>(columns[x]) * 4, 4);
+            std::memcpy(target + x * 4, &pixel, 4);
         }
     }
-    return result;
+    return true;
 }
 
 } // namespace ostrel

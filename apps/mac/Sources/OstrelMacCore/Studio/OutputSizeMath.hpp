@@ -36,5 +36,9 @@ inline constexpr std::int64_t previewLongEdge = 960;
 // or a short buffer; the same size gives the input back.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> scale(std::span<const std::uint8_t> bgra,
     std::int64_t width, std::int64_t height, const OutputFrame& to);
+// The same into `into`, whose memory is reused (a picture of the same size each time needs none
+// new, and no pixel is cleared first); false, `into` untouched, where `scale` gives none.
+[[nodiscard]] bool scaleInto(std::span<const std::uint8_t> bgra, std::int64_t width, std::int64_t height,
+    const OutputFrame& to, std::vector<std::uint8_t>& into);
 
 } // namespace ostrel::OutputSizeMath

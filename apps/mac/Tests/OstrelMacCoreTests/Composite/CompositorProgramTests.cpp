@@ -78,6 +78,35 @@ TEST(CompositorProgram, ComposesWhatIsPresent)
     EXPECT_EQ(compositor.presentedCount(Compositor::Output::goLive), 0);
 }
 
+// Preview pictures are drawn into memory the views let go of: one a view still holds keeps its
+// pixels while newer frames come, and a picture of another size gets its own size.
+TEST(CompositorProgram, DrawsAPreviewOnlyOverAPictureNoViewHolds)
+{
+    Compositor compositor(TestHome::path(), nullptr);
+    auto first = compositor.presentPreview(*picture(1920, 1080, 10), "display-1", "Display 1");
+    ASSERT_TRUE(first);
+    const Compositor::PreviewImage* const firstMemory = first->image.get();
+    const auto second = compositor.presentPreview(*picture(1920, 1080, 20), "display-1", "Display 1");
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->image.get(), firstMemory);
+    EXPECT_EQ(first->image->bgra[0], 10) << "the held picture is not drawn over";
+    EXPECT_EQ(second->image->bgra[0], 20);
+
+    first.reset();
+    const auto third = compositor.presentPreview(*picture(1920, 1080, 30), "display-1", "Display 1");
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->image.get(), firstMemory) << "the picture let go is drawn over";
+    EXPECT_EQ(third->image->bgra[0], 30);
+    EXPECT_EQ(third->image->bgra.size(), 960U * 540 * 4);
+    EXPECT_EQ(second->image->bgra[0], 20);
+
+    const auto smaller = compositor.presentPreview(*picture(640, 360, 40), "display-1", "Display 1");
+    ASSERT_TRUE(smaller);
+    EXPECT_EQ(std::pair(smaller->image->width, smaller->image->height), (std::pair {640, 360}));
+    EXPECT_EQ(smaller->image->bgra.size(), 640U * 360 * 4) << "a picture at its own size, nothing left of a larger one";
+    EXPECT_EQ(smaller->image->bgra[0], 40);
+}
+
 TEST(CompositorProgram, DeliversOnlyReadyUnheldFramesAtTheOutputSize)
 {
     Compositor compositor(TestHome::path(), nullptr);

@@ -65,6 +65,17 @@ TEST(OutputSizeMath, ScalesByNearestNeighbour)
     EXPECT_EQ(std::vector<std::uint8_t>(doubled->begin() + 4, doubled->begin() + 8), (std::vector<std::uint8_t> {0, 1, 2, 3}));
     EXPECT_FALSE(OutputSizeMath::scale(source, 4, 3, {2, 2})) << "short buffer";
     EXPECT_FALSE(OutputSizeMath::scale(source, 4, 2, {1, 2}));
+
+    // Into reused memory: what was there before is all written over, whatever its size, and a
+    // refused scale leaves it as it was.
+    std::vector<std::uint8_t> into(100, 0xEE);
+    ASSERT_TRUE(OutputSizeMath::scaleInto(source, 4, 2, {2, 2}, into));
+    EXPECT_EQ(into, expected);
+    into.assign(8, 0xEE);
+    ASSERT_TRUE(OutputSizeMath::scaleInto(source, 4, 2, {8, 4}, into));
+    EXPECT_EQ(into, *doubled);
+    EXPECT_FALSE(OutputSizeMath::scaleInto(source, 4, 3, {2, 2}, into));
+    EXPECT_EQ(into, *doubled);
 }
 
 TEST(OutputSizeStore, LoadsTheFileThenTheLegacyFileThenTheDefault)

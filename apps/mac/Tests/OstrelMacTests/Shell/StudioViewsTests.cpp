@@ -9,6 +9,7 @@
 #include "Controllers/StudioMenuCommands.hpp"
 #include "StudioRig.hpp"
 #include "TestHome.hpp"
+#include "Wait.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QAction>
@@ -16,11 +17,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -139,6 +142,42 @@ TEST(BubblePictureTests, TheStageShowsEachNewFrameAtItsOwnSize)
     EXPECT_LE(std::abs(shown.red() - 200), 2);
     EXPECT_LE(std::abs(shown.green() - 150), 2);
     EXPECT_LE(std::abs(shown.blue() - 100), 2);
+}
+
+// On screen, each new frame reaches the whole picture: the middle, drawn opaque on its own, and
+// the rows by the rounded corners alike, while the corner itself keeps the window's backdrop.
+TEST(BubblePictureTests, AShownStageRepaintsItsWholePictureWithEachFrame)
+{
+    Picture picture;
+    picture.menu.attach("A", picture.window);
+    BubblePicture stage(picture.window.preview, picture.menu.windows(), picture.menu.bubble(), picture.menu, /*fillsStage=*/true);
+    const auto frame = [](std::array<std::uint8_t, 4> bgra, std::int64_t count) {
+        auto image = std::make_shared<Compositor::PreviewImage>();
+        image->width = 160;
+        image->height = 90;
+        for (int pixel = 0; pixel < image->width * image->height; ++pixel)
+            image->bgra.insert(image->bgra.end(), bgra.begin(), bgra.end());
+        return Compositor::PresentedDisplay {image->width, image->height, count, image};
+    };
+    (void)testing::render(stage, QSize(960, 540));
+    const auto onScreen = [&stage] {
+        QApplication::processEvents();
+        return QGuiApplication::primaryScreen()->grabWindow(stage.winId()).toImage();
+    };
+    const auto shows = [&onScreen](const QColor& colour) {
+        return testing::until(
+            [&] {
+                const QImage shot = onScreen();
+                return testing::near(shot.pixelColor(480, 270), colour) && testing::near(shot.pixelColor(480, 2), colour)
+                    && testing::near(shot.pixelColor(2, 270), colour) && testing::near(shot.pixelColor(480, 537), colour);
+            },
+            std::chrono::seconds(5));
+    };
+    picture.window.preview->show(frame({0, 0, 255, 255}, 1));
+    EXPECT_TRUE(shows(Qt::red));
+    picture.window.preview->show(frame({255, 0, 0, 255}, 2));
+    EXPECT_TRUE(shows(Qt::blue)) << "the middle and the rows by the corners show the new frame";
+    EXPECT_FALSE(testing::near(onScreen().pixelColor(0, 0), Qt::blue)) << "outside the rounded corner";
 }
 
 TEST(BubbleToolbarFaceTests, OnlyTheMarkedShapeOutlineFlipAndHideButtonsAreOn)
