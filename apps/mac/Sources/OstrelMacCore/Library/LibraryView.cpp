@@ -9,6 +9,7 @@
 
 #include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/FileStamp.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/ListedFiles.hpp"
 #include "Support/Text.hpp"
@@ -21,9 +22,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
+#include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace ostrel {
@@ -231,6 +235,121 @@ std::vector<TranscriptCue> savedCues(const std::string& take, const FileManager&
     return TakeEditor::savedTranscript(movie, fileManager).cues;
 }
 
+std::string savedWords(const std::string& take, const FileManager& fileManager)
+{
+    std::string words;
+    bool first = true;
+    for (const auto& cue : savedCues(take, fileManager)) {
+        if (!first)
+            words += ' ';
+        words += cue.text;
+        first = false;
+    }
+    return words;
+}
+
+// The saved words of each take as the last presentation read them, with the stamps of the two
+// side files they come from: a reload reads and parses a take's side files again only when one of
+// them changed, so a large library costs a status call per take instead. Each presentation keeps
+// only the takes it showed. Only over the real file manager: a stand-in may fail a read on purpose.
+class SavedWordsBook {
+public:
+    explicit SavedWordsBook(const FileManager& fileManager)
+    {
+        const auto* listed = dynamic_cast<const ListedFiles*>(&fileManager);
+        const auto& beneath = listed ? listed->beneath() : fileManager;
+        m_enabled = typeid(beneath) == typeid(FileManager);
+        if (!m_enabled)
+            return;
+        // Taken out for the presentation: one made meanwhile on another thread starts afresh.
+        const std::lock_guard lock(mutex());
+        m_book = std::move(shared());
+        shared().clear();
+    }
+    SavedWordsBook(const SavedWordsBook&) = delete;
+    SavedWordsBook& operator=(const SavedWordsBook&) = delete;
+
+    ~SavedWordsBook()
+    {
+        if (!m_enabled)
+            return;
+        std::erase_if(m_book, [](const auto& entry) { return !entry.second.shown; });
+        for (auto& entry : m_book)
+            entry.second.shown = false;
+        const std::lock_guard lock(mutex());
+        shared() = std::move(m_book);
+    }
+
+    std::string words(const std::string& take, const FileManager& fileManager)
+    {
+        if (!m_enabled)
+            return savedWords(take, fileManager);
+        const std::filesystem::path movie(take);
+        const auto editor = TakePaths::sibling(movie, HomeFiles::editor);
+        const auto timeline = TakePaths::sibling(movie, HomeFiles::timeline);
+        Sides sides;
+        if (!stamp(editor, fileManager, sides.editor) || !stamp(timeline, fileManager, sides.timeline))
+            return savedWords(take, fileManager);
+        const auto found = m_book.find(take);
+        if (found != m_book.end() && found->second.sides == sides) {
+            found->second.shown = true;
+            return found->second.words;
+        }
+        auto words = savedWords(take, fileManager);
+        // Kept only when neither file changed while it was read.
+        Sides after;
+        const auto& disk = FileManager::standard();
+        if (!stamp(editor, disk, after.editor) || !stamp(timeline, disk, after.timeline) || !(after == sides)) {
+            if (found != m_book.end())
+                m_book.erase(found);
+            return words;
+        }
+        if (found != m_book.end())
+            found->second = {sides, words, true};
+        else
+            m_book.emplace(take, Entry{sides, words, true});
+        return words;
+    }
+
+private:
+    struct Sides {
+        std::optional<FileStamp> editor; // none: nothing there
+        std::optional<FileStamp> timeline;
+        bool operator==(const Sides&) const = default;
+    };
+    struct Entry {
+        Sides sides;
+        std::string words;
+        bool shown = false;
+    };
+    using Book = std::unordered_map<std::string, Entry>;
+
+    // False when the side file can be told neither there nor not.
+    static bool stamp(const std::filesystem::path& side, const FileManager& fileManager, std::optional<FileStamp>& into)
+    {
+        if (fileManager.entryType(side) == std::filesystem::file_type::not_found) {
+            into.reset();
+            return true;
+        }
+        into = FileStamp::of(side);
+        return into.has_value();
+    }
+
+    static std::mutex& mutex()
+    {
+        static std::mutex shared;
+        return shared;
+    }
+    static Book& shared()
+    {
+        static Book book;
+        return book;
+    }
+
+    bool m_enabled = false;
+    Book m_book;
+};
+
 } // namespace
 
 LibraryView LibraryDesk::includingRecordings(LibraryView view, const nlohmann::json& catalog, std::string_view storage,
@@ -286,15 +405,9 @@ LibraryView LibraryDesk::present(LibraryView view, const nlohmann::json& catalog
     const auto& files = ListedFiles::over(fileManager, made);
     files.cover(std::filesystem::path(storage));
     auto result = includingRecordings(std::move(view), catalog, storage, files);
+    SavedWordsBook book(fileManager);
     for (auto& take : result.takes) {
-        std::string words;
-        bool first = true;
-        for (const auto& cue : savedCues(take.path, files)) {
-            if (!first)
-                words += ' ';
-            words += cue.text;
-            first = false;
-        }
+        auto words = book.words(take.path, files);
         take.transcript = isBlank(words) ? LibraryTranscriptSearch::catalogWords(catalog, take.path) : std::move(words);
     }
     return result;

@@ -198,5 +198,45 @@ TEST(LibraryView, TranscriptComesFromTheSideFilesElseFromTheCatalog)
     EXPECT_EQ(view.takes[1].transcript, "hello world");
 }
 
+// A reload keeps the words it read while a take's side files stay as they were, and reads them
+// again as soon as one is replaced, rewritten, added or removed.
+TEST(LibraryView, RepeatedPresentationsFollowEveryChangeOfTheSideFiles)
+{
+    const auto root = TestHome::path() / "lib";
+    const auto take = root / "take.mp4";
+    writeMovie(take);
+    const auto timeline = root / "take.timeline.json";
+    const auto editorFile = root / "take.editor.json";
+    const auto writeTimeline = [&](std::vector<TranscriptCue> cues) {
+        AtomicFile::writeJSON(timeline, TimelineDocument::quick(take.string(), 1000, {"ready", "", std::move(cues)}).json(),
+            FileManager::standard());
+    };
+    const json catalog = {{"captions", {{take.string(), {{"status", {{"cues", json::array({{{"text", "catalog"}}})}}}}}}}};
+    const auto shown = [&] {
+        const auto view = presentedView(catalog, root);
+        return view.takes.size() == 1 ? view.takes.front().transcript : std::string("(no single take)");
+    };
+
+    EXPECT_EQ(shown(), "catalog");
+    writeTimeline({{0, 500, "hello"}});
+    EXPECT_EQ(shown(), "hello");
+    EXPECT_EQ(shown(), "hello");
+    writeTimeline({{0, 500, "goodbye"}});
+    EXPECT_EQ(shown(), "goodbye");
+    // Written in place rather than replaced: a different size.
+    testing::writeText(timeline, "{\"damaged\"");
+    EXPECT_EQ(shown(), "catalog");
+    writeTimeline({{0, 500, "again"}});
+    EXPECT_EQ(shown(), "again");
+    EditorDoc editor;
+    editor.timeline = TimelineDocument::quick(take.string(), 1000, {"ready", "", {{0, 500, "edited"}}});
+    AtomicFile::writeJSON(editorFile, editor.json(), FileManager::standard());
+    EXPECT_EQ(shown(), "edited");
+    std::filesystem::remove(editorFile);
+    EXPECT_EQ(shown(), "again");
+    std::filesystem::remove(timeline);
+    EXPECT_EQ(shown(), "catalog");
+}
+
 } // namespace
 } // namespace ostrel
