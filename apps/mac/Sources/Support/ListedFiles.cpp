@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <system_error>
+#include <typeinfo>
 
 namespace fs = std::filesystem;
 
@@ -55,6 +56,13 @@ std::unique_ptr<nlohmann::json> ListedFiles::takeDocument(const fs::path& path) 
     if (FileStamp::of(path) != kept->identity)
         return nullptr;
     return std::make_unique<nlohmann::json>(std::move(kept->document));
+}
+
+bool ListedFiles::readsTheDisk(const FileManager& files)
+{
+    const auto* listed = dynamic_cast<const ListedFiles*>(&files);
+    const auto& beneath = listed ? listed->beneath() : files;
+    return typeid(beneath) == typeid(FileManager);
 }
 
 ListedFiles& ListedFiles::over(FileManager& files, std::unique_ptr<ListedFiles>& made)

@@ -43,6 +43,9 @@ public:
 
     // The file manager the listings are read from.
     [[nodiscard]] const FileManager& beneath() const { return m_base; }
+    // Is `files` the real file manager, or listed files over it? Only then may what a file held be
+    // kept by its stamp (a stand-in may fail a read on purpose).
+    [[nodiscard]] static bool readsTheDisk(const FileManager& files);
 
     // From now on the paths inside `folder` (not the folder itself) are answered from listings.
     // Only changes what is cached, hence const.

@@ -26,7 +26,6 @@
 #include <optional>
 #include <set>
 #include <system_error>
-#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -256,9 +255,7 @@ class SavedWordsBook {
 public:
     explicit SavedWordsBook(const FileManager& fileManager)
     {
-        const auto* listed = dynamic_cast<const ListedFiles*>(&fileManager);
-        const auto& beneath = listed ? listed->beneath() : fileManager;
-        m_enabled = typeid(beneath) == typeid(FileManager);
+        m_enabled = ListedFiles::readsTheDisk(fileManager);
         if (!m_enabled)
             return;
         // Taken out for the presentation: one made meanwhile on another thread starts afresh.
@@ -282,13 +279,19 @@ public:
 
     std::string words(const std::string& take, const FileManager& fileManager)
     {
-        if (!m_enabled)
+        // Only a plain path is looked up as text; any other is read as it stands.
+        if (!m_enabled || !isPlainAbsolutePath(take))
             return savedWords(take, fileManager);
-        const std::filesystem::path movie(take);
-        const auto editor = TakePaths::sibling(movie, HomeFiles::editor);
-        const auto timeline = TakePaths::sibling(movie, HomeFiles::timeline);
+        const auto slash = take.rfind('/');
+        const std::string_view name = std::string_view(take).substr(slash + 1);
+        const auto dot = name.rfind('.');
+        const auto stem = dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+        const std::string folder = take.substr(0, slash == 0 ? 1 : slash);
+        const auto editor = sideName(stem, HomeFiles::editor);
+        const auto timeline = sideName(stem, HomeFiles::timeline);
+        const auto* listed = ListedFiles::heldNames(fileManager, folder);
         Sides sides;
-        if (!stamp(editor, fileManager, sides.editor) || !stamp(timeline, fileManager, sides.timeline))
+        if (!stamp(folder, editor, listed, fileManager, sides.editor) || !stamp(folder, timeline, listed, fileManager, sides.timeline))
             return savedWords(take, fileManager);
         const auto found = m_book.find(take);
         if (found != m_book.end() && found->second.sides == sides) {
@@ -296,10 +299,12 @@ public:
             return found->second.words;
         }
         auto words = savedWords(take, fileManager);
-        // Kept only when neither file changed while it was read.
+        // Kept only when neither file changed while it was read, and their stamps have settled.
         Sides after;
         const auto& disk = FileManager::standard();
-        if (!stamp(editor, disk, after.editor) || !stamp(timeline, disk, after.timeline) || !(after == sides)) {
+        const auto settled = [](const std::optional<FileStamp>& side) { return !side || side->isSettled(); };
+        if (!stamp(folder, editor, nullptr, disk, after.editor) || !stamp(folder, timeline, nullptr, disk, after.timeline)
+            || !(after == sides) || !settled(after.editor) || !settled(after.timeline)) {
             if (found != m_book.end())
                 m_book.erase(found);
             return words;
@@ -324,14 +329,40 @@ private:
     };
     using Book = std::unordered_map<std::string, Entry>;
 
-    // False when the side file can be told neither there nor not.
-    static bool stamp(const std::filesystem::path& side, const FileManager& fileManager, std::optional<FileStamp>& into)
+    // The side file's name, as TakePaths::sibling() makes it.
+    static std::string sideName(std::string_view stem, std::string_view suffix)
     {
-        if (fileManager.entryType(side) == std::filesystem::file_type::not_found) {
+        std::string name(stem);
+        name += '.';
+        name += suffix;
+        return name;
+    }
+
+    // False when the side file can be told neither there nor not. The folder's listing, when held,
+    // says whether it is there.
+    static bool stamp(const std::string& folder, const std::string& name, const std::vector<FileManager::Name>* listed,
+        const FileManager& fileManager, std::optional<FileStamp>& into)
+    {
+        std::string path = folder;
+        if (path.back() != '/')
+            path += '/';
+        path += name;
+        std::optional<bool> there;
+        if (listed) {
+            const auto entry = std::lower_bound(listed->begin(), listed->end(), name,
+                [](const FileManager::Name& lhs, const std::string& rhs) { return lhs.name < rhs; });
+            if (entry == listed->end() || entry->name != name)
+                there = false;
+            else if (entry->type != std::filesystem::file_type::unknown)
+                there = true;
+        }
+        if (!there)
+            there = fileManager.entryType(std::filesystem::path(path)) != std::filesystem::file_type::not_found;
+        if (!*there) {
             into.reset();
             return true;
         }
-        into = FileStamp::of(side);
+        into = FileStamp::of(path.c_str());
         return into.has_value();
     }
 
@@ -371,10 +402,10 @@ LibraryView LibraryDesk::includingRecordings(LibraryView view, const nlohmann::j
     std::optional<std::unordered_set<std::string>> known;
     std::optional<std::set<std::string>> hidden;
     std::vector<std::filesystem::path> found;
-    for (auto& movie : TakeFinder::walked(std::filesystem::path(storage), files)) {
-        if (written.contains(movie.native()))
+    for (auto& movie : TakeFinder::walkedTexts(std::filesystem::path(storage), files)) {
+        if (written.contains(movie))
             continue;
-        const auto key = keys.of(movie.native());
+        const auto key = keys.of(movie);
         if (key.empty())
             continue;
         if (!known) {
@@ -388,7 +419,7 @@ LibraryView LibraryDesk::includingRecordings(LibraryView view, const nlohmann::j
             hidden = hiddenRecordingKeys(catalog);
         if (hidden->contains(key))
             continue;
-        found.push_back(std::move(movie));
+        found.emplace_back(std::move(movie));
     }
     for (auto& movie : TakeFinder::inFileOrder(std::move(found))) {
         LibraryTake take;

@@ -69,7 +69,7 @@ static std::string childText(const std::string& folder, std::string_view name)
 // The walk reads each folder's listing once and asks nothing more of an entry the listing already
 // answers: whether it is a folder (only a link is looked through), and whether the folder holds a
 // session manifest at all. Paths are made only for the movies; folders go by their text.
-static void walk(const std::string& folder, int depth, const FileManager& fileManager, std::vector<fs::path>& found)
+static void walk(const std::string& folder, int depth, const FileManager& fileManager, std::vector<std::string>& found)
 {
     if (depth > deepestLevel)
         return;
@@ -103,12 +103,12 @@ static void walk(const std::string& folder, int depth, const FileManager& fileMa
         }
         if (!isMovieName(name) || isExportName(name))
             continue;
-        fs::path movie(childText(folder, name));
+        auto movie = childText(folder, name);
         if (hasManifest && !sourcesRead) {
             sources = IsoPlan::sourcePaths(fs::path(folder), fileManager);
             sourcesRead = true;
         }
-        if (!sources.empty() && sources.contains(IsoPlan::canonical(movie.string())))
+        if (!sources.empty() && sources.contains(IsoPlan::canonical(movie)))
             continue;
         found.push_back(std::move(movie));
     }
@@ -124,6 +124,14 @@ std::vector<TakeFile> TakeFinder::files(const fs::path& folder, const FileManage
 std::vector<fs::path> TakeFinder::walked(const fs::path& folder, const FileManager& fileManager)
 {
     std::vector<fs::path> found;
+    for (auto& movie : walkedTexts(folder, fileManager))
+        found.emplace_back(std::move(movie));
+    return found;
+}
+
+std::vector<std::string> TakeFinder::walkedTexts(const fs::path& folder, const FileManager& fileManager)
+{
+    std::vector<std::string> found;
     walk(folder.native(), 0, fileManager, found);
     return found;
 }

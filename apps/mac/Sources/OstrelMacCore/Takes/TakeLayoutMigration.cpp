@@ -5,6 +5,7 @@
 #include "Home/LibraryLock.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/FileStamp.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/ListedFiles.hpp"
 #include "Support/Text.hpp"
@@ -13,10 +14,11 @@
 #include "Takes/IsoPlan.hpp"
 
 #include <algorithm>
-#include <deque>
 #include <cctype>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -548,8 +550,72 @@ private:
 
 } // namespace
 
+namespace {
+
+// The move log as the last pass of this process left it or read it, with the stamp of its file:
+// the log grows with the library and every pass reads it, so an unchanged file is not parsed
+// again. Passes read and write the log under the catalog lock. Only over the real file manager
+// (a stand-in may fail a read on purpose).
+class MoveLogShelf {
+public:
+    static std::optional<std::vector<Move>> find(const fs::path& file, const FileManager& fileManager)
+    {
+        if (!ListedFiles::readsTheDisk(fileManager))
+            return std::nullopt;
+        const auto stamp = FileStamp::of(file);
+        const std::lock_guard lock(mutex());
+        auto& kept = shelf();
+        if (!stamp || !kept || kept->file != file.native() || !(kept->stamp == *stamp))
+            return std::nullopt;
+        return kept->entries;
+    }
+
+    // Keeps the entries as the file's when its stamp is still `before` (none: take it now) and
+    // has settled.
+    static void keep(const fs::path& file, const std::optional<FileStamp>& before, const std::vector<Move>& entries,
+        const FileManager& fileManager)
+    {
+        if (!ListedFiles::readsTheDisk(fileManager))
+            return;
+        const auto stamp = FileStamp::of(file);
+        const std::lock_guard lock(mutex());
+        auto& kept = shelf();
+        kept.reset();
+        if (stamp && stamp->isSettled() && (!before || *before == *stamp))
+            kept = Kept{file.native(), *stamp, entries};
+    }
+
+    static void forget()
+    {
+        const std::lock_guard lock(mutex());
+        shelf().reset();
+    }
+
+private:
+    struct Kept {
+        std::string file;
+        FileStamp stamp;
+        std::vector<Move> entries;
+    };
+    static std::mutex& mutex()
+    {
+        static std::mutex shared;
+        return shared;
+    }
+    static std::optional<Kept>& shelf()
+    {
+        static std::optional<Kept> kept;
+        return kept;
+    }
+};
+
+} // namespace
+
 static std::vector<Move> readLog(const fs::path& file, const FileManager& fileManager)
 {
+    if (auto kept = MoveLogShelf::find(file, fileManager))
+        return std::move(*kept);
+    const auto before = FileStamp::of(file);
     std::string bytes;
     try {
         if (!fileManager.exists(file))
@@ -561,7 +627,10 @@ static std::vector<Move> readLog(const fs::path& file, const FileManager& fileMa
     LogReader reader;
     if (bytes.empty() || !nlohmann::json::sax_parse(bytes, &reader))
         return {};
-    return std::move(reader).entries();
+    auto entries = std::move(reader).entries();
+    if (before)
+        MoveLogShelf::keep(file, before, entries, fileManager);
+    return entries;
 }
 
 static void writeLog(const fs::path& file, const std::vector<Move>& log, FileManager& fileManager)
@@ -573,7 +642,10 @@ static void writeLog(const fs::path& file, const std::vector<Move>& log, FileMan
         AtomicFile::writeJSON(file, {{"entries", std::move(entries)}}, fileManager);
     } catch (const std::exception&) {
         // The moves stand; the next run logs them again as "already".
+        MoveLogShelf::forget();
+        return;
     }
+    MoveLogShelf::keep(file, std::nullopt, log, fileManager);
 }
 
 static std::string compactText(const nlohmann::json& value)
