@@ -247,21 +247,26 @@ std::string savedWords(const std::string& take, const FileManager& fileManager)
     return words;
 }
 
-// The saved words of each take as the last presentation read them, with the stamps of the two
-// side files they come from: a reload reads and parses a take's side files again only when one of
-// them changed, so a large library costs a status call per take instead. Each presentation keeps
-// only the takes it showed. Only over the real file manager: a stand-in may fail a read on purpose.
+// The saved words of each take as the last presentation of its library read them, with the stamps
+// of the two side files they come from: a reload reads and parses a take's side files again only
+// when one of them changed, so a large library costs a status call per take instead. Each
+// presentation keeps only the takes it showed, for the last few libraries presented. Only over the
+// real file manager: a stand-in may fail a read on purpose.
 class SavedWordsBook {
 public:
-    explicit SavedWordsBook(const FileManager& fileManager)
+    SavedWordsBook(std::string_view storage, const FileManager& fileManager) : m_storage(storage)
     {
         m_enabled = ListedFiles::readsTheDisk(fileManager);
         if (!m_enabled)
             return;
         // Taken out for the presentation: one made meanwhile on another thread starts afresh.
         const std::lock_guard lock(mutex());
-        m_book = std::move(shared());
-        shared().clear();
+        auto& books = shared();
+        const auto found = std::find_if(books.begin(), books.end(), [&](const auto& book) { return book.first == m_storage; });
+        if (found != books.end()) {
+            m_book = std::move(found->second);
+            books.erase(found);
+        }
     }
     SavedWordsBook(const SavedWordsBook&) = delete;
     SavedWordsBook& operator=(const SavedWordsBook&) = delete;
@@ -274,7 +279,12 @@ public:
         for (auto& entry : m_book)
             entry.second.shown = false;
         const std::lock_guard lock(mutex());
-        shared() = std::move(m_book);
+        auto& books = shared();
+        std::erase_if(books, [&](const auto& book) { return book.first == m_storage; });
+        books.emplace_back(std::move(m_storage), std::move(m_book));
+        constexpr std::size_t librariesKept = 8;
+        if (books.size() > librariesKept)
+            books.erase(books.begin());
     }
 
     std::string words(const std::string& take, const FileManager& fileManager)
@@ -299,12 +309,12 @@ public:
             return found->second.words;
         }
         auto words = savedWords(take, fileManager);
-        // Kept only when neither file changed while it was read, and their stamps have settled.
+        // Kept only when their stamps have settled and neither file changed while it was read.
         Sides after;
         const auto& disk = FileManager::standard();
         const auto settled = [](const std::optional<FileStamp>& side) { return !side || side->isSettled(); };
-        if (!stamp(folder, editor, nullptr, disk, after.editor) || !stamp(folder, timeline, nullptr, disk, after.timeline)
-            || !(after == sides) || !settled(after.editor) || !settled(after.timeline)) {
+        if (!settled(sides.editor) || !settled(sides.timeline) || !stamp(folder, editor, nullptr, disk, after.editor)
+            || !stamp(folder, timeline, nullptr, disk, after.timeline) || !(after == sides)) {
             if (found != m_book.end())
                 m_book.erase(found);
             return words;
@@ -371,12 +381,13 @@ private:
         static std::mutex shared;
         return shared;
     }
-    static Book& shared()
+    static std::vector<std::pair<std::string, Book>>& shared()
     {
-        static Book book;
-        return book;
+        static std::vector<std::pair<std::string, Book>> books;
+        return books;
     }
 
+    std::string m_storage;
     bool m_enabled = false;
     Book m_book;
 };
@@ -436,7 +447,7 @@ LibraryView LibraryDesk::present(LibraryView view, const nlohmann::json& catalog
     const auto& files = ListedFiles::over(fileManager, made);
     files.cover(std::filesystem::path(storage));
     auto result = includingRecordings(std::move(view), catalog, storage, files);
-    SavedWordsBook book(fileManager);
+    SavedWordsBook book(storage, fileManager);
     for (auto& take : result.takes) {
         auto words = book.words(take.path, files);
         take.transcript = isBlank(words) ? LibraryTranscriptSearch::catalogWords(catalog, take.path) : std::move(words);

@@ -563,11 +563,14 @@ public:
         if (!ListedFiles::readsTheDisk(fileManager))
             return std::nullopt;
         const auto stamp = FileStamp::of(file);
-        const std::lock_guard lock(mutex());
-        auto& kept = shelf();
-        if (!stamp || !kept || kept->file != file.native() || !(kept->stamp == *stamp))
+        if (!stamp)
             return std::nullopt;
-        return kept->entries;
+        const std::lock_guard lock(mutex());
+        for (const auto& kept : shelf()) {
+            if (kept.file == file.native())
+                return kept.stamp == *stamp ? std::optional(kept.entries) : std::nullopt;
+        }
+        return std::nullopt;
     }
 
     // Keeps the entries as the file's when its stamp is still `before` (none: take it now) and
@@ -579,16 +582,21 @@ public:
             return;
         const auto stamp = FileStamp::of(file);
         const std::lock_guard lock(mutex());
-        auto& kept = shelf();
-        kept.reset();
-        if (stamp && stamp->isSettled() && (!before || *before == *stamp))
-            kept = Kept{file.native(), *stamp, entries};
+        auto& shelved = shelf();
+        std::erase_if(shelved, [&](const Kept& kept) { return kept.file == file.native(); });
+        if (stamp && stamp->isSettled() && (!before || *before == *stamp)) {
+            shelved.push_back({file.native(), *stamp, entries});
+            // The logs of the last few recording folders.
+            constexpr std::size_t foldersKept = 8;
+            if (shelved.size() > foldersKept)
+                shelved.erase(shelved.begin());
+        }
     }
 
-    static void forget()
+    static void forget(const fs::path& file)
     {
         const std::lock_guard lock(mutex());
-        shelf().reset();
+        std::erase_if(shelf(), [&](const Kept& kept) { return kept.file == file.native(); });
     }
 
 private:
@@ -602,9 +610,9 @@ private:
         static std::mutex shared;
         return shared;
     }
-    static std::optional<Kept>& shelf()
+    static std::vector<Kept>& shelf()
     {
-        static std::optional<Kept> kept;
+        static std::vector<Kept> kept;
         return kept;
     }
 };
@@ -628,7 +636,7 @@ static std::vector<Move> readLog(const fs::path& file, const FileManager& fileMa
     if (bytes.empty() || !nlohmann::json::sax_parse(bytes, &reader))
         return {};
     auto entries = std::move(reader).entries();
-    if (before)
+    if (before && before->isSettled())
         MoveLogShelf::keep(file, before, entries, fileManager);
     return entries;
 }
@@ -642,7 +650,7 @@ static void writeLog(const fs::path& file, const std::vector<Move>& log, FileMan
         AtomicFile::writeJSON(file, {{"entries", std::move(entries)}}, fileManager);
     } catch (const std::exception&) {
         // The moves stand; the next run logs them again as "already".
-        MoveLogShelf::forget();
+        MoveLogShelf::forget(file);
         return;
     }
     MoveLogShelf::keep(file, std::nullopt, log, fileManager);
