@@ -190,9 +190,9 @@ static fs::file_type typeOfMode(mode_t mode)
 }
 
 // The entry's own type from the listing; a file system that leaves it out is asked once per entry.
-static fs::file_type typeOfEntry(DIR* folder, const struct dirent& entry)
+static fs::file_type typeOfEntry(int folder, unsigned char type, const char* name)
 {
-    switch (entry.d_type) {
+    switch (type) {
     case DT_REG:
         return fs::file_type::regular;
     case DT_DIR:
@@ -211,29 +211,42 @@ static fs::file_type typeOfEntry(DIR* folder, const struct dirent& entry)
         break;
     }
     struct stat status {};
-    if (::fstatat(::dirfd(folder), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
         return fs::file_type::unknown;
     return typeOfMode(status.st_mode);
 }
 
 std::vector<FileManager::Name> FileManager::namesInDirectory(const fs::path& path) const
 {
-    DIR* folder = ::opendir(path.c_str());
-    if (!folder)
+    // The entries are read straight into a buffer on the stack: a pass over a large library lists
+    // thousands of small folders, and a directory stream costs a status call and a buffer on the
+    // heap for each.
+    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
         throw posixError("cannot list", path, errno);
     std::vector<Name> names;
+    alignas(struct dirent64) char buffer[16384];
+    int error = 0;
     for (;;) {
-        errno = 0;
-        const struct dirent* entry = ::readdir(folder);
-        if (!entry)
-            break;
-        const std::string_view name(entry->d_name);
-        if (name == "." || name == "..")
+        const ssize_t count = ::getdents64(folder, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
             continue;
-        names.push_back({std::string(name), typeOfEntry(folder, *entry)});
+        if (count < 0) {
+            error = errno;
+            break;
+        }
+        if (count == 0)
+            break;
+        for (ssize_t offset = 0; offset < count;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
+            offset += entry->d_reclen;
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            names.push_back({std::string(name), typeOfEntry(folder, entry->d_type, entry->d_name)});
+        }
     }
-    const int error = errno;
-    ::closedir(folder);
+    ::close(folder);
     if (error != 0)
         throw posixError("cannot list", path, error);
     std::sort(names.begin(), names.end(), [](const Name& lhs, const Name& rhs) { return lhs.name < rhs.name; });

@@ -1,55 +1,28 @@
 #include "Support/ListedFiles.hpp"
 
+#include "Support/FileStamp.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <system_error>
+#include <typeinfo>
 
 namespace fs = std::filesystem;
 
 namespace ostrel {
 
-namespace {
-
-// What identifies the file a document was read from: replacing it changes the file, writing it
-// in place its size or times.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    std::int64_t modified = 0;
-    std::int64_t changed = 0;
-
-    bool operator==(const FileIdentity&) const = default;
-};
-
-} // namespace
-
-static std::optional<FileIdentity> identityOf(const fs::path& path)
-{
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
-        return std::nullopt;
-    const auto nanoseconds = [](const struct timespec& time) {
-        return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-    };
-    return FileIdentity{status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
-}
-
 struct ListedFiles::Watched {
     std::string path;
-    std::optional<FileIdentity> identity;
+    std::optional<FileStamp> identity;
 };
 
 struct ListedFiles::Kept {
     std::string path;
-    FileIdentity identity;
+    FileStamp identity;
     nlohmann::json document;
 };
 
@@ -64,7 +37,7 @@ void ListedFiles::watchDocument(const fs::path& path) const
     auto text = path.lexically_normal().string();
     if (m_kept && m_kept->path == text)
         m_kept.reset();
-    m_watched = std::make_unique<Watched>(Watched{std::move(text), identityOf(path)});
+    m_watched = std::make_unique<Watched>(Watched{std::move(text), FileStamp::of(path)});
 }
 
 void ListedFiles::keepDocument(const fs::path& path, nlohmann::json document) const
@@ -80,9 +53,16 @@ std::unique_ptr<nlohmann::json> ListedFiles::takeDocument(const fs::path& path) 
     if (!m_kept || m_kept->path != path.lexically_normal().string())
         return nullptr;
     const auto kept = std::move(m_kept);
-    if (identityOf(path) != kept->identity)
+    if (FileStamp::of(path) != kept->identity)
         return nullptr;
     return std::make_unique<nlohmann::json>(std::move(kept->document));
+}
+
+bool ListedFiles::readsTheDisk(const FileManager& files)
+{
+    const auto* listed = dynamic_cast<const ListedFiles*>(&files);
+    const auto& beneath = listed ? listed->beneath() : files;
+    return typeid(beneath) == typeid(FileManager);
 }
 
 ListedFiles& ListedFiles::over(FileManager& files, std::unique_ptr<ListedFiles>& made)
@@ -149,7 +129,8 @@ const ListedFiles::Listing* ListedFiles::listing(std::string_view folder) const
         return nullptr;
     }
     const auto made = m_listings.emplace(std::string(folder), std::move(listed)).first;
-    m_folders.insert(made->first);
+    if (m_foldersOrdered)
+        m_folders.insert(made->first);
     return remember(*made);
 }
 
@@ -218,6 +199,20 @@ std::vector<FileManager::Name> ListedFiles::namesInDirectory(const fs::path& pat
     return m_base.namesInDirectory(path);
 }
 
+const std::vector<FileManager::Name>* ListedFiles::heldNames(const std::string& path) const
+{
+    if (!isCovered(path, /*orSelf=*/true))
+        return nullptr;
+    const auto* found = listing(path);
+    return found && *found ? &**found : nullptr;
+}
+
+const std::vector<FileManager::Name>* ListedFiles::heldNames(const FileManager& files, const std::string& path)
+{
+    const auto* listed = dynamic_cast<const ListedFiles*>(&files);
+    return listed ? listed->heldNames(path) : nullptr;
+}
+
 std::vector<FileManager::FolderEntry> ListedFiles::entriesOfDirectory(const fs::path& path) const
 {
     if (!isCovered(path.native(), /*orSelf=*/true))
@@ -266,7 +261,7 @@ void ListedFiles::forget(const fs::path& path)
         if (m_kept && m_kept->path == text)
             m_kept.reset();
         if (m_watched && m_watched->path == text)
-            m_watched->identity = identityOf(path);
+            m_watched->identity = FileStamp::of(path);
     }
     const auto& text = path.native();
     if (!isPlainAbsolutePath(text)) {
@@ -274,6 +269,11 @@ void ListedFiles::forget(const fs::path& path)
         return;
     }
     dropListing(text);
+    if (!m_foldersOrdered) {
+        for (const auto& entry : m_listings)
+            m_folders.insert(entry.first);
+        m_foldersOrdered = true;
+    }
     // Everything below the path: the folders that begin with it and a slash ("0" follows "/").
     const auto below = text + "/";
     const auto end = text + "0";

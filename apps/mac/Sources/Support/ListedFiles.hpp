@@ -41,6 +41,12 @@ public:
     [[nodiscard]] static ListedFiles& over(FileManager& files, std::unique_ptr<ListedFiles>& made);
     [[nodiscard]] static const ListedFiles& over(const FileManager& files, std::unique_ptr<ListedFiles>& made);
 
+    // The file manager the listings are read from.
+    [[nodiscard]] const FileManager& beneath() const { return m_base; }
+    // Is `files` the real file manager, or listed files over it? Only then may what a file held be
+    // kept by its stamp (a stand-in may fail a read on purpose).
+    [[nodiscard]] static bool readsTheDisk(const FileManager& files);
+
     // From now on the paths inside `folder` (not the folder itself) are answered from listings.
     // Only changes what is cached, hence const.
     void cover(const std::filesystem::path& folder) const;
@@ -62,6 +68,12 @@ public:
     [[nodiscard]] std::vector<std::filesystem::path> contentsOfDirectory(const std::filesystem::path& path) const override;
     [[nodiscard]] std::vector<FolderEntry> entriesOfDirectory(const std::filesystem::path& path) const override;
     [[nodiscard]] std::vector<Name> namesInDirectory(const std::filesystem::path& path) const override;
+    // namesInDirectory() of a covered folder as this object holds it, without a copy; null when
+    // the folder is not covered, not there or cannot be listed (ask namesInDirectory() then).
+    // Valid until the next change made through this object.
+    [[nodiscard]] const std::vector<Name>* heldNames(const std::string& path) const;
+    // The held listing when `files` is listed files, else null: a walk reads each folder once.
+    [[nodiscard]] static const std::vector<Name>* heldNames(const FileManager& files, const std::string& path);
 
     [[nodiscard]] std::string readFile(const std::filesystem::path& path) const override;
     void writeFile(const std::filesystem::path& path, std::string_view bytes,
@@ -106,9 +118,10 @@ private:
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
     // The listings by folder, and the same folders in order, so that a change finds the folders
-    // below it at once.
+    // below it at once. The order is made at the first change: a pass that only reads never needs it.
     mutable std::unordered_map<std::string, Listing, Hash, std::equal_to<>> m_listings;
     mutable std::set<std::string_view> m_folders;
+    mutable bool m_foldersOrdered = false;
     // The folders asked about last: a pass asks about the entries of a take folder and of the day
     // folder above it in turn.
     struct Recent {

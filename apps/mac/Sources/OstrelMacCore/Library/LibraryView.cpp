@@ -9,6 +9,7 @@
 
 #include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/FileStamp.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/ListedFiles.hpp"
 #include "Support/Text.hpp"
@@ -21,9 +22,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace ostrel {
@@ -231,6 +234,164 @@ std::vector<TranscriptCue> savedCues(const std::string& take, const FileManager&
     return TakeEditor::savedTranscript(movie, fileManager).cues;
 }
 
+std::string savedWords(const std::string& take, const FileManager& fileManager)
+{
+    std::string words;
+    bool first = true;
+    for (const auto& cue : savedCues(take, fileManager)) {
+        if (!first)
+            words += ' ';
+        words += cue.text;
+        first = false;
+    }
+    return words;
+}
+
+// The saved words of each take as the last presentation of its library read them, with the stamps
+// of the two side files they come from: a reload reads and parses a take's side files again only
+// when one of them changed, so a large library costs a status call per take instead. Each
+// presentation keeps only the takes it showed, for the last few libraries presented. Only over the
+// real file manager: a stand-in may fail a read on purpose.
+class SavedWordsBook {
+public:
+    SavedWordsBook(std::string_view storage, const FileManager& fileManager) : m_storage(storage)
+    {
+        m_enabled = ListedFiles::readsTheDisk(fileManager);
+        if (!m_enabled)
+            return;
+        // Taken out for the presentation: one made meanwhile on another thread starts afresh.
+        const std::lock_guard lock(mutex());
+        auto& books = shared();
+        const auto found = std::find_if(books.begin(), books.end(), [&](const auto& book) { return book.first == m_storage; });
+        if (found != books.end()) {
+            m_book = std::move(found->second);
+            books.erase(found);
+        }
+    }
+    SavedWordsBook(const SavedWordsBook&) = delete;
+    SavedWordsBook& operator=(const SavedWordsBook&) = delete;
+
+    ~SavedWordsBook()
+    {
+        if (!m_enabled)
+            return;
+        std::erase_if(m_book, [](const auto& entry) { return !entry.second.shown; });
+        for (auto& entry : m_book)
+            entry.second.shown = false;
+        const std::lock_guard lock(mutex());
+        auto& books = shared();
+        std::erase_if(books, [&](const auto& book) { return book.first == m_storage; });
+        books.emplace_back(std::move(m_storage), std::move(m_book));
+        constexpr std::size_t librariesKept = 8;
+        if (books.size() > librariesKept)
+            books.erase(books.begin());
+    }
+
+    std::string words(const std::string& take, const FileManager& fileManager)
+    {
+        // Only a plain path is looked up as text; any other is read as it stands.
+        if (!m_enabled || !isPlainAbsolutePath(take))
+            return savedWords(take, fileManager);
+        const auto slash = take.rfind('/');
+        const std::string_view name = std::string_view(take).substr(slash + 1);
+        const auto dot = name.rfind('.');
+        const auto stem = dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+        const std::string folder = take.substr(0, slash == 0 ? 1 : slash);
+        const auto editor = sideName(stem, HomeFiles::editor);
+        const auto timeline = sideName(stem, HomeFiles::timeline);
+        const auto* listed = ListedFiles::heldNames(fileManager, folder);
+        Sides sides;
+        if (!stamp(folder, editor, listed, fileManager, sides.editor) || !stamp(folder, timeline, listed, fileManager, sides.timeline))
+            return savedWords(take, fileManager);
+        const auto found = m_book.find(take);
+        if (found != m_book.end() && found->second.sides == sides) {
+            found->second.shown = true;
+            return found->second.words;
+        }
+        auto words = savedWords(take, fileManager);
+        // Kept only when their stamps have settled and neither file changed while it was read.
+        Sides after;
+        const auto& disk = FileManager::standard();
+        const auto settled = [](const std::optional<FileStamp>& side) { return !side || side->isSettled(); };
+        if (!settled(sides.editor) || !settled(sides.timeline) || !stamp(folder, editor, nullptr, disk, after.editor)
+            || !stamp(folder, timeline, nullptr, disk, after.timeline) || !(after == sides)) {
+            if (found != m_book.end())
+                m_book.erase(found);
+            return words;
+        }
+        if (found != m_book.end())
+            found->second = {sides, words, true};
+        else
+            m_book.emplace(take, Entry{sides, words, true});
+        return words;
+    }
+
+private:
+    struct Sides {
+        std::optional<FileStamp> editor; // none: nothing there
+        std::optional<FileStamp> timeline;
+        bool operator==(const Sides&) const = default;
+    };
+    struct Entry {
+        Sides sides;
+        std::string words;
+        bool shown = false;
+    };
+    using Book = std::unordered_map<std::string, Entry>;
+
+    // The side file's name, as TakePaths::sibling() makes it.
+    static std::string sideName(std::string_view stem, std::string_view suffix)
+    {
+        std::string name(stem);
+        name += '.';
+        name += suffix;
+        return name;
+    }
+
+    // False when the side file can be told neither there nor not. The folder's listing, when held,
+    // says whether it is there.
+    static bool stamp(const std::string& folder, const std::string& name, const std::vector<FileManager::Name>* listed,
+        const FileManager& fileManager, std::optional<FileStamp>& into)
+    {
+        std::string path = folder;
+        if (path.back() != '/')
+            path += '/';
+        path += name;
+        std::optional<bool> there;
+        if (listed) {
+            const auto entry = std::lower_bound(listed->begin(), listed->end(), name,
+                [](const FileManager::Name& lhs, const std::string& rhs) { return lhs.name < rhs; });
+            if (entry == listed->end() || entry->name != name)
+                there = false;
+            else if (entry->type != std::filesystem::file_type::unknown)
+                there = true;
+        }
+        if (!there)
+            there = fileManager.entryType(std::filesystem::path(path)) != std::filesystem::file_type::not_found;
+        if (!*there) {
+            into.reset();
+            return true;
+        }
+        into = FileStamp::of(path.c_str());
+        return into.has_value();
+    }
+
+    static std::mutex& mutex()
+    {
+        static std::mutex shared;
+        return shared;
+    }
+    static std::vector<std::pair<std::string, Book>>& shared()
+    {
+        static std::vector<std::pair<std::string, Book>> books;
+        return books;
+    }
+
+    std::string m_storage;
+    bool m_enabled = false;
+    Book m_book;
+};
+
 } // namespace
 
 LibraryView LibraryDesk::includingRecordings(LibraryView view, const nlohmann::json& catalog, std::string_view storage,
@@ -252,10 +413,10 @@ LibraryView LibraryDesk::includingRecordings(LibraryView view, const nlohmann::j
     std::optional<std::unordered_set<std::string>> known;
     std::optional<std::set<std::string>> hidden;
     std::vector<std::filesystem::path> found;
-    for (auto& movie : TakeFinder::walked(std::filesystem::path(storage), files)) {
-        if (written.contains(movie.native()))
+    for (auto& movie : TakeFinder::walkedTexts(std::filesystem::path(storage), files)) {
+        if (written.contains(movie))
             continue;
-        const auto key = keys.of(movie.native());
+        const auto key = keys.of(movie);
         if (key.empty())
             continue;
         if (!known) {
@@ -269,7 +430,7 @@ LibraryView LibraryDesk::includingRecordings(LibraryView view, const nlohmann::j
             hidden = hiddenRecordingKeys(catalog);
         if (hidden->contains(key))
             continue;
-        found.push_back(std::move(movie));
+        found.emplace_back(std::move(movie));
     }
     for (auto& movie : TakeFinder::inFileOrder(std::move(found))) {
         LibraryTake take;
@@ -286,15 +447,9 @@ LibraryView LibraryDesk::present(LibraryView view, const nlohmann::json& catalog
     const auto& files = ListedFiles::over(fileManager, made);
     files.cover(std::filesystem::path(storage));
     auto result = includingRecordings(std::move(view), catalog, storage, files);
+    SavedWordsBook book(storage, fileManager);
     for (auto& take : result.takes) {
-        std::string words;
-        bool first = true;
-        for (const auto& cue : savedCues(take.path, files)) {
-            if (!first)
-                words += ' ';
-            words += cue.text;
-            first = false;
-        }
+        auto words = book.words(take.path, files);
         take.transcript = isBlank(words) ? LibraryTranscriptSearch::catalogWords(catalog, take.path) : std::move(words);
     }
     return result;

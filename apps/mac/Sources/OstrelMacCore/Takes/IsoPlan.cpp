@@ -190,11 +190,14 @@ bool IsoPlan::isSourceMovie(std::string_view path, const FileManager& fileManage
     // part is no link, the movie's canonical folder is the folder it names: without a manifest
     // there, nothing needs resolving.
     if (const auto text = trimmed(path); isPlainAbsolutePath(text)) {
-        const fs::path movie(text);
-        const auto type = fileManager.entryType(movie);
-        if (type != fs::file_type::symlink && type != fs::file_type::none
-            && !fileManager.exists(movie.parent_path() / HomeFiles::sessionManifest))
-            return false;
+        const auto type = fileManager.entryType(text);
+        if (type != fs::file_type::symlink && type != fs::file_type::none) {
+            // The manifest beside the movie, made as text: this runs for every take of a pass.
+            std::string manifest(text, 0, text.rfind('/') + 1);
+            manifest += HomeFiles::sessionManifest;
+            if (!fileManager.exists(manifest))
+                return false;
+        }
     }
     const auto canonicalPath = canonical(path, resolved);
     if (canonicalPath.empty())

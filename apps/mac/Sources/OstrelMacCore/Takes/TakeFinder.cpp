@@ -2,6 +2,7 @@
 
 #include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/ListedFiles.hpp"
 #include "Support/StandardOrder.hpp"
 #include "Support/Text.hpp"
 #include "Takes/CaptionTrack.hpp"
@@ -53,36 +54,61 @@ static std::vector<FileManager::Name> namesIn(const fs::path& folder, const File
     }
 }
 
+// A folder's entry as text, as `folder / name` gives it.
+static std::string childText(const std::string& folder, std::string_view name)
+{
+    std::string child;
+    child.reserve(folder.size() + 1 + name.size());
+    child = folder;
+    if (!child.empty() && child.back() != '/')
+        child += '/';
+    child += name;
+    return child;
+}
+
 // The walk reads each folder's listing once and asks nothing more of an entry the listing already
 // answers: whether it is a folder (only a link is looked through), and whether the folder holds a
-// session manifest at all. Paths are made only for the movies and the folders.
-static void walk(const fs::path& folder, int depth, const FileManager& fileManager, std::vector<fs::path>& found)
+// session manifest at all. Paths are made only for the movies; folders go by their text.
+static void walk(const std::string& folder, int depth, const FileManager& fileManager, std::vector<std::string>& found)
 {
     if (depth > deepestLevel)
         return;
-    const auto names = namesIn(folder, fileManager);
+    // A listing the file manager already holds is read in place.
+    std::vector<FileManager::Name> copied;
+    const auto* held = ListedFiles::heldNames(fileManager, folder);
+    if (!held)
+        copied = namesIn(fs::path(folder), fileManager);
+    const auto& names = held ? *held : copied;
     const bool hasManifest = std::any_of(names.begin(), names.end(),
         [](const FileManager::Name& entry) { return entry.name == HomeFiles::sessionManifest; });
     std::set<std::string> sources;
     bool sourcesRead = false;
-    std::vector<fs::path> folders;
+    std::vector<std::string> folders;
     for (const auto& [name, type] : names) {
         if (isHidden(name))
             continue;
         const bool isLink = type == fs::file_type::symlink || type == fs::file_type::unknown;
-        if (type == fs::file_type::directory || (isLink && fileManager.isDirectory(folder / name))) {
+        if (type == fs::file_type::directory) {
             if (name != HomeFiles::takeLayout)
-                folders.push_back(folder / name);
+                folders.push_back(childText(folder, name));
             continue;
+        }
+        if (isLink) {
+            auto child = childText(folder, name);
+            if (fileManager.isDirectory(fs::path(child))) {
+                if (name != HomeFiles::takeLayout)
+                    folders.push_back(std::move(child));
+                continue;
+            }
         }
         if (!isMovieName(name) || isExportName(name))
             continue;
-        auto movie = folder / name;
+        auto movie = childText(folder, name);
         if (hasManifest && !sourcesRead) {
-            sources = IsoPlan::sourcePaths(folder, fileManager);
+            sources = IsoPlan::sourcePaths(fs::path(folder), fileManager);
             sourcesRead = true;
         }
-        if (!sources.empty() && sources.contains(IsoPlan::canonical(movie.string())))
+        if (!sources.empty() && sources.contains(IsoPlan::canonical(movie)))
             continue;
         found.push_back(std::move(movie));
     }
@@ -98,7 +124,15 @@ std::vector<TakeFile> TakeFinder::files(const fs::path& folder, const FileManage
 std::vector<fs::path> TakeFinder::walked(const fs::path& folder, const FileManager& fileManager)
 {
     std::vector<fs::path> found;
-    walk(folder, 0, fileManager, found);
+    for (auto& movie : walkedTexts(folder, fileManager))
+        found.emplace_back(std::move(movie));
+    return found;
+}
+
+std::vector<std::string> TakeFinder::walkedTexts(const fs::path& folder, const FileManager& fileManager)
+{
+    std::vector<std::string> found;
+    walk(folder.native(), 0, fileManager, found);
     return found;
 }
 

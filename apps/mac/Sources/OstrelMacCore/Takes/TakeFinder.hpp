@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace ostrel {
@@ -23,6 +24,8 @@ namespace TakeFinder {
 // files() in two steps, for a caller that keeps only some of the movies: the movies in walk order,
 // then any part of that list put in the order files() gives.
 [[nodiscard]] std::vector<std::filesystem::path> walked(const std::filesystem::path& folder, const FileManager& fileManager);
+// walked() as the movies' path texts, for a caller that makes paths only of the movies it keeps.
+[[nodiscard]] std::vector<std::string> walkedTexts(const std::filesystem::path& folder, const FileManager& fileManager);
 [[nodiscard]] std::vector<TakeFile> inFileOrder(std::vector<std::filesystem::path> movies);
 
 // Sums one take up for the editor. `durationMs` (0 when the caller has none) becomes the

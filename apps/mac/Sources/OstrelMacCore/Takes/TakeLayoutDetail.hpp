@@ -30,6 +30,8 @@ using Pairs = std::vector<TakeLayout::MovePair>;
 
 // The path with "." and ".." removed (relative texts taken from the working folder), compared as text.
 [[nodiscard]] std::string standardPath(const fs::path& path);
+// standardPath() of a text, which a plain path is already, without a path made for it.
+[[nodiscard]] std::string standardText(std::string_view path);
 
 [[nodiscard]] bool isInsideRoot(std::string_view path, const fs::path& root);
 // `folder` / `name` as text, without a path made on the way.
@@ -108,6 +110,9 @@ void shiftBack(const Pairs& pairs, FileManager& fileManager);
 // folder) counts as free, a folder holding an open take (`open`, standard paths) does not, even
 // while it is still empty (a take starting to record). The last candidate when none is free.
 [[nodiscard]] fs::path freeDestination(const fs::path& base, const TakeNames::Storage& identity,
+    const std::optional<fs::path>& own, const std::set<std::string>& open, const FileManager& fileManager);
+// The same as text, without a path made on the way.
+[[nodiscard]] std::string freeDestinationText(const fs::path& base, const TakeNames::Storage& identity,
     const std::optional<fs::path>& own, const std::set<std::string>& open, const FileManager& fileManager);
 
 } // namespace TakeLayoutDetail

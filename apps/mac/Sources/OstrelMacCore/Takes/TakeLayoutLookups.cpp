@@ -2,6 +2,7 @@
 
 #include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/ListedFiles.hpp"
 #include "Support/Text.hpp"
 #include "Takes/CanonicalPaths.hpp"
 #include "Takes/EditorWatch.hpp"
@@ -34,6 +35,13 @@ std::string TakeLayoutDetail::standardPath(const fs::path& path)
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();
     return text;
+}
+
+std::string TakeLayoutDetail::standardText(std::string_view path)
+{
+    if (isPlainAbsolutePath(path))
+        return std::string(path);
+    return standardPath(fs::path(path));
 }
 
 // The last part of a plain path.
@@ -112,7 +120,11 @@ static std::vector<FileManager::Name> listing(const fs::path& folder, const File
 std::vector<fs::path> TakeLayoutDetail::movies(const fs::path& folder, const FileManager& fileManager)
 {
     std::vector<fs::path> result;
-    const auto names = listing(folder, fileManager);
+    std::vector<FileManager::Name> copied;
+    const auto* held = ListedFiles::heldNames(fileManager, folder.native());
+    if (!held)
+        copied = listing(folder, fileManager);
+    const auto& names = held ? *held : copied;
     // The listing says what each entry is (only a link is looked through) and whether the folder
     // holds a session manifest at all, so a plain take folder costs one listing.
     const bool holdsSession = std::any_of(names.begin(), names.end(),
@@ -292,13 +304,13 @@ std::set<std::string> TakeLayoutDetail::openSet(const std::vector<std::string>& 
 {
     std::set<std::string> open;
     for (const auto& path : paths)
-        open.insert(standardPath(path));
+        open.insert(standardText(path));
     for (const auto& path : EditorWatch::shared().paths())
-        open.insert(standardPath(path));
+        open.insert(standardText(path));
     for (const auto* item : objects(field(catalog, "recovery"))) {
         const auto kind = text(*item, "kind");
         if (kind == "recording" || kind == "edit")
-            open.insert(standardPath(text(*item, "path")));
+            open.insert(standardText(text(*item, "path")));
     }
     open.erase(std::string());
     return open;
@@ -360,20 +372,25 @@ std::optional<fs::path> TakeLayoutDetail::container(const fs::path& movie, const
     return folder;
 }
 
-fs::path TakeLayoutDetail::dayFolder(const fs::path& base, const TakeNames::Storage& identity)
+static std::string dayFolderText(const fs::path& base, const TakeNames::Storage& identity)
 {
     return joined(base.native(), fmt::format("{:04d}/{:02d}/{:02d}", identity.year, identity.month, identity.day));
 }
 
-fs::path TakeLayoutDetail::freeDestination(const fs::path& base, const TakeNames::Storage& identity,
+fs::path TakeLayoutDetail::dayFolder(const fs::path& base, const TakeNames::Storage& identity)
+{
+    return dayFolderText(base, identity);
+}
+
+std::string TakeLayoutDetail::freeDestinationText(const fs::path& base, const TakeNames::Storage& identity,
     const std::optional<fs::path>& own, const std::set<std::string>& open, const FileManager& fileManager)
 {
-    const auto day = dayFolder(base, identity);
+    const auto day = dayFolderText(base, identity);
     const auto ownPath = own ? standardPath(*own) : std::string();
     std::string last;
     const auto free = TakeLayout::firstFolderCandidate(identity.folder, [&](const std::string& name) {
         last = name;
-        auto candidateText = joined(day.native(), name);
+        auto candidateText = joined(day, name);
         const auto candidatePath = isPlainAbsolutePath(candidateText) ? candidateText : standardPath(candidateText);
         if (own && ownPath == candidatePath)
             return true;
@@ -385,9 +402,13 @@ fs::path TakeLayoutDetail::freeDestination(const fs::path& base, const TakeNames
         const fs::path candidate(std::move(candidateText));
         return !fileManager.exists(candidate) || emptyDirectory(candidate, fileManager);
     });
-    if (free)
-        return day / *free;
-    return day / (last.empty() ? identity.folder : last);
+    return joined(day, free ? *free : last.empty() ? identity.folder : last);
+}
+
+fs::path TakeLayoutDetail::freeDestination(const fs::path& base, const TakeNames::Storage& identity,
+    const std::optional<fs::path>& own, const std::set<std::string>& open, const FileManager& fileManager)
+{
+    return freeDestinationText(base, identity, own, open, fileManager);
 }
 
 } // namespace ostrel

@@ -5,6 +5,7 @@
 #include "Home/LibraryLock.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/FileStamp.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/ListedFiles.hpp"
 #include "Support/Text.hpp"
@@ -14,9 +15,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace ostrel {
@@ -117,7 +121,7 @@ private:
 
 // What a pass reads of one take row, read once: its "path" and the ids and slug it is filed under.
 struct RowFacts {
-    std::optional<std::string> path; // none when "path" is not a text
+    const std::string* path = nullptr; // the catalog's own text; none when "path" is not a text
     std::string folderID;
     std::string projectID;
     std::optional<std::string> slug; // slugForRow() of the row
@@ -127,20 +131,25 @@ struct RowFacts {
 // in the catalog's own array, so that a take costs a lookup and rows change in place; the first row
 // for a path wins. The pass's moves rewrite the catalog's paths once, at its end, so rows are
 // found by the paths the pass began with.
+// The keys are the catalog's own texts where they are plain paths (a row's path text stays put
+// while the pass changes other fields of rows), else standard forms kept here.
 struct RowIndex {
-    std::unordered_map<std::string, std::size_t> positions;
+    std::unordered_map<std::string_view, std::size_t> positions;
+    std::deque<std::string> standardForms;
     std::vector<std::optional<RowFacts>> facts; // by position; none for a value that is not an object
     bool holdsOthers = false; // "rows" holds values that are not objects
 
     void refresh(const nlohmann::json& catalog, const SlugBook& slugs)
     {
         positions.clear();
+        standardForms.clear();
         facts.clear();
         holdsOthers = false;
         const auto* rows = field(catalog, "rows");
         if (!rows || !rows->is_array())
             return;
         facts.reserve(rows->size());
+        positions.reserve(rows->size());
         for (std::size_t index = 0; index < rows->size(); ++index) {
             const auto& row = (*rows)[index];
             if (!row.is_object()) {
@@ -148,11 +157,14 @@ struct RowIndex {
                 facts.emplace_back();
                 continue;
             }
-            RowFacts read{std::nullopt, text(row, "folder_id"), text(row, "project_id"), std::nullopt};
+            RowFacts read{nullptr, text(row, "folder_id"), text(row, "project_id"), std::nullopt};
             read.slug = slugs.forRow(read.folderID, read.projectID);
             if (const auto* path = field(row, "path"); path && path->is_string()) {
-                read.path = path->get<std::string>();
-                positions.emplace(standardPath(*read.path), index);
+                read.path = &path->get_ref<const std::string&>();
+                if (isPlainAbsolutePath(*read.path))
+                    positions.emplace(*read.path, index);
+                else
+                    positions.emplace(standardForms.emplace_back(standardPath(*read.path)), index);
             }
             facts.push_back(std::move(read));
         }
@@ -161,7 +173,8 @@ struct RowIndex {
     // The movie's row's place in the catalog's "rows", when it has one.
     [[nodiscard]] std::optional<std::size_t> position(const fs::path& movie) const
     {
-        const auto found = positions.find(standardPath(movie));
+        // A plain path is its own standard form: looked up without a copy.
+        const auto found = isPlainAbsolutePath(movie.native()) ? positions.find(movie.native()) : positions.find(standardPath(movie));
         if (found == positions.end() || found->second >= facts.size() || !facts[found->second])
             return std::nullopt;
         return found->second;
@@ -199,19 +212,25 @@ static bool isMovieFile(const fs::path& path)
 static std::vector<Candidate> candidates(const fs::path& root, const nlohmann::json& catalog, const RowIndex& index,
     const SlugBook& slugs, const FileManager& fileManager)
 {
-    std::map<std::string, Candidate> found;
+    // Each movie once, by its standard path, as first named; a later naming may give it a slug.
+    std::vector<Candidate> result;
+    std::unordered_map<std::string, std::size_t> found;
+    result.reserve(index.facts.size());
+    found.reserve(index.facts.size());
     CanonicalPaths resolved(fileManager);
     auto add = [&](std::string_view path, const std::optional<std::string>& slug) {
         const auto text = trimmed(path);
         if (text.empty() || IsoPlan::isSourceMovie(text, fileManager, resolved))
             return;
-        auto [entry, inserted] = found.try_emplace(standardPath(text), Candidate{fs::path(text), slug});
-        if (!inserted && !entry->second.slug)
-            entry->second.slug = slug;
+        const auto [entry, inserted] = found.try_emplace(standardText(text), result.size());
+        if (inserted)
+            result.push_back(Candidate{fs::path(text), slug});
+        else if (!result[entry->second].slug)
+            result[entry->second].slug = slug;
     };
     for (const auto& row : index.facts) {
         if (row)
-            add(row->path.value_or(std::string()), row->slug);
+            add(row->path ? std::string_view(*row->path) : std::string_view(), row->slug);
     }
     for (const auto* item : objects(field(catalog, "trash"))) {
         add(text(*item, "path"), std::nullopt);
@@ -241,24 +260,44 @@ static std::vector<Candidate> candidates(const fs::path& root, const nlohmann::j
             add(entry.string(), std::nullopt);
         }
     }
-    std::vector<Candidate> result;
-    for (auto& [key, candidate] : found)
-        result.push_back(std::move(candidate));
     std::sort(result.begin(), result.end(), [](const auto& lhs, const auto& rhs) { return lhs.movie.native() < rhs.movie.native(); });
     return result;
 }
 
-static std::vector<fs::path> sortedByPath(std::vector<fs::path> paths)
+// The movies in the order of their paths, without copies of the paths.
+static std::vector<const fs::path*> sortedByPath(const std::vector<fs::path>& paths)
 {
-    std::sort(paths.begin(), paths.end(), [](const auto& lhs, const auto& rhs) { return lhs.native() < rhs.native(); });
-    return paths;
+    std::vector<const fs::path*> sorted;
+    sorted.reserve(paths.size());
+    for (const auto& path : paths)
+        sorted.push_back(&path);
+    std::sort(sorted.begin(), sorted.end(), [](const auto* lhs, const auto* rhs) { return lhs->native() < rhs->native(); });
+    return sorted;
 }
 
-static ContainerChoice containerChoice(const std::vector<fs::path>& folderMovies, const RowIndex& index, const fs::path& root)
+// Two paths name the same place by their standard forms (a plain path is its own).
+static bool samePlace(const fs::path& one, const fs::path& other)
+{
+    if (isPlainAbsolutePath(one.native()) && isPlainAbsolutePath(other.native()))
+        return one.native() == other.native();
+    return standardPath(one) == standardPath(other);
+}
+
+// The folder above a path as text, as parent_path() gives it for a plain one.
+static std::string parentText(const std::string& path)
+{
+    if (!isPlainAbsolutePath(path))
+        return fs::path(path).parent_path().string();
+    const auto slash = path.rfind('/');
+    return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+static ContainerChoice containerChoice(const std::vector<const fs::path*>& sortedMovies, const std::vector<fs::path>& folderMovies,
+    const RowIndex& index, const fs::path& root)
 {
     std::vector<ContainerChoice> claims;
-    for (const auto& movie : sortedByPath(folderMovies)) {
-        if (const auto* row = index.row(movie))
+    for (const auto* movie : sortedMovies) {
+        if (const auto* row = index.row(*movie))
             claims.push_back({row->slug, row->folderID, row->projectID});
     }
     if (!folderMovies.empty()) {
@@ -316,14 +355,13 @@ static bool reconcile(nlohmann::json& catalog, RowIndex& index, const SlugBook& 
 }
 
 // `own` is the movie's take folder, container() of the movie.
-static Placed place(const Candidate& candidate, const std::optional<fs::path>& own, const fs::path& root,
-    const std::set<std::string>& open, const TimeZone& timeZone, FileManager& fileManager)
+static Placed place(const fs::path& movie, const std::optional<std::string>& candidateSlug, const std::optional<fs::path>& own,
+    const fs::path& root, const std::set<std::string>& open, const TimeZone& timeZone, FileManager& fileManager)
 {
-    const auto& movie = candidate.movie;
     const auto from = movie.string();
     const auto takeIdentity = identity(movie, timeZone, fileManager);
-    const auto slug = candidate.slug ? candidate.slug : projectSlug(movie, root);
-    const auto base = slug ? root / "projects" / *slug : root / "takes";
+    const auto slug = candidateSlug ? candidateSlug : projectSlug(movie, root);
+    const fs::path base = slug ? joined(joined(root.native(), "projects"), *slug) : joined(root.native(), "takes");
     const Undo nothing = [] {};
     const bool isOpen = !open.empty() && (open.contains(standardPath(movie)) || open.contains(standardPath(own ? *own : movie)));
     // A movie that is not there is missing, unless it is open or lies in its own day's folder (it
@@ -331,9 +369,9 @@ static Placed place(const Candidate& candidate, const std::optional<fs::path>& o
     const bool onDisk = fileManager.exists(movie);
     if (!onDisk && !isOpen && !isInsideRoot(from, dayFolder(base, takeIdentity)))
         return {{from, "", "missing"}, nothing};
-    const auto destination = freeDestination(base, takeIdentity, own, open, fileManager);
-    const auto planned = isPlainAbsolutePath(from) ? joined(destination.native(), std::string_view(from).substr(from.rfind('/') + 1))
-                                                   : (destination / movie.filename()).string();
+    const auto destination = freeDestinationText(base, takeIdentity, own, open, fileManager);
+    const auto planned = isPlainAbsolutePath(from) ? joined(destination, std::string_view(from).substr(from.rfind('/') + 1))
+                                                   : (fs::path(destination) / movie.filename()).string();
     if (isPlainAbsolutePath(from) && isPlainAbsolutePath(planned) ? from == planned : standardPath(movie) == standardPath(planned))
         return {{from, planned, "already"}, nothing};
     if (isOpen)
@@ -512,8 +550,80 @@ private:
 
 } // namespace
 
+namespace {
+
+// The move log as the last pass of this process left it or read it, with the stamp of its file:
+// the log grows with the library and every pass reads it, so an unchanged file is not parsed
+// again. Passes read and write the log under the catalog lock. Only over the real file manager
+// (a stand-in may fail a read on purpose).
+class MoveLogShelf {
+public:
+    static std::optional<std::vector<Move>> find(const fs::path& file, const FileManager& fileManager)
+    {
+        if (!ListedFiles::readsTheDisk(fileManager))
+            return std::nullopt;
+        const auto stamp = FileStamp::of(file);
+        if (!stamp)
+            return std::nullopt;
+        const std::lock_guard lock(mutex());
+        for (const auto& kept : shelf()) {
+            if (kept.file == file.native())
+                return kept.stamp == *stamp ? std::optional(kept.entries) : std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    // Keeps the entries as the file's when its stamp is still `before` (none: take it now) and
+    // has settled.
+    static void keep(const fs::path& file, const std::optional<FileStamp>& before, const std::vector<Move>& entries,
+        const FileManager& fileManager)
+    {
+        if (!ListedFiles::readsTheDisk(fileManager))
+            return;
+        const auto stamp = FileStamp::of(file);
+        const std::lock_guard lock(mutex());
+        auto& shelved = shelf();
+        std::erase_if(shelved, [&](const Kept& kept) { return kept.file == file.native(); });
+        if (stamp && stamp->isSettled() && (!before || *before == *stamp)) {
+            shelved.push_back({file.native(), *stamp, entries});
+            // The logs of the last few recording folders.
+            constexpr std::size_t foldersKept = 8;
+            if (shelved.size() > foldersKept)
+                shelved.erase(shelved.begin());
+        }
+    }
+
+    static void forget(const fs::path& file)
+    {
+        const std::lock_guard lock(mutex());
+        std::erase_if(shelf(), [&](const Kept& kept) { return kept.file == file.native(); });
+    }
+
+private:
+    struct Kept {
+        std::string file;
+        FileStamp stamp;
+        std::vector<Move> entries;
+    };
+    static std::mutex& mutex()
+    {
+        static std::mutex shared;
+        return shared;
+    }
+    static std::vector<Kept>& shelf()
+    {
+        static std::vector<Kept> kept;
+        return kept;
+    }
+};
+
+} // namespace
+
 static std::vector<Move> readLog(const fs::path& file, const FileManager& fileManager)
 {
+    if (auto kept = MoveLogShelf::find(file, fileManager))
+        return std::move(*kept);
+    const auto before = FileStamp::of(file);
     std::string bytes;
     try {
         if (!fileManager.exists(file))
@@ -525,7 +635,10 @@ static std::vector<Move> readLog(const fs::path& file, const FileManager& fileMa
     LogReader reader;
     if (bytes.empty() || !nlohmann::json::sax_parse(bytes, &reader))
         return {};
-    return std::move(reader).entries();
+    auto entries = std::move(reader).entries();
+    if (before && before->isSettled())
+        MoveLogShelf::keep(file, before, entries, fileManager);
+    return entries;
 }
 
 static void writeLog(const fs::path& file, const std::vector<Move>& log, FileManager& fileManager)
@@ -537,7 +650,10 @@ static void writeLog(const fs::path& file, const std::vector<Move>& log, FileMan
         AtomicFile::writeJSON(file, {{"entries", std::move(entries)}}, fileManager);
     } catch (const std::exception&) {
         // The moves stand; the next run logs them again as "already".
+        MoveLogShelf::forget(file);
+        return;
     }
+    MoveLogShelf::keep(file, std::nullopt, log, fileManager);
 }
 
 static std::string compactText(const nlohmann::json& value)
@@ -572,8 +688,8 @@ struct Run {
     std::set<std::string> open;
     MoveLog log;
     std::vector<Move> current;
-    std::set<std::string> handled;
-    std::map<std::string, std::string> folderMoves;
+    std::unordered_set<std::string> handled;
+    std::unordered_map<std::string, std::string> folderMoves;
     std::vector<Undo> undos;
     std::vector<Pairs> relocations; // each move's pairs, in order, for the catalog at the end
     const TimeZone& timeZone;
@@ -593,9 +709,9 @@ struct Run {
     }
 
     // Places a movie of the take folder `own` (none for a movie on its own).
-    Placed placed(const Candidate& candidate, const std::optional<fs::path>& own)
+    Placed placed(const fs::path& movie, const std::optional<std::string>& slug, const std::optional<fs::path>& own)
     {
-        auto result = place(candidate, own, root, open, timeZone, fileManager);
+        auto result = place(movie, slug, own, root, open, timeZone, fileManager);
         if (result.move.status == "moved") {
             catalogChanged = true;
             relocations.push_back(result.moves);
@@ -633,7 +749,7 @@ void Run::consider(const Candidate& candidate)
         return;
     }
     if (!folder) {
-        auto take = placed(candidate, std::nullopt);
+        auto take = placed(candidate.movie, candidate.slug, std::nullopt);
         const bool moved = take.move.status == "moved";
         if (moved)
             undos.push_back(take.undo);
@@ -660,7 +776,7 @@ void Run::considerOpenFolder(const Candidate& candidate, const fs::path& folder,
             break;
         }
     }
-    const auto take = placed({representative, candidate.slug}, folder);
+    const auto take = placed(representative, candidate.slug, folder);
     handled.insert(standardPath(folder));
     const auto destination = fs::path(take.move.to).parent_path();
     for (const auto& other : folderMovies) {
@@ -677,33 +793,34 @@ void Run::considerOpenFolder(const Candidate& candidate, const fs::path& folder,
 void Run::considerFolder(const Candidate& candidate, const fs::path& folder, const std::vector<fs::path>& folderMovies)
 {
     const auto& movie = candidate.movie;
-    const auto choice = containerChoice(folderMovies, index, root);
     const auto sorted = sortedByPath(folderMovies);
-    auto representative = sorted.empty() ? movie : sorted.front();
-    for (const auto& other : sorted) {
-        if (standardPath(other) == standardPath(movie)) {
+    const auto choice = containerChoice(sorted, folderMovies, index, root);
+    const fs::path* representative = sorted.empty() ? &movie : sorted.front();
+    for (const auto* other : sorted) {
+        if (samePlace(*other, movie)) {
             representative = other;
             break;
         }
     }
-    const auto take = placed({representative, choice.slug ? choice.slug : candidate.slug}, folder);
+    const bool isMovieItself = representative == &movie || samePlace(*representative, movie);
+    const auto take = placed(*representative, choice.slug ? choice.slug : candidate.slug, folder);
     const auto& status = take.move.status;
     if (status == "missing") {
         record(take.move, false);
         return;
     }
     handled.insert(standardPath(folder));
-    const auto destination = fs::path(take.move.to).parent_path();
+    const auto destination = parentText(take.move.to);
     if (status == "moved" || status == "already")
         catalogChanged
             = reconcile(catalog, index, slugs, folderMovies, choice.folderID, choice.projectID, [this] { beforeChange(); })
             || catalogChanged;
     if (status == "moved") {
         undos.push_back(take.undo);
-        folderMoves[standardPath(folder)] = destination.string();
+        folderMoves[standardPath(folder)] = destination;
     }
-    if (standardPath(representative) != standardPath(movie) && status != "failed" && status != "open") {
-        record({movie.string(), (destination / movie.filename()).string(), status}, status == "moved");
+    if (!isMovieItself && status != "failed" && status != "open") {
+        record({movie.string(), (fs::path(destination) / movie.filename()).string(), status}, status == "moved");
         if (status != "moved")
             record(take.move, false);
         return;

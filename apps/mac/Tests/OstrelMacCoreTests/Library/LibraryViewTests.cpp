@@ -7,8 +7,10 @@
 #include "Takes/TimelineDocument.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/FileStamp.hpp"
 
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -196,6 +198,61 @@ TEST(LibraryView, TranscriptComesFromTheSideFilesElseFromTheCatalog)
     EXPECT_EQ(view.takes[0].path, silent.string());
     EXPECT_EQ(view.takes[0].transcript, "kept words");
     EXPECT_EQ(view.takes[1].transcript, "hello world");
+}
+
+// A reload keeps the words it read while a take's side files stay as they were, and reads them
+// again as soon as one is replaced, rewritten in place (even to the same size at once), added or
+// removed.
+TEST(LibraryView, RepeatedPresentationsFollowEveryChangeOfTheSideFiles)
+{
+    const auto root = TestHome::path() / "lib";
+    const auto take = root / "take.mp4";
+    writeMovie(take);
+    const auto timeline = root / "take.timeline.json";
+    const auto editorFile = root / "take.editor.json";
+    const auto timelineText = [&](const char* word) {
+        return TimelineDocument::quick(take.string(), 1000, {"ready", "", {{0, 500, word}}}).json().dump();
+    };
+    const auto writeTimeline = [&](const char* word) { AtomicFile::write(timeline, timelineText(word), FileManager::standard()); };
+    const json catalog = {{"captions", {{take.string(), {{"status", {{"cues", json::array({{{"text", "catalog"}}})}}}}}}}};
+    const auto shown = [&] {
+        const auto view = presentedView(catalog, root);
+        return view.takes.size() == 1 ? view.takes.front().transcript : std::string("(no single take)");
+    };
+    // Words are kept only once the side file's times lie a moment in the past.
+    const auto settled = [&] {
+        return testing::until([&] { return FileStamp::of(timeline) && FileStamp::of(timeline)->isSettled(); },
+            std::chrono::seconds(5));
+    };
+
+    EXPECT_EQ(shown(), "catalog");
+    writeTimeline("hallo");
+    EXPECT_EQ(shown(), "hallo");
+    // Straight after it was written, within the file system's time tick.
+    testing::writeText(timeline, timelineText("hello"));
+    EXPECT_EQ(shown(), "hello");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(shown(), "hello");
+    EXPECT_EQ(shown(), "hello");
+    // The same number of bytes, written in place straight after the words were kept.
+    testing::writeText(timeline, timelineText("jello"));
+    EXPECT_EQ(shown(), "jello");
+    writeTimeline("goodbye");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(shown(), "goodbye");
+    testing::writeText(timeline, "{\"damaged\"");
+    EXPECT_EQ(shown(), "catalog");
+    writeTimeline("again");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(shown(), "again");
+    EditorDoc editor;
+    editor.timeline = TimelineDocument::quick(take.string(), 1000, {"ready", "", {{0, 500, "edited"}}});
+    AtomicFile::writeJSON(editorFile, editor.json(), FileManager::standard());
+    EXPECT_EQ(shown(), "edited");
+    std::filesystem::remove(editorFile);
+    EXPECT_EQ(shown(), "again");
+    std::filesystem::remove(timeline);
+    EXPECT_EQ(shown(), "catalog");
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 #include "Home/LegacyPaths.hpp"
 #include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/FileStamp.hpp"
 
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -246,6 +248,36 @@ TEST(TakeLayoutMigration, LeavesADamagedCatalogAndItsTakesAlone)
     const auto report = TakeLayout::migrate(old.paths, {}, *TimeZone::named("UTC"), FileManager::standard());
     EXPECT_EQ(report, TakeLayout::Report{});
     EXPECT_EQ(filesUnder(old.root), before);
+}
+
+// A pass keeps the move log it read while the file stays as it was; a change in place, even to
+// the same number of bytes, is read again.
+TEST(TakeLayoutMigration, APassReadsTheMoveLogAgainOnceItChanged)
+{
+    const auto root = TestHome::path() / "rec";
+    const LegacyPaths paths{TestHome::path()};
+    writeText(paths.settingsFile(), nlohmann::json{{"folder", root.string()}}.dump());
+    const auto movie = (root / "takes/2024/03/08/take-2024-03-08-1000/take-2024-03-08-1000.mp4").string();
+    writeText(movie, "movie");
+    writeText(root / "studio-catalog.json", nlohmann::json{{"rows", {{{"path", movie}}}}}.dump());
+    const auto zone = *TimeZone::named("UTC");
+    const auto pass = [&] { return TakeLayout::migrate(paths, {}, zone, FileManager::standard()).moves; };
+    const auto log = root / "take-layout.json";
+    const auto rewriteInPlace = [&](const char* from, const char* to) {
+        auto text = readText(log);
+        text.replace(text.find(from), std::string_view(from).size(), to);
+        writeText(log, text);
+    };
+    ASSERT_EQ(pass(), (std::vector<Move>{{movie, movie, "already"}}));
+    // Straight after the pass wrote it, within the file system's time tick.
+    rewriteInPlace("already", "missing");
+    const std::vector<Move> both{{movie, movie, "missing"}, {movie, movie, "already"}};
+    EXPECT_EQ(pass(), both);
+    ASSERT_TRUE(testing::until([&] { return FileStamp::of(log) && FileStamp::of(log)->isSettled(); }, seconds(5)));
+    EXPECT_EQ(pass(), both);
+    EXPECT_EQ(pass(), both);
+    rewriteInPlace("missing", "already");
+    EXPECT_EQ(pass(), (std::vector<Move>{{movie, movie, "already"}, {movie, movie, "already"}}));
 }
 
 } // namespace
