@@ -26,6 +26,26 @@
 #include <string>
 #include <string_view>
 
+namespace {
+
+// A take still sealing or a session still stopping finishes before the process ends. Such work
+// may hand its last step to the main thread, so the main thread goes on taking what is posted to
+// it while it waits.
+void settleBackgroundWork()
+{
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!ostrel::BackgroundTasks::waitForDetached(20ms)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ostrel::Log::write("quit while background work was still running.");
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
@@ -71,9 +91,7 @@ int main(int argc, char** argv)
                 studio.answer(request);
             code = QApplication::exec();
         }
-        // A take still sealing or a session still stopping finishes before the process ends.
-        if (!ostrel::BackgroundTasks::waitForDetached(std::chrono::seconds(20)))
-            ostrel::Log::write("quit while background work was still running.");
+        settleBackgroundWork();
         return code;
     } catch (const std::exception& error) {
         ostrel::Log::write(error.what());

@@ -1,16 +1,12 @@
 // The main of every test executable. Each test runs in a fresh temporary home: OSTREL_HOME, HOME,
 // XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR all point below it, so no test can touch the
 // real data folder or settings, and nothing leaks from one test into the next.
-// Work left running on the detached runner ends before the executable does.
 #include "TestHome.hpp"
-#include "Support/BackgroundTasks.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -28,9 +24,5 @@ int main(int argc, char** argv)
     ::setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
     testing::InitGoogleMock(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshHome);
-    const int result = RUN_ALL_TESTS();
-    // A test's detached work (a recording's stop) ends before static destruction begins.
-    if (!ostrel::BackgroundTasks::waitForDetached(std::chrono::seconds(20)))
-        std::fprintf(stderr, "background work still running at exit\n");
-    return result;
+    return RUN_ALL_TESTS();
 }
