@@ -192,24 +192,8 @@ static fs::file_type typeOfMode(mode_t mode)
 // The entry's own type from the listing; a file system that leaves it out is asked once per entry.
 static fs::file_type typeOfEntry(int folder, unsigned char type, const char* name)
 {
-    switch (type) {
-    case DT_REG:
-        return fs::file_type::regular;
-    case DT_DIR:
-        return fs::file_type::directory;
-    case DT_LNK:
-        return fs::file_type::symlink;
-    case DT_FIFO:
-        return fs::file_type::fifo;
-    case DT_SOCK:
-        return fs::file_type::socket;
-    case DT_CHR:
-        return fs::file_type::character;
-    case DT_BLK:
-        return fs::file_type::block;
-    default:
-        break;
-    }
+    if (type != DT_UNKNOWN)
+        return typeOfMode(DTTOIF(type));
     struct stat status {};
     if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
         return fs::file_type::unknown;
