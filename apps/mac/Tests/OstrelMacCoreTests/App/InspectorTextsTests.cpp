@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace ostrel {
 namespace {
 
@@ -33,7 +35,17 @@ TEST(InspectorTextsTests, RecordingFolderIsMeasuredAtItsNearestExistingParent)
     EXPECT_NE(InspectorTexts::recordingFreeSpace(home), "") << "without settings the data folder's volume is measured";
     testing::writeText(home / ".ostrel" / "settings.json",
         R"({"folder": ")" + (home / "not" / "made" / "yet").string() + R"("})");
-    EXPECT_EQ(FreeSpace::available(home / "not" / "made" / "yet"), FreeSpace::available(home));
+    // Other tests write to the same volume meanwhile: the two are compared in a moment when the
+    // home's own figure held still around the look at the missing folder.
+    std::optional<std::uintmax_t> before;
+    std::optional<std::uintmax_t> missing;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        before = FreeSpace::available(home);
+        missing = FreeSpace::available(home / "not" / "made" / "yet");
+        if (FreeSpace::available(home) == before)
+            break;
+    }
+    EXPECT_EQ(missing, before);
     EXPECT_NE(InspectorTexts::recordingFreeSpace(home), "");
 }
 
