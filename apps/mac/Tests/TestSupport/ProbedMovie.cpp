@@ -80,6 +80,17 @@ std::optional<ProbedMovie> probe(const std::filesystem::path& file)
     return movie;
 }
 
+std::string decodeErrors(const std::filesystem::path& file)
+{
+    const auto result = runProcess({.program = "/usr/bin/ffmpeg",
+                                       .arguments = {"-nostdin", "-hide_banner", "-nostats", "-v", "error", "-err_detect",
+                                           "+crccheck+bitstream+buffer", "-i", file.string(), "-f", "null", "-"}},
+        std::chrono::seconds(60));
+    if (result.exit.status != 0 && result.error.empty())
+        return "cannot run ffmpeg";
+    return result.error;
+}
+
 std::vector<std::string> topLevelBoxes(const std::filesystem::path& file)
 {
     std::vector<std::string> boxes;

@@ -1,6 +1,7 @@
 #include "Platform/Media/MovieSalvage.hpp"
 
 #include "Platform/Media/FFmpegDetail.hpp"
+#include "Platform/Media/MovieFragments.hpp"
 #include "Support/UUID.hpp"
 
 #include <fmt/format.h>
@@ -69,6 +70,15 @@ std::optional<std::string> remux(const fs::path& part, const fs::path& target, c
     }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "movflags", "+faststart", 0);
+    // The edit that cuts the sound's priming is written on the movie's clock; in whole
+    // milliseconds it ends a fraction of a packet early, and players then drop the last packet.
+    // On the sound's own clock it ends where the sound does.
+    for (unsigned index = 0; index < output->nb_streams; ++index)
+        if (const AVCodecParameters* sound = output->streams[index]->codecpar;
+            sound->codec_type == AVMEDIA_TYPE_AUDIO && sound->sample_rate > 0) {
+            av_dict_set_int(&options, "movie_timescale", sound->sample_rate, 0);
+            break;
+        }
     const int header = avformat_write_header(output.get(), &options);
     av_dict_free(&options);
     if (header < 0) {
@@ -84,7 +94,7 @@ std::optional<std::string> remux(const fs::path& part, const fs::path& target, c
         const int status = av_read_frame(input.get(), packet.get());
         if (status == AVERROR_EOF)
             break;
-        // A crash cuts the last fragment short: what was read before the damage is the recording.
+        // Damage inside a fragment that looked whole: what was read before it is the recording.
         if (status < 0) {
             if (copied > 0)
                 break;
@@ -95,7 +105,16 @@ std::optional<std::string> remux(const fs::path& part, const fs::path& target, c
             av_packet_unref(packet.get());
             continue;
         }
-        av_packet_rescale_ts(packet.get(), input->streams[packet->stream_index]->time_base, output->streams[to]->time_base);
+        const AVStream* from = input->streams[packet->stream_index];
+        // The fragments leave the sound's first packet (the encoder's priming, which the edit cuts)
+        // without a length. The muxer would count the track a packet short, end the edit there,
+        // and players would drop the last packet of what was kept.
+        if (packet->duration <= 0 && from->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && from->codecpar->sample_rate > 0) {
+            const int frame = from->codecpar->frame_size > 0 ? from->codecpar->frame_size
+                : from->codecpar->codec_id == AV_CODEC_ID_AAC ? 1024 : 0;
+            packet->duration = av_rescale_q(frame, AVRational {1, from->codecpar->sample_rate}, from->time_base);
+        }
+        av_packet_rescale_ts(packet.get(), from->time_base, output->streams[to]->time_base);
         packet->stream_index = to;
         packet->pos = -1;
         const int written = av_interleaved_write_frame(output.get(), packet.get());
@@ -150,6 +169,10 @@ std::optional<std::string> MovieSalvage::finalize(const fs::path& part, const st
     const auto finished = finishedPath(part);
     if (!finished)
         return fmt::format("{} is not a recording in progress", part.filename().string());
+    // A write stopped by a full disk or a crash leaves a fragment cut short at the end: what is
+    // kept must read and decode whole, so the tail goes before either way of finishing.
+    if (auto problem = MovieFragments::cutToWhole(part))
+        return problem;
     std::error_code error;
     if (!hasRoomForCopy(part))
         return keepFragmented(part, *finished);

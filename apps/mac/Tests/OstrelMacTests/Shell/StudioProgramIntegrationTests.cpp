@@ -57,6 +57,7 @@
 
 #include <X11/keysym.h>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -831,21 +832,13 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
     };
     const auto cataloged = catalog();
     ASSERT_EQ(cataloged.first.size(), 1u) << "the catalog holds the folder";
-    // What the studio said, as its log has it.
-    const auto said = [&](const std::string& sentence) {
-        return testing::until([&] { return studio->standardError().find(sentence) != std::string::npos; }, 10s);
-    };
 
-    // 1. The disk fills while the take records: the studio stops it by itself, and the fragments
-    // written before become the take.
-    leaveFree(home, 48 * 1024);
-    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
-    std::optional<std::filesystem::path> part;
-    ASSERT_TRUE(testing::until([&] { return (part = recordingPart(home)).has_value(); }, 15s)) << studio->standardError();
-    const std::filesystem::path movie = part->parent_path() / part->stem();
-    // Nothing is pressed: the full disk ends the take.
-    ASSERT_TRUE(testing::until([&] { return !std::filesystem::exists(*part) && std::filesystem::exists(movie); }, 30s))
-        << "the take stopped by itself\n" << studio->standardError();
+    // The catalog reads, and no longer offers the take as one a crash cut off: it was kept.
+    const auto offered = [&](const std::filesystem::path& take, const std::string& kind) {
+        const LibraryView library = LibraryDesk::load(paths, FileManager::standard());
+        return std::any_of(library.recovery.begin(), library.recovery.end(),
+            [&](const auto& item) { return item.path == take.string() && item.kind == kind; });
+    };
     // The one-line amber "Saving the recording." in the inspector gives way to the two lines that
     // say why the take stopped ("Recording stopped: No space left on device. What was recorded
     // until then is saved.").
@@ -856,26 +849,49 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
                     return true;
         return false;
     };
-    EXPECT_TRUE(testing::until([&] { return stopNoteShown(screenshot(window->frame, shots / "full-disk-stopped.png")); }, 10s));
-    EXPECT_TRUE(said("Recording stopped: No space left on device. What was recorded until then is saved."))
-        << studio->standardError();
-    const auto full = testing::probe(movie);
-    ASSERT_TRUE(full) << "ffprobe reads what was written";
-    EXPECT_TRUE(full->first("video"));
-    EXPECT_GT(full->duration, 0.0);
-    EXPECT_EQ(digests(kept), others);
-    EXPECT_EQ(catalog(), cataloged);
-    // The catalog reads, and no longer offers the take as one a crash cut off: it was kept.
-    const auto offered = [&](const std::filesystem::path& take, const std::string& kind) {
-        const LibraryView library = LibraryDesk::load(paths, FileManager::standard());
-        return std::any_of(library.recovery.begin(), library.recovery.end(),
-            [&](const auto& item) { return item.path == take.string() && item.kind == kind; });
+    const std::string stoppedAndSaved = "Recording stopped: No space left on device. What was recorded until then is saved.";
+    const auto timesSaid = [&] {
+        std::size_t count = 0;
+        for (std::size_t at = 0; (at = studio->standardError().find(stoppedAndSaved, at)) != std::string::npos; ++at)
+            ++count;
+        return count;
     };
-    EXPECT_TRUE(testing::until([&] { return !offered(movie, "recording"); }, 5s));
+    std::set<std::filesystem::path> seen;
+
+    // 1. The disk fills while the take records, wherever in a fragment the last write falls: the
+    // studio stops the take by itself, and the fragments written whole before become the take,
+    // which reads and decodes to its end without one error.
+    for (const std::uintmax_t left : {48u * 1024, 120u * 1024, 200u * 1024}) {
+        SCOPED_TRACE(fmt::format("{} KiB left", left / 1024));
+        leaveFree(home, left);
+        const std::size_t saidBefore = timesSaid();
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+        std::optional<std::filesystem::path> part;
+        ASSERT_TRUE(testing::until([&] {
+            part = recordingPart(home);
+            return part && !seen.contains(*part);
+        }, 15s)) << studio->standardError();
+        seen.insert(*part);
+        const std::filesystem::path movie = part->parent_path() / part->stem();
+        // Nothing is pressed: the full disk ends the take.
+        ASSERT_TRUE(testing::until([&] { return !std::filesystem::exists(*part) && std::filesystem::exists(movie); }, 60s))
+            << "the take stopped by itself\n" << studio->standardError();
+        EXPECT_TRUE(testing::until([&] {
+            return stopNoteShown(screenshot(window->frame, shots / fmt::format("full-disk-stopped-{}k.png", left / 1024)));
+        }, 10s));
+        EXPECT_TRUE(testing::until([&] { return timesSaid() > saidBefore; }, 10s)) << studio->standardError();
+        const auto full = testing::probe(movie);
+        ASSERT_TRUE(full) << "ffprobe reads what was written";
+        EXPECT_TRUE(full->first("video"));
+        EXPECT_GT(full->duration, 0.0);
+        EXPECT_EQ(testing::decodeErrors(movie), "") << std::filesystem::file_size(movie) << " bytes kept";
+        EXPECT_EQ(digests(kept), others);
+        EXPECT_EQ(catalog(), cataloged);
+        EXPECT_TRUE(testing::until([&] { return !offered(movie, "recording"); }, 5s));
+    }
 
     // A take recorded on the small disk and stopped once `written` seconds of it are there: its
     // movie plays, and nothing else on the disk changed.
-    std::set<std::filesystem::path> seen {*part};
     const auto recordAndStop = [&](double written, const std::string& shot, std::filesystem::path& stopped,
                                    std::optional<testing::ProbedMovie>& saved) {
         pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});

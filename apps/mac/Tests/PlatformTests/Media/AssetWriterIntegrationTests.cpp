@@ -1,6 +1,7 @@
 #include "Platform/Media/AssetWriter.hpp"
 
 #include "Platform/Media/BGRAPixelBuffer.hpp"
+#include "Platform/Media/MovieFragments.hpp"
 #include "Platform/Media/MovieSalvage.hpp"
 #include "Platform/Media/MovieTrackReader.hpp"
 #include "ProbedMovie.hpp"
@@ -240,20 +241,42 @@ TEST(AssetWriterIntegration, LeavesAPartThatSalvageTurnsIntoAFastStartMovie)
         ASSERT_TRUE(writer->startWriting());
         writer->startSession(MediaTime::zero());
         writeMovie(*writer, *video, audio, 3);
+        // How far the muxing thread got when the crash comes is its own affair; two fragments of
+        // about a second each are on disk before it does.
+        ASSERT_TRUE(testing::until([&] {
+            const auto whole = MovieFragments::whole(AssetWriter::partPath(movie));
+            return whole && whole->fragments >= 2;
+        }, 10s));
         // Dropped without a finish, as a crash would leave it: only whole fragments are on disk.
     }
     const fs::path part = AssetWriter::partPath(movie);
     ASSERT_TRUE(fs::exists(part));
     EXPECT_FALSE(fs::exists(movie));
+    // A crash in the middle of writing the last fragment: its tail goes, the fragments before stay.
+    const fs::path cut = testing::TestHome::path() / "cut.mp4.part";
+    testing::writeText(cut, testing::readText(part) + std::string("\0\0\x13\x88moof", 8) + std::string(100, 'x'));
+    EXPECT_EQ(MovieSalvage::finalize(cut), std::nullopt);
+    const fs::path cutMovie = testing::TestHome::path() / "cut.mp4";
+    const auto cutProbed = testing::probe(cutMovie);
+    ASSERT_TRUE(cutProbed && cutProbed->first("video"));
+    EXPECT_TRUE(testing::indexComesFirst(cutMovie));
+    EXPECT_EQ(testing::decodeErrors(cutMovie), "");
     const auto partial = testing::probe(part);
-    ASSERT_TRUE(partial);
-    EXPECT_GE(partial->duration, 1.9);
+    ASSERT_TRUE(partial && partial->first("video") && partial->first("audio"));
+    const auto endOf = [](const testing::ProbedStream& stream) { return stream.startTime + stream.duration; };
+    const double written = std::max(endOf(*partial->first("video")), endOf(*partial->first("audio")));
+    EXPECT_GE(written, 1.5);
 
     EXPECT_EQ(MovieSalvage::finalize(part), std::nullopt);
     EXPECT_FALSE(fs::exists(part));
     const auto probed = testing::probe(movie);
     ASSERT_TRUE(probed && probed->first("video") && probed->first("audio"));
-    EXPECT_GE(probed->duration, 1.9);
+    // Every packet the fragments held is kept, the last sound packet too, and the movie ends where
+    // they did (the sound's priming cut off at the start, as the fragments' edit says).
+    EXPECT_EQ(probed->first("video")->packets, partial->first("video")->packets);
+    EXPECT_EQ(probed->first("audio")->packets, partial->first("audio")->packets);
+    EXPECT_NEAR(probed->duration, written, 0.001);
+    EXPECT_EQ(testing::decodeErrors(movie), "");
     EXPECT_TRUE(testing::indexComesFirst(movie));
 
     // A ".part" with nothing readable stays as it is and makes nothing.
@@ -387,6 +410,11 @@ TEST(AssetWriterIntegration, DISABLED_StopsOnAFullDiskKeepingWhatWasWritten)
     const auto probed = testing::probe(movie);
     ASSERT_TRUE(probed && probed->first("video") && probed->first("audio"));
     EXPECT_GE(probed->duration, 0.9);
+    // No box is cut in the middle, and what is kept decodes to its end.
+    const auto whole = MovieFragments::whole(movie);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->length, whole->size);
+    EXPECT_EQ(testing::decodeErrors(movie), "");
 }
 
 TEST(AssetWriterIntegration, KeepsWhatWasWrittenWhenTheDiskFills)
