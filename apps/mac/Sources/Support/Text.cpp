@@ -72,6 +72,38 @@ bool hasControlCharacter(std::string_view text)
     return false;
 }
 
+std::string printable(std::string_view text)
+{
+    std::string shown;
+    int32_t index = 0;
+    const auto size = static_cast<int32_t>(text.size());
+    while (index < size) {
+        UChar32 codePoint = 0;
+        U8_NEXT(text.data(), index, size, codePoint);
+        if (codePoint == 0x1B && index < size && text[static_cast<std::size_t>(index)] == '[') {
+            // A colour or cursor sequence: parameters and intermediates up to its final byte.
+            ++index;
+            while (index < size && (text[static_cast<std::size_t>(index)] < 0x40 || text[static_cast<std::size_t>(index)] > 0x7E))
+                ++index;
+            ++index;
+            continue;
+        }
+        if (codePoint < 0)
+            codePoint = 0xFFFD;
+        if (codePoint == '\t' || codePoint == '\n' || codePoint == '\r') {
+            shown += ' ';
+            continue;
+        }
+        if (u_charType(codePoint) == U_CONTROL_CHAR)
+            continue;
+        char bytes[U8_MAX_LENGTH];
+        int32_t length = 0;
+        U8_APPEND_UNSAFE(bytes, length, codePoint);
+        shown.append(bytes, static_cast<std::size_t>(length));
+    }
+    return trimmed(shown);
+}
+
 std::size_t graphemeCount(std::string_view text)
 {
     UErrorCode status = U_ZERO_ERROR;

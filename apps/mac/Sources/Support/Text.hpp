@@ -21,6 +21,11 @@ namespace ostrel {
 // Whether any code point is of general category Cc (control), or the UTF-8 is invalid.
 [[nodiscard]] bool hasControlCharacter(std::string_view text);
 
+// Another program's words made fit to show on one line: terminal escape sequences (ESC "[" …)
+// and every other control character removed, tabs and line breaks turned into spaces, white space
+// trimmed. Invalid UTF-8 comes back as U+FFFD replacement characters.
+[[nodiscard]] std::string printable(std::string_view text);
+
 // The number of user-perceived characters (extended grapheme clusters).
 [[nodiscard]] std::size_t graphemeCount(std::string_view text);
 

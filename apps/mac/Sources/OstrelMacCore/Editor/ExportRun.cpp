@@ -4,6 +4,7 @@
 #include "Live/LiveText.hpp"
 #include "Takes/CaptionTrack.hpp"
 #include "Takes/TakePaths.hpp"
+#include "Platform/Media/MovieProbe.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"
@@ -13,7 +14,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -161,8 +164,10 @@ TakeExport::Launcher TakeExport::watchedFfmpeg(CancelFlag cancel, std::chrono::m
             if (const auto exit = child->waitFor(std::chrono::milliseconds(100))) {
                 if (exit->status == 0 && !exit->signaled)
                     return std::string();
-                auto line = lastErrorLine(child->standardError());
-                return line.empty() ? std::string("ffmpeg failed") : line;
+                // Its words may carry terminal colours and other control characters: shown as
+                // they came, they would garble the line they are shown on.
+                auto line = printable(lastErrorLine(child->standardError()));
+                return line.empty() ? std::string("ffmpeg failed") : "ffmpeg failed: " + line;
             }
             if (cancel && cancel->load()) {
                 child->kill();
@@ -326,8 +331,39 @@ static void seal(const fs::path& output, FileManager& fileManager)
     }
 }
 
+std::string TakeExport::wrongLength(double seconds, double planned)
+{
+    return fmt::format("Export failed: the movie ffmpeg made lasts {:.1f} s, not the {:.1f} s planned.", seconds, planned);
+}
+
+// The length the cuts add up to, their frame budgets where set; none for a mix plan.
+static std::optional<double> plannedSeconds(const TakeExport::Plan& plan)
+{
+    if (!plan.mixArguments.empty())
+        return std::nullopt;
+    double total = 0;
+    for (const auto& cut : plan.cuts) {
+        if (cut.frames != 0 && cut.frameRate > 0)
+            total += static_cast<double>(cut.frames) / cut.frameRate;
+        else if (cut.endMs > cut.startMs)
+            total += static_cast<double>(cut.endMs - cut.startMs) / 1000.0;
+    }
+    return total;
+}
+
+std::string TakeExport::checkMovie(const fs::path& movie, const Plan& plan)
+{
+    const auto seconds = MovieProbe::durationSeconds(movie);
+    if (!seconds || *seconds <= 0 || !MovieProbe::firstVideoTrack(movie))
+        return std::string(unreadableOutput);
+    const auto planned = plannedSeconds(plan);
+    if (planned && std::abs(*seconds - *planned) > std::max(1.0, *planned * 0.05))
+        return wrongLength(*seconds, *planned);
+    return {};
+}
+
 static std::string renderAndPlace(const TakeExport::Plan& plan, const fs::path& output, const ScratchFolder& scratch,
-    FileManager& fileManager, const TakeExport::Launcher& launch)
+    FileManager& fileManager, const TakeExport::Launcher& launch, const TakeExport::OutputCheck& check)
 {
     const fs::path source = plan.input;
     fs::path result;
@@ -373,6 +409,12 @@ static std::string renderAndPlace(const TakeExport::Plan& plan, const fs::path& 
     }
     if (!fileManager.exists(result))
         return "ffmpeg failed";
+    // An ffmpeg that says it succeeded may still have written nothing that plays (a full disk, a
+    // broken build, a stand-in): read it back before it replaces anything.
+    if (check) {
+        if (auto failure = check(result, plan); !failure.empty())
+            return failure;
+    }
     place(result, output, fileManager);
     seal(output, fileManager);
     if (!plan.captions.empty()) {
@@ -385,7 +427,7 @@ static std::string renderAndPlace(const TakeExport::Plan& plan, const fs::path& 
     return {};
 }
 
-std::string TakeExport::run(const Plan& plan, FileManager& fileManager, const Launcher& launch)
+std::string TakeExport::run(const Plan& plan, FileManager& fileManager, const Launcher& launch, const OutputCheck& check)
 {
     if (!plan.refusal.empty())
         return plan.refusal;
@@ -398,7 +440,7 @@ std::string TakeExport::run(const Plan& plan, FileManager& fileManager, const La
     const TextFolders texts(plan, fileManager);
     try {
         const ScratchFolder scratch(output, fileManager);
-        return renderAndPlace(plan, output, scratch, fileManager, launch);
+        return renderAndPlace(plan, output, scratch, fileManager, launch, check);
     } catch (const std::exception& error) {
         return describe(error);
     }

@@ -33,17 +33,32 @@ namespace TakeExport {
 // Runs one program with its arguments; answers "" on success, else the failure sentence.
 using Launcher = std::function<std::string(const std::string& program, const std::vector<std::string>& arguments)>;
 
+// Reads back the movie a run made before it replaces the output; "" when it will do, else why not.
+// An empty check reads nothing back (a launcher in a test that makes stand-in files).
+using OutputCheck = std::function<std::string(const std::filesystem::path& movie, const Plan& plan)>;
+
+// The studio's check: a movie with a picture track whose length is within a second (or 5 %) of
+// the plan's cuts; a mix plan, whose length ffmpeg decides, needs only a picture and a length.
+// Any failure is unreadableOutput or wrongLength's sentence. Blocking (it opens the file).
+[[nodiscard]] std::string checkMovie(const std::filesystem::path& movie, const Plan& plan);
+inline constexpr std::string_view unreadableOutput = "Export failed: ffmpeg ended without a movie that plays.";
+// "Export failed: the movie ffmpeg made lasts 0.4 s, not the 12.0 s planned."
+[[nodiscard]] std::string wrongLength(double seconds, double planned);
+
 // Empty when the export succeeded; otherwise the plan's refusal, "the edit needs at least one
-// clip", alreadyRunning, the launcher's sentence, "ffmpeg failed" or a file error's description.
-[[nodiscard]] std::string run(const Plan& plan, FileManager& fileManager, const Launcher& launch);
+// clip", alreadyRunning, the launcher's sentence, "ffmpeg failed", the check's sentence or a file
+// error's description. On any failure the output is left as it was.
+[[nodiscard]] std::string run(const Plan& plan, FileManager& fileManager, const Launcher& launch,
+    const OutputCheck& check = checkMovie);
 
 // Set from any thread (a Cancel button); the export's ffmpeg is ended at the launcher's next look.
 using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 inline constexpr std::string_view cancelledSentence = "Export cancelled.";
 inline constexpr std::chrono::seconds stallLimit {60};
 
-// The studio's launcher: "ffmpeg did not start: …" when it cannot start; for a non-zero exit the
-// last non-blank line of its error output, or "ffmpeg failed"; cancelledSentence once `cancel` is
+// The studio's launcher: "ffmpeg did not start: …" when it cannot start; for a non-zero exit
+// "ffmpeg failed: " and the last non-blank line of its error output made printable (one line, no
+// control characters), or "ffmpeg failed"; cancelledSentence once `cancel` is
 // set; "ffmpeg made no progress for <n> seconds." when its progress report stood still that long.
 [[nodiscard]] Launcher watchedFfmpeg(CancelFlag cancel, std::chrono::milliseconds stall = stallLimit);
 // watchedFfmpeg without a cancel.

@@ -88,19 +88,24 @@ static void removeQuietly(const fs::path& folder, FileManager& fileManager)
 // either step fails, with the folder removed again.
 static std::optional<fs::path> privateCopy(const fs::path& file, FileManager& fileManager)
 {
-    const auto folder = fs::temp_directory_path() / (std::string(ShareFlow::copyFolderPrefix) + makeUUID());
+    fs::path folder;
     try {
+        // TMPDIR may name a folder that is not there: that throws too, and must end the share
+        // with its sentence like any other failed copy.
+        folder = fs::temp_directory_path() / (std::string(ShareFlow::copyFolderPrefix) + makeUUID());
         fileManager.createDirectories(folder);
         fileManager.copyItem(file, folder / file.filename());
         return folder;
     } catch (const std::exception&) {
-        removeQuietly(folder, fileManager);
+        if (!folder.empty())
+            removeQuietly(folder, fileManager);
         return std::nullopt;
     }
 }
 
 ShareFlow::Outcome ShareFlow::run(const TakeExport::Plan& plan, std::string_view baseText, std::string_view desktopToken,
-    std::string_view email, const ShareClient& client, FileManager& fileManager, const TakeExport::Launcher& launch)
+    std::string_view email, const ShareClient& client, FileManager& fileManager, const TakeExport::Launcher& launch,
+    const TakeExport::OutputCheck& check)
 {
     auto stopped = [](std::string sentence) { return Outcome{sentence, "", sentence}; };
     if (!plan.refusal.empty())
@@ -114,7 +119,7 @@ ShareFlow::Outcome ShareFlow::run(const TakeExport::Plan& plan, std::string_view
     } catch (const std::exception& error) {
         return stopped(error.what());
     }
-    if (auto failure = TakeExport::run(plan, fileManager, launch); !failure.empty())
+    if (auto failure = TakeExport::run(plan, fileManager, launch, check); !failure.empty())
         return stopped(failure);
 
     auto note = ReviewExport::notice(plan.output);

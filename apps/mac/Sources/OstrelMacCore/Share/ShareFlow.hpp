@@ -106,9 +106,11 @@ struct ShownLink {
 
 // The review's share of an export: refused plan, base the token may not travel to, recipient,
 // sign-in, export, private copy, upload, in this order; the copy's folder is gone again whatever
-// the upload did. A failure before the export is its note as well.
+// the upload did. A failure before the export is its note as well. `check` reads the export back
+// before it is called done, as TakeExport::run does.
 [[nodiscard]] Outcome run(const TakeExport::Plan& plan, std::string_view base, std::string_view desktopToken,
-    std::string_view email, const ShareClient& client, FileManager& fileManager, const TakeExport::Launcher& launch);
+    std::string_view email, const ShareClient& client, FileManager& fileManager, const TakeExport::Launcher& launch,
+    const TakeExport::OutputCheck& check = TakeExport::checkMovie);
 
 // The library's share of the take's own file: no take, no file on disk, recipient, sign-in,
 // upload, through the share desk on `transport`. A failure comes back with the link it still made

@@ -76,7 +76,7 @@ TEST(ExportRun, OneCutIsEncodedOnceAndThreeCutsAreJoinedInOrder)
 {
     const auto output = TestHome::path() / "out/take-export.mp4";
     RecordingLauncher single;
-    EXPECT_EQ(TakeExport::run(planOf({{0, 3000, "", "", false}}, output), FileManager::standard(), single.launcher()), "");
+    EXPECT_EQ(TakeExport::run(planOf({{0, 3000, "", "", false}}, output), FileManager::standard(), single.launcher(), {}), "");
     ASSERT_EQ(single.launches.size(), 1u);
     EXPECT_EQ(fs::path(single.launches[0].arguments.back()).filename(), "part-0.mp4");
     EXPECT_EQ(readText(output), "movie 1");
@@ -84,7 +84,7 @@ TEST(ExportRun, OneCutIsEncodedOnceAndThreeCutsAreJoinedInOrder)
     RecordingLauncher three;
     const auto plan = planOf({{0, 1000, "fps=30", "", false}, {2000, 3000, "fps=30", "/other's.mp4", false},
                                  {4000, 5000, "fps=30", "", false}}, output);
-    EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), three.launcher()), "");
+    EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), three.launcher(), {}), "");
     ASSERT_EQ(three.launches.size(), 4u);
     const auto folder = fs::path(three.launches[0].arguments.back()).parent_path();
     std::string expectedList;
@@ -118,7 +118,7 @@ TEST(ExportRun, AMixPlanRendersToTheScratchFolderNeverToTheOutputItself)
         RecordingLauncher launcher;
         auto plan = planOf({{0, 1000, "", "", false}}, output);
         plan.mixArguments = {"-y", "-f", "lavfi", "-i", "color", endsInOutput ? output.string() : "-shortest"};
-        EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), launcher.launcher()), "");
+        EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), launcher.launcher(), {}), "");
         ASSERT_EQ(launcher.launches.size(), 1u);
         auto expected = plan.mixArguments;
         if (endsInOutput)
@@ -139,20 +139,20 @@ TEST(ExportRun, AFailedRenderLeavesTheOutputAsItWasAndNoScratchFiles)
     failing.failAt = "part-1.mp4";
     const auto plan = planOf({{0, 1000, "fps=30", "", false}, {2000, 3000, "fps=30", "", false}, {4000, 5000, "fps=30", "", false}},
         output);
-    EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), failing.launcher()), "Conversion failed!");
+    EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), failing.launcher(), {}), "Conversion failed!");
     EXPECT_EQ(failing.launches.size(), 2u) << "later parts are not made";
     EXPECT_EQ(readText(output), "the earlier export");
     EXPECT_TRUE(scratchFolders(output.parent_path()).empty());
 
     const auto silent = [](const std::string&, const std::vector<std::string>&) { return std::string(); };
-    EXPECT_EQ(TakeExport::run(planOf({{0, 1000, "", "", false}}, output), FileManager::standard(), silent), "ffmpeg failed")
+    EXPECT_EQ(TakeExport::run(planOf({{0, 1000, "", "", false}}, output), FileManager::standard(), silent, {}), "ffmpeg failed")
         << "a clean exit without the file is no export";
     EXPECT_EQ(readText(output), "the earlier export");
 
     auto refused = planOf({{0, 1000, "", "", false}}, output);
     refused.refusal = "The video track is hidden. Show it before export.";
-    EXPECT_EQ(TakeExport::run(refused, FileManager::standard(), silent), refused.refusal);
-    EXPECT_EQ(TakeExport::run(planOf({}, output), FileManager::standard(), silent), "the edit needs at least one clip");
+    EXPECT_EQ(TakeExport::run(refused, FileManager::standard(), silent, {}), refused.refusal);
+    EXPECT_EQ(TakeExport::run(planOf({}, output), FileManager::standard(), silent, {}), "the edit needs at least one clip");
 }
 
 TEST(ExportRun, ASuccessfulRenderReplacesTheOutputInOneStepOrThroughAHiddenCopy)
@@ -162,7 +162,7 @@ TEST(ExportRun, ASuccessfulRenderReplacesTheOutputInOneStepOrThroughAHiddenCopy)
     RecordingLauncher launcher;
     FakeFileManager noRename;
     noRename.fail(FileOperation::rename, "take-export.mp4", /*times=*/1);
-    EXPECT_EQ(TakeExport::run(planOf({{0, 1000, "", "", false}}, output), noRename, launcher.launcher()), "");
+    EXPECT_EQ(TakeExport::run(planOf({{0, 1000, "", "", false}}, output), noRename, launcher.launcher(), {}), "");
     EXPECT_EQ(readText(output), "movie 1");
     EXPECT_TRUE(scratchFolders(output.parent_path()).empty()) << "neither the scratch folder nor the hidden copy stays";
 }
@@ -180,17 +180,17 @@ TEST(ExportRun, ASecondExportToTheSameOutputIsRefusedWhileTheFirstRuns)
         return std::string();
     };
     std::string first = "not run";
-    std::thread running([&] { first = TakeExport::run(planOf({{0, 1000, "", "", false}}, output), FileManager::standard(), slow); });
+    std::thread running([&] { first = TakeExport::run(planOf({{0, 1000, "", "", false}}, output), FileManager::standard(), slow, {}); });
     ASSERT_TRUE(testing::until([&] { return started.load(); }, 10s));
     RecordingLauncher second;
     const auto spelled = output.parent_path() / "." / output.filename();
-    EXPECT_EQ(TakeExport::run(planOf({{0, 1000, "", "", false}}, spelled), FileManager::standard(), second.launcher()),
+    EXPECT_EQ(TakeExport::run(planOf({{0, 1000, "", "", false}}, spelled), FileManager::standard(), second.launcher(), {}),
         "An export is already running.");
     EXPECT_TRUE(second.launches.empty());
     release = true;
     running.join();
     EXPECT_EQ(first, "");
-    EXPECT_EQ(TakeExport::run(planOf({{0, 1000, "", "", false}}, output), FileManager::standard(), second.launcher()), "");
+    EXPECT_EQ(TakeExport::run(planOf({{0, 1000, "", "", false}}, output), FileManager::standard(), second.launcher(), {}), "");
 }
 
 TEST(ExportRun, CaptionsBecomeASoftEnglishTrackAndAnSrtBesideTheOutput)
@@ -199,7 +199,7 @@ TEST(ExportRun, CaptionsBecomeASoftEnglishTrackAndAnSrtBesideTheOutput)
     RecordingLauncher launcher;
     auto plan = planOf({{0, 3000, "", "", false}}, output);
     plan.captions = {{0, 1500, "Hello there", 0, 1}, {1500, 2500, "again", 2, 2}};
-    EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), launcher.launcher()), "");
+    EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), launcher.launcher(), {}), "");
     ASSERT_EQ(launcher.launches.size(), 2u);
     const auto& arguments = launcher.launches[1].arguments;
     const auto folder = fs::path(arguments.back()).parent_path();
@@ -238,10 +238,12 @@ fs::path script(const std::string& name, const std::string& output, const std::s
     return path;
 }
 
-TEST(ExportRun, TheLauncherReportsTheLastNonBlankErrorLine)
+TEST(ExportRun, TheLauncherReportsTheLastNonBlankErrorLineMadePrintable)
 {
     EXPECT_EQ(TakeExport::ffmpeg(script("ffmpeg", "", "", 0), {}), "");
-    EXPECT_EQ(TakeExport::ffmpeg(script("ffmpeg", "", "first\\n  last line  \\n\\n \\n", 1), {}), "  last line  ");
+    EXPECT_EQ(TakeExport::ffmpeg(script("ffmpeg", "", "first\\n  last line  \\n\\n \\n", 1), {}), "ffmpeg failed: last line");
+    EXPECT_EQ(TakeExport::ffmpeg(script("ffmpeg", "", "\\033[31mout.mp4:\\001 Invalid\\tdata\\002 found\\033[0m\\n", 1), {}),
+        "ffmpeg failed: out.mp4: Invalid data found");
     EXPECT_EQ(TakeExport::ffmpeg(script("ffmpeg", "", "", 1), {}), "ffmpeg failed");
     EXPECT_TRUE(TakeExport::ffmpeg((TestHome::path() / "nothing").string(), {}).starts_with("ffmpeg did not start: "));
 }

@@ -136,7 +136,7 @@ TEST_F(ShareFlowReview, ASharedExportUploadsAPrivateCopyAndLeavesTheExportInPlac
     Renders renders;
     const auto plan = readyPlan();
     const auto outcome = ShareFlow::run(plan, "  ", "desk-token", " ada@example.org ", share.client(),
-        FileManager::standard(), renders.launcher());
+        FileManager::standard(), renders.launcher(), {});
 
     EXPECT_EQ(outcome, (ShareFlow::Outcome{"Exported to " + plan.output, "https://share.example.test/v/1", ""}));
     EXPECT_EQ(share.calls, (std::vector<std::string>{"email ada@example.org",
@@ -178,7 +178,7 @@ TEST_F(ShareFlowReview, RefusalsBeforeTheExportLeaveNoFileAndNoRequestAfterThem)
         share.refuseLogin = item.refuseLogin;
         Renders renders;
         const auto outcome =
-            ShareFlow::run(item.plan, item.base, "", item.email, share.client(), FileManager::standard(), renders.launcher());
+            ShareFlow::run(item.plan, item.base, "", item.email, share.client(), FileManager::standard(), renders.launcher(), {});
         EXPECT_EQ(outcome, (ShareFlow::Outcome{item.error, "", item.error})) << item.name;
         EXPECT_EQ(share.calls.size(), item.calls) << item.name;
         EXPECT_EQ(renders.count, 0) << item.name;
@@ -197,7 +197,7 @@ TEST_F(ShareFlowReview, FailuresAfterTheExportKeepItAndLeaveNoCopy)
         RecordingClient share;
         Renders renders;
         renders.fail = "Conversion failed!";
-        EXPECT_EQ(ShareFlow::run(plan, "", "t", "", share.client(), FileManager::standard(), renders.launcher()),
+        EXPECT_EQ(ShareFlow::run(plan, "", "t", "", share.client(), FileManager::standard(), renders.launcher(), {}),
             (ShareFlow::Outcome{"Conversion failed!", "", "Conversion failed!"}));
         EXPECT_EQ(share.calls.size(), 1u) << "signed in, never uploaded";
     }
@@ -206,17 +206,32 @@ TEST_F(ShareFlowReview, FailuresAfterTheExportKeepItAndLeaveNoCopy)
         Renders renders;
         FakeFileManager noCopy;
         noCopy.fail(FileOperation::copy, "zephyl-review-share-");
-        EXPECT_EQ(ShareFlow::run(plan, "", "t", "", share.client(), noCopy, renders.launcher()),
+        EXPECT_EQ(ShareFlow::run(plan, "", "t", "", share.client(), noCopy, renders.launcher(), {}),
             (ShareFlow::Outcome{exported, "", "io: could not read the take"}));
         EXPECT_TRUE(share.uploaded.empty());
         EXPECT_TRUE(fs::is_regular_file(plan.output));
         EXPECT_FALSE(copiesLeft());
     }
     {
+        // A temporary folder that is not there ends the share with the same sentence.
+        RecordingClient share;
+        Renders renders;
+        const char* kept = std::getenv("TMPDIR");
+        const std::string before = kept ? kept : "";
+        ::setenv("TMPDIR", (testing::TestHome::path() / "no such folder").c_str(), 1);
+        const auto outcome = ShareFlow::run(plan, "", "t", "", share.client(), FileManager::standard(), renders.launcher(), {});
+        if (kept)
+            ::setenv("TMPDIR", before.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        EXPECT_EQ(outcome, (ShareFlow::Outcome{exported, "", "io: could not read the take"}));
+        EXPECT_TRUE(share.uploaded.empty());
+    }
+    {
         RecordingClient share;
         share.uploadFails = true;
         Renders renders;
-        const auto outcome = ShareFlow::run(plan, "", "t", "", share.client(), FileManager::standard(), renders.launcher());
+        const auto outcome = ShareFlow::run(plan, "", "t", "", share.client(), FileManager::standard(), renders.launcher(), {});
         EXPECT_EQ(outcome, (ShareFlow::Outcome{exported, "https://share.example.test/v/1", "The e-mail could not be sent."}));
         EXPECT_FALSE(copiesLeft());
         EXPECT_EQ(ShareFlow::completed(2, 2, outcome, std::string("/t.mp4"), "/t.mp4", "old", "old-link"),

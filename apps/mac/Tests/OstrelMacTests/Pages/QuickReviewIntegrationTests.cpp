@@ -3,6 +3,7 @@
 // service on loopback and shows, copies and announces the link; "Transcribe" runs the built speech
 // helper with the tiny test model on a spoken clip and a cue puts the player on its start. Each
 // review is saved as a screenshot.
+#include "Editor/ExportRun.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
 #include "Kit/ShareLinkRow.hpp"
@@ -164,6 +165,48 @@ TEST(QuickReviewIntegration, CancelEndsAnExportWhoseFfmpegHangsAndSaysSoBesideTh
     for (const auto& entry : fs::directory_iterator(take.parent_path()))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".zephyl-export")) << entry.path();
     saveShot(*review.page, "review-export-cancelled.png");
+}
+
+TEST(QuickReviewIntegration, AnExportFfmpegBotchedIsRefusedInTheStudiosWordsAndLeavesTheEarlierExport)
+{
+    // FFMPEG_PATH names a stand-in (the real ffprobe beside it plans); an earlier export is there.
+    struct Case {
+        const char* label;
+        const char* script;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"garbage and a clean exit", "for last; do :; done\nhead -c 200000 /dev/urandom > \"$last\"\nexit 0\n",
+            std::string(TakeExport::unreadableOutput)},
+        {"a failure in colour with control characters",
+            "printf 'frame=1\\n\\033[1;31mpart-0.mp4: \\001Invalid data\\002 found\\033[0m\\r\\n' >&2\nexit 1\n",
+            "ffmpeg failed: part-0.mp4: Invalid data found"},
+    };
+    const fs::path bin = TestHome::path() / "bin";
+    fs::create_directories(bin);
+    fs::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
+    const std::string ffmpeg = (bin / "ffmpeg").string();
+    const fs::path take = TestHome::path() / "takes" / "botched.mp4";
+    testing::makeTake(take, 2);
+    const fs::path earlier = TestHome::path() / "takes" / "botched-export.mp4";
+    testing::writeText(earlier, "the earlier export");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        testing::writeText(bin / "ffmpeg", std::string("#!/bin/sh\n") + test.script);
+        fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+        ::setenv("FFMPEG_PATH", ffmpeg.c_str(), 1);
+        ShownReview review(take, true);
+        QuickReviewPane& pane = review.pane();
+        pane.exportButton()->click();
+        ASSERT_TRUE(review.waitFor([&] { return !pane.exporting(); }, 30000));
+        ::unsetenv("FFMPEG_PATH");
+        EXPECT_EQ(pane.exportFailureText().toStdString(), test.failure);
+        EXPECT_EQ(pane.exportStatusText(), QString()) << "never called exported";
+        EXPECT_EQ(testing::readText(earlier), "the earlier export");
+        for (const auto& entry : fs::directory_iterator(take.parent_path()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".zephyl-export")) << entry.path();
+        saveShot(*review.page, test.failure.starts_with("ffmpeg failed") ? "review-export-failed.png" : "review-export-unreadable.png");
+    }
 }
 
 TEST(QuickReviewIntegration, ShareLinkUploadsTheExportAndShowsCopiesAndAnnouncesTheLink)
