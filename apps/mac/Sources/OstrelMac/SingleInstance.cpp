@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -47,9 +48,26 @@ std::optional<SingleInstance::Request> SingleInstance::parse(const QByteArray& l
     return std::nullopt;
 }
 
-SingleInstance::SingleInstance(QString folder, QObject* parent)
+std::string SingleInstance::sentence(Note note, const QString& where)
+{
+    switch (note) {
+    case Note::none:
+        return {};
+    case Note::runningElsewhere:
+        return "A studio is already running on this data folder (" + where.toStdString()
+            + ") but did not answer; it may have been started with another runtime folder.";
+    case Note::unreachable:
+        return "the running studio did not answer.";
+    case Note::noHandOver:
+        return "Later starts cannot hand their links to this studio: " + where.toStdString() + " cannot be written.";
+    }
+    return {};
+}
+
+SingleInstance::SingleInstance(QString folder, QString homeLock, QObject* parent)
     : QObject(parent)
     , m_folder(std::move(folder))
+    , m_homeLockPath(std::move(homeLock))
 {
 }
 
@@ -61,6 +79,8 @@ SingleInstance::~SingleInstance()
     // lock with the process, and the next start takes over a lock whose process is gone.
     if (m_lock && m_lock->isLocked())
         (void)m_lock.release();
+    if (m_homeLock && m_homeLock->isLocked())
+        (void)m_homeLock.release();
 }
 
 QString SingleInstance::socketPath() const
@@ -70,13 +90,31 @@ QString SingleInstance::socketPath() const
 
 bool SingleInstance::claim()
 {
+    m_note = Note::none;
+    if (!m_homeLockPath.isEmpty()) {
+        QDir().mkpath(QFileInfo(m_homeLockPath).path());
+        m_homeLock = std::make_unique<QLockFile>(m_homeLockPath);
+        // Only a lock whose process is gone is taken over; a running studio's lock never ages out.
+        m_homeLock->setStaleLockTime(0);
+        // A data folder that cannot be written holds no lock; the studio still starts and says
+        // what fails on it, and a second one could not write there either.
+        if (!m_homeLock->tryLock(0) && m_homeLock->error() == QLockFile::LockFailedError) {
+            m_note = Note::runningElsewhere;
+            return false;
+        }
+    }
     QDir().mkpath(m_folder);
     QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_lock = std::make_unique<QLockFile>(QDir(m_folder).filePath("app.lock"));
-    // Only a lock whose process is gone is taken over; a running studio's lock never ages out.
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0))
-        return false;
+    if (!m_lock->tryLock(0)) {
+        if (m_lock->error() == QLockFile::LockFailedError) {
+            m_note = Note::unreachable;
+            return false;
+        }
+        m_note = Note::noHandOver;
+        return true;
+    }
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // A socket left by a studio that ended without removing it.

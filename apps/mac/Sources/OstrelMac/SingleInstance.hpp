@@ -1,5 +1,8 @@
-// One studio per user. The first process takes a lock file and listens on an owner-only local
-// socket, $XDG_RUNTIME_DIR/ostrel/app.sock; a later process finds the lock taken and hands its
+// One studio per user and data folder. The first process takes the data folder's lock file
+// (".ostrel/studio.lock": a studio given another runtime folder, or none, still finds it), then a
+// lock file beside an owner-only local socket, $XDG_RUNTIME_DIR/ostrel/app.sock, where it listens.
+// A runtime folder that cannot be written leaves the studio running without the hand-over; a
+// later process finds a lock taken and hands its
 // request to the running one (an ostrel:// link, or "raise the window" for a plain start) as one
 // line of at most 4096 bytes, then ends. The running studio reads each line from the socket and
 // reports it; a longer line, or one that is not a request, closes that connection unread. The lock
@@ -40,12 +43,21 @@ public:
     [[nodiscard]] static QByteArray line(const Request& request);
     [[nodiscard]] static std::optional<Request> parse(const QByteArray& line);
 
-    explicit SingleInstance(QString folder = SingleInstance::folder(), QObject* parent = nullptr);
+    // Why claim() gave the studio up or what it could not do; runningElsewhere and unreachable are
+    // for the later process, noHandOver for the studio that runs.
+    enum class Note { none, runningElsewhere, unreachable, noHandOver };
+    [[nodiscard]] static std::string sentence(Note note, const QString& where);
+
+    // `homeLock` is the data folder's lock file; empty leaves the data folder unlocked (tests of
+    // the hand-over alone).
+    explicit SingleInstance(QString folder = SingleInstance::folder(), QString homeLock = {}, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is the studio: it holds the lock and listens. False when another
-    // studio runs (its lock is held and it answers).
+    // True when this process is the studio: it holds the locks (and listens unless note() says
+    // noHandOver). False when another studio holds the data folder's lock (runningElsewhere: it
+    // may listen in another runtime folder) or the runtime folder's.
     [[nodiscard]] bool claim();
+    [[nodiscard]] Note note() const { return m_note; }
     // Sends the request to the running studio; false when none answers within `timeoutMs`.
     [[nodiscard]] bool forward(const Request& request, int timeoutMs = 3000);
     [[nodiscard]] QString socketPath() const;
@@ -58,6 +70,9 @@ private:
     void read(QLocalSocket* socket);
 
     QString m_folder;
+    QString m_homeLockPath;
+    Note m_note = Note::none;
+    std::unique_ptr<QLockFile> m_homeLock;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
 };

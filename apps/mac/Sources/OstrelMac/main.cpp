@@ -22,6 +22,7 @@
 #include <chrono>
 #include <csignal>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -67,7 +68,9 @@ int main(int argc, char** argv)
             if (argument.starts_with("ostrel:"))
                 request.link = argument;
         }
-        ostrel::SingleInstance instance;
+        const ostrel::LegacyPaths paths {ostrel::SourceBoard::defaultHome()};
+        ostrel::SingleInstance instance(ostrel::SingleInstance::folder(),
+            QString::fromStdString((paths.dotOstrel() / ostrel::HomeFiles::studioLock).string()));
         if (!instance.claim()) {
             // A link the running studio would refuse unread is refused here, with its reason: one
             // too long for the hand-over would otherwise read as a studio that did not answer.
@@ -77,10 +80,16 @@ int main(int argc, char** argv)
                     return 1;
                 }
             if (!instance.forward(request))
-                ostrel::Log::write("the running studio did not answer.");
+                ostrel::Log::write(ostrel::SingleInstance::sentence(instance.note(),
+                    QString::fromStdString(paths.dotOstrel().string())));
             return 0;
         }
-        (void)ostrel::Log::openFile(ostrel::LegacyPaths {ostrel::SourceBoard::defaultHome()}.logFile());
+        // The data folder holds takes, the catalog and the share session: the user's alone.
+        std::error_code unchanged;
+        std::filesystem::permissions(paths.dotOstrel(), std::filesystem::perms::owner_all, unchanged);
+        (void)ostrel::Log::openFile(paths.logFile());
+        if (instance.note() == ostrel::SingleInstance::Note::noHandOver)
+            ostrel::Log::write(ostrel::SingleInstance::sentence(instance.note(), ostrel::SingleInstance::folder()));
         int code = 0;
         {
             ostrel::StudioApplication studio;

@@ -14,6 +14,8 @@ inline constexpr std::string_view dataFolder = ".ostrel";
 // In the data folder.
 inline constexpr std::string_view settings = "settings.json";
 inline constexpr std::string_view settingsLock = "settings.lock";
+// Held by the one studio that works on this data folder, whatever runtime folder it was given.
+inline constexpr std::string_view studioLock = "studio.lock";
 inline constexpr std::string_view studioState = "studio.json";
 inline constexpr std::string_view streamPresets = "stream-presets.json";
 inline constexpr std::string_view liveEndpoint = "live-endpoint.json";

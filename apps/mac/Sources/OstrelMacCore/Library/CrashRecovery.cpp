@@ -84,10 +84,12 @@ void CrashRecovery::write(const std::filesystem::path& folder, const std::vector
     for (const auto& item : items)
         open.push_back(itemJSON(item));
     const std::string text = AtomicFile::jsonText({{"open", open}});
+    // The takes a crash cut off are the presenter's alone, as the data folder is.
+    constexpr auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
     try {
-        AtomicFile::write(file, text, fileManager);
+        AtomicFile::write(file, text, fileManager, ownerOnly);
     } catch (const std::filesystem::filesystem_error&) {
-        AtomicFile::write(file, text, fileManager);
+        AtomicFile::write(file, text, fileManager, ownerOnly);
     }
 }
 

@@ -89,10 +89,12 @@ CatalogRead LibraryDesk::readCatalog(const std::filesystem::path& url, const Fil
 void LibraryDesk::writeCatalog(const nlohmann::json& catalog, const std::filesystem::path& url, FileManager& fileManager)
 {
     const auto text = AtomicFile::jsonText(catalog);
+    // What the presenter recorded and named is theirs alone, as the data folder is.
+    constexpr auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
     try {
-        AtomicFile::write(url, text, fileManager);
+        AtomicFile::write(url, text, fileManager, ownerOnly);
     } catch (const std::filesystem::filesystem_error&) {
-        AtomicFile::write(url, text, fileManager);
+        AtomicFile::write(url, text, fileManager, ownerOnly);
     }
 }
 

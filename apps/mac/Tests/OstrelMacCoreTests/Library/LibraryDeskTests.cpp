@@ -1,6 +1,7 @@
 #include "Library/LibraryDesk.hpp"
 
 #include "Home/LegacyPaths.hpp"
+#include "Library/CrashRecovery.hpp"
 #include "Library/LibraryShortcut.hpp"
 
 #include "Support/FakeFileManager.hpp"
@@ -84,6 +85,18 @@ TEST(LibraryCatalog, WriteRetriesOnceAndKeepsTheOldFileOnSecondFailure)
     files.fail(FileOperation::write, "studio-catalog", 2);
     EXPECT_THROW(LibraryDesk::writeCatalog({{"seq", 2}}, path, files), std::filesystem::filesystem_error);
     EXPECT_EQ(LibraryDesk::readCatalog(path, files).document["seq"], 1);
+}
+
+TEST(LibraryCatalog, TheCatalogAndTheRecoveryJournalAreOwnerOnly)
+{
+    const auto folder = TestHome::path() / "lib";
+    LibraryDesk::writeCatalog({{"seq", 1}}, folder / "studio-catalog.json", FileManager::standard());
+    CrashRecovery::write(folder, {CrashRecovery::Item {"recording", (folder / "take.mp4").string()}}, FileManager::standard());
+    for (const char* name : {"studio-catalog.json", "recovery-open.json"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(std::filesystem::status(folder / name).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
 }
 
 TEST(LibraryCatalog, CoverSequenceRaisesSeqToTheIdsOfARestoredProject)

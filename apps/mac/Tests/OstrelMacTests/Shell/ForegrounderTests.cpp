@@ -276,6 +276,33 @@ TEST(SingleInstanceTests, ALaterStartHandsItsLinkToTheRunningStudioOverAnOwnerOn
     EXPECT_EQ(heard[0].link, "ostrel://auth?token=x&state=y");
 }
 
+TEST(SingleInstanceTests, TheDataFolderLockHoldsWhateverTheRuntimeFolderAndSaysWhatIsTheCase)
+{
+    const auto runtime = [](const char* name) {
+        return QString::fromStdString((testing::TestHome::path() / name / "ostrel").string());
+    };
+    const QString homeLock = QString::fromStdString((testing::TestHome::path() / ".ostrel" / "studio.lock").string());
+    SingleInstance running(runtime("runtime-a"), homeLock);
+    ASSERT_TRUE(running.claim());
+    EXPECT_EQ(running.note(), SingleInstance::Note::none);
+
+    SingleInstance elsewhere(runtime("runtime-b"), homeLock);
+    EXPECT_FALSE(elsewhere.claim()) << "a second studio ran on the same data folder";
+    EXPECT_EQ(elsewhere.note(), SingleInstance::Note::runningElsewhere);
+    EXPECT_FALSE(elsewhere.forward({}, 300)) << "nobody listens in the other runtime folder";
+
+    // A studio on another data folder whose runtime folder cannot be written runs, and says that
+    // later starts cannot reach it, not that a studio did not answer.
+    const std::filesystem::path locked = testing::TestHome::path() / "not-a-folder";
+    testing::writeText(locked, "a file where the runtime folder should be");
+    SingleInstance alone(QString::fromStdString((locked / "ostrel").string()),
+        QString::fromStdString((testing::TestHome::path() / "other" / ".ostrel" / "studio.lock").string()));
+    EXPECT_TRUE(alone.claim());
+    EXPECT_EQ(alone.note(), SingleInstance::Note::noHandOver);
+    EXPECT_EQ(SingleInstance::sentence(alone.note(), "/run/x"),
+        "Later starts cannot hand their links to this studio: /run/x cannot be written.");
+}
+
 TEST(SingleInstanceTests, TheLockHoldsUntilTheFirstProcessEndsEvenAfterItsInstanceIsGone)
 {
     const QString folder = QString::fromStdString((testing::TestHome::path() / "runtime" / "ostrel").string());

@@ -980,6 +980,38 @@ TEST(StudioProgramIntegration, ALaterStartHandsItsSignInLinkToTheRunningStudioAn
         << "only the studio that runs writes the log file";
 }
 
+TEST(StudioProgramIntegration, ASecondStudioOnTheSameDataFolderEndsWhateverItsRuntimeFolder)
+{
+    XcbShareableContent content;
+    const auto first = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *first, window));
+    EXPECT_EQ(std::filesystem::status(LegacyPaths {testing::TestHome::path()}.dotOstrel()).permissions()
+            & std::filesystem::perms::all,
+        std::filesystem::perms::owner_all)
+        << "the data folder is the user's alone";
+
+    // Another runtime folder: the second start finds no socket there, but the data folder's lock.
+    auto environment = studioEnvironment();
+    const std::filesystem::path other = testing::TestHome::path() / "other-runtime";
+    std::filesystem::create_directories(other);
+    std::filesystem::permissions(other, std::filesystem::perms::owner_all);
+    environment["XDG_RUNTIME_DIR"] = other.string();
+    const auto second = ChildProcess::launch({testing::builtProgram("OstrelMac"), {}, environment});
+    const auto ended = second->waitFor(20s);
+    if (!ended)
+        second->kill();
+    ASSERT_TRUE(ended) << "a second studio runs on the same data folder";
+    EXPECT_EQ(*ended, (ProcessExit {0, false})) << second->standardError();
+    EXPECT_THAT(second->standardError(), ::testing::HasSubstr("A studio is already running on this data folder ("
+        + LegacyPaths {testing::TestHome::path()}.dotOstrel().string() + ")"));
+    EXPECT_THAT(second->standardError(), ::testing::Not(::testing::HasSubstr("the running studio did not answer.")));
+    EXPECT_FALSE(first->waitFor(0s)) << "the first studio still runs";
+    first->terminate();
+    if (!first->waitFor(60s))
+        first->kill();
+}
+
 TEST(StudioProgramIntegration, ALaterStartRefusesALinkTooLongForTheHandOverWithItsReason)
 {
     std::filesystem::create_directories(testing::TestHome::path() / "runtime");
