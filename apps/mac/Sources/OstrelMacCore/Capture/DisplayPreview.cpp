@@ -340,7 +340,7 @@ void DisplayPreview::restart(const ScreenContentFilter& filter, const ScreenCapt
 void DisplayPreview::holdWindow(WindowCapture decision)
 {
     assign(m_hold, std::optional<WindowCapture>(decision));
-    m_excludedProcessIDs.clear();
+    m_hiddenAppProcessIDs.clear();
     m_heldDisplayID.reset();
     assign(m_displayHeld, false);
     setStatus(decision == WindowCapture::hidden ? "That app is hidden from capture." : "That window is gone.");
@@ -370,7 +370,7 @@ void DisplayPreview::markDisplayUnavailable(const CaptureChoice& choice)
         setStatus("No display is available.");
     }
     assign(m_displayHeld, true);
-    m_excludedProcessIDs.clear();
+    m_hiddenAppProcessIDs.clear();
     assign(m_image, std::shared_ptr<const Compositor::PreviewImage>());
     m_compositor->setCaptureHeld(true);
     m_sink->close();
@@ -395,7 +395,7 @@ void DisplayPreview::abandon(ScreenStream* stream)
 {
     m_capturing = false;
     m_audioAttached = false;
-    m_excludedProcessIDs.clear();
+    m_hiddenAppProcessIDs.clear();
     m_heldDisplayID.reset();
     assign(m_displayHeld, false);
     m_compositor->setCaptureHeld(false);
@@ -418,7 +418,7 @@ void DisplayPreview::stop()
     m_capturing = false;
     m_audioAttached = false;
     m_exceptingOwnWindows = false;
-    m_excludedProcessIDs.clear();
+    m_hiddenAppProcessIDs.clear();
     m_exceptedWindowIDs.clear();
     m_heldDisplayID.reset();
     assign(m_displayHeld, false);

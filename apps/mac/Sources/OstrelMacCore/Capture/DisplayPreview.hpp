@@ -290,7 +290,7 @@ private:
     CaptureChoice m_choice;
     std::int64_t m_choiceEpoch = 0;
     std::int64_t m_refreshGeneration = 0;
-    std::set<std::int32_t> m_excludedProcessIDs;
+    std::set<std::int32_t> m_hiddenAppProcessIDs;
     bool m_exceptingOwnWindows = false;
     std::set<std::uint32_t> m_exceptedWindowIDs;
     std::optional<std::uint32_t> m_heldDisplayID;

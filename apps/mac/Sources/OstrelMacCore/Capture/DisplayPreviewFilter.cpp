@@ -157,12 +157,14 @@ void DisplayPreview::rememberExcluded(const Content& content, const CaptureChoic
     assign(m_displayHeld, false);
     m_compositor->setCaptureHeld(false);
     if (choice.picture.kind == CaptureChoice::Picture::Kind::window) {
-        m_excludedProcessIDs.clear();
+        m_hiddenAppProcessIDs.clear();
         m_exceptingOwnWindows = false;
         m_exceptedWindowIDs.clear();
         return;
     }
-    m_excludedProcessIDs = hiddenProcessIDs(content, choice.hiddenAppNames, choice.hidesPrivateWindows);
+    // What the sync compares this with is the hidden programs alone: a private window's program
+    // kept in here would read as a change on every look.
+    m_hiddenAppProcessIDs = HiddenApps::processIDs(choice.hiddenAppNames, runningAppsOf(content));
     const KeepOut rules
         = keepOut(content, choice.hiddenAppNames, choice.hidesSelf, choice.hidesPrivateWindows, m_overlayWindowIDs);
     if (!choice.hidesSelf && !m_overlayWindowIDs.empty() && rules.exclusion
@@ -292,7 +294,7 @@ bool DisplayPreview::needsStreamSync(const CaptureChoice::Picture& picture, cons
             return true;
         }
     }
-    if (HiddenApps::processIDs(hidden, runningApps) != m_excludedProcessIDs)
+    if (HiddenApps::processIDs(hidden, runningApps) != m_hiddenAppProcessIDs)
         return true;
     return HideOstrel::exceptionsAreStale(m_exceptingOwnWindows, m_exceptedWindowIDs, windows, m_overlayWindowIDs);
 }

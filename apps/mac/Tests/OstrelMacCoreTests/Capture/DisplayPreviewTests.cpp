@@ -486,6 +486,25 @@ TEST(DisplayPreview, SyncNoticesANewOwnWindowAndADisplayThatReturns)
     EXPECT_TRUE(held.preview->needsStreamSync(CaptureChoice::Picture::display(9), {}, {}, {}, std::vector<std::uint32_t> {9}));
 }
 
+TEST(DisplayPreview, APrivateWindowKeptOutOfTheDisplayAsksForNoSyncOnLaterLooks)
+{
+    Studio studio;
+    ShareableSnapshot snapshot = desktop();
+    snapshot.windows.push_back(windowOf(70, 300, "Passwords", {300, 300, 500, 400}));
+    snapshot.applications.push_back(*snapshot.windows.back().owningApplication);
+    snapshot.existingWindowIDs.push_back(70);
+    studio.content.setSnapshot(snapshot);
+    CaptureChoice choice = choiceOf(CaptureChoice::Picture::display(1));
+    choice.hidesPrivateWindows = true;
+    studio.preview->use(choice);
+    const std::vector<WindowOwner> windows = {{notesWindow, "Notes"}, {ownWindow, "ostrel"}, {bubbleWindow, "ostrel"},
+        {70, "Passwords"}};
+    const std::vector<RunningApp> apps = {{100, "Notes"}, {selfPID, "ostrel"}, {300, "Passwords"}};
+    const std::vector<std::uint32_t> ids = {1, 2};
+    EXPECT_FALSE(studio.preview->needsStreamSync(choice.picture, windows, {}, apps, ids)) << "nothing changed";
+    EXPECT_TRUE(studio.preview->needsStreamSync(choice.picture, windows, {"Notes"}, apps, ids)) << "hidden set changed";
+}
+
 TEST(DisplayPreview, SystemAudioLineShowsThePeakEveryTwelfthBuffer)
 {
     Studio studio;
