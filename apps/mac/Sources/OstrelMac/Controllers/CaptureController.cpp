@@ -436,6 +436,7 @@ void CaptureController::dropStart(CaptureKind kind, const std::string& owner, st
     if (note) {
         setText(m_captureNote, *note);
         setText(m_recordNote, *note);
+        Log::write(*note);
     }
     bump();
 }

@@ -6,12 +6,14 @@
 #include "Library/LibraryView.hpp"
 #include "Library/RecoveryJournal.hpp"
 #include "Share/UploadDeskBookkeeping.hpp"
+#include "Studio/RecordDeck.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/TimeZone.hpp"
 #include "Takes/TakeLayout.hpp"
 
 #include <exception>
 #include <utility>
+#include <system_error>
 #include <vector>
 
 namespace ostrel {
@@ -29,10 +31,12 @@ RecordingStartFiles::Place RecordingStartFiles::place() const
     try {
         if (m_request.kind == CaptureKind::quick) {
             Place place {TakeLayout::quickMovie(folder, m_request.now, zone, m_files), {}};
+            // quickMovie makes the take's folder quietly; one that is still not there (a
+            // read-only or full disk) ends the start here, with the reason, before any clock runs.
             try {
-                m_files.createDirectories(folder);
-            } catch (const std::exception&) {
-                // quickMovie made the take's own folder; the recording folder is already there.
+                m_files.createDirectories(place.movie.parent_path());
+            } catch (const std::system_error& error) {
+                return {{}, RecordDeck::startFailureNote(error.code().message())};
             }
             return place;
         }

@@ -303,7 +303,14 @@ bool CompositorRecorder::openWriterLocked(const EncodedSample& sample)
     std::string error;
     std::unique_ptr<AssetWriter> writer = m_writers(m_url, AssetFileType::mp4, error);
     if (!writer) {
+        // The movie cannot be made where it belongs (a read-only or full disk): that is the
+        // writer's failure, which stops the take and is told, not a take that runs on unrecorded.
         m_failure = "writer";
+        if (!error.empty()) {
+            m_writeFailure = error;
+            m_failure += " " + error;
+        }
+        m_closed = true;
         return false;
     }
     const auto input = writer->addVideoPassthroughInput(*sample.format);
@@ -321,6 +328,8 @@ bool CompositorRecorder::openWriterLocked(const EncodedSample& sample)
     }
     if (!writer->startWriting()) {
         m_failure = "start " + writer->errorDescription();
+        m_writeFailure = writer->errorDescription();
+        m_closed = true;
         return false;
     }
     writer->startSession(sample.presentation);

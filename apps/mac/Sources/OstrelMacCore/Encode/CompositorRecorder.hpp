@@ -106,8 +106,9 @@ public:
     // Of the submitted frames, the repeats of a last picture for slots no frame reached.
     [[nodiscard]] std::int64_t repeatedFrames() const;
     [[nodiscard]] std::string failure() const;
-    // The writer's own reason once it failed writing the movie ("take.mp4.part cannot be written:
-    // No space left on device"); from then on nothing more is taken. Empty otherwise.
+    // The writer's own reason once it failed making or writing the movie ("take.mp4.part cannot be
+    // written: No space left on device", "… cannot be created: Read-only file system"); from then
+    // on nothing more is taken. Empty otherwise.
     [[nodiscard]] std::string writeFailure() const;
     // The last accepted frame's time plus one frame, in milliseconds; 0 before any.
     [[nodiscard]] std::uint64_t mediaDurationMs() const;

@@ -55,4 +55,12 @@ std::string RecordDeck::writeFailureNote(std::string_view writerError, bool kept
         kept ? "What was recorded until then is saved." : "Recording did not save.");
 }
 
+std::string RecordDeck::startFailureNote(std::string_view reason)
+{
+    std::string shown = trimmed(reason);
+    while (!shown.empty() && shown.back() == '.')
+        shown.pop_back();
+    return shown.empty() ? std::string("Recording did not start.") : fmt::format("Recording did not start: {}.", shown);
+}
+
 } // namespace ostrel

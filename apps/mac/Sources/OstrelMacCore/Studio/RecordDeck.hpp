@@ -22,5 +22,8 @@ namespace ostrel::RecordDeck {
 // left on device. What was recorded until then is saved." (or "… Recording did not save." when no
 // movie was kept). The reason is the text after the writer's last ": ".
 [[nodiscard]] std::string writeFailureNote(std::string_view writerError, bool kept);
+// The note of a take that could not begin, with the system's reason: "Recording did not start:
+// Read-only file system."
+[[nodiscard]] std::string startFailureNote(std::string_view reason);
 
 } // namespace ostrel::RecordDeck

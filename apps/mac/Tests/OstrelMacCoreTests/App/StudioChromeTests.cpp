@@ -37,6 +37,8 @@ TEST(RecordDeck, ClockLevelsAndStatus)
     EXPECT_EQ(RecordDeck::writeFailureNote("take.mp4.part cannot be finished: Disk quota exceeded.", false),
         "Recording stopped: Disk quota exceeded. Recording did not save.");
     EXPECT_EQ(RecordDeck::writeFailureNote("", false), "Recording stopped: the movie could not be written. Recording did not save.");
+    EXPECT_EQ(RecordDeck::startFailureNote("Read-only file system"), "Recording did not start: Read-only file system.");
+    EXPECT_EQ(RecordDeck::startFailureNote(" "), "Recording did not start.");
 }
 
 TEST(StudioChrome, MetersAndPillShareTheDeckRules)

@@ -236,6 +236,18 @@ TEST(CompositorRecorder, AWriterThatFailsWritingClosesTheRecordingAndKeepsItsRea
     EXPECT_EQ(rig.recorder->failure(), "append No space left on device") << "the finish keeps the first reason";
 }
 
+TEST(CompositorRecorder, AMovieThatCannotBeMadeIsTheWritersFailureWithItsReason)
+{
+    Rig rig(FakeAssetWriterScript {.refusesFile = true});
+    EXPECT_TRUE(rig.recorder->append(frame(64, 36, 1), 64, 36));
+    ASSERT_TRUE(testing::until([&] { return !rig.recorder->writeFailure().empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(rig.recorder->writeFailure(), "Read-only file system") << "the take stops and says why";
+    rig.now = 11.0;
+    EXPECT_FALSE(rig.recorder->append(frame(64, 36, 2), 64, 36)) << "nothing more is taken";
+    rig.recorder->finish();
+    EXPECT_EQ(rig.recorder->writeFailure(), "Read-only file system");
+}
+
 TEST(CompositorRecorder, AStopBeforeAnyFrameOpensNothing)
 {
     Rig rig;

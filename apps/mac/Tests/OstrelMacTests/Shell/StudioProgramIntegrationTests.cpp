@@ -798,6 +798,26 @@ void leaveFree(const std::filesystem::path& folder, std::uintmax_t left)
     testing::writeText(filler, std::string(free - left, 'x'));
 }
 
+// Ends the studio as SIGTERM does, within a minute.
+void endStudio(ChildProcess& studio)
+{
+    studio.terminate();
+    const auto ended = studio.waitFor(60s);
+    if (!ended)
+        studio.kill();
+    ASSERT_TRUE(ended.has_value());
+}
+
+// Whether the inspector shows an amber note whose line reaches down to `row` of the window.
+bool amberNoteShown(const QImage& shot, int row)
+{
+    for (int x = 1140; x < 1300; ++x)
+        for (int y = row; y < row + 12; ++y)
+            if (testing::near(shot.pixelColor(x, y), ZephylTheme::amber(), 40))
+                return true;
+    return false;
+}
+
 // The child side of AFullDiskStopsTheTakeAtOnceAndKeepsWhatWasWritten: the studio's home is the
 // small tmpfs the parent mounted at OSTREL_TEST_SMALL_DISK, in a mount namespace of its own.
 TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
@@ -842,13 +862,7 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
     // The one-line amber "Saving the recording." in the inspector gives way to the two lines that
     // say why the take stopped ("Recording stopped: No space left on device. What was recorded
     // until then is saved.").
-    const auto stopNoteShown = [&](const QImage& shot) {
-        for (int x = 1140; x < 1300; ++x)
-            for (int y = 450; y < 462; ++y)
-                if (testing::near(shot.pixelColor(x, y), ZephylTheme::amber(), 40))
-                    return true;
-        return false;
-    };
+    const auto stopNoteShown = [](const QImage& shot) { return amberNoteShown(shot, 450); };
     const std::string stoppedAndSaved = "Recording stopped: No space left on device. What was recorded until then is saved.";
     const auto timesSaid = [&] {
         std::size_t count = 0;
@@ -928,26 +942,70 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
     leaveFree(home, 64 * 1024);
     ASSERT_NO_FATAL_FAILURE(recordAndStop(0.0, "small-disk-stopped-early.png", stopped, saved));
     EXPECT_LT(std::filesystem::file_size(stopped), 64u * 1024) << "stopped before the disk filled";
-
-    studio->terminate();
-    const auto ended = studio->waitFor(60s);
-    if (!ended)
-        studio->kill();
-    ASSERT_TRUE(ended.has_value());
+    ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
 }
 
-TEST(StudioProgramIntegration, AFullDiskStopsTheTakeAtOnceAndKeepsWhatWasWritten)
+// Runs the disabled test `child` in a mount namespace of its own, on a small tmpfs at a folder of
+// the test's home that `mount` (a shell line, the folder as "$0") prepares, as an unprivileged user
+// may mount one.
+void runOnOwnMount(const std::string& mount, const std::string& child, std::chrono::seconds limit)
 {
     const std::filesystem::path disk = testing::TestHome::path() / "small-disk";
     std::filesystem::create_directories(disk);
     ProcessOptions options;
     options.program = "/usr/bin/unshare";
-    options.arguments = {"-rm", "sh", "-c", R"(mount -t tmpfs -o size=30m tmpfs "$0" && exec "$@")", disk.string(),
-        std::filesystem::read_symlink("/proc/self/exe").string(),
-        "--gtest_filter=StudioProgramIntegration.DISABLED_RecordsOnASmallDisk", "--gtest_also_run_disabled_tests"};
+    options.arguments = {"-rm", "sh", "-c", mount + R"( && exec "$@")", disk.string(),
+        std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=StudioProgramIntegration." + child,
+        "--gtest_also_run_disabled_tests"};
     options.environment["OSTREL_TEST_SMALL_DISK"] = disk.string();
-    const ProcessResult result = runProcess(std::move(options), 240s);
+    const ProcessResult result = runProcess(std::move(options), limit);
     EXPECT_EQ(result.exit, (ProcessExit {0, false})) << result.output << result.error;
+}
+
+TEST(StudioProgramIntegration, AFullDiskStopsTheTakeAtOnceAndKeepsWhatWasWritten)
+{
+    runOnOwnMount(R"(mount -t tmpfs -o size=30m tmpfs "$0")", "DISABLED_RecordsOnASmallDisk", 240s);
+}
+
+// The child side of ARecordingOnAReadOnlyHomeStopsAtOnceAndSaysWhy: the studio's home is the
+// tmpfs the parent mounted at OSTREL_TEST_SMALL_DISK and made read-only once the home was there.
+TEST(StudioProgramIntegration, DISABLED_RecordsOnAReadOnlyHome)
+{
+    const char* disk = std::getenv("OSTREL_TEST_SMALL_DISK");
+    ASSERT_TRUE(disk) << "started by ARecordingOnAReadOnlyHomeStopsAtOnceAndSaysWhy";
+    const std::filesystem::path home(disk);
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    // Started as a person would; nothing of the test writes to the read-only home.
+    const auto studio = ChildProcess::launch({testing::builtProgram("OstrelMac"), {}, studioEnvironment(home)});
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    input.moveTo(static_cast<int>(window->frame.x) + 700, static_cast<int>(window->frame.y) + 400);
+    input.button(1, true);
+    input.button(1, false);
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    const std::string said = "Recording did not start: Read-only file system.";
+    EXPECT_TRUE(testing::until([&] { return studio->standardError().find(said) != std::string::npos; }, 20s))
+        << studio->standardError();
+    // The inspector says it in amber, and the take is over: the clock stands still rather than
+    // counting a take that records nothing.
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    QImage first;
+    EXPECT_TRUE(testing::until([&] { return amberNoteShown(first = screenshot(window->frame, shots / "read-only-home.png"), 432); }, 10s));
+    EXPECT_TRUE(testing::until([&] {
+        QImage later = screenshot(window->frame, shots / "read-only-home-later.png");
+        return later.copy(880, 785, 130, 40) == first.copy(880, 785, 130, 40);
+    }, 5s)) << "the clock still runs";
+    EXPECT_FALSE(recordingPart(home)) << "no movie is being written";
+    ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+}
+
+TEST(StudioProgramIntegration, ARecordingOnAReadOnlyHomeStopsAtOnceAndSaysWhy)
+{
+    // The home's folders are made first, as a studio that ran there before left them.
+    runOnOwnMount(R"(mount -t tmpfs -o size=30m tmpfs "$0" && mkdir -m 700 "$0/runtime" "$0/.ostrel" && mount -o remount,ro "$0")",
+        "DISABLED_RecordsOnAReadOnlyHome", 200s);
 }
 
 TEST(StudioProgramIntegration, ALaterStartHandsItsSignInLinkToTheRunningStudioAndEnds)
