@@ -1,6 +1,7 @@
 #include "Support/AtomicFile.hpp"
 
 #include "Support/FileManager.hpp"
+#include "Support/UserError.hpp"
 #include "Support/UUID.hpp"
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,10 @@
 namespace fs = std::filesystem;
 
 namespace ostrel {
+
+// What a store says when a text it was given, most often a file name, is not valid UTF-8.
+static constexpr std::string_view invalidTextSentence
+    = "A file name here is not valid UTF-8, so it cannot be stored. Rename the file and try again.";
 
 // Makes the rename itself durable: without it a crash right after the rename can bring back the
 // old directory entry.
@@ -43,7 +48,15 @@ void AtomicFile::write(const fs::path& path, std::string_view bytes, FileManager
 
 std::string AtomicFile::jsonText(const nlohmann::json& value)
 {
-    return value.dump(2) + "\n";
+    try {
+        return value.dump(2) + "\n";
+    } catch (const nlohmann::json::type_error& error) {
+        // A file name that is not UTF-8 (a take copied from another system) cannot be stored as
+        // JSON text; nothing is written, and the person reads why instead of the parser's words.
+        if (error.id == 316)
+            throw UserError(std::string(invalidTextSentence));
+        throw;
+    }
 }
 
 void AtomicFile::writeJSON(const fs::path& path, const nlohmann::json& value, FileManager& fileManager, std::optional<fs::perms> mode)

@@ -6,6 +6,7 @@
 
 #include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/UserError.hpp"
 
 #include "TestHome.hpp"
 
@@ -97,6 +98,21 @@ TEST(LibraryCatalog, TheCatalogAndTheRecoveryJournalAreOwnerOnly)
         EXPECT_EQ(std::filesystem::status(folder / name).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
+}
+
+TEST(LibraryCatalog, ATakeNameThatIsNotUTF8IsRefusedWithASentenceAndTheCatalogKept)
+{
+    const auto path = TestHome::path() / "lib" / "studio-catalog.json";
+    LibraryDesk::writeCatalog({{"seq", 1}}, path, FileManager::standard());
+    const std::string before = testing::readText(path);
+    const nlohmann::json row {{"path", (TestHome::path() / "take-\xff\xfe.mp4").string()}};
+    try {
+        LibraryDesk::writeCatalog({{"seq", 2}, {"rows", nlohmann::json::array({row})}}, path, FileManager::standard());
+        ADD_FAILURE() << "stored";
+    } catch (const UserError& error) {
+        EXPECT_STREQ(error.what(), "A file name here is not valid UTF-8, so it cannot be stored. Rename the file and try again.");
+    }
+    EXPECT_EQ(testing::readText(path), before);
 }
 
 TEST(LibraryCatalog, CoverSequenceRaisesSeqToTheIdsOfARestoredProject)
