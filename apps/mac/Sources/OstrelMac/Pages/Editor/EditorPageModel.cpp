@@ -9,6 +9,7 @@
 #include "Editor/EditorPreview.hpp"
 #include "Editor/ExportProbe.hpp"
 #include "Editor/ExportRun.hpp"
+#include "Editor/ReviewExport.hpp"
 #include "Editor/MarkerLegend.hpp"
 #include "Editor/MotionEdits.hpp"
 #include "Editor/SequenceExport.hpp"
@@ -926,27 +927,16 @@ void EditorPageModel::exportCut()
         return;
     }
     const std::filesystem::path take = *s.selected;
-    const std::uint64_t length = MovieDuration::milliseconds(take);
-    auto plan = TakeExport::plan(take, program, length, 0, 0, 30, "", m_files);
-    if (plan.refusal == TakeExport::missingSize || plan.needsSourceRate) {
-        const auto probe = TakeExport::probe(take, program);
-        if (!probe.message.empty()) {
-            s.message = probe.message;
-            emit changed();
-            return;
-        }
-        plan = TakeExport::plan(take, program, length, probe.width, probe.height, probe.fps, probe.rate, m_files);
-    }
-    if (!plan.refusal.empty()) {
-        s.message = plan.refusal;
-        emit changed();
-        return;
-    }
     s.message = "Exporting the cut.";
     FileManager& files = m_files;
     m_exportCancel = std::make_shared<std::atomic<bool>>(false);
-    startExport(take.string(), [plan, &files, cancel = m_exportCancel](std::string& name) {
+    // Reading the take's length and probing its picture take up to seconds each: the plan is made
+    // with the run, off the main thread, as the quick review makes it.
+    startExport(take.string(), [take, program, &files, cancel = m_exportCancel](std::string& name) {
+        const TakeExport::Plan plan = ReviewExport::prepare(take, program, MovieDuration::milliseconds(take), files);
         name = std::filesystem::path(plan.output).filename().string();
+        if (!plan.refusal.empty())
+            return plan.refusal;
         return TakeExport::run(plan, files, TakeExport::watchedFfmpeg(cancel));
     }, 0);
 }
