@@ -82,13 +82,25 @@ std::optional<ProbedMovie> probe(const std::filesystem::path& file)
 
 std::string decodeErrors(const std::filesystem::path& file)
 {
+    // The frames keep their own times on the way to the null output (a take's times are not
+    // evenly spaced), and what that output's muxer says about them is not the file's fault.
     const auto result = runProcess({.program = "/usr/bin/ffmpeg",
                                        .arguments = {"-nostdin", "-hide_banner", "-nostats", "-v", "error", "-err_detect",
-                                           "+crccheck+bitstream+buffer", "-i", file.string(), "-f", "null", "-"}},
+                                           "+crccheck+bitstream+buffer", "-i", file.string(), "-fps_mode", "passthrough",
+                                           "-f", "null", "-"}},
         std::chrono::seconds(60));
     if (result.exit.status != 0 && result.error.empty())
         return "cannot run ffmpeg";
-    return result.error;
+    std::string said;
+    std::size_t start = 0;
+    while (start < result.error.size()) {
+        const std::size_t end = std::min(result.error.find('\n', start), result.error.size());
+        const std::string line = result.error.substr(start, end - start);
+        if (!line.starts_with("[null @"))
+            said += line + "\n";
+        start = end + 1;
+    }
+    return said;
 }
 
 std::vector<std::string> topLevelBoxes(const std::filesystem::path& file)
