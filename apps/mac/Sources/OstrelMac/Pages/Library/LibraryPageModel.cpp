@@ -5,6 +5,7 @@
 #include "Editor/MarkerSteps.hpp"
 #include "Editor/MotionEdits.hpp"
 #include "Foregrounder.hpp"
+#include "Kit/ShareLinkCopy.hpp"
 #include "Kit/ShareKitServices.hpp"
 #include "Kit/TakeFileActions.hpp"
 #include "Kit/TakeThumbs.hpp"
@@ -26,6 +27,7 @@
 #include "Platform/Workspace/Workspace.hpp"
 #include "Playback/TakeVolume.hpp"
 #include "QtMainExecutor.hpp"
+#include "Share/ShareLinkActions.hpp"
 #include "Share/ShareConstants.hpp"
 #include "Share/ShareDeskInput.hpp"
 #include "Share/ShareDeskSession.hpp"
@@ -1234,8 +1236,14 @@ void LibraryPageModel::finishShare(int token, const std::string& source, const L
     if (!m_watchLink.empty()) {
         // xclip holds the selection for a moment before it answers: off the main thread.
         BackgroundTasks& background = m_services.background ? *m_services.background : BackgroundTasks::detached();
-        Clipboard* board = &clipboard();
-        background.launch([board, link = m_watchLink] { (void)board->copyText(link); });
+        MainExecutor& main = m_services.mainExecutor ? *m_services.mainExecutor : QtMainExecutor::shared();
+        ShareLinkCopy::start(clipboard(), background, main, m_watchLink,
+            [self = QPointer<LibraryPageModel>(this), link = m_watchLink](const std::optional<std::string>& failure) {
+                if (!self || !failure || self->m_watchLink != link)
+                    return;
+                self->m_shareNote = ShareLinkActions::withCopyFailure(self->m_shareNote, *failure);
+                emit self->changed();
+            });
         m_services.notifications.post(std::string(ShareConstants::uploadNotification), {{"link", m_watchLink}});
     }
     m_linkedPath = LibraryShare::claim(open.value_or(""), source, m_watchLink);
