@@ -44,6 +44,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,39 @@ TEST(LibraryPageTests, ATagMatchingNothingOffersToClearTheFilters)
     EXPECT_TRUE(page.browse()->clearFiltersButton()->isHidden());
     click(page.browse()->recordButton());
     EXPECT_EQ(studio.menu.windows().pages().page("A").section, ShellSection::quick);
+}
+
+TEST(LibraryPageTests, ATagPopoverClosedByAClickOutsideEndsTaggingSoTheNextTagOpensIt)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    LibraryPage page(a.model);
+    render(page, QSize(1400, 900));
+    a.settle();
+    QCoreApplication::processEvents();
+    for (TakeCard* card : page.browse()->grid()->findChildren<TakeCard*>())
+        click(card->pickToggle());
+    QCoreApplication::processEvents();
+    LibraryBulkBar& bar = *page.bulkBar();
+    ASSERT_TRUE(bar.isVisible()) << a.model.pickedTakes().size() << " picked of "
+                                 << page.browse()->grid()->findChildren<TakeCard*>().size();
+    click(bar.tagButton());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(a.model.tagging());
+    ASSERT_TRUE(bar.tagPopover()->isVisible());
+
+    // A press outside the popover, where the desktop delivers it: to the popup's window.
+    QWindow* popup = bar.tagPopover()->windowHandle();
+    ASSERT_NE(popup, nullptr);
+    QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(-200, -200));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar.tagPopover()->isVisible());
+    EXPECT_FALSE(a.model.tagging());
+
+    click(bar.tagButton());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(a.model.tagging());
+    EXPECT_TRUE(bar.tagPopover()->isVisible()) << "the next Tag press shows the popover again";
 }
 
 TEST(LibraryPageTests, BulkActionsTagMoveAndTrashThePickedTakes)
@@ -549,6 +583,36 @@ TEST(LibraryPageTests, PlayerKeysShuttleReverseAndPauseOnlyInTheFocusedWindow)
     a.model.closeTake();
     shortcut("player-play");
     EXPECT_FLOAT_EQ(a.player.rate(), 0) << "no take open, no play";
+}
+
+TEST(LibraryPageTests, OpeningATakePlaysItThroughTheTransportSoTheFirstLDoublesIt)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    a.appear();
+    a.model.openTake(a.model.shownTakes().front());
+    ASSERT_EQ(a.player.status(), MediaPlayer::Status::playing);
+    EXPECT_FLOAT_EQ(a.player.rate(), 1);
+    studio.rig.notifications->post("ostrel.shortcut", {{"id", "shuttle-forward"}});
+    studio.rig.settle();
+    EXPECT_FLOAT_EQ(a.player.rate(), 2) << "the transport read the opened take as playing at 1×";
+}
+
+TEST(LibraryPageTests, ARecoveryRequestFindsTheTakeTheSamePassMoved)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A", /*rigRunners=*/true);
+    const fs::path older = studio.shelf.paths.dotOstrel() / "take-2024-03-07-0915.mp4";
+    testing::writeText(older, "older take");
+    const std::string placed
+        = (studio.shelf.paths.dotOstrel() / "takes/2024/03/07/take-2024-03-07-0915/take-2024-03-07-0915.mp4").string();
+    studio.menu.recovery().setOpen(older.string(), std::string("A"));
+    a.model.openPendingRecovery();
+    studio.rig.settle();
+    EXPECT_TRUE(fs::exists(placed)) << "the pass moved the take into its folder";
+    ASSERT_TRUE(a.model.opened()) << a.model.message();
+    EXPECT_EQ(a.model.opened()->path, placed);
+    EXPECT_EQ(a.model.message(), "");
 }
 
 TEST(LibraryPageTests, ThePlayerPaneDrivesThePlayerAndActsOnTheOpenTake)

@@ -300,6 +300,10 @@ void LibraryPageModel::launchPass(std::vector<std::string> open, LibraryStamp st
             if (!self)
                 return;
             self->m_refreshing = false;
+            // Even a pass whose view is dropped has moved takes on disk.
+            if (read && !self->m_recoveryTarget.empty())
+                self->m_recoveryTarget = LibraryPlayback::recoveredPath(self->m_recoveryTarget, read->report)
+                                             .value_or(self->m_recoveryTarget);
             if (generation != self->m_passGeneration || self->m_passAgain) {
                 self->reload();
                 return;
@@ -361,8 +365,10 @@ void LibraryPageModel::openPendingRecovery()
     if (path.empty())
         return;
     m_recovery->setOpen("", std::nullopt);
-    // The pass follows the migration; where it moved the take is already in the catalog then.
-    reload([this, target = trimmed(path)] {
+    // The pass may move the take while it follows the migration: the request follows it there.
+    m_recoveryTarget = trimmed(path);
+    reload([this] {
+        const std::string target = std::exchange(m_recoveryTarget, std::string());
         for (const LibraryTake& take : m_library.takes) {
             if (take.path == target) {
                 openTake(take);
@@ -532,11 +538,13 @@ void LibraryPageModel::openTake(const LibraryTake& take)
     m_services.player.replace(std::filesystem::path(opened.path));
     m_services.player.setVolume(m_loudness);
     m_menuRate = 1.0f;
-    m_services.player.setRate(1.0f);
+    // Through the transport, so that it reads playing at 1× and the first L doubles it.
     if (LibraryPlayback::beginsPlaying(opened))
-        m_services.player.play();
-    else
+        m_transport->play(1.0f, m_services.player);
+    else {
+        m_services.player.setRate(1.0f);
         m_services.player.pause();
+    }
     if (before != std::optional<std::string>(opened.path))
         openedPathChanged(before);
     emit changed();
