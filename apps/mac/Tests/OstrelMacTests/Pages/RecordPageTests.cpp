@@ -266,7 +266,7 @@ TEST(LayoutRowTests, TheCameraPartSaysTheBubbleFileIsDamaged)
     EXPECT_EQ(testing::readText(file), "{\"display_id\": 1}");
 }
 
-TEST(StudioPreviewTests, WithNoCameraPictureTheCameraCardAndSwitchSayOffUntilOneArrives)
+TEST(StudioPreviewTests, WithNoCameraPictureTheCardSaysOffAndTheSwitchStillTurnsTheCameraOff)
 {
     Studio studio;
     StudioPreview page(studio.studio, ShellConcerns::studio(studio.menu), "A", studio.desktop());
@@ -281,7 +281,16 @@ TEST(StudioPreviewTests, WithNoCameraPictureTheCameraCardAndSwitchSayOffUntilOne
         const SourceCard* card = page.strip()->cameraCard();
         return std::tuple {card->isOn(), card->name(), Studio::find<SwitchRow>(row, "cameraOnSwitch")->toggle()->isOn()};
     };
+    EXPECT_EQ(seen(), std::tuple(false, QString("Off"), true)) << "enabled, though no camera is drawn";
+
+    // A press turns the camera off while none is plugged in; the next one turns it on again.
+    render(row, QSize(320, 900));
+    KitToggle* toggle = Studio::find<SwitchRow>(row, "cameraOnSwitch")->toggle();
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+    EXPECT_FALSE(studio.compositor.isCameraEnabled());
     EXPECT_EQ(seen(), std::tuple(false, QString("Off"), false));
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+    EXPECT_TRUE(studio.compositor.isCameraEnabled());
 
     const auto layout = PixelLayout::of(pixelFormatBGRA, 64, 48);
     const PixelBufferRef buffer = PixelBuffer::allocate(*layout, false);

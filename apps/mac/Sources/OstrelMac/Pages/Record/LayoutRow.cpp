@@ -211,8 +211,9 @@ void LayoutRow::buildCamera()
         const Compositor& compositor = m_preview->compositor();
         const RecordTabRules::Enablement usable = RecordTabRules::enablement(compositor.isRecording(),
             compositor.isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_concerns.captures.capture()));
-        // The switch shows whether the camera is drawn, not only asked for: off with no camera found.
-        cameraOn->setOn(compositor.isCameraEnabled() && compositor.cameraExtent().width > 0);
+        // The switch is what was asked for, so that it can be turned off while no camera is found
+        // (the strip's camera card and the note say that none is drawn).
+        cameraOn->setOn(compositor.isCameraEnabled());
         mirror->setOn(compositor.isCameraMirrored());
         outline->setEnabled(usable.look);
         shapeBar->setActive(usable.look);
