@@ -11,6 +11,8 @@
 #include "Library/LibraryTrash.hpp"
 #include "Pages/Library/CollectionRow.hpp"
 #include "Pages/Library/LibraryBrowse.hpp"
+#include "Kit/PlaybackView.hpp"
+#include "Kit/TakeScrubBar.hpp"
 #include "Pages/Library/LibraryBulkBar.hpp"
 #include "Pages/Library/LibraryPage.hpp"
 #include "Pages/Library/LibraryPageModel.hpp"
@@ -633,6 +635,12 @@ TEST(LibraryPageTests, ThePlayerPaneDrivesThePlayerAndActsOnTheOpenTake)
     EXPECT_FALSE(pane.renameButton()->isEnabled()) << "nothing to rename yet";
     EXPECT_TRUE(pane.shareButton()->isEnabled());
     EXPECT_EQ(pane.shareButton()->toolTip(), "Share the open take");
+    a.player.setDuration(65);
+    a.player.setTime(21.5);
+    TakeScrubBar* scrub = pane.playback()->scrubBar();
+    ASSERT_TRUE(scrub->isVisible()) << "the library's player shows its scrub bar";
+    QTRY_COMPARE(scrub->elapsedText(), QStringLiteral("0:21.5"));
+    EXPECT_EQ(scrub->totalText(), "1:05.0");
     testing::saveScreenshot(render(page, QSize(1400, 900)), "library-player");
 
     a.player.pause();
