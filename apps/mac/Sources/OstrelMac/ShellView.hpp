@@ -7,6 +7,7 @@
 // as the controller wants. Main thread.
 #pragma once
 
+#include "App/SettingsPane.hpp"
 #include "App/SettingsTab.hpp"
 #include "App/ShellModel.hpp"
 #include "Controllers/StudioMenu.hpp"
@@ -75,6 +76,9 @@ private:
     std::string m_windowID;
     WindowStudio m_studio;
     SettingsTab m_settingsTab = SettingsTab::updates;
+    // The pane the next settings page opens on, when a page asked for one (the editor's speech
+    // model advice opens Transcription); none: the window's tab decides.
+    std::optional<SettingsPane> m_settingsOpening;
     bool m_openedOnLook = false;
     bool m_appeared = false;
     std::optional<ShellSection> m_section;

@@ -249,6 +249,7 @@ QWidget* EditorPage::buildEditor()
     // The inspector scrolls within the column's whole height.
     inspector->content()->setAlignment(Qt::Alignment());
     m_inspector = new EditorInspector(m_model, buildCutSection(), inspector);
+    connect(m_inspector, &EditorInspector::openSettings, this, &EditorPage::openSettingsRequested);
     inspector->content()->addWidget(m_inspector, 1);
     row->addWidget(inspector);
     return page;
