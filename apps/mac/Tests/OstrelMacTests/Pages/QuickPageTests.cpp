@@ -11,6 +11,8 @@
 #include "Kit/ValueControls.hpp"
 #include "Pages/Record/BubbleControls.hpp"
 #include "Pages/Quick/QuickInspector.hpp"
+#include "Audio/MicMonitorPlayer.hpp"
+#include "Platform/AudioPlayback/FakeAudioPlayers.hpp"
 #include "Pages/Quick/QuickPage.hpp"
 #include "Pages/Quick/QuickReviewPane.hpp"
 #include "Platform/Media/FakePlayer.hpp"
@@ -146,6 +148,28 @@ TEST(QuickPageTests, TheCountdownSwitchRetitlesTheButtonAndIsHeldWhileATakeRecor
     page.inspector()->showTab(QuickInspector::QuickTab::bubble);
     EXPECT_TRUE(page.inspector()->countdownSwitch()->isEnabled()) << "it follows quick takes only";
     EXPECT_FALSE(page.inspector()->cornerPad()->swapButton()->isEnabled());
+}
+
+// The look tab stays open while a microphone arrives: "Hear it" follows the microphone feed.
+TEST(QuickPageTests, HearItFollowsAMicrophoneThatArrivesWhileTheTabShows)
+{
+    Quick quick;
+    FakeAudioPlayers players;
+    const auto test = MicMonitorPlayer::make(quick.rig.main, players);
+    QuickPage page(quick.studio, ShellConcerns::quick(quick.menu), "A", LayoutRow::Desktop {nullptr, nullptr, test});
+    render(page, QSize(1400, 900));
+    page.inspector()->showTab(QuickInspector::QuickTab::look);
+    QCoreApplication::processEvents();
+    auto* hear = page.inspector()->findChild<QAbstractButton*>("hearIt");
+    ASSERT_NE(hear, nullptr);
+    ASSERT_FALSE(quick.studio.devices->microphoneName());
+    EXPECT_FALSE(hear->isEnabled()) << "no microphone yet";
+
+    quick.rig.microphones.setSources({{"alsa_input.usb-mic", "USB Mic"}}, "alsa_input.usb-mic");
+    quick.studio.startDevices();
+    quick.rig.settle();
+    ASSERT_TRUE(quick.studio.devices->microphoneName());
+    QTRY_VERIFY(hear->isEnabled());
 }
 
 TEST(QuickPageTests, StopOpensTheReviewOfTheTakeAndCloseReturnsToCapture)

@@ -333,7 +333,7 @@ void LayoutRow::buildCapture()
 {
     auto* capture = new InspectorSection("Capture", 4, this);
     capture->add(new MicNoiseReductionRow(m_concerns.looks, m_preview->compositor(), m_desktop.microphoneTest,
-        !m_sources->microphones().empty(), saidText(noiseHelp), capture));
+        [this] { return !m_sources->microphones().empty(); }, saidText(noiseHelp), capture));
     auto* systemAudio = new SwitchRow("System audio", false, switchHeight, capture);
     systemAudio->setObjectName("systemAudioSwitch");
     auto* cursor = new SwitchRow("Show the cursor", false, switchHeight, capture);

@@ -510,7 +510,7 @@ void SourcesColumn::buildMicrophone()
     SourceBoard& sources = *m_feeds.sources;
     m_built.push_back(new Kicker(pageText(StudioFolds::title(StudioFold::microphones)), ZephylTheme::muted(), this));
     m_built.push_back(new MicNoiseReductionRow(m_concerns.looks, m_feeds.preview->compositor(), m_feeds.microphoneTest,
-        m_feeds.devices->microphoneName().has_value(), saidText(noiseHelp), this));
+        [this] { return m_feeds.devices->microphoneName().has_value(); }, saidText(noiseHelp), this));
     if (sources.microphones().empty())
         note("No microphones found.", ZephylTheme::muted());
     std::vector<std::string> ids;
