@@ -10,6 +10,8 @@
 #include "Kit/SelectionControls.hpp"
 #include "Kit/ValueControls.hpp"
 #include "Pages/Record/BubbleControls.hpp"
+#include "Kit/PlaybackView.hpp"
+#include "Kit/TakeScrubBar.hpp"
 #include "Pages/Quick/QuickInspector.hpp"
 #include "Audio/MicMonitorPlayer.hpp"
 #include "Platform/AudioPlayback/FakeAudioPlayers.hpp"
@@ -185,6 +187,10 @@ TEST(QuickPageTests, StopOpensTheReviewOfTheTakeAndCloseReturnsToCapture)
     ASSERT_EQ(quick.player->replaced().size(), 1u);
     EXPECT_EQ(quick.player->replaced().front(), quick.movie);
     EXPECT_EQ(quick.player->rate(), 0) << "the take is shown paused";
+    quick.player->setDuration(1);
+    TakeScrubBar* scrub = quick.page.review()->playback()->scrubBar();
+    ASSERT_TRUE(scrub->isVisible()) << "the review's player shows its scrub bar";
+    QTRY_COMPARE(scrub->totalText(), QStringLiteral("0:01.0"));
     testing::saveScreenshot(render(quick.page, QSize(1400, 900)), "quick-page-review");
 
     quick.page.review()->findChild<QAbstractButton*>("closeReview")->click();
