@@ -529,9 +529,10 @@ void LibraryPageModel::openTake(const LibraryTake& take)
     m_transport->forgetStep();
     m_services.player.replace(std::filesystem::path(opened.path));
     m_services.player.setVolume(m_loudness);
-    m_menuRate = 1.0f;
-    m_services.player.setRate(1.0f);
-    if (LibraryPlayback::beginsPlaying(opened))
+    const TakeSpeedStep start = TakeSpeed::openingLibraryTake(LibraryPlayback::beginsPlaying(opened));
+    m_menuRate = start.speed.value;
+    m_services.player.setRate(start.speed.value);
+    if (start.playing)
         m_services.player.play();
     else
         m_services.player.pause();
@@ -1062,22 +1063,15 @@ void LibraryPageModel::pressPlay(bool playing)
 
 void LibraryPageModel::pressSpace()
 {
-    if (m_services.player.rate() != 0 || reversing()) {
-        m_transport->pause(m_services.player);
-    } else {
-        m_menuRate = 1.0f;
-        m_transport->play(1.0f, m_services.player);
-    }
+    if (const TakeSpeedStep step = m_transport->pressSpace(m_menuRate, m_services.player); step.playing)
+        m_menuRate = step.speed.value;
     emit changed();
 }
 
 void LibraryPageModel::shuttle(const std::string& word)
 {
     if (word == "shuttle-forward") {
-        const bool paused = m_services.player.status() == MediaPlayer::Status::paused;
-        const float rate = m_transport->shuttle().pressingForward(paused).value;
-        m_menuRate = rate;
-        m_transport->play(rate, m_services.player);
+        m_menuRate = m_transport->shuttleForward(m_services.player);
     } else if (word == "shuttle-reverse") {
         m_transport->reverse(m_services.player);
     } else if (word == "shuttle-pause") {
