@@ -26,6 +26,7 @@
 #include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/NotificationCenter.hpp"
+#include "Support/Text.hpp"
 #include "Support/TimeZone.hpp"
 #include "Support/UUID.hpp"
 #include "Takes/CaptionTrack.hpp"
@@ -1088,14 +1089,8 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
             if (SpeechDesk::replacesSavedTranscript(status) && std::filesystem::exists(url, error)) {
                 try {
                     TakeEditor::storeTranscript(url, status, files);
-                    for (const auto& cue : status.cues) {
-                        bool inWord = false;
-                        for (const char c : cue.text) {
-                            const bool space = std::string_view(" \t\n\r\v\f").find(c) != std::string_view::npos;
-                            words += !space && !inWord ? 1 : 0;
-                            inWord = !space;
-                        }
-                    }
+                    for (const auto& cue : status.cues)
+                        words += wordCount(cue.text);
                 } catch (const std::exception& failure) {
                     note = failure.what();
                     problem = SpeechDesk::Problem::other;
