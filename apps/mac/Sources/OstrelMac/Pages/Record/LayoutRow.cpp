@@ -1,6 +1,7 @@
 #include "Pages/Record/LayoutRow.hpp"
 
 #include "App/RecordTabRules.hpp"
+#include "App/SourceCards.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Controllers/BubbleController.hpp"
@@ -212,7 +213,7 @@ void LayoutRow::buildCamera()
         const RecordTabRules::Enablement usable = RecordTabRules::enablement(compositor.isRecording(),
             compositor.isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_concerns.captures.capture()));
         // The switch shows whether the camera is drawn, not only asked for: off with no camera found.
-        cameraOn->setOn(compositor.isCameraEnabled() && compositor.cameraExtent().width > 0);
+        cameraOn->setOn(SourceCards::cameraDrawn(compositor.isCameraEnabled(), compositor.cameraExtent().width));
         mirror->setOn(compositor.isCameraMirrored());
         outline->setEnabled(usable.look);
         shapeBar->setActive(usable.look);
