@@ -6,6 +6,7 @@
 #include "Editor/ClickZoom.hpp"
 #include "Editor/CleanCutActions.hpp"
 #include "Editor/EditDispatcher.hpp"
+#include "Editor/EditorPlayhead.hpp"
 #include "Editor/EditorPreview.hpp"
 #include "Editor/ExportProbe.hpp"
 #include "Editor/ExportRun.hpp"
@@ -553,13 +554,11 @@ void EditorPageModel::showStored(const std::filesystem::path& owner)
 {
     auto& s = m_state;
     const std::uint64_t stored = composed() ? EditSequence::playhead(owner, m_files) : s.peek.playheadMs;
-    if (!s.lastStoredMs || *s.lastStoredMs != stored) {
-        s.lastStoredMs = stored;
-        if (stored != s.shownMs) {
-            s.shownMs = stored;
-            ++s.seekSerial;
-        }
-    }
+    const EditorPlayhead::AfterReload after = EditorPlayhead::afterReload(s.shownMs, stored, s.lastStoredMs);
+    s.lastStoredMs = stored;
+    s.shownMs = after.ms;
+    if (after.seek)
+        ++s.seekSerial;
 
     const std::filesystem::path acted = target().value_or(owner);
     s.cleanCutRevision = TakeEditor::cleanCuts(acted, m_files);
