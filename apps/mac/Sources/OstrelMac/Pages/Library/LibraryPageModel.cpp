@@ -772,9 +772,8 @@ void LibraryPageModel::retargetOpenTake(const std::string& path)
     if (!m_opened || path == m_opened->path)
         return;
     MediaPlayer& player = m_services.player;
-    const float rate = player.rate();
-    const double seconds = player.currentTime();
-    const bool usable = std::isfinite(seconds) && seconds >= 0;
+    const LibraryPlayback::Resume resume
+        = LibraryPlayback::Resume::afterMove(player.currentTime(), player.rate(), /*valid=*/player.item() != 0);
     const LibraryTake* take = takeAt(path);
     std::string title = take ? LibraryRename::shownTitle(path, take->title, TimeZone::current()) : m_opened->title;
     m_opened = LibraryPlayback::Opened {path, std::move(title)};
@@ -783,9 +782,10 @@ void LibraryPageModel::retargetOpenTake(const std::string& path)
     m_transport->forgetStep();
     player.pause();
     player.replace(std::filesystem::path(path));
-    if (usable) {
+    const float rate = resume.rate;
+    if (resume.seek) {
         const QPointer<LibraryPageModel> self(this);
-        player.seek(seconds, [self, rate](MediaPlayer::ItemId, bool) {
+        player.seek(resume.seconds, [self, rate](MediaPlayer::ItemId, bool) {
             QMetaObject::invokeMethod(QCoreApplication::instance(), [self, rate] {
                 if (self && rate > 0)
                     self->m_services.player.setRate(rate);
