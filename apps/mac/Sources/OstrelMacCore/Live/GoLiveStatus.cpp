@@ -89,21 +89,6 @@ std::string GoLiveSession::label(GoLiveStep after, std::uint32_t retries, bool s
     return "Idle";
 }
 
-std::optional<LiveProgram::ExplicitStop> LiveProgram::explicitStop(std::string_view raw)
-{
-    if (raw == "menu")
-        return ExplicitStop::menu;
-    if (raw == "shortcut")
-        return ExplicitStop::shortcut;
-    if (raw == "liveButton")
-        return ExplicitStop::liveButton;
-    if (raw == "windowClose")
-        return ExplicitStop::windowClose;
-    if (raw == "quit")
-        return ExplicitStop::quit;
-    return std::nullopt;
-}
-
 bool LiveProgram::opensFile(bool alreadyRecording)
 {
     return !alreadyRecording;

@@ -42,7 +42,6 @@ namespace GoLiveSession {
 
 namespace LiveProgram {
 enum class ExplicitStop { menu, shortcut, liveButton, windowClose, quit };
-[[nodiscard]] std::optional<ExplicitStop> explicitStop(std::string_view raw);
 [[nodiscard]] bool opensFile(bool alreadyRecording);
 [[nodiscard]] bool closesOnStop(const std::optional<std::filesystem::path>& openedURL,
     const std::optional<std::filesystem::path>& recordingURL);
