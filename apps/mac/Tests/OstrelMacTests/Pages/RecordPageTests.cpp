@@ -15,6 +15,7 @@
 #include "Pages/Record/SourcesColumn.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Kit/KitField.hpp"
+#include "Platform/CaptureDevices/CaptureDevices.hpp"
 #include "Platform/AudioPlayback/FakeAudioPlayers.hpp"
 #include "Pages/Record/InspectorCards.hpp"
 #include "Pages/Record/KeepOutSection.hpp"
@@ -35,6 +36,7 @@
 #include "TestHome.hpp"
 #include "ShellConcerns.hpp"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QGraphicsEffect>
@@ -508,6 +510,68 @@ TEST(CutoutRowTests, TheCutoutGoesStraightToTheCompositorAndTheMaskThroughTheRef
     EXPECT_DOUBLE_EQ(studio.compositor.cutoutLook().edge, 0.5) << "the mask keeps still while recording";
     click(row.cutoutSwitch()->toggle());
     EXPECT_FALSE(studio.compositor.cutoutLook().cutout) << "the cutout itself may change at any time";
+}
+
+TEST(SourcesColumnTests, APinOnADisplayRowIsKeptByTheBoardAndTheRowSaysUnpin)
+{
+    Studio studio;
+    studio.rig.content.setScreens({ShareableScreen {1, {0, 0, 1920, 1080}, "Left", "left"},
+        ShareableScreen {2, {1920, 0, 1920, 1080}, "Right", "right"}});
+    const WindowStudio& window = studio.studio;
+    window.sources->refresh(SourceBoard::defaultHome());
+    SourcesColumn column(SourcesColumn::Kind::screen, {window.sources, window.preview, window.devices, window.secondCamera, nullptr},
+        {studio.menu.bubble(), studio.menu.looks(), studio.menu.captures(), studio.menu.windows(), studio.menu});
+    const auto pinNamed = [&column](const char* verb) -> QAbstractButton* {
+        for (QAbstractButton* button : column.findChildren<QAbstractButton*>()) {
+            const QString name = button->accessibleName();
+            if (name.startsWith(verb) && name.endsWith(" 2"))
+                return button;
+        }
+        return nullptr;
+    };
+    QAbstractButton* pin = pinNamed("Pin ");
+    ASSERT_NE(pin, nullptr);
+    EXPECT_FALSE(window.sources->isPinned("display", 2));
+    click(pin);
+    EXPECT_TRUE(window.sources->isPinned("display", 2));
+    QApplication::processEvents(); // the column rebuilds once the click is over
+    EXPECT_NE(pinNamed("Unpin "), nullptr);
+}
+
+TEST(SourcesColumnTests, PickingCamerasForTheLayoutAndUseSwitchesTheActiveOne)
+{
+    Studio studio;
+    studio.rig.devices.setDevices(CaptureMedia::video, {{"cam1", "Front"}, {"cam2", "Side"}});
+    const WindowStudio& window = studio.studio;
+    window.sources->refresh(SourceBoard::defaultHome());
+    SourcesColumn column(SourcesColumn::Kind::camera, {window.sources, window.preview, window.devices, window.secondCamera, nullptr},
+        {studio.menu.bubble(), studio.menu.looks(), studio.menu.captures(), studio.menu.windows(), studio.menu});
+    const auto named = [&column](const QString& name) -> QWidget* {
+        for (QWidget* widget : column.findChildren<QWidget*>()) {
+            if (widget->accessibleName() == name && !widget->isHidden())
+                return widget;
+        }
+        return nullptr;
+    };
+    const std::string layout(studio.compositor.layout().catalogName());
+    const auto members = [&] { return window.sources->seat(layout).members; };
+    // Both cameras join the layout's cast (one may be in it from the start).
+    for (const auto& [id, name] : {std::pair {"cam1", "Pick Front for this layout"}, std::pair {"cam2", "Pick Side for this layout"}}) {
+        const std::vector<std::string> now = members();
+        if (std::find(now.begin(), now.end(), id) == now.end()) {
+            click(named(name));
+            QApplication::processEvents();
+        }
+    }
+    ASSERT_EQ(members(), (std::vector<std::string> {"cam1", "cam2"}));
+    const std::string before = window.sources->seat(layout).active;
+    const QString other = before == "cam1" ? "Use Side" : "Use Front";
+    ASSERT_NE(named(other), nullptr) << "a picked camera that is not the active one offers Use";
+    click(named(other));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_NE(window.sources->persistedCameraID(), before) << "Use switches the program camera";
+    EXPECT_EQ(named(other), nullptr) << "the active camera offers no Use";
 }
 
 TEST(SourcesColumnTests, TheWindowFilterRefusesToChangeTheSourceWhileRecording)
