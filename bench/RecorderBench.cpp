@@ -17,6 +17,7 @@
 #include "Composite/Compositor.hpp"
 #include "Encode/CompositorRecorder.hpp"
 #include "Platform/Media/PixelBuffer.hpp"
+#include "Studio/RecordPaceMath.hpp"
 #include "Support/ChildProcess.hpp"
 
 #include <benchmark/benchmark.h>
@@ -127,7 +128,7 @@ void ffmpegEncodesTheSameFrames(benchmark::State& state)
 {
     const auto& ring = frames();
     const fs::path movie = scratch("ffmpeg.mp4");
-    const std::string rate = std::to_string(CompositorRecorder::bitRate(width, height, framesPerSecond, false));
+    const std::string rate = std::to_string(RecordPaceMath::recordBitrateBps(width, height, framesPerSecond, false));
     double spent = 0;
     for (auto _ : state) {
         const double before = cpuSeconds(RUSAGE_CHILDREN);

@@ -523,7 +523,7 @@ void CaptureController::afterStop(DisplayPreview& preview, const std::optional<s
     if (holder && (!m_captureHold || m_captureHold->window != *holder))
         return;
     const Compositor& compositor = preview.compositor();
-    const bool failed = !compositor.lastRecordingFailure().empty() || compositor.lastEncodedFrames() == 0;
+    const bool failed = !LiveProgram::acceptsSave(compositor.lastRecordingFailure(), compositor.lastEncodedFrames());
     m_captureHold.reset();
     if (const std::string writeFailure = compositor.lastRecordingWriteFailure(); !writeFailure.empty()) {
         // The writer stopped the take; what reached the disk before is the take's movie.

@@ -17,7 +17,7 @@ public:
     virtual void stop() = 0;
     // Stops and keeps the output's last state on show, so a failure that ended it stays readable;
     // an output without such a state just stops.
-    virtual void stopPreservingFailure() { stop(); }
+    virtual void stopAfterFailure() { stop(); }
     // Tightly packed BGRA, width * height * 4 bytes; true when the output took the frame.
     virtual bool append(std::string_view bgra, int width, int height) = 0;
     [[nodiscard]] virtual bool isRunning() const = 0;

@@ -1,5 +1,6 @@
 #include "Library/LibraryCollection.hpp"
 
+#include "Library/LibraryFolders.hpp"
 #include "Library/LibraryTags.hpp"
 #include "Library/LibraryTranscriptFilter.hpp"
 #include "Support/Text.hpp"
@@ -83,7 +84,7 @@ std::vector<LibraryTake> LibraryCollections::shownTakes(const LibraryView& libra
             continue;
         if (!LibraryTag::shows(take.tags, filters.tagQuery))
             continue;
-        if (!filters.categoryFilter.empty() && filters.categoryFilter != take.categoryID)
+        if (!LibraryCategoryFilter::shows(take.categoryID, filters.categoryFilter))
             continue;
         if (!LibraryTranscriptSearch::shows(take.title, take.transcript, filters.transcriptQuery))
             continue;

@@ -1,5 +1,6 @@
 #include "Live/PublishSession.hpp"
 
+#include "Live/GoLiveStatus.hpp"
 #include "Live/Publisher.hpp"
 
 #include <algorithm>
@@ -195,7 +196,7 @@ void PublishSession::run()
         pipe->terminate();
         lock.lock();
         m_pipe.reset();
-        if (reconnects >= 5 || !sent) {
+        if (GoLiveSession::step(/*cancel=*/false, /*exited=*/true, sent, reconnects) != GoLiveStep::reconnect) {
             m_label = "Idle";
             m_message = Publisher::redact(m_failure.empty() ? "stream ended before it was live" : m_failure, m_streamKey);
             m_cancel = true;
@@ -203,7 +204,7 @@ void PublishSession::run()
             return;
         }
         ++m_reconnects;
-        m_label = "Reconnecting \u00B7 retry " + std::to_string(m_reconnects);
+        m_label = GoLiveSession::label(GoLiveStep::reconnect, m_reconnects, /*streaming=*/true);
         m_message = "Reconnecting.";
         m_ready = false;
         m_readyAt.reset();

@@ -397,15 +397,6 @@ void SimulcastSession::watchProgramAudio(std::span<const float> samples, double 
     m_programWatch->audio(samples, sampleRate);
 }
 
-void SimulcastSession::stopPreservingFailure()
-{
-    const LiveHealthSnapshot last = snapshot();
-    if (last.encoder.failure)
-        stop(last);
-    else
-        stop(std::nullopt);
-}
-
 bool SimulcastSession::isRunning() const
 {
     bool running = false;

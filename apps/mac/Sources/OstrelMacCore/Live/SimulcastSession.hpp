@@ -71,10 +71,9 @@ public:
     void appendMicrophone(const MicAudioBuffer& buffer) override;
     void watchProgramFrame(std::string_view bgra, bool liveScreen) override;
     void watchProgramAudio(std::span<const float> samples, double sampleRate) override;
-    void stopPreservingFailure() override;
+    void stopAfterFailure() override;
 
     void stop(const std::optional<LiveHealthSnapshot>& terminal);
-    void stopAfterFailure();
     bool retry(const std::string& id);
     std::string setEnabled(const std::string& id, bool on);
     std::string updateTarget(const DestinationTarget& target);

@@ -663,5 +663,33 @@ TEST(DisplayPreview, IsoTargetsFollowTheSameKeepOut)
         DisplayPreview::isoTarget(ProjectSourceKind::systemAudio, "", privacy, content, 1)));
 }
 
+// The shell refreshes the pointer's frame when the window list changes: clicks of a window capture
+// are placed by where the window now stands and on which display.
+TEST(DisplayPreview, PointerFrameFollowsTheChosenWindowAndTheConfiguredPixels)
+{
+    Studio studio;
+    const std::vector<ListedWindow> windows = {{7, "Notes", "Notes", 800, 600, 2000, 100}, {8, "Flat", "Flat", 0, 600, 0, 0}};
+    const std::vector<ListedDisplay> displays = {{1, 0, 0, 1920, 1080, "A", "a"}, {2, 1920, 0, 1920, 1080, "B", "b"}};
+    const std::optional<ClickDisplay> before = studio.compositor->captureFrame();
+    for (const auto& [label, picture] : {std::pair {"a display", CaptureChoice::Picture::display(2)},
+             std::pair {"a window not listed", CaptureChoice::Picture::window(9)},
+             std::pair {"a window without width", CaptureChoice::Picture::window(8)}}) {
+        SCOPED_TRACE(label);
+        studio.preview->refreshPointerFrame(picture, windows, displays);
+        EXPECT_EQ(studio.compositor->captureFrame(), before) << "nothing to follow";
+    }
+
+    EXPECT_EQ(studio.preview->configuredCapturePixels(windows[0], displays), (OutputFrame {800, 600}))
+        << "no delivery configured: the window's own pixels";
+    studio.preview->refreshPointerFrame(CaptureChoice::Picture::window(7), windows, displays);
+    EXPECT_EQ(studio.compositor->captureFrame(), (ClickDisplay {2, 2000, 100, 800, 600, 800, 600}));
+
+    studio.compositor->setCaptureSize(1600, 1200);
+    EXPECT_EQ(studio.preview->configuredCapturePixels(windows[0], displays), (OutputFrame {1600, 1200}));
+    studio.preview->refreshPointerFrame(CaptureChoice::Picture::window(7), windows, {});
+    EXPECT_EQ(studio.compositor->captureFrame(), (ClickDisplay {0, 2000, 100, 800, 600, 1600, 1200}))
+        << "the delivered pixels, and no display when none holds the window";
+}
+
 } // namespace
 } // namespace ostrel

@@ -537,12 +537,13 @@ void LibraryPageModel::openTake(const LibraryTake& take)
     m_transport->forgetStep();
     m_services.player.replace(std::filesystem::path(opened.path));
     m_services.player.setVolume(m_loudness);
-    m_menuRate = 1.0f;
-    // Through the transport, so that it reads playing at 1× and the first L doubles it.
-    if (LibraryPlayback::beginsPlaying(opened))
-        m_transport->play(1.0f, m_services.player);
-    else {
-        m_services.player.setRate(1.0f);
+    const TakeSpeedStep start = TakeSpeed::openingLibraryTake(LibraryPlayback::beginsPlaying(opened));
+    m_menuRate = start.speed.value;
+    // Through the transport, so that it reads playing at the opening speed and the first L doubles it.
+    if (start.playing) {
+        m_transport->play(start.speed.value, m_services.player);
+    } else {
+        m_services.player.setRate(start.speed.value);
         m_services.player.pause();
     }
     if (before != std::optional<std::string>(opened.path))
@@ -781,9 +782,8 @@ void LibraryPageModel::retargetOpenTake(const std::string& path)
     if (!m_opened || path == m_opened->path)
         return;
     MediaPlayer& player = m_services.player;
-    const float rate = player.rate();
-    const double seconds = player.currentTime();
-    const bool usable = std::isfinite(seconds) && seconds >= 0;
+    const LibraryPlayback::Resume resume
+        = LibraryPlayback::Resume::afterMove(player.currentTime(), player.rate(), /*valid=*/player.item() != 0);
     const LibraryTake* take = takeAt(path);
     std::string title = take ? LibraryRename::shownTitle(path, take->title, TimeZone::current()) : m_opened->title;
     m_opened = LibraryPlayback::Opened {path, std::move(title)};
@@ -792,9 +792,10 @@ void LibraryPageModel::retargetOpenTake(const std::string& path)
     m_transport->forgetStep();
     player.pause();
     player.replace(std::filesystem::path(path));
-    if (usable) {
+    const float rate = resume.rate;
+    if (resume.seek) {
         const QPointer<LibraryPageModel> self(this);
-        player.seek(seconds, [self, rate](MediaPlayer::ItemId, bool) {
+        player.seek(resume.seconds, [self, rate](MediaPlayer::ItemId, bool) {
             QMetaObject::invokeMethod(QCoreApplication::instance(), [self, rate] {
                 if (self && rate > 0)
                     self->m_services.player.setRate(rate);
@@ -1072,22 +1073,15 @@ void LibraryPageModel::pressPlay(bool playing)
 
 void LibraryPageModel::pressSpace()
 {
-    if (m_services.player.rate() != 0 || reversing()) {
-        m_transport->pause(m_services.player);
-    } else {
-        m_menuRate = 1.0f;
-        m_transport->play(1.0f, m_services.player);
-    }
+    if (const TakeSpeedStep step = m_transport->pressSpace(m_menuRate, m_services.player); step.playing)
+        m_menuRate = step.speed.value;
     emit changed();
 }
 
 void LibraryPageModel::shuttle(const std::string& word)
 {
     if (word == "shuttle-forward") {
-        const bool paused = m_services.player.status() == MediaPlayer::Status::paused;
-        const float rate = m_transport->shuttle().pressingForward(paused).value;
-        m_menuRate = rate;
-        m_transport->play(rate, m_services.player);
+        m_menuRate = m_transport->shuttleForward(m_services.player);
     } else if (word == "shuttle-reverse") {
         m_transport->reverse(m_services.player);
     } else if (word == "shuttle-pause") {

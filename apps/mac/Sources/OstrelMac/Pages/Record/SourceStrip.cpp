@@ -377,7 +377,7 @@ void SourceStrip::redraw(std::chrono::steady_clock::time_point now)
     const double micPercent = RecordDeck::percent(compositor.recentMicrophoneLevel(now));
     const double systemPercent = RecordDeck::percent(compositor.recentSystemAudioLevel(now));
     // On only while a camera picture is there to draw: with no camera found, the card says "Off".
-    const bool cameraOn = compositor.isCameraEnabled() && compositor.cameraExtent().width > 0;
+    const bool cameraOn = SourceCards::cameraDrawn(compositor.isCameraEnabled(), compositor.cameraExtent().width);
     // A stream that failed or that the desktop took away leaves its last picture in the preview;
     // the card goes dim and says why instead of naming the screen.
     const std::string& status = m_preview->status();
