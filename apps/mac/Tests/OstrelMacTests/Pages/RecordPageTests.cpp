@@ -469,7 +469,7 @@ TEST(MicNoiseReductionRowTests, SwitchTestAndStopFollowTheCompositorAndThePlayer
     Studio studio;
     FakeAudioPlayers players;
     const auto test = MicMonitorPlayer::make(studio.rig.main, players, &waitForStop);
-    MicNoiseReductionRow row(studio.menu.looks(), studio.compositor, test, /*microphoneAvailable=*/true, "Help");
+    MicNoiseReductionRow row(studio.menu.looks(), studio.compositor, test, /*microphoneAvailable=*/[] { return true; }, "Help");
     EXPECT_FALSE(studio.compositor.micNoiseReduction());
     click(row.noiseSwitch()->toggle());
     EXPECT_TRUE(studio.compositor.micNoiseReduction());
@@ -492,7 +492,7 @@ TEST(MicNoiseReductionRowTests, SwitchTestAndStopFollowTheCompositorAndThePlayer
     row.hide();
     EXPECT_FALSE(test->busy()) << "leaving the screen stops a running test";
 
-    MicNoiseReductionRow without(studio.menu.looks(), studio.compositor, test, /*microphoneAvailable=*/false, "Help");
+    MicNoiseReductionRow without(studio.menu.looks(), studio.compositor, test, /*microphoneAvailable=*/[] { return false; }, "Help");
     EXPECT_FALSE(without.hearButton()->isEnabled()) << "no microphone, nothing to hear";
 }
 
