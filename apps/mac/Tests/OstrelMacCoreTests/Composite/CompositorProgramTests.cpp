@@ -8,6 +8,7 @@
 #include "Platform/Media/FakeAssetWriter.hpp"
 #include "Platform/PersonSegmentation/FakePersonSegmenter.hpp"
 #include "Platform/Media/PixelBuffer.hpp"
+#include "PixelFixtures.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
 
@@ -17,7 +18,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 
 namespace ostrel {
 namespace {
@@ -26,14 +26,7 @@ using testing::TestHome;
 
 PixelBufferRef picture(int width, int height, std::uint8_t value)
 {
-    PixelBufferRef buffer = PixelBuffer::allocate(*PixelLayout::of(pixelFormatBGRA, width, height), false);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = buffer->plane(0) + buffer->bytesPerRow(0) * y;
-        std::memset(row, value, static_cast<std::size_t>(width) * 4);
-        for (int x = 0; x < width; ++x)
-            row[x * 4 + 3] = 255;
-    }
-    return buffer;
+    return testing::greyPicture(width, height, value);
 }
 
 // Installs a segmenter for one test and restores the system one afterwards.
