@@ -4,11 +4,15 @@
 #include "Pages/Record/CameraBackgroundControls.hpp"
 
 #include "Composite/BackgroundLibrary.hpp"
+#include "Composite/PersonCutout.hpp"
 #include "Controllers/BubbleController.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Kit/ValueControls.hpp"
+#include "PixelFixtures.hpp"
+#include "Platform/PersonSegmentation/FakePersonSegmenter.hpp"
+#include "QtWait.hpp"
 #include "QtTestApplication.hpp"
 #include "StudioRig.hpp"
 #include "TestHome.hpp"
@@ -19,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <variant>
@@ -156,6 +161,47 @@ TEST(CameraBackgroundControlsTests, AChosenImageIsImportedAndShownOrRefusedWithI
 
     QTest::mouseClick(controls.chip(1), Qt::LeftButton);
     EXPECT_FALSE(controls.problem()->isVisibleTo(&controls)) << "a new background clears the import's problem";
+}
+
+// The compositor finds an image gone only while it draws: the note shows it on its next look,
+// with no command run in between.
+TEST(CameraBackgroundControlsTests, AnImageTheCompositorCannotReadShowsInTheNoteUnasked)
+{
+    // A person found in every frame, and the system's segmenter back afterwards.
+    struct Segmenter {
+        Segmenter()
+        {
+            PersonCutout::useSegmenter(
+                std::make_shared<FakePersonSegmenter>(PersonMask {std::vector<std::uint8_t>(16 * 16, 255), 16, 16}));
+        }
+        ~Segmenter()
+        {
+            PersonCutout::drain();
+            PersonCutout::useSegmenter(PersonSegmenter::system());
+        }
+    } segmenter;
+    BackgroundStudio studio;
+    studio.bubble().setBubbleShape(BubbleShape::circle, SourceBoard::defaultHome());
+    CameraBackgroundControls controls(studio.bubble(), studio.chooser());
+    testing::render(controls, QSize(320, 200));
+    studio.picked = orangeImage("beach.png");
+    QTest::mouseClick(controls.chip(2), Qt::LeftButton);
+    QTest::mouseClick(controls.chooseButton(), Qt::LeftButton);
+    const std::string id = studio.bubble().background().imageID();
+    ASSERT_FALSE(id.empty());
+    Compositor& compositor = studio.studio.preview->compositor();
+    const auto draw = [&] {
+        ASSERT_TRUE(compositor.presentCamera(*testing::greyPicture(64, 36, 150), "cam", "Cam"));
+        PersonCutout::drain();
+        ASSERT_TRUE(compositor.presentCamera(*testing::greyPicture(64, 36, 151), "cam", "Cam"));
+    };
+    draw();
+    EXPECT_EQ(compositor.backgroundProblem(), "");
+    std::filesystem::remove(BackgroundLibrary(SourceBoard::defaultHome()).file(id).value_or(""));
+    draw();
+    EXPECT_EQ(compositor.backgroundProblem(), BackgroundLibrary::unreadable);
+    EXPECT_TRUE(testing::untilHandled([&] { return controls.problem()->isVisibleTo(&controls); }, std::chrono::seconds(3)));
+    EXPECT_EQ(controls.problem()->text(), QString::fromUtf8(BackgroundLibrary::unreadable.data()));
 }
 
 } // namespace
