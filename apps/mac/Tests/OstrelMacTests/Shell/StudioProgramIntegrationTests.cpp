@@ -506,9 +506,20 @@ TEST(StudioProgramIntegration, TheLookTabTakesABackgroundImageChosenInTheFileDia
         return (dialog = titledWindow(content, studio->pid(), "Choose a still image for the program camera background."))
             .has_value();
     }, 10s)) << "the file dialog opened";
-    ASSERT_TRUE(testing::until([&] { return focusedWindow() == dialog->windowID; }, 10s)) << "the dialog takes the keys";
+    // Keys typed before the name field draws its focus ring would be lost.
+    QImage empty;
+    ASSERT_TRUE(testing::until([&] {
+        empty = screenshot(dialog->frame, shots / "studio-background-file-dialog.png");
+        return focusedWindow() == dialog->windowID && testing::near(empty.pixelColor(300, 356), QColor(23, 78, 38), 16);
+    }, 10s)) << "the dialog's name field takes the keys";
     typeText(input, (folder / "beach.png").string());
-    screenshot(dialog->frame, shots / "studio-background-file-dialog.png");
+    // Return only once the typed name (and the completer's list under it) holds still.
+    QImage typed;
+    ASSERT_TRUE(testing::until([&] {
+        const QImage previous = typed;
+        typed = screenshot(dialog->frame, shots / "studio-background-file-dialog-typed.png");
+        return typed != empty && typed == previous;
+    }, 10s)) << "the name shows in the dialog";
     // The name completer may take the first Return; the dialog takes the next.
     ASSERT_TRUE(testing::until([&] {
         pressChord(input, {XK_Return});
@@ -519,7 +530,10 @@ TEST(StudioProgramIntegration, TheLookTabTakesABackgroundImageChosenInTheFileDia
         return testing::near(shot.pixelColor(1286, 311), QColor(30, 140, 220), 16);
     }, 10s)) << "its thumbnail shows beside the button";
     // The window takes the keys again once clicked, as after any dialog.
-    click(input, window->frame, 700, 120);
+    ASSERT_TRUE(testing::until([&] {
+        click(input, window->frame, 700, 120);
+        return testing::until([&] { return focusedWindow() == window->windowID; }, 1s);
+    }, 10s)) << "the studio window takes the keys again";
     pressChord(input, {XK_Control_L, XK_q});
     ASSERT_TRUE(studio->waitFor(20s)) << "the studio did not quit";
     std::filesystem::remove_all(folder);
