@@ -9,6 +9,7 @@
 #include "Platform/PersonSegmentation/FakePersonSegmenter.hpp"
 #include "Platform/Media/PixelBuffer.hpp"
 #include "PixelFixtures.hpp"
+#include "SegmenterScope.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
 
@@ -29,24 +30,8 @@ PixelBufferRef picture(int width, int height, std::uint8_t value)
     return testing::greyPicture(width, height, value);
 }
 
-// Installs a segmenter for one test and restores the system one afterwards.
-struct SegmenterScope {
-    explicit SegmenterScope(std::shared_ptr<PersonSegmenter> segmenter) { PersonCutout::useSegmenter(std::move(segmenter)); }
-    ~SegmenterScope()
-    {
-        PersonCutout::drain();
-        PersonCutout::useSegmenter(PersonSegmenter::system());
-    }
-};
-
-std::shared_ptr<FakePersonSegmenter> personInTheMiddle()
-{
-    PersonMask mask {std::vector<std::uint8_t>(16 * 16, 0), 16, 16};
-    for (int y = 4; y < 12; ++y)
-        for (int x = 4; x < 12; ++x)
-            mask.bytes[static_cast<std::size_t>(y * 16 + x)] = 255;
-    return std::make_shared<FakePersonSegmenter>(mask);
-}
+using testing::personInTheMiddle;
+using testing::SegmenterScope;
 
 TEST(CompositorProgram, ComposesWhatIsPresent)
 {

@@ -11,8 +11,8 @@
 #include "Kit/SettingsLayout.hpp"
 #include "Kit/ValueControls.hpp"
 #include "PixelFixtures.hpp"
-#include "Platform/PersonSegmentation/FakePersonSegmenter.hpp"
 #include "QtWait.hpp"
+#include "SegmenterScope.hpp"
 #include "QtTestApplication.hpp"
 #include "StudioRig.hpp"
 #include "TestHome.hpp"
@@ -167,19 +167,7 @@ TEST(CameraBackgroundControlsTests, AChosenImageIsImportedAndShownOrRefusedWithI
 // with no command run in between.
 TEST(CameraBackgroundControlsTests, AnImageTheCompositorCannotReadShowsInTheNoteUnasked)
 {
-    // A person found in every frame, and the system's segmenter back afterwards.
-    struct Segmenter {
-        Segmenter()
-        {
-            PersonCutout::useSegmenter(
-                std::make_shared<FakePersonSegmenter>(PersonMask {std::vector<std::uint8_t>(16 * 16, 255), 16, 16}));
-        }
-        ~Segmenter()
-        {
-            PersonCutout::drain();
-            PersonCutout::useSegmenter(PersonSegmenter::system());
-        }
-    } segmenter;
+    const testing::SegmenterScope segmenter(testing::personInTheMiddle());
     BackgroundStudio studio;
     studio.bubble().setBubbleShape(BubbleShape::circle, SourceBoard::defaultHome());
     CameraBackgroundControls controls(studio.bubble(), studio.chooser());
