@@ -472,8 +472,13 @@ TEST(StudioProgramIntegration, TheLookTabTakesABackgroundImageChosenInTheFileDia
     XcbShareableContent content;
     testing::XTestInput input;
     ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
-    const std::filesystem::path folder = "/tmp/ostrel-background-" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder);
+    // A folder whose path the keys can type, gone again however the test ends.
+    struct Folder {
+        std::filesystem::path path = "/tmp/ostrel-background-" + std::to_string(::getpid());
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder() { std::filesystem::remove_all(path); }
+    } made;
+    const std::filesystem::path& folder = made.path;
     QImage photo(640, 360, QImage::Format_RGB32);
     photo.fill(QColor(30, 140, 220));
     ASSERT_TRUE(photo.save(QString::fromStdString((folder / "beach.png").string())));
@@ -536,7 +541,6 @@ TEST(StudioProgramIntegration, TheLookTabTakesABackgroundImageChosenInTheFileDia
     }, 10s)) << "the studio window takes the keys again";
     pressChord(input, {XK_Control_L, XK_q});
     ASSERT_TRUE(studio->waitFor(20s)) << "the studio did not quit";
-    std::filesystem::remove_all(folder);
 }
 
 TEST(StudioProgramIntegration, SaysItsVersionWithoutADisplayOrALockAndEnds)
