@@ -10,6 +10,7 @@
 #include "StudioApplication.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Kit/BrandMark.hpp"
 #include "Kit/ZephylTheme.hpp"
 #include "Live/Publisher.hpp"
 #include "Share/SignInLink.hpp"
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
         QApplication application(argc, argv);
         QApplication::setApplicationName("Ostrel");
         QApplication::setDesktopFileName("ostrel");
+        QApplication::setWindowIcon(ostrel::BrandMark::icon());
         ostrel::ZephylTheme::applyToApplication(application);
 
         ostrel::SingleInstance::Request request;

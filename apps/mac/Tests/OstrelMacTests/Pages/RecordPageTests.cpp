@@ -2,6 +2,7 @@
 // clicked, and checked against the controller and the compositor both ways.
 #include "Kit/KitButton.hpp"
 #include "Kit/KitToggle.hpp"
+#include "Kit/LimitedText.hpp"
 #include "Kit/SelectionControls.hpp"
 #include "Kit/ValueControls.hpp"
 #include "Live/FakeLiveFrameSink.hpp"
@@ -39,6 +40,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QMenu>
@@ -51,6 +53,7 @@
 #include <mutex>
 #include <stop_token>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <tuple>
 
@@ -237,6 +240,37 @@ TEST(PrompterTabTests, TheTwoButtonsSwapEnablementWithTheWindow)
     EXPECT_FALSE(tab.pauseButton()->isEnabled());
 }
 
+// A script of one long paragraph shows as 14 wrapped lines with their 5-point spacing, so the
+// rows and buttons under it stay in the tab; a short one takes only its own lines.
+TEST(PrompterTabTests, TheScriptPreviewKeepsToFourteenWrappedLines)
+{
+    Studio studio;
+    PrompterTab tab(studio.menu.prompter());
+    std::string paragraph;
+    for (int word = 0; word < 400; ++word)
+        paragraph += "word" + std::to_string(word) + " ";
+    PrompterScript script;
+    script.text = paragraph;
+    studio.menu.prompter().keep({{}, script}, "");
+    render(tab, QSize(300, 700));
+    const LimitedText& preview = *tab.script();
+    EXPECT_EQ(preview.shownLines(preview.width()), 14);
+    const QFontMetricsF metrics(preview.font());
+    EXPECT_EQ(preview.height(), static_cast<int>(std::ceil(14 * metrics.height() + 13 * 5)));
+    const QStringList lines = preview.shownText(preview.width());
+    ASSERT_EQ(lines.size(), 14);
+    EXPECT_TRUE(lines.front().startsWith("word0 word1"));
+    EXPECT_TRUE(paragraph.find(lines.back().toStdString()) != std::string::npos) << "lines are cut whole";
+    const QPoint buttons = tab.openButton()->mapTo(&tab, QPoint(0, tab.openButton()->height()));
+    EXPECT_LE(buttons.y(), 700) << "the buttons stay in view";
+    testing::saveScreenshot(render(tab, QSize(300, 700)), "prompter-tab-long-script");
+
+    script.text = "One\nTwo\nThree";
+    studio.menu.prompter().keep({{}, script}, "");
+    render(tab, QSize(300, 700));
+    EXPECT_EQ(tab.script()->shownLines(tab.script()->width()), 3);
+}
+
 TEST(BubbleControlsTests, ShapeBarAndSizeRowFollowTheController)
 {
     Studio studio;
@@ -315,6 +349,36 @@ TEST(StudioPreviewTests, WithNoCameraPictureTheCardSaysOffAndTheSwitchStillTurns
 
     studio.compositor.setCameraEnabled(false);
     EXPECT_EQ(seen(), std::tuple(false, QString("Off"), false));
+}
+
+// The camera card's bars read the camera's frame rate, full from 30 frames a second, and go with
+// the camera.
+TEST(StudioPreviewTests, TheCameraCardsBarsShowTheCamerasFrameRate)
+{
+    Studio studio;
+    StudioPreview page(studio.studio, ShellConcerns::studio(studio.menu), "A", studio.desktop());
+    const SourceCard* card = page.strip()->cameraCard();
+    const auto layout = PixelLayout::of(pixelFormatBGRA, 64, 48);
+    const PixelBufferRef buffer = PixelBuffer::allocate(*layout, false);
+    ASSERT_TRUE(studio.compositor.presentCamera(*buffer, "default", "Camera"));
+    struct Case {
+        int framesInASecond;
+        int lit;
+    };
+    double at = 100;
+    for (const Case entry : {Case {16, 3}, Case {31, 5}, Case {7, 1}}) {
+        SCOPED_TRACE(entry.framesInASecond);
+        // Frames spread over just under a second, so the last second holds them all.
+        for (int frame = 0; frame < entry.framesInASecond; ++frame)
+            studio.studio.devices->noteCameraFrame("Camera", at + frame * 0.96 / (entry.framesInASecond - 1));
+        at += 10;
+        page.strip()->redraw(std::chrono::steady_clock::now());
+        ASSERT_TRUE(card->bars()->isVisibleTo(card));
+        EXPECT_EQ(card->bars()->litBars(), entry.lit);
+    }
+    studio.compositor.setCameraEnabled(false);
+    page.strip()->redraw(std::chrono::steady_clock::now());
+    EXPECT_FALSE(card->bars()->isVisibleTo(card)) << "no bars for a camera that is off";
 }
 
 TEST(RecordControlTests, PressRunsTheActionAndTheFaceFollowsTheRecording)

@@ -415,6 +415,134 @@ TEST(StudioProgramIntegration, ThePrompterMenuOpensThePrompterWindowAndTheSavedP
     EXPECT_EQ(LibraryDesk::load(paths, FileManager::standard()).prompter.text, "hi");
 }
 
+// Types `text` as a person would, key by key; lower-case letters, digits, "/", "." and "-" only.
+void typeText(testing::XTestInput& input, std::string_view text)
+{
+    for (const char character : text) {
+        input.key(static_cast<std::uint32_t>(static_cast<unsigned char>(character)), true);
+        input.key(static_cast<std::uint32_t>(static_cast<unsigned char>(character)), false);
+    }
+    input.sync();
+}
+
+// The width and height of the first picture in a window's _NET_WM_ICON; none without one.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> windowIconSize(std::uint32_t window)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
+    if (!xcb_connection_has_error(connection)) {
+        constexpr std::string_view name = "_NET_WM_ICON";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection,
+            xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            xcb_get_property_reply_t* property = xcb_get_property_reply(connection,
+                xcb_get_property(connection, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 2), nullptr);
+            if (property && xcb_get_property_value_length(property) >= 8) {
+                const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(property));
+                size = std::pair(values[0], values[1]);
+            }
+            std::free(property);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(connection);
+    return size;
+}
+
+// The window that has the keyboard's input focus now.
+std::uint32_t focusedWindow()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    std::uint32_t focused = 0;
+    if (!xcb_connection_has_error(connection)) {
+        if (xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)) {
+            focused = reply->focus;
+            std::free(reply);
+        }
+    }
+    xcb_disconnect(connection);
+    return focused;
+}
+
+// The quick page's Look tab, as a person uses it: the Replace chip, "Choose image…", a path typed
+// into the file dialog; the image lands in the data folder's backgrounds and its thumbnail shows.
+// The window carries the studio's mark as its icon.
+TEST(StudioProgramIntegration, TheLookTabTakesABackgroundImageChosenInTheFileDialog)
+{
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    // A folder whose path the keys can type, gone again however the test ends.
+    struct Folder {
+        std::filesystem::path path = "/tmp/ostrel-background-" + std::to_string(::getpid());
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder() { std::filesystem::remove_all(path); }
+    } made;
+    const std::filesystem::path& folder = made.path;
+    QImage photo(640, 360, QImage::Format_RGB32);
+    photo.fill(QColor(30, 140, 220));
+    ASSERT_TRUE(photo.save(QString::fromStdString((folder / "beach.png").string())));
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    waitForStudioWindow(content, *studio, window);
+    const auto icon = windowIconSize(window->windowID);
+    ASSERT_TRUE(icon) << "the window has an icon";
+    EXPECT_GE(icon->first, 16u);
+    EXPECT_EQ(icon->first, icon->second);
+
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    click(input, window->frame, 1221, 53);
+    ASSERT_TRUE(testing::until([&] {
+        const QImage shot = screenshot(window->frame, shots / "studio-look-tab.png");
+        return testing::near(shot.pixelColor(1223, 277), ZephylTheme::raised(), 6);
+    }, 10s)) << "the Look tab shows the background chips";
+    click(input, window->frame, 1314, 277);
+    const auto chosen = [&] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 LegacyPaths {testing::TestHome::path()}.dotOstrel() / "backgrounds", error))
+            if (entry.path().extension() == ".png")
+                return true;
+        return false;
+    };
+    click(input, window->frame, 1198, 311);
+    std::optional<ShareableWindow> dialog;
+    ASSERT_TRUE(testing::until([&] {
+        return (dialog = titledWindow(content, studio->pid(), "Choose a still image for the program camera background."))
+            .has_value();
+    }, 10s)) << "the file dialog opened";
+    // Keys typed before the name field draws its focus ring would be lost.
+    QImage empty;
+    ASSERT_TRUE(testing::until([&] {
+        empty = screenshot(dialog->frame, shots / "studio-background-file-dialog.png");
+        return focusedWindow() == dialog->windowID && testing::near(empty.pixelColor(300, 356), QColor(23, 78, 38), 16);
+    }, 10s)) << "the dialog's name field takes the keys";
+    typeText(input, (folder / "beach.png").string());
+    // Return only once the typed name (and the completer's list under it) holds still.
+    QImage typed;
+    ASSERT_TRUE(testing::until([&] {
+        const QImage previous = typed;
+        typed = screenshot(dialog->frame, shots / "studio-background-file-dialog-typed.png");
+        return typed != empty && typed == previous;
+    }, 10s)) << "the name shows in the dialog";
+    // The name completer may take the first Return; the dialog takes the next.
+    ASSERT_TRUE(testing::until([&] {
+        pressChord(input, {XK_Return});
+        return testing::until(chosen, 1s);
+    }, 10s)) << "the chosen image was imported";
+    ASSERT_TRUE(testing::until([&] {
+        const QImage shot = screenshot(window->frame, shots / "studio-look-background-image.png");
+        return testing::near(shot.pixelColor(1286, 311), QColor(30, 140, 220), 16);
+    }, 10s)) << "its thumbnail shows beside the button";
+    // The window takes the keys again once clicked, as after any dialog.
+    ASSERT_TRUE(testing::until([&] {
+        click(input, window->frame, 700, 120);
+        return testing::until([&] { return focusedWindow() == window->windowID; }, 1s);
+    }, 10s)) << "the studio window takes the keys again";
+    pressChord(input, {XK_Control_L, XK_q});
+    ASSERT_TRUE(studio->waitFor(20s)) << "the studio did not quit";
+}
+
 TEST(StudioProgramIntegration, SaysItsVersionWithoutADisplayOrALockAndEnds)
 {
     // The updater asks an unpacked build for its version before anything moves, beside a running

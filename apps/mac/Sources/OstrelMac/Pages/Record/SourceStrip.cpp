@@ -9,7 +9,6 @@
 #include "Kit/Paper.hpp"
 #include "Pages/ActiveWindowTimer.hpp"
 #include "Pages/PageText.hpp"
-#include "Studio/RecordDeck.hpp"
 #include "Controllers/StudioChanges.hpp"
 #include "Kit/ZephylTheme.hpp"
 
@@ -374,10 +373,11 @@ void SourceStrip::redraw(std::chrono::steady_clock::time_point now)
     if (!m_studio)
         return;
     Compositor& compositor = m_preview->compositor();
-    const double micPercent = RecordDeck::percent(compositor.recentMicrophoneLevel(now));
-    const double systemPercent = RecordDeck::percent(compositor.recentSystemAudioLevel(now));
     // On only while a camera picture is there to draw: with no camera found, the card says "Off".
     const bool cameraOn = SourceCards::cameraDrawn(compositor.isCameraEnabled(), compositor.cameraExtent().width);
+    // The camera's bars show its frame rate, full at 30 frames a second.
+    const LevelMeterReading meters = LevelMeters::reading(compositor.recentMicrophoneLevel(now),
+        compositor.recentSystemAudioLevel(now), m_devices->cameraFramesPerSecond(), cameraOn);
     // A stream that failed or that the desktop took away leaves its last picture in the preview;
     // the card goes dim and says why instead of naming the screen.
     const std::string& status = m_preview->status();
@@ -386,12 +386,12 @@ void SourceStrip::redraw(std::chrono::steady_clock::time_point now)
         stopped ? QString::fromStdString(status.substr(DisplayPreview::stoppedPrefix.size())) : m_screenName,
         m_preview->image() != nullptr && !stopped, std::nullopt);
     m_camera->setState("Camera", QString::fromStdString(SourceCards::cameraName(cameraOn, m_devices->cameraName())),
-        cameraOn, std::nullopt);
+        cameraOn, cameraOn ? std::optional<double>(meters.cameraLevel) : std::nullopt);
     m_microphone->setState(QString::fromStdString(SourceCards::micKind(compositor.micNoiseReduction())),
         QString::fromStdString(SourceCards::micName(m_devices->microphoneName())),
-        m_devices->microphoneName().has_value(), micPercent);
+        m_devices->microphoneName().has_value(), meters.micLevel);
     const bool systemOn = m_preview->systemAudioOn();
-    m_systemAudio->setState(systemOn, systemOn ? std::optional<double>(systemPercent) : std::nullopt);
+    m_systemAudio->setState(systemOn, systemOn ? std::optional<double>(meters.systemLevel) : std::nullopt);
     m_record->redraw(now);
 }
 
