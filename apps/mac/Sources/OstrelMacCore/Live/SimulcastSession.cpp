@@ -50,7 +50,7 @@ SimulcastSession::SimulcastSession(SimulcastPlan plan, Options options)
             m_enabled.insert(target.id);
     }
     m_encoder = std::make_shared<PublishSession>(m_plan.program, m_plan.arguments, m_width, m_height, std::nullopt,
-        m_readyDelay, 1.0 / std::max(m_plan.fps, 1), nullptr, nullptr,
+        m_readyDelay, 1.0 / std::max(m_plan.fps, 1), Clock::system(), nullptr,
         [this](const std::string& program, const std::vector<std::string>& arguments) {
             return launchEncoder(program, arguments);
         });
@@ -380,6 +380,11 @@ LiveHealthSnapshot SimulcastSession::snapshot() const
 bool SimulcastSession::append(std::string_view bgra, int width, int height)
 {
     return m_encoder->append(bgra, width, height);
+}
+
+bool SimulcastSession::appendCaptured(std::string_view bgra, int width, int height, std::optional<double> capturedAt)
+{
+    return m_encoder->appendCaptured(bgra, width, height, capturedAt);
 }
 
 void SimulcastSession::appendMicrophone(const MicAudioBuffer& buffer)
