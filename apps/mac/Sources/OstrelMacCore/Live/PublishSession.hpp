@@ -44,10 +44,12 @@ struct EncoderFrameFreshness {
 class PublishSession final : public LiveFrameSink, public std::enable_shared_from_this<PublishSession> {
 public:
 
-    // How long after its time a slot is sent: what a picture may take from its capture to here.
-    static constexpr double captureDelay = 0.1;
-    // Pictures held for the slots still to come; older ones give way (a stalled child).
-    static constexpr std::size_t heldPictures = 12;
+    // How long after its time a slot is sent: what a picture may take from its capture to here,
+    // as long as the microphone pipe waits for its sound.
+    static constexpr double captureDelay = 0.06;
+    // Pictures held for the slots still to come (about three at 60 a second); older ones give way
+    // when more wait, as behind a stalled child.
+    static constexpr std::size_t heldPictures = 8;
     using Launch = std::function<std::shared_ptr<PublishPipe>(const std::string&, const std::vector<std::string>&)>;
 
     PublishSession(std::string program, std::vector<std::string> arguments, int width, int height,
