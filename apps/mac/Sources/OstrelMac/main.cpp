@@ -13,6 +13,7 @@
 #include "Kit/BrandMark.hpp"
 #include "Kit/ZephylTheme.hpp"
 #include "Live/Publisher.hpp"
+#include "Platform/Media/MediaLog.hpp"
 #include "Share/SignInLink.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/Log.hpp"
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     ostrel::HeapRelease::limitArenas();
     ostrel::Log::setRedactor([](std::string_view text) { return ostrel::Publisher::redact(text); });
+    ostrel::MediaLog::routeToLog();
     try {
         QApplication application(argc, argv);
         QApplication::setApplicationName("Ostrel");

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <fstream>
+#include <sstream>
 
 namespace ostrel::testing {
 
@@ -142,6 +144,45 @@ std::optional<double> meanVolume(const std::string& input, std::optional<double>
     if (std::from_chars(begin, result.error.data() + result.error.size(), volume).ec != std::errc())
         return std::nullopt;
     return volume;
+}
+
+std::vector<std::pair<double, double>> brightness(const std::filesystem::path& movie)
+{
+    const ProcessResult result = runProcess({.program = "/usr/bin/ffprobe",
+                                                .arguments = {"-v", "error", "-f", "lavfi", "-i",
+                                                    "movie=" + movie.string() + ",crop=iw/2:ih/2:0:0,signalstats",
+                                                    "-show_entries", "frame=pts_time:frame_tags=lavfi.signalstats.YAVG",
+                                                    "-of", "csv=p=0"}},
+        std::chrono::seconds(60));
+    std::vector<std::pair<double, double>> frames;
+    if (result.exit != ProcessExit {0, false})
+        return frames;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto comma = line.find(',');
+        if (comma == std::string::npos)
+            continue;
+        double time = 0;
+        double mean = 0;
+        std::from_chars(line.data(), line.data() + comma, time);
+        std::from_chars(line.data() + comma + 1, line.data() + line.size(), mean);
+        frames.emplace_back(time, mean);
+    }
+    return frames;
+}
+
+std::vector<float> decodedSound(const std::filesystem::path& movie)
+{
+    ProcessOptions options;
+    options.program = "/usr/bin/ffmpeg";
+    options.arguments = {"-v", "error", "-i", movie.string(), "-map", "0:a:0", "-f", "f32le", "-ac", "1", "-ar", "48000", "-"};
+    options.keptOutputBytes = 64 << 20;
+    const ProcessResult result = runProcess(options, std::chrono::seconds(60));
+    if (result.exit != ProcessExit {0, false})
+        return {};
+    std::vector<float> samples(result.output.size() / sizeof(float));
+    std::memcpy(samples.data(), result.output.data(), samples.size() * sizeof(float));
+    return samples;
 }
 
 } // namespace ostrel::testing

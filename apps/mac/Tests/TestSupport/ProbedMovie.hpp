@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ostrel::testing {
@@ -45,5 +46,12 @@ struct ProbedMovie {
 // The mean volume in dB that ffmpeg's volumedetect finds in the audio of a file or a stream's URL,
 // in its first `seconds` when given; none when it gave no audio.
 [[nodiscard]] std::optional<double> meanVolume(const std::string& input, std::optional<double> seconds = std::nullopt);
+
+// The movie's frames as (presentation seconds, mean brightness 0...255 of the picture's top-left
+// quarter, away from the bubble); empty when ffprobe cannot read it.
+[[nodiscard]] std::vector<std::pair<double, double>> brightness(const std::filesystem::path& movie);
+
+// The movie's first sound track as 48 kHz mono samples, from the track's own start time.
+[[nodiscard]] std::vector<float> decodedSound(const std::filesystem::path& movie);
 
 } // namespace ostrel::testing

@@ -199,8 +199,10 @@ void CaptureController::noteLiveProgramClosed(const std::string& window, const C
         setText(m_recordNote, saved ? "Saved the live take." : "The live take did not save.");
         setText(m_captureNote, m_recordNote);
     }
-    if (saved)
+    if (saved) {
         m_studio.recovery.finish(movie.string());
+        UploadService::shared().finishedQuick(movie, LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard());
+    }
     bump();
 }
 

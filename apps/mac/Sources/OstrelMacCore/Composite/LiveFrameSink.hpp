@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +21,12 @@ public:
     virtual void stopAfterFailure() { stop(); }
     // Tightly packed BGRA, width * height * 4 bytes; true when the output took the frame.
     virtual bool append(std::string_view bgra, int width, int height) = 0;
+    // As append(), with the monotonic second the picture was captured (none: not known), for an
+    // output that times what it sends by capture; the others ignore it.
+    virtual bool appendCaptured(std::string_view bgra, int width, int height, std::optional<double> /*capturedAt*/)
+    {
+        return append(bgra, width, height);
+    }
     [[nodiscard]] virtual bool isRunning() const = 0;
     [[nodiscard]] virtual bool ready() const = 0;
     [[nodiscard]] virtual std::string label() const = 0;

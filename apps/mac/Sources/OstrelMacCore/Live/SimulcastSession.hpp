@@ -62,6 +62,7 @@ public:
     void stop() override { stop(std::nullopt); }
     // Ends terminal with the health it has now.
     bool append(std::string_view bgra, int width, int height) override;
+    bool appendCaptured(std::string_view bgra, int width, int height, std::optional<double> capturedAt) override;
     bool isRunning() const override;
     bool ready() const override;
     std::string label() const override;
