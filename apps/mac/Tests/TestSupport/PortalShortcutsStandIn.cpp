@@ -1,5 +1,7 @@
 #include "PortalShortcutsStandIn.hpp"
 
+#include "PortalStandInWire.hpp"
+
 #include <gio/gio.h>
 
 #include <mutex>
@@ -8,7 +10,8 @@ namespace ostrel::fakes {
 
 namespace {
 
-constexpr const char* desktopPath = "/org/freedesktop/portal/desktop";
+using PortalStandInWire::desktopPath;
+using PortalStandInWire::option;
 
 constexpr const char* introspection = R"xml(<node>
   <interface name="org.freedesktop.portal.GlobalShortcuts">
@@ -29,24 +32,6 @@ constexpr const char* introspection = R"xml(<node>
   </interface>
 </node>)xml";
 
-// ":1.42" reads "1_42" in the portal's request and session paths.
-std::string senderElement(const gchar* sender)
-{
-    std::string element = sender;
-    if (!element.empty() && element.front() == ':')
-        element.erase(0, 1);
-    for (char& c : element)
-        if (c == '.')
-            c = '_';
-    return element;
-}
-
-std::string option(GVariant* options, const char* key)
-{
-    const gchar* value = nullptr;
-    return g_variant_lookup(options, key, "&s", &value) ? value : "";
-}
-
 } // namespace
 
 struct PortalShortcutsStandIn::State {
@@ -64,9 +49,7 @@ struct PortalShortcutsStandIn::State {
 
     void respond(const gchar* sender, const std::string& request, std::uint32_t code, GVariant* results)
     {
-        g_dbus_connection_emit_signal(connection, sender, request.c_str(), "org.freedesktop.portal.Request",
-            "Response", g_variant_new("(u@a{sv})", code, results), nullptr);
-        g_dbus_connection_flush_sync(connection, nullptr, nullptr);
+        PortalStandInWire::respond(connection, sender, request, code, results);
     }
 
     static void onSessionCall(GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar*,
@@ -84,13 +67,12 @@ struct PortalShortcutsStandIn::State {
         GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data)
     {
         auto* state = static_cast<State*>(data);
-        const std::string base = std::string(desktopPath);
         const std::string name = method;
         if (name == "CreateSession") {
             GVariant* options = g_variant_get_child_value(parameters, 0);
-            const std::string request = base + "/request/" + senderElement(sender) + "/" + option(options, "handle_token");
+            const std::string request = PortalStandInWire::path("request", sender, option(options, "handle_token"));
             const std::string session
-                = base + "/session/" + senderElement(sender) + "/" + option(options, "session_handle_token");
+                = PortalStandInWire::path("session", sender, option(options, "session_handle_token"));
             g_variant_unref(options);
             static const GDBusInterfaceVTable sessionTable = {&State::onSessionCall, nullptr, nullptr, {}};
             const guint registered = g_dbus_connection_register_object(state->connection, session.c_str(),
@@ -113,7 +95,7 @@ struct PortalShortcutsStandIn::State {
         const gchar* parent = nullptr;
         GVariant* options = nullptr;
         g_variant_get(parameters, "(&oa(sa{sv})&s@a{sv})", &session, &shortcuts, &parent, &options);
-        const std::string request = base + "/request/" + senderElement(sender) + "/" + option(options, "handle_token");
+        const std::string request = PortalStandInWire::path("request", sender, option(options, "handle_token"));
         g_variant_unref(options);
         Binding binding {session, {}};
         GVariantBuilder bound;

@@ -85,9 +85,12 @@ struct PortalScreenCast::Worker {
         PortalResponse response = bus->request(context, screenCastInterface, method, token, parameters,
             [this] { return closedReported.load() || cancel.stop_requested(); }, answerLimit);
         // The session exists, so the portal is there: with a token offered, an error is the
-        // portal rejecting the token (one it cannot read fails the call).
+        // portal rejecting the token (one it cannot read fails the call). A cancel is the person's
+        // answer, not the token's: the attempt ends and the choice stays.
         if (response.outcome == PortalResponse::Outcome::unreachable && !offeredToken)
             throw ScreenCaptureError(noPortalText);
+        if (response.outcome == PortalResponse::Outcome::cancelled)
+            throw ScreenCaptureError(declinedText);
         if (response.outcome != PortalResponse::Outcome::answered)
             refuse();
         return response;
@@ -140,7 +143,7 @@ struct PortalScreenCast::Worker {
             [this] { return closedReported.load() || cancel.stop_requested(); }, answerLimit);
         if (created.outcome == PortalResponse::Outcome::unreachable)
             throw ScreenCaptureError(noPortalText);
-        if (created.outcome == PortalResponse::Outcome::declined)
+        if (created.outcome != PortalResponse::Outcome::answered)
             throw ScreenCaptureError(declinedText);
         sessionHandle = created.handle;
         watchSession();
