@@ -274,10 +274,13 @@ void BubblePicture::drawPicture(QPainter& painter, QPoint origin)
     // Black only where the picture leaves the area bare, so each pixel is written once.
     for (const QRect& bare : backdrop)
         painter.fillRect(bare, Qt::black);
-    if (!shown && m_fillsStage) {
+    // A lost screen is said on both forms; the wait for a first frame on the stage only.
+    const std::optional<std::string>& stopped = m_preview->streamStopped();
+    if (!shown && (m_fillsStage || stopped)) {
         painter.setPen(ZephylTheme::dim());
         painter.setFont(ZephylTheme::font(16));
-        painter.drawText(area, Qt::AlignCenter, "Waiting for a frame");
+        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap,
+            stopped ? QString::fromStdString(*stopped) : QStringLiteral("Waiting for a frame"));
     }
     painter.translate(origin);
 }

@@ -314,6 +314,9 @@ void SourcesColumn::buildScreenHeader()
     connect(reload, &QAbstractButton::clicked, this, [this] {
         QTimer::singleShot(0, this, [this] {
             syncSources(*m_feeds.sources, *m_feeds.preview);
+            // A screen that was lost is looked for again.
+            if (m_feeds.preview->streamStopped())
+                m_feeds.preview->use(m_feeds.sources->choice());
             refresh();
         });
     });
