@@ -4,6 +4,7 @@
 
 #include <gio/gio.h>
 
+#include <functional>
 #include <mutex>
 
 namespace ostrel::fakes {
@@ -25,6 +26,9 @@ constexpr const char* introspection = R"xml(<node>
     <signal name="Activated">
       <arg type="o"/><arg type="s"/><arg type="t"/><arg type="a{sv}"/>
     </signal>
+    <signal name="ShortcutsChanged">
+      <arg type="o"/><arg type="a(sa{sv})"/>
+    </signal>
     <property name="version" type="u" access="read"/>
   </interface>
   <interface name="org.freedesktop.portal.Session">
@@ -43,6 +47,7 @@ struct PortalShortcutsStandIn::State {
 
     mutable std::mutex mutex;
     bool declining = false;
+    std::map<std::string, std::string> chosen;
     std::vector<Binding> bindings;
     std::vector<std::string> closed;
     std::string client;
@@ -97,7 +102,12 @@ struct PortalShortcutsStandIn::State {
         g_variant_get(parameters, "(&oa(sa{sv})&s@a{sv})", &session, &shortcuts, &parent, &options);
         const std::string request = PortalStandInWire::path("request", sender, option(options, "handle_token"));
         g_variant_unref(options);
-        Binding binding {session, {}};
+        Binding binding {session, {}, parent};
+        std::map<std::string, std::string> chosen;
+        {
+            const std::lock_guard lock(state->mutex);
+            chosen = state->chosen;
+        }
         GVariantBuilder bound;
         g_variant_builder_init(&bound, G_VARIANT_TYPE("a(sa{sv})"));
         const gchar* id = nullptr;
@@ -108,8 +118,10 @@ struct PortalShortcutsStandIn::State {
             g_variant_builder_init(&described, G_VARIANT_TYPE_VARDICT);
             g_variant_builder_add(&described, "{sv}", "description",
                 g_variant_new_string(binding.shortcuts.back().description.c_str()));
+            const auto own = chosen.find(id);
             g_variant_builder_add(&described, "{sv}", "trigger_description",
-                g_variant_new_string(binding.shortcuts.back().preferredTrigger.c_str()));
+                g_variant_new_string(
+                    own != chosen.end() ? own->second.c_str() : binding.shortcuts.back().preferredTrigger.c_str()));
             g_variant_builder_add(&bound, "(sa{sv})", id, &described);
             g_variant_unref(info);
         }
@@ -128,6 +140,24 @@ struct PortalShortcutsStandIn::State {
         else
             g_variant_builder_add(&results, "{sv}", "shortcuts", g_variant_builder_end(&bound));
         state->respond(sender, request, declining ? 1 : 0, g_variant_builder_end(&results));
+    }
+
+    // Sends the global-shortcuts signal `name` for the session of the last binding to its client;
+    // nothing before the first binding.
+    void emitToLastSession(const char* name, const std::function<GVariant*(const std::string& session)>& parameters)
+    {
+        std::string session;
+        std::string to;
+        {
+            const std::lock_guard lock(mutex);
+            if (bindings.empty())
+                return;
+            session = bindings.back().session;
+            to = client;
+        }
+        g_dbus_connection_emit_signal(connection, to.c_str(), desktopPath, "org.freedesktop.portal.GlobalShortcuts",
+            name, parameters(session), nullptr);
+        g_dbus_connection_flush_sync(connection, nullptr, nullptr);
     }
 
     static GVariant* onProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GError**,
@@ -186,21 +216,32 @@ std::vector<std::string> PortalShortcutsStandIn::closed() const
 
 void PortalShortcutsStandIn::press(const std::string& id)
 {
-    std::string session;
-    std::string client;
-    {
-        const std::lock_guard lock(m_state->mutex);
-        if (m_state->bindings.empty())
-            return;
-        session = m_state->bindings.back().session;
-        client = m_state->client;
-    }
-    GVariantBuilder options;
-    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-    g_dbus_connection_emit_signal(m_state->connection, client.c_str(), desktopPath,
-        "org.freedesktop.portal.GlobalShortcuts", "Activated",
-        g_variant_new("(osta{sv})", session.c_str(), id.c_str(), std::uint64_t {0}, &options), nullptr);
-    g_dbus_connection_flush_sync(m_state->connection, nullptr, nullptr);
+    m_state->emitToLastSession("Activated", [&id](const std::string& session) {
+        GVariantBuilder options;
+        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+        return g_variant_new("(osta{sv})", session.c_str(), id.c_str(), std::uint64_t {0}, &options);
+    });
+}
+
+void PortalShortcutsStandIn::chooseTriggers(std::map<std::string, std::string> triggers)
+{
+    const std::lock_guard lock(m_state->mutex);
+    m_state->chosen = std::move(triggers);
+}
+
+void PortalShortcutsStandIn::changeTriggers(const std::map<std::string, std::string>& triggers)
+{
+    m_state->emitToLastSession("ShortcutsChanged", [&triggers](const std::string& session) {
+        GVariantBuilder shortcuts;
+        g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
+        for (const auto& [id, trigger] : triggers) {
+            GVariantBuilder info;
+            g_variant_builder_init(&info, G_VARIANT_TYPE_VARDICT);
+            g_variant_builder_add(&info, "{sv}", "trigger_description", g_variant_new_string(trigger.c_str()));
+            g_variant_builder_add(&shortcuts, "(sa{sv})", id.c_str(), &info);
+        }
+        return g_variant_new("(oa(sa{sv}))", session.c_str(), &shortcuts);
+    });
 }
 
 } // namespace ostrel::fakes
