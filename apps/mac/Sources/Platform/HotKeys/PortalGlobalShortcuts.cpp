@@ -1,6 +1,7 @@
 #include "Platform/HotKeys/PortalGlobalShortcuts.hpp"
 
 #include "Platform/Portal/PortalConnection.hpp"
+#include "Platform/Portal/PortalParentWindow.hpp"
 
 #include <gio/gio.h>
 
@@ -231,8 +232,11 @@ struct PortalGlobalShortcuts::Worker {
         GVariantBuilder options;
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
         g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+        // A desktop that asks the person shows its dialog over the studio's window.
+        const std::string parent = PortalParentWindow::await();
         const PortalResponse bound = bus->request(context, shortcutsInterface, "BindShortcuts", token,
-            g_variant_new("(oa(sa{sv})sa{sv})", session.c_str(), &shortcuts, "", &options), giveUp, answerLimit);
+            g_variant_new("(oa(sa{sv})sa{sv})", session.c_str(), &shortcuts, parent.c_str(), &options), giveUp,
+            answerLimit);
         if (bound.outcome != PortalResponse::Outcome::answered)
             return false;
         const PortalVariant chosen(

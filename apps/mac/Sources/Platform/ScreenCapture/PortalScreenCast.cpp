@@ -1,6 +1,7 @@
 #include "Platform/ScreenCapture/PortalScreenCast.hpp"
 
 #include "Platform/Portal/PortalConnection.hpp"
+#include "Platform/Portal/PortalParentWindow.hpp"
 #include "Platform/ScreenCapture/ScreenCapture.hpp"
 
 #include <gio/gio.h>
@@ -169,7 +170,10 @@ struct PortalScreenCast::Worker {
         token = bus->nextToken();
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
         g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-        const PortalResponse started = request("Start", token, g_variant_new("(osa{sv})", sessionHandle.c_str(), "", &options));
+        // The desktop's dialog sits over the studio's window.
+        const std::string parent = PortalParentWindow::await();
+        const PortalResponse started
+            = request("Start", token, g_variant_new("(osa{sv})", sessionHandle.c_str(), parent.c_str(), &options));
         GVariant* streams = g_variant_lookup_value(started.results.get(), "streams", G_VARIANT_TYPE("a(ua{sv})"));
         const PortalVariant streamList(streams);
         if (!streams || g_variant_n_children(streams) == 0)

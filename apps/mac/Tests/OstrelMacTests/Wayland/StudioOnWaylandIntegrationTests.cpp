@@ -12,6 +12,7 @@
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
 #include "Platform/Permissions/LinuxPermissions.hpp"
+#include "PortalShortcutsStandIn.hpp"
 #include "ProbedMovie.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"
@@ -341,6 +342,34 @@ TEST_F(StudioOnWaylandTest, ARecordPressWithTheDisplayLostIsRefusedAndLeavesNoTa
     ASSERT_TRUE(Session::screenshot(shots() / "wayland-record-refused-display-lost.png"));
     EXPECT_TRUE(LibraryDesk::load(paths, FileManager::standard()).takes.empty()) << "no catalog row";
     EXPECT_TRUE(CrashRecovery::read(paths.dotOstrel(), FileManager::standard()).empty()) << "no recovery entry";
+    ASSERT_NO_FATAL_FAILURE(quitStudio());
+}
+
+// On a desktop whose portal binds global shortcuts (a stand-in on a bus of its own), the studio's
+// window is exported through the compositor's xdg-foreign and named as the parent of the desktop's
+// dialog, and the studio is named to the portal by its desktop entry's bind of the keys.
+TEST_F(StudioOnWaylandTest, TheDesktopsShortcutsDialogIsGivenTheStudioWindowAsItsParent)
+{
+    fakes::PortalShortcutsStandIn portal;
+    portal.chooseTriggers({{"record", "Ctrl+Alt+R"}});
+    const std::string home = testing::TestHome::path().string();
+    std::map<std::string, std::string> environment = sessionEnvironment();
+    environment.insert({{"OSTREL_HOME", home}, {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"},
+        {"XDG_DATA_HOME", home + "/.local/share"}});
+    environment["DBUS_SESSION_BUS_ADDRESS"] = portal.busAddress();
+    ProcessOptions options;
+    options.program = testing::builtProgram("OstrelMac");
+    options.environment = std::move(environment);
+    options.removedEnvironment = {"QT_QPA_PLATFORM"};
+    m_studio = ChildProcess::launch(std::move(options));
+    ASSERT_TRUE(testing::until([&] {
+        const auto bound = portal.bindings();
+        return !bound.empty() && !bound.back().parentWindow.empty();
+    }, 30s)) << (portal.bindings().empty() ? std::string("no binding") : "parent \"" + portal.bindings().back().parentWindow + "\"")
+             << m_studio->standardError();
+    const std::string parent = portal.bindings().back().parentWindow;
+    EXPECT_TRUE(parent.starts_with("wayland:")) << parent;
+    EXPECT_GT(parent.size(), std::string("wayland:").size()) << parent;
     ASSERT_NO_FATAL_FAILURE(quitStudio());
 }
 
