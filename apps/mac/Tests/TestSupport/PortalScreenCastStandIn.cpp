@@ -18,6 +18,10 @@ constexpr const char* screenCastIntrospection = R"xml(<node>
     <method name="SelectSources">
       <arg type="o" direction="in"/><arg type="a{sv}" direction="in"/><arg type="o" direction="out"/>
     </method>
+    <method name="Start">
+      <arg type="o" direction="in"/><arg type="s" direction="in"/><arg type="a{sv}" direction="in"/>
+      <arg type="o" direction="out"/>
+    </method>
     <property name="version" type="u" access="read"/>
     <property name="AvailableSourceTypes" type="u" access="read"/>
     <property name="AvailableCursorModes" type="u" access="read"/>
@@ -96,7 +100,8 @@ struct PortalScreenCastStandIn::State {
     {
         auto* state = static_cast<State*>(data);
         const std::string name = method;
-        GVariant* options = g_variant_get_child_value(parameters, name == "CreateSession" ? 0 : 1);
+        GVariant* options
+            = g_variant_get_child_value(parameters, name == "CreateSession" ? 0 : name == "Start" ? 2 : 1);
         const std::string request = PortalStandInWire::path("request", sender, PortalStandInWire::option(options, "handle_token"));
         static const GDBusInterfaceVTable requestTable = {&State::onRequestClose, nullptr, nullptr, {}};
         state->registerObject(request, 1, &requestTable);
@@ -113,12 +118,23 @@ struct PortalScreenCastStandIn::State {
             PortalStandInWire::respond(state->connection, sender, request, 0, g_variant_builder_end(&results));
             return;
         }
-        // SelectSources: no token is known here, so the dialog shows.
+        if (name == "SelectSources") {
+            {
+                const std::lock_guard lock(state->mutex);
+                state->tokens.push_back(PortalStandInWire::option(options, "restore_token"));
+                state->callers.emplace_back(sender);
+            }
+            g_variant_unref(options);
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", request.c_str()));
+            GVariantBuilder results;
+            g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
+            PortalStandInWire::respond(state->connection, sender, request, 0, g_variant_builder_end(&results));
+            return;
+        }
+        // Start: no token is known here, so the dialog shows.
         {
             const std::lock_guard lock(state->mutex);
             ++state->dialogs;
-            state->tokens.push_back(PortalStandInWire::option(options, "restore_token"));
-            state->callers.emplace_back(sender);
         }
         g_variant_unref(options);
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", request.c_str()));

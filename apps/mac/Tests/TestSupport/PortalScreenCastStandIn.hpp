@@ -1,6 +1,6 @@
 // The desktop portal's screen cast for tests, on a private bus of its own, answering as the
-// portals of the big desktops do: it knows no restore token, so every SelectSources shows its
-// dialog, and the dialog is cancelled (response 1) or left open until the client closes the request
+// portals of the big desktops do: it knows no restore token, so every Start shows its dialog, and
+// the dialog is cancelled (response 1) or left open until the client closes the request
 // (Request.Close). It also offers the host registry (org.freedesktop.host.portal.Registry) and
 // notes who registered as which desktop entry. Every wait is bounded.
 #pragma once
