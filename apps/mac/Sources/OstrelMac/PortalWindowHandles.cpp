@@ -48,6 +48,9 @@ void PortalWindowHandles::add(QWidget& window)
             PortalParentWindow::set({});
     });
     PortalParentWindow::set(handle.parent);
+    // The first window is there, with a handle or (where the compositor exports none) without:
+    // no request waits for one any longer.
+    PortalParentWindow::expect(false);
     m_handles.emplace(shown, std::move(handle));
 }
 

@@ -10,7 +10,8 @@
 namespace ostrel::PortalParentWindow {
 
 void set(std::string window);
-// Whether a window is on its way (the user interface is up); while none is set, `await` waits.
+// Whether a window is on its way (the user interface is up, its first window not yet shown);
+// while one is, `await` waits.
 void expect(bool expected);
 // The window now, after waiting up to two seconds for one that is expected; "" for none.
 [[nodiscard]] std::string await();
