@@ -335,10 +335,13 @@ void BubblePicture::drawPicture(QPainter& painter, QPoint origin)
         painter.drawLine(QPointF(inner.center().x(), inner.bottom()), QPointF(inner.right(), inner.center().y()));
         painter.restore();
     }
-    if (!shown && m_fillsStage) {
+    // A lost screen is said on both forms; the wait for a first frame on the stage only.
+    const std::optional<std::string>& stopped = m_preview->streamStopped();
+    if (!shown && (m_fillsStage || stopped)) {
         painter.setPen(ZephylTheme::dim());
         painter.setFont(ZephylTheme::font(16));
-        painter.drawText(area, Qt::AlignCenter, "Waiting for a frame");
+        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap,
+            stopped ? QString::fromStdString(*stopped) : QStringLiteral("Waiting for a frame"));
     }
     painter.translate(origin);
 }

@@ -562,6 +562,36 @@ TEST(DisplayPreview, PlatformStopIsShownUnlessThePictureIsHeld)
     EXPECT_EQ(held.preview->status(), "That window is gone.");
 }
 
+// A lost stream leaves no frozen picture, and stays lost through the refreshes of settings and
+// delivery (a record press among them); picking the same entry again opens a new one.
+TEST(DisplayPreview, ALostStreamStaysLostUntilItsEntryIsPickedAgain)
+{
+    Studio studio;
+    studio.preview->start();
+    studio.timer.advance(std::chrono::seconds(1));
+    studio.stream()->emitFrame(frame(960, 540));
+    studio.deliver();
+    ASSERT_TRUE(studio.preview->image());
+    studio.stream()->emitStop("The display is not available.");
+    studio.main.drain();
+    EXPECT_FALSE(studio.preview->image()) << "the last picture goes";
+    EXPECT_EQ(studio.preview->streamStopped(), std::optional<std::string>("The display is not available."));
+
+    const std::size_t made = studio.capture.streams().size();
+    studio.preview->engageCaptureDelivery();
+    studio.main.drain();
+    EXPECT_EQ(studio.capture.streams().size(), made);
+    EXPECT_TRUE(studio.preview->streamStopped().has_value()) << "a delivery refresh does not hide the loss";
+
+    studio.preview->use(studio.preview->choice());
+    ASSERT_EQ(studio.capture.streams().size(), made + 1) << "the same entry picked again opens a new stream";
+    EXPECT_TRUE(studio.stream()->isRunning());
+    EXPECT_FALSE(studio.preview->streamStopped().has_value());
+    ASSERT_TRUE(studio.stream()->emitFrame(frame(960, 540)));
+    studio.deliver();
+    EXPECT_TRUE(studio.preview->image());
+}
+
 TEST(DisplayPreview, FrameRateLineFallsToZeroAndSparesFailures)
 {
     Studio studio;
