@@ -1,6 +1,7 @@
 #include "Platform/Media/FFmpegVideoEncoder.hpp"
 
 #include "Platform/Media/FFmpegDetail.hpp"
+#include "Platform/Media/VideoColour.hpp"
 
 extern "C" {
 #include <libavutil/hwcontext.h>
@@ -8,7 +9,6 @@ extern "C" {
 }
 
 #include <libyuv/convert.h>
-#include <libyuv/convert_from_argb.h>
 #include <libyuv/planar_functions.h>
 
 #include <fmt/format.h>
@@ -141,6 +141,12 @@ CodecContextPtr baseContext(const AVCodec* codec, const VideoEncoderSettings& se
     context->gop_size = static_cast<int>(keyInterval * settings.framesPerSecond);
     context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     context->thread_count = encoderThreads(settings);
+    // Tagged with the matrix the pixels are converted with, so every player decodes the same colours.
+    const int colour = VideoColour::codePoint(VideoColour::matrixFor(settings.width, settings.height));
+    context->color_primaries = static_cast<AVColorPrimaries>(colour);
+    context->color_trc = static_cast<AVColorTransferCharacteristic>(colour);
+    context->colorspace = static_cast<AVColorSpace>(colour);
+    context->color_range = AVCOL_RANGE_MPEG;
     return context;
 }
 
@@ -310,14 +316,15 @@ private:
                 software->linesize[2], width, height);
             return software;
         }
+        const ColourMatrix matrix = VideoColour::matrixFor(width, height);
         if (nv12) {
-            libyuv::ARGBToNV12(bgra, stride, software->data[0], software->linesize[0], software->data[1],
+            VideoColour::toNV12(matrix, bgra, stride, software->data[0], software->linesize[0], software->data[1],
                 software->linesize[1], width, height);
             if (m_frames)
                 return upload(std::move(software));
             return software;
         }
-        libyuv::ARGBToI420(bgra, stride, software->data[0], software->linesize[0], software->data[1],
+        VideoColour::toI420(matrix, bgra, stride, software->data[0], software->linesize[0], software->data[1],
             software->linesize[1], software->data[2], software->linesize[2], width, height);
         return software;
     }

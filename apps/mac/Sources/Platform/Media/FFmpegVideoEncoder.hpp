@@ -1,6 +1,6 @@
 // The VideoEncoder on FFmpeg's codecs: VA-API through a render node, or libx264 / libx265 in
-// software. Pixels are converted from BGRA with libyuv (BT.601, limited range, as FFmpeg's own
-// conversion does) on the encoder's thread.
+// software. Pixels are converted from BGRA on the encoder's thread into the matrix VideoColour
+// chooses for the size, and the stream is tagged with it.
 #pragma once
 
 #include "Platform/Media/VideoEncoder.hpp"
