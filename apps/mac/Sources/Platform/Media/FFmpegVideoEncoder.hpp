@@ -15,5 +15,11 @@ namespace FFmpegVideoEncoder {
 // libx264 veryfast or libx265 ultrafast.
 [[nodiscard]] VideoEncoderOpened openSoftware(const VideoEncoderSettings& settings, VideoEncoder::Output output);
 
+// What the software encoders run with, from the processors this process may use (its affinity):
+// the codec threads, and libx264's preset ("veryfast", or "ultrafast" live on two processors or
+// fewer). Benchmarks give their own encoders the same.
+[[nodiscard]] int threadCount(const VideoEncoderSettings& settings);
+[[nodiscard]] const char* x264Preset(const VideoEncoderSettings& settings);
+
 } // namespace FFmpegVideoEncoder
 } // namespace ostrel
