@@ -76,6 +76,10 @@ std::optional<ProbedMovie> probe(const std::filesystem::path& file)
             stream.packets = static_cast<std::int64_t>(number(entry, "nb_read_packets"));
             stream.bitRate = static_cast<std::int64_t>(number(entry, "bit_rate"));
             stream.frameRate = number(entry, "avg_frame_rate");
+            stream.colourSpace = text(entry, "color_space");
+            stream.colourPrimaries = text(entry, "color_primaries");
+            stream.colourTransfer = text(entry, "color_transfer");
+            stream.colourRange = text(entry, "color_range");
             movie.streams.push_back(stream);
         }
     }
@@ -183,6 +187,28 @@ std::vector<float> decodedSound(const std::filesystem::path& movie)
     std::vector<float> samples(result.output.size() / sizeof(float));
     std::memcpy(samples.data(), result.output.data(), samples.size() * sizeof(float));
     return samples;
+}
+
+std::optional<YCbCr> firstPictureCodes(const std::string& input, int pictureWidth, int pictureHeight, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= pictureWidth || y >= pictureHeight)
+        return std::nullopt;
+    const auto width = static_cast<std::size_t>(pictureWidth);
+    const auto height = static_cast<std::size_t>(pictureHeight);
+    const std::size_t luma = width * height;
+    const std::size_t chroma = ((width + 1) / 2) * ((height + 1) / 2);
+    // Planar 4:2:0 as the encoders wrote it: the codes stored, not a conversion of them.
+    ProcessOptions options;
+    options.program = "/usr/bin/ffmpeg";
+    options.arguments = {"-v", "error", "-i", input, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "yuv420p", "pipe:1"};
+    options.keptOutputBytes = luma + 2 * chroma;
+    const auto result = runProcess(options, std::chrono::seconds(60));
+    if (result.exit.status != 0 || result.output.size() < luma + 2 * chroma)
+        return std::nullopt;
+    const auto at = [&](std::size_t offset) { return static_cast<int>(static_cast<unsigned char>(result.output[offset])); };
+    const std::size_t chromaAt = static_cast<std::size_t>(y / 2) * ((width + 1) / 2) + static_cast<std::size_t>(x / 2);
+    return YCbCr{at(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)), at(luma + chromaAt),
+        at(luma + chroma + chromaAt)};
 }
 
 } // namespace ostrel::testing

@@ -1,4 +1,5 @@
 #include "Live/Publisher.hpp"
+#include "Platform/Media/VideoColour.hpp"
 #include "Support/URLParts.hpp"
 #include "Support/Text.hpp"
 
@@ -64,6 +65,12 @@ std::vector<std::string> Publisher::encoderArguments(int width, int height, int 
              rate, "-x264-params", "nal-hrd=cbr:force-cfr=1", "-g", g, "-keyint_min", g, "-sc_threshold", "0", "-bf", "0",
              "-fps_mode", "cfr", "-r", f, "-muxdelay", "0", "-muxpreload", "0", "-max_interleave_delta", "0"})
         arguments.push_back(item);
+    // The picture comes as BGRA: converted and tagged with the matrix of the studio's other files.
+    const ColourMatrix matrix = VideoColour::matrixFor(width, height);
+    arguments.push_back("-vf");
+    arguments.push_back(VideoColour::conversionFilter(matrix));
+    for (auto& item : VideoColour::taggingArguments(matrix))
+        arguments.push_back(std::move(item));
     if (audioFIFO) {
         for (const auto& item : std::vector<std::string>{"-c:a",
                  whip ? "libopus" : "aac", "-b:a", "128k", "-ar", "48000"})

@@ -249,7 +249,8 @@ private:
             } else if (newest
                 && (repeated || newest->width() != configuration.width || newest->height() != configuration.height)) {
                 copied = m_fitter.fit(newest->plane(0), newest->width(), newest->height(), newest->bytesPerRow(0),
-                    configuration, ScreenFrameFitter::Alpha::kept, 1);
+                    configuration,
+                    newest->alphaUndefined() ? ScreenFrameFitter::Alpha::undefined : ScreenFrameFitter::Alpha::kept, 1);
                 if (copied)
                     copied->setCapturedAt(repeated ? std::optional(tick) : newest->capturedAt());
             }
