@@ -32,13 +32,31 @@ QDateTime localTime(TakeThumbs::Date date)
 
 } // namespace
 
-TakeThumbs::TakeThumbs(QObject* parent) : QObject(parent)
+namespace {
+
+// Pictures are for the cards in view; lengths are read for a whole list's total.
+constexpr int pictureReadPriority = 1;
+constexpr int lengthReadPriority = 0;
+
+std::size_t bytesOf(const TakeThumbs::Info& info)
+{
+    return static_cast<std::size_t>(info.image.sizeInBytes());
+}
+
+} // namespace
+
+TakeThumbs::TakeThumbs(QObject* parent, std::size_t bytes)
+    : QObject(parent)
+    , m_bound(bytes)
 {
     m_reads.setMaxThreadCount(2);
 }
 
 TakeThumbs::~TakeThumbs()
 {
+    // A library of thousands of takes queues a read per length: quitting waits only for the two
+    // reads running.
+    m_reads.clear();
     m_reads.waitForDone();
 }
 
@@ -110,7 +128,7 @@ std::optional<std::uint64_t> TakeThumbs::lengthMs(const std::string& path)
                 if (self)
                     self->storeLength(path, stamp, ms);
             }, Qt::QueuedConnection);
-        });
+        }, lengthReadPriority);
     }
     return std::nullopt;
 }
@@ -153,6 +171,7 @@ void TakeThumbs::load(const std::string& path)
     if (!stamp)
         return;
     m_pending.insert(path);
+    ++m_pictureReads;
     const QPointer<TakeThumbs> self(this);
     m_reads.start([self, path, stamp] {
         auto read = TakeThumbs::read(path);
@@ -160,7 +179,7 @@ void TakeThumbs::load(const std::string& path)
             if (self)
                 self->store(path, stamp, read);
         }, Qt::QueuedConnection);
-    });
+    }, pictureReadPriority);
 }
 
 void TakeThumbs::store(const std::string& path, std::optional<Stamp> stamp, std::optional<Info> info)
@@ -171,11 +190,18 @@ void TakeThumbs::store(const std::string& path, std::optional<Stamp> stamp, std:
     if (info->date)
         m_dates[path] = {*stamp, *info->date};
     m_lengths[path] = {*stamp, info->durationMs};
+    if (const auto old = m_infos.find(path); old != m_infos.end()) {
+        m_bytes -= bytesOf(old->second.value);
+        m_order.erase(std::find(m_order.begin(), m_order.end(), path));
+    }
+    m_bytes += bytesOf(*info);
     m_infos[path] = {*stamp, std::move(*info)};
-    m_order.erase(std::remove(m_order.begin(), m_order.end(), path), m_order.end());
     m_order.push_back(path);
-    while (m_order.size() > capacity) {
-        m_infos.erase(m_order.front());
+    // The newest stays even when it alone is over the bound: it is the one just asked for.
+    while (m_bytes > m_bound && m_order.size() > 1) {
+        const auto oldest = m_infos.find(m_order.front());
+        m_bytes -= bytesOf(oldest->second.value);
+        m_infos.erase(oldest);
         m_order.pop_front();
     }
     emit changed(qPath(path));
