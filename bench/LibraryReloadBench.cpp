@@ -4,11 +4,12 @@
 // the upload queue read), the migration pass alone (and its first pass over a legacy home, where
 // every take moves), the page's 3 s tick when nothing changed (its
 // stamp of the files a pass reads), the record start's own file work before the take can record, the catalog read with the takes found on disk,
-// the recovery reconcile and the per-draw part (the sidebar's counts and the browse column's shown
-// takes). The anchor beside them reads the catalog as plain JSON and walks the same home bare, so
+// the recovery reconcile, the per-draw part (the sidebar's counts and the browse column's shown
+// takes) and the take grid's reset to a new run of takes, of which only the cards in view are made. The anchor beside them reads the catalog as plain JSON and walks the same home bare, so
 // the reload's and the migration's cost over the work no refresh can skip can be read off, and the
 // growth from one size to the next.
 #include "App/RecordingStartFiles.hpp"
+#include "Kit/LazyItems.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryCollection.hpp"
 #include "Library/LibraryDesk.hpp"
@@ -24,10 +25,14 @@
 #include "Support/TimeZone.hpp"
 #include "Takes/TakeLayout.hpp"
 
+#include <QApplication>
+#include <QScrollArea>
+
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -275,6 +280,35 @@ void BM_LibraryDraw(benchmark::State& state)
     reportTakes(state, made);
 }
 
+// The grid of the library page set to the shown takes, turned about each time so that every card
+// in view is renewed, in a window of the usual size: the part of a refresh that depends on the
+// number of takes is the rows' layout.
+void BM_LibraryGridReset(benchmark::State& state)
+{
+    const auto& made = home(state);
+    const ostrel::LibraryView view = ostrel::LibraryDesk::load(made.paths, ostrel::FileManager::standard());
+    std::vector<std::string> keys;
+    for (const auto& take : view.takes)
+        keys.push_back(take.path);
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* grid = new ostrel::LazyItems({220, 16, 22},
+        {[](std::size_t, QWidget* parent) { return new QWidget(parent); },
+            [](std::size_t, QWidget*) { return true; }, [](std::size_t, int) { return 190; }});
+    area.setWidget(grid);
+    area.resize(1200, 800);
+    area.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        std::reverse(keys.begin(), keys.end());
+        grid->setKeys(keys);
+        benchmark::DoNotOptimize(grid->made().size());
+    }
+    if (grid->made().empty() || grid->made().size() > 100)
+        state.SkipWithError("the grid did not make the cards in view alone");
+    reportTakes(state, made);
+}
+
 void sizes(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
@@ -291,4 +325,16 @@ BENCHMARK(BM_RecordingStartPlace)->Apply(sizes);
 BENCHMARK(BM_CatalogLoad)->Apply(sizes);
 BENCHMARK(BM_ReconcileRecovery)->Apply(sizes);
 BENCHMARK(BM_LibraryDraw)->Apply(sizes);
-BENCHMARK_MAIN();
+BENCHMARK(BM_LibraryGridReset)->Apply(sizes);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
