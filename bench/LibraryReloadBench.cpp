@@ -10,6 +10,7 @@
 // growth from one size to the next.
 #include "App/RecordingStartFiles.hpp"
 #include "Kit/LazyItems.hpp"
+#include "LibraryHome.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryCollection.hpp"
 #include "Library/LibraryDesk.hpp"
@@ -19,7 +20,6 @@
 #include "Library/RecoveryOffers.hpp"
 #include "Share/ShareConstants.hpp"
 #include "Share/UploadQueue.hpp"
-#include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/ListedFiles.hpp"
 #include "Support/TimeZone.hpp"
@@ -29,7 +29,6 @@
 #include <QScrollArea>
 
 #include <benchmark/benchmark.h>
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -44,18 +43,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-constexpr int folderCount = 20;
-constexpr int minutesPerDay = 24 * 60;
 
 void touch(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path) << bytes;
 }
 
-// A home whose library holds `takes` takes: one a minute from 2024-01-01 on, every third one
-// unfiled in takes/, the others filed in one of the folders and so kept under projects/. A legacy
-// home holds the same takes loose in the library's own folder, as before the dated layout, and
-// has never been migrated: its first pass moves every take.
+// A home whose library holds `takes` takes (see LibraryHome), each movie a byte.
 struct Home {
     fs::path root;
     fs::path library;
@@ -78,47 +72,7 @@ Home::Home(int count, bool legacy) : takes(count)
     root = ::mkdtemp(pattern.data());
     paths.home = root;
     library = root / "library";
-    auto& files = ostrel::FileManager::standard();
-    ostrel::AtomicFile::writeJSON(paths.settingsFile(), json {{"folder", library.string()}}, files);
-    auto catalog = ostrel::LibraryDesk::defaultCatalog();
-    for (int index = 0; index < folderCount; ++index)
-        catalog["folders"].push_back({{"id", "folder-" + std::to_string(index)},
-            {"name", "Folder " + std::to_string(index)}, {"project_id", ""}});
-    for (int index = 0; index < count; ++index) {
-        const int day = index / minutesPerDay;
-        const int minute = index % minutesPerDay;
-        const int month = 1 + day / 28;
-        const int dayOfMonth = 1 + day % 28;
-        const auto stem = fmt::format("take-2024-{:02d}-{:02d}-{:02d}{:02d}", month, dayOfMonth, minute / 60, minute % 60);
-        const auto folderID = index % 3 == 0 ? std::string() : "folder-" + std::to_string(index % folderCount);
-        const auto base = folderID.empty()
-            ? library / "takes"
-            : library / "projects" / ostrel::TakeLayout::slug("Folder " + std::to_string(index % folderCount));
-        const auto folder = legacy
-            ? library
-            : base / "2024" / fmt::format("{:02d}", month) / fmt::format("{:02d}", dayOfMonth) / stem;
-        fs::create_directories(folder);
-        const auto movie = folder / (stem + ".mp4");
-        touch(movie, "m");
-        touch(folder / (stem + ".timeline.json"), "{}");
-        touch(folder / (stem + ".mp4.bubbles.json"), "[]");
-        catalog["rows"].push_back({
-            {"path", movie.string()},
-            {"scene", "recording"},
-            {"created_unix_ms", 1704067200000ULL + static_cast<std::uint64_t>(index) * 60000ULL},
-            {"folder_id", folderID},
-            {"category_id", ""},
-            {"tags", json::array({"demo", "tag-" + std::to_string(index % 7)})},
-            {"project_id", ""},
-            {"title", "Take " + std::to_string(index)},
-            {"trashed", false},
-        });
-    }
-    catalog["seq"] = folderCount;
-    ostrel::AtomicFile::writeJSON(library / "studio-catalog.json", catalog, files);
-    // The studio has run the migration before: its log knows every take, as a refresh finds it.
-    if (!legacy)
-        (void)ostrel::TakeLayout::migrate(paths, {}, ostrel::TimeZone::current(), files);
+    ostrel::testing::makeLibraryHome(paths, library, count, legacy, [](const fs::path& movie) { touch(movie, "m"); });
 }
 
 // Each size is made once for all the benchmarks of a run.

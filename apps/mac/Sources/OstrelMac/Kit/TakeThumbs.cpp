@@ -172,12 +172,24 @@ void TakeThumbs::load(const std::string& path)
         return;
     m_pending.insert(path);
     ++m_pictureReads;
+    {
+        const std::lock_guard lock(m_asksMutex);
+        m_asks.push_back({path, *stamp});
+    }
     const QPointer<TakeThumbs> self(this);
-    m_reads.start([self, path, stamp] {
-        auto read = TakeThumbs::read(path);
-        QMetaObject::invokeMethod(self, [self, path, stamp, read = std::move(read)] {
+    // One read per ask, each taking the newest ask left: the destructor drops the reads not begun
+    // and waits for the others, so `this` outlives every read that runs.
+    m_reads.start([this, self] {
+        Ask ask;
+        {
+            const std::lock_guard lock(m_asksMutex);
+            ask = std::move(m_asks.back());
+            m_asks.pop_back();
+        }
+        auto read = TakeThumbs::read(ask.path);
+        QMetaObject::invokeMethod(self, [self, ask = std::move(ask), read = std::move(read)] {
             if (self)
-                self->store(path, stamp, read);
+                self->store(ask.path, ask.stamp, read);
         }, Qt::QueuedConnection);
     }, pictureReadPriority);
 }

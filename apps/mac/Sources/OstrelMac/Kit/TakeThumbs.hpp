@@ -9,7 +9,8 @@
 // dropped first; lengths and dates stay. A dropped picture is read again only when asked again:
 // `changed` never asks, so a list that answers it by showing what is stored cannot start a read,
 // however many takes it holds. At most one read per path runs at a time, and picture reads go
-// before length reads, so the cards in view get their pictures while a long list's lengths are read.
+// before length reads, and the newest asked first, so the cards in view get their pictures while a
+// long list's lengths are read and after a fast scroll past hundreds of cards.
 //
 // Main thread, but for the reads, which run on the cache's own pool. The destructor drops the
 // reads not yet begun and waits for the running ones only.
@@ -25,9 +26,11 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace ostrel {
 
@@ -107,6 +110,13 @@ private:
     std::set<std::string> m_pending;
     std::set<std::string> m_pendingLengths;
     std::deque<std::string> m_order;
+    // Pictures asked for and not yet begun, the newest last; the pool's reads take the newest.
+    struct Ask {
+        std::string path;
+        Stamp stamp;
+    };
+    std::mutex m_asksMutex;
+    std::vector<Ask> m_asks;
     std::size_t m_bound;
     std::size_t m_bytes = 0;
     std::uint64_t m_pictureReads = 0;
