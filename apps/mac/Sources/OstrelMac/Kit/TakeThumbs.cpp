@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace ostrel {
 
 namespace {
@@ -68,19 +70,15 @@ TakeThumbs& TakeThumbs::shared()
     return *instance;
 }
 
+// One look at the file, not three: a list of ten thousand takes asks for every take's stamp at each
+// refresh.
 std::optional<TakeThumbs::Stamp> TakeThumbs::stampOf(const std::string& path)
 {
-    std::error_code error;
-    const std::filesystem::path file(path);
-    if (!std::filesystem::is_regular_file(file, error))
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    const auto size = std::filesystem::file_size(file, error);
-    if (error)
-        return std::nullopt;
-    const auto modified = std::filesystem::last_write_time(file, error);
-    if (error)
-        return std::nullopt;
-    return Stamp{size, modified};
+    return Stamp {static_cast<std::uintmax_t>(status.st_size),
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
 
 std::optional<TakeThumbs::Date> TakeThumbs::fileDate(const std::filesystem::path& path)

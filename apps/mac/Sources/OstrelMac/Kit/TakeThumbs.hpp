@@ -89,7 +89,7 @@ private:
     // What the file is now: its size and modification time; none when it is not a file.
     struct Stamp {
         std::uintmax_t size = 0;
-        std::filesystem::file_time_type modified;
+        std::int64_t modifiedNs = 0;
         bool operator==(const Stamp&) const = default;
     };
     [[nodiscard]] static std::optional<Stamp> stampOf(const std::string& path);

@@ -1410,7 +1410,7 @@ double processorSeconds(pid_t pid)
 
 // Whether the cards in the upper part of the library's grid show their movies' pictures: the test
 // movies' colour bars, which nothing else on the page has.
-bool showsCardPictures(const QImage& shot, int top, int bottom)
+bool showsCardPictures(const QImage& shot, int top, int bottom, int least = 2000)
 {
     int coloured = 0;
     for (int y = top; y < std::min(bottom, shot.height()); y += 2) {
@@ -1420,7 +1420,7 @@ bool showsCardPictures(const QImage& shot, int top, int bottom)
                 ++coloured;
         }
     }
-    return coloured > 2000;
+    return coloured > least;
 }
 
 // A home of a thousand takes of real small movies, each with its side files and catalog row: the
@@ -1464,7 +1464,6 @@ TEST(StudioProgramIntegration, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinIts
         return ms;
     };
     const auto firstMs = open("first opening");
-    (void)screenshot(frame, shots / "library-many-top.png");
     EXPECT_LE(firstMs, takes > 1000 ? 2000 : 1000) << "the page drawn with its cards";
     click(input, frame, 41, 145); // the rail's Record item
     ASSERT_TRUE(testing::until([&] { return !showsCardPictures(grabScreen(frame), 150, 450); }, 10s));
@@ -1488,28 +1487,51 @@ TEST(StudioProgramIntegration, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinIts
     const std::int64_t onPage = residentMegabytes(studio->pid());
     figures["page MB"] = std::to_string(onPage);
     EXPECT_LE(onPage, idle + boundAboveIdle) << "resident memory idle on the page";
+    (void)screenshot(frame, shots / "library-many-top.png");
 
     // To the end of the grid by dragging its scroll bar's handle (the light run at the column's
     // right edge) to the bottom, then the record key from there.
-    const QImage top = grabScreen(frame);
     const int bar = static_cast<int>(frame.width) - 37;
-    int handle = -1;
-    for (int y = 160; y < height && handle < 0; ++y) {
-        if (top.pixelColor(bar, y).value() > 40)
-            handle = y + 5;
-    }
-    ASSERT_GE(handle, 0) << "no scroll bar; see " << shots / "library-many-top.png";
-    input.moveTo(static_cast<int>(frame.x) + bar, static_cast<int>(frame.y) + handle);
-    input.button(1, true);
-    input.sync();
-    for (int y = handle; y <= height; y += 40)
-        input.moveTo(static_cast<int>(frame.x) + bar, static_cast<int>(frame.y) + y);
-    input.button(1, false);
-    input.sync();
+    // The top of the scroll bar's handle, the light run at the column's right edge.
+    const auto handleTop = [&](const QImage& shot) {
+        for (int y = 160; y < height; ++y) {
+            if (shot.pixelColor(bar, y).value() > 40)
+                return y;
+        }
+        return -1;
+    };
+    const auto dragToEnd = [&] {
+        const int handle = handleTop(grabScreen(frame)) + 5;
+        input.moveTo(static_cast<int>(frame.x) + bar, static_cast<int>(frame.y) + handle);
+        input.sync();
+        input.button(1, true);
+        input.sync();
+        for (int y = handle; y <= height - 35; y += 40) {
+            input.moveTo(static_cast<int>(frame.x) + bar, static_cast<int>(frame.y) + y);
+            input.sync();
+        }
+        input.button(1, false);
+        // The rest of the way by the wheel over the grid.
+        input.moveTo(static_cast<int>(frame.x) + 700, static_cast<int>(frame.y) + 500);
+        for (int notch = 0; notch < 60; ++notch) {
+            input.button(5, true);
+            input.button(5, false);
+        }
+        input.sync();
+        return testing::until([&] { return handleTop(grabScreen(frame)) > height - 80; }, 3s);
+    };
+    ASSERT_GE(handleTop(grabScreen(frame)), 0) << "no scroll bar; see " << shots / "library-many-top.png";
+    ASSERT_TRUE(testing::until(dragToEnd, 30s)) << "the grid did not scroll to its end";
     QImage end;
-    EXPECT_TRUE(testing::until([&] { return showsCardPictures(end = grabScreen(frame), 150, height - 20); }, 10s))
-        << "the last cards show their pictures";
-    (void)settledScreenshot(frame, shots / "library-many-end.png", top);
+    QImage previous;
+    EXPECT_TRUE(testing::until([&] {
+        end = grabScreen(frame);
+        // Every card in view with its picture: some 5,000 coloured samples each.
+        const bool settled = end == previous && showsCardPictures(end, 150, height - 20, 12 * 4000);
+        previous = end;
+        return settled;
+    }, 15s)) << "the last cards show their pictures";
+    (void)screenshot(frame, shots / "library-many-end.png");
 
     const auto pressed = Clock::now();
     pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});

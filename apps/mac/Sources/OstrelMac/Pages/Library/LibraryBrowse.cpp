@@ -46,9 +46,9 @@ namespace {
 
 constexpr int pickedInset = 96;
 constexpr int restInset = 24;
-// Lengths read for a long list come in hundreds a second: the header's total follows them at most
-// this often.
-constexpr int subtitleLaterMs = 250;
+// Lengths read for a long list come in hundreds a second, and the total asks every take again: the
+// header follows them at most this often.
+constexpr int subtitleLaterMs = 1000;
 
 // Two dashed outlines and a card with the record mark, behind the empty state's words.
 class EmptyIllustration final : public QWidget {
