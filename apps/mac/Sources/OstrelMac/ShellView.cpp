@@ -173,11 +173,12 @@ LibraryPageModel& ShellView::libraryModel()
         return *m_library;
     m_libraryOutputs = std::make_unique<PulseAudioOutputs>();
     m_libraryPlayer = std::make_unique<FFmpegPlayer>(*m_libraryOutputs, QtMainExecutor::shared(), QtMainTimer::shared());
-    m_thumbs = new TakeThumbs(this);
+    // The one cache the editor and every window's library share, so its bound holds for the studio.
+    TakeThumbs* thumbs = &TakeThumbs::shared();
     const char* userHome = std::getenv("HOME");
     LibraryPageModel::Services services {*m_services.notifications, *m_libraryPlayer, FileManager::standard(),
         SourceBoard::defaultHome(), userHome ? userHome : "",
-        [thumbs = m_thumbs](const std::string& path) { return thumbs->date(path); },
+        [thumbs](const std::string& path) { return thumbs->date(path); },
         [] { return std::chrono::system_clock::now(); },
         [](const std::filesystem::path& folder) -> std::optional<std::pair<std::uintmax_t, std::uintmax_t>> {
             std::error_code error;
@@ -186,7 +187,7 @@ LibraryPageModel& ShellView::libraryModel()
                 return std::nullopt;
             return std::pair {space.available, space.capacity};
         },
-        m_thumbs};
+        thumbs};
     m_library = new LibraryPageModel({m_menu->captures(), m_menu->recovery(), m_menu->pages(), m_menu->catalog()},
         m_windowID, m_menu->windows().isFocused(m_windowID), std::move(services), this);
     return *m_library;

@@ -28,7 +28,6 @@ class AudioOutputs;
 class EditorPageModel;
 class LibraryPageModel;
 class MediaPlayer;
-class TakeThumbs;
 class LiveBubbleHost;
 class NavRailView;
 class PaperCard;
@@ -94,7 +93,6 @@ private:
     // So is the library's, with its player and card pictures.
     std::unique_ptr<AudioOutputs> m_libraryOutputs;
     std::unique_ptr<MediaPlayer> m_libraryPlayer;
-    TakeThumbs* m_thumbs = nullptr;
     LibraryPageModel* m_library = nullptr;
     PaperCard* m_banner;
     LiveBubbleHost* m_bubbleHost;

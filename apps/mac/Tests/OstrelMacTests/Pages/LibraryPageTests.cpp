@@ -5,6 +5,8 @@
 #include "Home/LegacyPaths.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
+#include "Kit/LazyItems.hpp"
+#include "Kit/TakeThumbs.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Library/LibraryFolders.hpp"
 #include "Library/LibraryTransaction.hpp"
@@ -45,8 +47,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -93,7 +99,8 @@ struct Window {
     LibraryPageModel model;
 
     // `rigRunners`: the refresh's background pass and its report back run on the rig's fakes.
-    Window(StudioMenu& menu, testing::StudioRig& rig, const std::string& id, bool rigRunners = false)
+    Window(StudioMenu& menu, testing::StudioRig& rig, const std::string& id, bool rigRunners = false,
+        TakeThumbs* thumbs = nullptr)
         : model({menu.captures(), menu.recovery(), menu.pages(), menu.catalog()}, id, true,
             LibraryPageModel::Services {*rig.notifications, player, FileManager::standard(), testing::TestHome::path(),
                 "/home/al",
@@ -106,7 +113,7 @@ struct Window {
                 [](const fs::path&) {
                     return std::optional(std::pair<std::uintmax_t, std::uintmax_t>(123'456'789'012, 500'000'000'000));
                 },
-                nullptr, &clipboard, &workspace, {}, rigRunners ? &rig.background : nullptr,
+                thumbs, &clipboard, &workspace, {}, rigRunners ? &rig.background : nullptr,
                 rigRunners ? &rig.main : nullptr, uploads.get()})
         , fakes(rigRunners ? &rig : nullptr)
     {
@@ -191,6 +198,68 @@ TEST(LibraryPageTests, SidebarCountsLiveTakesTrashItemsAndTheFreeSpace)
     EXPECT_TRUE(page.browse()->subtitle()->text().startsWith("2 takes · "));
     ASSERT_EQ(page.browse()->grid()->cards().size(), 2U);
     testing::saveScreenshot(render(page, QSize(1400, 900)), "library-grid");
+}
+
+// More takes than the thumbnail cache holds pictures of: only the cards in view are made and ask
+// for a picture, each once; a finished read changes its own card, so the cache dropping pictures
+// never starts the asking again; a change of the model changes the cards in place; scrolling makes
+// the cards coming into view, and a card made again asks again for a dropped picture.
+TEST(LibraryPageTests, CardsInViewAloneAskForPicturesAndAFullCacheNeverRebuildsThePage)
+{
+    const fs::path loose = LegacyPaths {testing::TestHome::path()}.dotOstrel() / "loose-takes";
+    const fs::path movie = testing::TestHome::path() / "movie.mp4";
+    testing::makeTake(movie, /*seconds=*/1, /*width=*/160, /*height=*/90);
+    constexpr int takes = 90;
+    fs::create_directories(loose);
+    for (int index = 0; index < takes; ++index)
+        fs::copy_file(movie, loose / fmt::format("take-20261215-{:02}{:02}.mp4", 10 + index / 60, index % 60));
+    fs::remove(movie);
+    Studio studio;
+    TakeThumbs thumbs(nullptr, /*bytes=*/4 * 160 * 90 * 4);
+    Window a(studio.menu, studio.rig, "A", false, &thumbs);
+    a.reload(); // the loose takes move into their dated folders before the page shows them
+    LibraryPage page(a.model);
+    render(page, QSize(1400, 900));
+    a.settle();
+    TakeGrid& grid = *page.browse()->grid();
+    ASSERT_EQ(grid.takes().size(), static_cast<std::size_t>(takes + 2));
+    const auto settled = [&] {
+        return testing::untilHandled([&] { return thumbs.pendingReads() == 0; }, 10s);
+    };
+    ASSERT_TRUE(settled());
+    const std::vector<TakeCard*> cards = grid.cards();
+    ASSERT_GT(cards.size(), 4U);
+    EXPECT_LT(cards.size(), grid.takes().size() / 2) << "only the cards in view and a few rows ahead are made";
+    EXPECT_EQ(thumbs.pictureReads(), cards.size()) << "each card in view asked once";
+    EXPECT_LT(thumbs.storedCount(), cards.size()) << "the cache holds fewer pictures than there are cards";
+    for (int round = 0; round < 20; ++round)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(thumbs.pendingReads(), 0U);
+    EXPECT_EQ(thumbs.pictureReads(), cards.size()) << "no read asked again without a card coming into view";
+    EXPECT_EQ(grid.cards(), cards) << "a finished read made no card anew";
+
+    a.model.togglePick(cards[1]->take().path);
+    EXPECT_EQ(grid.cards(), cards) << "a change of the model changes the cards in place";
+    EXPECT_EQ(cards[1]->pickToggle()->accessibleName().left(7), "Picked ");
+    EXPECT_EQ(thumbs.pictureReads(), cards.size()) << "a card whose picture is on it asks nothing";
+
+    auto* scroll = page.browse()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const std::vector<TakeCard*> end = grid.cards();
+    ASSERT_FALSE(end.empty());
+    EXPECT_EQ(end.back()->take().path, grid.takes().back().path) << "the last take's card is made at the end";
+    ASSERT_TRUE(settled());
+    const std::uint64_t atEnd = thumbs.pictureReads();
+    EXPECT_EQ(atEnd, cards.size() + end.size());
+    scroll->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(grid.cards().size(), cards.size());
+    EXPECT_GT(thumbs.pictureReads(), atEnd) << "the cards back in view ask again for the pictures the cache dropped";
+    EXPECT_LE(thumbs.pictureReads(), atEnd + cards.size()) << "once each";
+    EXPECT_LE(thumbs.storedBytes(), std::size_t {4} * 160 * 90 * 4);
 }
 
 TEST(LibraryPageTests, ATagMatchingNothingOffersToClearTheFilters)

@@ -17,6 +17,7 @@
 #include "Live/DestinationSecrets.hpp"
 #include "Live/StreamPresetEdit.hpp"
 #include "KeyringDaemon.hpp"
+#include "LibraryHome.hpp"
 #include "Platform/Keychain/Keychain.hpp"
 #include "Capture/ProjectSourceList.hpp"
 #include "MachineDevices.hpp"
@@ -30,6 +31,7 @@
 #include "LoopbackHTTPServer.hpp"
 #include "ProbedMovie.hpp"
 #include "ProcessChildren.hpp"
+#include "TakeFixtures.hpp"
 #include "QtTestApplication.hpp"
 #include "Share/ShareDeskSession.hpp"
 #include "Share/UploadQueue.hpp"
@@ -65,9 +67,12 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <deque>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -107,14 +112,20 @@ std::optional<ShareableWindow> studioWindow(ShareableContent& content, pid_t pid
     return std::nullopt;
 }
 
-// Part of the X server's screen, as any screenshot tool takes it, also saved as a PNG.
+// Part of the X server's screen, as any screenshot tool takes it.
+QImage grabScreen(const ShareableRect& frame)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, static_cast<int>(frame.x), static_cast<int>(frame.y), static_cast<int>(frame.width),
+            static_cast<int>(frame.height))
+        .toImage();
+}
+
+// The same, also saved as a PNG.
 QImage screenshot(const ShareableRect& frame, const std::filesystem::path& file)
 {
     std::filesystem::create_directories(file.parent_path());
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(0, static_cast<int>(frame.x), static_cast<int>(frame.y),
-                                static_cast<int>(frame.width), static_cast<int>(frame.height))
-                            .toImage();
+    const QImage shot = grabScreen(frame);
     EXPECT_TRUE(shot.save(QString::fromStdString(file.string())));
     return shot;
 }
@@ -1681,6 +1692,174 @@ TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryAfterTwoTakesAnExportTh
     studio->terminate();
     if (!studio->waitFor(60s))
         studio->kill();
+}
+
+// The processor time a process has used so far, in seconds (utime and stime of /proc's stat).
+double processorSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int index = 3; fields >> field && index <= 15; ++index) {
+        if (index == 14 || index == 15)
+            ticks += std::stod(field);
+    }
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Whether the cards in the upper part of the library's grid show their movies' pictures: the test
+// movies' colour bars, which nothing else on the page has.
+bool showsCardPictures(const QImage& shot, int top, int bottom, int least = 2000)
+{
+    int coloured = 0;
+    for (int y = top; y < std::min(bottom, shot.height()); y += 2) {
+        for (int x = 300; x < shot.width() - 40; x += 2) {
+            const QColor colour = shot.pixelColor(x, y);
+            if (colour.hsvSaturation() > 180 && colour.value() > 150)
+                ++coloured;
+        }
+    }
+    return coloured > least;
+}
+
+// A home of a thousand takes of real small movies, each with its side files and catalog row: the
+// library's key draws the page with its cards' pictures at once, a second time faster still, the
+// page sits idle within its memory bound, scrolls to the end, the record hot key starts a take
+// from there and SIGTERM ends the studio within a few seconds. OSTREL_TEST_LIBRARY_TAKES measures
+// another size.
+TEST(StudioProgramIntegration, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMemoryAndKeepsTheHotKeys)
+{
+    using Clock = std::chrono::steady_clock;
+    const char* sized = std::getenv("OSTREL_TEST_LIBRARY_TAKES");
+    const int takes = sized ? std::atoi(sized) : 1000;
+    constexpr std::int64_t boundAboveIdle = 150;
+    const LegacyPaths paths {testing::TestHome::path()};
+    const std::filesystem::path movie = testing::TestHome::path() / "movie.mp4";
+    testing::makeTake(movie, /*seconds=*/2, /*width=*/320, /*height=*/180);
+    testing::makeLibraryHome(paths, testing::TestHome::path() / "library", takes, /*legacy=*/false,
+        [&movie](const std::filesystem::path& to) { std::filesystem::copy_file(movie, to); });
+    std::filesystem::remove(movie);
+
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    const std::int64_t idle = residentMegabytes(studio->pid());
+    std::map<std::string, std::string> figures {{"takes", std::to_string(takes)}, {"idle MB", std::to_string(idle)}};
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    const auto frame = window->frame;
+    const int height = static_cast<int>(frame.height);
+    click(input, frame, 700, 400);
+
+    const auto open = [&](const char* name) {
+        const auto pressed = Clock::now();
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
+        const bool drawn = testing::until([&] { return showsCardPictures(grabScreen(frame), 150, 450); }, 20s);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count();
+        figures[name] = std::to_string(ms) + " ms";
+        EXPECT_TRUE(drawn) << name << ": no cards with pictures; " << studio->standardError();
+        return ms;
+    };
+    const auto firstMs = open("first opening");
+    EXPECT_LE(firstMs, takes > 1000 ? 2000 : 1000) << "the page drawn with its cards";
+    click(input, frame, 41, 145); // the rail's Record item
+    ASSERT_TRUE(testing::until([&] { return !showsCardPictures(grabScreen(frame), 150, 450); }, 10s));
+    EXPECT_LE(open("second opening"), 300);
+
+    // Idle on the page: the reads it started end, the processor rests and the memory stays bound.
+    std::deque<std::pair<Clock::time_point, double>> samples;
+    double idleCores = 1;
+    const bool rests = testing::until([&] {
+        samples.emplace_back(Clock::now(), processorSeconds(studio->pid()));
+        while (samples.size() > 2 && samples.back().first - samples[1].first >= 3s)
+            samples.pop_front();
+        const auto span = std::chrono::duration<double>(samples.back().first - samples.front().first).count();
+        if (span < 3)
+            return false;
+        idleCores = (samples.back().second - samples.front().second) / span;
+        return idleCores <= 0.05;
+    }, 60s);
+    figures["idle cores on the page"] = std::to_string(idleCores);
+    EXPECT_TRUE(rests) << "the page does not rest: " << idleCores << " of a core";
+    const std::int64_t onPage = residentMegabytes(studio->pid());
+    figures["page MB"] = std::to_string(onPage);
+    EXPECT_LE(onPage, idle + boundAboveIdle) << "resident memory idle on the page";
+    (void)screenshot(frame, shots / "library-many-top.png");
+
+    // To the end of the grid by dragging its scroll bar's handle (the light run at the column's
+    // right edge) to the bottom, then the record key from there.
+    const int bar = static_cast<int>(frame.width) - 37;
+    // The top of the scroll bar's handle, the light run at the column's right edge.
+    const auto handleTop = [&](const QImage& shot) {
+        for (int y = 160; y < height; ++y) {
+            if (shot.pixelColor(bar, y).value() > 40)
+                return y;
+        }
+        return -1;
+    };
+    const auto dragToEnd = [&] {
+        const int handle = handleTop(grabScreen(frame)) + 5;
+        input.moveTo(static_cast<int>(frame.x) + bar, static_cast<int>(frame.y) + handle);
+        input.sync();
+        input.button(1, true);
+        input.sync();
+        for (int y = handle; y <= height - 35; y += 40) {
+            input.moveTo(static_cast<int>(frame.x) + bar, static_cast<int>(frame.y) + y);
+            input.sync();
+        }
+        input.button(1, false);
+        // The rest of the way by the wheel over the grid.
+        input.moveTo(static_cast<int>(frame.x) + 700, static_cast<int>(frame.y) + 500);
+        for (int notch = 0; notch < 60; ++notch) {
+            input.button(5, true);
+            input.button(5, false);
+        }
+        input.sync();
+        return testing::until([&] { return handleTop(grabScreen(frame)) > height - 80; }, 3s);
+    };
+    ASSERT_GE(handleTop(grabScreen(frame)), 0) << "no scroll bar; see " << shots / "library-many-top.png";
+    ASSERT_TRUE(testing::until(dragToEnd, 30s)) << "the grid did not scroll to its end";
+    QImage end;
+    QImage previous;
+    EXPECT_TRUE(testing::until([&] {
+        end = grabScreen(frame);
+        // Every card in view with its picture: some 5,000 coloured samples each.
+        const bool settled = end == previous && showsCardPictures(end, 150, height - 20, 12 * 4000);
+        previous = end;
+        return settled;
+    }, 15s)) << "the last cards show their pictures";
+    (void)screenshot(frame, shots / "library-many-end.png");
+
+    const auto pressed = Clock::now();
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    std::optional<std::filesystem::path> part;
+    ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 15s)) << studio->standardError();
+    figures["record key to take"]
+        = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count()) + " ms";
+    ASSERT_TRUE(testing::until([&] {
+        std::error_code error;
+        return std::filesystem::file_size(*part, error) > 25'000 && !error;
+    }, 30s)) << "the take records";
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    const std::filesystem::path saved = part->parent_path() / part->stem();
+    ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(saved) && !std::filesystem::exists(*part); }, 30s));
+
+    const auto terminated = Clock::now();
+    studio->terminate();
+    const auto ended = studio->waitFor(5s);
+    figures["SIGTERM to exit"] = std::to_string(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - terminated).count()) + " ms";
+    ::testing::Test::RecordProperty("library_figures", ::testing::PrintToString(figures));
+    std::cout << ::testing::PrintToString(figures) << '\n';
+    ASSERT_TRUE(ended) << "SIGTERM did not end the studio within 5 s";
+    EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
 }
 
 } // namespace

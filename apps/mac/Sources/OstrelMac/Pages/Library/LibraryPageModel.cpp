@@ -96,8 +96,6 @@ LibraryPageModel::LibraryPageModel(
     m_clickLoop->setTimerType(Qt::PreciseTimer);
     connect(m_clickLoop, &QTimer::timeout, this, &LibraryPageModel::observeClickStep);
     observe();
-    if (m_services.thumbs)
-        connect(m_services.thumbs, &TakeThumbs::changed, this, &LibraryPageModel::changed);
     connect(m_transport, &TakeTransport::shuttleChanged, this, &LibraryPageModel::changed);
 }
 
