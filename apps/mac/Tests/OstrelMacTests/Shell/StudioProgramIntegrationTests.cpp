@@ -984,7 +984,7 @@ FlashOffset measureFlash(const std::filesystem::path& file, BeepAfterFlash beep)
     return measured;
 }
 
-TEST(StudioProgramIntegration, TheStreamAtTheIngestCarriesAFlashAndItsBeepTogetherAndAgainAfterAReconnect)
+TEST(StudioStreamRealTime, TheStreamAtTheIngestCarriesAFlashAndItsBeepTogetherAndAgainAfterAReconnect)
 {
     const char* port = std::getenv("OSTREL_TEST_RTMP_PORT");
     if (!port || !*port)
@@ -1732,7 +1732,7 @@ bool showsCardPictures(const QImage& shot, int top, int bottom, int least = 2000
 // page sits idle within its memory bound, scrolls to the end, the record hot key starts a take
 // from there and SIGTERM ends the studio within a few seconds. OSTREL_TEST_LIBRARY_TAKES measures
 // another size.
-TEST(StudioProgramIntegration, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMemoryAndKeepsTheHotKeys)
+TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMemoryAndKeepsTheHotKeys)
 {
     using Clock = std::chrono::steady_clock;
     const char* sized = std::getenv("OSTREL_TEST_LIBRARY_TAKES");
