@@ -1,15 +1,19 @@
 // The processor time the studio's writer spends per 1080p30 frame encoding H.264 from BGRA
 // (conversion, libx264 veryfast at zero latency without B-frames, muxing the fragmented .part and
-// the fast-start finish), beside the ffmpeg program encoding the same raw BGRA frames with the
-// same settings and the same number of encoder threads (the writer's encoder uses at most four),
-// writing a fast-start MP4. Both report cpu_ms_per_frame: the process's own processor time for
-// the writer, the child's for ffmpeg. The target is at most 1.05 × ffmpeg.
+// the fast-start finish), beside the ffmpeg program encoding the same pictures, fed as the NV12
+// the writer's encoder makes of them, with the same settings and the same number of encoder
+// threads, counted from the same affinity, writing a fast-start MP4. Both report
+// cpu_ms_per_frame: the process's own processor time for the writer, the child's for ffmpeg. The
+// target is at most 1.05 × ffmpeg.
 #include "Platform/Media/AssetWriter.hpp"
 #include "Platform/Media/BGRAPixelBuffer.hpp"
+#include "Platform/Media/FFmpegVideoEncoder.hpp"
+#include "Platform/Media/VideoColour.hpp"
 #include "Support/ChildProcess.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -46,11 +50,17 @@ const std::vector<std::vector<std::uint8_t>>& frames()
     return made;
 }
 
-// The writer's encoder runs one thread a core, at most four; ffmpeg left alone would take sixteen
-// here, slicing each picture finer and paying for it per frame.
-unsigned encoderThreads()
+// What the encoder runs with, counted from the same affinity, is what the anchor runs with.
+constexpr ostrel::VideoEncoderSettings encoded {.width = width, .height = height};
+
+// The frames as the writer's encoder receives them, converted once with the studio's own
+// conversion, so the anchor encodes the same pictures and pays for no conversion of its own.
+std::vector<std::uint8_t> nv12(const std::vector<std::uint8_t>& bgra)
 {
-    return std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
+    std::vector<std::uint8_t> planes(std::size_t(width) * height * 3 / 2);
+    (void)ostrel::VideoColour::toNV12(ostrel::VideoColour::matrixFor(width, height), bgra.data(), width * 4, planes.data(),
+        width, planes.data() + std::size_t(width) * height, width, width, height);
+    return planes;
 }
 
 double seconds(const timeval& time)
@@ -105,15 +115,17 @@ void writerH264(benchmark::State& state)
 
 void ffmpegH264(benchmark::State& state)
 {
-    const auto& pictures = frames();
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (const auto& bytes : frames())
+        pictures.push_back(nv12(bytes));
     const auto movie = scratch("ffmpeg.mp4");
     double cpu = 0;
     for (auto _ : state) {
         const double before = processorSeconds(RUSAGE_CHILDREN);
         auto child = ostrel::ChildProcess::launch({.program = "/usr/bin/ffmpeg",
-            .arguments = {"-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s", "1920x1080", "-r", "30",
-                "-i", "-", "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-bf", "0", "-g", "60",
-                "-b:v", std::to_string(bitRate), "-threads", std::to_string(encoderThreads()), "-movflags", "+faststart", movie.string()},
+            .arguments = {"-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "nv12", "-s", "1920x1080", "-r", "30",
+                "-i", "-", "-c:v", "libx264", "-pix_fmt", "nv12", "-preset", ostrel::FFmpegVideoEncoder::x264Preset(encoded), "-tune", "zerolatency", "-bf", "0", "-g", "60",
+                "-b:v", std::to_string(bitRate), "-threads", std::to_string(ostrel::FFmpegVideoEncoder::threadCount(encoded)), "-movflags", "+faststart", movie.string()},
             .pipeInput = true});
         for (const auto& bytes : pictures)
             child->writeInput(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -125,7 +137,7 @@ void ffmpegH264(benchmark::State& state)
         cpu += processorSeconds(RUSAGE_CHILDREN) - before;
     }
     state.counters["cpu_ms_per_frame"] = cpu * 1000 / (static_cast<double>(state.iterations()) * frameCount);
-    state.counters["threads"] = encoderThreads();
+    state.counters["threads"] = ostrel::FFmpegVideoEncoder::threadCount(encoded);
     std::filesystem::remove(movie);
 }
 

@@ -4,11 +4,13 @@
 // the upload queue read), the migration pass alone (and its first pass over a legacy home, where
 // every take moves), the page's 3 s tick when nothing changed (its
 // stamp of the files a pass reads), the record start's own file work before the take can record, the catalog read with the takes found on disk,
-// the recovery reconcile and the per-draw part (the sidebar's counts and the browse column's shown
-// takes). The anchor beside them reads the catalog as plain JSON and walks the same home bare, so
+// the recovery reconcile, the per-draw part (the sidebar's counts and the browse column's shown
+// takes) and the take grid's reset to a new run of takes, of which only the cards in view are made. The anchor beside them reads the catalog as plain JSON and walks the same home bare, so
 // the reload's and the migration's cost over the work no refresh can skip can be read off, and the
 // growth from one size to the next.
 #include "App/RecordingStartFiles.hpp"
+#include "Kit/LazyItems.hpp"
+#include "LibraryHome.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryCollection.hpp"
 #include "Library/LibraryDesk.hpp"
@@ -18,16 +20,18 @@
 #include "Library/RecoveryOffers.hpp"
 #include "Share/ShareConstants.hpp"
 #include "Share/UploadQueue.hpp"
-#include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/ListedFiles.hpp"
 #include "Support/TimeZone.hpp"
 #include "Takes/TakeLayout.hpp"
 
+#include <QApplication>
+#include <QScrollArea>
+
 #include <benchmark/benchmark.h>
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,18 +43,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-constexpr int folderCount = 20;
-constexpr int minutesPerDay = 24 * 60;
 
 void touch(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path) << bytes;
 }
 
-// A home whose library holds `takes` takes: one a minute from 2024-01-01 on, every third one
-// unfiled in takes/, the others filed in one of the folders and so kept under projects/. A legacy
-// home holds the same takes loose in the library's own folder, as before the dated layout, and
-// has never been migrated: its first pass moves every take.
+// A home whose library holds `takes` takes (see LibraryHome), each movie a byte.
 struct Home {
     fs::path root;
     fs::path library;
@@ -73,47 +72,7 @@ Home::Home(int count, bool legacy) : takes(count)
     root = ::mkdtemp(pattern.data());
     paths.home = root;
     library = root / "library";
-    auto& files = ostrel::FileManager::standard();
-    ostrel::AtomicFile::writeJSON(paths.settingsFile(), json {{"folder", library.string()}}, files);
-    auto catalog = ostrel::LibraryDesk::defaultCatalog();
-    for (int index = 0; index < folderCount; ++index)
-        catalog["folders"].push_back({{"id", "folder-" + std::to_string(index)},
-            {"name", "Folder " + std::to_string(index)}, {"project_id", ""}});
-    for (int index = 0; index < count; ++index) {
-        const int day = index / minutesPerDay;
-        const int minute = index % minutesPerDay;
-        const int month = 1 + day / 28;
-        const int dayOfMonth = 1 + day % 28;
-        const auto stem = fmt::format("take-2024-{:02d}-{:02d}-{:02d}{:02d}", month, dayOfMonth, minute / 60, minute % 60);
-        const auto folderID = index % 3 == 0 ? std::string() : "folder-" + std::to_string(index % folderCount);
-        const auto base = folderID.empty()
-            ? library / "takes"
-            : library / "projects" / ostrel::TakeLayout::slug("Folder " + std::to_string(index % folderCount));
-        const auto folder = legacy
-            ? library
-            : base / "2024" / fmt::format("{:02d}", month) / fmt::format("{:02d}", dayOfMonth) / stem;
-        fs::create_directories(folder);
-        const auto movie = folder / (stem + ".mp4");
-        touch(movie, "m");
-        touch(folder / (stem + ".timeline.json"), "{}");
-        touch(folder / (stem + ".mp4.bubbles.json"), "[]");
-        catalog["rows"].push_back({
-            {"path", movie.string()},
-            {"scene", "recording"},
-            {"created_unix_ms", 1704067200000ULL + static_cast<std::uint64_t>(index) * 60000ULL},
-            {"folder_id", folderID},
-            {"category_id", ""},
-            {"tags", json::array({"demo", "tag-" + std::to_string(index % 7)})},
-            {"project_id", ""},
-            {"title", "Take " + std::to_string(index)},
-            {"trashed", false},
-        });
-    }
-    catalog["seq"] = folderCount;
-    ostrel::AtomicFile::writeJSON(library / "studio-catalog.json", catalog, files);
-    // The studio has run the migration before: its log knows every take, as a refresh finds it.
-    if (!legacy)
-        (void)ostrel::TakeLayout::migrate(paths, {}, ostrel::TimeZone::current(), files);
+    ostrel::testing::makeLibraryHome(paths, library, count, legacy, [](const fs::path& movie) { touch(movie, "m"); });
 }
 
 // Each size is made once for all the benchmarks of a run.
@@ -275,6 +234,35 @@ void BM_LibraryDraw(benchmark::State& state)
     reportTakes(state, made);
 }
 
+// The grid of the library page set to the shown takes, turned about each time so that every card
+// in view is renewed, in a window of the usual size: the part of a refresh that depends on the
+// number of takes is the rows' layout.
+void BM_LibraryGridReset(benchmark::State& state)
+{
+    const auto& made = home(state);
+    const ostrel::LibraryView view = ostrel::LibraryDesk::load(made.paths, ostrel::FileManager::standard());
+    std::vector<std::string> keys;
+    for (const auto& take : view.takes)
+        keys.push_back(take.path);
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* grid = new ostrel::LazyItems({220, 16, 22},
+        {[](std::size_t, QWidget* parent) { return new QWidget(parent); },
+            [](std::size_t, QWidget*) { return true; }, [](std::size_t, int) { return 190; }});
+    area.setWidget(grid);
+    area.resize(1200, 800);
+    area.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        std::reverse(keys.begin(), keys.end());
+        grid->setKeys(keys);
+        benchmark::DoNotOptimize(grid->made().size());
+    }
+    if (grid->made().empty() || grid->made().size() > 100)
+        state.SkipWithError("the grid did not make the cards in view alone");
+    reportTakes(state, made);
+}
+
 void sizes(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
@@ -291,4 +279,16 @@ BENCHMARK(BM_RecordingStartPlace)->Apply(sizes);
 BENCHMARK(BM_CatalogLoad)->Apply(sizes);
 BENCHMARK(BM_ReconcileRecovery)->Apply(sizes);
 BENCHMARK(BM_LibraryDraw)->Apply(sizes);
-BENCHMARK_MAIN();
+BENCHMARK(BM_LibraryGridReset)->Apply(sizes);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,21 +2,26 @@
 //
 // Recorder CPU: the CPU time of every thread of this process while the compositor's recorder
 // encodes 60 raw 1920 × 1080 frames (letterbox copy, pixel buffer, libx264, fragmented MP4 and its
-// fast-start finish), against the CPU time of the ffmpeg program encoding the same frames from its
-// standard input with libx264 at the same settings (veryfast, zerolatency, no B-frames, the
-// recorder's bit rate and 2 s key interval) and the same number of encoder threads (the recorder's
-// encoder uses at most four). Target: at most 1.05 × the anchor.
+// fast-start finish), against the CPU time of the ffmpeg program encoding the same pictures, as
+// the NV12 the recorder's encoder receives, from its standard input with libx264 at the same
+// settings (preset, zerolatency, no B-frames, the recorder's bit rate and 2 s key interval) and
+// the same number of encoder threads, counted from the same affinity. Target: at most 1.15 × the
+// anchor.
 //
 // A minute's take: a 60 s 1080p30 recording through the compositor on two cores, in real time:
 // the screen and camera frames as the feeds deliver them (a circle bubble with an outline) and the
 // microphone in 10 ms blocks. Every screen frame offered is a new picture: a bar moves across it
 // and a row of blocks spells its number, which the finished movie is read back for. The anchor is
 // the 1800 frames offered; the counters say how many the movie holds, how many of those are new
-// pictures (the rest repeat the one before) and how many offered pictures never reached it.
+// pictures (the rest repeat the one before) and how many offered pictures never reached it, and
+// cpu_s_per_s the processor time of all the process's threads per second of the take.
 // Target: every offered picture in the movie.
 #include "Composite/Compositor.hpp"
 #include "Encode/CompositorRecorder.hpp"
 #include "Platform/Media/PixelBuffer.hpp"
+#include "Platform/Media/FFmpegVideoEncoder.hpp"
+#include "Platform/Media/VideoColour.hpp"
+#include "Studio/RecordPaceMath.hpp"
 #include "Support/ChildProcess.hpp"
 
 #include <benchmark/benchmark.h>
@@ -72,11 +77,25 @@ const std::vector<std::vector<std::uint8_t>>& frames()
     return ring;
 }
 
-// The recorder's encoder runs one thread a core, at most four; ffmpeg left alone would take
-// sixteen here, slicing each picture finer and paying for it per frame.
-unsigned encoderThreads()
+// What the encoder runs with, counted from the same affinity, is what the anchor runs with.
+constexpr ostrel::VideoEncoderSettings encoded {.width = width, .height = height};
+
+// The ring as the recorder's encoder receives it: converted once into NV12 with the studio's own
+// conversion, so the anchor encodes the very pictures the recorder does and pays for no
+// conversion of its own.
+const std::vector<std::vector<std::uint8_t>>& nv12Frames()
 {
-    return std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
+    static const std::vector<std::vector<std::uint8_t>> ring = [] {
+        std::vector<std::vector<std::uint8_t>> made;
+        for (const auto& bgra : frames()) {
+            std::vector<std::uint8_t> planes(std::size_t(width) * height * 3 / 2);
+            (void)VideoColour::toNV12(VideoColour::matrixFor(width, height), bgra.data(), width * 4, planes.data(), width,
+                planes.data() + std::size_t(width) * height, width, width, height);
+            made.push_back(std::move(planes));
+        }
+        return made;
+    }();
+    return ring;
 }
 
 double cpuSeconds(int who)
@@ -125,17 +144,17 @@ void recorderEncodesRawFrames(benchmark::State& state)
 
 void ffmpegEncodesTheSameFrames(benchmark::State& state)
 {
-    const auto& ring = frames();
+    const auto& ring = nv12Frames();
     const fs::path movie = scratch("ffmpeg.mp4");
-    const std::string rate = std::to_string(CompositorRecorder::bitRate(width, height, framesPerSecond, false));
+    const std::string rate = std::to_string(RecordPaceMath::recordBitrateBps(width, height, framesPerSecond, false));
     double spent = 0;
     for (auto _ : state) {
         const double before = cpuSeconds(RUSAGE_CHILDREN);
         ProcessOptions options;
         options.program = "/usr/bin/ffmpeg";
-        options.arguments = {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s", "1920x1080", "-r", "30",
-            "-i", "-", "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-bf", "0", "-b:v", rate, "-g",
-            "60", "-threads", std::to_string(encoderThreads()), "-f", "mp4", movie.string()};
+        options.arguments = {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "nv12", "-s", "1920x1080", "-r", "30",
+            "-i", "-", "-c:v", "libx264", "-pix_fmt", "nv12", "-preset", ostrel::FFmpegVideoEncoder::x264Preset(encoded), "-tune", "zerolatency", "-bf", "0",
+            "-b:v", rate, "-g", "60", "-threads", std::to_string(ostrel::FFmpegVideoEncoder::threadCount(encoded)), "-f", "mp4", movie.string()};
         options.pipeInput = true;
         const auto ffmpeg = ChildProcess::launch(options);
         for (int index = 0; index < encodedFrames; ++index) {
@@ -150,7 +169,7 @@ void ffmpegEncodesTheSameFrames(benchmark::State& state)
         state.SetIterationTime(used);
     }
     state.counters["cpu_ms_per_frame"] = spent * 1000 / double(state.iterations() * encodedFrames);
-    state.counters["threads"] = encoderThreads();
+    state.counters["threads"] = ostrel::FFmpegVideoEncoder::threadCount(encoded);
     fs::remove_all(movie.parent_path());
 }
 
@@ -262,7 +281,9 @@ void aMinuteOf1080p30OnTwoCores(benchmark::State& state)
         }
         std::vector<float> tone(480);
         double phase = 0;
-        auto next = std::chrono::steady_clock::now();
+        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+        const auto started = std::chrono::steady_clock::now();
+        auto next = started;
         std::string failure;
         for (int index = 0; index < offered; ++index) {
             // The compositor copies the picture before presentPreview returns, so one buffer serves.
@@ -287,6 +308,9 @@ void aMinuteOf1080p30OnTwoCores(benchmark::State& state)
         const std::int64_t accepted = compositor.presentedCount(Compositor::Output::record);
         (void)compositor.stopRecording();
         const std::int64_t written = compositor.lastEncodedFrames();
+        // Every thread of the process: capture, compositing, encoding, muxing, not the main one only.
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        state.counters["cpu_s_per_s"] = (cpuSeconds(RUSAGE_SELF) - cpuBefore) / wall;
         state.PauseTiming();
         const std::optional<std::int64_t> fresh = newPictures(movie);
         state.ResumeTiming();

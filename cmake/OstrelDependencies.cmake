@@ -21,6 +21,11 @@ pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 # On a Wayland session the screen comes from the desktop portal (GIO's D-Bus) through PipeWire.
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0 gio-unix-2.0)
 pkg_check_modules(PIPEWIRE REQUIRED IMPORTED_TARGET libpipewire-0.3)
+# The studio window's handle for the desktop's dialogs (xdg-foreign), exported through Qt's own
+# Wayland connection; the protocol's client code is generated from wayland-protocols.
+pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
+pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
+pkg_get_variable(WAYLAND_SCANNER wayland-scanner wayland_scanner)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo pangocairo)
 # The self-update reads and unpacks its tar.gz archives itself, header by header.
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)

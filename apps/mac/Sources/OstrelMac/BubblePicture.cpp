@@ -253,6 +253,53 @@ std::optional<QRectF> BubblePicture::handle() const
     return QRectF(box->x, box->y, box->width, box->height);
 }
 
+std::optional<QRectF> BubblePicture::resizeHandle() const
+{
+    const auto& image = m_preview->image();
+    const Compositor& compositor = m_preview->compositor();
+    const std::optional<LayoutSlot> slot = compositor.placedBubble();
+    if (!image || !slot || !m_bubble || !m_bubble->placesBubble())
+        return std::nullopt;
+    const QRectF area = pictureArea();
+    const auto fitted = StudioStage::fitted(area.width(), area.height(), image->width, image->height);
+    if (!fitted)
+        return std::nullopt;
+    const OutputFrame canvas = compositor.canvasSize();
+    const OutputFrame camera = compositor.cameraExtent();
+    const auto box = StudioStage::resizeHandle(*fitted, canvas.width, canvas.height, *slot, m_bubble->bubbleShape(),
+        camera.width, camera.height);
+    if (!box)
+        return std::nullopt;
+    return QRectF(box->x, box->y, box->width, box->height);
+}
+
+std::optional<BubblePicture::Resize> BubblePicture::resizeAt(QPointF at) const
+{
+    const auto handle = resizeHandle();
+    if (!handle || !handle->contains(at))
+        return std::nullopt;
+    const Compositor& compositor = m_preview->compositor();
+    const auto& image = m_preview->image();
+    const std::optional<LayoutSlot> slot = compositor.placedBubble();
+    const QRectF area = pictureArea();
+    const auto fitted = StudioStage::fitted(area.width(), area.height(), image->width, image->height);
+    if (!slot || !fitted)
+        return std::nullopt;
+    const OutputFrame canvas = compositor.canvasSize();
+    const OutputFrame camera = compositor.cameraExtent();
+    return Resize {m_bubble->bubbleSize(), at.x(), fitted->width,
+        BubbleSize::gripEdge(*slot, m_bubble->bubbleShape(), camera.width, camera.height, canvas.width, canvas.height)};
+}
+
+void BubblePicture::resizeStep(double x)
+{
+    if (!m_bubble || !m_resize)
+        return;
+    m_bubble->setBubbleSize(
+        BubbleSize::resized(m_resize->startSize, m_resize->startX, x, m_resize->viewWidth, m_resize->edge),
+        SourceBoard::defaultHome());
+}
+
 void BubblePicture::drawPicture(QPainter& painter, QPoint origin)
 {
     painter.translate(-origin);
@@ -274,10 +321,27 @@ void BubblePicture::drawPicture(QPainter& painter, QPoint origin)
     // Black only where the picture leaves the area bare, so each pixel is written once.
     for (const QRect& bare : backdrop)
         painter.fillRect(bare, Qt::black);
-    if (!shown && m_fillsStage) {
+    if (const auto grip = shown ? resizeHandle() : std::nullopt) {
+        // Two short diagonal strokes in the corner, light over the picture with a dark edge.
+        const QRectF box = grip->translated(area.topLeft());
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ZephylTheme::withOpacity(Qt::black, 0.45));
+        painter.drawRoundedRect(box, 3, 3);
+        painter.setPen(QPen(ZephylTheme::text(), 1.5, Qt::SolidLine, Qt::RoundCap));
+        const QRectF inner = box.adjusted(3, 3, -3, -3);
+        painter.drawLine(inner.bottomLeft(), inner.topRight());
+        painter.drawLine(QPointF(inner.center().x(), inner.bottom()), QPointF(inner.right(), inner.center().y()));
+        painter.restore();
+    }
+    // A lost screen is said on both forms; the wait for a first frame on the stage only.
+    const std::optional<std::string>& stopped = m_preview->streamStopped();
+    if (!shown && (m_fillsStage || stopped)) {
         painter.setPen(ZephylTheme::dim());
         painter.setFont(ZephylTheme::font(16));
-        painter.drawText(area, Qt::AlignCenter, "Waiting for a frame");
+        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap,
+            stopped ? QString::fromStdString(*stopped) : QStringLiteral("Waiting for a frame"));
     }
     painter.translate(origin);
 }
@@ -364,6 +428,11 @@ void BubblePicture::mousePressEvent(QMouseEvent* event)
         return QWidget::mousePressEvent(event);
     setFocus(Qt::MouseFocusReason);
     const QPointF at = event->position() - pictureArea().topLeft();
+    if (auto resize = resizeAt(at)) {
+        m_resize = resize;
+        event->accept();
+        return;
+    }
     if (m_fillsStage) {
         const auto box = handle();
         if (!box || !box->contains(at))
@@ -376,6 +445,11 @@ void BubblePicture::mousePressEvent(QMouseEvent* event)
 
 void BubblePicture::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_resize) {
+        resizeStep(event->position().x() - pictureArea().left());
+        event->accept();
+        return;
+    }
     if (!m_pressAt)
         return QWidget::mouseMoveEvent(event);
     dragStep(*m_pressAt, event->position() - pictureArea().topLeft());
@@ -384,6 +458,11 @@ void BubblePicture::mouseMoveEvent(QMouseEvent* event)
 
 void BubblePicture::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_resize) {
+        m_resize.reset();
+        event->accept();
+        return;
+    }
     if (!m_pressAt)
         return QWidget::mouseReleaseEvent(event);
     m_pressAt.reset();

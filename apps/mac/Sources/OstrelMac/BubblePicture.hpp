@@ -2,7 +2,8 @@
 // dragging it or with the arrow keys (Shift for a larger step). Two forms: the large stage
 // (`fillsStage`), where only the bubble itself is a handle, and the small preview of the quick
 // page, where the whole picture is the drag surface and a held bubble can be pushed past the
-// picture's edge. Where the bubble may go is the bubble geometry's business; the view maps pointer
+// picture's edge. On both, the grip in the bubble's corner resizes it while dragged sideways.
+// Where the bubble may go is the bubble geometry's business; the view maps pointer
 // positions into canvas pixels and hands the result to the controller.
 //
 // The picture redraws when the preview shows a frame that differs from the one on screen (looked at
@@ -14,6 +15,7 @@
 #pragma once
 
 #include "Composite/Compositor.hpp"
+#include "Studio/BubbleSize.hpp"
 
 #include <QImage>
 #include <QPointer>
@@ -47,6 +49,10 @@ public:
     // The handle over the bubble on the large stage, in the picture area's coordinates.
     [[nodiscard]] std::optional<QRectF> handle() const;
     [[nodiscard]] bool holding() const { return m_holding; }
+    // The bubble's resize grip, in the picture area's coordinates; none without a placed bubble or
+    // where the bubble is too small for one.
+    [[nodiscard]] std::optional<QRectF> resizeHandle() const;
+    [[nodiscard]] bool resizing() const { return m_resize.has_value(); }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] bool hasHeightForWidth() const override { return !m_fillsStage; }
@@ -69,6 +75,17 @@ protected:
 
 private:
     class Band;
+
+    // A drag of the resize grip: the size it began at, where the pointer went down, the width of
+    // the fitted picture and the side the grip is on.
+    struct Resize {
+        double startSize = 0;
+        double startX = 0;
+        double viewWidth = 0;
+        BubbleSize::GripEdge edge = BubbleSize::GripEdge::right;
+    };
+    [[nodiscard]] std::optional<Resize> resizeAt(QPointF at) const;
+    void resizeStep(double x);
 
     [[nodiscard]] double cornerRadius() const { return m_fillsStage ? 14 : 8; }
     // Puts the band over the picture area, clear of the corners (and of the outline of the small form).
@@ -96,6 +113,7 @@ private:
     QImage m_scaled;
 
     std::optional<QPointF> m_pressAt; // where the pointer went down, in the picture area
+    std::optional<Resize> m_resize;
     std::optional<QPointF> m_dragStart;
     bool m_dragBegan = false;
     bool m_holding = false;

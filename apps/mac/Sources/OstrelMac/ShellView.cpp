@@ -32,6 +32,7 @@
 #include "Pages/Project/ProjectPage.hpp"
 #include "Pages/Quick/QuickPage.hpp"
 #include "Pages/Settings/SettingsPage.hpp"
+#include "Pages/Settings/SettingsPageModel.hpp"
 #include "Kit/UploadToast.hpp"
 #include "Pages/Project/MicrophoneTest.hpp"
 #include "Pages/Record/StudioPreview.hpp"
@@ -53,6 +54,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <utility>
 #include <variant>
 
 namespace ostrel {
@@ -171,11 +173,12 @@ LibraryPageModel& ShellView::libraryModel()
         return *m_library;
     m_libraryOutputs = std::make_unique<PulseAudioOutputs>();
     m_libraryPlayer = std::make_unique<FFmpegPlayer>(*m_libraryOutputs, QtMainExecutor::shared(), QtMainTimer::shared());
-    m_thumbs = new TakeThumbs(this);
+    // The one cache the editor and every window's library share, so its bound holds for the studio.
+    TakeThumbs* thumbs = &TakeThumbs::shared();
     const char* userHome = std::getenv("HOME");
     LibraryPageModel::Services services {*m_services.notifications, *m_libraryPlayer, FileManager::standard(),
         SourceBoard::defaultHome(), userHome ? userHome : "",
-        [thumbs = m_thumbs](const std::string& path) { return thumbs->date(path); },
+        [thumbs](const std::string& path) { return thumbs->date(path); },
         [] { return std::chrono::system_clock::now(); },
         [](const std::filesystem::path& folder) -> std::optional<std::pair<std::uintmax_t, std::uintmax_t>> {
             std::error_code error;
@@ -184,7 +187,7 @@ LibraryPageModel& ShellView::libraryModel()
                 return std::nullopt;
             return std::pair {space.available, space.capacity};
         },
-        m_thumbs};
+        thumbs};
     m_library = new LibraryPageModel({m_menu->captures(), m_menu->recovery(), m_menu->pages(), m_menu->catalog()},
         m_windowID, m_menu->windows().isFocused(m_windowID), std::move(services), this);
     return *m_library;
@@ -231,8 +234,10 @@ void ShellView::showPage(ShellSection section)
     else if (section == ShellSection::editor) {
         auto* editor = new EditorPage(editorModel(), {{}, m_services.notifications}, m_pageArea->parentWidget());
         connect(editor, &EditorPage::openSettingsRequested, this, [this] {
-            if (m_menu)
-                m_menu->open(ShellSection::settings, m_windowID);
+            if (!m_menu)
+                return;
+            m_settingsOpening = SettingsPane::transcription;
+            m_menu->open(ShellSection::settings, m_windowID);
         });
         m_page = editor;
     }
@@ -249,12 +254,19 @@ void ShellView::showPage(ShellSection section)
                 m_services.feeds.microphones, m_services.devices, m_services.feeds.permissions,
                 m_services.feeds.mainExecutor, m_services.feeds.background},
             m_pageArea->parentWidget());
-    else if (section == ShellSection::settings && m_services.updates)
-        m_page = new SettingsPage(SettingsPage::Services {{m_menu->captures(), m_menu->virtualCamera(),
+    else if (section == ShellSection::settings && m_services.updates) {
+        auto* settings = new SettingsPage(SettingsPage::Services {{m_menu->captures(), m_menu->virtualCamera(),
                                                               m_menu->catalog(), *m_menu},
                                       *m_services.updates, m_settingsTab,
                                       m_services.notifications, {}, nullptr, &m_services.feeds.permissions},
             m_pageArea->parentWidget());
+        if (const std::optional<SettingsPane> pane = std::exchange(m_settingsOpening, std::nullopt)) {
+            // Opened first on the window's tab, then on the pane asked for.
+            settings->show();
+            settings->model().choose(*pane);
+        }
+        m_page = settings;
+    }
     else
         m_page = new SectionPage(section, m_studio.preview, *m_menu, m_pageArea->parentWidget());
     m_pageArea->addWidget(m_page, 0, 0);

@@ -7,6 +7,7 @@
 // as the controller wants. Main thread.
 #pragma once
 
+#include "App/SettingsPane.hpp"
 #include "App/SettingsTab.hpp"
 #include "App/ShellModel.hpp"
 #include "Controllers/StudioMenu.hpp"
@@ -27,7 +28,6 @@ class AudioOutputs;
 class EditorPageModel;
 class LibraryPageModel;
 class MediaPlayer;
-class TakeThumbs;
 class LiveBubbleHost;
 class NavRailView;
 class PaperCard;
@@ -75,6 +75,9 @@ private:
     std::string m_windowID;
     WindowStudio m_studio;
     SettingsTab m_settingsTab = SettingsTab::updates;
+    // The pane the next settings page opens on, when a page asked for one (the editor's speech
+    // model advice opens Transcription); none: the window's tab decides.
+    std::optional<SettingsPane> m_settingsOpening;
     bool m_openedOnLook = false;
     bool m_appeared = false;
     std::optional<ShellSection> m_section;
@@ -90,7 +93,6 @@ private:
     // So is the library's, with its player and card pictures.
     std::unique_ptr<AudioOutputs> m_libraryOutputs;
     std::unique_ptr<MediaPlayer> m_libraryPlayer;
-    TakeThumbs* m_thumbs = nullptr;
     LibraryPageModel* m_library = nullptr;
     PaperCard* m_banner;
     LiveBubbleHost* m_bubbleHost;

@@ -31,6 +31,7 @@
 #include "Share/CurlShareTransport.hpp"
 #include "Share/UploadService.hpp"
 #include "Share/WebCopy.hpp"
+#include "PortalWindowHandles.hpp"
 #include "ShellWindow.hpp"
 #include "ShortcutKeys.hpp"
 #include "SignalPipe.hpp"
@@ -80,6 +81,7 @@ StudioApplication::StudioApplication()
     , m_globalShortcuts(std::make_unique<GlobalShortcuts>(*m_hotKeys, QtMainExecutor::shared()))
     , m_notifications(NotificationCenter::make(QtMainExecutor::shared()))
     , m_virtualCamera(virtualCameraSettings())
+    , m_portalWindows(new PortalWindowHandles(this))
 {
     StudioMenu::Services menuServices = StudioMenu::standardServices();
     menuServices.notifications = m_notifications;
@@ -174,6 +176,7 @@ ShellWindow& StudioApplication::openWindow()
     m_windows.emplace_back(window);
     connect(window, &ShellWindow::closed, this, [this, window] { windowClosed(window); });
     window->show();
+    m_portalWindows->add(*window);
     window->raise();
     window->activateWindow();
     return *window;

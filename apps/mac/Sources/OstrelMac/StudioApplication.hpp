@@ -26,6 +26,7 @@ class HotKeys;
 class InputState;
 class Permissions;
 class PrompterWindow;
+class PortalWindowHandles;
 class ShellWindow;
 class ShortcutKeys;
 class SignalPipe;
@@ -76,6 +77,8 @@ private:
     std::unique_ptr<SignalPipe> m_signals;
     std::unique_ptr<HeapRelease> m_heapRelease;
     std::vector<QPointer<ShellWindow>> m_windows;
+    // The desktop portal's dialogs sit over the focused studio window.
+    PortalWindowHandles* m_portalWindows;
     QPointer<PrompterWindow> m_prompter;
     QPointer<UpdateCheckWindow> m_updateWindow;
 };

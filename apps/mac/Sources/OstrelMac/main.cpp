@@ -10,8 +10,10 @@
 #include "StudioApplication.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Kit/BrandMark.hpp"
 #include "Kit/ZephylTheme.hpp"
 #include "Live/Publisher.hpp"
+#include "Platform/Media/MediaLog.hpp"
 #include "Share/SignInLink.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/Log.hpp"
@@ -56,10 +58,12 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     ostrel::HeapRelease::limitArenas();
     ostrel::Log::setRedactor([](std::string_view text) { return ostrel::Publisher::redact(text); });
+    ostrel::MediaLog::routeToLog();
     try {
         QApplication application(argc, argv);
         QApplication::setApplicationName("Ostrel");
         QApplication::setDesktopFileName("ostrel");
+        QApplication::setWindowIcon(ostrel::BrandMark::icon());
         ostrel::ZephylTheme::applyToApplication(application);
 
         ostrel::SingleInstance::Request request;

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@ struct ChildProcess::State {
     std::thread outputDrain;
     std::thread errorDrain;
     std::once_flag drained;
+    int errorFile = -1; // the anonymous file standard error goes to when the output is discarded
 };
 
 void ignoreBrokenPipes()
@@ -336,15 +338,20 @@ std::unique_ptr<ChildProcess> ChildProcess::launch(ProcessOptions options)
         closeAll();
         throw error;
     }
+    // A server the child leaves behind may hold standard error open for good: an anonymous file
+    // has no end to wait for, and what the child said is read from it once the child has ended.
+    const int errorFile = options.discardOutput ? ::memfd_create("child-error", MFD_CLOEXEC) : -1;
     ChildFiles files;
     files.input = options.pipeInput ? inputPipe[0] : nothing;
     files.output = options.discardOutput || options.discardStandardOutput ? nothing : outputPipe[1];
-    files.error = options.discardOutput ? nothing : errorPipe[1];
+    files.error = options.discardOutput ? (errorFile >= 0 ? errorFile : nothing) : errorPipe[1];
     SpawnVectors vectors(options);
     pid_t pid = -1;
     const int spawned = spawnEndingWithStudio(options, vectors, files, pid);
     ::close(nothing);
     if (spawned != 0) {
+        if (errorFile >= 0)
+            ::close(errorFile);
         closeAll();
         throw std::system_error(spawned, std::generic_category(), "cannot start " + options.program.string());
     }
@@ -352,6 +359,7 @@ std::unique_ptr<ChildProcess> ChildProcess::launch(ProcessOptions options)
     auto state = std::make_shared<State>();
     state->pid = pid;
     state->kept = options.keptOutputBytes;
+    state->errorFile = errorFile;
     if (options.pipeInput) {
         ::close(inputPipe[0]);
         state->input = inputPipe[1];
@@ -414,6 +422,27 @@ static ProcessExit exitFrom(int status)
     return {WEXITSTATUS(status), false};
 }
 
+// Keeps what the child wrote to its anonymous error file, once it has ended.
+static void readErrorFile(ChildProcess::State& state)
+{
+    std::lock_guard lock(state.mutex);
+    if (state.errorFile < 0)
+        return;
+    char buffer[65536];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t count = ::pread(state.errorFile, buffer, sizeof buffer, offset);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        keepTail(state.error, std::string_view(buffer, static_cast<std::size_t>(count)), state.kept);
+        offset += count;
+    }
+    ::close(state.errorFile);
+    state.errorFile = -1;
+}
+
 // Called without the state's lock: the drains take it to keep output.
 static void joinDrains(ChildProcess::State& state)
 {
@@ -421,6 +450,7 @@ static void joinDrains(ChildProcess::State& state)
         state.outputDrain.join();
         state.errorDrain.join();
     });
+    readErrorFile(state);
 }
 
 ProcessExit ChildProcess::wait()

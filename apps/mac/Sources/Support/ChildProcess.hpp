@@ -42,8 +42,9 @@ struct ProcessOptions {
     // When set, onOutput and onError are called once more with an empty chunk at end of file.
     bool reportEndOfStream = false;
     std::size_t keptOutputBytes = 1 << 20;
-    // Standard output and error go to /dev/null instead of pipes: for programs that leave a server
-    // process behind holding them open (clipboard owners), whose pipes would never reach their end.
+    // Standard output goes to /dev/null and standard error to an anonymous file instead of pipes:
+    // for programs that leave a server process behind holding them open (clipboard owners), whose
+    // pipes would never reach their end. standardError() gives what it said once it has ended.
     bool discardOutput = false;
     // Standard output alone goes to /dev/null while standard error is drained as usual: for
     // programs whose output is a file and whose error output is the only report.

@@ -252,17 +252,22 @@ FileManager& ListedFiles::writable() const
     return *m_writable;
 }
 
-void ListedFiles::forget(const fs::path& path)
+void ListedFiles::noteChange(const fs::path& path)
 {
     m_recent = {};
-    if (m_watched || m_kept) {
-        // A change through this object: a watched file is noted again as this pass left it.
-        const auto text = path.lexically_normal().string();
-        if (m_kept && m_kept->path == text)
-            m_kept.reset();
-        if (m_watched && m_watched->path == text)
-            m_watched->identity = FileStamp::of(path);
-    }
+    if (!m_watched && !m_kept)
+        return;
+    // A change through this object: a watched file is noted again as this pass left it.
+    const auto text = path.lexically_normal().string();
+    if (m_kept && m_kept->path == text)
+        m_kept.reset();
+    if (m_watched && m_watched->path == text)
+        m_watched->identity = FileStamp::of(path);
+}
+
+void ListedFiles::forget(const fs::path& path)
+{
+    noteChange(path);
     const auto& text = path.native();
     if (!isPlainAbsolutePath(text)) {
         dropAll();
@@ -358,15 +363,82 @@ void ListedFiles::createDirectories(const fs::path& path)
 
 void ListedFiles::rename(const fs::path& from, const fs::path& to)
 {
-    changing([&] { writable().rename(from, to); }, [&] {
+    const auto fromType = listedType(from);
+    const auto toType = listedType(to);
+    bool moved = false;
+    changing([&] {
+        writable().rename(from, to);
+        moved = true;
+    }, [&] {
+        if (moved) {
+            forgetMoved(from, to, fromType, toType);
+            return;
+        }
         forget(from);
         forget(to);
     });
 }
 
+// The folder part of a plain path.
+static std::string_view folderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == 0 ? std::string_view("/") : std::string_view(path).substr(0, slash);
+}
+
+bool ListedFiles::shiftEntry(const fs::path& from, const fs::path& to)
+{
+    const auto source = m_listings.find(folderOf(from.native()));
+    if (source == m_listings.end() || !source->second)
+        return false;
+    noteChange(from);
+    noteChange(to);
+    auto& names = *source->second;
+    const std::string name = from.filename().string();
+    const auto entry = std::lower_bound(names.begin(), names.end(), name,
+        [](const FileManager::Name& lhs, const std::string& rhs) { return lhs.name < rhs; });
+    if (entry != names.end() && entry->name == name)
+        names.erase(entry);
+    const auto target = m_listings.find(folderOf(to.native()));
+    if (target == m_listings.end())
+        return true;
+    if (!target->second) {
+        // The folder was missing when listed and is there now.
+        dropListing(target->first);
+        return true;
+    }
+    auto& into = *target->second;
+    std::string added = to.filename().string();
+    const auto place = std::lower_bound(into.begin(), into.end(), added,
+        [](const FileManager::Name& lhs, const std::string& rhs) { return lhs.name < rhs; });
+    into.insert(place, FileManager::Name {std::move(added), fs::file_type::regular});
+    return true;
+}
+
+void ListedFiles::forgetMoved(const fs::path& from, const fs::path& to, std::optional<fs::file_type> fromType,
+    std::optional<fs::file_type> toType)
+{
+    // A file moved to a free place within listings leaves the one and joins the other: a pass that
+    // moves every take out of one large folder then lists that folder once, not once a take.
+    if (fromType == fs::file_type::regular && toType == fs::file_type::not_found && shiftEntry(from, to))
+        return;
+    forget(from);
+    forget(to);
+}
+
 void ListedFiles::moveItem(const fs::path& from, const fs::path& to)
 {
-    changing([&] { writable().moveItem(from, to); }, [&] {
+    const auto fromType = listedType(from);
+    const auto toType = listedType(to);
+    bool moved = false;
+    changing([&] {
+        writable().moveItem(from, to);
+        moved = true;
+    }, [&] {
+        if (moved) {
+            forgetMoved(from, to, fromType, toType);
+            return;
+        }
         forget(from);
         forget(to);
     });

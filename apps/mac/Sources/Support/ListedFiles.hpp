@@ -102,6 +102,15 @@ private:
     [[nodiscard]] FileManager& writable() const;
     // After a change at the path: its listing, those below it and its folder's are read again.
     void forget(const std::filesystem::path& path);
+    // A watched or kept document at the path is noted as changed.
+    void noteChange(const std::filesystem::path& path);
+    // After a move made: the listings follow it, as `forget` of both paths would read them again.
+    // The types are what the listings said of both paths before the move.
+    void forgetMoved(const std::filesystem::path& from, const std::filesystem::path& to,
+        std::optional<std::filesystem::file_type> fromType, std::optional<std::filesystem::file_type> toType);
+    // Moves a file's entry from its folder's listing into the other's; false when the source
+    // folder's listing is not held.
+    [[nodiscard]] bool shiftEntry(const std::filesystem::path& from, const std::filesystem::path& to);
     // After folders were made on the way to the path.
     void forgetMade(const std::filesystem::path& path);
     void dropListing(std::string_view folder) const;

@@ -59,6 +59,23 @@ std::size_t scalarCount(std::string_view text)
     return count;
 }
 
+std::size_t wordCount(std::string_view text)
+{
+    std::size_t count = 0;
+    bool inWord = false;
+    std::int32_t offset = 0;
+    const auto length = static_cast<std::int32_t>(text.size());
+    while (offset < length) {
+        UChar32 scalar = 0;
+        U8_NEXT(text.data(), offset, length, scalar);
+        const bool space = scalar >= 0 && u_isUWhiteSpace(scalar);
+        if (!space && !inWord)
+            ++count;
+        inWord = !space;
+    }
+    return count;
+}
+
 bool hasControlCharacter(std::string_view text)
 {
     int32_t index = 0;

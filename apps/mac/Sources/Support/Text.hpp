@@ -18,6 +18,10 @@ namespace ostrel {
 // The number of Unicode scalar values (code points) in valid UTF-8 text.
 [[nodiscard]] std::size_t scalarCount(std::string_view text);
 
+// The pieces of the text between white-space characters (Unicode White_Space, line breaks,
+// U+00A0 and U+3000 included), empty pieces not counted. Invalid bytes count as word characters.
+[[nodiscard]] std::size_t wordCount(std::string_view text);
+
 // Whether any code point is of general category Cc (control), or the UTF-8 is invalid.
 [[nodiscard]] bool hasControlCharacter(std::string_view text);
 

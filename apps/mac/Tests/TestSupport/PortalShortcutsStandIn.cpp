@@ -1,14 +1,18 @@
 #include "PortalShortcutsStandIn.hpp"
 
+#include "PortalStandInWire.hpp"
+
 #include <gio/gio.h>
 
+#include <functional>
 #include <mutex>
 
 namespace ostrel::fakes {
 
 namespace {
 
-constexpr const char* desktopPath = "/org/freedesktop/portal/desktop";
+using PortalStandInWire::desktopPath;
+using PortalStandInWire::option;
 
 constexpr const char* introspection = R"xml(<node>
   <interface name="org.freedesktop.portal.GlobalShortcuts">
@@ -22,30 +26,15 @@ constexpr const char* introspection = R"xml(<node>
     <signal name="Activated">
       <arg type="o"/><arg type="s"/><arg type="t"/><arg type="a{sv}"/>
     </signal>
+    <signal name="ShortcutsChanged">
+      <arg type="o"/><arg type="a(sa{sv})"/>
+    </signal>
     <property name="version" type="u" access="read"/>
   </interface>
   <interface name="org.freedesktop.portal.Session">
     <method name="Close"/>
   </interface>
 </node>)xml";
-
-// ":1.42" reads "1_42" in the portal's request and session paths.
-std::string senderElement(const gchar* sender)
-{
-    std::string element = sender;
-    if (!element.empty() && element.front() == ':')
-        element.erase(0, 1);
-    for (char& c : element)
-        if (c == '.')
-            c = '_';
-    return element;
-}
-
-std::string option(GVariant* options, const char* key)
-{
-    const gchar* value = nullptr;
-    return g_variant_lookup(options, key, "&s", &value) ? value : "";
-}
 
 } // namespace
 
@@ -58,15 +47,14 @@ struct PortalShortcutsStandIn::State {
 
     mutable std::mutex mutex;
     bool declining = false;
+    std::map<std::string, std::string> chosen;
     std::vector<Binding> bindings;
     std::vector<std::string> closed;
     std::string client;
 
     void respond(const gchar* sender, const std::string& request, std::uint32_t code, GVariant* results)
     {
-        g_dbus_connection_emit_signal(connection, sender, request.c_str(), "org.freedesktop.portal.Request",
-            "Response", g_variant_new("(u@a{sv})", code, results), nullptr);
-        g_dbus_connection_flush_sync(connection, nullptr, nullptr);
+        PortalStandInWire::respond(connection, sender, request, code, results);
     }
 
     static void onSessionCall(GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar*,
@@ -84,13 +72,12 @@ struct PortalShortcutsStandIn::State {
         GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data)
     {
         auto* state = static_cast<State*>(data);
-        const std::string base = std::string(desktopPath);
         const std::string name = method;
         if (name == "CreateSession") {
             GVariant* options = g_variant_get_child_value(parameters, 0);
-            const std::string request = base + "/request/" + senderElement(sender) + "/" + option(options, "handle_token");
+            const std::string request = PortalStandInWire::path("request", sender, option(options, "handle_token"));
             const std::string session
-                = base + "/session/" + senderElement(sender) + "/" + option(options, "session_handle_token");
+                = PortalStandInWire::path("session", sender, option(options, "session_handle_token"));
             g_variant_unref(options);
             static const GDBusInterfaceVTable sessionTable = {&State::onSessionCall, nullptr, nullptr, {}};
             const guint registered = g_dbus_connection_register_object(state->connection, session.c_str(),
@@ -113,9 +100,14 @@ struct PortalShortcutsStandIn::State {
         const gchar* parent = nullptr;
         GVariant* options = nullptr;
         g_variant_get(parameters, "(&oa(sa{sv})&s@a{sv})", &session, &shortcuts, &parent, &options);
-        const std::string request = base + "/request/" + senderElement(sender) + "/" + option(options, "handle_token");
+        const std::string request = PortalStandInWire::path("request", sender, option(options, "handle_token"));
         g_variant_unref(options);
-        Binding binding {session, {}};
+        Binding binding {session, {}, parent};
+        std::map<std::string, std::string> chosen;
+        {
+            const std::lock_guard lock(state->mutex);
+            chosen = state->chosen;
+        }
         GVariantBuilder bound;
         g_variant_builder_init(&bound, G_VARIANT_TYPE("a(sa{sv})"));
         const gchar* id = nullptr;
@@ -126,8 +118,10 @@ struct PortalShortcutsStandIn::State {
             g_variant_builder_init(&described, G_VARIANT_TYPE_VARDICT);
             g_variant_builder_add(&described, "{sv}", "description",
                 g_variant_new_string(binding.shortcuts.back().description.c_str()));
+            const auto own = chosen.find(id);
             g_variant_builder_add(&described, "{sv}", "trigger_description",
-                g_variant_new_string(binding.shortcuts.back().preferredTrigger.c_str()));
+                g_variant_new_string(
+                    own != chosen.end() ? own->second.c_str() : binding.shortcuts.back().preferredTrigger.c_str()));
             g_variant_builder_add(&bound, "(sa{sv})", id, &described);
             g_variant_unref(info);
         }
@@ -146,6 +140,24 @@ struct PortalShortcutsStandIn::State {
         else
             g_variant_builder_add(&results, "{sv}", "shortcuts", g_variant_builder_end(&bound));
         state->respond(sender, request, declining ? 1 : 0, g_variant_builder_end(&results));
+    }
+
+    // Sends the global-shortcuts signal `name` for the session of the last binding to its client;
+    // nothing before the first binding.
+    void emitToLastSession(const char* name, const std::function<GVariant*(const std::string& session)>& parameters)
+    {
+        std::string session;
+        std::string to;
+        {
+            const std::lock_guard lock(mutex);
+            if (bindings.empty())
+                return;
+            session = bindings.back().session;
+            to = client;
+        }
+        g_dbus_connection_emit_signal(connection, to.c_str(), desktopPath, "org.freedesktop.portal.GlobalShortcuts",
+            name, parameters(session), nullptr);
+        g_dbus_connection_flush_sync(connection, nullptr, nullptr);
     }
 
     static GVariant* onProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GError**,
@@ -204,21 +216,32 @@ std::vector<std::string> PortalShortcutsStandIn::closed() const
 
 void PortalShortcutsStandIn::press(const std::string& id)
 {
-    std::string session;
-    std::string client;
-    {
-        const std::lock_guard lock(m_state->mutex);
-        if (m_state->bindings.empty())
-            return;
-        session = m_state->bindings.back().session;
-        client = m_state->client;
-    }
-    GVariantBuilder options;
-    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-    g_dbus_connection_emit_signal(m_state->connection, client.c_str(), desktopPath,
-        "org.freedesktop.portal.GlobalShortcuts", "Activated",
-        g_variant_new("(osta{sv})", session.c_str(), id.c_str(), std::uint64_t {0}, &options), nullptr);
-    g_dbus_connection_flush_sync(m_state->connection, nullptr, nullptr);
+    m_state->emitToLastSession("Activated", [&id](const std::string& session) {
+        GVariantBuilder options;
+        g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+        return g_variant_new("(osta{sv})", session.c_str(), id.c_str(), std::uint64_t {0}, &options);
+    });
+}
+
+void PortalShortcutsStandIn::chooseTriggers(std::map<std::string, std::string> triggers)
+{
+    const std::lock_guard lock(m_state->mutex);
+    m_state->chosen = std::move(triggers);
+}
+
+void PortalShortcutsStandIn::changeTriggers(const std::map<std::string, std::string>& triggers)
+{
+    m_state->emitToLastSession("ShortcutsChanged", [&triggers](const std::string& session) {
+        GVariantBuilder shortcuts;
+        g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
+        for (const auto& [id, trigger] : triggers) {
+            GVariantBuilder info;
+            g_variant_builder_init(&info, G_VARIANT_TYPE_VARDICT);
+            g_variant_builder_add(&info, "{sv}", "trigger_description", g_variant_new_string(trigger.c_str()));
+            g_variant_builder_add(&shortcuts, "(sa{sv})", id.c_str(), &info);
+        }
+        return g_variant_new("(oa(sa{sv}))", session.c_str(), &shortcuts);
+    });
 }
 
 } // namespace ostrel::fakes

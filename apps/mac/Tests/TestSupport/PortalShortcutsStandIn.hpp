@@ -3,11 +3,14 @@
 // org.freedesktop.portal.Desktop there and, unless told otherwise, offers
 // org.freedesktop.portal.GlobalShortcuts as a desktop that binds every shortcut as offered would.
 // It answers each request with its Response signal, keeps what each BindShortcuts offered, records
-// closed sessions, and sends Activated when the test presses a shortcut. Every wait is bounded.
+// closed sessions, and sends Activated when the test presses a shortcut. Like a desktop that lets
+// the person pick the keys, it can bind triggers of its own choosing and change them later
+// (ShortcutsChanged). Every wait is bounded.
 #pragma once
 
 #include "PrivateBus.hpp"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +28,7 @@ public:
     struct Binding {
         std::string session;
         std::vector<Shortcut> shortcuts;
+        std::string parentWindow;
     };
 
     // `offering` false: the portal is on the bus without global shortcuts, as on a desktop whose
@@ -37,6 +41,11 @@ public:
     [[nodiscard]] std::string busAddress() const;
     // Later BindShortcuts requests are answered as declined (the person cancelled the dialog).
     void declineBinds();
+    // Later binds answer with these trigger descriptions, by shortcut id, in place of the
+    // preferred triggers.
+    void chooseTriggers(std::map<std::string, std::string> triggers);
+    // The desktop changes the keys of the last binding's session: ShortcutsChanged with these.
+    void changeTriggers(const std::map<std::string, std::string>& triggers);
     // Every BindShortcuts in order.
     [[nodiscard]] std::vector<Binding> bindings() const;
     // The sessions closed by their client, in order.

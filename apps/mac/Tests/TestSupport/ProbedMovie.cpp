@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <fstream>
+#include <sstream>
 
 namespace ostrel::testing {
 
@@ -74,6 +76,10 @@ std::optional<ProbedMovie> probe(const std::filesystem::path& file)
             stream.packets = static_cast<std::int64_t>(number(entry, "nb_read_packets"));
             stream.bitRate = static_cast<std::int64_t>(number(entry, "bit_rate"));
             stream.frameRate = number(entry, "avg_frame_rate");
+            stream.colourSpace = text(entry, "color_space");
+            stream.colourPrimaries = text(entry, "color_primaries");
+            stream.colourTransfer = text(entry, "color_transfer");
+            stream.colourRange = text(entry, "color_range");
             movie.streams.push_back(stream);
         }
     }
@@ -165,6 +171,67 @@ std::optional<double> meanVolume(const std::string& input, std::optional<double>
     if (std::from_chars(begin, result.error.data() + result.error.size(), volume).ec != std::errc())
         return std::nullopt;
     return volume;
+}
+
+std::vector<std::pair<double, double>> brightness(const std::filesystem::path& movie)
+{
+    const ProcessResult result = runProcess({.program = "/usr/bin/ffprobe",
+                                                .arguments = {"-v", "error", "-f", "lavfi", "-i",
+                                                    "movie=" + movie.string() + ",crop=iw/2:ih/2:0:0,signalstats",
+                                                    "-show_entries", "frame=pts_time:frame_tags=lavfi.signalstats.YAVG",
+                                                    "-of", "csv=p=0"}},
+        std::chrono::seconds(60));
+    std::vector<std::pair<double, double>> frames;
+    if (result.exit != ProcessExit {0, false})
+        return frames;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto comma = line.find(',');
+        if (comma == std::string::npos)
+            continue;
+        double time = 0;
+        double mean = 0;
+        std::from_chars(line.data(), line.data() + comma, time);
+        std::from_chars(line.data() + comma + 1, line.data() + line.size(), mean);
+        frames.emplace_back(time, mean);
+    }
+    return frames;
+}
+
+std::vector<float> decodedSound(const std::filesystem::path& movie)
+{
+    ProcessOptions options;
+    options.program = "/usr/bin/ffmpeg";
+    options.arguments = {"-v", "error", "-i", movie.string(), "-map", "0:a:0", "-f", "f32le", "-ac", "1", "-ar", "48000", "-"};
+    options.keptOutputBytes = 64 << 20;
+    const ProcessResult result = runProcess(options, std::chrono::seconds(60));
+    if (result.exit != ProcessExit {0, false})
+        return {};
+    std::vector<float> samples(result.output.size() / sizeof(float));
+    std::memcpy(samples.data(), result.output.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+std::optional<YCbCr> firstPictureCodes(const std::string& input, int pictureWidth, int pictureHeight, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= pictureWidth || y >= pictureHeight)
+        return std::nullopt;
+    const auto width = static_cast<std::size_t>(pictureWidth);
+    const auto height = static_cast<std::size_t>(pictureHeight);
+    const std::size_t luma = width * height;
+    const std::size_t chroma = ((width + 1) / 2) * ((height + 1) / 2);
+    // Planar 4:2:0 as the encoders wrote it: the codes stored, not a conversion of them.
+    ProcessOptions options;
+    options.program = "/usr/bin/ffmpeg";
+    options.arguments = {"-v", "error", "-i", input, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "yuv420p", "pipe:1"};
+    options.keptOutputBytes = luma + 2 * chroma;
+    const auto result = runProcess(options, std::chrono::seconds(60));
+    if (result.exit.status != 0 || result.output.size() < luma + 2 * chroma)
+        return std::nullopt;
+    const auto at = [&](std::size_t offset) { return static_cast<int>(static_cast<unsigned char>(result.output[offset])); };
+    const std::size_t chromaAt = static_cast<std::size_t>(y / 2) * ((width + 1) / 2) + static_cast<std::size_t>(x / 2);
+    return YCbCr{at(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)), at(luma + chromaAt),
+        at(luma + chroma + chromaAt)};
 }
 
 } // namespace ostrel::testing

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ostrel::testing {
@@ -24,6 +25,11 @@ struct ProbedStream {
     std::int64_t packets = 0;
     std::int64_t bitRate = 0;
     double frameRate = 0; // the average frame rate
+    // ffprobe's words: "bt709", "smpte170m", "unknown"; range "tv" or "pc".
+    std::string colourSpace;
+    std::string colourPrimaries;
+    std::string colourTransfer;
+    std::string colourRange;
 };
 
 struct ProbedMovie {
@@ -49,5 +55,21 @@ struct ProbedMovie {
 // The mean volume in dB that ffmpeg's volumedetect finds in the audio of a file or a stream's URL,
 // in its first `seconds` when given; none when it gave no audio.
 [[nodiscard]] std::optional<double> meanVolume(const std::string& input, std::optional<double> seconds = std::nullopt);
+
+// The movie's frames as (presentation seconds, mean brightness 0...255 of the picture's top-left
+// quarter, away from the bubble); empty when ffprobe cannot read it.
+[[nodiscard]] std::vector<std::pair<double, double>> brightness(const std::filesystem::path& movie);
+
+// The movie's first sound track as 48 kHz mono samples, from the track's own start time.
+[[nodiscard]] std::vector<float> decodedSound(const std::filesystem::path& movie);
+
+// The Y, Cb and Cr codes at (x, y) of the first picture of a file or stream of width × height,
+// decoded by ffmpeg without any conversion; none when it gave no such picture.
+struct YCbCr {
+    int y = 0;
+    int cb = 0;
+    int cr = 0;
+};
+[[nodiscard]] std::optional<YCbCr> firstPictureCodes(const std::string& input, int width, int height, int x, int y);
 
 } // namespace ostrel::testing

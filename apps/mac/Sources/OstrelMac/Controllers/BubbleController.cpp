@@ -8,6 +8,7 @@
 
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
+#include "Composite/BackgroundLibrary.hpp"
 #include "Composite/Compositor.hpp"
 #include "Composite/CutoutMath.hpp"
 #include "Studio/BubbleShapeBook.hpp"
@@ -189,6 +190,7 @@ void BubbleController::setBubbleShape(BubbleShape shape, const std::filesystem::
     assign(m_outlineColor, BubbleShapeBook::outlineColor(shape, home, files));
     assign(m_outlineWidth, BubbleShapeBook::outlineWidth(shape, home, files));
     assign(m_background, BubbleShapeBook::background(shape, home, files));
+    setText(m_backgroundImportProblem, "");
     if (border == m_bubbleBorder) {
         publishBubbleBorder();
         bump();
@@ -349,9 +351,35 @@ void BubbleController::setBackground(const CameraBackground& background, const s
     if (!studio || isBusy(studio->preview->compositor()))
         return;
     assign(m_background, background.forShape(m_bubbleShape));
+    setText(m_backgroundImportProblem, "");
     publishBubbleBorder();
     storeOutline(home);
     noteChange(*studio->preview);
+}
+
+void BubbleController::importBackground(const std::filesystem::path& file, const std::filesystem::path& home)
+{
+    const auto studio = m_studio.windows.current();
+    if (!studio || isBusy(studio->preview->compositor()) || m_bubbleShape == BubbleShape::cutout)
+        return;
+    std::string id;
+    try {
+        id = BackgroundLibrary(home).importImage(file);
+    } catch (const std::exception& error) {
+        setText(m_backgroundImportProblem, error.what());
+        bump();
+        return;
+    }
+    setBackground(CameraBackground::replaced(std::move(id)), home);
+}
+
+std::string BubbleController::backgroundProblem() const
+{
+    if (!m_backgroundImportProblem.empty())
+        return m_backgroundImportProblem;
+    if (const auto studio = m_studio.windows.current())
+        return studio->preview->compositor().backgroundProblem();
+    return {};
 }
 
 void BubbleController::applyLook(const LookSetup& setup, const std::filesystem::path& home)

@@ -55,6 +55,9 @@ public:
     [[nodiscard]] const std::string& outlineColor() const { return m_outlineColor; }
     [[nodiscard]] double outlineWidth() const { return m_outlineWidth; }
     [[nodiscard]] const CameraBackground& background() const { return m_background; }
+    // The last image import's failure, else what the focused compositor found while drawing the
+    // background (an image it could not read), else empty.
+    [[nodiscard]] std::string backgroundProblem() const;
     [[nodiscard]] CutoutQuality cutoutQuality() const { return m_cutoutQuality; }
     [[nodiscard]] const BubbleShapeLook::Paint& bubbleLook() const { return m_bubbleLook; }
     [[nodiscard]] bool rememberBubbleLayouts() const { return m_rememberBubbleLayouts; }
@@ -69,6 +72,10 @@ public:
     void setOutlineColor(const std::string& text, const std::filesystem::path& home);
     void setOutlineWidth(double width, const std::filesystem::path& home);
     void setBackground(const CameraBackground& background, const std::filesystem::path& home);
+    // Copies the image into the data home's background library and makes it the replacement
+    // background. A refused or unreadable file becomes `backgroundProblem` and changes nothing
+    // else; nothing happens with the cutout shape.
+    void importBackground(const std::filesystem::path& file, const std::filesystem::path& home);
     // The bubble part of a whole saved look: outline, shape, background, size and border.
     void applyLook(const LookSetup& setup, const std::filesystem::path& home);
 
@@ -116,6 +123,7 @@ private:
     std::string m_outlineColor = "#FFFFFF";
     double m_outlineWidth = 0;
     CameraBackground m_background;
+    std::string m_backgroundImportProblem;
     CutoutQuality m_cutoutQuality = CutoutQuality::accurate;
     BubbleShapeLook::Paint m_bubbleLook;
     bool m_rememberBubbleLayouts = false;

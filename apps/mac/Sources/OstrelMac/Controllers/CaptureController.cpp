@@ -198,6 +198,25 @@ void CaptureController::apply(const CaptureOrder& order, bool openReview)
     }
 }
 
+std::optional<std::string> CaptureController::nothingToRecord(const DisplayPreview& preview)
+{
+    if (const std::optional<std::string>& stopped = preview.streamStopped())
+        return "Recording did not start: no screen is shared. " + *stopped;
+    return std::nullopt;
+}
+
+bool CaptureController::refusedWithNothingToRecord(const std::string& owner)
+{
+    const auto studio = m_studio.windows.window(owner);
+    const std::optional<std::string> why = studio ? nothingToRecord(*studio->preview) : std::nullopt;
+    if (!why)
+        return false;
+    setCapture(CapturePhases::Idle {});
+    m_countWindow.reset();
+    refuse(*why);
+    return true;
+}
+
 void CaptureController::beginCount(CaptureKind kind)
 {
     const auto owner = CaptureDesk::captureWindow(m_studio.windows.focused(), m_studio.windows.ids());
@@ -207,6 +226,8 @@ void CaptureController::beginCount(CaptureKind kind)
         bump();
         return;
     }
+    if (refusedWithNothingToRecord(*owner))
+        return;
     const std::uint64_t generation = ++m_countGeneration;
     m_countWindow = owner;
     setCapture(CapturePhases::Counting {kind, 3, generation});
@@ -254,6 +275,8 @@ void CaptureController::beginStart(CaptureKind kind)
     const Compositor& compositor = studio->preview->compositor();
     if (compositor.isRecording() || compositor.isFinishingRecording())
         return;
+    if (refusedWithNothingToRecord(*owner))
+        return;
     // The take under review must not be moved by the start's layout migration.
     std::optional<std::filesystem::path> openTake;
     if (const auto* review = std::get_if<CapturePhases::Review>(&m_capture))
@@ -283,6 +306,9 @@ void CaptureController::start(CaptureKind kind, const std::string& owner, std::u
     Compositor& compositor = preview->compositor();
     if (compositor.isFinishingRecording() || compositor.isRecording())
         return dropStart(kind, owner, generation, std::nullopt);
+    // The screen may have gone during the count-down.
+    if (const std::optional<std::string> why = nothingToRecord(*preview))
+        return dropStart(kind, owner, generation, why);
 
     // The take's place is made off the main thread; the start goes on here with it.
     const RecordingStartFiles::Request request {kind, LegacyPaths {SourceBoard::defaultHome()}, openTake, m_studio.clock.wallNow()};
@@ -524,7 +550,7 @@ void CaptureController::afterStop(DisplayPreview& preview, const std::optional<s
     if (holder && (!m_captureHold || m_captureHold->window != *holder))
         return;
     const Compositor& compositor = preview.compositor();
-    const bool failed = !compositor.lastRecordingFailure().empty() || compositor.lastEncodedFrames() == 0;
+    const bool failed = !LiveProgram::acceptsSave(compositor.lastRecordingFailure(), compositor.lastEncodedFrames());
     m_captureHold.reset();
     if (const std::string writeFailure = compositor.lastRecordingWriteFailure(); !writeFailure.empty()) {
         // The writer stopped the take; what reached the disk before is the take's movie.

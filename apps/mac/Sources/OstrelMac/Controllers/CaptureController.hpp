@@ -128,6 +128,12 @@ public:
 
 private:
     void noteChange(DisplayPreview& preview);
+    // Why a start would record nothing: the window's screen stream stopped by itself (its
+    // display lost, or the desktop shared nothing). A take is then never begun, so no catalog row
+    // or recovery entry is written for a movie that would never be made.
+    [[nodiscard]] static std::optional<std::string> nothingToRecord(const DisplayPreview& preview);
+    // Refuses a start in `window` at once with that reason; false when there is something to record.
+    bool refusedWithNothingToRecord(const std::string& window);
     void beginCount(CaptureKind kind);
     void beginStart(CaptureKind kind);
     void countStep(CaptureKind kind, int remaining, std::uint64_t generation);

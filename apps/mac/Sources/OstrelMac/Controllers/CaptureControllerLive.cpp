@@ -28,22 +28,6 @@
 
 namespace ostrel {
 
-namespace {
-
-bool isExplicit(LiveProgram::ExplicitStop stop)
-{
-    switch (stop) {
-    case LiveProgram::ExplicitStop::menu:
-    case LiveProgram::ExplicitStop::shortcut:
-    case LiveProgram::ExplicitStop::liveButton: return true;
-    case LiveProgram::ExplicitStop::windowClose:
-    case LiveProgram::ExplicitStop::quit: return false;
-    }
-    return true;
-}
-
-} // namespace
-
 bool CaptureController::savesLiveProgram(const std::string& window) const
 {
     return m_liveProgramURL && m_liveProgramWindow == window;
@@ -57,7 +41,7 @@ std::optional<std::filesystem::path> CaptureController::openLiveProgram(const st
     if (m_liveProgramWindow)
         return std::nullopt;
     Compositor& compositor = preview->compositor();
-    if (compositor.isRecording() || compositor.isFinishingRecording())
+    if (!LiveProgram::opensFile(compositor.isRecording() || compositor.isFinishingRecording()))
         return std::nullopt;
     if (!std::holds_alternative<CapturePhases::Idle>(m_capture) && !std::holds_alternative<CapturePhases::Review>(m_capture))
         return std::nullopt;
@@ -156,14 +140,14 @@ std::optional<std::filesystem::path> CaptureController::settleLiveProgram(Displa
 void CaptureController::stopLive(const std::shared_ptr<DisplayPreview>& preview, const std::string& window,
     LiveProgram::ExplicitStop stop, StopDone done)
 {
-    if (!isExplicit(stop) && m_studio.virtualCamera.window() == window)
+    if (!LiveProgram::leavesIndependentRecording(stop) && m_studio.virtualCamera.window() == window)
         m_studio.virtualCamera.stop();
     Compositor& compositor = preview->compositor();
     (void)compositor.stopPublishing(compositor.publisher(), /*preservingFailure=*/false);
     if (savesLiveProgram(window)) {
         if (LiveProgram::closesOnStop(m_liveProgramURL, compositor.recordingURL()))
             return closeLiveProgram(preview, window, /*discardEmpty=*/false, std::move(done));
-        if (isExplicit(stop)) {
+        if (LiveProgram::leavesIndependentRecording(stop)) {
             // The compositor records another movie than the take's: that recording is left alone.
             if (done)
                 done(std::nullopt);
@@ -171,7 +155,7 @@ void CaptureController::stopLive(const std::shared_ptr<DisplayPreview>& preview,
         }
         return stopRecordingOf(preview, window, std::move(done));
     }
-    if (isExplicit(stop)) {
+    if (LiveProgram::leavesIndependentRecording(stop)) {
         preview->releaseCaptureDelivery();
         preview->noteStudioChanged();
         m_studio.looks.applyRememberedFrame(preview.get());
@@ -207,7 +191,7 @@ void CaptureController::noteLiveProgramClosed(const std::string& window, const C
     const std::filesystem::path movie = *m_liveProgramURL;
     assign(m_liveProgramURL, std::optional<std::filesystem::path> {});
     assign(m_liveProgramWindow, std::optional<std::string> {});
-    const bool saved = compositor.lastRecordingFailure().empty() && compositor.lastEncodedFrames() >= 1
+    const bool saved = LiveProgram::acceptsSave(compositor.lastRecordingFailure(), compositor.lastEncodedFrames())
         && FileManager::standard().exists(movie);
     if (const auto* recording = std::get_if<CapturePhases::Recording>(&m_capture); recording && recording->movie == movie) {
         setCapture(CapturePhases::Idle {});
@@ -215,8 +199,10 @@ void CaptureController::noteLiveProgramClosed(const std::string& window, const C
         setText(m_recordNote, saved ? "Saved the live take." : "The live take did not save.");
         setText(m_captureNote, m_recordNote);
     }
-    if (saved)
+    if (saved) {
         m_studio.recovery.finish(movie.string());
+        UploadService::shared().finishedQuick(movie, LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard());
+    }
     bump();
 }
 

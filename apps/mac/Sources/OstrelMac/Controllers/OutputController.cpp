@@ -2,6 +2,7 @@
 
 #include "Capture/DisplayPreview.hpp"
 #include "Composite/Compositor.hpp"
+#include "Controllers/WindowStudio.hpp"
 #include "Studio/OutputSizeStore.hpp"
 #include "Studio/RecordCodecStore.hpp"
 #include "Studio/RecordPaceStore.hpp"
@@ -11,15 +12,6 @@
 #include <utility>
 
 namespace ostrel {
-
-namespace {
-
-bool isBusy(const Compositor& compositor)
-{
-    return compositor.isRecording() || compositor.isPublishing();
-}
-
-} // namespace
 
 OutputController::OutputController(Studio studio, RecordCodec codec, QObject* parent)
     : StudioConcern(parent)

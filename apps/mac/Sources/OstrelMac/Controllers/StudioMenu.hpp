@@ -45,6 +45,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ostrel {
 
@@ -130,6 +131,8 @@ public:
     }
     // A page of the focused window by its menu name; "review" opens the newest take for review.
     void openScreen(const std::string& name);
+    // The focused window shows the display of that id (decimal), as a pick in its screen picker.
+    void pickDisplay(std::string_view id);
     // The quick page's record button; the menu's, hot key's and studio page's record command.
     void pressQuick() { m_captures.pressQuick(); }
     void toggleRecord() { m_captures.toggleRecord(); }

@@ -5,6 +5,8 @@
 #include "Capture/CameraMicFeed.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
+#include "Capture/SourceOrder.hpp"
+#include "Controllers/WindowStudio.hpp"
 #include "Composite/Compositor.hpp"
 #include "Studio/StudioLayout.hpp"
 #include "Support/FileManager.hpp"
@@ -12,6 +14,7 @@
 
 #include <QPointer>
 
+#include <charconv>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -29,6 +32,8 @@ void StudioMenu::perform(const std::string& id, LiveProgram::ExplicitStop liveSt
         return m_presets.loadPreset(std::string(command.substr(7)));
     if (command == "display-home")
         return openScreen("studio");
+    if (command.starts_with("display-"))
+        return pickDisplay(command.substr(8));
     if (command == "camera-home")
         return toggleCamera();
     if (command == "record")
@@ -159,6 +164,19 @@ std::string StudioMenu::cameraLabel() const
     return studio->devices->cameraStatus();
 }
 
+void StudioMenu::pickDisplay(std::string_view id)
+{
+    std::uint32_t display = 0;
+    const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), display);
+    const auto studio = m_windows.current();
+    if (error != std::errc() || end != id.data() + id.size() || !studio)
+        return;
+    studio->sources->setPicture(CaptureChoice::Picture::display(display));
+    useScreenChoice(*studio->sources, *studio->preview, home());
+    m_bubble.noteBubbleContext(home(), true);
+    noteChange(*studio->preview);
+}
+
 AppMenuState StudioMenu::snapshot() const
 {
     AppMenuState state;
@@ -175,6 +193,14 @@ AppMenuState StudioMenu::snapshot() const
     state.publishing = (m_windows.focused() && m_captures.savesLiveProgram(*m_windows.focused()))
         || (studio && studio->preview->compositor().isPublishing());
     state.screenLabel = studio ? screenLabel(*studio->sources) : "Screen";
+    if (studio) {
+        const SourceBoard& sources = *studio->sources;
+        const std::optional<ListedDisplay> selected
+            = SourceOrder::selectedDisplay(sources.picture(), sources.displays(), m_windows.mainDisplay());
+        for (const ListedDisplay& display : sources.orderedDisplays())
+            state.displays.push_back({display.displayID, sources.displayLabel(display),
+                selected && selected->displayID == display.displayID});
+    }
     state.cameraLabel = cameraLabel();
     state.layoutID = "pip";
     if (studio) {

@@ -1,7 +1,9 @@
 #include "Controllers/WindowStudio.hpp"
 
 #include "Capture/CameraMicFeed.hpp"
+#include "Capture/CameraMirrorDesk.hpp"
 #include "Capture/DisplayPreview.hpp"
+#include "Capture/FrameFitDesk.hpp"
 #include "Capture/SecondCameraFeed.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
@@ -10,6 +12,13 @@
 #include <string>
 
 namespace ostrel {
+
+void useScreenChoice(SourceBoard& sources, DisplayPreview& preview, const std::filesystem::path& home)
+{
+    preview.use(sources.choice());
+    FrameFitDesk::apply(sources, preview, home);
+    CameraMirrorDesk::apply(sources, preview, home);
+}
 
 bool isBusy(const Compositor& compositor)
 {

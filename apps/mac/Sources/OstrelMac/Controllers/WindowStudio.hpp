@@ -2,6 +2,7 @@
 // to them. Every controller that acts on a window reaches it through this record. Main thread only.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 namespace ostrel {
@@ -22,6 +23,10 @@ struct WindowStudio {
     // second camera in the window's feeds.
     void startDevices() const;
 };
+
+// The board's screen choice, just picked, goes to the window's preview (a loss is looked for again
+// there) with the frame fit and mirror stored for it.
+void useScreenChoice(SourceBoard& sources, DisplayPreview& preview, const std::filesystem::path& home);
 
 // Whether the compositor records or publishes right now: the studio then leaves its look alone.
 [[nodiscard]] bool isBusy(const Compositor& compositor);

@@ -1,6 +1,8 @@
 #include "Kit/KitLabel.hpp"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QStringList>
 #include <QPalette>
 
 namespace ostrel {
@@ -18,10 +20,11 @@ public:
         label.installEventFilter(this);
     }
 
-    void show(const QString& text, Qt::TextElideMode mode)
+    void show(const QString& text, Qt::TextElideMode mode, int lines)
     {
         m_text = text;
         m_mode = mode;
+        m_lines = std::max(lines, 1);
         m_label.setToolTip(text);
         fit();
     }
@@ -37,13 +40,29 @@ protected:
 private:
     void fit()
     {
-        const int room = m_label.contentsRect().width() - 2 * std::max(m_label.indent(), 0);
-        m_label.setText(m_label.fontMetrics().elidedText(m_text, m_mode, std::max(room, 0)));
+        const int room = std::max(m_label.contentsRect().width() - 2 * std::max(m_label.indent(), 0), 0);
+        const QFontMetrics metrics = m_label.fontMetrics();
+        QStringList shown;
+        QString rest = m_text;
+        while (static_cast<int>(shown.size()) + 1 < m_lines && metrics.horizontalAdvance(rest) > room) {
+            // The most words that fit, and at least one.
+            const QStringList words = rest.split(' ');
+            qsizetype taken = 1;
+            while (taken < words.size() && metrics.horizontalAdvance(words.mid(0, taken + 1).join(' ')) <= room)
+                ++taken;
+            if (taken == words.size())
+                break;
+            shown << words.mid(0, taken).join(' ');
+            rest = words.mid(taken).join(' ');
+        }
+        shown << metrics.elidedText(rest, m_mode, room);
+        m_label.setText(shown.join('\n'));
     }
 
     QLabel& m_label;
     QString m_text;
     Qt::TextElideMode m_mode = Qt::ElideMiddle;
+    int m_lines = 1;
 };
 
 } // namespace
@@ -63,7 +82,7 @@ void setLabelColor(QLabel& label, const QColor& color)
     label.setPalette(palette);
 }
 
-void setElidedText(QLabel& label, const QString& text, Qt::TextElideMode mode)
+void setElidedText(QLabel& label, const QString& text, Qt::TextElideMode mode, int lines)
 {
     auto* elision = label.findChild<Elision*>(QStringLiteral("kitElision"), Qt::FindDirectChildrenOnly);
     if (!elision) {
@@ -72,7 +91,7 @@ void setElidedText(QLabel& label, const QString& text, Qt::TextElideMode mode)
         label.setWordWrap(false);
         label.setSizePolicy(QSizePolicy::Ignored, label.sizePolicy().verticalPolicy());
     }
-    elision->show(text, mode);
+    elision->show(text, mode, lines);
 }
 
 } // namespace ostrel

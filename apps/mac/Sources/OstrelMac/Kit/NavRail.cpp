@@ -1,5 +1,6 @@
 #include "Kit/NavRail.hpp"
 
+#include "Kit/BrandMark.hpp"
 #include "Kit/KitFocus.hpp"
 #include "Kit/KitPainting.hpp"
 #include "Kit/KitSymbols.hpp"
@@ -7,7 +8,6 @@
 #include "Controllers/StudioMenu.hpp"
 #include "Kit/ZephylTheme.hpp"
 
-#include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QIcon>
@@ -31,11 +31,12 @@ constexpr double dotSize = 7;
 constexpr double glyphPoints = 17;
 constexpr double tileRadius = 10;
 
-// The application's icon at the top of the rail; without one, the brand ring stands in.
+// The studio's mark at the top of the rail.
 class NavRailMark final : public QWidget {
 public:
     explicit NavRailMark(QWidget* parent)
         : QWidget(parent)
+        , m_icon(BrandMark::icon())
     {
         setFixedSize(36, 36);
         setAccessibleName("Ostrel");
@@ -48,19 +49,11 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QIcon icon = QApplication::windowIcon();
-        if (!icon.isNull()) {
-            icon.paint(&painter, rect(), Qt::AlignCenter);
-            return;
-        }
-        const QRectF ring = QRectF(rect()).adjusted(3, 3, -3, -3);
-        painter.setPen(QPen(QBrush(ZephylTheme::brandRing(ring.center())), 4));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(ring);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ZephylTheme::tally());
-        painter.drawEllipse(ring.center(), 5, 5);
+        m_icon.paint(&painter, rect(), Qt::AlignCenter);
     }
+
+private:
+    QIcon m_icon;
 };
 
 bool recordRow(ShellSection section)

@@ -2,6 +2,7 @@
 
 #include "Kit/CaptionPainter.hpp"
 #include "Playback/PictureZoom.hpp"
+#include "Playback/TakeVolume.hpp"
 
 #include <QApplication>
 #include <QEvent>
@@ -63,15 +64,16 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
         const auto* key = static_cast<QKeyEvent*>(event);
-        const auto held = key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::ShiftModifier | Qt::AltModifier);
-        if (key->key() != Qt::Key_Escape || held != Qt::NoModifier)
-            return QObject::eventFilter(watched, event);
+        const Qt::KeyboardModifiers held = key->modifiers();
+        const int code = key->key() == Qt::Key_Escape ? TakeFullscreen::escapeKeyCode : 0;
         bool left = false;
         for (auto& [player, view] : registry()) {
-            if (view && view->isFullScreen())
+            if (view
+                && TakeFullscreen::leaves(view->isFullScreen(), code, held.testFlag(Qt::ControlModifier),
+                    held.testFlag(Qt::MetaModifier), held.testFlag(Qt::ShiftModifier), held.testFlag(Qt::AltModifier)))
                 left = leave(*view) || left;
         }
-        return left;
+        return left || QObject::eventFilter(watched, event);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "Kit/KitButton.hpp"
 #include "Kit/KitSymbols.hpp"
 #include "Kit/PlaybackSurface.hpp"
+#include "Kit/TakeScrubBar.hpp"
 #include "Playback/TakeVolume.hpp"
 #include "Kit/ZephylTheme.hpp"
 
@@ -26,12 +27,18 @@ bool paintsOverlay(const std::vector<ClickEvent>& events, const std::vector<Moti
 } // namespace
 
 PlaybackView::PlaybackView(MediaPlayer& player, QWidget* parent)
-    : QWidget(parent), m_surface(PlaybackSurface::view(player, this)), m_punchClock(new QTimer(this))
+    : QWidget(parent)
+    , m_surface(PlaybackSurface::view(player, this))
+    , m_scrub(new TakeScrubBar(player, this))
+    , m_punchClock(new QTimer(this))
 {
     setObjectName(QStringLiteral("playbackView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_surface);
+    layout->setSpacing(0);
+    layout->addWidget(m_surface, 1);
+    layout->addWidget(m_scrub);
+    m_scrub->hide();
     m_punchClock->setInterval(punchMilliseconds);
     m_punchClock->setTimerType(Qt::PreciseTimer);
     connect(m_punchClock, &QTimer::timeout, this, [this] { PlaybackSurface::refresh(*m_surface); });
@@ -48,6 +55,8 @@ void PlaybackView::present(MediaPlayer& player, Effects effects)
 {
     PlaybackSurface::attach(player, *m_surface);
     m_controls = effects.controls;
+    m_scrub->setPlayer(player);
+    m_scrub->setVisible(m_controls);
     m_paints = paintsOverlay(effects.events, effects.motion);
     PlaybackSurface::show(std::move(effects.events), std::move(effects.motion), effects.manualRate, effects.reversing,
         std::move(effects.spans), *m_surface);

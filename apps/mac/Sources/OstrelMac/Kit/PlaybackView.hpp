@@ -6,8 +6,8 @@
 // something to paint keep the running clock. Removing the view stops the clock and leaves the
 // surface with no effects. Main thread; the player must outlive the view.
 //
-// The surface draws no controls of its own on Linux: the pages put the kit's speed, volume and
-// full-screen controls beside it, so `controls` is kept only for the hosts that ask.
+// The pages put the kit's speed, volume and full-screen controls beside it; `controls` adds the
+// scrub bar under the picture (time played, position, length), which the keyboard drives too.
 #pragma once
 
 // The media and edit headers hold C++20 library parts that moc cannot parse; moc needs none of them.
@@ -28,6 +28,7 @@ namespace ostrel {
 
 class KitButton;
 class PunchPlayerView;
+class TakeScrubBar;
 
 class PlaybackView final : public QWidget {
     Q_OBJECT
@@ -51,6 +52,7 @@ public:
     [[nodiscard]] PunchPlayerView* surface() const { return m_surface; }
     [[nodiscard]] bool isPunchClockRunning() const;
     [[nodiscard]] bool showsControls() const { return m_controls; }
+    [[nodiscard]] TakeScrubBar* scrubBar() const { return m_scrub; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -60,6 +62,7 @@ private:
     void follow();
 
     PunchPlayerView* m_surface;
+    TakeScrubBar* m_scrub;
     QTimer* m_punchClock;
     bool m_paints = false;
     bool m_controls = false;

@@ -1,6 +1,8 @@
 #include "Kit/ShareLinkRow.hpp"
 
 #include "Kit/KitButton.hpp"
+#include "Kit/KitLabel.hpp"
+#include "Kit/ShareLinkCopy.hpp"
 #include "Platform/Clipboard/Clipboard.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Share/ShareLinkActions.hpp"
@@ -86,6 +88,7 @@ ShareLinkRow::ShareLinkRow(const QString& link, ShareKitServices services, QWidg
           rowButton, this))
     , m_open(new KitButton(QString::fromUtf8(ShareLinkActions::openLabel.data(), ShareLinkActions::openLabel.size()),
           rowButton, this))
+    , m_note(kitLabel(QString(), ZephylTheme::font(11), ZephylTheme::amber(), this))
 {
     setObjectName("shareLinkRow");
     m_text->setObjectName("shareLinkRow-link");
@@ -109,6 +112,11 @@ ShareLinkRow::ShareLinkRow(const QString& link, ShareKitServices services, QWidg
     buttons->addWidget(m_open, 0, Qt::AlignVCenter);
     buttons->addStretch(1);
     column->addLayout(buttons);
+    m_note->setObjectName("shareLinkRow-note");
+    m_note->setWordWrap(true);
+    m_note->setTextFormat(Qt::PlainText);
+    m_note->hide();
+    column->addWidget(m_note);
 
     connect(m_copy, &KitButton::clicked, this, &ShareLinkRow::copy);
     connect(m_open, &KitButton::clicked, this, &ShareLinkRow::open);
@@ -123,6 +131,8 @@ void ShareLinkRow::setLink(const QString& link)
     m_text->setFullText(m_link);
     m_copiedAt.reset();
     ++m_generation;
+    m_note->clear();
+    m_note->hide();
     refreshTitle();
 }
 
@@ -136,10 +146,24 @@ void ShareLinkRow::copy()
     const std::optional<std::string> payload = ShareLinkActions::payload(m_link.toStdString());
     if (!payload)
         return;
-    Clipboard* clipboard = m_services.clipboard;
-    m_services.background->launch([clipboard, text = *payload] { (void)clipboard->copyText(text); });
-    m_copiedAt = m_services.clock->steadyNow();
     const std::int64_t token = ++m_generation;
+    ShareLinkCopy::start(*m_services.clipboard, *m_services.background, *m_services.mainExecutor, *payload,
+        [row = QPointer<ShareLinkRow>(this), token](const std::optional<std::string>& failure) {
+            if (row && row->m_generation == token)
+                row->copyAnswered(token, failure);
+        });
+}
+
+void ShareLinkRow::copyAnswered(std::int64_t token, const std::optional<std::string>& failure)
+{
+    m_note->setText(QString::fromStdString(failure.value_or(std::string())));
+    m_note->setVisible(failure.has_value());
+    if (failure) {
+        m_copiedAt.reset();
+        refreshTitle();
+        return;
+    }
+    m_copiedAt = m_services.clock->steadyNow();
     m_services.timer->after(std::chrono::seconds(2), [row = QPointer<ShareLinkRow>(this), token] {
         if (!row || row->m_generation != token)
             return;

@@ -1,8 +1,9 @@
 // The share link row that the capture review, the library player, the go-live destinations and
 // the upload toast show under a take's share link: the link itself (monospaced, one line, cut in
 // the middle when too long, selectable) and two buttons, "Copy Share Link" and "Open on Web".
-// After a copy the copy button reads "Copied" for 2 seconds; a later copy restarts the period and
-// a new link ends it at once (a generation counter voids the older reset). A text that is not an
+// After a copy the clipboard took, the copy button reads "Copied" for 2 seconds; a later copy
+// restarts the period and a new link ends it at once (a generation counter voids the older reset
+// and answer). A copy the clipboard refused says why under the buttons instead. A text that is not an
 // http or https address with a host is still shown, but copies and opens nothing.
 //
 // The clipboard and browser calls block for a moment, so they run on the background runner; the
@@ -13,9 +14,12 @@
 
 #include <QWidget>
 
+class QLabel;
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace ostrel {
 
@@ -37,6 +41,7 @@ public:
     void open();
 
 private:
+    void copyAnswered(std::int64_t token, const std::optional<std::string>& failure);
     void refreshTitle();
 
     ShareKitServices m_services;
@@ -46,6 +51,7 @@ private:
     ElidedLinkLabel* m_text;
     KitButton* m_copy;
     KitButton* m_open;
+    QLabel* m_note;
 };
 
 } // namespace ostrel

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace ostrel {
 
 namespace {
@@ -32,13 +34,31 @@ QDateTime localTime(TakeThumbs::Date date)
 
 } // namespace
 
-TakeThumbs::TakeThumbs(QObject* parent) : QObject(parent)
+namespace {
+
+// Pictures are for the cards in view; lengths are read for a whole list's total.
+constexpr int pictureReadPriority = 1;
+constexpr int lengthReadPriority = 0;
+
+std::size_t bytesOf(const TakeThumbs::Info& info)
+{
+    return static_cast<std::size_t>(info.image.sizeInBytes());
+}
+
+} // namespace
+
+TakeThumbs::TakeThumbs(QObject* parent, std::size_t bytes)
+    : QObject(parent)
+    , m_bound(bytes)
 {
     m_reads.setMaxThreadCount(2);
 }
 
 TakeThumbs::~TakeThumbs()
 {
+    // A library of thousands of takes queues a read per length: quitting waits only for the two
+    // reads running.
+    m_reads.clear();
     m_reads.waitForDone();
 }
 
@@ -50,19 +70,15 @@ TakeThumbs& TakeThumbs::shared()
     return *instance;
 }
 
+// One look at the file, not three: a list of ten thousand takes asks for every take's stamp at each
+// refresh.
 std::optional<TakeThumbs::Stamp> TakeThumbs::stampOf(const std::string& path)
 {
-    std::error_code error;
-    const std::filesystem::path file(path);
-    if (!std::filesystem::is_regular_file(file, error))
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    const auto size = std::filesystem::file_size(file, error);
-    if (error)
-        return std::nullopt;
-    const auto modified = std::filesystem::last_write_time(file, error);
-    if (error)
-        return std::nullopt;
-    return Stamp{size, modified};
+    return Stamp {static_cast<std::uintmax_t>(status.st_size),
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
 
 std::optional<TakeThumbs::Date> TakeThumbs::fileDate(const std::filesystem::path& path)
@@ -110,7 +126,7 @@ std::optional<std::uint64_t> TakeThumbs::lengthMs(const std::string& path)
                 if (self)
                     self->storeLength(path, stamp, ms);
             }, Qt::QueuedConnection);
-        });
+        }, lengthReadPriority);
     }
     return std::nullopt;
 }
@@ -153,14 +169,27 @@ void TakeThumbs::load(const std::string& path)
     if (!stamp)
         return;
     m_pending.insert(path);
+    ++m_pictureReads;
+    {
+        const std::lock_guard lock(m_asksMutex);
+        m_asks.push_back({path, *stamp});
+    }
     const QPointer<TakeThumbs> self(this);
-    m_reads.start([self, path, stamp] {
-        auto read = TakeThumbs::read(path);
-        QMetaObject::invokeMethod(self, [self, path, stamp, read = std::move(read)] {
+    // One read per ask, each taking the newest ask left: the destructor drops the reads not begun
+    // and waits for the others, so `this` outlives every read that runs.
+    m_reads.start([this, self] {
+        Ask ask;
+        {
+            const std::lock_guard lock(m_asksMutex);
+            ask = std::move(m_asks.back());
+            m_asks.pop_back();
+        }
+        auto read = TakeThumbs::read(ask.path);
+        QMetaObject::invokeMethod(self, [self, ask = std::move(ask), read = std::move(read)] {
             if (self)
-                self->store(path, stamp, read);
+                self->store(ask.path, ask.stamp, read);
         }, Qt::QueuedConnection);
-    });
+    }, pictureReadPriority);
 }
 
 void TakeThumbs::store(const std::string& path, std::optional<Stamp> stamp, std::optional<Info> info)
@@ -171,11 +200,18 @@ void TakeThumbs::store(const std::string& path, std::optional<Stamp> stamp, std:
     if (info->date)
         m_dates[path] = {*stamp, *info->date};
     m_lengths[path] = {*stamp, info->durationMs};
+    if (const auto old = m_infos.find(path); old != m_infos.end()) {
+        m_bytes -= bytesOf(old->second.value);
+        m_order.erase(std::find(m_order.begin(), m_order.end(), path));
+    }
+    m_bytes += bytesOf(*info);
     m_infos[path] = {*stamp, std::move(*info)};
-    m_order.erase(std::remove(m_order.begin(), m_order.end(), path), m_order.end());
     m_order.push_back(path);
-    while (m_order.size() > capacity) {
-        m_infos.erase(m_order.front());
+    // The newest stays even when it alone is over the bound: it is the one just asked for.
+    while (m_bytes > m_bound && m_order.size() > 1) {
+        const auto oldest = m_infos.find(m_order.front());
+        m_bytes -= bytesOf(oldest->second.value);
+        m_infos.erase(oldest);
         m_order.pop_front();
     }
     emit changed(qPath(path));

@@ -5,10 +5,15 @@
 //
 // Entries are keyed by the path as given together with the file's size and modification time, so
 // a take that was replaced on disk is read again, and a read that found no file (or no length) is
-// not kept, so the next ask tries again. At most 120 thumbnails are held, evicted in the order they
-// were stored; lengths and dates stay. At most one read per path runs at a time.
+// not kept, so the next ask tries again. The pictures held are bounded in bytes, the oldest stored
+// dropped first; lengths and dates stay. A dropped picture is read again only when asked again:
+// `changed` never asks, so a list that answers it by showing what is stored cannot start a read,
+// however many takes it holds. At most one read per path runs at a time, and picture reads go
+// before length reads, and the newest asked first, so the cards in view get their pictures while a
+// long list's lengths are read and after a fast scroll past hundreds of cards.
 //
-// Main thread, but for the reads, which run on the cache's own pool (the destructor waits).
+// Main thread, but for the reads, which run on the cache's own pool. The destructor drops the
+// reads not yet begun and waits for the running ones only.
 #pragma once
 
 #include <QImage>
@@ -21,9 +26,11 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace ostrel {
 
@@ -38,11 +45,12 @@ public:
         std::optional<Date> date;    // creation date, else modification date
     };
 
-    static constexpr std::size_t capacity = 120;
+    // Room for about 130 pictures of the full thumbnail size.
+    static constexpr std::size_t defaultBytes = std::size_t {64} << 20;
     static constexpr int thumbWidth = 480;
     static constexpr int thumbHeight = 270;
 
-    explicit TakeThumbs(QObject* parent = nullptr);
+    explicit TakeThumbs(QObject* parent = nullptr, std::size_t bytes = defaultBytes);
     ~TakeThumbs() override;
 
     // The instance of the running application (made on first use, parented to it).
@@ -57,6 +65,11 @@ public:
     // The stored thumbnail of the file as it is now; none before it is read or after eviction.
     [[nodiscard]] const Info* info(const std::string& path) const;
     [[nodiscard]] std::size_t storedCount() const { return m_infos.size(); }
+    // The bytes of the pictures held, never above the bound but while one picture alone exceeds it.
+    [[nodiscard]] std::size_t storedBytes() const { return m_bytes; }
+    // Picture reads started since the cache was made, and those not yet answered.
+    [[nodiscard]] std::uint64_t pictureReads() const { return m_pictureReads; }
+    [[nodiscard]] std::size_t pendingReads() const { return m_pending.size() + m_pendingLengths.size(); }
 
     // "0:07", from an hour "1:00:00" (truncated to whole seconds).
     [[nodiscard]] static std::string length(std::uint64_t ms);
@@ -76,7 +89,7 @@ private:
     // What the file is now: its size and modification time; none when it is not a file.
     struct Stamp {
         std::uintmax_t size = 0;
-        std::filesystem::file_time_type modified;
+        std::int64_t modifiedNs = 0;
         bool operator==(const Stamp&) const = default;
     };
     [[nodiscard]] static std::optional<Stamp> stampOf(const std::string& path);
@@ -97,6 +110,16 @@ private:
     std::set<std::string> m_pending;
     std::set<std::string> m_pendingLengths;
     std::deque<std::string> m_order;
+    // Pictures asked for and not yet begun, the newest last; the pool's reads take the newest.
+    struct Ask {
+        std::string path;
+        Stamp stamp;
+    };
+    std::mutex m_asksMutex;
+    std::vector<Ask> m_asks;
+    std::size_t m_bound;
+    std::size_t m_bytes = 0;
+    std::uint64_t m_pictureReads = 0;
     QThreadPool m_reads;
 };
 

@@ -108,6 +108,23 @@ void TakeTransport::play(float rate, MediaPlayer& player)
     player.setRate(rate);
 }
 
+TakeSpeedStep TakeTransport::pressSpace(float menuRate, MediaPlayer& player)
+{
+    const TakeSpeedStep step = TakeSpeed(menuRate).pressingSpace(player.rate() != 0 || m_shuttle.reversing());
+    if (step.playing)
+        play(step.rate(), player);
+    else
+        pause(player);
+    return step;
+}
+
+float TakeTransport::shuttleForward(MediaPlayer& player)
+{
+    const float rate = m_shuttle.pressingForward(player.status() == MediaPlayer::Status::paused).value;
+    play(rate, player);
+    return rate;
+}
+
 void TakeTransport::reverse(MediaPlayer& player)
 {
     stopTicker();

@@ -17,6 +17,7 @@
 #ifndef Q_MOC_RUN
 #include "Platform/Media/MediaPlayer.hpp"
 #include "Playback/TakeShuttle.hpp"
+#include "Playback/TakeSpeed.hpp"
 #include "Playback/TakeStepClock.hpp"
 #endif
 
@@ -45,6 +46,12 @@ public:
     void pause(MediaPlayer& player);
     // Forward at `rate`, from 0 when the take sits within a frame of its end.
     void play(float rate, MediaPlayer& player);
+    // The space bar: pauses a player that plays either way; otherwise plays forward at normal
+    // speed. The answer says whether it now plays and, if so, the speed the menu shows.
+    [[nodiscard]] TakeSpeedStep pressSpace(float menuRate, MediaPlayer& player);
+    // Shuttle forward: 1×, then doubled by each press up to 4×; 1× again while paused or
+    // reversing. Returns the rate it now plays at.
+    float shuttleForward(MediaPlayer& player);
     // Reverse at −1, or double the reverse speed up to −4; the first tick comes 50 ms later.
     void reverse(MediaPlayer& player);
     // Ends reverse play (shuttle 0, ticker stopped, the player untouched); nothing otherwise.

@@ -60,6 +60,16 @@ void PaperSlider::setValue(double value)
     update();
 }
 
+void PaperSlider::setRange(double lower, double upper)
+{
+    if (lower == m_lower && upper == m_upper)
+        return;
+    m_lower = lower;
+    m_upper = upper;
+    KitFocus::reshape(*this);
+    update();
+}
+
 QRectF PaperSlider::thumbRect() const
 {
     return QRectF((usableWidth() - thumb) * fraction(), 0, thumb, thumb);

@@ -23,6 +23,9 @@ public:
 
     void setValue(double value);
     [[nodiscard]] double value() const { return m_value; }
+    // A new range for a slider whose bounds follow what it controls (a take's length).
+    void setRange(double lower, double upper);
+    [[nodiscard]] double upper() const { return m_upper; }
     // The part of the range the value fills, 0 to 1; 0 for an empty range or a non-finite value.
     [[nodiscard]] double fraction() const;
     // The value for a pointer at `x` on a slider `width` wide: the thumb's half is taken off, the

@@ -64,7 +64,12 @@ std::vector<AppMenuGroup> AppMenu::groups(const AppMenuState& state)
 {
     const ShortcutBindings& bindings = state.bindings;
     std::vector<AppMenuGroup> result;
-    result.push_back({"displays", "Displays", {item("display-home", state.screenLabel)}});
+    AppMenuGroup displays {"displays", "Displays", {item("display-home", state.screenLabel)}};
+    // The picker's entries: on a Wayland session the desktop's chooser beside each choice it shared.
+    for (const AppMenuDisplay& display : state.displays)
+        displays.items.push_back(
+            item("display-" + std::to_string(display.id), display.label, std::nullopt, true, display.current));
+    result.push_back(std::move(displays));
     result.push_back(screensGroup(state));
     result.push_back({"record", "Record",
         {item("record", state.recording ? "Stop" : "Record", MenuKeys::resolve(bindings, MenuKeys::Action::record),

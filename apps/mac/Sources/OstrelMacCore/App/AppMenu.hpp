@@ -7,6 +7,7 @@
 #include "Studio/FramePicture.hpp"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,12 +22,21 @@ struct AppMenuPreset {
     bool operator==(const AppMenuPreset&) const = default;
 };
 
+// A display the focused window may show, as its screen picker lists it.
+struct AppMenuDisplay {
+    std::uint32_t id = 0;
+    std::string label;
+    bool current = false;
+    bool operator==(const AppMenuDisplay&) const = default;
+};
+
 struct AppMenuState {
     std::string section = "quick"; // page id of the focused window ("live" for the go-live page)
     bool reviewing = false;
     bool recording = false;
     bool publishing = false;
     std::string screenLabel;
+    std::vector<AppMenuDisplay> displays;
     std::string cameraLabel;
     bool cameraHidden = false;
     FrameFit frameFit = FrameFit::fill;

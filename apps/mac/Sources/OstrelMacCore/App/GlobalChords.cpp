@@ -5,6 +5,7 @@
 #include "Support/Text.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 
 namespace ostrel {
@@ -24,6 +25,12 @@ const std::map<std::string, std::uint32_t, std::less<>>& codes()
         for (char mark : std::string_view("=-][';,/.\\`"))
             (*map)[std::string(1, mark)] = static_cast<std::uint32_t>(static_cast<unsigned char>(mark));
         (*map)["Space"] = 0x20;
+        for (const auto& [name, keysym] : std::initializer_list<std::pair<const char*, std::uint32_t>> {
+                 {"Return", 0xff0d}, {"Enter", 0xff0d}, {"Tab", 0xff09}, {"Escape", 0xff1b}, {"Backspace", 0xff08},
+                 {"Delete", 0xffff}, {"Insert", 0xff63}, {"Home", 0xff50}, {"End", 0xff57}, {"PageUp", 0xff55},
+                 {"PageDown", 0xff56}, {"ArrowLeft", 0xff51}, {"ArrowUp", 0xff52}, {"ArrowRight", 0xff53},
+                 {"ArrowDown", 0xff54}})
+            (*map)[name] = keysym;
         for (std::uint32_t number = 1; number <= 12; ++number)
             (*map)["F" + std::to_string(number)] = 0xffbe + number - 1;
         return map;

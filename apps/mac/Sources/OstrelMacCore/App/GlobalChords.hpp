@@ -36,8 +36,9 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 3> ac
     {{"record", "record"}, {"bubble_hide", "hide"}, {"pause", "pause-prompter"}}};
 
 // The keysym of a key name: "KeyR" and "Digit1" are reduced to their last character, one
-// character is upper-cased; then the 60 known names (letters, digits, punctuation, "Space",
-// "F1" to "F12"), exactly; none for any other name.
+// character is upper-cased; then the 75 known names (letters, digits, punctuation, "Space",
+// "F1" to "F12", "Return" or "Enter", "Tab", "Escape", "Backspace", "Delete", "Insert", "Home",
+// "End", "PageUp", "PageDown" and the four "Arrow…" keys), exactly; none for any other name.
 [[nodiscard]] std::optional<std::uint32_t> keyCode(std::string_view name);
 // Pieces are trimmed; a chord needs Command, Control or Option, so a key alone or with Shift
 // only gives none.

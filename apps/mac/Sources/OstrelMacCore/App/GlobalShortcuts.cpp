@@ -108,4 +108,16 @@ std::optional<std::string> GlobalShortcuts::limit() const
     return m_hotKeys.limit();
 }
 
+std::map<std::string, std::string> GlobalShortcuts::desktopTriggers() const
+{
+    const std::map<std::string, std::string> byPerform = m_hotKeys.desktopTriggers();
+    std::map<std::string, std::string> byBinding;
+    for (const auto& [binding, perform] : GlobalChords::actions) {
+        const auto found = byPerform.find(std::string(perform));
+        if (found != byPerform.end())
+            byBinding.emplace(binding, found->second);
+    }
+    return byBinding;
+}
+
 } // namespace ostrel

@@ -37,6 +37,9 @@ public:
     // Why the chords cannot reach the studio while another application is in front; none when
     // they can (the hot-key layer's `limit`).
     [[nodiscard]] std::optional<std::string> limit() const;
+    // The keys a desktop that chooses them bound for each hot key, in its own words, by the
+    // binding's id ("record", "bubble_hide", "pause"); empty where the chords are held as asked.
+    [[nodiscard]] std::map<std::string, std::string> desktopTriggers() const;
 
 private:
     struct Shared {

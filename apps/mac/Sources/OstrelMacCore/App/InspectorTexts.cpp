@@ -1,7 +1,7 @@
 #include "App/InspectorTexts.hpp"
 
-#include "Encode/CompositorRecorder.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Studio/RecordPaceMath.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/FreeSpace.hpp"
 
@@ -47,7 +47,7 @@ std::uintmax_t InspectorTexts::minuteOfRecording(OutputPick pick, RecordRate rat
 {
     const std::int64_t longEdge = OutputPicks::longEdge(pick);
     const std::int64_t framesPerSecond = rate == RecordRate::fps60 ? 60 : 30;
-    const std::int64_t bits = CompositorRecorder::bitRate(longEdge, longEdge * 9 / 16, framesPerSecond, highQuality)
+    const std::int64_t bits = RecordPaceMath::recordBitrateBps(longEdge, longEdge * 9 / 16, framesPerSecond, highQuality)
         + 128'000;
     return static_cast<std::uintmax_t>(bits) * 60 / 8;
 }

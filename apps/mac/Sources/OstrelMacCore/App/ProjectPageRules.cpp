@@ -147,8 +147,6 @@ ProjectPageRules::LoadedSources ProjectPageRules::loadSources(const std::filesys
     FileManager& fileManager, const std::vector<ProjectStudioSource>& studio)
 {
     auto stored = ProjectSourceList::read(home, fileManager);
-    if (stored.damaged)
-        return {{}, std::string(ProjectSourceList::damagedNotice)};
     if (stored.list.seeded)
         return {std::move(stored.list), std::nullopt};
     stored.list.seed(studio);

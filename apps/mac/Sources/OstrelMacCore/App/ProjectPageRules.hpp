@@ -79,12 +79,12 @@ struct AddSection {
 
 struct LoadedSources {
     ProjectSourceList list;
-    // The new source note: a save's failure, damagedNotice, or "" after a good save; none
-    // leaves the note as it is (a seeded list is shown as stored).
+    // The new source note: a save's failure, or "" after a good save; none leaves the note as it
+    // is (a seeded list is shown as stored).
     std::optional<std::string> note;
 };
-// The stored list; a list that was never seeded is seeded from `studio` and saved. A damaged
-// file is neither seeded nor written: the page shows an empty list and damagedNotice.
+// The stored list; a list that was never seeded (a missing or damaged file included) is seeded
+// from `studio` and saved.
 [[nodiscard]] LoadedSources loadSources(const std::filesystem::path& home, FileManager& fileManager,
     const std::vector<ProjectStudioSource>& studio);
 

@@ -13,6 +13,11 @@ std::string SourceCards::micKind(bool noiseReduction)
     return noiseReduction ? "Mic \u00B7 NR" : "Mic";
 }
 
+bool SourceCards::cameraDrawn(bool enabled, std::int64_t pictureWidth)
+{
+    return enabled && pictureWidth > 0;
+}
+
 std::string SourceCards::cameraName(bool drawn, std::string_view name)
 {
     return drawn ? std::string(name) : std::string("Off");

@@ -2,6 +2,7 @@
 // reader hears it. Pure; any thread.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,9 @@ namespace ostrel::SourceCards {
 
 // "Mic · NR" while noise reduction is on, else "Mic".
 [[nodiscard]] std::string micKind(bool noiseReduction);
+// Whether the camera is drawn, not only asked for: switched on and with a picture of some width.
+// With no camera found the camera's switch and card say it is off.
+[[nodiscard]] bool cameraDrawn(bool enabled, std::int64_t pictureWidth);
 // The open camera's name while the camera is drawn, else "Off".
 [[nodiscard]] std::string cameraName(bool drawn, std::string_view name);
 // "None" without a microphone.

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ostrel {
@@ -77,6 +78,8 @@ public:
 
     [[nodiscard]] std::uint64_t changeCount() const { return m_changes; }
     void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
+    // Calls `callback` once, at the next change, after the change callback; any number may wait.
+    void onNextChange(std::function<void()> callback) { m_nextChange.push_back(std::move(callback)); }
 
     // One start's state while it waits for consent and the open; defined with the feed.
     struct Start;
@@ -93,6 +96,10 @@ private:
         ++m_changes;
         if (m_onChange)
             m_onChange();
+        // Taken out first: a waiting callback may wait again for the change after this one.
+        const std::vector<std::function<void()>> waiting = std::exchange(m_nextChange, {});
+        for (const auto& callback : waiting)
+            callback();
     }
 
     void askConsent(bool video, std::shared_ptr<Start> run);
@@ -126,6 +133,7 @@ private:
 
     std::uint64_t m_changes = 0;
     std::function<void()> m_onChange;
+    std::vector<std::function<void()>> m_nextChange;
 };
 
 } // namespace ostrel

@@ -5,6 +5,7 @@
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
+#include "Takes/TakeFile.hpp"
 #include "Support/UUID.hpp"
 #include "Takes/IsoPlan.hpp"
 #include "Takes/TakeLayout.hpp"
@@ -209,13 +210,9 @@ struct Newest {
 
     void consider(const fs::path& file)
     {
-        auto extension = file.extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (extension != ".mp4" && extension != ".mov" && extension != ".m4v")
-            return;
+        const std::string name = file.filename().string();
         // An export lands beside its take and is newer than it; the take is what Review opens.
-        if (file.stem().string().ends_with("-export"))
+        if (!TakeFile::isMovieName(name) || TakeFile::isExportName(name))
             return;
         if (!fileManager.exists(file) || fileManager.isDirectory(file))
             return;

@@ -108,7 +108,7 @@ std::unique_ptr<ScreenStream> DisplayPreview::makeStream(const ScreenContentFilt
 
 void DisplayPreview::openGate()
 {
-    m_streamStopped = false;
+    assign(m_streamStopped, std::optional<std::string>());
     m_sink->open();
 }
 
@@ -248,10 +248,13 @@ void DisplayPreview::use(const CaptureChoice& choice)
         return;
     }
     try {
+        m_reopenAsked = true;
         refresh(m_stream.get());
+        m_reopenAsked = false;
         if (!running || m_sourceDelivery->ticket().epoch == ticket)
             bindDisplaySource(std::nullopt);
     } catch (const std::exception& error) {
+        m_reopenAsked = false;
         if (m_stopRequested) {
             abandon(m_stream.get());
             return;
@@ -301,7 +304,11 @@ void DisplayPreview::refreshLocked(ScreenStream* stream)
         return;
     }
     const ScreenCaptureConfiguration streamConfiguration = configuration(settings(stamp.choice.picture, shown, content));
-    if (m_capturing && current()) {
+    // A stream that stopped by itself stays stopped through the refreshes of settings and
+    // delivery; a pick (of the same entry too) opens a new one in its place.
+    if (m_capturing && current() && m_streamStopped && !m_reopenAsked)
+        return;
+    if (m_capturing && current() && !m_streamStopped) {
         addAudioOutput(*m_stream);
         openGate();
         m_stream->updateContentFilter(*contentFilter);

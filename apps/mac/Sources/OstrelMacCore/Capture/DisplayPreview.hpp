@@ -199,6 +199,9 @@ public:
     [[nodiscard]] std::int64_t studioRevision() const { return m_studioRevision; }
     [[nodiscard]] bool hasStream() const { return m_stream != nullptr; }
     [[nodiscard]] bool isCapturing() const { return m_capturing; }
+    // Why the screen's stream stopped by itself (its display lost, or the desktop shared nothing),
+    // until a new stream opens; none while it streams.
+    [[nodiscard]] const std::optional<std::string>& streamStopped() const { return m_streamStopped; }
     [[nodiscard]] const CaptureChoice& choice() const { return m_choice; }
     [[nodiscard]] std::uint64_t changeCount() const { return m_changes; }
     void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
@@ -283,6 +286,8 @@ private:
     std::shared_ptr<DisplayStreamSink> m_sink;
     std::shared_ptr<DisplaySourceDelivery> m_sourceDelivery;
     bool m_startInFlight = false;
+    // While a pick's refresh runs: a stream that stopped by itself is replaced by a new one.
+    bool m_reopenAsked = false;
     bool m_stopRequested = false;
     bool m_capturing = false;
     bool m_audioAttached = false;
@@ -301,7 +306,8 @@ private:
     bool m_overlayDirty = false;
     // The platform stopped the stream: pictures it had sent on their way no longer show, until a
     // stream is opened to the sink again.
-    bool m_streamStopped = false;
+    // Why the stream stopped by itself (the platform's words); none while it streams.
+    std::optional<std::string> m_streamStopped;
     bool m_wantsCaptureDelivery = false;
     bool m_deliveryRefreshQueued = false;
 };

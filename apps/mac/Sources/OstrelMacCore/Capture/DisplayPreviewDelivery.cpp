@@ -160,7 +160,9 @@ void DisplayPreview::noteStreamStopped(const std::string& message)
 {
     if (isHeld())
         return;
-    m_streamStopped = true;
+    assign(m_streamStopped, std::optional<std::string>(message));
+    // The last picture goes: the stage says the screen is lost instead of standing still on it.
+    assign(m_image, std::shared_ptr<const Compositor::PreviewImage>());
     setStatus(std::string(stoppedPrefix) + message);
     writeStatusLine();
 }

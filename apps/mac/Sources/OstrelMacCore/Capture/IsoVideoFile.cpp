@@ -4,6 +4,7 @@
 #include "Capture/IsoWriterFinish.hpp"
 #include "Platform/Media/BGRAPixelBuffer.hpp"
 #include "Platform/Media/PixelBufferPool.hpp"
+#include "Studio/RecordPaceMath.hpp"
 
 #include <algorithm>
 
@@ -49,14 +50,6 @@ IsoVideoFile::IsoVideoFile(fs::path url, RecordCodec codec, int framesPerSecond,
 }
 
 IsoVideoFile::~IsoVideoFile() = default;
-
-std::int64_t IsoVideoFile::bitRate(int width, int height, int framesPerSecond, bool highQuality)
-{
-    const std::uint64_t pixels = static_cast<std::uint64_t>(std::max(width, 0)) * static_cast<std::uint64_t>(std::max(height, 0))
-        * static_cast<std::uint64_t>(std::max(framesPerSecond, 0));
-    const std::uint64_t rate = pixels / 5 + (highQuality ? pixels / 10 : 0);
-    return static_cast<std::int64_t>(std::clamp<std::uint64_t>(rate, 6'000'000, 80'000'000));
-}
 
 std::optional<std::vector<std::uint8_t>> IsoVideoFile::letterbox(std::span<const std::uint8_t> bgra, int width, int height,
     int canvasWidth, int canvasHeight)
@@ -225,7 +218,7 @@ IsoVideoFile::Opening IsoVideoFile::open(int width, int height) const
         return opening;
     }
     const VideoInputSettings settings{m_codec == RecordCodec::hevc ? VideoCodec::hevc : VideoCodec::h264, width, height,
-        bitRate(width, height, m_framesPerSecond, m_highQuality), m_framesPerSecond, m_writing.allowsHardware};
+        RecordPaceMath::recordBitrateBps(width, height, m_framesPerSecond, m_highQuality), m_framesPerSecond, m_writing.allowsHardware};
     const auto input = writer->addVideoInput(settings);
     if (!input) {
         opening.failure = "add";

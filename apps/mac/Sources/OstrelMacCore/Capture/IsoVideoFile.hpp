@@ -82,9 +82,6 @@ public:
     [[nodiscard]] std::pair<int, int> size() const;
     [[nodiscard]] std::size_t pendingFrames() const;
 
-    // The average bit rate: P / 5, plus P / 10 for high quality, P = width × height × rate, held
-    // between 6 and 80 Mb/s.
-    [[nodiscard]] static std::int64_t bitRate(int width, int height, int framesPerSecond, bool highQuality);
     // The frame fitted by nearest neighbour into a canvas of opaque black, centred with even
     // offsets; none when a side is below 2 or the bytes are too few.
     [[nodiscard]] static std::optional<std::vector<std::uint8_t>> letterbox(std::span<const std::uint8_t> bgra,

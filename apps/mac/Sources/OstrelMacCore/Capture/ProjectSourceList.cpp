@@ -82,6 +82,13 @@ fs::path ProjectSourceList::file(const fs::path& home)
     return home / HomeFiles::dataFolder / HomeFiles::projectSources;
 }
 
+fs::path ProjectSourceList::damagedCopy(const fs::path& home)
+{
+    fs::path copy = file(home);
+    copy += ".damaged";
+    return copy;
+}
+
 // The list a decoded file holds, or none when a key is missing, a value has the wrong type or
 // the list breaks a rule.
 static std::optional<ProjectSourceList> decoded(const nlohmann::json& value)
@@ -136,14 +143,17 @@ ProjectSourceList ProjectSourceList::load(const fs::path& home, const FileManage
 
 std::optional<std::string> ProjectSourceList::save(const fs::path& home, FileManager& fileManager) const
 {
-    if (read(home, fileManager).damaged)
-        return std::string(damagedNotice);
     nlohmann::json entries = nlohmann::json::array();
     for (const auto& pick : picks)
         entries.push_back({{"id", pick.id}, {"kind", std::string(ProjectSourceKinds::rawValue(pick.kind))},
             {"deviceID", pick.deviceID}, {"label", pick.label}});
     try {
         fileManager.createDirectories(file(home).parent_path());
+        if (read(home, fileManager).damaged) {
+            if (fileManager.exists(damagedCopy(home)))
+                fileManager.removeItem(damagedCopy(home));
+            fileManager.copyItem(file(home), damagedCopy(home));
+        }
         AtomicFile::writeJSON(file(home), {{"picks", entries}, {"seeded", seeded}}, fileManager);
     } catch (const fs::filesystem_error& error) {
         return error.code().message();

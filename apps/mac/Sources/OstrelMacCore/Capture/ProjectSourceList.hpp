@@ -4,8 +4,9 @@
 // change their copy and save it after each change, on the main thread.
 //
 // A file that cannot be read or does not hold a valid list loads as the empty unseeded list, as
-// if it were missing, so a fresh list can be seeded; but save() never writes over such a file (the
-// presenter's picks may still be in it): it answers damagedNotice instead, and read() tells a
+// if it were missing, so that its callers seed a fresh list and save it over the old file: the
+// one stored file a damage does not freeze, since the project page has no other way out. The
+// damaged bytes are kept beside it first (project-sources.json.damaged), and read() tells a
 // damaged file from a missing one. Refusals and save failures are returned as texts; nothing throws.
 #pragma once
 
@@ -24,7 +25,6 @@ struct ProjectStudioSource;
 
 struct ProjectSourceList {
     static constexpr int limitPerClass = 6;
-    static constexpr std::string_view damagedNotice = "project-sources.json is damaged and was not replaced";
 
     std::vector<ProjectSourcePick> picks;
     // Seeded from the studio or changed by the presenter; a seeded list is never seeded again.
@@ -47,13 +47,16 @@ struct ProjectSourceList {
 
     // <home>/.ostrel/project-sources.json
     [[nodiscard]] static std::filesystem::path file(const std::filesystem::path& home);
+    // <home>/.ostrel/project-sources.json.damaged: the last damaged file a save replaced.
+    [[nodiscard]] static std::filesystem::path damagedCopy(const std::filesystem::path& home);
     [[nodiscard]] static ProjectSourceList load(const std::filesystem::path& home, const FileManager& fileManager);
 
     struct Loaded;
     [[nodiscard]] static Loaded read(const std::filesystem::path& home, const FileManager& fileManager);
 
-    // Written pretty-printed with sorted keys, atomically. The system's description of a failure,
-    // or damagedNotice when the file on disk is damaged; none on success.
+    // Written pretty-printed with sorted keys, atomically, over a damaged file once its bytes are
+    // kept in damagedCopy(). The system's description of a failure (nothing written then); none
+    // on success.
     [[nodiscard]] std::optional<std::string> save(const std::filesystem::path& home, FileManager& fileManager) const;
 
     bool operator==(const ProjectSourceList&) const = default;

@@ -252,6 +252,16 @@ void SourceBoard::forgetClosedWindows(const std::vector<std::uint32_t>& existing
 void SourceBoard::reloadSmartScreens(const std::filesystem::path& home)
 {
     const LegacyPaths paths {home};
+    // The window's own preset first: two windows on two presets each keep their own list.
+    if (!m_activePresetID.empty()) {
+        const StudioPresetList list = StudioPresetEdit::load(paths, *m_fileManager);
+        const auto active = std::find_if(list.presets.begin(), list.presets.end(),
+            [this](const StudioPresetRecord& preset) { return preset.id == m_activePresetID; });
+        if (active != list.presets.end() && active->smartScreens) {
+            assign(m_smartScreens, *active->smartScreens);
+            return;
+        }
+    }
     const std::optional<std::string> settings = readText(paths.settingsFile(), *m_fileManager);
     const std::optional<std::string> catalog = readText(paths.catalogFile(settings), *m_fileManager);
     assign(m_smartScreens, DisplayAllowList::ids(catalog).value_or(std::vector<std::uint32_t> {}));

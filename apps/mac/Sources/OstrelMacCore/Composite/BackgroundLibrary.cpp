@@ -15,6 +15,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace ostrel {
@@ -42,12 +44,25 @@ std::string_view extensionFor(ImageDecoder::ImageType type)
     return "png";
 }
 
+// None when the file cannot be opened or a read fails (the stream's buffer throws on an I/O error,
+// and decoding must not throw on the compositor's camera queue).
 std::optional<std::vector<std::uint8_t>> readAll(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return std::nullopt;
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return std::nullopt;
+    }
+}
+
+// A regular file this process may open for reading, asked without opening it.
+bool isReadable(const fs::path& file)
+{
+    std::error_code error;
+    return fs::is_regular_file(file, error) && ::access(file.c_str(), R_OK) == 0;
 }
 
 std::string hexDigest(const std::vector<std::uint8_t>& bytes)
@@ -146,8 +161,9 @@ std::optional<std::vector<std::uint8_t>> BackgroundLibrary::decode(std::string_v
     if (!path)
         return std::nullopt;
     const std::lock_guard lock(m_lock);
-    const std::optional<std::vector<std::uint8_t>> bytes = readAll(*path);
-    if (!bytes || bytes->empty()) {
+    // The compositor asks every camera frame under its own lock: a deleted image is noticed by
+    // asking the file system, and the file's bytes are read only when no cached picture serves.
+    if (!isReadable(*path)) {
         std::erase_if(m_cache, [&](const Entry& entry) { return entry.id == id; });
         return std::nullopt;
     }
@@ -158,6 +174,11 @@ std::optional<std::vector<std::uint8_t>> BackgroundLibrary::decode(std::string_v
         m_cache.erase(hit);
         m_cache.push_back(std::move(entry));
         return m_cache.back().bytes;
+    }
+    const std::optional<std::vector<std::uint8_t>> bytes = readAll(*path);
+    if (!bytes || bytes->empty()) {
+        std::erase_if(m_cache, [&](const Entry& entry) { return entry.id == id; });
+        return std::nullopt;
     }
     const auto size = ImageDecoder::size(*bytes);
     if (!size || size->width <= 0 || size->height <= 0)

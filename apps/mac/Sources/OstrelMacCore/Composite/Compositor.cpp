@@ -423,7 +423,7 @@ void Compositor::deliverLocked(const ProgramFrame& canvas, std::optional<double>
         noteBubbleSampleLocked(m_recorder->acceptedPresentation());
         m_recordedBubble = m_recordedBubble || m_bubbleSlot.has_value();
     }
-    if (m_publisher && m_publisher->append(bytes, width, height)) {
+    if (m_publisher && m_publisher->appendCaptured(bytes, width, height, shownAt)) {
         m_publisher->watchProgramFrame(bytes, m_displayFrame.has_value() && m_layout != StudioLayout::fullCamera);
         presentLocked(Output::goLive);
     }

@@ -8,6 +8,7 @@
 #include "Composite/PersonCutout.hpp"
 #include "Platform/PersonSegmentation/PersonSegmenter.hpp"
 #include "Studio/BubbleMeasure.hpp"
+#include "Studio/BubbleShapeLook.hpp"
 #include "Studio/CameraMirrorMath.hpp"
 #include "Studio/LayoutMath.hpp"
 #include "Studio/OutputSizeMath.hpp"
@@ -267,14 +268,8 @@ Compositor::BubbleGeometry Compositor::bubbleGeometryLocked(std::int64_t canvasW
     geometry.keepFraction = cutoutBubble;
     geometry.size = m_bubbleSize;
     if (m_bubblePoints <= 0) {
-        if (cutoutBubble) {
-            const double s = clampedOr(m_bubbleSize, 0.12, 0.6, 0.34);
-            const double k = clampedOr(m_shapePaint.scale, 0.5, 3, 1);
-            const double w = canvasWidth == 0 ? 16.0 : static_cast<double>(canvasWidth);
-            const double h = canvasHeight == 0 ? 9.0 : static_cast<double>(canvasHeight);
-            const double cap = std::min(h / w, 1.0);
-            geometry.size = std::min(std::max(0.02, std::min(cap, s * k)), 1.0);
-        }
+        if (cutoutBubble)
+            geometry.size = BubbleShapeLook::cutoutCanvasSize(m_bubbleSize, m_shapePaint.scale, canvasWidth, canvasHeight);
     } else {
         const double shapeScale = m_bubbleShape == BubbleShape::cutout ? m_shapePaint.scale : 1.0;
         geometry.span = BubbleMeasure::spanPixels(m_bubblePoints, std::max<std::int64_t>(1, m_bubblePixelScale),
@@ -355,38 +350,10 @@ std::optional<Compositor::CameraImage> Compositor::copyCameraImage(std::int64_t 
     }
     const std::int64_t w = size.width;
     const std::int64_t h = size.height;
-    FrameWindow window {0, 0, w, h};
-    LiveBubble::Draw draw = LiveBubble::Draw::fill;
-    const auto fillWindow = [&] {
-        FrameWindow cut {0, 0, w, h};
-        if (h * slotWidth < w * slotHeight) {
-            cut.width = std::min(w, std::max<std::int64_t>(1, slotWidth * h / slotHeight));
-            cut.x = picture.crop == FillCrop::left ? 0 : (w - cut.width) / 2;
-        } else {
-            cut.height = std::min(h, std::max<std::int64_t>(1, slotHeight * w / slotWidth));
-            cut.y = picture.crop == FillCrop::top ? 0 : (h - cut.height) / 2;
-        }
-        return cut;
-    };
-    if (shape == BubbleShape::cutout) {
-        draw = LiveBubble::Draw::letterbox;
-    } else if (slotWidth < 2 || slotHeight < 2) {
-        draw = LiveBubble::Draw::fill;
-    } else if (shape == BubbleShape::square || shape == BubbleShape::roundedSquare || shape == BubbleShape::circle) {
-        if (picture.fit == FrameFit::stretch) {
-            draw = LiveBubble::Draw::stretch;
-        } else {
-            window = BubbleShapeLook::zooms(paint, /*includeScale=*/true)
-                ? BubbleShapeLook::pictureWindow(w, h, slotWidth, slotHeight, paint.crop, paint.scale, paint.panX, paint.panY)
-                : fillWindow();
-        }
-    } else if (picture.fit == FrameFit::fit) {
-        draw = LiveBubble::Draw::letterbox;
-    } else if (picture.fit == FrameFit::stretch) {
-        draw = LiveBubble::Draw::stretch;
-    } else {
-        window = fillWindow();
-    }
+    const LiveBubble::Sample sample
+        = LiveBubble::cameraSample(w, h, slotWidth, slotHeight, picture.fit, picture.crop, shape, paint);
+    const FrameWindow& window = sample.window;
+    const LiveBubble::Draw draw = sample.draw;
     std::int64_t outWidth = w;
     std::int64_t outHeight = h;
     if (auto cut = LiveBubble::crop(bytes, w, h, window)) {

@@ -42,7 +42,7 @@ bool Compositor::stopPublishing(const std::shared_ptr<LiveFrameSink>& sink, bool
         m_publisher.reset();
     }
     if (preservingFailure)
-        sink->stopPreservingFailure();
+        sink->stopAfterFailure();
     else
         sink->stop();
     return true;

@@ -412,20 +412,26 @@ static bool rimAt(const Pixels& pixels, std::int64_t width, std::int64_t height,
     return false;
 }
 
-bool CutoutMath::gatedSilhouette(const Pixels& pixels, std::int64_t width, std::int64_t height, std::int64_t x,
-    std::int64_t y, const CutoutLook& look)
+CutoutMath::Pixels CutoutMath::rimAlphas(const Pixels& pixels, std::int64_t width, std::int64_t height,
+    const CutoutLook& look)
 {
-    return rimAt(pixels, width, height, x, y, [&](std::uint8_t a) { return shapedAlpha(a, look); });
+    std::array<std::uint8_t, 256> table {};
+    for (int a = 0; a < 256; ++a)
+        table[static_cast<std::size_t>(a)] = shapedAlpha(static_cast<std::uint8_t>(a), look);
+    const auto shaped = [&table](std::uint8_t a) { return table[a]; };
+    Pixels rim(static_cast<std::size_t>(std::max<std::int64_t>(width, 0) * std::max<std::int64_t>(height, 0)), 0);
+    for (std::int64_t y = 0; y < height; ++y) {
+        for (std::int64_t x = 0; x < width; ++x) {
+            // A rim pixel's shaped alpha is at least 128, so 0 never stands for one.
+            if (rimAt(pixels, width, height, x, y, shaped))
+                rim[static_cast<std::size_t>(y * width + x)] = shaped(alpha(pixels, width, height, x, y));
+        }
+    }
+    return rim;
 }
 
-bool CutoutMath::silhouette(const Pixels& pixels, std::int64_t width, std::int64_t height, std::int64_t x,
-    std::int64_t y)
-{
-    return rimAt(pixels, width, height, x, y, [](std::uint8_t a) { return a; });
-}
-
-CutoutMath::Footprint CutoutMath::footprintBorder(const Pixels& pixels, std::int64_t width, std::int64_t height,
-    std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, const CutoutLook& look)
+CutoutMath::Footprint CutoutMath::footprintBorder(const Pixels& rim, std::int64_t width, std::int64_t height,
+    std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1)
 {
     const std::int64_t left = std::clamp<std::int64_t>(x0, 0, width);
     const std::int64_t right = std::clamp<std::int64_t>(x1, 0, width);
@@ -434,10 +440,11 @@ CutoutMath::Footprint CutoutMath::footprintBorder(const Pixels& pixels, std::int
     Footprint found;
     for (std::int64_t y = top; y < bottom; ++y) {
         for (std::int64_t x = left; x < right; ++x) {
-            if (!gatedSilhouette(pixels, width, height, x, y, look))
+            const std::uint8_t a = rim[static_cast<std::size_t>(y * width + x)];
+            if (a == 0)
                 continue;
             found.edge = true;
-            found.alpha = std::max<int>(found.alpha, shapedAlpha(alpha(pixels, width, height, x, y), look));
+            found.alpha = std::max<int>(found.alpha, a);
         }
     }
     return found;

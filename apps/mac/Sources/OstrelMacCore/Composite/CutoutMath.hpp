@@ -67,22 +67,19 @@ void feather(Pixels& plane, std::int64_t width, std::int64_t height, std::int64_
 // The alpha of one pixel; 255 outside the picture or beyond the list.
 [[nodiscard]] std::uint8_t alpha(const Pixels& pixels, std::int64_t width, std::int64_t height, std::int64_t x,
     std::int64_t y);
-// Whether the pixel lies on the inner rim of the shaped silhouette (shaped alpha at least 128 with a
-// left, right, upper or lower neighbour below it; the picture's own border never counts).
-[[nodiscard]] bool gatedSilhouette(const Pixels& pixels, std::int64_t width, std::int64_t height, std::int64_t x,
-    std::int64_t y, const CutoutLook& look);
-// The same test on the raw alpha, without the look.
-[[nodiscard]] bool silhouette(const Pixels& pixels, std::int64_t width, std::int64_t height, std::int64_t x,
-    std::int64_t y);
 struct Footprint {
     bool edge = false;
     int alpha = 0;
     bool operator==(const Footprint&) const = default;
 };
-// Whether the box [x0, x1) × [y0, y1) (clamped into the picture) holds silhouette edge pixels, and
-// the largest shaped alpha among them.
-[[nodiscard]] Footprint footprintBorder(const Pixels& pixels, std::int64_t width, std::int64_t height, std::int64_t x0,
-    std::int64_t y0, std::int64_t x1, std::int64_t y1, const CutoutLook& look);
+// The silhouette's inner rim: for each pixel whose shaped alpha is at least 128 with a left, right,
+// upper or lower neighbour below 128, its shaped alpha; 0 elsewhere (width × height bytes, made in
+// one pass). Pixels outside the picture count as 255, so its own border is never rim.
+[[nodiscard]] Pixels rimAlphas(const Pixels& pixels, std::int64_t width, std::int64_t height, const CutoutLook& look);
+// Whether the box [x0, x1) × [y0, y1) (clamped into the picture) holds rim pixels of rimAlphas(),
+// and the largest shaped alpha among them.
+[[nodiscard]] Footprint footprintBorder(const Pixels& rim, std::int64_t width, std::int64_t height, std::int64_t x0,
+    std::int64_t y0, std::int64_t x1, std::int64_t y1);
 // True within 3 pixels of a rectangle's edge.
 [[nodiscard]] bool rectangleBorder(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height);
 

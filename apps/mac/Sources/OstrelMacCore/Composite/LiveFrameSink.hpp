@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,9 +18,15 @@ public:
     virtual void stop() = 0;
     // Stops and keeps the output's last state on show, so a failure that ended it stays readable;
     // an output without such a state just stops.
-    virtual void stopPreservingFailure() { stop(); }
+    virtual void stopAfterFailure() { stop(); }
     // Tightly packed BGRA, width * height * 4 bytes; true when the output took the frame.
     virtual bool append(std::string_view bgra, int width, int height) = 0;
+    // As append(), with the monotonic second the picture was captured (none: not known), for an
+    // output that times what it sends by capture; the others ignore it.
+    virtual bool appendCaptured(std::string_view bgra, int width, int height, std::optional<double> /*capturedAt*/)
+    {
+        return append(bgra, width, height);
+    }
     [[nodiscard]] virtual bool isRunning() const = 0;
     [[nodiscard]] virtual bool ready() const = 0;
     [[nodiscard]] virtual std::string label() const = 0;

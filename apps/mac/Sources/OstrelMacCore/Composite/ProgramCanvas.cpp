@@ -220,35 +220,6 @@ void paint(const Blit& blit)
     }
 }
 
-// The shaped alpha of the silhouette's rim pixels of a picture, 0 elsewhere: what the outline of a
-// cutout person is built from.
-Bytes rimAlphas(const ProgramFrame& frame, const CutoutLook& look)
-{
-    std::array<std::uint8_t, 256> shaped {};
-    for (int a = 0; a < 256; ++a)
-        shaped[static_cast<std::size_t>(a)] = CutoutMath::shapedAlpha(static_cast<std::uint8_t>(a), look);
-    const std::int64_t w = frame.width;
-    const std::int64_t h = frame.height;
-    const auto at = [&](std::int64_t x, std::int64_t y) -> std::uint8_t {
-        if (x >= w || y >= h)
-            return 255;
-        return shaped[frame.bytes[static_cast<std::size_t>((y * w + x) * 4 + 3)]];
-    };
-    Bytes rim(static_cast<std::size_t>(w * h), 0);
-    for (std::int64_t y = 0; y < h; ++y) {
-        for (std::int64_t x = 0; x < w; ++x) {
-            const std::uint8_t own = at(x, y);
-            if (own < 128)
-                continue;
-            const bool edge = (x > 0 && at(x - 1, y) < 128) || at(x + 1, y) < 128 || (y > 0 && at(x, y - 1) < 128)
-                || at(x, y + 1) < 128;
-            if (edge)
-                rim[static_cast<std::size_t>(y * w + x)] = own;
-        }
-    }
-    return rim;
-}
-
 std::string decimal(double value)
 {
     return fmt::format("{}", value);
@@ -263,7 +234,7 @@ const Bytes& stampFor(BorderStamp& borders, const Blit& blit, const std::string&
         blit.rect.width, blit.rect.height, window.x, window.y, window.width, window.height);
     if (borders.key == key && !borders.alphas.empty())
         return borders.alphas;
-    const Bytes rim = rimAlphas(blit.frame, blit.look);
+    const Bytes rim = CutoutMath::rimAlphas(blit.frame.bytes, blit.frame.width, blit.frame.height, blit.look);
     const std::int64_t w = blit.rect.width;
     const std::int64_t h = blit.rect.height;
     Bytes mask(static_cast<std::size_t>(w * h), 0);
@@ -287,11 +258,8 @@ const Bytes& stampFor(BorderStamp& borders, const Blit& blit, const std::string&
             for (std::int64_t i = 0; i < w; ++i) {
                 const std::int64_t x0 = window.x + i * window.width / w;
                 const std::int64_t x1 = std::max(window.x + (i + 1) * window.width / w, x0 + 1);
-                std::uint8_t best = 0;
-                for (std::int64_t y = std::max<std::int64_t>(y0, 0); y < std::min(y1, fh); ++y)
-                    for (std::int64_t x = std::max<std::int64_t>(x0, 0); x < std::min(x1, fw); ++x)
-                        best = std::max(best, rim[static_cast<std::size_t>(y * fw + x)]);
-                mask[static_cast<std::size_t>(j * w + i)] = best;
+                mask[static_cast<std::size_t>(j * w + i)]
+                    = static_cast<std::uint8_t>(CutoutMath::footprintBorder(rim, fw, fh, x0, y0, x1, y1).alpha);
             }
         }
     }

@@ -38,19 +38,6 @@ static std::string folded(const std::string& text)
     return CleanCut::normalized(lowercased(text));
 }
 
-static std::size_t wordCount(std::string_view text)
-{
-    std::size_t count = 0;
-    bool inWord = false;
-    for (const char c : text) {
-        const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-        if (!space && !inWord)
-            ++count;
-        inWord = !space;
-    }
-    return count;
-}
-
 bool CleanCut::wordLevel(const std::vector<TranscriptCue>& cues)
 {
     return !cues.empty() && std::all_of(cues.begin(), cues.end(), [](const auto& cue) { return wordCount(cue.text) == 1; });

@@ -2,6 +2,7 @@
 
 #include "Editor/ClickZoomWriteDetail.hpp"
 #include "Editor/MotionFiles.hpp"
+#include "Playback/PictureMotion.hpp"
 #include "Support/EditorError.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
@@ -270,7 +271,7 @@ std::optional<ClickZoomWrite> TakeEditor::zoomOnThisClick(const fs::path& video,
     const auto found = std::find_if(events.begin(), events.end(), [&](const auto& event) { return event.id == name; });
     if (found == events.end())
         throw EditorError("no click named " + name);
-    if (isKey(*found) || found->zoom)
+    if (!ZoomOnClick::writes(*found))
         return std::nullopt;
     return editZoom(video, "apply", name, std::nullopt, std::nullopt, std::nullopt, std::nullopt, fileManager);
 }

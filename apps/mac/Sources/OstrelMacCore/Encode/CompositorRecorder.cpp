@@ -2,6 +2,7 @@
 
 #include "Platform/Media/BGRAPixelBuffer.hpp"
 #include "Platform/Media/VideoEncoder.hpp"
+#include "Studio/RecordPaceMath.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -22,18 +23,6 @@ double monotonicSeconds()
 std::int64_t evenDown(std::int64_t n)
 {
     return n & ~std::int64_t {1};
-}
-
-// The earliest time of the next paced frame. The frames keep to the frame rate's grid from the
-// first one: one frame in each slot of 1/R s centred on a grid time, and never two closer than half
-// a slot. Counting from the frame just taken instead would lose every frame that came a little early,
-// so a 30 frames a second capture with ordinary jitter, or screen and camera frames each drawing the
-// program, would record at some 24 frames a second.
-double nextPacedTime(double now, double origin, int framesPerSecond)
-{
-    const double slot = 1.0 / framesPerSecond;
-    const double index = std::round((now - origin) * framesPerSecond);
-    return std::max(now + slot / 2, origin + (index + 0.5) * slot);
 }
 
 // Half a second of frames may wait for a busy encoder; repeated pictures share one buffer.
@@ -76,17 +65,6 @@ CompositorRecorder::~CompositorRecorder()
     }
     if (session)
         session->invalidate();
-}
-
-std::int64_t CompositorRecorder::bitRate(std::int64_t width, std::int64_t height, std::int64_t rate, bool highQuality)
-{
-    const std::int64_t w = std::max<std::int64_t>(width, 2);
-    const std::int64_t h = std::max<std::int64_t>(height, 2);
-    const std::int64_t r = std::max<std::int64_t>(rate, 1);
-    std::int64_t bits = w * h * r / 5;
-    if (highQuality)
-        bits += w * h * r / 10;
-    return std::clamp<std::int64_t>(bits, 6'000'000, 80'000'000);
 }
 
 std::optional<std::vector<std::uint8_t>> CompositorRecorder::letterbox(std::span<const std::uint8_t> bgra,
@@ -146,7 +124,7 @@ bool CompositorRecorder::openSessionLocked(int width, int height)
     settings.codec = videoCodec(m_codec);
     settings.width = w;
     settings.height = h;
-    settings.averageBitRate = bitRate(w, h, m_framesPerSecond, m_highQuality);
+    settings.averageBitRate = RecordPaceMath::recordBitrateBps(w, h, m_framesPerSecond, m_highQuality);
     settings.framesPerSecond = m_framesPerSecond;
     settings.allowsHardware = m_allowsHardware;
     settings.queueCapacity = encoderQueue(m_framesPerSecond);
@@ -186,7 +164,7 @@ bool CompositorRecorder::append(std::span<const std::uint8_t> bgra, int width, i
         // However late a picture comes, it keeps the time it was taken: what is late is dropped by
         // the pacing or fills its own slot, and never moves the picture against the sound.
         const double shown = shownAt && std::isfinite(*shownAt) ? std::min(*shownAt, now) : now;
-        if (!at && m_nextRecordTime && shown < *m_nextRecordTime)
+        if (!at && !RecordPaceMath::acceptsRecordFrame(shown, m_nextRecordTime))
             return false;
         if (!m_session && !openSessionLocked(width, height))
             return false;
@@ -195,7 +173,7 @@ bool CompositorRecorder::append(std::span<const std::uint8_t> bgra, int width, i
         if (!at) {
             if (!m_origin)
                 m_origin = shown;
-            m_nextRecordTime = nextPacedTime(shown, *m_origin, m_framesPerSecond);
+            m_nextRecordTime = RecordPaceMath::nextRecordTime(shown, *m_origin, m_framesPerSecond);
             const double seconds = std::max(0.0, shown - *m_origin);
             time = MediaTime {std::llround(seconds * 600), 600};
             // A picture that waited longer than the one before keeps its order all the same.

@@ -65,9 +65,6 @@ public:
     CompositorRecorder(const CompositorRecorder&) = delete;
     CompositorRecorder& operator=(const CompositorRecorder&) = delete;
 
-    // W × H × R / 5 bits a second (+ W × H × R / 10 for high quality), at least 6,000,000 and at
-    // most 80,000,000; W, H at least 2, R at least 1.
-    [[nodiscard]] static std::int64_t bitRate(std::int64_t width, std::int64_t height, std::int64_t rate, bool highQuality);
     // The frame fitted into width × height: scaled by nearest neighbour to keep its aspect, placed
     // at even offsets on opaque black; the frame itself at the same size; none for a side under 2.
     [[nodiscard]] static std::optional<std::vector<std::uint8_t>> letterbox(std::span<const std::uint8_t> bgra,

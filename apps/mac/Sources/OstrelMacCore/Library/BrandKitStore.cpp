@@ -52,13 +52,13 @@ std::string LibraryRules::pickBrand(nlohmann::json& catalog, std::string_view pr
 
 LibraryView LibraryDesk::saveBrand(const LegacyPaths& paths, const BrandKit& kit, FileManager& fileManager)
 {
-    return journaledEdit(paths, fileManager, {}, [&](nlohmann::json& catalog) { LibraryRules::saveBrand(catalog, kit); });
+    return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) { LibraryRules::saveBrand(catalog, kit); });
 }
 
 BrandKit LibraryDesk::saveCopiedBrand(const LegacyPaths& paths, const BrandKit& kit, FileManager& fileManager)
 {
     BrandKit copy;
-    (void)journaledEdit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
+    (void)edit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
         std::set<std::string> used;
         for (const nlohmann::json& row : LibraryRules::objects(member(catalog, "kits")))
             if (auto id = LibraryRules::string(member(row, "id")))
@@ -73,7 +73,7 @@ std::string LibraryDesk::pickBrand(const LegacyPaths& paths, std::string_view pr
     FileManager& fileManager)
 {
     std::string note;
-    (void)journaledEdit(paths, fileManager, {},
+    (void)edit(paths, fileManager, {},
         [&](nlohmann::json& catalog) { note = LibraryRules::pickBrand(catalog, projectID, kitID); });
     return note;
 }

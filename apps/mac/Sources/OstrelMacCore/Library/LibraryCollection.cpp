@@ -1,5 +1,6 @@
 #include "Library/LibraryCollection.hpp"
 
+#include "Library/LibraryFolders.hpp"
 #include "Library/LibraryTags.hpp"
 #include "Library/LibraryTranscriptFilter.hpp"
 #include "Support/Text.hpp"
@@ -70,8 +71,10 @@ int LibraryCollections::count(const LibraryView& library, const LibraryCollectio
 std::vector<LibraryTake> LibraryCollections::shownTakes(const LibraryView& library,
     const LibraryCollection& collection, const LibraryFilters& filters, const TakeDates& dates, TakeDate cutoff)
 {
+    // The takes are sorted as pointers and copied once, in order: a library of tens of thousands
+    // of takes is not moved about whole at each step of the sort.
     struct Dated {
-        LibraryTake take;
+        const LibraryTake* take;
         TakeDate key;
     };
     std::vector<Dated> shown;
@@ -83,21 +86,21 @@ std::vector<LibraryTake> LibraryCollections::shownTakes(const LibraryView& libra
             continue;
         if (!LibraryTag::shows(take.tags, filters.tagQuery))
             continue;
-        if (!filters.categoryFilter.empty() && filters.categoryFilter != take.categoryID)
+        if (!LibraryCategoryFilter::shows(take.categoryID, filters.categoryFilter))
             continue;
         if (!LibraryTranscriptSearch::shows(take.title, take.transcript, filters.transcriptQuery))
             continue;
-        shown.push_back({take, date.value_or(TakeDate::min())});
+        shown.push_back({&take, date.value_or(TakeDate::min())});
     }
     std::stable_sort(shown.begin(), shown.end(), [&filters](const Dated& a, const Dated& b) {
         if (a.key != b.key)
             return filters.newestFirst ? a.key > b.key : a.key < b.key;
-        return filters.newestFirst ? a.take.path > b.take.path : a.take.path < b.take.path;
+        return filters.newestFirst ? a.take->path > b.take->path : a.take->path < b.take->path;
     });
     std::vector<LibraryTake> takes;
     takes.reserve(shown.size());
-    for (Dated& each : shown)
-        takes.push_back(std::move(each.take));
+    for (const Dated& each : shown)
+        takes.push_back(*each.take);
     return takes;
 }
 

@@ -139,7 +139,7 @@ LibraryFiling LibraryDesk::fileSelection(const LegacyPaths& paths, const std::ve
     const std::optional<std::string> folder{std::string(folderID)};
     LibraryView view;
     try {
-        view = journaledEdit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
+        view = edit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
             std::vector<std::string> queue = picked;
             for (std::size_t index = 0; index < queue.size(); ++index) {
                 auto relocated = TakeLayout::relocateFiled(catalog, queue[index], folder, root, timeZone, fileManager);
@@ -169,7 +169,7 @@ LibraryView LibraryDesk::fileTake(const LegacyPaths& paths, std::string_view pat
     const std::filesystem::path root = storageFolder(paths, fileManager);
     const auto timeZone = TimeZone::current();
     try {
-        return journaledEdit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
+        return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
             auto relocated = TakeLayout::relocateFiled(catalog, path, folderID, root, timeZone, fileManager);
             undos.front() = std::move(relocated.undo);
             moves = relocated.moves;

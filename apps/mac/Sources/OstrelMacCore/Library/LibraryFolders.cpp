@@ -196,14 +196,14 @@ bool LibraryCategoryFilter::shows(std::string_view categoryID, std::string_view 
 LibraryView LibraryDesk::addFolder(const LegacyPaths& paths, std::string_view name, std::string_view projectID,
     FileManager& fileManager)
 {
-    return journaledEdit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
+    return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
         (void)LibraryRules::addFolder(catalog, name, projectID);
     });
 }
 
 LibraryView LibraryDesk::addCategory(const LegacyPaths& paths, std::string_view name, FileManager& fileManager)
 {
-    return journaledEdit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
+    return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
         (void)LibraryRules::addCategory(catalog, name);
     });
 }

@@ -54,13 +54,13 @@ void LibraryRules::renameTake(nlohmann::json& catalog, std::string_view path, st
 LibraryView LibraryDesk::addTag(const LegacyPaths& paths, std::string_view path, std::string_view tag,
     FileManager& fileManager)
 {
-    return journaledEdit(paths, fileManager, {}, [&](nlohmann::json& catalog) { LibraryRules::addTag(catalog, path, tag); });
+    return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) { LibraryRules::addTag(catalog, path, tag); });
 }
 
 LibraryView LibraryDesk::renameTake(const LegacyPaths& paths, std::string_view path, std::string_view title,
     FileManager& fileManager)
 {
-    return journaledEdit(paths, fileManager, {}, [&](nlohmann::json& catalog) { LibraryRules::renameTake(catalog, path, title); });
+    return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) { LibraryRules::renameTake(catalog, path, title); });
 }
 
 std::string LibraryTag::notice(std::string_view tag)

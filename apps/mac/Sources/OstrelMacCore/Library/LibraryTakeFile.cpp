@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <vector>
 
 namespace ostrel {
 
@@ -55,25 +56,6 @@ std::variant<std::filesystem::path, LibraryTakeFile::Problem> LibraryTakeFile::f
     if (rootParts.size() < movieParts.size() && std::equal(rootParts.begin(), rootParts.end(), movieParts.begin()))
         return *movie;
     return Problem::outsideLibrary;
-}
-
-std::vector<std::string> LibraryTakeFile::revealCommand(const std::filesystem::path& file)
-{
-    return {"open", "-R", file.string()};
-}
-
-std::string LibraryTakeFile::copyScript(const std::filesystem::path& file)
-{
-    std::string escaped;
-    for (char character : file.string()) {
-        if (character == '\\')
-            escaped += "\\\\";
-        else if (character == '"')
-            escaped += "\\\"";
-        else
-            escaped.push_back(character);
-    }
-    return "set the clipboard to (POSIX file \"" + escaped + "\" as alias)";
 }
 
 std::string LibraryTakeFile::copiedNotice()

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 namespace ostrel {
 
@@ -25,12 +24,6 @@ enum class Problem { needsPath, notOnDisk, folderMissing, outsideLibrary };
 // compared by whole path components after resolving links; otherwise the problem.
 [[nodiscard]] std::variant<std::filesystem::path, Problem> file(std::string_view path,
     const std::filesystem::path& folder, const FileManager& fileManager);
-
-// "open", "-R" and the file's path.
-[[nodiscard]] std::vector<std::string> revealCommand(const std::filesystem::path& file);
-
-// One line of AppleScript with the path's backslashes and double quotes escaped.
-[[nodiscard]] std::string copyScript(const std::filesystem::path& file);
 
 [[nodiscard]] std::string copiedNotice();
 

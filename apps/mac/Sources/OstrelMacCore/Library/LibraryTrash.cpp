@@ -145,24 +145,24 @@ void LibraryRules::emptyTrash(nlohmann::json& catalog, bool confirm)
 
 LibraryView LibraryDesk::trashTake(const LegacyPaths& paths, std::string_view path, FileManager& fileManager)
 {
-    return journaledEdit(paths, fileManager, {}, [&](nlohmann::json& catalog) { (void)LibraryRules::trashTake(catalog, path); });
+    return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) { (void)LibraryRules::trashTake(catalog, path); });
 }
 
 LibraryView LibraryDesk::trashProject(const LegacyPaths& paths, std::string_view id, FileManager& fileManager)
 {
-    return journaledEdit(paths, fileManager, {}, [&](nlohmann::json& catalog) { (void)LibraryRules::trashProject(catalog, id); });
+    return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) { (void)LibraryRules::trashProject(catalog, id); });
 }
 
 LibraryRestore LibraryDesk::restore(const LegacyPaths& paths, std::string_view id, FileManager& fileManager)
 {
     LibraryRules::Restored restored;
-    auto view = journaledEdit(paths, fileManager, {}, [&](nlohmann::json& catalog) { restored = LibraryRules::restore(catalog, id); });
+    auto view = edit(paths, fileManager, {}, [&](nlohmann::json& catalog) { restored = LibraryRules::restore(catalog, id); });
     return {std::move(view), restored.kind, restored.path, restored.projectID, restored.clip};
 }
 
 LibraryView LibraryDesk::emptyTrash(const LegacyPaths& paths, bool confirm, FileManager& fileManager)
 {
-    return journaledEdit(paths, fileManager, {}, [&](nlohmann::json& catalog) { LibraryRules::emptyTrash(catalog, confirm); });
+    return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) { LibraryRules::emptyTrash(catalog, confirm); });
 }
 
 std::string LibraryTrashRestore::label(std::string_view kind)

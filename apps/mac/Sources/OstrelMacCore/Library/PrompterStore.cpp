@@ -139,7 +139,7 @@ LibraryView LibraryDesk::setPrompter(const LegacyPaths& paths, std::string_view 
     const std::optional<std::string>& color, std::optional<std::uint64_t> fontSize, std::optional<std::uint64_t> margin,
     std::optional<bool> mirror, std::optional<bool> paused, FileManager& fileManager)
 {
-    return journaledEdit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
+    return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
         checkSpeed(speed);
         PrompterScript script = PrompterScript::standard;
         if (const auto* project = detail::projectRow(catalog, projectID))
@@ -188,7 +188,7 @@ PrompterScript LibraryDesk::savePrompter(const PrompterScript& script, const Pro
 
 LibraryView LibraryDesk::togglePrompter(const LegacyPaths& paths, FileManager& fileManager)
 {
-    return journaledEdit(paths, fileManager, {}, [](nlohmann::json& catalog) { (void)LibraryRules::togglePrompter(catalog); });
+    return edit(paths, fileManager, {}, [](nlohmann::json& catalog) { (void)LibraryRules::togglePrompter(catalog); });
 }
 
 } // namespace ostrel

@@ -132,30 +132,4 @@ void LibraryDesk::followRecovery(const LegacyPaths& paths, const std::vector<Tak
     }
 }
 
-LibraryView LibraryDesk::journaledEdit(const LegacyPaths& paths, FileManager& fileManager, const CatalogRule& afterWrite,
-    const CatalogRule& rule)
-{
-    const auto after = [&](nlohmann::json& catalog) {
-        if (afterWrite)
-            afterWrite(catalog);
-        try {
-            acknowledgeOpen(paths, catalog, fileManager);
-        } catch (const std::exception&) {
-            // Unacknowledged items are offered again at the next transaction, never lost.
-        }
-    };
-    return edit(paths, fileManager, after, [&](nlohmann::json& catalog) {
-        const auto url = catalogURL(paths, fileManager);
-        const auto items = CrashRecovery::read(url.parent_path(), fileManager);
-        if (!items.empty())
-            (void)applyOpen(catalog, items, CrashRecovery::journalIsNewer(url.parent_path(), url, fileManager));
-        rule(catalog);
-        try {
-            refreshOpen(paths, catalog, fileManager);
-        } catch (const std::exception&) {
-            // The journal keeps its previous snapshots; the next transaction refreshes them.
-        }
-    });
-}
-
 } // namespace ostrel

@@ -44,12 +44,5 @@ void clearOpen(const LegacyPaths& paths, std::string_view path, FileManager& fil
 // the journal's modification date so the rewrite never makes it look newer than the catalog.
 void followRecovery(const LegacyPaths& paths, const std::vector<TakeLayout::Move>& moves, FileManager& fileManager);
 
-// edit() with the journal's three steps around the rule: the journal folded in before it
-// (applyOpen), refreshed before the catalog write and acknowledged after it (their errors
-// dropped). Every library operation of these modules runs through it. The steps are idempotent,
-// so they stay correct if edit() itself takes them on.
-LibraryView journaledEdit(const LegacyPaths& paths, FileManager& fileManager, const CatalogRule& afterWrite,
-    const CatalogRule& rule);
-
 } // namespace LibraryDesk
 } // namespace ostrel

@@ -114,7 +114,7 @@ LibraryView LibraryDesk::noteRecovery(const LegacyPaths& paths, std::string_view
     FileManager& fileManager)
 {
     checkNote(kind, path);
-    return journaledEdit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
+    return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
         const auto folder = journalFolder(paths, fileManager);
         auto items = CrashRecovery::read(folder, fileManager);
         std::erase_if(items, [&](const CrashRecovery::Item& item) { return item.path == path; });
@@ -126,7 +126,7 @@ LibraryView LibraryDesk::noteRecovery(const LegacyPaths& paths, std::string_view
 
 LibraryView LibraryDesk::finishRecovery(const LegacyPaths& paths, std::string_view path, FileManager& fileManager)
 {
-    return journaledEdit(
+    return edit(
         paths, fileManager, [&](nlohmann::json&) { clearOpen(paths, path, fileManager); },
         [&](nlohmann::json& catalog) { LibraryRules::finishRecovery(catalog, path); });
 }
@@ -143,7 +143,7 @@ LibraryRecovery LibraryDesk::acceptRecovery(const LegacyPaths& paths, std::strin
 {
     LibraryRecovery result;
     std::vector<std::string> cleared;
-    (void)journaledEdit(
+    (void)edit(
         paths, fileManager, [&](nlohmann::json&) { clearAll(paths, cleared, fileManager); },
         [&](nlohmann::json& catalog) {
             const std::string wanted = trimmed(path);
@@ -164,7 +164,7 @@ LibraryView LibraryDesk::dismissRecovery(const LegacyPaths& paths, std::string_v
     FileManager& fileManager)
 {
     std::vector<std::string> cleared;
-    return journaledEdit(
+    return edit(
         paths, fileManager, [&](nlohmann::json&) { clearAll(paths, cleared, fileManager); },
         [&](nlohmann::json& catalog) { cleared = LibraryRules::dropRecovery(catalog, id, path); });
 }

@@ -205,7 +205,7 @@ LibraryView LibraryDesk::attachRecordingTracks(const LegacyPaths& paths, std::st
         throw LibraryError("a recording needs a path");
     if (!session)
         return load(paths, fileManager);
-    return journaledEdit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
+    return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
         LibraryRules::attachRecordingTracks(catalog, compositePath, session->startedUnixMs, session->tracks,
             folderProjectID, fileManager);
     });

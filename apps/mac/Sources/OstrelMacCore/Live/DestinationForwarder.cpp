@@ -1,6 +1,7 @@
 #include "Live/DestinationForwarder.hpp"
 
 #include "Live/Publisher.hpp"
+#include "Support/Log.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -169,9 +170,12 @@ void DestinationForwarder::loop(std::weak_ptr<DestinationForwarder> weak)
         lock.lock();
         if (self->m_generation != epoch || self->m_stopped || self->m_active != child)
             continue;
-        if (self->m_firstKeyframe
+        if (self->m_firstKeyframe && self->m_health.state != DestinationHealth::State::live
             && std::chrono::duration<double>(self->m_now() - *self->m_firstKeyframe).count() >= self->m_readyDelay) {
             self->m_health = DestinationHealth::live();
+            if (self->m_retries > 0)
+                Log::write("Live: " + self->m_target.description() + " is live again after retry "
+                    + std::to_string(self->m_retries) + ".");
             self->m_everLive = true;
         }
         if (self->m_queue.empty()) {
@@ -201,6 +205,7 @@ void DestinationForwarder::loop(std::weak_ptr<DestinationForwarder> weak)
 void DestinationForwarder::failed(std::uint64_t epoch)
 {
     std::shared_ptr<PublishPipe> old;
+    std::string line;
     {
         std::lock_guard lock(m_lock);
         if (m_stopped || epoch != m_generation)
@@ -210,12 +215,16 @@ void DestinationForwarder::failed(std::uint64_t epoch)
         m_firstKeyframe.reset();
         m_queue.clear();
         m_queuedBytes = 0;
+        // What its ffmpeg said last, for the log: the health keeps only the studio's sentence.
+        const std::string reason = m_progress.lastError.value_or(m_lastError.value_or("its connection ended"));
         if (m_everLive && m_retries < m_maxRetries) {
             ++m_retries;
             const std::uint64_t next = ++m_generation;
             resetProgress();
             const double delay = std::pow(2.0, std::min(m_retries - 1, 4));
             m_health = DestinationHealth::reconnecting(m_retries);
+            line = "Live: " + m_target.description() + " failed (" + reason + "); retry " + std::to_string(m_retries)
+                + " of " + std::to_string(m_maxRetries) + " in " + std::to_string(int(delay)) + " s.";
             m_backoffPending = true;
             std::weak_ptr<DestinationForwarder> weak = weak_from_this();
             std::thread([weak, delay, next] {
@@ -248,9 +257,11 @@ void DestinationForwarder::failed(std::uint64_t epoch)
                 ? "Destination stopped after " + std::to_string(m_maxRetries) + " retries."
                 : "Destination ended before it was live. Check its address and key.";
             m_health = DestinationHealth::down(m_target.redact(text));
+            line = "Live: " + m_target.description() + " is down (" + reason + "): " + text;
         }
         m_wake.notify_all();
     }
+    Log::write(m_target.redact(line));
     if (old)
         old->terminate();
 }

@@ -2,6 +2,7 @@
 
 #include "Live/Publisher.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/Log.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +29,24 @@ struct FFmpegPipe::Progress {
     }
 };
 
+// The child's own error output, a line to the log each: it runs at "-loglevel error", so what it
+// says is why it failed. A line that never ends is cut at 4 KiB.
+static std::function<void(std::string_view)> errorLines()
+{
+    auto pending = std::make_shared<std::string>();
+    return [pending](std::string_view bytes) {
+        for (const char c : bytes) {
+            if (c != '\n' && c != '\r' && pending->size() < 4096) {
+                *pending += c;
+                continue;
+            }
+            if (!pending->empty())
+                Log::write("Live: ffmpeg said: " + Publisher::redact(*pending));
+            pending->clear();
+        }
+    };
+}
+
 std::shared_ptr<FFmpegPipe> FFmpegPipe::start(const std::string& program, const std::vector<std::string>& arguments,
     OutputHandler onOutput)
 {
@@ -52,6 +71,8 @@ std::shared_ptr<FFmpegPipe> FFmpegPipe::start(const std::string& program, const 
                 progress->receive(bytes);
         };
         options.reportEndOfStream = true;
+    } else {
+        options.onError = errorLines();
     }
     try {
         pipe->m_process = ChildProcess::launch(std::move(options));

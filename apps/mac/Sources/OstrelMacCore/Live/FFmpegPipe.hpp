@@ -1,7 +1,8 @@
 // The process-backed PublishPipe: one ffmpeg child started through the studio's launcher, its
 // standard input raised to a large pipe for raw frames, its standard output optionally handed to
 // a handler (the encoder's FLV stream), and, when its arguments ask for "-progress", its standard
-// error kept for observeProgress (at most 64 KiB before a handler is set).
+// error kept for observeProgress (at most 64 KiB before a handler is set); otherwise its standard
+// error (errors only, at "-loglevel error") goes to the studio's log a line at a time.
 //
 // A child still running when the pipe is released is ended and reaped on a reaper thread, so no
 // zombie is left. Any thread.

@@ -14,11 +14,7 @@ static constexpr const char* dot = " \u00B7 ";
 
 std::string GoLiveStatus::label() const
 {
-    if (stream != "started")
-        return "Idle";
-    if (reconnecting)
-        return "Reconnecting \u00B7 retry " + std::to_string(retries);
-    return "LIVE";
+    return GoLiveLabel::text(stream == "started", reconnecting, retries, /*silent=*/false, /*frozen=*/false);
 }
 
 GoLiveStatus GoLiveStatus::load(const std::filesystem::path& studioFile, const FileManager& fileManager)
@@ -57,7 +53,7 @@ GoLiveStatus GoLiveStatus::load(const std::filesystem::path& studioFile, const F
     return status;
 }
 
-std::string GoLiveLabel::text(bool streaming, bool reconnecting, int retries, bool silent, bool frozen)
+std::string GoLiveLabel::text(bool streaming, bool reconnecting, std::int64_t retries, bool silent, bool frozen)
 {
     if (!streaming)
         return "Idle";
@@ -93,29 +89,9 @@ std::string GoLiveSession::label(GoLiveStep after, std::uint32_t retries, bool s
     return "Idle";
 }
 
-std::optional<LiveProgram::ExplicitStop> LiveProgram::explicitStop(std::string_view raw)
-{
-    if (raw == "menu")
-        return ExplicitStop::menu;
-    if (raw == "shortcut")
-        return ExplicitStop::shortcut;
-    if (raw == "liveButton")
-        return ExplicitStop::liveButton;
-    if (raw == "windowClose")
-        return ExplicitStop::windowClose;
-    if (raw == "quit")
-        return ExplicitStop::quit;
-    return std::nullopt;
-}
-
 bool LiveProgram::opensFile(bool alreadyRecording)
 {
     return !alreadyRecording;
-}
-
-bool LiveProgram::keepsFileAfterStream(bool openedByLive)
-{
-    return openedByLive;
 }
 
 bool LiveProgram::closesOnStop(const std::optional<std::filesystem::path>& openedURL,
@@ -134,11 +110,6 @@ bool LiveProgram::acceptsSave(const std::string& failure, std::int64_t frames)
     return failure.empty() && frames > 0;
 }
 
-bool LiveProgram::finalizesTake(ExplicitStop)
-{
-    return true;
-}
-
 bool LiveProgram::leavesIndependentRecording(ExplicitStop on)
 {
     switch (on) {
@@ -149,11 +120,6 @@ bool LiveProgram::leavesIndependentRecording(ExplicitStop on)
     case ExplicitStop::quit: return false;
     }
     return false;
-}
-
-bool LiveProgram::waitsForSaveInFlight(ExplicitStop stop, bool owned, bool recorderOpen)
-{
-    return (stop == ExplicitStop::windowClose || stop == ExplicitStop::quit) && owned && !recorderOpen;
 }
 
 std::string watchdogLabel(const DestinationHealth& health, const ProgramHealth& program)

@@ -32,7 +32,7 @@ struct GoLiveStatus {
 enum class GoLiveStep { proceed, reconnect, stop, fail };
 
 namespace GoLiveLabel {
-[[nodiscard]] std::string text(bool streaming, bool reconnecting, int retries, bool silent, bool frozen);
+[[nodiscard]] std::string text(bool streaming, bool reconnecting, std::int64_t retries, bool silent, bool frozen);
 }
 
 namespace GoLiveSession {
@@ -42,16 +42,12 @@ namespace GoLiveSession {
 
 namespace LiveProgram {
 enum class ExplicitStop { menu, shortcut, liveButton, windowClose, quit };
-[[nodiscard]] std::optional<ExplicitStop> explicitStop(std::string_view raw);
 [[nodiscard]] bool opensFile(bool alreadyRecording);
-[[nodiscard]] bool keepsFileAfterStream(bool openedByLive);
 [[nodiscard]] bool closesOnStop(const std::optional<std::filesystem::path>& openedURL,
     const std::optional<std::filesystem::path>& recordingURL);
 [[nodiscard]] bool ownsClose(const std::optional<std::string>& owner, const std::string& closing);
 [[nodiscard]] bool acceptsSave(const std::string& failure, std::int64_t frames);
-[[nodiscard]] bool finalizesTake(ExplicitStop on);
 [[nodiscard]] bool leavesIndependentRecording(ExplicitStop on);
-[[nodiscard]] bool waitsForSaveInFlight(ExplicitStop stop, bool owned, bool recorderOpen);
 } // namespace LiveProgram
 
 // The destination's label, with " · silent", " · frozen" or " · Picture unchanged for 10 s" when live.

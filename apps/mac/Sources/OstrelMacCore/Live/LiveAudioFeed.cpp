@@ -72,6 +72,14 @@ LiveAudioFeed::LiveAudioFeed(const std::filesystem::path& root, std::shared_ptr<
         std::filesystem::remove_all(m_directory, ignored);
         throw PublishError(std::string(createFailure));
     }
+    m_scheduleStart = m_clock.steadyNow();
+    m_ring->anchor(std::chrono::duration<double>(origin().time_since_epoch()).count());
+}
+
+std::chrono::steady_clock::time_point LiveAudioFeed::origin() const
+{
+    return m_scheduleStart
+        - std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(playoutDelay));
 }
 
 void LiveAudioFeed::sweepLeftovers(const std::filesystem::path& root)
@@ -99,7 +107,6 @@ void LiveAudioFeed::start(double connectionTimeout, std::function<void()> onFail
     m_started = true;
     m_onFailure = std::move(onFailure);
     ignoreBrokenPipes();
-    m_scheduleStart = m_clock.steadyNow();
     m_writer = std::thread(&LiveAudioFeed::run, this, connectionTimeout);
 }
 
@@ -356,6 +363,11 @@ bool AudioEncoderPipe::write(std::string_view bytes)
     if (!isRunning())
         return false;
     return m_pipe->write(bytes);
+}
+
+std::optional<std::chrono::steady_clock::time_point> AudioEncoderPipe::timelineOrigin() const
+{
+    return m_feed->origin();
 }
 
 void AudioEncoderPipe::terminate()

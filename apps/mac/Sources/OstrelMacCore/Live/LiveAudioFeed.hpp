@@ -1,7 +1,10 @@
 // The live microphone pipe: a named pipe in a folder of its own that the live encoder reads as raw
 // 48 kHz 16-bit stereo PCM, both channels alike. Microphone blocks go into a clock-aligned ring
-// (LiveAudioRing); once the encoder opens the pipe, a writer thread takes 480 frames from the ring
-// every 10 ms of the monotonic clock (catching up one chunk a millisecond when late) and writes
+// (LiveAudioRing) anchored at origin(): the pipe's first sample stands for the sound captured then,
+// and each later one for 1/48000 s after it, however long the encoder takes to open the pipe or
+// to read it. Once the encoder opens the pipe, a writer thread takes 480 frames from the ring
+// every 10 ms of the monotonic clock from the feed's making (catching up one chunk a millisecond
+// when late) and writes
 // them without blocking, so capture never waits for the encoder. A reader more than one second
 // behind, a pipe that breaks, a reader that never comes or a capture clock that jumps fails the
 // feed once with its sentence, and the failure callback ends the encoder. Broken pipes never raise
@@ -48,6 +51,9 @@ public:
 
     [[nodiscard]] const std::string& path() const { return m_path; }
     [[nodiscard]] const std::filesystem::path& directory() const { return m_directory; }
+    // The capture instant the pipe's first sample stands for: one playout delay before the feed
+    // was made, so sound captured up to that long before its turn still comes in time.
+    [[nodiscard]] std::chrono::steady_clock::time_point origin() const;
 
     // Starts the writer; only the first call on a feed that is not stopped counts.
     void start(double connectionTimeout, std::function<void()> onFailure);
@@ -121,6 +127,8 @@ public:
     bool isRunning() override;
     // Stops the feed, then the encoder.
     void terminate() override;
+    // The feed's origin: the encoder's first picture must stand for the same instant.
+    [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> timelineOrigin() const override;
 
 private:
     std::shared_ptr<PublishPipe> m_pipe;

@@ -27,16 +27,29 @@ std::size_t LiveAudioRing::count() const
     return m_count;
 }
 
+void LiveAudioRing::anchor(double origin)
+{
+    std::lock_guard lock(m_lock);
+    if (m_hasInput || !std::isfinite(origin))
+        return;
+    m_origin = std::pair{origin, std::int64_t(0)};
+    m_writeIndex = m_readIndex;
+    m_anchored = true;
+}
+
 bool LiveAudioRing::append(const std::vector<float>& block, std::optional<double> capturedAt)
 {
     std::lock_guard lock(m_lock);
+    const bool timed = capturedAt && std::isfinite(*capturedAt);
     if (!m_hasInput) {
-        m_writeIndex = std::max(m_writeIndex, m_readIndex + playoutDelaySamples);
+        // An anchored ring places timed sound by its capture time from the first block on.
+        if (!m_anchored || !timed)
+            m_writeIndex = std::max(m_writeIndex, m_readIndex + playoutDelaySamples);
         m_hasInput = true;
     }
     const auto length = double(block.size());
     std::size_t skip = 0;
-    if (!capturedAt || !std::isfinite(*capturedAt)) {
+    if (!timed) {
         if (m_captureEndOffset)
             *m_captureEndOffset += length;
     } else if (!m_origin) {

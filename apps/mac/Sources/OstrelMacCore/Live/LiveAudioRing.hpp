@@ -2,8 +2,11 @@
 // reads. Samples sit on a timeline of 48 kHz sample indices: a timed block is placed where its
 // capture time says (a gap before it becomes silence, an overlap with audio already placed is
 // dropped), untimed blocks go back to back, and a read takes the next 480 timeline samples,
-// silence where nothing was placed. The first audio lands 0.06 s after the reader's position.
-// Holds the last `capacity` samples; older ones are overwritten.
+// silence where nothing was placed. The first audio lands 0.06 s after the reader's position,
+// unless the ring is anchored: then a timed block lands where its capture time lies after the
+// anchor, the reader's first sample standing for the anchor itself, so the sound read out keeps
+// its place against pictures timed from the same instant (sound captured before the reader's
+// position is dropped). Holds the last `capacity` samples; older ones are overwritten.
 //
 // Never throws. Safe from any thread (one lock).
 #pragma once
@@ -27,6 +30,8 @@ public:
 
     explicit LiveAudioRing(std::size_t capacity = defaultCapacity);
 
+    // Ties timeline index 0 to `origin` (monotonic seconds). Only before the first block.
+    void anchor(double origin);
     // False, taking nothing, when the block belongs more than a second away from both the write
     // position and the end of the previous capture (the capture clock jumped).
     [[nodiscard]] bool append(const std::vector<float>& block, std::optional<double> capturedAt);
@@ -51,6 +56,7 @@ private:
     std::optional<std::pair<double, std::int64_t>> m_origin; // capture time, timeline index
     std::optional<double> m_captureEndOffset;
     bool m_hasInput = false;
+    bool m_anchored = false;
 };
 
 } // namespace ostrel

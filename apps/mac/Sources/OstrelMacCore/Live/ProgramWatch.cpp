@@ -1,5 +1,6 @@
 #include "Live/ProgramWatch.hpp"
 
+#include "Capture/CameraMicFeed.hpp"
 #include "Support/MainExecutor.hpp"
 
 #include <algorithm>
@@ -67,6 +68,18 @@ void ProgramWatch::setMicrophone(bool microphone)
     m_lastAudio.reset();
     m_energy = 0;
     m_samples = 0;
+}
+
+MicrophoneChoice microphoneChoice(const std::weak_ptr<CameraMicFeed>& feed)
+{
+    return {[feed] {
+                const auto held = feed.lock();
+                return held && held->microphoneName().has_value();
+            },
+        [feed](std::function<void()> next) {
+            if (const auto held = feed.lock())
+                held->onNextChange(std::move(next));
+        }};
 }
 
 void ProgramWatch::followMicrophone(MicrophoneChoice choice, MainExecutor& executor)

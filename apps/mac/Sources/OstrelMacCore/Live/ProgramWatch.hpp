@@ -33,6 +33,13 @@ struct MicrophoneChoice {
     std::function<void(std::function<void()>)> onNextChange;
 };
 
+class CameraMicFeed;
+
+// The choice as a window's device feed has it: selected while the feed names a microphone, each
+// change of the feed told on its way. The feed is held weakly; once it is gone nothing is selected
+// and nothing more is told. Main thread.
+[[nodiscard]] MicrophoneChoice microphoneChoice(const std::weak_ptr<CameraMicFeed>& feed);
+
 class ProgramWatch final : public std::enable_shared_from_this<ProgramWatch> {
 public:
     using Now = std::function<double()>;

@@ -3,7 +3,9 @@
 // Implementations are safe from any thread; write() may block while the child is busy.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace ostrel {
@@ -17,6 +19,9 @@ public:
     [[nodiscard]] virtual bool isRunning() = 0;
     // Asks the child to end and closes its input; does not wait.
     virtual void terminate() = 0;
+    // The capture instant the child's first input frame must stand for, when another of its
+    // inputs is already timed from one; none: from the first frame written.
+    [[nodiscard]] virtual std::optional<std::chrono::steady_clock::time_point> timelineOrigin() const { return std::nullopt; }
 };
 
 class ForwarderProgressPipe : public PublishPipe {

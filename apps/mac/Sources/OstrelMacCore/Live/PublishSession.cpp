@@ -1,5 +1,6 @@
 #include "Live/PublishSession.hpp"
 
+#include "Live/GoLiveStatus.hpp"
 #include "Live/Publisher.hpp"
 
 #include <algorithm>
@@ -10,13 +11,23 @@ namespace ostrel {
 
 using Seconds = std::chrono::duration<double>;
 
+static std::chrono::steady_clock::duration steadyDuration(double seconds)
+{
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds(seconds));
+}
+
+static double monotonicSeconds(std::chrono::steady_clock::time_point time)
+{
+    return Seconds(time.time_since_epoch()).count();
+}
+
 static int evenCanvas(int side)
 {
     return std::max(2, side - side % 2);
 }
 
 PublishSession::PublishSession(std::string program, std::vector<std::string> arguments, int width, int height,
-    std::optional<std::string> streamKey, double readyDelay, double frameInterval, Clock now, std::function<void()> pause,
+    std::optional<std::string> streamKey, double readyDelay, double frameInterval, const Clock& clock, std::function<void()> pause,
     Launch launch)
     : m_program(std::move(program))
     , m_arguments(std::move(arguments))
@@ -25,10 +36,10 @@ PublishSession::PublishSession(std::string program, std::vector<std::string> arg
     , m_streamKey(std::move(streamKey))
     , m_readyDelay(readyDelay)
     , m_frameInterval(frameInterval)
-    , m_now(now ? std::move(now) : Clock([] { return std::chrono::system_clock::now(); }))
+    , m_clock(clock)
     , m_pause(pause ? std::move(pause) : std::function<void()>([] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }))
     , m_launch(std::move(launch))
-    , m_nextFrame(m_now())
+    , m_origin(m_clock.steadyNow())
 {
 }
 
@@ -74,6 +85,11 @@ std::string PublishSession::fit(std::string_view bgra, int width, int height, in
 
 bool PublishSession::append(std::string_view bgra, int width, int height)
 {
+    return appendCaptured(bgra, width, height, std::nullopt);
+}
+
+bool PublishSession::appendCaptured(std::string_view bgra, int width, int height, std::optional<double> capturedAt)
+{
     if (width < 2 || height < 2 || bgra.size() < std::size_t(width) * height * 4)
         return false;
     {
@@ -82,12 +98,40 @@ bool PublishSession::append(std::string_view bgra, int width, int height)
             return false;
     }
     auto fitted = std::make_shared<const std::string>(fit(bgra, width, height, m_canvasWidth, m_canvasHeight));
+    const double captured = capturedAt.value_or(monotonicSeconds(m_clock.steadyNow()));
     std::lock_guard lock(m_lock);
     if (m_cancel || !m_started)
         return false;
-    m_latest = std::move(fitted);
+    m_pictures.push_back({captured, std::move(fitted)});
+    if (m_pictures.size() > heldPictures) {
+        m_latest = m_pictures.front().bytes;
+        m_pictures.pop_front();
+    }
     m_freshness.append();
     return true;
+}
+
+std::shared_ptr<const std::string> PublishSession::pictureAt(double time)
+{
+    while (!m_pictures.empty() && m_pictures.front().capturedAt <= time) {
+        m_latest = m_pictures.front().bytes;
+        m_pictures.pop_front();
+    }
+    // Slots before the first picture was captured show that first picture.
+    if (!m_latest && !m_pictures.empty())
+        return m_pictures.front().bytes;
+    return m_latest;
+}
+
+std::chrono::steady_clock::time_point PublishSession::slotTime() const
+{
+    return m_origin + steadyDuration(double(m_slot) * m_frameInterval);
+}
+
+void PublishSession::restartSlots(const std::shared_ptr<PublishPipe>& pipe)
+{
+    m_origin = pipe->timelineOrigin().value_or(m_clock.steadyNow());
+    m_slot = 0;
 }
 
 void PublishSession::start()
@@ -112,7 +156,7 @@ void PublishSession::promoteReady(bool running)
 {
     if (!m_processArmed || m_ready || !m_readyAt)
         return;
-    if (Seconds(m_now() - *m_readyAt).count() >= m_readyDelay && running) {
+    if (Seconds(m_clock.steadyNow() - *m_readyAt).count() >= m_readyDelay && running) {
         m_ready = true;
         m_label = "LIVE";
         m_message.clear();
@@ -126,8 +170,11 @@ void PublishSession::run()
         if (m_cancel)
             break;
         const auto pipe = m_pipe;
-        const auto now = m_now();
-        const bool due = now >= m_nextFrame;
+        const auto now = m_clock.steadyNow();
+        // No slot passes before there is a picture to send: a skipped slot would move every later
+        // picture against the sound.
+        const bool due = now >= slotTime() + steadyDuration(captureDelay)
+            && (m_latest || !m_pictures.empty());
         const bool sent = m_sent;
         const std::uint32_t reconnects = m_reconnects;
         std::shared_ptr<const std::string> frame;
@@ -153,13 +200,13 @@ void PublishSession::run()
             m_readyAt.reset();
             m_ready = false;
             m_processArmed = false;
-            m_nextFrame = m_now();
+            restartSlots(launched);
             continue;
         }
         if (due) {
             m_freshness.tick();
-            frame = m_latest;
-            m_nextFrame += std::chrono::duration_cast<std::chrono::system_clock::duration>(Seconds(m_frameInterval));
+            frame = pictureAt(monotonicSeconds(slotTime()));
+            ++m_slot;
         }
         lock.unlock();
         if (pipe->isRunning()) {
@@ -177,12 +224,9 @@ void PublishSession::run()
                 m_sent = true;
                 if (!m_processArmed) {
                     m_processArmed = true;
-                    m_readyAt = m_now();
+                    m_readyAt = m_clock.steadyNow();
                 }
                 promoteReady(pipe->isRunning());
-                const auto after = m_now();
-                if (Seconds(after - m_nextFrame).count() > m_frameInterval)
-                    m_nextFrame = after;
             } else {
                 {
                     std::lock_guard relock(m_lock);
@@ -195,7 +239,10 @@ void PublishSession::run()
         pipe->terminate();
         lock.lock();
         m_pipe.reset();
-        if (reconnects >= 5 || !sent) {
+        // A child ended by stop() is no failure and no cause for another.
+        if (m_cancel)
+            break;
+        if (GoLiveSession::step(/*cancel=*/false, /*exited=*/true, sent, reconnects) != GoLiveStep::reconnect) {
             m_label = "Idle";
             m_message = Publisher::redact(m_failure.empty() ? "stream ended before it was live" : m_failure, m_streamKey);
             m_cancel = true;
@@ -203,12 +250,11 @@ void PublishSession::run()
             return;
         }
         ++m_reconnects;
-        m_label = "Reconnecting \u00B7 retry " + std::to_string(m_reconnects);
+        m_label = GoLiveSession::label(GoLiveStep::reconnect, m_reconnects, /*streaming=*/true);
         m_message = "Reconnecting.";
         m_ready = false;
         m_readyAt.reset();
         m_processArmed = false;
-        m_nextFrame = m_now();
     }
     std::shared_ptr<PublishPipe> pipe;
     {

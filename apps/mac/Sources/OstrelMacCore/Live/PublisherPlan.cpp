@@ -1,15 +1,12 @@
 #include "Live/Publisher.hpp"
+#include "Platform/Media/VideoColour.hpp"
 #include "Support/URLParts.hpp"
 #include "Support/Text.hpp"
-
-#include <fmt/format.h>
 
 #include <algorithm>
 
 namespace ostrel {
 namespace {
-
-constexpr double microphoneOffset = 0.06;
 
 bool isWeb(std::string_view address)
 {
@@ -49,14 +46,16 @@ std::vector<std::string> Publisher::encoderArguments(int width, int height, int 
     const std::string f = std::to_string(frameRate);
     const std::string g = std::to_string(frameRate * 2);
     const bool whip = isWeb(url);
-    const std::string offset = fmt::format("{:.3f}", microphoneOffset);
+    // Both inputs are counted from their first frame and sample, which the session times from one
+    // capture instant; reading either at the pace of its first read (-re) or shifting one would
+    // move the sound against the picture by whatever waited in the pipes.
     std::vector<std::string> arguments = {"-y", "-hide_banner", "-loglevel", "error", "-nostats", "-fflags", "nobuffer",
-        "-re", "-f", "rawvideo", "-pix_fmt", "bgra", "-s", std::to_string(width) + "x" + std::to_string(height), "-r", f,
+        "-f", "rawvideo", "-pix_fmt", "bgra", "-s", std::to_string(width) + "x" + std::to_string(height), "-r", f,
         "-thread_queue_size", "1024", "-i", "-"};
     if (audioFIFO) {
         for (const auto& item : {std::string("-f"), std::string("s16le"), std::string("-ar"), std::string("48000"),
                  std::string("-ac"), std::string("2"), std::string("-thread_queue_size"), std::string("1024"),
-                 std::string("-itsoffset"), "-" + offset, std::string("-i"), *audioFIFO})
+                 std::string("-i"), *audioFIFO})
             arguments.push_back(item);
     }
     for (const auto& item : {"-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-profile:v"})
@@ -66,8 +65,14 @@ std::vector<std::string> Publisher::encoderArguments(int width, int height, int 
              rate, "-x264-params", "nal-hrd=cbr:force-cfr=1", "-g", g, "-keyint_min", g, "-sc_threshold", "0", "-bf", "0",
              "-fps_mode", "cfr", "-r", f, "-muxdelay", "0", "-muxpreload", "0", "-max_interleave_delta", "0"})
         arguments.push_back(item);
+    // The picture comes as BGRA: converted and tagged with the matrix of the studio's other files.
+    const ColourMatrix matrix = VideoColour::matrixFor(width, height);
+    arguments.push_back("-vf");
+    arguments.push_back(VideoColour::conversionFilter(matrix));
+    for (auto& item : VideoColour::taggingArguments(matrix))
+        arguments.push_back(std::move(item));
     if (audioFIFO) {
-        for (const auto& item : std::vector<std::string>{"-af", "asetpts=PTS-STARTPTS-" + offset + "/TB", "-c:a",
+        for (const auto& item : std::vector<std::string>{"-c:a",
                  whip ? "libopus" : "aac", "-b:a", "128k", "-ar", "48000"})
             arguments.push_back(item);
     } else {

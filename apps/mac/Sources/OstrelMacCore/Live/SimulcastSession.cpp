@@ -1,5 +1,7 @@
 #include "Live/SimulcastSession.hpp"
 
+#include "Support/Log.hpp"
+
 #include <algorithm>
 #include <thread>
 
@@ -50,7 +52,7 @@ SimulcastSession::SimulcastSession(SimulcastPlan plan, Options options)
             m_enabled.insert(target.id);
     }
     m_encoder = std::make_shared<PublishSession>(m_plan.program, m_plan.arguments, m_width, m_height, std::nullopt,
-        m_readyDelay, 1.0 / std::max(m_plan.fps, 1), nullptr, nullptr,
+        m_readyDelay, 1.0 / std::max(m_plan.fps, 1), Clock::system(), nullptr,
         [this](const std::string& program, const std::vector<std::string>& arguments) {
             return launchEncoder(program, arguments);
         });
@@ -68,6 +70,13 @@ std::shared_ptr<PublishPipe> SimulcastSession::launchEncoder(const std::string& 
         ++m_launches;
         if (auto previous = m_audioSource.failure(); !previous.empty())
             m_diagnosticsFailure = previous;
+        if (m_launches > 1) {
+            const std::string failure = m_encoder->failure();
+            const std::string why = !m_audioSource.failure().empty() ? m_audioSource.failure()
+                : failure.empty()                                     ? std::string("its ffmpeg ended")
+                                                                      : failure;
+            Log::write("Live: the program encoder starts again (restart " + std::to_string(m_launches - 1) + "): " + why);
+        }
     }
     std::vector<std::string> arguments = given;
     std::shared_ptr<LiveAudioFeed> feed;
@@ -148,9 +157,13 @@ void SimulcastSession::start()
         if (m_running)
             return;
         m_running = true;
+        std::string names;
         for (const auto& target : m_targets)
-            if (m_enabled.contains(target.id) && !m_refused.contains(target.id))
+            if (m_enabled.contains(target.id) && !m_refused.contains(target.id)) {
                 add(target);
+                names += (names.empty() ? "" : ", ") + target.description();
+            }
+        Log::write("Live: going live to " + (names.empty() ? std::string("no destination") : names) + ".");
     }
     m_programWatch->start(m_microphoneSelected);
     m_encoder->start();
@@ -199,9 +212,11 @@ void SimulcastSession::stop(const std::optional<LiveHealthSnapshot>& terminal)
 {
     std::vector<std::shared_ptr<DestinationForwarder>> taken;
     std::jthread timer;
+    bool wasRunning = false;
     {
         std::lock_guard lock(m_lock);
         m_terminalSnapshot = terminal;
+        wasRunning = m_running;
         m_running = false;
         timer = std::move(m_healthTimer);
         for (auto& [id, forwarder] : m_forwarders) {
@@ -217,9 +232,15 @@ void SimulcastSession::stop(const std::optional<LiveHealthSnapshot>& terminal)
     }
     for (auto& forwarder : taken)
         forwarder->stop();
+    const bool endedItself = !m_encoder->isRunning();
     m_encoder->stop();
     m_audioSource.stop();
     m_programWatch->stop();
+    if (wasRunning) {
+        const std::string reason = lastEncoderFailure();
+        Log::write(endedItself && !reason.empty() ? "Live: the session ended: " + Publisher::redact(reason)
+                                                  : std::string("Live: the session was stopped."));
+    }
     std::lock_guard mirror(m_mirrorLock);
     if (m_healthFile)
         m_healthFile->stop();
@@ -382,6 +403,11 @@ bool SimulcastSession::append(std::string_view bgra, int width, int height)
     return m_encoder->append(bgra, width, height);
 }
 
+bool SimulcastSession::appendCaptured(std::string_view bgra, int width, int height, std::optional<double> capturedAt)
+{
+    return m_encoder->appendCaptured(bgra, width, height, capturedAt);
+}
+
 void SimulcastSession::appendMicrophone(const MicAudioBuffer& buffer)
 {
     m_audioSource.appendMicrophone(buffer);
@@ -395,15 +421,6 @@ void SimulcastSession::watchProgramFrame(std::string_view bgra, bool liveScreen)
 void SimulcastSession::watchProgramAudio(std::span<const float> samples, double sampleRate)
 {
     m_programWatch->audio(samples, sampleRate);
-}
-
-void SimulcastSession::stopPreservingFailure()
-{
-    const LiveHealthSnapshot last = snapshot();
-    if (last.encoder.failure)
-        stop(last);
-    else
-        stop(std::nullopt);
 }
 
 bool SimulcastSession::isRunning() const

@@ -62,6 +62,7 @@ public:
     void stop() override { stop(std::nullopt); }
     // Ends terminal with the health it has now.
     bool append(std::string_view bgra, int width, int height) override;
+    bool appendCaptured(std::string_view bgra, int width, int height, std::optional<double> capturedAt) override;
     bool isRunning() const override;
     bool ready() const override;
     std::string label() const override;
@@ -71,10 +72,9 @@ public:
     void appendMicrophone(const MicAudioBuffer& buffer) override;
     void watchProgramFrame(std::string_view bgra, bool liveScreen) override;
     void watchProgramAudio(std::span<const float> samples, double sampleRate) override;
-    void stopPreservingFailure() override;
+    void stopAfterFailure() override;
 
     void stop(const std::optional<LiveHealthSnapshot>& terminal);
-    void stopAfterFailure();
     bool retry(const std::string& id);
     std::string setEnabled(const std::string& id, bool on);
     std::string updateTarget(const DestinationTarget& target);

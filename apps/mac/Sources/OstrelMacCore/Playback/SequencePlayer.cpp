@@ -201,7 +201,7 @@ std::optional<SequenceItem> SequencePlayer::layeredItem(const EditSequence& sequ
     // its own end.
     std::uint64_t soundEndMs = 0;
     for (const auto& clip : clips) {
-        if (!clip.audible() || !(clip.gain > 0) || clip.source.empty())
+        if (!clip.heard() || clip.source.empty())
             continue;
         // Levels above 1 play at full volume, without boost.
         composition.tracks.push_back(soundTrack(std::min(clip.gain, 1.0)));

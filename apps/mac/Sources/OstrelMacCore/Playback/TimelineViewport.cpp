@@ -1,5 +1,7 @@
 #include "Playback/TimelineViewport.hpp"
 
+#include "Takes/EditorStage.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -11,13 +13,6 @@ namespace ostrel {
 static bool usable(double width)
 {
     return std::isfinite(width) && width > 0;
-}
-
-static double timeFraction(std::uint64_t ms, std::uint64_t durationMs)
-{
-    if (durationMs == 0)
-        return 0;
-    return std::clamp(static_cast<double>(ms) / static_cast<double>(durationMs), 0.0, 1.0);
 }
 
 double TimelineViewport::maxZoom(std::uint64_t durationMs, double width)
@@ -48,16 +43,12 @@ double TimelineViewport::x(double fraction, double width) const
 
 double TimelineViewport::x(std::uint64_t ms, std::uint64_t durationMs, double width) const
 {
-    return timeFraction(ms, durationMs) * contentWidth(width) - offset;
+    return EditorStage::playheadFraction(ms, durationMs) * contentWidth(width) - offset;
 }
 
 std::uint64_t TimelineViewport::ms(double xPoint, std::uint64_t durationMs, double width) const
 {
-    const double content = contentWidth(width);
-    if (!std::isfinite(xPoint) || !(content > 0) || durationMs == 0 || !std::isfinite(xPoint + offset))
-        return 0;
-    const double fraction = std::clamp((xPoint + offset) / content, 0.0, 1.0);
-    return static_cast<std::uint64_t>(std::round(fraction * static_cast<double>(durationMs)));
+    return EditorStage::scrub(xPoint + offset, contentWidth(width), durationMs);
 }
 
 TimelineViewport TimelineViewport::zoomed(double to, double anchorX, std::uint64_t durationMs, double width) const
@@ -103,7 +94,7 @@ static TimelineViewport jumped(const TimelineViewport& view, std::uint64_t ms, s
 {
     if (view.zoom <= 1.000001 || !usable(width))
         return view;
-    const double position = width * view.zoom * timeFraction(ms, durationMs) - view.offset;
+    const double position = width * view.zoom * EditorStage::playheadFraction(ms, durationMs) - view.offset;
     if (position >= 0 && position <= width * edge)
         return view;
     return TimelineViewport{view.zoom, view.offset + position - width * TimelineViewport::followLead}.clamped(durationMs, width);

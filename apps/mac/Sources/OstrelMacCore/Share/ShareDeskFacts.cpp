@@ -117,10 +117,7 @@ std::uint64_t probedDuration(const fs::path& movie, std::optional<std::uint64_t>
     const FileManager& fileManager)
 {
     const std::uint64_t known = durationMs.value_or(0);
-    if (known != 0)
-        return known;
-    const auto size = fileManager.fileSize(movie);
-    if (!size || *size <= probeThreshold)
+    if (known != 0 || !ShareDesk::probeable(movie, fileManager))
         return known;
     const auto probed = MovieDuration::milliseconds(movie);
     return probed != 0 ? probed : known;
@@ -169,14 +166,22 @@ ShareDesk::ShareMeta ShareDesk::shareMeta(std::string_view filename, const std::
 }
 
 ShareDesk::ShareMeta ShareDesk::preparedMeta(const fs::path& movie, const LegacyPaths& paths,
-    const FileManager& fileManager)
+    const FileManager& fileManager, const std::optional<std::string>& givenTitle, bool givenDuration)
 {
     const auto sidecar = takeSidecar(movie, fileManager);
-    const auto displayName = sidecar.name ? sidecar.name : catalogTitle(movie, paths, fileManager);
-    const auto duration = probedDuration(movie, sidecar.durationMs, fileManager);
+    const bool titled = givenTitle && !givenTitle->empty();
+    const auto displayName = titled ? givenTitle : sidecar.name ? sidecar.name : catalogTitle(movie, paths, fileManager);
+    const auto duration
+        = givenDuration ? sidecar.durationMs.value_or(0) : probedDuration(movie, sidecar.durationMs, fileManager);
     const auto created = sidecar.createdUnixMs ? *sidecar.createdUnixMs : modifiedMillis(movie, fileManager);
     return shareMeta(movie.filename().string(), displayName, created,
         duration != 0 ? std::optional<std::uint64_t>(duration) : std::nullopt);
+}
+
+bool ShareDesk::probeable(const fs::path& movie, const FileManager& fileManager)
+{
+    const auto size = fileManager.fileSize(movie);
+    return size && *size > probeThreshold;
 }
 
 std::string ShareDesk::contentType(const fs::path& file)

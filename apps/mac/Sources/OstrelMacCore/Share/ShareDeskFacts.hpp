@@ -47,9 +47,16 @@ struct ShareMeta {
     std::optional<std::uint64_t> createdUnixMs, std::optional<std::uint64_t> durationMs);
 
 // shareMeta of the movie from its side file, catalog title, probed duration (for files over 1024
-// bytes when the side file has none) and creation or modification time.
+// bytes when the side file has none) and creation or modification time. A share's own non-empty
+// title stands in for the side file's name and the catalog title; when the share gives its own
+// duration, the movie is not probed for one.
 [[nodiscard]] ShareMeta preparedMeta(const std::filesystem::path& movie, const LegacyPaths& paths,
-    const FileManager& fileManager);
+    const FileManager& fileManager, const std::optional<std::string>& givenTitle = std::nullopt,
+    bool givenDuration = false);
+
+// Whether the movie is larger than 1024 bytes: a smaller file is probed for neither its duration
+// nor a poster. False when its size cannot be read.
+[[nodiscard]] bool probeable(const std::filesystem::path& movie, const FileManager& fileManager);
 
 // "video/mp4", "video/quicktime", "video/webm" or "video/x-matroska" by the extension in any
 // letter case. Throws ShareError "transport: share only accepts mp4, mov, webm, or mkv".

@@ -16,7 +16,6 @@
 #include "Support/Log.hpp"
 #include "Support/Text.hpp"
 #include "Support/UUID.hpp"
-#include "Takes/MovieDuration.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -28,7 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint64_t probeThreshold = 1024;
 constexpr double posterEdge = 640;
 
 struct Request {
@@ -257,37 +255,16 @@ struct Facts {
 Facts takeFacts(const Request& request)
 {
     const auto& options = request.options;
-    const auto sidecar = ShareDesk::takeSidecar(request.path, request.fileManager);
     const auto givenTitle = options.title ? trimmed(*options.title) : std::string();
-    std::optional<std::string> displayName;
-    if (!givenTitle.empty())
-        displayName = givenTitle;
-    else if (sidecar.name)
-        displayName = sidecar.name;
-    else
-        displayName = ShareDesk::catalogTitle(request.path, request.paths, request.fileManager);
-
-    std::optional<std::uint64_t> size;
-    try {
-        size = ShareDesk::fileLength(request.path, request.fileManager);
-    } catch (const ShareError&) {
-        size.reset();
-    }
-    const bool probeable = size && *size > probeThreshold;
-    auto durationMs = sidecar.durationMs;
-    if (!options.durationSeconds && durationMs.value_or(0) == 0 && probeable) {
-        if (const auto probed = MovieDuration::milliseconds(request.path); probed != 0)
-            durationMs = probed;
-    }
-    const auto created = sidecar.createdUnixMs ? *sidecar.createdUnixMs : ShareDesk::modifiedMillis(request.path, request.fileManager);
-    const auto meta = ShareDesk::shareMeta(request.path.filename().string(), displayName, created, durationMs);
+    const auto meta = ShareDesk::preparedMeta(request.path, request.paths, request.fileManager, givenTitle,
+        /*givenDuration=*/options.durationSeconds.has_value());
 
     Facts facts;
     facts.title = givenTitle.empty() ? meta.title : givenTitle;
     facts.durationSeconds = options.durationSeconds && *options.durationSeconds > 0 ? options.durationSeconds : meta.durationSeconds;
     if (options.thumbnail)
         facts.poster = options.thumbnail;
-    else if (probeable)
+    else if (ShareDesk::probeable(request.path, request.fileManager))
         facts.poster = MovieStill::jpeg(request.path, posterEdge);
     return facts;
 }

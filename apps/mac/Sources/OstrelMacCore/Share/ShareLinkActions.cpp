@@ -27,6 +27,19 @@ std::string ShareLinkActions::copyTitle(bool showsCopied)
     return std::string(showsCopied ? copiedLabel : copyLabel);
 }
 
+std::string ShareLinkActions::copyFailure(std::string_view reason)
+{
+    const std::string said = trimmed(reason);
+    return said.empty() ? "could not copy the link" : "could not copy the link: " + said;
+}
+
+std::string ShareLinkActions::withCopyFailure(std::string_view note, std::string_view failure)
+{
+    if (note.empty())
+        return std::string(failure);
+    return std::string(note) + "\n" + std::string(failure);
+}
+
 bool ShareLinkActions::showsCopied(std::optional<std::chrono::steady_clock::time_point> since,
     std::chrono::steady_clock::time_point now, double seconds)
 {

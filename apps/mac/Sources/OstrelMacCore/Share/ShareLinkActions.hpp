@@ -22,6 +22,11 @@ inline constexpr double copiedSeconds = 2;
 // otherwise. The text is returned as written, not re-serialised.
 [[nodiscard]] std::optional<std::string> payload(std::string_view link);
 [[nodiscard]] std::string copyTitle(bool showsCopied);
+// What a row or page says when the clipboard refused a link: "could not copy the link", with the
+// clipboard's reason (trimmed) after ": " when it gave one.
+[[nodiscard]] std::string copyFailure(std::string_view reason);
+// A page's share note with that sentence on a line of its own below it.
+[[nodiscard]] std::string withCopyFailure(std::string_view note, std::string_view failure);
 // True when a copy was made and 0 ≤ now − since < seconds (a copy time after now does not show).
 [[nodiscard]] bool showsCopied(std::optional<std::chrono::steady_clock::time_point> since,
     std::chrono::steady_clock::time_point now, double seconds);

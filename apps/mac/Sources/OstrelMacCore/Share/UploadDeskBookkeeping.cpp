@@ -52,12 +52,6 @@ std::string UploadDesk::normalizeBase(std::string_view base)
     return UploadQueue::normalizedBase(base);
 }
 
-std::optional<std::string> UploadDesk::existingLink(std::string_view path, std::string_view base,
-    const LegacyPaths& paths, const std::optional<std::string>& account, const FileManager& fileManager)
-{
-    return UploadQueue::existingLink(UploadQueue::load(file(paths), fileManager), path, base, account);
-}
-
 std::optional<std::string> UploadDesk::existingVideoID(std::string_view path, std::string_view base,
     const LegacyPaths& paths, const std::optional<std::string>& account, const FileManager& fileManager)
 {
@@ -65,18 +59,6 @@ std::optional<std::string> UploadDesk::existingVideoID(std::string_view path, st
         if (job.path == path && job.state != "cancelled" && job.videoId && !job.videoId->empty()
             && detail::uploadAccountPasses(job, account) && detail::uploadBasePasses(job, base))
             return job.videoId;
-    }
-    return std::nullopt;
-}
-
-std::optional<UploadJob> UploadDesk::inFlight(std::string_view path, std::string_view base,
-    const std::optional<std::string>& account, const LegacyPaths& paths, const FileManager& fileManager)
-{
-    for (const auto& job : UploadQueue::load(file(paths), fileManager)) {
-        const bool open = job.state == "queued" || job.state == "uploading" || job.state == "failed" || job.state == "revoked";
-        if (job.path == path && detail::uploadAccountPasses(job, account) && open
-            && (!job.shareLink || job.shareLink->empty()) && detail::uploadBasePasses(job, base))
-            return job;
     }
     return std::nullopt;
 }
@@ -153,11 +135,6 @@ std::optional<std::string> UploadDesk::freshEmail(const UploadJob& job, const st
         }
     }
     return nonBlankTrimmed(address);
-}
-
-std::optional<std::string> UploadDesk::storedDeliveryError(const std::optional<std::string>& error)
-{
-    return nonBlankTrimmed(error);
 }
 
 void UploadDesk::keepOwed(std::string_view id, const std::vector<std::string>& recipients, const LegacyPaths& paths,

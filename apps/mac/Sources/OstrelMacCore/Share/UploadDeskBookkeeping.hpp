@@ -34,15 +34,9 @@ namespace UploadDesk {
 // Trimmed, then every trailing "/" removed; letter case and inner slashes kept.
 [[nodiscard]] std::string normalizeBase(std::string_view base);
 
-// No lock. The take's link (UploadQueue::existingLink).
-[[nodiscard]] std::optional<std::string> existingLink(std::string_view path, std::string_view base,
-    const LegacyPaths& paths, const std::optional<std::string>& account, const FileManager& fileManager);
 // No lock. The untrimmed video id of the first row of the take that is not "cancelled" and has one.
 [[nodiscard]] std::optional<std::string> existingVideoID(std::string_view path, std::string_view base,
     const LegacyPaths& paths, const std::optional<std::string>& account, const FileManager& fileManager);
-// No lock. The take's row still on its way to a link (queued, uploading, failed, revoked, no link).
-[[nodiscard]] std::optional<UploadJob> inFlight(std::string_view path, std::string_view base,
-    const std::optional<std::string>& account, const LegacyPaths& paths, const FileManager& fileManager);
 
 // Adds or reuses the row of a recording (UploadQueue::enqueue with the base normalised) and saves.
 // Throws the save's error (ShareError for a damaged queue, or the file system's).
@@ -67,8 +61,6 @@ void claimInFlightUnlocked(std::string_view id, const std::optional<std::string>
 // none when blank.
 [[nodiscard]] std::optional<std::string> freshEmail(const UploadJob& job, const std::filesystem::path& url,
     const FileManager& fileManager);
-// The text trimmed; none when absent or blank.
-[[nodiscard]] std::optional<std::string> storedDeliveryError(const std::optional<std::string>& error);
 // The row's `email` becomes the first recipient and `pendingEmails` the others.
 void keepOwed(std::string_view id, const std::vector<std::string>& recipients, const LegacyPaths& paths,
     FileManager& fileManager);

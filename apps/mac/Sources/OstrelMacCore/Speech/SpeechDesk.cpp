@@ -10,8 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <cmath>
 #include <cstdint>
@@ -26,24 +24,6 @@ static constexpr std::string_view modelSentence =
     "in ~/models/parakeet-tdt-0.6b-v3. It stays on this computer.";
 static_assert(modelSentence.starts_with(ParakeetModel::missingMessage) && modelSentence.ends_with(SpeechDesk::modelHint)
     && modelSentence.size() == ParakeetModel::missingMessage.size() + 2 + SpeechDesk::modelHint.size());
-
-// The pieces of `text` between white-space characters (line breaks included), empty ones not counted.
-static std::size_t wordCount(std::string_view text)
-{
-    std::size_t count = 0;
-    bool inWord = false;
-    std::int32_t offset = 0;
-    const auto length = static_cast<std::int32_t>(text.size());
-    while (offset < length) {
-        UChar32 scalar = 0;
-        U8_NEXT(text.data(), offset, length, scalar);
-        const bool space = scalar >= 0 && u_isUWhiteSpace(scalar);
-        if (!space && !inWord)
-            ++count;
-        inWord = !space;
-    }
-    return count;
-}
 
 // A JSON number of `unit` milliseconds each as whole milliseconds, cut toward zero; none when it
 // is not a number. Negative and non-finite values give 0, products of 2^64 or more the largest

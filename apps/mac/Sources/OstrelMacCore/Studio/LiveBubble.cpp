@@ -69,6 +69,9 @@ LiveBubble::Sample LiveBubble::cameraSample(std::int64_t W, std::int64_t H, std:
     case BubbleShape::square:
     case BubbleShape::roundedSquare:
     case BubbleShape::circle:
+        // A stretched picture fills the round shapes whole, whatever the look zooms.
+        if (fit == FrameFit::stretch)
+            return {whole(W, H), Draw::stretch};
         if (!isNeutral(paint))
             return {BubbleShapeLook::pictureWindow(W, H, w, h, paint.crop, paint.scale, paint.panX, paint.panY),
                 Draw::fill};

@@ -52,9 +52,9 @@ struct Sample {
 };
 
 // The part of the camera picture to show in a bubble of slotWidth × slotHeight, and how to draw
-// it: the whole picture for a cutout (letterboxed) and for a fitted or stretched widescreen or
-// portrait bubble; the zoomed and panned window of the look for the round and square shapes; the
-// fill crop otherwise.
+// it: the whole picture for a cutout (letterboxed), for a fitted or stretched widescreen or
+// portrait bubble and for a stretched round or square one; the zoomed and panned window of the
+// look for the other round and square shapes; the fill crop otherwise.
 [[nodiscard]] Sample cameraSample(std::int64_t sourceWidth, std::int64_t sourceHeight, std::int64_t slotWidth,
     std::int64_t slotHeight, FrameFit fit, FillCrop crop, BubbleShape shape, const BubbleShapeLook::Paint& paint);
 

@@ -2,8 +2,6 @@
 
 #include "Support/Text.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,23 +10,6 @@
 namespace ostrel {
 
 namespace {
-
-std::size_t wordCount(std::string_view text)
-{
-    std::size_t words = 0;
-    bool inWord = false;
-    std::int32_t index = 0;
-    const auto length = static_cast<std::int32_t>(text.size());
-    while (index < length) {
-        UChar32 scalar = 0;
-        U8_NEXT(text.data(), index, length, scalar);
-        const bool space = scalar >= 0 && u_isUWhiteSpace(scalar);
-        if (!space && !inWord)
-            ++words;
-        inWord = !space;
-    }
-    return words;
-}
 
 double unit(double value)
 {

@@ -1,6 +1,7 @@
 #include "Studio/RecordPaceMath.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ostrel {
 
@@ -19,9 +20,12 @@ bool RecordPaceMath::acceptsRecordFrame(double now, std::optional<double> due)
     return !due || *due <= now;
 }
 
-double RecordPaceMath::nextRecordTime(double acceptedAt, std::int64_t fps)
+double RecordPaceMath::nextRecordTime(double acceptedAt, double origin, std::int64_t fps)
 {
-    return acceptedAt + 1.0 / static_cast<double>(fps < 1 ? 1 : fps);
+    const double rate = static_cast<double>(fps < 1 ? 1 : fps);
+    const double slot = 1.0 / rate;
+    const double index = std::round((acceptedAt - origin) * rate);
+    return std::max(acceptedAt + slot / 2, origin + (index + 0.5) * slot);
 }
 
 } // namespace ostrel

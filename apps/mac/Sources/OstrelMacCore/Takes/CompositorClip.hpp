@@ -35,6 +35,9 @@ struct CompositorClip {
     [[nodiscard]] bool contains(std::uint64_t timeMs) const;
     [[nodiscard]] bool visible() const { return kind != "audio"; }
     [[nodiscard]] bool audible() const { return kind == "video" || kind == "audio"; }
+    // What the program plays the sound of: an audible clip with a gain above 0. A gain of 0, a
+    // negative gain and one that is not a number leave it out.
+    [[nodiscard]] bool heard() const { return audible() && gain > 0; }
 
     [[nodiscard]] nlohmann::json json() const;
     [[nodiscard]] static CompositorClip parse(const nlohmann::json& value);

@@ -23,23 +23,6 @@ namespace fs = std::filesystem;
 
 static constexpr int deepestLevel = 7;
 
-static bool isMovieName(std::string_view name)
-{
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return false;
-    const std::string extension = asciiLowercased(name.substr(dot));
-    return extension == ".mp4" || extension == ".mov" || extension == ".m4v";
-}
-
-// The editor writes a take's export beside it as "<stem>-export.mp4": a copy of the take, not
-// another take.
-static bool isExportName(std::string_view name)
-{
-    const auto dot = name.rfind('.');
-    return name.substr(0, dot).ends_with("-export");
-}
-
 static bool isHidden(std::string_view name)
 {
     return !name.empty() && name.front() == '.';
@@ -101,9 +84,12 @@ static void walk(const std::string& folder, int depth, const FileManager& fileMa
                 continue;
             }
         }
-        if (!isMovieName(name) || isExportName(name))
+        if (!TakeFile::isMovieName(name) || TakeFile::isExportName(name))
             continue;
         auto movie = childText(folder, name);
+        // A link whose target is gone is no take: the player could not open it.
+        if (isLink && !fileManager.isRegularFile(fs::path(movie)))
+            continue;
         if (hasManifest && !sourcesRead) {
             sources = IsoPlan::sourcePaths(fs::path(folder), fileManager);
             sourcesRead = true;

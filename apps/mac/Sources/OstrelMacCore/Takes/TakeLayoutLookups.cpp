@@ -7,6 +7,7 @@
 #include "Takes/CanonicalPaths.hpp"
 #include "Takes/EditorWatch.hpp"
 #include "Takes/IsoPlan.hpp"
+#include "Takes/TakeFile.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -99,15 +100,6 @@ bool TakeLayoutDetail::isManagedTakeDirectory(const fs::path& folder, const fs::
     return fileManager.exists(manifest) && !fileManager.isDirectory(manifest);
 }
 
-static bool hasMovieExtension(std::string_view name)
-{
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return false;
-    const auto extension = asciiLowercased(name.substr(dot));
-    return extension == ".mp4" || extension == ".mov" || extension == ".m4v";
-}
-
 static std::vector<FileManager::Name> listing(const fs::path& folder, const FileManager& fileManager)
 {
     try {
@@ -131,10 +123,11 @@ std::vector<fs::path> TakeLayoutDetail::movies(const fs::path& folder, const Fil
         [](const auto& entry) { return entry.name == HomeFiles::sessionManifest; });
     std::optional<std::set<std::string>> sources;
     for (const auto& [name, type] : names) {
-        if (!hasMovieExtension(name))
+        if (!TakeFile::isMovieName(name))
             continue;
         auto movie = folder / name;
-        if (type == fs::file_type::symlink && !fileManager.exists(movie))
+        // exists() sees the link itself; a link whose target is gone is no movie.
+        if (type == fs::file_type::symlink && !fileManager.isRegularFile(movie))
             continue;
         if (holdsSession && !sources)
             sources = IsoPlan::sourcePaths(folder, fileManager);

@@ -12,6 +12,7 @@
 #include "Takes/EditSequence.hpp"
 #include "Takes/CanonicalPaths.hpp"
 #include "Takes/IsoPlan.hpp"
+#include "Takes/TakeFile.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -201,14 +202,6 @@ struct Placed {
 
 } // namespace
 
-static bool isMovieFile(const fs::path& path)
-{
-    auto extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".mp4" || extension == ".mov" || extension == ".m4v";
-}
-
 static std::vector<Candidate> candidates(const fs::path& root, const nlohmann::json& catalog, const RowIndex& index,
     const SlugBook& slugs, const FileManager& fileManager)
 {
@@ -256,7 +249,7 @@ static std::vector<Candidate> candidates(const fs::path& root, const nlohmann::j
                 continue;
             for (const auto& movie : movies(entry, fileManager))
                 add(movie.string(), std::nullopt);
-        } else if (isMovieFile(entry)) {
+        } else if (TakeFile::isMovieName(name)) {
             add(entry.string(), std::nullopt);
         }
     }

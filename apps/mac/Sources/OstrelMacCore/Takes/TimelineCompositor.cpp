@@ -102,22 +102,6 @@ std::vector<CompositorClip> TimelineCompositor::stacked(std::uint64_t timeMs) co
     return shown;
 }
 
-std::vector<CompositorClip> TimelineCompositor::audible(std::uint64_t timeMs) const
-{
-    std::vector<CompositorClip> heard;
-    std::copy_if(clips.begin(), clips.end(), std::back_inserter(heard),
-        [&](const auto& clip) { return clip.audible() && clip.gain > 0 && clip.contains(timeMs); });
-    return heard;
-}
-
-double TimelineCompositor::mix(std::uint64_t timeMs) const
-{
-    double sum = 0;
-    for (const auto& clip : audible(timeMs))
-        sum += std::max(clip.gain, 0.0);
-    return std::min(sum, 1.0);
-}
-
 std::vector<CompositorSpan> TimelineCompositor::stackSpans() const
 {
     std::set<std::uint64_t> times;

@@ -44,10 +44,6 @@ struct TimelineCompositor {
 
     // The visible clips at `timeMs`, by layer, then by the first list position of their id.
     [[nodiscard]] std::vector<CompositorClip> stacked(std::uint64_t timeMs) const;
-    // The video and audio clips at `timeMs` with a gain above 0 (not NaN), in list order.
-    [[nodiscard]] std::vector<CompositorClip> audible(std::uint64_t timeMs) const;
-    // The sum of those gains, capped at 1.
-    [[nodiscard]] double mix(std::uint64_t timeMs) const;
     // Between every two neighbouring clip boundaries (audio clips' included), the stacked pictures;
     // a stretch that shows nothing gives no span.
     [[nodiscard]] std::vector<CompositorSpan> stackSpans() const;

@@ -99,7 +99,6 @@ std::optional<VirtualCameraRequestEvent> SystemdCameraRunner::systemctl(const st
     options.arguments = {"--user"};
     options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
     VirtualCameraRequestEvent failed {VirtualCameraRequestEvent::Kind::failed};
-    failed.domain = domain;
     try {
         const ProcessResult result = runProcess(std::move(options), std::chrono::milliseconds(30000));
         if (result.exit.status == 0)
@@ -107,10 +106,8 @@ std::optional<VirtualCameraRequestEvent> SystemdCameraRunner::systemctl(const st
         const std::string message = trimmed(result.error.empty() ? result.output : result.error);
         if (noUserManager(message))
             return VirtualCameraRequestEvent {VirtualCameraRequestEvent::Kind::restartRequired};
-        failed.code = result.exit.status;
         failed.reason = message;
     } catch (const std::system_error& error) {
-        failed.code = error.code().value();
         failed.reason = error.what();
     }
     return failed;
@@ -168,7 +165,6 @@ void SystemdCameraRunner::run(VirtualCameraRequest request, Event event)
                     FileManager::standard());
             } catch (const std::exception& error) {
                 VirtualCameraRequestEvent failed {Kind::failed};
-                failed.domain = domain;
                 failed.reason = error.what();
                 self->deliver(event, std::move(failed));
                 return;

@@ -28,7 +28,6 @@ class SystemdCameraRunner final : public VirtualCameraRequestRunner,
                                   public std::enable_shared_from_this<SystemdCameraRunner> {
 public:
     static constexpr const char* unitName = "ostrel-camera.service";
-    static constexpr const char* domain = "systemctl";
 
     struct Settings {
         std::filesystem::path application; // the studio program

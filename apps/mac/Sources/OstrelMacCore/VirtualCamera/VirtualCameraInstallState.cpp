@@ -16,20 +16,11 @@ VirtualCameraInstallState VirtualCameraInstallState::failed(std::string sentence
     return state;
 }
 
-VirtualCameraInstallState VirtualCameraInstallState::failure(int code, std::string_view domain, std::string_view reason)
+VirtualCameraInstallState VirtualCameraInstallState::failure(std::string_view reason)
 {
-    if (domain != systemDomain) {
-        if (reason.empty())
-            return failed("Ostrel Camera could not be installed. Try again.");
-        return failed("Ostrel Camera could not be installed. " + std::string(reason));
-    }
-    // The service manager's own refusals, by the codes the runner gives them.
-    switch (code) {
-    case 3: return Kind::needsAppInApplications;
-    case 4: return Kind::notBundled;
-    case 13: return Kind::needsApproval;
-    default: return failed("Ostrel Camera could not complete the camera request. Try again.");
-    }
+    if (reason.empty())
+        return failed("Ostrel Camera could not be installed. Try again.");
+    return failed("Ostrel Camera could not be installed. " + std::string(reason));
 }
 
 std::string VirtualCameraInstallState::text() const

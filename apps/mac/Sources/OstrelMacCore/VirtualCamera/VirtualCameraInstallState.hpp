@@ -27,8 +27,6 @@ struct VirtualCameraRequestEvent {
     bool removing = false;
     std::optional<VirtualCameraVersion> version;
     // failed
-    int code = 0;
-    std::string domain;
     std::string reason;
 };
 
@@ -37,14 +35,12 @@ public:
     enum class Kind { notBundled, notInstalled, installing, updating, needsApproval, installed, needsAppInApplications,
         removing, restartRequired, failed };
 
-    static constexpr std::string_view systemDomain = "systemd";
-
     VirtualCameraInstallState(Kind kind = Kind::notInstalled) : m_kind(kind) {}
     [[nodiscard]] static VirtualCameraInstallState restartRequired(bool removing);
     [[nodiscard]] static VirtualCameraInstallState failed(std::string sentence);
-    // The state of a failed request: outside the system's own domain, "Ostrel Camera could not be
-    // installed. " and the reason ("Try again." when empty).
-    [[nodiscard]] static VirtualCameraInstallState failure(int code, std::string_view domain, std::string_view reason);
+    // The state of a failed request: "Ostrel Camera could not be installed. " and the reason
+    // ("Try again." when empty).
+    [[nodiscard]] static VirtualCameraInstallState failure(std::string_view reason);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] bool removing() const { return m_removing; }

@@ -153,7 +153,7 @@ void VirtualCameraInstaller::handle(int generation, VirtualCameraRequest kind, c
         m_state = VirtualCameraInstallState::restartRequired(kind == VirtualCameraRequest::deactivate);
         break;
     case Event::failed:
-        m_state = VirtualCameraInstallState::failure(event.code, event.domain, event.reason);
+        m_state = VirtualCameraInstallState::failure(event.reason);
         break;
     case Event::needsApproval:
         break;

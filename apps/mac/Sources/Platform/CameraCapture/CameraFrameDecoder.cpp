@@ -1,5 +1,8 @@
 #include "Platform/CameraCapture/CameraFrameDecoder.hpp"
 
+#include "Platform/Media/PixelBufferPool.hpp"
+
+#include <libyuv/convert_argb.h>
 #include <linux/videodev2.h>
 
 extern "C" {
@@ -20,9 +23,36 @@ struct CameraFrameDecoder::State {
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
     SwsContext* scaler = nullptr;
+    // Pictures go back to the pool when the feed lets them go, so a frame reuses a buffer.
+    std::shared_ptr<PixelBufferPool> pool;
 };
 
 namespace {
+
+// A feed holds a few pictures at a time; past that many alive a new one is made.
+constexpr int pooledPictures = 8;
+
+PixelBufferRef picture(CameraFrameDecoder::State& state)
+{
+    if (!state.pool)
+        state.pool = PixelBufferPool::create(pixelFormatBGRA, state.width, state.height, /*shareable=*/false);
+    if (PixelBufferRef buffer = state.pool ? state.pool->makeBuffer(pooledPictures) : nullptr)
+        return buffer;
+    const auto layout = PixelLayout::of(pixelFormatBGRA, state.width, state.height);
+    return layout ? PixelBuffer::allocate(*layout, /*shareable=*/false) : nullptr;
+}
+
+// YUYV as cameras send it (BT.601, limited range) in one libyuv pass.
+PixelBufferRef convertYUYV(CameraFrameDecoder::State& state, const std::uint8_t* bytes)
+{
+    PixelBufferRef buffer = picture(state);
+    if (!buffer
+        || libyuv::YUY2ToARGB(bytes, state.bytesPerLine, buffer->plane(0), static_cast<int>(buffer->bytesPerRow(0)),
+               state.width, state.height)
+            != 0)
+        return nullptr;
+    return buffer;
+}
 
 // JPEG decoders give the full-range ("J") formats; the scaler wants the plain format plus the range.
 AVPixelFormat plainFormat(AVPixelFormat format)
@@ -50,10 +80,7 @@ PixelBufferRef convert(CameraFrameDecoder::State& state, const std::uint8_t* con
         return nullptr;
     const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
     sws_setColorspaceDetails(state.scaler, coefficients, fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
-    const auto layout = PixelLayout::of(pixelFormatBGRA, state.width, state.height);
-    if (!layout)
-        return nullptr;
-    PixelBufferRef buffer = PixelBuffer::allocate(*layout, /*shareable=*/false);
+    PixelBufferRef buffer = picture(state);
     if (!buffer)
         return nullptr;
     std::uint8_t* destination[] = {buffer->plane(0), nullptr, nullptr, nullptr};
@@ -129,9 +156,7 @@ PixelBufferRef CameraFrameDecoder::decode(const std::uint8_t* bytes, std::size_t
         const std::size_t needed = static_cast<std::size_t>(m_state->bytesPerLine) * static_cast<std::size_t>(m_state->height);
         if (size < needed)
             return nullptr;
-        const std::uint8_t* planes[] = {bytes, nullptr, nullptr, nullptr};
-        const int strides[] = {m_state->bytesPerLine, 0, 0, 0};
-        return convert(*m_state, planes, strides, AV_PIX_FMT_YUYV422, /*fullRange=*/false);
+        return convertYUYV(*m_state, bytes);
     }
     case V4L2_PIX_FMT_MJPEG:
         return decodeJPEG(*m_state, bytes, size);

@@ -1,6 +1,7 @@
 #include "Platform/Clipboard/ProgramClipboard.hpp"
 
 #include "Support/ChildProcess.hpp"
+#include "Support/Text.hpp"
 
 #include <unistd.h>
 
@@ -114,8 +115,9 @@ std::optional<std::string> ProgramClipboard::put(const std::string& bytes, const
             child->kill();
             return "the clipboard program did not answer";
         }
+        // The program's own words are the reason; a program that says nothing leaves it empty.
         if (exit->status != 0)
-            return std::string();
+            return trimmed(child->standardError());
         return std::nullopt;
     } catch (const std::system_error& error) {
         return error.what();

@@ -79,4 +79,16 @@ int FakeHotKeys::registrations() const
     return m_registrations;
 }
 
+std::map<std::string, std::string> FakeHotKeys::desktopTriggers() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_triggers;
+}
+
+void FakeHotKeys::setDesktopTriggers(std::map<std::string, std::string> triggers)
+{
+    const std::lock_guard lock(m_mutex);
+    m_triggers = std::move(triggers);
+}
+
 } // namespace ostrel

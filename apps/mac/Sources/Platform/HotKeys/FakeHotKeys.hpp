@@ -15,8 +15,11 @@ public:
     std::vector<std::optional<std::uint32_t>> hold(const std::vector<HotKeyAction>& actions) override;
     void setHandler(Handler handler) override;
     [[nodiscard]] std::optional<std::string> limit() const override;
+    [[nodiscard]] std::map<std::string, std::string> desktopTriggers() const override;
 
     void setLimit(std::optional<std::string> limit);
+    // As a desktop that bound the actions to keys of its own choosing.
+    void setDesktopTriggers(std::map<std::string, std::string> triggers);
     // Later registrations of this chord are refused.
     void refuse(const HotKeyChord& chord);
     // Calls the handler with the id of the registered chord; false when none is registered.
@@ -33,6 +36,7 @@ private:
     std::uint32_t m_nextID = 1;
     int m_registrations = 0;
     std::optional<std::string> m_limit;
+    std::map<std::string, std::string> m_triggers;
 };
 
 } // namespace ostrel

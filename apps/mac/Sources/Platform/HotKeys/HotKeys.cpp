@@ -8,6 +8,11 @@ namespace ostrel {
 
 HotKeys::~HotKeys() = default;
 
+std::map<std::string, std::string> HotKeys::desktopTriggers() const
+{
+    return {};
+}
+
 std::unique_ptr<HotKeys> HotKeys::makeStandard()
 {
     // Through Xwayland an X11 grab fires only while an X window has the focus, so a Wayland

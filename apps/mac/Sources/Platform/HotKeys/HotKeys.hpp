@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,9 @@ public:
     // None while chords can reach the studio with another application in front; otherwise the
     // sentence that says why they cannot, in this system's words.
     [[nodiscard]] virtual std::optional<std::string> limit() const = 0;
+    // The keys a desktop that chooses them itself bound for each held action, by the action's
+    // name, in the desktop's own words ("Ctrl+Alt+R"); empty where the chords are held as asked.
+    [[nodiscard]] virtual std::map<std::string, std::string> desktopTriggers() const;
 
     // On an X11 session the backend on the display named by $DISPLAY; on a Wayland session the
     // desktop portal's global shortcuts where the portal offers them, else none at all (the

@@ -1,6 +1,7 @@
 #include "Platform/HotKeys/PortalGlobalShortcuts.hpp"
 
 #include "Platform/Portal/PortalConnection.hpp"
+#include "Platform/Portal/PortalParentWindow.hpp"
 
 #include <gio/gio.h>
 
@@ -30,19 +31,42 @@ const char* declinedText = "The desktop did not bind Ostrel's global shortcuts, 
 // letters and digits are themselves, marks and keys beyond them by name.
 std::string keyName(std::uint32_t keysym)
 {
-    static constexpr std::array<std::pair<char, const char*>, 12> marks {{{'=', "equal"}, {'-', "minus"},
+    static constexpr std::array<std::pair<std::uint32_t, const char*>, 26> named {{{'=', "equal"}, {'-', "minus"},
         {']', "bracketright"}, {'[', "bracketleft"}, {'\'', "apostrophe"}, {';', "semicolon"}, {',', "comma"},
-        {'/', "slash"}, {'.', "period"}, {'\\', "backslash"}, {'`', "grave"}, {' ', "space"}}};
+        {'/', "slash"}, {'.', "period"}, {'\\', "backslash"}, {'`', "grave"}, {' ', "space"}, {0xff08, "BackSpace"},
+        {0xff09, "Tab"}, {0xff0d, "Return"}, {0xff1b, "Escape"}, {0xff50, "Home"}, {0xff51, "Left"}, {0xff52, "Up"},
+        {0xff53, "Right"}, {0xff54, "Down"}, {0xff55, "Page_Up"}, {0xff56, "Page_Down"}, {0xff57, "End"},
+        {0xff63, "Insert"}, {0xffff, "Delete"}}};
     if ((keysym >= 'a' && keysym <= 'z') || (keysym >= '0' && keysym <= '9'))
         return std::string(1, static_cast<char>(keysym));
-    for (const auto& [mark, name] : marks) {
-        if (keysym == static_cast<unsigned char>(mark))
+    for (const auto& [key, name] : named) {
+        if (keysym == key)
             return name;
     }
     constexpr std::uint32_t f1 = 0xffbe;
     if (keysym >= f1 && keysym < f1 + 12)
         return "F" + std::to_string(keysym - f1 + 1);
     return {};
+}
+
+// The trigger the desktop bound for each shortcut of a BindShortcuts answer or a ShortcutsChanged
+// signal (a(sa{sv})), by the shortcut's name; one without a description is left out.
+std::map<std::string, std::string> boundTriggers(GVariant* shortcuts)
+{
+    std::map<std::string, std::string> triggers;
+    if (!shortcuts)
+        return triggers;
+    GVariantIter iter;
+    g_variant_iter_init(&iter, shortcuts);
+    const gchar* name = nullptr;
+    GVariant* info = nullptr;
+    while (g_variant_iter_next(&iter, "(&s@a{sv})", &name, &info)) {
+        const gchar* described = nullptr;
+        if (g_variant_lookup(info, "trigger_description", "&s", &described) && *described)
+            triggers[name] = described;
+        g_variant_unref(info);
+    }
+    return triggers;
 }
 
 // The chord in the desktops' shared trigger words: "CTRL+SHIFT+r".
@@ -84,6 +108,9 @@ struct PortalGlobalShortcuts::Worker {
     std::uint64_t wantedGeneration = 0;
     std::uint32_t nextID = 1;
     std::optional<std::string> limit;
+    // What the desktop bound, by action name.
+    std::map<std::string, std::string> triggers;
+    guint changedSubscription = 0;
 
     ~Worker()
     {
@@ -108,6 +135,24 @@ struct PortalGlobalShortcuts::Worker {
             [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
                 gpointer data) { static_cast<Worker*>(data)->activated(parameters); },
             this, nullptr);
+        // The person may change the keys in the desktop's own settings later.
+        changedSubscription = g_dbus_connection_signal_subscribe(bus->get(), PortalConnection::busName,
+            shortcutsInterface, "ShortcutsChanged", PortalConnection::objectPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+            [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                gpointer data) { static_cast<Worker*>(data)->changed(parameters); },
+            this, nullptr);
+    }
+
+    void changed(GVariant* parameters)
+    {
+        const gchar* from = nullptr;
+        g_variant_get_child(parameters, 0, "&o", &from);
+        if (session.empty() || session != from)
+            return;
+        const PortalVariant shortcuts(g_variant_get_child_value(parameters, 1));
+        std::map<std::string, std::string> bound = boundTriggers(shortcuts.get());
+        std::lock_guard lock(mutex);
+        triggers = std::move(bound);
     }
 
     void activated(GVariant* parameters)
@@ -152,6 +197,10 @@ struct PortalGlobalShortcuts::Worker {
                 generation = wantedGeneration;
             }
             closeSession();
+            {
+                std::lock_guard lock(mutex);
+                triggers.clear();
+            }
             const bool bound = actions.empty() || bind(actions);
             std::lock_guard lock(mutex);
             boundGeneration = generation;
@@ -183,9 +232,19 @@ struct PortalGlobalShortcuts::Worker {
         GVariantBuilder options;
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
         g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+        // A desktop that asks the person shows its dialog over the studio's window.
+        const std::string parent = PortalParentWindow::await();
         const PortalResponse bound = bus->request(context, shortcutsInterface, "BindShortcuts", token,
-            g_variant_new("(oa(sa{sv})sa{sv})", session.c_str(), &shortcuts, "", &options), giveUp, answerLimit);
-        return bound.outcome == PortalResponse::Outcome::answered;
+            g_variant_new("(oa(sa{sv})sa{sv})", session.c_str(), &shortcuts, parent.c_str(), &options), giveUp,
+            answerLimit);
+        if (bound.outcome != PortalResponse::Outcome::answered)
+            return false;
+        const PortalVariant chosen(
+            g_variant_lookup_value(bound.results.get(), "shortcuts", G_VARIANT_TYPE("a(sa{sv})")));
+        std::map<std::string, std::string> described = boundTriggers(chosen.get());
+        std::lock_guard lock(mutex);
+        triggers = std::move(described);
+        return true;
     }
 
     void closeSession()
@@ -204,6 +263,8 @@ struct PortalGlobalShortcuts::Worker {
         closeSession();
         if (activatedSubscription != 0)
             g_dbus_connection_signal_unsubscribe(bus->get(), activatedSubscription);
+        if (changedSubscription != 0)
+            g_dbus_connection_signal_unsubscribe(bus->get(), changedSubscription);
         bus.reset();
         while (g_main_context_iteration(context, FALSE)) {
         }
@@ -270,6 +331,12 @@ std::optional<std::string> PortalGlobalShortcuts::limit() const
 {
     std::lock_guard lock(m_worker->mutex);
     return m_worker->limit;
+}
+
+std::map<std::string, std::string> PortalGlobalShortcuts::desktopTriggers() const
+{
+    std::lock_guard lock(m_worker->mutex);
+    return m_worker->triggers;
 }
 
 bool PortalGlobalShortcuts::offered() const

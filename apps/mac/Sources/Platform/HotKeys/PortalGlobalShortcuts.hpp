@@ -2,7 +2,8 @@
 // (org.freedesktop.portal.GlobalShortcuts): the held actions are bound in one session of their own,
 // each under its action's name with its chord as the preferred trigger, and the desktop's
 // Activated signal for one of them calls the handler. The desktop decides the keys in the end (it
-// may ask the person, or keep the keys they chose before for the same name). A portal may bind a
+// may ask the person, or keep the keys they chose before for the same name): what it bound comes
+// back in its answer and again whenever it changes them (ShortcutsChanged), and is kept by name. A portal may bind a
 // session's shortcuts once only, so holding another set closes the session and binds the new set in
 // a new one. Where the portal is not on the bus or lacks the interface, every chord is refused and
 // `limit` says so. The D-Bus conversation runs on a thread of its own; the session is closed when
@@ -30,6 +31,8 @@ public:
     std::vector<std::optional<std::uint32_t>> hold(const std::vector<HotKeyAction>& actions) override;
     void setHandler(Handler handler) override;
     [[nodiscard]] std::optional<std::string> limit() const override;
+    // From the BindShortcuts answer, then each ShortcutsChanged of the session.
+    [[nodiscard]] std::map<std::string, std::string> desktopTriggers() const override;
 
     // Whether the portal offers global shortcuts.
     [[nodiscard]] bool offered() const;

@@ -1,8 +1,8 @@
 #include "Platform/Media/BGRAPixelBuffer.hpp"
 
 #include "Platform/Media/PixelBufferPool.hpp"
+#include "Platform/Media/VideoColour.hpp"
 
-#include <libyuv/convert_from_argb.h>
 
 #include <algorithm>
 #include <cstring>
@@ -149,9 +149,8 @@ PixelBufferRef BGRAPixelBuffer::videoPlanes(const std::uint8_t* bgra, std::size_
         if (!layout || !(buffer = PixelBuffer::allocate(*layout, /*shareable=*/false)))
             return nullptr;
     }
-    if (libyuv::ARGBToNV12(bgra, static_cast<int>(bytesPerRow), buffer->plane(0), static_cast<int>(buffer->bytesPerRow(0)),
-            buffer->plane(1), static_cast<int>(buffer->bytesPerRow(1)), width, height)
-        != 0)
+    if (!VideoColour::toNV12(VideoColour::matrixFor(width, height), bgra, static_cast<int>(bytesPerRow), buffer->plane(0),
+            static_cast<int>(buffer->bytesPerRow(0)), buffer->plane(1), static_cast<int>(buffer->bytesPerRow(1)), width, height))
         return nullptr;
     return buffer;
 }

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
+#include <libswscale/swscale.h>
 }
 
 #include <memory>
@@ -44,6 +45,17 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 using BufferPtr = std::unique_ptr<AVBufferRef, BufferUnref>;
 using InputPtr = std::unique_ptr<AVFormatContext, InputCloser>;
 using OutputPtr = std::unique_ptr<AVFormatContext, OutputCloser>;
+
+// A scaler that turns the frame into RGB reads it with the matrix it was tagged with: BT.709 when
+// so tagged (the studio's own high-definition files), else FFmpeg's default BT.601.
+inline void readWithFrameColours(SwsContext* scaler, const AVFrame& frame)
+{
+    if (frame.colorspace != AVCOL_SPC_BT709)
+        return;
+    const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
+    const int fullRange = frame.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+    sws_setColorspaceDetails(scaler, coefficients, fullRange, coefficients, 1, 0, 1 << 16, 1 << 16);
+}
 
 // FFmpeg's sentence for an error code ("No space left on device").
 inline std::string errorText(int error)

@@ -1,6 +1,7 @@
 #include "Platform/Media/FFmpegVideoEncoder.hpp"
 
 #include "Platform/Media/FFmpegDetail.hpp"
+#include "Platform/Media/VideoColour.hpp"
 
 extern "C" {
 #include <libavutil/hwcontext.h>
@@ -8,7 +9,6 @@ extern "C" {
 }
 
 #include <libyuv/convert.h>
-#include <libyuv/convert_from_argb.h>
 #include <libyuv/planar_functions.h>
 
 #include <fmt/format.h>
@@ -60,20 +60,6 @@ int usableProcessors()
 bool fewProcessors(const VideoEncoderSettings& settings)
 {
     return settings.live && usableProcessors() <= 2;
-}
-
-int encoderThreads(const VideoEncoderSettings& settings)
-{
-    return fewProcessors(settings) ? 1 : std::clamp(usableProcessors(), 1, 4);
-}
-
-// On two processors or fewer, veryfast's analysis takes more than the machine has beside the
-// capture and the compositing: a 1080p frame of a plain screen costs it 16 ms, ultrafast 7 ms,
-// and a program movie with a screen's and a camera's own files at 30 frames a second fell behind
-// real time on two processors. The bit rate is the same; the pictures are a little coarser.
-const char* x264Preset(const VideoEncoderSettings& settings)
-{
-    return fewProcessors(settings) ? "ultrafast" : "veryfast";
 }
 
 // The threads of this process, by id.
@@ -140,7 +126,13 @@ CodecContextPtr baseContext(const AVCodec* codec, const VideoEncoderSettings& se
     context->max_b_frames = 0;
     context->gop_size = static_cast<int>(keyInterval * settings.framesPerSecond);
     context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    context->thread_count = encoderThreads(settings);
+    context->thread_count = FFmpegVideoEncoder::threadCount(settings);
+    // Tagged with the matrix the pixels are converted with, so every player decodes the same colours.
+    const int colour = VideoColour::codePoint(VideoColour::matrixFor(settings.width, settings.height));
+    context->color_primaries = static_cast<AVColorPrimaries>(colour);
+    context->color_trc = static_cast<AVColorTransferCharacteristic>(colour);
+    context->colorspace = static_cast<AVColorSpace>(colour);
+    context->color_range = AVCOL_RANGE_MPEG;
     return context;
 }
 
@@ -310,14 +302,15 @@ private:
                 software->linesize[2], width, height);
             return software;
         }
+        const ColourMatrix matrix = VideoColour::matrixFor(width, height);
         if (nv12) {
-            libyuv::ARGBToNV12(bgra, stride, software->data[0], software->linesize[0], software->data[1],
+            VideoColour::toNV12(matrix, bgra, stride, software->data[0], software->linesize[0], software->data[1],
                 software->linesize[1], width, height);
             if (m_frames)
                 return upload(std::move(software));
             return software;
         }
-        libyuv::ARGBToI420(bgra, stride, software->data[0], software->linesize[0], software->data[1],
+        VideoColour::toI420(matrix, bgra, stride, software->data[0], software->linesize[0], software->data[1],
             software->linesize[1], software->data[2], software->linesize[2], width, height);
         return software;
     }
@@ -454,6 +447,20 @@ BufferPtr renderDevice()
 
 } // namespace
 
+int FFmpegVideoEncoder::threadCount(const VideoEncoderSettings& settings)
+{
+    return fewProcessors(settings) ? 1 : std::clamp(usableProcessors(), 1, 4);
+}
+
+// On two processors or fewer, veryfast's analysis takes more than the machine has beside the
+// capture and the compositing: a 1080p frame of a plain screen costs it 16 ms, ultrafast 7 ms,
+// and a program movie with a screen's and a camera's own files at 30 frames a second fell behind
+// real time on two processors. The bit rate is the same; the pictures are a little coarser.
+const char* FFmpegVideoEncoder::x264Preset(const VideoEncoderSettings& settings)
+{
+    return fewProcessors(settings) ? "ultrafast" : "veryfast";
+}
+
 VideoEncoderOpened FFmpegVideoEncoder::openHardware(const VideoEncoderSettings& settings, VideoEncoder::Output output)
 {
     if (!settingsUsable(settings))
@@ -505,7 +512,7 @@ VideoEncoderOpened FFmpegVideoEncoder::openSoftware(const VideoEncoderSettings& 
     // planar 4:2:0 only.
     backend.context->pix_fmt = hevc ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_NV12;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "preset", hevc ? "ultrafast" : x264Preset(settings), 0);
+    av_dict_set(&options, "preset", hevc ? "ultrafast" : FFmpegVideoEncoder::x264Preset(settings), 0);
     av_dict_set(&options, "tune", "zerolatency", 0);
     // A forced key frame starts a closed group, so a player can seek to it.
     av_dict_set(&options, "forced-idr", "1", 0);
@@ -519,7 +526,7 @@ VideoEncoderOpened FFmpegVideoEncoder::openSoftware(const VideoEncoderSettings& 
         av_dict_set(&options, "x265-params",
             (fewProcessors(settings) ? std::string("log-level=error:pools=none:frame-threads=1:ctu=64:min-cu-size=32:rd=1:max-merge=1:"
                                            "merange=8")
-                             : fmt::format("log-level=error:pools={}", encoderThreads(settings)))
+                             : fmt::format("log-level=error:pools={}", FFmpegVideoEncoder::threadCount(settings)))
                 .c_str(),
             0);
     const bool pooled = hevc && !fewProcessors(settings);

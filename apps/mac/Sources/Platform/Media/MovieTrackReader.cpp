@@ -164,6 +164,7 @@ public:
             nullptr, nullptr));
         if (!m_scaler)
             return std::nullopt;
+        detail::readWithFrameColours(m_scaler.get(), *frame);
         m_scaled.resize(static_cast<std::size_t>(scaledWidth) * scaledHeight * 4);
         std::uint8_t* planes[1] = {m_scaled.data()};
         const int strides[1] = {scaledWidth * 4};

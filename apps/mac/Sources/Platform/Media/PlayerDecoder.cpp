@@ -266,11 +266,7 @@ std::shared_ptr<const PlayerFrame> PlayerDecoder::Impl::convert(const AVFrame* f
         AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scaler)
         return nullptr;
-    if (frame->colorspace == AVCOL_SPC_BT709) {
-        const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
-        const int fullRange = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-        sws_setColorspaceDetails(scaler.get(), coefficients, fullRange, coefficients, 1, 0, 1 << 16, 1 << 16);
-    }
+    detail::readWithFrameColours(scaler.get(), *frame);
     auto picture = std::make_shared<PlayerFrame>();
     picture->width = width;
     picture->height = height;

@@ -112,6 +112,7 @@ std::optional<VideoFrameReader::Frame> VideoFrameReader::frame(const std::filesy
         nullptr, nullptr));
     if (!scaler)
         return std::nullopt;
+    detail::readWithFrameColours(scaler.get(), *shown);
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(scaledWidth) * scaledHeight * 4);
     std::uint8_t* planes[1] = {pixels.data()};
     const int strides[1] = {scaledWidth * 4};

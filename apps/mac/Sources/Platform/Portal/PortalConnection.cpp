@@ -4,6 +4,20 @@
 
 namespace ostrel {
 
+namespace {
+
+// What a Response signal's code means, or its absence (`arrived` false).
+PortalResponse::Outcome outcome(bool arrived, std::uint32_t code)
+{
+    constexpr std::uint32_t success = 0;
+    constexpr std::uint32_t dismissed = 1;
+    if (!arrived || code == dismissed)
+        return PortalResponse::Outcome::cancelled;
+    return code == success ? PortalResponse::Outcome::answered : PortalResponse::Outcome::declined;
+}
+
+} // namespace
+
 PortalVariant::~PortalVariant()
 {
     if (m_value)
@@ -39,6 +53,7 @@ std::unique_ptr<PortalConnection> PortalConnection::open(const std::optional<std
     if (!connection)
         return nullptr;
     g_dbus_connection_set_exit_on_close(connection, FALSE);
+    registerHost(connection);
     return std::unique_ptr<PortalConnection>(new PortalConnection(connection));
 }
 
@@ -46,6 +61,22 @@ PortalConnection::~PortalConnection()
 {
     g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
     g_object_unref(m_connection);
+}
+
+// A program outside a sandbox is known to the portal by nothing but its connection; where the
+// portal offers the host registry, the connection names the studio's desktop entry before any other
+// call, so the desktop keys its grants and shortcut bindings to the studio. An older portal answers
+// that it has no such method, and the connection goes on unnamed.
+void PortalConnection::registerHost(GDBusConnection* connection)
+{
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    GError* error = nullptr;
+    const PortalVariant reply(g_dbus_connection_call_sync(connection, busName, objectPath,
+        "org.freedesktop.host.portal.Registry", "Register", g_variant_new("(sa{sv})", desktopEntry, &options), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, &error));
+    if (error)
+        g_error_free(error);
 }
 
 std::string PortalConnection::nextToken()
@@ -111,10 +142,14 @@ PortalResponse PortalConnection::request(GMainContext* context, const char* inte
     while (!answer.arrived && !giveUp() && std::chrono::steady_clock::now() < deadline)
         g_main_context_iteration(context, TRUE);
     g_dbus_connection_signal_unsubscribe(m_connection, subscription);
+    if (!answer.arrived) {
+        const gchar* handle = nullptr;
+        g_variant_get(reply.get(), "(&o)", &handle);
+        closeRequest(handle);
+    }
     PortalResponse response;
     response.results = PortalVariant(answer.results);
-    response.outcome = answer.arrived && answer.code == 0 ? PortalResponse::Outcome::answered
-                                                          : PortalResponse::Outcome::declined;
+    response.outcome = outcome(answer.arrived, answer.code);
     return response;
 }
 
@@ -137,6 +172,13 @@ PortalSession PortalConnection::createSession(GMainContext* context, const char*
             session.outcome = PortalResponse::Outcome::declined;
     }
     return session;
+}
+
+void PortalConnection::closeRequest(const std::string& handle)
+{
+    const PortalVariant reply(g_dbus_connection_call_sync(m_connection, busName, handle.c_str(),
+        "org.freedesktop.portal.Request", "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr,
+        nullptr));
 }
 
 void PortalConnection::closeSession(const std::string& handle)

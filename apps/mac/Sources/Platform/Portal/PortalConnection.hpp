@@ -37,7 +37,9 @@ private:
 };
 
 struct PortalResponse {
-    enum class Outcome { answered, unreachable, declined };
+    // `cancelled`: the person dismissed the desktop's dialog (response 1), or no answer came before
+    // the caller gave up; `declined`: the desktop itself refused (any other response).
+    enum class Outcome { answered, unreachable, cancelled, declined };
     Outcome outcome = Outcome::unreachable;
     // The answer's results (a{sv}) when answered.
     PortalVariant results;
@@ -53,9 +55,12 @@ class PortalConnection {
 public:
     static constexpr const char* busName = "org.freedesktop.portal.Desktop";
     static constexpr const char* objectPath = "/org/freedesktop/portal/desktop";
+    // The studio's desktop entry (ostrel.desktop), as the host registry is told it.
+    static constexpr const char* desktopEntry = "ostrel";
 
     // The bus at `busAddress`, none for this environment's session bus; none when it cannot be
-    // reached.
+    // reached. The connection is registered as the studio's desktop entry where the portal offers
+    // the host registry.
     [[nodiscard]] static std::unique_ptr<PortalConnection> open(const std::optional<std::string>& busAddress);
     ~PortalConnection();
     PortalConnection(const PortalConnection&) = delete;
@@ -69,7 +74,8 @@ public:
     [[nodiscard]] std::optional<std::uint32_t> property(const char* interface, const char* name);
     // Calls `method` of `interface`, whose options carry the handle token `token`, and waits on
     // `context` for its answer, until `giveUp` says so or `limit` has passed (a desktop may show a
-    // dialog first). `parameters` is consumed.
+    // dialog first); a request given up on is closed on the desktop's side (Request.Close), so its
+    // dialog goes. `parameters` is consumed.
     [[nodiscard]] PortalResponse request(GMainContext* context, const char* interface, const char* method,
         const std::string& token, GVariant* parameters, const std::function<bool()>& giveUp,
         std::chrono::steady_clock::duration limit);
@@ -89,7 +95,10 @@ public:
 
 private:
     explicit PortalConnection(GDBusConnection* connection) : m_connection(connection) {}
+    static void registerHost(GDBusConnection* connection);
     [[nodiscard]] std::string requestPath(const std::string& token) const;
+    // Withdraws a request the desktop has not answered (its dialog closes); not waited for beyond the call.
+    void closeRequest(const std::string& handle);
 
     GDBusConnection* m_connection;
     unsigned m_tokens = 0;

@@ -101,13 +101,14 @@ public:
 
     // Another source in the catalogue is another cast: the running one closes and the desktop is
     // asked for the new one. The choice the running cast was kept under counts as its own source.
+    // A cast that was lost opens again for any source, the same one too (with its kept token).
     void updateContentFilter(const ScreenContentFilter& filter) override
     {
         bool switched = false;
         {
             const std::lock_guard lock(m_mutex);
             switched = m_thread.joinable()
-                && (filter.kind != m_kind
+                && (m_lost || filter.kind != m_kind
                     || std::find(m_castIDs.begin(), m_castIDs.end(), ScreenCastChoices::sourceID(filter)) == m_castIDs.end());
             m_filter = filter;
         }
@@ -248,7 +249,8 @@ private:
             } else if (newest
                 && (repeated || newest->width() != configuration.width || newest->height() != configuration.height)) {
                 copied = m_fitter.fit(newest->plane(0), newest->width(), newest->height(), newest->bytesPerRow(0),
-                    configuration, ScreenFrameFitter::Alpha::kept, 1);
+                    configuration,
+                    newest->alphaUndefined() ? ScreenFrameFitter::Alpha::undefined : ScreenFrameFitter::Alpha::kept, 1);
                 if (copied)
                     copied->setCapturedAt(repeated ? std::optional(tick) : newest->capturedAt());
             }

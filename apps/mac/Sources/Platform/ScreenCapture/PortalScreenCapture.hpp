@@ -10,8 +10,10 @@
 // filter names an entry of the Wayland catalogue (PortalShareableContent): the desktop's chooser,
 // or a choice restored from the desktop's restore token, kept with its name in the stored user
 // settings (ScreenCastChoices) so the desktop asks once. A token the desktop refuses is dropped
-// and the desktop asked once more without it. A filter naming another entry while the stream
-// runs closes the cast and opens one for that entry.
+// and the desktop asked once more without it; a person who cancels the desktop's dialog refuses
+// nothing of the token, so the attempt ends and the choice stays. A filter naming another entry
+// while the stream runs closes the cast and opens one for that entry; after a loss, any filter
+// (the same entry too) opens a new cast.
 #pragma once
 
 #include "Platform/ScreenCapture/ScreenCapture.hpp"

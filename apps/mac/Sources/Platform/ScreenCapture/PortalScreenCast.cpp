@@ -1,6 +1,7 @@
 #include "Platform/ScreenCapture/PortalScreenCast.hpp"
 
 #include "Platform/Portal/PortalConnection.hpp"
+#include "Platform/Portal/PortalParentWindow.hpp"
 #include "Platform/ScreenCapture/ScreenCapture.hpp"
 
 #include <gio/gio.h>
@@ -85,9 +86,12 @@ struct PortalScreenCast::Worker {
         PortalResponse response = bus->request(context, screenCastInterface, method, token, parameters,
             [this] { return closedReported.load() || cancel.stop_requested(); }, answerLimit);
         // The session exists, so the portal is there: with a token offered, an error is the
-        // portal rejecting the token (one it cannot read fails the call).
+        // portal rejecting the token (one it cannot read fails the call). A cancel is the person's
+        // answer, not the token's: the attempt ends and the choice stays.
         if (response.outcome == PortalResponse::Outcome::unreachable && !offeredToken)
             throw ScreenCaptureError(noPortalText);
+        if (response.outcome == PortalResponse::Outcome::cancelled)
+            throw ScreenCaptureError(declinedText);
         if (response.outcome != PortalResponse::Outcome::answered)
             refuse();
         return response;
@@ -140,7 +144,7 @@ struct PortalScreenCast::Worker {
             [this] { return closedReported.load() || cancel.stop_requested(); }, answerLimit);
         if (created.outcome == PortalResponse::Outcome::unreachable)
             throw ScreenCaptureError(noPortalText);
-        if (created.outcome == PortalResponse::Outcome::declined)
+        if (created.outcome != PortalResponse::Outcome::answered)
             throw ScreenCaptureError(declinedText);
         sessionHandle = created.handle;
         watchSession();
@@ -166,7 +170,10 @@ struct PortalScreenCast::Worker {
         token = bus->nextToken();
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
         g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-        const PortalResponse started = request("Start", token, g_variant_new("(osa{sv})", sessionHandle.c_str(), "", &options));
+        // The desktop's dialog sits over the studio's window.
+        const std::string parent = PortalParentWindow::await();
+        const PortalResponse started
+            = request("Start", token, g_variant_new("(osa{sv})", sessionHandle.c_str(), parent.c_str(), &options));
         GVariant* streams = g_variant_lookup_value(started.results.get(), "streams", G_VARIANT_TYPE("a(ua{sv})"));
         const PortalVariant streamList(streams);
         if (!streams || g_variant_n_children(streams) == 0)

@@ -31,7 +31,8 @@ struct PortalScreenCastRequest {
 };
 
 // The desktop refused to share again what a restore token named (its Start failed or shared
-// nothing): the token is spent or unknown, and the source must be chosen anew.
+// nothing): the token is spent or unknown, and the source must be chosen anew. A person who
+// cancels the desktop's dialog refuses nothing of the token: that is a ScreenCaptureError.
 class PortalScreenCastRefused : public ScreenCaptureError {
 public:
     using ScreenCaptureError::ScreenCaptureError;
@@ -42,7 +43,7 @@ public:
     // Blocks until the desktop shared a source; throws ScreenCaptureError with the sentence why
     // not (no portal, the person declined, the desktop failed, or `cancel` was asked while the
     // desktop's chooser was still open); PortalScreenCastRefused when the request carried a
-    // restore token and the desktop shared nothing.
+    // restore token and the desktop refused it or shared nothing.
     PortalScreenCast(const PortalScreenCastRequest& request, std::function<void()> onClosed,
         std::stop_token cancel = {});
     ~PortalScreenCast();

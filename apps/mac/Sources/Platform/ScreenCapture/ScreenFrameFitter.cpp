@@ -39,11 +39,10 @@ PixelBufferRef ScreenFrameFitter::fit(const std::uint8_t* picture, int pictureWi
         static_cast<void>(PixelImage::fillBGRA(buffer->plane(0), width, height, stride, {0, 0, 0, 0xFF}));
     std::uint8_t* target = buffer->plane(0) + static_cast<std::size_t>((height - fittedHeight) / 2) * stride
         + static_cast<std::size_t>((width - fittedWidth) / 2) * 4;
+    // A picture whose fourth bytes are undefined leaves them so, and the frame says it: its
+    // reader makes it opaque in the copy it takes anyway, so no pass of its own is spent on it here.
+    buffer->setAlphaUndefined(alpha == Alpha::undefined);
     if (fittedWidth == pictureWidth && fittedHeight == pictureHeight) {
-        if (alpha == Alpha::undefined) {
-            PixelImage::copyOpaqueBGRA(picture, pictureBytesPerRow, target, stride, fittedWidth, fittedHeight);
-            return buffer;
-        }
         for (int row = 0; row < fittedHeight; ++row)
             std::memcpy(target + row * stride, picture + static_cast<std::size_t>(row) * pictureBytesPerRow,
                 static_cast<std::size_t>(fittedWidth) * 4);
@@ -52,8 +51,6 @@ PixelBufferRef ScreenFrameFitter::fit(const std::uint8_t* picture, int pictureWi
     if (!PixelImage::scaleBGRA(picture, pictureWidth, pictureHeight, pictureBytesPerRow, target, fittedWidth,
             fittedHeight, stride))
         return nullptr;
-    if (alpha == Alpha::undefined)
-        PixelImage::copyOpaqueBGRA(target, stride, target, stride, fittedWidth, fittedHeight);
     return buffer;
 }
 

@@ -15,7 +15,8 @@ class PixelBufferPool;
 
 class ScreenFrameFitter {
 public:
-    // Whether the picture's fourth byte is its alpha or undefined (then the frame is made opaque).
+    // Whether the picture's fourth byte is its alpha or undefined (then so is the frame's, and the
+    // frame says so: PixelBuffer::alphaUndefined()).
     enum class Alpha { kept, undefined };
 
     // Null when the outputs still hold `queueDepth` frames (and the caller `kept` more of its own)

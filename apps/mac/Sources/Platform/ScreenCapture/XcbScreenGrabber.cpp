@@ -340,10 +340,11 @@ bool XcbScreenGrabber::copyDrawable(std::uint32_t drawable, const ScreenArea& ar
     return true;
 }
 
-void XcbScreenGrabber::paintBackground(const ScreenArea& region, const std::vector<StackedWindow>& stack)
+void XcbScreenGrabber::paintBackground(const ScreenArea& region, const std::vector<StackedWindow>& stack,
+    const std::vector<ScreenArea>& composed, const ScreenArea& keptOut)
 {
     if (!paintRootPixmap(region))
-        paintRootColour(region, stack);
+        paintRootColour(region, stack, composed, keptOut);
 }
 
 bool XcbScreenGrabber::paintRootPixmap(const ScreenArea& region)
@@ -380,11 +381,13 @@ bool XcbScreenGrabber::paintRootPixmap(const ScreenArea& region)
     return false;
 }
 
-void XcbScreenGrabber::paintRootColour(const ScreenArea& region, const std::vector<StackedWindow>& stack)
+void XcbScreenGrabber::paintRootColour(const ScreenArea& region, const std::vector<StackedWindow>& stack,
+    const std::vector<ScreenArea>& composed, const ScreenArea& keptOut)
 {
     // X hands out no window's background colour. The screen shows it wherever no window covers
     // the root, so those pixels come from the screen as they are, and the colour seen most there
-    // fills the rest, beneath the windows; a desktop wholly covered keeps the colour seen last.
+    // fills what lay beneath the windows kept out; a desktop wholly covered keeps the colour seen
+    // last. The composed windows paint their own places, so nothing is filled there first.
     m_coverage.reset(region.width, region.height);
     for (const StackedWindow& window : stack) {
         for (const ScreenArea& part : window.parts)
@@ -393,30 +396,32 @@ void XcbScreenGrabber::paintRootColour(const ScreenArea& region, const std::vect
     std::vector<CoverageMask::Run> bare = m_coverage.bareRuns();
     const ScreenArea read {0, bare.empty() ? 0 : bare.front().y, region.width,
         bare.empty() ? 0 : bare.back().y + 1 - bare.front().y};
-    // The rows that hold bare pixels are read straight onto the canvas; the colour then goes only
-    // where no bare run lies (the runs come row by row, left to right), so each pixel is written once.
+    // The rows that hold bare pixels are read straight onto the canvas.
     const std::size_t rowBytes = static_cast<std::size_t>(m_canvasWidth) * 4;
     const std::size_t offset = static_cast<std::size_t>(read.y) * rowBytes;
-    if (!bare.empty() && !readInto(m_canvas, offset, m_root, {region.x, region.y + read.y, read.width, read.height}))
-        bare.clear();
+    if (!bare.empty() && !readInto(m_canvas, offset, m_root, {region.x, region.y + read.y, read.width, read.height})) {
+        // Nothing of the desktop could be read: its colour goes everywhere, beneath every window.
+        static_cast<void>(PixelImage::fillBGRA(m_canvas.bytes, m_canvasWidth, m_canvasHeight, rowBytes, m_rootColour));
+        return;
+    }
     if (!bare.empty())
         m_rootColour = mostSeenColour(m_canvas.bytes + offset, read, bare);
-    const auto fill = [&](int y, int from, int to) {
-        if (to > from)
-            static_cast<void>(PixelImage::fillBGRA(m_canvas.bytes + static_cast<std::size_t>(y) * rowBytes
-                    + static_cast<std::size_t>(from) * 4,
-                to - from, 1, rowBytes, m_rootColour));
+    // Worked out over the kept-out windows' bounds only, which are mostly far smaller than the canvas.
+    if (keptOut.width <= 0 || keptOut.height <= 0)
+        return;
+    const auto within = [&keptOut](const ScreenArea& area) {
+        return ScreenArea {area.x - keptOut.x, area.y - keptOut.y, area.width, area.height};
     };
-    int y = 0;
-    int x = 0;
-    for (const CoverageMask::Run& run : bare) {
-        for (; y < run.y; ++y, x = 0)
-            fill(y, x, m_canvasWidth);
-        fill(y, x, run.x);
-        x = run.x + run.length;
-    }
-    for (; y < m_canvasHeight; ++y, x = 0)
-        fill(y, x, m_canvasWidth);
+    m_unpainted.reset(keptOut.width, keptOut.height);
+    for (const CoverageMask::Run& run : bare)
+        if (run.y >= keptOut.y && run.y < keptOut.y + keptOut.height)
+            m_unpainted.cover(within({run.x, run.y, run.length, 1}));
+    for (const ScreenArea& part : composed)
+        m_unpainted.cover(within(part));
+    for (const CoverageMask::Run& run : m_unpainted.bareRuns())
+        static_cast<void>(PixelImage::fillBGRA(m_canvas.bytes + static_cast<std::size_t>(run.y + keptOut.y) * rowBytes
+                + static_cast<std::size_t>(run.x + keptOut.x) * 4,
+            run.length, 1, rowBytes, m_rootColour));
 }
 
 std::uint32_t XcbScreenGrabber::clientOf(std::uint32_t frame)
@@ -460,10 +465,18 @@ void XcbScreenGrabber::composeDisplay(const ScreenContentFilter& filter, const S
     const std::vector<StackedWindow>& stack)
 {
     ensureRedirected();
-    paintBackground(region, stack);
     m_composed.clear();
     std::map<std::uint32_t, std::int32_t> seen;
     std::map<std::uint32_t, std::uint32_t> clients;
+    // The windows that go on the canvas, bottom first, with their parts on it.
+    struct Composed {
+        const StackedWindow* window;
+        std::vector<ScreenArea> parts;
+        ScreenArea bounds;
+    };
+    std::vector<Composed> composed;
+    std::vector<ScreenArea> painted;
+    ScreenArea keptOut;
     for (const StackedWindow& shown : stack) {
         const xcb_window_t window = shown.window;
         const auto known = m_clients.find(window);
@@ -477,27 +490,48 @@ void XcbScreenGrabber::composeDisplay(const ScreenContentFilter& filter, const S
         const bool excepted = filter.exceptedWindowIDs.count(window) != 0 || filter.exceptedWindowIDs.count(client) != 0;
         const bool excluded = filter.excludedWindowIDs.count(window) != 0 || filter.excludedWindowIDs.count(client) != 0
             || (processID >= 0 && filter.excludedProcessIDs.count(processID) != 0 && !excepted);
-        if (excluded)
+        if (excluded) {
+            for (const ScreenArea& part : shown.parts) {
+                const ScreenArea onCanvas = intersection({part.x - region.x, part.y - region.y, part.width, part.height},
+                    {0, 0, region.width, region.height});
+                if (onCanvas.width > 0)
+                    keptOut = keptOut.width == 0 ? onCanvas : enclosing(keptOut, onCanvas);
+            }
             continue;
+        }
         m_composed.insert(window);
         // One read of the parts' bounds on the display; only the parts go on the canvas.
-        std::vector<ScreenArea> parts;
-        ScreenArea bounds;
+        Composed entry {&shown, {}, {}};
         for (const ScreenArea& part : shown.parts) {
             const ScreenArea onCanvas = intersection({part.x - region.x, part.y - region.y, part.width, part.height},
                 {0, 0, region.width, region.height});
             if (onCanvas.width == 0)
                 continue;
-            bounds = parts.empty() ? onCanvas : enclosing(bounds, onCanvas);
-            parts.push_back(onCanvas);
+            entry.bounds = entry.parts.empty() ? onCanvas : enclosing(entry.bounds, onCanvas);
+            entry.parts.push_back(onCanvas);
         }
-        if (parts.empty())
+        if (entry.parts.empty())
             continue;
+        painted.insert(painted.end(), entry.parts.begin(), entry.parts.end());
+        composed.push_back(std::move(entry));
+    }
+    paintBackground(region, stack, painted, keptOut);
+    for (const Composed& entry : composed) {
+        const StackedWindow& shown = *entry.window;
+        const ScreenArea& bounds = entry.bounds;
         const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-        xcb_composite_name_window_pixmap(m_connection, window, pixmap);
-        if (readDrawable(pixmap, {bounds.x + region.x - shown.x, bounds.y + region.y - shown.y, bounds.width, bounds.height})) {
-            for (const ScreenArea& part : parts)
+        xcb_composite_name_window_pixmap(m_connection, shown.window, pixmap);
+        const bool read = readDrawable(pixmap, {bounds.x + region.x - shown.x, bounds.y + region.y - shown.y, bounds.width, bounds.height});
+        for (const ScreenArea& part : entry.parts) {
+            if (read) {
                 placeRead(bounds, part);
+                continue;
+            }
+            // Nothing was filled beneath it: a window that could not be read shows the desktop's colour.
+            const std::size_t rowBytes = static_cast<std::size_t>(m_canvasWidth) * 4;
+            static_cast<void>(PixelImage::fillBGRA(m_canvas.bytes + static_cast<std::size_t>(part.y) * rowBytes
+                    + static_cast<std::size_t>(part.x) * 4,
+                part.width, part.height, rowBytes, m_rootColour));
         }
         xcb_free_pixmap(m_connection, pixmap);
     }

@@ -90,9 +90,14 @@ private:
     [[nodiscard]] PixelBufferRef sameFrameAgain(const ScreenCaptureConfiguration& configuration);
     [[nodiscard]] bool pointerMoved();
     [[nodiscard]] bool captureWindow(std::uint32_t windowID, ScreenArea& region);
-    void paintBackground(const ScreenArea& region, const std::vector<StackedWindow>& stack);
+    // The desktop beneath the windows. `composed` (on the canvas) is what the composed windows
+    // paint over afterwards, and `keptOut` encloses the windows kept out: the desktop's colour
+    // goes only there, where neither the composed windows nor the bare desktop are.
+    void paintBackground(const ScreenArea& region, const std::vector<StackedWindow>& stack,
+        const std::vector<ScreenArea>& composed, const ScreenArea& keptOut);
     [[nodiscard]] bool paintRootPixmap(const ScreenArea& region);
-    void paintRootColour(const ScreenArea& region, const std::vector<StackedWindow>& stack);
+    void paintRootColour(const ScreenArea& region, const std::vector<StackedWindow>& stack,
+        const std::vector<ScreenArea>& composed, const ScreenArea& keptOut);
     void drawPointer(const ScreenArea& region);
     [[nodiscard]] std::int32_t processOf(std::uint32_t window);
     [[nodiscard]] std::uint32_t clientOf(std::uint32_t frame);
@@ -109,6 +114,7 @@ private:
     std::array<std::uint32_t, 2> m_rootPixmapAtoms {}; // the wallpaper setters' two names
     bool m_hasShapes = false;
     CoverageMask m_coverage;
+    CoverageMask m_unpainted; // within the kept-out windows: what neither the bare desktop nor a composed window paints
     // The root's background colour as last seen where no window covered it, in BGRA order.
     std::array<std::uint8_t, 4> m_rootColour {0, 0, 0, 0xFF};
     // The picture being composed, itself shared with the server: a read of the whole width lands

@@ -1,6 +1,9 @@
 #include "Platform/VirtualCamera/PixelTransfer.hpp"
 
 #include "Platform/Media/PixelBuffer.hpp"
+#include "Platform/Media/VideoColour.hpp"
+
+#include <libyuv/convert_argb.h>
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -34,6 +37,23 @@ int PixelTransfer::transferImage(const PixelBuffer& from, PixelBuffer& to)
     if (source == AV_PIX_FMT_NONE || destination == AV_PIX_FMT_NONE || from.width() != to.width()
         || from.height() != to.height())
         return -1;
+    // Both ways at once with libyuv's and our own SIMD rows where the sides are even, as they
+    // are for every camera size; the scaler is kept for the rest.
+    const int width = from.width();
+    const int height = from.height();
+    if (width % 2 == 0 && height % 2 == 0 && source != destination) {
+        const auto stride = [](const PixelBuffer& buffer, int plane) { return static_cast<int>(buffer.bytesPerRow(plane)); };
+        if (source == AV_PIX_FMT_BGRA)
+            return VideoColour::toNV12(ColourMatrix::bt709, from.plane(0), stride(from, 0), to.plane(0), stride(to, 0),
+                       to.plane(1), stride(to, 1), width, height)
+                ? 0
+                : -2;
+        return libyuv::NV12ToARGBMatrix(from.plane(0), stride(from, 0), from.plane(1), stride(from, 1), to.plane(0),
+                   stride(to, 0), &libyuv::kYuvH709Constants, width, height)
+                == 0
+            ? 0
+            : -2;
+    }
     m_context = sws_getCachedContext(m_context, from.width(), from.height(), source, to.width(), to.height(),
         destination, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
     if (!m_context)

@@ -58,6 +58,20 @@ AppMenuState studio()
     return state;
 }
 
+TEST(AppMenuTests, TheDisplaysMenuListsThePickersEntriesWithTheCurrentOneTicked)
+{
+    AppMenuState state = studio();
+    state.displays = {{0xFFFFFFF0u, "Display chosen on the desktop", false}, {7, "Display 1920 × 1080", true}};
+    const std::vector<AppMenuGroup> groups = AppMenu::groups(state);
+    const AppMenuGroup& displays = group(groups, "displays");
+    ASSERT_EQ(displays.items.size(), 3u);
+    EXPECT_EQ(displays.items[0].id, "display-home");
+    EXPECT_EQ(displays.items[1].id, "display-4294967280");
+    EXPECT_EQ(displays.items[1].label, "Display chosen on the desktop");
+    EXPECT_EQ(displays.items[2].label, "Display 1920 × 1080");
+    EXPECT_THAT(currentIDs(displays), ElementsAre("display-7"));
+}
+
 TEST(AppMenuTests, IdleStudioGivesSevenGroupsWithTheirKeys)
 {
     const auto groups = AppMenu::groups(studio());

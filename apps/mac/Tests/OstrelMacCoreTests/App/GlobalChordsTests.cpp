@@ -18,8 +18,12 @@ TEST(GlobalChordsTests, KeyNamesBecomeKeysyms)
     const std::pair<const char*, std::optional<std::uint32_t>> cases[] = {
         {"A", 0x61}, {"r", 0x72}, {"KeyR", 0x72}, {"Digit1", 0x31}, {"1", 0x31}, {"0", 0x30}, {"`", 0x60},
         {"\\", 0x5c}, {"=", 0x3d}, {"Space", 0x20}, {"F1", 0xffbe}, {"F5", 0xffc2}, {"F12", 0xffc9},
-        {"space", std::nullopt}, {"F13", std::nullopt}, {"ArrowLeft", std::nullopt}, {"Keyr", 0x72},
-        {"", std::nullopt}, {"é", std::nullopt},
+        {"space", std::nullopt}, {"F13", std::nullopt}, {"Keyr", 0x72}, {"", std::nullopt}, {"é", std::nullopt},
+        // The keys beyond the printable ones that the shortcut editor takes.
+        {"Return", 0xff0d}, {"Enter", 0xff0d}, {"Tab", 0xff09}, {"Escape", 0xff1b}, {"Backspace", 0xff08},
+        {"Delete", 0xffff}, {"Insert", 0xff63}, {"Home", 0xff50}, {"End", 0xff57}, {"PageUp", 0xff55},
+        {"PageDown", 0xff56}, {"ArrowLeft", 0xff51}, {"ArrowUp", 0xff52}, {"ArrowRight", 0xff53}, {"ArrowDown", 0xff54},
+        {"Left", std::nullopt}, {"return", std::nullopt},
     };
     for (const auto& [name, code] : cases) {
         SCOPED_TRACE(name);
@@ -35,7 +39,7 @@ TEST(GlobalChordsTests, ParsesTrimmedPiecesAndNeedsAModifier)
         GlobalChords::parse("CommandOrControl+Shift+1", "x"));
     EXPECT_FALSE(GlobalChords::parse("R", "record"));
     EXPECT_FALSE(GlobalChords::parse("Shift+H", "hide"));
-    EXPECT_FALSE(GlobalChords::parse("Ctrl+ArrowLeft", "hide"));
+    EXPECT_EQ(GlobalChords::parse("Ctrl+ArrowLeft", "hide"), chord("hide", 0xff51, false, true, false, false));
     EXPECT_FALSE(GlobalChords::parse(" + ", "hide"));
 }
 

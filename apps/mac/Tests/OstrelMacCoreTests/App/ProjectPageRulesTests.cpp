@@ -1,6 +1,6 @@
 // The project page's rules over resolved sources and the stored list in the test's home: the
 // lock, the counts and tags, the add and change menus at the limits, the preview identity, and the
-// seeding load and the edit that must leave a damaged list byte for byte.
+// seeding load, which seeds a damaged list afresh and keeps its bytes beside it.
 #include "App/ProjectPageRules.hpp"
 
 #include "Support/FakeFileManager.hpp"
@@ -193,20 +193,34 @@ TEST(ProjectPageRules, ASeedThatCannotBeSavedSaysWhyAndIsTriedAgain)
     EXPECT_TRUE(ProjectSourceList::load(home(), files).seeded);
 }
 
-TEST(ProjectPageRules, ADamagedListIsNeverSeededOverOrReplaced)
+TEST(ProjectPageRules, ADamagedListIsSeededAndSavedOverWithItsBytesKeptBeside)
 {
     FakeFileManager files;
     const std::string damaged = R"({"picks": [{"id": "a", "kind": "display"}], "seeded": true})";
     testing::writeText(ProjectSourceList::file(home()), damaged);
 
     const auto loaded = ProjectPageRules::loadSources(home(), files, {studioCamera()});
-    EXPECT_TRUE(loaded.list.picks.empty());
-    EXPECT_EQ(loaded.note, "project-sources.json is damaged and was not replaced");
+    EXPECT_EQ(loaded.list.picks.size(), 1u) << "seeded from the studio";
+    EXPECT_EQ(loaded.note, "");
+    EXPECT_EQ(ProjectSourceList::load(home(), files), loaded.list);
+    EXPECT_EQ(testing::readText(ProjectSourceList::damagedCopy(home())), damaged);
 
     const auto edited = ProjectPageRules::editSources(loaded.list, home(), files,
-        [](ProjectSourceList& list) { return list.add(ProjectSourceKind::camera, "cam1", "Front camera"); });
-    EXPECT_FALSE(edited.list);
-    EXPECT_EQ(edited.note, "project-sources.json is damaged and was not replaced");
+        [](ProjectSourceList& list) { return list.add(ProjectSourceKind::microphone, "mic1", "USB mic"); });
+    ASSERT_TRUE(edited.list);
+    EXPECT_EQ(edited.note, "");
+    EXPECT_EQ(ProjectSourceList::load(home(), files).picks.size(), 2u);
+}
+
+TEST(ProjectPageRules, ADamagedListWhoseCopyCannotBeKeptIsLeftAsItIs)
+{
+    FakeFileManager files;
+    files.fail(FileOperation::copy);
+    const std::string damaged = "{\"picks\": [";
+    testing::writeText(ProjectSourceList::file(home()), damaged);
+    const auto loaded = ProjectPageRules::loadSources(home(), files, {studioCamera()});
+    ASSERT_TRUE(loaded.note);
+    EXPECT_NE(*loaded.note, "");
     EXPECT_EQ(testing::readText(ProjectSourceList::file(home())), damaged);
 }
 

@@ -81,6 +81,9 @@ TEST(SourceCardsTests, CardsNameTheirInputsAndSpeakThem)
 {
     EXPECT_EQ(SourceCards::micKind(true), "Mic · NR");
     EXPECT_EQ(SourceCards::micKind(false), "Mic");
+    EXPECT_TRUE(SourceCards::cameraDrawn(true, 1280));
+    EXPECT_FALSE(SourceCards::cameraDrawn(true, 0)) << "asked for, but no camera found";
+    EXPECT_FALSE(SourceCards::cameraDrawn(false, 1280));
     EXPECT_EQ(SourceCards::cameraName(false, "FaceTime"), "Off");
     EXPECT_EQ(SourceCards::cameraName(true, "Camera"), "Camera");
     EXPECT_EQ(SourceCards::micName(std::nullopt), "None");

@@ -3,6 +3,8 @@
 #include "Capture/CameraMicIdentity.hpp"
 #include "Capture/CameraMicSink.hpp"
 
+#include "Live/ProgramWatch.hpp"
+
 #include "CaptureFeedRig.hpp"
 
 #include <gmock/gmock.h>
@@ -303,6 +305,34 @@ TEST(CameraMicIdentity, TrimsIdsAndLabelsAndGivesNothingUntilBound)
     identity.bind("\tFaceTime ", "");
     EXPECT_EQ(identity.current(), (CameraMicIdentity::Current {"usb-Cam", "FaceTime", "default", "Microphone"}));
     EXPECT_EQ(CameraMicIdentity::deviceID(std::nullopt), "default");
+}
+
+TEST(CameraMicFeed, ALiveProgramWatchFollowsTheMicrophoneTheFeedGainsAndLoses)
+{
+    // Live with no microphone: the watch says so.
+    CaptureFeedRig rig;
+    const auto feed = makeFeed(rig);
+    feed->use(std::nullopt, std::nullopt, rig.compositor, rig.preview);
+    rig.settle();
+    ASSERT_EQ(feed->microphoneName(), std::nullopt);
+    auto watch = std::make_shared<ProgramWatch>();
+    watch->start(false);
+    watch->followMicrophone(microphoneChoice(feed), rig.main);
+    EXPECT_TRUE(watch->health().noMicrophone);
+
+    // A microphone is plugged in and picked up while live: the alert goes.
+    plugInDefaults(rig);
+    feed->use(std::nullopt, std::nullopt, rig.compositor, rig.preview);
+    rig.settle();
+    ASSERT_EQ(feed->microphoneName(), "USB Mic");
+    EXPECT_FALSE(watch->health().noMicrophone);
+
+    // And it comes back when the feed loses its microphone again (one chosen that is unplugged).
+    feed->use(std::nullopt, std::string("alsa_input.gone"), rig.compositor, rig.preview);
+    rig.settle();
+    ASSERT_EQ(feed->microphoneName(), std::nullopt);
+    EXPECT_TRUE(watch->health().noMicrophone);
+    watch->stop();
 }
 
 } // namespace

@@ -581,6 +581,36 @@ TEST(DisplayPreview, PlatformStopIsShownUnlessThePictureIsHeld)
     EXPECT_EQ(held.preview->status(), "That window is gone.");
 }
 
+// A lost stream leaves no frozen picture, and stays lost through the refreshes of settings and
+// delivery (a record press among them); picking the same entry again opens a new one.
+TEST(DisplayPreview, ALostStreamStaysLostUntilItsEntryIsPickedAgain)
+{
+    Studio studio;
+    studio.preview->start();
+    studio.timer.advance(std::chrono::seconds(1));
+    studio.stream()->emitFrame(frame(960, 540));
+    studio.deliver();
+    ASSERT_TRUE(studio.preview->image());
+    studio.stream()->emitStop("The display is not available.");
+    studio.main.drain();
+    EXPECT_FALSE(studio.preview->image()) << "the last picture goes";
+    EXPECT_EQ(studio.preview->streamStopped(), std::optional<std::string>("The display is not available."));
+
+    const std::size_t made = studio.capture.streams().size();
+    studio.preview->engageCaptureDelivery();
+    studio.main.drain();
+    EXPECT_EQ(studio.capture.streams().size(), made);
+    EXPECT_TRUE(studio.preview->streamStopped().has_value()) << "a delivery refresh does not hide the loss";
+
+    studio.preview->use(studio.preview->choice());
+    ASSERT_EQ(studio.capture.streams().size(), made + 1) << "the same entry picked again opens a new stream";
+    EXPECT_TRUE(studio.stream()->isRunning());
+    EXPECT_FALSE(studio.preview->streamStopped().has_value());
+    ASSERT_TRUE(studio.stream()->emitFrame(frame(960, 540)));
+    studio.deliver();
+    EXPECT_TRUE(studio.preview->image());
+}
+
 TEST(DisplayPreview, FrameRateLineFallsToZeroAndSparesFailures)
 {
     Studio studio;
@@ -680,6 +710,34 @@ TEST(DisplayPreview, IsoTargetsFollowTheSameKeepOut)
     content.displays.clear();
     EXPECT_TRUE(std::holds_alternative<IsoTargetError>(
         DisplayPreview::isoTarget(ProjectSourceKind::systemAudio, "", privacy, content, 1)));
+}
+
+// The shell refreshes the pointer's frame when the window list changes: clicks of a window capture
+// are placed by where the window now stands and on which display.
+TEST(DisplayPreview, PointerFrameFollowsTheChosenWindowAndTheConfiguredPixels)
+{
+    Studio studio;
+    const std::vector<ListedWindow> windows = {{7, "Notes", "Notes", 800, 600, 2000, 100}, {8, "Flat", "Flat", 0, 600, 0, 0}};
+    const std::vector<ListedDisplay> displays = {{1, 0, 0, 1920, 1080, "A", "a"}, {2, 1920, 0, 1920, 1080, "B", "b"}};
+    const std::optional<ClickDisplay> before = studio.compositor->captureFrame();
+    for (const auto& [label, picture] : {std::pair {"a display", CaptureChoice::Picture::display(2)},
+             std::pair {"a window not listed", CaptureChoice::Picture::window(9)},
+             std::pair {"a window without width", CaptureChoice::Picture::window(8)}}) {
+        SCOPED_TRACE(label);
+        studio.preview->refreshPointerFrame(picture, windows, displays);
+        EXPECT_EQ(studio.compositor->captureFrame(), before) << "nothing to follow";
+    }
+
+    EXPECT_EQ(studio.preview->configuredCapturePixels(windows[0], displays), (OutputFrame {800, 600}))
+        << "no delivery configured: the window's own pixels";
+    studio.preview->refreshPointerFrame(CaptureChoice::Picture::window(7), windows, displays);
+    EXPECT_EQ(studio.compositor->captureFrame(), (ClickDisplay {2, 2000, 100, 800, 600, 800, 600}));
+
+    studio.compositor->setCaptureSize(1600, 1200);
+    EXPECT_EQ(studio.preview->configuredCapturePixels(windows[0], displays), (OutputFrame {1600, 1200}));
+    studio.preview->refreshPointerFrame(CaptureChoice::Picture::window(7), windows, {});
+    EXPECT_EQ(studio.compositor->captureFrame(), (ClickDisplay {0, 2000, 100, 800, 600, 1600, 1200}))
+        << "the delivered pixels, and no display when none holds the window";
 }
 
 } // namespace

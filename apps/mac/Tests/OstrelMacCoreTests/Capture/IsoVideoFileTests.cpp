@@ -279,15 +279,5 @@ TEST(IsoVideoFile, ReportsEachWayTheWriterFails)
     EXPECT_EQ(tiny->size(), (std::pair{2, 2}));
 }
 
-TEST(IsoVideoFile, BitRateFollowsTheSizeAndQualityWithinItsBounds)
-{
-    EXPECT_EQ(IsoVideoFile::bitRate(1920, 1080, 30, false), 12'441'600);
-    EXPECT_EQ(IsoVideoFile::bitRate(1920, 1080, 30, true), 18'662'400);
-    EXPECT_EQ(IsoVideoFile::bitRate(1280, 720, 30, false), 6'000'000);
-    EXPECT_EQ(IsoVideoFile::bitRate(3840, 2160, 30, false), 49'766'400);
-    EXPECT_EQ(IsoVideoFile::bitRate(3840, 2160, 30, true), 74'649'600);
-    EXPECT_EQ(IsoVideoFile::bitRate(3840, 2160, 60, true), 80'000'000);
-}
-
 } // namespace
 } // namespace ostrel

@@ -109,7 +109,7 @@ TEST(ProjectSourceList, SavesSortedAndLoadsWhatItSaved)
     EXPECT_EQ(ProjectSourceList::file(home), home / ".ostrel" / "project-sources.json");
 }
 
-TEST(ProjectSourceList, ReadsAnInvalidFileAsEmptyButNeverSavesOverIt)
+TEST(ProjectSourceList, ReadsAnInvalidFileAsEmptyAndSavesOverItKeepingItsBytesBeside)
 {
     const auto home = testing::TestHome::path();
     const nlohmann::json pick = {{"id", "A"}, {"kind", "camera"}, {"deviceID", "a"}, {"label", "A"}};
@@ -139,8 +139,9 @@ TEST(ProjectSourceList, ReadsAnInvalidFileAsEmptyButNeverSavesOverIt)
         EXPECT_EQ(read.list, ProjectSourceList{});
         auto seeded = read.list;
         seeded.seed({{ProjectStudioRole::camera, {"camera-a", Kind::camera, "a", "Cam"}}});
-        EXPECT_EQ(seeded.save(home, FileManager::standard()), "project-sources.json is damaged and was not replaced");
-        EXPECT_EQ(testing::readText(ProjectSourceList::file(home)), bytes);
+        EXPECT_EQ(seeded.save(home, FileManager::standard()), std::nullopt);
+        EXPECT_EQ(testing::readText(ProjectSourceList::damagedCopy(home)), bytes);
+        EXPECT_EQ(ProjectSourceList::load(home, FileManager::standard()), seeded);
     }
     std::filesystem::remove(ProjectSourceList::file(home));
     EXPECT_FALSE(ProjectSourceList::read(home, FileManager::standard()).damaged) << "missing is not damaged";

@@ -362,6 +362,42 @@ TEST_F(SourceBoardTest, SmartScreenChangesLandInTheCatalogAndTheActivePreset)
     EXPECT_EQ(testing::readText(catalog), "{broken");
 }
 
+// Each window's board reads the smart screens of its own preset; a preset without a list, or none
+// active, reads the catalog's.
+TEST_F(SourceBoardTest, TwoWindowsOnTwoPresetsEachRefreshTheirOwnPresetsSmartScreens)
+{
+    const LegacyPaths paths {home};
+    board.setSmartScreen(11, false, {10, 11}, home);
+    const std::vector<std::uint32_t> catalogList {10};
+    ASSERT_EQ(board.smartScreens(), catalogList);
+    (void)StudioPresetEdit::add(paths, "Left", StudioLayout::smart, true, {}, "", {}, {}, std::vector<std::uint32_t> {11},
+        FileManager::standard());
+    (void)StudioPresetEdit::add(paths, "Right", StudioLayout::smart, true, {}, "", {}, {},
+        std::vector<std::uint32_t> {10, 11}, FileManager::standard());
+    const auto list = StudioPresetEdit::add(paths, "Plain", StudioLayout::pip, true, {}, "", {}, {}, std::nullopt,
+        FileManager::standard());
+    ASSERT_EQ(list.presets.size(), 3u);
+    const auto named = [&list](const std::string& name) {
+        return *std::find_if(list.presets.begin(), list.presets.end(),
+            [&name](const StudioPresetRecord& preset) { return preset.name == name; });
+    };
+    SourceBoard other {content, devices, FileManager::standard()};
+    board.showPreset(named("Left"));
+    other.showPreset(named("Right"));
+    for (int pass = 0; pass < 2; ++pass) {
+        board.refresh(home);
+        other.refresh(home);
+        EXPECT_EQ(board.smartScreens(), (std::vector<std::uint32_t> {11}));
+        EXPECT_EQ(other.smartScreens(), (std::vector<std::uint32_t> {10, 11}));
+    }
+    other.showPreset(named("Plain"));
+    other.reloadSmartScreens(home);
+    EXPECT_EQ(other.smartScreens(), catalogList) << "a preset with no list of its own";
+    other.clearPreset();
+    other.reloadSmartScreens(home);
+    EXPECT_EQ(other.smartScreens(), catalogList);
+}
+
 TEST_F(SourceBoardTest, BubbleSettingsAreSavedUnlessRecordingOrDamaged)
 {
     board.setLiveBubble(false, /*recording=*/true, home);

@@ -183,5 +183,26 @@ TEST(BackgroundLibrary, KeepsTheTwoMostRecentPicturesAndForgetsDeletedFiles)
     EXPECT_FALSE(library.decode(id, 320, 180));
 }
 
+TEST(BackgroundLibrary, ServesACachedPictureWithoutReadingTheFileAgain)
+{
+    BackgroundLibrary library(TestHome::path());
+    const std::string id = library.importImage(encoded("still.png", 64, 36));
+    const auto first = library.decode(id, 1280, 720);
+    ASSERT_TRUE(first);
+    // The compositor asks every camera frame: a stand-in the system calls readable but whose
+    // bytes cannot be read shows whether the file is read again.
+    fs::remove(library.directory() / id);
+    fs::create_symlink("/proc/self/mem", library.directory() / id);
+    const auto again = library.decode(id, 1280, 720);
+    ASSERT_TRUE(again) << "the picture came from the cache, not the file";
+    EXPECT_EQ(*again, *first);
+    EXPECT_EQ(library.decodes(), 1);
+    EXPECT_FALSE(library.decode(id, 320, 180)) << "a new size still needs the file";
+
+    fs::remove(library.directory() / id);
+    fs::create_symlink(TestHome::path() / "nowhere.png", library.directory() / id);
+    EXPECT_FALSE(library.decode(id, 1280, 720)) << "a file gone is noticed without reading it";
+}
+
 } // namespace
 } // namespace ostrel

@@ -8,6 +8,8 @@
 #include "Platform/Media/FakeAssetWriter.hpp"
 #include "Platform/PersonSegmentation/FakePersonSegmenter.hpp"
 #include "Platform/Media/PixelBuffer.hpp"
+#include "PixelFixtures.hpp"
+#include "SegmenterScope.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
 
@@ -17,7 +19,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 
 namespace ostrel {
 namespace {
@@ -26,34 +27,11 @@ using testing::TestHome;
 
 PixelBufferRef picture(int width, int height, std::uint8_t value)
 {
-    PixelBufferRef buffer = PixelBuffer::allocate(*PixelLayout::of(pixelFormatBGRA, width, height), false);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = buffer->plane(0) + buffer->bytesPerRow(0) * y;
-        std::memset(row, value, static_cast<std::size_t>(width) * 4);
-        for (int x = 0; x < width; ++x)
-            row[x * 4 + 3] = 255;
-    }
-    return buffer;
+    return testing::greyPicture(width, height, value);
 }
 
-// Installs a segmenter for one test and restores the system one afterwards.
-struct SegmenterScope {
-    explicit SegmenterScope(std::shared_ptr<PersonSegmenter> segmenter) { PersonCutout::useSegmenter(std::move(segmenter)); }
-    ~SegmenterScope()
-    {
-        PersonCutout::drain();
-        PersonCutout::useSegmenter(PersonSegmenter::system());
-    }
-};
-
-std::shared_ptr<FakePersonSegmenter> personInTheMiddle()
-{
-    PersonMask mask {std::vector<std::uint8_t>(16 * 16, 0), 16, 16};
-    for (int y = 4; y < 12; ++y)
-        for (int x = 4; x < 12; ++x)
-            mask.bytes[static_cast<std::size_t>(y * 16 + x)] = 255;
-    return std::make_shared<FakePersonSegmenter>(mask);
-}
+using testing::personInTheMiddle;
+using testing::SegmenterScope;
 
 TEST(CompositorProgram, ComposesWhatIsPresent)
 {

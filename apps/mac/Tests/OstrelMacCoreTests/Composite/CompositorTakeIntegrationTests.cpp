@@ -100,32 +100,6 @@ std::unique_ptr<ChildProcess> playHeardTone()
     return player;
 }
 
-// The movie's frames as (presentation seconds, mean brightness of the picture's top-left quarter,
-// away from the bubble).
-std::vector<std::pair<double, double>> brightness(const fs::path& movie)
-{
-    const ProcessResult result = runProcess({.program = "/usr/bin/ffprobe",
-                                                .arguments = {"-v", "error", "-f", "lavfi", "-i",
-                                                    "movie=" + movie.string() + ",crop=960:540:0:0,signalstats",
-                                                    "-show_entries", "frame=pts_time:frame_tags=lavfi.signalstats.YAVG",
-                                                    "-of", "csv=p=0"}},
-        60s);
-    EXPECT_EQ(result.exit, (ProcessExit {0, false})) << result.error;
-    std::vector<std::pair<double, double>> frames;
-    std::istringstream lines(result.output);
-    for (std::string line; std::getline(lines, line);) {
-        const auto comma = line.find(',');
-        if (comma == std::string::npos)
-            continue;
-        double time = 0;
-        double mean = 0;
-        std::from_chars(line.data(), line.data() + comma, time);
-        std::from_chars(line.data() + comma + 1, line.data() + line.size(), mean);
-        frames.emplace_back(time, mean);
-    }
-    return frames;
-}
-
 // The movie's frame count and span, and the mean brightness of its frames from a little before
 // `milliseconds` on, as "time:mean" pairs, for a flash that cannot be found.
 std::string framesAround(const std::vector<std::pair<double, double>>& frames, double zero, std::uint64_t milliseconds)
@@ -137,20 +111,6 @@ std::string framesAround(const std::vector<std::pair<double, double>>& frames, d
         if (time - zero >= double(milliseconds) / 1000 - 0.2 && time - zero <= double(milliseconds) / 1000 + 0.8)
             text << ' ' << time - zero << ':' << int(mean);
     return text.str();
-}
-
-// The movie's sound, decoded to 48 kHz mono floats from its first sample.
-std::vector<float> decodedSound(const fs::path& movie)
-{
-    ProcessOptions options;
-    options.program = "/usr/bin/ffmpeg";
-    options.arguments = {"-v", "error", "-i", movie.string(), "-map", "0:a:0", "-f", "f32le", "-ac", "1", "-ar", "48000", "-"};
-    options.keptOutputBytes = 64 << 20;
-    const ProcessResult result = runProcess(options, 60s);
-    EXPECT_EQ(result.exit, (ProcessExit {0, false})) << result.error;
-    std::vector<float> samples(result.output.size() / sizeof(float));
-    std::memcpy(samples.data(), result.output.data(), samples.size() * sizeof(float));
-    return samples;
 }
 
 // The studio's capture road on the test services.
@@ -380,8 +340,8 @@ TEST(CompositorTakeRealTime, RecordsFiveSecondsOfScreenBubbleAndMicrophoneInStep
     note(std::abs(probed->duration - 5.0) <= 1.0 / 30, "lasts " + std::to_string(probed->duration) + " s");
     note(std::abs(double(video->packets) - 150) <= 2, std::to_string(video->packets) + " frames");
     // Each flash against its beep: where the movie shows them, against when they really happened.
-    const auto frames = brightness(movie);
-    const std::vector<float> heard = decodedSound(movie);
+    const auto frames = testing::brightness(movie);
+    const std::vector<float> heard = testing::decodedSound(movie);
     ASSERT_FALSE(frames.empty());
     const double zero = frames.front().first;
     // The microphone's tone all through the take, whatever the load: the sound server has it
@@ -508,7 +468,7 @@ TEST(CompositorTakeRealTime, RecordsEverySourceOfAProjectSessionInItsOwnFileBesi
             EXPECT_EQ(stream.sampleRate, 48000);
             EXPECT_EQ(stream.channels, 1);
             // The microphone and the system sound both hear the tone playing into the null sink.
-            const std::vector<float> heard = decodedSound(track.path);
+            const std::vector<float> heard = testing::decodedSound(track.path);
             const double end = stream.startTime + double(heard.size()) / 48000;
             const auto quiet = testing::silences(heard, stream.startTime, stream.startTime + testing::soundOpening, end);
             EXPECT_TRUE(quiet.empty()) << "silent from " << testing::describeSilences(quiet);

@@ -147,5 +147,37 @@ TEST(CutoutMath, ShadowFallsOnlyInTheCrescentBesideTheBubble)
     EXPECT_EQ(canvas[(60 * 120 + 113) * 4 + 3], 255) << "alpha untouched";
 }
 
+// A 5 × 4 picture: a person of alpha 255 in the 3 × 3 block at the left, clear elsewhere. The
+// rim is the person's pixels beside a clear one; the picture's own border is no rim.
+TEST(CutoutMath, RimIsTheSilhouettesInnerEdgeAndBoxesReadIt)
+{
+    constexpr std::int64_t width = 5;
+    constexpr std::int64_t height = 4;
+    Pixels pixels(width * height * 4, 0);
+    for (std::int64_t y = 0; y < 3; ++y)
+        for (std::int64_t x = 0; x < 3; ++x)
+            pixels[static_cast<std::size_t>((y * width + x) * 4 + 3)] = 255;
+    const CutoutLook look = lookWith(0.35, 0.45);
+    const Pixels rim = CutoutMath::rimAlphas(pixels, width, height, look);
+    ASSERT_EQ(rim.size(), static_cast<std::size_t>(width * height));
+    const std::string expected = "..X.."
+                                 "..X.."
+                                 "XXX.."
+                                 ".....";
+    for (std::int64_t y = 0; y < height; ++y) {
+        for (std::int64_t x = 0; x < width; ++x) {
+            SCOPED_TRACE(::testing::Message() << x << "," << y);
+            const bool edge = expected[static_cast<std::size_t>(y * width + x)] == 'X';
+            EXPECT_EQ(rim[static_cast<std::size_t>(y * width + x)], edge ? 255 : 0);
+        }
+    }
+    EXPECT_EQ(CutoutMath::footprintBorder(rim, width, height, 0, 0, 2, 2), (CutoutMath::Footprint {false, 0}))
+        << "the person's inside";
+    EXPECT_EQ(CutoutMath::footprintBorder(rim, width, height, 1, 1, 3, 3), (CutoutMath::Footprint {true, 255}));
+    EXPECT_EQ(CutoutMath::footprintBorder(rim, width, height, -4, -4, 99, 99), (CutoutMath::Footprint {true, 255}))
+        << "a box is clamped into the picture";
+    EXPECT_EQ(CutoutMath::footprintBorder(rim, width, height, 3, 0, 3, 4), (CutoutMath::Footprint {false, 0})) << "empty box";
+}
+
 } // namespace
 } // namespace ostrel

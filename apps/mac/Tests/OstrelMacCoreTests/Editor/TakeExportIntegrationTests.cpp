@@ -5,6 +5,8 @@
 #include "Takes/TimelineDocument.hpp"
 #include "Support/FileManager.hpp"
 
+#include "ColourBars.hpp"
+#include "ProbedMovie.hpp"
 #include "TakeFixtures.hpp"
 #include "TestHome.hpp"
 
@@ -89,6 +91,27 @@ TEST(TakeExportIntegration, AClickZoomIsBurnedIntoThePictureAroundTheClick)
     EXPECT_GE(testing::psnr(zoomed, cropped), 30.0);
     EXPECT_LT(testing::psnr(zoomed, testing::rgbFrame(movie, 5.0)), 20.0);
     EXPECT_GE(testing::psnr(testing::rgbFrame(output, 2.0), testing::rgbFrame(movie, 2.0)), 30.0) << "no zoom far from the click";
+}
+
+TEST(TakeExportIntegration, AnExportKeepsTheColoursOfTheTakeAndItsTags)
+{
+    const auto movie = TestHome::path() / "take.mp4";
+    ASSERT_EQ(testing::writeColourBars(movie, 1280, 720, VideoCodec::h264), "");
+    writeTimeline(movie, {{"clip-1", 0, 400}, {"clip-2", 500, 1000}});
+    const auto plan = probedPlan(movie);
+    ASSERT_EQ(plan.refusal, "");
+    ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::ffmpeg), "");
+
+    const auto output = TestHome::path() / "take-export.mp4";
+    const auto probed = testing::probe(output);
+    ASSERT_TRUE(probed);
+    const auto picture = probed->first("video");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->colourSpace, "bt709");
+    EXPECT_EQ(picture->colourPrimaries, "bt709");
+    EXPECT_EQ(picture->colourTransfer, "bt709");
+    EXPECT_EQ(picture->colourRange, "tv");
+    testing::expectBT709ColourBars(output.string(), 1280, 720);
 }
 
 TEST(TakeExportIntegration, AHungFfprobeIsEndedAtItsLimitAndThePlanSaysTheSizeWasNotRead)

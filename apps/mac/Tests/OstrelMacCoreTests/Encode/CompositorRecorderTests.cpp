@@ -37,14 +37,6 @@ struct Rig {
     FakeAssetWriterRecord record() const { return *writers.record(TestHome::path() / "take.mp4"); }
 };
 
-TEST(CompositorRecorder, BitRatesFollowSizeRateAndQuality)
-{
-    EXPECT_EQ(CompositorRecorder::bitRate(1920, 1080, 30, false), 12'441'600);
-    EXPECT_EQ(CompositorRecorder::bitRate(1920, 1080, 30, true), 18'662'400);
-    EXPECT_EQ(CompositorRecorder::bitRate(640, 360, 30, false), 6'000'000);
-    EXPECT_EQ(CompositorRecorder::bitRate(3840, 2160, 60, true), 80'000'000);
-}
-
 TEST(CompositorRecorder, LetterboxesIntoTheFirstFramesEvenSize)
 {
     // 1281 × 721 into 1280 × 720: scale 720/721, a 1278 × 720 picture at x 0.

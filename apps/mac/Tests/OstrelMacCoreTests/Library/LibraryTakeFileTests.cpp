@@ -49,11 +49,8 @@ TEST(LibraryTakeFile, ChecksThatTheTakeIsAFileInsideTheRecordingFolder)
     }
 }
 
-TEST(LibraryTakeFile, CommandsAndScriptsEscapeThePath)
+TEST(LibraryTakeFile, NamesAMissingRecordingFolder)
 {
-    EXPECT_EQ(LibraryTakeFile::revealCommand("/a/b.mp4"), (std::vector<std::string>{"open", "-R", "/a/b.mp4"}));
-    EXPECT_EQ(LibraryTakeFile::copyScript("/a/b.mp4"), "set the clipboard to (POSIX file \"/a/b.mp4\" as alias)");
-    EXPECT_EQ(LibraryTakeFile::copyScript("/a/\"q\\.mp4"), "set the clipboard to (POSIX file \"/a/\\\"q\\\\.mp4\" as alias)");
     EXPECT_EQ(LibraryTakeFile::message(Problem::folderMissing), "That recording folder is not on disk.");
 }
 

@@ -82,7 +82,7 @@ TEST(FFmpegPipeIntegration, StalledEncoderStopsWithinTwoSecondsAndIsReaped)
 {
     const auto program = fakeFFmpeg("stalls", "echo $$ > \"$0.pid\"; exec sleep 30");
     auto session = std::make_shared<PublishSession>(program, std::vector<std::string>{}, 640, 360, std::nullopt, 0.5, 1.0 / 30,
-        nullptr, nullptr, [](const std::string& path, const std::vector<std::string>& arguments) { return Publisher::ffmpegPipe(path, arguments); });
+        Clock::system(), nullptr, [](const std::string& path, const std::vector<std::string>& arguments) { return Publisher::ffmpegPipe(path, arguments); });
     session->start();
     const std::string frame(640 * 360 * 4, 'x');
     ASSERT_TRUE(testing::until([&] {

@@ -112,5 +112,38 @@ TEST(LiveAudioRing, NeverPlacesLaterAudioInThePast)
     EXPECT_EQ(ring.writeIndex(), ring.readIndex() + 480);
 }
 
+TEST(LiveAudioRing, AnchoredPlacesSoundWhereItsCaptureTimeLiesAfterTheAnchor)
+{
+    struct Case {
+        const char* label;
+        double capturedAt; // of a 480-sample block; the anchor is at 100 s
+        std::int64_t lands; // timeline index of its first kept sample
+        std::int64_t kept;
+    };
+    const Case cases[] = {
+        {"10 ms after the anchor", 100.01, 480, 480},
+        {"5 ms before it: its first half is dropped", 99.995, 0, 240},
+        {"a second later still lands by its time", 101.0, 48000, 480},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        LiveAudioRing ring(1 << 17);
+        ring.anchor(100.0);
+        ASSERT_TRUE(ring.append(filled(480, 0.25f), c.capturedAt));
+        EXPECT_EQ(ring.writeIndex(), c.lands + c.kept);
+        const auto out = readFrames(ring, std::size_t(c.lands + c.kept));
+        EXPECT_EQ(std::count(out.begin(), out.begin() + c.lands, 0), c.lands);
+        EXPECT_EQ(std::count(out.begin() + c.lands, out.end(), 8192), c.kept);
+    }
+    // Sound that comes after the reader passed its place is dropped, never shifted later.
+    LiveAudioRing ring;
+    ring.anchor(100.0);
+    (void)readFrames(ring, 4800);
+    ASSERT_TRUE(ring.append(filled(480, 0.25f), 100.05));
+    ASSERT_TRUE(ring.append(filled(480, 0.5f), 100.1));
+    const auto out = readFrames(ring, 480);
+    EXPECT_EQ(std::count(out.begin(), out.end(), 16384), 480);
+}
+
 } // namespace
 } // namespace ostrel

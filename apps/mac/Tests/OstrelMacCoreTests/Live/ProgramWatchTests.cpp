@@ -206,8 +206,6 @@ TEST(GoLiveRules, StepsLabelsAndLiveProgram)
     EXPECT_FALSE(LiveProgram::closesOnStop(std::nullopt, std::filesystem::path("/a/b.mp4")));
     EXPECT_FALSE(LiveProgram::ownsClose(std::nullopt, "w"));
     EXPECT_FALSE(LiveProgram::leavesIndependentRecording(LiveProgram::ExplicitStop::quit));
-    EXPECT_TRUE(LiveProgram::waitsForSaveInFlight(LiveProgram::ExplicitStop::windowClose, true, false));
-    EXPECT_EQ(LiveProgram::explicitStop("Menu"), std::nullopt);
 
     const ProgramHealth silentFrozen{true, true, true, false};
     EXPECT_EQ(watchdogLabel(DestinationHealth::live(), silentFrozen), "Live \u00B7 silent \u00B7 frozen");

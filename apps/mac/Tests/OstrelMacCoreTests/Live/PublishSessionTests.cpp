@@ -14,16 +14,25 @@ namespace {
 using fakes::ScriptedPipe;
 
 // A clock that the worker's own pauses move forward by 5 ms, so frame slots come deterministically.
-struct PacedClock {
+// Each pause may also step the wall clock back, as a clock set by hand or by the network does.
+struct PacedClock final : Clock {
     std::atomic<std::int64_t> micros{1'000'000'000'000};
-    PublishSession::Clock now()
+    std::atomic<std::int64_t> wallMicros{1'700'000'000'000'000};
+    std::int64_t wallStepMicros = 0;
+    std::chrono::steady_clock::time_point steadyNow() const override
     {
-        return [this] { return std::chrono::system_clock::time_point(std::chrono::microseconds(micros.load())); };
+        return std::chrono::steady_clock::time_point(std::chrono::microseconds(micros.load()));
     }
+    std::chrono::system_clock::time_point wallNow() const override
+    {
+        return std::chrono::system_clock::time_point(std::chrono::microseconds(wallMicros.load()));
+    }
+    const Clock& now() const { return *this; }
     std::function<void()> pause()
     {
         return [this] {
             micros += 5000;
+            wallMicros += wallStepMicros;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         };
     }
@@ -56,17 +65,17 @@ TEST(PublishSessionFit, LetterboxesOnEvenBoundaries)
         EXPECT_EQ(pixel(c.lastPictureRow), std::string(4, char(0x80)));
         EXPECT_EQ(pixel(c.lastPictureRow + 1), std::string("\0\0\0\xFF", 4));
     }
-    const PublishSession odd("/f", {}, 1281, 721, std::nullopt, 0.5, 1.0 / 30, nullptr, nullptr, nullptr);
+    const PublishSession odd("/f", {}, 1281, 721, std::nullopt, 0.5, 1.0 / 30, Clock::system(), nullptr, nullptr);
     EXPECT_EQ(odd.canvasWidth(), 1280);
     EXPECT_EQ(odd.canvasHeight(), 720);
-    const PublishSession tiny("/f", {}, 1, 1, std::nullopt, 0.5, 1.0 / 30, nullptr, nullptr, nullptr);
+    const PublishSession tiny("/f", {}, 1, 1, std::nullopt, 0.5, 1.0 / 30, Clock::system(), nullptr, nullptr);
     EXPECT_EQ(tiny.canvasWidth(), 2);
 }
 
 TEST(PublishSession, RefusesFramesWhenNotRunningOrTooSmall)
 {
     auto session = std::make_shared<PublishSession>("/f", std::vector<std::string>{"-b:v", "5184k"}, 4, 4, std::nullopt, 0.5,
-        1.0 / 30, nullptr, nullptr, [](const auto&, const auto&) { return std::make_shared<ScriptedPipe>(); });
+        1.0 / 30, Clock::system(), nullptr, [](const auto&, const auto&) { return std::make_shared<ScriptedPipe>(); });
     EXPECT_FALSE(session->append(frame(4, 4, 1), 4, 4));
     EXPECT_EQ(session->liveBitrateBps(), 5'184'000U);
     session->start();
@@ -79,27 +88,43 @@ TEST(PublishSession, RefusesFramesWhenNotRunningOrTooSmall)
     session->stop();
 }
 
+// A launch that waits until the test lets it go, so frames appended before it are all there when
+// the child starts; the first launch gives `pipe`, any later one none.
+struct HeldLaunch {
+    std::shared_ptr<PublishPipe> pipe;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    int launches = 0;
+
+    PublishSession::Launch launch()
+    {
+        return [this](const auto&, const auto&) -> std::shared_ptr<PublishPipe> {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return released; });
+            return ++launches == 1 ? pipe : nullptr;
+        };
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+    }
+};
+
 TEST(PublishSession, RepeatsTheLastFrameAndCountsMissedSlots)
 {
     PacedClock clock;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool appended = false;
-    int launches = 0;
     auto pipe = std::make_shared<ScriptedPipe>(5);
+    HeldLaunch held {pipe};
     auto session = std::make_shared<PublishSession>("/f", std::vector<std::string>{}, 4, 4, std::nullopt, 0.0, 1.0 / 30,
-        clock.now(), clock.pause(), [&](const auto&, const auto&) -> std::shared_ptr<PublishPipe> {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return appended; });
-            return ++launches == 1 ? pipe : nullptr;
-        });
+        clock.now(), clock.pause(), held.launch());
     session->start();
     EXPECT_TRUE(session->append(frame(4, 4, 7), 4, 4));
-    {
-        std::lock_guard lock(mutex);
-        appended = true;
-    }
-    changed.notify_all();
+    held.release();
     ASSERT_TRUE(testing::until([&] { return !session->isRunning(); }, std::chrono::seconds(5)));
     EXPECT_EQ(pipe->written(), std::vector<std::string>(4, frame(4, 4, 7)));
     EXPECT_EQ(session->frames(), 4);
@@ -195,6 +220,90 @@ TEST(PublishSession, TurnsReadyAfterTheDelayFromTheFirstFrame)
     session->stop();
     EXPECT_EQ(session->label(), "Idle");
     EXPECT_FALSE(pipe->isRunning());
+}
+
+// A child whose inputs are timed from a given instant, as the microphone pipe times the encoder's.
+class TimedPipe final : public PublishPipe {
+public:
+    TimedPipe(std::chrono::steady_clock::time_point origin, int failFromWrite) : m_origin(origin), m_pipe(failFromWrite) {}
+    bool write(std::string_view bytes) override { return m_pipe.write(bytes); }
+    bool isRunning() override { return m_pipe.isRunning(); }
+    void terminate() override { m_pipe.terminate(); }
+    std::optional<std::chrono::steady_clock::time_point> timelineOrigin() const override { return m_origin; }
+    std::vector<std::string> written() const { return m_pipe.written(); }
+
+private:
+    std::chrono::steady_clock::time_point m_origin;
+    ScriptedPipe m_pipe;
+};
+
+TEST(PublishSession, SendsEachSlotThePictureCapturedByItsTimeAndCatchesUpWithoutSkipping)
+{
+    PacedClock clock;
+    const auto now = clock.steadyNow();
+    // The child's timeline began a second ago (its microphone pipe waited that long): every slot
+    // since is sent at once, none skipped, each with the picture captured by its own time.
+    const auto origin = now - std::chrono::seconds(1);
+    const double zero = std::chrono::duration<double>(origin.time_since_epoch()).count();
+    auto pipe = std::make_shared<TimedPipe>(origin, 9);
+    HeldLaunch held {pipe};
+    auto session = std::make_shared<PublishSession>("/f", std::vector<std::string>{}, 4, 4, std::nullopt, 0.0, 1.0 / 30,
+        clock.now(), clock.pause(), held.launch());
+    session->start();
+    ASSERT_TRUE(session->appendCaptured(frame(4, 4, 'a'), 4, 4, zero - 1));
+    ASSERT_TRUE(session->appendCaptured(frame(4, 4, 'b'), 4, 4, zero + 0.09));
+    ASSERT_TRUE(session->appendCaptured(frame(4, 4, 'c'), 4, 4, zero + 0.19));
+    held.release();
+    ASSERT_TRUE(testing::until([&] { return !session->isRunning(); }, std::chrono::seconds(5)));
+    std::string shown;
+    for (const auto& written : pipe->written())
+        shown += written.front();
+    // Slots at 0, 33, 67 ms show a; 100, 133, 167 ms show b; 200 ms on show c.
+    EXPECT_EQ(shown, "aaabbbcc");
+    EXPECT_LT(clock.steadyNow() - now, std::chrono::milliseconds(100)) << "the slots already due are not paced";
+    session->stop();
+}
+
+// Notes the paced clock at every frame it takes.
+class TimedWritesPipe final : public PublishPipe {
+public:
+    explicit TimedWritesPipe(PacedClock& clock) : m_clock(clock) {}
+    bool write(std::string_view) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_writes.push_back(m_clock.micros.load());
+        return true;
+    }
+    bool isRunning() override { return true; }
+    void terminate() override {}
+    std::vector<std::int64_t> writes() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_writes;
+    }
+
+private:
+    PacedClock& m_clock;
+    mutable std::mutex m_mutex;
+    std::vector<std::int64_t> m_writes;
+};
+
+TEST(PublishSession, KeepsPacingWhileTheWallClockStepsBack)
+{
+    PacedClock clock;
+    clock.wallStepMicros = -1'000'000; // a second back on every pause
+    auto pipe = std::make_shared<TimedWritesPipe>(clock);
+    auto session = std::make_shared<PublishSession>("/f", std::vector<std::string>{}, 4, 4, std::nullopt, 0.0, 1.0 / 30,
+        clock.now(), clock.pause(), [&](const auto&, const auto&) { return pipe; });
+    session->start();
+    ASSERT_TRUE(session->append(frame(4, 4, 1), 4, 4));
+    ASSERT_TRUE(testing::until([&] { return pipe->writes().size() >= 31; }, std::chrono::seconds(5)))
+        << pipe->writes().size() << " frames while the wall clock went back";
+    session->stop();
+    // Thirty slots a second of the monotonic clock, whatever the wall clock did meanwhile (the
+    // worker sees its clock move 5 ms at a time).
+    const auto writes = pipe->writes();
+    EXPECT_NEAR(double(writes[30] - writes[0]) / 1e6, 1.0, 0.006);
 }
 
 } // namespace

@@ -171,8 +171,9 @@ TEST(PublisherCommand, EncoderArgumentsFollowSizeRateAndOutput)
     };
     EXPECT_EQ(after(args, "-b:v"), "5184k");
     EXPECT_EQ(after(args, "-g"), "60");
-    EXPECT_EQ(after(args, "-itsoffset"), "-0.060");
-    EXPECT_EQ(after(args, "-af"), "asetpts=PTS-STARTPTS-0.060/TB");
+    // Both inputs keep the counts the session times them by: nothing paces or shifts one.
+    for (const char* retimes : {"-re", "-itsoffset", "-af"})
+        EXPECT_EQ(std::count(args.begin(), args.end(), retimes), 0) << retimes;
     EXPECT_EQ(after(args, "-c:a"), "aac");
     EXPECT_EQ(args.back(), "rtmp://h/live/k");
     EXPECT_EQ(std::count(args.begin(), args.end(), "-tls_verify"), 0);

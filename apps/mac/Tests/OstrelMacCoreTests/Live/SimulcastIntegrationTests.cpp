@@ -4,6 +4,7 @@
 #include "Composite/Compositor.hpp"
 #include "Platform/AudioCapture/PulseAudioCapture.hpp"
 
+#include "ColourBars.hpp"
 #include "FakePipes.hpp"
 #include "LoopbackProxy.hpp"
 #include "ProbedMovie.hpp"
@@ -179,6 +180,52 @@ TEST(SimulcastIntegration, TwoDestinationsStreamAndOneDroppingLeavesTheOtherLive
     EXPECT_FALSE(std::filesystem::exists(TestHome::path() / ".ostrel" / "live-health.json"));
     EXPECT_FALSE(session->isRunning());
     EXPECT_TRUE(testing::until([] { return childrenNamed("ffmpeg").empty(); }, std::chrono::seconds(5)));
+}
+
+// The program picture reaches the ingest converted with the matrix it is tagged with.
+TEST(SimulcastIntegration, TheStreamCarriesTheColoursOfTheProgramTaggedAsBT709)
+{
+    const auto port = ingestPort();
+    if (!port)
+        GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
+    constexpr int width = 1280;
+    constexpr int height = 720;
+    const std::string ffmpeg = "/usr/bin/ffmpeg";
+    const std::string url = "rtmp://127.0.0.1:" + std::to_string(*port) + "/live/colours" + std::to_string(::getpid());
+    const DestinationTarget only("only", "Only", StreamPlatform::custom, url, url, DestinationTarget::Kind::rtmp);
+    const auto plan = Publisher::planSimulcast({only}, width, height, 30, false, ffmpeg,
+        Publisher::commandText(ffmpeg, {"-hide_banner", "-protocols"}), Publisher::commandText(ffmpeg, {"-hide_banner", "-version"}),
+        Publisher::commandText(ffmpeg, {"-hide_banner", "-encoders"}), std::string(LiveAudioFeed::inputToken),
+        Publisher::commandText(ffmpeg, {"-hide_banner", "-muxers"}));
+    ASSERT_EQ(plan.targets.size(), 1U) << plan.refusal;
+    SimulcastSession::Options options;
+    options.width = width;
+    options.height = height;
+    options.settings = LiveWatchdogSettings(2);
+    options.healthFile = std::make_shared<LiveHealthFile>(TestHome::path());
+    auto session = std::make_shared<SimulcastSession>(plan, options);
+    session->start();
+    {
+        const std::string bars = testing::colourBarsBGRA(width, height);
+        std::jthread feeder([&session, &bars](std::stop_token stop) {
+            std::vector<float> silence(1600);
+            while (!stop.stop_requested()) {
+                session->appendMicrophone({silence, 48000, std::nullopt, {}});
+                (void)session->append(bars, width, height);
+                std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            }
+        });
+        ASSERT_TRUE(testing::until([&] { return session->health().at("only").state == DestinationHealth::State::live; }, 10s))
+            << session->message();
+        ProcessOptions tags;
+        tags.program = "/usr/bin/ffprobe";
+        tags.arguments = {"-v", "error", "-rw_timeout", "5000000", "-select_streams", "v:0", "-show_entries",
+            "stream=color_space,color_primaries,color_transfer,color_range", "-of", "default=noprint_wrappers=1", url};
+        const auto probed = runProcess(tags, std::chrono::seconds(15)).output;
+        EXPECT_EQ(probed, "color_range=tv\ncolor_space=bt709\ncolor_transfer=bt709\ncolor_primaries=bt709\n");
+        testing::expectBT709ColourBars(url, width, height);
+    }
+    session->stop();
 }
 
 TEST(SimulcastIntegration, DestinationSwitchedOnMidStreamJoinsAtAKeyFrameWithVideoAndAudio)

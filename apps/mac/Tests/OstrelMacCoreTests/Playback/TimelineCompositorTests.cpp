@@ -35,7 +35,6 @@ TEST(TimelineCompositor, AnEmptyBoardIsALineWithNothingToShowOrHear)
     EXPECT_TRUE(empty.isContiguousLine());
     EXPECT_FALSE(empty.overlaps());
     EXPECT_TRUE(empty.stackSpans().empty());
-    EXPECT_EQ(empty.mix(0), 0);
 }
 
 TEST(TimelineCompositor, TheDefaultBoardOfTwoTakesPlaysEndToEnd)
@@ -73,8 +72,6 @@ TEST(TimelineCompositor, SoundAndLayersCutThePictureIntoStackedSpans)
                           {3000, 4000}, {4000, 7000}}));
     EXPECT_EQ(ids(spans[1].clips), std::vector<std::string>{"take-0"});
     EXPECT_EQ(ids(spans[2].clips), (std::vector<std::string>{"take-0", "over"}));
-    EXPECT_EQ(ids(board.audible(1500)), (std::vector<std::string>{"take-0", "music"}));
-    EXPECT_EQ(board.mix(1500), 1.0);
 
     EXPECT_TRUE(TimelineCompositor{{clip("still", "image", 0, 0, 3000)}}.stackSpans().size() == 1);
     EXPECT_TRUE(TimelineCompositor{{clip("song", "audio", 0, 0, 3000)}}.stackSpans().empty());
@@ -104,10 +101,15 @@ TEST(TimelineCompositor, ClipsTouchWithoutOverlappingAndNeverLastZero)
 TEST(TimelineCompositor, SilentGainsAreNotHeard)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    TimelineCompositor board{{clip("a", "audio", 0, 0, 100, 0), clip("b", "audio", 0, 0, 100, -1),
-        clip("c", "audio", 0, 0, 100, nan), clip("d", "video", 0, 0, 100, 0.25), clip("e", "image", 0, 0, 100, 1)}};
-    EXPECT_EQ(ids(board.audible(10)), std::vector<std::string>{"d"});
-    EXPECT_EQ(board.mix(10), 0.25);
+    const std::vector<CompositorClip> clips{clip("a", "audio", 0, 0, 100, 0), clip("b", "audio", 0, 0, 100, -1),
+        clip("c", "audio", 0, 0, 100, nan), clip("d", "video", 0, 0, 100, 0.25), clip("e", "image", 0, 0, 100, 1),
+        clip("f", "audio", 0, 0, 100, 2)};
+    std::vector<std::string> heard;
+    for (const auto& each : clips) {
+        if (each.heard())
+            heard.push_back(each.id);
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"d", "f"}));
 }
 
 } // namespace

@@ -73,6 +73,25 @@ TEST(ShareDeskFacts, PrefersABlankSideFileNameToTheCatalogTitle)
     EXPECT_EQ(ShareDesk::preparedMeta(take, testPaths(), FileManager::standard()).title, "take-2024-05-01-1430");
 }
 
+// The share of one take passes its own title: it stands in for the side file's name.
+TEST(ShareDeskFacts, AShareOwnTitleAndDurationStandInForTheSideFile)
+{
+    const auto take = movie("take-2024-05-01-1430.mp4");
+    writeText(take.string() + ".json", R"({"name":"Side","duration_ms":4400})");
+    const auto& files = FileManager::standard();
+    EXPECT_EQ(ShareDesk::preparedMeta(take, testPaths(), files), (ShareDesk::ShareMeta {"Side", 4}));
+    EXPECT_EQ(ShareDesk::preparedMeta(take, testPaths(), files, std::string("Given"), true).title, "Given");
+    EXPECT_EQ(ShareDesk::preparedMeta(take, testPaths(), files, std::string(""), true).title, "Side")
+        << "an empty given title is none";
+}
+
+TEST(ShareDeskFacts, OnlyFilesOverAKilobyteAreProbed)
+{
+    EXPECT_FALSE(ShareDesk::probeable(movie("small.mp4", std::string(1024, 'x')), FileManager::standard()));
+    EXPECT_TRUE(ShareDesk::probeable(movie("large.mp4", std::string(1025, 'x')), FileManager::standard()));
+    EXPECT_FALSE(ShareDesk::probeable(testPaths().dotOstrel() / "none.mp4", FileManager::standard()));
+}
+
 TEST(ShareDeskFacts, KnowsTheContentTypeAndTheFileFacts)
 {
     EXPECT_EQ(ShareDesk::contentType("clip.MOV"), "video/quicktime");

@@ -40,7 +40,6 @@ TEST(UploadDeskBookkeeping, NormalisesBasesAndFindsATakesRows)
     EXPECT_EQ(UploadDesk::existingVideoID("/t", "https://b", testPaths(), " alice ", files), "v-other");
     EXPECT_EQ(UploadDesk::existingVideoID("/t", "https://B", testPaths(), std::nullopt, files), std::nullopt);
     EXPECT_EQ(UploadDesk::existingVideoID("/t", "", testPaths(), std::nullopt, files), std::nullopt);
-    EXPECT_EQ(UploadDesk::inFlight("/t", "https://b", "bob", testPaths(), files)->id, "b");
 }
 
 TEST(UploadDeskBookkeeping, ClaimsARowForAManualShare)

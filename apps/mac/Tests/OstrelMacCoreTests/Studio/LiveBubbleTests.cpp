@@ -101,6 +101,7 @@ TEST(LiveBubble, CameraSampleTakesTheWindowEachShapeShows)
         {"fitted widescreen", sample(BubbleShape::widescreen, FrameFit::fit, zoomed), {{0, 0, 1280, 720}, Draw::letterbox}},
         {"stretched portrait", sample(BubbleShape::portrait, FrameFit::stretch, neutral), {{0, 0, 1280, 720}, Draw::stretch}},
         {"filled portrait ignores the look", sample(BubbleShape::portrait, FrameFit::fill, zoomed), {{280, 0, 720, 720}, Draw::fill}},
+        {"stretched circle ignores the look", sample(BubbleShape::circle, FrameFit::stretch, zoomed), {{0, 0, 1280, 720}, Draw::stretch}},
         {"neutral circle", sample(BubbleShape::circle, FrameFit::fit, neutral), {{280, 0, 720, 720}, Draw::fill}},
         {"non-finite counts as neutral", sample(BubbleShape::square, FrameFit::fill, nonFinite), {{280, 0, 720, 720}, Draw::fill}},
         {"zoomed circle", sample(BubbleShape::circle, FrameFit::fill, zoomed), {{460, 180, 360, 360}, Draw::fill}},

@@ -31,6 +31,10 @@ TEST(RecordPaceMath, OneBitRateRuleWithinFloorAndCeiling)
         {"1080p60", 1920, 1080, 60, false, 24'883'200},
         {"1080p60 high", 1920, 1080, 60, true, 37'324'800},
         {"nothing at 0 fps", 0, 0, 0, true, 6'000'000},
+        {"640x360p30 raised to the floor", 640, 360, 30, false, 6'000'000},
+        {"4K30", 3840, 2160, 30, false, 49'766'400},
+        {"4K30 high", 3840, 2160, 30, true, 74'649'600},
+        {"4K60 high cut to the ceiling", 3840, 2160, 60, true, 80'000'000},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.label);
@@ -43,8 +47,16 @@ TEST(RecordPaceMath, CadenceAcceptsDueFramesOnly)
     EXPECT_TRUE(RecordPaceMath::acceptsRecordFrame(10.0, std::nullopt));
     EXPECT_TRUE(RecordPaceMath::acceptsRecordFrame(10.0, 10.0));
     EXPECT_FALSE(RecordPaceMath::acceptsRecordFrame(9.99, 10.0));
-    EXPECT_DOUBLE_EQ(RecordPaceMath::nextRecordTime(10.0, 60), 10.0 + 1.0 / 60.0);
-    EXPECT_DOUBLE_EQ(RecordPaceMath::nextRecordTime(10.0, 0), 11.0);
+    EXPECT_DOUBLE_EQ(RecordPaceMath::nextRecordTime(10.0, 10.0, 60), 10.0 + 0.5 / 60.0) << "the first slot ends half a period on";
+    EXPECT_DOUBLE_EQ(RecordPaceMath::nextRecordTime(10.0, 10.0, 0), 10.5) << "below 1 fps counts as 1";
+    // A frame 2 ms early for its slot keeps the grid: the next one is due at the end of that slot,
+    // not a whole period after the early frame.
+    const double early = 10.0 + 1.0 / 30.0 - 0.002;
+    EXPECT_DOUBLE_EQ(RecordPaceMath::nextRecordTime(early, 10.0, 30), 10.0 + 1.5 / 30.0);
+    EXPECT_TRUE(RecordPaceMath::acceptsRecordFrame(10.0 + 2.0 / 30.0 - 0.002, RecordPaceMath::nextRecordTime(early, 10.0, 30)));
+    // A frame late in its slot: never two closer than half a period.
+    const double late = 10.0 + 1.0 / 30.0 + 0.016;
+    EXPECT_DOUBLE_EQ(RecordPaceMath::nextRecordTime(late, 10.0, 30), late + 0.5 / 30.0);
 }
 
 TEST(RecordPace, NamesAndLine)

@@ -31,5 +31,27 @@ TEST(Text, PercentDecodingKeepsWhatIsNotAnEscape)
     }
 }
 
+// Transcripts carry no-break and ideographic spaces between words; counting only ASCII spaces
+// would join the words on either side of them.
+TEST(Text, WordsSplitAtEveryUnicodeSpace)
+{
+    const struct {
+        const char* label;
+        const char* text;
+        std::size_t words;
+    } cases[] = {
+        {"empty", "", 0},
+        {"only spaces and breaks", " \t\n\u2028\u3000", 0},
+        {"runs count once", "  one   two\n\nthree  ", 3},
+        {"no-break space", "caf\u00E9\u00A0au\u00A0lait", 3},
+        {"ideographic space", "\u6771\u4EAC\u3000\u5927\u962A", 2},
+        {"invalid bytes are a word", "a \xFF b", 3},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.label);
+        EXPECT_EQ(wordCount(each.text), each.words);
+    }
+}
+
 } // namespace
 } // namespace ostrel

@@ -53,8 +53,8 @@ TEST(TakeFinder, ListsMoviesInBrowserOrderAndSkipsWhatIsNoTake)
 }
 
 // The finder reads whether an entry is a folder from the listing; a link must still count as what
-// it points at.
-TEST(TakeFinder, WalksLinkedFoldersAndListsLinkedMovies)
+// it points at, and a link whose target is gone is no take, whatever its name.
+TEST(TakeFinder, WalksLinkedFoldersListsLinkedMoviesAndSkipsBrokenLinks)
 {
     const auto root = TestHome::path() / "rec";
     const auto elsewhere = TestHome::path() / "elsewhere";
@@ -66,7 +66,7 @@ TEST(TakeFinder, WalksLinkedFoldersAndListsLinkedMovies)
     fs::create_symlink(elsewhere / "gone", root / "gone.mp4");
 
     EXPECT_EQ(relativeNames(TakeFinder::files(root, FileManager::standard()), root),
-        (std::vector<std::string>{"gone.mp4", "day/take-1.mp4", "take-2.mp4"}));
+        (std::vector<std::string>{"day/take-1.mp4", "take-2.mp4"}));
 }
 
 TEST(TakeFinder, AMissingFolderListsNothing)

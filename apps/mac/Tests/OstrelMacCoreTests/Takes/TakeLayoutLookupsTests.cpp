@@ -44,8 +44,10 @@ TEST(TakeLayoutLookups, ListsMoviesAndTheSideFilesThatTravelWithThem)
              "cam.mp4", "notes.txt"})
         writeText(folder / name, "x");
     fs::create_directories(folder / "take.editor.json");
+    fs::create_symlink(folder / "gone", folder / "gone.mp4");
     writeText(folder / "session.json", R"({"tracks": [{"path": ")" + (folder / "cam.mp4").string() + R"("}]})");
-    EXPECT_EQ(movies(folder, files), (std::vector<fs::path>{folder / "Clip.MOV", folder / "take.mp4"}));
+    EXPECT_EQ(movies(folder, files), (std::vector<fs::path>{folder / "Clip.MOV", folder / "take.mp4"}))
+        << "a link whose target is gone is no movie";
     EXPECT_EQ(companions(folder / "take.mp4", files), (std::vector<fs::path>{folder / "take.mp4.bubbles.json",
         folder / "take.timeline.json", folder / "take.srt"}));
 

@@ -114,12 +114,11 @@ TEST(VirtualCameraInstaller, RefusesOutsideItsPlaceAndIgnoresSupersededAnswers)
     EXPECT_EQ(installer.state().text(), "Log out and back in to finish removing Ostrel Camera.");
 
     Event failed {Event::Kind::failed};
-    failed.domain = "systemctl";
     failed.reason = "Unit file ostrel-camera.service does not exist.";
     installer.install();
     second->answer(failed);
     EXPECT_EQ(installer.state().text(), "Ostrel Camera could not be installed. Unit file ostrel-camera.service does not exist.");
-    EXPECT_EQ(VirtualCameraInstallState::failure(1, "other", "").text(), "Ostrel Camera could not be installed. Try again.");
+    EXPECT_EQ(VirtualCameraInstallState::failure("").text(), "Ostrel Camera could not be installed. Try again.");
 }
 
 TEST(VirtualCameraSettings, TheSwitchInstallsUpdatesAndDecidesDelivery)
@@ -156,7 +155,6 @@ TEST(VirtualCameraSettings, TheSwitchInstallsUpdatesAndDecidesDelivery)
 TEST(VirtualCameraSettings, ARefusedInstallTurnsTheSwitchBackOff)
 {
     Event failed {Event::Kind::failed};
-    failed.domain = "systemctl";
     failed.reason = "Unit file ostrel-camera.service does not exist.";
     struct Case {
         const char* label;

@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 namespace fs = std::filesystem;
 
 namespace ostrel {
@@ -147,6 +151,34 @@ TEST(CleanCutCard, ATranscriptionThatCannotRunStopsTheSearchWithItsAdvice)
     model.change("cleancut.nonsense", {});
     EXPECT_EQ(model.problem(), SpeechDesk::Problem::other);
     EXPECT_EQ(model.note(), "unknown clean cut action: cleancut.nonsense");
+}
+
+// The panel closes while the search still transcribes: nothing waits for the search, which runs to
+// its end, writes its proposals and tells the page to reload.
+TEST(CleanCutCard, ACardClosedMidSearchLetsTheSearchFinishAndStillTellsThePage)
+{
+    const auto movie = placedTake();
+    std::atomic<bool> release = false;
+    std::atomic<bool> started = false;
+    auto model = std::make_unique<CleanCutModel>(movie, std::vector<fs::path> {movie}, FileManager::standard(),
+        [&release, &started](const fs::path&, std::stop_token) {
+            started = true;
+            while (!release)
+                std::this_thread::yield();
+            return spokenWithGaps();
+        });
+    int told = 0;
+    model->onChange = [&told] { ++told; };
+    model->find();
+    ASSERT_TRUE(until([&started] { return started.load(); }, 10s));
+    model.reset(); // the panel closed; this returned while the transcription still runs
+    EXPECT_FALSE(release.load());
+    release = true;
+    EXPECT_TRUE(until([&told] {
+        QCoreApplication::processEvents();
+        return told == 1;
+    }, 10s));
+    EXPECT_EQ(TakeEditor::cleanCuts(movie, FileManager::standard()).size(), 2u) << "the search wrote its proposals";
 }
 
 TEST(CleanCutCard, SearchNeedsAKindAndTheSilenceRowsFollowTheirToggle)

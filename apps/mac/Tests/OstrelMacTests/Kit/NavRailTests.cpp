@@ -4,6 +4,7 @@
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
+#include "Kit/BrandMark.hpp"
 #include "Kit/KitFocus.hpp"
 #include "QtTestApplication.hpp"
 #include "Controllers/StudioMenu.hpp"
@@ -11,6 +12,8 @@
 #include "TestHome.hpp"
 #include "Kit/ZephylTheme.hpp"
 
+#include <QIcon>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -76,6 +79,34 @@ TEST(NavRailTests, MarksFollowTheControllerAndTheCompositor)
         },
         5000))
         << "the bar slides to the library row";
+}
+
+TEST(NavRailTests, TheRailsTopShowsTheStudiosMark)
+{
+    const QIcon mark = BrandMark::icon();
+    ASSERT_FALSE(mark.isNull());
+    const QImage drawn = mark.pixmap(QSize(512, 512)).toImage();
+    ASSERT_EQ(drawn.size(), QSize(512, 512)) << "the mark is a drawing that scales";
+    testing::saveScreenshot(drawn, "brand-mark");
+    EXPECT_TRUE(testing::near(drawn.pixelColor(392, 126), ZephylTheme::tally(), 12)) << "the tally dot rides the orbit";
+
+    Window window;
+    render(window.rail, QSize(84, 800));
+    auto* top = window.rail.findChild<QWidget*>("navRailMark");
+    ASSERT_NE(top, nullptr);
+    const QImage shown = top->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage expected(top->size(), QImage::Format_ARGB32);
+    expected.fill(Qt::transparent);
+    QPainter painter(&expected);
+    mark.paint(&painter, expected.rect(), Qt::AlignCenter);
+    painter.end();
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (expected.pixelColor(x, y).alpha() > 200 && !testing::near(shown.pixelColor(x, y), expected.pixelColor(x, y), 24))
+                ++differing;
+    EXPECT_LT(differing, 20) << "the rail draws the mark, not a stand-in";
+    testing::saveScreenshot(render(window.rail, QSize(84, 800)), "nav-rail-mark");
 }
 
 TEST(NavRailTests, RecordRowOpensTheRememberedRecordPage)

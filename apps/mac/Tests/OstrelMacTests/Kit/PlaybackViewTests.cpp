@@ -2,6 +2,8 @@
 
 #include "Kit/EditorPlaybackSkips.hpp"
 #include "Kit/PlaybackSurface.hpp"
+#include "Kit/TakeScrubBar.hpp"
+#include "Kit/ValueControls.hpp"
 #include "Platform/Media/FakePlayer.hpp"
 
 #include "QtTestApplication.hpp"
@@ -52,6 +54,55 @@ TEST(PlaybackView, RunsThePunchClockOnlyWithSomethingToPaintWhileShown)
 
     view->present(second, {});
     EXPECT_FALSE(view->isPunchClockRunning()) << "removing the last zoom stops it";
+}
+
+TEST(PlaybackView, ControlsShowAScrubBarThatFollowsThePlayerAndSeeksByPointerAndKeys)
+{
+    FakePlayer player;
+    (void)player.replace(testing::TestHome::path() / "take.mp4");
+    player.setDuration(80);
+    player.setTime(12.34);
+    PlaybackView view(player);
+    view.resize(640, 400);
+    view.show();
+    view.present(player, {});
+    TakeScrubBar* bar = view.scrubBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isHidden()) << "no controls unless the host asks";
+
+    PlaybackView::Effects withControls;
+    withControls.controls = true;
+    view.present(player, withControls);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->elapsedText(), "0:12.3");
+    EXPECT_EQ(bar->totalText(), "1:20.0");
+
+    // The player moves on by itself: the bar follows on its clock.
+    player.setTime(40);
+    QTRY_COMPARE(bar->elapsedText(), QStringLiteral("0:40.0"));
+
+    // A click at three quarters of the track and the arrow keys seek exactly.
+    PaperSlider* slider = bar->slider();
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * 3 / 4, slider->height() / 2));
+    ASSERT_FALSE(player.seeks().empty());
+    EXPECT_NEAR(player.seeks().back(), 60, 2);
+    player.setTime(player.seeks().back());
+    bar->follow();
+    const double before = player.seeks().back();
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_NEAR(player.seeks().back(), before + 4, 1e-6) << "a twentieth of the take";
+    player.setTime(79);
+    bar->follow();
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(player.seeks().back(), 80) << "never past the end";
+
+    FakePlayer empty;
+    view.present(empty, withControls);
+    EXPECT_EQ(bar->totalText(), "0:00.0");
+    const std::size_t seeks = empty.seeks().size();
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_EQ(empty.seeks().size(), seeks) << "nothing to seek without a take";
 }
 
 TEST(EditorPlaybackSkips, JumpsOverRemovedRangesOnlyWhilePlayingForward)

@@ -63,6 +63,14 @@ void click(ShareLinkRow& row, const char* name)
     row.findChild<KitButton*>(name)->click();
 }
 
+// A press on Copy, with the clipboard's answer back on the main thread.
+void copyAndAnswer(ShareKitRig& rig, ShareLinkRow& row)
+{
+    click(row, "shareLinkRow-copy");
+    rig.background.runAll();
+    rig.executor.drain();
+}
+
 TEST(ShareLinkRowTests, CopyPutsTheTrimmedLinkOnTheClipboardAndShowsCopiedForTwoSeconds)
 {
     ShareKitRig rig;
@@ -73,6 +81,8 @@ TEST(ShareLinkRowTests, CopyPutsTheTrimmedLinkOnTheClipboardAndShowsCopiedForTwo
 
     click(row, "shareLinkRow-copy");
     rig.background.runAll();
+    EXPECT_EQ(copyTitle(row), "Copy Share Link") << "nothing is said before the clipboard answered";
+    rig.executor.drain();
     EXPECT_THAT(rig.clipboard.texts(), ElementsAre("https://share.test/v/abc"));
     EXPECT_EQ(copyTitle(row), "Copied");
     rig.wait(1999ms);
@@ -86,9 +96,9 @@ TEST(ShareLinkRowTests, ASecondCopyRestartsTheTwoSeconds)
 {
     ShareKitRig rig;
     ShareLinkRow row("https://share.test/v/abc", rig.services());
-    row.copy();
+    copyAndAnswer(rig, row);
     rig.wait(1500ms);
-    row.copy();
+    copyAndAnswer(rig, row);
     rig.wait(500ms);
     EXPECT_EQ(copyTitle(row), "Copied") << "the first copy's reset finds a newer copy";
     rig.wait(1499ms);
@@ -101,11 +111,11 @@ TEST(ShareLinkRowTests, ANewLinkEndsCopiedAtOnceAndTheOldResetLeavesALaterCopyAl
 {
     ShareKitRig rig;
     ShareLinkRow row("https://share.test/v/one", rig.services());
-    row.copy();
+    copyAndAnswer(rig, row);
     rig.wait(1s);
     row.setLink("https://share.test/v/two");
     EXPECT_EQ(copyTitle(row), "Copy Share Link");
-    row.copy();
+    copyAndAnswer(rig, row);
     rig.wait(1s);
     EXPECT_EQ(copyTitle(row), "Copied") << "the first reset came due and did nothing";
     row.setLink("https://share.test/v/two");
@@ -116,9 +126,44 @@ TEST(ShareLinkRowTests, AClockMovedBackAfterACopyDoesNotShowCopied)
 {
     ShareKitRig rig;
     ShareLinkRow row("https://share.test/v/abc", rig.services());
-    row.copy();
+    copyAndAnswer(rig, row);
     rig.clock.advance(-1s);
     EXPECT_FALSE(row.showsCopied());
+}
+
+TEST(ShareLinkRowTests, ARefusedCopySaysWhyAndNeverShowsCopied)
+{
+    ShareKitRig rig;
+    ShareLinkRow row("https://share.test/v/abc", rig.services());
+    auto* note = row.findChild<QLabel*>("shareLinkRow-note");
+    ASSERT_NE(note, nullptr);
+    rig.clipboard.failWith("no clipboard program is installed (xclip or wl-copy)");
+    copyAndAnswer(rig, row);
+    EXPECT_EQ(copyTitle(row), "Copy Share Link");
+    EXPECT_FALSE(row.showsCopied());
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), "could not copy the link: no clipboard program is installed (xclip or wl-copy)");
+    EXPECT_EQ(rig.timer.pending(), 0u);
+
+    rig.clipboard.failWith(std::string("  "));
+    copyAndAnswer(rig, row);
+    EXPECT_EQ(note->text(), "could not copy the link") << "a clipboard that gave no reason";
+
+    rig.clipboard.failWith(std::nullopt);
+    copyAndAnswer(rig, row);
+    EXPECT_EQ(copyTitle(row), "Copied");
+    EXPECT_TRUE(note->isHidden()) << "a copy that worked clears the earlier refusal";
+}
+
+TEST(ShareLinkRowTests, AnAnswerForTheLinkBeforeIsDropped)
+{
+    ShareKitRig rig;
+    ShareLinkRow row("https://share.test/v/one", rig.services());
+    click(row, "shareLinkRow-copy");
+    rig.background.runAll();
+    row.setLink("https://share.test/v/two");
+    rig.executor.drain();
+    EXPECT_EQ(copyTitle(row), "Copy Share Link");
 }
 
 TEST(ShareLinkRowTests, OpenHandsTheTrimmedLinkToTheBrowser)

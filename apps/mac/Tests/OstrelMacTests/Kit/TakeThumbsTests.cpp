@@ -1,9 +1,11 @@
 #include "Kit/TakeThumbs.hpp"
 
 #include "QtTestApplication.hpp"
+#include "TakeFixtures.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,28 +43,35 @@ TEST(TakeThumbs, WritesLengthsTotalsAndDates)
     EXPECT_FALSE(TakeThumbs::when(now - 24h * 40, now).contains(':'));
 }
 
-TEST(TakeThumbs, EvictsOnlyPicturesInTheOrderTheyWereStored)
+TEST(TakeThumbs, KeepsPicturesWithinItsBytesDroppingTheOldestAndOnlyReadsWhatIsAsked)
 {
-    TakeThumbs thumbs;
     std::vector<std::string> paths;
-    for (std::size_t index = 0; index <= TakeThumbs::capacity; ++index) {
+    for (int index = 0; index < 3; ++index) {
         paths.push_back((TestHome::path() / fmt::format("take-{}.mp4", index)).string());
-        testing::writeText(paths.back(), "not a movie");
+        testing::makeTake(paths.back(), /*seconds=*/1, /*width=*/160, /*height=*/90);
     }
+    const std::size_t picture = std::size_t {160} * 90 * 4; // fitted into the thumbnail, never enlarged
+    TakeThumbs thumbs(nullptr, 2 * picture + picture / 2);
+    std::vector<std::string> heard;
+    QObject::connect(&thumbs, &TakeThumbs::changed, [&](const QString& path) { heard.push_back(path.toStdString()); });
     // One at a time: loads read in parallel and may be stored in any order.
-    for (std::size_t index = 0; index < TakeThumbs::capacity; ++index) {
+    for (std::size_t index = 0; index < paths.size(); ++index) {
         thumbs.load(paths[index]);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return thumbs.storedCount() == index + 1; }, 5000)) << index;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return thumbs.pendingReads() == 0; }, 5000)) << index;
+        ASSERT_NE(thumbs.info(paths[index]), nullptr);
+        EXPECT_EQ(static_cast<std::size_t>(thumbs.info(paths[index])->image.sizeInBytes()), picture);
     }
-    ASSERT_NE(thumbs.info(paths[0]), nullptr);
-    EXPECT_TRUE(thumbs.info(paths[0])->image.isNull()) << "no picture in a file that is no movie";
-
-    thumbs.load(paths.back());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return thumbs.info(paths.back()) != nullptr; }, 5000));
-    EXPECT_EQ(thumbs.storedCount(), TakeThumbs::capacity);
+    EXPECT_EQ(heard, paths) << "each finished read is heard once, for its own path";
+    EXPECT_EQ(thumbs.storedCount(), 2u);
+    EXPECT_LE(thumbs.storedBytes(), 2 * picture + picture / 2);
     EXPECT_EQ(thumbs.info(paths[0]), nullptr) << "the oldest store goes";
     EXPECT_NE(thumbs.info(paths[1]), nullptr);
-    EXPECT_EQ(thumbs.lengthMs(paths[0]), std::optional<std::uint64_t>(0)) << "its length stays";
+    EXPECT_EQ(thumbs.lengthMs(paths[0]), std::optional<std::uint64_t>(1000)) << "its length stays";
+    EXPECT_EQ(thumbs.pictureReads(), 3u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(thumbs.pictureReads(), 3u) << "a dropped picture is read again only when asked";
+    thumbs.load(paths[1]);
+    EXPECT_EQ(thumbs.pictureReads(), 3u) << "a stored one is not read again";
 }
 
 TEST(TakeThumbs, ReadsAReplacedFileAgainAndKeepsNothingForAMissingOne)

@@ -102,6 +102,33 @@ TEST(TakeTransport, PlayStartsOverOnlyAtTheEnd)
     EXPECT_EQ(player.seeks(), std::vector<double>{0});
 }
 
+// The editor timeline, the review pane and the library page all press space and shuttle through
+// these two, so the rule the speed menu tests is the one each player runs.
+TEST(TakeTransport, SpacePausesAnyPlayAndResumesAtNormalSpeedWhileShuttleForwardDoubles)
+{
+    FakePlayer player;
+    TakeTransport transport;
+    openTake(player, 2);
+    EXPECT_EQ(transport.shuttleForward(player), 1) << "from a paused player, 1×";
+    EXPECT_EQ(transport.shuttleForward(player), 2);
+    EXPECT_EQ(transport.shuttleForward(player), 4);
+    EXPECT_EQ(transport.shuttleForward(player), 4) << "4× is the most";
+    EXPECT_EQ(player.rate(), 4);
+
+    const TakeSpeedStep paused = transport.pressSpace(1.5f, player);
+    EXPECT_FALSE(paused.playing);
+    EXPECT_EQ(player.rate(), 0);
+    const TakeSpeedStep resumed = transport.pressSpace(1.5f, player);
+    EXPECT_TRUE(resumed.playing);
+    EXPECT_EQ(resumed.speed.value, 1) << "space resumes at 1×, whatever the menu showed";
+    EXPECT_EQ(player.rate(), 1);
+
+    transport.reverse(player);
+    ASSERT_TRUE(transport.shuttle().reversing());
+    EXPECT_FALSE(transport.pressSpace(1, player).playing) << "a reverse run counts as playing: space stops it";
+    EXPECT_FALSE(transport.shuttle().reversing());
+}
+
 TEST(TakeTransport, QuickStepsAddUpBeforeTheSeeksLand)
 {
     FakePlayer player;

@@ -1,5 +1,7 @@
 // The editor page's inspector column, transcript column, tool row and shortcuts, driven through
 // their real widgets offscreen on a take whose timeline document holds recorded clicks.
+#include "Pages/Editor/CleanCutCard.hpp"
+#include "Pages/Editor/CleanCutModel.hpp"
 #include "Pages/Editor/EditorInspector.hpp"
 #include "Pages/Editor/EditorPage.hpp"
 #include "Pages/Editor/EditorPageModel.hpp"
@@ -7,6 +9,7 @@
 #include "Pages/Editor/TranscriptColumn.hpp"
 
 #include "Editor/ClickZoom.hpp"
+#include "Editor/CleanCutActions.hpp"
 #include "Editor/ClickZoomDraft.hpp"
 #include "Editor/MotionFiles.hpp"
 #include "Editor/TakeTranscript.hpp"
@@ -342,6 +345,47 @@ TEST(EditorTools, PlaceClipsOnANewTopLayerAtThePlayheadAndOpenTheCleanCutCard)
     QTest::mouseClick(open.button("Clean cut"), Qt::LeftButton);
     EXPECT_EQ(open.model.state().cleanCutOpen, 2);
     EXPECT_TRUE(open.page.findChild<QWidget*>("clean-cut-card"));
+}
+
+// The card follows the take's clean-cut spans as the page reloads them (an undo puts an older
+// document back), and its "Open Settings" reaches the page.
+TEST(EditorInspector, TheCleanCutCardReReadsTheTakesCutsOnEachReloadAndOpensSettings)
+{
+    OpenTake open({event("c1", 1000)});
+    open.page.show();
+    QTest::mouseClick(open.button("Clean cut"), Qt::LeftButton);
+    auto* card = open.page.findChild<CleanCutCard*>("clean-cut-card");
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->model().spans().empty());
+
+    // The documents as they were, for the undo below to put back.
+    const auto timelineFile = TakePaths::sibling(open.movie, "timeline.json");
+    const auto editorFile = TakePaths::sibling(open.movie, "editor.json");
+    const std::string before = readText(timelineFile);
+    const bool hadEditor = std::filesystem::exists(editorFile);
+    const std::string editorBefore = readText(editorFile);
+    TakeEditor::storeTranscript(open.movie,
+        {"ready", "", {{0, 1000, "hello"}, {3500, 4000, "well"}, {4500, 4700, "um"}, {4800, 10000, "yes"}}},
+        FileManager::standard());
+    const auto found = TakeEditor::cleanCut(open.movie, "cleancut.find", CleanCutOptions::card(), {}, 0, FileManager::standard());
+    ASSERT_FALSE(found.spans.empty());
+    reloaded(open.model);
+    EXPECT_EQ(card->model().spans(), found.spans) << "the reload brought the take's new cuts";
+
+    writeText(timelineFile, before);
+    if (hadEditor)
+        writeText(editorFile, editorBefore);
+    else
+        std::filesystem::remove(editorFile);
+    ASSERT_TRUE(TakeEditor::cleanCuts(open.movie, FileManager::standard()).empty());
+    reloaded(open.model);
+    EXPECT_TRUE(card->model().spans().empty()) << "cuts the take no longer has are not listed";
+
+    int asked = 0;
+    QObject::connect(&open.page, &EditorPage::openSettingsRequested, [&asked] { ++asked; });
+    ASSERT_TRUE(card->model().onSettings);
+    card->model().onSettings();
+    EXPECT_EQ(asked, 1);
 }
 
 TEST(TranscriptColumn, ShowsTheLinesOpensOneForEditingAndAsksBeforeCaptioningNothing)

@@ -5,6 +5,8 @@
 
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
+#include "Kit/LazyItems.hpp"
+#include "Kit/TakeThumbs.hpp"
 #include "Editor/TakeTranscript.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "Home/LegacyPaths.hpp"
@@ -153,6 +155,33 @@ TEST(EditorPage, PicksATakeTrimsItAndRefusesBadFields)
     model.closeTake();
     EXPECT_FALSE(model.state().selected);
     EXPECT_TRUE(EditorWatch::shared().paths().empty());
+}
+
+// A long list of takes: the picker makes the rows in view only, a length read changes its own row,
+// and a reload that finds the same takes keeps the rows.
+TEST(EditorPage, ThePickerMakesOnlyTheRowsInViewAndKeepsThemAcrossReloads)
+{
+    constexpr int takes = 300;
+    for (int index = 0; index < takes; ++index)
+        (void)testing::fakeTake(".ostrel/take-" + std::to_string(1000 + index) + ".mp4");
+    EditorPageModel model(TestHome::path(), FileManager::standard());
+    EditorPage page(model);
+    page.resize(1100, 700);
+    reloaded(model);
+    ASSERT_EQ(model.state().takes.size(), static_cast<std::size_t>(takes));
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto* rows = page.findChild<QWidget*>("editorPicker")->findChild<LazyItems*>();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(testing::untilHandled([&] { return !rows->made().empty() && TakeThumbs::shared().pendingReads() == 0; },
+        std::chrono::seconds(10)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const std::vector<QWidget*> made = rows->made();
+    EXPECT_LT(made.size(), 40U) << "only the rows in view and a few ahead";
+    EXPECT_EQ(static_cast<std::size_t>(rows->findChildren<KitButton*>("takeRow").size()), made.size())
+        << "no rows piled up behind the ones shown";
+    reloaded(model);
+    EXPECT_EQ(rows->made(), made) << "the same takes keep their rows";
 }
 
 TEST(EditorPage, SaysWhichSideFileIsDamagedAndKeepsIt)

@@ -14,6 +14,7 @@
 #include "StudioApplication.hpp"
 
 #include "Capture/DisplayPreview.hpp"
+#include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
 #include "Composite/ProgramCommentRenderer.hpp"
 #include "Kit/GrowingField.hpp"
@@ -30,9 +31,16 @@
 #include "Pages/Live/LiveChatPanel.hpp"
 #include "Pages/Live/LiveDestinations.hpp"
 #include "Platform/Keychain/Keychain.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "KeyringDaemon.hpp"
+#include "LoopbackHTTPServer.hpp"
+#include "Share/ShareDeskSession.hpp"
+#include "Share/UploadDeskBookkeeping.hpp"
+#include "Share/UploadQueue.hpp"
+#include "Support/FileManager.hpp"
 #include "LoopbackWebSocketServer.hpp"
 #include "ProbedMovie.hpp"
+#include "ProcessChildren.hpp"
 #include "ShellView.hpp"
 #include "Shortfalls.hpp"
 #include "ShellWindow.hpp"
@@ -251,10 +259,9 @@ void click(testing::XTestInput& input, QPoint global, std::uint8_t number = 1)
     input.button(number, false);
 }
 
-// Opens the go-live page of `window` and goes live to a Twitch destination "A" at the ingest whose
-// chat comes from `server`; `page` and `panel` become the page and its chat card, reading.
-void goLiveWithChat(ShellWindow& window, StudioMenu& menu, const std::string& ingest,
-    fakes::LoopbackWebSocketServer& server, GoLivePage*& page, LiveChatPanel*& panel)
+// Opens the go-live page of `window` once it has focus; `page` becomes the page, once the preview
+// shows a picture.
+void openGoLivePage(ShellWindow& window, StudioMenu& menu, GoLivePage*& page)
 {
     const std::string id = window.view().windowID();
     ASSERT_TRUE(runUntil([&] { return menu.windows().isFocused(id); }));
@@ -262,6 +269,27 @@ void goLiveWithChat(ShellWindow& window, StudioMenu& menu, const std::string& in
     ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<GoLivePage*>(window.view().pageWidget())) != nullptr; }));
     const auto& preview = window.view().studio().preview;
     ASSERT_TRUE(runUntil([&] { return preview->image() != nullptr; }, 15s)) << preview->status();
+}
+
+// Opens the go-live page of `window`, saves the destination "A" at `ingest` under `key`, turns it on
+// and goes live; `page` is the page, which says "Started.".
+void goLiveToIngest(ShellWindow& window, StudioMenu& menu, const std::string& ingest, const std::string& key,
+    GoLivePage*& page)
+{
+    ASSERT_NO_FATAL_FAILURE(openGoLivePage(window, menu, page));
+    GoLivePageModel& model = page->model();
+    ASSERT_NO_THROW(model.saveDestination(draft("A", ingest, key)));
+    model.toggleDestination(model.presets()[0], true);
+    QTest::mouseClick(page->button(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return page->message() == "Started."; }, 30s)) << page->message().toStdString();
+}
+
+// Opens the go-live page of `window` and goes live to a Twitch destination "A" at the ingest whose
+// chat comes from `server`; `page` and `panel` become the page and its chat card, reading.
+void goLiveWithChat(ShellWindow& window, StudioMenu& menu, const std::string& ingest,
+    fakes::LoopbackWebSocketServer& server, GoLivePage*& page, LiveChatPanel*& panel)
+{
+    ASSERT_NO_FATAL_FAILURE(openGoLivePage(window, menu, page));
 
     GoLivePageModel& model = page->model();
     DestinationDraft twitch = draft("A", ingest, "a");
@@ -407,41 +435,17 @@ TEST_F(GoLivePageIntegration, TwoDestinationsGoLiveMoveStopAndSaveTheTake)
     QTest::mouseClick(page->button(), Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return page->message() == "Saved the live take."; }, 30s)) << page->message().toStdString();
     EXPECT_EQ(page->airChip()->word(), "OFF AIR");
+    // Off air the uptime is back at zero and stays there; the rate is the chosen one again.
+    const auto offAir = std::chrono::steady_clock::now();
+    ASSERT_TRUE(runUntil([&] { return std::chrono::steady_clock::now() - offAir >= 2500ms; }, 5s));
+    const QStringList figures = page->stats()->values();
+    EXPECT_EQ(figures.value(3), "00:00:00") << figures.join(" | ").toStdString();
+    EXPECT_TRUE(figures.value(1) == "30" || figures.value(1) == "60") << figures.join(" | ").toStdString();
+    EXPECT_EQ(page->model().liveSince(), std::nullopt);
     const auto probed = testing::probe(*take);
     ASSERT_TRUE(probed) << "ffprobe reads " << *take;
     ASSERT_TRUE(probed->first("video"));
     EXPECT_EQ(probed->first("video")->codec, "h264");
-}
-
-// The children of this process whose command line holds `needle`.
-std::vector<pid_t> childrenWith(const std::string& needle)
-{
-    std::vector<pid_t> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::string stat;
-        std::string command;
-        try {
-            stat = testing::readText(entry.path() / "stat");
-            command = testing::readText(entry.path() / "cmdline");
-        } catch (const std::exception&) {
-            continue; // the process ended while it was read
-        }
-        const auto closing = stat.rfind(')');
-        if (closing == std::string::npos)
-            continue;
-        // After the name: the state, then the parent's id.
-        std::istringstream fields(stat.substr(closing + 2));
-        std::string state;
-        pid_t parent = 0;
-        fields >> state >> parent;
-        std::replace(command.begin(), command.end(), '\0', ' ');
-        if (parent == ::getpid() && state != "Z" && command.find(needle) != std::string::npos)
-            found.push_back(std::stoi(name));
-    }
-    return found;
 }
 
 // The live microphone folders in `folder`.
@@ -475,20 +479,10 @@ TEST_F(GoLivePageIntegration, AnEncoderThatKeepsDyingEndsTheSessionWithItsAlertA
     EXPECT_TRUE(liveAudioFolders(temporary).empty()) << "the start sweeps what a killed studio left";
     ShellWindow& window = studio.openWindow();
     StudioMenu& menu = studio.menu();
-    const std::string id = window.view().windowID();
-    ASSERT_TRUE(runUntil([&] { return menu.windows().isFocused(id); }));
-    menu.open(ShellSection::goLive, id);
-    GoLivePage* page = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<GoLivePage*>(window.view().pageWidget())) != nullptr; }));
     const auto& preview = window.view().studio().preview;
-    ASSERT_TRUE(runUntil([&] { return preview->image() != nullptr; }, 15s)) << preview->status();
-    GoLivePageModel& model = page->model();
-    ASSERT_NO_THROW(model.saveDestination(draft("A", ingest, "dies")));
-    model.toggleDestination(model.presets()[0], true);
-
+    GoLivePage* page = nullptr;
     // A clean start and stop leaves no microphone folder behind.
-    QTest::mouseClick(page->button(), Qt::LeftButton);
-    ASSERT_TRUE(runUntil([&] { return page->message() == "Started."; }, 30s)) << page->message().toStdString();
+    ASSERT_NO_FATAL_FAILURE(goLiveToIngest(window, menu, ingest, "dies", page));
     EXPECT_EQ(liveAudioFolders(temporary).size(), 1u);
     QTest::mouseClick(page->button(), Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return page->message() == "Saved the live take."; }, 30s)) << page->message().toStdString();
@@ -505,7 +499,7 @@ TEST_F(GoLivePageIntegration, AnEncoderThatKeepsDyingEndsTheSessionWithItsAlertA
 
     // The program encoder is killed again and again: each restart shows, then the session ends.
     int kills = 0;
-    const auto encoderChild = [] { return childrenWith("ostrel-live-audio-"); };
+    const auto encoderChild = [] { return testing::childrenWith(::getpid(), "ostrel-live-audio-"); };
     const bool ended = runUntil([&] {
         if (!menu.captures().liveProgramURL())
             return false;
@@ -531,8 +525,11 @@ TEST_F(GoLivePageIntegration, AnEncoderThatKeepsDyingEndsTheSessionWithItsAlertA
                 return true;
         return false;
     }, 10s)) << "the Go Live stopped alert is raised";
-    EXPECT_EQ(page->button()->reading().label, "Go live");
+    // The take still records: the button reads "Live" and stops it; the clock has stopped.
+    EXPECT_EQ(page->button()->reading().label, "Live");
+    EXPECT_EQ(page->button()->toolTip(), "Stop ends the stream and saves the local take.");
     EXPECT_EQ(page->airChip()->word(), "OFF AIR");
+    EXPECT_EQ(page->stats()->values().value(3), "00:00:00");
     const QLabel* message = page->findChild<QLabel*>("goLiveMessage");
     ASSERT_TRUE(message);
     const QWidget* program = page->findChild<QWidget*>("goLiveStats");
@@ -541,9 +538,15 @@ TEST_F(GoLivePageIntegration, AnEncoderThatKeepsDyingEndsTheSessionWithItsAlertA
     save(window, "go-live-ended-on-its-own.png");
     EXPECT_TRUE(runUntil([&] { return liveAudioFolders(temporary).empty(); }, 10s)) << "the ended session removes its folders";
 
-    // The local take is stopped as any recording is.
-    menu.toggleRecord();
-    ASSERT_TRUE(runUntil([&] { return !preview->compositor().isRecording() && !preview->compositor().isFinishingRecording(); }, 30s));
+    // A press on "Live" saves the take; then the button is at rest.
+    const auto take = menu.captures().liveProgramURL();
+    ASSERT_TRUE(take);
+    QTest::mouseClick(page->button(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return page->message() == "Saved the live take."; }, 30s)) << page->message().toStdString();
+    EXPECT_FALSE(menu.captures().liveProgramURL());
+    EXPECT_FALSE(preview->compositor().isRecording());
+    ASSERT_TRUE(runUntil([&] { return page->button()->reading().label == "Go live"; }, 5s));
+    EXPECT_TRUE(std::filesystem::exists(*take));
 }
 
 TEST_F(GoLivePageIntegration, TwitchChatReadsPinsShowsOnProgramAndRefusesADeleteWithoutSignIn)
@@ -788,6 +791,36 @@ TEST_F(GoLiveChatFloodRealTime, AChatFloodKeepsMemoryAndClicksBoundedAndTheStrea
 
     QTest::mouseClick(page->button(), Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return page->message() == "Saved the live take."; }, 30s)) << page->message().toStdString();
+}
+
+TEST_F(GoLivePageIntegration, ALiveTakeSavedAsItsWindowClosesIsQueuedForUploadLikeAnyTake)
+{
+    // Signed in to a share service of the test's own, with automatic upload left as it comes.
+    testing::LoopbackHTTPServer server(60s);
+    server.answer("/api/auth/get-session", {.status = 200, .body = R"({"session":{},"user":{"email":"ada@example.org"}})"});
+    const LegacyPaths paths {SourceBoard::defaultHome()};
+    ShareDesk::storeSession(server.url(""), "desk-1", "session-1", "ada@example.org", paths, FileManager::standard());
+
+    StudioApplication studio;
+    ShellWindow& window = studio.openWindow();
+    StudioMenu& menu = studio.menu();
+    GoLivePage* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(goLiveToIngest(window, menu, ingest, "closing", page));
+    const auto take = menu.captures().liveProgramURL();
+    ASSERT_TRUE(take);
+    const auto recorded = std::chrono::steady_clock::now();
+    ASSERT_TRUE(runUntil([&] { return std::chrono::steady_clock::now() - recorded >= 2s; }, 5s));
+
+    // The window closes while live: the take is saved and queued as every other stop queues it.
+    window.close();
+    const auto queued = [&] {
+        const auto rows = UploadQueue::load(UploadDesk::file(paths), FileManager::standard());
+        return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.path == take->string(); });
+    };
+    ASSERT_TRUE(runUntil([&] { return !menu.captures().liveProgramURL(); }, 30s)) << "the take is settled";
+    EXPECT_EQ(menu.captures().recordNote(), "Saved the live take.");
+    EXPECT_TRUE(std::filesystem::exists(*take));
+    EXPECT_TRUE(runUntil(queued, 10s)) << testing::readText(UploadDesk::file(paths));
 }
 
 } // namespace

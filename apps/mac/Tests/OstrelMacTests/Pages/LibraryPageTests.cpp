@@ -5,12 +5,16 @@
 #include "Home/LegacyPaths.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
+#include "Kit/LazyItems.hpp"
+#include "Kit/TakeThumbs.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Library/LibraryFolders.hpp"
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryTrash.hpp"
 #include "Pages/Library/CollectionRow.hpp"
 #include "Pages/Library/LibraryBrowse.hpp"
+#include "Kit/PlaybackView.hpp"
+#include "Kit/TakeScrubBar.hpp"
 #include "Pages/Library/LibraryBulkBar.hpp"
 #include "Pages/Library/LibraryPage.hpp"
 #include "Pages/Library/LibraryPageModel.hpp"
@@ -43,7 +47,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWindow>
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -90,7 +99,8 @@ struct Window {
     LibraryPageModel model;
 
     // `rigRunners`: the refresh's background pass and its report back run on the rig's fakes.
-    Window(StudioMenu& menu, testing::StudioRig& rig, const std::string& id, bool rigRunners = false)
+    Window(StudioMenu& menu, testing::StudioRig& rig, const std::string& id, bool rigRunners = false,
+        TakeThumbs* thumbs = nullptr)
         : model({menu.captures(), menu.recovery(), menu.pages(), menu.catalog()}, id, true,
             LibraryPageModel::Services {*rig.notifications, player, FileManager::standard(), testing::TestHome::path(),
                 "/home/al",
@@ -103,7 +113,7 @@ struct Window {
                 [](const fs::path&) {
                     return std::optional(std::pair<std::uintmax_t, std::uintmax_t>(123'456'789'012, 500'000'000'000));
                 },
-                nullptr, &clipboard, &workspace, {}, rigRunners ? &rig.background : nullptr,
+                thumbs, &clipboard, &workspace, {}, rigRunners ? &rig.background : nullptr,
                 rigRunners ? &rig.main : nullptr, uploads.get()})
         , fakes(rigRunners ? &rig : nullptr)
     {
@@ -190,6 +200,68 @@ TEST(LibraryPageTests, SidebarCountsLiveTakesTrashItemsAndTheFreeSpace)
     testing::saveScreenshot(render(page, QSize(1400, 900)), "library-grid");
 }
 
+// More takes than the thumbnail cache holds pictures of: only the cards in view are made and ask
+// for a picture, each once; a finished read changes its own card, so the cache dropping pictures
+// never starts the asking again; a change of the model changes the cards in place; scrolling makes
+// the cards coming into view, and a card made again asks again for a dropped picture.
+TEST(LibraryPageTests, CardsInViewAloneAskForPicturesAndAFullCacheNeverRebuildsThePage)
+{
+    const fs::path loose = LegacyPaths {testing::TestHome::path()}.dotOstrel() / "loose-takes";
+    const fs::path movie = testing::TestHome::path() / "movie.mp4";
+    testing::makeTake(movie, /*seconds=*/1, /*width=*/160, /*height=*/90);
+    constexpr int takes = 90;
+    fs::create_directories(loose);
+    for (int index = 0; index < takes; ++index)
+        fs::copy_file(movie, loose / fmt::format("take-20261215-{:02}{:02}.mp4", 10 + index / 60, index % 60));
+    fs::remove(movie);
+    Studio studio;
+    TakeThumbs thumbs(nullptr, /*bytes=*/4 * 160 * 90 * 4);
+    Window a(studio.menu, studio.rig, "A", false, &thumbs);
+    a.reload(); // the loose takes move into their dated folders before the page shows them
+    LibraryPage page(a.model);
+    render(page, QSize(1400, 900));
+    a.settle();
+    TakeGrid& grid = *page.browse()->grid();
+    ASSERT_EQ(grid.takes().size(), static_cast<std::size_t>(takes + 2));
+    const auto settled = [&] {
+        return testing::untilHandled([&] { return thumbs.pendingReads() == 0; }, 10s);
+    };
+    ASSERT_TRUE(settled());
+    const std::vector<TakeCard*> cards = grid.cards();
+    ASSERT_GT(cards.size(), 4U);
+    EXPECT_LT(cards.size(), grid.takes().size() / 2) << "only the cards in view and a few rows ahead are made";
+    EXPECT_EQ(thumbs.pictureReads(), cards.size()) << "each card in view asked once";
+    EXPECT_LT(thumbs.storedCount(), cards.size()) << "the cache holds fewer pictures than there are cards";
+    for (int round = 0; round < 20; ++round)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(thumbs.pendingReads(), 0U);
+    EXPECT_EQ(thumbs.pictureReads(), cards.size()) << "no read asked again without a card coming into view";
+    EXPECT_EQ(grid.cards(), cards) << "a finished read made no card anew";
+
+    a.model.togglePick(cards[1]->take().path);
+    EXPECT_EQ(grid.cards(), cards) << "a change of the model changes the cards in place";
+    EXPECT_EQ(cards[1]->pickToggle()->accessibleName().left(7), "Picked ");
+    EXPECT_EQ(thumbs.pictureReads(), cards.size()) << "a card whose picture is on it asks nothing";
+
+    auto* scroll = page.browse()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const std::vector<TakeCard*> end = grid.cards();
+    ASSERT_FALSE(end.empty());
+    EXPECT_EQ(end.back()->take().path, grid.takes().back().path) << "the last take's card is made at the end";
+    ASSERT_TRUE(settled());
+    const std::uint64_t atEnd = thumbs.pictureReads();
+    EXPECT_EQ(atEnd, cards.size() + end.size());
+    scroll->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(grid.cards().size(), cards.size());
+    EXPECT_GT(thumbs.pictureReads(), atEnd) << "the cards back in view ask again for the pictures the cache dropped";
+    EXPECT_LE(thumbs.pictureReads(), atEnd + cards.size()) << "once each";
+    EXPECT_LE(thumbs.storedBytes(), std::size_t {4} * 160 * 90 * 4);
+}
+
 TEST(LibraryPageTests, ATagMatchingNothingOffersToClearTheFilters)
 {
     Studio studio;
@@ -212,6 +284,39 @@ TEST(LibraryPageTests, ATagMatchingNothingOffersToClearTheFilters)
     EXPECT_TRUE(page.browse()->clearFiltersButton()->isHidden());
     click(page.browse()->recordButton());
     EXPECT_EQ(studio.menu.windows().pages().page("A").section, ShellSection::quick);
+}
+
+TEST(LibraryPageTests, ATagPopoverClosedByAClickOutsideEndsTaggingSoTheNextTagOpensIt)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    LibraryPage page(a.model);
+    render(page, QSize(1400, 900));
+    a.settle();
+    QCoreApplication::processEvents();
+    for (TakeCard* card : page.browse()->grid()->findChildren<TakeCard*>())
+        click(card->pickToggle());
+    QCoreApplication::processEvents();
+    LibraryBulkBar& bar = *page.bulkBar();
+    ASSERT_TRUE(bar.isVisible()) << a.model.pickedTakes().size() << " picked of "
+                                 << page.browse()->grid()->findChildren<TakeCard*>().size();
+    click(bar.tagButton());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(a.model.tagging());
+    ASSERT_TRUE(bar.tagPopover()->isVisible());
+
+    // A press outside the popover, where the desktop delivers it: to the popup's window.
+    QWindow* popup = bar.tagPopover()->windowHandle();
+    ASSERT_NE(popup, nullptr);
+    QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(-200, -200));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar.tagPopover()->isVisible());
+    EXPECT_FALSE(a.model.tagging());
+
+    click(bar.tagButton());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(a.model.tagging());
+    EXPECT_TRUE(bar.tagPopover()->isVisible()) << "the next Tag press shows the popover again";
 }
 
 TEST(LibraryPageTests, BulkActionsTagMoveAndTrashThePickedTakes)
@@ -551,6 +656,36 @@ TEST(LibraryPageTests, PlayerKeysShuttleReverseAndPauseOnlyInTheFocusedWindow)
     EXPECT_FLOAT_EQ(a.player.rate(), 0) << "no take open, no play";
 }
 
+TEST(LibraryPageTests, OpeningATakePlaysItThroughTheTransportSoTheFirstLDoublesIt)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    a.appear();
+    a.model.openTake(a.model.shownTakes().front());
+    ASSERT_EQ(a.player.status(), MediaPlayer::Status::playing);
+    EXPECT_FLOAT_EQ(a.player.rate(), 1);
+    studio.rig.notifications->post("ostrel.shortcut", {{"id", "shuttle-forward"}});
+    studio.rig.settle();
+    EXPECT_FLOAT_EQ(a.player.rate(), 2) << "the transport read the opened take as playing at 1×";
+}
+
+TEST(LibraryPageTests, ARecoveryRequestFindsTheTakeTheSamePassMoved)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A", /*rigRunners=*/true);
+    const fs::path older = studio.shelf.paths.dotOstrel() / "take-2024-03-07-0915.mp4";
+    testing::writeText(older, "older take");
+    const std::string placed
+        = (studio.shelf.paths.dotOstrel() / "takes/2024/03/07/take-2024-03-07-0915/take-2024-03-07-0915.mp4").string();
+    studio.menu.recovery().setOpen(older.string(), std::string("A"));
+    a.model.openPendingRecovery();
+    studio.rig.settle();
+    EXPECT_TRUE(fs::exists(placed)) << "the pass moved the take into its folder";
+    ASSERT_TRUE(a.model.opened()) << a.model.message();
+    EXPECT_EQ(a.model.opened()->path, placed);
+    EXPECT_EQ(a.model.message(), "");
+}
+
 TEST(LibraryPageTests, ThePlayerPaneDrivesThePlayerAndActsOnTheOpenTake)
 {
     Studio studio;
@@ -569,6 +704,12 @@ TEST(LibraryPageTests, ThePlayerPaneDrivesThePlayerAndActsOnTheOpenTake)
     EXPECT_FALSE(pane.renameButton()->isEnabled()) << "nothing to rename yet";
     EXPECT_TRUE(pane.shareButton()->isEnabled());
     EXPECT_EQ(pane.shareButton()->toolTip(), "Share the open take");
+    a.player.setDuration(65);
+    a.player.setTime(21.5);
+    TakeScrubBar* scrub = pane.playback()->scrubBar();
+    ASSERT_TRUE(scrub->isVisible()) << "the library's player shows its scrub bar";
+    QTRY_COMPARE(scrub->elapsedText(), QStringLiteral("0:21.5"));
+    EXPECT_EQ(scrub->totalText(), "1:05.0");
     testing::saveScreenshot(render(page, QSize(1400, 900)), "library-player");
 
     a.player.pause();

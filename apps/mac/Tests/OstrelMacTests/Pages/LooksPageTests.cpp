@@ -3,12 +3,16 @@
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
 #include "Pages/Looks/LooksPage.hpp"
+#include "Pages/Looks/StudioFoldGroup.hpp"
+#include "Platform/UserDefaults/FakeUserDefaults.hpp"
+#include "Studio/StudioFoldDesk.hpp"
 #include "QtTestApplication.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
 #include "TestHome.hpp"
 #include "ShellConcerns.hpp"
 
+#include <QAbstractButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -118,6 +122,39 @@ TEST(LooksPageTests, RecordWithThisLookSwitchesOnlyThisWindow)
     click(looks.button(page, "recordWithLook"));
     EXPECT_EQ(looks.menu.windows().pages().page("A").section, ShellSection::studio);
     EXPECT_EQ(looks.menu.windows().pages().page("B").section, ShellSection::looks);
+}
+
+// Two groups of one fold (the same section on two pages) open and close together, and the state
+// outlives the widgets through the user defaults.
+TEST(StudioFoldGroupTests, TheHeaderOpensAndClosesEveryGroupOfItsFoldAndTheStateIsKept)
+{
+    FakeUserDefaults defaults;
+    StudioFoldDesk desk(defaults);
+    desk.set(StudioFold::bubble, true);
+    StudioFoldGroup one(StudioFold::bubble, desk, "Bubble", new QWidget);
+    StudioFoldGroup two(StudioFold::bubble, desk, "", new QWidget);
+    desk.setOnChange([&] {
+        one.refresh();
+        two.refresh();
+    });
+    one.setSummary("Circle · 22%");
+    one.show();
+    EXPECT_TRUE(one.isOpen());
+    EXPECT_EQ(one.summaryShown(), "") << "an open group shows its content, not its summary";
+
+    QTest::mouseClick(one.header(), Qt::LeftButton);
+    EXPECT_FALSE(one.isOpen());
+    EXPECT_FALSE(two.isOpen()) << "the same fold on another page closed with it";
+    EXPECT_EQ(one.summaryShown(), "Circle · 22%");
+    EXPECT_EQ(one.header()->accessibleDescription(), "Closed");
+    EXPECT_EQ(two.header()->accessibleName(), QString::fromUtf8(StudioFolds::title(StudioFold::bubble).data()))
+        << "no title given: the fold's own";
+
+    StudioFoldDesk later(defaults);
+    EXPECT_FALSE(later.isOpen(StudioFold::bubble)) << "kept for the next start";
+    QTest::mouseClick(two.header(), Qt::LeftButton);
+    EXPECT_TRUE(one.isOpen());
+    EXPECT_EQ(one.header()->accessibleDescription(), "Open");
 }
 
 } // namespace

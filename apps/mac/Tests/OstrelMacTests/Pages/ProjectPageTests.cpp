@@ -1,6 +1,6 @@
 // The project page built offscreen over fakes with its source list in the test's home: seeding
 // on first show, tiles, rows and track lines by class, the lock while a session records, a
-// refused press, edits through the source controls, and a damaged list that stays as it was.
+// refused press, edits through the source controls, and a damaged list seeded afresh over the old file.
 #include "Capture/ExtraSourceFeed.hpp"
 #include "Capture/ProjectSourceList.hpp"
 #include "Capture/SourceBoard.hpp"
@@ -22,6 +22,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ostrel {
 namespace {
@@ -193,19 +195,24 @@ TEST(ProjectPageTests, TheRemoveButtonRewritesTheListAndDropsTheTile)
     EXPECT_TRUE(change->actions()[1]->isChecked()) << "the current device";
 }
 
-TEST(ProjectPageTests, ADamagedListIsShownAsSuchAndStaysByteForByte)
+TEST(ProjectPageTests, ADamagedListIsSeededAfreshAndTheNextEditsAreSavedOverIt)
 {
     const std::string damaged = "{\"picks\": [{\"id\": \"\"}], \"seeded\": 1}";
     testing::writeText(Project::file(), damaged);
     Project project;
     ProjectPage page(project.studio, ShellConcerns::project(project.menu), "A", project.feeds());
     render(page, QSize(1400, 900));
-    EXPECT_EQ(page.sourceNoteText(), "project-sources.json is damaged and was not replaced");
-    EXPECT_TRUE(page.showsPlaceholder());
+    EXPECT_EQ(page.sourceNoteText(), "");
+    const auto stored = ProjectSourceList::read(Project::home(), FileManager::standard());
+    EXPECT_FALSE(stored.damaged) << "the seeded list was saved over the damaged file";
+    EXPECT_TRUE(stored.list.seeded);
+    EXPECT_EQ(testing::readText(ProjectSourceList::damagedCopy(Project::home())), damaged) << "its bytes are kept";
+
     page.model().add(ProjectSourceKind::camera, "cam1", "Front camera");
     page.model().refreshPass();
-    EXPECT_EQ(page.sourceNoteText(), "project-sources.json is damaged and was not replaced");
-    EXPECT_EQ(testing::readText(Project::file()), damaged);
+    EXPECT_EQ(page.sourceNoteText(), "");
+    const auto picks = ProjectSourceList::load(Project::home(), FileManager::standard()).picks;
+    EXPECT_TRUE(std::any_of(picks.begin(), picks.end(), [](const ProjectSourcePick& pick) { return pick.deviceID == "cam1"; }));
 }
 
 } // namespace

@@ -10,7 +10,12 @@
 #include "Kit/SelectionControls.hpp"
 #include "Kit/ValueControls.hpp"
 #include "Pages/Record/BubbleControls.hpp"
+#include "Kit/PlaybackView.hpp"
+#include "Kit/TakeScrubBar.hpp"
+#include "Pages/Record/CameraBackgroundControls.hpp"
 #include "Pages/Quick/QuickInspector.hpp"
+#include "Audio/MicMonitorPlayer.hpp"
+#include "Platform/AudioPlayback/FakeAudioPlayers.hpp"
 #include "Pages/Quick/QuickPage.hpp"
 #include "Pages/Quick/QuickReviewPane.hpp"
 #include "Platform/Media/FakePlayer.hpp"
@@ -24,6 +29,11 @@
 #include "ShellConcerns.hpp"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QTest>
 
@@ -148,6 +158,86 @@ TEST(QuickPageTests, TheCountdownSwitchRetitlesTheButtonAndIsHeldWhileATakeRecor
     EXPECT_FALSE(page.inspector()->cornerPad()->swapButton()->isEnabled());
 }
 
+// The look tab stays open while a microphone arrives: "Hear it" follows the microphone feed.
+TEST(QuickPageTests, HearItFollowsAMicrophoneThatArrivesWhileTheTabShows)
+{
+    Quick quick;
+    FakeAudioPlayers players;
+    const auto test = MicMonitorPlayer::make(quick.rig.main, players);
+    QuickPage page(quick.studio, ShellConcerns::quick(quick.menu), "A", LayoutRow::Desktop {nullptr, nullptr, test});
+    render(page, QSize(1400, 900));
+    page.inspector()->showTab(QuickInspector::QuickTab::look);
+    QCoreApplication::processEvents();
+    auto* hear = page.inspector()->findChild<QAbstractButton*>("hearIt");
+    ASSERT_NE(hear, nullptr);
+    ASSERT_FALSE(quick.studio.devices->microphoneName());
+    EXPECT_FALSE(hear->isEnabled()) << "no microphone yet";
+
+    quick.rig.microphones.setSources({{"alsa_input.usb-mic", "USB Mic"}}, "alsa_input.usb-mic");
+    quick.studio.startDevices();
+    quick.rig.settle();
+    ASSERT_TRUE(quick.studio.devices->microphoneName());
+    QTRY_VERIFY(hear->isEnabled());
+}
+
+// Pastes `file` into the desktop's file dialog as soon as it opens, and confirms it with Return.
+void answerFileDialog(QObject& context, const std::filesystem::path& file)
+{
+    auto* poll = new QTimer(&context);
+    QObject::connect(poll, &QTimer::timeout, &context, [poll, file] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        // Pasted rather than typed: typing opens the name completer, which would take the Return.
+        name->setText(QString::fromStdString(file.string()));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    poll->start(20);
+}
+
+TEST(QuickPageTests, TheLookTabChoosesEachCameraBackgroundAndAnImageThroughTheFileDialog)
+{
+    Quick quick;
+    quick.menu.bubble().setBubbleShape(BubbleShape::circle, SourceBoard::defaultHome());
+    QuickPage page(quick.studio, ShellConcerns::quick(quick.menu), "A");
+    render(page, QSize(1400, 1200));
+    page.inspector()->showTab(QuickInspector::QuickTab::look);
+    // The bubble tab's page goes once the event loop turns, as it does in the studio.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* controls = page.findChild<CameraBackgroundControls*>();
+    ASSERT_NE(controls, nullptr) << "the background group sits under the outline";
+    struct Case {
+        int chip;
+        const char* name;
+        CameraBackground::Kind kind;
+    };
+    for (const Case entry : {Case {1, "blur", CameraBackground::Kind::blur}, {2, "replace", CameraBackground::Kind::replace},
+             {3, "remove", CameraBackground::Kind::remove}, {0, "off", CameraBackground::Kind::off}}) {
+        SCOPED_TRACE(entry.name);
+        QTest::mouseClick(controls->chip(entry.chip), Qt::LeftButton);
+        EXPECT_EQ(quick.menu.bubble().background().kind(), entry.kind);
+        EXPECT_EQ(quick.studio.preview->compositor().cutoutLook().background.kind(), entry.kind) << "the compositor draws it";
+        testing::saveScreenshot(render(page, QSize(1400, 1200)), QString("quick-inspector-background-%1").arg(entry.name));
+    }
+
+    const std::filesystem::path file = testing::TestHome::path() / "Beach Photo.JPEG";
+    QImage photo(640, 360, QImage::Format_RGB32);
+    photo.fill(QColor(30, 140, 220));
+    ASSERT_TRUE(photo.save(QString::fromStdString(file.string()), "JPEG"));
+    QTest::mouseClick(controls->chip(2), Qt::LeftButton);
+    answerFileDialog(page, file);
+    QTest::mouseClick(controls->chooseButton(), Qt::LeftButton);
+    const std::string id = quick.menu.bubble().background().imageID();
+    EXPECT_TRUE(id.ends_with(".jpg")) << id;
+    EXPECT_EQ(quick.studio.preview->compositor().cutoutLook().background.imageID(), id);
+    EXPECT_TRUE(controls->thumbnail()->isVisibleTo(controls));
+    testing::saveScreenshot(render(page, QSize(1400, 1200)), "quick-inspector-background-image");
+}
+
 TEST(QuickPageTests, StopOpensTheReviewOfTheTakeAndCloseReturnsToCapture)
 {
     Reviewing quick;
@@ -161,6 +251,10 @@ TEST(QuickPageTests, StopOpensTheReviewOfTheTakeAndCloseReturnsToCapture)
     ASSERT_EQ(quick.player->replaced().size(), 1u);
     EXPECT_EQ(quick.player->replaced().front(), quick.movie);
     EXPECT_EQ(quick.player->rate(), 0) << "the take is shown paused";
+    quick.player->setDuration(1);
+    TakeScrubBar* scrub = quick.page.review()->playback()->scrubBar();
+    ASSERT_TRUE(scrub->isVisible()) << "the review's player shows its scrub bar";
+    QTRY_COMPARE(scrub->totalText(), QStringLiteral("0:01.0"));
     testing::saveScreenshot(render(quick.page, QSize(1400, 900)), "quick-page-review");
 
     quick.page.review()->findChild<QAbstractButton*>("closeReview")->click();

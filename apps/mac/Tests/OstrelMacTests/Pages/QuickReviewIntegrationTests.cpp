@@ -258,6 +258,18 @@ TEST(QuickReviewIntegration, ShareLinkUploadsTheExportAndShowsCopiesAndAnnounces
     EXPECT_EQ(service.requestsTo("PUT", "/put/").empty(), false) << "the export was uploaded";
     saveShot(*review.page, "quick-review-share.png");
 
+    // A desktop without a clipboard program: the link is shown, and the note says it was not copied.
+    fs::remove(exported);
+    review.clipboard.failWith("no clipboard program is installed (xclip or wl-copy)");
+    review.pane().shareButton()->click();
+    ASSERT_TRUE(review.waitFor([&] { return !review.model().exporting(); })) << review.model().fileNote();
+    ASSERT_TRUE(review.waitFor([&] { return review.model().fileNote().find("could not copy") != std::string::npos; }, 10000))
+        << review.model().fileNote();
+    EXPECT_EQ(review.model().fileNote(),
+        "Exported to " + exported.string() + "\ncould not copy the link: no clipboard program is installed (xclip or wl-copy)");
+    EXPECT_FALSE(review.model().watchLink().empty());
+    review.clipboard.failWith(std::nullopt);
+
     // A plain http address away from this machine never gets the token, nor an export.
     fs::remove(exported);
     review.model().setBaseURL("http://share.example.test");

@@ -2,14 +2,27 @@
 // clicked, and checked against the controller and the compositor both ways.
 #include "Kit/KitButton.hpp"
 #include "Kit/KitToggle.hpp"
+#include "Kit/LimitedText.hpp"
 #include "Kit/SelectionControls.hpp"
 #include "Kit/ValueControls.hpp"
 #include "Live/FakeLiveFrameSink.hpp"
+#include "Audio/MicMonitorPlayer.hpp"
 #include "Pages/Record/BubbleControls.hpp"
+#include "Pages/Record/CutoutRow.hpp"
+#include "Pages/Record/FitFillOverlay.hpp"
+#include "Pages/Record/MicNoiseReductionRow.hpp"
+#include "Pages/Record/RecordModeBar.hpp"
+#include "Pages/Record/RecordScreen.hpp"
+#include "Pages/Record/SourcesColumn.hpp"
+#include "Capture/SourceBoard.hpp"
+#include "Kit/KitField.hpp"
+#include "Platform/CaptureDevices/CaptureDevices.hpp"
+#include "Platform/AudioPlayback/FakeAudioPlayers.hpp"
 #include "Pages/Record/InspectorCards.hpp"
 #include "Pages/Record/KeepOutSection.hpp"
 #include "Pages/Record/LayoutRow.hpp"
 #include "Pages/Record/LayoutTiles.hpp"
+#include "Studio/SmartScreens.hpp"
 #include "Pages/Record/PrompterTab.hpp"
 #include "Pages/Record/RecordControl.hpp"
 #include "Pages/Record/SourceStrip.hpp"
@@ -24,8 +37,10 @@
 #include "TestHome.hpp"
 #include "ShellConcerns.hpp"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QMenu>
@@ -34,7 +49,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <tuple>
 
@@ -221,6 +240,37 @@ TEST(PrompterTabTests, TheTwoButtonsSwapEnablementWithTheWindow)
     EXPECT_FALSE(tab.pauseButton()->isEnabled());
 }
 
+// A script of one long paragraph shows as 14 wrapped lines with their 5-point spacing, so the
+// rows and buttons under it stay in the tab; a short one takes only its own lines.
+TEST(PrompterTabTests, TheScriptPreviewKeepsToFourteenWrappedLines)
+{
+    Studio studio;
+    PrompterTab tab(studio.menu.prompter());
+    std::string paragraph;
+    for (int word = 0; word < 400; ++word)
+        paragraph += "word" + std::to_string(word) + " ";
+    PrompterScript script;
+    script.text = paragraph;
+    studio.menu.prompter().keep({{}, script}, "");
+    render(tab, QSize(300, 700));
+    const LimitedText& preview = *tab.script();
+    EXPECT_EQ(preview.shownLines(preview.width()), 14);
+    const QFontMetricsF metrics(preview.font());
+    EXPECT_EQ(preview.height(), static_cast<int>(std::ceil(14 * metrics.height() + 13 * 5)));
+    const QStringList lines = preview.shownText(preview.width());
+    ASSERT_EQ(lines.size(), 14);
+    EXPECT_TRUE(lines.front().startsWith("word0 word1"));
+    EXPECT_TRUE(paragraph.find(lines.back().toStdString()) != std::string::npos) << "lines are cut whole";
+    const QPoint buttons = tab.openButton()->mapTo(&tab, QPoint(0, tab.openButton()->height()));
+    EXPECT_LE(buttons.y(), 700) << "the buttons stay in view";
+    testing::saveScreenshot(render(tab, QSize(300, 700)), "prompter-tab-long-script");
+
+    script.text = "One\nTwo\nThree";
+    studio.menu.prompter().keep({{}, script}, "");
+    render(tab, QSize(300, 700));
+    EXPECT_EQ(tab.script()->shownLines(tab.script()->width()), 3);
+}
+
 TEST(BubbleControlsTests, ShapeBarAndSizeRowFollowTheController)
 {
     Studio studio;
@@ -266,7 +316,7 @@ TEST(LayoutRowTests, TheCameraPartSaysTheBubbleFileIsDamaged)
     EXPECT_EQ(testing::readText(file), "{\"display_id\": 1}");
 }
 
-TEST(StudioPreviewTests, WithNoCameraPictureTheCameraCardAndSwitchSayOffUntilOneArrives)
+TEST(StudioPreviewTests, WithNoCameraPictureTheCardSaysOffAndTheSwitchStillTurnsTheCameraOff)
 {
     Studio studio;
     StudioPreview page(studio.studio, ShellConcerns::studio(studio.menu), "A", studio.desktop());
@@ -281,7 +331,16 @@ TEST(StudioPreviewTests, WithNoCameraPictureTheCameraCardAndSwitchSayOffUntilOne
         const SourceCard* card = page.strip()->cameraCard();
         return std::tuple {card->isOn(), card->name(), Studio::find<SwitchRow>(row, "cameraOnSwitch")->toggle()->isOn()};
     };
+    EXPECT_EQ(seen(), std::tuple(false, QString("Off"), true)) << "enabled, though no camera is drawn";
+
+    // A press turns the camera off while none is plugged in; the next one turns it on again.
+    render(row, QSize(320, 900));
+    KitToggle* toggle = Studio::find<SwitchRow>(row, "cameraOnSwitch")->toggle();
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+    EXPECT_FALSE(studio.compositor.isCameraEnabled());
     EXPECT_EQ(seen(), std::tuple(false, QString("Off"), false));
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+    EXPECT_TRUE(studio.compositor.isCameraEnabled());
 
     const auto layout = PixelLayout::of(pixelFormatBGRA, 64, 48);
     const PixelBufferRef buffer = PixelBuffer::allocate(*layout, false);
@@ -290,6 +349,36 @@ TEST(StudioPreviewTests, WithNoCameraPictureTheCameraCardAndSwitchSayOffUntilOne
 
     studio.compositor.setCameraEnabled(false);
     EXPECT_EQ(seen(), std::tuple(false, QString("Off"), false));
+}
+
+// The camera card's bars read the camera's frame rate, full from 30 frames a second, and go with
+// the camera.
+TEST(StudioPreviewTests, TheCameraCardsBarsShowTheCamerasFrameRate)
+{
+    Studio studio;
+    StudioPreview page(studio.studio, ShellConcerns::studio(studio.menu), "A", studio.desktop());
+    const SourceCard* card = page.strip()->cameraCard();
+    const auto layout = PixelLayout::of(pixelFormatBGRA, 64, 48);
+    const PixelBufferRef buffer = PixelBuffer::allocate(*layout, false);
+    ASSERT_TRUE(studio.compositor.presentCamera(*buffer, "default", "Camera"));
+    struct Case {
+        int framesInASecond;
+        int lit;
+    };
+    double at = 100;
+    for (const Case entry : {Case {16, 3}, Case {31, 5}, Case {7, 1}}) {
+        SCOPED_TRACE(entry.framesInASecond);
+        // Frames spread over just under a second, so the last second holds them all.
+        for (int frame = 0; frame < entry.framesInASecond; ++frame)
+            studio.studio.devices->noteCameraFrame("Camera", at + frame * 0.96 / (entry.framesInASecond - 1));
+        at += 10;
+        page.strip()->redraw(std::chrono::steady_clock::now());
+        ASSERT_TRUE(card->bars()->isVisibleTo(card));
+        EXPECT_EQ(card->bars()->litBars(), entry.lit);
+    }
+    studio.compositor.setCameraEnabled(false);
+    page.strip()->redraw(std::chrono::steady_clock::now());
+    EXPECT_FALSE(card->bars()->isVisibleTo(card)) << "no bars for a camera that is off";
 }
 
 TEST(RecordControlTests, PressRunsTheActionAndTheFaceFollowsTheRecording)
@@ -386,6 +475,237 @@ TEST(StudioPreviewTests, StripAndChipTimersRunOnlyWhileTheWindowIsActive)
     QTRY_VERIFY(page.strip()->ticking());
     page.hide();
     EXPECT_FALSE(page.refreshesRates()) << "the meter refresh stops with the page";
+}
+
+TEST(FitFillOverlayTests, ThePressedSideFramesTheScreenAndRecordingDisablesBoth)
+{
+    Studio studio;
+    FitFillOverlay overlay(studio.studio.preview, studio.menu.looks(), studio.menu);
+    // The stage refreshes the switch on each redraw.
+    const auto redraw = [&] {
+        studio.rig.main.drain();
+        overlay.refresh();
+    };
+    click(overlay.fillButton());
+    redraw();
+    EXPECT_EQ(studio.compositor.framePicture().fit, FrameFit::fill);
+    EXPECT_TRUE(overlay.fillButton()->isChecked());
+    EXPECT_FALSE(overlay.fitButton()->isChecked());
+    click(overlay.fitButton());
+    redraw();
+    EXPECT_EQ(studio.compositor.framePicture().fit, FrameFit::fit);
+    EXPECT_TRUE(overlay.fitButton()->isChecked());
+    EXPECT_FALSE(overlay.fillButton()->isChecked());
+
+    studio.record();
+    redraw();
+    EXPECT_FALSE(overlay.isEnabled());
+    click(overlay.fillButton());
+    EXPECT_EQ(studio.compositor.framePicture().fit, FrameFit::fit) << "a disabled switch changes nothing";
+}
+
+TEST(RecordModeBarTests, EachSegmentOpensItsPageAndTheShownPageIsMarked)
+{
+    Studio studio;
+    std::vector<ShellSection> opened;
+    RecordModeBar bar(ShellSection::studio, studio.studio.preview, studio.menu.captures(), studio.menu,
+        [&opened](ShellSection section) { opened.push_back(section); });
+    EXPECT_EQ(bar.modes()->selection(), std::optional<int>(1)) << "Standard is the studio page";
+    for (int index = 0; index < 3; ++index)
+        click(bar.modes()->segment(index));
+    EXPECT_EQ(opened, (std::vector<ShellSection> {ShellSection::quick, ShellSection::studio, ShellSection::project}))
+        << "the page shown is asked again too; the controller decides what that does";
+    EXPECT_NE(bar.chip(), nullptr);
+}
+
+// A wait that lasts until the test is stopped, so "Hear it" stays busy for as long as it is checked.
+bool waitForStop(double, std::stop_token stop)
+{
+    std::mutex lock;
+    std::condition_variable_any wake;
+    std::unique_lock held(lock);
+    wake.wait(held, stop, [] { return false; });
+    return false;
+}
+
+TEST(MicNoiseReductionRowTests, SwitchTestAndStopFollowTheCompositorAndThePlayer)
+{
+    Studio studio;
+    FakeAudioPlayers players;
+    const auto test = MicMonitorPlayer::make(studio.rig.main, players, &waitForStop);
+    MicNoiseReductionRow row(studio.menu.looks(), studio.compositor, test, /*microphoneAvailable=*/[] { return true; }, "Help");
+    EXPECT_FALSE(studio.compositor.micNoiseReduction());
+    click(row.noiseSwitch()->toggle());
+    EXPECT_TRUE(studio.compositor.micNoiseReduction());
+    EXPECT_TRUE(row.noiseSwitch()->toggle()->isOn());
+
+    EXPECT_TRUE(row.stopButton()->isHidden());
+    click(row.hearButton());
+    EXPECT_TRUE(test->busy());
+    EXPECT_FALSE(row.hearButton()->isEnabled()) << "one test at a time";
+    EXPECT_FALSE(row.stopButton()->isHidden());
+    EXPECT_EQ(row.testText().toStdString(), MicMonitorPlayer::listening);
+    click(row.stopButton());
+    EXPECT_FALSE(test->busy());
+    EXPECT_TRUE(row.stopButton()->isHidden());
+    EXPECT_TRUE(row.hearButton()->isEnabled());
+
+    row.show();
+    click(row.hearButton());
+    ASSERT_TRUE(test->busy());
+    row.hide();
+    EXPECT_FALSE(test->busy()) << "leaving the screen stops a running test";
+
+    MicNoiseReductionRow without(studio.menu.looks(), studio.compositor, test, /*microphoneAvailable=*/[] { return false; }, "Help");
+    EXPECT_FALSE(without.hearButton()->isEnabled()) << "no microphone, nothing to hear";
+}
+
+TEST(CutoutRowTests, TheCutoutGoesStraightToTheCompositorAndTheMaskThroughTheRefusingController)
+{
+    Studio studio;
+    CutoutRow row(studio.studio.preview, studio.menu.bubble(), studio.menu);
+    EXPECT_FALSE(studio.compositor.cutoutLook().cutout);
+    EXPECT_TRUE(row.sliders()->isHidden()) << "no mask to tune without the cutout";
+    click(row.cutoutSwitch()->toggle());
+    EXPECT_TRUE(studio.compositor.cutoutLook().cutout);
+    EXPECT_TRUE(row.cutoutSwitch()->toggle()->isOn());
+    EXPECT_FALSE(row.sliders()->isHidden());
+
+    const auto sliders = row.sliders()->findChildren<SliderRow*>();
+    ASSERT_EQ(sliders.size(), 4) << "feather, opacity, edge and threshold";
+    emit sliders[2]->valueRequested(0.5);
+    EXPECT_DOUBLE_EQ(studio.compositor.cutoutLook().edge, 0.5);
+    click(row.shadowSwitch()->toggle());
+    EXPECT_TRUE(studio.compositor.cutoutLook().shadow);
+
+    studio.record();
+    emit sliders[2]->valueRequested(0.8);
+    EXPECT_DOUBLE_EQ(studio.compositor.cutoutLook().edge, 0.5) << "the mask keeps still while recording";
+    click(row.cutoutSwitch()->toggle());
+    EXPECT_FALSE(studio.compositor.cutoutLook().cutout) << "the cutout itself may change at any time";
+}
+
+TEST(SourcesColumnTests, APinOnADisplayRowIsKeptByTheBoardAndTheRowSaysUnpin)
+{
+    Studio studio;
+    studio.rig.content.setScreens({ShareableScreen {1, {0, 0, 1920, 1080}, "Left", "left"},
+        ShareableScreen {2, {1920, 0, 1920, 1080}, "Right", "right"}});
+    const WindowStudio& window = studio.studio;
+    window.sources->refresh(SourceBoard::defaultHome());
+    SourcesColumn column(SourcesColumn::Kind::screen, {window.sources, window.preview, window.devices, window.secondCamera, nullptr},
+        {studio.menu.bubble(), studio.menu.looks(), studio.menu.captures(), studio.menu.windows(), studio.menu});
+    const auto pinNamed = [&column](const char* verb) -> QAbstractButton* {
+        for (QAbstractButton* button : column.findChildren<QAbstractButton*>()) {
+            const QString name = button->accessibleName();
+            if (name.startsWith(verb) && name.endsWith(" 2"))
+                return button;
+        }
+        return nullptr;
+    };
+    QAbstractButton* pin = pinNamed("Pin ");
+    ASSERT_NE(pin, nullptr);
+    EXPECT_FALSE(window.sources->isPinned("display", 2));
+    click(pin);
+    EXPECT_TRUE(window.sources->isPinned("display", 2));
+    QApplication::processEvents(); // the column rebuilds once the click is over
+    EXPECT_NE(pinNamed("Unpin "), nullptr);
+}
+
+TEST(SourcesColumnTests, PickingCamerasForTheLayoutAndUseSwitchesTheActiveOne)
+{
+    Studio studio;
+    studio.rig.devices.setDevices(CaptureMedia::video, {{"cam1", "Front"}, {"cam2", "Side"}});
+    const WindowStudio& window = studio.studio;
+    window.sources->refresh(SourceBoard::defaultHome());
+    SourcesColumn column(SourcesColumn::Kind::camera, {window.sources, window.preview, window.devices, window.secondCamera, nullptr},
+        {studio.menu.bubble(), studio.menu.looks(), studio.menu.captures(), studio.menu.windows(), studio.menu});
+    const auto named = [&column](const QString& name) -> QWidget* {
+        for (QWidget* widget : column.findChildren<QWidget*>()) {
+            if (widget->accessibleName() == name && !widget->isHidden())
+                return widget;
+        }
+        return nullptr;
+    };
+    const std::string layout(studio.compositor.layout().catalogName());
+    const auto members = [&] { return window.sources->seat(layout).members; };
+    // Both cameras join the layout's cast (one may be in it from the start).
+    for (const auto& [id, name] : {std::pair {"cam1", "Pick Front for this layout"}, std::pair {"cam2", "Pick Side for this layout"}}) {
+        const std::vector<std::string> now = members();
+        if (std::find(now.begin(), now.end(), id) == now.end()) {
+            click(named(name));
+            QApplication::processEvents();
+        }
+    }
+    ASSERT_EQ(members(), (std::vector<std::string> {"cam1", "cam2"}));
+    const std::string before = window.sources->seat(layout).active;
+    const QString other = before == "cam1" ? "Use Side" : "Use Front";
+    ASSERT_NE(named(other), nullptr) << "a picked camera that is not the active one offers Use";
+    click(named(other));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_NE(window.sources->persistedCameraID(), before) << "Use switches the program camera";
+    EXPECT_EQ(named(other), nullptr) << "the active camera offers no Use";
+}
+
+TEST(SourcesColumnTests, TheWindowFilterRefusesToChangeTheSourceWhileRecording)
+{
+    Studio studio;
+    const WindowStudio& window = studio.studio;
+    SourcesColumn column(SourcesColumn::Kind::screen, {window.sources, window.preview, window.devices, window.secondCamera, nullptr},
+        {studio.menu.bubble(), studio.menu.looks(), studio.menu.captures(), studio.menu.windows(), studio.menu});
+    KitField* filter = nullptr;
+    for (KitField* field : column.findChildren<KitField*>()) {
+        if (field->accessibleName() == "Filter windows")
+            filter = field;
+    }
+    ASSERT_NE(filter, nullptr);
+    QTest::keyClicks(filter, "notes");
+    EXPECT_EQ(window.sources->windowQuery(), "notes") << "typing filters the list";
+
+    const CaptureChoice::Picture before = window.sources->picture();
+    studio.record();
+    column.pickFilteredWindow();
+    EXPECT_EQ(window.sources->windowFilterMessage(), "Stop the recording before changing the source.");
+    EXPECT_EQ(window.sources->picture(), before);
+}
+
+TEST(RecordScreenTests, TheCaptionNamesTheRecordKeyInForceAndAClosedWindowIsAWindow)
+{
+    EXPECT_EQ(RecordScreen::caption("No countdown", {}), "No countdown \u00B7 Ctrl+Shift+R");
+    EXPECT_EQ(RecordScreen::caption("No countdown", {{"record", " CommandOrControl+P "}}), "No countdown \u00B7 Ctrl+P");
+    EXPECT_EQ(RecordScreen::caption("No countdown", {{"record", "CommandOrControl+"}}), "No countdown")
+        << "a binding that does not parse names no key";
+
+    Studio studio;
+    SourceBoard& sources = *studio.studio.sources;
+    sources.setPicture(CaptureChoice::Picture::window(99));
+    EXPECT_EQ(RecordScreen::name(sources, studio.menu.windows()), "Window");
+    EXPECT_EQ(RecordScreen::lookName(sources), "") << "no preset is active";
+}
+
+TEST(SmartScreenChipsTests, ShownOnlyInTheSmartLayoutAChipTakesAScreenOutOfTheFollowing)
+{
+    Studio studio;
+    studio.rig.content.setScreens({ShareableScreen {1, {0, 0, 1920, 1080}, "Left", "left"},
+        ShareableScreen {2, {1920, 0, 1920, 1080}, "Right", "right"}});
+    SourceBoard& sources = *studio.studio.sources;
+    sources.refresh(SourceBoard::defaultHome());
+    SmartScreenChips chips(studio.studio.preview, studio.studio.sources, studio.menu);
+    EXPECT_TRUE(chips.isHidden()) << "the standard layout follows no screen";
+    EXPECT_TRUE(chips.chips().empty());
+
+    studio.compositor.setLayout(StudioLayout::smart);
+    chips.refresh();
+    EXPECT_FALSE(chips.isHidden());
+    ASSERT_EQ(chips.chips().size(), 2u);
+    EXPECT_EQ(chips.chips()[0]->accessibleDescription(), "On") << "every screen is followed at first";
+    EXPECT_EQ(chips.chips()[1]->accessibleDescription(), "On");
+    click(chips.chips()[1]);
+    QApplication::processEvents();
+    ASSERT_EQ(chips.chips().size(), 2u);
+    EXPECT_EQ(chips.chips()[1]->accessibleDescription(), "Off");
+    EXPECT_FALSE(SmartScreens::included(2, sources.smartScreens(), {1, 2}));
+    EXPECT_TRUE(SmartScreens::included(1, sources.smartScreens(), {1, 2}));
 }
 
 } // namespace

@@ -518,6 +518,29 @@ TEST(SettingsPanesTests, WhereHotKeysReachOnlyTheStudiosWindowsTheShortcutsPaneA
     shot(*page, "settings-shortcuts-no-global-shortcuts");
 }
 
+// A desktop that picks the keys itself: the pane names what it bound for each action, and follows
+// when the desktop changes them while the pane is shown.
+TEST(SettingsPanesTests, TheShortcutsPaneShowsTheKeysTheDesktopBoundAndFollowsTheirChanges)
+{
+    Rig rig;
+    const auto page = rig.page();
+    click(*page, "settingsNav-shortcuts");
+    EXPECT_EQ(page->shortcuts().desktopKeys(), "") << "chords held as asked need no word";
+
+    rig.hotKeys.setDesktopTriggers({{"record", "Ctrl+Alt+R"}, {"pause-prompter", "Super+F5"}});
+    page->shortcuts().reloadDrafts();
+    EXPECT_EQ(page->shortcuts().desktopKeys().toStdString(),
+        "The desktop bound these keys, which work in any application:\nPause: Super+F5\nRecord: Ctrl+Alt+R");
+    shot(*page, "settings-shortcuts-desktop-keys");
+
+    rig.hotKeys.setDesktopTriggers({{"record", "Ctrl+Alt+Return"}, {"hide", "Super+B"}});
+    EXPECT_TRUE(testing::until([&] {
+        QApplication::processEvents();
+        return page->shortcuts().desktopKeys().toStdString()
+            == "The desktop bound these keys, which work in any application:\nBubble hide: Super+B\nRecord: Ctrl+Alt+Return";
+    }, 5s)) << page->shortcuts().desktopKeys().toStdString();
+}
+
 TEST(SettingsPanesTests, WhereClicksCannotBeRecordedTheAccessibilityRowSaysWhatIsMissing)
 {
     Rig rig;

@@ -12,6 +12,7 @@
 #include "Live/StreamPlatform.hpp"
 #include "Live/StreamPresetEdit.hpp"
 #include "QtTestApplication.hpp"
+#include "Pages/Editor/EditorPage.hpp"
 #include "Pages/Library/LibraryPage.hpp"
 #include "Pages/Settings/SettingsPage.hpp"
 #include "Pages/Settings/SettingsPageModel.hpp"
@@ -370,6 +371,34 @@ std::string crowdedBars(const QWidget& page)
 // recovery banner up: the pictures are kept to be looked at, no label or button is cut or lies past
 // the window's edge, and the record control sits whole inside its bar beside cards that do not
 // overlap.
+TEST(ShellViewTests, TheEditorsOpenSettingsOpensTheTranscriptionPane)
+{
+    Shell shell;
+    UpdateSession updates {UpdateSession::Services {UpdateSettings {}, shell.rig.main, shell.rig.background,
+        FileManager::standard(), {}, [] { return std::make_unique<NoFeed>(); }, {}}};
+    ShellServices services = shell.services;
+    services.updates = &updates;
+    ShellView view(services);
+    view.resize(1440, 900);
+    view.show();
+    view.appear();
+    shell.menu.open(ShellSection::editor, view.windowID());
+    auto* editor = qobject_cast<EditorPage*>(view.pageWidget());
+    ASSERT_NE(editor, nullptr);
+    emit editor->openSettingsRequested();
+    auto* settings = qobject_cast<SettingsPage*>(view.pageWidget());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->pane(), SettingsPane::transcription);
+    EXPECT_EQ(view.settingsTab(), SettingsTab::updates) << "the window's tab stays as it was";
+
+    shell.menu.open(ShellSection::library, view.windowID());
+    shell.menu.open(ShellSection::settings, view.windowID());
+    settings = qobject_cast<SettingsPage*>(view.pageWidget());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->pane(), SettingsPane::general) << "only the asked opening lands on Transcription";
+    view.disappear();
+}
+
 TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum)
 {
     Shell shell;

@@ -17,16 +17,21 @@
 #include "Live/DestinationSecrets.hpp"
 #include "Live/StreamPresetEdit.hpp"
 #include "KeyringDaemon.hpp"
+#include "LibraryHome.hpp"
 #include "Platform/Keychain/Keychain.hpp"
 #include "Capture/ProjectSourceList.hpp"
 #include "MachineDevices.hpp"
 #include "Platform/CaptureDevices/CaptureDevices.hpp"
 #include "Takes/IsoPlan.hpp"
+#include "ReferenceEar.hpp"
+#include "SoundPulse.hpp"
 #include "TestTone.hpp"
 #include "XPainter.hpp"
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
 #include "LoopbackHTTPServer.hpp"
 #include "ProbedMovie.hpp"
+#include "ProcessChildren.hpp"
+#include "TakeFixtures.hpp"
 #include "QtTestApplication.hpp"
 #include "Share/ShareDeskSession.hpp"
 #include "Share/UploadQueue.hpp"
@@ -63,12 +68,17 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <deque>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
+#include <iostream>
 #include <string_view>
 
 namespace ostrel {
@@ -103,14 +113,20 @@ std::optional<ShareableWindow> studioWindow(ShareableContent& content, pid_t pid
     return std::nullopt;
 }
 
-// Part of the X server's screen, as any screenshot tool takes it, also saved as a PNG.
+// Part of the X server's screen, as any screenshot tool takes it.
+QImage grabScreen(const ShareableRect& frame)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, static_cast<int>(frame.x), static_cast<int>(frame.y), static_cast<int>(frame.width),
+            static_cast<int>(frame.height))
+        .toImage();
+}
+
+// The same, also saved as a PNG.
 QImage screenshot(const ShareableRect& frame, const std::filesystem::path& file)
 {
     std::filesystem::create_directories(file.parent_path());
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(0, static_cast<int>(frame.x), static_cast<int>(frame.y),
-                                static_cast<int>(frame.width), static_cast<int>(frame.height))
-                            .toImage();
+    const QImage shot = grabScreen(frame);
     EXPECT_TRUE(shot.save(QString::fromStdString(file.string())));
     return shot;
 }
@@ -414,6 +430,134 @@ TEST(StudioProgramIntegration, ThePrompterMenuOpensThePrompterWindowAndTheSavedP
         studio->kill();
     ASSERT_TRUE(ended.has_value()) << "the studio quits on SIGTERM with the prompter open";
     EXPECT_EQ(LibraryDesk::load(paths, FileManager::standard()).prompter.text, "hi");
+}
+
+// Types `text` as a person would, key by key; lower-case letters, digits, "/", "." and "-" only.
+void typeText(testing::XTestInput& input, std::string_view text)
+{
+    for (const char character : text) {
+        input.key(static_cast<std::uint32_t>(static_cast<unsigned char>(character)), true);
+        input.key(static_cast<std::uint32_t>(static_cast<unsigned char>(character)), false);
+    }
+    input.sync();
+}
+
+// The width and height of the first picture in a window's _NET_WM_ICON; none without one.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> windowIconSize(std::uint32_t window)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
+    if (!xcb_connection_has_error(connection)) {
+        constexpr std::string_view name = "_NET_WM_ICON";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection,
+            xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            xcb_get_property_reply_t* property = xcb_get_property_reply(connection,
+                xcb_get_property(connection, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 2), nullptr);
+            if (property && xcb_get_property_value_length(property) >= 8) {
+                const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(property));
+                size = std::pair(values[0], values[1]);
+            }
+            std::free(property);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(connection);
+    return size;
+}
+
+// The window that has the keyboard's input focus now.
+std::uint32_t focusedWindow()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    std::uint32_t focused = 0;
+    if (!xcb_connection_has_error(connection)) {
+        if (xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)) {
+            focused = reply->focus;
+            std::free(reply);
+        }
+    }
+    xcb_disconnect(connection);
+    return focused;
+}
+
+// The quick page's Look tab, as a person uses it: the Replace chip, "Choose image…", a path typed
+// into the file dialog; the image lands in the data folder's backgrounds and its thumbnail shows.
+// The window carries the studio's mark as its icon.
+TEST(StudioProgramIntegration, TheLookTabTakesABackgroundImageChosenInTheFileDialog)
+{
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    // A folder whose path the keys can type, gone again however the test ends.
+    struct Folder {
+        std::filesystem::path path = "/tmp/ostrel-background-" + std::to_string(::getpid());
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder() { std::filesystem::remove_all(path); }
+    } made;
+    const std::filesystem::path& folder = made.path;
+    QImage photo(640, 360, QImage::Format_RGB32);
+    photo.fill(QColor(30, 140, 220));
+    ASSERT_TRUE(photo.save(QString::fromStdString((folder / "beach.png").string())));
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    waitForStudioWindow(content, *studio, window);
+    const auto icon = windowIconSize(window->windowID);
+    ASSERT_TRUE(icon) << "the window has an icon";
+    EXPECT_GE(icon->first, 16u);
+    EXPECT_EQ(icon->first, icon->second);
+
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    click(input, window->frame, 1221, 53);
+    ASSERT_TRUE(testing::until([&] {
+        const QImage shot = screenshot(window->frame, shots / "studio-look-tab.png");
+        return testing::near(shot.pixelColor(1223, 277), ZephylTheme::raised(), 6);
+    }, 10s)) << "the Look tab shows the background chips";
+    click(input, window->frame, 1314, 277);
+    const auto chosen = [&] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 LegacyPaths {testing::TestHome::path()}.dotOstrel() / "backgrounds", error))
+            if (entry.path().extension() == ".png")
+                return true;
+        return false;
+    };
+    click(input, window->frame, 1198, 311);
+    std::optional<ShareableWindow> dialog;
+    ASSERT_TRUE(testing::until([&] {
+        return (dialog = titledWindow(content, studio->pid(), "Choose a still image for the program camera background."))
+            .has_value();
+    }, 10s)) << "the file dialog opened";
+    // Keys typed before the name field draws its focus ring would be lost.
+    QImage empty;
+    ASSERT_TRUE(testing::until([&] {
+        empty = screenshot(dialog->frame, shots / "studio-background-file-dialog.png");
+        return focusedWindow() == dialog->windowID && testing::near(empty.pixelColor(300, 356), QColor(23, 78, 38), 16);
+    }, 10s)) << "the dialog's name field takes the keys";
+    typeText(input, (folder / "beach.png").string());
+    // Return only once the typed name (and the completer's list under it) holds still.
+    QImage typed;
+    ASSERT_TRUE(testing::until([&] {
+        const QImage previous = typed;
+        typed = screenshot(dialog->frame, shots / "studio-background-file-dialog-typed.png");
+        return typed != empty && typed == previous;
+    }, 10s)) << "the name shows in the dialog";
+    // The name completer may take the first Return; the dialog takes the next.
+    ASSERT_TRUE(testing::until([&] {
+        pressChord(input, {XK_Return});
+        return testing::until(chosen, 1s);
+    }, 10s)) << "the chosen image was imported";
+    ASSERT_TRUE(testing::until([&] {
+        const QImage shot = screenshot(window->frame, shots / "studio-look-background-image.png");
+        return testing::near(shot.pixelColor(1286, 311), QColor(30, 140, 220), 16);
+    }, 10s)) << "its thumbnail shows beside the button";
+    // The window takes the keys again once clicked, as after any dialog.
+    ASSERT_TRUE(testing::until([&] {
+        click(input, window->frame, 700, 120);
+        return testing::until([&] { return focusedWindow() == window->windowID; }, 1s);
+    }, 10s)) << "the studio window takes the keys again";
+    pressChord(input, {XK_Control_L, XK_q});
+    ASSERT_TRUE(studio->waitFor(20s)) << "the studio did not quit";
 }
 
 TEST(StudioProgramIntegration, SaysItsVersionWithoutADisplayOrALockAndEnds)
@@ -722,6 +866,35 @@ TEST(StudioProgramIntegration, ATakeCutOffByAKillIsSalvagedAtTheNextStartAndItsO
     ASSERT_TRUE(ended.has_value());
 }
 
+// Opens the Go Live page from the side bar and presses its red Go live button (the page's top
+// bar saved as `shot` meanwhile).
+void pressGoLive(testing::XTestInput& input, const ShareableRect& frame, const std::filesystem::path& shot)
+{
+    click(input, frame, 700, 400);
+    click(input, frame, 41, 400);
+    const QRect page(700, 20, 420, 70); // the page's top bar
+    std::optional<QPoint> button;
+    ASSERT_TRUE(testing::until([&] {
+        button = middleOf(screenshot(frame, shot), page, 400,
+            [](const QColor& colour) { return testing::near(colour, ZephylTheme::tally(), 8); });
+        return button.has_value();
+    }, 15s)) << "the Go Live page shows its button";
+    click(input, frame, button->x(), button->y());
+}
+
+// A destination at the ingest of the test services under `key`, turned on, its key in the keyring
+// the studio asks; the ingest's address.
+std::string ingestDestination(const std::string& key)
+{
+    const LegacyPaths paths {testing::TestHome::path()};
+    const std::string ingest = "rtmp://127.0.0.1:" + std::string(std::getenv("OSTREL_TEST_RTMP_PORT")) + "/live";
+    const StreamPresetRecord destination
+        = StreamPresetEdit::save(paths.streamPresetsFile(), "Ingest", ingest, StreamPlatform::custom, "");
+    (void)StreamPresetEdit::setEnabled(paths.streamPresetsFile(), destination.id, true);
+    DestinationSecrets::keychain(Keychain::standard()).save(destination.id, key);
+    return ingest;
+}
+
 TEST(StudioProgramIntegration, ALiveTakeCutOffByAKillIsSalvagedAndOfferedAtTheNextStart)
 {
     const char* port = std::getenv("OSTREL_TEST_RTMP_PORT");
@@ -736,12 +909,7 @@ TEST(StudioProgramIntegration, ALiveTakeCutOffByAKillIsSalvagedAndOfferedAtTheNe
     // studio asks.
     const testing::KeyringDaemon keyring;
     ASSERT_NO_THROW(testing::waitUntilWritable(Keychain::standard()));
-    const LegacyPaths paths {testing::TestHome::path()};
-    const std::string ingest = "rtmp://127.0.0.1:" + std::string(port) + "/live";
-    const StreamPresetRecord destination
-        = StreamPresetEdit::save(paths.streamPresetsFile(), "Ingest", ingest, StreamPlatform::custom, "");
-    (void)StreamPresetEdit::setEnabled(paths.streamPresetsFile(), destination.id, true);
-    DestinationSecrets::keychain(Keychain::standard()).save(destination.id, "salvaged");
+    const std::string ingest = ingestDestination("salvaged");
 
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
     std::optional<std::filesystem::path> part;
@@ -749,17 +917,7 @@ TEST(StudioProgramIntegration, ALiveTakeCutOffByAKillIsSalvagedAndOfferedAtTheNe
         const auto studio = startStudio();
         std::optional<ShareableWindow> window;
         ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
-        click(input, window->frame, 700, 400);
-        // The Go Live page from the side bar, then its red Go live button.
-        click(input, window->frame, 41, 400);
-        const QRect page(700, 20, 420, 70); // the page's top bar
-        std::optional<QPoint> button;
-        ASSERT_TRUE(testing::until([&] {
-            const QImage shot = screenshot(window->frame, shots / "live-before-kill.png");
-            button = middleOf(shot, page, 400, [](const QColor& colour) { return testing::near(colour, ZephylTheme::tally(), 8); });
-            return button.has_value();
-        }, 15s)) << "the Go Live page shows its button";
-        click(input, window->frame, button->x(), button->y());
+        ASSERT_NO_FATAL_FAILURE(pressGoLive(input, window->frame, shots / "live-before-kill.png"));
         ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 30s))
             << "going live records the live take\n" << studio->standardError();
         ASSERT_TRUE(testing::until([&] {
@@ -776,6 +934,163 @@ TEST(StudioProgramIntegration, ALiveTakeCutOffByAKillIsSalvagedAndOfferedAtTheNe
     std::unique_ptr<ChildProcess> studio;
     ASSERT_NO_FATAL_FAILURE(restartAfterTheKill(*part, studio));
     expectTheOfferAndQuit(content, *studio, shots / "salvaged-live-offer.png");
+}
+
+// How the beep reached the sound server against the flash: the flash was shown while the painter's
+// call ran, so the beep came between `latest` and `earliest` seconds after it.
+struct BeepAfterFlash {
+    double earliest = 0;
+    double latest = 0;
+};
+
+// Where a file read back shows a flash and the beep played with it, against when they happened:
+// how far the sound lies outside the span in which the picture puts the flash (the file samples
+// the picture 30 times a second, so the flash came after the last dark frame and by the first
+// bright one), once the beep's own way to the microphone is taken off. Sets `failure` instead when
+// the file holds no flash or no beep.
+struct FlashOffset {
+    double drift = 0; // seconds, 0 when the sound lies in the picture's span
+    std::string figures;
+    std::string failure;
+};
+
+FlashOffset measureFlash(const std::filesystem::path& file, BeepAfterFlash beep)
+{
+    FlashOffset measured;
+    const auto frames = testing::brightness(file);
+    const auto probed = testing::probe(file);
+    const auto audio = probed ? probed->first("audio") : std::nullopt;
+    if (frames.size() < 2 || !audio) {
+        measured.failure = "no picture or no sound in " + file.string();
+        return measured;
+    }
+    const auto shown = std::find_if(frames.begin() + 1, frames.end(), [](const auto& frame) { return frame.second > 200; });
+    if (shown == frames.end()) {
+        measured.failure = "no flash in " + file.string();
+        return measured;
+    }
+    const auto heard = testing::firstLoud(testing::decodedSound(file), audio->startTime, std::prev(shown)->first - 1.0);
+    if (!heard) {
+        measured.failure = "no beep in " + file.string();
+        return measured;
+    }
+    // Where the sound puts the flash.
+    const double soundEarliest = *heard - beep.latest;
+    const double soundLatest = *heard - beep.earliest;
+    const double earliest = std::prev(shown)->first;
+    const double latest = shown->first;
+    measured.drift = std::max({earliest - soundLatest, soundEarliest - latest, 0.0});
+    measured.figures = "picture puts the flash between " + std::to_string(earliest) + " and " + std::to_string(latest)
+        + " s, the sound between " + std::to_string(soundEarliest) + " and " + std::to_string(soundLatest) + " s";
+    return measured;
+}
+
+TEST(StudioStreamRealTime, TheStreamAtTheIngestCarriesAFlashAndItsBeepTogetherAndAgainAfterAReconnect)
+{
+    const char* port = std::getenv("OSTREL_TEST_RTMP_PORT");
+    if (!port || !*port)
+        GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "needs the session bus of scripts/test-services";
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    testing::XPainter painter;
+    ASSERT_TRUE(painter.usable());
+    const testing::KeyringDaemon keyring;
+    ASSERT_NO_THROW(testing::waitUntilWritable(Keychain::standard()));
+    const std::string key = "in-step-" + std::to_string(::getpid());
+    const std::string stream = ingestDestination(key) + "/" + key;
+    // The microphone hears the tests' sound server, where the beeps are played with little delay;
+    // the reference ear hears when each really got there.
+    testing::SoundPulse pulse;
+    ASSERT_TRUE(testing::until([&] { return pulse.isPlaying(); }, 10s));
+    testing::ReferenceEar ear;
+    ASSERT_TRUE(ear.listening());
+
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    ASSERT_NO_FATAL_FAILURE(pressGoLive(input, window->frame, shots / "live-in-step.png"));
+    const auto sending = [&] {
+        const ProcessResult read = runProcess({.program = "/usr/bin/ffprobe", .arguments = {"-v", "error",
+            "-rw_timeout", "5000000", "-show_entries", "stream=codec_name", "-of", "csv=p=0", stream}}, 15s);
+        return read.output.find("h264") != std::string::npos && read.output.find("aac") != std::string::npos;
+    };
+    ASSERT_TRUE(testing::until(sending, 40s)) << "the ingest receives picture and sound\n" << studio->standardError();
+    const auto part = recordingPart();
+    ASSERT_TRUE(part) << "the live take records";
+    // A dark screen over everything, the studio's window too, for the flashes to show against.
+    const auto dark = painter.window({.x = 0, .y = 0, .width = 4000, .height = 3000, .colour = 0x202020, .overrideRedirect = true});
+
+    // Reads six seconds of the stream at the ingest, flashing the screen white with a beep after
+    // two, and measures the pair in what it read.
+    int flashes = 0;
+    BeepAfterFlash firstBeep;
+    const auto flashAndRead = [&](const std::string& label) {
+        const std::filesystem::path file = testing::TestHome::path() / ("ingest-" + label + ".mkv");
+        const auto reader = ChildProcess::launch({.program = "/usr/bin/ffmpeg", .arguments = {"-v", "error",
+            "-rw_timeout", "5000000", "-i", stream, "-t", "6", "-c", "copy", "-y", file.string()}});
+        ASSERT_TRUE(testing::until([&] {
+            std::error_code error;
+            return std::filesystem::file_size(file, error) > 100000 && !error;
+        }, 20s)) << "the reader gets the stream\n" << reader->standardError();
+        const auto beepAsked = std::chrono::steady_clock::now();
+        pulse.beep();
+        const auto flashAsked = std::chrono::steady_clock::now();
+        const auto flash = painter.window({.x = 0, .y = 0, .width = 4000, .height = 3000, .colour = 0xFFFFFF, .overrideRedirect = true});
+        const auto flashShown = std::chrono::steady_clock::now();
+        ++flashes;
+        ASSERT_TRUE(testing::until([&] { return ear.beepAfter(beepAsked).has_value(); }, 5s)) << "the beep reached the sound server";
+        const auto beepHeard = *ear.beepAfter(beepAsked);
+        const BeepAfterFlash beep {std::chrono::duration<double>(beepHeard - flashShown).count(),
+            std::chrono::duration<double>(beepHeard - flashAsked).count()};
+        if (flashes == 1)
+            firstBeep = beep;
+        ASSERT_TRUE(testing::until([&] { return std::chrono::steady_clock::now() - flashShown > 400ms; }, 2s));
+        painter.unmap(flash);
+        const auto ended = reader->waitFor(30s);
+        ASSERT_TRUE(ended) << "the reader ends after six seconds";
+        const FlashOffset measured = measureFlash(file, beep);
+        ASSERT_EQ(measured.failure, "") << reader->standardError();
+        RecordProperty("sound_outside_picture_" + label, std::to_string(measured.drift));
+        std::cout << label << ": " << measured.figures << "\n";
+        EXPECT_LT(measured.drift, 0.040) << label << ": " << measured.figures;
+    };
+    ASSERT_NO_FATAL_FAILURE(flashAndRead("first"));
+
+    // The destination's connection is cut: it retries, rejoins, and the stream is in step again.
+    const auto forwarders = testing::childrenWith(studio->pid(), "/live/" + key);
+    ASSERT_EQ(forwarders.size(), 1u) << "one forwarder sends to the ingest";
+    ::kill(forwarders.front(), SIGKILL);
+    const auto said = [&](const std::string& text) { return studio->standardError().find(text) != std::string::npos; };
+    ASSERT_TRUE(testing::until([&] { return said("is live again after retry 1."); }, 30s)) << studio->standardError();
+    ASSERT_TRUE(testing::until(sending, 20s)) << "the ingest receives the stream again";
+    ASSERT_NO_FATAL_FAILURE(flashAndRead("after-reconnect"));
+    EXPECT_EQ(flashes, 2);
+    painter.unmap(dark);
+
+    studio->terminate();
+    const auto ended = studio->waitFor(60s);
+    if (!ended)
+        studio->kill();
+    ASSERT_TRUE(ended.has_value());
+    // The live take saved at the quit holds the first flash as the stream did.
+    const std::filesystem::path take = part->parent_path() / part->stem();
+    const FlashOffset kept = measureFlash(take, firstBeep);
+    ASSERT_EQ(kept.failure, "");
+    std::cout << "live take: " << kept.figures << "\n";
+    EXPECT_LT(kept.drift, 0.040) << "the live take: " << kept.figures;
+    // What a person reads after the failure: the destination's retry and its reason, its return,
+    // the session's end; and none of the encoders' own chatter.
+    const std::string log = studio->standardError();
+    for (const std::string line : {"Live: going live to Ingest", "failed (", "retry 1 of 5 in 1 s.", "is live again",
+             "Live: the session was stopped."})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find("[libx264 @"), std::string::npos) << log;
+    EXPECT_EQ(log.find(key), std::string::npos) << "the stream key never shows\n" << log;
+    std::cout << "The studio's log:\n" << log;
 }
 
 // The SHA-256 of each file that is there, by path.
@@ -1483,6 +1798,174 @@ TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryAfterTwoTakesAnExportTh
     studio->terminate();
     if (!studio->waitFor(60s))
         studio->kill();
+}
+
+// The processor time a process has used so far, in seconds (utime and stime of /proc's stat).
+double processorSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int index = 3; fields >> field && index <= 15; ++index) {
+        if (index == 14 || index == 15)
+            ticks += std::stod(field);
+    }
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Whether the cards in the upper part of the library's grid show their movies' pictures: the test
+// movies' colour bars, which nothing else on the page has.
+bool showsCardPictures(const QImage& shot, int top, int bottom, int least = 2000)
+{
+    int coloured = 0;
+    for (int y = top; y < std::min(bottom, shot.height()); y += 2) {
+        for (int x = 300; x < shot.width() - 40; x += 2) {
+            const QColor colour = shot.pixelColor(x, y);
+            if (colour.hsvSaturation() > 180 && colour.value() > 150)
+                ++coloured;
+        }
+    }
+    return coloured > least;
+}
+
+// A home of a thousand takes of real small movies, each with its side files and catalog row: the
+// library's key draws the page with its cards' pictures at once, a second time faster still, the
+// page sits idle within its memory bound, scrolls to the end, the record hot key starts a take
+// from there and SIGTERM ends the studio within a few seconds. OSTREL_TEST_LIBRARY_TAKES measures
+// another size.
+TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMemoryAndKeepsTheHotKeys)
+{
+    using Clock = std::chrono::steady_clock;
+    const char* sized = std::getenv("OSTREL_TEST_LIBRARY_TAKES");
+    const int takes = sized ? std::atoi(sized) : 1000;
+    constexpr std::int64_t boundAboveIdle = 150;
+    const LegacyPaths paths {testing::TestHome::path()};
+    const std::filesystem::path movie = testing::TestHome::path() / "movie.mp4";
+    testing::makeTake(movie, /*seconds=*/2, /*width=*/320, /*height=*/180);
+    testing::makeLibraryHome(paths, testing::TestHome::path() / "library", takes, /*legacy=*/false,
+        [&movie](const std::filesystem::path& to) { std::filesystem::copy_file(movie, to); });
+    std::filesystem::remove(movie);
+
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    const std::int64_t idle = residentMegabytes(studio->pid());
+    std::map<std::string, std::string> figures {{"takes", std::to_string(takes)}, {"idle MB", std::to_string(idle)}};
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    const auto frame = window->frame;
+    const int height = static_cast<int>(frame.height);
+    click(input, frame, 700, 400);
+
+    const auto open = [&](const char* name) {
+        const auto pressed = Clock::now();
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
+        const bool drawn = testing::until([&] { return showsCardPictures(grabScreen(frame), 150, 450); }, 20s);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count();
+        figures[name] = std::to_string(ms) + " ms";
+        EXPECT_TRUE(drawn) << name << ": no cards with pictures; " << studio->standardError();
+        return ms;
+    };
+    const auto firstMs = open("first opening");
+    EXPECT_LE(firstMs, takes > 1000 ? 2000 : 1000) << "the page drawn with its cards";
+    click(input, frame, 41, 145); // the rail's Record item
+    ASSERT_TRUE(testing::until([&] { return !showsCardPictures(grabScreen(frame), 150, 450); }, 10s));
+    EXPECT_LE(open("second opening"), 300);
+
+    // Idle on the page: the reads it started end, the processor rests and the memory stays bound.
+    std::deque<std::pair<Clock::time_point, double>> samples;
+    double idleCores = 1;
+    const bool rests = testing::until([&] {
+        samples.emplace_back(Clock::now(), processorSeconds(studio->pid()));
+        while (samples.size() > 2 && samples.back().first - samples[1].first >= 3s)
+            samples.pop_front();
+        const auto span = std::chrono::duration<double>(samples.back().first - samples.front().first).count();
+        if (span < 3)
+            return false;
+        idleCores = (samples.back().second - samples.front().second) / span;
+        return idleCores <= 0.05;
+    }, 60s);
+    figures["idle cores on the page"] = std::to_string(idleCores);
+    EXPECT_TRUE(rests) << "the page does not rest: " << idleCores << " of a core";
+    const std::int64_t onPage = residentMegabytes(studio->pid());
+    figures["page MB"] = std::to_string(onPage);
+    EXPECT_LE(onPage, idle + boundAboveIdle) << "resident memory idle on the page";
+    (void)screenshot(frame, shots / "library-many-top.png");
+
+    // To the end of the grid by dragging its scroll bar's handle (the light run at the column's
+    // right edge) to the bottom, then the record key from there.
+    const int bar = static_cast<int>(frame.width) - 37;
+    // The top of the scroll bar's handle, the light run at the column's right edge.
+    const auto handleTop = [&](const QImage& shot) {
+        for (int y = 160; y < height; ++y) {
+            if (shot.pixelColor(bar, y).value() > 40)
+                return y;
+        }
+        return -1;
+    };
+    const auto dragToEnd = [&] {
+        const int handle = handleTop(grabScreen(frame)) + 5;
+        input.moveTo(static_cast<int>(frame.x) + bar, static_cast<int>(frame.y) + handle);
+        input.sync();
+        input.button(1, true);
+        input.sync();
+        for (int y = handle; y <= height - 35; y += 40) {
+            input.moveTo(static_cast<int>(frame.x) + bar, static_cast<int>(frame.y) + y);
+            input.sync();
+        }
+        input.button(1, false);
+        // The rest of the way by the wheel over the grid.
+        input.moveTo(static_cast<int>(frame.x) + 700, static_cast<int>(frame.y) + 500);
+        for (int notch = 0; notch < 60; ++notch) {
+            input.button(5, true);
+            input.button(5, false);
+        }
+        input.sync();
+        return testing::until([&] { return handleTop(grabScreen(frame)) > height - 80; }, 3s);
+    };
+    ASSERT_GE(handleTop(grabScreen(frame)), 0) << "no scroll bar; see " << shots / "library-many-top.png";
+    ASSERT_TRUE(testing::until(dragToEnd, 30s)) << "the grid did not scroll to its end";
+    QImage end;
+    QImage previous;
+    EXPECT_TRUE(testing::until([&] {
+        end = grabScreen(frame);
+        // Every card in view with its picture: some 5,000 coloured samples each.
+        const bool settled = end == previous && showsCardPictures(end, 150, height - 20, 12 * 4000);
+        previous = end;
+        return settled;
+    }, 15s)) << "the last cards show their pictures";
+    (void)screenshot(frame, shots / "library-many-end.png");
+
+    const auto pressed = Clock::now();
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    std::optional<std::filesystem::path> part;
+    ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 15s)) << studio->standardError();
+    figures["record key to take"]
+        = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count()) + " ms";
+    ASSERT_TRUE(testing::until([&] {
+        std::error_code error;
+        return std::filesystem::file_size(*part, error) > 25'000 && !error;
+    }, 30s)) << "the take records";
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    const std::filesystem::path saved = part->parent_path() / part->stem();
+    ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(saved) && !std::filesystem::exists(*part); }, 30s));
+
+    const auto terminated = Clock::now();
+    studio->terminate();
+    const auto ended = studio->waitFor(5s);
+    figures["SIGTERM to exit"] = std::to_string(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - terminated).count()) + " ms";
+    ::testing::Test::RecordProperty("library_figures", ::testing::PrintToString(figures));
+    std::cout << ::testing::PrintToString(figures) << '\n';
+    ASSERT_TRUE(ended) << "SIGTERM did not end the studio within 5 s";
+    EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "BubbleToolbarFace.hpp"
 #include "LiveBubbleHost.hpp"
 #include "LiveBubblePanel.hpp"
+#include "PixelFixtures.hpp"
 #include "QtTestApplication.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "Controllers/StudioMenuCommands.hpp"
@@ -109,6 +110,54 @@ TEST(BubblePictureTests, WithoutAFrameTheStageWaitsAndArrowsPassOnOutsideBubbleL
     picture.window.preview->compositor().setLayout(StudioLayout::grid);
     QTest::keyClick(&quick, Qt::Key_Left);
     EXPECT_DOUBLE_EQ(picture.menu.bubble().bubblePoint().x, 0.98);
+}
+
+// Dragging the grip in the bubble's corner sideways resizes the bubble by the share of the
+// picture's width the pointer moved, on the large stage and on the quick page's picture alike.
+TEST(BubblePictureTests, DraggingTheGripResizesTheBubbleOnTheStageAndTheQuickPicture)
+{
+    Picture picture;
+    picture.menu.attach("A", picture.window);
+    picture.menu.focus("A");
+    Compositor& compositor = picture.window.preview->compositor();
+    const auto present = [&] {
+        ASSERT_TRUE(compositor.presentCamera(*testing::greyPicture(640, 360, 200), "cam", "Cam"));
+        const auto shown = compositor.presentPreview(*testing::greyPicture(1920, 1080, 40), "display-1", "Display 1");
+        ASSERT_TRUE(shown);
+        picture.window.preview->show(*shown);
+    };
+    present();
+    ASSERT_TRUE(compositor.placedBubble());
+    for (const bool fills : {true, false}) {
+        SCOPED_TRACE(fills ? "stage" : "quick");
+        BubblePicture view(picture.window.preview, picture.menu.windows(), picture.menu.bubble(), picture.menu, fills);
+        (void)testing::render(view, QSize(960, 540));
+        const auto grip = view.resizeHandle();
+        ASSERT_TRUE(grip);
+        const QRectF area = view.pictureArea();
+        const LayoutSlot slot = *compositor.placedBubble();
+        EXPECT_NEAR(grip->right(), area.width() * (slot.x + slot.width) / 1920.0, 0.5) << "in the bubble's corner";
+        EXPECT_NEAR(grip->bottom(), area.height() * (slot.y + slot.height) / 1080.0, 0.5);
+
+        const double before = picture.menu.bubble().bubbleSize();
+        const QPoint press = (grip->center() + area.topLeft()).toPoint();
+        QTest::mousePress(&view, Qt::LeftButton, {}, press);
+        EXPECT_TRUE(view.resizing());
+        const int moved = static_cast<int>(std::lround(area.width() * 0.1));
+        QTest::mouseMove(&view, press - QPoint(moved, 0));
+        EXPECT_NEAR(picture.menu.bubble().bubbleSize(), before - 0.1, 0.002);
+        EXPECT_NEAR(compositor.cameraBubble().size, picture.menu.bubble().bubbleSize(), 1e-9) << "the program follows";
+        present();
+        if (fills)
+            testing::saveScreenshot(testing::render(view, QSize(960, 540)), "stage-resize-grip-dragged");
+        QTest::mouseMove(&view, press + QPoint(moved * 5, 0));
+        EXPECT_DOUBLE_EQ(picture.menu.bubble().bubbleSize(), 0.60) << "held to the largest size";
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, press + QPoint(moved * 5, 0));
+        EXPECT_FALSE(view.resizing());
+        EXPECT_FALSE(view.holding()) << "a resize moves nothing";
+        picture.menu.bubble().setBubbleSize(before, SourceBoard::defaultHome());
+        present();
+    }
 }
 
 // The stage keeps each frame scaled to its size: a frame of another colour replaces the kept

@@ -147,6 +147,46 @@ TEST(StudioMenuRecordingTests, ATakeStartsBeforeTheLayoutMigrationOfALargeHomeAn
     EXPECT_TRUE(std::filesystem::exists(root / "take-layout.json"));
 }
 
+// A screen that stopped streaming by itself (its display lost, or the desktop shared nothing)
+// leaves nothing to record: the start is refused with the reason, before any file, catalog row or
+// recovery entry is made, whether the screen went before the press or during the count-down.
+TEST(StudioMenuRecordingTests, AStartWithNoScreenSharedIsRefusedWithTheReasonAndLeavesNoTakeBehind)
+{
+    for (const bool duringCountDown : {false, true}) {
+        SCOPED_TRACE(duringCountDown ? "lost during the count-down" : "lost before the press");
+        testing::StudioRig rig;
+        rig.permissions.setStates({AccessState::granted});
+        rig.content.setScreens({ShareableScreen {1, {0, 0, 1920, 1080}, "Built-in", "built-in"}});
+        StudioMenu menu {rig.services()};
+        WindowStudio window = rig.window();
+        window.preview = std::make_shared<DisplayPreview>(std::make_shared<Compositor>(), rig.previewServices());
+        menu.attach("A", window);
+        menu.open(ShellSection::quick, "A");
+        window.preview->start();
+        ASSERT_TRUE(rig.screenCapture.latest() && rig.screenCapture.latest()->isRunning()) << window.preview->status();
+        const auto lose = [&] {
+            rig.screenCapture.latest()->emitStop("The display is not available.");
+            rig.settle();
+        };
+        if (!duringCountDown)
+            lose();
+        menu.perform("record", LiveProgram::ExplicitStop::menu);
+        if (duringCountDown) {
+            ASSERT_TRUE(is<CapturePhases::Counting>(menu));
+            lose();
+            rig.timer.advance(3s);
+        }
+        rig.settle();
+        EXPECT_TRUE(is<CapturePhases::Idle>(menu));
+        EXPECT_EQ(menu.captures().recordNote(), "Recording did not start: no screen is shared. The display is not available.");
+        EXPECT_FALSE(window.preview->compositor().isRecording());
+        const std::filesystem::path root = LegacyPaths {SourceBoard::defaultHome()}.dotOstrel();
+        EXPECT_FALSE(std::filesystem::exists(root / "takes")) << "no take folder is made";
+        EXPECT_TRUE(CrashRecovery::read(root, FileManager::standard()).empty()) << "no recovery entry is written";
+        EXPECT_EQ(rig.pollersMade, 0);
+    }
+}
+
 TEST(StudioMenuRecordingTests, CancelledOrRestartedCountDownsLeaveNoStepBehind)
 {
     Studio studio;

@@ -110,6 +110,32 @@ TEST(StudioMenuWindowsTests, CommandsActOnTheFocusedWindowAndUnknownIdsDoNothing
     EXPECT_EQ(menu.windows().pages().page("A").section, ShellSection::goLive) << "not live: the go-live page opens";
 }
 
+TEST(StudioMenuWindowsTests, TheDisplaysMenuListsThePickersDisplaysAndPicksOneForTheFocusedWindow)
+{
+    testing::StudioRig rig;
+    rig.content.setScreens({ShareableScreen {1, {0, 0, 1920, 1080}, "Left", "left"},
+        ShareableScreen {2, {1920, 0, 1280, 720}, "Right", "right"}});
+    StudioMenu menu {rig.services()};
+    const auto a = rig.window();
+    menu.attach("A", a);
+    a.sources->refresh(SourceBoard::defaultHome());
+    const auto listed = [&] {
+        std::vector<std::pair<std::uint32_t, bool>> shown;
+        for (const AppMenuDisplay& display : menu.snapshot().displays)
+            shown.emplace_back(display.id, display.current);
+        return shown;
+    };
+    EXPECT_EQ(listed(), (std::vector<std::pair<std::uint32_t, bool>> {{1, true}, {2, false}}));
+
+    menu.perform("display-2", LiveProgram::ExplicitStop::menu);
+    EXPECT_EQ(a.sources->picture(), CaptureChoice::Picture::display(2));
+    EXPECT_EQ(listed(), (std::vector<std::pair<std::uint32_t, bool>> {{1, false}, {2, true}}));
+    for (const char* unknown : {"display-", "display-2x", "display--1"}) {
+        menu.perform(unknown, LiveProgram::ExplicitStop::menu);
+        EXPECT_EQ(a.sources->picture(), CaptureChoice::Picture::display(2)) << unknown;
+    }
+}
+
 TEST(StudioMenuWindowsTests, SnapshotWithoutAWindowAndWhileTheHoldingWindowRecords)
 {
     testing::StudioRig rig;

@@ -8,9 +8,14 @@
 // permissions row that gates them says why.
 #include "App/PermissionProbe.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Library/CrashRecovery.hpp"
+#include "Library/LibraryTransaction.hpp"
+#include "Library/LibraryView.hpp"
 #include "Platform/Permissions/LinuxPermissions.hpp"
+#include "PortalShortcutsStandIn.hpp"
 #include "ProbedMovie.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/FileManager.hpp"
 #include "TakeFixtures.hpp"
 #include "Takes/TakePaths.hpp"
 #include "TestHome.hpp"
@@ -207,6 +212,17 @@ protected:
         return movie;
     }
 
+    // The desktop's portal backend goes away, and the studio says the display is lost.
+    void loseTheDisplay()
+    {
+        ASSERT_TRUE(Session::services("stop-portal-backend"));
+        m_backendStopped = true;
+        ASSERT_TRUE(testing::until([&] {
+            return m_studio->standardOutput().find("Display preview stopped. The display is not available.")
+                != std::string::npos;
+        }, 10s)) << m_studio->standardOutput();
+    }
+
     // The green pixels of the screen card's icon in a screenshot of the desktop, saved for the record.
     static int screenCardGreen()
     {
@@ -286,12 +302,7 @@ TEST_F(StudioOnWaylandTest, ACastTheDesktopClosesMidTakeLeavesAFinishedTakeAndAS
     ASSERT_NO_FATAL_FAILURE(recordOnAMovingScreen(2.0, part));
     EXPECT_GT(screenCardGreen(), 20) << "the screen card is lit while the screen streams";
 
-    ASSERT_TRUE(Session::services("stop-portal-backend"));
-    m_backendStopped = true;
-    ASSERT_TRUE(testing::until([&] {
-        return m_studio->standardOutput().find("Display preview stopped. The display is not available.")
-            != std::string::npos;
-    }, 10s)) << m_studio->standardOutput();
+    ASSERT_NO_FATAL_FAILURE(loseTheDisplay());
     // The screen card under the stage goes dim (its icon loses its green) and says so in place of
     // the screen's name.
     EXPECT_TRUE(testing::until([&] { return screenCardGreen() == 0; }, 10s)) << screenCardGreen() << " green pixels";
@@ -306,6 +317,60 @@ TEST_F(StudioOnWaylandTest, ACastTheDesktopClosesMidTakeLeavesAFinishedTakeAndAS
     EXPECT_TRUE(testing::indexComesFirst(movie)) << "the take was finished";
     EXPECT_EQ(quarterFrame(movie, video->duration - 0.2).size(), std::size_t {quarterWidth * quarterHeight * 3})
         << "its last picture decodes";
+}
+
+// With the display lost there is nothing to record: the record chord is refused at once, and no
+// take folder, catalog row or recovery entry is ever written for a movie that was never made.
+TEST_F(StudioOnWaylandTest, ARecordPressWithTheDisplayLostIsRefusedAndLeavesNoTakeBehind)
+{
+    m_windows.push_back(Session::keepScreenMoving());
+    ASSERT_NO_FATAL_FAILURE(startStudio());
+    ASSERT_NO_FATAL_FAILURE(loseTheDisplay());
+    EXPECT_TRUE(testing::until([&] { return screenCardGreen() == 0; }, 10s));
+
+    pressRecordChord();
+    const LegacyPaths paths {testing::TestHome::path()};
+    const auto takeMade = [&] {
+        std::error_code error;
+        for (auto entry = std::filesystem::recursive_directory_iterator(paths.dotOstrel(), error);
+             !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
+            if (entry->path().filename().string().starts_with("take-"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(testing::stillFalseAfter(takeMade, 5s)) << "no take folder or movie is made";
+    ASSERT_TRUE(Session::screenshot(shots() / "wayland-record-refused-display-lost.png"));
+    EXPECT_TRUE(LibraryDesk::load(paths, FileManager::standard()).takes.empty()) << "no catalog row";
+    EXPECT_TRUE(CrashRecovery::read(paths.dotOstrel(), FileManager::standard()).empty()) << "no recovery entry";
+    ASSERT_NO_FATAL_FAILURE(quitStudio());
+}
+
+// On a desktop whose portal binds global shortcuts (a stand-in on a bus of its own), the studio's
+// window is exported through the compositor's xdg-foreign and named as the parent of the desktop's
+// dialog, and the studio is named to the portal by its desktop entry's bind of the keys.
+TEST_F(StudioOnWaylandTest, TheDesktopsShortcutsDialogIsGivenTheStudioWindowAsItsParent)
+{
+    fakes::PortalShortcutsStandIn portal;
+    portal.chooseTriggers({{"record", "Ctrl+Alt+R"}});
+    const std::string home = testing::TestHome::path().string();
+    std::map<std::string, std::string> environment = sessionEnvironment();
+    environment.insert({{"OSTREL_HOME", home}, {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"},
+        {"XDG_DATA_HOME", home + "/.local/share"}});
+    environment["DBUS_SESSION_BUS_ADDRESS"] = portal.busAddress();
+    ProcessOptions options;
+    options.program = testing::builtProgram("OstrelMac");
+    options.environment = std::move(environment);
+    options.removedEnvironment = {"QT_QPA_PLATFORM"};
+    m_studio = ChildProcess::launch(std::move(options));
+    ASSERT_TRUE(testing::until([&] {
+        const auto bound = portal.bindings();
+        return !bound.empty() && !bound.back().parentWindow.empty();
+    }, 30s)) << (portal.bindings().empty() ? std::string("no binding") : "parent \"" + portal.bindings().back().parentWindow + "\"")
+             << m_studio->standardError();
+    const std::string parent = portal.bindings().back().parentWindow;
+    EXPECT_TRUE(parent.starts_with("wayland:")) << parent;
+    EXPECT_GT(parent.size(), std::string("wayland:").size()) << parent;
+    ASSERT_NO_FATAL_FAILURE(quitStudio());
 }
 
 // Xwayland sees the clicks of its own clients and of XTest, and an X11 click recorder would take

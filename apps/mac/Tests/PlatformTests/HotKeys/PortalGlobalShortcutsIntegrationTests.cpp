@@ -108,5 +108,45 @@ TEST(PortalGlobalShortcutsIntegrationTests, APortalWithoutShortcutsOrADesktopTha
                                "prompter chords work only while an Ostrel window has the focus.");
 }
 
+// A desktop that lets the person pick the keys answers with triggers of its own and may change
+// them later; what it bound is what the studio reports, by action.
+TEST(PortalGlobalShortcutsIntegrationTests, KeepsTheTriggersTheDesktopBoundAndFollowsItsChanges)
+{
+    fakes::PortalShortcutsStandIn portal;
+    portal.chooseTriggers({{"record", "Ctrl+Alt+R"}, {"hide", "Super+B"}});
+    PortalGlobalShortcuts hotKeys(portal.busAddress());
+    EXPECT_TRUE(hotKeys.desktopTriggers().empty()) << "nothing bound yet";
+    (void)hotKeys.hold(studioActions);
+    const std::map<std::string, std::string> bound {
+        {"record", "Ctrl+Alt+R"}, {"hide", "Super+B"}, {"pause-prompter", "ALT+LOGO+F5"}};
+    ASSERT_TRUE(testing::until([&] { return hotKeys.desktopTriggers() == bound; }, 5s))
+        << ::testing::PrintToString(hotKeys.desktopTriggers());
+
+    portal.changeTriggers({{"record", "Ctrl+Alt+Return"}, {"hide", "Super+B"}});
+    const std::map<std::string, std::string> changed {{"record", "Ctrl+Alt+Return"}, {"hide", "Super+B"}};
+    EXPECT_TRUE(testing::until([&] { return hotKeys.desktopTriggers() == changed; }, 5s))
+        << ::testing::PrintToString(hotKeys.desktopTriggers());
+}
+
+// Every key beyond the printable ones that a chord may end on is offered by its keyboard-map name.
+TEST(PortalGlobalShortcutsIntegrationTests, OffersEveryChordKeyInTheDesktopsTriggerWords)
+{
+    const std::pair<std::uint32_t, const char*> keys[] = {{0xff0d, "Return"}, {0xff09, "Tab"}, {0xff1b, "Escape"},
+        {0xff08, "BackSpace"}, {0xffff, "Delete"}, {0xff63, "Insert"}, {0xff50, "Home"}, {0xff57, "End"},
+        {0xff55, "Page_Up"}, {0xff56, "Page_Down"}, {0xff51, "Left"}, {0xff52, "Up"}, {0xff53, "Right"},
+        {0xff54, "Down"}, {'/', "slash"}, {0xffc9, "F12"}};
+    std::vector<HotKeyAction> actions;
+    std::vector<Shortcut> offered;
+    for (const auto& [keysym, name] : keys) {
+        actions.push_back({name, name, {keysym, true, false, true, false}});
+        offered.push_back({name, name, std::string("CTRL+SHIFT+") + name});
+    }
+    fakes::PortalShortcutsStandIn portal;
+    PortalGlobalShortcuts hotKeys(portal.busAddress());
+    (void)hotKeys.hold(actions);
+    ASSERT_TRUE(testing::until([&] { return portal.bindings().size() == 1; }, 5s));
+    EXPECT_EQ(portal.bindings()[0].shortcuts, offered);
+}
+
 } // namespace
 } // namespace ostrel

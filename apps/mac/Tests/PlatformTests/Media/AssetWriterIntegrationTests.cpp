@@ -4,6 +4,7 @@
 #include "Platform/Media/MovieFragments.hpp"
 #include "Platform/Media/MovieSalvage.hpp"
 #include "Platform/Media/MovieTrackReader.hpp"
+#include "ColourBars.hpp"
 #include "ProbedMovie.hpp"
 #include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
@@ -115,6 +116,46 @@ TEST(AssetWriterIntegration, WritesAFastStartMovieOfEncodedPicturesAndAAC)
         EXPECT_NEAR(picture->startTime, 0.0, 0.001);
         EXPECT_NEAR(sound->startTime, 0.0, 0.001);
         EXPECT_TRUE(testing::indexComesFirst(movie));
+    }
+}
+
+// Players assume BT.709 for untagged high definition and BT.601 below it; what the studio writes
+// is converted with the matrix of that rule and says so, so every player shows the same colours.
+TEST(AssetWriterIntegration, EncodesWithTheMatrixItTagsInLimitedRange)
+{
+    const struct {
+        const char* label;
+        int width;
+        int height;
+        VideoCodec codec;
+        const char* tag;
+        testing::YCbCr navy;
+        testing::YCbCr yellow;
+    } cases[] = {
+        {"H.264 720p", 1280, 720, VideoCodec::h264, "bt709", {24, 184, 123}, {219, 16, 138}},
+        {"HEVC 1080p", 1920, 1080, VideoCodec::hevc, "bt709", {24, 184, 123}, {219, 16, 138}},
+        {"H.264 360p", 640, 360, VideoCodec::h264, "smpte170m", {29, 184, 118}, {210, 16, 146}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.label);
+        const fs::path movie = testing::TestHome::path() / (std::string(item.label) + ".mp4");
+        ASSERT_EQ(testing::writeColourBars(movie, item.width, item.height, item.codec), "");
+        const auto probed = testing::probe(movie);
+        ASSERT_TRUE(probed);
+        const auto picture = probed->first("video");
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->colourSpace, item.tag);
+        EXPECT_EQ(picture->colourPrimaries, item.tag);
+        EXPECT_EQ(picture->colourTransfer, item.tag);
+        EXPECT_EQ(picture->colourRange, "tv");
+        const auto navy = testing::firstPictureCodes(movie.string(), item.width, item.height, item.width / 4, item.height / 2);
+        const auto yellow = testing::firstPictureCodes(movie.string(), item.width, item.height, item.width * 3 / 4, item.height / 2);
+        ASSERT_TRUE(navy && yellow);
+        for (const auto& [got, want] : {std::pair{*navy, item.navy}, std::pair{*yellow, item.yellow}}) {
+            EXPECT_NEAR(got.y, want.y, 2);
+            EXPECT_NEAR(got.cb, want.cb, 2);
+            EXPECT_NEAR(got.cr, want.cr, 2);
+        }
     }
 }
 

@@ -345,5 +345,44 @@ TEST_F(PortalScreenCaptureTest, ReportsTheDisplayLostWhenThePortalBackendStopsMi
     stream->stopCapture();
 }
 
+// A display lost when the portal's backend went away comes back when the same entry is picked
+// again once the desktop is there: a new cast with the kept token, which the desktop shares without
+// asking.
+TEST_F(PortalScreenCaptureTest, ALostDisplayComesBackWhenItsEntryIsPickedAgainWithoutAskingTheDesktop)
+{
+    ASSERT_NO_FATAL_FAILURE(keepScreenMoving());
+    PortalScreenCapture capture(m_settings, testing::WaylandSession::bus());
+    {
+        auto first = std::make_shared<Collector>();
+        const auto chosen = capture.makeStream(chosenOnTheDesktop, fullSizeAtThirtyFrames(), first);
+        chosen->addScreenOutput(first);
+        chosen->startCapture();
+        ASSERT_TRUE(testing::until([&] { return first->frames() > 0 && restoredDisplay(m_settings); }, 10s));
+        chosen->stopCapture();
+    }
+    const int asked = testing::WaylandSession::chooserAsks();
+    const ScreenContentFilter kept = ScreenContentFilter::display(restoredDisplay(m_settings)->id);
+    auto collector = std::make_shared<Collector>();
+    const auto stream = capture.makeStream(kept, fullSizeAtThirtyFrames(), collector);
+    stream->addScreenOutput(collector);
+    stream->startCapture();
+    ASSERT_TRUE(testing::until([&] { return collector->frames() > 5; }, 10s));
+
+    services("stop-portal-backend");
+    const bool lost = testing::until([&] { return !collector->stops().empty(); }, 10s);
+    services("start-portal-backend");
+    ASSERT_TRUE(lost);
+    const std::size_t before = collector->frames();
+
+    stream->updateContentFilter(kept);
+    EXPECT_TRUE(testing::until([&] { return collector->frames() > before + 5; }, 10s))
+        << "the display is back; stops " << ::testing::PrintToString(collector->stops());
+    EXPECT_EQ(testing::WaylandSession::chooserAsks(), asked) << "the kept token shares it without asking";
+    stream->stopCapture();
+    EXPECT_EQ(collector->stops(), std::vector<std::string> {"The display is not available."});
+    ASSERT_TRUE(restoredDisplay(m_settings).has_value());
+    EXPECT_EQ(restoredDisplay(m_settings)->id, kept.displayID) << "still the one choice";
+}
+
 } // namespace
 } // namespace ostrel

@@ -6,11 +6,13 @@
 #include "Editor/EditorTimelineClock.hpp"
 #include "Editor/TakeTranscript.hpp"
 #include "Speech/SpeechRunner.hpp"
+#include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/EditorError.hpp"
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QProcessEnvironment>
 
 #include <fmt/format.h>
@@ -65,7 +67,7 @@ CleanCutModel::CleanCutModel(std::filesystem::path video, std::vector<std::files
     refresh(/*reset=*/true);
 }
 
-CleanCutModel::~CleanCutModel() = default; // the search thread is asked to stop and joined
+CleanCutModel::~CleanCutModel() = default;
 
 std::vector<CleanCutSpan> CleanCutModel::proposals() const
 {
@@ -149,24 +151,33 @@ void CleanCutModel::find()
     m_note = PlatformWords::said("Transcribing when needed, then finding cuts on this Mac.");
     m_problem = SpeechDesk::Problem::none;
     emit changed();
-    if (m_search.joinable())
-        m_search.join();
-    m_search = std::jthread([this, takes, chosen](std::stop_token stop) {
-        auto outcome = search(takes, chosen, m_fileManager, m_transcribe, stop);
-        QMetaObject::invokeMethod(this, [this, outcome = std::move(outcome)] {
-            m_busy = false;
-            refresh(/*reset=*/false);
-            m_selected.clear();
-            for (const auto& span : proposals())
-                m_selected.insert(span.id);
-            m_note = outcome.note;
-            m_problem = outcome.problem;
-            m_hasLevels = outcome.levels;
-            emit changed();
-            if (onChange)
-                onChange();
+    // The search runs to its end even when the card goes away meanwhile: what it wrote is on disk,
+    // and the page is told to reload whether or not the card is still there to show it.
+    BackgroundTasks::detached().launch([self = QPointer<CleanCutModel>(this), takes, chosen, &files = m_fileManager,
+                                           transcribe = m_transcribe, told = onChange] {
+        auto outcome = search(takes, chosen, files, transcribe, std::stop_token());
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, told, outcome = std::move(outcome)] {
+            if (self)
+                self->searched(outcome);
+            else if (told)
+                told();
         }, Qt::QueuedConnection);
     });
+}
+
+void CleanCutModel::searched(const Outcome& outcome)
+{
+    m_busy = false;
+    refresh(/*reset=*/false);
+    m_selected.clear();
+    for (const auto& span : proposals())
+        m_selected.insert(span.id);
+    m_note = outcome.note;
+    m_problem = outcome.problem;
+    m_hasLevels = outcome.levels;
+    emit changed();
+    if (onChange)
+        onChange();
 }
 
 CleanCutModel::Outcome CleanCutModel::search(const std::vector<std::filesystem::path>& takes, const CleanCutOptions& options,

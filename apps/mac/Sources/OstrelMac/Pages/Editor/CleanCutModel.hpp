@@ -5,8 +5,9 @@
 // its own, one take after another, and lands back on the main thread. The card's widgets only show
 // this model and send it intents.
 //
-// Main thread. A model that goes away while a search runs stops the search (a transcription under
-// way is ended) and waits for its thread.
+// Main thread. A search is never cancelled: a model that goes away while one runs lets it run to
+// its end on its background thread, and the page still hears onChange (as it was when the search
+// began) once it has ended; nothing waits for it on the main thread.
 #pragma once
 
 #include "Editor/EditorCommand.hpp"
@@ -21,11 +22,10 @@
 #include <set>
 #include <string>
 #include <vector>
-// moc cannot parse the standard library's concepts that these headers bring in; it needs nothing
-// of them.
+// moc cannot parse the standard library's concepts that this header brings in; it needs nothing
+// of it.
 #ifndef Q_MOC_RUN
 #include <stop_token>
-#include <thread>
 #endif
 
 namespace ostrel {
@@ -96,6 +96,7 @@ private:
     [[nodiscard]] static Outcome search(const std::vector<std::filesystem::path>& takes, const CleanCutOptions& options,
         FileManager& fileManager, const Transcribe& transcribe, std::stop_token stop);
     [[nodiscard]] std::vector<std::filesystem::path> searchedTakes() const;
+    void searched(const Outcome& outcome);
     void keepProposedSelection();
 
     std::filesystem::path m_video;
@@ -109,7 +110,6 @@ private:
     SpeechDesk::Problem m_problem = SpeechDesk::Problem::none;
     bool m_wordLevel = true;
     std::optional<bool> m_hasLevels;
-    std::jthread m_search;
 };
 
 } // namespace ostrel

@@ -27,6 +27,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -457,6 +458,12 @@ void EditorInspector::refreshRows()
     }
 }
 
+// The stage the page shows: the edit's when it has one, else the take's own.
+static const EditorStage::Picture& stagePicture(const EditorPageState& state)
+{
+    return state.sequence ? state.sequencePicture : state.peek.stage;
+}
+
 void EditorInspector::refreshCleanCut()
 {
     const auto& s = m_model.state();
@@ -478,13 +485,27 @@ void EditorInspector::refreshCleanCut()
                     takes.push_back(entry.url);
             }
             auto* cleanCut = new CleanCutModel(*target, std::move(takes), FileManager::standard());
-            cleanCut->onChange = [this] { m_model.reload(); };
+            // A search may end after the card, or the whole page, has gone.
+            cleanCut->onChange = [inspector = QPointer<EditorInspector>(this)] {
+                if (inspector)
+                    inspector->m_model.reload();
+            };
             cleanCut->onSeek = [this](std::uint64_t ms) { m_model.seekTo(m_model.programMs(ms, m_model.state().focusIndex)); };
+            cleanCut->onSettings = [this] { emit openSettings(); };
             m_cleanCutCard = new CleanCutCard(*cleanCut, widget());
             cleanCut->setParent(m_cleanCutCard);
             m_cleanCutCard->setObjectName(QStringLiteral("clean-cut-card"));
             m_cleanCutSlot->addWidget(m_cleanCutCard);
         }
+        m_cleanCutPicture = stagePicture(s);
+        m_cleanCutSpans = s.cleanCutRevision;
+    }
+    // An undo, a redo or another edit of the take: the card lists what the take holds now.
+    if (m_cleanCutCard && (stagePicture(s) != m_cleanCutPicture || s.cleanCutRevision != m_cleanCutSpans)) {
+        m_cleanCutPicture = stagePicture(s);
+        m_cleanCutSpans = s.cleanCutRevision;
+        if (!m_cleanCutCard->model().busy())
+            m_cleanCutCard->model().refresh(/*reset=*/false);
     }
     if (m_cleanCutCard && s.cleanCutOpen != m_cleanCutOpen) {
         m_cleanCutOpen = s.cleanCutOpen;

@@ -9,6 +9,12 @@
 // thread.
 #pragma once
 
+// The edit headers hold C++20 library parts that moc cannot parse; moc needs none of them.
+#ifndef Q_MOC_RUN
+#include "Takes/CleanCutSpan.hpp"
+#include "Takes/EditorStage.hpp"
+#endif
+
 #include <QScrollArea>
 
 #include <string>
@@ -36,6 +42,10 @@ public:
 
     void refresh();
 
+signals:
+    // The Clean Cut card's "Open Settings" (the speech model is missing).
+    void openSettings();
+
 private:
     QWidget* buildZoom(QWidget* parent);
     QWidget* buildSuggestions(QWidget* parent);
@@ -49,6 +59,9 @@ private:
     CleanCutCard* m_cleanCutCard = nullptr;
     std::string m_cleanCutTake;
     int m_cleanCutOpen = 0;
+    // What the card last re-read for: the stage picture and the page's clean-cut spans.
+    EditorStage::Picture m_cleanCutPicture = EditorStage::Picture::empty();
+    std::vector<CleanCutSpan> m_cleanCutSpans;
     QWidget* m_zoomMark = nullptr;
     Kicker* m_kicker = nullptr;
     QLabel* m_title = nullptr;

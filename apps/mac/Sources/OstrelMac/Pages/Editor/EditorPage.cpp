@@ -4,8 +4,8 @@
 #include "Kit/EditorPlaybackSkips.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
-#include "Kit/LayoutClearing.hpp"
 #include "Kit/PageFrame.hpp"
+#include "Kit/LazyItems.hpp"
 #include "Kit/TakeThumbs.hpp"
 #include "Pages/Editor/EditorInspector.hpp"
 #include "Pages/Editor/EditorPageModel.hpp"
@@ -79,6 +79,48 @@ KitButton* takeRow(const TakeFile& take, const QString& prefix, QWidget* parent)
     return row;
 }
 
+// A list of take rows, each with its line under it, of which only the rows in view are made.
+LazyItems* takeRows(const std::vector<TakeFile>& takes, const QString& prefix, std::function<void(const TakeFile&)> press,
+    QWidget* parent)
+{
+    auto rowHeight = std::make_shared<int>(0);
+    auto make = [&takes, prefix, press](std::size_t index, QWidget* parent) -> QWidget* {
+        auto* item = new QWidget(parent);
+        auto* column = new QVBoxLayout(item);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        const TakeFile take = takes[index];
+        auto* row = takeRow(take, prefix, item);
+        if (!prefix.isEmpty())
+            row->setText(row->text().mid(static_cast<int>(prefix.size())));
+        QObject::connect(row, &QAbstractButton::clicked, item, [press, take] { press(take); });
+        column->addWidget(row);
+        column->addWidget(new HairLine(false, item));
+        return item;
+    };
+    auto height = [make, rowHeight](std::size_t index, int) {
+        if (*rowHeight == 0) {
+            const std::unique_ptr<QWidget> probe(make(index, nullptr));
+            *rowHeight = probe->sizeHint().height();
+        }
+        return *rowHeight;
+    };
+    return new LazyItems({0, 0, 0}, {make, {}, height}, parent);
+}
+
+// Shows `takes` on the rows when they differ from the ones shown.
+void showTakes(LazyItems& rows, std::vector<TakeFile>& shown, std::vector<TakeFile> takes)
+{
+    if (takes == shown)
+        return;
+    shown = std::move(takes);
+    std::vector<std::string> keys;
+    keys.reserve(shown.size());
+    for (const TakeFile& take : shown)
+        keys.push_back(take.id());
+    rows.setKeys(std::move(keys));
+}
+
 } // namespace
 
 static std::unique_ptr<MediaPlayer> timelinePlayer()
@@ -111,10 +153,10 @@ EditorPage::EditorPage(EditorPageModel& model, Playback playback, QWidget* paren
     m_reloads->setInterval(reloadMilliseconds);
     connect(m_reloads, &QTimer::timeout, &m_model, &EditorPageModel::reload);
     connect(&m_model, &EditorPageModel::changed, this, &EditorPage::refresh);
-    connect(&TakeThumbs::shared(), &TakeThumbs::changed, this, [this] {
-        refreshPicker();
-        if (m_sheet->isVisible())
-            refreshSheet();
+    // A length read changes its own row.
+    connect(&TakeThumbs::shared(), &TakeThumbs::changed, this, [this](const QString& path) {
+        m_rows->remake(path.toStdString());
+        m_sheetRows->remake(path.toStdString());
     });
     refresh();
 }
@@ -208,10 +250,13 @@ QWidget* EditorPage::buildPicker()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     clearBackground(*scroll);
+    m_rows = takeRows(m_pickerTakes, QString(), [this](const TakeFile& take) { m_model.pick(take); }, scroll);
     auto* list = new QWidget(scroll);
-    m_rows = new QVBoxLayout(list);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addWidget(m_rows);
+    rows->addStretch(1);
     scroll->setWidget(list);
     card->content()->addWidget(scroll);
     column->addWidget(card, 1);
@@ -249,6 +294,7 @@ QWidget* EditorPage::buildEditor()
     // The inspector scrolls within the column's whole height.
     inspector->content()->setAlignment(Qt::Alignment());
     m_inspector = new EditorInspector(m_model, buildCutSection(), inspector);
+    connect(m_inspector, &EditorInspector::openSettings, this, &EditorPage::openSettingsRequested);
     inspector->content()->addWidget(m_inspector, 1);
     row->addWidget(inspector);
     return page;
@@ -328,10 +374,14 @@ void EditorPage::buildSheet()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     clearBackground(*scroll);
+    m_sheetRows = takeRows(m_sheetTakes, QStringLiteral("Add "), [this](const TakeFile& take) { m_model.addTake(take); },
+        scroll);
     auto* list = new QWidget(scroll);
-    m_sheetRows = new QVBoxLayout(list);
-    m_sheetRows->setContentsMargins(0, 0, 0, 0);
-    m_sheetRows->setSpacing(0);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addWidget(m_sheetRows);
+    rows->addStretch(1);
     scroll->setWidget(list);
     card->content()->addWidget(scroll);
     column->addWidget(card, 1);
@@ -465,32 +515,17 @@ void EditorPage::refreshTimeline()
 void EditorPage::refreshPicker()
 {
     const auto& s = m_model.state();
-    clearLayout(*m_rows);
     m_noTakes->setVisible(s.takes.empty());
-    for (const auto& take : s.takes) {
-        auto* row = takeRow(take, QString(), m_rows->parentWidget());
-        connect(row, &QAbstractButton::clicked, this, [this, take] { m_model.pick(take); });
-        m_rows->addWidget(row);
-        m_rows->addWidget(new HairLine(false, m_rows->parentWidget()));
-    }
-    m_rows->addStretch(1);
+    showTakes(*m_rows, m_pickerTakes, s.takes);
     m_pickerNote->setText(pageText(s.message));
 }
 
 void EditorPage::refreshSheet()
 {
     m_sheetLine->setText(pageText(m_model.addTakeLine()));
-    clearLayout(*m_sheetRows);
-    const auto offered = m_model.addableTakes();
+    std::vector<TakeFile> offered = m_model.addableTakes();
     m_sheetEmpty->setVisible(offered.empty());
-    for (const auto& take : offered) {
-        auto* row = takeRow(take, QStringLiteral("Add "), m_sheetRows->parentWidget());
-        row->setText(row->text().mid(4));
-        connect(row, &QAbstractButton::clicked, this, [this, take] { m_model.addTake(take); });
-        m_sheetRows->addWidget(row);
-        m_sheetRows->addWidget(new HairLine(false, m_sheetRows->parentWidget()));
-    }
-    m_sheetRows->addStretch(1);
+    showTakes(*m_sheetRows, m_sheetTakes, std::move(offered));
 }
 
 } // namespace ostrel

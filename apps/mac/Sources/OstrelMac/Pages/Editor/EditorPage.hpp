@@ -8,10 +8,13 @@
 // presses to it. While shown it reloads the model every 3 seconds. Main thread.
 #pragma once
 
+#include "Takes/TakeFile.hpp"
+
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QDialog;
 class QLabel;
@@ -23,6 +26,7 @@ class QVBoxLayout;
 namespace ostrel {
 
 class EditorInspector;
+class LazyItems;
 class EditorPageModel;
 class EditorTimeline;
 class EditorToolRow;
@@ -98,7 +102,8 @@ private:
     EditorToolRow* m_tools = nullptr;
     EditorInspector* m_inspector = nullptr;
     QLabel* m_noTakes = nullptr;
-    QVBoxLayout* m_rows = nullptr;
+    LazyItems* m_rows = nullptr;
+    std::vector<TakeFile> m_pickerTakes;
     QLabel* m_pickerNote = nullptr;
     QLabel* m_takeTitle = nullptr;
     QLabel* m_exportNote = nullptr;
@@ -109,7 +114,8 @@ private:
     QDialog* m_sheet = nullptr;
     QLabel* m_sheetLine = nullptr;
     QLabel* m_sheetEmpty = nullptr;
-    QVBoxLayout* m_sheetRows = nullptr;
+    LazyItems* m_sheetRows = nullptr;
+    std::vector<TakeFile> m_sheetTakes;
 };
 
 } // namespace ostrel

@@ -6,6 +6,7 @@
 #include "Editor/ClickZoom.hpp"
 #include "Editor/CleanCutActions.hpp"
 #include "Editor/EditDispatcher.hpp"
+#include "Editor/EditorPlayhead.hpp"
 #include "Editor/EditorPreview.hpp"
 #include "Editor/ExportProbe.hpp"
 #include "Editor/ExportRun.hpp"
@@ -27,6 +28,7 @@
 #include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/NotificationCenter.hpp"
+#include "Support/Text.hpp"
 #include "Support/TimeZone.hpp"
 #include "Support/UUID.hpp"
 #include "Takes/CaptionTrack.hpp"
@@ -553,13 +555,11 @@ void EditorPageModel::showStored(const std::filesystem::path& owner)
 {
     auto& s = m_state;
     const std::uint64_t stored = composed() ? EditSequence::playhead(owner, m_files) : s.peek.playheadMs;
-    if (!s.lastStoredMs || *s.lastStoredMs != stored) {
-        s.lastStoredMs = stored;
-        if (stored != s.shownMs) {
-            s.shownMs = stored;
-            ++s.seekSerial;
-        }
-    }
+    const EditorPlayhead::AfterReload after = EditorPlayhead::afterReload(s.shownMs, stored, s.lastStoredMs);
+    s.lastStoredMs = stored;
+    s.shownMs = after.ms;
+    if (after.seek)
+        ++s.seekSerial;
 
     const std::filesystem::path acted = target().value_or(owner);
     s.cleanCutRevision = TakeEditor::cleanCuts(acted, m_files);
@@ -1078,14 +1078,8 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
             if (SpeechDesk::replacesSavedTranscript(status) && std::filesystem::exists(url, error)) {
                 try {
                     TakeEditor::storeTranscript(url, status, files);
-                    for (const auto& cue : status.cues) {
-                        bool inWord = false;
-                        for (const char c : cue.text) {
-                            const bool space = std::string_view(" \t\n\r\v\f").find(c) != std::string_view::npos;
-                            words += !space && !inWord ? 1 : 0;
-                            inWord = !space;
-                        }
-                    }
+                    for (const auto& cue : status.cues)
+                        words += wordCount(cue.text);
                 } catch (const std::exception& failure) {
                     note = failure.what();
                     problem = SpeechDesk::Problem::other;

@@ -3,6 +3,7 @@
 #include "Kit/FlowLayout.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
+#include "Kit/LazyItems.hpp"
 #include "Kit/LayoutClearing.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/Paper.hpp"
@@ -34,6 +35,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,6 +46,9 @@ namespace {
 
 constexpr int pickedInset = 96;
 constexpr int restInset = 24;
+// Lengths read for a long list come in hundreds a second, and the total asks every take again: the
+// header follows them at most this often.
+constexpr int subtitleLaterMs = 1000;
 
 // Two dashed outlines and a card with the record mark, behind the empty state's words.
 class EmptyIllustration final : public QWidget {
@@ -180,8 +185,26 @@ LibraryBrowse::LibraryBrowse(LibraryPageModel& model, QWidget* parent)
     m_message->setObjectName(QStringLiteral("libraryMessage"));
     column->addWidget(m_message);
 
+    m_subtitleLater = new QTimer(this);
+    m_subtitleLater->setSingleShot(true);
+    m_subtitleLater->setInterval(subtitleLaterMs);
+    connect(m_subtitleLater, &QTimer::timeout, this, [this] {
+        if (m_model)
+            showSubtitle(m_model->shownTakes());
+    });
     connect(&model, &LibraryPageModel::changed, this, &LibraryBrowse::refresh);
+    // A finished read changes its own card or row, never the whole column.
+    if (TakeThumbs* thumbs = model.thumbs())
+        connect(thumbs, &TakeThumbs::changed, this, [this](const QString& path) { showThumbnail(path.toStdString()); });
     refresh();
+}
+
+void LibraryBrowse::showThumbnail(const std::string& path)
+{
+    m_grid->showPicture(path);
+    m_list->remake(path);
+    if (!m_subtitleLater->isActive())
+        m_subtitleLater->start();
 }
 
 // The collection's title and subtitle, with the view switch, sort, more and record controls.
@@ -292,13 +315,13 @@ QScrollArea* LibraryBrowse::buildTakes()
     m_takes = new QWidget(m_scroll);
     m_takesLayout = new QVBoxLayout(m_takes);
     m_takesLayout->setContentsMargins(Space::hair, Space::hair, Space::hair, restInset);
-    m_grid = new TakeGrid(m_takes);
+    m_grid = new TakeGrid(*m_model, m_takes);
     m_grid->setObjectName(QStringLiteral("takeGrid"));
-    m_list = new QWidget(m_takes);
+    m_list = new LazyItems({0, 0, Space::hair},
+        {[this](std::size_t index, QWidget*) { return buildListRow(m_listTakes[index]); }, {},
+            [this](std::size_t index, int width) { return listRowHeight(m_listTakes[index], width); }},
+        m_takes);
     m_list->setObjectName(QStringLiteral("takeList"));
-    auto* listLayout = new QVBoxLayout(m_list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(Space::hair);
     m_takesLayout->addWidget(m_grid);
     m_takesLayout->addWidget(m_list);
     m_takesLayout->addStretch(1);
@@ -402,18 +425,24 @@ QWidget* LibraryBrowse::buildEmptyState()
     return empty;
 }
 
-void LibraryBrowse::refresh()
+void LibraryBrowse::showSubtitle(const std::vector<LibraryTake>& shown)
 {
-    if (!m_model)
-        return;
     const LibraryPageModel& model = *m_model;
-    const std::vector<LibraryTake> shown = model.shownTakes();
-    m_title->setText(pageText(model.collectionTitle()));
     const std::uint64_t total = model.shownLengthMs(shown);
     m_subtitle->setText(pageText(LibraryPageTexts::headerSubtitle(shown.size(), total > 0 ? TakeThumbs::total(total) : ""))
                             .toHtmlEscaped()
         + QStringLiteral("<span style=\"color:%1\">%2</span>")
               .arg(ZephylTheme::text().name(), pageText(model.storageFolderText()).toHtmlEscaped()));
+}
+
+void LibraryBrowse::refresh()
+{
+    if (!m_model)
+        return;
+    const LibraryPageModel& model = *m_model;
+    std::vector<LibraryTake> shown = model.shownTakes();
+    m_title->setText(pageText(model.collectionTitle()));
+    showSubtitle(shown);
     m_viewSwitch->setSelection(model.grid() ? 0 : 1);
     m_sort->setText(model.newestFirst() ? QStringLiteral("Newest first ▾") : QStringLiteral("Oldest first ▾"));
     if (m_banner)
@@ -431,7 +460,7 @@ void LibraryBrowse::refresh()
     rebuildFilters();
     if (renaming)
         rebuildFolderChips();
-    rebuildTakes();
+    rebuildTakes(std::move(shown));
 }
 
 void LibraryBrowse::rebuildFilters()
@@ -562,10 +591,28 @@ QWidget* LibraryBrowse::buildListRow(const LibraryTake& take)
     return block;
 }
 
-void LibraryBrowse::rebuildTakes()
+// A row is as tall as the others unless upload lines hang under it; those few are measured.
+int LibraryBrowse::listRowHeight(const LibraryTake& take, int width)
+{
+    if (!m_listJobPaths.count(take.path)) {
+        if (m_listRowHeight == 0) {
+            std::unique_ptr<QWidget> probe(buildListRow(take));
+            m_listRowHeight = probe->sizeHint().height();
+        }
+        return m_listRowHeight;
+    }
+    const std::string key = take.path + '\n' + std::to_string(width);
+    if (const auto found = m_listHeights.find(key); found != m_listHeights.end())
+        return found->second;
+    std::unique_ptr<QWidget> probe(buildListRow(take));
+    const int height = probe->hasHeightForWidth() ? probe->heightForWidth(width) : probe->sizeHint().height();
+    m_listHeights.emplace(key, height);
+    return height;
+}
+
+void LibraryBrowse::rebuildTakes(std::vector<LibraryTake> shown)
 {
     const LibraryPageModel& model = *m_model;
-    const std::vector<LibraryTake> shown = model.shownTakes();
     const bool empty = shown.empty();
     m_scroll->setVisible(!empty);
     m_empty->setVisible(empty);
@@ -587,25 +634,33 @@ void LibraryBrowse::rebuildTakes()
         }
         hints->addWidget(libraryLabel(QStringLiteral("Takes in Unfiled can be moved here"), ZephylTheme::font(12),
             ZephylTheme::faint(), m_hints));
-        m_grid->setCards({});
-        clearLayout(*m_list->layout());
+        m_grid->setTakes({});
+        showList({});
         return;
     }
     m_grid->setVisible(model.grid());
     m_list->setVisible(!model.grid());
     if (model.grid()) {
-        std::vector<QWidget*> cards;
-        for (const LibraryTake& take : shown)
-            cards.push_back(new TakeCard(*m_model, take));
-        m_grid->setCards(std::move(cards));
-        clearLayout(*m_list->layout());
+        m_grid->setTakes(std::move(shown));
+        showList({});
         return;
     }
-    m_grid->setCards({});
-    QLayout* list = m_list->layout();
-    clearLayout(*list);
-    for (const LibraryTake& take : shown)
-        list->addWidget(buildListRow(take));
+    m_grid->setTakes({});
+    showList(std::move(shown));
+}
+
+void LibraryBrowse::showList(std::vector<LibraryTake> shown)
+{
+    m_listTakes = std::move(shown);
+    m_listJobPaths.clear();
+    m_listHeights.clear();
+    for (const UploadJob& job : m_model->uploads())
+        m_listJobPaths.insert(job.path);
+    std::vector<std::string> keys;
+    keys.reserve(m_listTakes.size());
+    for (const LibraryTake& take : m_listTakes)
+        keys.push_back(take.path);
+    m_list->setKeys(std::move(keys));
 }
 
 } // namespace ostrel

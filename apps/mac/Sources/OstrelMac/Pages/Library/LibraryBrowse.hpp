@@ -4,17 +4,26 @@
 // the takes as a grid of cards or a list (or the empty state) and the page's message. Main thread.
 #pragma once
 
+#include "Library/LibraryView.hpp"
+
 #include <QPointer>
 #include <QWidget>
 
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 class QLabel;
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 class QHBoxLayout;
 
 namespace ostrel {
 
 class KitButton;
+class LazyItems;
 class KitField;
 class LibraryPageModel;
 class NoteLine;
@@ -30,7 +39,7 @@ public:
     [[nodiscard]] QLabel* title() const { return m_title; }
     [[nodiscard]] QLabel* subtitle() const { return m_subtitle; }
     [[nodiscard]] TakeGrid* grid() const { return m_grid; }
-    [[nodiscard]] QWidget* list() const { return m_list; }
+    [[nodiscard]] LazyItems* list() const { return m_list; }
     [[nodiscard]] QWidget* emptyState() const { return m_empty; }
     [[nodiscard]] QLabel* emptyTitle() const { return m_emptyTitle; }
     [[nodiscard]] KitButton* clearFiltersButton() const { return m_clearFilters; }
@@ -46,12 +55,16 @@ private:
     [[nodiscard]] QWidget* buildFilterRow();
     [[nodiscard]] QScrollArea* buildTakes();
     void refresh();
+    void showSubtitle(const std::vector<LibraryTake>& shown);
+    void showThumbnail(const std::string& path);
     void rebuildFilters();
-    void rebuildTakes();
+    void rebuildTakes(std::vector<LibraryTake> shown);
+    void showList(std::vector<LibraryTake> shown);
+    [[nodiscard]] int listRowHeight(const LibraryTake& take, int width);
     void rebuildFolderChips();
     QWidget* buildEmptyState();
     QWidget* buildRenameBar();
-    QWidget* buildListRow(const struct LibraryTake& take);
+    QWidget* buildListRow(const LibraryTake& take);
 
     QPointer<LibraryPageModel> m_model;
     QLabel* m_title = nullptr;
@@ -72,7 +85,14 @@ private:
     QWidget* m_takes = nullptr;
     QVBoxLayout* m_takesLayout = nullptr;
     TakeGrid* m_grid = nullptr;
-    QWidget* m_list = nullptr;
+    LazyItems* m_list = nullptr;
+    std::vector<LibraryTake> m_listTakes;
+    // Takes of the list with upload lines under their row (their rows are measured), and the
+    // height of a row without.
+    std::unordered_set<std::string> m_listJobPaths;
+    std::unordered_map<std::string, int> m_listHeights;
+    int m_listRowHeight = 0;
+    QTimer* m_subtitleLater = nullptr;
     QWidget* m_empty = nullptr;
     QLabel* m_emptyTitle = nullptr;
     QLabel* m_emptyText = nullptr;

@@ -11,10 +11,15 @@
 #include "Pages/PageText.hpp"
 #include "Kit/ZephylTheme.hpp"
 
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <utility>
 
 namespace ostrel {
 
@@ -85,11 +90,27 @@ void LibraryBulkBar::buildTagPopover()
     m_tagSelected->setAccessibleName(QStringLiteral("Tag selected"));
     pop->addWidget(m_tagField);
     pop->addWidget(m_tagSelected);
+    m_popover->installEventFilter(this);
+}
+
+// A popover the desktop closed (a click outside it, Escape) ends the model's tagging too, or the
+// next Tag press would only turn tagging off and show nothing.
+bool LibraryBulkBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_popover && event->type() == QEvent::Hide && m_model && m_model->tagging()) {
+        m_closedOverTag = m_tag->rect().contains(m_tag->mapFromGlobal(QCursor::pos()))
+            && QGuiApplication::mouseButtons() != Qt::NoButton;
+        m_model->setTagging(false);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LibraryBulkBar::connectActions()
 {
     connect(m_tag, &QAbstractButton::clicked, this, [this] {
+        // The press that closed the popover comes again to Tag: it closed it, and that is all.
+        if (std::exchange(m_closedOverTag, false))
+            return;
         if (m_model)
             m_model->setTagging(!m_model->tagging());
     });
@@ -147,6 +168,7 @@ void LibraryBulkBar::refresh()
     if (m_model->tagging() && isVisible() && !m_popover->isVisible()) {
         m_popover->adjustSize();
         m_popover->move(m_tag->mapToGlobal(QPoint(0, m_tag->height() + 6)));
+        m_closedOverTag = false;
         m_popover->show();
     } else if (!m_model->tagging() && m_popover->isVisible()) {
         m_popover->hide();

@@ -29,6 +29,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildRow();
@@ -46,6 +47,7 @@ private:
     QWidget* m_popover = nullptr;
     KitField* m_tagField = nullptr;
     KitButton* m_tagSelected = nullptr;
+    bool m_closedOverTag = false; // the popover closed under a press on Tag
 };
 
 } // namespace ostrel

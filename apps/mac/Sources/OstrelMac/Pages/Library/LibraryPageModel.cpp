@@ -5,6 +5,7 @@
 #include "Editor/MarkerSteps.hpp"
 #include "Editor/MotionEdits.hpp"
 #include "Foregrounder.hpp"
+#include "Kit/ShareLinkCopy.hpp"
 #include "Kit/ShareKitServices.hpp"
 #include "Kit/TakeFileActions.hpp"
 #include "Kit/TakeThumbs.hpp"
@@ -26,6 +27,7 @@
 #include "Platform/Workspace/Workspace.hpp"
 #include "Playback/TakeVolume.hpp"
 #include "QtMainExecutor.hpp"
+#include "Share/ShareLinkActions.hpp"
 #include "Share/ShareConstants.hpp"
 #include "Share/ShareDeskInput.hpp"
 #include "Share/ShareDeskSession.hpp"
@@ -94,8 +96,6 @@ LibraryPageModel::LibraryPageModel(
     m_clickLoop->setTimerType(Qt::PreciseTimer);
     connect(m_clickLoop, &QTimer::timeout, this, &LibraryPageModel::observeClickStep);
     observe();
-    if (m_services.thumbs)
-        connect(m_services.thumbs, &TakeThumbs::changed, this, &LibraryPageModel::changed);
     connect(m_transport, &TakeTransport::shuttleChanged, this, &LibraryPageModel::changed);
 }
 
@@ -298,6 +298,10 @@ void LibraryPageModel::launchPass(std::vector<std::string> open, LibraryStamp st
             if (!self)
                 return;
             self->m_refreshing = false;
+            // Even a pass whose view is dropped has moved takes on disk.
+            if (read && !self->m_recoveryTarget.empty())
+                self->m_recoveryTarget = LibraryPlayback::recoveredPath(self->m_recoveryTarget, read->report)
+                                             .value_or(self->m_recoveryTarget);
             if (generation != self->m_passGeneration || self->m_passAgain) {
                 self->reload();
                 return;
@@ -359,8 +363,10 @@ void LibraryPageModel::openPendingRecovery()
     if (path.empty())
         return;
     m_recovery->setOpen("", std::nullopt);
-    // The pass follows the migration; where it moved the take is already in the catalog then.
-    reload([this, target = trimmed(path)] {
+    // The pass may move the take while it follows the migration: the request follows it there.
+    m_recoveryTarget = trimmed(path);
+    reload([this] {
+        const std::string target = std::exchange(m_recoveryTarget, std::string());
         for (const LibraryTake& take : m_library.takes) {
             if (take.path == target) {
                 openTake(take);
@@ -529,12 +535,15 @@ void LibraryPageModel::openTake(const LibraryTake& take)
     m_transport->forgetStep();
     m_services.player.replace(std::filesystem::path(opened.path));
     m_services.player.setVolume(m_loudness);
-    m_menuRate = 1.0f;
-    m_services.player.setRate(1.0f);
-    if (LibraryPlayback::beginsPlaying(opened))
-        m_services.player.play();
-    else
+    const TakeSpeedStep start = TakeSpeed::openingLibraryTake(LibraryPlayback::beginsPlaying(opened));
+    m_menuRate = start.speed.value;
+    // Through the transport, so that it reads playing at the opening speed and the first L doubles it.
+    if (start.playing) {
+        m_transport->play(start.speed.value, m_services.player);
+    } else {
+        m_services.player.setRate(start.speed.value);
         m_services.player.pause();
+    }
     if (before != std::optional<std::string>(opened.path))
         openedPathChanged(before);
     emit changed();
@@ -771,9 +780,8 @@ void LibraryPageModel::retargetOpenTake(const std::string& path)
     if (!m_opened || path == m_opened->path)
         return;
     MediaPlayer& player = m_services.player;
-    const float rate = player.rate();
-    const double seconds = player.currentTime();
-    const bool usable = std::isfinite(seconds) && seconds >= 0;
+    const LibraryPlayback::Resume resume
+        = LibraryPlayback::Resume::afterMove(player.currentTime(), player.rate(), /*valid=*/player.item() != 0);
     const LibraryTake* take = takeAt(path);
     std::string title = take ? LibraryRename::shownTitle(path, take->title, TimeZone::current()) : m_opened->title;
     m_opened = LibraryPlayback::Opened {path, std::move(title)};
@@ -782,9 +790,10 @@ void LibraryPageModel::retargetOpenTake(const std::string& path)
     m_transport->forgetStep();
     player.pause();
     player.replace(std::filesystem::path(path));
-    if (usable) {
+    const float rate = resume.rate;
+    if (resume.seek) {
         const QPointer<LibraryPageModel> self(this);
-        player.seek(seconds, [self, rate](MediaPlayer::ItemId, bool) {
+        player.seek(resume.seconds, [self, rate](MediaPlayer::ItemId, bool) {
             QMetaObject::invokeMethod(QCoreApplication::instance(), [self, rate] {
                 if (self && rate > 0)
                     self->m_services.player.setRate(rate);
@@ -1062,22 +1071,15 @@ void LibraryPageModel::pressPlay(bool playing)
 
 void LibraryPageModel::pressSpace()
 {
-    if (m_services.player.rate() != 0 || reversing()) {
-        m_transport->pause(m_services.player);
-    } else {
-        m_menuRate = 1.0f;
-        m_transport->play(1.0f, m_services.player);
-    }
+    if (const TakeSpeedStep step = m_transport->pressSpace(m_menuRate, m_services.player); step.playing)
+        m_menuRate = step.speed.value;
     emit changed();
 }
 
 void LibraryPageModel::shuttle(const std::string& word)
 {
     if (word == "shuttle-forward") {
-        const bool paused = m_services.player.status() == MediaPlayer::Status::paused;
-        const float rate = m_transport->shuttle().pressingForward(paused).value;
-        m_menuRate = rate;
-        m_transport->play(rate, m_services.player);
+        m_menuRate = m_transport->shuttleForward(m_services.player);
     } else if (word == "shuttle-reverse") {
         m_transport->reverse(m_services.player);
     } else if (word == "shuttle-pause") {
@@ -1234,8 +1236,14 @@ void LibraryPageModel::finishShare(int token, const std::string& source, const L
     if (!m_watchLink.empty()) {
         // xclip holds the selection for a moment before it answers: off the main thread.
         BackgroundTasks& background = m_services.background ? *m_services.background : BackgroundTasks::detached();
-        Clipboard* board = &clipboard();
-        background.launch([board, link = m_watchLink] { (void)board->copyText(link); });
+        MainExecutor& main = m_services.mainExecutor ? *m_services.mainExecutor : QtMainExecutor::shared();
+        ShareLinkCopy::start(clipboard(), background, main, m_watchLink,
+            [self = QPointer<LibraryPageModel>(this), link = m_watchLink](const std::optional<std::string>& failure) {
+                if (!self || !failure || self->m_watchLink != link)
+                    return;
+                self->m_shareNote = ShareLinkActions::withCopyFailure(self->m_shareNote, *failure);
+                emit self->changed();
+            });
         m_services.notifications.post(std::string(ShareConstants::uploadNotification), {{"link", m_watchLink}});
     }
     m_linkedPath = LibraryShare::claim(open.value_or(""), source, m_watchLink);

@@ -371,6 +371,8 @@ private:
     bool m_sharing = false;
     int m_shareToken = 0;
     std::string m_namingPath;
+    // The take a recovery request waits to open, followed through the moves of the passes meanwhile.
+    std::string m_recoveryTarget;
     std::string m_nameDraft;
     std::string m_nameLoaded;
     std::string m_tagQuery;

@@ -1,5 +1,6 @@
 #include "Pages/Library/TakeCard.hpp"
 
+#include "Kit/KitLabel.hpp"
 #include "Kit/KitSymbols.hpp"
 #include "Kit/Paper.hpp"
 #include "Kit/TakeThumbs.hpp"
@@ -32,15 +33,22 @@ constexpr int thumbnailHeight = 140;
 // and the signal border while the take is picked.
 class Thumbnail final : public QAbstractButton {
 public:
-    Thumbnail(bool picked, QImage image, QString length, QWidget* parent)
+    explicit Thumbnail(QWidget* parent)
         : QAbstractButton(parent)
-        , m_picked(picked)
-        , m_image(std::move(image))
-        , m_length(std::move(length))
     {
         setFixedHeight(thumbnailHeight);
         setMinimumWidth(220);
         setCursor(Qt::PointingHandCursor);
+    }
+
+    void show(bool picked, const QImage& image, const QString& length)
+    {
+        if (picked == m_picked && image.cacheKey() == m_image.cacheKey() && length == m_length)
+            return;
+        m_picked = picked;
+        m_image = image;
+        m_length = length;
+        update();
     }
 
 protected:
@@ -80,7 +88,7 @@ protected:
     }
 
 private:
-    bool m_picked;
+    bool m_picked = false;
     QImage m_image;
     QString m_length;
 };
@@ -88,12 +96,19 @@ private:
 // The 20-point pick square, inset 8 in a 36-point hit area.
 class PickToggle final : public QAbstractButton {
 public:
-    PickToggle(bool picked, QWidget* parent)
+    explicit PickToggle(QWidget* parent)
         : QAbstractButton(parent)
-        , m_picked(picked)
     {
         setFixedSize(36, 36);
         setCursor(Qt::PointingHandCursor);
+    }
+
+    void show(bool picked)
+    {
+        if (picked == m_picked)
+            return;
+        m_picked = picked;
+        update();
     }
 
 protected:
@@ -115,7 +130,7 @@ protected:
     }
 
 private:
-    bool m_picked;
+    bool m_picked = false;
 };
 
 bool isActive(const UploadJob& job)
@@ -164,80 +179,102 @@ TakeCard::TakeCard(LibraryPageModel& model, LibraryTake take, QWidget* parent)
     , m_model(&model)
     , m_take(std::move(take))
 {
-    const auto& picked = model.pickedTakes();
-    const bool isPicked = std::find(picked.begin(), picked.end(), m_take.path) != picked.end();
-    const QString line = pageText(model.takeLine(m_take));
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Space::medium);
-    const TakeThumbs::Info* info = nullptr;
-    if (TakeThumbs* thumbs = model.thumbs()) {
-        info = thumbs->info(m_take.path);
-        if (!info)
-            thumbs->load(m_take.path);
-    }
-    const QString length = info && info->durationMs > 0 ? pageText(TakeThumbs::length(info->durationMs)) : QString();
-    m_thumbnail = new Thumbnail(isPicked, info ? info->image : QImage(), length, this);
+    m_thumbnail = new Thumbnail(this);
     m_thumbnail->setObjectName(QStringLiteral("takeThumbnail"));
-    m_thumbnail->setAccessibleName(QStringLiteral("Play ").append(line));
     column->addWidget(m_thumbnail);
-    m_pick = new PickToggle(isPicked, m_thumbnail);
+    m_pick = new PickToggle(m_thumbnail);
     m_pick->setObjectName(QStringLiteral("pickToggle"));
-    m_pick->setAccessibleName((isPicked ? QStringLiteral("Picked ") : QStringLiteral("Pick ")).append(line));
     m_pick->move(0, 0);
 
     auto* text = new QVBoxLayout;
     text->setSpacing(Space::lines);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(Space::regular);
-    m_title = libraryLabel(pageText(model.shownTitle(m_take)), ZephylTheme::font(14, ZephylTheme::Weight::semibold),
-        ZephylTheme::text(), this);
+    m_title = libraryLabel({}, ZephylTheme::font(14, ZephylTheme::Weight::semibold), ZephylTheme::text(), this);
     m_title->setObjectName(QStringLiteral("takeTitle"));
     titleRow->addWidget(m_title, 1);
-    if (model.linked(m_take.path)) {
-        auto* mark = new SymbolView(KitSymbol::pin, 11, ZephylTheme::muted(), ZephylTheme::Weight::semibold, this);
-        mark->setToolTip(QStringLiteral("Shared"));
-        mark->setObjectName(QStringLiteral("sharedMark"));
-        titleRow->addWidget(mark);
-    }
-    if (!m_take.transcript.empty()) {
-        QLabel* badge = libraryLabel(QStringLiteral("CC"), ZephylTheme::font(9, ZephylTheme::Weight::bold),
-            ZephylTheme::muted(), this);
-        badge->setObjectName(QStringLiteral("captionsBadge"));
-        badge->setToolTip(QStringLiteral("Has captions"));
-        badge->setContentsMargins(Space::tight, 0, Space::tight, 0);
-        badge->setFixedHeight(16);
-        titleRow->addWidget(badge);
-    }
+    m_sharedMark = new SymbolView(KitSymbol::pin, 11, ZephylTheme::muted(), ZephylTheme::Weight::semibold, this);
+    m_sharedMark->setToolTip(QStringLiteral("Shared"));
+    m_sharedMark->setObjectName(QStringLiteral("sharedMark"));
+    titleRow->addWidget(m_sharedMark);
+    m_captions = libraryLabel(QStringLiteral("CC"), ZephylTheme::font(9, ZephylTheme::Weight::bold), ZephylTheme::muted(), this);
+    m_captions->setObjectName(QStringLiteral("captionsBadge"));
+    m_captions->setToolTip(QStringLiteral("Has captions"));
+    m_captions->setContentsMargins(Space::tight, 0, Space::tight, 0);
+    m_captions->setFixedHeight(16);
+    titleRow->addWidget(m_captions);
     text->addLayout(titleRow);
-
-    const std::vector<UploadJob> jobs = model.shownJobs(m_take.path);
-    const auto active = std::find_if(jobs.begin(), jobs.end(), isActive);
-    if (active != jobs.end()) {
-        const QString status = pageText(UploadQueue::statusLine(*active));
-        m_detail = libraryLabel(status, ZephylTheme::font(12),
-            active->state == "failed" ? Paper::danger() : ZephylTheme::amber(), this);
-        m_detail->setToolTip(status);
-    } else {
-        m_detail = libraryLabel(pageText(LibraryPageTexts::cardMeta(model.library(), m_take,
-                          info ? TakeThumbs::when(info->date).toStdString() : std::string())),
-            ZephylTheme::font(12), ZephylTheme::muted(), this);
-    }
+    m_detail = libraryLabel({}, ZephylTheme::font(12), ZephylTheme::muted(), this);
     m_detail->setObjectName(QStringLiteral("takeDetail"));
     text->addWidget(m_detail);
     column->addLayout(text);
 
-    const QPointer<LibraryPageModel> target(&model);
-    const LibraryTake shown = m_take;
-    connect(m_thumbnail, &QAbstractButton::clicked, this, [target, shown] {
-        if (target)
-            target->openTake(shown);
+    connect(m_thumbnail, &QAbstractButton::clicked, this, [this] {
+        if (m_model)
+            m_model->openTake(m_take);
     });
-    connect(m_pick, &QAbstractButton::clicked, this, [target, shown] {
-        if (target)
-            target->togglePick(shown.path);
+    connect(m_pick, &QAbstractButton::clicked, this, [this] {
+        if (m_model)
+            m_model->togglePick(m_take.path);
     });
+    renew(m_take);
+}
+
+void TakeCard::renew(LibraryTake take)
+{
+    m_take = std::move(take);
+    if (!m_model)
+        return;
+    LibraryPageModel& model = *m_model;
+    // A card asks for its take's picture once; one the cache dropped since stays on it.
+    if (m_picturePath != m_take.path) {
+        m_picture = {};
+        m_picturePath = m_take.path;
+        if (TakeThumbs* thumbs = model.thumbs(); thumbs && !thumbs->info(m_take.path))
+            thumbs->load(m_take.path);
+    }
+    const auto& picked = model.pickedTakes();
+    m_picked = std::find(picked.begin(), picked.end(), m_take.path) != picked.end();
+    const QString line = pageText(model.takeLine(m_take));
+    m_thumbnail->setAccessibleName(QStringLiteral("Play ").append(line));
+    m_pick->setAccessibleName((m_picked ? QStringLiteral("Picked ") : QStringLiteral("Pick ")).append(line));
+    m_title->setText(pageText(model.shownTitle(m_take)));
+    m_sharedMark->setVisible(model.linked(m_take.path));
+    m_captions->setVisible(!m_take.transcript.empty());
+    const std::vector<UploadJob> jobs = model.shownJobs(m_take.path);
+    const auto active = std::find_if(jobs.begin(), jobs.end(), isActive);
+    m_status = active != jobs.end() ? std::optional(*active) : std::nullopt;
+    showPicture();
+}
+
+void TakeCard::showPicture()
+{
+    if (!m_model)
+        return;
+    if (TakeThumbs* thumbs = m_model->thumbs()) {
+        // A picture dropped from the cache stays on the card; it is read again only when the card
+        // is made again.
+        if (const TakeThumbs::Info* info = thumbs->info(m_take.path)) {
+            m_picture.image = info->image;
+            m_picture.length = info->durationMs > 0 ? pageText(TakeThumbs::length(info->durationMs)) : QString();
+            m_picture.when = TakeThumbs::when(info->date).toStdString();
+        }
+    }
+    static_cast<Thumbnail*>(m_thumbnail)->show(m_picked, m_picture.image, m_picture.length);
+    static_cast<PickToggle*>(m_pick)->show(m_picked);
+    if (m_status) {
+        const QString status = pageText(UploadQueue::statusLine(*m_status));
+        m_detail->setText(status);
+        m_detail->setToolTip(status);
+        setLabelColor(*m_detail, m_status->state == "failed" ? Paper::danger() : ZephylTheme::amber());
+        return;
+    }
+    m_detail->setText(pageText(LibraryPageTexts::cardMeta(m_model->library(), m_take, m_picture.when)));
+    m_detail->setToolTip({});
+    setLabelColor(*m_detail, ZephylTheme::muted());
 }
 
 void TakeCard::contextMenuEvent(QContextMenuEvent* event)

@@ -1,13 +1,20 @@
 // One take in the library grid: the thumbnail that opens and plays it, the pick toggle over its
 // corner, the title with the shared mark and the captions badge, and the upload status or the
-// take's details. Its context menu is the take menu. Built afresh from the model on every change.
-// Main thread.
+// take's details. Its context menu is the take menu. Made once while it is in view and changed in
+// place as the model or the thumbnail cache changes. Main thread.
 #pragma once
 
 #include "Library/LibraryView.hpp"
+#include "Share/UploadJob.hpp"
+
+#include <QImage>
+#include <QString>
 
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
+#include <string>
 
 class QAbstractButton;
 class QLabel;
@@ -25,6 +32,12 @@ class TakeCard final : public QWidget {
 public:
     TakeCard(LibraryPageModel& model, LibraryTake take, QWidget* parent = nullptr);
 
+    // Shows the take's present state in the model; asks the thumbnail cache for the picture of a
+    // take the card has not shown before when the cache holds none.
+    void renew(LibraryTake take);
+    // Shows what the thumbnail cache holds for the take now, asking for nothing.
+    void showPicture();
+
     [[nodiscard]] const LibraryTake& take() const { return m_take; }
     [[nodiscard]] QAbstractButton* thumbnail() const { return m_thumbnail; }
     [[nodiscard]] QAbstractButton* pickToggle() const { return m_pick; }
@@ -41,6 +54,18 @@ private:
     QAbstractButton* m_pick = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_detail = nullptr;
+    QWidget* m_sharedMark = nullptr;
+    QLabel* m_captions = nullptr;
+    bool m_picked = false;
+    std::optional<UploadJob> m_status;
+    // The last picture, length and date the cache gave for `m_picturePath`, the take asked for.
+    struct Picture {
+        QImage image;
+        QString length;
+        std::string when;
+    };
+    Picture m_picture;
+    std::string m_picturePath;
 };
 
 } // namespace ostrel

@@ -1,85 +1,72 @@
 #include "Pages/Library/TakeGrid.hpp"
 
-#include <algorithm>
+#include "Kit/LazyItems.hpp"
+#include "Pages/Library/LibraryPageModel.hpp"
+#include "Pages/Library/TakeCard.hpp"
+
+#include <QVBoxLayout>
 
 namespace ostrel {
 
 namespace {
 
-constexpr int minimumColumn = 220;
-constexpr int columnGap = 16;
-constexpr int rowGap = 22;
+constexpr LazyItems::Spacing cardSpacing {220, 16, 22};
 
 } // namespace
 
-TakeGrid::TakeGrid(QWidget* parent)
+TakeGrid::TakeGrid(LibraryPageModel& model, QWidget* parent)
     : QWidget(parent)
+    , m_model(&model)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_items = new LazyItems(cardSpacing,
+        {[this](std::size_t index, QWidget* parent) -> QWidget* { return new TakeCard(*m_model, m_takes[index], parent); },
+            [this](std::size_t index, QWidget* widget) {
+                static_cast<TakeCard*>(widget)->renew(m_takes[index]);
+                return true;
+            },
+            [this](std::size_t, int) { return m_cardHeight; }},
+        this);
+    layout->addWidget(m_items);
 }
 
-int TakeGrid::columns(int width)
+// Every card is as tall as any other: its parts are fixed or one line high.
+int TakeGrid::cardHeight()
 {
-    return std::max(1, (width + columnGap) / (minimumColumn + columnGap));
+    if (m_cardHeight > 0 || m_takes.empty() || !m_model)
+        return m_cardHeight;
+    TakeCard probe(*m_model, m_takes.front());
+    m_cardHeight = probe.sizeHint().height();
+    return m_cardHeight;
 }
 
-void TakeGrid::setCards(std::vector<QWidget*> cards)
+void TakeGrid::setTakes(std::vector<LibraryTake> takes)
 {
-    for (QWidget* card : m_cards)
-        card->deleteLater();
-    m_cards = std::move(cards);
-    for (QWidget* card : m_cards) {
-        card->setParent(this);
-        card->show();
-    }
-    place();
-    updateGeometry();
+    m_takes = std::move(takes);
+    (void)cardHeight();
+    std::vector<std::string> keys;
+    keys.reserve(m_takes.size());
+    for (const LibraryTake& take : m_takes)
+        keys.push_back(take.path);
+    m_items->setKeys(std::move(keys));
 }
 
-int TakeGrid::heightForWidth(int width) const
+std::vector<TakeCard*> TakeGrid::cards() const
 {
-    const int perRow = columns(width);
-    int height = 0;
-    for (std::size_t start = 0; start < m_cards.size(); start += static_cast<std::size_t>(perRow)) {
-        int row = 0;
-        for (std::size_t at = start; at < std::min(m_cards.size(), start + static_cast<std::size_t>(perRow)); ++at)
-            row = std::max(row, m_cards[at]->sizeHint().height());
-        height += row + (start == 0 ? 0 : rowGap);
-    }
-    return height;
+    std::vector<TakeCard*> cards;
+    for (QWidget* widget : m_items->made())
+        cards.push_back(static_cast<TakeCard*>(widget));
+    return cards;
 }
 
-QSize TakeGrid::sizeHint() const
+void TakeGrid::showPicture(const std::string& path)
 {
-    const int width = std::max(this->width(), minimumColumn);
-    return {width, heightForWidth(width)};
-}
-
-void TakeGrid::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    place();
-}
-
-void TakeGrid::place()
-{
-    const int perRow = columns(width());
-    const int cardWidth = std::max(minimumColumn, (width() - columnGap * (perRow - 1)) / perRow);
-    int y = 0;
-    for (std::size_t start = 0; start < m_cards.size(); start += static_cast<std::size_t>(perRow)) {
-        int row = 0;
-        const std::size_t end = std::min(m_cards.size(), start + static_cast<std::size_t>(perRow));
-        for (std::size_t at = start; at < end; ++at)
-            row = std::max(row, m_cards[at]->sizeHint().height());
-        for (std::size_t at = start; at < end; ++at) {
-            const int column = static_cast<int>(at - start);
-            m_cards[at]->setGeometry(column * (cardWidth + columnGap), y, cardWidth, row);
-        }
-        y += row + rowGap;
-    }
-    setMinimumHeight(heightForWidth(width()));
+    if (auto* card = static_cast<TakeCard*>(m_items->widgetFor(path)))
+        card->showPicture();
 }
 
 } // namespace ostrel

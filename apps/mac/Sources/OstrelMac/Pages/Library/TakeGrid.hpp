@@ -1,34 +1,41 @@
 // The adaptive grid of take cards: as many columns of at least 220 points as fit, 16 points
-// apart, rows 22 apart; the cards share the width. Main thread.
+// apart, rows 22 apart; the cards share the width. Only the cards in view and a row or two ahead
+// are made; a new run of takes changes the cards kept in place. Main thread.
 #pragma once
 
+#include "Library/LibraryView.hpp"
+
+#include <QPointer>
 #include <QWidget>
 
+#include <string>
 #include <vector>
 
 namespace ostrel {
 
+class LazyItems;
+class LibraryPageModel;
+class TakeCard;
+
 class TakeGrid final : public QWidget {
     Q_OBJECT
 public:
-    explicit TakeGrid(QWidget* parent = nullptr);
+    explicit TakeGrid(LibraryPageModel& model, QWidget* parent = nullptr);
 
-    // Takes the cards as children, replacing the earlier ones.
-    void setCards(std::vector<QWidget*> cards);
-    [[nodiscard]] const std::vector<QWidget*>& cards() const { return m_cards; }
-    [[nodiscard]] static int columns(int width);
-
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override;
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void setTakes(std::vector<LibraryTake> takes);
+    [[nodiscard]] const std::vector<LibraryTake>& takes() const { return m_takes; }
+    // The cards made now, in the takes' order.
+    [[nodiscard]] std::vector<TakeCard*> cards() const;
+    // The card of the take shows what the thumbnail cache holds now, when it is made.
+    void showPicture(const std::string& path);
 
 private:
-    void place();
+    [[nodiscard]] int cardHeight();
 
-    std::vector<QWidget*> m_cards;
+    QPointer<LibraryPageModel> m_model;
+    std::vector<LibraryTake> m_takes;
+    LazyItems* m_items = nullptr;
+    int m_cardHeight = 0;
 };
 
 } // namespace ostrel

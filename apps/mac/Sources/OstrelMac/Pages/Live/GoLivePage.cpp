@@ -343,9 +343,9 @@ void GoLivePage::redraw()
     m_chip->setPhase(publishing, page.starting());
     m_status->setText(QString::fromStdString(page.sendingLine()));
     m_status->setAccessibleDescription(QString::fromStdString(page.liveLabel()));
-    // Once the stream has ended the button is back at rest; the local take stops from the record
-    // controls.
-    m_button->setState(page.starting(), publishing, !page.startDisabled(), QString::fromStdString(page.buttonHelp()));
+    // Once the stream has ended the button is back at rest, unless this window's live take still
+    // records: then it reads "Live" and a press saves the take.
+    m_button->setState(page.starting(), page.buttonStops(), !page.startDisabled(), QString::fromStdString(page.buttonHelp()));
 
     followBanners();
     followChat();

@@ -111,6 +111,7 @@ void GoLivePageModel::refreshPass()
             m_liveSince = m_services.now();
     } else if (!delivery.wasPublishing) {
         m_liveLabel = m_status.label();
+        m_liveSince.reset();
     } else {
         // The session ended on its own: its alerts stay (the watchdog raises "Go Live stopped: …"
         // on its next look) and the reason leads the page.

@@ -146,6 +146,9 @@ public:
     [[nodiscard]] std::string startHelp() const;
     // The Go live button's tooltip in every phase.
     [[nodiscard]] std::string buttonHelp() const;
+    // The button reads "Live" and a press stops: publishing, or this window's live take still
+    // records after the stream ended (not once its save has begun).
+    [[nodiscard]] bool buttonStops() const;
     [[nodiscard]] std::vector<DestinationTarget> makeTargets();
     // Throws the PublishError of a key that cannot join the address.
     [[nodiscard]] DestinationTarget makeTarget(const StreamPresetRecord& record) const;
@@ -242,6 +245,8 @@ private:
     std::map<std::string, std::string> m_refusals;
     std::optional<std::chrono::steady_clock::time_point> m_liveSince;
     bool m_starting = false;
+    // A Stop press is saving the live take.
+    bool m_savingTake = false;
     int m_publishGeneration = 0;
     std::optional<DestinationDraft> m_editing;
     std::set<std::string> m_testing;

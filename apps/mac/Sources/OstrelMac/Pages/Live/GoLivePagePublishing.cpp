@@ -141,10 +141,16 @@ std::string GoLivePageModel::startHelp() const
     return "Turn on a destination to go live.";
 }
 
+bool GoLivePageModel::buttonStops() const
+{
+    return m_studio.preview->compositor().isPublishing()
+        || (!m_savingTake && m_services.captures.savesLiveProgram(m_windowID));
+}
+
 std::string GoLivePageModel::buttonHelp() const
 {
     const bool publishing = m_studio.preview->compositor().isPublishing();
-    if (publishing && m_services.captures.savesLiveProgram(m_windowID))
+    if (buttonStops() && m_services.captures.savesLiveProgram(m_windowID))
         return "Stop ends the stream and saves the local take.";
     if (publishing)
         return "Stop ends the publish.";
@@ -296,12 +302,7 @@ void GoLivePageModel::beginPublish(const SimulcastPlan& plan, const std::vector<
 
     const QPointer<GoLivePageModel> self(this);
     if (m_services.alerts) {
-        const std::weak_ptr<CameraMicFeed> weakDevices = devices;
-        MicrophoneChoice microphone {[weakDevices] {
-                                         const auto feed = weakDevices.lock();
-                                         return feed && feed->microphoneName().has_value();
-                                     },
-            [](std::function<void()>) {}};
+        const MicrophoneChoice microphone = microphoneChoice(devices);
         const QPointer<PageOpener> guardedPages(&m_services.pages);
         const std::weak_ptr<SimulcastSession> weakSession = session;
         m_watchdogAlerts = LiveAlerts::begin(session, microphone,
@@ -430,13 +431,20 @@ void GoLivePageModel::stopPublish()
     m_liveLabel = "Idle";
     m_endedAlerts.reset();
     m_lastSession.reset();
+    // Off air the clock and the measured rate stop at once, not at the next pass.
+    m_liveSince.reset();
+    m_measuredFramesPerSecond.reset();
+    m_rateSample.reset();
     const bool saving = m_services.captures.savesLiveProgram(m_windowID);
     m_message = saving ? "Saving the live take." : "Stopped.";
+    m_savingTake = saving;
     m_services.changes.noteLiveChanged();
     const QPointer<GoLivePageModel> self(this);
     const QPointer<StudioChanges> changes(&m_services.changes);
     m_services.captures.stopLive(m_studio.preview, m_windowID, LiveProgram::ExplicitStop::liveButton,
         [self, changes, saving](const std::optional<std::filesystem::path>& saved) {
+            if (self)
+                self->m_savingTake = false;
             if (self && saving)
                 self->m_message = saved ? "Saved the live take." : "The live take did not save.";
             if (changes)

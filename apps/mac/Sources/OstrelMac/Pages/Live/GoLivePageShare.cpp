@@ -7,9 +7,11 @@
 #include "Capture/SourceBoard.hpp"
 #include "Foregrounder.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Kit/ShareLinkCopy.hpp"
 #include "Platform/Clipboard/Clipboard.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Share/ShareConstants.hpp"
+#include "Share/ShareLinkActions.hpp"
 #include "Share/ShareDeskInput.hpp"
 #include "Share/ShareDeskSession.hpp"
 #include "Share/ShareDeskTake.hpp"
@@ -104,7 +106,13 @@ void GoLivePageModel::shareLatest()
             if (link) {
                 self->m_watchLink = *link;
                 Clipboard& clipboard = self->m_services.clipboard ? *self->m_services.clipboard : Clipboard::standard();
-                (void)clipboard.copyText(*link);
+                ShareLinkCopy::start(clipboard, self->m_services.background, self->m_services.main, *link,
+                    [self, copied = *link](const std::optional<std::string>& failure) {
+                        if (!self || !failure || self->m_watchLink != copied)
+                            return;
+                        self->m_shareMessage = ShareLinkActions::withCopyFailure(self->m_shareMessage, *failure);
+                        emit self->changed();
+                    });
                 if (self->m_services.notifications)
                     self->m_services.notifications->post(std::string(ShareConstants::uploadNotification), {{"link", *link}});
             }

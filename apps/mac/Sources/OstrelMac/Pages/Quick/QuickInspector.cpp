@@ -180,7 +180,7 @@ void QuickInspector::buildTab()
 
         auto* microphone = new InspectorSection("Microphone", 12, m_tabPage);
         microphone->add(new MicNoiseReductionRow(concerns.looks, m_studio.preview->compositor(), m_microphoneTest,
-            m_studio.devices->microphoneName().has_value(), saidText(microphoneHelp), microphone));
+            [this] { return m_studio.devices->microphoneName().has_value(); }, saidText(microphoneHelp), microphone));
         column->addWidget(microphone);
         break;
     }

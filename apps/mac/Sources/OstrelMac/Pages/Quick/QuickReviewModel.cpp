@@ -10,12 +10,14 @@
 #include "Editor/ReviewShare.hpp"
 #include "Editor/TakeTranscript.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Kit/ShareLinkCopy.hpp"
 #include "Kit/TakeTransport.hpp"
 #include "Platform/Clipboard/Clipboard.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "QtMainExecutor.hpp"
 #include "Share/ShareConstants.hpp"
 #include "Share/ShareDefaults.hpp"
+#include "Share/ShareLinkActions.hpp"
 #include "Share/ShareDeskInput.hpp"
 #include "Share/ShareFlowClient.hpp"
 #include "Share/SignInLink.hpp"
@@ -287,7 +289,13 @@ void QuickReviewModel::shareLink()
             if (!finish->watchLink.empty()) {
                 Clipboard& clipboard = self->m_services.clipboard ? *self->m_services.clipboard : Clipboard::standard();
                 // The clipboard program may take a moment; the page does not wait for it.
-                BackgroundTasks::detached().launch([&clipboard, link = finish->watchLink] { (void)clipboard.copyText(link); });
+                ShareLinkCopy::start(clipboard, BackgroundTasks::detached(), QtMainExecutor::shared(), finish->watchLink,
+                    [self, link = finish->watchLink](const std::optional<std::string>& failure) {
+                        if (!self || !failure || self->m_watchLink != link)
+                            return;
+                        self->m_fileNote = ShareLinkActions::withCopyFailure(self->m_fileNote, *failure);
+                        emit self->changed();
+                    });
                 if (self->m_services.notifications)
                     self->m_services.notifications->post(std::string(ShareConstants::uploadNotification),
                         {{"link", finish->watchLink}});

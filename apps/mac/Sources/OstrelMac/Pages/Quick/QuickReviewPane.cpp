@@ -381,23 +381,15 @@ void QuickReviewPane::pressPlay(bool playing)
 
 void QuickReviewPane::pressSpace()
 {
-    if (m_player.rate() != 0 || m_transport->shuttle().reversing()) {
-        m_transport->pause(m_player);
-    } else {
-        // Play from a key always starts at 1×, whatever the menu rate was.
-        m_menuRate = 1;
-        m_transport->play(1, m_player);
-    }
+    if (const TakeSpeedStep step = m_transport->pressSpace(m_menuRate, m_player); step.playing)
+        m_menuRate = step.speed.value;
     present();
 }
 
 void QuickReviewPane::shuttle(const std::string& word)
 {
     if (word == "shuttle-forward") {
-        const bool paused = m_player.status() == MediaPlayer::Status::paused;
-        const float rate = m_transport->shuttle().pressingForward(paused).value;
-        m_menuRate = rate;
-        m_transport->play(rate, m_player);
+        m_menuRate = m_transport->shuttleForward(m_player);
     } else if (word == "shuttle-reverse") {
         m_transport->reverse(m_player);
     } else if (word == "shuttle-pause") {

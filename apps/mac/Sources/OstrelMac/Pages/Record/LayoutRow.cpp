@@ -211,8 +211,9 @@ void LayoutRow::buildCamera()
         const Compositor& compositor = m_preview->compositor();
         const RecordTabRules::Enablement usable = RecordTabRules::enablement(compositor.isRecording(),
             compositor.isPublishing(), std::holds_alternative<CapturePhases::Recording>(m_concerns.captures.capture()));
-        // The switch shows whether the camera is drawn, not only asked for: off with no camera found.
-        cameraOn->setOn(compositor.isCameraEnabled() && compositor.cameraExtent().width > 0);
+        // The switch is what was asked for, so that it can be turned off while no camera is found
+        // (the strip's camera card and the note say that none is drawn).
+        cameraOn->setOn(compositor.isCameraEnabled());
         mirror->setOn(compositor.isCameraMirrored());
         outline->setEnabled(usable.look);
         shapeBar->setActive(usable.look);
@@ -332,7 +333,7 @@ void LayoutRow::buildCapture()
 {
     auto* capture = new InspectorSection("Capture", 4, this);
     capture->add(new MicNoiseReductionRow(m_concerns.looks, m_preview->compositor(), m_desktop.microphoneTest,
-        !m_sources->microphones().empty(), saidText(noiseHelp), capture));
+        [this] { return !m_sources->microphones().empty(); }, saidText(noiseHelp), capture));
     auto* systemAudio = new SwitchRow("System audio", false, switchHeight, capture);
     systemAudio->setObjectName("systemAudioSwitch");
     auto* cursor = new SwitchRow("Show the cursor", false, switchHeight, capture);

@@ -18,12 +18,13 @@
 namespace ostrel {
 
 MicNoiseReductionRow::MicNoiseReductionRow(LookController& looks, Compositor& compositor,
-    std::shared_ptr<MicMonitorPlayer> test, bool microphoneAvailable, const QString& help, QWidget* parent)
+    std::shared_ptr<MicMonitorPlayer> test, std::function<bool()> microphoneAvailable, const QString& help,
+    QWidget* parent)
     : QWidget(parent)
     , m_looks(&looks)
     , m_compositor(compositor)
     , m_test(std::move(test))
-    , m_microphoneAvailable(microphoneAvailable)
+    , m_microphoneAvailable(std::move(microphoneAvailable))
     , m_switch(new SwitchRow("Noise reduction", false, 36))
     , m_problem(new NoteLine({}, ZephylTheme::amber()))
     , m_hear(new KitButton("Hear it", TagChipStyle {false, 24, 9, 6}))
@@ -89,7 +90,7 @@ void MicNoiseReductionRow::refresh()
     m_switch->setOn(m_compositor.micNoiseReduction());
     m_problem->setNote(QString::fromStdString(m_compositor.micNoiseReductionProblem()));
     const bool busy = m_test && m_test->busy();
-    m_hear->setEnabled(m_microphoneAvailable && m_test && !busy);
+    m_hear->setEnabled(m_microphoneAvailable && m_microphoneAvailable() && m_test && !busy);
     m_stop->setVisible(busy);
     m_testNote->setNote(m_test ? QString::fromStdString(m_test->message()) : QString());
 }

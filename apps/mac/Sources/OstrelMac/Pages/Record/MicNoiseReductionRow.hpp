@@ -1,12 +1,15 @@
 // Noise reduction of the studio microphone and the five-second microphone test ("Hear it"). The
 // switch shows the compositor's filter, which is not observable, so the row reads it again four
-// times a second while shown; the test is the studio's one shared MicMonitorPlayer, which the host
-// hands in (none: the test cannot start). Leaving the screen stops a running test. Main thread.
+// times a second while shown, and with it whether a microphone is there (asked of the host each
+// time, so "Hear it" follows a microphone that comes or goes); the test is the studio's one shared
+// MicMonitorPlayer, which the host hands in (none: the test cannot start). Leaving the screen
+// stops a running test. Main thread.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -25,7 +28,7 @@ class MicNoiseReductionRow final : public QWidget {
     Q_OBJECT
 public:
     MicNoiseReductionRow(LookController& looks, Compositor& compositor, std::shared_ptr<MicMonitorPlayer> test,
-        bool microphoneAvailable, const QString& help, QWidget* parent = nullptr);
+        std::function<bool()> microphoneAvailable, const QString& help, QWidget* parent = nullptr);
     ~MicNoiseReductionRow() override;
     void refresh();
     [[nodiscard]] SwitchRow* noiseSwitch() const { return m_switch; }
@@ -41,7 +44,7 @@ private:
     QPointer<LookController> m_looks;
     Compositor& m_compositor;
     std::shared_ptr<MicMonitorPlayer> m_test;
-    bool m_microphoneAvailable;
+    std::function<bool()> m_microphoneAvailable;
     SwitchRow* m_switch;
     NoteLine* m_problem;
     KitButton* m_hear;

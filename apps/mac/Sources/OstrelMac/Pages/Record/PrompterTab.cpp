@@ -3,6 +3,7 @@
 #include "App/RecordTabRules.hpp"
 #include "Controllers/PrompterController.hpp"
 #include "Kit/KitButton.hpp"
+#include "Kit/LimitedText.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Kit/StatusDisplays.hpp"
@@ -10,15 +11,22 @@
 #include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace ostrel {
 
+namespace {
+
+// The preview shows the script's opening as the lines it wraps into, never more than these.
+constexpr int scriptLines = 14;
+constexpr double scriptLineSpacing = 5;
+
+} // namespace
+
 PrompterTab::PrompterTab(PrompterController& prompter, QWidget* parent)
     : QWidget(parent)
     , m_prompter(&prompter)
-    , m_script(new QLabel)
+    , m_script(new LimitedText(ZephylTheme::font(14), scriptLineSpacing, scriptLines))
     , m_speed(new RowValue({}, true, false))
     , m_size(new RowValue({}, true, false))
     , m_mirror(new RowValue({}, false, false))
@@ -37,10 +45,6 @@ PrompterTab::PrompterTab(PrompterController& prompter, QWidget* parent)
     auto* card = new PaperCard(ZephylTheme::bg(), 10, ZephylTheme::line(), section);
     card->content()->setContentsMargins(Space::large, Space::large, Space::large, Space::large);
     m_script->setObjectName("prompterScript");
-    m_script->setFont(ZephylTheme::font(14));
-    m_script->setWordWrap(true);
-    m_script->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_script->setTextFormat(Qt::PlainText);
     card->content()->addWidget(m_script);
     section->add(card);
     section->add(new InspectorRow("Speed", 36, m_speed));
@@ -76,9 +80,7 @@ void PrompterTab::refresh()
     const bool empty = script.text.empty();
     m_script->setText(QString::fromStdString(empty ? std::string(RecordTabRules::emptyScriptHint)
                                                    : RecordTabRules::scriptPreview(script)));
-    QPalette ink = m_script->palette();
-    ink.setColor(QPalette::WindowText, empty ? ZephylTheme::muted() : ZephylTheme::text());
-    m_script->setPalette(ink);
+    m_script->setColor(empty ? ZephylTheme::muted() : ZephylTheme::text());
     m_speed->setValue(QString::fromStdString(RecordTabRules::speedText(script)));
     m_size->setValue(QString::fromStdString(RecordTabRules::textSizeText(script)));
     m_mirror->setValue(QString::fromStdString(RecordTabRules::mirroredText(script)));

@@ -1,16 +1,16 @@
 // The record page's prompter tab: the current project's script and its settings, read-only, and
-// the two prompter actions, open and pause or resume. The script is written in the prompter window.
+// the two prompter actions, open and pause or resume. The script shows as at most 14 wrapped
+// lines, so a long paragraph keeps the rows and buttons in view. The script is written in the prompter window.
 // Redraws when the controller changes. Main thread.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 
-class QLabel;
-
 namespace ostrel {
 
 class KitButton;
+class LimitedText;
 class NoteLine;
 class RowValue;
 class PrompterController;
@@ -23,10 +23,11 @@ public:
     [[nodiscard]] KitButton* openButton() const { return m_open; }
     [[nodiscard]] KitButton* pauseButton() const { return m_pause; }
     [[nodiscard]] QString scriptText() const;
+    [[nodiscard]] LimitedText* script() const { return m_script; }
 
 private:
     QPointer<PrompterController> m_prompter;
-    QLabel* m_script;
+    LimitedText* m_script;
     RowValue* m_speed;
     RowValue* m_size;
     RowValue* m_mirror;

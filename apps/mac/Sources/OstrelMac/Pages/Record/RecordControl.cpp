@@ -194,7 +194,7 @@ void RecordControl::redraw(std::chrono::steady_clock::time_point now)
         return;
     Compositor& compositor = m_preview->compositor();
     const std::string& note = m_captures->recordNote();
-    const bool saving = note == StageReadings::savingNote || compositor.isFinishingRecording();
+    const bool saving = StageReadings::saving(note, compositor.isFinishingRecording());
     const StageReadings::ControlReading reading = StageReadings::control(m_action.recording, m_action.counting,
         m_action.caption, note, saving, compositor.recordingFailure(), compositor.pictureMilliseconds(now));
     m_clock->setText(QString::fromStdString(reading.clock));

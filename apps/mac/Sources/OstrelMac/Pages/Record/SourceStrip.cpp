@@ -9,12 +9,12 @@
 #include "Kit/Paper.hpp"
 #include "Pages/ActiveWindowTimer.hpp"
 #include "Pages/PageText.hpp"
-#include "Studio/RecordDeck.hpp"
 #include "Controllers/StudioChanges.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
@@ -55,6 +55,18 @@ QFont kindFont()
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.88);
     font.setCapitalization(QFont::AllUppercase);
     return font;
+}
+
+// The narrowest width that holds `text` on two lines broken between words.
+int twoLineWidth(const QFontMetrics& metrics, const QString& text)
+{
+    const QStringList words = text.split(' ');
+    int narrowest = metrics.horizontalAdvance(text);
+    for (qsizetype split = 1; split < words.size(); ++split)
+        narrowest = std::min(narrowest,
+            std::max(metrics.horizontalAdvance(words.mid(0, split).join(' ')),
+                metrics.horizontalAdvance(words.mid(split).join(' '))));
+    return narrowest + 2;
 }
 
 QFont nameFont()
@@ -193,9 +205,9 @@ SourceCard::SourceCard(KitSymbol symbol, PickerFactory picker, QWidget* parent)
     connect(this, &QAbstractButton::clicked, this, &SourceCard::togglePopover);
 }
 
-void SourceCard::setState(const QString& kind, const QString& name, bool on, std::optional<double> level)
+void SourceCard::setState(const QString& kind, const QString& name, bool on, std::optional<double> level, int nameLines)
 {
-    Shown shown {kind, name, on, level, m_name->width()};
+    Shown shown {kind, name, on, level, m_name->width(), nameLines};
     if (m_shown == shown)
         return;
     m_shown = std::move(shown);
@@ -203,7 +215,9 @@ void SourceCard::setState(const QString& kind, const QString& name, bool on, std
     m_kind->setText(kind);
     m_name->setProperty("fullText", name);
     // Shortened to the room the card has now and again whenever the card is resized.
-    setElidedText(*m_name, name, Qt::ElideRight);
+    // A sentence of two lines takes the room it needs to be read whole; a name takes what is left.
+    m_name->setMinimumWidth(nameLines > 1 ? twoLineWidth(m_name->fontMetrics(), name) : 20);
+    setElidedText(*m_name, name, Qt::ElideRight, nameLines);
     setInk(*m_name, on ? ZephylTheme::text() : ZephylTheme::muted());
     m_bars->setVisible(level.has_value());
     if (level)
@@ -374,24 +388,25 @@ void SourceStrip::redraw(std::chrono::steady_clock::time_point now)
     if (!m_studio)
         return;
     Compositor& compositor = m_preview->compositor();
-    const double micPercent = RecordDeck::percent(compositor.recentMicrophoneLevel(now));
-    const double systemPercent = RecordDeck::percent(compositor.recentSystemAudioLevel(now));
     // On only while a camera picture is there to draw: with no camera found, the card says "Off".
-    const bool cameraOn = compositor.isCameraEnabled() && compositor.cameraExtent().width > 0;
-    // A stream that failed or that the desktop took away leaves its last picture in the preview;
-    // the card goes dim and says why instead of naming the screen.
+    const bool cameraOn = SourceCards::cameraDrawn(compositor.isCameraEnabled(), compositor.cameraExtent().width);
+    // The camera's bars show its frame rate, full at 30 frames a second.
+    const LevelMeterReading meters = LevelMeters::reading(compositor.recentMicrophoneLevel(now),
+        compositor.recentSystemAudioLevel(now), m_devices->cameraFramesPerSecond(), cameraOn);
+    // For a stream that failed or that the desktop took away, the card goes dim and says why, whole
+    // on two lines, instead of naming the screen.
     const std::string& status = m_preview->status();
     const bool stopped = status.starts_with(DisplayPreview::stoppedPrefix);
     m_screen->setState("Screen",
         stopped ? QString::fromStdString(status.substr(DisplayPreview::stoppedPrefix.size())) : m_screenName,
-        m_preview->image() != nullptr && !stopped, std::nullopt);
+        m_preview->image() != nullptr && !stopped, std::nullopt, stopped ? 2 : 1);
     m_camera->setState("Camera", QString::fromStdString(SourceCards::cameraName(cameraOn, m_devices->cameraName())),
-        cameraOn, std::nullopt);
+        cameraOn, cameraOn ? std::optional<double>(meters.cameraLevel) : std::nullopt);
     m_microphone->setState(QString::fromStdString(SourceCards::micKind(compositor.micNoiseReduction())),
         QString::fromStdString(SourceCards::micName(m_devices->microphoneName())),
-        m_devices->microphoneName().has_value(), micPercent);
+        m_devices->microphoneName().has_value(), meters.micLevel);
     const bool systemOn = m_preview->systemAudioOn();
-    m_systemAudio->setState(systemOn, systemOn ? std::optional<double>(systemPercent) : std::nullopt);
+    m_systemAudio->setState(systemOn, systemOn ? std::optional<double>(meters.systemLevel) : std::nullopt);
     m_record->redraw(now);
 }
 

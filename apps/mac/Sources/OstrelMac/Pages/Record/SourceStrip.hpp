@@ -65,7 +65,8 @@ class SourceCard final : public QAbstractButton {
     Q_OBJECT
 public:
     SourceCard(KitSymbol symbol, PickerFactory picker, QWidget* parent = nullptr);
-    void setState(const QString& kind, const QString& name, bool on, std::optional<double> level);
+    // A name of more than one line (a sentence in place of a name) breaks between words first.
+    void setState(const QString& kind, const QString& name, bool on, std::optional<double> level, int nameLines = 1);
     [[nodiscard]] QString kind() const;
     [[nodiscard]] QString name() const;
     [[nodiscard]] bool isOn() const { return m_glyph->isOn(); }
@@ -94,6 +95,7 @@ private:
         bool on = false;
         std::optional<double> level;
         int nameWidth = 0;
+        int nameLines = 1;
         bool operator==(const Shown&) const = default;
     };
     std::optional<Shown> m_shown;

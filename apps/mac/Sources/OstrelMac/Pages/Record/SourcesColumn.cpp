@@ -1,9 +1,7 @@
 #include "Pages/Record/SourcesColumn.hpp"
 
 #include "Capture/CameraMicFeed.hpp"
-#include "Capture/CameraMirrorDesk.hpp"
 #include "Capture/DisplayPreview.hpp"
-#include "Capture/FrameFitDesk.hpp"
 #include "Capture/SecondCameraFeed.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Capture/SourceOrder.hpp"
@@ -20,6 +18,7 @@
 #include "Controllers/LookController.hpp"
 #include "Controllers/StudioChanges.hpp"
 #include "Controllers/WindowRegistry.hpp"
+#include "Controllers/WindowStudio.hpp"
 #include "Pages/PageText.hpp"
 #include "Kit/ZephylTheme.hpp"
 
@@ -256,12 +255,8 @@ QWidget* SourcesColumn::sourceRow(const QString& title, bool selected, const std
 
 void SourcesColumn::screenChanged()
 {
-    SourceBoard& sources = *m_feeds.sources;
-    DisplayPreview& preview = *m_feeds.preview;
-    preview.use(sources.choice());
     const std::filesystem::path home = SourceBoard::defaultHome();
-    FrameFitDesk::apply(sources, preview, home);
-    CameraMirrorDesk::apply(sources, preview, home);
+    useScreenChoice(*m_feeds.sources, *m_feeds.preview, home);
     if (m_changes)
         m_concerns.bubble.noteBubbleContext(home, true);
     refresh();
@@ -314,6 +309,9 @@ void SourcesColumn::buildScreenHeader()
     connect(reload, &QAbstractButton::clicked, this, [this] {
         QTimer::singleShot(0, this, [this] {
             syncSources(*m_feeds.sources, *m_feeds.preview);
+            // A screen that was lost is looked for again.
+            if (m_feeds.preview->streamStopped())
+                m_feeds.preview->use(m_feeds.sources->choice());
             refresh();
         });
     });
@@ -510,7 +508,7 @@ void SourcesColumn::buildMicrophone()
     SourceBoard& sources = *m_feeds.sources;
     m_built.push_back(new Kicker(pageText(StudioFolds::title(StudioFold::microphones)), ZephylTheme::muted(), this));
     m_built.push_back(new MicNoiseReductionRow(m_concerns.looks, m_feeds.preview->compositor(), m_feeds.microphoneTest,
-        m_feeds.devices->microphoneName().has_value(), saidText(noiseHelp), this));
+        [this] { return m_feeds.devices->microphoneName().has_value(); }, saidText(noiseHelp), this));
     if (sources.microphones().empty())
         note("No microphones found.", ZephylTheme::muted());
     std::vector<std::string> ids;

@@ -48,7 +48,7 @@ void StatusChip::redraw(std::chrono::steady_clock::time_point now)
         return;
     Compositor& compositor = m_preview->compositor();
     const std::string& note = m_captures->recordNote();
-    const bool saving = note == StageReadings::savingNote || compositor.isFinishingRecording();
+    const bool saving = StageReadings::saving(note, compositor.isFinishingRecording());
     m_reading = StageReadings::chip(compositor.isRecording(), saving, compositor.recordingFailure(), note,
         compositor.pictureMilliseconds(now));
     const bool recording = m_reading.state == StageReadings::ChipState::recording;

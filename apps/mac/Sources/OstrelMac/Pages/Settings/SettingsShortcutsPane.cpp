@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ostrel {
@@ -94,6 +95,21 @@ SettingsShortcutsPane::SettingsShortcutsPane(SettingsPaneContext& context, QWidg
     m_limit->setWordWrap(true);
     column->addWidget(m_limit);
     showHotKeyLimit();
+    m_desktopKeys = SettingsPaneKit::text({}, 12, ZephylTheme::muted(), this);
+    m_desktopKeys->setObjectName("settingsShortcuts-desktopKeys");
+    m_desktopKeys->setWordWrap(true);
+    m_desktopKeys->hide();
+    column->addWidget(m_desktopKeys);
+    showDesktopKeys();
+    // The desktop may change the keys at any time (in its own settings); its answer arrives on the
+    // hot-key layer's thread and is looked at here.
+    auto* follow = new QTimer(this);
+    follow->setInterval(500);
+    connect(follow, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            showDesktopKeys();
+    });
+    follow->start();
     m_note = new NoteLine({}, ZephylTheme::muted(), this);
     m_note->setObjectName("settingsShortcuts-note");
     column->addWidget(m_note);
@@ -134,9 +150,29 @@ void SettingsShortcutsPane::showHotKeyLimit()
     m_limit->setVisible(limit.has_value());
 }
 
+QString SettingsShortcutsPane::desktopKeys() const
+{
+    return m_desktopKeys->isHidden() ? QString() : m_desktopKeys->text();
+}
+
+void SettingsShortcutsPane::showDesktopKeys()
+{
+    const GlobalShortcuts* hotKeys = m_context.studio.catalog.hotKeys();
+    std::map<std::string, std::string> triggers = hotKeys ? hotKeys->desktopTriggers() : std::map<std::string, std::string> {};
+    if (triggers == m_shownTriggers)
+        return;
+    m_shownTriggers = std::move(triggers);
+    QString text = QStringLiteral("The desktop bound these keys, which work in any application:");
+    for (const auto& [action, trigger] : m_shownTriggers)
+        text.append('\n').append(rowTitle(action)).append(": ").append(QString::fromStdString(trigger));
+    m_desktopKeys->setText(text);
+    m_desktopKeys->setVisible(!m_shownTriggers.empty());
+}
+
 void SettingsShortcutsPane::reloadDrafts()
 {
     showHotKeyLimit();
+    showDesktopKeys();
     const LibraryView view = LibraryDesk::load(SettingsPaneContext::paths(), m_context.fileManager);
     std::map<std::string, std::string> drafts;
     for (const LibraryShortcut& shortcut : view.shortcuts)

@@ -2,7 +2,9 @@
 // (the draft), saved through the library store when the field is left or Return is pressed, with
 // the store's refusal in the note line, and "Reset to defaults". After a save or reset the studio
 // controller re-reads the bindings, so the chord works at once, as a global hot key too. Where the
-// hot keys cannot reach the studio from other applications, a line under the hint says why.
+// hot keys cannot reach the studio from other applications, a line under the hint says why; where
+// the desktop chose the keys itself, a line names the keys it bound for each action, following the
+// desktop's changes while the pane is shown.
 //
 // Leaving a field commits it from the event loop rather than inside the focus change: "Reset to
 // defaults" takes the focus first and restores the drafts before that commit runs, which then
@@ -37,6 +39,8 @@ public:
     [[nodiscard]] QString note() const { return m_noteText; }
     // Why the hot keys work only in the studio's windows; empty where they work everywhere.
     [[nodiscard]] QString hotKeyLimit() const;
+    // The keys the desktop bound, as the pane shows them; empty where it bound none of its own.
+    [[nodiscard]] QString desktopKeys() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,12 +49,15 @@ private:
     [[nodiscard]] std::string savedKeys(const std::string& action) const;
     void setNote(const QString& text);
     void showHotKeyLimit();
+    void showDesktopKeys();
 
     SettingsPaneContext& m_context;
     std::map<std::string, KitField*> m_fields;
     QString m_noteText;
     NoteLine* m_note;
     QLabel* m_limit;
+    QLabel* m_desktopKeys;
+    std::map<std::string, std::string> m_shownTriggers;
 };
 
 } // namespace ostrel

@@ -1,5 +1,7 @@
 #include "Live/Chat/TwitchChatProvider.hpp"
 
+#include "Support/Log.hpp"
+
 #include "Live/Chat/TwitchHelix.hpp"
 #include "Live/Chat/TwitchIRCLine.hpp"
 #include "Live/Chat/BeastChatSocket.hpp"
@@ -162,6 +164,7 @@ void TwitchChatProvider::read(std::stop_token stop, std::int64_t epoch)
                 if (m_shared->epoch != epoch)
                     return;
                 if (attempt > lastBackOffAttempt) {
+                    Log::write("Live chat: Twitch chat of #" + m_channel + " stopped after five retries.");
                     m_shared->events.status = ChatProviderStatus::failed("Twitch chat stopped after five retries.");
                     m_shared->running = false;
                     return;
@@ -190,8 +193,10 @@ bool TwitchChatProvider::readConnection(std::stop_token stop, std::int64_t epoch
 {
     static thread_local std::mt19937 random{std::random_device{}()};
     const auto ended = [&] { return !isCurrent(epoch) || stop.stop_requested(); };
+    bool connected = false;
     try {
         socket->connect();
+        connected = true;
         if (ended()) {
             socket->close();
             return false;
@@ -242,10 +247,13 @@ bool TwitchChatProvider::readConnection(std::stop_token stop, std::int64_t epoch
             }
             buffer.erase(0, start);
         }
-    } catch (const WebSocketTransportError&) {
-        // Every network failure is handled alike; only the statuses are visible.
+    } catch (const WebSocketTransportError& error) {
+        // Every network failure is handled alike; the statuses show it, the log says what it was.
+        Log::write("Live chat: the Twitch connection for #" + m_channel + (connected ? " was lost: " : " was refused: ")
+            + error.what());
     } catch (const ConnectionLost&) {
         // The server asked for a new connection: the caller connects again, as after a failure.
+        Log::write("Live chat: the Twitch connection for #" + m_channel + " was lost; connecting again.");
     }
     socket->close();
     return true;

@@ -1,5 +1,7 @@
 #include "Live/Chat/YouTubeChatProvider.hpp"
 
+#include "Support/Log.hpp"
+
 #include "Live/Chat/YouTubeChatItem.hpp"
 #include "Live/Chat/YouTubeChatTarget.hpp"
 #include "Live/Publisher.hpp"
@@ -352,6 +354,7 @@ std::optional<double> ReadRun::quotaWait()
 std::optional<double> ReadRun::retryWait()
 {
     if (m_retries > 4) {
+        Log::write("Live chat: " + std::string(gaveUp));
         finish(ChatProviderStatus::failed(std::string(gaveUp)));
         return std::nullopt;
     }
@@ -365,6 +368,7 @@ std::optional<double> ReadRun::next()
     try {
         return poll();
     } catch (const ReadError& error) {
+        Log::write(std::string("Live chat: YouTube chat refused a read: ") + error.what());
         switch (error.kind()) {
         case ReadError::Kind::ended: finish(ChatProviderStatus::unavailable(std::string(chatEnded))); return std::nullopt;
         case ReadError::Kind::rejected: finish(ChatProviderStatus::needsCredentials(error.what())); return std::nullopt;
@@ -373,8 +377,9 @@ std::optional<double> ReadRun::next()
         case ReadError::Kind::cannotParseResponse: return retryWait();
         }
         return std::nullopt;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // Transport failures and anything else a poll may throw are worth another try.
+        Log::write(std::string("Live chat: the YouTube chat connection failed: ") + error.what());
         return retryWait();
     }
 }

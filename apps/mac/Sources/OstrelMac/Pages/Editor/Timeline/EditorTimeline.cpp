@@ -591,12 +591,10 @@ void EditorTimeline::seek(std::uint64_t ms)
 
 void EditorTimeline::pressSpace()
 {
-    if (m_player->rate() != 0 || m_transport->shuttle().value < 0) {
-        m_transport->pause(*m_player);
+    const TakeSpeedStep step = m_transport->pressSpace(m_menuRate, *m_player);
+    if (!step.playing)
         return;
-    }
-    m_menuRate = 1;
-    m_transport->play(1, *m_player);
+    m_menuRate = step.speed.value;
     refreshControls();
 }
 
@@ -626,12 +624,7 @@ void EditorTimeline::stepFrame(bool forward)
 void EditorTimeline::shuttle(const std::string& command)
 {
     if (command == "shuttle-forward") {
-        const float value = m_transport->shuttle().value;
-        float rate = 1;
-        if (m_player->status() != MediaPlayer::Status::paused && value > 0)
-            rate = 2 * value < 4 ? 2 * value : 4;
-        m_menuRate = rate;
-        m_transport->play(rate, *m_player);
+        m_menuRate = m_transport->shuttleForward(*m_player);
         refreshControls();
     } else if (command == "shuttle-reverse") {
         m_transport->reverse(*m_player);

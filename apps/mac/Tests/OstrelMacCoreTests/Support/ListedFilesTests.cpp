@@ -1,0 +1,59 @@
+#include "Support/ListedFiles.hpp"
+
+#include "TestHome.hpp"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CountingListings final : public FileManager {
+public:
+    [[nodiscard]] std::vector<Name> namesInDirectory(const fs::path& path) const override
+    {
+        ++listings;
+        return FileManager::namesInDirectory(path);
+    }
+    mutable int listings = 0;
+};
+
+// Files moved one by one out of a large folder: the listings follow each move, so the folder is
+// listed once, and what the pass then asks matches the disk.
+TEST(ListedFiles, FollowsFilesMovedOutOfAFolderWithoutListingItAgain)
+{
+    const fs::path from = testing::TestHome::path() / "loose";
+    const fs::path to = testing::TestHome::path() / "dated";
+    fs::create_directories(from);
+    fs::create_directories(to);
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"})
+        testing::writeText(from / name, "m");
+    fs::create_directories(from / "folder");
+    CountingListings disk;
+    ListedFiles files(disk);
+    files.cover(testing::TestHome::path());
+    ASSERT_TRUE(files.exists(from / "a.mp4"));
+    ASSERT_FALSE(files.exists(to / "a.mp4"));
+    const int before = disk.listings;
+    files.moveItem(from / "a.mp4", to / "a.mp4");
+    files.rename(from / "b.mp4", to / "b.mp4");
+    EXPECT_EQ(disk.listings, before) << "no folder listed again";
+    for (const char* name : {"a.mp4", "b.mp4"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(files.exists(from / name));
+        EXPECT_TRUE(files.exists(to / name) && !files.isDirectory(to / name));
+    }
+    EXPECT_TRUE(files.exists(from / "c.mp4") && !files.isDirectory(from / "c.mp4"));
+    std::vector<std::string> names;
+    for (const FileManager::Name& entry : files.namesInDirectory(to))
+        names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string> {"a.mp4", "b.mp4"}));
+
+    files.moveItem(from / "folder", to / "folder");
+    EXPECT_TRUE(files.isDirectory(to / "folder")) << "a folder moved is read again";
+    EXPECT_FALSE(files.exists(from / "folder"));
+}
+
+} // namespace
+} // namespace ostrel

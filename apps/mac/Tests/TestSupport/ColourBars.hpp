@@ -1,0 +1,26 @@
+// A movie of two known colours written by the studio's own encoder and writer: navy (0, 0, 128)
+// on the left half, yellow (255, 255, 0) on the right, for reading colours back from takes and
+// what is made of them.
+#pragma once
+
+#include "Platform/Media/VideoEncoder.hpp"
+
+#include <filesystem>
+#include <string>
+
+namespace ostrel::testing {
+
+inline constexpr int navyRed = 0, navyGreen = 0, navyBlue = 128;
+inline constexpr int yellowRed = 255, yellowGreen = 255, yellowBlue = 0;
+
+// BGRA bytes of width × height, navy then yellow.
+[[nodiscard]] std::string colourBarsBGRA(int width, int height);
+
+// One second at 30 frames a second; the writer's error, empty when it was written.
+[[nodiscard]] std::string writeColourBars(const std::filesystem::path& movie, int width, int height, VideoCodec codec);
+
+// Expects the first picture of a file or stream of bars at width × height to hold navy and yellow
+// in BT.709 limited range, within 2 code values: Y/Cb/Cr 24/184/123 and 219/16/138.
+void expectBT709ColourBars(const std::string& input, int width, int height);
+
+} // namespace ostrel::testing

@@ -1,0 +1,217 @@
+#include "PortalScreenCastStandIn.hpp"
+
+#include "PortalStandInWire.hpp"
+
+#include <gio/gio.h>
+
+#include <mutex>
+
+namespace ostrel::fakes {
+
+namespace {
+
+constexpr const char* screenCastIntrospection = R"xml(<node>
+  <interface name="org.freedesktop.portal.ScreenCast">
+    <method name="CreateSession">
+      <arg type="a{sv}" direction="in"/><arg type="o" direction="out"/>
+    </method>
+    <method name="SelectSources">
+      <arg type="o" direction="in"/><arg type="a{sv}" direction="in"/><arg type="o" direction="out"/>
+    </method>
+    <method name="Start">
+      <arg type="o" direction="in"/><arg type="s" direction="in"/><arg type="a{sv}" direction="in"/>
+      <arg type="o" direction="out"/>
+    </method>
+    <property name="version" type="u" access="read"/>
+    <property name="AvailableSourceTypes" type="u" access="read"/>
+    <property name="AvailableCursorModes" type="u" access="read"/>
+  </interface>
+  <interface name="org.freedesktop.portal.Request">
+    <method name="Close"/>
+  </interface>
+  <interface name="org.freedesktop.portal.Session">
+    <method name="Close"/>
+  </interface>
+  <interface name="org.freedesktop.host.portal.Registry">
+    <method name="Register">
+      <arg type="s" direction="in"/><arg type="a{sv}" direction="in"/>
+    </method>
+  </interface>
+</node>)xml";
+
+constexpr std::uint32_t cancelledCode = 1;
+
+} // namespace
+
+struct PortalScreenCastStandIn::State {
+    testing::PrivateBus bus {"screencast-portal-bus"};
+    GDBusConnection* connection = bus.connection();
+    GDBusNodeInfo* node = nullptr;
+    Dialog dialog = Dialog::cancelled;
+    std::vector<guint> registrations;
+
+    mutable std::mutex mutex;
+    int dialogs = 0;
+    std::vector<std::string> tokens;
+    std::vector<std::string> closedRequests;
+    std::vector<std::string> registered;
+    std::vector<std::string> callers;
+
+    void registerObject(const std::string& path, int interface, const GDBusInterfaceVTable* table)
+    {
+        const guint id = g_dbus_connection_register_object(connection, path.c_str(), node->interfaces[interface], table,
+            this, nullptr, nullptr);
+        const std::lock_guard lock(mutex);
+        registrations.push_back(id);
+    }
+
+    static void onRequestClose(GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar*, GVariant*,
+        GDBusMethodInvocation* invocation, gpointer data)
+    {
+        auto* state = static_cast<State*>(data);
+        {
+            const std::lock_guard lock(state->mutex);
+            state->closedRequests.emplace_back(path);
+        }
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+
+    static void onSessionClose(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+        GDBusMethodInvocation* invocation, gpointer)
+    {
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+
+    static void onRegister(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar*,
+        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data)
+    {
+        auto* state = static_cast<State*>(data);
+        const gchar* entry = nullptr;
+        g_variant_get_child(parameters, 0, "&s", &entry);
+        {
+            const std::lock_guard lock(state->mutex);
+            state->registered.push_back(std::string(entry) + " " + sender);
+        }
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+
+    static void onCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* method,
+        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data)
+    {
+        auto* state = static_cast<State*>(data);
+        const std::string name = method;
+        GVariant* options
+            = g_variant_get_child_value(parameters, name == "CreateSession" ? 0 : name == "Start" ? 2 : 1);
+        const std::string request = PortalStandInWire::path("request", sender, PortalStandInWire::option(options, "handle_token"));
+        static const GDBusInterfaceVTable requestTable = {&State::onRequestClose, nullptr, nullptr, {}};
+        state->registerObject(request, 1, &requestTable);
+        if (name == "CreateSession") {
+            const std::string session
+                = PortalStandInWire::path("session", sender, PortalStandInWire::option(options, "session_handle_token"));
+            g_variant_unref(options);
+            static const GDBusInterfaceVTable sessionTable = {&State::onSessionClose, nullptr, nullptr, {}};
+            state->registerObject(session, 2, &sessionTable);
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", request.c_str()));
+            GVariantBuilder results;
+            g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
+            g_variant_builder_add(&results, "{sv}", "session_handle", g_variant_new_string(session.c_str()));
+            PortalStandInWire::respond(state->connection, sender, request, 0, g_variant_builder_end(&results));
+            return;
+        }
+        if (name == "SelectSources") {
+            {
+                const std::lock_guard lock(state->mutex);
+                state->tokens.push_back(PortalStandInWire::option(options, "restore_token"));
+                state->callers.emplace_back(sender);
+            }
+            g_variant_unref(options);
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", request.c_str()));
+            GVariantBuilder results;
+            g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
+            PortalStandInWire::respond(state->connection, sender, request, 0, g_variant_builder_end(&results));
+            return;
+        }
+        // Start: no token is known here, so the dialog shows.
+        {
+            const std::lock_guard lock(state->mutex);
+            ++state->dialogs;
+        }
+        g_variant_unref(options);
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", request.c_str()));
+        if (state->dialog == Dialog::cancelled) {
+            GVariantBuilder results;
+            g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
+            PortalStandInWire::respond(state->connection, sender, request, cancelledCode, g_variant_builder_end(&results));
+        }
+    }
+
+    static GVariant* onProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property,
+        GError**, gpointer)
+    {
+        const std::string name = property;
+        if (name == "version")
+            return g_variant_new_uint32(4);
+        // Monitors only; the cursor hidden or embedded.
+        return g_variant_new_uint32(name == "AvailableSourceTypes" ? 1 : 3);
+    }
+};
+
+PortalScreenCastStandIn::PortalScreenCastStandIn(Dialog dialog) : m_state(std::make_shared<State>())
+{
+    State* state = m_state.get();
+    state->dialog = dialog;
+    state->bus.serve([state] {
+        state->node = g_dbus_node_info_new_for_xml(screenCastIntrospection, nullptr);
+        static const GDBusInterfaceVTable table = {&State::onCall, &State::onProperty, nullptr, {}};
+        state->registerObject(PortalStandInWire::desktopPath, 0, &table);
+        static const GDBusInterfaceVTable registry = {&State::onRegister, nullptr, nullptr, {}};
+        state->registerObject(PortalStandInWire::desktopPath, 3, &registry);
+        (void)state->bus.own("org.freedesktop.portal.Desktop");
+    });
+}
+
+PortalScreenCastStandIn::~PortalScreenCastStandIn()
+{
+    State* state = m_state.get();
+    const std::lock_guard lock(state->mutex);
+    for (const guint registered : state->registrations)
+        g_dbus_connection_unregister_object(state->connection, registered);
+    g_dbus_node_info_unref(state->node);
+}
+
+std::string PortalScreenCastStandIn::busAddress() const
+{
+    return m_state->bus.address();
+}
+
+int PortalScreenCastStandIn::dialogs() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->dialogs;
+}
+
+std::vector<std::string> PortalScreenCastStandIn::offeredTokens() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->tokens;
+}
+
+std::vector<std::string> PortalScreenCastStandIn::closedRequests() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->closedRequests;
+}
+
+std::vector<std::string> PortalScreenCastStandIn::registrations() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->registered;
+}
+
+std::vector<std::string> PortalScreenCastStandIn::callers() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->callers;
+}
+
+} // namespace ostrel::fakes
