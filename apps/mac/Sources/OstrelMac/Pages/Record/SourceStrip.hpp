@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class QGridLayout;
 class QLabel;
 
 namespace ostrel {
@@ -66,6 +67,8 @@ class SourceCard final : public QAbstractButton {
 public:
     SourceCard(KitSymbol symbol, PickerFactory picker, QWidget* parent = nullptr);
     void setState(const QString& kind, const QString& name, bool on, std::optional<double> level);
+    // Lower and without its glyph, for two rows of cards.
+    void setCompact(bool compact);
     [[nodiscard]] QString kind() const;
     [[nodiscard]] QString name() const;
     [[nodiscard]] bool isOn() const { return m_glyph->isOn(); }
@@ -104,6 +107,7 @@ class SystemAudioCard final : public QAbstractButton {
 public:
     explicit SystemAudioCard(QWidget* parent = nullptr);
     void setState(bool on, std::optional<double> level);
+    void setCompact(bool compact);
     [[nodiscard]] bool isOn() const { return m_on; }
     [[nodiscard]] LevelBars* bars() const { return m_bars; }
 
@@ -146,8 +150,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The four cards in one row, or two rows of two compact ones.
+    void placeCards(bool compact);
+
     std::shared_ptr<DisplayPreview> m_preview;
     std::shared_ptr<CameraMicFeed> m_devices;
     QPointer<const StudioChanges> m_studio;
@@ -158,6 +166,8 @@ private:
     SystemAudioCard* m_systemAudio;
     RecordControl* m_record;
     ActiveWindowTimer* m_timeline;
+    QGridLayout* m_cards = nullptr;
+    bool m_compact = false;
 };
 
 } // namespace ostrel
