@@ -501,15 +501,23 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
                 name += QStringLiteral("-review");
             name = QStringLiteral("section-%1-%2x%3").arg(name).arg(size.width()).arg(size.height());
             SCOPED_TRACE(name.toStdString());
-            shell.menu.captures().setCapture(shot.review ? CapturePhase(CapturePhases::Review {movie})
-                                                         : CapturePhase(CapturePhases::Idle {}));
-            emit shell.menu.changed();
+            shell.menu.captures().setCapture(CapturePhases::Idle {});
             shell.menu.open(shot.section, id);
             EXPECT_TRUE(testing::until([&] {
                 shell.rig.settle();
                 QApplication::processEvents();
                 return view.pageWidget() && shownTexts(*view.pageWidget()).size() > 5;
             }, 5s));
+            if (shot.review) {
+                shell.menu.captures().setCapture(CapturePhases::Review {movie});
+                auto* quick = qobject_cast<QuickPage*>(view.pageWidget());
+                ASSERT_NE(quick, nullptr);
+                ASSERT_TRUE(testing::until([&] {
+                    shell.rig.settle();
+                    QApplication::processEvents();
+                    return quick->showsReview();
+                }, 5s));
+            }
             if (shot.pane) {
                 auto* settings = qobject_cast<SettingsPage*>(view.pageWidget());
                 ASSERT_NE(settings, nullptr);

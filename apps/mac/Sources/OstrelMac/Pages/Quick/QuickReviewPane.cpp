@@ -176,11 +176,12 @@ QuickReviewPane::ReviewBar QuickReviewPane::buildBar()
 // The player over its transport row and the take's clips.
 QVBoxLayout* QuickReviewPane::buildCentre()
 {
-    auto* centre = new QVBoxLayout;
+    auto* centre = m_centre = new QVBoxLayout;
     centre->setContentsMargins(Space::sectionWide, Space::roomy, Space::sectionWide, Space::roomy);
     centre->setSpacing(Space::large);
     m_view = new PlaybackView(m_player, this);
     m_view->setObjectName("reviewPlayer");
+    m_view->installEventFilter(this);
     centre->addWidget(m_view, 1);
 
     auto* transport = new QHBoxLayout;
@@ -198,6 +199,8 @@ QVBoxLayout* QuickReviewPane::buildCentre()
     centre->addLayout(transport);
     m_clips = new QuickReviewClips(*m_model, this);
     centre->addWidget(m_clips);
+    // What a player held to its frame leaves goes below the clips.
+    centre->addStretch(0);
 
     connect(m_speed, &TakeSpeedControls::playPressed, this, &QuickReviewPane::pressPlay);
     connect(m_speed, &TakeSpeedControls::ratePicked, this, [this](float rate, bool playing) {
@@ -213,6 +216,23 @@ QVBoxLayout* QuickReviewPane::buildCentre()
         present();
     });
     return centre;
+}
+
+void QuickReviewPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool narrow = width() < 1100;
+    m_transcript->setFixedWidth(narrow ? 240 : 300);
+    const int side = narrow ? Space::large : Space::sectionWide;
+    m_centre->setContentsMargins(side, Space::roomy, side, Space::roomy);
+}
+
+bool QuickReviewPane::eventFilter(QObject* watched, QEvent* event)
+{
+    // A 16:9 frame at the width the column gives: squeezed, the player stood in a tall narrow box.
+    if (watched == m_view && event->type() == QEvent::Resize)
+        m_view->setMaximumHeight(std::max(1, m_view->width() * 9 / 16));
+    return QWidget::eventFilter(watched, event);
 }
 
 // The inspector at the right, scrolled on its own.

@@ -109,6 +109,12 @@ public:
     [[nodiscard]] KitButton* muteButton() const { return m_mute; }
     [[nodiscard]] PlaybackView* playback() const { return m_view; }
 
+protected:
+    // A narrower transcript and centre margins where the page is narrow, and a player no taller
+    // than its picture's frame.
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The close and Save buttons end the review through the controller.
     struct ReviewBar {
@@ -150,6 +156,7 @@ private:
     QLabel* m_exportStatus = nullptr;
     KitButton* m_share = nullptr;
     QuickReviewTranscript* m_transcript = nullptr;
+    QVBoxLayout* m_centre = nullptr;
     QuickReviewClips* m_clips = nullptr;
     QuickReviewInspector* m_inspector = nullptr;
 };
