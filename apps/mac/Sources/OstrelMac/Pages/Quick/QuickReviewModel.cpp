@@ -116,6 +116,7 @@ void QuickReviewModel::appear(const std::filesystem::path& movie)
     m_movie = movie;
     m_transcript = SpeechDesk::saved(movie, FileManager::standard());
     m_transcribing = false;
+    m_attempt.reset();
     const ReviewShare::ShownLink shown = ReviewShare::appeared(m_linkedPath, movie.string(), m_fileNote, m_watchLink);
     m_linkedPath = shown.linkedPath;
     m_fileNote = shown.note;
@@ -139,6 +140,7 @@ void QuickReviewModel::change(const std::filesystem::path& movie)
     m_history = m_history.kept(movie.string());
     m_clickTakePath = movie.string();
     m_transcribing = false;
+    m_attempt.reset();
     m_exporting = false;
     m_exportDone.clear();
     m_exportFailure.clear();
@@ -324,11 +326,23 @@ std::string QuickReviewModel::transcriptStatusText() const
 {
     if (!m_transcript.cues.empty())
         return {};
+    // After a press, what the editor says of the same attempt, whole.
+    if (m_attempt)
+        return SpeechDesk::outcome(*m_attempt);
     if (m_transcript.state == "ready")
         return "No words on this take.";
+    // A take is recorded with the stand-in status of no transcript; no transcriber was asked yet.
+    if (m_transcript.state == TranscriptStatus::unavailable().state
+        && m_transcript.reason == TranscriptStatus::unavailable().reason)
+        return std::string(SpeechDesk::noTranscriptYet);
     if (!m_transcript.reason.empty())
         return m_transcript.reason;
     return "Looking for a local transcriber";
+}
+
+SpeechDesk::Problem QuickReviewModel::transcribeProblem() const
+{
+    return m_attempt ? SpeechDesk::problem(*m_attempt) : SpeechDesk::Problem::none;
 }
 
 void QuickReviewModel::transcribe()
@@ -355,13 +369,14 @@ void QuickReviewModel::transcribe()
             }
             const TranscriptStatus saved = SpeechDesk::saved(url, files);
             TranscriptStatus shown = SpeechDesk::shownAfterAttempt(saved, attempt);
-            main.post([self, url, shown = std::move(shown), storeFailure = std::move(storeFailure)] {
+            main.post([self, url, attempt, shown = std::move(shown), storeFailure = std::move(storeFailure)] {
                 if (!self)
                     return;
                 const std::optional<std::string> reviewing = self->reviewingPath();
                 if (!reviewing || *reviewing != url.string())
                     return;
                 self->m_transcript = shown;
+                self->m_attempt = attempt;
                 self->m_transcribing = false;
                 if (!storeFailure.empty()) {
                     self->m_fileNote = std::string(wordsNotSaved) + storeFailure;
