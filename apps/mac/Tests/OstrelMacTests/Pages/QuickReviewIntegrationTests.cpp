@@ -132,6 +132,15 @@ TEST(QuickReviewIntegration, ExportFileWritesTheExportBesideTheTakeAndSaysWhere)
     saveShot(*review.page, "review-exported.png");
     EXPECT_TRUE(testing::probe(exported)) << "ffprobe reads the export";
     EXPECT_TRUE(pane.exportButton()->isEnabled());
+
+    // Saved, and the next take's review says nothing of this one's export.
+    const std::filesystem::path next = testing::TestHome::path() / "next take.mp4";
+    testing::makeTake(next, 2);
+    review.menu.captures().setCapture(CapturePhases::Idle {});
+    review.menu.captures().setCapture(CapturePhases::Review {next});
+    ASSERT_TRUE(review.waitFor([&] { return pane.movie() == next; }));
+    EXPECT_EQ(pane.exportStatusText(), QString());
+    EXPECT_EQ(pane.fileNote(), "");
 }
 
 TEST(QuickReviewIntegration, CancelEndsAnExportWhoseFfmpegHangsAndSaysSoBesideTheButton)

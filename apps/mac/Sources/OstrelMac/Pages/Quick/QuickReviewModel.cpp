@@ -117,6 +117,11 @@ void QuickReviewModel::appear(const std::filesystem::path& movie)
     m_transcript = SpeechDesk::saved(movie, FileManager::standard());
     m_transcribing = false;
     m_attempt.reset();
+    // An export's line belongs to the take it was made from, not to the next one reviewed.
+    if (m_exportedTake != movie) {
+        m_exportDone.clear();
+        m_exportFailure.clear();
+    }
     const ReviewShare::ShownLink shown = ReviewShare::appeared(m_linkedPath, movie.string(), m_fileNote, m_watchLink);
     m_linkedPath = shown.linkedPath;
     m_fileNote = shown.note;
@@ -243,6 +248,7 @@ void QuickReviewModel::exportFile()
             self->m_fileNote = finish->note;
             self->m_exportFailure = failed ? note : std::string();
             self->m_exportDone = failed ? std::string() : note;
+            self->m_exportedTake = video;
             self->claimLink(video.string(), reviewing);
             emit self->changed();
         });

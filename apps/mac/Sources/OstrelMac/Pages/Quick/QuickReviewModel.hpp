@@ -203,6 +203,8 @@ private:
     bool m_transcribing = false;
     // The outcome of this review's last Transcribe: the stored reason is no answer to a press.
     std::optional<TranscriptStatus> m_attempt;
+    // The take the export lines were written for.
+    std::filesystem::path m_exportedTake;
 
     ReviewClips::Board m_clipBoard = ReviewClips::Board::empty();
     std::string m_startField;
