@@ -224,7 +224,7 @@ TEST(SettingsPanesTests, ShortcutsAreSavedOnReturnRefusedWithTheStoresSentenceAn
     type(editor, "Ctrl+Shift+R");
     emit editor.submitted();
     EXPECT_EQ(page->shortcuts().note(), "that shortcut is already used by Record") << "the action by its row's title";
-    EXPECT_EQ(editor.text(), "Ctrl+Shift+R") << "the refused chord stays in its field";
+    EXPECT_EQ(editor.text(), "Ctrl+Shift+E") << "nothing was saved: the field shows the chord that holds";
     EXPECT_EQ(rig.files.catalogWrites, 0);
     // The fixed chords' refusals write their keys as the fields do.
     const struct {

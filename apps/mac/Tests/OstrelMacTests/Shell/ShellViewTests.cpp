@@ -252,10 +252,12 @@ TEST(ShellViewTests, NoPageSpeaksTheOtherPlatform)
             // A refusal shows only after a chord is refused: Go live keeps its own.
             auto* pause = view.pageWidget()->findChild<KitField*>(QStringLiteral("settingsShortcut-pause"));
             ASSERT_NE(pause, nullptr);
+            const QString saved = pause->text();
             pause->setText(QStringLiteral("Ctrl+Shift+L"));
             emit pause->submitted();
             const QStringList refused = shownTexts(*view.pageWidget());
             EXPECT_TRUE(refused.contains(QStringLiteral("Ctrl+Shift+L keeps Go live"))) << refused.join(" | ").toStdString();
+            EXPECT_EQ(pause->text(), saved) << "a refused chord does not stay in its field as if saved";
             EXPECT_EQ(otherPlatformWords(refused), "") << "a refused shortcut";
         }
         if (section == ShellSection::quick || section == ShellSection::library || section == ShellSection::settings)
