@@ -233,6 +233,8 @@ TEST(QuickReviewIntegration, ShareLinkUploadsTheExportAndShowsCopiesAndAnnounces
     review.pane().shareButton()->click();
     ASSERT_TRUE(review.waitFor([&] { return !review.model().exporting(); }));
     EXPECT_EQ(review.model().fileNote(), "Enter an https:// address.");
+    EXPECT_EQ(review.pane().shareStatusText(), "Enter an https:// address.") << "said beside the button";
+    EXPECT_TRUE(review.pane().findChild<QWidget*>("shareStatus")->isVisibleTo(review.page.get()));
     EXPECT_EQ(review.model().watchLink(), "");
     EXPECT_FALSE(fs::exists(exported));
     EXPECT_EQ(service.requests().size(), requests);

@@ -121,6 +121,7 @@ void QuickReviewModel::appear(const std::filesystem::path& movie)
     if (m_exportedTake != movie) {
         m_exportDone.clear();
         m_exportFailure.clear();
+        m_shareAnswer.clear();
     }
     const ReviewShare::ShownLink shown = ReviewShare::appeared(m_linkedPath, movie.string(), m_fileNote, m_watchLink);
     m_linkedPath = shown.linkedPath;
@@ -149,6 +150,7 @@ void QuickReviewModel::change(const std::filesystem::path& movie)
     m_exporting = false;
     m_exportDone.clear();
     m_exportFailure.clear();
+    m_shareAnswer.clear();
     m_fileNote.clear();
     m_watchLink.clear();
     m_linkedPath.clear();
@@ -212,6 +214,7 @@ std::optional<int> QuickReviewModel::beginExport()
     m_fileNote.clear();
     m_exportFailure.clear();
     m_exportDone.clear();
+    m_shareAnswer.clear();
     m_exportCancel = std::make_shared<std::atomic<bool>>(false);
     const int token = ++m_exportToken;
     emit changed();
@@ -291,6 +294,8 @@ void QuickReviewModel::shareLink()
                 return;
             self->m_exporting = finish->busy;
             self->m_fileNote = finish->note;
+            self->m_shareAnswer = finish->note;
+            self->m_exportedTake = video;
             self->m_watchLink = finish->watchLink;
             if (!finish->watchLink.empty()) {
                 Clipboard& clipboard = self->m_services.clipboard ? *self->m_services.clipboard : Clipboard::standard();

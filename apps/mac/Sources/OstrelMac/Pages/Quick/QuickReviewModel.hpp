@@ -128,6 +128,8 @@ public:
     // The last export's success ("Exported to …"), shown beside the export button; empty after a
     // failure, while a job runs and after the take changed.
     [[nodiscard]] const std::string& exportDone() const { return m_exportDone; }
+    // The last "Share link"'s answer, for the line beside its button.
+    [[nodiscard]] const std::string& shareAnswer() const { return m_shareAnswer; }
     [[nodiscard]] const std::string& watchLink() const { return m_watchLink; }
     [[nodiscard]] const std::string& linkedPath() const { return m_linkedPath; }
     [[nodiscard]] const std::string& baseURL() const { return m_baseURL; }
@@ -203,7 +205,8 @@ private:
     bool m_transcribing = false;
     // The outcome of this review's last Transcribe: the stored reason is no answer to a press.
     std::optional<TranscriptStatus> m_attempt;
-    // The take the export lines were written for.
+    std::string m_shareAnswer;
+    // The take the export and share lines were written for.
     std::filesystem::path m_exportedTake;
 
     ReviewClips::Board m_clipBoard = ReviewClips::Board::empty();

@@ -149,11 +149,15 @@ QuickReviewPane::ReviewBar QuickReviewPane::buildBar()
     // and in the Share section's note.
     m_exportStatus = line(ZephylTheme::font(12), ZephylTheme::muted(), "exportStatus", bar);
     m_exportStatus->setVisible(false);
+    // A share's answer beside its button, where the eye is; the inspector's note says it too.
+    m_shareStatus = line(ZephylTheme::font(12), ZephylTheme::muted(), "shareStatus", bar);
+    m_shareStatus->setVisible(false);
     auto* save = new KitButton("Save", FillButtonStyle::signal(), bar);
     save->setObjectName("saveReview");
     bar->addTrailing(reveal);
     bar->addTrailing(copy);
     bar->addTrailing(m_share);
+    bar->addTrailing(m_shareStatus);
     bar->addTrailing(m_exportStatus);
     bar->addTrailing(m_exportFailure);
     bar->addTrailing(m_export);
@@ -336,6 +340,16 @@ void QuickReviewPane::present()
     m_exportStatus->setToolTip(status);
     m_exportStatus->setAccessibleName(status);
     m_exportStatus->setVisible(!status.isEmpty());
+    const QString answer = m_model->exporting() ? QString() : pageText(m_model->shareAnswer());
+    m_shareStatus->setText(m_shareStatus->fontMetrics().elidedText(answer, Qt::ElideMiddle, exportStatusWidth));
+    m_shareStatus->setToolTip(answer);
+    m_shareStatus->setAccessibleName(answer);
+    m_shareStatus->setVisible(!answer.isEmpty());
+}
+
+QString QuickReviewPane::shareStatusText() const
+{
+    return m_shareStatus->isHidden() ? QString() : m_shareStatus->toolTip();
 }
 
 QString QuickReviewPane::exportStatusText() const

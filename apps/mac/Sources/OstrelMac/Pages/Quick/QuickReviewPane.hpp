@@ -89,6 +89,7 @@ public:
     // Beside the buttons: "Exporting…" while an export or a share runs, then the last export's
     // success ("Exported to …"), whole (the line itself cuts a long path); empty when hidden.
     [[nodiscard]] QString exportStatusText() const;
+    [[nodiscard]] QString shareStatusText() const;
     [[nodiscard]] KitButton* shareButton() const { return m_share; }
     [[nodiscard]] QuickReviewModel& model() const { return *m_model; }
     [[nodiscard]] QuickReviewTranscript* transcriptColumn() const { return m_transcript; }
@@ -154,6 +155,7 @@ private:
     KitButton* m_cancelExport = nullptr;
     QLabel* m_exportFailure = nullptr;
     QLabel* m_exportStatus = nullptr;
+    QLabel* m_shareStatus = nullptr;
     KitButton* m_share = nullptr;
     QuickReviewTranscript* m_transcript = nullptr;
     QVBoxLayout* m_centre = nullptr;
