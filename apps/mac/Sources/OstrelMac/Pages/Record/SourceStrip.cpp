@@ -7,6 +7,7 @@
 #include "Kit/KitLabel.hpp"
 #include "Kit/KitPainting.hpp"
 #include "Kit/Paper.hpp"
+#include "Kit/PopoverPlace.hpp"
 #include "Pages/ActiveWindowTimer.hpp"
 #include "Pages/PageText.hpp"
 #include "Studio/RecordDeck.hpp"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -97,10 +97,7 @@ QWidget* openPopover(QWidget& card, const PickerFactory& picker)
     const int height = std::min(460, content->sizeHint().height());
     popover->resize(content->width() + scroll->verticalScrollBar()->sizeHint().width(), height);
     // Above the card: the strip sits at the bottom of the window.
-    QPoint at = card.mapToGlobal(QPoint(0, -popover->height() - 6));
-    if (const QScreen* screen = card.screen(); screen && at.y() < screen->availableGeometry().top())
-        at = card.mapToGlobal(QPoint(0, card.height() + 6));
-    popover->move(at);
+    popover->move(PopoverPlace::beside(card, popover->size(), PopoverPlace::Side::above, 6));
     popover->show();
     return popover;
 }
