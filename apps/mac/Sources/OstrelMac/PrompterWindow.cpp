@@ -251,10 +251,11 @@ void PrompterWindow::buildControls(QWidget* panel)
     m_script->setAccessibleName("Prompter script");
     m_script->setFixedHeight(44);
     m_script->setFont(callout);
-    m_script->setFrameShape(QFrame::NoFrame);
+    // Outlined, and saying what goes in it, so the empty field can be seen before one types.
+    m_script->setPlaceholderText("Write or paste the script here");
     QPalette editor = m_script->palette();
-    editor.setColor(QPalette::Base, Qt::transparent);
     editor.setColor(QPalette::Text, Qt::white);
+    editor.setColor(QPalette::PlaceholderText, ZephylTheme::faint());
     m_script->setPalette(editor);
     rows->addWidget(m_script);
 

@@ -84,7 +84,10 @@ ShellView::ShellView(ShellServices& services, QWidget* parent)
     row->addWidget(m_rail);
     auto* area = new QWidget(ground);
     area->setObjectName("pageArea");
-    m_pageArea = new QGridLayout(area);
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_pageArea = new QGridLayout;
     m_pageArea->setContentsMargins(0, 0, 0, 0);
     row->addWidget(area, 1);
 
@@ -94,13 +97,15 @@ ShellView::ShellView(ShellServices& services, QWidget* parent)
     m_banner->content()->setContentsMargins(12, 12, 12, 12);
     m_banner->content()->addWidget(new RecoveryBanner(services.menu.recovery(), m_windowID, m_banner));
     m_banner->hide();
+    // A row of its own above the page, so it hides none of the page's controls; with the banner
+    // hidden the row is empty and takes no room.
     auto* bannerSpot = new QVBoxLayout;
-    bannerSpot->setContentsMargins(28, 76, 28, 0);
+    bannerSpot->setContentsMargins(28, 12, 28, 0);
     // Centred at its full width (760 or the room there is): sized to its text's width, the wrapped
     // path it shows got the height of fewer lines than it takes and was cut.
-    bannerSpot->addWidget(m_banner, 0, Qt::AlignTop);
-    bannerSpot->addStretch(1);
-    m_pageArea->addLayout(bannerSpot, 0, 0);
+    bannerSpot->addWidget(m_banner);
+    column->addLayout(bannerSpot);
+    column->addLayout(m_pageArea, 1);
 
     // The one "Share link ready" card of this window, over the bottom of whatever page shows.
     auto* toast = new UploadToast(ShareKitServices {services.notifications}, area);

@@ -48,6 +48,12 @@ PresetController::PresetController(Studio studio, QObject* parent)
 {
 }
 
+void PresetController::noteDone(std::string message)
+{
+    m_presetMessageDone = true;
+    setText(m_presetMessage, std::move(message));
+}
+
 void PresetController::remember(const StudioPresetList& list)
 {
     std::vector<AppMenuPreset> presets;
@@ -78,10 +84,10 @@ void PresetController::addPreset()
         if (const StudioPresetRecord* added = findPreset(list, list.activeID))
             sources.showPreset(*added);
         remember(list);
-        setText(m_presetMessage, "Saved " + name);
+        noteDone("Saved " + name);
         studio->preview->noteStudioChanged();
     } catch (const std::exception& error) {
-        setText(m_presetMessage, error.what());
+        setPresetMessage(error.what());
     }
     sources.presetsChanged();
     bump();
@@ -95,7 +101,7 @@ void PresetController::loadPreset(const std::string& id)
     Compositor& compositor = studio->preview->compositor();
     SourceBoard& sources = *studio->sources;
     if (isBusy(compositor)) {
-        setText(m_presetMessage, "Stop the recording before loading a preset.");
+        setPresetMessage("Stop the recording before loading a preset.");
         bump();
         return;
     }
@@ -104,7 +110,7 @@ void PresetController::loadPreset(const std::string& id)
     try {
         list = StudioPresetEdit::activate(LegacyPaths {home}, id, FileManager::standard());
     } catch (const std::exception& error) {
-        setText(m_presetMessage, error.what());
+        setPresetMessage(error.what());
     }
     if (list) {
         // The catalog holds the preset as active from here on: the menu and the window show that
@@ -122,13 +128,13 @@ void PresetController::loadPreset(const std::string& id)
                 sources.releaseSecondCameraMatchingProgram(layout, home);
                 studio->startDevices();
             }
-            setText(m_presetMessage, "");
+            setPresetMessage("");
             m_studio.bubble.noteBubbleContext(home, /*replacingSize=*/true);
             if (record)
                 applyPresetLookLater(*studio, *record);
             studio->preview->noteStudioChanged();
         } catch (const std::exception& error) {
-            setText(m_presetMessage, error.what());
+            setPresetMessage(error.what());
         }
     }
     sources.presetsChanged();
@@ -170,7 +176,7 @@ void PresetController::updatePreset()
     const LegacyPaths paths {dataHome()};
     const std::string id = sources.activePresetID();
     if (!findPreset(StudioPresetEdit::load(paths, FileManager::standard()), id)) {
-        setText(m_presetMessage, "Choose a preset to update.");
+        setPresetMessage("Choose a preset to update.");
         bump();
         return;
     }
@@ -183,10 +189,10 @@ void PresetController::updatePreset()
         if (record)
             sources.showPreset(*record);
         remember(list);
-        setText(m_presetMessage, "Updated " + (record ? record->name : std::string("preset")));
+        noteDone("Updated " + (record ? record->name : std::string("preset")));
         studio->preview->noteStudioChanged();
     } catch (const std::exception& error) {
-        setText(m_presetMessage, error.what());
+        setPresetMessage(error.what());
     }
     sources.presetsChanged();
     bump();
@@ -213,9 +219,9 @@ void PresetController::deletePreset()
         if (sources.activePresetID() == id)
             sources.clearPreset();
         remember(list);
-        setText(m_presetMessage, "Deleted " + name);
+        noteDone("Deleted " + name);
     } catch (const std::exception& error) {
-        setText(m_presetMessage, error.what());
+        setPresetMessage(error.what());
     }
     sources.presetsChanged();
     bump();
@@ -230,9 +236,9 @@ void PresetController::renamePreset(const std::string& name, const std::string& 
         return;
     try {
         remember(StudioPresetEdit::rename(LegacyPaths {dataHome()}, key, name, FileManager::standard()));
-        setText(m_presetMessage, "Renamed " + trimmed(name));
+        noteDone("Renamed " + trimmed(name));
     } catch (const std::exception& error) {
-        setText(m_presetMessage, error.what());
+        setPresetMessage(error.what());
     }
     if (const auto studio = m_studio.windows.current())
         studio->sources->presetsChanged();

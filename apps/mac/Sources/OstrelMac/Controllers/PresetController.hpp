@@ -48,7 +48,13 @@ public:
 
     [[nodiscard]] const std::vector<AppMenuPreset>& presets() const { return m_presets; }
     [[nodiscard]] const std::string& presetMessage() const { return m_presetMessage; }
-    void setPresetMessage(std::string message) { setText(m_presetMessage, std::move(message)); }
+    // Whether the message tells of an operation that was done ("Saved …"), not of one refused.
+    [[nodiscard]] bool presetMessageIsDone() const { return m_presetMessageDone; }
+    void setPresetMessage(std::string message)
+    {
+        m_presetMessageDone = false;
+        setText(m_presetMessage, std::move(message));
+    }
     void setSmartFollower(SmartFollower follower) { m_smartFollower = std::move(follower); }
 
     // Reads the catalog's preset list again.
@@ -61,6 +67,8 @@ public:
 
 private:
     void remember(const StudioPresetList& list);
+    // The message of an operation that was done.
+    void noteDone(std::string message);
     // Applies a loaded preset's look once the smart layout has followed the pointer.
     void applyPresetLookLater(const WindowStudio& studio, const StudioPresetRecord& record);
 
@@ -68,6 +76,7 @@ private:
     SmartFollower m_smartFollower;
     std::vector<AppMenuPreset> m_presets;
     std::string m_presetMessage;
+    bool m_presetMessageDone = false;
 };
 
 } // namespace ostrel

@@ -56,7 +56,8 @@ QString StudioMenuCommands::title(const std::vector<AppMenuGroup>& groups, std::
 
 QString StudioMenuCommands::itemTitle(const AppMenuItem& item)
 {
-    QString text = QString::fromStdString(item.label);
+    // Labels can carry a device's status as the studio words it ("… until macOS allows this app.").
+    QString text = QString::fromStdString(PlatformWords::said(item.label));
     if (item.current)
         text += QStringLiteral(" \u2713");
     // After a tab the menu draws the key in its shortcut column, as it draws a shortcut's, without

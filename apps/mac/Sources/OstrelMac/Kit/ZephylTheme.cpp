@@ -166,6 +166,7 @@ QPushButton:pressed { background-color: @bg; }
 QPushButton:default { border-color: @focus; }
 QPushButton:disabled { color: @faint; background-color: @surface; }
 ostrel--KitField { background: transparent; border: none; padding: 0px; }
+QPlainTextEdit#prompterScript { background-color: @bg; border: 1px solid @line; border-radius: 6px; padding: 2px 4px; }
 )");
     const std::pair<const char*, QColor> roles[] = {
         {"@surface", surface()},

@@ -65,6 +65,14 @@ std::string PermissionGrant::footerTitle(const std::vector<PermissionRow>& rows)
     return std::string(needsGrant(rows) ? grantButton : checkAgain);
 }
 
+std::string_view PermissionGrant::footer(const std::vector<PermissionRow>& rows)
+{
+    const bool offered = std::any_of(rows.begin(), rows.end(), [](const PermissionRow& row) {
+        return buttonTitle(action(row.id, row.state)) == std::optional<std::string>(openSettings);
+    });
+    return offered ? footerNote : unchangedNote;
+}
+
 bool PermissionGrant::needsRelaunch(std::string_view id)
 {
     return id == "screen" || id == "input";

@@ -29,6 +29,9 @@ inline constexpr std::string_view relaunchNote =
     "Screen Recording and Input Monitoring apply after you quit Ostrel and open it again.";
 inline constexpr std::string_view footerNote =
     "Allow asks macOS. Open Settings opens that Privacy pane. Ostrel does not change the setting itself.";
+// The footer where no row offers Open Settings: the rest would point at a button that is not there.
+inline constexpr std::string_view unchangedNote = "Ostrel does not change the setting itself.";
+static_assert(footerNote.ends_with(unchangedNote));
 // The privacy pane of the system settings, to which a row's anchor is appended. The settings
 // page resolves it: on Linux desktops there is no such pane, and it explains the device access.
 inline constexpr std::string_view privacyPane = "privacy-settings:";
@@ -40,6 +43,8 @@ inline constexpr std::string_view privacyPane = "privacy-settings:";
 [[nodiscard]] std::string settingsURL(std::string_view id);
 [[nodiscard]] bool needsGrant(const std::vector<PermissionRow>& rows);
 [[nodiscard]] std::string footerTitle(const std::vector<PermissionRow>& rows);
+// The footer for these rows: the whole note only while a row shows Open Settings.
+[[nodiscard]] std::string_view footer(const std::vector<PermissionRow>& rows);
 // Screen recording and input monitoring apply after a relaunch.
 [[nodiscard]] bool needsRelaunch(std::string_view id);
 [[nodiscard]] bool needsRelaunch(const std::vector<PermissionRow>& rows);

@@ -97,13 +97,15 @@ std::optional<std::uint32_t> windowNumber(const std::string& text)
     return value;
 }
 
-// Whole points, doubled, at least 2.
-std::int64_t doubledSide(double points)
+// A window's side in whole pixels, at least 2 (an encoder takes no side below 2). X11 has no
+// backing scale, so a window's frame is already its pixels: doubling it for a denser backing store
+// would record a pixelated picture twice the window's size.
+std::int64_t pixelSide(double points)
 {
-    if (!(points >= 1))
+    if (!(points >= 2))
         return 2;
-    const double whole = std::min(std::trunc(points), static_cast<double>(std::numeric_limits<std::int32_t>::max()));
-    return static_cast<std::int64_t>(whole) * 2;
+    return static_cast<std::int64_t>(
+        std::min(std::trunc(points), static_cast<double>(std::numeric_limits<std::int32_t>::max())));
 }
 
 } // namespace
@@ -331,8 +333,8 @@ std::variant<IsoTarget, IsoTargetError> DisplayPreview::isoTarget(ProjectSourceK
         if (WindowCaptureDecision::decide(CaptureChoice::Picture::window(*number), owners(content), privacy.hiddenAppNames)
             != WindowCapture::show)
             return IsoTargetError::hidden;
-        return IsoTarget {ScreenContentFilter::window(*number), doubledSide(window->frame.width),
-            doubledSide(window->frame.height)};
+        return IsoTarget {ScreenContentFilter::window(*number), pixelSide(window->frame.width),
+            pixelSide(window->frame.height)};
     }
     case ProjectSourceKind::display:
     case ProjectSourceKind::camera:

@@ -1,6 +1,7 @@
 #include "Library/LibraryPageTexts.hpp"
 
 #include "Library/LibraryCollection.hpp"
+#include "Library/LibraryTags.hpp"
 #include "Support/HomeDisplay.hpp"
 #include "Support/Text.hpp"
 
@@ -52,10 +53,12 @@ std::string LibraryPageTexts::headerSubtitle(std::size_t count, std::string_view
     return text.append(" · ");
 }
 
-std::string LibraryPageTexts::trashLine(const LibraryTrash& item)
+std::string LibraryPageTexts::trashLine(const LibraryTrash& item, const TimeZone& timeZone)
 {
     if (item.kind == "project" && !item.name.empty())
         return std::string("project ").append(item.name);
+    if (item.kind == "take")
+        return LibraryRename::shownTitle(item.path, item.name, timeZone);
     return std::string(item.kind).append(" ").append(item.path);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Library/LibraryView.hpp"
+#include "Support/TimeZone.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -30,8 +31,9 @@ struct StorageReading {
 // storage folder follows in its own colour).
 [[nodiscard]] std::string headerSubtitle(std::size_t count, std::string_view totalText);
 
-// "project <name>" for a named project entry, else the kind, a space and the path.
-[[nodiscard]] std::string trashLine(const LibraryTrash& item);
+// "project <name>" for a named project entry; a take's title as its card shows it; else the
+// kind, a space and the path.
+[[nodiscard]] std::string trashLine(const LibraryTrash& item, const TimeZone& timeZone);
 
 // Up to three parts joined by " · ": the take's category (its id when unnamed), else its folder;
 // the date text when not empty; the tags joined by ", ". A single space when there is none, so the

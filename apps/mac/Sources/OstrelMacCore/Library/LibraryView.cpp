@@ -101,8 +101,12 @@ LibraryView LibraryDesk::view(const nlohmann::json& catalog, std::string_view st
         auto id = LibraryRules::string(member(row, "id"));
         if (!id)
             continue;
+        // A project entry's name, or the title the trashed take's row kept.
         const auto* project = member(row, "project");
-        const auto name = project && project->is_object() ? text(*project, "name") : std::string();
+        const auto* take = member(row, "row");
+        const auto name = project && project->is_object() ? text(*project, "name")
+            : take && take->is_object()                   ? text(*take, "title")
+                                                          : std::string();
         result.trash.push_back({std::move(*id), text(row, "kind"), text(row, "path"), name});
     }
     for (const nlohmann::json& row : LibraryRules::objects(member(catalog, "recovery"))) {

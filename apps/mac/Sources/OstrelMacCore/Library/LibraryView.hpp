@@ -56,7 +56,7 @@ struct LibraryTrash {
     std::string id;
     std::string kind; // "take", "project", or "clip" in older catalogs
     std::string path;
-    std::string name; // the name of the project a project entry holds
+    std::string name; // the name of the project a project entry holds, or the title of a take's
     bool operator==(const LibraryTrash&) const = default;
 };
 

@@ -35,6 +35,9 @@ inline constexpr std::string_view helperMissing =
 inline constexpr std::string_view modelHint =
     "Download the Parakeet model in Settings › Transcription, or put its four files in ~/models/parakeet-tdt-0.6b-v3. "
     "It stays on this computer.";
+// What a take's transcript column says before anything was transcribed.
+inline constexpr std::string_view noTranscriptYet =
+    "No transcript on this take yet. Transcribe reads the words on this Mac.";
 inline constexpr std::string_view attribution =
     "Speech-to-text on this Mac uses NVIDIA Parakeet TDT 0.6B v3. The model is CC BY 4.0. "
     "It runs on the sherpa-onnx speech recognizer, which is under the Apache-2.0 licence. "

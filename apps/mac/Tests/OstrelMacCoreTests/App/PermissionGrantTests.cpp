@@ -53,6 +53,18 @@ TEST(PermissionGrantTests, EachStateGetsItsActionAndButton)
     }
 }
 
+// The footer speaks of Open Settings only while a row shows that button.
+TEST(PermissionGrantTests, TheFooterNamesOpenSettingsOnlyWhereARowOffersIt)
+{
+    const std::vector<PermissionRow> allowing {{"camera", "Camera", ConsentMark::notDetermined, true},
+        {"microphone", "Microphone", ConsentMark::granted, false}};
+    EXPECT_EQ(PermissionGrant::footer(allowing), PermissionGrant::unchangedNote);
+    EXPECT_EQ(PermissionGrant::footer({}), PermissionGrant::unchangedNote);
+    std::vector<PermissionRow> refused = allowing;
+    refused.push_back({"input", "Input Monitoring", ConsentMark::denied, false});
+    EXPECT_EQ(PermissionGrant::footer(refused), PermissionGrant::footerNote);
+}
+
 TEST(PermissionGrantTests, OnlyUnsettledScreenOrInputNeedARelaunch)
 {
     auto rows = SettingsDesk::permissionRows(ConsentMark::notDetermined, ConsentMark::notDetermined, granted, granted,

@@ -695,7 +695,8 @@ TEST(DisplayPreview, IsoTargetsFollowTheSameKeepOut)
 
     const auto window = DisplayPreview::isoTarget(ProjectSourceKind::window, "+7", {}, content, 1);
     ASSERT_TRUE(std::holds_alternative<IsoTarget>(window));
-    EXPECT_EQ(std::get<IsoTarget>(window), (IsoTarget {ScreenContentFilter::window(7), 1600, 1200}));
+    EXPECT_EQ(std::get<IsoTarget>(window), (IsoTarget {ScreenContentFilter::window(7), 800, 600}))
+        << "a window is recorded at its own pixels: X11 has no backing scale";
 
     const auto display = DisplayPreview::isoTarget(ProjectSourceKind::display, "2", privacy, content, 1);
     ASSERT_TRUE(std::holds_alternative<IsoTarget>(display));

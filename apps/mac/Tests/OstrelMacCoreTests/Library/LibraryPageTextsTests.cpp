@@ -1,4 +1,5 @@
 #include "Library/LibraryPageTexts.hpp"
+#include "Support/TimeZone.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,14 @@ TEST(LibraryPageTexts, NamesTakesAndTrashItems)
     take.folderID.clear();
     EXPECT_EQ(LibraryPageTexts::takeLine(view, take, "Demo"), "Demo · demo, intro");
 
-    EXPECT_EQ(LibraryPageTexts::trashLine({"1", "project", "/p", "Launch"}), "project Launch");
-    EXPECT_EQ(LibraryPageTexts::trashLine({"2", "project", "/p", ""}), "project /p");
-    EXPECT_EQ(LibraryPageTexts::trashLine({"3", "take", "/t/a.mov", "A"}), "take /t/a.mov");
+    const auto zone = TimeZone::named("UTC");
+    ASSERT_TRUE(zone);
+    EXPECT_EQ(LibraryPageTexts::trashLine({"1", "project", "/p", "Launch"}, *zone), "project Launch");
+    EXPECT_EQ(LibraryPageTexts::trashLine({"2", "project", "/p", ""}, *zone), "project /p");
+    EXPECT_EQ(LibraryPageTexts::trashLine({"3", "take", "/t/a.mov", "A"}, *zone), "A") << "the take's title, not its path";
+    EXPECT_EQ(LibraryPageTexts::trashLine({"4", "take", "/t/holiday.mov", ""}, *zone), "holiday.mov")
+        << "an untitled take as its card names it";
+    EXPECT_EQ(LibraryPageTexts::trashLine({"5", "clip", "/t/c.mov", ""}, *zone), "clip /t/c.mov");
 }
 
 TEST(LibraryPageTexts, TrackLinesNameEachFileInWordsAndSayWhetherItIsThere)

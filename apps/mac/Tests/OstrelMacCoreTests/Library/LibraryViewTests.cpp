@@ -60,7 +60,8 @@ TEST(LibraryView, ListsRowsLeavingOutTrashedDiscardedAndUnidentifiedOnes)
         "folders": [{"id": "folder-1", "name": "F"}, {"name": "no id"}],
         "categories": [{"id": 3, "name": "Three"}],
         "trash": [{"id": "trash-1", "kind": "project", "project": {"name": "Launch"}},
-                  {"id": "trash-2", "kind": "take", "path": "/t/trashed.mp4"}, {"kind": "take"}],
+                  {"id": "trash-2", "kind": "take", "path": "/t/trashed.mp4"}, {"kind": "take"},
+                  {"id": "trash-3", "kind": "take", "path": "/t/named.mp4", "row": {"path": "/t/named.mp4", "title": "Demo"}}],
         "recovery": [{"id": "recover-4", "kind": "recording", "path": "/t/r.mp4"}, {"path": "x"}],
         "kits": [{"id": "k", "name": "Kit"}, {"name": "no id"}]
     })");
@@ -69,7 +70,8 @@ TEST(LibraryView, ListsRowsLeavingOutTrashedDiscardedAndUnidentifiedOnes)
     EXPECT_EQ(view.takes[0], (LibraryTake{"/t/a.mp4", "A", "5", "", "p", {"x", "y"}, false, ""}));
     EXPECT_EQ(view.folders, (std::vector<LibraryFolder>{{"folder-1", "F", ""}}));
     EXPECT_EQ(view.categories, (std::vector<LibraryCategory>{{"3", "Three"}}));
-    EXPECT_EQ(view.trash, (std::vector<LibraryTrash>{{"trash-1", "project", "", "Launch"}, {"trash-2", "take", "/t/trashed.mp4", ""}}));
+    EXPECT_EQ(view.trash, (std::vector<LibraryTrash>{{"trash-1", "project", "", "Launch"}, {"trash-2", "take", "/t/trashed.mp4", ""},
+        {"trash-3", "take", "/t/named.mp4", "Demo"}}));
     EXPECT_EQ(view.recovery, (std::vector<LibraryRecovery>{{"recover-4", "recording", "/t/r.mp4"}}));
     ASSERT_EQ(view.kits.size(), 1U);
     EXPECT_EQ(view.kits[0].typeface, "Geist");

@@ -11,8 +11,10 @@
 #include "StudioRig.hpp"
 #include "TestHome.hpp"
 #include "ShellConcerns.hpp"
+#include "Kit/ZephylTheme.hpp"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,9 @@ TEST(LooksPageTests, AddingStopsAtFiveLooks)
     EXPECT_TRUE(page.addButton()->isEnabled());
     EXPECT_EQ(page.titleText(), "Preset 4") << "a new look becomes the active one";
     EXPECT_EQ(page.messageText(), "Saved Preset 4");
+    const auto* message = page.findChild<QLabel*>("presetMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->palette().color(QPalette::WindowText), ZephylTheme::muted()) << "what was done, calmly";
     click(page.addButton());
     ASSERT_EQ(page.list().presets.size(), 5u);
     EXPECT_FALSE(page.addButton()->isEnabled());
@@ -110,6 +115,8 @@ TEST(LooksPageTests, RevertWhileRecordingIsRefusedInTheMessageLine)
         RecordCodec::h264));
     click(looks.button(page, "revertPreset"));
     EXPECT_EQ(page.messageText(), "Stop the recording before loading a preset.");
+    EXPECT_EQ(page.findChild<QLabel*>("presetMessage")->palette().color(QPalette::WindowText), ZephylTheme::amber())
+        << "a refusal in the warning colour";
 }
 
 TEST(LooksPageTests, RecordWithThisLookSwitchesOnlyThisWindow)

@@ -15,7 +15,9 @@
 #include "Pages/Quick/QuickReviewModel.hpp"
 #include "Pages/Quick/QuickReviewPane.hpp"
 #include "Pages/Quick/QuickReviewRows.hpp"
+#include "Pages/PageText.hpp"
 #include "Pages/Quick/QuickReviewTranscript.hpp"
+#include "Speech/ParakeetModel.hpp"
 #include "Platform/Clipboard/FakeClipboard.hpp"
 #include "Platform/Media/FakePlayer.hpp"
 #include "Platform/Workspace/FakeWorkspace.hpp"
@@ -131,6 +133,15 @@ TEST(QuickReviewIntegration, ExportFileWritesTheExportBesideTheTakeAndSaysWhere)
     saveShot(*review.page, "review-exported.png");
     EXPECT_TRUE(testing::probe(exported)) << "ffprobe reads the export";
     EXPECT_TRUE(pane.exportButton()->isEnabled());
+
+    // Saved, and the next take's review says nothing of this one's export.
+    const std::filesystem::path next = testing::TestHome::path() / "next take.mp4";
+    testing::makeTake(next, 2);
+    review.menu.captures().setCapture(CapturePhases::Idle {});
+    review.menu.captures().setCapture(CapturePhases::Review {next});
+    ASSERT_TRUE(review.waitFor([&] { return pane.movie() == next; }));
+    EXPECT_EQ(pane.exportStatusText(), QString());
+    EXPECT_EQ(pane.fileNote(), "");
 }
 
 TEST(QuickReviewIntegration, CancelEndsAnExportWhoseFfmpegHangsAndSaysSoBesideTheButton)
@@ -277,9 +288,37 @@ TEST(QuickReviewIntegration, ShareLinkUploadsTheExportAndShowsCopiesAndAnnounces
     review.pane().shareButton()->click();
     ASSERT_TRUE(review.waitFor([&] { return !review.model().exporting(); }));
     EXPECT_EQ(review.model().fileNote(), "Enter an https:// address.");
+    EXPECT_EQ(review.pane().shareStatusText(), "Enter an https:// address.") << "said beside the button";
+    EXPECT_TRUE(review.pane().findChild<QWidget*>("shareStatus")->isVisibleTo(review.page.get()));
     EXPECT_EQ(review.model().watchLink(), "");
     EXPECT_FALSE(fs::exists(exported));
     EXPECT_EQ(service.requests().size(), requests);
+}
+
+// The helper is built but no model is there: nothing is claimed before a press, and after it the
+// column says the editor's whole sentence and offers Open Settings, which opens the settings page.
+TEST(QuickReviewIntegration, TranscribeWithoutAModelSaysWhatTheEditorSaysAndOpensSettings)
+{
+    const fs::path take = TestHome::path() / "takes/take-2026-12-17-1200/take-2026-12-17-1200.mp4";
+    testing::makeTake(take, 2, 320, 180);
+    recordClicks(take, 2000, {});
+    ::setenv("OSTREL_PARAKEET_BIN", testing::builtProgram("zephyl-parakeet").c_str(), 1);
+    ::setenv("OSTREL_PARAKEET_MODEL", (TestHome::path() / "no-model").c_str(), 1);
+    ShownReview review(take, /*fakePlayer=*/true);
+    QuickReviewTranscript& column = *review.pane().transcriptColumn();
+    EXPECT_EQ(column.statusText(), saidText(SpeechDesk::noTranscriptYet));
+    EXPECT_FALSE(column.settingsButton()->isVisibleTo(&column));
+
+    column.transcribeButton()->click();
+    ASSERT_TRUE(review.waitFor([&] { return !review.model().transcribing(); }));
+    ::unsetenv("OSTREL_PARAKEET_BIN");
+    ::unsetenv("OSTREL_PARAKEET_MODEL");
+    const std::string sentence = std::string(ParakeetModel::missingMessage) + ". " + std::string(SpeechDesk::modelHint);
+    EXPECT_EQ(column.statusText(), saidText(sentence));
+    ASSERT_TRUE(column.settingsButton()->isVisibleTo(&column));
+    saveShot(*review.page, "quick-review-no-model.png");
+    column.settingsButton()->click();
+    EXPECT_EQ(review.menu.windows().pages().page("A").section, ShellSection::settings);
 }
 
 TEST(QuickReviewIntegration, TranscribeListsTheCuesOfASpokenTakeAndACuePutsThePlayerOnIt)
@@ -304,7 +343,7 @@ TEST(QuickReviewIntegration, TranscribeListsTheCuesOfASpokenTakeAndACuePutsThePl
     ::setenv("OSTREL_PARAKEET_MODEL", model.c_str(), 1);
     ShownReview review(take, /*fakePlayer=*/true);
     QuickReviewTranscript& column = *review.pane().transcriptColumn();
-    EXPECT_EQ(column.statusText(), "no local transcriber is installed");
+    EXPECT_EQ(column.statusText(), saidText(SpeechDesk::noTranscriptYet));
 
     column.transcribeButton()->click();
     column.transcribeButton()->click();

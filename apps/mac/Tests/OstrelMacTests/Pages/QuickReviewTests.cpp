@@ -8,6 +8,7 @@
 #include "Kit/KitField.hpp"
 #include "Kit/TakeTransport.hpp"
 #include "Kit/ValueControls.hpp"
+#include "Pages/PageText.hpp"
 #include "Pages/Quick/QuickPage.hpp"
 #include "Pages/Quick/QuickReviewClips.hpp"
 #include "Pages/Quick/QuickReviewInspector.hpp"
@@ -275,7 +276,7 @@ TEST(QuickReviewTests, ACueClickPutsThePlayerExactlyOnItsStartAndEndsReversePlay
     const fs::path untranscribed = takeWith({}, {}, "take-2026-12-17-1005");
     review.menu.captures().setCapture(CapturePhases::Review {untranscribed});
     EXPECT_EQ(column.cueCount(), 0);
-    EXPECT_EQ(column.statusText(), "no local transcriber is installed");
+    EXPECT_EQ(column.statusText(), saidText(SpeechDesk::noTranscriptYet)) << "nothing was asked of a transcriber yet";
 }
 
 TEST(QuickReviewTests, GoodWordsThatCannotBeStoredSayTheyWereNotSaved)

@@ -224,7 +224,7 @@ TEST(SettingsPanesTests, ShortcutsAreSavedOnReturnRefusedWithTheStoresSentenceAn
     type(editor, "Ctrl+Shift+R");
     emit editor.submitted();
     EXPECT_EQ(page->shortcuts().note(), "that shortcut is already used by Record") << "the action by its row's title";
-    EXPECT_EQ(editor.text(), "Ctrl+Shift+R") << "the refused chord stays in its field";
+    EXPECT_EQ(editor.text(), "Ctrl+Shift+E") << "nothing was saved: the field shows the chord that holds";
     EXPECT_EQ(rig.files.catalogWrites, 0);
     // The fixed chords' refusals write their keys as the fields do.
     const struct {
@@ -587,6 +587,7 @@ TEST(SettingsPanesTests, CancelDuringADownloadEndsItWithItsSentenceAndTheDownloa
         click(*page, "settingsNav-transcription");
         ASSERT_TRUE(settle([&] { return rig.downloads.current().checked; }));
         EXPECT_FALSE(child<QWidget>(*page, "settingsModel-missing").isHidden());
+        EXPECT_TRUE(child<QWidget>(*page, "settingsModel-redownload").isHidden()) << "no model to download again";
         click(*page, "settingsModel-download");
         EXPECT_TRUE(rig.downloads.current().busy);
         EXPECT_FALSE(child<QWidget>(*page, "settingsModel-cancel").isHidden());
@@ -611,6 +612,16 @@ TEST(SettingsPanesTests, CancelDuringADownloadEndsItWithItsSentenceAndTheDownloa
     click(*page, "settingsModel-locate");
     ASSERT_TRUE(settle([&] { return rig.downloads.current().note == "That folder is not a Parakeet model"; }));
     EXPECT_FALSE(child<QWidget>(*page, "settingsModel-missing").isHidden()) << "the status line stays";
+
+    // A model found: now it can be downloaded again.
+    const auto model = testing::TestHome::path() / "located-model";
+    for (const auto& [name, body] : files)
+        testing::writeText(model / name, body);
+    rig.chosen = model;
+    click(*page, "settingsModel-locate");
+    ASSERT_TRUE(settle([&] { return rig.downloads.current().status.ready; })) << rig.downloads.current().note;
+    EXPECT_FALSE(child<QWidget>(*page, "settingsModel-redownload").isHidden());
+    EXPECT_TRUE(child<QWidget>(*page, "settingsModel-download").isHidden());
 }
 
 // The service manager of a machine without the camera service; activations wait for the test.

@@ -13,6 +13,7 @@
 #include "Live/StreamPresetEdit.hpp"
 #include "QtTestApplication.hpp"
 #include "Pages/Editor/EditorPage.hpp"
+#include "Pages/Editor/EditorPageModel.hpp"
 #include "Pages/Library/LibraryPage.hpp"
 #include "Pages/Settings/SettingsPage.hpp"
 #include "Pages/Settings/SettingsPageModel.hpp"
@@ -24,6 +25,7 @@
 #include "ShellWindow.hpp"
 #include "ShortcutKeys.hpp"
 #include "StudioRig.hpp"
+#include "TakeFixtures.hpp"
 #include "TestHome.hpp"
 #include "Update/UpdateSettings.hpp"
 #include "Update/UpdateTransport.hpp"
@@ -43,6 +45,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QAbstractSlider>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextEdit>
@@ -248,10 +252,12 @@ TEST(ShellViewTests, NoPageSpeaksTheOtherPlatform)
             // A refusal shows only after a chord is refused: Go live keeps its own.
             auto* pause = view.pageWidget()->findChild<KitField*>(QStringLiteral("settingsShortcut-pause"));
             ASSERT_NE(pause, nullptr);
+            const QString saved = pause->text();
             pause->setText(QStringLiteral("Ctrl+Shift+L"));
             emit pause->submitted();
             const QStringList refused = shownTexts(*view.pageWidget());
             EXPECT_TRUE(refused.contains(QStringLiteral("Ctrl+Shift+L keeps Go live"))) << refused.join(" | ").toStdString();
+            EXPECT_EQ(pause->text(), saved) << "a refused chord does not stay in its field as if saved";
             EXPECT_EQ(otherPlatformWords(refused), "") << "a refused shortcut";
         }
         if (section == ShellSection::quick || section == ShellSection::library || section == ShellSection::settings)
@@ -367,6 +373,76 @@ std::string crowdedBars(const QWidget& page)
     return wrong.join(QStringLiteral("\n")).toStdString();
 }
 
+// The part of a widget its ancestors leave in sight, in the window's coordinates.
+QRect shownArea(const QWidget& widget, const QWidget& window)
+{
+    QRect area(widget.mapTo(&window, QPoint()), widget.size());
+    for (const QWidget* up = widget.parentWidget(); up && up != &window; up = up->parentWidget())
+        area &= QRect(up->mapTo(&window, QPoint()), up->size());
+    return area & window.rect();
+}
+
+// A control a person reads or presses: buttons, texts, fields, lists to pick from and sliders.
+bool isControl(const QWidget& widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(&widget))
+        return !label->text().trimmed().isEmpty() && label->pixmap().isNull();
+    return qobject_cast<const QAbstractButton*>(&widget) || qobject_cast<const QLineEdit*>(&widget)
+        || qobject_cast<const QComboBox*>(&widget) || qobject_cast<const QAbstractSlider*>(&widget);
+}
+
+// Every two controls in sight laid over each other (neither inside the other), and every control
+// that its parent's edge cuts outside a scrolled area.
+std::string crossedControls(const QWidget& window)
+{
+    struct Shown {
+        const QWidget* widget;
+        QRect area;
+    };
+    std::vector<Shown> shown;
+    QStringList wrong;
+    const auto name = [](const QWidget* widget) {
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        const auto* button = qobject_cast<const QAbstractButton*>(widget);
+        const QString text = label ? label->text() : button ? button->text() : QString();
+        return QStringLiteral("%1 %2 \"%3\"").arg(widget->metaObject()->className(), widget->objectName(), text.left(30));
+    };
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&window) || !isControl(*widget))
+            continue;
+        const QRect area = shownArea(*widget, window);
+        if (area.isEmpty())
+            continue;
+        shown.push_back({widget, area});
+        bool scrolled = false;
+        for (const QWidget* up = widget->parentWidget(); up && up != &window && !scrolled; up = up->parentWidget())
+            scrolled = qobject_cast<const QAbstractScrollArea*>(up) != nullptr;
+        if (!scrolled && !widget->parentWidget()->rect().contains(widget->geometry()))
+            wrong << QStringLiteral("%1 at %2 cut by its parent %3")
+                         .arg(name(widget), QDebug::toString(widget->geometry()),
+                             QDebug::toString(widget->parentWidget()->rect()));
+    }
+    // A page wider than the window, read only through a sideways scroll.
+    for (const QScrollBar* bar : window.findChildren<QScrollBar*>()) {
+        if (bar->orientation() == Qt::Horizontal && bar->isVisibleTo(&window) && bar->maximum() > 0)
+            wrong << QStringLiteral("%1 %2 scrolls sideways by %3")
+                         .arg(bar->parentWidget()->parentWidget()->metaObject()->className(),
+                             bar->parentWidget()->parentWidget()->objectName())
+                         .arg(bar->maximum());
+    }
+    for (std::size_t a = 0; a < shown.size(); ++a) {
+        for (std::size_t b = a + 1; b < shown.size(); ++b) {
+            const Shown& first = shown[a];
+            const Shown& second = shown[b];
+            if (first.widget->isAncestorOf(second.widget) || second.widget->isAncestorOf(first.widget))
+                continue;
+            if (first.area.intersects(second.area))
+                wrong << name(first.widget) + QStringLiteral(" over ") + name(second.widget);
+        }
+    }
+    return wrong.join(QStringLiteral("\n")).toStdString();
+}
+
 // Each section (and each settings pane) at the window's usual size and at its minimum, with the
 // recovery banner up: the pictures are kept to be looked at, no label or button is cut or lies past
 // the window's edge, and the record control sits whole inside its bar beside cards that do not
@@ -411,9 +487,25 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
     view.show();
     view.appear();
     const std::string id = view.windowID();
+    // A take open in the editor and, for the quick page's second picture, in its review.
+    const auto movie = LegacyPaths {SourceBoard::defaultHome()}.dotOstrel() / "take.mp4";
+    testing::makeTake(movie, 4, 640, 360);
+    shell.menu.open(ShellSection::editor, id);
+    QApplication::processEvents();
+    auto* editorPage = qobject_cast<EditorPage*>(view.pageWidget());
+    ASSERT_NE(editorPage, nullptr);
+    EditorPageModel& editor = editorPage->model();
+    editor.reload();
+    ASSERT_TRUE(testing::until([&] {
+        shell.rig.settle();
+        QApplication::processEvents();
+        return !editor.reloading() && !editor.state().takes.empty();
+    }, 10s)) << editor.state().message;
+    editor.pick(editor.state().takes.front());
     struct Shot {
         ShellSection section;
         std::optional<SettingsPane> pane;
+        bool review = false;
         // The looks page once more with a saved look in use under the longest name, its four
         // buttons and its message; deleted again after its picture, which leaves "Deleted …" in
         // the message line of the empty page at the next size.
@@ -424,9 +516,10 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
         if (section != ShellSection::settings)
             shots.push_back({section, std::nullopt});
     }
+    shots.push_back({ShellSection::quick, std::nullopt, true});
     for (const SettingsPane pane : SettingsPanes::allCases)
         shots.push_back({ShellSection::settings, pane});
-    shots.push_back({ShellSection::looks, std::nullopt, true});
+    shots.push_back({ShellSection::looks, std::nullopt, false, true});
     for (const QSize size : {QSize(1440, 900), ShellView::minimum}) {
         for (const Shot& shot : shots) {
             QString name = QString::fromUtf8(ShellSections::rawValue(shot.section).data()).replace(' ', '-');
@@ -434,14 +527,27 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
                 name += '-' + QString::fromUtf8(SettingsPanes::id(*shot.pane).data());
             if (shot.lookInUse)
                 name += QStringLiteral("-in-use");
+            if (shot.review)
+                name += QStringLiteral("-review");
             name = QStringLiteral("section-%1-%2x%3").arg(name).arg(size.width()).arg(size.height());
             SCOPED_TRACE(name.toStdString());
+            shell.menu.captures().setCapture(CapturePhases::Idle {});
             shell.menu.open(shot.section, id);
             EXPECT_TRUE(testing::until([&] {
                 shell.rig.settle();
                 QApplication::processEvents();
                 return view.pageWidget() && shownTexts(*view.pageWidget()).size() > 5;
             }, 5s));
+            if (shot.review) {
+                shell.menu.captures().setCapture(CapturePhases::Review {movie});
+                auto* quick = qobject_cast<QuickPage*>(view.pageWidget());
+                ASSERT_NE(quick, nullptr);
+                ASSERT_TRUE(testing::until([&] {
+                    shell.rig.settle();
+                    QApplication::processEvents();
+                    return quick->showsReview();
+                }, 5s));
+            }
             if (shot.pane) {
                 auto* settings = qobject_cast<SettingsPage*>(view.pageWidget());
                 ASSERT_NE(settings, nullptr);
@@ -474,6 +580,9 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
             EXPECT_TRUE(whole) << cut;
             EXPECT_EQ(cutControls(view), "");
             EXPECT_EQ(crowdedBars(*view.pageWidget()), "");
+            // Pages switched away from or rebuilt cards are gone, not counted beside their successors.
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(crossedControls(view), "");
             if (shot.lookInUse)
                 shell.menu.presets().deletePreset();
             // The screen card's picker, over the record page.

@@ -8,6 +8,7 @@
 #include "QtTestApplication.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "Controllers/StudioMenuCommands.hpp"
+#include "Capture/CameraMicFeed.hpp"
 #include "StudioRig.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
@@ -51,6 +52,11 @@ TEST(StudioMenuCommandsTests, TitlesShowCurrentItemsAndKeysThatCannotBeShortcuts
     MenuKey command {"R", true, true, false, false, "⌘⇧R"};
     EXPECT_EQ(StudioMenuCommands::itemTitle({"fit", "Fit", shifted, true, true}), QString("Fit ✓\tShift+F"));
     EXPECT_EQ(StudioMenuCommands::itemTitle({"record", "Record", command, true, false}), QString("Record"));
+    EXPECT_EQ(StudioMenuCommands::itemTitle({"camera-home", std::string("Camera · ") + CameraMicFeed::cameraPermissionStatus,
+                  std::nullopt, true, false}),
+        QString("Camera · Camera is off for OstrelMac. The preview stays on the display until this user has access "
+                "(Settings › General says what to change)."))
+        << "a device's status is said in this system's words";
     EXPECT_EQ(StudioMenuCommands::shortcut(command), QKeySequence("Ctrl+Shift+R"));
     EXPECT_TRUE(StudioMenuCommands::shortcut(shifted).isEmpty());
     EXPECT_EQ(StudioMenuCommands::title({}, "displays"), QString("displays"));

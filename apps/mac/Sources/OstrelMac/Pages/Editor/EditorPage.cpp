@@ -278,7 +278,7 @@ QWidget* EditorPage::buildEditor()
     row->addWidget(m_transcript);
 
     auto* centre = new QWidget(page);
-    auto* centreColumn = new QVBoxLayout(centre);
+    auto* centreColumn = m_centreColumn = new QVBoxLayout(centre);
     centreColumn->setContentsMargins(Space::sectionWide, Space::roomy, Space::sectionWide, Space::roomy);
     centreColumn->setSpacing(Space::mediumWide);
     m_takeTitle = textLabel(QString(), 15, ZephylTheme::Weight::semibold, ZephylTheme::text(), centre);
@@ -286,7 +286,7 @@ QWidget* EditorPage::buildEditor()
     centreColumn->addWidget(m_takeTitle);
     centreColumn->addWidget(buildTimeline(centre), 1);
     m_tools = new EditorToolRow(m_model, centre);
-    centreColumn->addWidget(m_tools, 0, Qt::AlignHCenter);
+    centreColumn->addWidget(m_tools);
     row->addWidget(centre, 1);
 
     auto* inspector = new SideColumn(280, SideColumn::Edge::leading, page);
@@ -390,6 +390,18 @@ void EditorPage::buildSheet()
         if (m_model.state().pickingTake)
             m_model.setPickingTake(false);
     });
+}
+
+void EditorPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool narrow = width() < 1100;
+    if (m_transcript)
+        m_transcript->setFixedWidth(narrow ? 240 : 300);
+    if (m_centreColumn) {
+        const int side = narrow ? Space::large : Space::sectionWide;
+        m_centreColumn->setContentsMargins(side, Space::roomy, side, Space::roomy);
+    }
 }
 
 void EditorPage::showEvent(QShowEvent* event)

@@ -66,6 +66,9 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Narrower side margins and transcript where the page is narrow, so the centre keeps room for
+    // the transport and the tools.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* buildTopBar();
@@ -98,6 +101,7 @@ private:
     KitButton* m_cancelExport = nullptr;
     QLabel* m_exportFailure = nullptr;
     QLabel* m_exportDone = nullptr;
+    QVBoxLayout* m_centreColumn = nullptr;
     TranscriptColumn* m_transcript = nullptr;
     EditorToolRow* m_tools = nullptr;
     EditorInspector* m_inspector = nullptr;

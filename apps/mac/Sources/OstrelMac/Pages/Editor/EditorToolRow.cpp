@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
 
 #include <cmath>
@@ -97,12 +98,16 @@ EditorToolRow::EditorToolRow(EditorPageModel& model, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Space::tight);
+    row->addStretch(1);
+    // As narrow as the first tool and "More": the tools that do not fit are in its menu.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     const auto tool = [&](const char* image, const QString& label, const QString& key, const char* name, auto action,
                           bool sparkle = false) {
         auto* button = new ToolButton(image, label, key, sparkle, this);
         button->setObjectName(QLatin1String(name));
         connect(button, &QAbstractButton::clicked, this, action);
         row->addWidget(button);
+        m_tools.push_back(button);
     };
     tool("scissors", QStringLiteral("Split"), {}, "toolSplit", [this] { m_model.split(); });
     tool("scissors", QStringLiteral("Clean cut"), {}, "toolCleanCut", [this] { m_model.openCleanCut(); }, true);
@@ -114,6 +119,41 @@ EditorToolRow::EditorToolRow(EditorPageModel& model, QWidget* parent)
     tool("photo", QStringLiteral("Image"), {}, "toolImage", [this] { pickClip(QStringLiteral("image")); });
     tool("waveform", QStringLiteral("Audio"), {}, "toolAudio", [this] { pickClip(QStringLiteral("audio")); });
     tool("square.on.square", QStringLiteral("Overlay"), {}, "toolOverlay", [this] { m_model.placeClip("overlay", "Overlay"); });
+    m_more = new ToolButton("ellipsis", QStringLiteral("More"), {}, false, this);
+    m_more->setObjectName(QStringLiteral("toolMore"));
+    m_moreMenu = new QMenu(m_more);
+    connect(m_more, &QAbstractButton::clicked, this, [this] {
+        m_moreMenu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
+    });
+    row->addWidget(m_more);
+    row->addStretch(1);
+    setMinimumWidth(m_tools.front()->width() + Space::tight + m_more->width());
+    fit();
+}
+
+void EditorToolRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fit();
+}
+
+void EditorToolRow::fit()
+{
+    int all = -Space::tight;
+    for (const QAbstractButton* tool : m_tools)
+        all += tool->width() + Space::tight;
+    const int room = all <= width() ? all : width() - m_more->width() - Space::tight;
+    QMenu* menu = m_moreMenu;
+    menu->clear();
+    int used = -Space::tight;
+    for (QAbstractButton* tool : m_tools) {
+        used += tool->width() + Space::tight;
+        const bool fits = used <= room;
+        tool->setVisible(fits);
+        if (!fits)
+            connect(menu->addAction(tool->text()), &QAction::triggered, tool, &QAbstractButton::click);
+    }
+    m_more->setVisible(!menu->isEmpty());
 }
 
 void EditorToolRow::pickClip(const QString& kind)

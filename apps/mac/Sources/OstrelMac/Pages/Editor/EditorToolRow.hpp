@@ -11,6 +11,10 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
+
+class QAbstractButton;
+class QMenu;
 
 namespace ostrel {
 
@@ -28,9 +32,18 @@ public:
     // Asks for a file of `kind` and places it; nothing when the chooser was cancelled.
     void pickClip(const QString& kind);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The tools that fit show in the row; the others are the items of "More".
+    void fit();
+
     EditorPageModel& m_model;
     ChooseFile m_choose;
+    std::vector<QAbstractButton*> m_tools;
+    QAbstractButton* m_more = nullptr;
+    QMenu* m_moreMenu = nullptr;
 };
 
 } // namespace ostrel

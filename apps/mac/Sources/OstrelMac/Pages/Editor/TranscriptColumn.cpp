@@ -255,7 +255,7 @@ void TranscriptColumn::refreshLines()
     const bool anyLine = std::any_of(s.takeLines.begin(), s.takeLines.end(), [](const auto& lines) { return !lines.empty(); });
     if (!anyLine) {
         auto* empty = textLabel(saidText(several ? "No transcript on these takes yet. Transcribe reads the words on this Mac."
-                                                 : "No transcript on this take yet. Transcribe reads the words on this Mac."),
+                                                 : SpeechDesk::noTranscriptYet),
             14, ZephylTheme::Weight::regular, ZephylTheme::muted(), list);
         empty->setObjectName(QStringLiteral("noTranscript"));
         empty->setWordWrap(true);

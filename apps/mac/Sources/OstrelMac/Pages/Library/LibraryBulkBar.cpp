@@ -1,5 +1,6 @@
 #include "Pages/Library/LibraryBulkBar.hpp"
 
+#include "Kit/PopoverPlace.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
 #include "Kit/Paper.hpp"
@@ -167,7 +168,8 @@ void LibraryBulkBar::refresh()
         m_tagField->setText(pageText(m_model->bulkTag()));
     if (m_model->tagging() && isVisible() && !m_popover->isVisible()) {
         m_popover->adjustSize();
-        m_popover->move(m_tag->mapToGlobal(QPoint(0, m_tag->height() + 6)));
+        // Below the button, or above it where the bar sits at the bottom of the screen.
+        m_popover->move(PopoverPlace::beside(*m_tag, m_popover->size(), PopoverPlace::Side::below, 6));
         m_closedOverTag = false;
         m_popover->show();
     } else if (!m_model->tagging() && m_popover->isVisible()) {

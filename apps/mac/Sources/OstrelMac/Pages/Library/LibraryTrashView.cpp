@@ -1,5 +1,7 @@
 #include "Pages/Library/LibraryTrashView.hpp"
 
+#include "Support/TimeZone.hpp"
+
 #include "Kit/KitButton.hpp"
 #include "Kit/KitSymbols.hpp"
 #include "Kit/LayoutClearing.hpp"
@@ -83,7 +85,7 @@ void LibraryTrashView::refresh()
         layout->setSpacing(Space::mediumWide);
         layout->addWidget(new SymbolView(item.kind == "project" ? KitSymbol::squareGrid : KitSymbol::video, 13,
             ZephylTheme::muted(), ZephylTheme::Weight::regular, row));
-        QLabel* line = libraryLabel(pageText(LibraryPageTexts::trashLine(item)), ZephylTheme::font(13),
+        QLabel* line = libraryLabel(pageText(LibraryPageTexts::trashLine(item, TimeZone::current())), ZephylTheme::font(13),
             ZephylTheme::text(), row);
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(line, 1);

@@ -4,6 +4,7 @@
 #include "Capture/CameraMicFeed.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Composite/Compositor.hpp"
+#include "Kit/FlowLayout.hpp"
 #include "Kit/KitSymbols.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Live/StreamPresetEdit.hpp"
@@ -14,6 +15,7 @@
 #include "Studio/RecordDeck.hpp"
 #include "Kit/ZephylTheme.hpp"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -162,12 +164,12 @@ GoLiveStats::GoLiveStats(std::shared_ptr<DisplayPreview> preview, QWidget* paren
     , m_preview(std::move(preview))
 {
     setObjectName("goLiveStats");
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(0);
     const char* labels[4] = {"Output", "Frame rate", "Quality", "Uptime"};
     for (int index = 0; index < 4; ++index) {
-        auto* cell = new QWidget(this);
+        auto* cell = m_cells[index] = new QWidget(this);
         auto* stack = new QVBoxLayout(cell);
         stack->setContentsMargins(Space::roomy, Space::largeWide, Space::roomy, Space::largeWide);
         stack->setSpacing(Space::small);
@@ -186,10 +188,44 @@ GoLiveStats::GoLiveStats(std::shared_ptr<DisplayPreview> preview, QWidget* paren
             m_restarts->setObjectName("statEncoderRestarts");
             stack->addWidget(m_restarts);
         }
-        row->addWidget(cell, 1);
         if (index < 3)
-            row->addWidget(new HairLine(true, this));
+            m_lines[index] = new HairLine(true, this);
     }
+    place(true);
+}
+
+void GoLiveStats::place(bool oneRow)
+{
+    if (m_grid->count() > 0 && oneRow == m_oneRow)
+        return;
+    m_oneRow = oneRow;
+    while (m_grid->count() > 0)
+        delete m_grid->takeAt(0);
+    // One row of four, or two of two where the page is narrower than the four take.
+    for (int index = 0; index < 4; ++index) {
+        const int row = oneRow ? 0 : index / 2;
+        const int column = oneRow ? index * 2 : index % 2 * 2;
+        m_grid->addWidget(m_cells[index], row, column);
+        m_grid->setColumnStretch(column, 1);
+    }
+    for (int index = 0; index < 3; ++index) {
+        m_lines[index]->setVisible(oneRow || index != 1);
+        if (oneRow)
+            m_grid->addWidget(m_lines[index], 0, index * 2 + 1);
+        else if (index != 1)
+            m_grid->addWidget(m_lines[index], index / 2, 1);
+    }
+    for (int column = 4; column < 7; ++column)
+        m_grid->setColumnStretch(column, oneRow && column % 2 == 0 ? 1 : 0);
+}
+
+void GoLiveStats::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    int oneRow = 3 * m_lines[0]->sizeHint().width();
+    for (const QWidget* cell : m_cells)
+        oneRow += cell->minimumSizeHint().width();
+    place(width() >= oneRow);
 }
 
 void GoLiveStats::redraw(std::optional<std::chrono::steady_clock::time_point> liveSince,
@@ -249,9 +285,9 @@ GoLivePreflight::GoLivePreflight(std::shared_ptr<DisplayPreview> preview, std::s
 {
     setObjectName("goLivePreflight");
     setToolTip("Your microphone is included in the live stream and the library take. System audio stays out.");
-    auto* row = new QHBoxLayout(this);
+    // The checks wrap onto further lines where the page is narrower than the row.
+    auto* row = new FlowLayout(Space::sectionGap, this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(Space::sectionGap);
     row->addWidget(new Kicker("Pre-flight", ZephylTheme::muted(), this));
     for (auto*& check : m_checks) {
         check = new QWidget(this);
@@ -264,7 +300,6 @@ GoLivePreflight::GoLivePreflight(std::shared_ptr<DisplayPreview> preview, std::s
         line->addWidget(text);
         row->addWidget(check);
     }
-    row->addStretch(1);
 }
 
 GoLiveTexts::DestinationsCheck GoLiveTexts::destinationsCheck(const std::vector<StreamPresetRecord>& presets)

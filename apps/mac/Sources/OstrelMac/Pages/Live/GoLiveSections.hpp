@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class QGridLayout;
 class QLabel;
 class QTimer;
 
@@ -80,9 +81,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void place(bool oneRow);
+
     std::shared_ptr<DisplayPreview> m_preview;
+    QGridLayout* m_grid = nullptr;
+    QWidget* m_cells[4] = {};
+    QWidget* m_lines[3] = {};
+    bool m_oneRow = true;
     QLabel* m_values[4];
     QLabel* m_restarts = nullptr;
     std::optional<double> m_measured;

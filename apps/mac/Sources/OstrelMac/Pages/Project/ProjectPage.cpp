@@ -231,16 +231,25 @@ QWidget* ProjectPage::buildBottomBar()
     stats->addLayout(stat("Tracks", true, &m_tracks));
     m_tracks->setObjectName("tracksStat");
     stats->addWidget(barDivider(bar));
+    // The one figure that never changes gives way first where the bar is short of room.
+    m_eachSource = new QWidget(bar);
+    auto* eachRow = new QHBoxLayout(m_eachSource);
+    eachRow->setContentsMargins(0, 0, 0, 0);
+    eachRow->setSpacing(Space::page);
     QLabel* each = nullptr;
-    stats->addLayout(stat("Each source", false, &each));
+    eachRow->addLayout(stat("Each source", false, &each));
     each->setText("Saved as its own file");
-    stats->addWidget(barDivider(bar));
+    eachRow->addWidget(barDivider(m_eachSource));
+    stats->addWidget(m_eachSource);
     stats->addLayout(stat("Codec", false, &m_codec));
     stats->addStretch(1);
     row->addWidget(sidewaysScroll(stats, bar), 1);
     m_record = new RecordControl(m_studio.preview, m_concerns.captures, bar);
     row->addWidget(m_record);
     frame->addLayout(row, 1);
+    m_sessionBar = bar;
+    m_stats = stats;
+    bar->installEventFilter(this);
     return bar;
 }
 
@@ -499,6 +508,16 @@ bool ProjectPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_grid && event->type() == QEvent::Resize)
         placeTiles();
+    if (watched == m_sessionBar && event->type() == QEvent::Resize) {
+        // What the figures take at their usual gaps with every one shown, against the room beside
+        // the record control; short of it, the fixed one goes and the gaps narrow.
+        const int gaps = m_stats->count() - 1;
+        const int hidden = m_eachSource->isHidden() ? m_eachSource->sizeHint().width() + Space::page : 0;
+        const int whole = m_stats->minimumSize().width() + hidden + gaps * (Space::page - m_stats->spacing());
+        const int room = m_sessionBar->width() - 3 * Space::page - m_record->sizeHint().width() - Space::regular;
+        m_eachSource->setVisible(room >= whole);
+        m_stats->setSpacing(room >= whole ? Space::page : Space::section);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QVBoxLayout;
@@ -108,6 +109,9 @@ private:
     int m_columns = 0;
     QLabel* m_tracks = nullptr;
     QLabel* m_codec = nullptr;
+    QWidget* m_sessionBar = nullptr;
+    QWidget* m_eachSource = nullptr;
+    QHBoxLayout* m_stats = nullptr;
     RecordControl* m_record = nullptr;
     QLabel* m_sessionTitle = nullptr;
     InspectorSection* m_trackSection = nullptr;

@@ -1,5 +1,7 @@
 #include "Pages/Quick/QuickPage.hpp"
 
+#include "Pages/Quick/QuickReviewTranscript.hpp"
+
 #include "App/QuickPageRules.hpp"
 #include "BubblePicture.hpp"
 #include "Capture/DisplayPreview.hpp"
@@ -70,6 +72,8 @@ QuickPage::QuickPage(WindowStudio studio, Concerns concerns, std::string windowI
         {std::move(review.notifications), desktop.clipboard, desktop.workspace, std::move(review.makeTransport),
             std::move(review.resumeUploads)},
         this);
+    connect(m_review->transcriptColumn(), &QuickReviewTranscript::openSettings, this,
+        [this] { m_concerns.pages.open(ShellSection::settings, m_windowID); });
     m_views->addWidget(m_review);
     auto* body = new QHBoxLayout(m_capture);
     body->setContentsMargins(0, 0, 0, 0);

@@ -118,6 +118,13 @@ void QuickReviewModel::appear(const std::filesystem::path& movie)
     m_movie = movie;
     m_transcript = SpeechDesk::saved(movie, FileManager::standard());
     m_transcribing = false;
+    m_attempt.reset();
+    // An export's line belongs to the take it was made from, not to the next one reviewed.
+    if (m_exportedTake != movie) {
+        m_exportDone.clear();
+        m_exportFailure.clear();
+        m_shareAnswer.clear();
+    }
     const ReviewShare::ShownLink shown = ReviewShare::appeared(m_linkedPath, movie.string(), m_fileNote, m_watchLink);
     m_linkedPath = shown.linkedPath;
     m_fileNote = shown.note;
@@ -141,9 +148,11 @@ void QuickReviewModel::change(const std::filesystem::path& movie)
     m_history = m_history.kept(movie.string());
     m_clickTakePath = movie.string();
     m_transcribing = false;
+    m_attempt.reset();
     m_exporting = false;
     m_exportDone.clear();
     m_exportFailure.clear();
+    m_shareAnswer.clear();
     m_fileNote.clear();
     m_watchLink.clear();
     m_linkedPath.clear();
@@ -207,6 +216,7 @@ std::optional<int> QuickReviewModel::beginExport()
     m_fileNote.clear();
     m_exportFailure.clear();
     m_exportDone.clear();
+    m_shareAnswer.clear();
     m_exportCancel = std::make_shared<std::atomic<bool>>(false);
     const int token = ++m_exportToken;
     emit changed();
@@ -243,6 +253,7 @@ void QuickReviewModel::exportFile()
             self->m_fileNote = finish->note;
             self->m_exportFailure = failed ? note : std::string();
             self->m_exportDone = failed ? std::string() : note;
+            self->m_exportedTake = video;
             self->claimLink(video.string(), reviewing);
             emit self->changed();
         });
@@ -285,6 +296,8 @@ void QuickReviewModel::shareLink()
                 return;
             self->m_exporting = finish->busy;
             self->m_fileNote = finish->note;
+            self->m_shareAnswer = finish->note;
+            self->m_exportedTake = video;
             self->m_watchLink = finish->watchLink;
             if (!finish->watchLink.empty()) {
                 Clipboard& clipboard = self->m_services.clipboard ? *self->m_services.clipboard : Clipboard::standard();
@@ -332,11 +345,23 @@ std::string QuickReviewModel::transcriptStatusText() const
 {
     if (!m_transcript.cues.empty())
         return {};
+    // After a press, what the editor says of the same attempt, whole.
+    if (m_attempt)
+        return SpeechDesk::outcome(*m_attempt);
     if (m_transcript.state == "ready")
         return "No words on this take.";
+    // A take is recorded with the stand-in status of no transcript; no transcriber was asked yet.
+    if (m_transcript.state == TranscriptStatus::unavailable().state
+        && m_transcript.reason == TranscriptStatus::unavailable().reason)
+        return std::string(SpeechDesk::noTranscriptYet);
     if (!m_transcript.reason.empty())
         return m_transcript.reason;
     return "Looking for a local transcriber";
+}
+
+SpeechDesk::Problem QuickReviewModel::transcribeProblem() const
+{
+    return m_attempt ? SpeechDesk::problem(*m_attempt) : SpeechDesk::Problem::none;
 }
 
 void QuickReviewModel::transcribe()
@@ -363,13 +388,14 @@ void QuickReviewModel::transcribe()
             }
             const TranscriptStatus saved = SpeechDesk::saved(url, files);
             TranscriptStatus shown = SpeechDesk::shownAfterAttempt(saved, attempt);
-            main.post([self, url, shown = std::move(shown), storeFailure = std::move(storeFailure)] {
+            main.post([self, url, attempt, shown = std::move(shown), storeFailure = std::move(storeFailure)] {
                 if (!self)
                     return;
                 const std::optional<std::string> reviewing = self->reviewingPath();
                 if (!reviewing || *reviewing != url.string())
                     return;
                 self->m_transcript = shown;
+                self->m_attempt = attempt;
                 self->m_transcribing = false;
                 if (!storeFailure.empty()) {
                     self->m_fileNote = std::string(wordsNotSaved) + storeFailure;

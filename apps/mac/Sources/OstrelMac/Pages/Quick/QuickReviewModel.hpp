@@ -11,6 +11,8 @@
 // Nothing throws out of an intent: failures become the note. Main thread.
 #pragma once
 
+#include "Speech/SpeechDesk.hpp"
+
 // The media and edit headers hold C++20 library parts that moc cannot parse; moc needs none of them.
 #ifndef Q_MOC_RUN
 #include "Editor/ClickKindFilter.hpp"
@@ -126,6 +128,8 @@ public:
     // The last export's success ("Exported to …"), shown beside the export button; empty after a
     // failure, while a job runs and after the take changed.
     [[nodiscard]] const std::string& exportDone() const { return m_exportDone; }
+    // The last "Share link"'s answer, for the line beside its button.
+    [[nodiscard]] const std::string& shareAnswer() const { return m_shareAnswer; }
     [[nodiscard]] const std::string& watchLink() const { return m_watchLink; }
     [[nodiscard]] const std::string& linkedPath() const { return m_linkedPath; }
     [[nodiscard]] const std::string& baseURL() const { return m_baseURL; }
@@ -133,6 +137,8 @@ public:
     [[nodiscard]] const std::string& desktopToken() const { return m_desktopToken; }
     [[nodiscard]] const TranscriptStatus& transcript() const { return m_transcript; }
     [[nodiscard]] bool transcribing() const { return m_transcribing; }
+    // What stopped this review's last Transcribe; none before one ran or when it found words.
+    [[nodiscard]] SpeechDesk::Problem transcribeProblem() const;
     // The status line of a column without cues; empty while cues show.
     [[nodiscard]] std::string transcriptStatusText() const;
     [[nodiscard]] const ReviewClips::Board& clipBoard() const { return m_clipBoard; }
@@ -197,6 +203,11 @@ private:
 
     TranscriptStatus m_transcript = TranscriptStatus::unavailable();
     bool m_transcribing = false;
+    // The outcome of this review's last Transcribe: the stored reason is no answer to a press.
+    std::optional<TranscriptStatus> m_attempt;
+    std::string m_shareAnswer;
+    // The take the export and share lines were written for.
+    std::filesystem::path m_exportedTake;
 
     ReviewClips::Board m_clipBoard = ReviewClips::Board::empty();
     std::string m_startField;

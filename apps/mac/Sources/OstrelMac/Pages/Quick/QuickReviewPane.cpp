@@ -149,11 +149,15 @@ QuickReviewPane::ReviewBar QuickReviewPane::buildBar()
     // and in the Share section's note.
     m_exportStatus = line(ZephylTheme::font(12), ZephylTheme::muted(), "exportStatus", bar);
     m_exportStatus->setVisible(false);
+    // A share's answer beside its button, where the eye is; the inspector's note says it too.
+    m_shareStatus = line(ZephylTheme::font(12), ZephylTheme::muted(), "shareStatus", bar);
+    m_shareStatus->setVisible(false);
     auto* save = new KitButton("Save", FillButtonStyle::signal(), bar);
     save->setObjectName("saveReview");
     bar->addTrailing(reveal);
     bar->addTrailing(copy);
     bar->addTrailing(m_share);
+    bar->addTrailing(m_shareStatus);
     bar->addTrailing(m_exportStatus);
     bar->addTrailing(m_exportFailure);
     bar->addTrailing(m_export);
@@ -176,11 +180,12 @@ QuickReviewPane::ReviewBar QuickReviewPane::buildBar()
 // The player over its transport row and the take's clips.
 QVBoxLayout* QuickReviewPane::buildCentre()
 {
-    auto* centre = new QVBoxLayout;
+    auto* centre = m_centre = new QVBoxLayout;
     centre->setContentsMargins(Space::sectionWide, Space::roomy, Space::sectionWide, Space::roomy);
     centre->setSpacing(Space::large);
     m_view = new PlaybackView(m_player, this);
     m_view->setObjectName("reviewPlayer");
+    m_view->installEventFilter(this);
     centre->addWidget(m_view, 1);
 
     auto* transport = new QHBoxLayout;
@@ -198,6 +203,8 @@ QVBoxLayout* QuickReviewPane::buildCentre()
     centre->addLayout(transport);
     m_clips = new QuickReviewClips(*m_model, this);
     centre->addWidget(m_clips);
+    // What a player held to its frame leaves goes below the clips.
+    centre->addStretch(0);
 
     connect(m_speed, &TakeSpeedControls::playPressed, this, &QuickReviewPane::pressPlay);
     connect(m_speed, &TakeSpeedControls::ratePicked, this, [this](float rate, bool playing) {
@@ -213,6 +220,23 @@ QVBoxLayout* QuickReviewPane::buildCentre()
         present();
     });
     return centre;
+}
+
+void QuickReviewPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool narrow = width() < 1100;
+    m_transcript->setFixedWidth(narrow ? 240 : 300);
+    const int side = narrow ? Space::large : Space::sectionWide;
+    m_centre->setContentsMargins(side, Space::roomy, side, Space::roomy);
+}
+
+bool QuickReviewPane::eventFilter(QObject* watched, QEvent* event)
+{
+    // A 16:9 frame at the width the column gives: squeezed, the player stood in a tall narrow box.
+    if (watched == m_view && event->type() == QEvent::Resize)
+        m_view->setMaximumHeight(std::max(1, m_view->width() * 9 / 16));
+    return QWidget::eventFilter(watched, event);
 }
 
 // The inspector at the right, scrolled on its own.
@@ -316,6 +340,16 @@ void QuickReviewPane::present()
     m_exportStatus->setToolTip(status);
     m_exportStatus->setAccessibleName(status);
     m_exportStatus->setVisible(!status.isEmpty());
+    const QString answer = m_model->exporting() ? QString() : pageText(m_model->shareAnswer());
+    m_shareStatus->setText(m_shareStatus->fontMetrics().elidedText(answer, Qt::ElideMiddle, exportStatusWidth));
+    m_shareStatus->setToolTip(answer);
+    m_shareStatus->setAccessibleName(answer);
+    m_shareStatus->setVisible(!answer.isEmpty());
+}
+
+QString QuickReviewPane::shareStatusText() const
+{
+    return m_shareStatus->isHidden() ? QString() : m_shareStatus->toolTip();
 }
 
 QString QuickReviewPane::exportStatusText() const

@@ -89,6 +89,7 @@ public:
     // Beside the buttons: "Exporting…" while an export or a share runs, then the last export's
     // success ("Exported to …"), whole (the line itself cuts a long path); empty when hidden.
     [[nodiscard]] QString exportStatusText() const;
+    [[nodiscard]] QString shareStatusText() const;
     [[nodiscard]] KitButton* shareButton() const { return m_share; }
     [[nodiscard]] QuickReviewModel& model() const { return *m_model; }
     [[nodiscard]] QuickReviewTranscript* transcriptColumn() const { return m_transcript; }
@@ -108,6 +109,12 @@ public:
     [[nodiscard]] TakeVolumeControls* volume() const { return m_volume; }
     [[nodiscard]] KitButton* muteButton() const { return m_mute; }
     [[nodiscard]] PlaybackView* playback() const { return m_view; }
+
+protected:
+    // A narrower transcript and centre margins where the page is narrow, and a player no taller
+    // than its picture's frame.
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The close and Save buttons end the review through the controller.
@@ -148,8 +155,10 @@ private:
     KitButton* m_cancelExport = nullptr;
     QLabel* m_exportFailure = nullptr;
     QLabel* m_exportStatus = nullptr;
+    QLabel* m_shareStatus = nullptr;
     KitButton* m_share = nullptr;
     QuickReviewTranscript* m_transcript = nullptr;
+    QVBoxLayout* m_centre = nullptr;
     QuickReviewClips* m_clips = nullptr;
     QuickReviewInspector* m_inspector = nullptr;
 };

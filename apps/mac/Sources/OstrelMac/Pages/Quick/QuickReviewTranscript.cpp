@@ -74,6 +74,11 @@ QuickReviewTranscript::QuickReviewTranscript(QuickReviewModel& model, QWidget* p
     m_status = textLine({}, ZephylTheme::font(14), ZephylTheme::muted(), content);
     m_status->setObjectName("transcriptStatus");
     stack->addWidget(m_status);
+    // The editor's button for the same sentence.
+    m_settings = new KitButton("Open Settings", TagChipStyle {true, 24, 9, 6}, content);
+    m_settings->setObjectName("transcribeSettings");
+    m_settings->setAccessibleName("Open Settings to download the model");
+    stack->addWidget(m_settings, 0, Qt::AlignLeft);
     m_cues = new QWidget(content);
     m_cueRows = new QVBoxLayout(m_cues);
     m_cueRows->setContentsMargins(0, 0, 0, 0);
@@ -88,6 +93,7 @@ QuickReviewTranscript::QuickReviewTranscript(QuickReviewModel& model, QWidget* p
     new EdgeLine(EdgeLine::Edge::trailing, this);
 
     connect(m_transcribe, &QAbstractButton::clicked, this, [this] { m_model.transcribe(); });
+    connect(m_settings, &QAbstractButton::clicked, this, &QuickReviewTranscript::openSettings);
     connect(&m_model, &QuickReviewModel::changed, this, &QuickReviewTranscript::present);
     present();
 }
@@ -100,6 +106,7 @@ void QuickReviewTranscript::present()
     const std::string status = m_model.transcriptStatusText();
     m_status->setText(saidText(status));
     m_status->setVisible(m_model.transcript().cues.empty());
+    m_settings->setVisible(!m_status->isHidden() && m_model.transcribeProblem() == SpeechDesk::Problem::model);
 
     const auto& cues = m_model.transcript().cues;
     // Rebuilt only when the cues changed, so a click on a row never deletes the row under it.

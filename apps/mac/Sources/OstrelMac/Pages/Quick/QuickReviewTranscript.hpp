@@ -27,6 +27,11 @@ public:
     [[nodiscard]] QuickReviewRow* cueRow(int index) const;
     [[nodiscard]] int cueCount() const;
     [[nodiscard]] QString statusText() const;
+    [[nodiscard]] KitButton* settingsButton() const { return m_settings; }
+
+signals:
+    // "Open Settings" under a Transcribe that found no model.
+    void openSettings();
 
 private:
     void present();
@@ -34,6 +39,7 @@ private:
     QuickReviewModel& m_model;
     KitButton* m_transcribe;
     QLabel* m_status;
+    KitButton* m_settings;
     QWidget* m_cues;
     QVBoxLayout* m_cueRows;
 };

@@ -7,16 +7,17 @@
 #include "Kit/KitLabel.hpp"
 #include "Kit/KitPainting.hpp"
 #include "Kit/Paper.hpp"
+#include "Kit/PopoverPlace.hpp"
 #include "Pages/ActiveWindowTimer.hpp"
 #include "Pages/PageText.hpp"
 #include "Controllers/StudioChanges.hpp"
 #include "Kit/ZephylTheme.hpp"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -32,6 +33,8 @@ constexpr double barWidth = 3;
 constexpr double barGap = 2;
 constexpr double barBox = 26;
 constexpr double cardHeight = 72;
+// Two rows of cards in the strip's height, where the strip is too narrow for one.
+constexpr double compactCardHeight = 52;
 constexpr double stripHeight = 124;
 constexpr int framesPerSecond = 30;
 
@@ -106,10 +109,7 @@ QWidget* openPopover(QWidget& card, const PickerFactory& picker)
     const int height = std::min(460, content->sizeHint().height());
     popover->resize(content->width() + scroll->verticalScrollBar()->sizeHint().width(), height);
     // Above the card: the strip sits at the bottom of the window.
-    QPoint at = card.mapToGlobal(QPoint(0, -popover->height() - 6));
-    if (const QScreen* screen = card.screen(); screen && at.y() < screen->availableGeometry().top())
-        at = card.mapToGlobal(QPoint(0, card.height() + 6));
-    popover->move(at);
+    popover->move(PopoverPlace::beside(card, popover->size(), PopoverPlace::Side::above, 6));
     popover->show();
     return popover;
 }
@@ -205,6 +205,12 @@ SourceCard::SourceCard(KitSymbol symbol, PickerFactory picker, QWidget* parent)
     connect(this, &QAbstractButton::clicked, this, &SourceCard::togglePopover);
 }
 
+void SourceCard::setCompact(bool compact)
+{
+    setFixedHeight(static_cast<int>(compact ? compactCardHeight : cardHeight));
+    m_glyph->setVisible(!compact);
+}
+
 void SourceCard::setState(const QString& kind, const QString& name, bool on, std::optional<double> level, int nameLines)
 {
     Shown shown {kind, name, on, level, m_name->width(), nameLines};
@@ -297,6 +303,13 @@ SystemAudioCard::SystemAudioCard(QWidget* parent)
     setState(false, std::nullopt);
 }
 
+void SystemAudioCard::setCompact(bool compact)
+{
+    setFixedHeight(static_cast<int>(compact ? compactCardHeight : cardHeight));
+    setMinimumWidth(compact ? 0 : 176);
+    m_glyph->setVisible(!compact);
+}
+
 void SystemAudioCard::setState(bool on, std::optional<double> level)
 {
     m_on = on;
@@ -346,18 +359,16 @@ SourceStrip::SourceStrip(std::shared_ptr<DisplayPreview> preview, std::shared_pt
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(Space::page, 0, Space::page, 0);
     row->setSpacing(Space::sectionWide);
-    auto* cards = new QHBoxLayout;
-    cards->setSpacing(Space::medium);
-    cards->addWidget(m_screen, 1);
-    cards->addWidget(m_camera, 1);
-    cards->addWidget(m_microphone, 1);
-    cards->addWidget(m_systemAudio);
-    // At the window's minimum the side columns leave less room than the four cards take: the
-    // cards keep their minimum widths and scroll, and the record control keeps its place.
+    m_cards = new QGridLayout;
+    m_cards->setSpacing(Space::medium);
+    // Where the side columns leave less room than the four cards take in a row, they stand two by
+    // two, lower and without their glyphs; narrower still, they keep their minimum widths and
+    // scroll, and the record control keeps its place.
     // Below the hairline along the top, which the scroll area would cover.
     auto* cardsBox = new QVBoxLayout;
     cardsBox->setContentsMargins(0, Space::hairline, 0, 0);
-    cardsBox->addWidget(sidewaysScroll(cards, this));
+    placeCards(false);
+    cardsBox->addWidget(sidewaysScroll(m_cards, this));
     row->addLayout(cardsBox, 1);
     row->addWidget(m_record);
     connect(m_systemAudio, &QAbstractButton::clicked, this, [onSystemAudio = std::move(onSystemAudio)] {
@@ -366,6 +377,40 @@ SourceStrip::SourceStrip(std::shared_ptr<DisplayPreview> preview, std::shared_pt
     });
     connect(&studio, &StudioChanges::changed, this, [this] { redraw(std::chrono::steady_clock::now()); });
     redraw(std::chrono::steady_clock::now());
+}
+
+void SourceStrip::placeCards(bool compact)
+{
+    if (m_cards->count() > 0 && compact == m_compact)
+        return;
+    m_compact = compact;
+    const std::array<QWidget*, 4> cards {m_screen, m_camera, m_microphone, m_systemAudio};
+    for (QWidget* card : cards)
+        m_cards->removeWidget(card);
+    for (int index = 0; index < 4; ++index) {
+        const int row = compact ? index / 2 : 0;
+        const int column = compact ? index % 2 : index;
+        m_cards->addWidget(cards[static_cast<std::size_t>(index)], row, column);
+    }
+    for (int column = 0; column < 4; ++column)
+        m_cards->setColumnStretch(column, compact ? (column < 2 ? 1 : 0) : (column < 3 ? 1 : 0));
+    m_screen->setCompact(compact);
+    m_camera->setCompact(compact);
+    m_microphone->setCompact(compact);
+    m_systemAudio->setCompact(compact);
+}
+
+void SourceStrip::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right() - layout()->spacing() - m_record->sizeHint().width();
+    int oneRow = 3 * m_cards->horizontalSpacing();
+    for (const QWidget* card : {static_cast<QWidget*>(m_screen), static_cast<QWidget*>(m_camera),
+             static_cast<QWidget*>(m_microphone)})
+        oneRow += card->minimumSizeHint().width();
+    oneRow += 176;
+    placeCards(room < oneRow);
 }
 
 void SourceStrip::setScreenName(const QString& name)

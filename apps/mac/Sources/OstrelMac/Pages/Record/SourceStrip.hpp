@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class QGridLayout;
 class QLabel;
 
 namespace ostrel {
@@ -67,6 +68,8 @@ public:
     SourceCard(KitSymbol symbol, PickerFactory picker, QWidget* parent = nullptr);
     // A name of more than one line (a sentence in place of a name) breaks between words first.
     void setState(const QString& kind, const QString& name, bool on, std::optional<double> level, int nameLines = 1);
+    // Lower and without its glyph, for two rows of cards.
+    void setCompact(bool compact);
     [[nodiscard]] QString kind() const;
     [[nodiscard]] QString name() const;
     [[nodiscard]] bool isOn() const { return m_glyph->isOn(); }
@@ -106,6 +109,7 @@ class SystemAudioCard final : public QAbstractButton {
 public:
     explicit SystemAudioCard(QWidget* parent = nullptr);
     void setState(bool on, std::optional<double> level);
+    void setCompact(bool compact);
     [[nodiscard]] bool isOn() const { return m_on; }
     [[nodiscard]] LevelBars* bars() const { return m_bars; }
 
@@ -148,8 +152,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The four cards in one row, or two rows of two compact ones.
+    void placeCards(bool compact);
+
     std::shared_ptr<DisplayPreview> m_preview;
     std::shared_ptr<CameraMicFeed> m_devices;
     QPointer<const StudioChanges> m_studio;
@@ -160,6 +168,8 @@ private:
     SystemAudioCard* m_systemAudio;
     RecordControl* m_record;
     ActiveWindowTimer* m_timeline;
+    QGridLayout* m_cards = nullptr;
+    bool m_compact = false;
 };
 
 } // namespace ostrel

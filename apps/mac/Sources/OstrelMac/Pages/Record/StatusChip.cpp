@@ -23,7 +23,8 @@ StatusChip::StatusChip(std::shared_ptr<DisplayPreview> preview, const CaptureCon
     , m_dot(new StatusDot(ZephylTheme::faint(), 6, this))
     , m_pulse(new PulsingDot(Qt::white, 6, this))
     , m_text(new QLabel(this))
-    , m_timeline(new ActiveWindowTimer(*this, 500, [this] { redraw(std::chrono::steady_clock::now()); }))
+    // At the big clock's pace: read half a second apart, the two clocks showed different seconds.
+    , m_timeline(new ActiveWindowTimer(*this, 1000 / 30, [this] { redraw(std::chrono::steady_clock::now()); }))
 {
     setObjectName("statusChip");
     auto* row = new QHBoxLayout(this);
@@ -49,8 +50,11 @@ void StatusChip::redraw(std::chrono::steady_clock::time_point now)
     Compositor& compositor = m_preview->compositor();
     const std::string& note = m_captures->recordNote();
     const bool saving = StageReadings::saving(note, compositor.isFinishingRecording());
-    m_reading = StageReadings::chip(compositor.isRecording(), saving, compositor.recordingFailure(), note,
-        compositor.pictureMilliseconds(now));
+    StageReadings::ChipReading reading = StageReadings::chip(compositor.isRecording(), saving,
+        compositor.recordingFailure(), note, compositor.pictureMilliseconds(now));
+    if (reading == m_reading && !m_text->text().isEmpty())
+        return;
+    m_reading = std::move(reading);
     const bool recording = m_reading.state == StageReadings::ChipState::recording;
     m_text->setText(QString::fromStdString(m_reading.text));
     QPalette ink = m_text->palette();

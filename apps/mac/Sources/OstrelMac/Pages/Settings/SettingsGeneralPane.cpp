@@ -103,8 +103,9 @@ SettingsGeneralPane::SettingsGeneralPane(SettingsPaneContext& context, UpdateSes
             currentPermissions();
     });
     footer->addWidget(m_footer, 0, Qt::AlignVCenter);
-    footer->addWidget(SettingsPaneKit::text(saidText(PermissionGrant::footerNote), 12, ZephylTheme::faint(), permissions),
-        1, Qt::AlignVCenter);
+    m_footerNote = SettingsPaneKit::text(saidText(PermissionGrant::unchangedNote), 12, ZephylTheme::faint(), permissions);
+    m_footerNote->setObjectName("settingsPermissions-note");
+    footer->addWidget(m_footerNote, 1, Qt::AlignVCenter);
     permissionStack->addLayout(footer);
     column->addWidget(permissions);
 
@@ -160,6 +161,7 @@ void SettingsGeneralPane::setRows(std::vector<PermissionRow> rows, std::optional
     m_clicksDetail = std::move(clicksDetail);
     m_notice->setVisible(PermissionGrant::needsRelaunch(m_rows));
     m_footer->setText(pageText(PermissionGrant::footerTitle(m_rows)));
+    m_footerNote->setText(saidText(PermissionGrant::footer(m_rows)));
     m_footer->updateGeometry();
     clearLayout(*m_rowsLayout);
     const std::optional<std::string> limit = hotKeyLimit();

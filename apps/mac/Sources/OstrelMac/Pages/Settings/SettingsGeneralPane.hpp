@@ -64,6 +64,7 @@ private:
     QWidget* m_rowsHolder;
     QVBoxLayout* m_rowsLayout;
     QLabel* m_help;
+    QLabel* m_footerNote = nullptr;
     KitButton* m_footer;
     SettingsUpdates* m_updates;
 };

@@ -220,6 +220,8 @@ void SettingsShortcutsPane::commit(const std::string& action)
     try {
         (void)LibraryDesk::setShortcut(SettingsPaneContext::paths(), action, keys, m_context.fileManager);
     } catch (const std::exception& error) {
+        // Nothing was saved: the field shows the chord that still holds, not the refused one.
+        found->second->setText(pageText(PlatformWords::keys(saved)));
         setNote(refusal(error));
         return;
     }

@@ -89,15 +89,15 @@ SettingsTranscriptionPane::SettingsTranscriptionPane(SettingsPaneContext& contex
     m_download->setObjectName("settingsModel-download");
     auto* locate = new KitButton("Locate manually", outline(), m_idle);
     locate->setObjectName("settingsModel-locate");
-    auto* again = new KitButton("Re-download", outline(), m_idle);
-    again->setObjectName("settingsModel-redownload");
+    m_redownload = new KitButton("Re-download", outline(), m_idle);
+    m_redownload->setObjectName("settingsModel-redownload");
     buttons->addWidget(m_download);
     buttons->addWidget(locate);
-    buttons->addWidget(again);
+    buttons->addWidget(m_redownload);
     buttons->addStretch(1);
     lines->addWidget(m_idle);
     connect(m_download, &KitButton::clicked, this, &SettingsTranscriptionPane::startModelDownload);
-    connect(again, &KitButton::clicked, this, &SettingsTranscriptionPane::startModelDownload);
+    connect(m_redownload, &KitButton::clicked, this, &SettingsTranscriptionPane::startModelDownload);
     connect(locate, &KitButton::clicked, this, &SettingsTranscriptionPane::locateModel);
 
     m_note = new NoteLine({}, ZephylTheme::muted(), block);
@@ -149,6 +149,8 @@ void SettingsTranscriptionPane::redraw()
     m_cancel->setVisible(state.busy);
     m_idle->setVisible(!state.busy);
     m_download->setVisible(state.checked && !state.status.ready);
+    // Again only what is there: with no model, Download model is the one offer.
+    m_redownload->setVisible(state.checked && state.status.ready);
     m_note->setNote(pageText(state.note));
 }
 

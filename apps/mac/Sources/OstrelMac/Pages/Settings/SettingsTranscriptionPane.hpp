@@ -41,6 +41,7 @@ private:
     KitButton* m_cancel;
     QWidget* m_idle;
     KitButton* m_download;
+    KitButton* m_redownload;
     NoteLine* m_note;
 };
 

@@ -22,6 +22,7 @@
 #include "Playback/TakeVolume.hpp"
 #include "Kit/ZephylTheme.hpp"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -303,17 +304,20 @@ QWidget* EditorTimeline::buildTransportRow()
 {
     auto* row = new QWidget(this);
     row->setObjectName(QStringLiteral("transportRow"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(Space::large);
+    m_transportGrid = new QGridLayout(row);
+    m_transportGrid->setContentsMargins(0, 0, 0, 0);
+    m_transportGrid->setHorizontalSpacing(Space::large);
+    m_transportGrid->setVerticalSpacing(Space::small);
     m_clockText = new QLabel(row);
     m_clockText->setObjectName(QStringLiteral("playheadClock"));
     m_clockText->setTextFormat(Qt::RichText);
     m_clockText->setFont(ZephylTheme::monoFont(13));
     m_clockText->setFixedWidth(150);
     m_clockText->setText(playheadClockText(m_clock.ms(), 0));
-    layout->addWidget(m_clockText);
-    layout->addStretch(1);
+    m_buttons = new QWidget(row);
+    auto* layout = new QHBoxLayout(m_buttons);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(Space::large);
     auto* back = iconButton(KitSymbol::backwardEnd, 30, 15, QStringLiteral("Back to the start"), QStringLiteral("Back to the start"), row);
     back->setObjectName(QStringLiteral("backToStart"));
     connect(back, &QAbstractButton::clicked, this, [this] {
@@ -335,8 +339,8 @@ QWidget* EditorTimeline::buildTransportRow()
             callbacks.onPlayhead(length, true);
     });
     layout->addWidget(end);
-    layout->addStretch(1);
-    auto* volume = new QWidget(row);
+    m_volumeBox = new QWidget(row);
+    QWidget* volume = m_volumeBox;
     volume->setFixedWidth(150);
     auto* volumeLayout = new QHBoxLayout(volume);
     volumeLayout->setContentsMargins(0, 0, 0, 0);
@@ -347,8 +351,50 @@ QWidget* EditorTimeline::buildTransportRow()
     volumeLayout->addWidget(m_volume);
     m_fullscreen = new TakeFullscreenButton(*m_player, volume);
     volumeLayout->addWidget(m_fullscreen);
-    layout->addWidget(volume);
+    placeTransport(true);
     return row;
+}
+
+void EditorTimeline::placeTransport(bool oneLine)
+{
+    if (m_transportGrid->count() > 0 && oneLine == m_transportOneLine)
+        return;
+    m_transportOneLine = oneLine;
+    for (QWidget* part : {static_cast<QWidget*>(m_clockText), m_buttons, m_volumeBox})
+        m_transportGrid->removeWidget(part);
+    // One line: the clock, the buttons centred between it and the volume. Short of room: the
+    // buttons on a line of their own above the clock and the volume.
+    if (oneLine) {
+        m_transportGrid->addWidget(m_clockText, 0, 0);
+        m_transportGrid->addWidget(m_buttons, 0, 1, Qt::AlignHCenter);
+        m_transportGrid->addWidget(m_volumeBox, 0, 2);
+    } else {
+        m_transportGrid->addWidget(m_buttons, 0, 0, 1, 2, Qt::AlignHCenter);
+        m_transportGrid->addWidget(m_clockText, 1, 0);
+        m_transportGrid->addWidget(m_volumeBox, 1, 1);
+    }
+    m_transportGrid->setColumnStretch(1, oneLine ? 1 : 0);
+}
+
+void EditorTimeline::fitTransport()
+{
+    const int room = m_transportRow->parentWidget()->contentsRect().width()
+        - m_transportRow->parentWidget()->layout()->contentsMargins().left()
+        - m_transportRow->parentWidget()->layout()->contentsMargins().right();
+    const int oneLine = m_clockText->width() + m_buttons->sizeHint().width() + m_volumeBox->width()
+        + 2 * m_transportGrid->horizontalSpacing();
+    const int twoLines = m_clockText->width() + m_volumeBox->width() + m_transportGrid->horizontalSpacing();
+    // No narrower than its parts: a row held to the picture's width laid its buttons over the clock.
+    const int cap = static_cast<int>(std::floor(m_in.previewPx * 16.0 / 9.0));
+    const int width = std::min(room, std::max(cap, twoLines));
+    placeTransport(width >= oneLine);
+    m_transportRow->setMaximumWidth(std::max(width, width >= oneLine ? oneLine : twoLines));
+}
+
+void EditorTimeline::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitTransport();
 }
 
 QWidget* EditorTimeline::buildTools()
@@ -372,7 +418,10 @@ QWidget* EditorTimeline::buildTools()
     m_toolsSlot->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_toolsSlot->setWidgetResizable(true);
     clearBackground(*m_toolsSlot);
+    // Empty until a page puts its tools there: it takes no room from the zoom controls meanwhile.
+    m_toolsSlot->hide();
     row->addWidget(m_toolsSlot, 1);
+    row->addStretch(1);
 
     auto* zoom = new QWidget(tools);
     auto* zoomRow = new QHBoxLayout(zoom);
@@ -385,7 +434,9 @@ QWidget* EditorTimeline::buildTools()
     zoomRow->addWidget(m_zoomOut);
     m_zoomSlider = new PaperSlider(0, 0, 1, 0, ZephylTheme::signal(), QStringLiteral("Timeline zoom"), zoom);
     m_zoomSlider->setObjectName(QStringLiteral("zoomSlider"));
-    m_zoomSlider->setFixedWidth(110);
+    // Shorter where the room is short, so the zoom buttons and the readout keep theirs.
+    m_zoomSlider->setMinimumWidth(32);
+    m_zoomSlider->setMaximumWidth(110);
     connect(m_zoomSlider, &PaperSlider::valueRequested, this, &EditorTimeline::zoomToSlider);
     zoomRow->addWidget(m_zoomSlider);
     const QString inTip = saidText("Zoom in (Command-scroll or pinch on the lanes)");
@@ -422,8 +473,10 @@ void EditorTimeline::setSlots(QWidget* leading, QWidget* trailing, QWidget* tool
         m_stageRow->addWidget(trailing);
         m_trailing = trailing;
     }
-    if (tools)
+    if (tools) {
         m_toolsSlot->setWidget(tools);
+        m_toolsSlot->show();
+    }
 }
 
 bool EditorTimeline::layered() const
@@ -435,7 +488,7 @@ void EditorTimeline::present(Inputs inputs)
 {
     const Inputs before = std::exchange(m_in, std::move(inputs));
     m_preview->setMaximumHeight(m_in.previewPx);
-    m_transportRow->setMaximumWidth(static_cast<int>(std::floor(m_in.previewPx * 16.0 / 9.0)));
+    fitTransport();
     m_handle->setAccessibleDescription(QString::number(m_in.previewPx));
     m_preview->caption()->setLines(m_in.captions);
     if (m_onScreen) {

@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
@@ -157,9 +158,13 @@ protected:
     void hideEvent(QHideEvent* event) override;
     // The window's focus can change between the page's updates; the shortcuts follow it at once.
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* buildTransportRow();
+    // The transport on one line, or its buttons above the clock and the volume where the room is short.
+    void placeTransport(bool oneLine);
+    void fitTransport();
     QWidget* buildTools();
     void showItem(const std::optional<std::filesystem::path>& url);
     void install(int ticket, std::optional<SequenceItem> item);
@@ -196,6 +201,10 @@ private:
     QScrollArea* m_toolsSlot = nullptr;
     TimelinePreview* m_preview = nullptr;
     QWidget* m_transportRow = nullptr;
+    QGridLayout* m_transportGrid = nullptr;
+    QWidget* m_buttons = nullptr;
+    QWidget* m_volumeBox = nullptr;
+    bool m_transportOneLine = true;
     QLabel* m_clockText = nullptr;
     TakeSpeedControls* m_speed = nullptr;
     TakeVolumeControls* m_volume = nullptr;
