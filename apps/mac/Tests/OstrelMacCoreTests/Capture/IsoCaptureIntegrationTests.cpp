@@ -340,7 +340,8 @@ TEST(IsoCaptureRealTime, RecordsEverySourceOfAFiveSecondSessionInStepInH264AndHE
         const auto display = folder / ("display-" + std::to_string(studio.displayID()) + ".mp4");
         expectMovie(display, name, 1280, 720, true, figures);
         expectMovie(folder / "camera-fake-cam.mp4", name, 1280, 720, true, figures);
-        expectMovie(folder / ("window-" + std::to_string(studio.windowID) + ".mp4"), name, 1280, 720, false, figures);
+        // A window at its own pixels: X11 has no backing scale.
+        expectMovie(folder / ("window-" + std::to_string(studio.windowID) + ".mp4"), name, 640, 360, false, figures);
         expectSound(folder / "system-audio.m4a", ear, origin, figures);
         expectSound(folder / "microphone-ostrel_tone_monitor.m4a", microphoneEar, origin, figures);
 

@@ -443,7 +443,7 @@ TEST(CompositorTakeRealTime, RecordsEverySourceOfAProjectSessionInItsOwnFileBesi
         off.note(false, behind);
     off.note(note.find("opened it directly") == std::string::npos, note);
     const std::map<std::string, std::pair<int, int>> sizes {{"display-" + std::to_string(displayID), {1920, 1080}},
-        {"camera-fake-camera", {640, 480}}, {"window-" + std::to_string(windowID), {1280, 720}}};
+        {"camera-fake-camera", {640, 480}}, {"window-" + std::to_string(windowID), {640, 360}}};
     for (const IsoTrack& track : session->tracks) {
         SCOPED_TRACE(track.path);
         EXPECT_TRUE(IsoPlan::isSourceMovie(track.path, FileManager::standard()));

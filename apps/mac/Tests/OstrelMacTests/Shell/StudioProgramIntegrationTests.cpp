@@ -509,11 +509,17 @@ TEST(StudioProgramIntegration, TheLookTabTakesABackgroundImageChosenInTheFileDia
 
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
     click(input, window->frame, 1221, 53);
+    // The chips' row, found down the Blur chip's column: how far down it sits follows the rows above.
+    int chips = -1;
     ASSERT_TRUE(testing::until([&] {
         const QImage shot = screenshot(window->frame, shots / "studio-look-tab.png");
-        return testing::near(shot.pixelColor(1223, 277), ZephylTheme::raised(), 6);
+        for (int y = 200; y < 450 && chips < 0; ++y) {
+            if (testing::near(shot.pixelColor(1223, y), ZephylTheme::raised(), 6))
+                chips = y + 10; // the chip's middle
+        }
+        return chips >= 0;
     }, 10s)) << "the Look tab shows the background chips";
-    click(input, window->frame, 1314, 277);
+    click(input, window->frame, 1314, chips);
     const auto chosen = [&] {
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(
@@ -522,7 +528,7 @@ TEST(StudioProgramIntegration, TheLookTabTakesABackgroundImageChosenInTheFileDia
                 return true;
         return false;
     };
-    click(input, window->frame, 1198, 311);
+    click(input, window->frame, 1198, chips + 34);
     std::optional<ShareableWindow> dialog;
     ASSERT_TRUE(testing::until([&] {
         return (dialog = titledWindow(content, studio->pid(), "Choose a still image for the program camera background."))
@@ -549,7 +555,7 @@ TEST(StudioProgramIntegration, TheLookTabTakesABackgroundImageChosenInTheFileDia
     }, 10s)) << "the chosen image was imported";
     ASSERT_TRUE(testing::until([&] {
         const QImage shot = screenshot(window->frame, shots / "studio-look-background-image.png");
-        return testing::near(shot.pixelColor(1286, 311), QColor(30, 140, 220), 16);
+        return testing::near(shot.pixelColor(1286, chips + 34), QColor(30, 140, 220), 16);
     }, 10s)) << "its thumbnail shows beside the button";
     // The window takes the keys again once clicked, as after any dialog.
     ASSERT_TRUE(testing::until([&] {
@@ -1024,14 +1030,15 @@ TEST(StudioStreamRealTime, TheStreamAtTheIngestCarriesAFlashAndItsBeepTogetherAn
     // A dark screen over everything, the studio's window too, for the flashes to show against.
     const auto dark = painter.window({.x = 0, .y = 0, .width = 4000, .height = 3000, .colour = 0x202020, .overrideRedirect = true});
 
-    // Reads six seconds of the stream at the ingest, flashing the screen white with a beep after
-    // two, and measures the pair in what it read.
+    // Reads ten seconds of the stream at the ingest, flashing the screen white with a beep once the
+    // first of them has come, and measures the pair in what it read. The reader is given room: just
+    // after a reconnect the ingest may hand over what it holds in a burst, ahead of the clock.
     int flashes = 0;
     BeepAfterFlash firstBeep;
     const auto flashAndRead = [&](const std::string& label) {
         const std::filesystem::path file = testing::TestHome::path() / ("ingest-" + label + ".mkv");
         const auto reader = ChildProcess::launch({.program = "/usr/bin/ffmpeg", .arguments = {"-v", "error",
-            "-rw_timeout", "5000000", "-i", stream, "-t", "6", "-c", "copy", "-y", file.string()}});
+            "-rw_timeout", "5000000", "-i", stream, "-t", "10", "-c", "copy", "-y", file.string()}});
         ASSERT_TRUE(testing::until([&] {
             std::error_code error;
             return std::filesystem::file_size(file, error) > 100000 && !error;
@@ -1051,7 +1058,7 @@ TEST(StudioStreamRealTime, TheStreamAtTheIngestCarriesAFlashAndItsBeepTogetherAn
         ASSERT_TRUE(testing::until([&] { return std::chrono::steady_clock::now() - flashShown > 400ms; }, 2s));
         painter.unmap(flash);
         const auto ended = reader->waitFor(30s);
-        ASSERT_TRUE(ended) << "the reader ends after six seconds";
+        ASSERT_TRUE(ended) << "the reader ends after ten seconds";
         const FlashOffset measured = measureFlash(file, beep);
         ASSERT_EQ(measured.failure, "") << reader->standardError();
         RecordProperty("sound_outside_picture_" + label, std::to_string(measured.drift));
@@ -1123,11 +1130,12 @@ void endStudio(ChildProcess& studio)
     ASSERT_TRUE(ended.has_value());
 }
 
-// Whether the inspector shows an amber note whose line reaches down to `row` of the window.
+// Whether the inspector shows an amber note about `row` of the window (within 20 pixels either
+// way, as the rows above it may be a line taller or shorter).
 bool amberNoteShown(const QImage& shot, int row)
 {
     for (int x = 1140; x < 1300; ++x)
-        for (int y = row; y < row + 12; ++y)
+        for (int y = row - 20; y < row + 20; ++y)
             if (testing::near(shot.pixelColor(x, y), ZephylTheme::amber(), 40))
                 return true;
     return false;
@@ -1307,7 +1315,7 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnAReadOnlyHome)
     // counting a take that records nothing.
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
     QImage first;
-    EXPECT_TRUE(testing::until([&] { return amberNoteShown(first = screenshot(window->frame, shots / "read-only-home.png"), 432); }, 10s));
+    EXPECT_TRUE(testing::until([&] { return amberNoteShown(first = screenshot(window->frame, shots / "read-only-home.png"), 450); }, 10s));
     EXPECT_TRUE(testing::until([&] {
         QImage later = screenshot(window->frame, shots / "read-only-home-later.png");
         return later.copy(880, 785, 130, 40) == first.copy(880, 785, 130, 40);
