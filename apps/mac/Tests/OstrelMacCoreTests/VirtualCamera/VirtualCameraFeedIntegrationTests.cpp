@@ -129,8 +129,11 @@ TEST(VirtualCameraFeedService, DeliversAtMostThirtyASecondAndFollowsTheServiceTh
 
     service->kill();
     (void)service->wait();
-    EXPECT_TRUE(testing::until([&] { return !feed.failure().empty(); }, 5s));
-    EXPECT_EQ(feed.failure(), "Ostrel Camera is not running. Turn it on in Settings, then try again.");
+    // A frame already being admitted when the service dies reads "Ostrel Camera stopped." first; the
+    // next attempt, a second later, finds nothing listening.
+    EXPECT_TRUE(testing::until(
+        [&] { return feed.failure() == "Ostrel Camera is not running. Turn it on in Settings, then try again."; }, 5s))
+        << feed.failure();
     EXPECT_FALSE(feed.ready());
 
     service = startService();
