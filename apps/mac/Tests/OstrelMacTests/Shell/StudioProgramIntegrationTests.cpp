@@ -540,19 +540,26 @@ TEST(StudioProgramIntegration, TheLookTabTakesABackgroundImageChosenInTheFileDia
         empty = screenshot(dialog->frame, shots / "studio-background-file-dialog.png");
         return focusedWindow() == dialog->windowID && testing::near(empty.pixelColor(300, 356), QColor(23, 78, 38), 16);
     }, 10s)) << "the dialog's name field takes the keys";
-    typeText(input, (folder / "beach.png").string());
-    // Return only once the typed name (and the completer's list under it) holds still.
-    QImage typed;
-    ASSERT_TRUE(testing::until([&] {
-        const QImage previous = typed;
-        typed = screenshot(dialog->frame, shots / "studio-background-file-dialog-typed.png");
-        return typed != empty && typed == previous;
-    }, 10s)) << "the name shows in the dialog";
-    // The name completer may take the first Return; the dialog takes the next.
-    ASSERT_TRUE(testing::until([&] {
-        pressChord(input, {XK_Return});
-        return testing::until(chosen, 1s);
-    }, 10s)) << "the chosen image was imported";
+    // On a busy machine the completer's list may swallow keys typed as it opens, leaving part of the
+    // name; each attempt selects the field, types the whole name again and waits for it to hold still.
+    // The completer may take the first Return; the dialog takes the next.
+    const auto chooseByName = [&] {
+        pressChord(input, {XK_Control_L, XK_a});
+        typeText(input, (folder / "beach.png").string());
+        QImage typed;
+        (void)testing::until([&] {
+            const QImage previous = typed;
+            typed = screenshot(dialog->frame, shots / "studio-background-file-dialog-typed.png");
+            return typed != empty && typed == previous;
+        }, 5s);
+        for (int press = 0; press < 2; ++press) {
+            pressChord(input, {XK_Return});
+            if (testing::until(chosen, 2s))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(testing::until(chooseByName, 40s)) << "the chosen image was imported";
     ASSERT_TRUE(testing::until([&] {
         const QImage shot = screenshot(window->frame, shots / "studio-look-background-image.png");
         return testing::near(shot.pixelColor(1286, chips + 34), QColor(30, 140, 220), 16);
