@@ -39,6 +39,7 @@
 #include "Support/BackgroundTasks.hpp"
 #include "Support/Clock.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Log.hpp"
 #include "Support/NotificationCenter.hpp"
 #include "Update/UpdateSettings.hpp"
 #include "UpdateCheckWindow.hpp"
@@ -168,6 +169,22 @@ StudioApplication::~StudioApplication()
     delete m_updateWindow;
     for (const QPointer<ShellWindow>& window : m_windows)
         delete window.data();
+    // A capture session still opening reaches the devices, cameras and microphones this object
+    // owns: it ends before they go.
+    settleBackgroundWork();
+}
+
+void StudioApplication::settleBackgroundWork()
+{
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!BackgroundTasks::waitForDetached(20ms)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            Log::write("quit while background work was still running.");
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 }
 
 ShellWindow& StudioApplication::openWindow()

@@ -48,6 +48,10 @@ public:
     void checkForUpdates();
     void quit();
 
+    // Lets work still running in the background (a take being sealed, a capture session opening or
+    // stopping) end, taking what it posts to the main thread meanwhile; at most 20 s.
+    static void settleBackgroundWork();
+
     [[nodiscard]] StudioMenu& menu() const { return *m_menu; }
     [[nodiscard]] Foregrounder& foregrounder() const { return *m_foregrounder; }
     [[nodiscard]] UpdateSession& updates() const { return *m_updates; }

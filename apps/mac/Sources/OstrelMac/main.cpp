@@ -21,33 +21,12 @@
 
 #include <QApplication>
 
-#include <chrono>
 #include <csignal>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
-
-namespace {
-
-// A take still sealing or a session still stopping finishes before the process ends. Such work
-// may hand its last step to the main thread, so the main thread goes on taking what is posted to
-// it while it waits.
-void settleBackgroundWork()
-{
-    using namespace std::chrono_literals;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!ostrel::BackgroundTasks::waitForDetached(20ms)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ostrel::Log::write("quit while background work was still running.");
-            return;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -104,7 +83,8 @@ int main(int argc, char** argv)
                 studio.answer(request);
             code = QApplication::exec();
         }
-        settleBackgroundWork();
+        // What the studio's own teardown started (sessions stopping) ends too.
+        ostrel::StudioApplication::settleBackgroundWork();
         return code;
     } catch (const std::exception& error) {
         ostrel::Log::write(error.what());
