@@ -26,6 +26,7 @@
 #include "QtMainTimer.hpp"
 #include "ShellStartup.hpp"
 #include "ShellView.hpp"
+#include "Share/ShareNotices.hpp"
 #include "Share/SignInLink.hpp"
 #include "Live/Chat/LiveChatStore.hpp"
 #include "Share/CurlShareTransport.hpp"
@@ -134,6 +135,8 @@ StudioApplication::StudioApplication()
         },
         [updates = m_updates.get()] { updates->waitForSwap(); }});
     UploadService::shared().attach(QtMainExecutor::shared(), QtMainTimer::shared());
+    // A share that finds its sign-in expired tells the account controls through the studio's center.
+    ShareNotices::useCenter(m_notifications);
     m_shortcuts = std::make_unique<ShortcutKeys>(m_notifications);
 
     MainExecutor& main = QtMainExecutor::shared();
@@ -165,6 +168,7 @@ StudioApplication::StudioApplication()
 
 StudioApplication::~StudioApplication()
 {
+    ShareNotices::useCenter(nullptr);
     delete m_prompter;
     delete m_updateWindow;
     for (const QPointer<ShellWindow>& window : m_windows)

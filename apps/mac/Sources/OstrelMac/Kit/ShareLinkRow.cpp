@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace ostrel {
 
@@ -73,6 +75,20 @@ public:
 
 private:
     Workspace& m_workspace;
+};
+
+// The row's clipboard is asynchronous (the clipboard program may take a moment), so the command's
+// copy only starts it; the answer comes back to the row.
+class StartingShareLinkClipboard final : public ShareLinkClipboard {
+public:
+    explicit StartingShareLinkClipboard(std::function<void(const std::string&)> start)
+        : m_start(std::move(start))
+    {
+    }
+    void copy(const std::string& text) override { m_start(text); }
+
+private:
+    std::function<void(const std::string&)> m_start;
 };
 
 constexpr OutlineButtonStyle rowButton {28, 7, 12, ZephylTheme::Weight::medium, 12};
@@ -143,11 +159,14 @@ bool ShareLinkRow::showsCopied() const
 
 void ShareLinkRow::copy()
 {
-    const std::optional<std::string> payload = ShareLinkActions::payload(m_link.toStdString());
-    if (!payload)
-        return;
+    StartingShareLinkClipboard clipboard([this](const std::string& payload) { startCopy(payload); });
+    (void)ShareLinkCommand::copy(m_link.toStdString(), clipboard);
+}
+
+void ShareLinkRow::startCopy(const std::string& payload)
+{
     const std::int64_t token = ++m_generation;
-    ShareLinkCopy::start(*m_services.clipboard, *m_services.background, *m_services.mainExecutor, *payload,
+    ShareLinkCopy::start(*m_services.clipboard, *m_services.background, *m_services.mainExecutor, payload,
         [row = QPointer<ShareLinkRow>(this), token](const std::optional<std::string>& failure) {
             if (row && row->m_generation == token)
                 row->copyAnswered(token, failure);

@@ -41,6 +41,7 @@ public:
     void open();
 
 private:
+    void startCopy(const std::string& payload);
     void copyAnswered(std::int64_t token, const std::optional<std::string>& failure);
     void refreshTitle();
 

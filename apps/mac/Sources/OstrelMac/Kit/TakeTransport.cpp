@@ -110,7 +110,7 @@ void TakeTransport::play(float rate, MediaPlayer& player)
 
 TakeSpeedStep TakeTransport::pressSpace(float menuRate, MediaPlayer& player)
 {
-    const TakeSpeedStep step = TakeSpeed(menuRate).pressingSpace(player.rate() != 0 || m_shuttle.reversing());
+    const TakeSpeedStep step = TakeSpeed(menuRate).pressingSpace(TakeShuttle::engaged(player.rate(), m_shuttle.reversing()));
     if (step.playing)
         play(step.rate(), player);
     else
@@ -120,7 +120,7 @@ TakeSpeedStep TakeTransport::pressSpace(float menuRate, MediaPlayer& player)
 
 float TakeTransport::shuttleForward(MediaPlayer& player)
 {
-    const float rate = m_shuttle.pressingForward(player.status() == MediaPlayer::Status::paused).value;
+    const float rate = m_shuttle.pressingForward(!TakeSpeed::isPlaying(player.status())).value;
     play(rate, player);
     return rate;
 }

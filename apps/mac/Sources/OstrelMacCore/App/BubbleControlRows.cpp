@@ -21,7 +21,7 @@ std::vector<BubbleControlRows::Slider> BubbleControlRows::lookSliders(BubbleShap
     const Slider crop {BubbleShapeLook::cropLabel, Field::crop, 0.5, 2.5, 0.05};
     const Slider scale {BubbleShapeLook::scaleLabel, Field::scale, 0.5, 3.0, 0.05};
     std::vector<Slider> rows;
-    if (shape == BubbleShape::cutout) {
+    if (BubbleShapeLook::showsCutout(shape)) {
         rows = {{BubbleShapeLook::featherLabel, Field::feather, 0, 64, 1},
             {BubbleShapeLook::opacityLabel, Field::featherOpacity, 0, 1, 0.05},
             {BubbleShapeLook::edgeLabel, Field::edge, 0, 1, 0.05},
@@ -36,7 +36,7 @@ std::vector<BubbleControlRows::Slider> BubbleControlRows::lookSliders(BubbleShap
         rows.push_back({BubbleShapeLook::panXLabel, Field::panX, -1, 1, 0.05});
         rows.push_back({BubbleShapeLook::panYLabel, Field::panY, -1, 1, 0.05});
     }
-    if (shape == BubbleShape::roundedSquare)
+    if (BubbleShapeLook::showsCorners(shape))
         rows.push_back({BubbleShapeLook::cornersLabel, Field::radius, 0, 0.5, 0.01});
     return rows;
 }

@@ -32,11 +32,6 @@ std::string DestinationSecrets::loadOAuth(const std::string& id) const
     return store("live-oauth." + id)->load();
 }
 
-void DestinationSecrets::saveOAuth(const std::string& id, std::string_view token) const
-{
-    store("live-oauth." + id)->save(token);
-}
-
 std::string DestinationSecrets::loadYouTubeAPIKey() const
 {
     return store("youtube-api-key")->load();

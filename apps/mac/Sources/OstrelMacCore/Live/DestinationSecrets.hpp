@@ -26,7 +26,6 @@ public:
     [[nodiscard]] std::string load(const std::string& id) const;
     void save(const std::string& id, std::string_view key) const;
     [[nodiscard]] std::string loadOAuth(const std::string& id) const;
-    void saveOAuth(const std::string& id, std::string_view token) const;
     [[nodiscard]] std::string loadYouTubeAPIKey() const;
     // Stores (or, for "", removes) the key; whether it differs from what was stored.
     bool saveYouTubeAPIKey(std::string_view key) const;

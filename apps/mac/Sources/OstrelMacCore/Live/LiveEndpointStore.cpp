@@ -113,13 +113,6 @@ LiveEndpointStore::Endpoint LiveEndpointStore::separate(std::string_view url, st
     return {address, secret};
 }
 
-std::string LiveEndpointStore::toggledURL(const std::string& current, const std::string& preset, bool on)
-{
-    if (on)
-        return preset;
-    return current == preset ? std::string() : current;
-}
-
 LiveEndpointStore::Endpoint LiveEndpointStore::load(const std::filesystem::path& file, LiveSecretStore& secrets,
     const FileManager& fileManager)
 {

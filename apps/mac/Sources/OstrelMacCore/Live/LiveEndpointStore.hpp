@@ -27,7 +27,6 @@ struct Endpoint {
 
 [[nodiscard]] Endpoint separate(std::string_view url, std::string_view key);
 [[nodiscard]] std::string urlWithoutKey(std::string_view url, std::string_view key);
-[[nodiscard]] std::string toggledURL(const std::string& current, const std::string& preset, bool on);
 [[nodiscard]] Endpoint load(const std::filesystem::path& file, LiveSecretStore& secrets, const FileManager& fileManager);
 void save(std::string_view url, std::string_view key, const std::filesystem::path& file, LiveSecretStore& secrets,
     FileManager& fileManager);

@@ -75,11 +75,6 @@ std::string_view StreamPlatforms::glyph(StreamPlatform platform)
     return "";
 }
 
-bool StreamPlatforms::requiresOAuthForKey(StreamPlatform)
-{
-    return false;
-}
-
 static bool under(std::string_view host, std::initializer_list<std::string_view> domains)
 {
     for (const auto domain : domains) {

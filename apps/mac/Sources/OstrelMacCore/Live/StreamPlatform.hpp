@@ -25,7 +25,6 @@ inline constexpr std::array<StreamPlatform, 4> allCases = {
 [[nodiscard]] std::string_view defaultIngest(StreamPlatform platform);
 [[nodiscard]] std::string_view keyHelp(StreamPlatform platform);
 [[nodiscard]] std::string_view glyph(StreamPlatform platform);
-[[nodiscard]] bool requiresOAuthForKey(StreamPlatform platform);
 // The platform whose domains hold the address's host; custom for everything else. Never fails.
 [[nodiscard]] StreamPlatform infer(std::string_view url);
 

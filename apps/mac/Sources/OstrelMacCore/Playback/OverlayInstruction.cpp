@@ -8,10 +8,6 @@ namespace ostrel {
 OverlayInstruction::OverlayInstruction(MediaTimeRange timeRange, std::vector<OverlayPiece> stack)
     : m_timeRange(timeRange), m_stack(std::move(stack))
 {
-    for (const auto& piece : m_stack) {
-        if (piece.trackID)
-            m_required.push_back(*piece.trackID);
-    }
 }
 
 std::shared_ptr<const OverlayInstruction> OverlayTimeline::at(const OverlayInstructions& instructions, double seconds)

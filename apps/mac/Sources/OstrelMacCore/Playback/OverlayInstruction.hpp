@@ -39,13 +39,10 @@ public:
 
     [[nodiscard]] const MediaTimeRange& timeRange() const { return m_timeRange; }
     [[nodiscard]] const std::vector<OverlayPiece>& stack() const { return m_stack; }
-    // The trackID of each piece that has one, in stack order, repeats kept; empty when none has.
-    [[nodiscard]] const std::vector<std::int32_t>& requiredSourceTrackIDs() const { return m_required; }
 
 private:
     MediaTimeRange m_timeRange;
     std::vector<OverlayPiece> m_stack;
-    std::vector<std::int32_t> m_required;
 };
 
 using OverlayInstructions = std::vector<std::shared_ptr<const OverlayInstruction>>;

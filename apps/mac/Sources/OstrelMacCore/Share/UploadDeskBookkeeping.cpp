@@ -76,13 +76,6 @@ UploadJob UploadDesk::enqueueRecording(const std::filesystem::path& path, const 
     return entered.job;
 }
 
-void UploadDesk::claimInFlight(std::string_view id, const std::optional<std::string>& email, const LegacyPaths& paths,
-    FileManager& fileManager)
-{
-    const std::scoped_lock lock(UploadFileLock::shared());
-    claimInFlightUnlocked(id, email, paths, fileManager);
-}
-
 void UploadDesk::claimInFlightUnlocked(std::string_view id, const std::optional<std::string>& email,
     const LegacyPaths& paths, FileManager& fileManager)
 {

@@ -47,10 +47,7 @@ UploadJob enqueueRecording(const std::filesystem::path& path, const LegacyPaths&
 
 // Puts the row back for a manual share: manual, the recipient merged in (a revoked row starts its
 // recipients and gates afresh), and a failed or revoked row "queued" again without error, progress
-// or retry time. Nothing for an unknown id.
-void claimInFlight(std::string_view id, const std::optional<std::string>& email, const LegacyPaths& paths,
-    FileManager& fileManager);
-// The same, for a caller that holds UploadFileLock.
+// or retry time. Nothing for an unknown id. The caller holds UploadFileLock.
 void claimInFlightUnlocked(std::string_view id, const std::optional<std::string>& email, const LegacyPaths& paths,
     FileManager& fileManager);
 

@@ -21,7 +21,6 @@
 #include "Support/MainTimer.hpp"
 #include "Support/SerialQueue.hpp"
 #include "Support/Text.hpp"
-#include "Support/TextMatch.hpp"
 #include "Support/UUID.hpp"
 
 #include <algorithm>
@@ -29,17 +28,6 @@
 
 namespace ostrel {
 
-namespace {
-
-// The service's account rule: a blank side matches, else equal ignoring case and diacritics.
-bool accountMatches(const std::optional<std::string>& account, const std::optional<std::string>& rowAccount)
-{
-    const auto given = account ? trimmed(*account) : std::string();
-    const auto row = rowAccount ? trimmed(*rowAccount) : std::string();
-    return given.empty() || row.empty() || equalIgnoringCaseAndMarks(given, row);
-}
-
-} // namespace
 
 UploadService::UploadService(std::shared_ptr<ShareTransport> transport, Environment environment)
     : m_transport(std::move(transport)), m_clock(environment.clock ? *environment.clock : Clock::system()),
@@ -90,12 +78,6 @@ void UploadService::setOnChange(ChangeHandler handler)
     m_onChange = std::move(handler);
 }
 
-std::optional<std::string> UploadService::problem() const
-{
-    const std::scoped_lock lock(m_mutex);
-    return m_problem;
-}
-
 MainExecutor* UploadService::mainExecutor() const
 {
     const std::scoped_lock lock(m_mutex);
@@ -106,12 +88,6 @@ MainTimer* UploadService::timer() const
 {
     const std::scoped_lock lock(m_mutex);
     return m_timer;
-}
-
-void UploadService::noteProblem(std::optional<std::string> problem)
-{
-    const std::scoped_lock lock(m_mutex);
-    m_problem = std::move(problem);
 }
 
 void UploadService::postChange()
@@ -136,12 +112,10 @@ void UploadService::postLink(const UploadJob& job)
     });
 }
 
-// A damaged queue file stops the work and is left as it is; the problem says why.
+// A damaged queue file stops the work and is left as it is; the library page names it.
 bool UploadService::stopsForDamage(const LegacyPaths& paths)
 {
-    const auto file = UploadQueue::read(UploadDesk::file(paths), m_fileManager);
-    noteProblem(file.problem);
-    return file.kind == UploadQueue::QueueFile::Kind::damaged;
+    return UploadQueue::read(UploadDesk::file(paths), m_fileManager).kind == UploadQueue::QueueFile::Kind::damaged;
 }
 
 void UploadService::resume(const LegacyPaths& paths)
@@ -215,28 +189,17 @@ void UploadService::wait(const LegacyPaths& paths, bool automatic)
     const auto rows = UploadQueue::load(UploadDesk::file(paths), m_fileManager);
     m_running = false;
 
-    const double now = UploadQueue::unixSeconds(m_clock.wallNow());
-    const auto wanted = key ? trimmed(*key) : std::string();
-    std::optional<double> soonest;
-    bool dueNow = false;
-    for (const auto& row : rows) {
-        const auto job = withHeldRetry(row);
-        const auto account = job.account ? trimmed(*job.account) : std::string();
-        if (job.state != "failed" || !job.nextAttemptUnix || !(autoOn || job.manual)
-            || !(account.empty() || equalIgnoringCaseAndMarks(account, wanted)))
-            continue;
-        const double delay = *job.nextAttemptUnix - now;
-        if (delay <= 0) {
-            dueNow = true;
-            continue;
-        }
-        soonest = soonest ? std::min(*soonest, delay) : delay;
-    }
+    UploadQueue::Jobs jobs;
+    jobs.reserve(rows.size());
+    for (const auto& row : rows)
+        jobs.push_back(withHeldRetry(row));
+    const auto now = m_clock.wallNow();
     // A retry that came due while the run went on would otherwise wait for the next kick.
-    if (dueNow) {
+    if (UploadQueue::nextDue(jobs, now, automatic && autoOn, key)) {
         kick(paths, automatic);
         return;
     }
+    const auto soonest = UploadQueue::soonestRetry(jobs, now, automatic, autoOn, key);
     auto* retryTimer = timer();
     if (!soonest || !retryTimer)
         return;
@@ -286,8 +249,9 @@ void UploadService::finishedQuick(const std::filesystem::path& movie, const Lega
     try {
         (void)UploadDesk::enqueueRecording(movie, paths, meta.title, meta.durationSeconds, *base, /*manual=*/false, key,
             std::nullopt, fileManager, makeUUID());
-    } catch (const ShareError& error) {
-        noteProblem(error.message());
+    } catch (const ShareError&) {
+        // Only a damaged queue refuses the row; it is kept as it is and the change below lets the
+        // library page name it.
     } catch (const std::exception& error) {
         Log::failure("could not queue the recording " + movie.string() + " for upload", error);
     }
@@ -310,8 +274,8 @@ void UploadService::share(const std::string& path, const LegacyPaths& paths, con
         try {
             (void)UploadDesk::enqueueRecording(path, paths, meta.title, meta.durationSeconds, base, /*manual=*/true, key,
                 email, fileManager, makeUUID());
-        } catch (const ShareError& error) {
-            noteProblem(error.message());
+        } catch (const ShareError&) {
+            // As in finishedQuick: the damaged queue is kept and the library page names it.
         } catch (const std::exception& error) {
             Log::failure("could not queue " + path + " for sharing", error);
         }
@@ -351,7 +315,7 @@ void UploadService::deliverExisting(const std::string& path, const std::string& 
             const std::scoped_lock lock(UploadFileLock::shared());
             const auto rows = UploadQueue::load(UploadDesk::file(paths), m_fileManager);
             const auto job = std::find_if(rows.begin(), rows.end(), [&](const UploadJob& row) {
-                return row.path == path && row.state != "cancelled" && row.shareLink && accountMatches(account, row.account);
+                return row.path == path && row.state != "cancelled" && row.shareLink && UploadQueue::accountAllows(row, account);
             });
             const std::string id = job == rows.end() ? std::string() : job->id;
             UploadQueue::saveOrLog(UploadQueue::noteRevokeFailure(rows, id, error.what()), UploadDesk::file(paths), m_fileManager);
@@ -371,7 +335,7 @@ std::optional<UploadJob> UploadService::linkedJob(const std::string& path, const
     if (!link)
         return std::nullopt;
     for (const auto& job : UploadQueue::load(url, m_fileManager)) {
-        if (job.path == path && job.shareLink == link && accountMatches(account, job.account))
+        if (job.path == path && job.shareLink == link && UploadQueue::accountAllows(job, account))
             return job;
     }
     return std::nullopt;

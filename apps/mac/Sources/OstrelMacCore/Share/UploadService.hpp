@@ -6,8 +6,8 @@
 //
 // No operation returns a result or throws: outcomes go into the queue file and out through the two
 // handlers, always on the main thread through the main executor (onChange before onLink within a
-// step). A damaged queue file stops the pump and is left byte for byte; problem() then gives
-// "upload-queue.json is damaged and was not replaced" until a later run finds the file readable.
+// step). A damaged queue file stops the pump and is left byte for byte; the change it announces
+// lets the library page read the file and name the damage.
 //
 // Threads: the public operations may be called from any thread (the main one in practice); they do
 // only local file work there, and every request runs on the work queue. Handlers are set on the
@@ -79,9 +79,6 @@ public:
     void revoke(const std::string& id, const LegacyPaths& paths, std::shared_ptr<ShareTransport> transport,
         FileManager& fileManager);
 
-    // Why the pump stopped, when the queue file is damaged.
-    [[nodiscard]] std::optional<std::string> problem() const;
-
 private:
     UploadService(std::shared_ptr<ShareTransport> transport, Environment environment);
 
@@ -97,7 +94,6 @@ private:
         std::chrono::system_clock::time_point failedAt);
     [[nodiscard]] UploadJob withHeldRetry(UploadJob row) const;
     [[nodiscard]] bool stopsForDamage(const LegacyPaths& paths);
-    void noteProblem(std::optional<std::string> problem);
 
     void postChange();
     void postLink(const UploadJob& job);
@@ -117,10 +113,9 @@ private:
     };
     std::map<std::string, HeldRetry> m_heldRetries;
 
-    mutable std::mutex m_mutex; // the attached executor and timer, and the problem
+    mutable std::mutex m_mutex; // the attached executor and timer
     MainExecutor* m_mainExecutor = nullptr;
     MainTimer* m_timer = nullptr;
-    std::optional<std::string> m_problem;
 
     LinkHandler m_onLink;     // main thread only
     ChangeHandler m_onChange; // main thread only

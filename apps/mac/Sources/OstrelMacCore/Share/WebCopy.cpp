@@ -389,9 +389,4 @@ void WebCopy::sweep(const fs::path& in)
     }
 }
 
-std::optional<fs::path> WebCopy::makeBlocking(const fs::path& source, const fs::path& in)
-{
-    return make(source, in, FileManager::standard());
-}
-
 } // namespace ostrel

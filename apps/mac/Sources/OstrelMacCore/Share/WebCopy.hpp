@@ -67,9 +67,6 @@ struct Size {
 // Removes every copy in `in` (a copy half made or left whole by a studio that crashed), when the
 // folder is this user's; the studio calls it at start, before any upload runs.
 void sweep(const std::filesystem::path& in);
-// make() with the process's file manager.
-[[nodiscard]] std::optional<std::filesystem::path> makeBlocking(const std::filesystem::path& source,
-    const std::filesystem::path& in);
 
 } // namespace WebCopy
 } // namespace ostrel

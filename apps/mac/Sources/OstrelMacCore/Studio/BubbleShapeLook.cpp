@@ -26,9 +26,6 @@ double held(double value, double fallback, double low, double high)
     return std::clamp(std::isfinite(value) ? value : fallback, low, high);
 }
 
-constexpr Field allFields[] = {Field::crop, Field::scale, Field::panX, Field::panY, Field::radius, Field::feather,
-    Field::featherOpacity, Field::edge, Field::threshold, Field::shadow};
-
 } // namespace
 
 std::string_view BubbleShapeLook::rawValue(Field field)
@@ -46,15 +43,6 @@ std::string_view BubbleShapeLook::rawValue(Field field)
     case Field::shadow: return "shadow";
     }
     return "crop";
-}
-
-std::optional<Field> BubbleShapeLook::fieldFromRawValue(std::string_view text)
-{
-    for (const Field field : allFields) {
-        if (rawValue(field) == text)
-            return field;
-    }
-    return std::nullopt;
 }
 
 Paint BubbleShapeLook::standard(BubbleShape shape)

@@ -37,8 +37,6 @@ struct Paint {
 // The look's fields, by the keys the shape book stores them under.
 enum class Field { crop, scale, panX, panY, radius, feather, featherOpacity, edge, threshold, shadow };
 [[nodiscard]] std::string_view rawValue(Field field);
-// Exactly the stored keys ("pan_x", not "panX").
-[[nodiscard]] std::optional<Field> fieldFromRawValue(std::string_view text);
 
 inline constexpr std::string_view cropLabel = "Crop";
 inline constexpr std::string_view scaleLabel = "Scale";

@@ -27,22 +27,4 @@ std::optional<std::uint32_t> SelectedDisplay::id(const CaptureChoice::Picture& p
     return std::nullopt;
 }
 
-std::optional<std::uint32_t> SelectedDisplay::overlayID(const CaptureChoice::Picture& picture,
-    const std::vector<std::uint32_t>& available, std::uint32_t mainID)
-{
-    switch (picture.kind) {
-    case CaptureChoice::Picture::Kind::display:
-        if (picture.id == 0)
-            return std::nullopt;
-        return picture.id;
-    case CaptureChoice::Picture::Kind::window:
-        if (available.empty())
-            return std::nullopt;
-        return available.front();
-    case CaptureChoice::Picture::Kind::automatic:
-        return id(picture, available, mainID);
-    }
-    return std::nullopt;
-}
-
 } // namespace ostrel

@@ -14,9 +14,4 @@ namespace ostrel::SelectedDisplay {
 [[nodiscard]] std::optional<std::uint32_t> id(const CaptureChoice::Picture& picture,
     const std::vector<std::uint32_t>& available, std::uint32_t mainID);
 
-// The display the studio's overlay windows belong to: a picked display even when it is not
-// offered (none for id 0), the first available display for a window pick, else as id().
-[[nodiscard]] std::optional<std::uint32_t> overlayID(const CaptureChoice::Picture& picture,
-    const std::vector<std::uint32_t>& available, std::uint32_t mainID);
-
 } // namespace ostrel::SelectedDisplay

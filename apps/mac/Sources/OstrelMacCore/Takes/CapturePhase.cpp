@@ -13,15 +13,6 @@ std::string_view rawValue(CaptureKind kind)
     return "quick";
 }
 
-std::optional<CaptureKind> captureKind(std::string_view raw)
-{
-    if (raw == "quick")
-        return CaptureKind::quick;
-    if (raw == "project")
-        return CaptureKind::project;
-    return std::nullopt;
-}
-
 std::optional<CaptureKind> activeKind(const CapturePhase& phase)
 {
     if (const auto* starting = std::get_if<CapturePhases::Starting>(&phase))

@@ -14,8 +14,6 @@ namespace ostrel {
 enum class CaptureKind { quick, project };
 
 [[nodiscard]] std::string_view rawValue(CaptureKind kind);
-// None for any text but "quick" and "project".
-[[nodiscard]] std::optional<CaptureKind> captureKind(std::string_view raw);
 
 namespace CapturePhases {
 

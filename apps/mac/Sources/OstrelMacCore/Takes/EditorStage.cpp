@@ -70,15 +70,6 @@ std::string_view EditorStage::markerKindText(MarkerKind kind)
     return "click";
 }
 
-std::optional<EditorStage::MarkerKind> EditorStage::markerKindFromText(std::string_view text)
-{
-    for (const auto kind : {MarkerKind::click, MarkerKind::drag, MarkerKind::key}) {
-        if (markerKindText(kind) == text)
-            return kind;
-    }
-    return std::nullopt;
-}
-
 double EditorStage::playheadFraction(std::uint64_t ms, std::uint64_t durationMs)
 {
     if (durationMs == 0)

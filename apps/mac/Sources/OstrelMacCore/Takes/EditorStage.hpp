@@ -95,8 +95,6 @@ struct Picture {
 [[nodiscard]] MarkerKind markerKind(std::string_view kind);
 // "click", "drag", "key".
 [[nodiscard]] std::string_view markerKindText(MarkerKind kind);
-// None for any other text.
-[[nodiscard]] std::optional<MarkerKind> markerKindFromText(std::string_view text);
 
 // ms ÷ duration within 0…1; 0 without a duration.
 [[nodiscard]] double playheadFraction(std::uint64_t ms, std::uint64_t durationMs);

@@ -165,11 +165,6 @@ bool TakeNames::isStorageName(std::string_view stem)
     return legacyMillis(stem).has_value() || datedStorage(stem).has_value();
 }
 
-bool TakeNames::isLegacyMillis(std::string_view stem)
-{
-    return legacyMillis(stem).has_value();
-}
-
 std::optional<std::string> TakeNames::labelStem(std::string_view stem, const TimeZone& timeZone)
 {
     if (const auto ms = legacyMillis(stem))

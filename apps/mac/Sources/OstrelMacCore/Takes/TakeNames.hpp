@@ -35,8 +35,6 @@ struct Storage {
 // Whether storageName() recognises the stem, which does not depend on the zone.
 [[nodiscard]] bool isStorageName(std::string_view stem);
 
-[[nodiscard]] bool isLegacyMillis(std::string_view stem);
-
 // The label of a file-name stem: a legacy millisecond name reads as the stem of its instant, a
 // dated stem as itself; other names have none.
 [[nodiscard]] std::optional<std::string> labelStem(std::string_view stem, const TimeZone& timeZone);

@@ -192,15 +192,6 @@ void copyData(archive* reader, archive* writer, std::uint64_t& left)
 
 } // namespace
 
-void UpdateArchive::assertEntries(std::string_view listing)
-{
-    const auto lines = listedLines(listing);
-    if (lines.empty())
-        throw notTheApp();
-    for (const std::string_view line : lines)
-        checkListedName(line);
-}
-
 void UpdateArchive::check(const fs::path& archive, const Limits& limits)
 {
     std::uint64_t entries = 0;

@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <string_view>
 
 namespace ostrel::UpdateArchive {
 
@@ -22,12 +21,10 @@ struct Limits {
     std::uint64_t entries = 100'000;
 };
 
-// The listing rule over the archive's names, one per line (split at every line break, empty lines
-// dropped): a leading "./" is ignored, and every name must be "Ostrel.app" or start with
-// "Ostrel.app/". The first line that fails decides the sentence.
-void assertEntries(std::string_view listing);
-
-// Reads every header of the archive and applies the rules above without writing anything.
+// Reads every header of the archive and applies the rules above without writing anything. The
+// listing rule: each name is split at every line break (empty pieces dropped), a leading "./" is
+// ignored, and every piece must be "Ostrel.app" or start with "Ostrel.app/"; the first entry that
+// fails decides the sentence.
 void check(const std::filesystem::path& archive, const Limits& limits);
 
 // Unpacks the checked archive into `folder`, which exists and is empty.

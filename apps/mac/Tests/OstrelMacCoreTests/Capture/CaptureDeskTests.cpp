@@ -144,8 +144,6 @@ TEST(CaptureDesk, PicksWindowsAndPhasesAroundAStop)
     EXPECT_TRUE(CaptureDesk::consumesRecoveryOpen("W1", "W1"));
     EXPECT_FALSE(CaptureDesk::consumesRecoveryOpen("W1", "W2"));
     EXPECT_FALSE(CaptureDesk::consumesRecoveryOpen("W1", std::nullopt));
-    EXPECT_EQ(captureKind("project"), project);
-    EXPECT_EQ(captureKind("Quick"), std::nullopt);
 }
 
 } // namespace

@@ -43,7 +43,7 @@ TEST(WindowCaptureDecision, TellsGoneAndHiddenWindowsApart)
     EXPECT_EQ(status(WindowCapture::show), std::nullopt);
 }
 
-TEST(SelectedDisplay, PicksAndOverlaysFollowTheirRules)
+TEST(SelectedDisplay, PicksFollowTheirRule)
 {
     struct Case {
         const char* label;
@@ -51,20 +51,18 @@ TEST(SelectedDisplay, PicksAndOverlaysFollowTheirRules)
         std::vector<std::uint32_t> available;
         std::uint32_t mainID;
         std::optional<std::uint32_t> id;
-        std::optional<std::uint32_t> overlay;
     } cases[] = {
-        {"automatic, main offered", Picture::automatic(), {5, 9}, 9, 9, 9},
-        {"automatic, main not offered", Picture::automatic(), {5, 9}, 3, 5, 5},
-        {"automatic, nothing offered", Picture::automatic(), {}, 3, std::nullopt, std::nullopt},
-        {"picked display not offered", Picture::display(4), {5}, 5, std::nullopt, 4},
-        {"picked display 0", Picture::display(0), {0, 5}, 5, 0, std::nullopt},
-        {"window", Picture::window(12), {5, 9}, 9, std::nullopt, 5},
-        {"window, nothing offered", Picture::window(12), {}, 9, std::nullopt, std::nullopt},
+        {"automatic, main offered", Picture::automatic(), {5, 9}, 9, 9},
+        {"automatic, main not offered", Picture::automatic(), {5, 9}, 3, 5},
+        {"automatic, nothing offered", Picture::automatic(), {}, 3, std::nullopt},
+        {"picked display not offered", Picture::display(4), {5}, 5, std::nullopt},
+        {"picked display 0", Picture::display(0), {0, 5}, 5, 0},
+        {"window", Picture::window(12), {5, 9}, 9, std::nullopt},
+        {"window, nothing offered", Picture::window(12), {}, 9, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(SelectedDisplay::id(c.picture, c.available, c.mainID), c.id);
-        EXPECT_EQ(SelectedDisplay::overlayID(c.picture, c.available, c.mainID), c.overlay);
     }
 }
 

@@ -45,9 +45,6 @@ TEST(LiveEndpointStore, SeparateMovesTheSecretIntoTheKeyField)
     EXPECT_THAT([] { (void)LiveEndpointStore::separate("rtmp://me:pw@h/app", "k"); }, ThrowsError<LiveEndpointError>(stillSecret));
     EXPECT_EQ(LiveEndpointStore::urlWithoutKey("rtmp://h/app/short7", "short7"), "rtmp://h/app/short7");
     EXPECT_EQ(LiveEndpointStore::urlWithoutKey("rtmp://h/app/eightch8", "eightch8"), "rtmp://h/app");
-    EXPECT_EQ(LiveEndpointStore::toggledURL("rtmp://a", "rtmp://a", false), "");
-    EXPECT_EQ(LiveEndpointStore::toggledURL("rtmp://b", "rtmp://a", false), "rtmp://b");
-    EXPECT_EQ(LiveEndpointStore::toggledURL("rtmp://b", "rtmp://a", true), "rtmp://a");
 }
 
 TEST(LiveEndpointStore, SaveWritesOnlyTheAddressAndLoadNeverFails)
@@ -73,7 +70,7 @@ TEST(DestinationSecrets, KeychainItemsPerDestinationAndTheAPIKey)
     const auto secrets = DestinationSecrets::keychain(keychain);
     EXPECT_EQ(secrets.load("a"), "");
     secrets.save("a", "  key  ");
-    secrets.saveOAuth("a", "oauth");
+    keychain.write("live-oauth.a", "oauth"); // as a platform sign-in would leave it
     EXPECT_EQ(keychain.items(), (std::map<std::string, std::string>{{"live-oauth.a", "oauth"}, {"live-stream-key.a", "key"}}));
     secrets.save("a", " \n");
     EXPECT_EQ(secrets.load("a"), "");

@@ -37,17 +37,9 @@ TEST(StreamPlatform, InfersThePlatformFromTheWholeHostOrASubdomain)
     EXPECT_FALSE(StreamPlatforms::supportsChat(StreamPlatform::custom));
 }
 
-TEST(UnconfiguredPlatformConnector, ReadsClientIdentifiersAndRefusesSignIn)
+TEST(UnconfiguredPlatformConnector, RefusesSignIn)
 {
-    const std::map<std::string, std::string> settings = {{"OSTREL_TWITCH_CLIENT_ID", "  "}, {"OSTREL_YOUTUBE_CLIENT_ID", "id"},
-        {"OSTREL_CUSTOM_CLIENT_ID", "id"}};
-    UnconfiguredPlatformConnector connector([&](const std::string& key) -> std::optional<std::string> {
-        const auto found = settings.find(key);
-        return found == settings.end() ? std::nullopt : std::optional<std::string>(found->second);
-    });
-    EXPECT_TRUE(connector.isConfigured(StreamPlatform::youtube));
-    EXPECT_FALSE(connector.isConfigured(StreamPlatform::twitch));
-    EXPECT_FALSE(connector.isConfigured(StreamPlatform::custom));
+    UnconfiguredPlatformConnector connector;
     EXPECT_THAT([&] { (void)connector.connect(StreamPlatform::twitch); },
         ostrel::testing::ThrowsError<PlatformAuthError>(
             "Twitch sign-in is not set up in this build yet. Paste the stream key from Twitch instead."));

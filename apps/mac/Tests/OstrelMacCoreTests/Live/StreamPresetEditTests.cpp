@@ -157,7 +157,7 @@ TEST(StreamPresetEdit, EditorAddUpdateAndRemove)
     FakeKeychain keychain;
     const auto secrets = DestinationSecrets::keychain(keychain);
     secrets.save(record.id, "streamkey");
-    secrets.saveOAuth(record.id, "oauth");
+    keychain.write("live-oauth." + record.id, "oauth");
     keychain.setFailing(true);
     EXPECT_THROW(StreamPresetEdit::remove(presets(), record.id, secrets), LiveEndpointError);
     EXPECT_EQ(StreamPresetEdit::load(presets()).size(), 2U);

@@ -213,7 +213,8 @@ TEST(SequencePlayer, LayeredItemGivesEachClipItsTracksLevelsAndInstructions)
     const auto atThree = OverlayTimeline::at(instructions, 3.0);
     ASSERT_TRUE(atThree);
     ASSERT_EQ(atThree->stack().size(), 2u);
-    EXPECT_EQ(atThree->requiredSourceTrackIDs(), (std::vector<std::int32_t> {0, 1}));
+    EXPECT_EQ(atThree->stack()[0].trackID, std::optional<std::int32_t>(0)) << "layer 0 first";
+    EXPECT_EQ(atThree->stack()[1].trackID, std::optional<std::int32_t>(1));
     EXPECT_EQ(atThree->stack()[1].startMs, 2000u);
     EXPECT_EQ(atThree->stack()[1].clicks.size(), 1u);
     const auto atEleven = OverlayTimeline::at(instructions, 11.0);
@@ -224,7 +225,6 @@ TEST(SequencePlayer, LayeredItemGivesEachClipItsTracksLevelsAndInstructions)
     ASSERT_EQ(atThirteen->stack().size(), 1u);
     EXPECT_FALSE(atThirteen->stack()[0].trackID);
     EXPECT_TRUE(atThirteen->stack()[0].clicks.empty());
-    EXPECT_TRUE(atThirteen->requiredSourceTrackIDs().empty());
 }
 
 TEST(SequencePlayer, InstructionsFillTheGapsBetweenSpansUpToTheLength)

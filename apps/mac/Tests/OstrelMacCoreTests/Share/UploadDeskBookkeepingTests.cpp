@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <mutex>
+
 namespace ostrel {
 namespace {
 
@@ -55,8 +57,12 @@ TEST(UploadDeskBookkeeping, ClaimsARowForAManualShare)
     writeQueue({revoked, done});
     UploadCancelGate::shared().mark("r");
 
-    UploadDesk::claimInFlight("r", std::nullopt, testPaths(), FileManager::standard());
-    UploadDesk::claimInFlight("d", "b@x", testPaths(), FileManager::standard());
+    {
+        // As the share of a take claims it: under the lock it holds around its own search.
+        const std::scoped_lock lock(UploadFileLock::shared());
+        UploadDesk::claimInFlightUnlocked("r", std::nullopt, testPaths(), FileManager::standard());
+        UploadDesk::claimInFlightUnlocked("d", "b@x", testPaths(), FileManager::standard());
+    }
 
     const auto rows = readQueue();
     EXPECT_EQ(rows[0].state, "queued");

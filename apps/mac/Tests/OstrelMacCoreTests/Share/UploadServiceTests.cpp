@@ -218,8 +218,11 @@ TEST_F(UploadServiceTest, StopsAtADamagedQueueAndSaysSo)
     m_service->finishedQuick(m_take, testPaths(), FileManager::standard());
     m_service->resume(testPaths());
 
-    ASSERT_TRUE(settled([&] { return m_service->problem().has_value(); }));
-    EXPECT_EQ(m_service->problem(), "upload-queue.json is damaged and was not replaced");
+    // One change for the refused row, one for each pump that stopped: the library page rereads the
+    // file on each and names the damage from the same read.
+    ASSERT_TRUE(settled([&] { return m_changes >= 3; }));
+    EXPECT_EQ(UploadQueue::read(UploadDesk::file(testPaths()), FileManager::standard()).problem,
+        "upload-queue.json is damaged and was not replaced");
     EXPECT_EQ(testing::readText(UploadDesk::file(testPaths())), damaged);
     EXPECT_TRUE(m_transport->requests().empty());
 }

@@ -38,8 +38,6 @@ TEST(BubbleShapeLook, ClampReplacesNonFiniteValuesAndHoldsRanges)
     EXPECT_TRUE(BubbleShapeLook::showsCorners(BubbleShape::roundedSquare));
     EXPECT_TRUE(BubbleShapeLook::showsCutout(BubbleShape::cutout));
     EXPECT_FALSE(BubbleShapeLook::showsCrop(BubbleShape::widescreen));
-    EXPECT_EQ(BubbleShapeLook::fieldFromRawValue("pan_x"), BubbleShapeLook::Field::panX);
-    EXPECT_EQ(BubbleShapeLook::fieldFromRawValue("panX"), std::nullopt);
 }
 
 TEST(BubbleShapeLook, PictureWindowZoomsAndPansInsideTheSource)

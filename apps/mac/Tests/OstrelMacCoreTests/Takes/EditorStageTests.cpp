@@ -63,8 +63,6 @@ TEST(EditorStagePicture, BarsTitlesAndPositionsFollowTheirRules)
         SCOPED_TRACE(label + "/" + kind);
         EXPECT_EQ(EditorStage::laneTitle(label, kind), title);
     }
-    EXPECT_EQ(EditorStage::markerKindFromText("drag"), EditorStage::MarkerKind::drag);
-    EXPECT_EQ(EditorStage::markerKindFromText("single"), std::nullopt);
     EXPECT_EQ((EditorStage::Span{"2/clip-3"}.localId()), "clip-3");
     EXPECT_EQ((EditorStage::Span{"clip-3"}.localId()), "clip-3");
     EXPECT_EQ((EditorStage::Span{"1/a/b"}.localId()), "a/b");

@@ -83,8 +83,7 @@ TEST(TakeNames, RecognisesStorageNames)
         EXPECT_EQ(TakeNames::storageName(item.stem, zone("UTC")), item.storage);
         EXPECT_EQ(TakeNames::isStorageName(item.stem), item.storage.has_value());
     }
-    EXPECT_FALSE(TakeNames::isLegacyMillis("take-123456789"));
-    EXPECT_TRUE(TakeNames::isLegacyMillis("session-1234567890"));
+    EXPECT_TRUE(TakeNames::isStorageName("session-1234567890")) << "a legacy millisecond name of a session";
 }
 
 TEST(TakeNames, LabelsTakesFromTheirPaths)

@@ -112,33 +112,40 @@ std::vector<ArchiveEntry> without(std::vector<ArchiveEntry> entries, const std::
     return entries;
 }
 
-TEST(UpdateInstaller, ListingRuleKeepsEveryNameInsideTheBundleFolder)
+TEST(UpdateInstaller, ArchiveCheckKeepsEveryNameInsideTheBundleFolder)
 {
     const std::string outside = "The archive tried to write outside the app.";
     const std::string notTheApp = "The archive is not the Ostrel app.";
+    using Kind = ArchiveEntry::Kind;
     const struct {
-        const char* listing;
-        std::string sentence; // empty: passes
+        const char* label;
+        std::vector<std::string> names; // a trailing "/" makes a folder
+        std::string sentence;           // empty: passes
     } cases[] = {
-        {"./\n./Ostrel.app/\n./Ostrel.app/Contents/Info.plist\n", ""},
-        {"Ostrel.app\r\nOstrel.app/bin/OstrelMac\r\n\r\n", ""},
-        {"Ostrel.app/../x", outside},
-        {"/etc/x", outside},
-        {"Ostrel.app/bin\\OstrelMac", outside},
-        {"Ostrel.app/notes..txt", outside},
-        {"Other.app/x", notTheApp},
-        {"Ostrel.appx/y", notTheApp},
-        {"Other.app/x\n/etc/x", notTheApp},
-        {"Ostrel.app/ok\u2028/etc/x", outside},
-        {"", notTheApp},
-        {"\n\n", notTheApp},
+        {"names under ./", {"./", "./Ostrel.app/", "./Ostrel.app/Contents/Info.plist"}, ""},
+        {"the bundle and a file in it", {"Ostrel.app/", "Ostrel.app/bin/OstrelMac"}, ""},
+        {"a step up", {"Ostrel.app/../x"}, outside},
+        {"an absolute name", {"/etc/x"}, outside},
+        {"a backslash", {"Ostrel.app/bin\\OstrelMac"}, outside},
+        {"two dots inside a name", {"Ostrel.app/notes..txt"}, outside},
+        {"another bundle", {"Other.app/x"}, notTheApp},
+        {"a longer bundle name", {"Ostrel.appx/y"}, notTheApp},
+        {"the first bad name decides", {"Other.app/x", "/etc/x"}, notTheApp},
+        {"a line break inside a name", {"Ostrel.app/ok\u2028/etc/x"}, outside},
+        {"no entries", {}, notTheApp},
     };
+    const fs::path archive = testing::TestHome::path() / "listing.tar.gz";
     for (const auto& item : cases) {
-        SCOPED_TRACE(item.listing);
+        SCOPED_TRACE(item.label);
+        std::vector<ArchiveEntry> entries;
+        for (const std::string& name : item.names)
+            entries.push_back({.name = name, .kind = name.ends_with('/') ? Kind::folder : Kind::file});
+        testing::writeText(archive, testing::tarGz(entries));
+        const UpdateArchive::Limits limits {.unpackedBytes = 1 << 20};
         if (item.sentence.empty())
-            EXPECT_NO_THROW(UpdateArchive::assertEntries(item.listing));
+            EXPECT_NO_THROW(UpdateArchive::check(archive, limits));
         else
-            EXPECT_THAT([&] { UpdateArchive::assertEntries(item.listing); }, ThrowsError<UpdateError>(item.sentence));
+            EXPECT_THAT([&] { UpdateArchive::check(archive, limits); }, ThrowsError<UpdateError>(item.sentence));
     }
 }
 

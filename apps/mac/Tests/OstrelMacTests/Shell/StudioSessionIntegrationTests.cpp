@@ -20,6 +20,8 @@
 #include "ProbedMovie.hpp"
 #include "PrompterWindow.hpp"
 #include "SectionPage.hpp"
+#include "Share/ShareConstants.hpp"
+#include "Share/ShareNotices.hpp"
 #include "ShellView.hpp"
 #include "ShellWindow.hpp"
 #include "Support/FileManager.hpp"
@@ -51,6 +53,7 @@
 #include <cstdlib>
 #include <regex>
 #include <set>
+#include <thread>
 #include <variant>
 
 namespace ostrel {
@@ -429,6 +432,18 @@ TEST(StudioSessionIntegration, CheckForUpdatesOpensTheOneSoftwareUpdateWindowAnd
     item->trigger();
     ASSERT_TRUE(runUntil([&] { return asked == 2; }));
     EXPECT_EQ(updateWindows(), 1) << "the same window comes to the front";
+}
+
+TEST(StudioSessionIntegration, AnExpiredSignInFoundByAShareReachesTheAccountControls)
+{
+    int told = 0;
+    Session session;
+    session.studio.notifications().addObserver(
+        std::string(ShareConstants::accountNotification), [&told](const Notification&) { ++told; });
+    // The share runs off the main thread and posts where an expired sign-in is forgotten.
+    std::thread share([] { ShareNotices::post(ShareConstants::accountNotification); });
+    share.join();
+    EXPECT_TRUE(runUntil([&] { return told == 1; }, 10s)) << "the studio's own center carried the notice: " << told;
 }
 
 } // namespace

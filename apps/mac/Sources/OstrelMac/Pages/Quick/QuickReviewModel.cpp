@@ -392,7 +392,8 @@ void QuickReviewModel::transcribe()
                 if (!self)
                     return;
                 const std::optional<std::string> reviewing = self->reviewingPath();
-                if (!reviewing || *reviewing != url.string())
+                if (!SpeechDesk::showsReviewTranscript(
+                        reviewing ? std::optional<std::filesystem::path>(*reviewing) : std::nullopt, url))
                     return;
                 self->m_transcript = shown;
                 self->m_attempt = attempt;

@@ -155,10 +155,11 @@ Outcome moderate(HTTPTransport& http, const std::optional<TwitchModerationCreden
     std::optional<nlohmann::json> body;
     switch (action.kind) {
     case ModerationAction::Kind::remove: {
-        const auto colon = action.messageID.find(':');
-        if (!action.messageID.starts_with("twitch:") || colon + 1 >= action.messageID.size())
+        // "twitch:" alone names no message (its native id would be the prefix itself).
+        constexpr std::string_view prefix = "twitch:";
+        if (!action.messageID.starts_with(prefix) || action.messageID.size() == prefix.size())
             return refused("Choose a Twitch message.", auth);
-        query.emplace_back("message_id", action.messageID.substr(colon + 1));
+        query.emplace_back("message_id", action.nativeMessageID().value_or(std::string()));
         method = "DELETE";
         path = "/helix/moderation/chat";
         break;

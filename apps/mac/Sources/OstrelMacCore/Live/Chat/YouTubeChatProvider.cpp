@@ -539,11 +539,12 @@ ModerationResult YouTubeChatProvider::moderate(const ModerationAction& action)
     try {
         switch (action.kind) {
         case ModerationAction::Kind::remove: {
-            // The part after the prefix itself: "youtube:" alone names no message.
+            // "youtube:" alone names no message (its native id would be the prefix itself).
             constexpr std::string_view prefix = "youtube:";
             if (!action.messageID.starts_with(prefix) || action.messageID.size() == prefix.size())
                 return ModerationResult::refused("Choose a YouTube message.");
-            request = apiRequest(state, "liveChat/messages", {{"id", action.messageID.substr(prefix.size())}}, "DELETE");
+            request = apiRequest(state, "liveChat/messages", {{"id", action.nativeMessageID().value_or(std::string())}},
+                "DELETE");
             break;
         }
         case ModerationAction::Kind::timeout:

@@ -1,6 +1,7 @@
 #include "Pages/Editor/Timeline/PlayheadClock.hpp"
 
 #include "Editor/EditorPlayhead.hpp"
+#include "Playback/TakeSpeed.hpp"
 
 namespace ostrel {
 
@@ -21,7 +22,7 @@ void PlayheadClock::follow(MediaPlayer& player, std::function<void(std::uint64_t
         return;
     stop();
     m_player = &player;
-    m_wasPlaying = player.status() != MediaPlayer::Status::paused;
+    m_wasPlaying = TakeSpeed::isPlaying(player.status());
     m_token = player.addPeriodicObserver([this](MediaPlayer::ItemId, double seconds) {
         note(seconds);
         if (m_player)
@@ -55,7 +56,7 @@ void PlayheadClock::note(double seconds)
 
 void PlayheadClock::noteStatus(MediaPlayer::Status status)
 {
-    const bool now = status != MediaPlayer::Status::paused;
+    const bool now = TakeSpeed::isPlaying(status);
     if (now != m_playing) {
         m_playing = now;
         emit playingChanged(now);
