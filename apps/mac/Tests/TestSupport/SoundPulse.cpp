@@ -1,9 +1,13 @@
 #include "SoundPulse.hpp"
 
+#include "Support/ChildProcess.hpp"
+
 #include <pulse/simple.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <system_error>
 #include <vector>
 
 namespace ostrel::testing {
@@ -15,9 +19,14 @@ constexpr int blockFrames = 480;
 
 } // namespace
 
-SoundPulse::SoundPulse(std::string sink, float toneAmplitude)
+SoundPulse::SoundPulse(std::string sink, float toneAmplitude, SoundClient client)
 {
-    m_thread = std::jthread([this, sink = std::move(sink), toneAmplitude](std::stop_token stop) { run(stop, sink, toneAmplitude); });
+    m_thread = std::jthread([this, sink = std::move(sink), toneAmplitude, client](std::stop_token stop) {
+        if (client == SoundClient::anotherProcess)
+            runElsewhere(stop, sink, toneAmplitude);
+        else
+            run(stop, sink, toneAmplitude);
+    });
     while (!m_opened)
         std::this_thread::yield();
 }
@@ -49,18 +58,52 @@ void SoundPulse::run(std::stop_token stop, std::string sink, float toneAmplitude
     std::vector<float> block(blockFrames);
     std::int64_t position = 0;
     while (!stop.stop_requested()) {
-        const bool beeping = m_beepBlocks.load() > 0;
-        if (beeping)
-            --m_beepBlocks;
-        for (int frame = 0; frame < blockFrames; ++frame, ++position) {
-            const double t = static_cast<double>(position) / rate;
-            block[frame] = beeping ? 0.8F * static_cast<float>(std::sin(2 * std::numbers::pi * 1000 * t))
-                                   : toneAmplitude * static_cast<float>(std::sin(2 * std::numbers::pi * 440 * t));
-        }
+        fill(block, position, toneAmplitude);
         if (pa_simple_write(stream, block.data(), block.size() * sizeof(float), &error) < 0)
             break;
     }
     pa_simple_free(stream);
+}
+
+void SoundPulse::runElsewhere(std::stop_token stop, std::string sink, float toneAmplitude)
+{
+    std::unique_ptr<ChildProcess> player;
+    try {
+        player = ChildProcess::launch({.program = "/usr/bin/pacat",
+            .arguments = {"--playback", "--raw", "--device=" + sink, "--format=float32le", "--rate=48000",
+                "--channels=1", "--latency-msec=20", "--client-name=ostrel-tests"},
+            .pipeInput = true});
+    } catch (const std::system_error&) {
+        // Not playing: the caller sees it in isPlaying().
+    }
+    m_playing = player != nullptr;
+    m_opened = true;
+    if (!player)
+        return;
+    // Written at the sound's own pace, so that the pipe holds no more than a block or two.
+    std::vector<float> block(blockFrames);
+    std::int64_t position = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::int64_t written = 0; !stop.stop_requested(); ++written) {
+        fill(block, position, toneAmplitude);
+        if (!player->writeInput({reinterpret_cast<const char*>(block.data()), block.size() * sizeof(float)})) {
+            m_playing = false;
+            return;
+        }
+        std::this_thread::sleep_until(start + written * std::chrono::milliseconds(1000 * blockFrames / rate));
+    }
+}
+
+void SoundPulse::fill(std::vector<float>& block, std::int64_t& position, float toneAmplitude)
+{
+    const bool beeping = m_beepBlocks.load() > 0;
+    if (beeping)
+        --m_beepBlocks;
+    for (float& sample : block) {
+        const double t = static_cast<double>(position++) / rate;
+        sample = beeping ? 0.8F * static_cast<float>(std::sin(2 * std::numbers::pi * 1000 * t))
+                         : toneAmplitude * static_cast<float>(std::sin(2 * std::numbers::pi * 440 * t));
+    }
 }
 
 } // namespace ostrel::testing

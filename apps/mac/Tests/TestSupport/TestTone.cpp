@@ -5,11 +5,11 @@
 
 namespace ostrel::testing {
 
-ProcessResult writeTone(const std::filesystem::path& path, int sampleRate, int channels, int seconds)
+ProcessResult writeTone(const std::filesystem::path& path, int sampleRate, int channels, int seconds, int hertz)
 {
     std::string expression;
     for (int channel = 0; channel < channels; ++channel)
-        expression += (channel == 0 ? "" : "|") + std::string("0.5*sin(2*PI*440*t)");
+        expression += std::string(channel == 0 ? "" : "|") + "0.5*sin(2*PI*" + std::to_string(hertz) + "*t)";
     expression += ":s=" + std::to_string(sampleRate) + ":d=" + std::to_string(seconds);
     return runProcess({.program = "/usr/bin/ffmpeg",
                           .arguments = {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "aevalsrc=" + expression,

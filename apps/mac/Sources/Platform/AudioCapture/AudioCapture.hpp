@@ -1,6 +1,6 @@
 // Recording from the sound server: a microphone (a PulseAudio source, by its stable source name,
-// or the server's default source) or the system sound (the monitor of the server's default
-// output). A session is opened paused, so the caller can finish wiring before the first block,
+// or the server's default source) or the system sound (what the server's default output plays,
+// with or without this process's own playback). A session is opened paused, so the caller can finish wiring before the first block,
 // then started; it delivers blocks of 32-bit float samples, interleaved, stamped with the
 // monotonic time of their first sample, on a thread of its own.
 //
@@ -26,6 +26,10 @@ struct AudioCaptureSource {
     // The PulseAudio source name of a microphone; empty for the server's default source. Not
     // used for the system sound.
     std::string name;
+    // For the system sound: only what the other clients of the output play, so that the studio's
+    // own playback (a microphone test, a player) stays out of what it records. Silence at the same
+    // pace while no other client plays.
+    bool excludesCurrentProcessAudio = false;
     bool operator==(const AudioCaptureSource&) const = default;
 };
 

@@ -1,6 +1,7 @@
 #include "Platform/AudioCapture/PulseAudioCapture.hpp"
 
 #include "Platform/AudioCapture/AudioCaptureClock.hpp"
+#include "Platform/AudioCapture/PulseOtherPlayback.hpp"
 #include "Support/SerialQueue.hpp"
 
 #include <pulse/context.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -39,6 +41,7 @@ struct DeviceLookup {
     std::string sourceName;
     std::string description;
     std::string defaultSink;
+    std::uint32_t sinkIndex = PA_INVALID_INDEX;
     pa_sample_spec spec {};
     pa_channel_map map {};
 };
@@ -82,6 +85,7 @@ void onSinkInfo(pa_context*, const pa_sink_info* info, int end, void* data) noex
     auto& lookup = *static_cast<DeviceLookup*>(data);
     if (info && end == 0) {
         lookup.sourceName = info->monitor_source_name ? info->monitor_source_name : "";
+        lookup.sinkIndex = info->index;
         lookup.description = info->description ? info->description : "";
         lookup.spec = info->sample_spec;
         lookup.map = info->channel_map;
@@ -160,6 +164,9 @@ private:
     pa_sample_spec m_spec {};
     // Made when the stream's format is known; used on the loop's thread only.
     std::optional<AudioCaptureClock> m_clock;
+    // For system sound without this process's playback: what the blocks carry in place of the
+    // monitor's, which then only paces and stamps them. Used with the loop locked.
+    std::unique_ptr<PulseOtherPlayback> m_others;
     std::string m_sourceName;
     std::string m_description;
     // Guarded by the loop lock: set once the session is open, so that later state changes count
@@ -195,6 +202,11 @@ std::optional<AudioCaptureFailure> PulseSession::connect(const std::string& serv
         return failure;
     if (const auto failure = connectStream(lookup, format))
         return failure;
+    if (source.kind == AudioCaptureKind::systemSound && source.excludesCurrentProcessAudio) {
+        m_others = std::make_unique<PulseOtherPlayback>(m_context,
+            PulseOtherPlayback::Output {lookup.sinkIndex, lookup.sourceName, static_cast<int>(m_spec.rate),
+                m_spec.channels});
+    }
     m_sourceName = lookup.sourceName;
     m_description = lookup.description;
     m_open = true;
@@ -335,6 +347,7 @@ void PulseSession::stop()
     {
         LoopLock lock(m_loop);
         m_stopping = true;
+        m_others.reset();
         if (m_stream) {
             pa_stream_set_state_callback(m_stream, nullptr, nullptr);
             pa_stream_set_read_callback(m_stream, nullptr, nullptr);
@@ -369,18 +382,29 @@ void PulseSession::readBlocks()
         if (!data) {
             // A hole: the server lost that much audio; the next block's capture time shows the gap.
             m_clock->skip(bytes / frameBytes);
+            if (m_others)
+                (void)m_others->mix(bytes / frameBytes); // the others' streams lost it too
             pa_stream_drop(m_stream);
             continue;
         }
         AudioBlock block;
         block.channels = m_spec.channels;
         block.sampleRate = static_cast<int>(m_spec.rate);
-        block.samples.resize(bytes / sizeof(float));
-        std::memcpy(block.samples.data(), data, block.samples.size() * sizeof(float));
+        if (m_others) {
+            block.samples = m_others->mix(bytes / frameBytes);
+        } else {
+            block.samples.resize(bytes / sizeof(float));
+            std::memcpy(block.samples.data(), data, block.samples.size() * sizeof(float));
+        }
         pa_stream_drop(m_stream);
         const std::size_t queued = pa_stream_readable_size(m_stream);
         block.capturedAt = m_clock->stamp(
             bytes / frameBytes, queued == static_cast<std::size_t>(-1) ? 0 : queued / frameBytes, arrival);
+        if (m_others) {
+            // The mix holds each stream back by its lag behind the output it paces on.
+            block.capturedAt -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(m_others->lagSeconds()));
+        }
         if (!m_handlers.onBlock || m_waitingBlocks >= deliveryBacklog)
             continue;
         ++m_waitingBlocks;

@@ -3,6 +3,8 @@
 // to another device: when its source goes away the session reports sourceLost instead of quietly
 // recording something else. Capture times come from AudioCaptureClock: anchored on the first
 // block's arrival and advanced by the sample count, never from the server's latency reports.
+// System sound without this process's playback reads the output's monitor only for its pace and
+// times, and delivers in its place what PulseOtherPlayback sums of the other clients' playback.
 #pragma once
 
 #include "Platform/AudioCapture/AudioCapture.hpp"

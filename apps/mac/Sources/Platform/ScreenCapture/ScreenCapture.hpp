@@ -6,8 +6,8 @@
 // On an X11 session the stream reads the X server of $DISPLAY: a display through MIT-SHM, composed from the
 // windows that are not kept out (Composite), each cut to its shape (XShape) and laid in stacking
 // order on the desktop's own background, whenever the filter keeps anything out; a window
-// through its Composite pixmap; the pointer through XFixes. System sound is the PulseAudio
-// default sink's monitor. On a Wayland session the desktop portal shares the screen
+// through its Composite pixmap; the pointer through XFixes. System sound is what the PulseAudio
+// default sink plays, without this process's own playback when the configuration excludes it. On a Wayland session the desktop portal shares the screen
 // (PortalScreenCapture). Tests use FakeScreenCapture.
 //
 // System sound that goes away is reported to the delegate and opened again, on the default output

@@ -49,7 +49,8 @@ void ScreenStreamSound::follow(const ScreenCaptureConfiguration& configuration, 
         const std::lock_guard lock(m_lossMutex);
         m_loss = std::pair(session, failure);
     };
-    AudioCaptureOpened opened = m_capture->open({AudioCaptureKind::systemSound, {}},
+    AudioCaptureOpened opened = m_capture->open(
+        {.kind = AudioCaptureKind::systemSound, .excludesCurrentProcessAudio = configuration.excludesCurrentProcessAudio},
         {configuration.sampleRate, configuration.channelCount}, std::move(handlers));
     if (!opened.session) {
         m_retryAfter = request.updates;

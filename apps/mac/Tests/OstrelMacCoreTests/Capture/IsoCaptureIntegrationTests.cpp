@@ -12,12 +12,15 @@
 #include "Platform/Permissions/Permissions.hpp"
 #include "Platform/ScreenCapture/ScreenCapture.hpp"
 #include "Platform/ShareableContent/ShareableContent.hpp"
+#include "OwnPlayback.hpp"
 #include "ProbedMovie.hpp"
 #include "ReferenceEar.hpp"
 #include "RunQueueWatch.hpp"
 #include "Shortfalls.hpp"
 #include "SoundPulse.hpp"
 #include "SourceNote.hpp"
+#include "TestTone.hpp"
+#include "ToneLevel.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/FakeMainExecutor.hpp"
@@ -289,7 +292,8 @@ TEST(IsoCaptureRealTime, RecordsEverySourceOfAFiveSecondSessionInStepInH264AndHE
         const bool hevc = codec == RecordCodec::hevc;
         SCOPED_TRACE(hevc ? "HEVC" : "H.264");
         const fs::path folder = testing::TestHome::path() / (hevc ? "hevc" : "h264");
-        testing::SoundPulse output("ostrel_null", 0.3F);
+        // The desktop's sound, played as another application's: the system sound leaves ours out.
+        testing::SoundPulse output("ostrel_null", 0.3F, testing::SoundClient::anotherProcess);
         testing::SoundPulse microphoneTone(toneSink, 0.5F);
         ASSERT_TRUE(output.isPlaying() && microphoneTone.isPlaying());
         // What the microphone's sink really carried. The session starts once the tone reaches it: a
@@ -406,6 +410,44 @@ TEST(IsoCaptureIntegration, ACameraDisconnectedAtTwoSecondsEndsItsFileThere)
     ASSERT_TRUE(probed);
     EXPECT_NEAR(probed->duration, 2.0, 0.05);
     EXPECT_TRUE(fs::exists(folder / "session.json"));
+}
+
+TEST(IsoCaptureIntegration, TheSystemSoundFileHoldsWhatOtherApplicationsPlayAndNotTheStudiosOwnPlayback)
+{
+    Studio studio;
+    const fs::path otherTone = testing::TestHome::path() / "1khz.wav";
+    const ProcessResult made
+        = testing::writeTone(otherTone, /*sampleRate=*/48000, /*channels=*/1, /*seconds=*/60, /*hertz=*/1000);
+    ASSERT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
+    const auto player = testing::playSound(otherTone);
+    const testing::OwnPlayback own;
+    ASSERT_TRUE(own.isPlaying());
+    // Both tones on the output before the session starts, as a person would hear them.
+    testing::ReferenceEar ear("ostrel_null.monitor", 0.75F);
+    ASSERT_TRUE(ear.listening());
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(testing::until([&] { return ear.beepAfter(asked).has_value(); }, 20s)) << "both tones play";
+
+    const std::vector<ResolvedSource> selection {{{"p1", Kind::systemAudio, "system", "System audio"}, Feed::extra()}};
+    const fs::path folder = testing::TestHome::path() / "session";
+    const auto tracks = IsoPlan::tracks(folder, ProjectSourcePlan::isoSources(selection));
+    ASSERT_TRUE(tracks);
+    auto capture = IsoCapture::make(folder, 1, *tracks, RecordCodec::h264, 30, false, 1280, selection, {},
+        {studio.feeds(*studio.noCameras, studio.devices), {}, FileManager::standard()});
+    capture->startExtras();
+    ASSERT_TRUE(testing::until([&] { return capture->sessionNow() >= MediaTime {3, 1}; }, 20s));
+    capture->seal();
+    capture->finish();
+    EXPECT_EQ(capture->failure(), "");
+
+    const std::vector<float> samples = MonoSampleReader::read(folder / "system-audio.m4a", 48000);
+    ASSERT_GE(samples.size(), 2U * 48000U);
+    // Past the file's first half second, where the sound may open late.
+    const std::span<const float> heard(samples.begin() + 24000, samples.end());
+    // The file's sound dips to about 0.3 for a few tenths of a second now and then, with the whole
+    // output's sound as well: the tone is held to be there throughout, not to its full level.
+    EXPECT_GT(testing::steadyToneLevel(heard, 48000, 1000), 0.2) << "the other application's tone, throughout";
+    EXPECT_LT(testing::toneLevel(heard, 48000, 440), 0.02) << "the studio's own playback";
 }
 
 // The child side of the crash test: records a session until the parent kills it. Disabled, so

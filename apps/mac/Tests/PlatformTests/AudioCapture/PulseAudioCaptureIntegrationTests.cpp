@@ -3,8 +3,10 @@
 
 #include "Support/ChildProcess.hpp"
 
+#include "OwnPlayback.hpp"
 #include "TestHome.hpp"
 #include "TestTone.hpp"
+#include "ToneLevel.hpp"
 #include "Wait.hpp"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -72,6 +76,27 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return peakLocked();
+    }
+
+    std::size_t frames() const
+    {
+        std::lock_guard lock(m_mutex);
+        std::size_t count = 0;
+        for (const AudioBlock& block : m_blocks)
+            count += block.frameCount();
+        return count;
+    }
+
+    // The last `count` samples of mono blocks, fewer when fewer came.
+    std::vector<float> latest(std::size_t count) const
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<float> samples;
+        for (auto block = m_blocks.rbegin(); block != m_blocks.rend() && samples.size() < count; ++block)
+            samples.insert(samples.begin(), block->samples.begin(), block->samples.end());
+        if (samples.size() > count)
+            samples.erase(samples.begin(), samples.end() - static_cast<std::ptrdiff_t>(count));
+        return samples;
     }
 
 private:
@@ -162,6 +187,146 @@ TEST(PulseAudioCapture, HearsAToneFromTheSystemSoundAndFromAMicrophoneSource)
         EXPECT_EQ(collector.blocks().size(), stoppedWith) << "a block arrived after stop()";
         EXPECT_TRUE(collector.failures().empty());
     }
+}
+
+// A null sink of the tests' server, unloaded when it goes.
+class AsideSink {
+public:
+    AsideSink()
+    {
+        const std::string output = pactl({"load-module", "module-null-sink", "sink_name=ostrel_aside"});
+        std::from_chars(output.data(), output.data() + output.size(), m_module);
+    }
+    ~AsideSink()
+    {
+        if (m_module >= 0)
+            (void)pactl({"unload-module", std::to_string(m_module)});
+    }
+    AsideSink(const AsideSink&) = delete;
+    AsideSink& operator=(const AsideSink&) = delete;
+
+    [[nodiscard]] bool isLoaded() const { return m_module >= 0; }
+
+private:
+    int m_module = -1;
+};
+
+// The playback stream (sink input) a process plays, as the server lists it; none yet: -1.
+int sinkInputOf(pid_t process)
+{
+    std::istringstream listing(pactl({"list", "sink-inputs"}));
+    const std::string owner = "application.process.id = \"" + std::to_string(process) + "\"";
+    int input = -1;
+    for (std::string line; std::getline(listing, line);) {
+        if (line.starts_with("Sink Input #"))
+            input = std::stoi(line.substr(12));
+        else if (line.find(owner) != std::string::npos)
+            return input;
+    }
+    return -1;
+}
+
+// The 440 Hz and 1 kHz levels of the last half second a collector holds.
+struct HalfSecond {
+    double own = 0;
+    double other = 0;
+    double loudest = 0;
+};
+
+HalfSecond lastHalfSecond(const Collector& collector)
+{
+    const std::vector<float> samples = collector.latest(24000);
+    HalfSecond heard {testing::toneLevel(samples, 48000, 440), testing::steadyToneLevel(samples, 48000, 1000), 0};
+    for (float sample : samples)
+        heard.loudest = std::max(heard.loudest, double(std::abs(sample)));
+    return heard;
+}
+
+// When, by the blocks' stamps, mono sound first passed `level`; none if never.
+std::optional<std::chrono::steady_clock::time_point> firstPast(const Collector& collector, float level)
+{
+    for (const AudioBlock& block : collector.blocks()) {
+        for (std::size_t index = 0; index < block.samples.size(); ++index) {
+            if (std::abs(block.samples[index]) > level)
+                return block.capturedAt + std::chrono::microseconds(index * 1'000'000 / 48000);
+        }
+    }
+    return std::nullopt;
+}
+
+// Waits for half a second more of sound than the collector holds now.
+bool halfASecondMore(const Collector& collector)
+{
+    const std::size_t now = collector.frames();
+    return testing::until([&] { return collector.frames() >= now + 24000; }, 20s);
+}
+
+TEST(PulseAudioCapture, SystemSoundWithoutTheStudiosOwnPlaybackHoldsTheOtherClientsAsTheyComeAndGo)
+{
+    const fs::path otherTone = TestHome::path() / "1khz.wav";
+    const ProcessResult made
+        = testing::writeTone(otherTone, /*sampleRate=*/48000, /*channels=*/1, /*seconds=*/60, /*hertz=*/1000);
+    ASSERT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
+
+    Collector everything;
+    Collector others;
+    PulseAudioCapture capture;
+    AudioCaptureOpened whole = capture.open({AudioCaptureKind::systemSound, ""}, {48000, 1}, everything.handlers());
+    AudioCaptureOpened withoutOurs = capture.open(
+        {.kind = AudioCaptureKind::systemSound, .excludesCurrentProcessAudio = true}, {48000, 1}, others.handlers());
+    ASSERT_TRUE(whole.session && withoutOurs.session);
+    EXPECT_EQ(withoutOurs.session->sourceName(), "ostrel_null.monitor");
+    whole.session->start();
+    withoutOurs.session->start();
+    const testing::OwnPlayback own;
+    ASSERT_TRUE(own.isPlaying());
+
+    // Our tone reaches the output, as the whole monitor shows, and stays out of the other capture,
+    // which goes on at the output's pace with silence.
+    ASSERT_TRUE(testing::until([&] { return lastHalfSecond(everything).own > 0.4; }, 20s));
+    ASSERT_TRUE(halfASecondMore(others));
+    EXPECT_LT(lastHalfSecond(others).loudest, 0.01) << "the studio's own tone was captured";
+
+    // Another client arrives mid-capture: its tone is there, ours still is not.
+    const auto player = testing::playSound(otherTone);
+    ASSERT_TRUE(testing::until([&] { return lastHalfSecond(others).other > 0.4; }, 20s));
+    ASSERT_TRUE(halfASecondMore(others));
+    const HalfSecond both = lastHalfSecond(others);
+    EXPECT_GT(both.other, 0.4);
+    EXPECT_LT(both.own, 0.01);
+    EXPECT_LT(both.loudest, 0.6) << "only one tone of amplitude 0.5 belongs in it";
+    // Its start sits where the whole monitor has it (there, on top of our tone, the two pass 0.75).
+    const auto started = firstPast(others, 0.35F);
+    const auto startedInWhole = firstPast(everything, 0.75F);
+    ASSERT_TRUE(started && startedInWhole);
+    EXPECT_NEAR(std::chrono::duration<double>(*started - *startedInWhole).count(), 0, 0.03);
+
+    // It moves to another output and back: it leaves and comes again.
+    const AsideSink aside;
+    ASSERT_TRUE(aside.isLoaded());
+    int input = -1;
+    ASSERT_TRUE(testing::until([&] { return (input = sinkInputOf(player->pid())) >= 0; }, 20s));
+    (void)pactl({"move-sink-input", std::to_string(input), "ostrel_aside"});
+    EXPECT_TRUE(testing::until([&] { return lastHalfSecond(others).loudest < 0.01; }, 20s));
+    (void)pactl({"move-sink-input", std::to_string(input), "ostrel_null"});
+    EXPECT_TRUE(testing::until([&] { return lastHalfSecond(others).other > 0.4; }, 20s));
+
+    // It leaves for good: silence again, at the same pace.
+    player->kill();
+    EXPECT_TRUE(testing::until([&] { return lastHalfSecond(others).loudest < 0.01; }, 20s));
+    const std::size_t silentFrom = others.frames();
+    EXPECT_TRUE(testing::until([&] { return others.frames() >= silentFrom + 48000; }, 20s))
+        << "no block came with no other client playing";
+    withoutOurs.session->stop();
+    whole.session->stop();
+
+    const std::vector<AudioBlock> blocks = others.blocks();
+    std::size_t counted = 0;
+    for (std::size_t index = 0; index + 1 < blocks.size(); ++index)
+        counted += blocks[index].frameCount();
+    const double stamped = std::chrono::duration<double>(blocks.back().capturedAt - blocks.front().capturedAt).count();
+    EXPECT_NEAR(stamped, double(counted) / 48000, 0.1) << "the blocks' times hold a gap or overlap";
+    EXPECT_TRUE(others.failures().empty());
 }
 
 TEST(PulseAudioCapture, KeepsCaptureTimesSteadyOnTheSampleCountForAMinute)
