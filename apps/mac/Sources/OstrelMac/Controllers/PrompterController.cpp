@@ -71,6 +71,12 @@ void PrompterController::noteCapture(std::optional<std::uint32_t> windowID)
         m_keepOut(overlay);
 }
 
+void PrompterController::noteTyped(std::string text)
+{
+    if (m_open)
+        assign(m_text, std::move(text));
+}
+
 PrompterScript PrompterController::load()
 {
     const PrompterOpen opened = PrompterDesk::open(LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard());
