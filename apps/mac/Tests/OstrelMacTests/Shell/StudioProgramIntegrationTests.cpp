@@ -1603,6 +1603,7 @@ TEST(StudioProgramRealTime, AMultiTrackSessionWritesAFilePerSourceThatTheProject
     std::optional<std::filesystem::path> part;
     ASSERT_NO_FATAL_FAILURE(recordSession(input, *window, *studio, part));
     const std::filesystem::path folder = part->parent_path();
+    (void)screenshot(window->frame, shots / "project-page-recording.png");
     click(input, window->frame, 1055, 846);
     const std::filesystem::path movie = folder / "session.mp4";
     ASSERT_TRUE(testing::until([&] { return !catalogTracks(movie).empty(); }, 30s))
