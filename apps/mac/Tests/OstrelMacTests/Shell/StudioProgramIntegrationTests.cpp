@@ -1603,6 +1603,15 @@ TEST(StudioProgramRealTime, AMultiTrackSessionWritesAFilePerSourceThatTheProject
     std::optional<std::filesystem::path> part;
     ASSERT_NO_FATAL_FAILURE(recordSession(input, *window, *studio, part));
     const std::filesystem::path folder = part->parent_path();
+    // The window's tile goes on showing the window while the session holds it (the page's own
+    // previews are stopped then), not the empty placeholder.
+    const QRect notesTile(450, 190, 310, 170);
+    const auto notesBlue = [](const QColor& colour) {
+        return std::abs(colour.red() - 0x33) < 30 && std::abs(colour.green() - 0x66) < 30
+            && std::abs(colour.blue() - 0xCC) < 30;
+    };
+    EXPECT_TRUE(testing::until([&] { return middleOf(grabScreen(window->frame), notesTile, 5000, notesBlue).has_value(); }, 15s))
+        << "see " << shots / "project-page-recording.png";
     (void)screenshot(window->frame, shots / "project-page-recording.png");
     click(input, window->frame, 1055, 846);
     const std::filesystem::path movie = folder / "session.mp4";
