@@ -44,6 +44,10 @@ public:
     void pause();
     // Keeps the prompter window (none: it went away) out of every window's capture.
     void noteCapture(std::optional<std::uint32_t> windowID);
+    // The current project's script as the catalog holds it: the one in effect while the prompter
+    // is closed, so the record page's tab shows it from the studio's start. An open prompter and a
+    // script kept unsaved stay as they are.
+    void noteStored(const PrompterScript& script);
     // The open prompter window's script was typed into; `text` follows it, nothing is saved.
     void noteTyped(std::string text);
     PrompterScript load();

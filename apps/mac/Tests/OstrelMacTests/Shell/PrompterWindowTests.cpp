@@ -262,7 +262,7 @@ TEST(PrompterWindowTests, EveryCloseClosesAndAScriptThatCannotBeSavedStaysWithTh
     }
 }
 
-TEST(PrompterWindowTests, TheRecordPagesPrompterTabShowsTheScriptAsItIsTypedAndAfterItIsSaved)
+TEST(PrompterWindowTests, TheRecordPagesPrompterTabShowsTheScriptAsItIsTypedAsSavedAndAtTheNextStart)
 {
     PrompterRig rig;
     PrompterTab tab(rig.menu.prompter());
@@ -281,6 +281,12 @@ TEST(PrompterWindowTests, TheRecordPagesPrompterTabShowsTheScriptAsItIsTypedAndA
     window->closePrompter();
     EXPECT_EQ(LibraryDesk::load(paths(), FileManager::standard()).prompter.text, "Hello");
     EXPECT_EQ(tab.scriptText().toStdString(), "Hello") << "the saved script once the prompter is closed";
+
+    // The next start of the studio shows the stored script before the prompter is opened.
+    StudioMenu later {rig.studio.services()};
+    PrompterTab laterTab(later.prompter());
+    later.reloadCatalog();
+    EXPECT_EQ(laterTab.scriptText().toStdString(), "Hello");
 }
 
 TEST(PrompterWindowTests, AKeptScriptIsForgottenOnceItsProjectSavesIt)
