@@ -941,6 +941,7 @@ TEST(LibraryPageTests, ACardSaysALinkThatHoldsCalmlyAnUploadUnderWayInAmberAndAF
                 detail = shown;
         ASSERT_NE(detail, nullptr) << line.toStdString();
         EXPECT_EQ(detail->palette().color(QPalette::WindowText), entry.colour);
+        testing::saveScreenshot(render(page, QSize(1400, 900)), QStringLiteral("library-card-%1").arg(entry.label));
     }
 }
 

@@ -273,6 +273,8 @@ TEST(PrompterWindowTests, TheRecordPagesPrompterTabShowsTheScriptAsItIsTypedAsSa
     script->setFocus();
     QTest::keyClicks(script, "Good morning");
     EXPECT_EQ(tab.scriptText().toStdString(), "Good morning") << "the tab follows the prompter as one types";
+    tab.resize(320, 420);
+    testing::saveScreenshot(tab.grab().toImage(), "prompter-tab-typed");
     EXPECT_EQ(LibraryDesk::load(paths(), FileManager::standard()).prompter.text, "") << "typing saves nothing";
 
     script->clear();
