@@ -307,7 +307,11 @@ void PrompterWindow::buildControls(QWidget* panel)
     actions->addStretch(0);
     rows->addLayout(actions);
 
-    connect(m_script, &QPlainTextEdit::textChanged, this, [this] { m_draft.text = m_script->toPlainText().toStdString(); });
+    connect(m_script, &QPlainTextEdit::textChanged, this, [this] {
+        m_draft.text = m_script->toPlainText().toStdString();
+        if (m_prompter && m_session.loaded() && !m_closed)
+            m_prompter->noteTyped(m_draft.text);
+    });
     connect(m_speed, &QSpinBox::valueChanged, this, &PrompterWindow::setSpeed);
     connect(m_size, &QSpinBox::valueChanged, this, [this](int size) {
         m_draft.fontSize = static_cast<std::uint64_t>(std::clamp(size, 12, 160));

@@ -89,8 +89,11 @@ StudioApplication::StudioApplication()
     menuServices.notifications = m_notifications;
     menuServices.hotKeys = m_globalShortcuts.get();
     menuServices.virtualCamera = m_virtualCamera.get();
-    menuServices.makeClickPoller = [&input = *m_input](Compositor& compositor) {
-        return std::make_unique<ClickPoller>(compositor, input, Clock::system());
+    // The hot key that stops a take is pressed as it ends; it is no key of the take.
+    menuServices.makeClickPoller = [&input = *m_input, shortcuts = m_globalShortcuts.get()](Compositor& compositor) {
+        std::vector<GlobalChord> stop = shortcuts->current();
+        std::erase_if(stop, [](const GlobalChord& chord) { return chord.perform != "record"; });
+        return std::make_unique<ClickPoller>(compositor, input, Clock::system(), std::move(stop));
     };
     // A project session opens the sources the studio does not carry over the application's devices.
     menuServices.makeIsoSink = [feeds = ExtraFeedServices {ScreenCapture::standard(), ShareableContent::standard(),

@@ -3,6 +3,7 @@
 #include "App/GlobalShortcuts.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Controllers/PresetController.hpp"
+#include "Controllers/PrompterController.hpp"
 #include "Controllers/RecoveryController.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryTransaction.hpp"
@@ -35,6 +36,8 @@ void CatalogController::reloadCatalog()
         view = LibraryDesk::load(paths, FileManager::standard());
     }
     m_studio.recovery.setOffers(view.recovery);
+    if (m_studio.prompter)
+        m_studio.prompter->noteStored(view.prompter);
     ShortcutBindings bindings;
     for (const LibraryShortcut& shortcut : view.shortcuts)
         bindings[shortcut.action] = shortcut.keys;

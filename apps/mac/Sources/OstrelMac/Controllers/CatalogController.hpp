@@ -1,6 +1,6 @@
 // What the studio reads of the catalog as a whole: its reload brings back the preset list, the
-// crash-recovery offers and the shortcut bindings, and syncs the bindings into the system-wide hot
-// keys. StudioMenu owns it and reloads it when a window takes the focus; the settings panes that
+// crash-recovery offers, the shortcut bindings and the current project's prompter script, and
+// syncs the bindings into the system-wide hot keys. StudioMenu owns it and reloads it when a window takes the focus; the settings panes that
 // store a shortcut or the recording folder reload it, and the pages that show the record key read
 // its bindings.
 //
@@ -17,6 +17,7 @@ namespace ostrel {
 
 class GlobalShortcuts;
 class PresetController;
+class PrompterController;
 class RecoveryController;
 
 class CatalogController final : public StudioConcern {
@@ -30,6 +31,8 @@ public:
         GlobalShortcuts* hotKeys = nullptr;
         // Runs the command of a pressed hot key.
         std::function<void(const std::string& command)> perform;
+        // Told the current project's stored prompter script; none tells nobody.
+        PrompterController* prompter = nullptr;
     };
 
     explicit CatalogController(Studio studio, QObject* parent = nullptr);
@@ -39,7 +42,8 @@ public:
     // The system-wide hot keys the bindings are synced into; none when the studio has none.
     [[nodiscard]] const GlobalShortcuts* hotKeys() const { return m_studio.hotKeys; }
 
-    // Reloads the preset list, the recovery offers and the shortcut bindings, and syncs the hot keys.
+    // Reloads the preset list, the recovery offers, the shortcut bindings and the prompter script,
+    // and syncs the hot keys.
     void reloadCatalog();
 
 private:

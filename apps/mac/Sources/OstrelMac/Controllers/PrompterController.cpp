@@ -71,6 +71,19 @@ void PrompterController::noteCapture(std::optional<std::uint32_t> windowID)
         m_keepOut(overlay);
 }
 
+void PrompterController::noteStored(const PrompterScript& script)
+{
+    if (m_open || m_kept)
+        return;
+    show(script, m_note);
+}
+
+void PrompterController::noteTyped(std::string text)
+{
+    if (m_open)
+        assign(m_text, std::move(text));
+}
+
 PrompterScript PrompterController::load()
 {
     const PrompterOpen opened = PrompterDesk::open(LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard());

@@ -32,6 +32,8 @@ public:
     // The prompter window says it has closed (false), and forgets the loaded anchor with it.
     void setOpen(bool open);
     [[nodiscard]] const std::optional<std::uint32_t>& windowID() const { return m_windowID; }
+    // The script's text as the prompter window shows it: while one types there, what is typed,
+    // though it reaches the catalog only with the window's next save.
     [[nodiscard]] const std::string& text() const { return m_text; }
     [[nodiscard]] bool paused() const { return m_paused; }
     [[nodiscard]] const PrompterScript& script() const { return m_script; }
@@ -42,6 +44,12 @@ public:
     void pause();
     // Keeps the prompter window (none: it went away) out of every window's capture.
     void noteCapture(std::optional<std::uint32_t> windowID);
+    // The current project's script as the catalog holds it: the one in effect while the prompter
+    // is closed, so the record page's tab shows it from the studio's start. An open prompter and a
+    // script kept unsaved stay as they are.
+    void noteStored(const PrompterScript& script);
+    // The open prompter window's script was typed into; `text` follows it, nothing is saved.
+    void noteTyped(std::string text);
     PrompterScript load();
     // Under `anchor`, else the loaded anchor; false (and the reason in note) on failure.
     bool save(const PrompterScript& script, const std::optional<PrompterAnchor>& anchor = std::nullopt);

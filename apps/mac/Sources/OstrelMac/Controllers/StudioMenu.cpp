@@ -69,7 +69,7 @@ StudioMenu::StudioMenu(Services services, QObject* parent)
               }},
           m_services.virtualCamera, m_services.makeVirtualCameraOutput)
     , m_catalog({m_presets, m_recovery, m_services.hotKeys,
-          [this](const std::string& command) { perform(command, LiveProgram::ExplicitStop::shortcut); }})
+          [this](const std::string& command) { perform(command, LiveProgram::ExplicitStop::shortcut); }, &m_prompter})
     , m_captures({m_services.main, m_services.timer, m_services.background, m_services.clock, m_services.notifications,
           m_services.makeClickPoller, m_services.makeIsoSink, m_windows, m_looks, m_output, m_recovery, m_virtualCamera,
           [this](ShellSection section, const std::string& window, bool reviewing) {

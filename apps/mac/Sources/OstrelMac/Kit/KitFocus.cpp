@@ -44,8 +44,9 @@ protected:
 };
 
 // Qt moves the focus with the Tab reason on its own when the focused widget hides (a page
-// replaced after a click): the widget that gets it then was not reached by the keyboard. Seen
-// application-wide, because the widget that loses the focus need not have a ring of its own.
+// replaced after a click) or is disabled (a Save that has nothing left to save): the widget that
+// gets it then was not reached by the keyboard. Seen application-wide, because the widget that
+// loses the focus need not have a ring of its own.
 class FocusHandOver final : public QObject {
 public:
     static FocusHandOver& watch()
@@ -58,7 +59,7 @@ public:
         return *instance;
     }
 
-    // Whether the focus arriving now left a widget that was hiding.
+    // Whether the focus arriving now left a widget that was hiding or being disabled.
     [[nodiscard]] bool arrivingFromAHiddenWidget() const { return m_fromHidden; }
 
 protected:
@@ -69,7 +70,7 @@ protected:
         if (!widget)
             return false;
         if (event->type() == QEvent::FocusOut) {
-            m_leftHidden = !widget->isVisible();
+            m_leftHidden = !widget->isVisible() || !widget->isEnabled();
         } else if (event->type() == QEvent::FocusIn) {
             m_fromHidden = m_leftHidden;
             m_leftHidden = false;

@@ -53,6 +53,8 @@ QColor ZephylTheme::signal() { return rgb(60, 255, 107); }
 QColor ZephylTheme::onSignal() { return rgb(6, 32, 15); }
 QColor ZephylTheme::tally() { return rgb(255, 59, 48); }
 QColor ZephylTheme::amber() { return rgb(255, 179, 64); }
+
+QColor ZephylTheme::noteColor(bool done) { return done ? muted() : amber(); }
 QColor ZephylTheme::blue() { return rgb(47, 123, 255); }
 QColor ZephylTheme::cyan() { return rgb(25, 211, 255); }
 

@@ -33,6 +33,8 @@ namespace ostrel::ZephylTheme {
 [[nodiscard]] QColor blue();
 [[nodiscard]] QColor cyan();
 
+// A note's colour: what was done in the calm muted colour, amber for what warns or was refused.
+[[nodiscard]] QColor noteColor(bool done);
 // `color` at `opacity` (0 to 1).
 [[nodiscard]] QColor withOpacity(QColor color, double opacity);
 // The record button's ring: an angular gradient from angle 0 through blue, cyan, signal, cyan,

@@ -20,15 +20,33 @@ std::int32_t whole(double value)
     return static_cast<std::int32_t>(std::round(value));
 }
 
+// The modifier keys, watched after the table's keys so that a chord can be told from its key
+// alone; they are never keys of the take.
+enum class Modifier : std::uint8_t { command, control, shift, option };
+constexpr std::array<std::pair<std::uint32_t, Modifier>, 8> modifierKeys{{
+    {0xffe3, Modifier::command}, {0xffe4, Modifier::command}, // Control_L, Control_R
+    {0xffeb, Modifier::control}, {0xffec, Modifier::control}, // Super_L, Super_R
+    {0xffe1, Modifier::shift}, {0xffe2, Modifier::shift}, // Shift_L, Shift_R
+    {0xffe9, Modifier::option}, {0xffea, Modifier::option}, // Alt_L, Alt_R
+}};
+
 const std::vector<std::uint32_t>& keysyms()
 {
     static const std::vector<std::uint32_t> result = [] {
         std::vector<std::uint32_t> list;
         for (const auto& [keysym, name] : ClickPoller::keyTable())
             list.push_back(keysym);
+        for (const auto& [keysym, modifier] : modifierKeys)
+            list.push_back(keysym);
         return list;
     }();
     return result;
+}
+
+// A chord names a letter by its capital, the table by the key's own lower-case symbol.
+std::uint32_t unshifted(std::uint32_t keysym)
+{
+    return keysym >= 'A' && keysym <= 'Z' ? keysym - 'A' + 'a' : keysym;
 }
 
 } // namespace
@@ -50,10 +68,12 @@ const std::array<std::pair<std::uint32_t, std::string_view>, 56>& ClickPoller::k
     return table;
 }
 
-ClickPoller::ClickPoller(ClickSink& sink, InputState& input, Clock& clock)
+ClickPoller::ClickPoller(ClickSink& sink, InputState& input, Clock& clock, std::vector<GlobalChord> leftOut)
     : m_sink(sink)
     , m_input(input)
     , m_clock(clock)
+    , m_leftOut(std::move(leftOut))
+    , m_modifiers(modifierKeys.size(), false)
 {
 }
 
@@ -109,6 +129,7 @@ void ClickPoller::listen(std::stop_token stop)
 {
     m_held.clear();
     m_buttons = 0;
+    m_modifiers.assign(modifierKeys.size(), false);
     while (!stop.stop_requested()) {
         const std::optional<std::vector<InputEvent>> events = m_input.waitForEvents();
         if (!events)
@@ -150,8 +171,12 @@ void ClickPoller::take(const std::vector<InputEvent>& events)
         }
         case InputEvent::Kind::keyPress:
         case InputEvent::Kind::keyRelease: {
-            if (event.key >= keyTable().size())
+            if (event.key >= keyTable().size()) {
+                const std::size_t modifier = event.key - keyTable().size();
+                if (modifier < m_modifiers.size())
+                    m_modifiers[modifier] = event.kind == InputEvent::Kind::keyPress;
                 continue;
+            }
             const std::string name(keyTable()[event.key].second);
             const auto held = std::find(m_held.begin(), m_held.end(), name);
             if (event.kind == InputEvent::Kind::keyRelease) {
@@ -162,6 +187,8 @@ void ClickPoller::take(const std::vector<InputEvent>& events)
             if (held != m_held.end())
                 continue; // a key held down repeats; it was pressed once
             m_held.push_back(name);
+            if (leftOut(event.key))
+                continue;
             sampled.keys.push_back(name);
             break;
         }
@@ -213,18 +240,37 @@ std::vector<ClickDisplay> ClickPoller::clickDisplays()
 std::vector<std::string> ClickPoller::freshKeys()
 {
     const std::vector<bool> down = m_input.keysDown(keysyms());
+    for (std::size_t i = 0; i < m_modifiers.size(); ++i)
+        m_modifiers[i] = keyTable().size() + i < down.size() && down[keyTable().size() + i];
     std::vector<std::string> pressed;
-    for (std::size_t i = 0; i < keyTable().size() && i < down.size(); ++i) {
-        if (down[i])
-            pressed.emplace_back(keyTable()[i].second);
-    }
     std::vector<std::string> fresh;
-    for (const std::string& name : pressed) {
-        if (std::find(m_held.begin(), m_held.end(), name) == m_held.end())
+    for (std::size_t i = 0; i < keyTable().size() && i < down.size(); ++i) {
+        if (!down[i])
+            continue;
+        const std::string name(keyTable()[i].second);
+        if (std::find(m_held.begin(), m_held.end(), name) == m_held.end() && !leftOut(i))
             fresh.push_back(name);
+        pressed.push_back(name);
     }
     m_held = std::move(pressed);
     return fresh;
+}
+
+bool ClickPoller::leftOut(std::size_t index) const
+{
+    const auto held = [this](Modifier wanted) {
+        for (std::size_t i = 0; i < modifierKeys.size(); ++i) {
+            if (modifierKeys[i].second == wanted && m_modifiers[i])
+                return true;
+        }
+        return false;
+    };
+    const std::uint32_t keysym = keyTable()[index].first;
+    return std::any_of(m_leftOut.begin(), m_leftOut.end(), [&](const GlobalChord& chord) {
+        return unshifted(chord.keyCode) == keysym && chord.command == held(Modifier::command)
+            && chord.control == held(Modifier::control) && chord.shift == held(Modifier::shift)
+            && chord.option == held(Modifier::option);
+    });
 }
 
 ClickDisplay ClickPoller::clickDisplay(const DisplayState& display)

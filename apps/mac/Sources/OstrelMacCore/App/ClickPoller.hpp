@@ -3,10 +3,13 @@
 // with the pointer's position, its buttons and the active displays, on a thread of its own
 // ("ostrel-clicks") that sleeps until input arrives. Where the system reports no input events,
 // the thread samples about sixty times a second instead. A sample is handed over only once the
-// recording's picture clock runs. `start` and `stop` are called from the main thread; stop
-// returns after the last sample was handed over. Nothing throws.
+// recording's picture clock runs. A press of one of the chords left out (the hot key that stops
+// the take) is not a key of the take: it is held like any key but never handed over. `start` and
+// `stop` are called from the main thread; stop returns after the last sample was handed over.
+// Nothing throws.
 #pragma once
 
+#include "App/GlobalChords.hpp"
 #include "Takes/ClickDisplay.hpp"
 #include "Takes/ClickPointer.hpp"
 #include "Takes/ClickSink.hpp"
@@ -35,7 +38,7 @@ public:
     static const std::array<std::pair<std::uint32_t, std::string_view>, 56>& keyTable();
     static constexpr std::chrono::milliseconds interval{16};
 
-    ClickPoller(ClickSink& sink, InputState& input, Clock& clock);
+    ClickPoller(ClickSink& sink, InputState& input, Clock& clock, std::vector<GlobalChord> leftOut = {});
     ~ClickPoller();
     ClickPoller(const ClickPoller&) = delete;
     ClickPoller& operator=(const ClickPoller&) = delete;
@@ -62,15 +65,19 @@ private:
     void note(std::chrono::steady_clock::time_point time, ClickPointer pointer, const std::vector<ClickDisplay>& displays);
     std::vector<ClickDisplay> clickDisplays();
     std::vector<std::string> freshKeys();
+    // Whether pressing the table's key `index` with the modifiers now held makes a left-out chord.
+    [[nodiscard]] bool leftOut(std::size_t index) const;
 
     ClickSink& m_sink;
     InputState& m_input;
     Clock& m_clock;
+    const std::vector<GlobalChord> m_leftOut;
     mutable std::mutex m_mutex;
     bool m_running = false;
     std::jthread m_thread;
     std::vector<std::string> m_held; // keys held; thread only
     std::uint8_t m_buttons = 0; // buttons held, from the events; thread only
+    std::vector<bool> m_modifiers; // each of the watched modifier keys held; thread only
 };
 
 } // namespace ostrel

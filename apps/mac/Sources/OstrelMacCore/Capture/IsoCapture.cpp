@@ -204,6 +204,17 @@ std::string IsoCapture::failure() const
     return IsoMedia::run([&] { return failureLocked(); });
 }
 
+std::map<std::string, std::shared_ptr<const ExtraSourcePicture>> IsoCapture::pictures() const
+{
+    const std::vector<std::shared_ptr<ExtraSourceFeed>> feeds = IsoMedia::run([&] { return m_extraFeeds; });
+    std::map<std::string, std::shared_ptr<const ExtraSourcePicture>> result;
+    for (const std::shared_ptr<ExtraSourceFeed>& feed : feeds) {
+        if (auto picture = feed->image())
+            result[feed->pick().id] = std::move(picture);
+    }
+    return result;
+}
+
 std::string IsoCapture::note() const
 {
     return IsoMedia::run([&]() -> std::string {

@@ -85,6 +85,9 @@ public:
     [[nodiscard]] std::string note() const override;
     [[nodiscard]] bool hasSelection() const override { return m_selection.has_value(); }
     [[nodiscard]] std::vector<IsoTrack> tracks() const;
+    // The newest small picture of each source with a feed of its own, by the source's pick id:
+    // what the project page shows of those sources while the session holds them.
+    [[nodiscard]] std::map<std::string, std::shared_ptr<const ExtraSourcePicture>> pictures() const;
 
     // The source a studio input of that role and device feeds (an empty, blank or "default" id
     // takes the role's first binding), marking it heard now; none when closed, when no binding

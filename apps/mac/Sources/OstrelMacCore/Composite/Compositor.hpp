@@ -285,6 +285,8 @@ public:
     [[nodiscard]] std::int64_t lastEncodedFrames() const;
     // The running per-source capture's note, else the one the last capture left; "" when none.
     [[nodiscard]] std::string isoSourceNote() const;
+    // The per-source capture of the project session being recorded; none outside one.
+    [[nodiscard]] std::shared_ptr<IsoSink> isoSink() const;
 
     // ClickSink: the picture clock of the running recording, and one pointer sample on it.
     [[nodiscard]] std::optional<std::uint64_t> pictureMilliseconds(std::chrono::steady_clock::time_point now) override;

@@ -201,6 +201,12 @@ std::string Compositor::isoSourceNote() const
     return m_iso ? m_iso->note() : m_lastIsoSourceNote;
 }
 
+std::shared_ptr<IsoSink> Compositor::isoSink() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_iso;
+}
+
 std::string Compositor::lastRecordingFailure() const
 {
     const std::lock_guard lock(m_mutex);

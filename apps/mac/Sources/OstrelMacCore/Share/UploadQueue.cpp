@@ -522,6 +522,16 @@ bool UploadQueue::autoUploadEnabled(bool signedIn, std::optional<bool> stored)
     return signedIn && stored.value_or(true);
 }
 
+static bool isShareState(const UploadJob& job)
+{
+    return job.state == "done" || (job.state == "failed" && !job.shareLink.value_or(std::string()).empty());
+}
+
+bool UploadQueue::statusIsDone(const UploadJob& job)
+{
+    return isShareState(job) && (!job.lastError || trimmed(*job.lastError).empty());
+}
+
 std::string UploadQueue::statusLine(const UploadJob& job)
 {
     const auto error = job.lastError ? trimmed(*job.lastError) : std::string();
@@ -532,8 +542,8 @@ std::string UploadQueue::statusLine(const UploadJob& job)
         const double fraction = job.progress <= 0 ? 0 : std::min(job.progress, 1.0);
         return "Uploading " + std::to_string(static_cast<long long>(std::round(fraction * 100))) + "%";
     }
-    if (job.state == "done" || (job.state == "failed" && !link.empty())) {
-        if (error.empty())
+    if (isShareState(job)) {
+        if (statusIsDone(job))
             return link.empty() ? "Shared" : "Shared " + link;
         return link.empty() ? "Still shared. " + error : "Still shared " + link + ". " + error;
     }

@@ -125,6 +125,8 @@ struct Due {
 
 // The row's one-line status ("Waiting to upload", "Uploading 15%", "Shared <link>", …).
 [[nodiscard]] std::string statusLine(const UploadJob& job);
+// Whether that status tells of a share that holds with nothing wrong ("Shared …").
+[[nodiscard]] bool statusIsDone(const UploadJob& job);
 // The rows of the take that are not "cancelled" and match the account and the base, in order.
 [[nodiscard]] Jobs shown(std::string_view path, std::string_view base, const std::optional<std::string>& account,
     const Jobs& jobs);

@@ -117,6 +117,45 @@ TEST(ClickPollerTests, EventsGiveASampleForEveryPressReleaseAndNewKeyAndOneForMo
     EXPECT_EQ(sink.samples.back().pointer, (ClickPointer{40, 50, 1, {}}));
 }
 
+TEST(ClickPollerTests, TheStopChordIsNoKeyOfTheTakeButItsKeyAloneOrWithOtherModifiersIs)
+{
+    RecordingSink sink;
+    FakeInputState input;
+    FakeClock clock;
+    const GlobalChord stop{"record", 'R', /*command=*/true, /*control=*/false, /*shift=*/true, /*option=*/false};
+    ClickPoller poller(sink, input, clock, {stop});
+    input.setPointer(at(1, 1));
+    using Kind = InputEvent::Kind;
+    const auto now = std::chrono::steady_clock::now();
+    const std::size_t r = 14;
+    ASSERT_EQ(ClickPoller::keyTable()[r].second, "r");
+    const std::size_t controlL = ClickPoller::keyTable().size(), controlR = controlL + 1, shiftL = controlL + 4;
+    const auto keys = [&] {
+        std::vector<std::vector<std::string>> result;
+        for (const Sample& sample : sink.samples)
+            result.push_back(sample.pointer.keys);
+        sink.samples.clear();
+        return result;
+    };
+
+    poller.take({{Kind::keyPress, 0, controlL, now}, {Kind::keyPress, 0, shiftL, now}, {Kind::keyPress, 0, r, now},
+        {Kind::keyPress, 0, r, now}});
+    EXPECT_THAT(keys(), IsEmpty()) << "the chord and its repeat";
+    poller.take({{Kind::keyRelease, 0, r, now}, {Kind::keyRelease, 0, controlL, now}, {Kind::keyPress, 0, r, now},
+        {Kind::keyRelease, 0, r, now}, {Kind::keyPress, 0, controlR, now}, {Kind::keyRelease, 0, shiftL, now},
+        {Kind::keyPress, 0, r, now}});
+    EXPECT_THAT(keys(), ElementsAre(ElementsAre("r"), ElementsAre("r"))) << "Shift+R, then Ctrl+R";
+
+    // Sampled where the system gives no events: the same rule over the keys held.
+    input.setKeysDown({0xffe4, 0xffe2, 'r'});
+    poller.sample();
+    input.setKeysDown({});
+    poller.sample();
+    input.setKeysDown({0xffe4, 'r'});
+    poller.sample();
+    EXPECT_THAT(keys(), ElementsAre(IsEmpty(), IsEmpty(), ElementsAre("r")));
+}
+
 TEST(ClickPollerTests, NothingIsHandedOverBeforeThePictureClockRuns)
 {
     RecordingSink sink;

@@ -43,6 +43,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace ostrel {
 namespace {
 
@@ -389,26 +391,37 @@ TEST(KitSamplePageTests, TabbedToButtonShowsItsRingAndClickedOneDoesNot)
     EXPECT_TRUE(near(after.pixelColor(around.left() - 2, around.center().y()), ZephylTheme::bg()));
 }
 
-// A click that replaces the focused control (a page changed from its own button) makes Qt pass the
-// focus on with the Tab reason; the control that gets it was not reached by the keyboard.
-TEST(KitSamplePageTests, FocusPassedOnFromAHiddenControlShowsNoRingAndTheNextTabDoes)
+// A click that replaces the focused control (a page changed from its own button) or disables it (a
+// Save with nothing left to save) makes Qt pass the focus on with the Tab reason; the control that
+// gets it was not reached by the keyboard.
+TEST(KitSamplePageTests, FocusPassedOnFromAHiddenOrDisabledControlShowsNoRingAndTheNextTabDoes)
 {
-    QWidget window;
-    auto* layout = new QHBoxLayout(&window);
-    auto* clicked = new KitButton("Library", OutlineButtonStyle{}, &window);
-    auto* next = new KitButton("Record", OutlineButtonStyle{}, &window);
-    auto* last = new KitButton("Edit", OutlineButtonStyle{}, &window);
-    for (KitButton* button : {clicked, next, last})
-        layout->addWidget(button);
-    testing::activate(window);
-    QTest::mouseClick(clicked, Qt::LeftButton);
-    ASSERT_TRUE(clicked->hasFocus());
-    clicked->hide();
-    ASSERT_TRUE(next->hasFocus());
-    EXPECT_FALSE(KitFocus::showsRing(*next));
-    QTest::keyClick(next, Qt::Key_Tab);
-    ASSERT_TRUE(last->hasFocus());
-    EXPECT_TRUE(KitFocus::showsRing(*last));
+    const struct {
+        const char* label;
+        std::function<void(KitButton&)> retire;
+    } ways[] = {
+        {"hidden", [](KitButton& button) { button.hide(); }},
+        {"disabled by its own click", [](KitButton& button) { button.setEnabled(false); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.label);
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* clicked = new KitButton("Save", OutlineButtonStyle{}, &window);
+        auto* next = new KitButton("Record", OutlineButtonStyle{}, &window);
+        auto* last = new KitButton("Edit", OutlineButtonStyle{}, &window);
+        for (KitButton* button : {clicked, next, last})
+            layout->addWidget(button);
+        testing::activate(window);
+        QObject::connect(clicked, &QAbstractButton::clicked, &window, [&way, clicked] { way.retire(*clicked); });
+        QTest::mouseClick(clicked, Qt::LeftButton);
+        ASSERT_TRUE(next->hasFocus());
+        for (KitButton* button : {clicked, next, last})
+            EXPECT_FALSE(KitFocus::showsRing(*button)) << button->text().toStdString() << " after a click";
+        QTest::keyClick(next, Qt::Key_Tab);
+        ASSERT_TRUE(last->hasFocus());
+        EXPECT_TRUE(KitFocus::showsRing(*last)) << "Tab still shows it";
+    }
 }
 
 TEST(KitSamplePageTests, DialogsTakeTheThemesColours)

@@ -21,6 +21,8 @@
 #include "Pages/Library/LibrarySidebar.hpp"
 #include "Pages/Library/LibraryTrashView.hpp"
 #include "Pages/Library/TakeCard.hpp"
+#include "Kit/Paper.hpp"
+#include "Kit/ZephylTheme.hpp"
 #include "Pages/Library/TakeGrid.hpp"
 #include "Pages/Library/LibraryPlayerPane.hpp"
 #include "Pages/Library/LibraryTrackRow.hpp"
@@ -902,6 +904,45 @@ TEST(LibraryPageTests, TheShareSectionListsTheTakesJobsWithCancelAndRevoke)
     EXPECT_EQ(a.model.uploads().front().state, "cancelled") << "read back from the queue file";
     ASSERT_EQ(rows().size(), 2U) << "a cancelled job is not listed";
     EXPECT_EQ(rows().front().line, "Shared https://share.test/v/2");
+}
+
+TEST(LibraryPageTests, ACardSaysALinkThatHoldsCalmlyAnUploadUnderWayInAmberAndAFailureInDanger)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    LibraryPage page(a.model);
+    render(page, QSize(1400, 900));
+    a.settle();
+    const LibraryTake take = a.model.shownTakes().front();
+    // A later step failed after the link was made: the card says "Shared <link>".
+    UploadJob shared = job("j1", take.path, "failed");
+    shared.shareLink = "https://share.test/v/1";
+    UploadJob failed = job("j1", take.path, "failed");
+    failed.lastError = "http 500";
+    const struct {
+        const char* label;
+        UploadJob job;
+        QColor colour;
+    } cases[] = {
+        {"shared", shared, ZephylTheme::muted()},
+        {"uploading", job("j1", take.path, "uploading"), ZephylTheme::amber()},
+        {"failed", failed, Paper::danger()},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.label);
+        UploadQueue::save({entry.job}, studio.shelf.paths.dotOstrel() / "upload-queue.json", FileManager::standard());
+        studio.rig.notifications->post("ostrel.upload");
+        studio.rig.settle();
+        QCoreApplication::processEvents();
+        const QString line = QString::fromStdString(UploadQueue::statusLine(entry.job));
+        const QLabel* detail = nullptr;
+        for (TakeCard* card : page.browse()->grid()->findChildren<TakeCard*>())
+            if (const auto* shown = card->findChild<QLabel*>("takeDetail"); shown && shown->text() == line)
+                detail = shown;
+        ASSERT_NE(detail, nullptr) << line.toStdString();
+        EXPECT_EQ(detail->palette().color(QPalette::WindowText), entry.colour);
+        testing::saveScreenshot(render(page, QSize(1400, 900)), QStringLiteral("library-card-%1").arg(entry.label));
+    }
 }
 
 TEST(LibraryPageTests, TheShareSectionSaysADamagedUploadQueueWasKept)

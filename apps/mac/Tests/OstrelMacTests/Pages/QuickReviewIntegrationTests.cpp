@@ -6,6 +6,7 @@
 #include "Editor/ExportRun.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
+#include "Kit/KitFocus.hpp"
 #include "Kit/ShareLinkRow.hpp"
 #include "Kit/ValueControls.hpp"
 #include "ParakeetPlan/SherpaRecognizer.hpp"
@@ -120,8 +121,10 @@ TEST(QuickReviewIntegration, ExportFileWritesTheExportBesideTheTakeAndSaysWhere)
     ShownReview review(take, true);
     QuickReviewPane& pane = review.pane();
     ASSERT_TRUE(pane.exportButton()->isEnabled());
+    testing::activate(*review.page);
 
-    pane.exportButton()->click();
+    // Clicked as a person clicks: the held button passes its focus on, which shows no ring.
+    QTest::mouseClick(pane.exportButton(), Qt::LeftButton);
     EXPECT_TRUE(pane.exporting());
     EXPECT_FALSE(pane.exportButton()->isEnabled()) << "held while the export runs";
     EXPECT_EQ(pane.exportStatusText(), QStringLiteral("Exporting…")) << "said beside the button";
@@ -133,6 +136,17 @@ TEST(QuickReviewIntegration, ExportFileWritesTheExportBesideTheTakeAndSaysWhere)
     saveShot(*review.page, "review-exported.png");
     EXPECT_TRUE(testing::probe(exported)) << "ffprobe reads the export";
     EXPECT_TRUE(pane.exportButton()->isEnabled());
+    const auto ringed = [&] {
+        std::vector<std::string> shown;
+        for (const KitButton* button : review.page->findChildren<KitButton*>())
+            if (KitFocus::showsRing(*button))
+                shown.push_back(button->text().toStdString());
+        return shown;
+    };
+    EXPECT_EQ(ringed(), std::vector<std::string>()) << "no ring after a click with no Tab pressed";
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(ringed().size(), 1u) << "Tab shows it";
 
     // Saved, and the next take's review says nothing of this one's export.
     const std::filesystem::path next = testing::TestHome::path() / "next take.mp4";

@@ -109,6 +109,15 @@ TEST(RecordPageIntegration, TheRecordPageShowsThePatternTheMeterAndATakeFromItsB
     ASSERT_TRUE(runUntil([&] { return control->statusText() == "Recording" && control->clockText() >= "00:00:01"; }, 10s))
         << control->statusText().toStdString() << " " << control->clockText().toStdString();
     EXPECT_TRUE(runUntil([&] { return chip->shownText().startsWith("00:") && chip->shownText() >= "00:00:02"; }, 10s)) << chip->shownText().toStdString();
+    // The header's chip and the big clock read the one picture clock: drawn at one instant, on
+    // either side of a second's turn, they show the same second.
+    for (const auto later : {0ms, 499ms, 1000ms, 1501ms}) {
+        const auto now = std::chrono::steady_clock::now() + later;
+        chip->redraw(now);
+        control->redraw(now);
+        EXPECT_EQ(chip->shownText().toStdString(), control->clockText().toStdString()) << later.count() << " ms on";
+    }
+    EXPECT_TRUE(runUntil([&] { return chip->shownText() == control->clockText(); })) << "and on their own timers";
     save(window, "record-page-recording.png");
     const std::filesystem::path movie = std::get<CapturePhases::Recording>(menu.captures().capture()).movie;
     bool sawSaving = false;

@@ -2,6 +2,7 @@
 // in the test's hands.
 #include "PrompterWindow.hpp"
 
+#include "App/RecordTabRules.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
@@ -259,6 +260,35 @@ TEST(PrompterWindowTests, EveryCloseClosesAndAScriptThatCannotBeSavedStaysWithTh
         EXPECT_FALSE(window->isVisible());
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST(PrompterWindowTests, TheRecordPagesPrompterTabShowsTheScriptAsItIsTypedAsSavedAndAtTheNextStart)
+{
+    PrompterRig rig;
+    PrompterTab tab(rig.menu.prompter());
+    const std::string hint(RecordTabRules::emptyScriptHint);
+    EXPECT_EQ(tab.scriptText().toStdString(), hint);
+    const QPointer<PrompterWindow> window = rig.open();
+    auto* script = part<QPlainTextEdit>(*window, "prompterScript");
+    script->setFocus();
+    QTest::keyClicks(script, "Good morning");
+    EXPECT_EQ(tab.scriptText().toStdString(), "Good morning") << "the tab follows the prompter as one types";
+    tab.resize(320, 420);
+    testing::saveScreenshot(tab.grab().toImage(), "prompter-tab-typed");
+    EXPECT_EQ(LibraryDesk::load(paths(), FileManager::standard()).prompter.text, "") << "typing saves nothing";
+
+    script->clear();
+    EXPECT_EQ(tab.scriptText().toStdString(), hint) << "an emptied script is no script";
+    QTest::keyClicks(script, "Hello");
+    window->closePrompter();
+    EXPECT_EQ(LibraryDesk::load(paths(), FileManager::standard()).prompter.text, "Hello");
+    EXPECT_EQ(tab.scriptText().toStdString(), "Hello") << "the saved script once the prompter is closed";
+
+    // The next start of the studio shows the stored script before the prompter is opened.
+    StudioMenu later {rig.studio.services()};
+    PrompterTab laterTab(later.prompter());
+    later.reloadCatalog();
+    EXPECT_EQ(laterTab.scriptText().toStdString(), "Hello");
 }
 
 TEST(PrompterWindowTests, AKeptScriptIsForgottenOnceItsProjectSavesIt)

@@ -23,6 +23,7 @@
 #include "MachineDevices.hpp"
 #include "Platform/CaptureDevices/CaptureDevices.hpp"
 #include "Takes/IsoPlan.hpp"
+#include "Takes/TakePaths.hpp"
 #include "ReferenceEar.hpp"
 #include "SoundPulse.hpp"
 #include "TestTone.hpp"
@@ -635,6 +636,52 @@ TEST(StudioProgramIntegration, QuittingWhileRecordingLeavesAPlayableTakeThatKeep
         EXPECT_EQ(journal[0].kind, "recording") << "the next start offers the take";
         EXPECT_EQ(journal[0].path, movie.string());
     }
+}
+
+TEST(StudioProgramIntegration, TheHotKeyThatStopsATakeIsNotAKeyOfItsClickListButAKeyTypedDuringItIs)
+{
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    click(input, window->frame, 700, 400);
+
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    std::optional<std::filesystem::path> part;
+    ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 15s)) << studio->standardError();
+    const auto grows = [&] {
+        std::error_code error;
+        const std::uintmax_t from = std::filesystem::file_size(*part, error);
+        return testing::until([&] { return std::filesystem::file_size(*part, error) > from; }, 20s);
+    };
+    ASSERT_TRUE(grows()) << "the picture clock runs";
+    pressChord(input, {XK_x});
+    // More of the take is written after the key, so it lies inside the take.
+    ASSERT_TRUE(grows());
+    ASSERT_TRUE(grows());
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+
+    const std::filesystem::path movie = part->parent_path() / part->stem();
+    const std::filesystem::path timeline = TakePaths::sibling(movie, "timeline.json");
+    nlohmann::json document;
+    // The click list is written once, when the take is finished.
+    ASSERT_TRUE(testing::until([&] {
+        if (std::filesystem::exists(*part) || !std::filesystem::exists(timeline))
+            return false;
+        document = nlohmann::json::parse(testing::readText(timeline), nullptr, false);
+        return document.is_object() && !document.value("events", nlohmann::json::array()).empty();
+    }, 30s)) << studio->standardError();
+    std::vector<std::string> keys;
+    for (const nlohmann::json& event : document.value("events", nlohmann::json::array()))
+        if (event.value("kind", "") == "key")
+            keys.push_back(event.value("key", ""));
+    EXPECT_THAT(keys, ::testing::ElementsAre("x")) << document.dump();
+
+    pressChord(input, {XK_Control_L, XK_q});
+    const auto ended = studio->waitFor(60s);
+    ASSERT_TRUE(ended) << "the studio did not quit";
 }
 
 TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAbortsItsObjectOnTheNextStartAndSweepsWhatACrashLeft)
@@ -1563,6 +1610,16 @@ TEST(StudioProgramRealTime, AMultiTrackSessionWritesAFilePerSourceThatTheProject
     std::optional<std::filesystem::path> part;
     ASSERT_NO_FATAL_FAILURE(recordSession(input, *window, *studio, part));
     const std::filesystem::path folder = part->parent_path();
+    // The window's tile goes on showing the window while the session holds it (the page's own
+    // previews are stopped then), not the empty placeholder.
+    const QRect notesTile(450, 190, 310, 170);
+    const auto notesBlue = [](const QColor& colour) {
+        return std::abs(colour.red() - 0x33) < 30 && std::abs(colour.green() - 0x66) < 30
+            && std::abs(colour.blue() - 0xCC) < 30;
+    };
+    EXPECT_TRUE(testing::until([&] { return middleOf(grabScreen(window->frame), notesTile, 5000, notesBlue).has_value(); }, 15s))
+        << "see " << shots / "project-page-recording.png";
+    (void)screenshot(window->frame, shots / "project-page-recording.png");
     click(input, window->frame, 1055, 846);
     const std::filesystem::path movie = folder / "session.mp4";
     ASSERT_TRUE(testing::until([&] { return !catalogTracks(movie).empty(); }, 30s))

@@ -269,7 +269,9 @@ void TakeCard::showPicture()
         const QString status = pageText(UploadQueue::statusLine(*m_status));
         m_detail->setText(status);
         m_detail->setToolTip(status);
-        setLabelColor(*m_detail, m_status->state == "failed" ? Paper::danger() : ZephylTheme::amber());
+        // A link that holds is what was done; a failure with no link left is the danger colour.
+        const bool failed = m_status->state == "failed" && !UploadQueue::statusIsDone(*m_status);
+        setLabelColor(*m_detail, failed ? Paper::danger() : ZephylTheme::noteColor(UploadQueue::statusIsDone(*m_status)));
         return;
     }
     m_detail->setText(pageText(LibraryPageTexts::cardMeta(m_model->library(), m_take, m_picture.when)));

@@ -614,7 +614,7 @@ void LooksPage::refresh()
     m_message->setText(QString::fromStdString(m_concerns.presets.presetMessage()));
     // What was done in the kit's calm colour; amber only for what was refused.
     QPalette ink = m_message->palette();
-    ink.setColor(QPalette::WindowText, m_concerns.presets.presetMessageIsDone() ? ZephylTheme::muted() : ZephylTheme::amber());
+    ink.setColor(QPalette::WindowText, ZephylTheme::noteColor(m_concerns.presets.presetMessageIsDone()));
     m_message->setPalette(ink);
     m_message->setToolTip(m_message->text());
     m_message->setVisible(!m_concerns.presets.presetMessage().empty());

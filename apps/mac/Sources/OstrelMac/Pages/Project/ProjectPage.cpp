@@ -3,6 +3,7 @@
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/ExtraSourceFeed.hpp"
 #include "Capture/ExtraSourceSink.hpp"
+#include "Capture/IsoCapture.hpp"
 #include "Capture/ProjectSourcePreviews.hpp"
 #include "Composite/Compositor.hpp"
 #include "Controllers/CaptureController.hpp"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 
 namespace ostrel {
 
@@ -432,6 +434,10 @@ void ProjectPage::redrawTiles()
     const auto feeds = m_model->previews().feeds();
     const auto& preview = *m_studio.preview;
     const auto tracks = ProjectPageRules::tracks(m_shownSources);
+    // While a session records, the previews are stopped so that it can hold the sources; the
+    // session's own feeds show them then.
+    const auto session = std::dynamic_pointer_cast<IsoCapture>(preview.compositor().isoSink());
+    const auto held = session ? session->pictures() : std::map<std::string, std::shared_ptr<const ExtraSourcePicture>>();
     for (std::size_t index = 0; index < m_tiles.size() && index < tracks.video.size(); ++index) {
         const ResolvedSource& source = tracks.video[index];
         ProjectVideoTile* tile = m_tiles[index];
@@ -441,6 +447,10 @@ void ProjectPage::redrawTiles()
         }
         if (m_model->showsStudioPicture(source) && preview.image()) {
             tile->setContent(ProjectVideoTile::Show::picture, pictureOf(preview.image()), {});
+            continue;
+        }
+        if (const auto picture = held.find(source.pick.id); picture != held.end()) {
+            tile->setContent(ProjectVideoTile::Show::picture, pictureOf(picture->second), {});
             continue;
         }
         if (const auto feed = feeds.find(source.pick.id); feed != feeds.end()) {

@@ -77,9 +77,12 @@ void PrompterTab::refresh()
     if (!m_prompter)
         return;
     const PrompterScript& script = m_prompter->script();
-    const bool empty = script.text.empty();
+    // The text the prompter shows, typed but not yet saved included.
+    PrompterScript shown = script;
+    shown.text = m_prompter->text();
+    const bool empty = shown.text.empty();
     m_script->setText(QString::fromStdString(empty ? std::string(RecordTabRules::emptyScriptHint)
-                                                   : RecordTabRules::scriptPreview(script)));
+                                                   : RecordTabRules::scriptPreview(shown)));
     m_script->setColor(empty ? ZephylTheme::muted() : ZephylTheme::text());
     m_speed->setValue(QString::fromStdString(RecordTabRules::speedText(script)));
     m_size->setValue(QString::fromStdString(RecordTabRules::textSizeText(script)));
