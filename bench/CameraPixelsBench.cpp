@@ -162,6 +162,8 @@ void cameraMotionJPEG(benchmark::State& state)
 }
 BENCHMARK(cameraMotionJPEG)->Unit(benchmark::kMillisecond);
 
+// libyuv's own JPEG to BGRA in one call (its limited-range matrix, where the studio's decoder uses
+// the full range JPEG pictures carry: the same work).
 void libyuvMJPGToARGB(benchmark::State& state)
 {
     const std::string& frame = jpegFrame();

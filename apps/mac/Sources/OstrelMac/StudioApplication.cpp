@@ -58,15 +58,25 @@ namespace ostrel {
 namespace {
 
 // The virtual camera switch over the Ostrel Camera service beside this program, installed as a
-// systemd user unit.
+// systemd user unit. The service's version is read by running it, which takes longer than the
+// start should wait: it is read on background work, and the camera's requests wait for it.
 std::unique_ptr<VirtualCameraSettings> virtualCameraSettings()
 {
     const std::filesystem::path program = QCoreApplication::applicationFilePath().toStdString();
-    const std::optional<VirtualCameraVersion> version = VirtualCameraInstaller::bundledVersion(program);
-    auto runner = std::make_shared<SystemdCameraRunner>(SystemdCameraRunner::Settings {program, {}, "systemctl", version, {}},
+    auto runner = std::make_shared<SystemdCameraRunner>(SystemdCameraRunner::Settings {program, {}, "systemctl", {}, {}},
         QtMainExecutor::shared(), QtMainTimer::shared(), BackgroundTasks::detached());
-    return std::make_unique<VirtualCameraSettings>(UserDefaults::standard(),
-        std::make_shared<VirtualCameraInstaller>(VirtualCameraInstaller::isBundled(program), program, version, runner));
+    auto installer = std::make_shared<VirtualCameraInstaller>(VirtualCameraInstaller::isBundled(program), program,
+        VirtualCameraInstaller::VersionToCome {}, runner);
+    BackgroundTasks::detached().launch([program, weakRunner = std::weak_ptr(runner), weakInstaller = std::weak_ptr(installer)] {
+        std::optional<VirtualCameraVersion> version = VirtualCameraInstaller::bundledVersion(program);
+        QtMainExecutor::shared().post([weakRunner, weakInstaller, version = std::move(version)] {
+            if (const auto runner = weakRunner.lock())
+                runner->setVersion(version);
+            if (const auto installer = weakInstaller.lock())
+                installer->bundledVersionRead(version);
+        });
+    });
+    return std::make_unique<VirtualCameraSettings>(UserDefaults::standard(), std::move(installer));
 }
 
 } // namespace

@@ -364,16 +364,17 @@ std::optional<Compositor::PresentedDisplay> Compositor::drawLocked(Feed feed)
 
     // 7-8: readiness, then delivery.
     const bool ready = captureIsReady(display, m_captureWidth, m_captureHeight);
+    ProgramFrame encoded;
     if (!ready)
         ++m_skippedStaleCaptures;
     else
-        deliverLocked(*canvas, pictureTakenLocked(feed, secondsNow()));
+        deliverLocked(*canvas, pictureTakenLocked(feed, secondsNow()), encoded);
 
     // 9: the per-source files.
     writeSourceLocked(feed, ready, cameraDrawn);
 
     // 10: the preview.
-    return previewLocked(canvas);
+    return previewLocked(canvas, encoded);
 }
 
 double Compositor::secondsNow() const
@@ -395,14 +396,13 @@ std::optional<double> Compositor::pictureTakenLocked(Feed feed, double now) cons
     return m_displayFrame ? m_displayFrame->capturedAt : std::nullopt;
 }
 
-void Compositor::deliverLocked(const ProgramFrame& canvas, std::optional<double> shownAt)
+void Compositor::deliverLocked(const ProgramFrame& canvas, std::optional<double> shownAt, ProgramFrame& scaled)
 {
     if (m_captureHeld)
         return;
     if (!m_recorder && !m_publisher && !m_virtualCamera)
         return;
     const ProgramFrame* delivered = &canvas;
-    ProgramFrame scaled;
     const bool sizesDiffer = canvas.width != m_encodedWidth || canvas.height != m_encodedHeight;
     if (sizesDiffer && canvas.width > 1 && canvas.height > 1 && m_encodedWidth > 1 && m_encodedHeight > 1
         && canvas.bytes.size() >= static_cast<std::size_t>(canvas.width * canvas.height * 4)) {
@@ -472,16 +472,23 @@ std::shared_ptr<Compositor::PreviewImage> Compositor::sparePreviewLocked()
     return image;
 }
 
-std::optional<Compositor::PresentedDisplay> Compositor::previewLocked(const ProgramFrameRef& canvas)
+std::optional<Compositor::PresentedDisplay> Compositor::previewLocked(const ProgramFrameRef& canvas,
+    const ProgramFrame& encoded)
 {
     const OutputFrame shown = OutputSizeMath::fit(canvas->width, canvas->height, OutputSizeMath::previewLongEdge);
     const std::shared_ptr<PreviewImage> image = sparePreviewLocked();
+    // A picture the outputs already scaled down is the smaller one to take the preview from, so
+    // the canvas is not scaled a second time.
+    const bool fromEncoded = encoded.width >= shown.width && encoded.height >= shown.height
+        && encoded.bytes.size() == static_cast<std::size_t>(encoded.width * encoded.height * 4);
+    const ProgramFrame& source = fromEncoded ? encoded : *canvas;
     // A scaled picture is drawn into the spare one; one at full size is copied, the program frame
     // staying the compositor's.
-    const bool scaled = (shown.width != canvas->width || shown.height != canvas->height)
-        && OutputSizeMath::scaleInto(canvas->bytes, canvas->width, canvas->height, shown, image->bgra);
+    const bool scaled = (shown.width != source.width || shown.height != source.height)
+        && OutputSizeMath::scaleInto(source.bytes, source.width, source.height, shown, image->bgra);
     if (!scaled)
-        image->bgra = canvas->bytes;
+        image->bgra = fromEncoded && shown.width == source.width && shown.height == source.height ? source.bytes
+                                                                                                 : canvas->bytes;
     const std::vector<std::uint8_t>& bytes = image->bgra;
     const bool isShown = bytes.size() == static_cast<std::size_t>(shown.width * shown.height * 4);
     image->width = static_cast<int>(isShown ? shown.width : canvas->width);

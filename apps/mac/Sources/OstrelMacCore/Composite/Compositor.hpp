@@ -321,14 +321,18 @@ private:
     // else the camera's; none when the capture did not say.
     [[nodiscard]] std::optional<double> pictureTakenLocked(Feed feed, double now) const;
     [[nodiscard]] double secondsNow() const;
-    void deliverLocked(const ProgramFrame& canvas, std::optional<double> shownAt);
+    // Hands the frame to the outputs; `scaled` is left holding the outputs' picture when it had to
+    // be scaled to the encoded size.
+    void deliverLocked(const ProgramFrame& canvas, std::optional<double> shownAt, ProgramFrame& scaled);
     void writeSourceLocked(Feed feed, bool ready, bool cameraDrawn);
     void presentLocked(Output output);
     void noteBubbleSampleLocked(const MediaTime& time);
     [[nodiscard]] double recordedBubbleSizeLocked() const;
     [[nodiscard]] BubbleGeometry bubbleGeometryLocked(std::int64_t canvasWidth, std::int64_t canvasHeight,
         const ProgramFrame* camera) const;
-    [[nodiscard]] std::optional<PresentedDisplay> previewLocked(const ProgramFrameRef& canvas);
+    // The preview of `canvas`, taken from `encoded` (the outputs' scaled picture, possibly empty)
+    // when that one is no smaller than the preview.
+    [[nodiscard]] std::optional<PresentedDisplay> previewLocked(const ProgramFrameRef& canvas, const ProgramFrame& encoded);
     // A preview picture to draw into: one of the shelf that nobody holds, else a new one.
     [[nodiscard]] std::shared_ptr<PreviewImage> sparePreviewLocked();
 

@@ -137,7 +137,7 @@ void SystemdCameraRunner::run(VirtualCameraRequest request, Event event)
 {
     const int generation = ++m_generation;
     std::weak_ptr<SystemdCameraRunner> weak = weak_from_this();
-    m_background.launch([weak, request, event, generation] {
+    m_background.launch([weak, request, event, generation, version = m_settings.version] {
         const auto self = weak.lock();
         if (!self)
             return;
@@ -161,7 +161,7 @@ void SystemdCameraRunner::run(VirtualCameraRequest request, Event event)
             try {
                 fs::create_directories(unit.parent_path());
                 AtomicFile::write(unit,
-                    unitText(settings.application.parent_path() / "OstrelCamera", settings.application, settings.version),
+                    unitText(settings.application.parent_path() / "OstrelCamera", settings.application, version),
                     FileManager::standard());
             } catch (const std::exception& error) {
                 VirtualCameraRequestEvent failed {Kind::failed};

@@ -41,6 +41,8 @@ public:
     SystemdCameraRunner(Settings settings, MainExecutor& main, MainTimer& timer, BackgroundTasks& background);
 
     void run(VirtualCameraRequest request, std::function<void(VirtualCameraRequestEvent)> event) override;
+    // The marker of the units written by later requests (main thread).
+    void setVersion(std::optional<VirtualCameraVersion> version) { m_settings.version = std::move(version); }
 
     // The unit's text for a service, application and version.
     [[nodiscard]] static std::string unitText(const std::filesystem::path& service, const std::filesystem::path& application,

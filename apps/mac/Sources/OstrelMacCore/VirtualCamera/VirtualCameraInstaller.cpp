@@ -22,6 +22,13 @@ VirtualCameraInstaller::VirtualCameraInstaller(bool bundled, fs::path applicatio
 {
 }
 
+VirtualCameraInstaller::VirtualCameraInstaller(bool bundled, fs::path application, VersionToCome,
+    std::shared_ptr<VirtualCameraRequestRunner> runner)
+    : VirtualCameraInstaller(bundled, std::move(application), std::nullopt, std::move(runner))
+{
+    m_versionToCome = true;
+}
+
 bool VirtualCameraInstaller::isBundled(const fs::path& application)
 {
     const fs::path service = application.parent_path() / "OstrelCamera";
@@ -37,7 +44,9 @@ std::optional<VirtualCameraVersion> VirtualCameraInstaller::bundledVersion(const
         ProcessOptions options;
         options.program = application.parent_path() / "OstrelCamera";
         options.arguments = {"--version"};
-        const ProcessResult result = runProcess(std::move(options), std::chrono::milliseconds(5000));
+        // Read on background work, so a service slow to answer on a busy machine holds up nothing
+        // but the camera's own requests.
+        const ProcessResult result = runProcess(std::move(options), std::chrono::seconds(20));
         static const std::regex line(R"(^Ostrel Camera (\S+) \((\S+)\)\s*$)");
         std::smatch match;
         if (result.exit.status != 0 || !std::regex_match(result.output, match, line))
@@ -116,6 +125,25 @@ void VirtualCameraInstaller::request(VirtualCameraRequest kind)
         m_state = Kind::removing;
         changed();
     }
+    if (m_versionToCome) {
+        m_waiting.emplace_back(generation, kind);
+        return;
+    }
+    dispatch(generation, kind);
+}
+
+void VirtualCameraInstaller::bundledVersionRead(std::optional<VirtualCameraVersion> version)
+{
+    if (!m_versionToCome)
+        return;
+    m_bundledVersion = std::move(version);
+    m_versionToCome = false;
+    for (const auto& [generation, kind] : std::exchange(m_waiting, {}))
+        dispatch(generation, kind);
+}
+
+void VirtualCameraInstaller::dispatch(int generation, VirtualCameraRequest kind)
+{
     std::weak_ptr<VirtualCameraInstaller*> weak = m_self;
     m_runner->run(kind, [weak, generation, kind](VirtualCameraRequestEvent event) {
         if (const auto self = weak.lock())

@@ -1,7 +1,9 @@
 // Installs, updates and removes the Ostrel Camera service for this user, with one install state
 // and its sentence for the settings page, and decides whether the installed service is another
 // version than the one beside the application. Requests go through a VirtualCameraRequestRunner
-// (SystemdCameraRunner in the studio); answers of a superseded request are ignored.
+// (SystemdCameraRunner in the studio); answers of a superseded request are ignored. The version
+// beside the application may come later than the installer (it is read by running the service):
+// until it has come, requests change the state at once but reach the runner only after it.
 //
 // Main thread only; nothing throws: every failure becomes a state with its sentence.
 #pragma once
@@ -12,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace ostrel {
 
@@ -26,6 +30,10 @@ class VirtualCameraInstaller {
 public:
     // `application` is the studio program (OstrelMac); the service is the OstrelCamera beside it.
     VirtualCameraInstaller(bool bundled, std::filesystem::path application, std::optional<VirtualCameraVersion> bundledVersion,
+        std::shared_ptr<VirtualCameraRequestRunner> runner);
+    // The same with the version still being read: `bundledVersionRead` gives it.
+    struct VersionToCome {};
+    VirtualCameraInstaller(bool bundled, std::filesystem::path application, VersionToCome,
         std::shared_ptr<VirtualCameraRequestRunner> runner);
 
     VirtualCameraInstaller(const VirtualCameraInstaller&) = delete;
@@ -54,8 +62,11 @@ public:
     void remove();
     // The request itself, without the guards of the three above.
     void request(VirtualCameraRequest kind);
+    // The version beside the application has been read; the requests made meanwhile go out in order.
+    void bundledVersionRead(std::optional<VirtualCameraVersion> version);
 
 private:
+    void dispatch(int generation, VirtualCameraRequest kind);
     void handle(int generation, VirtualCameraRequest kind, const VirtualCameraRequestEvent& event);
     void changed();
 
@@ -67,6 +78,8 @@ private:
     bool m_bundled = false;
     std::filesystem::path m_application;
     std::optional<VirtualCameraVersion> m_bundledVersion;
+    bool m_versionToCome = false;
+    std::vector<std::pair<int, VirtualCameraRequest>> m_waiting; // made before the version came
     int m_generation = 0;
     std::shared_ptr<VirtualCameraInstaller*> m_self;
 };

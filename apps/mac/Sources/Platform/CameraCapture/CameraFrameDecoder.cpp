@@ -2,8 +2,12 @@
 
 #include "Platform/Media/PixelBufferPool.hpp"
 
+#include <libyuv/convert.h>
 #include <libyuv/convert_argb.h>
 #include <linux/videodev2.h>
+
+#include <optional>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -23,6 +27,7 @@ struct CameraFrameDecoder::State {
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
     SwsContext* scaler = nullptr;
+    std::vector<std::uint8_t> planes; // a JPEG's 4:2:0 planes, reused frame after frame
     // Pictures go back to the pool when the feed lets them go, so a frame reuses a buffer.
     std::shared_ptr<PixelBufferPool> pool;
 };
@@ -90,10 +95,43 @@ PixelBufferRef convert(CameraFrameDecoder::State& state, const std::uint8_t* con
     return buffer;
 }
 
+// A JPEG libyuv reads (4:2:0 and the like) decoded into the reused 4:2:0 planes, then turned into
+// BGRA with the full-range BT.601 matrix JPEG pictures carry (libyuv's own JPEG-to-BGRA applies
+// the limited-range one); none when libyuv cannot read it, for libavcodec to try. A JPEG of
+// another size than the stream's is damaged.
+std::optional<PixelBufferRef> decodeJPEGWithLibyuv(CameraFrameDecoder::State& state, const std::uint8_t* bytes,
+    std::size_t size)
+{
+    int width = 0;
+    int height = 0;
+    if (libyuv::MJPGSize(bytes, size, &width, &height) != 0)
+        return std::nullopt;
+    if (width != state.width || height != state.height)
+        return PixelBufferRef {};
+    const int chromaWidth = (width + 1) / 2;
+    const std::size_t luma = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t chroma = static_cast<std::size_t>(chromaWidth) * static_cast<std::size_t>((height + 1) / 2);
+    state.planes.resize(luma + 2 * chroma);
+    std::uint8_t* y = state.planes.data();
+    std::uint8_t* u = y + luma;
+    std::uint8_t* v = u + chroma;
+    if (libyuv::MJPGToI420(bytes, size, y, width, u, chromaWidth, v, chromaWidth, width, height, width, height) != 0)
+        return std::nullopt;
+    PixelBufferRef buffer = picture(state);
+    if (!buffer
+        || libyuv::J420ToARGB(y, width, u, chromaWidth, v, chromaWidth, buffer->plane(0),
+               static_cast<int>(buffer->bytesPerRow(0)), width, height)
+            != 0)
+        return PixelBufferRef {};
+    return buffer;
+}
+
 PixelBufferRef decodeJPEG(CameraFrameDecoder::State& state, const std::uint8_t* bytes, std::size_t size)
 {
     if (!state.codec || size == 0 || size > static_cast<std::size_t>(INT32_MAX))
         return nullptr;
+    if (std::optional<PixelBufferRef> decoded = decodeJPEGWithLibyuv(state, bytes, size))
+        return std::move(*decoded);
     // The packet borrows the driver's buffer: decoding finishes before the buffer is requeued.
     av_packet_unref(state.packet);
     state.packet->data = const_cast<std::uint8_t*>(bytes);

@@ -1,6 +1,7 @@
 // Turns what a V4L2 camera hands over, YUYV (4:2:2, packed) or Motion-JPEG, into tightly laid out
-// BGRA pixel buffers: JPEG through libavcodec, colour conversion through libswscale. One decoder
-// per stream; not synchronised (the stream's thread owns it). Never throws.
+// BGRA pixel buffers through libyuv, into pooled buffers; a JPEG libyuv cannot read goes through
+// libavcodec and libswscale instead. One decoder per stream; not synchronised (the stream's thread
+// owns it). Never throws.
 #pragma once
 
 #include "Platform/Media/PixelBuffer.hpp"

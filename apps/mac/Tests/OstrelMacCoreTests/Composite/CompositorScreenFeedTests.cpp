@@ -85,6 +85,49 @@ TEST(CompositorScreenFeed, LiveOutputGetsOnlyUnheldFramesOfTheExpectedSize)
     EXPECT_FALSE(compositor.isPublishing());
 }
 
+// A 4K screen of four coloured columns, the top half darker than the bottom.
+std::unique_ptr<PixelBuffer> columns()
+{
+    auto picture = buffer(pixelFormatBGRA, 3840, 2160);
+    for (int y = 0; y < 2160; ++y) {
+        std::uint8_t* row = picture->plane(0) + static_cast<std::size_t>(y) * picture->bytesPerRow(0);
+        for (int x = 0; x < 3840; ++x) {
+            const auto column = static_cast<std::uint8_t>(x / 960);
+            row[4 * x] = static_cast<std::uint8_t>(40 + 60 * column);
+            row[4 * x + 1] = y < 1080 ? 30 : 200;
+            row[4 * x + 2] = static_cast<std::uint8_t>(220 - 50 * column);
+            row[4 * x + 3] = 255;
+        }
+    }
+    return picture;
+}
+
+TEST(CompositorScreenFeed, ThePreviewOfAScaledOutputShowsTheSamePicture)
+{
+    // While an output takes a smaller picture than the screen, the preview comes from that one.
+    const auto screen = columns();
+    Compositor alone;
+    const auto straight = alone.presentPreview(*screen, std::nullopt, "");
+    Compositor publishing;
+    auto sink = std::make_shared<CountingSink>();
+    ASSERT_EQ(publishing.startPublishing(sink), "");
+    publishing.setOutputLongEdge(1280);
+    publishing.setCaptureSize(3840, 2160);
+    const auto fromOutput = publishing.presentPreview(*screen, std::nullopt, "");
+    ASSERT_EQ(sink->appended, (std::vector {OutputFrame {1280, 720}}));
+    ASSERT_TRUE(straight && fromOutput);
+    ASSERT_EQ(fromOutput->width, 960);
+    ASSERT_EQ(fromOutput->height, 540);
+    ASSERT_EQ(fromOutput->image->bgra.size(), straight->image->bgra.size());
+    for (const int y : {10, 260, 280, 530})
+        for (const int x : {10, 230, 250, 470, 490, 710, 730, 950}) {
+            const std::size_t at = (static_cast<std::size_t>(y) * 960 + static_cast<std::size_t>(x)) * 4;
+            for (std::size_t channel = 0; channel < 4; ++channel)
+                EXPECT_EQ(fromOutput->image->bgra[at + channel], straight->image->bgra[at + channel])
+                    << x << "," << y << " channel " << channel;
+        }
+}
+
 TEST(CompositorScreenFeed, SystemAudioLevelCountsBlocksAndKeepsThePeak)
 {
     Compositor compositor;

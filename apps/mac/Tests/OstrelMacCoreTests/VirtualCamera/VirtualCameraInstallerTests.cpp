@@ -121,6 +121,31 @@ TEST(VirtualCameraInstaller, RefusesOutsideItsPlaceAndIgnoresSupersededAnswers)
     EXPECT_EQ(VirtualCameraInstallState::failure("").text(), "Ostrel Camera could not be installed. Try again.");
 }
 
+TEST(VirtualCameraInstaller, RequestsMadeBeforeTheVersionCameGoOutAfterItInOrder)
+{
+    auto runner = std::make_shared<ScriptedRunner>();
+    VirtualCameraInstaller installer(true, installed, VirtualCameraInstaller::VersionToCome {}, runner);
+    installer.refresh();
+    installer.install();
+    EXPECT_EQ(installer.state().text(), "Installing Ostrel Camera for this user.") << "the state moves at once";
+    EXPECT_TRUE(runner->requests.empty()) << "nothing reaches the runner before the version";
+
+    installer.bundledVersionRead(current);
+    EXPECT_EQ(runner->requests, (std::vector {VirtualCameraRequest::inspect, VirtualCameraRequest::activate}));
+    runner->answer(found(false, false, false, std::nullopt), 0);
+    EXPECT_EQ(installer.state().kind(), Kind::installing) << "the superseded inspection is ignored";
+    runner->answer(Event {Event::Kind::completed}, 1);
+    EXPECT_EQ(installer.state().kind(), Kind::installed);
+
+    installer.refresh();
+    runner->answer(found(true, false, false, VirtualCameraVersion {"6", "1.1"}));
+    EXPECT_TRUE(installer.needsUpdate()) << "the version that came is the one compared";
+    installer.bundledVersionRead(std::nullopt);
+    installer.refresh();
+    runner->answer(found(true, false, false, VirtualCameraVersion {"6", "1.1"}));
+    EXPECT_TRUE(installer.needsUpdate()) << "a second reading changes nothing";
+}
+
 TEST(VirtualCameraSettings, TheSwitchInstallsUpdatesAndDecidesDelivery)
 {
     FakeUserDefaults defaults;

@@ -591,6 +591,44 @@ TEST(StudioProgramIntegration, SaysItsVersionWithoutADisplayOrALockAndEnds)
     EXPECT_EQ(result.output, std::string("OstrelMac ").append(UpdateChannel::installedVersion()).append("\n"));
 }
 
+TEST(StudioProgramIntegration, TheWindowOpensWhileTheCameraServiceIsStillSayingItsVersion)
+{
+    // A copy of the studio with a camera service beside it that answers --version only once the
+    // test lets it: the window must be up while it still waits.
+    XcbShareableContent content;
+    const std::filesystem::path folder = testing::TestHome::path() / "app";
+    std::filesystem::create_directories(folder);
+    std::error_code notLinked;
+    std::filesystem::create_hard_link(testing::builtProgram("OstrelMac"), folder / "OstrelMac", notLinked);
+    if (notLinked)
+        std::filesystem::copy_file(testing::builtProgram("OstrelMac"), folder / "OstrelMac");
+    testing::writeText(folder / "OstrelCamera",
+        "#!/bin/sh\n"
+        "here=$(dirname \"$0\")\n"
+        "[ \"$1\" = --version ] || exit 1\n"
+        ": > \"$here/asked\"\n"
+        "while [ ! -e \"$here/answer\" ]; do sleep 0.05; done\n"
+        "echo 'Ostrel Camera 1.0 (1)'\n"
+        ": > \"$here/answered\"\n");
+    std::filesystem::permissions(folder / "OstrelCamera", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(testing::TestHome::path() / "runtime");
+    std::filesystem::permissions(testing::TestHome::path() / "runtime", std::filesystem::perms::owner_all);
+    const auto studio = ChildProcess::launch({folder / "OstrelMac", {}, studioEnvironment()});
+    std::optional<ShareableWindow> window;
+    ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio->pid())).has_value(); }, 20s))
+        << studio->standardError();
+    EXPECT_TRUE(testing::until([&] { return std::filesystem::exists(folder / "asked"); }, 20s))
+        << "the version is asked for all the same";
+
+    testing::writeText(folder / "answer", "");
+    EXPECT_TRUE(testing::until([&] { return std::filesystem::exists(folder / "answered"); }, 20s))
+        << "the service was still waiting to answer, not ended by the studio";
+    studio->terminate();
+    const auto ended = studio->waitFor(20s);
+    ASSERT_TRUE(ended) << "the studio did not quit";
+    EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
+}
+
 TEST(StudioProgramIntegration, QuittingWhileRecordingLeavesAPlayableTakeThatKeepsItsRecoveryEntry)
 {
     XcbShareableContent content;

@@ -2,6 +2,7 @@
 #include "Platform/CameraCapture/V4L2CameraCapture.hpp"
 #include "Platform/CaptureDevices/FakeVideoNodeProbe.hpp"
 #include "Platform/Media/JPEGWriter.hpp"
+#include "Support/ChildProcess.hpp"
 
 #include "TestHome.hpp"
 
@@ -84,6 +85,30 @@ TEST(CameraFrameDecoder, TurnsYUYVAndMotionJPEGIntoBGRAOfTheStreamSize)
     expectNear(colour(*fromJPEG, 7, 4), {40, 60, 200}, 12);
     // The decoder keeps working frame after frame.
     EXPECT_TRUE(jpegDecoder.decode(bytes, jpeg->size()));
+}
+
+// A reddish picture as ffmpeg's Motion-JPEG encoder writes it in a sampling: libyuv reads its 4:2:0
+// and refuses its 4:2:2 and 4:4:4, which take the other decoder.
+TEST(CameraFrameDecoder, DecodesTheSamplingsCamerasSend)
+{
+    constexpr int width = 64;
+    constexpr int height = 32;
+    for (const char* sampling : {"yuvj420p", "yuvj422p", "yuvj444p"}) {
+        SCOPED_TRACE(sampling);
+        ProcessOptions options;
+        options.program = "/usr/bin/ffmpeg";
+        options.arguments = {"-v", "error", "-nostdin", "-f", "lavfi", "-i", "color=c=0xC83C28:size=64x32:rate=1",
+            "-frames:v", "1", "-pix_fmt", sampling, "-f", "mjpeg", "-"};
+        const ProcessResult jpeg = runProcess(std::move(options), std::chrono::seconds(20));
+        ASSERT_EQ(jpeg.exit.status, 0) << jpeg.error;
+        CameraFrameDecoder decoder(V4L2_PIX_FMT_MJPEG, width, height, 0);
+        const PixelBufferRef picture
+            = decoder.decode(reinterpret_cast<const std::uint8_t*>(jpeg.output.data()), jpeg.output.size());
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width(), width);
+        expectNear(colour(*picture, 31, 15), {40, 60, 200}, 6);
+        expectNear(colour(*picture, 0, 0), {40, 60, 200}, 6);
+    }
 }
 
 TEST(CameraFrameDecoder, RefusesShortDamagedAndWronglySizedFrames)
