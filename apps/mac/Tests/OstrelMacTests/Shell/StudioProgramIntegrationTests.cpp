@@ -34,12 +34,14 @@
 #include "TakeFixtures.hpp"
 #include "QtTestApplication.hpp"
 #include "Share/ShareDeskSession.hpp"
+#include "Share/UploadDeskBookkeeping.hpp"
 #include "Share/UploadQueue.hpp"
 #include "SingleInstance.hpp"
 #include "StudioRig.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/NotificationCenter.hpp"
+#include "Support/StoredFile.hpp"
 #include "TestHome.hpp"
 #include "Update/UpdateChannel.hpp"
 #include "UpdateFixtures.hpp"
@@ -1839,6 +1841,90 @@ bool showsCardPictures(const QImage& shot, int top, int bottom, int least = 2000
         }
     }
     return coloured > least;
+}
+
+// The studio started on a home whose stored files are damaged: each page that uses one names it
+// and its folder and says what still works, and every file keeps its bytes. The takes are on disk
+// though the catalog cannot be read, so the library shows them rather than an empty library.
+// The navigation rail's Settings item, a row of the window.
+constexpr int settingsRailRow = 850;
+
+// Opens Settings from the rail and expects the amber note above its panes that names a damaged
+// settings.json and its folder, in the log too; the page is saved as `shot`.
+void expectSettingsNote(testing::XTestInput& input, const ChildProcess& studio, const ShareableRect& frame,
+    const std::string& shot)
+{
+    const std::string data = LegacyPaths {testing::TestHome::path()}.dotOstrel().string();
+    const std::string line = "Settings: settings.json in " + data
+        + " is damaged and was not replaced. Until it is mended or moved aside the studio records into " + data;
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    click(input, frame, 41, settingsRailRow);
+    EXPECT_TRUE(testing::until([&] { return studio.standardError().find(line) != std::string::npos; }, 20s))
+        << studio.standardError();
+    EXPECT_TRUE(testing::until([&] {
+        const QImage page = screenshot(frame, shots / shot);
+        for (int y = 60; y < 110; y += 2)
+            for (int x = 380; x < 1000; x += 2)
+                if (testing::near(page.pixelColor(x, y), ZephylTheme::amber(), 40))
+                    return true;
+        return false;
+    }, 20s)) << "no note above the panes; see " << shots / shot;
+}
+
+TEST(StudioProgramIntegration, EachDamagedStoredFileIsNamedOnItsPageAndKeptAsItIs)
+{
+    const LegacyPaths paths {testing::TestHome::path()};
+    const std::filesystem::path data = paths.dotOstrel();
+    const std::filesystem::path take = data / "takes" / "2024" / "01" / "01" / "take-2024-01-01-0900"
+        / "take-2024-01-01-0900.mp4";
+    std::filesystem::create_directories(take.parent_path());
+    testing::makeTake(take, /*seconds=*/2, /*width=*/320, /*height=*/180);
+    // Cut short, the wrong type at the top, the wrong type inside: what a crash or a hand leaves.
+    const std::vector<std::filesystem::path> damaged {paths.settingsFile(), data / "studio-catalog.json",
+        data / CrashRecovery::fileName, UploadDesk::file(paths)};
+    testing::writeText(damaged[0], R"({"folder": ")");
+    testing::writeText(damaged[1], R"([{"rows": []}])");
+    testing::writeText(damaged[2], R"({"open": 5})");
+    testing::writeText(damaged[3], R"([{"id": 7, "path": "/a.mp4"}])");
+    const auto before = digests(damaged);
+
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    const auto said = [&](const std::string& line) {
+        return testing::until([&] { return studio->standardError().find(line) != std::string::npos; }, 20s);
+    };
+
+    click(input, window->frame, 700, 400);
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
+    const std::string catalogLine = "could not read the studio catalog: studio-catalog.json in " + data.string()
+        + " is damaged and was not replaced. The takes found on disk are shown, read-only";
+    EXPECT_TRUE(said("Library: " + catalogLine)) << studio->standardError();
+    for (const std::string& line : {"recovery-open.json in " + data.string() + " is damaged and was not replaced: ",
+             "upload-queue.json in " + data.string() + " is damaged and was not replaced. Sharing and uploads wait"})
+        EXPECT_THAT(studio->standardError(), ::testing::HasSubstr(line));
+    EXPECT_TRUE(testing::until([&] {
+        // Below the three lines of the note, whose amber would count as a picture.
+        return showsCardPictures(screenshot(window->frame, shots / "damaged-files-library.png"), 320, 460);
+    }, 20s)) << "the take on disk is shown";
+
+    ASSERT_NO_FATAL_FAILURE(expectSettingsNote(input, *studio, window->frame, "damaged-files-settings.png"));
+    ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+    EXPECT_EQ(digests(damaged), before) << "a damaged file is never replaced";
+
+    // A settings file of valid JSON but larger than any the studio writes is refused unread, as
+    // a damaged one: the start does not spend seconds and hundreds of megabytes on it.
+    testing::writeText(paths.settingsFile(), "{\"pad\": \"" + std::string(StoredFile::largest, 'x') + "\"}");
+    const auto large = digests({paths.settingsFile()});
+    const auto again = startStudio();
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *again, window));
+    ASSERT_NO_FATAL_FAILURE(expectSettingsNote(input, *again, window->frame, "oversized-settings.png"));
+    ASSERT_NO_FATAL_FAILURE(endStudio(*again));
+    EXPECT_EQ(digests({paths.settingsFile()}), large);
 }
 
 // A home of a thousand takes of real small movies, each with its side files and catalog row: the
