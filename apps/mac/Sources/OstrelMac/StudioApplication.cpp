@@ -39,6 +39,7 @@
 #include "Support/BackgroundTasks.hpp"
 #include "Support/Clock.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
 #include "Support/NotificationCenter.hpp"
 #include "Update/UpdateSettings.hpp"
 #include "UpdateCheckWindow.hpp"
@@ -132,6 +133,15 @@ StudioApplication::StudioApplication()
                 LegacyPaths {SourceBoard::defaultHome()});
         },
         [updates = m_updates.get()] { updates->waitForSwap(); }});
+    // A refused sign-in link says why on the window's status lines, whichever page shows; an
+    // accepted one (it names its base) is the signing-in page's to tell.
+    m_signInRefusals = m_notifications->addObserver(Foregrounder::signInName,
+        [menu = m_menu.get()](const Notification& note) {
+            const nlohmann::json* said = member(note.userInfo, "note");
+            if (member(note.userInfo, "base") || !said || !said->is_string() || said->get_ref<const std::string&>().empty())
+                return;
+            menu->captures().refuse(said->get<std::string>());
+        });
     UploadService::shared().attach(QtMainExecutor::shared(), QtMainTimer::shared());
     m_shortcuts = std::make_unique<ShortcutKeys>(m_notifications);
 
@@ -164,6 +174,7 @@ StudioApplication::StudioApplication()
 
 StudioApplication::~StudioApplication()
 {
+    m_notifications->removeObserver(m_signInRefusals);
     delete m_prompter;
     delete m_updateWindow;
     for (const QPointer<ShellWindow>& window : m_windows)

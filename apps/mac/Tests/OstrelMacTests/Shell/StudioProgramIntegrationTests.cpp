@@ -1414,6 +1414,38 @@ TEST(StudioProgramIntegration, ALaterStartRefusesALinkTooLongForTheHandOverWithI
     EXPECT_EQ(heard, 0);
 }
 
+// A sign-in link this studio never issued, given at its first start or handed over by a later
+// start, is refused with its sentence on the window's status lines and in the log.
+TEST(StudioProgramIntegration, ARefusedSignInLinkSaysWhyAtTheFirstStartAndWhenHandedOver)
+{
+    XcbShareableContent content;
+    const auto studio = startStudio({"ostrel://auth?token=x&state=never-issued"});
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    const std::string refused = PlatformWords::said(Foregrounder::signInRefused);
+    const auto timesSaid = [&] {
+        std::size_t count = 0;
+        for (std::size_t at = 0; (at = studio->standardError().find(refused, at)) != std::string::npos; ++at)
+            ++count;
+        return count;
+    };
+    EXPECT_TRUE(testing::until([&] { return timesSaid() == 1; }, 20s)) << studio->standardError();
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    // In the inspector's amber, as every refusal of the record page is.
+    EXPECT_TRUE(testing::until([&] {
+        return amberNoteShown(screenshot(window->frame, shots / "sign-in-refused-first-start.png"), 460);
+    }, 10s));
+
+    // Another host, handed over by a later start that then ends.
+    const auto later = startStudio({"ostrel://elsewhere?token=x&state=y"});
+    const auto ended = later->waitFor(20s);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(*ended, (ProcessExit {0, false})) << later->standardError();
+    EXPECT_TRUE(testing::until([&] { return timesSaid() == 2; }, 20s)) << studio->standardError();
+    (void)screenshot(window->frame, shots / "sign-in-refused-handed-over.png");
+    ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+}
+
 // The catalog's "tracks" of the take whose path is `movie`: the path of each.
 std::vector<std::string> catalogTracks(const std::filesystem::path& movie)
 {
