@@ -632,17 +632,15 @@ TEST(StudioProgramIntegration, QuittingWhileRecordingLeavesAPlayableTakeThatKeep
     }
 }
 
-TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAbortsItsObjectOnTheNextStartAndSweepsWhatACrashLeft)
+// A home signed in to the stand-in share service `server`, with one take queued for upload to it:
+// the service answers the session and the upload request, and its PUT with `put`.
+void queueUploadTo(testing::LoopbackHTTPServer& server, testing::LoopbackHTTPAnswer put)
 {
-    // The share service takes the movie and then answers two bytes a second: the studio's upload
-    // queue sits inside that request when it is asked to quit.
-    testing::LoopbackHTTPServer server(120s);
     server.answer("/api/auth/get-session", {.status = 200, .body = R"({"session":{},"user":{"email":"ada@example.org"}})"});
     server.answer("/api/upload", {.status = 200,
         .body = nlohmann::json {{"presignedUrl", server.url("/put/videos/key-1.mp4")}, {"videoUrl", server.url("/v/key-1")},
             {"key", "videos/key-1.mp4"}}.dump()});
-    server.answer("/put/videos/key-1.mp4", {.status = 200, .generatedLength = 100000, .dripBytes = 2, .dripEvery = 1s});
-    server.answer("/api/upload/abort", {.status = 200, .body = "{}"});
+    server.answer("/put/videos/key-1.mp4", std::move(put));
     const LegacyPaths paths {testing::TestHome::path()};
     ShareDesk::storeSession(server.url(""), "desk-1", "session-1", "ada@example.org", paths, FileManager::standard());
     const std::filesystem::path movie = testing::TestHome::path() / "take.mp4";
@@ -650,7 +648,25 @@ TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAbortsItsObjectOnThe
     const nlohmann::json queue = nlohmann::json::array({{{"id", "5B0C3E7A-1D2F-4A8B-9C6D-0E1F2A3B4C5D"},
         {"path", movie.string()}, {"title", "Take"}, {"state", "queued"}, {"attempts", 0}, {"progress", 0},
         {"manual", true}, {"base", server.url("")}, {"account", "ada@example.org"}}});
-    testing::writeText(paths.dotOstrel() / "upload-queue.json", queue.dump());
+    testing::writeText(UploadDesk::file(paths), queue.dump());
+}
+
+// How many requests for `path` the server has had.
+std::ptrdiff_t requestsTo(const testing::LoopbackHTTPServer& server, const std::string& path)
+{
+    const auto requests = server.requests();
+    return std::count_if(requests.begin(), requests.end(),
+        [&path](const testing::LoopbackHTTPRequest& request) { return request.path == path; });
+}
+
+TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAbortsItsObjectOnTheNextStartAndSweepsWhatACrashLeft)
+{
+    // The share service takes the movie and then answers two bytes a second: the studio's upload
+    // queue sits inside that request when it is asked to quit.
+    testing::LoopbackHTTPServer server(120s);
+    queueUploadTo(server, {.status = 200, .generatedLength = 100000, .dripBytes = 2, .dripEvery = 1s});
+    server.answer("/api/upload/abort", {.status = 200, .body = "{}"});
+    const LegacyPaths paths {testing::TestHome::path()};
     // A web copy half made and one made whole when a studio crashed.
     const std::filesystem::path temporary = testing::TestHome::path() / "tmp";
     const std::filesystem::path copies = temporary / ("ostrel-web-copy-" + std::to_string(::geteuid()));
@@ -666,11 +682,7 @@ TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAbortsItsObjectOnThe
     std::filesystem::permissions(testing::TestHome::path() / "runtime", std::filesystem::perms::owner_all);
     auto environment = studioEnvironment();
     environment["TMPDIR"] = temporary.string();
-    const auto sentTo = [&](const std::string& path) {
-        const auto requests = server.requests();
-        return std::count_if(requests.begin(), requests.end(),
-            [&](const testing::LoopbackHTTPRequest& request) { return request.path == path; });
-    };
+    const auto sentTo = [&server](const std::string& path) { return requestsTo(server, path); };
     const auto quitWhileUploading = [&](int puts) {
         const auto studio = ChildProcess::launch({testing::builtProgram("OstrelMac"), {}, environment});
         ASSERT_TRUE(testing::until([&] { return sentTo("/put/videos/key-1.mp4") == puts; }, 30s)) << studio->standardError();
@@ -1365,6 +1377,15 @@ TEST(StudioProgramIntegration, ALaterStartHandsItsSignInLinkToTheRunningStudioAn
 
 TEST(StudioProgramIntegration, ASecondStudioOnTheSameDataFolderEndsWhateverItsRuntimeFolder)
 {
+    // A queued upload to a stand-in share service, whose PUT answers slowly enough that the
+    // second studio starts while the first is inside it.
+    testing::LoopbackHTTPServer server(120s);
+    queueUploadTo(server, {.status = 200, .generatedLength = 400, .dripBytes = 100, .dripEvery = 1s});
+    server.answer("/api/videos", {.status = 200, .body = R"({"id": "video-1"})"});
+    server.answer("/api/share", {.status = 200, .body = R"({"shareLink": "https://share.test/v/video-1"})"});
+    const LegacyPaths paths {testing::TestHome::path()};
+    const auto sentTo = [&server](const std::string& path) { return requestsTo(server, path); };
+
     XcbShareableContent content;
     const auto first = startStudio();
     std::optional<ShareableWindow> window;
@@ -1374,6 +1395,7 @@ TEST(StudioProgramIntegration, ASecondStudioOnTheSameDataFolderEndsWhateverItsRu
         std::filesystem::perms::owner_all)
         << "the data folder is the user's alone";
 
+    ASSERT_TRUE(testing::until([&] { return sentTo("/put/videos/key-1.mp4") == 1; }, 30s)) << first->standardError();
     // Another runtime folder: the second start finds no socket there, but the data folder's lock.
     auto environment = studioEnvironment();
     const std::filesystem::path other = testing::TestHome::path() / "other-runtime";
@@ -1390,6 +1412,13 @@ TEST(StudioProgramIntegration, ASecondStudioOnTheSameDataFolderEndsWhateverItsRu
         + LegacyPaths {testing::TestHome::path()}.dotOstrel().string() + ")"));
     EXPECT_THAT(second->standardError(), ::testing::Not(::testing::HasSubstr("the running studio did not answer.")));
     EXPECT_FALSE(first->waitFor(0s)) << "the first studio still runs";
+    // The take reaches the service once: the second studio never worked the queue.
+    ASSERT_TRUE(testing::until([&] {
+        const auto rows = UploadQueue::load(UploadDesk::file(paths), FileManager::standard());
+        return rows.size() == 1 && rows[0].state == "done";
+    }, 60s)) << first->standardError();
+    for (const char* path : {"/api/upload", "/put/videos/key-1.mp4", "/api/videos", "/api/share"})
+        EXPECT_EQ(sentTo(path), 1) << path;
     first->terminate();
     if (!first->waitFor(60s))
         first->kill();
