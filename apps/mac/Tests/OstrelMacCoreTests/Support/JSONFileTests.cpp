@@ -56,7 +56,7 @@ TEST(JSONFile, AFileLargerThanAnyStoredOneIsDamagedAndNeverRead)
 {
     const auto path = TestHome::path() / "settings.json";
     // Valid JSON, one byte over the limit, and again at the limit.
-    const std::string pad(StoredFile::largest - 10, 'x');
+    const std::string pad(StoredFile::largest - 11, 'x');
     testing::writeText(path, "{\"pad\": \"" + pad + "x\"}");
     FakeFileManager files;
     const JSONFile large = JSONFile::load(path, files);
