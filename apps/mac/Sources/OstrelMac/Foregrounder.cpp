@@ -5,6 +5,7 @@
 #include "Share/SignInLink.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/MainExecutor.hpp"
+#include "Support/Log.hpp"
 #include "Support/NotificationCenter.hpp"
 #include "Support/Text.hpp"
 
@@ -92,14 +93,20 @@ void Foregrounder::untrackFinish(const Finish& finish)
 
 void Foregrounder::openLink(const std::string& link)
 {
+    // A refusal is said in the log too: at a first start, or handed over by a later one, no page
+    // may be listening for it.
+    const auto refuse = [this](const std::string& note) {
+        Log::write(note);
+        m_services.notifications->post(signInName, nlohmann::json {{"note", note}});
+    };
     if (const auto fault = SignInLink::fault(link)) {
-        m_services.notifications->post(signInName, nlohmann::json {{"note", *fault}});
+        refuse(*fault);
         return;
     }
     const std::optional<SignInAcceptance> accepted
         = m_services.acceptSignIn ? m_services.acceptSignIn(link) : std::nullopt;
     if (!accepted) {
-        m_services.notifications->post(signInName, nlohmann::json {{"note", PlatformWords::said(signInRefused)}});
+        refuse(PlatformWords::said(signInRefused));
         return;
     }
     const auto remember = m_services.rememberSignIn;

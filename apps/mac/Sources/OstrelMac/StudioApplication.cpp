@@ -40,6 +40,7 @@
 #include "Support/BackgroundTasks.hpp"
 #include "Support/Clock.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
 #include "Support/Log.hpp"
 #include "Support/NotificationCenter.hpp"
 #include "Update/UpdateSettings.hpp"
@@ -147,6 +148,15 @@ StudioApplication::StudioApplication()
                 LegacyPaths {SourceBoard::defaultHome()});
         },
         [updates = m_updates.get()] { updates->waitForSwap(); }});
+    // A refused sign-in link says why on the window's status lines, whichever page shows; an
+    // accepted one (it names its base) is the signing-in page's to tell.
+    m_signInRefusals = m_notifications->addObserver(Foregrounder::signInName,
+        [menu = m_menu.get()](const Notification& note) {
+            const nlohmann::json* said = member(note.userInfo, "note");
+            if (member(note.userInfo, "base") || !said || !said->is_string() || said->get_ref<const std::string&>().empty())
+                return;
+            menu->captures().refuse(said->get<std::string>());
+        });
     UploadService::shared().attach(QtMainExecutor::shared(), QtMainTimer::shared());
     // A share that finds its sign-in expired tells the account controls through the studio's center.
     ShareNotices::useCenter(m_notifications);
@@ -182,6 +192,7 @@ StudioApplication::StudioApplication()
 StudioApplication::~StudioApplication()
 {
     ShareNotices::useCenter(nullptr);
+    m_notifications->removeObserver(m_signInRefusals);
     delete m_prompter;
     delete m_updateWindow;
     for (const QPointer<ShellWindow>& window : m_windows)

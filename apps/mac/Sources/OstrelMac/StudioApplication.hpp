@@ -72,6 +72,7 @@ private:
     std::unique_ptr<HotKeys> m_hotKeys;
     std::unique_ptr<GlobalShortcuts> m_globalShortcuts;
     std::shared_ptr<NotificationCenter> m_notifications;
+    std::uint64_t m_signInRefusals = 0;
     std::unique_ptr<VirtualCameraSettings> m_virtualCamera;
     std::unique_ptr<StudioMenu> m_menu;
     std::unique_ptr<UpdateSession> m_updates;

@@ -3,6 +3,7 @@
 #include "Support/FileManager.hpp"
 #include "Support/ListedFiles.hpp"
 #include "Support/EditorError.hpp"
+#include "Support/StoredFile.hpp"
 
 #include <cmath>
 #include <limits>
@@ -16,14 +17,18 @@ JSONFile JSONFile::load(const std::filesystem::path& path, const FileManager& fi
         if (auto kept = listed->takeDocument(path); kept && (kept->is_object() || kept->is_array()))
             return {Kind::value, std::move(*kept)};
     }
-    if (!fileManager.exists(path))
+    StoredFile stored = StoredFile::read(path, fileManager);
+    switch (stored.kind) {
+    case StoredFile::Kind::missing:
         return {Kind::missing, nullptr};
-    std::string bytes;
-    try {
-        bytes = fileManager.readFile(path);
-    } catch (const std::exception&) {
+    case StoredFile::Kind::unreadable:
         return {Kind::damaged, nullptr, Damage::unreadable};
+    case StoredFile::Kind::tooLarge:
+        return {Kind::damaged, nullptr, Damage::tooLarge};
+    case StoredFile::Kind::text:
+        break;
     }
+    const std::string& bytes = stored.bytes;
     if (bytes.empty())
         return {Kind::damaged, nullptr, Damage::empty};
     auto value = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);

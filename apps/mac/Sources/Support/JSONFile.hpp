@@ -21,15 +21,15 @@ class FileManager;
 
 struct JSONFile {
     enum class Kind { value, missing, damaged };
-    // Why a damaged file is damaged, for readers that word the three cases apart.
-    enum class Damage { none, unreadable, empty, malformed };
+    // Why a damaged file is damaged, for readers that word the cases apart.
+    enum class Damage { none, unreadable, tooLarge, empty, malformed };
 
     Kind kind = Kind::missing;
     nlohmann::json value; // the top-level object or array when kind is value
     Damage damage = Damage::none;
 
-    // Never throws: nothing at the path is missing; an unreadable, empty or non-JSON file, or one
-    // whose top level is not an object or array, is damaged.
+    // Never throws: nothing at the path is missing; an unreadable, oversized (StoredFile), empty or
+    // non-JSON file, or one whose top level is not an object or array, is damaged.
     [[nodiscard]] static JSONFile load(const std::filesystem::path& path, const FileManager& fileManager);
     // As load(), for the many files whose top level must be an object: an array there is damaged
     // too. Never throws.

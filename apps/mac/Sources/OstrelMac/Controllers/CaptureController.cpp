@@ -46,16 +46,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The text of settings.json, none when it cannot be read.
-std::optional<std::string> settingsText(const LegacyPaths& paths)
-{
-    try {
-        return FileManager::standard().readFile(paths.settingsFile());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 CaptureController::CaptureController(Studio studio, QObject* parent)
@@ -73,7 +63,7 @@ CaptureController::~CaptureController()
 std::filesystem::path CaptureController::recordingFolder()
 {
     const LegacyPaths paths {SourceBoard::defaultHome()};
-    return paths.recordingFolder(settingsText(paths));
+    return paths.recordingFolder(paths.settingsText(FileManager::standard()));
 }
 
 void CaptureController::noteChange(DisplayPreview& preview)

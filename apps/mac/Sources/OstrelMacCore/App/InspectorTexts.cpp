@@ -34,13 +34,7 @@ std::string InspectorTexts::recordingFreeSpace(const std::filesystem::path& home
 std::optional<std::uintmax_t> InspectorTexts::recordingFreeBytes(const std::filesystem::path& home)
 {
     const LegacyPaths paths {home};
-    std::optional<std::string> settings;
-    try {
-        settings = FileManager::standard().readFile(paths.settingsFile());
-    } catch (const std::exception&) {
-        settings.reset(); // no settings: the data folder
-    }
-    return FreeSpace::available(paths.recordingFolder(settings));
+    return FreeSpace::available(paths.recordingFolder(paths.settingsText(FileManager::standard())));
 }
 
 std::uintmax_t InspectorTexts::minuteOfRecording(OutputPick pick, RecordRate rate, bool highQuality)

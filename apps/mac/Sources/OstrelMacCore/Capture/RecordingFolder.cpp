@@ -17,13 +17,7 @@ std::filesystem::path RecordingFolder::current(const FileManager& fileManager)
 std::filesystem::path RecordingFolder::of(const std::filesystem::path& home, const FileManager& fileManager)
 {
     const LegacyPaths paths{home};
-    std::optional<std::string> text;
-    try {
-        text = fileManager.readFile(paths.settingsFile());
-    } catch (const std::exception&) {
-        // An unreadable settings file names no folder: the data folder serves.
-    }
-    return paths.recordingFolder(text);
+    return paths.recordingFolder(paths.settingsText(fileManager));
 }
 
 } // namespace ostrel

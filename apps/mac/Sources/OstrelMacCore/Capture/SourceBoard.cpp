@@ -15,6 +15,7 @@
 #include "Studio/SmartScreens.hpp"
 #include "Studio/StudioPresetEdit.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/StudioFile.hpp"
 #include "Support/Text.hpp"
 
@@ -60,17 +61,6 @@ std::string failureText(const std::exception& error)
     if (dynamic_cast<const StudioPresetError*>(&error))
         return error.what();
     return StudioFile::describe(error);
-}
-
-std::optional<std::string> readText(const std::filesystem::path& path, const FileManager& fileManager)
-{
-    try {
-        if (fileManager.exists(path))
-            return fileManager.readFile(path);
-    } catch (const std::exception&) {
-        // Read only for the smart-screen list, which then stays empty; nothing is written from it.
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -262,8 +252,9 @@ void SourceBoard::reloadSmartScreens(const std::filesystem::path& home)
             return;
         }
     }
-    const std::optional<std::string> settings = readText(paths.settingsFile(), *m_fileManager);
-    const std::optional<std::string> catalog = readText(paths.catalogFile(settings), *m_fileManager);
+    // Read only for the smart-screen list, which stays empty without it; nothing is written from it.
+    const std::optional<std::string> catalog
+        = StoredFile::text(paths.catalogFile(paths.settingsText(*m_fileManager)), *m_fileManager);
     assign(m_smartScreens, DisplayAllowList::ids(catalog).value_or(std::vector<std::uint32_t> {}));
 }
 

@@ -1,6 +1,7 @@
 #include "Home/LegacyPaths.hpp"
 
 #include "Home/HomeFiles.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,11 @@ std::filesystem::path LegacyPaths::recordingFolder(const std::optional<std::stri
     if (path.empty())
         return dotOstrel();
     return std::filesystem::path(path);
+}
+
+std::optional<std::string> LegacyPaths::settingsText(const FileManager& fileManager) const
+{
+    return StoredFile::text(settingsFile(), fileManager);
 }
 
 std::filesystem::path LegacyPaths::catalogFile(const std::optional<std::string>& settingsText) const

@@ -1,6 +1,6 @@
 // Where everything lives: the data folder `.ostrel` inside the home folder, its well-known files,
-// and the recording folder (the library root) that settings.json names. A plain value; nothing
-// here touches a file except through the settings text a caller hands in.
+// and the recording folder (the library root) that settings.json names. A plain value; only
+// settingsText() reads a file, through the one stored-file reader.
 #pragma once
 
 #include "Home/HomeFiles.hpp"
@@ -12,6 +12,8 @@
 #include <string_view>
 
 namespace ostrel {
+
+class FileManager;
 
 struct LegacyPaths {
     std::filesystem::path home; // the folder that holds the data folder
@@ -28,6 +30,9 @@ struct LegacyPaths {
     // Never fails.
     [[nodiscard]] std::filesystem::path recordingFolder(const std::optional<std::string>& settingsText) const;
     [[nodiscard]] std::filesystem::path catalogFile(const std::optional<std::string>& settingsText) const;
+    // The text of settings.json for the two above: none when it is missing, unreadable or larger
+    // than any stored file (StoredFile). Never throws.
+    [[nodiscard]] std::optional<std::string> settingsText(const FileManager& fileManager) const;
 
     // OSTREL_HOME when the environment holds it and it is not empty (not trimmed), else `fallback`.
     [[nodiscard]] static std::filesystem::path homeFolder(const std::map<std::string, std::string>& environment,

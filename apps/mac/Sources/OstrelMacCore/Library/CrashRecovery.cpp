@@ -38,20 +38,30 @@ static std::optional<CrashRecovery::Item> itemFrom(const nlohmann::json& element
     return item;
 }
 
+// The journal's document, none when there is no file or it is damaged (not an object, or its
+// "open" is not a list).
+static std::optional<nlohmann::json> journal(const std::filesystem::path& folder, const FileManager& fileManager)
+{
+    JSONFile file = JSONFile::loadObject(journalFile(folder), fileManager);
+    if (!file.isValue())
+        return std::nullopt;
+    const auto* open = member(file.value, "open");
+    if (!open || !open->is_array())
+        return std::nullopt;
+    return LibraryDesk::deepValue(std::move(file.value));
+}
+
+bool CrashRecovery::isDamaged(const std::filesystem::path& folder, const FileManager& fileManager)
+{
+    return fileManager.exists(journalFile(folder)) && !journal(folder, fileManager);
+}
+
 std::vector<CrashRecovery::Item> CrashRecovery::read(const std::filesystem::path& folder, const FileManager& fileManager)
 {
-    const auto file = journalFile(folder);
-    if (!fileManager.exists(file))
+    const auto document = journal(folder, fileManager);
+    if (!document)
         return {};
-    nlohmann::json document;
-    try {
-        document = LibraryDesk::deepValue(nlohmann::json::parse(fileManager.readFile(file)));
-    } catch (const std::exception&) {
-        return {};
-    }
-    const auto* open = member(document, "open");
-    if (!open || !open->is_array())
-        return {};
+    const auto* open = member(*document, "open");
     std::vector<Item> items;
     for (const auto& element : *open)
         if (auto item = itemFrom(element))

@@ -41,6 +41,10 @@ struct Item {
 // and items without a path or with another kind, read as nothing.
 [[nodiscard]] std::vector<Item> read(const std::filesystem::path& folder, const FileManager& fileManager);
 
+// A journal stands in `folder` but read() cannot use it (unreadable, too large, not JSON, or no
+// "open" list). Never throws.
+[[nodiscard]] bool isDamaged(const std::filesystem::path& folder, const FileManager& fileManager);
+
 // Replaces the journal with `items`; an empty list deletes the file. The write is retried once.
 void write(const std::filesystem::path& folder, const std::vector<Item>& items, FileManager& fileManager);
 

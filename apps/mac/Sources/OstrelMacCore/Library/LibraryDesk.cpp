@@ -38,14 +38,7 @@ nlohmann::json LibraryDesk::deepValue(nlohmann::json value)
 
 std::filesystem::path LibraryDesk::catalogURL(const LegacyPaths& paths, const FileManager& fileManager)
 {
-    std::optional<std::string> text;
-    try {
-        if (fileManager.exists(paths.settingsFile()))
-            text = fileManager.readFile(paths.settingsFile());
-    } catch (const std::exception&) {
-        text.reset();
-    }
-    return paths.catalogFile(text);
+    return paths.catalogFile(paths.settingsText(fileManager));
 }
 
 static bool isListOrAbsent(const nlohmann::json& document, const char* key)

@@ -34,6 +34,9 @@ namespace LibraryDesk {
 
 inline constexpr std::string_view catalogFileName = HomeFiles::catalog;
 inline constexpr const char* damagedCatalog = "could not read the studio catalog";
+// The library's note for a damaged catalog at `url`: the message above, the file and its folder,
+// and that the takes on disk are shown read-only.
+[[nodiscard]] std::string damagedCatalogNote(const std::filesystem::path& url);
 
 // A Boolean, or the truth of any number (zero is false); false for everything else and absent.
 [[nodiscard]] bool flag(const nlohmann::json* value);

@@ -40,6 +40,8 @@ static Read readValue(const std::filesystem::path& url, const FileManager& fileM
         break;
     case JSONFile::Damage::unreadable:
         return {Read::Kind::problem, nullptr, "could not be read"};
+    case JSONFile::Damage::tooLarge:
+        return {Read::Kind::problem, nullptr, "is too large and was not replaced"};
     case JSONFile::Damage::empty:
         return {Read::Kind::problem, nullptr, "empty and was not replaced"};
     case JSONFile::Damage::malformed:

@@ -13,6 +13,7 @@
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>
@@ -29,6 +30,18 @@ nlohmann::json LibraryDesk::settingsObject(const std::filesystem::path& url, con
     if (file.isDamaged() || !file.value.is_object())
         throw LibraryError(damagedSettings);
     return deepValue(std::move(file.value));
+}
+
+std::optional<std::string> LibraryDesk::damagedSettingsNote(const LegacyPaths& paths, const FileManager& fileManager)
+{
+    try {
+        (void)settingsObject(paths.settingsFile(), fileManager);
+        return std::nullopt;
+    } catch (const LibraryError&) {
+        return StoredFile::damaged(paths.settingsFile()) + ". Until it is mended or moved aside the studio records into "
+            + paths.dotOstrel().string()
+            + ", and what it keeps there (the recording folder, cloud storage, automatic upload) cannot be changed.";
+    }
 }
 
 void LibraryDesk::writeSettings(const nlohmann::json& settings, const std::filesystem::path& url, FileManager& fileManager)

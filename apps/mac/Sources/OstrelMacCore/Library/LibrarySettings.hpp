@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,10 @@ inline constexpr std::string_view cloudSecretAccount = "cloud-secret-access-key"
 // The settings object; an empty object when there is no file. Throws LibraryError
 // damagedSettings for an unreadable, empty, non-JSON or non-object file.
 [[nodiscard]] nlohmann::json settingsObject(const std::filesystem::path& url, const FileManager& fileManager);
+
+// What Settings says while settings.json cannot be used (as settingsObject finds it): the file,
+// its folder, and what the studio does meanwhile; none for a usable or missing file. Never throws.
+[[nodiscard]] std::optional<std::string> damagedSettingsNote(const LegacyPaths& paths, const FileManager& fileManager);
 
 // Writes the object pretty-printed with sorted keys, atomically, owner read and write only.
 void writeSettings(const nlohmann::json& settings, const std::filesystem::path& url, FileManager& fileManager);

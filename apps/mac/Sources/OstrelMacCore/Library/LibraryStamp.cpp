@@ -18,13 +18,7 @@ LibraryStamp LibraryStamp::read(const LegacyPaths& paths, const std::vector<std:
         stamp.m_files.push_back({path, fileManager.modificationTime(path), fileManager.fileSize(path)});
     };
     look(paths.settingsFile());
-    std::optional<std::string> settings;
-    try {
-        settings = fileManager.readFile(paths.settingsFile());
-    } catch (const std::exception&) {
-        // No settings file: the recording folder is the data folder, as every reader finds it.
-    }
-    const std::filesystem::path root = paths.recordingFolder(settings);
+    const std::filesystem::path root = paths.recordingFolder(paths.settingsText(fileManager));
     look(root);
     for (const std::string_view name : {HomeFiles::catalog, HomeFiles::recoveryOpen, HomeFiles::takeLayout})
         look(root / name);

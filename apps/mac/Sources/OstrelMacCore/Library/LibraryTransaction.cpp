@@ -12,6 +12,7 @@
 #include "Library/RecoveryOffers.hpp"
 
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -24,10 +25,30 @@ void LibraryDesk::bringUpToDate(nlohmann::json& catalog)
     LibraryRules::reconcileGoLive(catalog);
 }
 
+// A damaged recovery journal is replaced by the next noted entry, so the page says so while it can.
+static LibraryView withJournalNote(LibraryView shown, const std::filesystem::path& folder, const FileManager& fileManager)
+{
+    if (!CrashRecovery::isDamaged(folder, fileManager))
+        return shown;
+    if (!shown.note.empty())
+        shown.note += "\n";
+    shown.note += StoredFile::damaged(folder / CrashRecovery::fileName)
+        + ": takes that a crash cut off cannot be offered for recovery from it, and the next recording replaces it."
+          " Everything else works as usual.";
+    return shown;
+}
+
+std::string LibraryDesk::damagedCatalogNote(const std::filesystem::path& url)
+{
+    return std::string(damagedCatalog) + ": " + StoredFile::damaged(url)
+        + ". The takes found on disk are shown, read-only, until it is mended or moved aside.";
+}
+
 LibraryView LibraryDesk::presented(const LegacyPaths& paths, const nlohmann::json& catalog, const FileManager& fileManager)
 {
     const auto storage = storageFolder(paths, fileManager);
-    return present(view(catalog, storage, ""), catalog, storage, fileManager);
+    return withJournalNote(present(view(catalog, storage, ""), catalog, storage, fileManager),
+        catalogURL(paths, fileManager).parent_path(), fileManager);
 }
 
 LibraryView LibraryDesk::edit(const LegacyPaths& paths, FileManager& fileManager, const CatalogRule& afterWrite,
@@ -63,24 +84,32 @@ LibraryView LibraryDesk::edit(const LegacyPaths& paths, FileManager& fileManager
 LibraryView LibraryDesk::load(const LegacyPaths& paths, const FileManager& fileManager)
 {
     const auto storage = storageFolder(paths, fileManager);
-    const auto read = readCatalog(catalogURL(paths, fileManager), fileManager);
+    const auto url = catalogURL(paths, fileManager);
+    const auto read = readCatalog(url, fileManager);
     switch (read.kind) {
     case CatalogRead::Kind::missing: {
         const auto catalog = defaultCatalog();
-        return present(view(catalog, storage, ""), catalog, storage, fileManager);
+        return withJournalNote(present(view(catalog, storage, ""), catalog, storage, fileManager), url.parent_path(),
+            fileManager);
     }
     case CatalogRead::Kind::damaged: {
-        auto empty = view(defaultCatalog(), storage, damagedCatalog);
-        empty.folders.clear();
-        empty.categories.clear();
-        empty.takes.clear();
-        empty.trash.clear();
-        empty.kits.clear();
-        empty.shortcuts.clear();
-        return empty;
+        // The takes are on disk whatever the catalog says: show those, and nothing the catalog
+        // alone knows (folders, categories, the trash, kits, shortcuts).
+        const auto catalog = defaultCatalog();
+        auto found = view(catalog, storage, damagedCatalogNote(url));
+        found.folders.clear();
+        found.categories.clear();
+        found.takes.clear();
+        found.trash.clear();
+        found.kits.clear();
+        found.shortcuts.clear();
+        found = present(std::move(found), catalog, storage, fileManager);
+        found.readOnly = true;
+        return withJournalNote(std::move(found), url.parent_path(), fileManager);
     }
     case CatalogRead::Kind::document:
-        return present(view(read.document, storage, ""), read.document, storage, fileManager);
+        return withJournalNote(present(view(read.document, storage, ""), read.document, storage, fileManager),
+            url.parent_path(), fileManager);
     }
     return {};
 }

@@ -80,6 +80,8 @@ struct LibraryView {
     std::string currentProjectID;
     std::string storageFolder;
     std::string note;
+    // The catalog cannot be read: the takes are those found on disk, and no edit can be saved.
+    bool readOnly = false;
     bool operator==(const LibraryView&) const = default;
 };
 

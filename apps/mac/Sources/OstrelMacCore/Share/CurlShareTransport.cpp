@@ -107,7 +107,8 @@ ShareResponse CurlShareTransport::send(const ShareRequest& request)
     case HTTPSOutcome::cancelled:
         throw ShareError(std::string(stoppedMessage));
     case HTTPSOutcome::tooLarge:
-        throw ShareError("transport: the answer was larger than " + megabytes(m_options.answerLimit));
+        throw ShareError("The share service's answer was larger than " + megabytes(m_options.answerLimit)
+            + ", so the studio did not read it.");
     case HTTPSOutcome::unprepared:
         throw ShareError("transport: the request could not be prepared");
     case HTTPSOutcome::failed:

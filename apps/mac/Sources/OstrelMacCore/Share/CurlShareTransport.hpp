@@ -50,8 +50,8 @@ public:
     // Throws ShareError "transport: bad url" for text that is not a URL with a host, "transport:
     // only https addresses are allowed" for any other scheme or plain http off this machine,
     // "transport: no response" when no status came, and "transport: " with libcurl's reason (or
-    // the file's) otherwise; "transport: the answer was larger than 4 MiB" past the cap, and
-    // stoppedMessage once stopAll() was called.
+    // the file's) otherwise; "The share service's answer was larger than 4 MiB, so the studio did
+    // not read it." past the cap, and stoppedMessage once stopAll() was called.
     ShareResponse send(const ShareRequest& request) override;
 
     // Process-wide and for good: the studio is ending.

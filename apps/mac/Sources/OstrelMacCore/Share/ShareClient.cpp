@@ -82,8 +82,17 @@ void ShareClient::accept(const ShareResponse& response)
 {
     if (response.status >= 200 && response.status <= 299)
         return;
-    const std::string body = isValidUTF8(response.body) ? errorLine(response.body) : std::string();
-    throw ShareError("http " + std::to_string(response.status) + ": " + body);
+    const std::string status = std::to_string(response.status);
+    if (response.status == 401)
+        throw ShareError::refused(response.status, std::string(signInRefused));
+    if (response.status >= 300 && response.status <= 399)
+        throw ShareError::refused(response.status, "The share service answered with a redirect (HTTP " + status
+                + "), which the studio does not follow. Check the Ostrel URL.");
+    std::string reason = isValidUTF8(response.body) ? printable(errorLine(response.body)) : std::string();
+    if (!reason.empty() && reason.back() != '.' && !reason.ends_with("…"))
+        reason += '.';
+    throw ShareError::refused(response.status, "The share service could not take the request (HTTP " + status + ")"
+            + (reason.empty() ? std::string(".") : ": " + reason));
 }
 
 ShareDesk::SavedLoginCheck ShareClient::probeSession(std::string_view token) const

@@ -38,9 +38,13 @@ public:
     // "json: expected an object" for a body that is not a JSON object (an empty one included).
     nlohmann::json post(std::string_view path, const std::optional<std::string>& cookie, const nlohmann::json& body) const;
 
-    // Returns for a status of 200 to 299; throws "http <status>: <body>" otherwise (the body's
-    // first line as UTF-8 text, or nothing when it is not valid UTF-8).
+    // Returns for a status of 200 to 299; otherwise throws ShareError::refused with the status and
+    // a sentence of the studio's: an expired sign-in for 401, a redirect the studio does not
+    // follow for 300 to 399, else the status with the body's first line made printable (nothing
+    // of a body that is not valid UTF-8).
     static void accept(const ShareResponse& response);
+    static constexpr std::string_view signInRefused
+        = "The share service did not accept the sign-in (HTTP 401). Sign in again.";
     // The first line of an error answer, cut to `errorLineLimit` bytes with "…": the message ends
     // up in a row's last error and the queue file, which a whole error page must not fill.
     static constexpr std::size_t errorLineLimit = 200;

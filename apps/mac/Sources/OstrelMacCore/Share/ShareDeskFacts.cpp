@@ -82,18 +82,9 @@ std::vector<std::string> textsAt(const nlohmann::json& object, std::string_view 
     return found;
 }
 
-std::optional<std::string> settingsText(const LegacyPaths& paths, const FileManager& fileManager)
-{
-    try {
-        return fileManager.readFile(paths.settingsFile());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 nlohmann::json catalog(const LegacyPaths& paths, const FileManager& fileManager)
 {
-    return objectAt(paths.catalogFile(settingsText(paths, fileManager)), fileManager);
+    return objectAt(paths.catalogFile(paths.settingsText(fileManager)), fileManager);
 }
 
 std::string stem(std::string_view filename)
@@ -200,7 +191,7 @@ std::string ShareDesk::contentType(const fs::path& file)
 
 std::optional<std::string> ShareDesk::newestTake(const LegacyPaths& paths, const FileManager& fileManager)
 {
-    const auto text = settingsText(paths, fileManager);
+    const auto text = paths.settingsText(fileManager);
     const auto folder = paths.recordingFolder(text);
     const auto object = objectAt(paths.catalogFile(text), fileManager);
     const auto rows = objectsAt(object, "rows");

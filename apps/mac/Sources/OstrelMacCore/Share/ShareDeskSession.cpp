@@ -10,6 +10,7 @@
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Log.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/StudioFile.hpp"
 #include "Support/Text.hpp"
 
@@ -39,13 +40,10 @@ static std::optional<ShareDesk::SavedSession> readLocked(const LegacyPaths& path
 std::optional<ShareDesk::SavedSession> ShareDesk::readSessionUnlocked(const LegacyPaths& paths,
     const FileManager& fileManager)
 {
-    std::string text;
-    try {
-        text = fileManager.readFile(sessionFile(paths));
-    } catch (const std::exception&) {
+    const std::optional<std::string> text = StoredFile::text(sessionFile(paths), fileManager);
+    if (!text)
         return std::nullopt;
-    }
-    const auto value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const auto value = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded() || !value.is_object())
         return std::nullopt;
     auto stringMember = [&value](const char* key) -> const std::string* {

@@ -327,7 +327,7 @@ std::string upload(const Request& request)
             throw ShareError(*result.emailError, result.link);
         return result.link;
     } catch (const ShareError& error) {
-        if (session.reused && error.message().find("http 401") != std::string::npos)
+        if (session.reused && error.isExpiredLogin())
             detail::forgetExpiredLogin(session.token, detail::savedSession(request.paths, request.fileManager),
                 request.paths, request.fileManager);
         throw;

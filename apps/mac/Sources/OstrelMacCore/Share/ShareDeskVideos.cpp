@@ -74,7 +74,7 @@ ShareClient::Shared ShareDesk::shareExisting(std::string_view videoId, std::stri
         const auto recipient = optionalEmail(email);
         return ShareClient(trimSlash(required), transport).shareVideo(session.token, videoId, recipient);
     } catch (const ShareError& error) {
-        if (error.message().find("http 401") != std::string::npos)
+        if (error.isExpiredLogin())
             detail::forgetExpiredLogin(session.token, seen, paths, fileManager);
         throw;
     }

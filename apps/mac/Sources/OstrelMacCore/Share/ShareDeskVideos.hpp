@@ -20,7 +20,7 @@ namespace ShareDesk {
 
 inline constexpr std::string_view loginExpired = "The saved login expired. Sign in again before sharing.";
 
-// The video's link, e-mailed to `email` when one is given. An "http 401" from the service (on a
+// The video's link, e-mailed to `email` when one is given. A 401 from the service (on a
 // reused or a fresh session) forgets the saved login when it is still the one used, posts
 // "ostrel.account" and throws ShareError loginExpired. Throws ShareError baseRequired,
 // desktopTokenRequired, emailRefused, the client's texts, or the file system's error.

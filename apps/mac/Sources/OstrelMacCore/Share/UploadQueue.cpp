@@ -6,6 +6,7 @@
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Log.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/Text.hpp"
 #include "Support/TextMatch.hpp"
 
@@ -202,12 +203,10 @@ UploadQueue::QueueFile UploadQueue::read(const std::filesystem::path& url, const
         return file;
     file.kind = QueueFile::Kind::damaged;
     file.problem = std::string(damagedQueue);
-    std::string text;
-    try {
-        text = fileManager.readFile(url);
-    } catch (const std::exception&) {
+    std::optional<std::string> read = StoredFile::text(url, fileManager);
+    if (!read)
         return file;
-    }
+    const std::string& text = *read;
     if (isBlank(text)) {
         file.problem = std::string(emptyQueue);
         return file;
@@ -225,6 +224,12 @@ UploadQueue::QueueFile UploadQueue::read(const std::filesystem::path& url, const
     file.kind = QueueFile::Kind::value;
     file.problem.reset();
     return file;
+}
+
+std::string UploadQueue::damagedNote(const std::filesystem::path& url)
+{
+    return StoredFile::damaged(url)
+        + ". Sharing and uploads wait until it is mended or moved aside; recording and the library work as usual.";
 }
 
 UploadQueue::Jobs UploadQueue::load(const std::filesystem::path& url, const FileManager& fileManager)

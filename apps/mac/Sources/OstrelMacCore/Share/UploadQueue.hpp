@@ -49,6 +49,8 @@ struct QueueFile {
 // that does not decode (no id, path or title, a value of the wrong type such as a fractional
 // durationSeconds). Keys that are not fields are ignored; null reads as absent. Never throws.
 [[nodiscard]] QueueFile read(const std::filesystem::path& url, const FileManager& fileManager);
+// What the library says of a damaged queue at `url`: the file, its folder, and what still works.
+[[nodiscard]] std::string damagedNote(const std::filesystem::path& url);
 // The rows; a missing or damaged file reads as an empty queue. Never throws.
 [[nodiscard]] Jobs load(const std::filesystem::path& url, const FileManager& fileManager);
 // Creates the folder and replaces the file atomically. A damaged file is never replaced: then it

@@ -658,15 +658,6 @@ static std::string compactText(const nlohmann::json& value)
     }
 }
 
-static std::optional<std::string> settingsText(const LegacyPaths& paths, const FileManager& fileManager)
-{
-    try {
-        return fileManager.readFile(paths.settingsFile());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 namespace {
 
 // One run's working state: the catalog as it changes, the log and what this run did.
@@ -824,7 +815,7 @@ void Run::considerFolder(const Candidate& candidate, const fs::path& folder, con
 static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std::vector<std::string>& open,
     const TimeZone& timeZone, ListedFiles& fileManager)
 {
-    const auto root = paths.recordingFolder(settingsText(paths, fileManager));
+    const auto root = paths.recordingFolder(paths.settingsText(fileManager));
     if (!fileManager.isDirectory(root))
         return {};
     std::optional<LibraryLock> lock;
@@ -891,7 +882,7 @@ TakeLayout::Report TakeLayout::migrate(const LegacyPaths& paths, const std::vect
     auto report = migrateHoldingLock(paths, open, timeZone, files);
     const auto followed = report.followed();
     if (!followed.empty())
-        (void)EditSequence::followMoves(followed, paths.recordingFolder(settingsText(paths, files)), files);
+        (void)EditSequence::followMoves(followed, paths.recordingFolder(paths.settingsText(files)), files);
     return report;
 }
 

@@ -62,11 +62,13 @@ TEST(LibraryTransaction, FirstEditCreatesFolderLockAndDefaultCatalogWithTheChang
     EXPECT_EQ(written, expected);
 }
 
-TEST(LibraryTransaction, DamagedCatalogIsRefusedAndLeftByteForByte)
+TEST(LibraryTransaction, DamagedCatalogIsRefusedAndLeftByteForByteWhileItsTakesShowReadOnly)
 {
     const auto folder = useLibrary("lib");
     const std::string damaged = R"({"rows": {"not": "a list"}, "keep": true})";
     testing::writeText(folder / "studio-catalog.json", damaged);
+    const auto movie = folder / "takes" / "on-disk.mp4";
+    testing::writeText(movie, "movie");
     bool ran = false;
     EXPECT_THAT([&] { LibraryDesk::edit(home(), FileManager::standard(), {}, [&](json&) { ran = true; }); },
         ThrowsError<LibraryError>("could not read the studio catalog"));
@@ -74,7 +76,12 @@ TEST(LibraryTransaction, DamagedCatalogIsRefusedAndLeftByteForByte)
     EXPECT_EQ(testing::readText(folder / "studio-catalog.json"), damaged);
 
     const auto view = LibraryDesk::load(home(), FileManager::standard());
-    EXPECT_EQ(view.note, "could not read the studio catalog");
+    EXPECT_EQ(view.note, "could not read the studio catalog: studio-catalog.json in " + folder.string()
+            + " is damaged and was not replaced. The takes found on disk are shown, read-only, until it is mended"
+              " or moved aside.");
+    EXPECT_TRUE(view.readOnly);
+    ASSERT_EQ(view.takes.size(), 1u) << "the takes on disk are not lost from sight";
+    EXPECT_EQ(view.takes[0].path, movie.string());
     EXPECT_TRUE(view.kits.empty());
     EXPECT_TRUE(view.shortcuts.empty());
     EXPECT_EQ(view.prompter, PrompterScript::standard);

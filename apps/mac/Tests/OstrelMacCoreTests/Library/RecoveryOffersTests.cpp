@@ -172,17 +172,23 @@ TEST_F(RecoveryDesk, ReconcileOnADamagedCatalogGivesTheReadOnlyViewAndKeepsTheFi
     CrashRecovery::write(folder, {{"recording", "/t.mp4", std::nullopt, false, std::nullopt}}, files);
     testing::writeText(folder / "studio-catalog.json", "{broken");
     const auto view = LibraryDesk::reconcileRecovery(paths, files);
-    EXPECT_EQ(view.note, "could not read the studio catalog");
+    EXPECT_THAT(view.note, ::testing::StartsWith("could not read the studio catalog: studio-catalog.json in "));
+    EXPECT_TRUE(view.readOnly);
     EXPECT_EQ(testing::readText(folder / "studio-catalog.json"), "{broken");
 }
 
 TEST_F(RecoveryDesk, ADamagedJournalReadsEmptyAndTheNextNoteReplacesIt)
 {
     testing::writeText(folder / "recovery-open.json", "");
-    EXPECT_TRUE(LibraryDesk::reconcileRecovery(paths, files).recovery.empty());
+    const auto view = LibraryDesk::reconcileRecovery(paths, files);
+    EXPECT_TRUE(view.recovery.empty());
+    EXPECT_EQ(view.note, "recovery-open.json in " + folder.string() + " is damaged and was not replaced: takes that a"
+        " crash cut off cannot be offered for recovery from it, and the next recording replaces it. Everything else"
+        " works as usual.");
     EXPECT_EQ(testing::readText(folder / "recovery-open.json"), "");
-    (void)LibraryDesk::noteRecovery(paths, "edit", "/t.mp4", files);
+    const auto noted = LibraryDesk::noteRecovery(paths, "edit", "/t.mp4", files);
     EXPECT_EQ(CrashRecovery::read(folder, files).size(), 1U);
+    EXPECT_EQ(noted.note, "") << "replaced, it is no longer damaged";
 }
 
 } // namespace

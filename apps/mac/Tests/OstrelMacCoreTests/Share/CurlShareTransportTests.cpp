@@ -147,7 +147,7 @@ TEST(CurlShareTransport, StopsReadingAHugeAnswerAtTheCap)
     const auto started = std::chrono::steady_clock::now();
 
     EXPECT_THAT([&] { (void)CurlShareTransport().send(request("POST", server.url("/api/upload"))); },
-        ThrowsError<ShareError>("transport: the answer was larger than 4 MiB"));
+        ThrowsError<ShareError>("The share service's answer was larger than 4 MiB, so the studio did not read it."));
     EXPECT_LT(peakMemory() - before, std::size_t {64} << 20) << "the answer was kept whole";
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }

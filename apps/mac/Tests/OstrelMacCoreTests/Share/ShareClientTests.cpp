@@ -59,9 +59,40 @@ TEST(ShareClient, ReadsTheCurrentAccount)
     EXPECT_EQ(ShareClient("https://s.test", empty).currentAccount("t"), "");
     auto refused = answering(401, "expired");
     EXPECT_THAT([&] { (void)ShareClient("https://s.test", refused).currentAccount("t"); },
-        ThrowsError<ShareError>("http 401: expired"));
+        ThrowsError<ShareError>(std::string(ShareClient::signInRefused)));
     auto binary = answering(500, std::string("\xff\xfe", 2));
-    EXPECT_THAT([&] { (void)ShareClient("https://s.test", binary).currentAccount("t"); }, ThrowsError<ShareError>("http 500: "));
+    EXPECT_THAT([&] { (void)ShareClient("https://s.test", binary).currentAccount("t"); }, ThrowsError<ShareError>("The share service could not take the request (HTTP 500)."));
+}
+
+TEST(ShareClient, ARefusalIsSaidInTheStudiosWordsAndCarriesItsStatus)
+{
+    struct Case {
+        const char* label;
+        int status;
+        std::string body;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"expired sign-in", 401, "nope", std::string(ShareClient::signInRefused)},
+        {"redirect", 302, "",
+            "The share service answered with a redirect (HTTP 302), which the studio does not follow. Check the Ostrel URL."},
+        {"server words", 500, "Internal error line one\nline two",
+            "The share service could not take the request (HTTP 500): Internal error line one."},
+        {"control characters", 503, "\x1b[31mbusy\x01\x02 now.",
+            "The share service could not take the request (HTTP 503): busy now."},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.label);
+        try {
+            ShareClient::accept({item.status, item.body});
+            ADD_FAILURE() << "accepted";
+        } catch (const ShareError& error) {
+            EXPECT_EQ(error.message(), item.said);
+            EXPECT_EQ(error.status(), item.status);
+            EXPECT_EQ(error.isExpiredLogin(), item.status == 401);
+        }
+    }
+    EXPECT_NO_THROW(ShareClient::accept({204, "Internal"}));
 }
 
 TEST(ShareClient, KeepsOnlyTheFirstLineOfAnErrorPageCutToTheLimit)
@@ -69,7 +100,7 @@ TEST(ShareClient, KeepsOnlyTheFirstLineOfAnErrorPageCutToTheLimit)
     const std::string page = "<html><title>Bad Gateway</title>\n" + std::string(4 * 1024 * 1024, 'p');
     auto gateway = answering(502, page);
     EXPECT_THAT([&] { (void)ShareClient("https://s.test", gateway).shareVideo("t", "v", std::nullopt); },
-        ThrowsError<ShareError>("http 502: <html><title>Bad Gateway</title>"));
+        ThrowsError<ShareError>("The share service could not take the request (HTTP 502): <html><title>Bad Gateway</title>."));
 
     // One long line is cut on a character boundary ("é" is two bytes) and marked as cut.
     std::string accents = "x";

@@ -81,7 +81,7 @@ TEST(ShareClientUpload, CleansUpWhatTheServiceHoldsWhenAStageFails)
         FakeShareService service;
         service.fail({.method = "PUT", .path = "/put/", .status = 403, .body = "expired signature"});
         EXPECT_THAT([&] { (void)ShareClient(base, service).uploadAndShare(uploadOf(takeFile()), FileManager::standard()); },
-            ThrowsError<ShareError>("http 403: expired signature"));
+            ThrowsError<ShareError>("The share service could not take the request (HTTP 403): expired signature."));
         const auto sent = service.requests();
         EXPECT_THAT(calls(sent), ElementsAre("POST /api/upload", "PUT /put/object-1", "POST /api/upload/abort"));
         EXPECT_EQ(bodyOf(sent[2]), (nlohmann::json {{"key", "object-1"}}));
@@ -93,7 +93,7 @@ TEST(ShareClientUpload, CleansUpWhatTheServiceHoldsWhenAStageFails)
         auto request = uploadOf(takeFile());
         request.thumbnail = std::string("jpeg bytes");
         EXPECT_THAT([&] { (void)ShareClient(base, service).uploadAndShare(request, FileManager::standard()); },
-            ThrowsError<ShareError>("http 500: down"));
+            ThrowsError<ShareError>("The share service could not take the request (HTTP 500): down."));
         const auto sent = service.requests();
         EXPECT_THAT(calls(sent), ElementsAre("POST /api/upload", "PUT /put/object-1", "POST /api/upload", "PUT /put/object-2",
                                      "POST /api/videos", "POST /api/upload/abort", "POST /api/upload/abort"));

@@ -1,3 +1,4 @@
+#include "Share/ShareClient.hpp"
 #include "Share/ShareDeskTake.hpp"
 
 #include "Share/FakeShareService.hpp"
@@ -123,13 +124,13 @@ TEST_F(ShareDeskTake, ForgetsAReusedLoginTheServiceNoLongerTakes)
     EXPECT_TRUE(readQueue().empty());
 
     m_service.rejectSession(FakeShareService::sessionFor("fresh"));
-    EXPECT_THAT([&] { (void)share(std::nullopt, "fresh"); }, ThrowsError<ShareError>("http 401: "));
+    EXPECT_THAT([&] { (void)share(std::nullopt, "fresh"); }, ThrowsError<ShareError>(std::string(ShareClient::signInRefused)));
 }
 
 TEST_F(ShareDeskTake, KeepsAnUnfinishedDirectRowOnlyWhenItsVideoExists)
 {
     m_service.fail({.method = "POST", .path = "/api/share", .status = 502, .body = "gateway"});
-    EXPECT_THAT([&] { (void)share(); }, ThrowsError<ShareError>("http 502: gateway"));
+    EXPECT_THAT([&] { (void)share(); }, ThrowsError<ShareError>("The share service could not take the request (HTTP 502): gateway."));
     auto rows = readQueue();
     ASSERT_EQ(rows.size(), 1U);
     EXPECT_EQ(rows[0].state, "failed");

@@ -81,7 +81,7 @@ TEST_F(ShareDeskVideos, RevokeHandsAnExpiredLoginOnUnchanged)
     EXPECT_THAT(calls(service.requests()), ElementsAre("DELETE /api/share"));
     service.rejectSession("tok");
     EXPECT_THAT([&] { ShareDesk::revoke("v1", "https://s.test", "", testPaths(), service, FileManager::standard()); },
-        ThrowsError<ShareError>("http 401: "));
+        ThrowsError<ShareError>(std::string(ShareClient::signInRefused)));
     EXPECT_TRUE(ShareDesk::signedIn(testPaths(), FileManager::standard()));
 }
 

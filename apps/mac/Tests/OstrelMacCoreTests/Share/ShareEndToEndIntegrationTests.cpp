@@ -172,7 +172,7 @@ TEST_F(ShareEndToEnd, AFailedVideoRecordAbortsItsObjectsAndRetriesTwoSecondsLate
 
     const auto row = testing::readQueue().at(0);
     EXPECT_EQ(row.state, "failed");
-    EXPECT_EQ(row.lastError, "http 500: database down");
+    EXPECT_EQ(row.lastError, "The share service could not take the request (HTTP 500): database down.");
     const auto aborts = m_standIn.requestsTo("POST", "/api/upload/abort");
     ASSERT_EQ(aborts.size(), 2U);
     EXPECT_EQ(nlohmann::json::parse(aborts[0].body), (nlohmann::json {{"key", "object-1"}}));

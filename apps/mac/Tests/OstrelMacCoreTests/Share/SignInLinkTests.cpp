@@ -132,7 +132,7 @@ TEST(SignInLink, RemembersTheSignInAndWakesTheUploads)
     refusing.fail({.method = "POST", .path = "/api/auth/desktop-exchange", .status = 401, .body = "unknown token"});
     EXPECT_EQ(ShareDesk::signOut(testPaths(), FileManager::standard()), std::nullopt);
     EXPECT_EQ(SignInLink::remember({"https://s.test", "other"}, testPaths(), refusing, FileManager::standard(), resume),
-        "http 401: unknown token");
+        ShareClient::signInRefused);
     EXPECT_EQ(resumed, 2);
     EXPECT_FALSE(ShareDesk::signedIn(testPaths(), FileManager::standard()));
 

@@ -97,7 +97,7 @@ TEST_F(UploadServiceTest, RetriesAFailedJobWhenItsTimerFires)
     ASSERT_TRUE(settled([&] { return m_timer.pending() == 1; }));
     const auto failed = readQueue()[0];
     EXPECT_EQ(failed.state, "failed");
-    EXPECT_EQ(failed.lastError, "http 500: later");
+    EXPECT_EQ(failed.lastError, "The share service could not take the request (HTTP 500): later.");
     EXPECT_EQ(failed.nextAttemptUnix, std::chrono::duration<double>(m_clock.wallNow().time_since_epoch()).count() + 2);
 
     m_clock.advance(2s);

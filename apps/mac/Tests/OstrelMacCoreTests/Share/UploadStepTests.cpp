@@ -137,7 +137,7 @@ TEST_F(UploadStepTest, RecordsAFailureWithItsRetryTimeFromTheFailureClock)
     ASSERT_EQ(answer.kind, Kind::retry);
     EXPECT_EQ(answer.job->state, "failed");
     EXPECT_EQ(answer.job->attempts, 3);
-    EXPECT_EQ(answer.job->lastError, "http 500: upload rejected");
+    EXPECT_EQ(answer.job->lastError, "The share service could not take the request (HTTP 500): upload rejected.");
     EXPECT_EQ(answer.job->progress, 0);
     EXPECT_EQ(answer.job->nextAttemptUnix, unix(epoch) + 10 + 8);
     EXPECT_EQ(readQueue().at(0), *answer.job);

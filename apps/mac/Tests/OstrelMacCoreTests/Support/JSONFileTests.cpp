@@ -1,6 +1,8 @@
 #include "Support/EditorError.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/FakeFileManager.hpp"
 #include "Support/JSONFile.hpp"
+#include "Support/StoredFile.hpp"
 
 #include "ErrorMatchers.hpp"
 #include "TestHome.hpp"
@@ -48,6 +50,24 @@ TEST(JSONFile, TellsValueMissingAndDamaged)
     EXPECT_EQ(JSONFile::loadObject(folder / "empty array.json", FileManager::standard()).damage,
         JSONFile::Damage::malformed);
     EXPECT_EQ(JSONFile::load(folder / "object.json", FileManager::standard()).damage, JSONFile::Damage::none);
+}
+
+TEST(JSONFile, AFileLargerThanAnyStoredOneIsDamagedAndNeverRead)
+{
+    const auto path = TestHome::path() / "settings.json";
+    // Valid JSON, one byte over the limit, and again at the limit.
+    const std::string pad(StoredFile::largest - 11, 'x');
+    testing::writeText(path, "{\"pad\": \"" + pad + "x\"}");
+    FakeFileManager files;
+    const JSONFile large = JSONFile::load(path, files);
+    EXPECT_EQ(large.damage, JSONFile::Damage::tooLarge);
+    EXPECT_EQ(files.calls(FileOperation::read), 0) << "refused by its size, before a byte is read";
+    EXPECT_EQ(StoredFile::text(path, files), std::nullopt);
+    EXPECT_EQ(StoredFile::damaged(path),
+        "settings.json in " + TestHome::path().string() + " is damaged and was not replaced");
+
+    testing::writeText(path, "{\"pad\": \"" + pad + "\"}");
+    EXPECT_TRUE(JSONFile::load(path, files).isValue());
 }
 
 static nlohmann::json parsed(const char* text)

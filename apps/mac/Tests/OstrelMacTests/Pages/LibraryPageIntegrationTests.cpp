@@ -410,7 +410,7 @@ TEST(LibraryPageIntegrationTests, SharesTheOpenTakeToTheLinkTheClipboardAndTheUp
         return !rows.empty() && rows.front().line.startsWith("Upload failed.");
     })) << (uploadRows(pane).empty() ? std::string("no rows") : uploadRows(pane).front().line.toStdString());
     const Status failed = uploadRows(pane).front();
-    EXPECT_EQ(failed.line, "Upload failed. http 500: service trouble");
+    EXPECT_EQ(failed.line, "Upload failed. The share service could not take the request (HTTP 500): service trouble.");
     EXPECT_TRUE(failed.cancel);
     EXPECT_FALSE(failed.revoke) << "no video id, no link: nothing to revoke";
     testing::saveScreenshot(window.shot(), "library-player-upload-failed-xvfb");

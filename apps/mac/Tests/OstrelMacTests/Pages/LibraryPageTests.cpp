@@ -962,7 +962,9 @@ TEST(LibraryPageTests, TheShareSectionSaysADamagedUploadQueueWasKept)
 
     NoteLine* problem = page.playerPane()->uploadQueueProblem();
     EXPECT_TRUE(problem->isVisible());
-    EXPECT_EQ(problem->text(), "upload-queue.json is damaged and was not replaced");
+    EXPECT_EQ(problem->text().toStdString(), "upload-queue.json in " + studio.shelf.paths.dotOstrel().string()
+            + " is damaged and was not replaced. Sharing and uploads wait until it is mended or moved aside;"
+              " recording and the library work as usual.");
     testing::saveScreenshot(render(page, QSize(1400, 900)), "library-player-queue-damaged");
     EXPECT_EQ(testing::readText(queue), damaged);
 

@@ -35,12 +35,14 @@
 #include "TakeFixtures.hpp"
 #include "QtTestApplication.hpp"
 #include "Share/ShareDeskSession.hpp"
+#include "Share/UploadDeskBookkeeping.hpp"
 #include "Share/UploadQueue.hpp"
 #include "SingleInstance.hpp"
 #include "StudioRig.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/NotificationCenter.hpp"
+#include "Support/StoredFile.hpp"
 #include "TestHome.hpp"
 #include "Update/UpdateChannel.hpp"
 #include "UpdateFixtures.hpp"
@@ -722,17 +724,15 @@ TEST(StudioProgramIntegration, TheHotKeyThatStopsATakeIsNotAKeyOfItsClickListBut
     ASSERT_TRUE(ended) << "the studio did not quit";
 }
 
-TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAbortsItsObjectOnTheNextStartAndSweepsWhatACrashLeft)
+// A home signed in to the stand-in share service `server`, with one take queued for upload to it:
+// the service answers the session and the upload request, and its PUT with `put`.
+void queueUploadTo(testing::LoopbackHTTPServer& server, testing::LoopbackHTTPAnswer put)
 {
-    // The share service takes the movie and then answers two bytes a second: the studio's upload
-    // queue sits inside that request when it is asked to quit.
-    testing::LoopbackHTTPServer server(120s);
     server.answer("/api/auth/get-session", {.status = 200, .body = R"({"session":{},"user":{"email":"ada@example.org"}})"});
     server.answer("/api/upload", {.status = 200,
         .body = nlohmann::json {{"presignedUrl", server.url("/put/videos/key-1.mp4")}, {"videoUrl", server.url("/v/key-1")},
             {"key", "videos/key-1.mp4"}}.dump()});
-    server.answer("/put/videos/key-1.mp4", {.status = 200, .generatedLength = 100000, .dripBytes = 2, .dripEvery = 1s});
-    server.answer("/api/upload/abort", {.status = 200, .body = "{}"});
+    server.answer("/put/videos/key-1.mp4", std::move(put));
     const LegacyPaths paths {testing::TestHome::path()};
     ShareDesk::storeSession(server.url(""), "desk-1", "session-1", "ada@example.org", paths, FileManager::standard());
     const std::filesystem::path movie = testing::TestHome::path() / "take.mp4";
@@ -740,7 +740,25 @@ TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAbortsItsObjectOnThe
     const nlohmann::json queue = nlohmann::json::array({{{"id", "5B0C3E7A-1D2F-4A8B-9C6D-0E1F2A3B4C5D"},
         {"path", movie.string()}, {"title", "Take"}, {"state", "queued"}, {"attempts", 0}, {"progress", 0},
         {"manual", true}, {"base", server.url("")}, {"account", "ada@example.org"}}});
-    testing::writeText(paths.dotOstrel() / "upload-queue.json", queue.dump());
+    testing::writeText(UploadDesk::file(paths), queue.dump());
+}
+
+// How many requests for `path` the server has had.
+std::ptrdiff_t requestsTo(const testing::LoopbackHTTPServer& server, const std::string& path)
+{
+    const auto requests = server.requests();
+    return std::count_if(requests.begin(), requests.end(),
+        [&path](const testing::LoopbackHTTPRequest& request) { return request.path == path; });
+}
+
+TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAbortsItsObjectOnTheNextStartAndSweepsWhatACrashLeft)
+{
+    // The share service takes the movie and then answers two bytes a second: the studio's upload
+    // queue sits inside that request when it is asked to quit.
+    testing::LoopbackHTTPServer server(120s);
+    queueUploadTo(server, {.status = 200, .generatedLength = 100000, .dripBytes = 2, .dripEvery = 1s});
+    server.answer("/api/upload/abort", {.status = 200, .body = "{}"});
+    const LegacyPaths paths {testing::TestHome::path()};
     // A web copy half made and one made whole when a studio crashed.
     const std::filesystem::path temporary = testing::TestHome::path() / "tmp";
     const std::filesystem::path copies = temporary / ("ostrel-web-copy-" + std::to_string(::geteuid()));
@@ -756,11 +774,7 @@ TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAbortsItsObjectOnThe
     std::filesystem::permissions(testing::TestHome::path() / "runtime", std::filesystem::perms::owner_all);
     auto environment = studioEnvironment();
     environment["TMPDIR"] = temporary.string();
-    const auto sentTo = [&](const std::string& path) {
-        const auto requests = server.requests();
-        return std::count_if(requests.begin(), requests.end(),
-            [&](const testing::LoopbackHTTPRequest& request) { return request.path == path; });
-    };
+    const auto sentTo = [&server](const std::string& path) { return requestsTo(server, path); };
     const auto quitWhileUploading = [&](int puts) {
         const auto studio = ChildProcess::launch({testing::builtProgram("OstrelMac"), {}, environment});
         ASSERT_TRUE(testing::until([&] { return sentTo("/put/videos/key-1.mp4") == puts; }, 30s)) << studio->standardError();
@@ -1455,6 +1469,15 @@ TEST(StudioProgramIntegration, ALaterStartHandsItsSignInLinkToTheRunningStudioAn
 
 TEST(StudioProgramIntegration, ASecondStudioOnTheSameDataFolderEndsWhateverItsRuntimeFolder)
 {
+    // A queued upload to a stand-in share service, whose PUT answers slowly enough that the
+    // second studio starts while the first is inside it.
+    testing::LoopbackHTTPServer server(120s);
+    queueUploadTo(server, {.status = 200, .generatedLength = 400, .dripBytes = 100, .dripEvery = 1s});
+    server.answer("/api/videos", {.status = 200, .body = R"({"id": "video-1"})"});
+    server.answer("/api/share", {.status = 200, .body = R"({"shareLink": "https://share.test/v/video-1"})"});
+    const LegacyPaths paths {testing::TestHome::path()};
+    const auto sentTo = [&server](const std::string& path) { return requestsTo(server, path); };
+
     XcbShareableContent content;
     const auto first = startStudio();
     std::optional<ShareableWindow> window;
@@ -1464,6 +1487,7 @@ TEST(StudioProgramIntegration, ASecondStudioOnTheSameDataFolderEndsWhateverItsRu
         std::filesystem::perms::owner_all)
         << "the data folder is the user's alone";
 
+    ASSERT_TRUE(testing::until([&] { return sentTo("/put/videos/key-1.mp4") == 1; }, 30s)) << first->standardError();
     // Another runtime folder: the second start finds no socket there, but the data folder's lock.
     auto environment = studioEnvironment();
     const std::filesystem::path other = testing::TestHome::path() / "other-runtime";
@@ -1480,6 +1504,13 @@ TEST(StudioProgramIntegration, ASecondStudioOnTheSameDataFolderEndsWhateverItsRu
         + LegacyPaths {testing::TestHome::path()}.dotOstrel().string() + ")"));
     EXPECT_THAT(second->standardError(), ::testing::Not(::testing::HasSubstr("the running studio did not answer.")));
     EXPECT_FALSE(first->waitFor(0s)) << "the first studio still runs";
+    // The take reaches the service once: the second studio never worked the queue.
+    ASSERT_TRUE(testing::until([&] {
+        const auto rows = UploadQueue::load(UploadDesk::file(paths), FileManager::standard());
+        return rows.size() == 1 && rows[0].state == "done";
+    }, 60s)) << first->standardError();
+    for (const char* path : {"/api/upload", "/put/videos/key-1.mp4", "/api/videos", "/api/share"})
+        EXPECT_EQ(sentTo(path), 1) << path;
     first->terminate();
     if (!first->waitFor(60s))
         first->kill();
@@ -1502,6 +1533,38 @@ TEST(StudioProgramIntegration, ALaterStartRefusesALinkTooLongForTheHandOverWithI
     EXPECT_THAT(later->standardError(), ::testing::Not(::testing::HasSubstr("did not answer")));
     QCoreApplication::processEvents();
     EXPECT_EQ(heard, 0);
+}
+
+// A sign-in link this studio never issued, given at its first start or handed over by a later
+// start, is refused with its sentence on the window's status lines and in the log.
+TEST(StudioProgramIntegration, ARefusedSignInLinkSaysWhyAtTheFirstStartAndWhenHandedOver)
+{
+    XcbShareableContent content;
+    const auto studio = startStudio({"ostrel://auth?token=x&state=never-issued"});
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    const std::string refused = PlatformWords::said(Foregrounder::signInRefused);
+    const auto timesSaid = [&] {
+        std::size_t count = 0;
+        for (std::size_t at = 0; (at = studio->standardError().find(refused, at)) != std::string::npos; ++at)
+            ++count;
+        return count;
+    };
+    EXPECT_TRUE(testing::until([&] { return timesSaid() == 1; }, 20s)) << studio->standardError();
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    // In the inspector's amber, as every refusal of the record page is.
+    EXPECT_TRUE(testing::until([&] {
+        return amberNoteShown(screenshot(window->frame, shots / "sign-in-refused-first-start.png"), 460);
+    }, 10s));
+
+    // Another host, handed over by a later start that then ends.
+    const auto later = startStudio({"ostrel://elsewhere?token=x&state=y"});
+    const auto ended = later->waitFor(20s);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(*ended, (ProcessExit {0, false})) << later->standardError();
+    EXPECT_TRUE(testing::until([&] { return timesSaid() == 2; }, 20s)) << studio->standardError();
+    (void)screenshot(window->frame, shots / "sign-in-refused-handed-over.png");
+    ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
 }
 
 // The catalog's "tracks" of the take whose path is `movie`: the path of each.
@@ -1941,6 +2004,90 @@ bool showsCardPictures(const QImage& shot, int top, int bottom, int least = 2000
         }
     }
     return coloured > least;
+}
+
+// The studio started on a home whose stored files are damaged: each page that uses one names it
+// and its folder and says what still works, and every file keeps its bytes. The takes are on disk
+// though the catalog cannot be read, so the library shows them rather than an empty library.
+// The navigation rail's Settings item, a row of the window.
+constexpr int settingsRailRow = 850;
+
+// Opens Settings from the rail and expects the amber note above its panes that names a damaged
+// settings.json and its folder, in the log too; the page is saved as `shot`.
+void expectSettingsNote(testing::XTestInput& input, const ChildProcess& studio, const ShareableRect& frame,
+    const std::string& shot)
+{
+    const std::string data = LegacyPaths {testing::TestHome::path()}.dotOstrel().string();
+    const std::string line = "Settings: settings.json in " + data
+        + " is damaged and was not replaced. Until it is mended or moved aside the studio records into " + data;
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    click(input, frame, 41, settingsRailRow);
+    EXPECT_TRUE(testing::until([&] { return studio.standardError().find(line) != std::string::npos; }, 20s))
+        << studio.standardError();
+    EXPECT_TRUE(testing::until([&] {
+        const QImage page = screenshot(frame, shots / shot);
+        for (int y = 60; y < 110; y += 2)
+            for (int x = 380; x < 1000; x += 2)
+                if (testing::near(page.pixelColor(x, y), ZephylTheme::amber(), 40))
+                    return true;
+        return false;
+    }, 20s)) << "no note above the panes; see " << shots / shot;
+}
+
+TEST(StudioProgramIntegration, EachDamagedStoredFileIsNamedOnItsPageAndKeptAsItIs)
+{
+    const LegacyPaths paths {testing::TestHome::path()};
+    const std::filesystem::path data = paths.dotOstrel();
+    const std::filesystem::path take = data / "takes" / "2024" / "01" / "01" / "take-2024-01-01-0900"
+        / "take-2024-01-01-0900.mp4";
+    std::filesystem::create_directories(take.parent_path());
+    testing::makeTake(take, /*seconds=*/2, /*width=*/320, /*height=*/180);
+    // Cut short, the wrong type at the top, the wrong type inside: what a crash or a hand leaves.
+    const std::vector<std::filesystem::path> damaged {paths.settingsFile(), data / "studio-catalog.json",
+        data / CrashRecovery::fileName, UploadDesk::file(paths)};
+    testing::writeText(damaged[0], R"({"folder": ")");
+    testing::writeText(damaged[1], R"([{"rows": []}])");
+    testing::writeText(damaged[2], R"({"open": 5})");
+    testing::writeText(damaged[3], R"([{"id": 7, "path": "/a.mp4"}])");
+    const auto before = digests(damaged);
+
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    const auto said = [&](const std::string& line) {
+        return testing::until([&] { return studio->standardError().find(line) != std::string::npos; }, 20s);
+    };
+
+    click(input, window->frame, 700, 400);
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
+    const std::string catalogLine = "could not read the studio catalog: studio-catalog.json in " + data.string()
+        + " is damaged and was not replaced. The takes found on disk are shown, read-only";
+    EXPECT_TRUE(said("Library: " + catalogLine)) << studio->standardError();
+    for (const std::string& line : {"recovery-open.json in " + data.string() + " is damaged and was not replaced: ",
+             "upload-queue.json in " + data.string() + " is damaged and was not replaced. Sharing and uploads wait"})
+        EXPECT_THAT(studio->standardError(), ::testing::HasSubstr(line));
+    EXPECT_TRUE(testing::until([&] {
+        // Below the three lines of the note, whose amber would count as a picture.
+        return showsCardPictures(screenshot(window->frame, shots / "damaged-files-library.png"), 320, 460);
+    }, 20s)) << "the take on disk is shown";
+
+    ASSERT_NO_FATAL_FAILURE(expectSettingsNote(input, *studio, window->frame, "damaged-files-settings.png"));
+    ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+    EXPECT_EQ(digests(damaged), before) << "a damaged file is never replaced";
+
+    // A settings file of valid JSON but larger than any the studio writes is refused unread, as
+    // a damaged one: the start does not spend seconds and hundreds of megabytes on it.
+    testing::writeText(paths.settingsFile(), "{\"pad\": \"" + std::string(StoredFile::largest, 'x') + "\"}");
+    const auto large = digests({paths.settingsFile()});
+    const auto again = startStudio();
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *again, window));
+    ASSERT_NO_FATAL_FAILURE(expectSettingsNote(input, *again, window->frame, "oversized-settings.png"));
+    ASSERT_NO_FATAL_FAILURE(endStudio(*again));
+    EXPECT_EQ(digests({paths.settingsFile()}), large);
 }
 
 // A home of a thousand takes of real small movies, each with its side files and catalog row: the

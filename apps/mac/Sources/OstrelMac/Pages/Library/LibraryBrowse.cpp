@@ -171,6 +171,7 @@ LibraryBrowse::LibraryBrowse(LibraryPageModel& model, QWidget* parent)
         column->addWidget(m_banner);
     }
     m_note = new NoteLine({}, ZephylTheme::amber(), this);
+    m_note->setObjectName(QStringLiteral("libraryNote"));
     m_note->setTextFormat(Qt::PlainText);
     column->addWidget(m_note);
     m_renameBar = buildRenameBar();
@@ -447,8 +448,9 @@ void LibraryBrowse::refresh()
     m_sort->setText(model.newestFirst() ? QStringLiteral("Newest first ▾") : QStringLiteral("Oldest first ▾"));
     if (m_banner)
         m_banner->setVisible(model.recovery() && !model.recovery()->bannerOffers().empty());
-    m_note->setNote(pageText(model.library().note));
-    m_note->setVisible(!model.library().note.empty());
+    const std::string note = model.pageNote();
+    m_note->setNote(pageText(note));
+    m_note->setVisible(!note.empty());
     const bool renaming = model.renaming() && !model.namingPath().empty();
     m_renameBar->setVisible(renaming);
     if (renaming && !m_nameField->hasFocus())

@@ -44,6 +44,7 @@
 #include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/ListedFiles.hpp"
+#include "Support/Log.hpp"
 #include "Support/Text.hpp"
 #include "Support/TimeZone.hpp"
 #include "Support/UUID.hpp"
@@ -168,9 +169,18 @@ const LibraryTake* LibraryPageModel::takeAt(const std::string& path) const
 
 void LibraryPageModel::readUploads()
 {
-    UploadQueue::QueueFile read = UploadQueue::read(uploadQueueFile(), m_services.fileManager);
+    const std::filesystem::path file = uploadQueueFile();
+    UploadQueue::QueueFile read = UploadQueue::read(file, m_services.fileManager);
     m_uploads = std::move(read.jobs);
-    m_uploadQueueProblem = read.problem.value_or(std::string());
+    m_uploadQueueProblem = read.problem ? UploadQueue::damagedNote(file) : std::string();
+}
+
+std::string LibraryPageModel::pageNote() const
+{
+    std::string note = m_library.note;
+    if (!m_uploadQueueProblem.empty())
+        note.append(note.empty() ? "" : "\n").append(m_uploadQueueProblem);
+    return note;
 }
 
 void LibraryPageModel::fail(const std::exception& error)
@@ -243,7 +253,10 @@ LibraryPageModel::RefreshRead LibraryPageModel::readRefresh(const LegacyPaths& p
         // A catalog that cannot be locked now is read as it stands; the next refresh retries.
         read.library = LibraryDesk::load(paths, listed);
     }
-    read.uploads = UploadQueue::load(queueFile, listed);
+    UploadQueue::QueueFile queue = UploadQueue::read(queueFile, listed);
+    read.uploads = std::move(queue.jobs);
+    if (queue.problem)
+        read.uploadQueueProblem = UploadQueue::damagedNote(queueFile);
     return read;
 }
 
@@ -340,6 +353,13 @@ void LibraryPageModel::applyRefresh(RefreshRead read, std::uint64_t edits)
     else
         m_lastStamp.reset();
     m_uploads = std::move(read.uploads);
+    m_uploadQueueProblem = std::move(read.uploadQueueProblem);
+    // A damaged stored file is said once in the log too, for whoever reads it after the fact.
+    if (std::string note = pageNote(); note != m_loggedNote) {
+        if (!note.empty())
+            Log::write("Library: " + note);
+        m_loggedNote = std::move(note);
+    }
     syncNamingDraft();
     if (const LibraryTake* named = takeAt(m_namingPath); named && m_opened && m_opened->path == named->path) {
         std::string title = LibraryRename::shownTitle(named->path, named->title, TimeZone::current());

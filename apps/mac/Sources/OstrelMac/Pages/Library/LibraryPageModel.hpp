@@ -272,6 +272,9 @@ public:
     // "upload-queue.json is damaged and was not replaced" (or is empty) while the queue file cannot
     // be read; the file is kept as it is and no row shows. Empty otherwise.
     [[nodiscard]] const std::string& uploadQueueProblem() const { return m_uploadQueueProblem; }
+    // The note above the takes: the library's, then the upload queue's problem (its rows are
+    // this page's too), one to a line.
+    [[nodiscard]] std::string pageNote() const;
     [[nodiscard]] float menuRate() const { return m_menuRate; }
     [[nodiscard]] bool grid() const { return m_grid; }
     [[nodiscard]] bool newestFirst() const { return m_newestFirst; }
@@ -319,6 +322,7 @@ private:
         bool queueFollowed = false; // the upload queue's paths were rewritten
         LibraryView library;
         std::vector<UploadJob> uploads;
+        std::string uploadQueueProblem; // empty when the queue file reads
     };
     [[nodiscard]] std::vector<std::string> openPaths() const;
     [[nodiscard]] static RefreshRead readRefresh(const LegacyPaths& paths, const std::vector<std::string>& open,
@@ -386,6 +390,7 @@ private:
     bool m_filingReady = false;
     std::vector<UploadJob> m_uploads;
     std::string m_uploadQueueProblem;
+    std::string m_loggedNote; // the page note last written to the log
     LibraryCollection m_collection;
     bool m_grid = true;
     bool m_newestFirst = true;

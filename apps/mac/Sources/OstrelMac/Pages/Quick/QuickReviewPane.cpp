@@ -375,13 +375,7 @@ void QuickReviewPane::setNote(std::string note)
 std::filesystem::path QuickReviewPane::recordingFolder() const
 {
     const LegacyPaths paths {SourceBoard::defaultHome()};
-    std::optional<std::string> settings;
-    try {
-        settings = FileManager::standard().readFile(paths.settingsFile());
-    } catch (const std::exception&) {
-        // No readable settings: the default recording folder.
-    }
-    return paths.recordingFolder(settings);
+    return paths.recordingFolder(paths.settingsText(FileManager::standard()));
 }
 
 void QuickReviewPane::command(const std::string& word)

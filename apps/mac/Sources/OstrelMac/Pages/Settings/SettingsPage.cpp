@@ -3,6 +3,7 @@
 #include "Pages/PageText.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Library/LibrarySettings.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Pages/Settings/SettingsPageModel.hpp"
@@ -22,6 +23,7 @@
 #include "Speech/SpeechDesk.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Log.hpp"
 #include "Support/NotificationCenter.hpp"
 #include "Update/UpdateChannel.hpp"
 #include "Update/UpdateDesk.hpp"
@@ -273,6 +275,13 @@ QWidget* SettingsPage::buildContent()
 // Every pane, hidden in the content column until chosen.
 void SettingsPage::buildPanes(QWidget& column)
 {
+    // Above every pane: what settings.json holds reaches several of them.
+    m_damagedSettings = new NoteLine({}, ZephylTheme::amber(), &column);
+    m_damagedSettings->setObjectName("settingsDamaged");
+    m_damagedSettings->setTextFormat(Qt::PlainText);
+    m_damagedSettings->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_damagedSettings->hide();
+    m_content->addWidget(m_damagedSettings);
     m_general = new SettingsGeneralPane(*m_context, m_services.updates, &column);
     m_general->setPrefs(m_prefs);
     m_recording = new SettingsRecordingPane(*m_context, m_recordingNote, &column);
@@ -339,10 +348,17 @@ void SettingsPage::run(int which)
     case SettingsPageModel::Loader::drafts:
         m_shortcuts->reloadDrafts();
         return;
-    case SettingsPageModel::Loader::recording:
+    case SettingsPageModel::Loader::recording: {
+        const std::optional<std::string> damaged
+            = LibraryDesk::damagedSettingsNote(LegacyPaths {SourceBoard::defaultHome()}, *m_services.fileManager);
+        if (damaged && pageText(*damaged) != m_damagedSettings->text())
+            Log::write("Settings: " + *damaged);
+        m_damagedSettings->setNote(pageText(damaged.value_or(std::string())));
+        m_damagedSettings->setVisible(damaged.has_value());
         m_recording->reloadFolder();
         m_cloud->reloadCloud();
         return;
+    }
     case SettingsPageModel::Loader::sharing:
         m_cloud->reloadSharing();
         return;

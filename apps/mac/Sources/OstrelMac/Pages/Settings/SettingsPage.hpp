@@ -31,6 +31,7 @@ class FileManager;
 class Keychain;
 class MainExecutor;
 class NotificationCenter;
+class NoteLine;
 class Permissions;
 class SettingsBrandPane;
 class SettingsCloudPane;
@@ -100,6 +101,7 @@ private:
     std::map<SettingsPane, QWidget*> m_buttons;
     std::map<SettingsPane, QWidget*> m_panes;
     QVBoxLayout* m_content;
+    NoteLine* m_damagedSettings = nullptr;
     SettingsGeneralPane* m_general = nullptr;
     SettingsRecordingPane* m_recording = nullptr;
     SettingsShortcutsPane* m_shortcuts = nullptr;
