@@ -45,10 +45,18 @@ TEST(ListedFiles, FollowsFilesMovedOutOfAFolderWithoutListingItAgain)
         EXPECT_TRUE(files.exists(to / name) && !files.isDirectory(to / name));
     }
     EXPECT_TRUE(files.exists(from / "c.mp4") && !files.isDirectory(from / "c.mp4"));
-    std::vector<std::string> names;
-    for (const FileManager::Name& entry : files.namesInDirectory(to))
-        names.push_back(entry.name);
-    EXPECT_EQ(names, (std::vector<std::string> {"a.mp4", "b.mp4"}));
+    const auto listed = [&files](const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const FileManager::Name& entry : files.namesInDirectory(folder))
+            names.push_back(entry.name);
+        return names;
+    };
+    EXPECT_EQ(listed(to), (std::vector<std::string> {"a.mp4", "b.mp4"}));
+    files.moveItem(to / "b.mp4", from / "b.mp4");
+    EXPECT_TRUE(files.exists(from / "b.mp4")) << "a file moved back is there again";
+    EXPECT_EQ(listed(from), (std::vector<std::string> {"b.mp4", "c.mp4", "folder"})) << "a moved out for good";
+    EXPECT_EQ(listed(to), (std::vector<std::string> {"a.mp4"}));
+    EXPECT_EQ(disk.listings, before) << "no folder listed again";
 
     files.moveItem(from / "folder", to / "folder");
     EXPECT_TRUE(files.isDirectory(to / "folder")) << "a folder moved is read again";
