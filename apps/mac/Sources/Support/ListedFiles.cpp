@@ -329,7 +329,7 @@ void ListedFiles::dropAll() const
     m_listings.clear();
 }
 
-void ListedFiles::forgetMade(const fs::path& path)
+void ListedFiles::forgetMade(const fs::path& path, bool made)
 {
     m_recent = {};
     std::string folder = path.native();
@@ -337,9 +337,11 @@ void ListedFiles::forgetMade(const fs::path& path)
         dropAll();
         return;
     }
-    // Making folders adds the missing ones on the way and changes nothing below: the listings that
-    // showed them missing are read again, up to the first folder that was already there.
-    while (folder != "/") {
+    // Making folders adds the missing ones on the way and changes nothing below: up to the first
+    // folder that was already there, each made folder joins its parent's listing, empty, as a pass
+    // that makes a folder per take in one day's folder would otherwise list that folder per take.
+    // After a failure, which folders were made is not known: those listings are read again.
+    for (bool deepest = true; folder != "/"; deepest = false) {
         if (const auto found = m_listings.find(folder); found != m_listings.end() && !found->second.names)
             dropListing(folder);
         const auto slash = folder.rfind('/');
@@ -350,7 +352,25 @@ void ListedFiles::forgetMade(const fs::path& path)
             const bool wasThere = entry && (entry->type == fs::file_type::directory || entry->type == fs::file_type::symlink);
             if (wasThere)
                 return;
-            dropListing(parent);
+            if (made && above->second.names && !entry) {
+                auto& names = *above->second.names;
+                const auto place = placeOf(names, name);
+                if (place != names.end() && place->name == name) {
+                    // A name marked gone comes back as the folder.
+                    place->type = fs::file_type::directory;
+                    --above->second.gone;
+                } else {
+                    names.insert(place, FileManager::Name {std::string(name), fs::file_type::directory});
+                }
+                // The folder asked for is new and empty; one made on the way holds the next.
+                if (deepest && !m_listings.count(folder)) {
+                    const auto listed = m_listings.emplace(folder, Held {std::vector<Name> {}}).first;
+                    if (m_foldersOrdered)
+                        m_folders.insert(listed->first);
+                }
+            } else {
+                dropListing(parent);
+            }
         }
         folder = std::move(parent);
     }
@@ -381,7 +401,11 @@ void ListedFiles::writeFile(const fs::path& path, std::string_view bytes, std::o
 
 void ListedFiles::createDirectories(const fs::path& path)
 {
-    changing([&] { writable().createDirectories(path); }, [&] { forgetMade(path); });
+    bool made = false;
+    changing([&] {
+        writable().createDirectories(path);
+        made = true;
+    }, [&] { forgetMade(path, made); });
 }
 
 void ListedFiles::rename(const fs::path& from, const fs::path& to)

@@ -121,8 +121,8 @@ private:
     // Moves a file's entry from its folder's listing into the other's; false when the source
     // folder's listing is not held.
     [[nodiscard]] bool shiftEntry(const std::filesystem::path& from, const std::filesystem::path& to);
-    // After folders were made on the way to the path.
-    void forgetMade(const std::filesystem::path& path);
+    // After folders were made on the way to the path; `made`: the change succeeded.
+    void forgetMade(const std::filesystem::path& path, bool made);
     void dropListing(std::string_view folder) const;
     void dropAll() const;
 

@@ -63,5 +63,34 @@ TEST(ListedFiles, FollowsFilesMovedOutOfAFolderWithoutListingItAgain)
     EXPECT_FALSE(files.exists(from / "folder"));
 }
 
+// A folder made in a listed folder joins its listing, empty: a pass that makes a take folder per
+// take in one day's folder lists that folder once. A failed make reads the listings again.
+TEST(ListedFiles, FolderMadeInAListedFolderJoinsItsListingEmpty)
+{
+    const fs::path day = testing::TestHome::path() / "day";
+    fs::create_directories(day / "old");
+    testing::writeText(day / "blocked", "a file");
+    CountingListings disk;
+    ListedFiles files(disk);
+    files.cover(testing::TestHome::path());
+    ASSERT_FALSE(files.exists(day / "new"));
+    const int before = disk.listings;
+    files.createDirectories(day / "new" / "take");
+    files.createDirectories(day / "other");
+    EXPECT_TRUE(files.isDirectory(day / "other"));
+    EXPECT_TRUE(files.isDirectory(day / "new"));
+    EXPECT_TRUE(files.namesInDirectory(day / "other").empty());
+    std::vector<std::string> names;
+    for (const FileManager::Name& entry : files.namesInDirectory(day))
+        names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string> {"blocked", "new", "old", "other"}));
+    EXPECT_EQ(disk.listings, before) << "no folder listed again";
+    EXPECT_TRUE(files.isDirectory(day / "new" / "take")) << "a folder made on the way is read when asked";
+
+    EXPECT_ANY_THROW(files.createDirectories(day / "blocked" / "take"));
+    EXPECT_FALSE(files.isDirectory(day / "blocked"));
+    EXPECT_TRUE(files.isRegularFile(day / "blocked"));
+}
+
 } // namespace
 } // namespace ostrel
