@@ -222,14 +222,13 @@ void BM_LibraryDraw(benchmark::State& state)
     const ostrel::LibraryFilters filters {"tag-3", "", "take", true};
     for (auto _ : state) {
         const auto cutoff = ostrel::LibraryCollections::recentCutoff(now);
-        int counts = 0;
-        for (const auto& collection : {ostrel::LibraryCollection::all(), ostrel::LibraryCollection::recent(),
-                 ostrel::LibraryCollection::unfiled()})
-            counts += ostrel::LibraryCollections::count(view, collection, dates, cutoff);
+        // As the sidebar draws its rows: every collection's count from one pass.
+        const auto counts = ostrel::LibraryCollections::counts(view, dates, cutoff);
+        int shownCounts = counts.all + counts.recent + counts.unfiled;
         for (const auto& folder : view.folders)
-            counts += ostrel::LibraryCollections::count(view, ostrel::LibraryCollection::folder(folder.id), dates, cutoff);
+            shownCounts += counts.of(ostrel::LibraryCollection::folder(folder.id));
         auto shown = ostrel::LibraryCollections::shownTakes(view, ostrel::LibraryCollection::all(), filters, dates, cutoff);
-        benchmark::DoNotOptimize(counts + static_cast<int>(shown.size()));
+        benchmark::DoNotOptimize(shownCounts + static_cast<int>(shown.size()));
     }
     reportTakes(state, made);
 }

@@ -110,9 +110,9 @@ const ListedFiles::Listing* ListedFiles::listing(std::string_view folder) const
             return recent.listing;
     }
     const auto remember = [this](const auto& entry) {
-        m_recent[m_nextRecent] = {&entry.first, &entry.second};
+        m_recent[m_nextRecent] = {&entry.first, &entry.second.names};
         m_nextRecent = (m_nextRecent + 1) % m_recent.size();
-        return &entry.second;
+        return &entry.second.names;
     };
     if (const auto found = m_listings.find(folder); found != m_listings.end())
         return remember(*found);
@@ -128,18 +128,41 @@ const ListedFiles::Listing* ListedFiles::listing(std::string_view folder) const
     } catch (const std::exception&) {
         return nullptr;
     }
-    const auto made = m_listings.emplace(std::string(folder), std::move(listed)).first;
+    const auto made = m_listings.emplace(std::string(folder), Held {std::move(listed)}).first;
     if (m_foldersOrdered)
         m_folders.insert(made->first);
     return remember(*made);
 }
 
-// The entry of that name in a sorted listing, or null.
+// The place of that name in a sorted listing, whether it is there or marked gone.
+template<typename Names>
+static auto placeOf(Names& names, std::string_view name)
+{
+    return std::lower_bound(names.begin(), names.end(), name,
+        [](const FileManager::Name& lhs, std::string_view rhs) { return lhs.name < rhs; });
+}
+
+// The entry of that name in a sorted listing, or null (also for a name marked gone).
 static const FileManager::Name* named(const std::vector<FileManager::Name>& names, std::string_view name)
 {
-    const auto entry = std::lower_bound(names.begin(), names.end(), name,
-        [](const FileManager::Name& lhs, std::string_view rhs) { return lhs.name < rhs; });
-    return entry == names.end() || entry->name != name ? nullptr : &*entry;
+    const auto entry = placeOf(names, name);
+    return entry == names.end() || entry->name != name || entry->type == fs::file_type::none ? nullptr : &*entry;
+}
+
+const ListedFiles::Listing* ListedFiles::wholeListing(std::string_view folder) const
+{
+    const Listing* found = listing(folder);
+    if (!found || !*found)
+        return found;
+    const auto held = m_listings.find(folder);
+    if (held != m_listings.end() && held->second.gone > 0) {
+        auto& names = *held->second.names;
+        names.erase(std::remove_if(names.begin(), names.end(),
+                        [](const FileManager::Name& entry) { return entry.type == fs::file_type::none; }),
+            names.end());
+        held->second.gone = 0;
+    }
+    return found;
 }
 
 std::optional<fs::file_type> ListedFiles::listedType(const fs::path& path) const
@@ -193,7 +216,7 @@ fs::file_type ListedFiles::entryType(const fs::path& path) const
 std::vector<FileManager::Name> ListedFiles::namesInDirectory(const fs::path& path) const
 {
     if (isCovered(path.native(), /*orSelf=*/true)) {
-        if (const auto* found = listing(path.native()); found && *found)
+        if (const auto* found = wholeListing(path.native()); found && *found)
             return **found;
     }
     return m_base.namesInDirectory(path);
@@ -203,7 +226,7 @@ const std::vector<FileManager::Name>* ListedFiles::heldNames(const std::string& 
 {
     if (!isCovered(path, /*orSelf=*/true))
         return nullptr;
-    const auto* found = listing(path);
+    const auto* found = wholeListing(path);
     return found && *found ? &**found : nullptr;
 }
 
@@ -217,7 +240,7 @@ std::vector<FileManager::FolderEntry> ListedFiles::entriesOfDirectory(const fs::
 {
     if (!isCovered(path.native(), /*orSelf=*/true))
         return m_base.entriesOfDirectory(path);
-    const auto* found = listing(path.native());
+    const auto* found = wholeListing(path.native());
     if (!found || !*found)
         return m_base.entriesOfDirectory(path);
     std::vector<FolderEntry> entries;
@@ -235,7 +258,7 @@ std::vector<fs::path> ListedFiles::contentsOfDirectory(const fs::path& path) con
 {
     if (!isCovered(path.native(), /*orSelf=*/true))
         return m_base.contentsOfDirectory(path);
-    const auto* found = listing(path.native());
+    const auto* found = wholeListing(path.native());
     if (!found || !*found)
         return m_base.contentsOfDirectory(path);
     std::vector<fs::path> entries;
@@ -306,7 +329,7 @@ void ListedFiles::dropAll() const
     m_listings.clear();
 }
 
-void ListedFiles::forgetMade(const fs::path& path)
+void ListedFiles::forgetMade(const fs::path& path, bool made)
 {
     m_recent = {};
     std::string folder = path.native();
@@ -314,20 +337,40 @@ void ListedFiles::forgetMade(const fs::path& path)
         dropAll();
         return;
     }
-    // Making folders adds the missing ones on the way and changes nothing below: the listings that
-    // showed them missing are read again, up to the first folder that was already there.
-    while (folder != "/") {
-        if (const auto found = m_listings.find(folder); found != m_listings.end() && !found->second)
+    // Making folders adds the missing ones on the way and changes nothing below: up to the first
+    // folder that was already there, each made folder joins its parent's listing, empty, as a pass
+    // that makes a folder per take in one day's folder would otherwise list that folder per take.
+    // After a failure, which folders were made is not known: those listings are read again.
+    for (bool deepest = true; folder != "/"; deepest = false) {
+        if (const auto found = m_listings.find(folder); found != m_listings.end() && !found->second.names)
             dropListing(folder);
         const auto slash = folder.rfind('/');
         std::string parent = slash == 0 ? std::string("/") : folder.substr(0, slash);
         if (const auto above = m_listings.find(parent); above != m_listings.end()) {
             const std::string_view name = std::string_view(folder).substr(slash + 1);
-            const auto* entry = above->second ? named(*above->second, name) : nullptr;
+            const auto* entry = above->second.names ? named(*above->second.names, name) : nullptr;
             const bool wasThere = entry && (entry->type == fs::file_type::directory || entry->type == fs::file_type::symlink);
             if (wasThere)
                 return;
-            dropListing(parent);
+            if (made && above->second.names && !entry) {
+                auto& names = *above->second.names;
+                const auto place = placeOf(names, name);
+                if (place != names.end() && place->name == name) {
+                    // A name marked gone comes back as the folder.
+                    place->type = fs::file_type::directory;
+                    --above->second.gone;
+                } else {
+                    names.insert(place, FileManager::Name {std::string(name), fs::file_type::directory});
+                }
+                // The folder asked for is new and empty; one made on the way holds the next.
+                if (deepest && !m_listings.count(folder)) {
+                    const auto listed = m_listings.emplace(folder, Held {std::vector<Name> {}}).first;
+                    if (m_foldersOrdered)
+                        m_folders.insert(listed->first);
+                }
+            } else {
+                dropListing(parent);
+            }
         }
         folder = std::move(parent);
     }
@@ -358,7 +401,11 @@ void ListedFiles::writeFile(const fs::path& path, std::string_view bytes, std::o
 
 void ListedFiles::createDirectories(const fs::path& path)
 {
-    changing([&] { writable().createDirectories(path); }, [&] { forgetMade(path); });
+    bool made = false;
+    changing([&] {
+        writable().createDirectories(path);
+        made = true;
+    }, [&] { forgetMade(path, made); });
 }
 
 void ListedFiles::rename(const fs::path& from, const fs::path& to)
@@ -389,28 +436,34 @@ static std::string_view folderOf(const std::string& path)
 bool ListedFiles::shiftEntry(const fs::path& from, const fs::path& to)
 {
     const auto source = m_listings.find(folderOf(from.native()));
-    if (source == m_listings.end() || !source->second)
+    if (source == m_listings.end() || !source->second.names)
         return false;
     noteChange(from);
     noteChange(to);
-    auto& names = *source->second;
     const std::string name = from.filename().string();
-    const auto entry = std::lower_bound(names.begin(), names.end(), name,
-        [](const FileManager::Name& lhs, const std::string& rhs) { return lhs.name < rhs; });
-    if (entry != names.end() && entry->name == name)
-        names.erase(entry);
+    if (const auto entry = placeOf(*source->second.names, name); entry != source->second.names->end()
+        && entry->name == name && entry->type != fs::file_type::none) {
+        entry->type = fs::file_type::none;
+        ++source->second.gone;
+    }
     const auto target = m_listings.find(folderOf(to.native()));
     if (target == m_listings.end())
         return true;
-    if (!target->second) {
+    if (!target->second.names) {
         // The folder was missing when listed and is there now.
         dropListing(target->first);
         return true;
     }
-    auto& into = *target->second;
+    auto& into = *target->second.names;
     std::string added = to.filename().string();
-    const auto place = std::lower_bound(into.begin(), into.end(), added,
-        [](const FileManager::Name& lhs, const std::string& rhs) { return lhs.name < rhs; });
+    const auto place = placeOf(into, added);
+    if (place != into.end() && place->name == added) {
+        // A name marked gone comes back.
+        if (place->type == fs::file_type::none)
+            --target->second.gone;
+        place->type = fs::file_type::regular;
+        return true;
+    }
     into.insert(place, FileManager::Name {std::move(added), fs::file_type::regular});
     return true;
 }

@@ -90,12 +90,22 @@ public:
     [[nodiscard]] std::optional<std::uintmax_t> fileSize(const std::filesystem::path& path) const override;
 
 private:
-    // A folder's names, sorted; none when nothing (or a file) stands at the folder's path.
+    // A folder's names, sorted; none when nothing (or a file) stands at the folder's path. A name
+    // moved out of a listing is only marked gone (its type `none`): a pass that moves every take out
+    // of one large folder would otherwise shift the rest of its listing at each move. The marked
+    // names leave when the listing is next handed out whole.
     using Listing = std::optional<std::vector<Name>>;
+    struct Held {
+        Listing names;
+        std::size_t gone = 0;
+    };
 
     [[nodiscard]] bool isCovered(const std::string& path, bool orSelf) const;
-    // The folder's listing as cached or read now; null when it cannot be read (ask beneath).
+    // The folder's listing as cached or read now; null when it cannot be read (ask beneath). May
+    // hold names marked gone.
     [[nodiscard]] const Listing* listing(std::string_view folder) const;
+    // The listing without the names marked gone, to be handed out whole.
+    [[nodiscard]] const Listing* wholeListing(std::string_view folder) const;
     // The type of what stands at the path, from its folder's listing; none when the listing cannot
     // tell and the file manager beneath must be asked.
     [[nodiscard]] std::optional<std::filesystem::file_type> listedType(const std::filesystem::path& path) const;
@@ -111,8 +121,8 @@ private:
     // Moves a file's entry from its folder's listing into the other's; false when the source
     // folder's listing is not held.
     [[nodiscard]] bool shiftEntry(const std::filesystem::path& from, const std::filesystem::path& to);
-    // After folders were made on the way to the path.
-    void forgetMade(const std::filesystem::path& path);
+    // After folders were made on the way to the path; `made`: the change succeeded.
+    void forgetMade(const std::filesystem::path& path, bool made);
     void dropListing(std::string_view folder) const;
     void dropAll() const;
 
@@ -128,7 +138,7 @@ private:
     };
     // The listings by folder, and the same folders in order, so that a change finds the folders
     // below it at once. The order is made at the first change: a pass that only reads never needs it.
-    mutable std::unordered_map<std::string, Listing, Hash, std::equal_to<>> m_listings;
+    mutable std::unordered_map<std::string, Held, Hash, std::equal_to<>> m_listings;
     mutable std::set<std::string_view> m_folders;
     mutable bool m_foldersOrdered = false;
     // The folders asked about last: a pass asks about the entries of a take folder and of the day

@@ -142,13 +142,13 @@ void TakeThumbs::storeLength(const std::string& path, std::optional<Stamp> stamp
 
 std::optional<TakeThumbs::Date> TakeThumbs::date(const std::string& path)
 {
-    const auto stamp = stampOf(path);
-    if (!stamp)
-        return fileDate(path);
-    if (const auto found = m_dates.find(path); found != m_dates.end() && found->second.stamp == *stamp)
+    // The page's order and counts ask for every take's date at each draw: a known date is served
+    // without a look at the file (a new picture read of the take brings its new date).
+    if (const auto found = m_dates.find(path); found != m_dates.end())
         return found->second.value;
+    const auto stamp = stampOf(path);
     const auto read = fileDate(path);
-    if (read)
+    if (stamp && read)
         m_dates[path] = {*stamp, *read};
     return read;
 }

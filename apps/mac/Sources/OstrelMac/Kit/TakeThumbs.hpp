@@ -58,7 +58,8 @@ public:
 
     // The cached length, or none while it is being read (a read is started).
     [[nodiscard]] std::optional<std::uint64_t> lengthMs(const std::string& path);
-    // The file's date, read on this thread the first time; none when the file gives none.
+    // The file's date, read on this thread the first time and then served from the cache until a
+    // picture read of the file brings it anew; none when the file gives none.
     [[nodiscard]] std::optional<Date> date(const std::string& path);
     // Makes sure the thumbnail is stored or being read; `info` then answers it.
     void load(const std::string& path);

@@ -15,6 +15,7 @@
 #include "Studio/SmartScreens.hpp"
 #include "Studio/StudioPresetEdit.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/ListedFiles.hpp"
 #include "Support/StoredFile.hpp"
 #include "Support/StudioFile.hpp"
 #include "Support/Text.hpp"
@@ -252,10 +253,23 @@ void SourceBoard::reloadSmartScreens(const std::filesystem::path& home)
             return;
         }
     }
+    const std::filesystem::path file = paths.catalogFile(paths.settingsText(*m_fileManager));
+    // A stamp tells a changed catalog only for the disk itself, and once its times have settled.
+    std::optional<FileStamp> stamp;
+    if (ListedFiles::readsTheDisk(*m_fileManager))
+        stamp = FileStamp::of(file);
+    if (stamp && m_catalogScreens && m_catalogScreens->file == file && m_catalogScreens->stamp == *stamp) {
+        assign(m_smartScreens, m_catalogScreens->ids);
+        return;
+    }
     // Read only for the smart-screen list, which stays empty without it; nothing is written from it.
-    const std::optional<std::string> catalog
-        = StoredFile::text(paths.catalogFile(paths.settingsText(*m_fileManager)), *m_fileManager);
-    assign(m_smartScreens, DisplayAllowList::ids(catalog).value_or(std::vector<std::uint32_t> {}));
+    std::vector<std::uint32_t> ids
+        = DisplayAllowList::ids(StoredFile::text(file, *m_fileManager)).value_or(std::vector<std::uint32_t> {});
+    if (stamp && stamp->isSettled())
+        m_catalogScreens = CatalogScreens {file, *stamp, ids};
+    else
+        m_catalogScreens.reset();
+    assign(m_smartScreens, std::move(ids));
 }
 
 CaptureChoice SourceBoard::choice() const

@@ -22,6 +22,7 @@
 #include "Studio/CaptureChoice.hpp"
 #include "Studio/ListedDisplay.hpp"
 #include "Studio/StudioPresetRecord.hpp"
+#include "Support/FileStamp.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -224,6 +225,14 @@ private:
     bool m_hideBubbleWhileRecording = true;
     std::string m_liveBubbleMessage;
     std::vector<std::uint32_t> m_smartScreens;
+    // The catalog's display list as last read, with the file as it stood then: the catalog holds
+    // every take, too large to read and parse at each sync of a library of thousands.
+    struct CatalogScreens {
+        std::filesystem::path file;
+        FileStamp stamp;
+        std::vector<std::uint32_t> ids;
+    };
+    std::optional<CatalogScreens> m_catalogScreens;
     std::string m_smartScreenMessage;
     std::string m_windowQuery;
     std::string m_windowFilterMessage;

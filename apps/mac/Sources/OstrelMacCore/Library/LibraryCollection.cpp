@@ -52,20 +52,43 @@ bool LibraryCollections::belongs(const LibraryTake& take, const LibraryCollectio
     return false;
 }
 
-int LibraryCollections::count(const LibraryView& library, const LibraryCollection& collection,
-    const TakeDates& dates, TakeDate cutoff)
+LibraryCollections::Counts LibraryCollections::counts(const LibraryView& library, const TakeDates& dates,
+    TakeDate cutoff)
 {
-    int total = 0;
+    Counts counts;
     for (const LibraryTake& take : library.takes) {
         if (take.trashed)
             continue;
-        // Only the recent collection needs a date; the others never touch the file.
-        const std::optional<TakeDate> date
-            = collection.kind == LibraryCollection::Kind::recent ? dates(take.path) : std::nullopt;
-        if (belongs(take, collection, date, cutoff))
-            ++total;
+        ++counts.all;
+        if (belongs(take, LibraryCollection::recent(), dates(take.path), cutoff))
+            ++counts.recent;
+        if (belongs(take, LibraryCollection::unfiled(), std::nullopt, cutoff))
+            ++counts.unfiled;
+        else
+            ++counts.folders[take.folderID];
     }
-    return total;
+    return counts;
+}
+
+int LibraryCollections::Counts::of(const LibraryCollection& collection) const
+{
+    switch (collection.kind) {
+    case LibraryCollection::Kind::all:
+        return all;
+    case LibraryCollection::Kind::recent:
+        return recent;
+    case LibraryCollection::Kind::unfiled:
+        return unfiled;
+    case LibraryCollection::Kind::folder: {
+        if (collection.folderID.empty())
+            return unfiled;
+        const auto found = folders.find(collection.folderID);
+        return found == folders.end() ? 0 : found->second;
+    }
+    case LibraryCollection::Kind::trash:
+        return 0;
+    }
+    return 0;
 }
 
 std::vector<LibraryTake> LibraryCollections::shownTakes(const LibraryView& library,
@@ -81,8 +104,12 @@ std::vector<LibraryTake> LibraryCollections::shownTakes(const LibraryView& libra
     for (const LibraryTake& take : library.takes) {
         if (take.trashed)
             continue;
-        const std::optional<TakeDate> date = dates(take.path);
-        if (!belongs(take, collection, date, cutoff))
+        // The date is read only where it is needed: for the recent collection, and for the order
+        // of the takes that pass.
+        std::optional<std::optional<TakeDate>> date;
+        if (collection.kind == LibraryCollection::Kind::recent)
+            date = dates(take.path);
+        if (!belongs(take, collection, date.value_or(std::nullopt), cutoff))
             continue;
         if (!LibraryTag::shows(take.tags, filters.tagQuery))
             continue;
@@ -90,7 +117,9 @@ std::vector<LibraryTake> LibraryCollections::shownTakes(const LibraryView& libra
             continue;
         if (!LibraryTranscriptSearch::shows(take.title, take.transcript, filters.transcriptQuery))
             continue;
-        shown.push_back({&take, date.value_or(TakeDate::min())});
+        if (!date)
+            date = dates(take.path);
+        shown.push_back({&take, date->value_or(TakeDate::min())});
     }
     std::stable_sort(shown.begin(), shown.end(), [&filters](const Dated& a, const Dated& b) {
         if (a.key != b.key)

@@ -2,7 +2,7 @@
 // folder, and the trash. Which takes are live, how many each collection holds, which takes the
 // browse column shows under the page's three filters and in which order, and the titles of
 // collections and folders. Read-only computations over a library view; the page runs them on
-// every draw and caches nothing.
+// every draw and caches nothing. The counts of all collections come from one pass over the takes.
 //
 // A take's date is the date of its movie file; the caller supplies it (the thumbnail cache on the
 // page, fixed dates in tests). Pure apart from the local calendar; nothing throws. Any thread.
@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ostrel {
@@ -65,9 +66,17 @@ namespace LibraryCollections {
 [[nodiscard]] bool belongs(const LibraryTake& take, const LibraryCollection& collection,
     const std::optional<TakeDate>& date, TakeDate cutoff);
 
-// The live takes of a collection; 0 for the trash, whatever it holds.
-[[nodiscard]] int count(const LibraryView& library, const LibraryCollection& collection, const TakeDates& dates,
-    TakeDate cutoff);
+// The live takes of every collection, as one pass over the takes counts them.
+struct Counts {
+    int all = 0;
+    int recent = 0;
+    int unfiled = 0;
+    std::unordered_map<std::string, int> folders; // by folder id; a folder with no live take is absent
+
+    // The live takes of a collection; 0 for the trash, whatever it holds.
+    [[nodiscard]] int of(const LibraryCollection& collection) const;
+};
+[[nodiscard]] Counts counts(const LibraryView& library, const TakeDates& dates, TakeDate cutoff);
 
 // The live takes of the collection that pass the tag, category and transcript filters, newest
 // first (or oldest first) by date, ties by path; takes without a date count as the distant past.

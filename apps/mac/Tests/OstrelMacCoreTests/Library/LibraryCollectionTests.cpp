@@ -64,11 +64,13 @@ TEST(LibraryCollection, CountsLiveTakesPerCollection)
         {"recent includes the cutoff itself and never a take without a date", LC::recent(), 2},
         {"unfiled excludes a folder id that names a removed folder", LC::unfiled(), 2},
         {"a folder by exact id", LC::folder("folder-1"), 1},
+        {"a folder no live take is filed in", LC::folder("folder-2"), 0},
         {"the trash holds no take although it has items", LC::trash(), 0},
     };
+    const LibraryCollections::Counts counts = LibraryCollections::counts(view, dates, cutoff);
     for (const auto& each : cases) {
         SCOPED_TRACE(each.label);
-        EXPECT_EQ(LibraryCollections::count(view, each.collection, dates, cutoff), each.count);
+        EXPECT_EQ(counts.of(each.collection), each.count);
     }
 }
 

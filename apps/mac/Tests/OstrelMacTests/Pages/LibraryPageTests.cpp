@@ -229,6 +229,8 @@ TEST(LibraryPageTests, CardsInViewAloneAskForPicturesAndAFullCacheNeverRebuildsT
         return testing::untilHandled([&] { return thumbs.pendingReads() == 0; }, 10s);
     };
     ASSERT_TRUE(settled());
+    EXPECT_TRUE(testing::untilHandled([&] { return page.browse()->subtitle()->text().startsWith("92 takes · 1 min · "); }, 10s))
+        << "the header adds up the lengths as they are read: " << page.browse()->subtitle()->text().toStdString();
     const std::vector<TakeCard*> cards = grid.cards();
     ASSERT_GT(cards.size(), 4U);
     EXPECT_LT(cards.size(), grid.takes().size() / 2) << "only the cards in view and a few rows ahead are made";
@@ -262,6 +264,23 @@ TEST(LibraryPageTests, CardsInViewAloneAskForPicturesAndAFullCacheNeverRebuildsT
     EXPECT_GT(thumbs.pictureReads(), atEnd) << "the cards back in view ask again for the pictures the cache dropped";
     EXPECT_LE(thumbs.pictureReads(), atEnd + cards.size()) << "once each";
     EXPECT_LE(thumbs.storedBytes(), std::size_t {4} * 160 * 90 * 4);
+}
+
+// The date of a take is read before its picture (the page's order needs it): a card made before
+// its picture is read already shows it in its meta line.
+TEST(LibraryPageTests, ACardShowsItsDateBeforeItsPictureIsRead)
+{
+    Studio studio;
+    TakeThumbs thumbs;
+    Window a(studio.menu, studio.rig, "A", false, &thumbs);
+    a.reload();
+    ASSERT_FALSE(a.model.shownTakes().empty());
+    const LibraryTake take = a.model.shownTakes().front();
+    TakeCard card(a.model, take);
+    ASSERT_EQ(thumbs.info(take.path), nullptr) << "the read the card asked for has not answered";
+    const QString when = TakeThumbs::when(thumbs.date(take.path));
+    ASSERT_FALSE(when.isEmpty());
+    EXPECT_EQ(card.detailLabel()->text(), when);
 }
 
 TEST(LibraryPageTests, ATagMatchingNothingOffersToClearTheFilters)
@@ -438,7 +457,7 @@ TEST(LibraryPageTests, TrashRestoresAndEmptiesWithoutTouchingMovies)
     const LibraryTrash item = a.model.library().trash.front();
     a.model.restoreTrash(item);
     EXPECT_EQ(a.model.message(), "Restored the take. The movie stays on disk.");
-    EXPECT_EQ(a.model.count(LibraryCollection::all()), 3);
+    EXPECT_EQ(a.model.counts().all, 3);
 
     (void)LibraryDesk::trashTake(studio.shelf.paths, item.path, FileManager::standard());
     a.reload();
@@ -448,7 +467,7 @@ TEST(LibraryPageTests, TrashRestoresAndEmptiesWithoutTouchingMovies)
     EXPECT_TRUE(a.model.library().trash.empty());
     EXPECT_FALSE(page.trashView()->emptyButton()->isEnabled());
     EXPECT_TRUE(fs::exists(item.path)) << "Empty Trash drops the row, not the file";
-    EXPECT_EQ(a.model.count(LibraryCollection::all()), 2);
+    EXPECT_EQ(a.model.counts().all, 2);
 }
 
 TEST(LibraryPageTests, TheRefreshPassRunsOffTheMainThreadAndOnlyWhenAFileItReadsChanged)

@@ -46,8 +46,7 @@ namespace {
 
 constexpr int pickedInset = 96;
 constexpr int restInset = 24;
-// Lengths read for a long list come in hundreds a second, and the total asks every take again: the
-// header follows them at most this often.
+// Lengths read for a long list come in hundreds a second: the header follows them at most this often.
 constexpr int subtitleLaterMs = 1000;
 
 // Two dashed outlines and a card with the record mark, behind the empty state's words.
@@ -191,7 +190,7 @@ LibraryBrowse::LibraryBrowse(LibraryPageModel& model, QWidget* parent)
     m_subtitleLater->setInterval(subtitleLaterMs);
     connect(m_subtitleLater, &QTimer::timeout, this, [this] {
         if (m_model)
-            showSubtitle(m_model->shownTakes());
+            showSubtitle();
     });
     connect(&model, &LibraryPageModel::changed, this, &LibraryBrowse::refresh);
     // A finished read changes its own card or row, never the whole column.
@@ -204,7 +203,8 @@ void LibraryBrowse::showThumbnail(const std::string& path)
 {
     m_grid->showPicture(path);
     m_list->remake(path);
-    if (!m_subtitleLater->isActive())
+    TakeThumbs* thumbs = m_model ? m_model->thumbs() : nullptr;
+    if (thumbs && m_shownLength.arrived(path, *thumbs) && !m_subtitleLater->isActive())
         m_subtitleLater->start();
 }
 
@@ -426,11 +426,11 @@ QWidget* LibraryBrowse::buildEmptyState()
     return empty;
 }
 
-void LibraryBrowse::showSubtitle(const std::vector<LibraryTake>& shown)
+void LibraryBrowse::showSubtitle()
 {
     const LibraryPageModel& model = *m_model;
-    const std::uint64_t total = model.shownLengthMs(shown);
-    m_subtitle->setText(pageText(LibraryPageTexts::headerSubtitle(shown.size(), total > 0 ? TakeThumbs::total(total) : ""))
+    const std::uint64_t total = m_shownLength.totalMs();
+    m_subtitle->setText(pageText(LibraryPageTexts::headerSubtitle(m_shownCount, total > 0 ? TakeThumbs::total(total) : ""))
                             .toHtmlEscaped()
         + QStringLiteral("<span style=\"color:%1\">%2</span>")
               .arg(ZephylTheme::text().name(), pageText(model.storageFolderText()).toHtmlEscaped()));
@@ -443,7 +443,10 @@ void LibraryBrowse::refresh()
     const LibraryPageModel& model = *m_model;
     std::vector<LibraryTake> shown = model.shownTakes();
     m_title->setText(pageText(model.collectionTitle()));
-    showSubtitle(shown);
+    m_shownCount = shown.size();
+    if (TakeThumbs* thumbs = model.thumbs())
+        m_shownLength.show(shown, *thumbs);
+    showSubtitle();
     m_viewSwitch->setSelection(model.grid() ? 0 : 1);
     m_sort->setText(model.newestFirst() ? QStringLiteral("Newest first ▾") : QStringLiteral("Oldest first ▾"));
     if (m_banner)

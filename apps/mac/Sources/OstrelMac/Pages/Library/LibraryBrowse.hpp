@@ -4,6 +4,8 @@
 // the takes as a grid of cards or a list (or the empty state) and the page's message. Main thread.
 #pragma once
 
+#include "Pages/Library/ShownLength.hpp"
+
 #include "Library/LibraryView.hpp"
 
 #include <QPointer>
@@ -55,7 +57,7 @@ private:
     [[nodiscard]] QWidget* buildFilterRow();
     [[nodiscard]] QScrollArea* buildTakes();
     void refresh();
-    void showSubtitle(const std::vector<LibraryTake>& shown);
+    void showSubtitle();
     void showThumbnail(const std::string& path);
     void rebuildFilters();
     void rebuildTakes(std::vector<LibraryTake> shown);
@@ -92,6 +94,9 @@ private:
     std::unordered_set<std::string> m_listJobPaths;
     std::unordered_map<std::string, int> m_listHeights;
     int m_listRowHeight = 0;
+    // The header's count and total length of the shown takes.
+    std::size_t m_shownCount = 0;
+    ShownLength m_shownLength;
     QTimer* m_subtitleLater = nullptr;
     QWidget* m_empty = nullptr;
     QLabel* m_emptyTitle = nullptr;

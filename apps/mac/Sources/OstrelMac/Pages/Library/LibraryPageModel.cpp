@@ -405,26 +405,15 @@ LibraryFilters LibraryPageModel::filters() const
     return {m_tagQuery, m_categoryFilter, m_transcriptQuery, m_newestFirst};
 }
 
-int LibraryPageModel::count(const LibraryCollection& collection) const
+LibraryCollections::Counts LibraryPageModel::counts() const
 {
-    return LibraryCollections::count(m_library, collection, m_services.takeDates,
-        LibraryCollections::recentCutoff(m_services.now()));
+    return LibraryCollections::counts(m_library, m_services.takeDates, LibraryCollections::recentCutoff(m_services.now()));
 }
 
 std::vector<LibraryTake> LibraryPageModel::shownTakes() const
 {
     return LibraryCollections::shownTakes(m_library, m_collection, filters(), m_services.takeDates,
         LibraryCollections::recentCutoff(m_services.now()));
-}
-
-std::uint64_t LibraryPageModel::shownLengthMs(const std::vector<LibraryTake>& shown) const
-{
-    if (!m_services.thumbs)
-        return 0;
-    std::uint64_t total = 0;
-    for (const LibraryTake& take : shown)
-        total += m_services.thumbs->lengthMs(take.path).value_or(0);
-    return total;
 }
 
 std::string LibraryPageModel::collectionTitle() const
@@ -936,7 +925,6 @@ void LibraryPageModel::readStorage()
         return;
     m_storageLine = reading->line;
     m_storageUsed = reading->used;
-    emit changed();
 }
 
 void LibraryPageModel::setConfirmingTrash(bool confirming)

@@ -122,7 +122,8 @@ public:
     void openPendingRecovery();
 
     // --- Collections and filters. ---
-    [[nodiscard]] int count(const LibraryCollection& collection) const;
+    // The live takes of every collection, counted in one pass.
+    [[nodiscard]] LibraryCollections::Counts counts() const;
     [[nodiscard]] std::vector<LibraryTake> shownTakes() const;
     [[nodiscard]] std::string collectionTitle() const;
     [[nodiscard]] std::string storageFolderText() const;
@@ -184,6 +185,7 @@ public:
     void trashSelectedTakes();
 
     // --- Trash and storage. ---
+    // Reads the storage line; the caller announces the change (appear() does, once for all it reads).
     void readStorage();
     void setConfirmingTrash(bool confirming);
     void emptyTrash();
@@ -293,8 +295,6 @@ public:
     [[nodiscard]] const CatalogController* catalog() const;
     [[nodiscard]] const std::string& filingToken() const { return m_filingToken; }
     [[nodiscard]] TakeThumbs* thumbs() const { return m_services.thumbs; }
-    // The shown takes' cached lengths added up, in milliseconds (a length not read yet adds 0).
-    [[nodiscard]] std::uint64_t shownLengthMs(const std::vector<LibraryTake>& shown) const;
 
 signals:
     // Any state a region draws changed.

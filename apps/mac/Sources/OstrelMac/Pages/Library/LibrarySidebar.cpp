@@ -269,10 +269,11 @@ void LibrarySidebar::rebuildRows()
 {
     const LibraryPageModel& model = *m_model;
     const bool open = model.opened().has_value();
-    const auto row = [this, open](const LibraryCollection& collection, const QString& title,
+    const LibraryCollections::Counts counts = model.counts();
+    const auto row = [this, open, &counts](const LibraryCollection& collection, const QString& title,
                          std::optional<QColor> swatch, const QColor& countColor) {
         const bool selected = m_model->collection() == collection && !open;
-        auto* widget = new CollectionRow(title, std::move(swatch), QString::number(m_model->count(collection)),
+        auto* widget = new CollectionRow(title, std::move(swatch), QString::number(counts.of(collection)),
             countColor, selected, this);
         connect(widget, &QAbstractButton::clicked, this, [this, collection] {
             if (m_model)

@@ -260,8 +260,9 @@ void TakeCard::showPicture()
         if (const TakeThumbs::Info* info = thumbs->info(m_take.path)) {
             m_picture.image = info->image;
             m_picture.length = info->durationMs > 0 ? pageText(TakeThumbs::length(info->durationMs)) : QString();
-            m_picture.when = TakeThumbs::when(info->date).toStdString();
         }
+        // The date is known before the picture is: the page's order was read from it.
+        m_picture.when = TakeThumbs::when(thumbs->date(m_take.path)).toStdString();
     }
     static_cast<Thumbnail*>(m_thumbnail)->show(m_picked, m_picture.image, m_picture.length);
     static_cast<PickToggle*>(m_pick)->show(m_picked);

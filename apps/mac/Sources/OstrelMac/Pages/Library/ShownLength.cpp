@@ -1,0 +1,38 @@
+#include "Pages/Library/ShownLength.hpp"
+
+#include "Kit/TakeThumbs.hpp"
+
+#include <algorithm>
+
+namespace ostrel {
+
+void ShownLength::show(const std::vector<LibraryTake>& shown, TakeThumbs& thumbs)
+{
+    const bool same = shown.size() == m_lengths.size()
+        && std::all_of(shown.begin(), shown.end(), [this](const LibraryTake& take) { return m_lengths.count(take.path); });
+    if (same)
+        return;
+    m_lengths.clear();
+    m_lengths.reserve(shown.size());
+    m_totalMs = 0;
+    for (const LibraryTake& take : shown) {
+        const std::uint64_t ms = thumbs.lengthMs(take.path).value_or(0);
+        if (m_lengths.emplace(take.path, ms).second)
+            m_totalMs += ms;
+    }
+}
+
+bool ShownLength::arrived(const std::string& path, TakeThumbs& thumbs)
+{
+    const auto found = m_lengths.find(path);
+    if (found == m_lengths.end())
+        return false;
+    const std::uint64_t ms = thumbs.lengthMs(path).value_or(0);
+    if (ms == found->second)
+        return false;
+    m_totalMs = m_totalMs - found->second + ms;
+    found->second = ms;
+    return true;
+}
+
+} // namespace ostrel

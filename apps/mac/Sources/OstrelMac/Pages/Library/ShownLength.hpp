@@ -1,0 +1,32 @@
+// The added-up length of the takes the browse column shows, for its header. A library of ten
+// thousand takes hears a read length hundreds of times a second while it fills the cache: the
+// total is kept per take and moved by each arrival, and the takes are asked again only when the
+// shown ones are others. Main thread.
+#pragma once
+
+#include "Library/LibraryView.hpp"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ostrel {
+
+class TakeThumbs;
+
+class ShownLength {
+public:
+    // The takes shown now. Their cached lengths are added up (a length not read yet adds 0 and is
+    // asked for) unless they are the takes already held, in whatever order.
+    void show(const std::vector<LibraryTake>& shown, TakeThumbs& thumbs);
+    // A read finished for the path; false when it is not shown or its length is the one counted.
+    bool arrived(const std::string& path, TakeThumbs& thumbs);
+    [[nodiscard]] std::uint64_t totalMs() const { return m_totalMs; }
+
+private:
+    std::unordered_map<std::string, std::uint64_t> m_lengths;
+    std::uint64_t m_totalMs = 0;
+};
+
+} // namespace ostrel
