@@ -23,11 +23,6 @@ std::string_view ConsentMarks::rawValue(ConsentMark mark)
     return "unsupported";
 }
 
-std::string_view ConsentMarks::wireValue(ConsentMark mark)
-{
-    return mark == ConsentMark::notDetermined ? "not_determined" : rawValue(mark);
-}
-
 std::string_view ConsentMarks::title(ConsentMark mark)
 {
     switch (mark) {

@@ -13,8 +13,6 @@ enum class ConsentMark { granted, denied, restricted, notDetermined, unsupported
 namespace ConsentMarks {
 
 [[nodiscard]] std::string_view rawValue(ConsentMark mark);
-// "not_determined" for notDetermined; the others as their raw value.
-[[nodiscard]] std::string_view wireValue(ConsentMark mark);
 // "Granted", "Denied", "Restricted", "Not determined", "Unsupported".
 [[nodiscard]] std::string_view title(ConsentMark mark);
 [[nodiscard]] std::optional<ConsentMark> fromRawValue(std::string_view text);
