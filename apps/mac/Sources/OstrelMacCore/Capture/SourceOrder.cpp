@@ -100,11 +100,6 @@ std::vector<ListedDisplay> SourceOrder::displaysLeftToRight(std::vector<ListedDi
     return displays;
 }
 
-std::vector<ListedDisplay> SourceOrder::studioList(std::vector<ListedDisplay> displays)
-{
-    return displaysLeftToRight(std::move(displays));
-}
-
 bool SourceOrder::alphabeticallyBefore(std::string_view lhs, std::string_view rhs)
 {
     if (icu::Collator* instance = collator()) {

@@ -29,7 +29,6 @@ namespace ostrel::SourceOrder {
 
 // By origin x, then y, then id; stable.
 [[nodiscard]] std::vector<ListedDisplay> displaysLeftToRight(std::vector<ListedDisplay> displays);
-[[nodiscard]] std::vector<ListedDisplay> studioList(std::vector<ListedDisplay> displays);
 
 // Alphabetical orders of the lists the board builds; stable, case-insensitive.
 [[nodiscard]] bool alphabeticallyBefore(std::string_view lhs, std::string_view rhs);

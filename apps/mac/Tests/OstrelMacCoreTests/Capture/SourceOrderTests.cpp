@@ -26,7 +26,6 @@ TEST(SourceOrder, DisplaysRunLeftToRightThenTopToBottomThenById)
     const auto sorted = SourceOrder::displaysLeftToRight(
         {display(3, 0, 0), display(2, -1440, 0), display(9, 0, -900), display(1, 0, 0)});
     EXPECT_EQ(ids(sorted), (std::vector<std::uint32_t> {2, 9, 1, 3}));
-    EXPECT_EQ(ids(SourceOrder::studioList({display(3, 0, 0), display(2, -1440, 0)})), (std::vector<std::uint32_t> {2, 3}));
 }
 
 TEST(SourceOrder, AlphabeticalListsIgnoreCaseAndKeepTies)
