@@ -135,11 +135,6 @@ void TakeEditor::storeTranscript(const fs::path& video, const TranscriptStatus& 
     });
 }
 
-void TakeEditor::syncTranscript(const fs::path& video, const TranscriptStatus& transcript, FileManager& fileManager)
-{
-    TakeGates::shared().run(video, [&] { writeEditorTranscript(video, transcript, std::nullopt, fileManager); });
-}
-
 static const char* const notOnTrack = "that caption is not on the track";
 
 TranscriptStatus TakeEditor::editCaption(const fs::path& video, int index, const std::string& text, std::uint64_t startMs,

@@ -150,7 +150,7 @@ TEST(TakeTranscript, TheCurrentTranscriptPrefersTheEditorCopy)
     EXPECT_EQ(TakeEditor::currentTranscript(movie, FileManager::standard()), spoken({"edited"}));
     writeText(TakePaths::sibling(movie, "editor.json"), "{");
     EXPECT_EQ(TakeEditor::currentTranscript(movie, FileManager::standard()), spoken({"recorded"}));
-    TakeEditor::syncTranscript(movie, spoken({"x"}), FileManager::standard());
+    TakeEditor::storeTranscript(movie, spoken({"x"}), FileManager::standard());
     EXPECT_EQ(readText(TakePaths::sibling(movie, "editor.json")), "{") << "a damaged editor file keeps its old transcript";
 }
 
