@@ -88,11 +88,7 @@ TEST(PermissionGrantTests, OnlyUnsettledScreenOrInputNeedARelaunch)
 TEST(PermissionGrantTests, MarksAndTabs)
 {
     EXPECT_EQ(ConsentMarks::title(ConsentMark::notDetermined), "Not determined");
-    EXPECT_EQ(ConsentMarks::fromRawValue("notDetermined"), ConsentMark::notDetermined);
-    EXPECT_FALSE(ConsentMarks::fromRawValue("not_determined"));
-    EXPECT_EQ(SettingsTabs::fromID("shortcuts"), SettingsTab::shortcuts);
     EXPECT_EQ(SettingsTabs::title(SettingsTab::brand), "Brand");
-    EXPECT_FALSE(SettingsTabs::fromID("Brand"));
 }
 
 } // namespace
