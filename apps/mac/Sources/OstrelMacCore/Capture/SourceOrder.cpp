@@ -191,19 +191,6 @@ std::string SourceOrder::screenTitle(const CaptureChoice::Picture& picture, cons
     return display ? label(*display) : "Screen";
 }
 
-std::vector<ListedDisplay> SourceOrder::allowed(const std::vector<ListedDisplay>& displays,
-    const std::optional<std::vector<std::uint32_t>>& ids)
-{
-    if (!ids || ids->empty())
-        return displays;
-    std::vector<ListedDisplay> kept;
-    for (const ListedDisplay& display : displays) {
-        if (std::find(ids->begin(), ids->end(), display.displayID) != ids->end())
-            kept.push_back(display);
-    }
-    return kept.empty() ? displays : kept;
-}
-
 bool SourceOrder::isPrivateWindow(std::string_view app, std::string_view title)
 {
     if (mentionsPrivateWord(app))

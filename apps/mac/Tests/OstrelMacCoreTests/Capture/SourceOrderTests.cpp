@@ -87,14 +87,6 @@ TEST(SourceOrder, DisplayLabelsAndScreenTitle)
     EXPECT_EQ(SourceOrder::screenTitle(Picture::automatic(), {}, 7, name), "Screen");
 }
 
-TEST(SourceOrder, AllowListThatMatchesNothingAllowsEverything)
-{
-    const std::vector<ListedDisplay> displays {display(4, 0, 0), display(7, 100, 0)};
-    EXPECT_EQ(ids(SourceOrder::allowed(displays, std::vector<std::uint32_t> {77})), (std::vector<std::uint32_t> {4, 7}));
-    EXPECT_EQ(ids(SourceOrder::allowed(displays, std::vector<std::uint32_t> {7})), (std::vector<std::uint32_t> {7}));
-    EXPECT_EQ(ids(SourceOrder::allowed(displays, std::nullopt)), (std::vector<std::uint32_t> {4, 7}));
-}
-
 TEST(DisplayAllowList, ReadsPositiveIdsOfTheCatalogSettings)
 {
     struct Case {
