@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace ostrel {
 
@@ -55,6 +56,12 @@ MediaTransform SequenceFit::transform(const MediaSize& natural, const MediaTrans
         .then(MediaTransform::scale(scale, scale))
         .then(MediaTransform::translation((renderSize.width - scale * bounds.width) / 2,
             (renderSize.height - scale * bounds.height) / 2));
+}
+
+MediaSize SequenceFit::shownSize(const MediaSize& natural, const MediaTransform& preferred)
+{
+    const auto bounds = mapped(natural, preferred);
+    return {std::fabs(bounds.width), std::fabs(bounds.height)};
 }
 
 } // namespace ostrel

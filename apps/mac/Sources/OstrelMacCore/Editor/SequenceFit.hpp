@@ -29,6 +29,8 @@ namespace SequenceFit {
 // The preferred transform, then the turned picture moved back to the origin, scaled by the smaller
 // of the two ratios and centred. A natural size or turned size of no area keeps the preferred one.
 [[nodiscard]] MediaTransform transform(const MediaSize& natural, const MediaTransform& preferred, const MediaSize& renderSize);
+// The picture's size after the transform, as positive width and height.
+[[nodiscard]] MediaSize shownSize(const MediaSize& natural, const MediaTransform& preferred);
 
 } // namespace SequenceFit
 } // namespace ostrel

@@ -38,6 +38,7 @@ TEST(SequenceFit, FitsTurnedPicturesWholeAndCentred)
     const auto [x, y] = turned.applied(1920, 0);
     EXPECT_NEAR(x, 1080, 1e-9);
     EXPECT_NEAR(y, 1920, 1e-9);
+    EXPECT_EQ(SequenceFit::shownSize({1920, 1080}, quarter), (MediaSize{1080, 1920}));
     EXPECT_EQ(SequenceFit::transform({0, 1080}, quarter, {10, 10}), quarter);
 }
 
