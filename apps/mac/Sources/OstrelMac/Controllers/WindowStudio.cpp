@@ -5,6 +5,7 @@
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/FrameFitDesk.hpp"
 #include "Capture/SecondCameraFeed.hpp"
+#include "Capture/SecondCameraPresetResume.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
 
@@ -41,7 +42,8 @@ void WindowStudio::startDevices() const
             const auto board = weakSources.lock();
             const auto feed = weakSecond.lock();
             const auto shown = weakPreview.lock();
-            if (!board || !feed || !shown || board->secondCameraRevision() != revision)
+            if (!board || !feed || !shown
+                || !SecondCameraPresetResume::keepsCapturedChoice(revision, board->secondCameraRevision()))
                 return;
             feed->use(second, compositor, shown);
         });

@@ -2,7 +2,6 @@
 // Plain values; safe from any thread; nothing throws.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,12 +11,8 @@ enum class ConsentMark { granted, denied, restricted, notDetermined, unsupported
 
 namespace ConsentMarks {
 
-[[nodiscard]] std::string_view rawValue(ConsentMark mark);
-// "not_determined" for notDetermined; the others as their raw value.
-[[nodiscard]] std::string_view wireValue(ConsentMark mark);
 // "Granted", "Denied", "Restricted", "Not determined", "Unsupported".
 [[nodiscard]] std::string_view title(ConsentMark mark);
-[[nodiscard]] std::optional<ConsentMark> fromRawValue(std::string_view text);
 
 } // namespace ConsentMarks
 

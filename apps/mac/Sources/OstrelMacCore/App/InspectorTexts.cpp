@@ -25,12 +25,6 @@ std::string InspectorTexts::freeSpace(std::uintmax_t bytes)
     return fmt::format("~ {:.1f} GB free", gigabytes);
 }
 
-std::string InspectorTexts::recordingFreeSpace(const std::filesystem::path& home)
-{
-    const std::optional<std::uintmax_t> bytes = recordingFreeBytes(home);
-    return bytes ? freeSpace(*bytes) : std::string();
-}
-
 std::optional<std::uintmax_t> InspectorTexts::recordingFreeBytes(const std::filesystem::path& home)
 {
     const LegacyPaths paths {home};

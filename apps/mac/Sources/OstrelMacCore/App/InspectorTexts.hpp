@@ -18,10 +18,8 @@ namespace ostrel::InspectorTexts {
 [[nodiscard]] std::string outputLine(OutputPick pick, RecordRate rate, RecordCodec codec);
 // "~ 1.2 TB free", "~ 123 GB free", "~ 5.5 GB free" (decimal units).
 [[nodiscard]] std::string freeSpace(std::uintmax_t bytes);
-// The free space of the volume of the recording folder that settings.json under `home` names
-// (the data folder without one); empty when it cannot be told.
-[[nodiscard]] std::string recordingFreeSpace(const std::filesystem::path& home);
-// The same volume's free bytes; none when they cannot be told.
+// The free bytes of the volume of the recording folder that settings.json under `home` names
+// (the data folder without one); none when they cannot be told.
 [[nodiscard]] std::optional<std::uintmax_t> recordingFreeBytes(const std::filesystem::path& home);
 // The bytes one minute of a recording takes at the chosen size, rate and quality: the program
 // picture's bit rate (16:9 at the pick's long edge) and the sound's 128 kb/s.

@@ -20,11 +20,6 @@ ConsentMark mark(AccessState state)
 
 } // namespace
 
-std::vector<PermissionRow> PermissionProbe::rows(Permissions& permissions, bool hotKeysLimited)
-{
-    return read(permissions, hotKeysLimited).rows;
-}
-
 PermissionReading PermissionProbe::read(Permissions& permissions, bool hotKeysLimited)
 {
     const AccessStates states = permissions.states();

@@ -23,7 +23,6 @@ struct PermissionReading {
 
 namespace PermissionProbe {
 
-[[nodiscard]] std::vector<PermissionRow> rows(Permissions& permissions, bool hotKeysLimited = false);
 [[nodiscard]] PermissionReading read(Permissions& permissions, bool hotKeysLimited = false);
 // Why no clicks are recorded, and what the person can change (join the group that may read the
 // pointer devices; a device only root may read gets no such advice).

@@ -19,15 +19,6 @@ std::vector<PermissionRow> SettingsDesk::permissionRows(ConsentMark screen, Cons
     };
 }
 
-ConsentMark SettingsDesk::inputMark(std::uint32_t access)
-{
-    if (access == 0)
-        return ConsentMark::granted;
-    if (access == 1)
-        return ConsentMark::denied;
-    return ConsentMark::notDetermined;
-}
-
 std::string SettingsDesk::permissionDetail(std::string_view id)
 {
     if (id == "screen")

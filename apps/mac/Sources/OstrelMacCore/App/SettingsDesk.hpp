@@ -17,8 +17,6 @@ namespace ostrel::SettingsDesk {
 // can still ask, and only while not determined.
 [[nodiscard]] std::vector<PermissionRow> permissionRows(ConsentMark screen, ConsentMark camera,
     ConsentMark microphone, ConsentMark accessibility, ConsentMark input);
-// The mark of an input-monitoring access value: 0 granted, 1 denied, anything else undecided.
-[[nodiscard]] ConsentMark inputMark(std::uint32_t access);
 // The line under a row's title ("Needed to capture displays and windows", ...); empty for an
 // unknown id.
 [[nodiscard]] std::string permissionDetail(std::string_view id);

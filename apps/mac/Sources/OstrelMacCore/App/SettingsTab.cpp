@@ -28,13 +28,4 @@ std::string_view SettingsTabs::title(SettingsTab tab)
     return "Updates";
 }
 
-std::optional<SettingsTab> SettingsTabs::fromID(std::string_view text)
-{
-    for (SettingsTab tab : allCases) {
-        if (id(tab) == text)
-            return tab;
-    }
-    return std::nullopt;
-}
-
 } // namespace ostrel

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string_view>
 
 namespace ostrel {
@@ -18,7 +17,6 @@ inline constexpr std::array<SettingsTab, 6> allCases{SettingsTab::updates, Setti
 [[nodiscard]] std::string_view id(SettingsTab tab);
 // "Updates", "Recording", "Permissions", "Shortcuts", "Brand", "About".
 [[nodiscard]] std::string_view title(SettingsTab tab);
-[[nodiscard]] std::optional<SettingsTab> fromID(std::string_view id);
 
 } // namespace SettingsTabs
 } // namespace ostrel

@@ -17,15 +17,6 @@ std::string_view ShellSections::rawValue(ShellSection section)
     return "Quick";
 }
 
-std::optional<ShellSection> ShellSections::fromRawValue(std::string_view text)
-{
-    for (ShellSection section : allCases) {
-        if (rawValue(section) == text)
-            return section;
-    }
-    return std::nullopt;
-}
-
 std::string_view ShellSections::menuID(ShellSection section)
 {
     switch (section) {

@@ -20,8 +20,6 @@ inline constexpr std::array<ShellSection, 8> allCases{ShellSection::quick, Shell
 
 // The page's own text ("Go live" has a blank and a lower-case second word); also its id.
 [[nodiscard]] std::string_view rawValue(ShellSection section);
-// Exactly the eight raw texts, with case and without trimming; anything else gives none.
-[[nodiscard]] std::optional<ShellSection> fromRawValue(std::string_view text);
 // The page ids of the menu's screen commands: "quick", "studio", "library", "editor", "live",
 // "looks", "settings"; "project" and every other name give none.
 [[nodiscard]] std::optional<ShellSection> fromMenu(std::string_view name);

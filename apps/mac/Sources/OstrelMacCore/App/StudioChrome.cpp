@@ -39,20 +39,6 @@ StatusPillReading StatusPill::reading(bool recording, bool saving, std::string_v
     return {RecordDeck::status(recording, saving, failure, note), recording && !saving};
 }
 
-std::optional<GoLivePhase> GoLiveChrome::phaseFromRawValue(int value)
-{
-    switch (value) {
-    case 0:
-        return GoLivePhase::idle;
-    case 1:
-        return GoLivePhase::starting;
-    case 2:
-        return GoLivePhase::live;
-    default:
-        return std::nullopt;
-    }
-}
-
 GoLivePhase GoLiveChrome::phase(bool starting, bool publishing)
 {
     if (publishing)

@@ -60,8 +60,6 @@ namespace StatusPill {
 } // namespace StatusPill
 
 namespace GoLiveChrome {
-// Exactly 0, 1 and 2.
-[[nodiscard]] std::optional<GoLivePhase> phaseFromRawValue(int value);
 [[nodiscard]] GoLivePhase phase(bool starting, bool publishing);
 // "Go live", "Starting", "Live".
 [[nodiscard]] std::string_view label(GoLivePhase phase);

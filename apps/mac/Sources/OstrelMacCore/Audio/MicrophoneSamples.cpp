@@ -53,15 +53,4 @@ std::vector<float> MicrophoneSamples::floats(std::span<const std::uint8_t> pcm, 
     return result;
 }
 
-std::vector<float> MicrophoneSamples::floatsFloat32(std::span<const std::uint8_t> pcm)
-{
-    return floats(pcm, {32, 1, 4, true, false});
-}
-
-std::vector<float> MicrophoneSamples::floatsInt16(std::span<const std::uint8_t> pcm, int channels)
-{
-    const int c = std::max(channels, 1);
-    return floats(pcm, {16, c, 2 * c, false, false});
-}
-
 } // namespace ostrel

@@ -19,9 +19,5 @@ namespace ostrel::MicrophoneSamples {
 [[nodiscard]] std::vector<float> floats(std::span<const std::uint8_t> pcm, const PCMLayout& layout);
 // Walks the bytes with a stride that is already known (a planar buffer: one sample's width).
 [[nodiscard]] std::vector<float> floats(std::span<const std::uint8_t> pcm, const PCMLayout& layout, std::size_t stride);
-// Mono 32-bit little-endian floats.
-[[nodiscard]] std::vector<float> floatsFloat32(std::span<const std::uint8_t> pcm);
-// Interleaved signed 16-bit little-endian samples of `channels` channels (at least 1).
-[[nodiscard]] std::vector<float> floatsInt16(std::span<const std::uint8_t> pcm, int channels);
 
 } // namespace ostrel::MicrophoneSamples

@@ -46,11 +46,4 @@ std::vector<float> SystemAudioSamples::floats(const AudioSampleBuffer& buffer)
     return MicrophoneSamples::floats(*buffer.data, pcm);
 }
 
-std::vector<float> SystemAudioSamples::contiguousFloats(const AudioSampleBuffer& buffer)
-{
-    if (!buffer.isValid || buffer.sampleCount < 1 || !buffer.format || !buffer.data || buffer.data->empty())
-        return {};
-    return MicrophoneSamples::floats(*buffer.data, layout(*buffer.format));
-}
-
 } // namespace ostrel

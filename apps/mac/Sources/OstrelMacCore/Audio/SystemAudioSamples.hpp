@@ -23,8 +23,4 @@ namespace ostrel::SystemAudioSamples {
 [[nodiscard]] std::optional<std::vector<float>> listedFloats(
     const std::vector<AudioDataBuffer>& list, const PCMLayout& layout, bool nonInterleaved);
 
-// The contiguous-data path alone, which the camera feed's microphone sink uses: empty unless the
-// buffer holds a sample, data and an audio stream description with whole-byte samples.
-[[nodiscard]] std::vector<float> contiguousFloats(const AudioSampleBuffer& buffer);
-
 } // namespace ostrel::SystemAudioSamples

@@ -27,9 +27,6 @@ public:
     // The preferred id trimmed of white space and line ends; "default" when absent or blank.
     [[nodiscard]] static std::string deviceID(const std::optional<std::string>& preferred);
 
-    [[nodiscard]] const std::string& cameraID() const { return m_cameraID; }
-    [[nodiscard]] const std::string& microphoneID() const { return m_microphoneID; }
-
     // The devices' names trimmed; "Camera" and "Microphone" for blank ones.
     void bind(std::string_view cameraLabel, std::string_view microphoneLabel);
     [[nodiscard]] std::optional<Current> current() const;

@@ -4,6 +4,7 @@
 #include "Capture/DisplayPreview.hpp"
 
 #include "Capture/SourceBoard.hpp"
+#include "Studio/CaptureChoice.hpp"
 #include "Support/MainExecutor.hpp"
 #include "Support/MainTimer.hpp"
 
@@ -23,17 +24,6 @@ std::vector<RunningApp> runningAppsOf(const DisplayPreview::Content& content)
     return SourceBoard::runningApps(content.snapshot);
 }
 
-std::set<std::int32_t> hiddenProcessIDs(const DisplayPreview::Content& content, const std::vector<std::string>& hidden,
-    bool hidingPrivateWindows)
-{
-    std::set<std::int32_t> ids = HiddenApps::processIDs(hidden, runningAppsOf(content));
-    if (hidingPrivateWindows) {
-        for (std::int32_t processID : HiddenApps::privateProcessIDs(SourceBoard::hideWindows(content.snapshot)))
-            ids.insert(processID);
-    }
-    return ids;
-}
-
 struct KeepOut {
     HideOstrelPlan plan;
     std::optional<HideOstrel::ApplicationExclusion> exclusion;
@@ -43,8 +33,12 @@ KeepOut keepOut(const DisplayPreview::Content& content, const std::vector<std::s
     bool hidingPrivateWindows, const std::set<std::uint32_t>& overlayWindowIDs)
 {
     const std::vector<HideWindow> windows = SourceBoard::hideWindows(content.snapshot);
-    HideOstrelPlan plan = HideOstrel::plan(hidingSelf, content.selfProcessID, SourceBoard::hideCandidates(content.snapshot),
-        windows, hiddenProcessIDs(content, hidden, hidingPrivateWindows));
+    CaptureChoice keptOut;
+    keptOut.hiddenAppNames = hidden;
+    keptOut.hidesSelf = hidingSelf;
+    keptOut.hidesPrivateWindows = hidingPrivateWindows;
+    HideOstrelPlan plan = HideOstrel::displayPlan(keptOut, content.selfProcessID,
+        SourceBoard::hideCandidates(content.snapshot), windows, runningAppsOf(content));
     auto exclusion = HideOstrel::applicationExclusion(plan, content.selfProcessID, windows, overlayWindowIDs);
     return {std::move(plan), std::move(exclusion)};
 }

@@ -74,12 +74,6 @@ public:
         m_frames = {};
     }
 
-    [[nodiscard]] bool isDraining() const
-    {
-        const std::lock_guard lock(m_gate);
-        return m_frames.draining;
-    }
-
 private:
     mutable std::mutex m_gate;
     FrameCoalescer<StampedDraw<Value>> m_frames;

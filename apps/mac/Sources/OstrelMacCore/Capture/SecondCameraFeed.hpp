@@ -55,7 +55,6 @@ public:
     [[nodiscard]] const std::string& cameraStatus() const { return m_cameraStatus; }
     [[nodiscard]] bool isRunning() const { return m_session != nullptr; }
     [[nodiscard]] bool isStarting() const { return m_startInFlight; }
-    [[nodiscard]] std::uint64_t requestToken() const { return m_requestToken; }
 
     [[nodiscard]] std::uint64_t changeCount() const { return m_changes; }
     void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }

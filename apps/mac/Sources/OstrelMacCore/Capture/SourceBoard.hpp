@@ -157,7 +157,6 @@ public:
     [[nodiscard]] const std::string& windowQuery() const { return m_windowQuery; }
     [[nodiscard]] const std::string& windowFilterMessage() const { return m_windowFilterMessage; }
     [[nodiscard]] const std::vector<std::string>& hiddenAppNames() const { return m_hiddenAppNames; }
-    [[nodiscard]] const std::map<std::string, std::string>& displayAliases() const { return m_displayAliases; }
     [[nodiscard]] const std::map<std::string, std::string>& windowAliases() const { return m_windowAliases; }
     [[nodiscard]] const std::vector<std::string>& pins() const { return m_pins; }
     [[nodiscard]] const std::string& pinMessage() const { return m_pinMessage; }

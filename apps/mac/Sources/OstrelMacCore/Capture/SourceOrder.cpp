@@ -100,11 +100,6 @@ std::vector<ListedDisplay> SourceOrder::displaysLeftToRight(std::vector<ListedDi
     return displays;
 }
 
-std::vector<ListedDisplay> SourceOrder::studioList(std::vector<ListedDisplay> displays)
-{
-    return displaysLeftToRight(std::move(displays));
-}
-
 bool SourceOrder::alphabeticallyBefore(std::string_view lhs, std::string_view rhs)
 {
     if (icu::Collator* instance = collator()) {
@@ -194,19 +189,6 @@ std::string SourceOrder::screenTitle(const CaptureChoice::Picture& picture, cons
         return "Window";
     const std::optional<ListedDisplay> display = selectedDisplay(picture, displays, mainID);
     return display ? label(*display) : "Screen";
-}
-
-std::vector<ListedDisplay> SourceOrder::allowed(const std::vector<ListedDisplay>& displays,
-    const std::optional<std::vector<std::uint32_t>>& ids)
-{
-    if (!ids || ids->empty())
-        return displays;
-    std::vector<ListedDisplay> kept;
-    for (const ListedDisplay& display : displays) {
-        if (std::find(ids->begin(), ids->end(), display.displayID) != ids->end())
-            kept.push_back(display);
-    }
-    return kept.empty() ? displays : kept;
 }
 
 bool SourceOrder::isPrivateWindow(std::string_view app, std::string_view title)

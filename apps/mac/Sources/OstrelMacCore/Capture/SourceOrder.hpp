@@ -29,7 +29,6 @@ namespace ostrel::SourceOrder {
 
 // By origin x, then y, then id; stable.
 [[nodiscard]] std::vector<ListedDisplay> displaysLeftToRight(std::vector<ListedDisplay> displays);
-[[nodiscard]] std::vector<ListedDisplay> studioList(std::vector<ListedDisplay> displays);
 
 // Alphabetical orders of the lists the board builds; stable, case-insensitive.
 [[nodiscard]] bool alphabeticallyBefore(std::string_view lhs, std::string_view rhs);
@@ -48,9 +47,6 @@ namespace ostrel::SourceOrder {
 [[nodiscard]] std::string screenTitle(const CaptureChoice::Picture& picture, const std::vector<ListedDisplay>& displays,
     std::uint32_t mainID, const std::function<std::string(const ListedDisplay&)>& label);
 
-// The displays in `ids`; all of them when `ids` is absent, empty or matches none.
-[[nodiscard]] std::vector<ListedDisplay> allowed(const std::vector<ListedDisplay>& displays,
-    const std::optional<std::vector<std::uint32_t>>& ids);
 
 // Password managers, the keychain, and a lock screen of one of them.
 [[nodiscard]] bool isPrivateWindow(std::string_view app, std::string_view title);

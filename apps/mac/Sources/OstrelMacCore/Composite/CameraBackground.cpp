@@ -2,8 +2,6 @@
 
 #include "Composite/CutoutLook.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 
@@ -71,28 +69,6 @@ CameraBackground CameraBackground::forShape(BubbleShape shape) const
 bool CameraBackground::needsSegmentation(BubbleShape shape, const CutoutLook& look)
 {
     return shape == BubbleShape::cutout || look.cutout || look.background.kind() != Kind::off;
-}
-
-nlohmann::json CameraBackground::json() const
-{
-    return nlohmann::json {{"background_mode", std::string(mode())}, {"background_blur", strength()},
-        {"background_image", m_imageID}};
-}
-
-std::optional<CameraBackground> CameraBackground::fromJSON(const nlohmann::json& value)
-{
-    if (!value.is_object())
-        return std::nullopt;
-    const auto text = [&](const char* key) -> std::optional<std::string> {
-        const auto found = value.find(key);
-        if (found == value.end() || !found->is_string())
-            return std::nullopt;
-        return found->get<std::string>();
-    };
-    std::optional<double> blur;
-    if (const auto found = value.find("background_blur"); found != value.end() && found->is_number())
-        blur = found->get<double>();
-    return CameraBackground(text("background_mode"), blur, text("background_image"));
 }
 
 } // namespace ostrel

@@ -5,8 +5,6 @@
 
 #include "Takes/BubbleShape.hpp"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,11 +40,6 @@ public:
     // Whether camera frames go to the person segmentation: the cutout shape, the look's cutout, or
     // a background in force.
     [[nodiscard]] static bool needsSegmentation(BubbleShape shape, const CutoutLook& look);
-
-    // The keyed form "background_mode", "background_blur", "background_image". Reading fails
-    // (none) only for a value that is not an object; a missing or mistyped key counts as absent.
-    [[nodiscard]] nlohmann::json json() const;
-    [[nodiscard]] static std::optional<CameraBackground> fromJSON(const nlohmann::json& value);
 
     bool operator==(const CameraBackground&) const = default;
 

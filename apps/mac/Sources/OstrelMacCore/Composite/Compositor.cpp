@@ -355,7 +355,6 @@ std::optional<Compositor::PresentedDisplay> Compositor::drawLocked(Feed feed)
     }
 
     // 6: bookkeeping.
-    m_borderBuilds = m_borderStamp.builds;
     m_canvasWidth = canvas->width;
     m_canvasHeight = canvas->height;
     const OutputFrame output = OutputSizeMath::fit(canvas->width, canvas->height, m_outputLongEdge);
@@ -613,12 +612,6 @@ RecordPace Compositor::recordPace() const
     return m_pace;
 }
 
-OutputFrame Compositor::outputFrame() const
-{
-    const std::lock_guard lock(m_mutex);
-    return {m_encodedWidth, m_encodedHeight};
-}
-
 OutputFrame Compositor::canvasSize() const
 {
     const std::lock_guard lock(m_mutex);
@@ -629,12 +622,6 @@ std::int64_t Compositor::skippedStaleCaptures() const
 {
     const std::lock_guard lock(m_mutex);
     return m_skippedStaleCaptures;
-}
-
-std::int64_t Compositor::borderBuilds() const
-{
-    const std::lock_guard lock(m_mutex);
-    return m_borderBuilds;
 }
 
 std::string Compositor::backgroundProblem() const

@@ -139,13 +139,9 @@ public:
     [[nodiscard]] OutputPick outputPick() const;
     void setRecordPace(const RecordPace& pace);
     [[nodiscard]] RecordPace recordPace() const;
-    // The size the last composed canvas was delivered at, and the canvas's own size.
-    [[nodiscard]] OutputFrame outputFrame() const;
+    // The last composed canvas's own size.
     [[nodiscard]] OutputFrame canvasSize() const;
     [[nodiscard]] std::int64_t skippedStaleCaptures() const;
-    // Always "software": the preview is the picture of each frame input, no graphics device.
-    [[nodiscard]] const std::string& deviceName() const { return m_deviceName; }
-    [[nodiscard]] std::int64_t borderBuilds() const;
     [[nodiscard]] std::string backgroundProblem() const;
     // The sentence the cutout controls show while a cutout or background is asked for and no
     // segmentation model is installed; empty otherwise.
@@ -232,7 +228,6 @@ public:
     void setMicNoiseReduction(bool on);
     [[nodiscard]] bool micNoiseReduction() const;
     [[nodiscard]] std::string micNoiseReductionProblem() const;
-    [[nodiscard]] MicFilter& micFilter() const { return *m_micFilter; }
     [[nodiscard]] const std::shared_ptr<MicrophoneMonitor>& microphoneMonitor() const { return m_microphoneMonitor; }
 
     // --- Live and virtual-camera outputs. ---
@@ -336,7 +331,6 @@ private:
     // A preview picture to draw into: one of the shelf that nobody holds, else a new one.
     [[nodiscard]] std::shared_ptr<PreviewImage> sparePreviewLocked();
 
-    const std::string m_deviceName = "software";
     const std::unique_ptr<MicFilter> m_micFilter;
     const CompositorRecorder::Options m_recorderOptions;
     const std::shared_ptr<MicrophoneMonitor> m_microphoneMonitor;
@@ -399,7 +393,6 @@ private:
     std::int64_t m_segmentationEpoch = 0;
     std::string m_backgroundFailure;
     BorderStamp m_borderStamp;
-    std::int64_t m_borderBuilds = 0;
     std::shared_ptr<LiveFrameSink> m_publisher;
     std::shared_ptr<LiveFrameSink> m_virtualCamera;
     bool m_captureHeld = false;

@@ -26,15 +26,6 @@ std::string_view ClickKinds::label(ClickKindFilter filter)
     return "All";
 }
 
-std::optional<ClickKindFilter> ClickKinds::fromId(std::string_view text)
-{
-    for (const auto filter : {ClickKindFilter::all, ClickKindFilter::single, ClickKindFilter::doubleClick, ClickKindFilter::drag}) {
-        if (id(filter) == text)
-            return filter;
-    }
-    return std::nullopt;
-}
-
 bool ClickKinds::shows(ClickKindFilter filter, std::string_view kind)
 {
     switch (filter) {

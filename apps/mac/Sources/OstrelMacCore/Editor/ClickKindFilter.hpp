@@ -6,7 +6,6 @@
 #include "Editor/ClickZoomDraft.hpp"
 
 #include <array>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -19,8 +18,6 @@ namespace ClickKinds {
 // "all", "single", "double", "drag": the filter's identifier and stored text.
 [[nodiscard]] std::string_view id(ClickKindFilter filter);
 [[nodiscard]] std::string_view label(ClickKindFilter filter);
-// None for any other text.
-[[nodiscard]] std::optional<ClickKindFilter> fromId(std::string_view text);
 // The choices the inspector offers; `all` is the state in which none is picked.
 inline constexpr std::array<ClickKindFilter, 3> choices = {ClickKindFilter::single, ClickKindFilter::doubleClick,
     ClickKindFilter::drag};

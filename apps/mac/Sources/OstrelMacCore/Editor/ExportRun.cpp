@@ -184,11 +184,6 @@ TakeExport::Launcher TakeExport::watchedFfmpeg(CancelFlag cancel, std::chrono::m
     };
 }
 
-std::string TakeExport::ffmpeg(const std::string& program, const std::vector<std::string>& arguments)
-{
-    return watchedFfmpeg(nullptr)(program, arguments);
-}
-
 void TakeExport::sweepScratch(const fs::path& root)
 {
     // Takes lie in takes/<year>/<month>/<day>/<take>/, projects a level or two deeper.

@@ -61,8 +61,6 @@ inline constexpr std::chrono::seconds stallLimit {60};
 // control characters), or "ffmpeg failed"; cancelledSentence once `cancel` is
 // set; "ffmpeg made no progress for <n> seconds." when its progress report stood still that long.
 [[nodiscard]] Launcher watchedFfmpeg(CancelFlag cancel, std::chrono::milliseconds stall = stallLimit);
-// watchedFfmpeg without a cancel.
-[[nodiscard]] std::string ffmpeg(const std::string& program, const std::vector<std::string>& arguments);
 
 // Removes the scratch folders (".zephyl-export-…") and hidden copies an export cut off by a crash
 // left in `root` and the folders below it, up to eight levels deep.

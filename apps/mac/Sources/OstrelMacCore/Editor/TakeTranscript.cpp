@@ -135,31 +135,7 @@ void TakeEditor::storeTranscript(const fs::path& video, const TranscriptStatus& 
     });
 }
 
-void TakeEditor::syncTranscript(const fs::path& video, const TranscriptStatus& transcript, FileManager& fileManager)
-{
-    TakeGates::shared().run(video, [&] { writeEditorTranscript(video, transcript, std::nullopt, fileManager); });
-}
-
 static const char* const notOnTrack = "that caption is not on the track";
-
-TranscriptStatus TakeEditor::editCaption(const fs::path& video, int index, const std::string& text, std::uint64_t startMs,
-    std::uint64_t endMs, FileManager& fileManager)
-{
-    if (endMs <= startMs)
-        throw EditorError("a caption has to end after it starts");
-    if (!isOnDisk(video, fileManager))
-        throw EditorError(std::string(notOnDisk));
-    return TakeGates::shared().run(video, [&] {
-        auto cues = currentTranscript(video, fileManager).cues;
-        if (index < 0 || static_cast<std::size_t>(index) >= cues.size())
-            throw EditorError(notOnTrack);
-        cues[static_cast<std::size_t>(index)] = {startMs, endMs, trimmed(text)};
-        const TranscriptStatus edited{"ready", "", std::move(cues)};
-        writeSidecarTranscript(video, edited, index, fileManager);
-        writeEditorTranscript(video, edited, index, fileManager);
-        return edited;
-    });
-}
 
 TranscriptStatus TakeEditor::editCaptionLine(const fs::path& video, int first, int last, const std::string& text,
     FileManager& fileManager)

@@ -31,17 +31,9 @@ namespace TakeEditor {
 // sentence of the timeline file, or a write error (writes already made stay).
 void storeTranscript(const std::filesystem::path& video, const TranscriptStatus& transcript, FileManager& fileManager);
 
-// Only the editor copy and the histories; nothing when there is no editor file or copy.
-void syncTranscript(const std::filesystem::path& video, const TranscriptStatus& transcript, FileManager& fileManager);
-
-// Sets cue `index` to the trimmed text and the new times, and the matching caption graphic only.
-// Throws EditorError "a caption has to end after it starts" (before reading anything), "that take
-// is not on disk", "that caption is not on the track", or what storing throws. Answers the new transcript.
-TranscriptStatus editCaption(const std::filesystem::path& video, int index, const std::string& text,
-    std::uint64_t startMs, std::uint64_t endMs, FileManager& fileManager);
-
 // Rewrites the cues first...last of one caption line to the words of `text` (CaptionTrack::replacing)
-// and rebuilds the caption graphics. Throws as editCaption does.
+// and rebuilds the caption graphics. Throws EditorError "that take is not on disk", "that caption is
+// not on the track", or what storing throws. Answers the new transcript.
 TranscriptStatus editCaptionLine(const std::filesystem::path& video, int first, int last, const std::string& text,
     FileManager& fileManager);
 

@@ -97,7 +97,6 @@ public:
     void finish(std::optional<double> heldUntil = std::nullopt);
 
     [[nodiscard]] const std::filesystem::path& url() const { return m_url; }
-    [[nodiscard]] RecordCodec codec() const { return m_codec; }
     [[nodiscard]] std::int64_t submittedFrames() const;
     [[nodiscard]] std::int64_t encodedFrames() const;
     // Of the submitted frames, the repeats of a last picture for slots no frame reached.

@@ -11,14 +11,6 @@
 
 namespace ostrel {
 
-std::vector<LibraryTake> LibraryCollections::liveTakes(const LibraryView& library)
-{
-    std::vector<LibraryTake> live;
-    std::copy_if(library.takes.begin(), library.takes.end(), std::back_inserter(live),
-        [](const LibraryTake& take) { return !take.trashed; });
-    return live;
-}
-
 TakeDate LibraryCollections::recentCutoff(TakeDate now)
 {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);

@@ -54,9 +54,6 @@ using TakeDates = std::function<std::optional<TakeDate>(const std::string& path)
 
 namespace LibraryCollections {
 
-// The takes that are not trashed, in catalog order.
-[[nodiscard]] std::vector<LibraryTake> liveTakes(const LibraryView& library);
-
 // Seven calendar days before `now` in the local calendar (daylight saving applied); `now` when the
 // calendar cannot give that date.
 [[nodiscard]] TakeDate recentCutoff(TakeDate now);

@@ -57,10 +57,6 @@ namespace LibraryDesk {
 LibraryFiling fileSelection(const LegacyPaths& paths, const std::vector<std::string>& picked, std::string_view folderID,
     FileManager& fileManager);
 
-LibraryView fileTake(const LegacyPaths& paths, std::string_view path, const std::optional<std::string>& folderID,
-    const std::optional<std::string>& categoryID, const std::optional<std::vector<std::string>>& tags,
-    FileManager& fileManager);
-
 } // namespace LibraryDesk
 
 namespace LibraryMove {

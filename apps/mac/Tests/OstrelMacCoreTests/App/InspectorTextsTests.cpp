@@ -32,7 +32,7 @@ TEST(InspectorTextsTests, FreeSpaceInDecimalUnits)
 TEST(InspectorTextsTests, RecordingFolderIsMeasuredAtItsNearestExistingParent)
 {
     const std::filesystem::path home = testing::TestHome::path();
-    EXPECT_NE(InspectorTexts::recordingFreeSpace(home), "") << "without settings the data folder's volume is measured";
+    EXPECT_TRUE(InspectorTexts::recordingFreeBytes(home)) << "without settings the data folder's volume is measured";
     testing::writeText(home / ".ostrel" / "settings.json",
         R"({"folder": ")" + (home / "not" / "made" / "yet").string() + R"("})");
     // Other tests write to the same volume meanwhile: the two are compared in a moment when the
@@ -46,7 +46,7 @@ TEST(InspectorTextsTests, RecordingFolderIsMeasuredAtItsNearestExistingParent)
             break;
     }
     EXPECT_EQ(missing, before);
-    EXPECT_NE(InspectorTexts::recordingFreeSpace(home), "");
+    EXPECT_TRUE(InspectorTexts::recordingFreeBytes(home));
 }
 
 TEST(InspectorTextsTests, LessThanAMinuteAtTheChosenRateIsAWarning)

@@ -85,18 +85,10 @@ TEST(PermissionGrantTests, OnlyUnsettledScreenOrInputNeedARelaunch)
     EXPECT_FALSE(PermissionGrant::needsRelaunch("camera"));
 }
 
-TEST(PermissionGrantTests, MarksTabsAndAccessValues)
+TEST(PermissionGrantTests, MarksAndTabs)
 {
-    EXPECT_EQ(SettingsDesk::inputMark(0), ConsentMark::granted);
-    EXPECT_EQ(SettingsDesk::inputMark(1), ConsentMark::denied);
-    EXPECT_EQ(SettingsDesk::inputMark(2), ConsentMark::notDetermined);
-    EXPECT_EQ(ConsentMarks::wireValue(ConsentMark::notDetermined), "not_determined");
     EXPECT_EQ(ConsentMarks::title(ConsentMark::notDetermined), "Not determined");
-    EXPECT_EQ(ConsentMarks::fromRawValue("notDetermined"), ConsentMark::notDetermined);
-    EXPECT_FALSE(ConsentMarks::fromRawValue("not_determined"));
-    EXPECT_EQ(SettingsTabs::fromID("shortcuts"), SettingsTab::shortcuts);
     EXPECT_EQ(SettingsTabs::title(SettingsTab::brand), "Brand");
-    EXPECT_FALSE(SettingsTabs::fromID("Brand"));
 }
 
 } // namespace

@@ -13,7 +13,7 @@ TEST(PermissionProbeTests, LinuxStatesNeverLeaveARelaunchNoticeStanding)
     FakePermissions permissions;
     permissions.setStates({AccessState::granted, AccessState::denied, AccessState::unsupported, AccessState::granted,
         AccessState::granted});
-    const auto rows = PermissionProbe::rows(permissions);
+    const auto rows = PermissionProbe::read(permissions).rows;
     EXPECT_EQ(rows[1].state, ConsentMark::denied);
     EXPECT_EQ(rows[2].state, ConsentMark::unsupported);
     EXPECT_FALSE(PermissionGrant::needsRelaunch(rows));
@@ -21,7 +21,7 @@ TEST(PermissionProbeTests, LinuxStatesNeverLeaveARelaunchNoticeStanding)
 
     permissions.setStates({AccessState::unsupported, AccessState::granted, AccessState::granted,
         AccessState::unsupported, AccessState::unsupported});
-    EXPECT_EQ(PermissionGrant::footerTitle(PermissionProbe::rows(permissions)), "Check again");
+    EXPECT_EQ(PermissionGrant::footerTitle(PermissionProbe::read(permissions).rows), "Check again");
 }
 
 } // namespace

@@ -70,7 +70,6 @@ TEST(StudioChrome, GoLiveButton)
     EXPECT_EQ((GoLiveReading {1.5, true, ""}).resolved(), GoLivePhase::live);
     EXPECT_EQ((GoLiveReading {0.49, true, ""}).resolved(), GoLivePhase::idle);
     EXPECT_EQ((GoLiveReading {std::numeric_limits<double>::quiet_NaN(), true, ""}).resolved(), GoLivePhase::idle);
-    EXPECT_EQ(GoLiveChrome::phaseFromRawValue(3), std::nullopt);
 }
 
 TEST(StudioChrome, NavRailMapsCapturePagesOntoTheStudioRow)

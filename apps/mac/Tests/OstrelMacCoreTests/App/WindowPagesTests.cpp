@@ -8,15 +8,10 @@ namespace {
 
 using Page = WindowPages::Page;
 
-TEST(ShellSectionTests, AcceptsExactlyTheEightRawTexts)
+TEST(ShellSectionTests, PageTitlesAreTheRawTexts)
 {
-    for (ShellSection section : ShellSections::allCases)
-        EXPECT_EQ(ShellSections::fromRawValue(ShellSections::rawValue(section)), section);
-    EXPECT_EQ(ShellSections::fromRawValue("Go live"), ShellSection::goLive);
-    for (const char* text : {"go live", "Go Live", "GoLive", "", " Quick", "quick"}) {
-        SCOPED_TRACE(text);
-        EXPECT_FALSE(ShellSections::fromRawValue(text));
-    }
+    EXPECT_EQ(ShellSections::rawValue(ShellSection::goLive), "Go live");
+    EXPECT_EQ(ShellSections::rawValue(ShellSection::quick), "Quick");
 }
 
 TEST(ShellSectionTests, MenuNamesOpenEveryPageButProject)

@@ -53,12 +53,12 @@ TEST(MicrophoneSamples, ScalesEachIntegerWidthToTheUnitRange)
     }
 }
 
-TEST(MicrophoneSamples, ShortcutsReadFloat32MonoAndTheFirstInt16Channel)
+TEST(MicrophoneSamples, ReadsFloat32MonoAndTheFirstInt16Channel)
 {
-    EXPECT_EQ(MicrophoneSamples::floatsFloat32(floatBytes({0.5f, -0.25f})), (std::vector<float>{0.5f, -0.25f}));
+    EXPECT_EQ(MicrophoneSamples::floats(floatBytes({0.5f, -0.25f}), {32, 1, 4, true, false}),
+        (std::vector<float>{0.5f, -0.25f}));
     const std::vector<std::uint8_t> stereo = {0x00, 0x40, 0xFF, 0x7F, 0x00, 0xC0, 0xFF, 0x7F};
-    EXPECT_EQ(MicrophoneSamples::floatsInt16(stereo, 2), (std::vector<float>{0.5f, -0.5f}));
-    EXPECT_EQ(MicrophoneSamples::floatsInt16(stereo, 0).size(), 4U); // channels raised to 1
+    EXPECT_EQ(MicrophoneSamples::floats(stereo, {16, 2, 4, false, false}), (std::vector<float>{0.5f, -0.5f}));
 }
 
 TEST(MicrophoneFormat, AsksForInterleavedMonoFloatsAt48k)
@@ -99,7 +99,6 @@ TEST(SystemAudioSamples, FallsBackToTheContiguousDataAndRefusesWhatItCannotRead)
     auto buffer = AudioSampleBuffer::interleaved(floatBytes({0.5f, 0.25f}), floatFormat(1, false), std::nullopt);
     buffer.bufferList.reset();
     EXPECT_EQ(SystemAudioSamples::floats(buffer), (std::vector<float>{0.5f, 0.25f}));
-    EXPECT_EQ(SystemAudioSamples::contiguousFloats(buffer), (std::vector<float>{0.5f, 0.25f}));
 
     struct Case {
         const char* label;

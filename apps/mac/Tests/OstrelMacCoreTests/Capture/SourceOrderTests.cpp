@@ -26,7 +26,6 @@ TEST(SourceOrder, DisplaysRunLeftToRightThenTopToBottomThenById)
     const auto sorted = SourceOrder::displaysLeftToRight(
         {display(3, 0, 0), display(2, -1440, 0), display(9, 0, -900), display(1, 0, 0)});
     EXPECT_EQ(ids(sorted), (std::vector<std::uint32_t> {2, 9, 1, 3}));
-    EXPECT_EQ(ids(SourceOrder::studioList({display(3, 0, 0), display(2, -1440, 0)})), (std::vector<std::uint32_t> {2, 3}));
 }
 
 TEST(SourceOrder, AlphabeticalListsIgnoreCaseAndKeepTies)
@@ -86,14 +85,6 @@ TEST(SourceOrder, DisplayLabelsAndScreenTitle)
     EXPECT_EQ(SourceOrder::screenTitle(Picture::window(3), displays, 4, name), "Window");
     EXPECT_EQ(SourceOrder::screenTitle(Picture::automatic(), displays, 7, name), "Seven");
     EXPECT_EQ(SourceOrder::screenTitle(Picture::automatic(), {}, 7, name), "Screen");
-}
-
-TEST(SourceOrder, AllowListThatMatchesNothingAllowsEverything)
-{
-    const std::vector<ListedDisplay> displays {display(4, 0, 0), display(7, 100, 0)};
-    EXPECT_EQ(ids(SourceOrder::allowed(displays, std::vector<std::uint32_t> {77})), (std::vector<std::uint32_t> {4, 7}));
-    EXPECT_EQ(ids(SourceOrder::allowed(displays, std::vector<std::uint32_t> {7})), (std::vector<std::uint32_t> {7}));
-    EXPECT_EQ(ids(SourceOrder::allowed(displays, std::nullopt)), (std::vector<std::uint32_t> {4, 7}));
 }
 
 TEST(DisplayAllowList, ReadsPositiveIdsOfTheCatalogSettings)

@@ -133,7 +133,7 @@ TEST(CleanCutIntegration, APauseAfterAFillerAndALatePauseAreCutOutOfTheExport)
     EXPECT_EQ(applied.view.note, "Applied 2 cuts.");
     const auto plan = ReviewExport::prepare(take.movie, ffmpegPath, 0, FileManager::standard());
     ASSERT_EQ(plan.refusal, "");
-    ASSERT_EQ(ReviewExport::run(plan, FileManager::standard(), TakeExport::ffmpeg), "Exported to " + plan.output);
+    ASSERT_EQ(ReviewExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr)), "Exported to " + plan.output);
     const auto removed = static_cast<double>((filler.endMs - filler.startMs) + (silence.endMs - silence.startMs)) / 1000;
     EXPECT_NEAR(testing::streamSeconds(plan.output, "video"), testing::streamSeconds(take.movie, "video") - removed, frame);
     EXPECT_LT(longestQuietMs(plan.output), 800u);

@@ -55,7 +55,7 @@ TEST(EditorExportIntegration, CaptionsTravelAsOneSoftEnglishTrackEqualToTheSrtBe
 
     const auto plan = ReviewExport::prepare(movie, ffmpegPath, 0, FileManager::standard());
     ASSERT_EQ(plan.refusal, "");
-    EXPECT_EQ(ReviewExport::run(plan, FileManager::standard(), TakeExport::ffmpeg), "Exported to " + plan.output);
+    EXPECT_EQ(ReviewExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr)), "Exported to " + plan.output);
 
     const fs::path output = plan.output;
     EXPECT_EQ(testing::probeText(output, {"-select_streams", "s", "-show_entries", "stream=codec_name:stream_tags=language",
@@ -75,7 +75,7 @@ TEST(EditorExportIntegration, TakesOfDifferentSizesJoinAtTheFirstTakesSize)
     const auto plan = TakeExport::planSequence(first, {{first, 0, 2000, false}, {second, 2000, 2000, false}}, ffmpegPath,
         fullProbe, FileManager::standard());
     ASSERT_EQ(plan.refusal, "");
-    ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::ffmpeg), "");
+    ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr)), "");
     const fs::path output = plan.output;
     EXPECT_EQ(output.filename(), "first-export.mp4");
     EXPECT_EQ(testing::probeText(output, {"-select_streams", "v:0", "-show_entries", "stream=width,height", "-of", "csv=p=0"}),
@@ -108,7 +108,7 @@ TEST(EditorExportIntegration, ACardIsDrawnInItsLayersBandWhateverItsText)
     const CompositorClip card{"card-1", "card", 2, 0, 2000, "It's 100% \\ done: ok", 1.0};
     const auto plan = TakeExport::planComposed(owner, {card}, ffmpegPath, 640, 360, {}, FileManager::standard());
     ASSERT_EQ(plan.refusal, "");
-    ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::ffmpeg), "");
+    ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr)), "");
     const fs::path output = plan.output;
     EXPECT_NEAR(testing::streamSeconds(output, "video"), 2.0, 2 * frame);
     const auto rows = inkedRows(testing::rgbFrame(output, 1.0), 640, 360);

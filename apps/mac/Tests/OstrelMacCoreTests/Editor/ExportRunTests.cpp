@@ -240,12 +240,13 @@ fs::path script(const std::string& name, const std::string& output, const std::s
 
 TEST(ExportRun, TheLauncherReportsTheLastNonBlankErrorLineMadePrintable)
 {
-    EXPECT_EQ(TakeExport::ffmpeg(script("ffmpeg", "", "", 0), {}), "");
-    EXPECT_EQ(TakeExport::ffmpeg(script("ffmpeg", "", "first\\n  last line  \\n\\n \\n", 1), {}), "ffmpeg failed: last line");
-    EXPECT_EQ(TakeExport::ffmpeg(script("ffmpeg", "", "\\033[31mout.mp4:\\001 Invalid\\tdata\\002 found\\033[0m\\n", 1), {}),
+    const TakeExport::Launcher launch = TakeExport::watchedFfmpeg(nullptr);
+    EXPECT_EQ(launch(script("ffmpeg", "", "", 0), {}), "");
+    EXPECT_EQ(launch(script("ffmpeg", "", "first\\n  last line  \\n\\n \\n", 1), {}), "ffmpeg failed: last line");
+    EXPECT_EQ(launch(script("ffmpeg", "", "\\033[31mout.mp4:\\001 Invalid\\tdata\\002 found\\033[0m\\n", 1), {}),
         "ffmpeg failed: out.mp4: Invalid data found");
-    EXPECT_EQ(TakeExport::ffmpeg(script("ffmpeg", "", "", 1), {}), "ffmpeg failed");
-    EXPECT_TRUE(TakeExport::ffmpeg((TestHome::path() / "nothing").string(), {}).starts_with("ffmpeg did not start: "));
+    EXPECT_EQ(launch(script("ffmpeg", "", "", 1), {}), "ffmpeg failed");
+    EXPECT_TRUE(launch((TestHome::path() / "nothing").string(), {}).starts_with("ffmpeg did not start: "));
 }
 
 // A stand-in ffmpeg that says its process id and then hangs, as an ffmpeg stuck on its input does.

@@ -32,8 +32,7 @@ TEST(ClickKindFilter, ShowsItsKindsAndTogglesBackToAll)
     EXPECT_TRUE(ClickKinds::shows(ClickKindFilter::single, "click"));
     EXPECT_FALSE(ClickKinds::shows(ClickKindFilter::single, "double"));
     EXPECT_TRUE(ClickKinds::shows(ClickKindFilter::all, "key"));
-    EXPECT_EQ(ClickKinds::fromId("double"), ClickKindFilter::doubleClick);
-    EXPECT_EQ(ClickKinds::fromId("Double"), std::nullopt);
+    EXPECT_EQ(ClickKinds::id(ClickKindFilter::doubleClick), "double");
     EXPECT_EQ(ClickKinds::label(ClickKindFilter::drag), "Drag");
 
     const std::vector<ClickEvent> events = {event("d", 0, "double")};

@@ -56,7 +56,7 @@ TEST(TakeExportIntegration, TwoKeptClipsExportAsOneMovieOfTheirSummedLength)
     const auto plan = probedPlan(movie);
     ASSERT_EQ(plan.refusal, "");
     EXPECT_EQ(plan.cuts.size(), 2u);
-    EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::ffmpeg), "");
+    EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr)), "");
 
     const auto output = TestHome::path() / "take-export.mp4";
     EXPECT_NEAR(testing::streamSeconds(output, "video"), 8.5, frame);
@@ -80,7 +80,7 @@ TEST(TakeExportIntegration, AClickZoomIsBurnedIntoThePictureAroundTheClick)
     writeTimeline(movie, {TimelineClip::full(10000)}, {click});
     const auto plan = probedPlan(movie);
     ASSERT_EQ(plan.refusal, "");
-    ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::ffmpeg), "");
+    ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr)), "");
     const auto output = TestHome::path() / "take-export.mp4";
     EXPECT_NEAR(testing::streamSeconds(output, "video"), 10.0, frame);
 
@@ -100,7 +100,7 @@ TEST(TakeExportIntegration, AnExportKeepsTheColoursOfTheTakeAndItsTags)
     writeTimeline(movie, {{"clip-1", 0, 400}, {"clip-2", 500, 1000}});
     const auto plan = probedPlan(movie);
     ASSERT_EQ(plan.refusal, "");
-    ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::ffmpeg), "");
+    ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr)), "");
 
     const auto output = TestHome::path() / "take-export.mp4";
     const auto probed = testing::probe(output);

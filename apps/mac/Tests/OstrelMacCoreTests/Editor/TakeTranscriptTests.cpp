@@ -106,24 +106,6 @@ TEST(TakeTranscript, ADamagedTimelineFileIsNeverReplacedByAStore)
         ThrowsError<EditorError>("that take is not on disk"));
 }
 
-TEST(TakeTranscript, EditingOneCueUpdatesOnlyItsCaptionGraphic)
-{
-    const auto movie = placedTake();
-    TakeEditor::storeTranscript(movie, spoken({"a", "b", "c", "d", "e"}), FileManager::standard());
-    addCaptionsThroughTheEditor(movie);
-    const auto edited = TakeEditor::editCaption(movie, 4, "  last  ", 2000, 2600, FileManager::standard());
-    EXPECT_EQ(edited.cues[4], (TranscriptCue{2000, 2600, "last"}));
-    const auto captions = captionsOf(editorCopy(movie));
-    EXPECT_EQ(captions[4], (TimelineGraphic{"caption-5", "caption", 2000, 600, {{"text", "last"}}}));
-    EXPECT_EQ(captions[3].bindings.at("text"), "d");
-    EXPECT_EQ(recorded(movie).transcript, edited);
-
-    EXPECT_THAT([&] { (void)TakeEditor::editCaption(movie, 0, "x", 500, 500, FileManager::standard()); },
-        ThrowsError<EditorError>("a caption has to end after it starts"));
-    EXPECT_THAT([&] { (void)TakeEditor::editCaption(movie, 5, "x", 0, 100, FileManager::standard()); },
-        ThrowsError<EditorError>("that caption is not on the track"));
-}
-
 TEST(TakeTranscript, EditingACaptionLineRewritesItsCuesAndRenumbersTheCaptions)
 {
     const auto movie = placedTake();
@@ -135,7 +117,10 @@ TEST(TakeTranscript, EditingACaptionLineRewritesItsCuesAndRenumbersTheCaptions)
     const auto removed = TakeEditor::editCaptionLine(movie, 1, 1, " ", FileManager::standard());
     EXPECT_EQ(removed.cues.size(), 2u);
     EXPECT_EQ(captionsOf(editorCopy(movie)).back().id, "caption-2");
+    EXPECT_EQ(recorded(movie).transcript, removed);
     EXPECT_THAT([&] { (void)TakeEditor::editCaptionLine(movie, 1, 0, "x", FileManager::standard()); },
+        ThrowsError<EditorError>("that caption is not on the track"));
+    EXPECT_THAT([&] { (void)TakeEditor::editCaptionLine(movie, 1, 2, "x", FileManager::standard()); },
         ThrowsError<EditorError>("that caption is not on the track"));
 }
 
@@ -150,7 +135,7 @@ TEST(TakeTranscript, TheCurrentTranscriptPrefersTheEditorCopy)
     EXPECT_EQ(TakeEditor::currentTranscript(movie, FileManager::standard()), spoken({"edited"}));
     writeText(TakePaths::sibling(movie, "editor.json"), "{");
     EXPECT_EQ(TakeEditor::currentTranscript(movie, FileManager::standard()), spoken({"recorded"}));
-    TakeEditor::syncTranscript(movie, spoken({"x"}), FileManager::standard());
+    TakeEditor::storeTranscript(movie, spoken({"x"}), FileManager::standard());
     EXPECT_EQ(readText(TakePaths::sibling(movie, "editor.json")), "{") << "a damaged editor file keeps its old transcript";
 }
 

@@ -96,7 +96,7 @@ TEST_F(LibraryFilingDesk, AnUndoThatCannotMoveBackSaysWhereTheFilesWereLeft)
     FakeFileManager files;
     files.fail(FileOperation::move, "loose-takes", -1); // every move back into the old folder fails
     try {
-        (void)LibraryDesk::fileTake(paths, take.string(), std::string("folder-2"), std::nullopt, std::nullopt, files);
+        (void)LibraryDesk::fileSelection(paths, {take.string()}, "folder-2", files);
         FAIL() << "filing into a folder of a trashed project must fail";
     } catch (const LibraryFilingError& error) {
         ASSERT_FALSE(error.left().empty());

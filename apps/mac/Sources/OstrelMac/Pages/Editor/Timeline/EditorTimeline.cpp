@@ -30,7 +30,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <fmt/format.h>
@@ -233,9 +232,9 @@ EditorTimeline::EditorTimeline(PlayheadClock& clock, EditorPlaybackSkips* skips,
     column->setSpacing(0);
 
     auto* stage = new QWidget(this);
-    m_stageRow = new QHBoxLayout(stage);
-    m_stageRow->setContentsMargins(0, 0, 0, 0);
-    m_stageRow->setSpacing(0);
+    auto* stageRow = new QHBoxLayout(stage);
+    stageRow->setContentsMargins(0, 0, 0, 0);
+    stageRow->setSpacing(0);
     auto* previewColumn = new QWidget(stage);
     auto* previewLayout = new QVBoxLayout(previewColumn);
     previewLayout->setContentsMargins(Space::sectionWide, Space::roomy, Space::sectionWide, Space::roomy);
@@ -244,7 +243,7 @@ EditorTimeline::EditorTimeline(PlayheadClock& clock, EditorPlaybackSkips* skips,
     previewLayout->addWidget(m_preview, 1);
     m_transportRow = buildTransportRow();
     previewLayout->addWidget(m_transportRow, 0, Qt::AlignHCenter);
-    m_stageRow->addWidget(previewColumn, 1);
+    stageRow->addWidget(previewColumn, 1);
     column->addWidget(stage, 1);
 
     m_handle = new PreviewHandle(*this, this);
@@ -412,15 +411,6 @@ QWidget* EditorTimeline::buildTools()
     m_skipToggle->setOn(m_skipCuts);
     connect(m_skipToggle, &KitToggle::toggleRequested, this, &EditorTimeline::setSkipCuts);
     row->addWidget(m_skipToggle);
-    m_toolsSlot = new QScrollArea(tools);
-    m_toolsSlot->setFrameShape(QFrame::NoFrame);
-    m_toolsSlot->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_toolsSlot->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_toolsSlot->setWidgetResizable(true);
-    clearBackground(*m_toolsSlot);
-    // Empty until a page puts its tools there: it takes no room from the zoom controls meanwhile.
-    m_toolsSlot->hide();
-    row->addWidget(m_toolsSlot, 1);
     row->addStretch(1);
 
     auto* zoom = new QWidget(tools);
@@ -461,22 +451,6 @@ QWidget* EditorTimeline::buildTools()
     zoomRow->addWidget(m_readout);
     row->addWidget(zoom);
     return tools;
-}
-
-void EditorTimeline::setSlots(QWidget* leading, QWidget* trailing, QWidget* tools)
-{
-    if (leading) {
-        m_stageRow->insertWidget(0, leading);
-        m_leading = leading;
-    }
-    if (trailing) {
-        m_stageRow->addWidget(trailing);
-        m_trailing = trailing;
-    }
-    if (tools) {
-        m_toolsSlot->setWidget(tools);
-        m_toolsSlot->show();
-    }
 }
 
 bool EditorTimeline::layered() const

@@ -41,9 +41,7 @@
 #include <vector>
 
 class QGridLayout;
-class QHBoxLayout;
 class QLabel;
-class QScrollArea;
 
 namespace ostrel {
 
@@ -99,8 +97,6 @@ public:
     EditorTimeline(PlayheadClock& clock, EditorPlaybackSkips* skips, Services services, QWidget* parent = nullptr);
     ~EditorTimeline() override;
 
-    // The page's slots: left and right of the preview, and in the tools row. Any may be null.
-    void setSlots(QWidget* leading, QWidget* trailing, QWidget* tools);
     // The page's update; changes react as the inputs say (see the header comment).
     void present(Inputs inputs);
     Callbacks callbacks;
@@ -196,9 +192,6 @@ private:
     double m_laneWidth = 1;
     std::optional<double> m_barStart;
 
-    QWidget* m_leading = nullptr;
-    QWidget* m_trailing = nullptr;
-    QScrollArea* m_toolsSlot = nullptr;
     TimelinePreview* m_preview = nullptr;
     QWidget* m_transportRow = nullptr;
     QGridLayout* m_transportGrid = nullptr;
@@ -217,7 +210,6 @@ private:
     KitButton* m_fit = nullptr;
     QLabel* m_readout = nullptr;
     TimelineLanes* m_lanes = nullptr;
-    QHBoxLayout* m_stageRow = nullptr;
 };
 
 // "m:ss.t / m:ss.t", the position in the theme's text colour and the length in its faint one.
