@@ -60,7 +60,14 @@ SimulcastSession::~SimulcastSession()
 
 std::shared_ptr<PublishPipe> SimulcastSession::launchEncoder(const std::string& program, const std::vector<std::string>& given)
 {
+    bool stopping = false;
     {
+        std::lock_guard lock(m_lock);
+        stopping = !m_running;
+    }
+    // An encoder that ends while the session lets its destinations go is started once more until
+    // the stop reaches it: no restart of the session, and none to count or report.
+    if (!stopping) {
         std::lock_guard lock(m_diagnosticsLock);
         ++m_launches;
         if (auto previous = m_audioSource.failure(); !previous.empty())
