@@ -56,10 +56,11 @@ std::string writeColourBars(const std::filesystem::path& movie, int width, int h
     return writer->status() == AssetWriterStatus::completed ? std::string() : writer->errorDescription();
 }
 
-void expectBT709ColourBars(const std::string& input, int width, int height)
+void expectBT709ColourBars(const std::string& input, int width, int height, std::optional<int> row, double seconds)
 {
-    const auto navy = firstPictureCodes(input, width, height, width / 4, height / 2);
-    const auto yellow = firstPictureCodes(input, width, height, width * 3 / 4, height / 2);
+    const int y = row.value_or(height / 2);
+    const auto navy = firstPictureCodes(input, width, height, width / 4, y, seconds);
+    const auto yellow = firstPictureCodes(input, width, height, width * 3 / 4, y, seconds);
     ASSERT_TRUE(navy && yellow) << "no picture of " << width << "x" << height << " in " << input;
     EXPECT_NEAR(navy->y, 24, 2);
     EXPECT_NEAR(navy->cb, 184, 2);

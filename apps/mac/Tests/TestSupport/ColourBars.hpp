@@ -6,6 +6,7 @@
 #include "Platform/Media/VideoEncoder.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace ostrel::testing {
@@ -20,7 +21,10 @@ inline constexpr int yellowRed = 255, yellowGreen = 255, yellowBlue = 0;
 [[nodiscard]] std::string writeColourBars(const std::filesystem::path& movie, int width, int height, VideoCodec codec);
 
 // Expects the first picture of a file or stream of bars at width × height to hold navy and yellow
-// in BT.709 limited range, within 2 code values: Y/Cb/Cr 24/184/123 and 219/16/138.
-void expectBT709ColourBars(const std::string& input, int width, int height);
+// in BT.709 limited range, within 2 code values: Y/Cb/Cr 24/184/123 and 219/16/138, read a quarter
+// and three quarters across on `row` (none: the middle one); of a file, the first picture from
+// `seconds` on.
+void expectBT709ColourBars(const std::string& input, int width, int height, std::optional<int> row = std::nullopt,
+    double seconds = 0);
 
 } // namespace ostrel::testing

@@ -2,6 +2,7 @@
 
 #include "Support/ChildProcess.hpp"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -212,7 +213,8 @@ std::vector<float> decodedSound(const std::filesystem::path& movie)
     return samples;
 }
 
-std::optional<YCbCr> firstPictureCodes(const std::string& input, int pictureWidth, int pictureHeight, int x, int y)
+std::optional<YCbCr> firstPictureCodes(const std::string& input, int pictureWidth, int pictureHeight, int x, int y,
+    double seconds)
 {
     if (x < 0 || y < 0 || x >= pictureWidth || y >= pictureHeight)
         return std::nullopt;
@@ -223,7 +225,11 @@ std::optional<YCbCr> firstPictureCodes(const std::string& input, int pictureWidt
     // Planar 4:2:0 as the encoders wrote it: the codes stored, not a conversion of them.
     ProcessOptions options;
     options.program = "/usr/bin/ffmpeg";
-    options.arguments = {"-v", "error", "-i", input, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "yuv420p", "pipe:1"};
+    options.arguments = {"-v", "error"};
+    if (seconds > 0)
+        options.arguments.insert(options.arguments.end(), {"-ss", fmt::format("{:.3f}", seconds)});
+    options.arguments.insert(options.arguments.end(),
+        {"-i", input, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "yuv420p", "pipe:1"});
     options.keptOutputBytes = luma + 2 * chroma;
     const auto result = runProcess(options, std::chrono::seconds(60));
     if (result.exit.status != 0 || result.output.size() < luma + 2 * chroma)

@@ -63,13 +63,15 @@ struct ProbedMovie {
 // The movie's first sound track as 48 kHz mono samples, from the track's own start time.
 [[nodiscard]] std::vector<float> decodedSound(const std::filesystem::path& movie);
 
-// The Y, Cb and Cr codes at (x, y) of the first picture of a file or stream of width × height,
-// decoded by ffmpeg without any conversion; none when it gave no such picture.
+// The Y, Cb and Cr codes at (x, y) of the first picture of a file or stream of width × height
+// (of a file, the first from `seconds` on), decoded by ffmpeg without any conversion; none when it
+// gave no such picture.
 struct YCbCr {
     int y = 0;
     int cb = 0;
     int cr = 0;
 };
-[[nodiscard]] std::optional<YCbCr> firstPictureCodes(const std::string& input, int width, int height, int x, int y);
+[[nodiscard]] std::optional<YCbCr> firstPictureCodes(const std::string& input, int width, int height, int x, int y,
+    double seconds = 0);
 
 } // namespace ostrel::testing

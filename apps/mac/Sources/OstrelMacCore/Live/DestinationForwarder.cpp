@@ -12,17 +12,17 @@ namespace ostrel {
 using namespace std::chrono_literals;
 
 DestinationForwarder::DestinationForwarder(DestinationTarget target, std::string program, std::size_t queueLimit,
-    double readyDelay, int maxRetries, Now now, Sleep sleep, RequestJoin requestJoin, Launch launch)
+    double readyDelay, int maxRetries, const Clock& clock, Sleep sleep, RequestJoin requestJoin, Launch launch)
     : m_target(std::move(target))
     , m_program(std::move(program))
     , m_launch(std::move(launch))
-    , m_now(std::move(now))
+    , m_clock(clock)
     , m_sleep(std::move(sleep))
     , m_requestJoin(std::move(requestJoin))
     , m_readyDelay(readyDelay)
     , m_queueLimit(std::max<std::size_t>(queueLimit, 1))
     , m_maxRetries(std::clamp(maxRetries, 1, 20))
-    , m_since(m_now())
+    , m_since(m_clock.wallNow())
 {
 }
 
@@ -36,7 +36,7 @@ void DestinationForwarder::start()
         ++m_generation;
         m_retries = 0;
         m_everLive = false;
-        m_since = m_now();
+        m_since = m_clock.wallNow();
         m_health = DestinationHealth::connecting();
     }
     std::thread(&DestinationForwarder::loop, weak_from_this()).detach();
@@ -171,7 +171,7 @@ void DestinationForwarder::loop(std::weak_ptr<DestinationForwarder> weak)
         if (self->m_generation != epoch || self->m_stopped || self->m_active != child)
             continue;
         if (self->m_firstKeyframe && self->m_health.state != DestinationHealth::State::live
-            && std::chrono::duration<double>(self->m_now() - *self->m_firstKeyframe).count() >= self->m_readyDelay) {
+            && std::chrono::duration<double>(self->m_clock.steadyNow() - *self->m_firstKeyframe).count() >= self->m_readyDelay) {
             self->m_health = DestinationHealth::live();
             if (self->m_retries > 0)
                 Log::write("Live: " + self->m_target.description() + " is live again after retry "
@@ -194,7 +194,7 @@ void DestinationForwarder::loop(std::weak_ptr<DestinationForwarder> weak)
                 self->failed(epoch);
         } else if (written) {
             if (chunk.keyframe && !self->m_firstKeyframe)
-                self->m_firstKeyframe = self->m_now();
+                self->m_firstKeyframe = self->m_clock.steadyNow();
         } else {
             lock.unlock();
             self->failed(epoch);
@@ -272,7 +272,7 @@ void DestinationForwarder::resetProgress()
     if (m_progress.lastError)
         m_lastError = m_progress.lastError;
     m_progress = ForwarderProgress();
-    m_since = m_now();
+    m_since = m_clock.wallNow();
 }
 
 void DestinationForwarder::receiveProgress(std::string_view data, std::uint64_t epoch)

@@ -2,6 +2,8 @@
 // child that copies its input to the ingest, written by a worker of its own, and the destination's
 // health (connecting, live, reconnecting with back-off after it had been live, or down with a
 // reason). A slow or broken destination only affects its own forwarder: receive() only queues.
+// The ready delay and the back-off run on the monotonic clock; the wall clock only dates the
+// statistics, so a clock set back while live neither holds a destination off air nor skips a retry.
 //
 // Create with std::make_shared; receive() runs on the relay's thread with the relay lock held; the
 // rest on any thread. The lock is never held while a child is started, written or ended.
@@ -11,6 +13,7 @@
 #include "Live/FLVRelay.hpp"
 #include "Live/ForwarderProgress.hpp"
 #include "Live/PublishPipe.hpp"
+#include "Support/Clock.hpp"
 
 #include <chrono>
 #include <condition_variable>
@@ -27,12 +30,11 @@ namespace ostrel {
 class DestinationForwarder : public std::enable_shared_from_this<DestinationForwarder> {
 public:
     using Launch = std::function<std::shared_ptr<PublishPipe>(const std::string&, const std::vector<std::string>&)>;
-    using Now = std::function<std::chrono::system_clock::time_point()>;
     using Sleep = std::function<void(double seconds)>;
     using RequestJoin = std::function<void(std::function<bool()> when)>;
 
     DestinationForwarder(DestinationTarget target, std::string program, std::size_t queueLimit, double readyDelay,
-        int maxRetries, Now now, Sleep sleep, RequestJoin requestJoin, Launch launch);
+        int maxRetries, const Clock& clock, Sleep sleep, RequestJoin requestJoin, Launch launch);
 
     void start();
     void stop();
@@ -59,7 +61,7 @@ private:
     const DestinationTarget m_target;
     const std::string m_program;
     const Launch m_launch;
-    const Now m_now;
+    const Clock& m_clock;
     const Sleep m_sleep;
     const RequestJoin m_requestJoin;
     const double m_readyDelay;
@@ -84,7 +86,7 @@ private:
     std::optional<std::string> m_lastError;
     std::chrono::system_clock::time_point m_since;
     bool m_everLive = false;
-    std::optional<std::chrono::system_clock::time_point> m_firstKeyframe;
+    std::optional<std::chrono::steady_clock::time_point> m_firstKeyframe;
 };
 
 } // namespace ostrel

@@ -104,7 +104,12 @@ bool PublishSession::appendCaptured(std::string_view bgra, int width, int height
         return false;
     m_pictures.push_back({captured, std::move(fitted)});
     if (m_pictures.size() > heldPictures) {
-        m_latest = m_pictures.front().bytes;
+        // The oldest gives way. It may stand for the next slot only once that slot's time has come:
+        // behind a stalled child the slots still to send lie further back, and a picture shown
+        // before its capture time would run ahead of the sound. Those slots hold the picture
+        // before instead.
+        if (m_pictures.front().capturedAt <= monotonicSeconds(slotTime()))
+            m_latest = m_pictures.front().bytes;
         m_pictures.pop_front();
     }
     m_freshness.append();

@@ -48,7 +48,8 @@ public:
     // as long as the microphone pipe waits for its sound.
     static constexpr double captureDelay = 0.06;
     // Pictures held for the slots still to come (about three at 60 a second); older ones give way
-    // when more wait, as behind a stalled child.
+    // when more wait, as behind a stalled child, and the slots they were captured after keep the
+    // picture before them.
     static constexpr std::size_t heldPictures = 8;
     using Launch = std::function<std::shared_ptr<PublishPipe>(const std::string&, const std::vector<std::string>&)>;
 

@@ -15,11 +15,6 @@ struct RelayEncoderBridge {
     bool rejected = false;
 };
 
-DestinationForwarder::Now systemNow()
-{
-    return [] { return std::chrono::system_clock::now(); };
-}
-
 } // namespace
 
 SimulcastSession::SimulcastSession(SimulcastPlan plan, Options options)
@@ -35,7 +30,7 @@ SimulcastSession::SimulcastSession(SimulcastPlan plan, Options options)
     , m_sleep(options.sleep ? std::move(options.sleep) : DestinationForwarder::Sleep([](double seconds) {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }))
-    , m_clock(options.now ? std::move(options.now) : systemNow())
+    , m_clock(options.clock ? *options.clock : Clock::system())
     , m_refused(m_plan.refusals)
     , m_targets(options.targets ? *options.targets : m_plan.targets)
     , m_programWatch(options.programWatch ? options.programWatch : std::make_shared<ProgramWatch>())
@@ -52,7 +47,7 @@ SimulcastSession::SimulcastSession(SimulcastPlan plan, Options options)
             m_enabled.insert(target.id);
     }
     m_encoder = std::make_shared<PublishSession>(m_plan.program, m_plan.arguments, m_width, m_height, std::nullopt,
-        m_readyDelay, 1.0 / std::max(m_plan.fps, 1), Clock::system(), nullptr,
+        m_readyDelay, 1.0 / std::max(m_plan.fps, 1), m_clock, nullptr,
         [this](const std::string& program, const std::vector<std::string>& arguments) {
             return launchEncoder(program, arguments);
         });
@@ -65,7 +60,14 @@ SimulcastSession::~SimulcastSession()
 
 std::shared_ptr<PublishPipe> SimulcastSession::launchEncoder(const std::string& program, const std::vector<std::string>& given)
 {
+    bool stopping = false;
     {
+        std::lock_guard lock(m_lock);
+        stopping = !m_running;
+    }
+    // An encoder that ends while the session lets its destinations go is started once more until
+    // the stop reaches it: no restart of the session, and none to count or report.
+    if (!stopping) {
         std::lock_guard lock(m_diagnosticsLock);
         ++m_launches;
         if (auto previous = m_audioSource.failure(); !previous.empty())
@@ -394,7 +396,7 @@ LiveHealthSnapshot SimulcastSession::snapshot() const
         const std::string text = message();
         encoderFailure = text.empty() ? "Program encoder stopped." : text;
     }
-    return LiveHealthSnapshot(m_clock(), m_encoder->label(), m_encoder->missedFrames(), m_encoder->retryCount(),
+    return LiveHealthSnapshot(m_clock.wallNow(), m_encoder->label(), m_encoder->missedFrames(), m_encoder->retryCount(),
         m_programWatch->health(), targets(), health(), stats(), encoderFailure);
 }
 

@@ -46,7 +46,8 @@ public:
         bool microphoneSelected = true;
         std::shared_ptr<ProgramWatch> programWatch;
         std::shared_ptr<LiveHealthFile> healthFile;
-        DestinationForwarder::Now now;
+        // The encoder's and the forwarders' clock; none is the real one.
+        const Clock* clock = nullptr;
         DestinationForwarder::Sleep sleep;
         EncoderLaunch encoderLaunch;
         DestinationForwarder::Launch forwarderLaunch;
@@ -115,7 +116,7 @@ private:
     const double m_readyDelay;
     const std::size_t m_queueLimit;
     const DestinationForwarder::Sleep m_sleep;
-    const DestinationForwarder::Now m_clock;
+    const Clock& m_clock;
     std::map<std::string, std::shared_ptr<DestinationForwarder>> m_forwarders;
     std::set<std::string> m_enabled;
     std::map<std::string, std::string> m_refused;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 
 namespace ostrel {
@@ -30,7 +31,8 @@ struct Harness {
     std::function<void(std::function<bool()>)> onJoin;
 
     std::shared_ptr<DestinationForwarder> make(std::size_t queueLimit, int maxRetries,
-        DestinationForwarder::Launch launch = {}, DestinationForwarder::Sleep sleep = {})
+        DestinationForwarder::Launch launch = {}, DestinationForwarder::Sleep sleep = {},
+        const Clock& clock = Clock::system(), double readyDelay = 0.0)
     {
         if (!launch)
             launch = [this](const std::string&, const std::vector<std::string>&) -> std::shared_ptr<PublishPipe> {
@@ -43,8 +45,7 @@ struct Harness {
                 std::lock_guard lock(mutex);
                 delays.push_back(seconds);
             };
-        return std::make_shared<DestinationForwarder>(target, "/ffmpeg", queueLimit, 0.0, maxRetries,
-            [] { return std::chrono::system_clock::now(); }, sleep,
+        return std::make_shared<DestinationForwarder>(target, "/ffmpeg", queueLimit, readyDelay, maxRetries, clock, sleep,
             [this](std::function<bool()> when) {
                 if (onJoin)
                     onJoin(std::move(when));
@@ -200,6 +201,50 @@ TEST(DestinationForwarder, StopOrResetDuringBackOffCancelsTheRejoin)
         EXPECT_FALSE(joined);
         forwarder->stop();
     }
+}
+
+// The monotonic clock as it is, and a wall clock that goes a second back at every reading.
+struct WallSteppingBack final : Clock {
+    mutable std::atomic<std::int64_t> wallSeconds {1'700'000'000};
+    std::chrono::steady_clock::time_point steadyNow() const override { return std::chrono::steady_clock::now(); }
+    std::chrono::system_clock::time_point wallNow() const override
+    {
+        return std::chrono::system_clock::time_point(std::chrono::seconds(wallSeconds--));
+    }
+};
+
+TEST(DestinationForwarder, GoesLiveAndComesBackAfterARetryWhileTheWallClockStepsBack)
+{
+    // Outlives the forwarder's detached threads.
+    static const WallSteppingBack clock;
+    constexpr double readyDelay = 0.2;
+    Harness harness;
+    harness.failFrom = 3; // the first child takes the join and a key frame, then fails
+    std::weak_ptr<DestinationForwarder> weak;
+    std::atomic<bool> liveAgain = false;
+    harness.onJoin = [&](std::function<bool()> when) {
+        auto forwarder = weak.lock();
+        if (!forwarder || !when())
+            return;
+        forwarder->receive(FLVJoin{"prefix"});
+        forwarder->receive(tagOf(flv::keyframe(0)));
+        liveAgain = testing::until([&] { return forwarder->health().state == DestinationHealth::State::live; }, std::chrono::seconds(5));
+    };
+    auto forwarder = harness.make(1 << 20, 5, {}, {}, clock, readyDelay);
+    weak = forwarder;
+    forwarder->start();
+    const auto joined = std::chrono::steady_clock::now();
+    forwarder->receive(FLVJoin{"prefix"});
+    forwarder->receive(tagOf(flv::keyframe(0)));
+    ASSERT_TRUE(testing::until([&] { return forwarder->health().state == DestinationHealth::State::live; }, std::chrono::seconds(5)))
+        << "still " << int(forwarder->health().state) << " while the wall clock went back";
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - joined).count(), readyDelay)
+        << "live only once its ready delay has passed";
+    forwarder->receive(tagOf(flv::interframe(1)));
+    ASSERT_TRUE(testing::until([&] { return liveAgain.load(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(forwarder->retryCount(), 1);
+    EXPECT_EQ(harness.delays, (std::vector<double>{1}));
+    forwarder->stop();
 }
 
 } // namespace

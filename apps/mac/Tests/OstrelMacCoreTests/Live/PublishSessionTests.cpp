@@ -264,6 +264,81 @@ TEST(PublishSession, SendsEachSlotThePictureCapturedByItsTimeAndCatchesUpWithout
     session->stop();
 }
 
+// A child that stalls on its first picture until the test lets it go, as ffmpeg does when the
+// machine is busy, its inputs timed from a given instant.
+class StallingPipe final : public PublishPipe {
+public:
+    StallingPipe(std::chrono::steady_clock::time_point origin, int failFromWrite) : m_origin(origin), m_pipe(failFromWrite) {}
+    bool write(std::string_view bytes) override
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            m_stalled = !m_released;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_released; });
+        }
+        return m_pipe.write(bytes);
+    }
+    bool isRunning() override { return m_pipe.isRunning(); }
+    void terminate() override { m_pipe.terminate(); }
+    std::optional<std::chrono::steady_clock::time_point> timelineOrigin() const override { return m_origin; }
+    std::vector<std::string> written() const { return m_pipe.written(); }
+    bool waitUntilStalled()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_stalled; });
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_origin;
+    ScriptedPipe m_pipe;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stalled = false;
+    bool m_released = false;
+};
+
+TEST(PublishSession, NeverShowsAPictureBeforeItsCaptureTimeAfterAStalledChildOverflowsTheHeldPictures)
+{
+    PacedClock clock;
+    const auto origin = clock.steadyNow();
+    const double zero = std::chrono::duration<double>(origin.time_since_epoch()).count();
+    auto pipe = std::make_shared<StallingPipe>(origin, 26);
+    auto session = std::make_shared<PublishSession>("/f", std::vector<std::string>{}, 4, 4, std::nullopt, 0.0, 1.0 / 30,
+        clock.now(), clock.pause(), [&](const auto&, const auto&) { return pipe; });
+    session->start();
+    ASSERT_TRUE(session->appendCaptured(frame(4, 4, 'a'), 4, 4, zero));
+    ASSERT_TRUE(pipe->waitUntilStalled());
+    // While the child takes nothing, pictures of half a second later pile up past what is held.
+    std::map<char, double> captured {{'a', 0.0}};
+    for (char name = 'b'; name < 'b' + char(PublishSession::heldPictures + 4); ++name) {
+        captured[name] = 0.5 + 0.01 * (name - 'b');
+        ASSERT_TRUE(session->appendCaptured(frame(4, 4, name), 4, 4, zero + captured[name]));
+    }
+    pipe->release();
+    ASSERT_TRUE(testing::until([&] { return !session->isRunning(); }, std::chrono::seconds(5)));
+    session->stop();
+    const auto written = pipe->written();
+    ASSERT_EQ(written.size(), 25U) << "no slot skipped";
+    std::string shown;
+    for (std::size_t slot = 0; slot < written.size(); ++slot) {
+        const char name = written[slot].front();
+        shown += name;
+        EXPECT_LE(captured.at(name), double(slot) / 30 + 1e-6) << "slot " << slot << " shows " << name;
+    }
+    // The slots of the stall hold the picture before it; then each the newest captured by its time.
+    EXPECT_EQ(shown.substr(0, 16), std::string(16, 'a')) << shown;
+    EXPECT_EQ(shown.back(), char('b' + PublishSession::heldPictures + 3)) << shown;
+}
+
 // Notes the paced clock at every frame it takes.
 class TimedWritesPipe final : public PublishPipe {
 public:

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <thread>
+
 namespace ostrel {
 namespace {
 
@@ -53,7 +57,7 @@ struct Fixture {
     std::map<std::string, std::shared_ptr<ScriptedPipe>> forwarders;
 
     std::shared_ptr<SimulcastSession> make(const SimulcastPlan& plan, std::optional<std::set<std::string>> enabled = std::nullopt,
-        std::optional<std::vector<DestinationTarget>> targets = std::nullopt)
+        std::optional<std::vector<DestinationTarget>> targets = std::nullopt, DestinationForwarder::Launch forwarderLaunch = {})
     {
         SimulcastSession::Options options;
         options.targets = std::move(targets);
@@ -69,8 +73,37 @@ struct Fixture {
             forwarders[arguments.back()] = pipe;
             return pipe;
         };
+        if (forwarderLaunch)
+            options.forwarderLaunch = std::move(forwarderLaunch);
         return std::make_shared<SimulcastSession>(plan, options);
     }
+};
+
+// A forwarder's child whose ending waits until the test lets it: a session's stop holds there.
+struct HeldEnd {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+};
+
+class EndHeldPipe final : public PublishPipe {
+public:
+    explicit EndHeldPipe(std::shared_ptr<HeldEnd> held) : m_held(std::move(held)) {}
+    bool write(std::string_view) override { return !m_ended; }
+    bool isRunning() override { return !m_ended; }
+    void terminate() override
+    {
+        std::unique_lock lock(m_held->mutex);
+        m_held->entered = true;
+        m_held->changed.notify_all();
+        m_held->changed.wait(lock, [this] { return m_held->released; });
+        m_ended = true;
+    }
+
+private:
+    const std::shared_ptr<HeldEnd> m_held;
+    std::atomic<bool> m_ended = false;
 };
 
 SimulcastPlan planFor(std::vector<DestinationTarget> targets, bool baseline = false)
@@ -149,6 +182,38 @@ TEST(SimulcastSession, EncoderRelaunchMakesEveryForwarderRejoinWithoutSpendingAR
     EXPECT_EQ(session->stats().at("a").retries, 0);
     EXPECT_EQ(session->encoderRelaunchCount(), 1);
     session->stop();
+}
+
+TEST(SimulcastSession, AnEncoderThatEndsWhileTheSessionStopsCountsNoRestart)
+{
+    Fixture fixture;
+    const auto held = std::make_shared<HeldEnd>();
+    auto session = fixture.make(planFor({target("a")}), std::nullopt, std::nullopt,
+        [held](const std::string&, const std::vector<std::string>&) { return std::make_shared<EndHeldPipe>(held); });
+    session->start();
+    ASSERT_TRUE(testing::until([&] { return fixture.encoder.launches == 1; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(session->append(std::string(64 * 64 * 4, 'x'), 64, 64));
+    fixture.encoder.emit(flv::header() + flv::videoSequence() + flv::keyframe(0));
+    ASSERT_TRUE(testing::until([&] { return session->health().at("a") == DestinationHealth::live(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(testing::until([&] { return session->frames() > 0; }, std::chrono::seconds(5)));
+
+    // Stop lets the destination go first; meanwhile the encoder's child ends on its own.
+    std::thread stopping([&session] { session->stop(); });
+    {
+        std::unique_lock lock(held->mutex);
+        ASSERT_TRUE(held->changed.wait_for(lock, std::chrono::seconds(5), [&] { return held->entered; }));
+    }
+    fixture.encoder.pipe->exit();
+    const bool relaunched = testing::until([&] { return fixture.encoder.launches == 2; }, std::chrono::seconds(5));
+    {
+        std::lock_guard lock(held->mutex);
+        held->released = true;
+    }
+    held->changed.notify_all();
+    stopping.join();
+    EXPECT_TRUE(relaunched) << "the encoder is started again until the stop reaches it";
+    EXPECT_EQ(session->encoderRelaunchCount(), 0);
+    EXPECT_FALSE(session->isRunning());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "LibraryHome.hpp"
 #include "Platform/Keychain/Keychain.hpp"
 #include "Capture/ProjectSourceList.hpp"
+#include "ColourBars.hpp"
 #include "MachineDevices.hpp"
 #include "Platform/CaptureDevices/CaptureDevices.hpp"
 #include "Takes/IsoPlan.hpp"
@@ -1007,13 +1008,37 @@ std::string ingestDestination(const std::string& key)
     return ingest;
 }
 
-TEST(StudioProgramIntegration, ALiveTakeCutOffByAKillIsSalvagedAndOfferedAtTheNextStart)
+// Why a test that goes live to the ingest of the test services cannot run here, when it cannot.
+std::optional<std::string> liveServicesMissing()
 {
     const char* port = std::getenv("OSTREL_TEST_RTMP_PORT");
     if (!port || !*port)
-        GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
+        return "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "needs the session bus of scripts/test-services";
+        return "needs the session bus of scripts/test-services";
+    return std::nullopt;
+}
+
+// What a test that goes live from the studio drives: the X server, windows painted on it, and the
+// keyring the studio asks for the destination's key.
+struct LiveDesk {
+    XcbShareableContent content;
+    testing::XTestInput input;
+    testing::XPainter painter;
+    testing::KeyringDaemon keyring;
+};
+
+void expectUsable(LiveDesk& desk)
+{
+    ASSERT_TRUE(desk.input.connected()) << "needs the X server of scripts/test-services";
+    ASSERT_TRUE(desk.painter.usable());
+    ASSERT_NO_THROW(testing::waitUntilWritable(Keychain::standard()));
+}
+
+TEST(StudioProgramIntegration, ALiveTakeCutOffByAKillIsSalvagedAndOfferedAtTheNextStart)
+{
+    if (const auto missing = liveServicesMissing())
+        GTEST_SKIP() << *missing;
     XcbShareableContent content;
     testing::XTestInput input;
     ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
@@ -1099,18 +1124,11 @@ FlashOffset measureFlash(const std::filesystem::path& file, BeepAfterFlash beep)
 
 TEST(StudioStreamRealTime, TheStreamAtTheIngestCarriesAFlashAndItsBeepTogetherAndAgainAfterAReconnect)
 {
-    const char* port = std::getenv("OSTREL_TEST_RTMP_PORT");
-    if (!port || !*port)
-        GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "needs the session bus of scripts/test-services";
-    XcbShareableContent content;
-    testing::XTestInput input;
-    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
-    testing::XPainter painter;
-    ASSERT_TRUE(painter.usable());
-    const testing::KeyringDaemon keyring;
-    ASSERT_NO_THROW(testing::waitUntilWritable(Keychain::standard()));
+    if (const auto missing = liveServicesMissing())
+        GTEST_SKIP() << *missing;
+    LiveDesk desk;
+    ASSERT_NO_FATAL_FAILURE(expectUsable(desk));
+    auto& [content, input, painter, keyring] = desk;
     const std::string key = "in-step-" + std::to_string(::getpid());
     const std::string stream = ingestDestination(key) + "/" + key;
     // The microphone hears the tests' sound server, where the beeps are played with little delay;
@@ -2223,6 +2241,130 @@ TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMem
     std::cout << ::testing::PrintToString(figures) << '\n';
     ASSERT_TRUE(ended) << "SIGTERM did not end the studio within 5 s";
     EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
+}
+
+// What ffprobe says of the first picture of a file or a stream's address: its size and colour tags.
+std::map<std::string, std::string> pictureTags(const std::string& input)
+{
+    std::vector<std::string> arguments {"-v", "error"};
+    if (input.starts_with("rtmp"))
+        arguments.insert(arguments.end(), {"-rw_timeout", "5000000"});
+    arguments.insert(arguments.end(), {"-select_streams", "v:0", "-show_entries",
+        "stream=width,height,color_space,color_primaries,color_transfer,color_range", "-of", "default=noprint_wrappers=1", input});
+    const ProcessResult read = runProcess({.program = "/usr/bin/ffprobe", .arguments = arguments}, 20s);
+    std::map<std::string, std::string> tags;
+    std::istringstream lines(read.output);
+    for (std::string line; std::getline(lines, line);)
+        if (const auto equals = line.find('='); equals != std::string::npos)
+            tags[line.substr(0, equals)] = line.substr(equals + 1);
+    return tags;
+}
+
+// Expects an output of the studio to be tagged BT.709 in limited range and to hold the navy of the
+// screen's left half and the yellow of its right half as BT.709 gives them, read a quarter down,
+// away from the bubble; of a file, in its first picture from `seconds` on.
+void expectTaggedNavyAndYellow(const std::string& label, const std::string& input, double seconds = 0)
+{
+    SCOPED_TRACE(label);
+    const auto tags = pictureTags(input);
+    ASSERT_TRUE(tags.contains("width") && tags.contains("height")) << "ffprobe reads no picture in " << input;
+    for (const char* key : {"color_space", "color_primaries", "color_transfer"})
+        EXPECT_EQ(tags.at(key), "bt709") << key;
+    EXPECT_EQ(tags.at("color_range"), "tv");
+    const int width = std::stoi(tags.at("width"));
+    const int height = std::stoi(tags.at("height"));
+    EXPECT_GE(height, 720) << "the studio's outputs here are high definition";
+    testing::expectBT709ColourBars(input, width, height, height / 4, seconds);
+}
+
+// A person shows a window of navy and yellow and records it as a Quick take, exports it from its
+// review, then goes live with the same picture: the take, its export, the stream at the ingest
+// and the live take all carry the colours BT.709 gives them and say so, so every player shows
+// them alike.
+TEST(StudioProgramIntegration, TakesExportsAndTheStreamCarryTheColoursOfTheScreenTaggedAsBT709)
+{
+    if (const auto missing = liveServicesMissing())
+        GTEST_SKIP() << *missing;
+    LiveDesk desk;
+    ASSERT_NO_FATAL_FAILURE(expectUsable(desk));
+    auto& [content, input, painter, keyring] = desk;
+    const std::string key = "colours-" + std::to_string(::getpid());
+    const std::string stream = ingestDestination(key) + "/" + key;
+    const LegacyPaths paths {testing::TestHome::path()};
+
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    click(input, window->frame, 700, 400);
+    // Navy on the screen's left half, yellow on its right, over everything; the pointer at the
+    // bottom, away from where the colours are read.
+    const auto showColours = [&] {
+        return std::pair {painter.window({.x = 0, .y = 0, .width = 960, .height = 1080, .colour = 0x000080, .overrideRedirect = true}),
+            painter.window({.x = 960, .y = 0, .width = 960, .height = 1080, .colour = 0xFFFF00, .overrideRedirect = true})};
+    };
+    input.moveTo(10, 1070);
+    input.sync();
+    auto colours = showColours();
+
+    // A Quick take of some seconds.
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    std::optional<std::filesystem::path> part;
+    ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 20s)) << studio->standardError();
+    ASSERT_TRUE(testing::until([&] {
+        const auto growing = testing::probe(*part);
+        return growing && growing->duration >= 2.0;
+    }, 30s)) << "the take records";
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    const std::filesystem::path movie = part->parent_path() / part->stem();
+    ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(*part); }, 30s));
+    ASSERT_TRUE(testing::until([&] {
+        const LibraryView library = LibraryDesk::load(paths, FileManager::standard());
+        return std::none_of(library.recovery.begin(), library.recovery.end(),
+            [&](const auto& item) { return item.path == movie.string(); });
+    }, 15s)) << "the take saved";
+    painter.unmap(colours.first);
+    painter.unmap(colours.second);
+
+    // "Export file" at the right of the review's bar.
+    const std::filesystem::path exported = movie.parent_path() / (movie.stem().string() + "-export.mp4");
+    (void)settledScreenshot(window->frame, shots / "colours-review.png", QImage());
+    ASSERT_TRUE(testing::until([&] {
+        click(input, window->frame, static_cast<int>(window->frame.width) - 139, 48);
+        return testing::until([&] { return std::filesystem::exists(exported); }, 15s);
+    }, 60s)) << "the export did not end; see " << shots / "colours-review.png";
+
+    // Go live with the colours on the screen again, until the ingest's picture shows them.
+    ASSERT_NO_FATAL_FAILURE(pressGoLive(input, window->frame, shots / "colours-live.png"));
+    std::map<std::string, std::string> live;
+    ASSERT_TRUE(testing::until([&] {
+        live = pictureTags(stream);
+        return live.contains("width") && live.contains("height");
+    }, 40s)) << "the ingest receives the stream\n" << studio->standardError();
+    std::optional<std::filesystem::path> livePart;
+    ASSERT_TRUE(testing::until([&] { return (livePart = recordingPart()).has_value(); }, 20s)) << "the live take records";
+    input.moveTo(10, 1070);
+    input.sync();
+    std::optional<testing::ProbedMovie> liveSoFar;
+    ASSERT_TRUE(testing::until([&] { return (liveSoFar = testing::probe(*livePart)).has_value(); }, 20s));
+    colours = showColours();
+    // The live take began with the studio's window on the screen; the colours come from here on.
+    const double colouredFrom = liveSoFar->duration + 2.0;
+    const int width = std::stoi(live.at("width"));
+    const int height = std::stoi(live.at("height"));
+    ASSERT_TRUE(testing::until([&] {
+        const auto yellow = testing::firstPictureCodes(stream, width, height, width * 3 / 4, height / 4);
+        return yellow && yellow->y > 150 && yellow->cb < 60;
+    }, 40s)) << "the stream shows the colours";
+    (void)screenshot(window->frame, shots / "colours-on-air.png");
+
+    expectTaggedNavyAndYellow("the take", movie.string());
+    expectTaggedNavyAndYellow("its export", exported.string());
+    expectTaggedNavyAndYellow("the stream at the ingest", stream);
+    painter.unmap(colours.first);
+    painter.unmap(colours.second);
+    ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+    expectTaggedNavyAndYellow("the live take", (livePart->parent_path() / livePart->stem()).string(), colouredFrom);
 }
 
 } // namespace
