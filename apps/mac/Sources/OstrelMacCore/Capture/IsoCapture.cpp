@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <thread>
 
 namespace ostrel {
 
@@ -632,6 +633,30 @@ void IsoCapture::seal()
     });
 }
 
+void IsoCapture::awaitSoundBeforeStop(const Files& files) const
+{
+    // The system sound without the studio's own playback lags its output by the mix's priming
+    // (60 ms); a microphone by a block or two. A file whose feed has gone quiet is not waited for
+    // beyond the limit.
+    constexpr auto limit = std::chrono::milliseconds(300);
+    constexpr std::int64_t slack = IsoMicrophoneFile::fileRate / 200; // 5 ms
+    const std::optional<MediaTime> stop = IsoMedia::run([&] { return m_stopStamp; });
+    if (!stop || !stop->isNumeric())
+        return;
+    const auto sealed = IsoMedia::run([&] { return m_sealed; });
+    const auto wanted = static_cast<std::int64_t>(stop->seconds() * IsoMicrophoneFile::fileRate) - slack;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (const auto& [id, file] : files.microphones) {
+        if (sealed.contains(id))
+            continue;
+        const auto reached = [&file] { return file->written() + file->pendingSamples(); };
+        if (reached() == 0)
+            continue; // it never heard anything
+        while (!file->failed() && reached() < wanted && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 void IsoCapture::finish(const std::function<void()>& onSealed)
 {
     Files files;
@@ -662,6 +687,7 @@ void IsoCapture::finish(const std::function<void()>& onSealed)
     // A feed either task was opening returns from its start first; it is stopped below.
     joinTask(extraStart);
     joinTask(handoverMonitor);
+    awaitSoundBeforeStop(files);
     for (const auto& feed : IsoMedia::run([&] { return m_extraFeeds; }))
         feed->stop();
     for (const auto& closure : IsoMedia::run([&] { return m_sourceClosures; }))

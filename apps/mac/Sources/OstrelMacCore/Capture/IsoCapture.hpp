@@ -179,6 +179,9 @@ private:
     // The part of a block taken before the stop, once the capture is sealed; none when nothing is.
     [[nodiscard]] std::optional<std::vector<float>> beforeStopLocked(const std::vector<float>& samples, double sampleRate,
         MediaTime capturedAt) const;
+    // Waits briefly, while the feeds still run, until each sound file holds what was taken before
+    // the stop: sound is read a little after it is taken.
+    void awaitSoundBeforeStop(const Files& files) const;
     [[nodiscard]] static std::string clockText(MediaTime sessionTime);
     [[nodiscard]] static std::optional<std::vector<std::uint8_t>> fitted(std::span<const std::uint8_t> bgra,
         int width, int height, int longEdge, int& fittedWidth, int& fittedHeight);
