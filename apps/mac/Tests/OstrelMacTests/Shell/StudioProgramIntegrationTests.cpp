@@ -1945,11 +1945,12 @@ TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryAfterTwoTakesAnExportTh
         pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
         movie = part->parent_path() / part->stem();
         ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(*part); }, 30s));
-        // Saved once the catalog no longer keeps the take's recovery entry; the next press then starts a take.
+        // Saved once the catalog no longer keeps the take's recording entry; the next press then starts
+        // a take. (Stopping on the Record page opens the take's review, whose edit entry stays.)
         ASSERT_TRUE(testing::until([&] {
             const LibraryView library = LibraryDesk::load(paths, FileManager::standard());
             return std::none_of(library.recovery.begin(), library.recovery.end(),
-                [&](const auto& item) { return item.path == movie.string(); });
+                [&](const auto& item) { return item.kind == "recording" && item.path == movie.string(); });
         }, 10s)) << "the take saved";
     }
 
@@ -2320,8 +2321,9 @@ TEST(StudioProgramIntegration, TakesExportsAndTheStreamCarryTheColoursOfTheScree
     ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(*part); }, 30s));
     ASSERT_TRUE(testing::until([&] {
         const LibraryView library = LibraryDesk::load(paths, FileManager::standard());
+        // The review the stop opens keeps its own edit entry.
         return std::none_of(library.recovery.begin(), library.recovery.end(),
-            [&](const auto& item) { return item.path == movie.string(); });
+            [&](const auto& item) { return item.kind == "recording" && item.path == movie.string(); });
     }, 15s)) << "the take saved";
     painter.unmap(colours.first);
     painter.unmap(colours.second);
