@@ -200,7 +200,9 @@ void LibraryPageModel::appear()
         m_filingCursor = LibraryFilingBus::latestID();
         m_filingReady = true;
     }
-    reload();
+    // A library unchanged since the last pass is shown as that pass left it: the page is drawn
+    // once, not again when a pass over every take brings back the same view.
+    refresh();
     m_refresh->start();
     observeClickStep();
     m_clickLoop->start();
