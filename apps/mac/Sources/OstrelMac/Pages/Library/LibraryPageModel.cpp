@@ -200,9 +200,7 @@ void LibraryPageModel::appear()
         m_filingCursor = LibraryFilingBus::latestID();
         m_filingReady = true;
     }
-    // A library unchanged since the last pass is shown as that pass left it: the page is drawn
-    // once, not again when a pass over every take brings back the same view.
-    refresh();
+    reload();
     m_refresh->start();
     observeClickStep();
     m_clickLoop->start();
