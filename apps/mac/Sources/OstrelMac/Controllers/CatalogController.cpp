@@ -28,13 +28,20 @@ void CatalogController::reloadCatalog()
 {
     const LegacyPaths paths {SourceBoard::defaultHome()};
     m_studio.presets.reload();
+    // Only the catalog's own lists are read here: listing every take folder would hold the window
+    // for seconds in a large library, at every focus change and after every take.
     LibraryView view;
     try {
-        view = LibraryDesk::reconcileRecovery(paths, FileManager::standard());
+        view = LibraryDesk::reconcileRecovery(paths, FileManager::standard(), LibraryScope::catalog);
     } catch (const std::exception&) {
         // A catalog that cannot be reconciled still shows what it holds.
-        view = LibraryDesk::load(paths, FileManager::standard());
+        view = LibraryDesk::load(paths, FileManager::standard(), LibraryScope::catalog);
     }
+    showCatalog(view);
+}
+
+void CatalogController::showCatalog(const LibraryView& view)
+{
     m_studio.recovery.setOffers(view.recovery);
     if (m_studio.prompter)
         m_studio.prompter->noteStored(view.prompter);

@@ -19,6 +19,7 @@ class GlobalShortcuts;
 class PresetController;
 class PrompterController;
 class RecoveryController;
+struct LibraryView;
 
 class CatalogController final : public StudioConcern {
     Q_OBJECT
@@ -45,6 +46,9 @@ public:
     // Reloads the preset list, the recovery offers, the shortcut bindings and the prompter script,
     // and syncs the hot keys.
     void reloadCatalog();
+    // Shows the offers, the bindings and the prompter script of a view a catalog edit answered,
+    // and syncs the hot keys, without reading the catalog again.
+    void showCatalog(const LibraryView& view);
 
 private:
     Studio m_studio;

@@ -111,7 +111,7 @@ void RecoveryController::open(const std::string& id, const std::string& window)
     const LegacyPaths home = paths();
     const std::string path = offerPath(id);
     if (const auto note = m_studio.leaving(window)) {
-        const LibraryView view = LibraryDesk::load(home, FileManager::standard());
+        const LibraryView view = LibraryDesk::load(home, FileManager::standard(), LibraryScope::catalog);
         const bool listed = std::any_of(view.recovery.begin(), view.recovery.end(),
             [&id](const LibraryRecovery& entry) { return entry.id == id; });
         if (!listed) {
@@ -184,9 +184,9 @@ void RecoveryController::clearStale(const std::string& id, const std::string& pa
 void RecoveryController::note(const std::string& kind, const std::string& path)
 {
     try {
-        (void)LibraryDesk::noteRecovery(paths(), kind, path, FileManager::standard());
+        const LibraryView noted = LibraryDesk::noteRecovery(paths(), kind, path, FileManager::standard());
         setMessage("");
-        m_studio.reloadCatalog();
+        m_studio.showCatalog(noted);
     } catch (const std::exception& error) {
         setMessage(error.what());
     }
@@ -195,9 +195,9 @@ void RecoveryController::note(const std::string& kind, const std::string& path)
 void RecoveryController::finish(const std::string& path)
 {
     try {
-        (void)LibraryDesk::finishRecovery(paths(), path, FileManager::standard());
+        const LibraryView finished = LibraryDesk::finishRecovery(paths(), path, FileManager::standard());
         setMessage("");
-        m_studio.reloadCatalog();
+        m_studio.showCatalog(finished);
     } catch (const std::exception& error) {
         setMessage(error.what());
     }

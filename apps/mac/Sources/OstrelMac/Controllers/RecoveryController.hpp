@@ -20,6 +20,7 @@ namespace ostrel {
 
 class BackgroundTasks;
 class MainExecutor;
+struct LibraryView;
 
 class RecoveryController final : public StudioConcern {
     Q_OBJECT
@@ -34,6 +35,8 @@ public:
         std::function<void(const std::string& window)> openLibrary;
         // Reloads the catalog, whose offers come back through setOffers.
         std::function<void()> reloadCatalog;
+        // Shows what an edit of the catalog answered, as a reload would, without reading it again.
+        std::function<void(const LibraryView& view)> showCatalog;
     };
 
     explicit RecoveryController(Studio studio, QObject* parent = nullptr);

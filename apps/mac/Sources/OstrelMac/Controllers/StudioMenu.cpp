@@ -60,7 +60,7 @@ StudioMenu::StudioMenu(Services services, QObject* parent)
               return CaptureDesk::leave(m_captures.capture(), m_windows.section(window), ShellSection::library);
           },
           [this](const std::string& window) { m_pages.open(ShellSection::library, window); },
-          [this] { m_catalog.reloadCatalog(); }})
+          [this] { m_catalog.reloadCatalog(); }, [this](const LibraryView& view) { m_catalog.showCatalog(view); }})
     , m_virtualCamera(
           {[this] { return m_windows.focused(); },
               [this](const std::string& id) {

@@ -44,15 +44,25 @@ std::string LibraryDesk::damagedCatalogNote(const std::filesystem::path& url)
         + ". The takes found on disk are shown, read-only, until it is mended or moved aside.";
 }
 
-LibraryView LibraryDesk::presented(const LegacyPaths& paths, const nlohmann::json& catalog, const FileManager& fileManager)
+// The catalog's view, completed from the disk within that scope.
+static LibraryView completed(LibraryView shown, const nlohmann::json& catalog, std::string_view storage,
+    const FileManager& fileManager, LibraryScope scope)
+{
+    if (scope == LibraryScope::catalog)
+        return shown;
+    return LibraryDesk::present(std::move(shown), catalog, storage, fileManager);
+}
+
+LibraryView LibraryDesk::presented(const LegacyPaths& paths, const nlohmann::json& catalog, const FileManager& fileManager,
+    LibraryScope scope)
 {
     const auto storage = storageFolder(paths, fileManager);
-    return withJournalNote(present(view(catalog, storage, ""), catalog, storage, fileManager),
+    return withJournalNote(completed(view(catalog, storage, ""), catalog, storage, fileManager, scope),
         catalogURL(paths, fileManager).parent_path(), fileManager);
 }
 
 LibraryView LibraryDesk::edit(const LegacyPaths& paths, FileManager& fileManager, const CatalogRule& afterWrite,
-    const CatalogRule& rule)
+    const CatalogRule& rule, LibraryScope scope)
 {
     const auto url = catalogURL(paths, fileManager);
     const LibraryLock lock(url.parent_path(), fileManager);
@@ -78,10 +88,10 @@ LibraryView LibraryDesk::edit(const LegacyPaths& paths, FileManager& fileManager
     } catch (const std::exception&) {
         // Unacknowledged items are offered again by the next transaction, never lost.
     }
-    return presented(paths, catalog, fileManager);
+    return presented(paths, catalog, fileManager, scope);
 }
 
-LibraryView LibraryDesk::load(const LegacyPaths& paths, const FileManager& fileManager)
+LibraryView LibraryDesk::load(const LegacyPaths& paths, const FileManager& fileManager, LibraryScope scope)
 {
     const auto storage = storageFolder(paths, fileManager);
     const auto url = catalogURL(paths, fileManager);
@@ -89,8 +99,8 @@ LibraryView LibraryDesk::load(const LegacyPaths& paths, const FileManager& fileM
     switch (read.kind) {
     case CatalogRead::Kind::missing: {
         const auto catalog = defaultCatalog();
-        return withJournalNote(present(view(catalog, storage, ""), catalog, storage, fileManager), url.parent_path(),
-            fileManager);
+        return withJournalNote(completed(view(catalog, storage, ""), catalog, storage, fileManager, scope),
+            url.parent_path(), fileManager);
     }
     case CatalogRead::Kind::damaged: {
         // The takes are on disk whatever the catalog says: show those, and nothing the catalog
@@ -103,12 +113,12 @@ LibraryView LibraryDesk::load(const LegacyPaths& paths, const FileManager& fileM
         found.trash.clear();
         found.kits.clear();
         found.shortcuts.clear();
-        found = present(std::move(found), catalog, storage, fileManager);
+        found = completed(std::move(found), catalog, storage, fileManager, scope);
         found.readOnly = true;
         return withJournalNote(std::move(found), url.parent_path(), fileManager);
     }
     case CatalogRead::Kind::document:
-        return withJournalNote(present(view(read.document, storage, ""), read.document, storage, fileManager),
+        return withJournalNote(completed(view(read.document, storage, ""), read.document, storage, fileManager, scope),
             url.parent_path(), fileManager);
     }
     return {};

@@ -23,6 +23,12 @@ class FileManager;
 struct LegacyPaths;
 struct LibraryView;
 
+// How much a returned view holds. `catalog`: what the catalog alone says (offers, shortcuts,
+// prompter, folders, its own take rows) with the journal's note, listing no folder, so it stays
+// cheap in a library of any size; `disk`: completed from the disk (movies only there, every
+// take's words).
+enum class LibraryScope { catalog, disk };
+
 namespace LibraryDesk {
 
 // A rule works on the whole catalog document in place.
@@ -31,19 +37,21 @@ using CatalogRule = std::function<void(nlohmann::json& catalog)>;
 // Runs one locked read-modify-write of the catalog with `rule`. `afterWrite` (may be empty) sees
 // the document after the write; what it changes reaches the returned view, not the file.
 LibraryView edit(const LegacyPaths& paths, FileManager& fileManager, const CatalogRule& afterWrite,
-    const CatalogRule& rule);
+    const CatalogRule& rule, LibraryScope scope = LibraryScope::disk);
 
 // The view of the catalog as it is on disk, without the lock and without writing. A damaged
 // catalog gives an empty library whose note says so.
-[[nodiscard]] LibraryView load(const LegacyPaths& paths, const FileManager& fileManager);
+[[nodiscard]] LibraryView load(const LegacyPaths& paths, const FileManager& fileManager,
+    LibraryScope scope = LibraryScope::disk);
 
 // The steps that bring every catalog to today's shape before a rule sees it, in their order:
 // the folder migrations, then the Go live shortcut repair. Throws the migrations' LibraryError.
 void bringUpToDate(nlohmann::json& catalog);
 
-// The view a transaction returns for the document it wrote: storage folder, view, disk scan.
+// The view a transaction returns for the document it wrote: storage folder, view, and within
+// the disk scope the disk scan.
 [[nodiscard]] LibraryView presented(const LegacyPaths& paths, const nlohmann::json& catalog,
-    const FileManager& fileManager);
+    const FileManager& fileManager, LibraryScope scope = LibraryScope::disk);
 
 } // namespace LibraryDesk
 } // namespace ostrel

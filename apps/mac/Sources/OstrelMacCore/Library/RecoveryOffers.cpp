@@ -121,14 +121,14 @@ LibraryView LibraryDesk::noteRecovery(const LegacyPaths& paths, std::string_view
         items.push_back({std::string(kind), std::string(path), std::nullopt, false, std::nullopt});
         CrashRecovery::write(folder, items, fileManager);
         (void)LibraryRules::noteRecovery(catalog, kind, path);
-    });
+    }, LibraryScope::catalog);
 }
 
 LibraryView LibraryDesk::finishRecovery(const LegacyPaths& paths, std::string_view path, FileManager& fileManager)
 {
     return edit(
         paths, fileManager, [&](nlohmann::json&) { clearOpen(paths, path, fileManager); },
-        [&](nlohmann::json& catalog) { LibraryRules::finishRecovery(catalog, path); });
+        [&](nlohmann::json& catalog) { LibraryRules::finishRecovery(catalog, path); }, LibraryScope::catalog);
 }
 
 static void clearAll(const LegacyPaths& paths, const std::vector<std::string>& cleared, FileManager& fileManager)
@@ -156,7 +156,8 @@ LibraryRecovery LibraryDesk::acceptRecovery(const LegacyPaths& paths, std::strin
                 cleared = LibraryRules::dropRecovery(catalog, "", wanted);
                 result = {std::string(id), "edit", wanted};
             }
-        });
+        },
+        LibraryScope::catalog);
     return result;
 }
 
@@ -166,27 +167,27 @@ LibraryView LibraryDesk::dismissRecovery(const LegacyPaths& paths, std::string_v
     std::vector<std::string> cleared;
     return edit(
         paths, fileManager, [&](nlohmann::json&) { clearAll(paths, cleared, fileManager); },
-        [&](nlohmann::json& catalog) { cleared = LibraryRules::dropRecovery(catalog, id, path); });
+        [&](nlohmann::json& catalog) { cleared = LibraryRules::dropRecovery(catalog, id, path); }, LibraryScope::catalog);
 }
 
-LibraryView LibraryDesk::reconcileRecovery(const LegacyPaths& paths, FileManager& fileManager)
+LibraryView LibraryDesk::reconcileRecovery(const LegacyPaths& paths, FileManager& fileManager, LibraryScope scope)
 {
     const auto url = catalogURL(paths, fileManager);
     const auto folder = url.parent_path();
     if (CrashRecovery::read(folder, fileManager).empty())
-        return load(paths, fileManager);
+        return load(paths, fileManager, scope);
     const LibraryLock lock(folder, fileManager);
     const auto items = CrashRecovery::read(folder, fileManager);
     if (items.empty())
-        return load(paths, fileManager);
+        return load(paths, fileManager, scope);
     const bool journalNewer = CrashRecovery::journalIsNewer(folder, url, fileManager);
     auto toEdit = catalogToEdit(url, fileManager);
     if (!toEdit)
-        return load(paths, fileManager);
+        return load(paths, fileManager, scope);
     nlohmann::json catalog = std::move(*toEdit);
     bringUpToDate(catalog);
     if (!applyOpen(catalog, items, journalNewer))
-        return load(paths, fileManager);
+        return load(paths, fileManager, scope);
     try {
         refreshOpen(paths, catalog, fileManager);
     } catch (const std::exception&) {
@@ -198,7 +199,7 @@ LibraryView LibraryDesk::reconcileRecovery(const LegacyPaths& paths, FileManager
     } catch (const std::exception&) {
         // Unacknowledged items are offered again, never lost.
     }
-    return presented(paths, catalog, fileManager);
+    return presented(paths, catalog, fileManager, scope);
 }
 
 static bool projectInTrash(const nlohmann::json& catalog, std::string_view id)

@@ -10,6 +10,7 @@
 
 #include "Library/CrashRecovery.hpp"
 #include "Library/LibraryRecovery.hpp"
+#include "Library/LibraryTransaction.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -44,7 +45,9 @@ std::vector<std::string> dropRecovery(nlohmann::json& catalog, std::string_view 
 namespace LibraryDesk {
 
 // Notes a journal item (written before the catalog, so a crash from here on still offers the
-// movie) and the recovery row, in one transaction.
+// movie) and the recovery row, in one transaction. The offers change, not the takes on disk: the
+// note, the finish, the accept and the dismiss answer with the catalog's view alone, so the
+// recording flow never lists the take folders.
 LibraryView noteRecovery(const LegacyPaths& paths, std::string_view kind, std::string_view path,
     FileManager& fileManager);
 LibraryView finishRecovery(const LegacyPaths& paths, std::string_view path, FileManager& fileManager);
@@ -58,7 +61,8 @@ LibraryView dismissRecovery(const LegacyPaths& paths, std::string_view id, std::
 // The start-up reconciliation: without journal items (or when they change nothing) the read-only
 // view, unlocked and unwritten; otherwise a locked write of the reconciled catalog. An unreadable
 // catalog gives the read-only view, not an error.
-LibraryView reconcileRecovery(const LegacyPaths& paths, FileManager& fileManager);
+LibraryView reconcileRecovery(const LegacyPaths& paths, FileManager& fileManager,
+    LibraryScope scope = LibraryScope::disk);
 
 // Folds the journal into the catalog: notes lost rows again and puts project snapshots back where
 // the journal wins. Returns whether the catalog changed.

@@ -7,11 +7,14 @@
 #include "Support/FileManager.hpp"
 
 #include "ErrorMatchers.hpp"
+#include "LibraryHome.hpp"
 #include "TestHome.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace ostrel {
 namespace {
@@ -135,6 +138,47 @@ TEST_F(RecoveryDesk, NoteThenFinishLeavesNoOfferAndNoJournal)
     view = LibraryDesk::finishRecovery(paths, "/t.mp4", files);
     EXPECT_TRUE(view.recovery.empty());
     EXPECT_FALSE(std::filesystem::exists(folder / "recovery-open.json"));
+}
+
+class ListingsKept final : public FileManager {
+public:
+    [[nodiscard]] std::vector<Name> namesInDirectory(const std::filesystem::path& path) const override
+    {
+        listed.push_back(path);
+        return FileManager::namesInDirectory(path);
+    }
+    mutable std::vector<std::filesystem::path> listed;
+};
+
+// What the recording flow asks of the catalog around a take (the note, the offers read back, the
+// finish) lists no folder of the library, so it costs the same in a library of any size; the
+// disk's takes are still found by the views that ask for them.
+TEST_F(RecoveryDesk, TheRecordingFlowListsNoFolderOfTheLibrary)
+{
+    const std::filesystem::path library = testing::TestHome::path() / "library";
+    testing::makeLibraryHome(paths, library, 30, /*legacy=*/false,
+        [](const std::filesystem::path& movie) { testing::writeText(movie, "m"); });
+    const std::string movie = (library / "takes" / "new.mp4").string();
+    ListingsKept disk;
+    const auto inLibrary = [&] {
+        return std::count_if(disk.listed.begin(), disk.listed.end(), [&](const std::filesystem::path& path) {
+            return path.string().starts_with(library.string());
+        });
+    };
+
+    EXPECT_EQ(LibraryDesk::noteRecovery(paths, "recording", movie, disk).recovery.size(), 1U);
+    const auto offered = LibraryDesk::reconcileRecovery(paths, disk, LibraryScope::catalog);
+    ASSERT_EQ(offered.recovery.size(), 1U);
+    EXPECT_EQ(offered.recovery[0].path, movie);
+    EXPECT_TRUE(LibraryDesk::finishRecovery(paths, movie, disk).recovery.empty());
+    EXPECT_TRUE(LibraryDesk::load(paths, disk, LibraryScope::catalog).recovery.empty());
+    EXPECT_EQ(inLibrary(), 0);
+
+    testing::writeText(library / "takes" / "only-on-disk.mp4", "m");
+    const auto found = LibraryDesk::load(paths, disk).takes;
+    EXPECT_GT(inLibrary(), 0);
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(),
+        [](const LibraryTake& take) { return take.path.ends_with("only-on-disk.mp4"); }));
 }
 
 TEST_F(RecoveryDesk, RefusedNotesChangeNeitherFile)

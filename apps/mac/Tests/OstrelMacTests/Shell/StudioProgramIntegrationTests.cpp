@@ -2112,7 +2112,7 @@ TEST(StudioProgramIntegration, EachDamagedStoredFileIsNamedOnItsPageAndKeptAsItI
 // A home of a thousand takes of real small movies, each with its side files and catalog row: the
 // library's key draws the page with its cards' pictures at once, a second time faster still, the
 // page sits idle within its memory bound, scrolls to the end, the record hot key starts a take
-// from there and SIGTERM ends the studio within a few seconds. OSTREL_TEST_LIBRARY_TAKES measures
+// from there and SIGTERM ends the studio within a second. OSTREL_TEST_LIBRARY_TAKES measures
 // another size.
 TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMemoryAndKeepsTheHotKeys)
 {
@@ -2233,15 +2233,17 @@ TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMem
     const std::filesystem::path saved = part->parent_path() / part->stem();
     ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(saved) && !std::filesystem::exists(*part); }, 30s));
 
+    // At once, while the studio still settles the take it just saved into the library.
     const auto terminated = Clock::now();
     studio->terminate();
     const auto ended = studio->waitFor(5s);
-    figures["SIGTERM to exit"] = std::to_string(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - terminated).count()) + " ms";
+    const auto exitMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - terminated).count();
+    figures["SIGTERM to exit"] = std::to_string(exitMs) + " ms";
     ::testing::Test::RecordProperty("library_figures", ::testing::PrintToString(figures));
     std::cout << ::testing::PrintToString(figures) << '\n';
     ASSERT_TRUE(ended) << "SIGTERM did not end the studio within 5 s";
     EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
+    EXPECT_LE(exitMs, 1000) << "SIGTERM to exit";
 }
 
 // What ffprobe says of the first picture of a file or a stream's address: its size and colour tags.
