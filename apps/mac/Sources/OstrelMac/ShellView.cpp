@@ -193,6 +193,7 @@ LibraryPageModel& ShellView::libraryModel()
             return std::pair {space.available, space.capacity};
         },
         thumbs};
+    services.datesVersion = [thumbs] { return thumbs->datesVersion(); };
     m_library = new LibraryPageModel({m_menu->captures(), m_menu->recovery(), m_menu->pages(), m_menu->catalog()},
         m_windowID, m_menu->windows().isFocused(m_windowID), std::move(services), this);
     return *m_library;

@@ -148,8 +148,10 @@ std::optional<TakeThumbs::Date> TakeThumbs::date(const std::string& path)
         return found->second.value;
     const auto stamp = stampOf(path);
     const auto read = fileDate(path);
-    if (stamp && read)
+    if (stamp && read) {
         m_dates[path] = {*stamp, *read};
+        ++m_datesVersion;
+    }
     return read;
 }
 
@@ -197,8 +199,12 @@ void TakeThumbs::store(const std::string& path, std::optional<Stamp> stamp, std:
     m_pending.erase(path);
     if (!stamp || !info)
         return;
-    if (info->date)
+    if (info->date) {
+        const auto held = m_dates.find(path);
+        if (held == m_dates.end() || held->second.value != *info->date)
+            ++m_datesVersion;
         m_dates[path] = {*stamp, *info->date};
+    }
     m_lengths[path] = {*stamp, info->durationMs};
     if (const auto old = m_infos.find(path); old != m_infos.end()) {
         m_bytes -= bytesOf(old->second.value);

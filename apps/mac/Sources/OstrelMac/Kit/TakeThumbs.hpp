@@ -61,6 +61,9 @@ public:
     // The file's date, read on this thread the first time and then served from the cache until a
     // picture read of the file brings it anew; none when the file gives none.
     [[nodiscard]] std::optional<Date> date(const std::string& path);
+    // Moves whenever `date` may answer some path otherwise than it did: a date first kept, or a
+    // kept one that a picture read changed. An order of takes by date holds while it stays.
+    [[nodiscard]] std::uint64_t datesVersion() const { return m_datesVersion; }
     // Makes sure the thumbnail is stored or being read; `info` then answers it.
     void load(const std::string& path);
     // The stored thumbnail of the file as it is now; none before it is read or after eviction.
@@ -108,6 +111,7 @@ private:
     std::map<std::string, Stamped<Info>> m_infos;
     std::map<std::string, Stamped<std::uint64_t>> m_lengths;
     std::map<std::string, Stamped<Date>> m_dates;
+    std::uint64_t m_datesVersion = 0;
     std::set<std::string> m_pending;
     std::set<std::string> m_pendingLengths;
     std::deque<std::string> m_order;

@@ -83,11 +83,11 @@ int LibraryCollections::Counts::of(const LibraryCollection& collection) const
     return 0;
 }
 
-std::vector<LibraryTake> LibraryCollections::shownTakes(const LibraryView& library,
+std::vector<const LibraryTake*> LibraryCollections::shownTakes(const LibraryView& library,
     const LibraryCollection& collection, const LibraryFilters& filters, const TakeDates& dates, TakeDate cutoff)
 {
-    // The takes are sorted as pointers and copied once, in order: a library of tens of thousands
-    // of takes is not moved about whole at each step of the sort.
+    // The takes are sorted and handed out as pointers: a library of tens of thousands of takes is
+    // neither moved about at each step of the sort nor copied.
     struct Dated {
         const LibraryTake* take;
         TakeDate key;
@@ -118,10 +118,10 @@ std::vector<LibraryTake> LibraryCollections::shownTakes(const LibraryView& libra
             return filters.newestFirst ? a.key > b.key : a.key < b.key;
         return filters.newestFirst ? a.take->path > b.take->path : a.take->path < b.take->path;
     });
-    std::vector<LibraryTake> takes;
+    std::vector<const LibraryTake*> takes;
     takes.reserve(shown.size());
     for (const Dated& each : shown)
-        takes.push_back(*each.take);
+        takes.push_back(each.take);
     return takes;
 }
 

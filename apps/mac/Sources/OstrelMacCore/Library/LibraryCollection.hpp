@@ -1,8 +1,9 @@
 // The collections of the library page: all takes, the recent ones, the unfiled ones, one per
 // folder, and the trash. Which takes are live, how many each collection holds, which takes the
 // browse column shows under the page's three filters and in which order, and the titles of
-// collections and folders. Read-only computations over a library view; the page runs them on
-// every draw and caches nothing. The counts of all collections come from one pass over the takes.
+// collections and folders. Read-only computations over a library view; the page keeps the order
+// and the counts while nothing they depend on changed. The counts of all collections come from
+// one pass over the takes.
 //
 // A take's date is the date of its movie file; the caller supplies it (the thumbnail cache on the
 // page, fixed dates in tests). Pure apart from the local calendar; nothing throws. Any thread.
@@ -41,6 +42,8 @@ struct LibraryFilters {
     std::string transcriptQuery;
     bool newestFirst = true;
 
+    bool operator==(const LibraryFilters&) const = default;
+
     // Whether any filter holds text; white space alone counts, as the empty state reads it.
     [[nodiscard]] bool isSet() const
     {
@@ -77,7 +80,8 @@ struct Counts {
 
 // The live takes of the collection that pass the tag, category and transcript filters, newest
 // first (or oldest first) by date, ties by path; takes without a date count as the distant past.
-[[nodiscard]] std::vector<LibraryTake> shownTakes(const LibraryView& library, const LibraryCollection& collection,
+// The takes are those of `library`, valid while it is.
+[[nodiscard]] std::vector<const LibraryTake*> shownTakes(const LibraryView& library, const LibraryCollection& collection,
     const LibraryFilters& filters, const TakeDates& dates, TakeDate cutoff);
 
 // "All takes", "Recent", "Unfiled", "Trash", or the folder's label ("Folder" for a folder the

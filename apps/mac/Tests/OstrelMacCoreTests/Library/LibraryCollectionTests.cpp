@@ -30,11 +30,11 @@ TakeDates datesOf(std::map<std::string, TakeDate> dates)
     };
 }
 
-std::vector<std::string> paths(const std::vector<LibraryTake>& takes)
+std::vector<std::string> paths(const std::vector<const LibraryTake*>& takes)
 {
     std::vector<std::string> paths;
-    for (const LibraryTake& each : takes)
-        paths.push_back(each.path);
+    for (const LibraryTake* each : takes)
+        paths.push_back(each->path);
     return paths;
 }
 

@@ -176,9 +176,63 @@ std::map<QString, QString> rowCounts(LibrarySidebar& sidebar)
 std::vector<std::string> livePaths(const LibraryPageModel& model)
 {
     std::vector<std::string> paths;
-    for (const LibraryTake& take : model.shownTakes())
-        paths.push_back(take.path);
+    for (const LibraryTake* take : model.shown()->takes)
+        paths.push_back(take->path);
     return paths;
+}
+
+// The browse column's order and the sidebar's counts are kept while the view, the collection, the
+// filters and the dates stay, and worked out anew when one of them moves; an order held across a
+// catalog edit keeps the takes it was made from.
+TEST(LibraryPageTests, TheOrderAndCountsAreKeptUntilWhatTheyDependOnChanges)
+{
+    Studio studio;
+    FakePlayer player;
+    const std::vector<std::string>& takes = studio.shelf.takes; // the third is in the trash
+    std::map<std::string, TakeDate> dates {{takes[0], today - 1h}, {takes[1], today - 2h}};
+    std::uint64_t version = 0;
+    LibraryPageModel::Services services {*studio.rig.notifications, player, FileManager::standard(),
+        testing::TestHome::path(), "/home/al",
+        [&dates](const std::string& path) -> std::optional<TakeDate> {
+            const auto found = dates.find(path);
+            return found == dates.end() ? std::nullopt : std::optional(found->second);
+        },
+        [] { return today; }, {}};
+    services.datesVersion = [&version] { return version; };
+    LibraryPageModel model({studio.menu.captures(), studio.menu.recovery(), studio.menu.pages(), studio.menu.catalog()},
+        "A", true, std::move(services));
+    const auto paths = [](const ShownTakes& shown) {
+        std::vector<std::string> paths;
+        for (const LibraryTake* take : shown.takes)
+            paths.push_back(take->path);
+        return paths;
+    };
+
+    const auto first = model.shown();
+    EXPECT_EQ(paths(*first), (std::vector {takes[0], takes[1]}));
+    EXPECT_EQ(model.shown(), first) << "nothing changed: the same order, not worked out again";
+    EXPECT_EQ(model.counts().recent, 2);
+
+    dates[takes[1]] = today;
+    ++version;
+    const auto redated = model.shown();
+    EXPECT_EQ(paths(*redated), (std::vector {takes[1], takes[0]})) << "a date that moved reorders";
+    model.setNewestFirst(false);
+    EXPECT_EQ(paths(*model.shown()), (std::vector {takes[0], takes[1]}));
+    model.setNewestFirst(true);
+
+    model.nameTake(redated->front(), /*renaming=*/true);
+    model.setNameDraft("Demo");
+    model.renameNamedTake();
+    ASSERT_EQ(model.message(), "Name saved. The file stays where it is.");
+    EXPECT_EQ(model.shown()->front().title, "Demo") << "the edited view's takes";
+    EXPECT_EQ(redated->front().title, "") << "the held order still shows the view it was made from";
+
+    dates[takes[0]] = today - std::chrono::hours(24 * 8);
+    ++version;
+    EXPECT_EQ(model.counts().recent, 1) << "the counts follow the dates too";
+    model.choose(LibraryCollection::recent());
+    EXPECT_EQ(paths(*model.shown()), (std::vector {takes[1]}));
 }
 
 TEST(LibraryPageTests, SidebarCountsLiveTakesTrashItemsAndTheFreeSpace)
@@ -274,8 +328,8 @@ TEST(LibraryPageTests, ACardShowsItsDateBeforeItsPictureIsRead)
     TakeThumbs thumbs;
     Window a(studio.menu, studio.rig, "A", false, &thumbs);
     a.reload();
-    ASSERT_FALSE(a.model.shownTakes().empty());
-    const LibraryTake take = a.model.shownTakes().front();
+    ASSERT_FALSE(a.model.shown()->empty());
+    const LibraryTake take = a.model.shown()->front();
     TakeCard card(a.model, take);
     ASSERT_EQ(thumbs.info(take.path), nullptr) << "the read the card asked for has not answered";
     const QString when = TakeThumbs::when(thumbs.date(take.path));
@@ -298,7 +352,7 @@ TEST(LibraryPageTests, ATagMatchingNothingOffersToClearTheFilters)
     click(page.browse()->clearFiltersButton());
     EXPECT_EQ(a.model.tagQuery(), "");
     EXPECT_EQ(a.model.transcriptQuery(), "");
-    EXPECT_EQ(a.model.shownTakes().size(), 2U);
+    EXPECT_EQ(a.model.shown()->size(), 2U);
 
     a.model.choose(LibraryCollection::folder(a.model.library().folders.front().id));
     EXPECT_EQ(page.browse()->emptyTitle()->text(), "Nothing recorded here yet");
@@ -393,7 +447,7 @@ TEST(LibraryPageTests, NamingSavesTheTrimmedTitleAndAnotherWindowFollows)
     Window b(studio.menu, studio.rig, "B");
     a.appear();
     b.appear();
-    const LibraryTake take = a.model.shownTakes().front();
+    const LibraryTake take = a.model.shown()->front();
     a.model.nameTake(take, /*renaming=*/true);
     b.model.nameTake(take, /*renaming=*/true);
     a.model.setNameDraft("  Demo  ");
@@ -419,7 +473,7 @@ TEST(LibraryPageTests, FilingTheOpenTakeKeepsItsPlaceRateAndLink)
     Window b(studio.menu, studio.rig, "B");
     a.appear();
     b.appear();
-    const LibraryTake take = a.model.shownTakes().front();
+    const LibraryTake take = a.model.shown()->front();
     a.model.openTake(take);
     b.model.openTake(take);
     ASSERT_TRUE(a.model.opened());
@@ -559,7 +613,7 @@ TEST(LibraryPageTests, ARecoveryRequestOpensTheTakeInItsOwnWindowOnly)
     Studio studio;
     Window a(studio.menu, studio.rig, "A");
     Window b(studio.menu, studio.rig, "B");
-    const LibraryTake take = a.model.shownTakes().front();
+    const LibraryTake take = a.model.shown()->front();
     studio.menu.recovery().setOpen(take.path, std::string("A"));
     b.appear();
     EXPECT_FALSE(b.model.opened());
@@ -594,7 +648,7 @@ TEST(LibraryPageTests, ClickStepsShowTheirPlaceUntilThePlayheadMovesOn)
     Window a(studio.menu, studio.rig, "A");
     a.model.setFocused(false);
     a.appear();
-    const LibraryTake take = a.model.shownTakes().front();
+    const LibraryTake take = a.model.shown()->front();
     writeClicks(take.path);
     a.model.openTake(take);
     ASSERT_EQ(a.model.libraryClicks().size(), 5U);
@@ -635,7 +689,7 @@ TEST(LibraryPageTests, PlayerKeysShuttleReverseAndPauseOnlyInTheFocusedWindow)
     b.model.setFocused(false);
     a.appear();
     b.appear();
-    const LibraryTake take = a.model.shownTakes().front();
+    const LibraryTake take = a.model.shown()->front();
     a.model.openTake(take);
     b.model.openTake(take);
     a.player.pause();
@@ -682,7 +736,7 @@ TEST(LibraryPageTests, OpeningATakePlaysItThroughTheTransportSoTheFirstLDoublesI
     Studio studio;
     Window a(studio.menu, studio.rig, "A");
     a.appear();
-    a.model.openTake(a.model.shownTakes().front());
+    a.model.openTake(a.model.shown()->front());
     ASSERT_EQ(a.player.status(), MediaPlayer::Status::playing);
     EXPECT_FLOAT_EQ(a.player.rate(), 1);
     studio.rig.notifications->post("ostrel.shortcut", {{"id", "shuttle-forward"}});
@@ -714,7 +768,7 @@ TEST(LibraryPageTests, ThePlayerPaneDrivesThePlayerAndActsOnTheOpenTake)
     LibraryPage page(a.model);
     render(page, QSize(1400, 900));
     a.settle(); // the pass the page's appearance started
-    const LibraryTake take = a.model.shownTakes().front();
+    const LibraryTake take = a.model.shown()->front();
     writeClicks(take.path);
     a.model.openTake(take);
     QCoreApplication::processEvents();
@@ -821,13 +875,15 @@ TEST(LibraryPageTests, TheInspectorListsASessionsTracksAndWhetherEachFileIsOnDis
     LibraryPage page(a.model);
     render(page, QSize(1400, 900));
     a.settle(); // the pass the page's appearance started
-    const std::vector<LibraryTake> shown = a.model.shownTakes();
+    // Held, so that the takes it points at outlive the refreshes below.
+    const std::shared_ptr<const ShownTakes> held = a.model.shown();
+    const std::vector<const LibraryTake*>& shown = held->takes;
     ASSERT_EQ(shown.size(), 3U) << "the session is one take beside the two loose ones";
     const auto sessionTake = std::find_if(shown.begin(), shown.end(),
-        [&session](const LibraryTake& take) { return take.path == session.string(); });
+        [&session](const LibraryTake* take) { return take->path == session.string(); });
     ASSERT_NE(sessionTake, shown.end());
 
-    a.model.openTake(*sessionTake);
+    a.model.openTake(**sessionTake);
     LibraryPlayerPane& pane = *page.playerPane();
     ASSERT_EQ(page.shownArea(), &pane);
     EXPECT_TRUE(pane.trackSection()->isVisible());
@@ -848,7 +904,7 @@ TEST(LibraryPageTests, TheInspectorListsASessionsTracksAndWhetherEachFileIsOnDis
         << "the next refresh sees the file back";
 
     // Filing moves the session folder; the tracks follow it.
-    a.model.nameTake(*sessionTake, /*renaming=*/false);
+    a.model.nameTake(**sessionTake, /*renaming=*/false);
     a.model.moveNamedTake(a.model.library().folders.front());
     ASSERT_EQ(a.model.message(), "Filed in Demos. The movie moved on disk.");
     ASSERT_NE(a.model.opened()->path, session.string());
@@ -856,8 +912,8 @@ TEST(LibraryPageTests, TheInspectorListsASessionsTracksAndWhetherEachFileIsOnDis
         EXPECT_EQ(row.state, "On disk") << row;
 
     const auto loose = std::find_if(shown.begin(), shown.end(),
-        [&session](const LibraryTake& take) { return take.path != session.string(); });
-    a.model.openTake(*loose);
+        [&session](const LibraryTake* take) { return take->path != session.string(); });
+    a.model.openTake(**loose);
     QCoreApplication::processEvents();
     EXPECT_FALSE(pane.trackSection()->isVisible()) << "a take recorded as one movie shows no tracks";
     EXPECT_TRUE(shownTracks(pane).empty());
@@ -879,7 +935,7 @@ TEST(LibraryPageTests, TheShareSectionListsTheTakesJobsWithCancelAndRevoke)
     LibraryPage page(a.model);
     render(page, QSize(1400, 900));
     a.settle(); // the pass the page's appearance started
-    const LibraryTake take = a.model.shownTakes().front();
+    const LibraryTake take = a.model.shown()->front();
     UploadJob failed = job("j1", take.path, "failed");
     failed.lastError = "  http 500: service trouble ";
     UploadJob linked = job("j2", take.path, "done");
@@ -932,7 +988,7 @@ TEST(LibraryPageTests, ACardSaysALinkThatHoldsCalmlyAnUploadUnderWayInAmberAndAF
     LibraryPage page(a.model);
     render(page, QSize(1400, 900));
     a.settle();
-    const LibraryTake take = a.model.shownTakes().front();
+    const LibraryTake take = a.model.shown()->front();
     // A later step failed after the link was made: the card says "Shared <link>".
     UploadJob shared = job("j1", take.path, "failed");
     shared.shareLink = "https://share.test/v/1";
@@ -976,7 +1032,7 @@ TEST(LibraryPageTests, TheShareSectionSaysADamagedUploadQueueWasKept)
     testing::writeText(queue, damaged);
     studio.rig.notifications->post("ostrel.upload");
     studio.rig.settle();
-    a.model.openTake(a.model.shownTakes().front());
+    a.model.openTake(a.model.shown()->front());
     QCoreApplication::processEvents();
 
     NoteLine* problem = page.playerPane()->uploadQueueProblem();
@@ -999,7 +1055,7 @@ TEST(LibraryPageTests, SignInAndShareRefuseAnAddressThatIsNotHttpsOrLoopback)
     Studio studio;
     Window a(studio.menu, studio.rig, "A");
     a.appear();
-    const LibraryTake take = a.model.shownTakes().front();
+    const LibraryTake take = a.model.shown()->front();
     a.model.openTake(take);
     a.model.setBaseURL("http://example.test");
     a.model.signInLibrary();

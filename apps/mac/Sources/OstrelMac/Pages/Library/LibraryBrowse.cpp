@@ -204,7 +204,7 @@ void LibraryBrowse::showThumbnail(const std::string& path)
     m_grid->showPicture(path);
     m_list->remake(path);
     TakeThumbs* thumbs = m_model ? m_model->thumbs() : nullptr;
-    if (thumbs && m_shownLength.arrived(path, *thumbs) && !m_subtitleLater->isActive())
+    if (thumbs && m_model->shownLength().arrived(path, *thumbs) && !m_subtitleLater->isActive())
         m_subtitleLater->start();
 }
 
@@ -319,8 +319,8 @@ QScrollArea* LibraryBrowse::buildTakes()
     m_grid = new TakeGrid(*m_model, m_takes);
     m_grid->setObjectName(QStringLiteral("takeGrid"));
     m_list = new LazyItems({0, 0, Space::hair},
-        {[this](std::size_t index, QWidget*) { return buildListRow(m_listTakes[index]); }, {},
-            [this](std::size_t index, int width) { return listRowHeight(m_listTakes[index], width); }},
+        {[this](std::size_t index, QWidget*) { return buildListRow((*m_listTakes)[index]); }, {},
+            [this](std::size_t index, int width) { return listRowHeight((*m_listTakes)[index], width); }},
         m_takes);
     m_list->setObjectName(QStringLiteral("takeList"));
     m_takesLayout->addWidget(m_grid);
@@ -428,8 +428,8 @@ QWidget* LibraryBrowse::buildEmptyState()
 
 void LibraryBrowse::showSubtitle()
 {
-    const LibraryPageModel& model = *m_model;
-    const std::uint64_t total = m_shownLength.totalMs();
+    LibraryPageModel& model = *m_model;
+    const std::uint64_t total = model.shownLength().totalMs();
     m_subtitle->setText(pageText(LibraryPageTexts::headerSubtitle(m_shownCount, total > 0 ? TakeThumbs::total(total) : ""))
                             .toHtmlEscaped()
         + QStringLiteral("<span style=\"color:%1\">%2</span>")
@@ -440,12 +440,12 @@ void LibraryBrowse::refresh()
 {
     if (!m_model)
         return;
-    const LibraryPageModel& model = *m_model;
-    std::vector<LibraryTake> shown = model.shownTakes();
+    LibraryPageModel& model = *m_model;
+    const std::shared_ptr<const ShownTakes> shown = model.shown();
     m_title->setText(pageText(model.collectionTitle()));
-    m_shownCount = shown.size();
+    m_shownCount = shown->size();
     if (TakeThumbs* thumbs = model.thumbs())
-        m_shownLength.show(shown, *thumbs);
+        model.shownLength().show(shown, *thumbs);
     showSubtitle();
     m_viewSwitch->setSelection(model.grid() ? 0 : 1);
     m_sort->setText(model.newestFirst() ? QStringLiteral("Newest first ▾") : QStringLiteral("Oldest first ▾"));
@@ -465,7 +465,7 @@ void LibraryBrowse::refresh()
     rebuildFilters();
     if (renaming)
         rebuildFolderChips();
-    rebuildTakes(std::move(shown));
+    rebuildTakes(shown);
 }
 
 void LibraryBrowse::rebuildFilters()
@@ -615,10 +615,10 @@ int LibraryBrowse::listRowHeight(const LibraryTake& take, int width)
     return height;
 }
 
-void LibraryBrowse::rebuildTakes(std::vector<LibraryTake> shown)
+void LibraryBrowse::rebuildTakes(const std::shared_ptr<const ShownTakes>& shown)
 {
     const LibraryPageModel& model = *m_model;
-    const bool empty = shown.empty();
+    const bool empty = shown->empty();
     m_scroll->setVisible(!empty);
     m_empty->setVisible(empty);
     m_takesLayout->setContentsMargins(
@@ -646,25 +646,25 @@ void LibraryBrowse::rebuildTakes(std::vector<LibraryTake> shown)
     m_grid->setVisible(model.grid());
     m_list->setVisible(!model.grid());
     if (model.grid()) {
-        m_grid->setTakes(std::move(shown));
+        m_grid->setTakes(shown);
         showList({});
         return;
     }
     m_grid->setTakes({});
-    showList(std::move(shown));
+    showList(shown);
 }
 
-void LibraryBrowse::showList(std::vector<LibraryTake> shown)
+void LibraryBrowse::showList(std::shared_ptr<const ShownTakes> shown)
 {
-    m_listTakes = std::move(shown);
+    m_listTakes = shown ? std::move(shown) : std::make_shared<ShownTakes>();
     m_listJobPaths.clear();
     m_listHeights.clear();
     for (const UploadJob& job : m_model->uploads())
         m_listJobPaths.insert(job.path);
     std::vector<std::string> keys;
-    keys.reserve(m_listTakes.size());
-    for (const LibraryTake& take : m_listTakes)
-        keys.push_back(take.path);
+    keys.reserve(m_listTakes->size());
+    for (const LibraryTake* take : m_listTakes->takes)
+        keys.push_back(take->path);
     m_list->setKeys(std::move(keys));
 }
 

@@ -4,13 +4,14 @@
 // the takes as a grid of cards or a list (or the empty state) and the page's message. Main thread.
 #pragma once
 
-#include "Pages/Library/ShownLength.hpp"
+#include "Pages/Library/ShownTakes.hpp"
 
 #include "Library/LibraryView.hpp"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -60,8 +61,8 @@ private:
     void showSubtitle();
     void showThumbnail(const std::string& path);
     void rebuildFilters();
-    void rebuildTakes(std::vector<LibraryTake> shown);
-    void showList(std::vector<LibraryTake> shown);
+    void rebuildTakes(const std::shared_ptr<const ShownTakes>& shown);
+    void showList(std::shared_ptr<const ShownTakes> shown);
     [[nodiscard]] int listRowHeight(const LibraryTake& take, int width);
     void rebuildFolderChips();
     QWidget* buildEmptyState();
@@ -88,15 +89,14 @@ private:
     QVBoxLayout* m_takesLayout = nullptr;
     TakeGrid* m_grid = nullptr;
     LazyItems* m_list = nullptr;
-    std::vector<LibraryTake> m_listTakes;
+    std::shared_ptr<const ShownTakes> m_listTakes = std::make_shared<ShownTakes>();
     // Takes of the list with upload lines under their row (their rows are measured), and the
     // height of a row without.
     std::unordered_set<std::string> m_listJobPaths;
     std::unordered_map<std::string, int> m_listHeights;
     int m_listRowHeight = 0;
-    // The header's count and total length of the shown takes.
+    // The header's count of the shown takes.
     std::size_t m_shownCount = 0;
-    ShownLength m_shownLength;
     QTimer* m_subtitleLater = nullptr;
     QWidget* m_empty = nullptr;
     QLabel* m_emptyTitle = nullptr;

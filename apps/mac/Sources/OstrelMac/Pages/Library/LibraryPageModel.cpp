@@ -88,7 +88,7 @@ LibraryPageModel::LibraryPageModel(
     , m_transport(new TakeTransport(this))
     , m_filingToken(makeUUID())
 {
-    m_library = LibraryDesk::load(paths(), m_services.fileManager);
+    setLibrary(LibraryDesk::load(paths(), m_services.fileManager));
     m_refresh->setInterval(refreshMs);
     m_refresh->setTimerType(Qt::PreciseTimer);
     connect(m_refresh, &QTimer::timeout, this, &LibraryPageModel::refresh);
@@ -162,9 +162,9 @@ std::filesystem::path LibraryPageModel::uploadQueueFile() const
 
 const LibraryTake* LibraryPageModel::takeAt(const std::string& path) const
 {
-    const auto found = std::find_if(m_library.takes.begin(), m_library.takes.end(),
+    const auto found = std::find_if(m_library->takes.begin(), m_library->takes.end(),
         [&path](const LibraryTake& take) { return take.path == path; });
-    return found == m_library.takes.end() ? nullptr : &*found;
+    return found == m_library->takes.end() ? nullptr : &*found;
 }
 
 void LibraryPageModel::readUploads()
@@ -177,7 +177,7 @@ void LibraryPageModel::readUploads()
 
 std::string LibraryPageModel::pageNote() const
 {
-    std::string note = m_library.note;
+    std::string note = m_library->note;
     if (!m_uploadQueueProblem.empty())
         note.append(note.empty() ? "" : "\n").append(m_uploadQueueProblem);
     return note;
@@ -347,9 +347,17 @@ void LibraryPageModel::applyRefresh(RefreshRead read, std::uint64_t edits)
         m_namingPath = *moved;
     for (std::string& picked : m_pickedTakes)
         picked = report.destination(picked).value_or(picked);
+    // A pass that found everything as the browse column shows it leaves the page as it is: the
+    // window is not drawn again for nothing each time the page opens. The player pane reads the
+    // open take's files at each draw, so while a take is open every pass draws it again.
+    const bool moved = !report.current.empty() || read.queueFollowed;
+    const bool same = !moved && !m_opened && edits == m_libraryEdits && read.library == *m_library
+        && read.uploads == m_uploads && read.uploadQueueProblem == m_uploadQueueProblem;
+    if (same)
+        return;
     // A catalog edit of the page since the pass began holds the newer view; the next pass reads on.
     if (edits == m_libraryEdits)
-        m_library = std::move(read.library);
+        setLibrary(std::move(read.library));
     else
         m_lastStamp.reset();
     m_uploads = std::move(read.uploads);
@@ -371,8 +379,14 @@ void LibraryPageModel::applyRefresh(RefreshRead read, std::uint64_t edits)
 
 void LibraryPageModel::showLibrary(LibraryView view)
 {
-    m_library = std::move(view);
+    setLibrary(std::move(view));
     ++m_libraryEdits;
+}
+
+void LibraryPageModel::setLibrary(LibraryView view)
+{
+    m_library = std::make_shared<const LibraryView>(std::move(view));
+    ++m_libraryVersion;
 }
 
 void LibraryPageModel::openPendingRecovery()
@@ -387,7 +401,7 @@ void LibraryPageModel::openPendingRecovery()
     m_recoveryTarget = trimmed(path);
     reload([this] {
         const std::string target = std::exchange(m_recoveryTarget, std::string());
-        for (const LibraryTake& take : m_library.takes) {
+        for (const LibraryTake& take : m_library->takes) {
             if (take.path == target) {
                 openTake(take);
                 return;
@@ -405,30 +419,60 @@ LibraryFilters LibraryPageModel::filters() const
     return {m_tagQuery, m_categoryFilter, m_transcriptQuery, m_newestFirst};
 }
 
-LibraryCollections::Counts LibraryPageModel::counts() const
+LibraryPageModel::Basis LibraryPageModel::basis() const
 {
-    return LibraryCollections::counts(m_library, m_services.takeDates, LibraryCollections::recentCutoff(m_services.now()));
+    const TakeDate cutoff = LibraryCollections::recentCutoff(m_services.now());
+    return {m_libraryVersion,
+        m_services.datesVersion ? std::optional(m_services.datesVersion()) : std::nullopt,
+        std::chrono::floor<std::chrono::seconds>(cutoff.time_since_epoch())};
 }
 
-std::vector<LibraryTake> LibraryPageModel::shownTakes() const
+const LibraryCollections::Counts& LibraryPageModel::counts() const
 {
-    return LibraryCollections::shownTakes(m_library, m_collection, filters(), m_services.takeDates,
+    Basis now = basis();
+    if (now.dates && m_countsBasis == now)
+        return m_counts;
+    m_counts = LibraryCollections::counts(*m_library, m_services.takeDates, LibraryCollections::recentCutoff(m_services.now()));
+    // Reading the dates may have moved their version: the counts hold from here on.
+    now.dates = m_services.datesVersion ? std::optional(m_services.datesVersion()) : std::nullopt;
+    m_countsBasis = now;
+    return m_counts;
+}
+
+std::shared_ptr<const ShownTakes> LibraryPageModel::shown() const
+{
+    Basis now = basis();
+    // Only the recent collection depends on the cutoff.
+    if (m_collection.kind != LibraryCollection::Kind::recent)
+        now.cutoff = {};
+    const LibraryFilters chosen = filters();
+    if (m_shownTakes && now.dates && m_shownBasis == now && m_shownCollection == m_collection && m_shownFilters == chosen)
+        return m_shownTakes;
+    auto made = std::make_shared<ShownTakes>();
+    made->library = m_library;
+    made->takes = LibraryCollections::shownTakes(*m_library, m_collection, chosen, m_services.takeDates,
         LibraryCollections::recentCutoff(m_services.now()));
+    now.dates = m_services.datesVersion ? std::optional(m_services.datesVersion()) : std::nullopt;
+    m_shownBasis = now;
+    m_shownCollection = m_collection;
+    m_shownFilters = chosen;
+    m_shownTakes = std::move(made);
+    return m_shownTakes;
 }
 
 std::string LibraryPageModel::collectionTitle() const
 {
-    return LibraryCollections::collectionTitle(m_library, m_collection);
+    return LibraryCollections::collectionTitle(*m_library, m_collection);
 }
 
 std::string LibraryPageModel::storageFolderText() const
 {
-    return LibraryPageTexts::storageFolder(m_library.storageFolder, m_services.userHome);
+    return LibraryPageTexts::storageFolder(m_library->storageFolder, m_services.userHome);
 }
 
 std::vector<std::string> LibraryPageModel::liveTags() const
 {
-    return LibraryCollections::liveTags(m_library);
+    return LibraryCollections::liveTags(*m_library);
 }
 
 void LibraryPageModel::choose(const LibraryCollection& collection)
@@ -496,7 +540,7 @@ std::string LibraryPageModel::shownTitle(const LibraryTake& take) const
 
 std::string LibraryPageModel::takeLine(const LibraryTake& take) const
 {
-    return LibraryPageTexts::takeLine(m_library, take, shownTitle(take));
+    return LibraryPageTexts::takeLine(*m_library, take, shownTitle(take));
 }
 
 std::vector<UploadJob> LibraryPageModel::shownJobs(const std::string& path) const
@@ -525,7 +569,7 @@ std::vector<LibraryPageTexts::TrackLine> LibraryPageModel::openTrackLines() cons
 void LibraryPageModel::openTake(const LibraryTake& take)
 {
     const bool exists = m_services.fileManager.exists(take.path);
-    auto opening = LibraryPlayback::open(take.path, m_library.takes, exists);
+    auto opening = LibraryPlayback::open(take.path, m_library->takes, exists);
     if (const auto* refused = std::get_if<LibraryError>(&opening)) {
         m_message = refused->what();
         emit changed();
@@ -673,7 +717,7 @@ void LibraryPageModel::addFolder()
 {
     try {
         showLibrary(LibraryDesk::addFolder(paths(), m_folderName, "", m_services.fileManager));
-        m_message = m_library.note;
+        m_message = m_library->note;
     } catch (const std::exception& error) {
         fail(error);
     }
@@ -693,7 +737,7 @@ void LibraryPageModel::moveSelected(const std::string& folderID)
     if (!LibraryMove::canMove(m_pickedTakes, folderID))
         return;
     std::string label = folderID;
-    for (const LibraryFolder& folder : m_library.folders) {
+    for (const LibraryFolder& folder : m_library->folders) {
         if (folder.id == folderID) {
             label = LibraryCollections::folderButtonLabel(folder);
             break;
@@ -831,7 +875,7 @@ void LibraryPageModel::addCategory()
 {
     try {
         showLibrary(LibraryDesk::addCategory(paths(), m_categoryName, m_services.fileManager));
-        m_message = m_library.note;
+        m_message = m_library->note;
     } catch (const std::exception& error) {
         fail(error);
     }
@@ -840,7 +884,7 @@ void LibraryPageModel::addCategory()
 
 void LibraryPageModel::trashOpenProject()
 {
-    const std::string id = trimmed(m_library.currentProjectID);
+    const std::string id = trimmed(m_library->currentProjectID);
     if (id.empty())
         return;
     try {
@@ -864,7 +908,7 @@ void LibraryPageModel::tagSelected()
 {
     if (!LibraryTag::canTag(m_pickedTakes, m_bulkTag))
         return;
-    LibraryView view = m_library;
+    LibraryView view = *m_library;
     try {
         for (const std::string& path : m_pickedTakes)
             view = LibraryDesk::addTag(paths(), path, m_bulkTag, m_services.fileManager);
@@ -885,7 +929,7 @@ void LibraryPageModel::trashSelectedTakes()
         return;
     const std::string openPath = m_opened ? m_opened->path : std::string();
     const std::string namedPath = m_namingPath;
-    LibraryView view = m_library;
+    LibraryView view = *m_library;
     try {
         for (const std::string& path : m_pickedTakes)
             view = LibraryDesk::trashTake(paths(), path, m_services.fileManager);
@@ -913,7 +957,7 @@ void LibraryPageModel::readStorage()
 {
     if (!m_services.volume)
         return;
-    std::filesystem::path folder(m_library.storageFolder);
+    std::filesystem::path folder(m_library->storageFolder);
     std::error_code error;
     while (!std::filesystem::exists(folder, error) && folder.has_relative_path())
         folder = folder.parent_path();
@@ -938,7 +982,7 @@ void LibraryPageModel::emptyTrash()
     m_confirmingTrash = false;
     try {
         showLibrary(LibraryDesk::emptyTrash(paths(), /*confirm=*/true, m_services.fileManager));
-        m_message = m_library.note;
+        m_message = m_library->note;
     } catch (const std::exception& error) {
         fail(error);
     }
@@ -1127,7 +1171,7 @@ void LibraryPageModel::fileAction(bool reveal)
 {
     if (!m_opened || m_opened->path.empty())
         return;
-    const std::filesystem::path folder(m_library.storageFolder);
+    const std::filesystem::path folder(m_library->storageFolder);
     m_message = reveal ? TakeFileActions::reveal(m_opened->path, folder, m_services.fileManager, workspace())
                        : TakeFileActions::copy(m_opened->path, folder, m_services.fileManager, clipboard());
     emit changed();

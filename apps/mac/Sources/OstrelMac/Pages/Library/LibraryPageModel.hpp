@@ -15,6 +15,8 @@
 #include "Library/LibraryPlayback.hpp"
 #include "Library/LibraryStamp.hpp"
 #include "Library/LibraryView.hpp"
+#include "Pages/Library/ShownLength.hpp"
+#include "Pages/Library/ShownTakes.hpp"
 #include "Playback/LibraryClickStep.hpp"
 #include "Share/UploadJob.hpp"
 #include "Support/NotificationCenter.hpp"
@@ -25,6 +27,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -85,6 +88,9 @@ public:
         MainExecutor* mainExecutor = nullptr;
         // The upload queue's driver; none: UploadService::shared().
         UploadService* uploads = nullptr;
+        // A count that moves whenever `takeDates` may answer otherwise (TakeThumbs::datesVersion);
+        // the order and the counts are kept while it and the view stay. None: worked out at every ask.
+        std::function<std::uint64_t()> datesVersion;
     };
 
     // What the page reaches of the studio: the capture phase (the take under way stays out of the
@@ -123,8 +129,13 @@ public:
 
     // --- Collections and filters. ---
     // The live takes of every collection, counted in one pass.
-    [[nodiscard]] LibraryCollections::Counts counts() const;
-    [[nodiscard]] std::vector<LibraryTake> shownTakes() const;
+    [[nodiscard]] const LibraryCollections::Counts& counts() const;
+    // The takes of the chosen collection that pass the filters, in the chosen order; the same
+    // object while the view, the collection, the filters and the dates stay.
+    [[nodiscard]] std::shared_ptr<const ShownTakes> shown() const;
+    // The added-up length of the shown takes; kept with the model, so that a page made anew
+    // finds it counted.
+    [[nodiscard]] ShownLength& shownLength() { return m_shownLength; }
     [[nodiscard]] std::string collectionTitle() const;
     [[nodiscard]] std::string storageFolderText() const;
     [[nodiscard]] std::vector<std::string> liveTags() const;
@@ -254,7 +265,7 @@ public:
     void recordTake();
 
     // --- State, read by the widgets. ---
-    [[nodiscard]] const LibraryView& library() const { return m_library; }
+    [[nodiscard]] const LibraryView& library() const { return *m_library; }
     [[nodiscard]] const std::string& message() const { return m_message; }
     [[nodiscard]] const LibraryCollection& collection() const { return m_collection; }
     [[nodiscard]] const std::optional<LibraryPlayback::Opened>& opened() const { return m_opened; }
@@ -333,6 +344,16 @@ private:
     void applyRefresh(RefreshRead read, std::uint64_t edits);
     // A view that the page's own catalog edit returned.
     void showLibrary(LibraryView view);
+    // Replaces the view the page shows; the kept order and counts are worked out anew.
+    void setLibrary(LibraryView view);
+    // What `shown` and `counts` were worked out from; a dates version of none never matches.
+    struct Basis {
+        std::uint64_t library = 0;
+        std::optional<std::uint64_t> dates;
+        std::chrono::seconds cutoff {};
+        bool operator==(const Basis&) const = default;
+    };
+    [[nodiscard]] Basis basis() const;
 
     QPointer<const CaptureController> m_captures;
     QPointer<RecoveryController> m_recovery;
@@ -346,8 +367,16 @@ private:
     bool m_shown = false;
     std::vector<NotificationCenter::Token> m_observers;
 
-    LibraryView m_library;
+    std::shared_ptr<const LibraryView> m_library;
+    std::uint64_t m_libraryVersion = 0;
     std::uint64_t m_libraryEdits = 0;
+    mutable std::optional<Basis> m_shownBasis;
+    mutable LibraryCollection m_shownCollection;
+    mutable LibraryFilters m_shownFilters;
+    mutable std::shared_ptr<const ShownTakes> m_shownTakes;
+    mutable std::optional<Basis> m_countsBasis;
+    mutable LibraryCollections::Counts m_counts;
+    ShownLength m_shownLength;
     bool m_refreshing = false;
     // Counts the passes asked for; a pass's results apply only while it is the latest.
     std::uint64_t m_passGeneration = 0;

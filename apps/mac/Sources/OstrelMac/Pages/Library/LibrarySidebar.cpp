@@ -269,7 +269,7 @@ void LibrarySidebar::rebuildRows()
 {
     const LibraryPageModel& model = *m_model;
     const bool open = model.opened().has_value();
-    const LibraryCollections::Counts counts = model.counts();
+    const LibraryCollections::Counts& counts = model.counts();
     const auto row = [this, open, &counts](const LibraryCollection& collection, const QString& title,
                          std::optional<QColor> swatch, const QColor& countColor) {
         const bool selected = m_model->collection() == collection && !open;

@@ -6,18 +6,22 @@
 
 namespace ostrel {
 
-void ShownLength::show(const std::vector<LibraryTake>& shown, TakeThumbs& thumbs)
+void ShownLength::show(const std::shared_ptr<const ShownTakes>& shown, TakeThumbs& thumbs)
 {
-    const bool same = shown.size() == m_lengths.size()
-        && std::all_of(shown.begin(), shown.end(), [this](const LibraryTake& take) { return m_lengths.count(take.path); });
+    if (!shown || shown == m_shown.lock())
+        return;
+    m_shown = shown;
+    const std::vector<const LibraryTake*>& takes = shown->takes;
+    const bool same = takes.size() == m_lengths.size()
+        && std::all_of(takes.begin(), takes.end(), [this](const LibraryTake* take) { return m_lengths.count(take->path); });
     if (same)
         return;
     m_lengths.clear();
-    m_lengths.reserve(shown.size());
+    m_lengths.reserve(takes.size());
     m_totalMs = 0;
-    for (const LibraryTake& take : shown) {
-        const std::uint64_t ms = thumbs.lengthMs(take.path).value_or(0);
-        if (m_lengths.emplace(take.path, ms).second)
+    for (const LibraryTake* take : takes) {
+        const std::uint64_t ms = thumbs.lengthMs(take->path).value_or(0);
+        if (m_lengths.emplace(take->path, ms).second)
             m_totalMs += ms;
     }
 }

@@ -4,9 +4,10 @@
 // shown ones are others. Main thread.
 #pragma once
 
-#include "Library/LibraryView.hpp"
+#include "Pages/Library/ShownTakes.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,13 +19,15 @@ class TakeThumbs;
 class ShownLength {
 public:
     // The takes shown now. Their cached lengths are added up (a length not read yet adds 0 and is
-    // asked for) unless they are the takes already held, in whatever order.
-    void show(const std::vector<LibraryTake>& shown, TakeThumbs& thumbs);
+    // asked for) unless they are the takes already held, in whatever order; the very run last
+    // shown is not looked at again.
+    void show(const std::shared_ptr<const ShownTakes>& shown, TakeThumbs& thumbs);
     // A read finished for the path; false when it is not shown or its length is the one counted.
     bool arrived(const std::string& path, TakeThumbs& thumbs);
     [[nodiscard]] std::uint64_t totalMs() const { return m_totalMs; }
 
 private:
+    std::weak_ptr<const ShownTakes> m_shown;
     std::unordered_map<std::string, std::uint64_t> m_lengths;
     std::uint64_t m_totalMs = 0;
 };

@@ -24,9 +24,9 @@ TakeGrid::TakeGrid(LibraryPageModel& model, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_items = new LazyItems(cardSpacing,
-        {[this](std::size_t index, QWidget* parent) -> QWidget* { return new TakeCard(*m_model, m_takes[index], parent); },
+        {[this](std::size_t index, QWidget* parent) -> QWidget* { return new TakeCard(*m_model, (*m_takes)[index], parent); },
             [this](std::size_t index, QWidget* widget) {
-                static_cast<TakeCard*>(widget)->renew(m_takes[index]);
+                static_cast<TakeCard*>(widget)->renew((*m_takes)[index]);
                 return true;
             },
             [this](std::size_t, int) { return m_cardHeight; }},
@@ -37,21 +37,21 @@ TakeGrid::TakeGrid(LibraryPageModel& model, QWidget* parent)
 // Every card is as tall as any other: its parts are fixed or one line high.
 int TakeGrid::cardHeight()
 {
-    if (m_cardHeight > 0 || m_takes.empty() || !m_model)
+    if (m_cardHeight > 0 || m_takes->empty() || !m_model)
         return m_cardHeight;
-    TakeCard probe(*m_model, m_takes.front());
+    TakeCard probe(*m_model, m_takes->front());
     m_cardHeight = probe.sizeHint().height();
     return m_cardHeight;
 }
 
-void TakeGrid::setTakes(std::vector<LibraryTake> takes)
+void TakeGrid::setTakes(std::shared_ptr<const ShownTakes> takes)
 {
-    m_takes = std::move(takes);
+    m_takes = takes ? std::move(takes) : std::make_shared<ShownTakes>();
     (void)cardHeight();
     std::vector<std::string> keys;
-    keys.reserve(m_takes.size());
-    for (const LibraryTake& take : m_takes)
-        keys.push_back(take.path);
+    keys.reserve(m_takes->size());
+    for (const LibraryTake* take : m_takes->takes)
+        keys.push_back(take->path);
     m_items->setKeys(std::move(keys));
 }
 

@@ -3,11 +3,12 @@
 // are made; a new run of takes changes the cards kept in place. Main thread.
 #pragma once
 
-#include "Library/LibraryView.hpp"
+#include "Pages/Library/ShownTakes.hpp"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,9 @@ class TakeGrid final : public QWidget {
 public:
     explicit TakeGrid(LibraryPageModel& model, QWidget* parent = nullptr);
 
-    void setTakes(std::vector<LibraryTake> takes);
-    [[nodiscard]] const std::vector<LibraryTake>& takes() const { return m_takes; }
+    // None shows no take.
+    void setTakes(std::shared_ptr<const ShownTakes> takes);
+    [[nodiscard]] const ShownTakes& takes() const { return *m_takes; }
     // The cards made now, in the takes' order.
     [[nodiscard]] std::vector<TakeCard*> cards() const;
     // The card of the take shows what the thumbnail cache holds now, when it is made.
@@ -33,7 +35,7 @@ private:
     [[nodiscard]] int cardHeight();
 
     QPointer<LibraryPageModel> m_model;
-    std::vector<LibraryTake> m_takes;
+    std::shared_ptr<const ShownTakes> m_takes = std::make_shared<ShownTakes>();
     LazyItems* m_items = nullptr;
     int m_cardHeight = 0;
 };
