@@ -207,6 +207,7 @@ TEST(LibraryPageTests, TheOrderAndCountsAreKeptUntilWhatTheyDependOnChanges)
             paths.push_back(take->path);
         return paths;
     };
+    ASSERT_TRUE(testing::untilHandled([&model] { return model.loaded(); }, std::chrono::seconds(10)));
 
     const auto first = model.shown();
     EXPECT_EQ(paths(*first), (std::vector {takes[0], takes[1]}));
@@ -233,6 +234,27 @@ TEST(LibraryPageTests, TheOrderAndCountsAreKeptUntilWhatTheyDependOnChanges)
     EXPECT_EQ(model.counts().recent, 1) << "the counts follow the dates too";
     model.choose(LibraryCollection::recent());
     EXPECT_EQ(paths(*model.shown()), (std::vector {takes[1]}));
+}
+
+// The model is made without reading the library: the page is drawn at once, neither empty nor
+// counted, and filled with its cards and counts when the first read lands.
+TEST(LibraryPageTests, ThePageIsDrawnAtOnceAndFilledWhenTheFirstReadLands)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A", /*rigRunners=*/true);
+    LibraryPage page(a.model);
+    render(page, QSize(1400, 900));
+    EXPECT_FALSE(a.model.loaded());
+    EXPECT_FALSE(page.browse()->emptyState()->isVisible()) << "a library not read yet is not an empty one";
+    EXPECT_EQ(rowCounts(*page.sidebar()).at("All takes"), "");
+    EXPECT_TRUE(page.browse()->grid()->cards().empty());
+
+    a.settle();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(a.model.loaded());
+    EXPECT_EQ(rowCounts(*page.sidebar()).at("All takes"), "2");
+    EXPECT_TRUE(page.browse()->subtitle()->text().startsWith("2 takes · "));
+    EXPECT_EQ(page.browse()->grid()->cards().size(), 2U);
 }
 
 TEST(LibraryPageTests, SidebarCountsLiveTakesTrashItemsAndTheFreeSpace)
@@ -613,6 +635,7 @@ TEST(LibraryPageTests, ARecoveryRequestOpensTheTakeInItsOwnWindowOnly)
     Studio studio;
     Window a(studio.menu, studio.rig, "A");
     Window b(studio.menu, studio.rig, "B");
+    a.settle(); // the first read
     const LibraryTake take = a.model.shown()->front();
     studio.menu.recovery().setOpen(take.path, std::string("A"));
     b.appear();

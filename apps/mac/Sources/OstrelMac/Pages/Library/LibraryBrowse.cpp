@@ -429,6 +429,11 @@ QWidget* LibraryBrowse::buildEmptyState()
 void LibraryBrowse::showSubtitle()
 {
     LibraryPageModel& model = *m_model;
+    // Until the library is read there is nothing to count yet.
+    if (!model.loaded()) {
+        m_subtitle->clear();
+        return;
+    }
     const std::uint64_t total = model.shownLength().totalMs();
     m_subtitle->setText(pageText(LibraryPageTexts::headerSubtitle(m_shownCount, total > 0 ? TakeThumbs::total(total) : ""))
                             .toHtmlEscaped()
@@ -620,7 +625,8 @@ void LibraryBrowse::rebuildTakes(const std::shared_ptr<const ShownTakes>& shown)
     const LibraryPageModel& model = *m_model;
     const bool empty = shown->empty();
     m_scroll->setVisible(!empty);
-    m_empty->setVisible(empty);
+    // A library not read yet is not an empty one: the column stays blank until its cards come.
+    m_empty->setVisible(empty && model.loaded());
     m_takesLayout->setContentsMargins(
         Space::hair, Space::hair, Space::hair, model.pickedTakes().empty() ? restInset : pickedInset);
     if (empty) {

@@ -88,7 +88,9 @@ LibraryPageModel::LibraryPageModel(
     , m_transport(new TakeTransport(this))
     , m_filingToken(makeUUID())
 {
-    setLibrary(LibraryDesk::load(paths(), m_services.fileManager));
+    // A library of tens of thousands of takes takes a while to read: the page is drawn at once and
+    // filled when the first pass lands.
+    m_library = std::make_shared<const LibraryView>();
     m_refresh->setInterval(refreshMs);
     m_refresh->setTimerType(Qt::PreciseTimer);
     connect(m_refresh, &QTimer::timeout, this, &LibraryPageModel::refresh);
@@ -98,6 +100,7 @@ LibraryPageModel::LibraryPageModel(
     connect(m_clickLoop, &QTimer::timeout, this, &LibraryPageModel::observeClickStep);
     observe();
     connect(m_transport, &TakeTransport::shuttleChanged, this, &LibraryPageModel::changed);
+    reload();
 }
 
 LibraryPageModel::~LibraryPageModel()
@@ -200,7 +203,9 @@ void LibraryPageModel::appear()
         m_filingCursor = LibraryFilingBus::latestID();
         m_filingReady = true;
     }
-    reload();
+    // The first read, begun when the model was made, is this appearance's pass.
+    if (m_loaded || !m_refreshing)
+        reload();
     m_refresh->start();
     observeClickStep();
     m_clickLoop->start();
@@ -351,15 +356,19 @@ void LibraryPageModel::applyRefresh(RefreshRead read, std::uint64_t edits)
     // window is not drawn again for nothing each time the page opens. The player pane reads the
     // open take's files at each draw, so while a take is open every pass draws it again.
     const bool moved = !report.current.empty() || read.queueFollowed;
-    const bool same = !moved && !m_opened && edits == m_libraryEdits && read.library == *m_library
+    const bool same = m_loaded && !moved && !m_opened && edits == m_libraryEdits && read.library == *m_library
         && read.uploads == m_uploads && read.uploadQueueProblem == m_uploadQueueProblem;
     if (same)
         return;
+    const bool first = !m_loaded;
     // A catalog edit of the page since the pass began holds the newer view; the next pass reads on.
     if (edits == m_libraryEdits)
         setLibrary(std::move(read.library));
     else
         m_lastStamp.reset();
+    // The storage line is of the library's folder, known from the first read on.
+    if (first && m_shown)
+        readStorage();
     m_uploads = std::move(read.uploads);
     m_uploadQueueProblem = std::move(read.uploadQueueProblem);
     // A damaged stored file is said once in the log too, for whoever reads it after the fact.
@@ -386,6 +395,7 @@ void LibraryPageModel::showLibrary(LibraryView view)
 void LibraryPageModel::setLibrary(LibraryView view)
 {
     m_library = std::make_shared<const LibraryView>(std::move(view));
+    m_loaded = true;
     ++m_libraryVersion;
 }
 

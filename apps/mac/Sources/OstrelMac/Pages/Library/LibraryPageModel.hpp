@@ -4,8 +4,9 @@
 // trashing takes; the trash and the storage line. One model per window for the window's life:
 // hiding the page pauses the player and stops the refresh, the open take stays.
 //
-// The refresh and the reload read the disk off the main thread; every other catalog
-// operation runs synchronously on the main thread with the data home and shows its failure
+// The refresh and the reload read the disk off the main thread, the first read of the library too
+// (the model is made with an empty view and `loaded` false until that read lands); every other
+// catalog operation runs synchronously on the main thread with the data home and shows its failure
 // sentence in `message`. Main thread only; nothing throws out of a member.
 #pragma once
 
@@ -125,6 +126,9 @@ public:
     // pass off the main thread whose results are applied here. One pass at a time.
     void refresh();
     [[nodiscard]] bool refreshing() const { return m_refreshing; }
+    // The library has been read once (by a pass or a catalog edit of the page); before, the view is
+    // empty and says nothing of the library.
+    [[nodiscard]] bool loaded() const { return m_loaded; }
     void openPendingRecovery();
 
     // --- Collections and filters. ---
@@ -378,6 +382,7 @@ private:
     mutable LibraryCollections::Counts m_counts;
     ShownLength m_shownLength;
     bool m_refreshing = false;
+    bool m_loaded = false;
     // Counts the passes asked for; a pass's results apply only while it is the latest.
     std::uint64_t m_passGeneration = 0;
     bool m_passAgain = false;

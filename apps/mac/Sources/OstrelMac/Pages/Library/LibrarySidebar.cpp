@@ -273,7 +273,9 @@ void LibrarySidebar::rebuildRows()
     const auto row = [this, open, &counts](const LibraryCollection& collection, const QString& title,
                          std::optional<QColor> swatch, const QColor& countColor) {
         const bool selected = m_model->collection() == collection && !open;
-        auto* widget = new CollectionRow(title, std::move(swatch), QString::number(counts.of(collection)),
+        // No count before the library is read: a 0 there would say the library is empty.
+        auto* widget = new CollectionRow(title, std::move(swatch),
+            m_model->loaded() ? QString::number(counts.of(collection)) : QString(),
             countColor, selected, this);
         connect(widget, &QAbstractButton::clicked, this, [this, collection] {
             if (m_model)
