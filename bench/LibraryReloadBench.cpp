@@ -5,12 +5,18 @@
 // every take moves), the page's 3 s tick when nothing changed (its
 // stamp of the files a pass reads), the record start's own file work before the take can record, the catalog read with the takes found on disk,
 // the recovery reconcile, the per-draw part (the sidebar's counts and the browse column's shown
-// takes) and the take grid's reset to a new run of takes, of which only the cards in view are made. The anchor beside them reads the catalog as plain JSON and walks the same home bare, so
+// takes) and the page's reset to a new order: the page model's order and the browse column's refresh
+// over the real model and grid, of which only the cards in view are made. The anchor beside them reads the catalog as plain JSON and walks the same home bare, so
 // the reload's and the migration's cost over the work no refresh can skip can be read off, and the
 // growth from one size to the next.
 #include "App/RecordingStartFiles.hpp"
-#include "Kit/LazyItems.hpp"
+#include "Controllers/StudioMenu.hpp"
 #include "LibraryHome.hpp"
+#include "Pages/Library/LibraryBrowse.hpp"
+#include "Pages/Library/LibraryPageModel.hpp"
+#include "Pages/Library/TakeGrid.hpp"
+#include "Platform/Media/FakePlayer.hpp"
+#include "StudioRig.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryCollection.hpp"
 #include "Library/LibraryDesk.hpp"
@@ -26,7 +32,6 @@
 #include "Takes/TakeLayout.hpp"
 
 #include <QApplication>
-#include <QScrollArea>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -227,37 +232,50 @@ void BM_LibraryDraw(benchmark::State& state)
         int shownCounts = counts.all + counts.recent + counts.unfiled;
         for (const auto& folder : view.folders)
             shownCounts += counts.of(ostrel::LibraryCollection::folder(folder.id));
-        auto shown = ostrel::LibraryCollections::shownTakes(view, ostrel::LibraryCollection::all(), filters, dates, cutoff);
+        const auto shown = ostrel::LibraryCollections::shownTakes(view, ostrel::LibraryCollection::all(), filters, dates, cutoff);
         benchmark::DoNotOptimize(shownCounts + static_cast<int>(shown.size()));
     }
     reportTakes(state, made);
 }
 
-// The grid of the library page set to the shown takes, turned about each time so that every card
-// in view is renewed, in a window of the usual size: the part of a refresh that depends on the
-// number of takes is the rows' layout.
+// The library page's browse column on the real page model, in a window of the usual size, turned
+// from newest first to oldest first and back each time: the model's new order and the column's
+// refresh, of which only the cards in view are renewed. The studio around the model is the tests'
+// rig of fakes; the model's first read runs before the timing.
 void BM_LibraryGridReset(benchmark::State& state)
 {
     const auto& made = home(state);
-    const ostrel::LibraryView view = ostrel::LibraryDesk::load(made.paths, ostrel::FileManager::standard());
-    std::vector<std::string> keys;
-    for (const auto& take : view.takes)
-        keys.push_back(take.path);
-    QScrollArea area;
-    area.setWidgetResizable(true);
-    auto* grid = new ostrel::LazyItems({220, 16, 22},
-        {[](std::size_t, QWidget* parent) { return new QWidget(parent); },
-            [](std::size_t, QWidget*) { return true; }, [](std::size_t, int) { return 190; }});
-    area.setWidget(grid);
-    area.resize(1200, 800);
-    area.show();
+    ostrel::testing::StudioRig rig;
+    ostrel::WindowStudio window = rig.window();
+    ostrel::StudioMenu menu {rig.services()};
+    menu.attach("A", window);
+    menu.focus("A");
+    ostrel::FakePlayer player;
+    const auto now = std::chrono::system_clock::now();
+    ostrel::LibraryPageModel::Services services {*rig.notifications, player, ostrel::FileManager::standard(),
+        made.root, "/home/al",
+        [now](const std::string& path) -> std::optional<ostrel::TakeDate> {
+            return now - std::chrono::seconds(path.size());
+        },
+        [now] { return now; }, {}};
+    services.datesVersion = [] { return std::uint64_t {0}; };
+    services.background = &rig.background;
+    services.mainExecutor = &rig.main;
+    ostrel::LibraryPageModel model({menu.captures(), menu.recovery(), menu.pages(), menu.catalog()}, "A", true,
+        std::move(services));
+    rig.settle();
+    ostrel::LibraryBrowse browse(model);
+    browse.resize(1200, 800);
+    browse.show();
     QApplication::processEvents();
     for (auto _ : state) {
-        std::reverse(keys.begin(), keys.end());
-        grid->setKeys(keys);
-        benchmark::DoNotOptimize(grid->made().size());
+        model.setNewestFirst(!model.newestFirst());
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(browse.grid()->cards().size());
     }
-    if (grid->made().empty() || grid->made().size() > 100)
+    if (browse.grid()->takes().size() != static_cast<std::size_t>(made.takes))
+        state.SkipWithError("the page did not show every take");
+    if (browse.grid()->cards().empty() || browse.grid()->cards().size() > 100)
         state.SkipWithError("the grid did not make the cards in view alone");
     reportTakes(state, made);
 }
