@@ -247,12 +247,15 @@ TEST(LibraryPageTests, ThePageIsDrawnAtOnceAndFilledWhenTheFirstReadLands)
     EXPECT_FALSE(a.model.loaded());
     EXPECT_FALSE(page.browse()->emptyState()->isVisible()) << "a library not read yet is not an empty one";
     EXPECT_EQ(rowCounts(*page.sidebar()).at("All takes"), "");
+    EXPECT_EQ(rowCounts(*page.sidebar()).at("Trash"), "");
     EXPECT_TRUE(page.browse()->grid()->cards().empty());
+    testing::saveScreenshot(render(page, QSize(1400, 900)), "library-first-read");
 
     a.settle();
     QCoreApplication::processEvents();
     EXPECT_TRUE(a.model.loaded());
     EXPECT_EQ(rowCounts(*page.sidebar()).at("All takes"), "2");
+    EXPECT_EQ(rowCounts(*page.sidebar()).at("Trash"), "1");
     EXPECT_TRUE(page.browse()->subtitle()->text().startsWith("2 takes · "));
     EXPECT_EQ(page.browse()->grid()->cards().size(), 2U);
 }

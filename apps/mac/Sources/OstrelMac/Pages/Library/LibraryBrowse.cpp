@@ -624,8 +624,8 @@ void LibraryBrowse::rebuildTakes(const std::shared_ptr<const ShownTakes>& shown)
 {
     const LibraryPageModel& model = *m_model;
     const bool empty = shown->empty();
-    m_scroll->setVisible(!empty);
-    // A library not read yet is not an empty one: the column stays blank until its cards come.
+    // A library not read yet is not an empty one: the takes' place stays blank until its cards come.
+    m_scroll->setVisible(!empty || !model.loaded());
     m_empty->setVisible(empty && model.loaded());
     m_takesLayout->setContentsMargins(
         Space::hair, Space::hair, Space::hair, model.pickedTakes().empty() ? restInset : pickedInset);

@@ -256,9 +256,9 @@ void LibrarySidebar::refresh()
     m_folderField->setVisible(model.addingFolder());
     if (!model.addingFolder())
         m_folderField->clear();
-    m_noFolders->setVisible(model.library().folders.empty() && !model.addingFolder());
+    m_noFolders->setVisible(model.loaded() && model.library().folders.empty() && !model.addingFolder());
     m_folderScroll->setVisible(!model.library().folders.empty());
-    const QString folderText = pageText(model.storageFolderText());
+    const QString folderText = model.loaded() ? pageText(model.storageFolderText()) : QString();
     setElidedText(*m_storageFolder, folderText);
     m_storageLine->setText(pageText(model.storageLine()));
     m_bar->setUsed(model.storageUsed());
@@ -316,7 +316,7 @@ void LibrarySidebar::rebuildRows()
 
     clearLayout(*m_trashSlot);
     m_trashRow = new CollectionRow(QStringLiteral("Trash"), std::nullopt,
-        QString::number(model.library().trash.size()), ZephylTheme::faint(),
+        model.loaded() ? QString::number(model.library().trash.size()) : QString(), ZephylTheme::faint(),
         model.collection() == LibraryCollection::trash(), this);
     m_trashRow->setObjectName(QStringLiteral("trashRow"));
     connect(m_trashRow, &QAbstractButton::clicked, this, [this] {
