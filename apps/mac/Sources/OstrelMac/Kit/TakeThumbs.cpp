@@ -155,6 +155,27 @@ std::optional<TakeThumbs::Date> TakeThumbs::date(const std::string& path)
     return read;
 }
 
+std::vector<TakeThumbs::ReadDate> TakeThumbs::readDates(const std::vector<std::string>& paths)
+{
+    std::vector<ReadDate> dates;
+    dates.reserve(paths.size());
+    for (const std::string& path : paths) {
+        const auto stamp = stampOf(path);
+        const auto read = stamp ? fileDate(path) : std::nullopt;
+        if (read)
+            dates.push_back({path, *stamp, *read});
+    }
+    return dates;
+}
+
+void TakeThumbs::keepDates(const std::vector<ReadDate>& dates)
+{
+    for (const ReadDate& each : dates) {
+        if (m_dates.emplace(each.path, Stamped<Date> {each.stamp, each.date}).second)
+            ++m_datesVersion;
+    }
+}
+
 const TakeThumbs::Info* TakeThumbs::info(const std::string& path) const
 {
     const auto found = m_infos.find(path);

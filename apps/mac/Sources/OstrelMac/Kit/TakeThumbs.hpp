@@ -45,6 +45,19 @@ public:
         std::optional<Date> date;    // creation date, else modification date
     };
 
+    // What a file is now: its size and modification time.
+    struct Stamp {
+        std::uintmax_t size = 0;
+        std::int64_t modifiedNs = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    // A file's date read on another thread, for `keepDates`.
+    struct ReadDate {
+        std::string path;
+        Stamp stamp;
+        Date date;
+    };
+
     // Room for about 130 pictures of the full thumbnail size.
     static constexpr std::size_t defaultBytes = std::size_t {64} << 20;
     static constexpr int thumbWidth = 480;
@@ -64,6 +77,11 @@ public:
     // Moves whenever `date` may answer some path otherwise than it did: a date first kept, or a
     // kept one that a picture read changed. An order of takes by date holds while it stays.
     [[nodiscard]] std::uint64_t datesVersion() const { return m_datesVersion; }
+    // The dates of the files as `date` reads them, for a list of thousands read off the main
+    // thread; any thread. A file that gives none is left out.
+    [[nodiscard]] static std::vector<ReadDate> readDates(const std::vector<std::string>& paths);
+    // Keeps the dates read elsewhere of the paths whose date is not held yet; a held one stays.
+    void keepDates(const std::vector<ReadDate>& dates);
     // Makes sure the thumbnail is stored or being read; `info` then answers it.
     void load(const std::string& path);
     // The stored thumbnail of the file as it is now; none before it is read or after eviction.
@@ -90,12 +108,7 @@ signals:
     void changed(const QString& path);
 
 private:
-    // What the file is now: its size and modification time; none when it is not a file.
-    struct Stamp {
-        std::uintmax_t size = 0;
-        std::int64_t modifiedNs = 0;
-        bool operator==(const Stamp&) const = default;
-    };
+    // None when the path is not a file.
     [[nodiscard]] static std::optional<Stamp> stampOf(const std::string& path);
     [[nodiscard]] static std::optional<Date> fileDate(const std::filesystem::path& path);
 

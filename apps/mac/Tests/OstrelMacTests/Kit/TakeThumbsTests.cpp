@@ -100,5 +100,30 @@ TEST(TakeThumbs, ReadsAReplacedFileAgainAndKeepsNothingForAMissingOne)
     EXPECT_EQ(thumbs.lengthMs(path), std::nullopt) << "and its length is read again";
 }
 
+// Dates read off the main thread are the ones `date` reads; kept, they are served without a look
+// at the file, a date already held stays, and each one newly kept moves the version.
+TEST(TakeThumbs, KeepsDatesReadElsewhereWithoutReplacingHeldOnes)
+{
+    TakeThumbs thumbs;
+    const auto held = (TestHome::path() / "held.mp4").string();
+    const auto read = (TestHome::path() / "read.mp4").string();
+    const auto missing = (TestHome::path() / "missing.mp4").string();
+    testing::writeText(held, "held");
+    testing::writeText(read, "read");
+    const auto heldDate = thumbs.date(held);
+    ASSERT_TRUE(heldDate);
+
+    std::vector<TakeThumbs::ReadDate> dates = TakeThumbs::readDates({held, read, missing});
+    ASSERT_EQ(dates.size(), 2u) << "a missing file gives no date";
+    EXPECT_EQ(dates[1].path, read);
+    dates[0].date = *heldDate + 1h;
+    dates[1].date += 2h;
+    const std::uint64_t before = thumbs.datesVersion();
+    thumbs.keepDates(dates);
+    EXPECT_EQ(thumbs.datesVersion(), before + 1);
+    EXPECT_EQ(thumbs.date(held), heldDate) << "a held date stays";
+    EXPECT_EQ(thumbs.date(read), dates[1].date) << "a kept date is served as it was read";
+}
+
 } // namespace
 } // namespace ostrel

@@ -301,13 +301,23 @@ void LibraryPageModel::launchPass(std::vector<std::string> open, LibraryStamp st
     const QPointer<LibraryPageModel> self(this);
     BackgroundTasks& background = m_services.background ? *m_services.background : BackgroundTasks::detached();
     MainExecutor& main = m_services.mainExecutor ? *m_services.mainExecutor : QtMainExecutor::shared();
+    // The first read also reads every take's date, which the page's order and counts ask for at
+    // once: thousands of file reads that would otherwise hold the main thread.
+    const bool readDates = m_services.thumbs && !m_loaded;
     background.launch([self, &main, &files = m_services.fileManager, paths = paths(), open = std::move(open),
                           queue = uploadQueueFile(), stamp = std::move(stamp), edits = m_libraryEdits,
-                          generation]() mutable {
+                          generation, readDates]() mutable {
         std::optional<RefreshRead> read;
         std::string failure;
         try {
             read = readRefresh(paths, open, queue, files);
+            if (readDates) {
+                std::vector<std::string> takes;
+                takes.reserve(read->library.takes.size());
+                for (const LibraryTake& take : read->library.takes)
+                    takes.push_back(take.path);
+                read->dates = TakeThumbs::readDates(takes);
+            }
         } catch (const std::exception& error) {
             failure = error.what();
         }
@@ -361,6 +371,8 @@ void LibraryPageModel::applyRefresh(RefreshRead read, std::uint64_t edits)
     if (same)
         return;
     const bool first = !m_loaded;
+    if (m_services.thumbs)
+        m_services.thumbs->keepDates(read.dates);
     // A catalog edit of the page since the pass began holds the newer view; the next pass reads on.
     if (edits == m_libraryEdits)
         setLibrary(std::move(read.library));

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Editor/MarkerLegend.hpp"
+#include "Kit/TakeThumbs.hpp"
 #include "Library/LibraryCollection.hpp"
 #include "Library/LibraryPageTexts.hpp"
 #include "Library/LibraryPlayback.hpp"
@@ -53,7 +54,6 @@ class CaptureController;
 class CatalogController;
 class PageOpener;
 class RecoveryController;
-class TakeThumbs;
 class TakeTransport;
 class UploadService;
 class Workspace;
@@ -338,6 +338,8 @@ private:
         LibraryView library;
         std::vector<UploadJob> uploads;
         std::string uploadQueueProblem; // empty when the queue file reads
+        // The takes' dates, read for the thumbnail cache with the first read of the library.
+        std::vector<TakeThumbs::ReadDate> dates;
     };
     [[nodiscard]] std::vector<std::string> openPaths() const;
     [[nodiscard]] static RefreshRead readRefresh(const LegacyPaths& paths, const std::vector<std::string>& open,
