@@ -8,6 +8,7 @@
 #include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Home/StudioPresetError.hpp"
+#include "Library/LibraryDesk.hpp"
 #include "OstrelCameraKit/CameraDefinition.hpp"
 #include "Studio/LiveBubbleStore.hpp"
 #include "Studio/NameBook.hpp"
@@ -252,7 +253,13 @@ static std::vector<std::uint32_t> readSmartScreens(const LegacyPaths& paths, con
         if (active != list.presets.end() && active->smartScreens)
             return *active->smartScreens;
     }
-    return DisplayAllowList::ids(StoredFile::text(file, fileManager)).value_or(std::vector<std::uint32_t> {});
+    const auto read = LibraryDesk::readSharedCatalog(file, fileManager);
+    if (read.document)
+        return DisplayAllowList::ids(*read.document).value_or(std::vector<std::uint32_t> {});
+    // A catalog the library refuses may still name its displays.
+    if (read.kind == CatalogRead::Kind::damaged)
+        return DisplayAllowList::ids(StoredFile::text(file, fileManager)).value_or(std::vector<std::uint32_t> {});
+    return {};
 }
 
 void SourceBoard::reloadSmartScreens(const std::filesystem::path& home)
