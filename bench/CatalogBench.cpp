@@ -1,10 +1,12 @@
 // The cost of one library transaction on a large catalog (10,000 takes): lock, read, bring up to
-// date, change one title, write back atomically and build the view, beside a plain parse and dump
-// of the same bytes, so the overhead of the transaction over the JSON work itself can be read off.
+// date, change one title, write back atomically and build the view; the two recovery edits of a
+// take's stop; beside a plain parse and dump of the same bytes, so the overhead of the transaction
+// over the JSON work itself can be read off.
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryDesk.hpp"
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
+#include "Library/RecoveryOffers.hpp"
 
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
@@ -79,6 +81,21 @@ void BM_TransactionOnLargeCatalog(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TransactionOnLargeCatalog)->Unit(benchmark::kMillisecond);
+
+// What a take's stop edits: the recording's recovery note finished, then the review's note, each
+// answered with the catalog's own view, as the recording flow asks for it.
+void BM_TakeStopNotesOnLargeCatalog(benchmark::State& state)
+{
+    const Library library;
+    auto& files = ostrel::FileManager::standard();
+    const std::string movie = (library.root / "library" / "takes" / "take-2024-05-01-1.mp4").string();
+    for (auto _ : state) {
+        (void)ostrel::LibraryDesk::finishRecovery(library.paths, movie, files);
+        auto view = ostrel::LibraryDesk::noteRecovery(library.paths, "edit", movie, files);
+        benchmark::DoNotOptimize(view.recovery.size());
+    }
+}
+BENCHMARK(BM_TakeStopNotesOnLargeCatalog)->Unit(benchmark::kMillisecond);
 
 void BM_PlainParseAndDumpOfTheSameBytes(benchmark::State& state)
 {

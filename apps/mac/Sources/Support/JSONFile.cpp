@@ -28,7 +28,11 @@ JSONFile JSONFile::load(const std::filesystem::path& path, const FileManager& fi
     case StoredFile::Kind::text:
         break;
     }
-    const std::string& bytes = stored.bytes;
+    return parse(stored.bytes);
+}
+
+JSONFile JSONFile::parse(std::string_view bytes)
+{
     if (bytes.empty())
         return {Kind::damaged, nullptr, Damage::empty};
     auto value = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);

@@ -31,6 +31,8 @@ struct JSONFile {
     // Never throws: nothing at the path is missing; an unreadable, oversized (StoredFile), empty or
     // non-JSON file, or one whose top level is not an object or array, is damaged.
     [[nodiscard]] static JSONFile load(const std::filesystem::path& path, const FileManager& fileManager);
+    // As load(), for bytes already read (which are never missing). Never throws.
+    [[nodiscard]] static JSONFile parse(std::string_view bytes);
     // As load(), for the many files whose top level must be an object: an array there is damaged
     // too. Never throws.
     [[nodiscard]] static JSONFile loadObject(const std::filesystem::path& path, const FileManager& fileManager);

@@ -10,7 +10,11 @@ std::optional<std::vector<std::uint32_t>> DisplayAllowList::ids(const std::optio
 {
     if (!catalogText)
         return std::nullopt;
-    const nlohmann::json catalog = nlohmann::json::parse(*catalogText, nullptr, false);
+    return ids(nlohmann::json::parse(*catalogText, nullptr, false));
+}
+
+std::optional<std::vector<std::uint32_t>> DisplayAllowList::ids(const nlohmann::json& catalog)
+{
     if (!catalog.is_object())
         return std::nullopt;
     const auto settings = catalog.find("settings");

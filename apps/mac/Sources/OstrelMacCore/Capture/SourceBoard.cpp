@@ -8,6 +8,7 @@
 #include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Home/StudioPresetError.hpp"
+#include "Library/LibraryDesk.hpp"
 #include "OstrelCameraKit/CameraDefinition.hpp"
 #include "Studio/LiveBubbleStore.hpp"
 #include "Studio/NameBook.hpp"
@@ -240,33 +241,43 @@ void SourceBoard::forgetClosedWindows(const std::vector<std::uint32_t>& existing
         assign(m_pins, SourcePinStore::load(home, *m_fileManager));
 }
 
+// The window's own preset's list first: two windows on two presets each keep their own; else the
+// catalog's selection, which stays empty when the catalog cannot be read. Nothing is written.
+static std::vector<std::uint32_t> readSmartScreens(const LegacyPaths& paths, const std::filesystem::path& file,
+    const std::string& presetID, const FileManager& fileManager)
+{
+    if (!presetID.empty()) {
+        const StudioPresetList list = StudioPresetEdit::load(paths, fileManager);
+        const auto active = std::find_if(list.presets.begin(), list.presets.end(),
+            [&presetID](const StudioPresetRecord& preset) { return preset.id == presetID; });
+        if (active != list.presets.end() && active->smartScreens)
+            return *active->smartScreens;
+    }
+    const auto read = LibraryDesk::readSharedCatalog(file, fileManager);
+    if (read.document)
+        return DisplayAllowList::ids(*read.document).value_or(std::vector<std::uint32_t> {});
+    // A catalog the library refuses may still name its displays.
+    if (read.kind == CatalogRead::Kind::damaged)
+        return DisplayAllowList::ids(StoredFile::text(file, fileManager)).value_or(std::vector<std::uint32_t> {});
+    return {};
+}
+
 void SourceBoard::reloadSmartScreens(const std::filesystem::path& home)
 {
     const LegacyPaths paths {home};
-    // The window's own preset first: two windows on two presets each keep their own list.
-    if (!m_activePresetID.empty()) {
-        const StudioPresetList list = StudioPresetEdit::load(paths, *m_fileManager);
-        const auto active = std::find_if(list.presets.begin(), list.presets.end(),
-            [this](const StudioPresetRecord& preset) { return preset.id == m_activePresetID; });
-        if (active != list.presets.end() && active->smartScreens) {
-            assign(m_smartScreens, *active->smartScreens);
-            return;
-        }
-    }
     const std::filesystem::path file = paths.catalogFile(paths.settingsText(*m_fileManager));
     // A stamp tells a changed catalog only for the disk itself, and once its times have settled.
     std::optional<FileStamp> stamp;
     if (ListedFiles::readsTheDisk(*m_fileManager))
         stamp = FileStamp::of(file);
-    if (stamp && m_catalogScreens && m_catalogScreens->file == file && m_catalogScreens->stamp == *stamp) {
+    if (stamp && m_catalogScreens && m_catalogScreens->file == file && m_catalogScreens->stamp == *stamp
+        && m_catalogScreens->preset == m_activePresetID) {
         assign(m_smartScreens, m_catalogScreens->ids);
         return;
     }
-    // Read only for the smart-screen list, which stays empty without it; nothing is written from it.
-    std::vector<std::uint32_t> ids
-        = DisplayAllowList::ids(StoredFile::text(file, *m_fileManager)).value_or(std::vector<std::uint32_t> {});
+    std::vector<std::uint32_t> ids = readSmartScreens(paths, file, m_activePresetID, *m_fileManager);
     if (stamp && stamp->isSettled())
-        m_catalogScreens = CatalogScreens {file, *stamp, ids};
+        m_catalogScreens = CatalogScreens {file, *stamp, m_activePresetID, ids};
     else
         m_catalogScreens.reset();
     assign(m_smartScreens, std::move(ids));

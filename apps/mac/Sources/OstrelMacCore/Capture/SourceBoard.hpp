@@ -224,11 +224,13 @@ private:
     bool m_hideBubbleWhileRecording = true;
     std::string m_liveBubbleMessage;
     std::vector<std::uint32_t> m_smartScreens;
-    // The catalog's display list as last read, with the file as it stood then: the catalog holds
-    // every take, too large to read and parse at each sync of a library of thousands.
+    // The smart screens as last read, with the file as it stood then and the preset they were read
+    // for: the catalog holds every take, too large to read and parse at each sync of a library of
+    // thousands.
     struct CatalogScreens {
         std::filesystem::path file;
         FileStamp stamp;
+        std::string preset;
         std::vector<std::uint32_t> ids;
     };
     std::optional<CatalogScreens> m_catalogScreens;

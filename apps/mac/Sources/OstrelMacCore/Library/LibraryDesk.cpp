@@ -1,6 +1,7 @@
 #include "Library/LibraryDesk.hpp"
 
 #include "Library/BrandKit.hpp"
+#include "Library/CatalogMemo.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryRules.hpp"
 #include "Library/LibraryShortcut.hpp"
@@ -8,11 +9,14 @@
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
+#include "Support/ListedFiles.hpp"
+#include "Support/StoredFile.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cstdint>
+#include <memory>
 
 namespace ostrel {
 
@@ -47,41 +51,111 @@ static bool isListOrAbsent(const nlohmann::json& document, const char* key)
     return !value || value->is_array();
 }
 
+// The checks a parsed catalog passes beyond being an object.
+static bool holdsCatalog(const nlohmann::json& document)
+{
+    const auto* seq = member(document, "seq");
+    if (seq && !seq->is_null() && !LibraryRules::uint(seq))
+        return false;
+    for (const auto* key : {"projects", "folders", "categories", "rows", "trash", "kits", "presets"}) {
+        if (!isListOrAbsent(document, key))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// A read of the catalog with its document shared (to look at) or the caller's own (to change).
+struct Looked {
+    CatalogRead::Kind kind = CatalogRead::Kind::missing;
+    std::shared_ptr<const nlohmann::json> shared;
+    std::optional<nlohmann::json> own;
+
+    [[nodiscard]] const nlohmann::json* document() const { return shared ? shared.get() : own ? &*own : nullptr; }
+};
+
+enum class Use { look, change };
+
+} // namespace
+
+// A pass that already holds the document hands it over; bytes the memo knows spare the parse.
+static Looked lookUp(const std::filesystem::path& url, const FileManager& fileManager, Use use)
+{
+    using Kind = CatalogRead::Kind;
+    Looked looked;
+    if (const auto* listed = dynamic_cast<const ListedFiles*>(&fileManager)) {
+        if (auto held = listed->takeDocument(url); held && (held->is_object() || held->is_array()))
+            looked.own = std::move(*held);
+    }
+    if (!looked.own) {
+        StoredFile stored = StoredFile::read(url, fileManager);
+        switch (stored.kind) {
+        case StoredFile::Kind::missing:
+            return {};
+        case StoredFile::Kind::unreadable:
+        case StoredFile::Kind::tooLarge:
+            return {Kind::damaged, nullptr, std::nullopt};
+        case StoredFile::Kind::text:
+            break;
+        }
+        if (use == Use::change)
+            looked.own = CatalogMemo::take(url, stored.bytes);
+        else
+            looked.shared = CatalogMemo::shared(url, stored.bytes);
+        if (!looked.document()) {
+            auto file = JSONFile::parse(stored.bytes);
+            if (!file.isValue())
+                return {Kind::damaged, nullptr, std::nullopt};
+            // An edit keeps what it writes instead.
+            if (use == Use::change)
+                looked.own = std::move(file.value);
+            else
+                looked.shared = CatalogMemo::keep(url, std::move(stored.bytes), std::move(file.value));
+        }
+    }
+    const nlohmann::json& document = *looked.document();
+    looked.kind = document.is_object() && holdsCatalog(document) ? Kind::document : Kind::damaged;
+    return looked;
+}
+
 std::optional<nlohmann::json> LibraryDesk::catalogToEdit(const std::filesystem::path& url, const FileManager& fileManager)
 {
-    auto read = readCatalog(url, fileManager);
-    switch (read.kind) {
+    auto looked = lookUp(url, fileManager, Use::change);
+    switch (looked.kind) {
     case CatalogRead::Kind::damaged:
         return std::nullopt;
     case CatalogRead::Kind::missing:
         return defaultCatalog();
     case CatalogRead::Kind::document:
-        return std::move(read.document);
+        return std::move(looked.own);
     }
     return std::nullopt;
 }
 
-CatalogRead LibraryDesk::readCatalog(const std::filesystem::path& url, const FileManager& fileManager)
+SharedCatalogRead LibraryDesk::readSharedCatalog(const std::filesystem::path& url, const FileManager& fileManager)
 {
-    auto file = JSONFile::load(url, fileManager);
-    if (file.isMissing())
-        return {CatalogRead::Kind::missing, nullptr};
-    if (file.isDamaged() || !file.value.is_object())
-        return {CatalogRead::Kind::damaged, nullptr};
-    auto document = deepValue(std::move(file.value));
-    const auto* seq = member(document, "seq");
-    if (seq && !seq->is_null() && !LibraryRules::uint(seq))
-        return {CatalogRead::Kind::damaged, nullptr};
-    for (const auto* key : {"projects", "folders", "categories", "rows", "trash", "kits", "presets"}) {
-        if (!isListOrAbsent(document, key))
-            return {CatalogRead::Kind::damaged, nullptr};
-    }
-    return {CatalogRead::Kind::document, std::move(document)};
+    auto looked = lookUp(url, fileManager, Use::look);
+    if (looked.kind != CatalogRead::Kind::document)
+        return {looked.kind, nullptr};
+    if (!looked.shared)
+        looked.shared = std::make_shared<const nlohmann::json>(std::move(*looked.own));
+    return {looked.kind, std::move(looked.shared)};
 }
 
-void LibraryDesk::writeCatalog(const nlohmann::json& catalog, const std::filesystem::path& url, FileManager& fileManager)
+CatalogRead LibraryDesk::readCatalog(const std::filesystem::path& url, const FileManager& fileManager)
 {
-    const auto text = AtomicFile::jsonText(catalog);
+    auto looked = lookUp(url, fileManager, Use::look);
+    if (looked.kind != CatalogRead::Kind::document)
+        return {looked.kind, nullptr};
+    if (looked.own)
+        return {looked.kind, deepValue(std::move(*looked.own))};
+    return {looked.kind, deepValue(*looked.shared)};
+}
+
+std::string LibraryDesk::writeCatalog(const nlohmann::json& catalog, const std::filesystem::path& url, FileManager& fileManager)
+{
+    auto text = AtomicFile::jsonText(catalog);
     // What the presenter recorded and named is theirs alone, as the data folder is.
     constexpr auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
     try {
@@ -89,6 +163,7 @@ void LibraryDesk::writeCatalog(const nlohmann::json& catalog, const std::filesys
     } catch (const std::filesystem::filesystem_error&) {
         AtomicFile::write(url, text, fileManager, ownerOnly);
     }
+    return text;
 }
 
 nlohmann::json LibraryDesk::defaultCatalog()

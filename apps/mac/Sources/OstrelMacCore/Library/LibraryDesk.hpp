@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp> // CatalogRead holds a document
 
-#include <optional>
-
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +28,12 @@ struct CatalogRead {
     enum class Kind { missing, damaged, document };
     Kind kind = Kind::missing;
     nlohmann::json document;
+};
+
+// As CatalogRead, with the document shared with other readers: to look at, never to change.
+struct SharedCatalogRead {
+    CatalogRead::Kind kind = CatalogRead::Kind::missing;
+    std::shared_ptr<const nlohmann::json> document; // set when kind is document
 };
 
 namespace LibraryDesk {
@@ -50,15 +56,18 @@ inline constexpr const char* damagedCatalog = "could not read the studio catalog
 
 // Damaged: unreadable, not JSON (an empty file included), not an object, a "seq" that is neither
 // a non-negative integer nor null, or one of the row lists present but not a list. Never throws.
+// Bytes that did not change since the last read or write are not parsed again (CatalogMemo).
 [[nodiscard]] CatalogRead readCatalog(const std::filesystem::path& url, const FileManager& fileManager);
+// As readCatalog, without a copy of the document. Never throws.
+[[nodiscard]] SharedCatalogRead readSharedCatalog(const std::filesystem::path& url, const FileManager& fileManager);
 
 // The document an edit starts from: the file's catalog, the default catalog when there is no file,
 // none when the file is damaged. Never throws.
 [[nodiscard]] std::optional<nlohmann::json> catalogToEdit(const std::filesystem::path& url, const FileManager& fileManager);
 
 // Pretty-printed with sorted keys, atomically; a failed write is tried once more at once, and the
-// second failure is thrown. The previous file stays whole on failure.
-void writeCatalog(const nlohmann::json& catalog, const std::filesystem::path& url, FileManager& fileManager);
+// second failure is thrown. The previous file stays whole on failure. Answers the bytes written.
+std::string writeCatalog(const nlohmann::json& catalog, const std::filesystem::path& url, FileManager& fileManager);
 
 // The document of a new library: the fifteen top-level keys with their first values.
 [[nodiscard]] nlohmann::json defaultCatalog();

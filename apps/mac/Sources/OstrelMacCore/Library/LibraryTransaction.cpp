@@ -1,5 +1,6 @@
 #include "Library/LibraryTransaction.hpp"
 
+#include "Library/CatalogMemo.hpp"
 #include "Library/CrashRecovery.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryDesk.hpp"
@@ -61,7 +62,7 @@ LibraryView LibraryDesk::presented(const LegacyPaths& paths, const nlohmann::jso
         catalogURL(paths, fileManager).parent_path(), fileManager);
 }
 
-LibraryView LibraryDesk::edit(const LegacyPaths& paths, FileManager& fileManager, const CatalogRule& afterWrite,
+LibraryView LibraryDesk::edit(const LegacyPaths& paths, FileManager& fileManager, const AfterWrite& afterWrite,
     const CatalogRule& rule, LibraryScope scope)
 {
     const auto url = catalogURL(paths, fileManager);
@@ -80,22 +81,25 @@ LibraryView LibraryDesk::edit(const LegacyPaths& paths, FileManager& fileManager
     } catch (const std::exception&) {
         // The journal keeps its previous snapshots; the next transaction refreshes them.
     }
-    writeCatalog(catalog, url, fileManager);
+    std::string written = writeCatalog(catalog, url, fileManager);
     if (afterWrite)
-        afterWrite(catalog);
+        afterWrite();
     try {
         acknowledgeOpen(paths, catalog, fileManager);
     } catch (const std::exception&) {
         // Unacknowledged items are offered again by the next transaction, never lost.
     }
-    return presented(paths, catalog, fileManager, scope);
+    auto shown = presented(paths, catalog, fileManager, scope);
+    // Handed to the next read or edit while the lock still holds the file as written.
+    (void)CatalogMemo::keep(url, std::move(written), std::move(catalog));
+    return shown;
 }
 
 LibraryView LibraryDesk::load(const LegacyPaths& paths, const FileManager& fileManager, LibraryScope scope)
 {
     const auto storage = storageFolder(paths, fileManager);
     const auto url = catalogURL(paths, fileManager);
-    const auto read = readCatalog(url, fileManager);
+    const auto read = readSharedCatalog(url, fileManager);
     switch (read.kind) {
     case CatalogRead::Kind::missing: {
         const auto catalog = defaultCatalog();
@@ -118,7 +122,7 @@ LibraryView LibraryDesk::load(const LegacyPaths& paths, const FileManager& fileM
         return withJournalNote(std::move(found), url.parent_path(), fileManager);
     }
     case CatalogRead::Kind::document:
-        return withJournalNote(completed(view(read.document, storage, ""), read.document, storage, fileManager, scope),
+        return withJournalNote(completed(view(*read.document, storage, ""), *read.document, storage, fileManager, scope),
             url.parent_path(), fileManager);
     }
     return {};

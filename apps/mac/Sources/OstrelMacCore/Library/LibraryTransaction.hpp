@@ -33,10 +33,12 @@ namespace LibraryDesk {
 
 // A rule works on the whole catalog document in place.
 using CatalogRule = std::function<void(nlohmann::json& catalog)>;
+// Work that must follow the write while the lock still holds (the journal's side of an edit).
+using AfterWrite = std::function<void()>;
 
-// Runs one locked read-modify-write of the catalog with `rule`. `afterWrite` (may be empty) sees
-// the document after the write; what it changes reaches the returned view, not the file.
-LibraryView edit(const LegacyPaths& paths, FileManager& fileManager, const CatalogRule& afterWrite,
+// Runs one locked read-modify-write of the catalog with `rule`. `afterWrite` (may be empty) runs
+// once the file holds the edit.
+LibraryView edit(const LegacyPaths& paths, FileManager& fileManager, const AfterWrite& afterWrite,
     const CatalogRule& rule, LibraryScope scope = LibraryScope::disk);
 
 // The view of the catalog as it is on disk, without the lock and without writing. A damaged

@@ -127,7 +127,7 @@ LibraryView LibraryDesk::noteRecovery(const LegacyPaths& paths, std::string_view
 LibraryView LibraryDesk::finishRecovery(const LegacyPaths& paths, std::string_view path, FileManager& fileManager)
 {
     return edit(
-        paths, fileManager, [&](nlohmann::json&) { clearOpen(paths, path, fileManager); },
+        paths, fileManager, [&] { clearOpen(paths, path, fileManager); },
         [&](nlohmann::json& catalog) { LibraryRules::finishRecovery(catalog, path); }, LibraryScope::catalog);
 }
 
@@ -144,7 +144,7 @@ LibraryRecovery LibraryDesk::acceptRecovery(const LegacyPaths& paths, std::strin
     LibraryRecovery result;
     std::vector<std::string> cleared;
     (void)edit(
-        paths, fileManager, [&](nlohmann::json&) { clearAll(paths, cleared, fileManager); },
+        paths, fileManager, [&] { clearAll(paths, cleared, fileManager); },
         [&](nlohmann::json& catalog) {
             const std::string wanted = trimmed(path);
             try {
@@ -166,7 +166,7 @@ LibraryView LibraryDesk::dismissRecovery(const LegacyPaths& paths, std::string_v
 {
     std::vector<std::string> cleared;
     return edit(
-        paths, fileManager, [&](nlohmann::json&) { clearAll(paths, cleared, fileManager); },
+        paths, fileManager, [&] { clearAll(paths, cleared, fileManager); },
         [&](nlohmann::json& catalog) { cleared = LibraryRules::dropRecovery(catalog, id, path); }, LibraryScope::catalog);
 }
 

@@ -104,14 +104,14 @@ std::string StudioPresetEdit::scene(StudioLayout layout, bool cameraOn)
 
 StudioPresetList StudioPresetEdit::load(const LegacyPaths& paths, const FileManager& fileManager)
 {
-    const auto read = LibraryDesk::readCatalog(LibraryDesk::catalogURL(paths, fileManager), fileManager);
+    const auto read = LibraryDesk::readSharedCatalog(LibraryDesk::catalogURL(paths, fileManager), fileManager);
     switch (read.kind) {
     case CatalogRead::Kind::missing:
         return {};
     case CatalogRead::Kind::damaged:
         return {{}, "", LibraryDesk::damagedCatalog};
     case CatalogRead::Kind::document:
-        return detail::list(read.document);
+        return detail::list(*read.document);
     }
     return {};
 }

@@ -11,10 +11,15 @@
 #include "Studio/LiveBubbleStore.hpp"
 #include "Studio/StudioPresetEdit.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/FileStamp.hpp"
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace ostrel {
 namespace {
@@ -360,6 +365,39 @@ TEST_F(SourceBoardTest, SmartScreenChangesLandInTheCatalogAndTheActivePreset)
     EXPECT_EQ(board.smartScreenMessage(), "could not read the studio catalog");
     EXPECT_EQ(board.smartScreens(), (std::vector<std::uint32_t> {}));
     EXPECT_EQ(testing::readText(catalog), "{broken");
+}
+
+// With a preset active a sync of the sources takes the smart screens as last read while the
+// catalog file is as it was (a library's catalog holds every take), and follows an edit of it.
+TEST_F(SourceBoardTest, APresetsSmartScreensAreReadOnceAndFollowTheCatalogsChanges)
+{
+    using namespace std::chrono_literals;
+    const LegacyPaths paths {home};
+    const auto list = StudioPresetEdit::add(paths, "Left", StudioLayout::smart, true, {}, "", {}, {},
+        std::vector<std::uint32_t> {11}, FileManager::standard());
+    const auto catalog = LibraryDesk::catalogURL(paths, FileManager::standard());
+    board.showPreset(list.presets.at(0));
+    ASSERT_TRUE(testing::until([&] {
+        const auto stamp = FileStamp::of(catalog);
+        return stamp && stamp->isSettled();
+    }, 10s));
+    board.refresh(home);
+    EXPECT_EQ(board.smartScreens(), (std::vector<std::uint32_t> {11}));
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, catalog.c_str(), IN_OPEN), 0);
+    for (int sync = 0; sync < 3; ++sync)
+        board.refresh(home);
+    alignas(inotify_event) char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 1) << "a sync opened the unchanged catalog";
+    ::close(watch);
+    EXPECT_EQ(board.smartScreens(), (std::vector<std::uint32_t> {11}));
+
+    (void)StudioPresetEdit::update(paths, list.presets.at(0).id, StudioLayout::smart, true, std::nullopt, std::nullopt,
+        std::nullopt, std::nullopt, std::vector<std::uint32_t> {10}, FileManager::standard());
+    board.refresh(home);
+    EXPECT_EQ(board.smartScreens(), (std::vector<std::uint32_t> {10}));
 }
 
 // Each window's board reads the smart screens of its own preset; a preset without a list, or none

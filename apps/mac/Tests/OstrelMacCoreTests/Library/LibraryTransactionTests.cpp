@@ -101,17 +101,57 @@ TEST(LibraryTransaction, ThrowingRuleWritesNothingEvenWhenTheCatalogNeededRepair
     EXPECT_EQ(testing::readText(folder / "studio-catalog.json"), before);
 }
 
-TEST(LibraryTransaction, AfterWriteChangesReachTheViewButNotTheFile)
+TEST(LibraryTransaction, AfterWriteRunsOnceTheFileHoldsTheEdit)
 {
     const auto folder = useLibrary("lib");
+    std::string seen;
     const auto view = LibraryDesk::edit(home(), FileManager::standard(),
-        [](json& catalog) { catalog["recovery"] = json::array({{{"id", "recover-1"}, {"kind", "edit"}, {"path", "/x.mp4"}}}); },
+        [&] { seen = LibraryDesk::readCatalog(folder / "studio-catalog.json", FileManager::standard()).document["current_project"]; },
         [](json& catalog) { catalog["current_project"] = "p1"; });
-    EXPECT_EQ(view.recovery, (std::vector<LibraryRecovery>{{"recover-1", "edit", "/x.mp4"}}));
+    EXPECT_EQ(seen, "p1");
     EXPECT_EQ(view.currentProjectID, "p1");
-    const auto written = LibraryDesk::readCatalog(folder / "studio-catalog.json", FileManager::standard()).document;
-    EXPECT_EQ(written["recovery"], json::array());
-    EXPECT_EQ(written["current_project"], "p1");
+}
+
+// Every read answers what the bytes on disk say, whether they were parsed or are the ones the
+// last read or edit left: an outside write, an edit whose rule fails and a failed write included.
+TEST(LibraryTransaction, ReadsAndEditsFollowTheFileWhateverWroteIt)
+{
+    const auto folder = useLibrary("lib");
+    const auto file = folder / "studio-catalog.json";
+    const auto current = [&] {
+        return LibraryDesk::readCatalog(file, FileManager::standard()).document.value("current_project", "");
+    };
+    (void)LibraryDesk::edit(home(), FileManager::standard(), {}, [](json& catalog) { catalog["current_project"] = "one"; });
+    EXPECT_EQ(current(), "one");
+    EXPECT_EQ(LibraryDesk::load(home(), FileManager::standard(), LibraryScope::catalog).currentProjectID, "one");
+
+    // Another writer, with a text of the same length.
+    auto outside = LibraryDesk::readCatalog(file, FileManager::standard()).document;
+    outside["current_project"] = "two";
+    testing::writeText(file, outside.dump(2) + "\n");
+    EXPECT_EQ(current(), "two");
+    (void)LibraryDesk::edit(home(), FileManager::standard(), {}, [](json& catalog) {
+        catalog["current_project"] = catalog["current_project"].get<std::string>() + "+";
+    });
+    EXPECT_EQ(current(), "two+");
+
+    EXPECT_THROW(LibraryDesk::edit(home(), FileManager::standard(), {}, [](json& catalog) {
+        catalog["current_project"] = "lost";
+        throw LibraryError("a folder needs a name");
+    }), LibraryError);
+    EXPECT_EQ(current(), "two+");
+    FakeFileManager files;
+    files.fail(FileOperation::write, "studio-catalog", 2);
+    EXPECT_THROW(LibraryDesk::edit(home(), files, {}, [](json& catalog) { catalog["current_project"] = "unwritten"; }),
+        std::filesystem::filesystem_error);
+    EXPECT_EQ(current(), "two+");
+    (void)LibraryDesk::edit(home(), FileManager::standard(), {}, [](json& catalog) { catalog["current_project"] = "three"; });
+    EXPECT_EQ(current(), "three");
+
+    testing::writeText(file, "{ damaged");
+    EXPECT_EQ(LibraryDesk::readCatalog(file, FileManager::standard()).kind, CatalogRead::Kind::damaged);
+    EXPECT_THAT([&] { (void)LibraryDesk::edit(home(), FileManager::standard(), {}, [](json&) {}); },
+        ThrowsError<LibraryError>("could not read the studio catalog"));
 }
 
 TEST(LibraryTransaction, FailedWritesKeepTheOldCatalogWhole)

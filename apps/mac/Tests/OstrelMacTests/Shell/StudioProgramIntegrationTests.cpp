@@ -62,6 +62,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xproto.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <X11/keysym.h>
@@ -70,6 +71,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <deque>
@@ -84,6 +86,7 @@
 #include <sstream>
 #include <iostream>
 #include <string_view>
+#include <thread>
 
 namespace ostrel {
 namespace {
@@ -468,6 +471,58 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> windowIconSize(std::uint3
     }
     xcb_disconnect(connection);
     return size;
+}
+
+// How long a window takes to answer a _NET_WM_PING, which the studio's toolkit answers from the
+// event loop that also draws the window and takes its keys; none within `limit`.
+std::optional<std::int64_t> pingAnswerMs(std::uint32_t window, std::chrono::milliseconds limit)
+{
+    using Clock = std::chrono::steady_clock;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    std::optional<std::int64_t> answered;
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return answered;
+    }
+    const auto atom = [connection](std::string_view name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection,
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    };
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+    const xcb_atom_t ping = atom("_NET_WM_PING");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    // The answer goes to the root window.
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = protocols;
+    event.data.data32[0] = ping;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    event.data.data32[2] = window;
+    const auto sent = Clock::now();
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+    while (!answered && Clock::now() - sent < limit) {
+        xcb_generic_event_t* next = xcb_poll_for_event(connection);
+        if (!next) {
+            pollfd readable {xcb_get_file_descriptor(connection), POLLIN, 0};
+            (void)::poll(&readable, 1, 10);
+            continue;
+        }
+        const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(next);
+        if ((next->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->data.data32[0] == ping
+            && message->data.data32[2] == window)
+            answered = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+        std::free(next);
+    }
+    xcb_disconnect(connection);
+    return answered;
 }
 
 // The window that has the keyboard's input focus now.
@@ -2219,19 +2274,60 @@ TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMem
     }, 15s)) << "the last cards show their pictures";
     (void)screenshot(frame, shots / "library-many-end.png");
 
-    const auto pressed = Clock::now();
-    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
-    std::optional<std::filesystem::path> part;
-    ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 15s)) << studio->standardError();
-    figures["record key to take"]
-        = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count()) + " ms";
-    ASSERT_TRUE(testing::until([&] {
-        std::error_code error;
-        return std::filesystem::file_size(*part, error) > 25'000 && !error;
-    }, 30s)) << "the take records";
-    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
-    const std::filesystem::path saved = part->parent_path() / part->stem();
-    ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(saved) && !std::filesystem::exists(*part); }, 30s));
+    // A take by the record key; from its stop on the window is pinged without a pause until it is
+    // saved and, when `settled`, until the catalog holds the review's note of it (the last of the
+    // stop's edits). The longest wait for an answer is how long the stop's work held the window (a
+    // ping still out at the end counts up to then).
+    const auto takeOnce = [&](const std::string& name, bool settled) {
+        const auto pressed = Clock::now();
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+        std::optional<std::filesystem::path> part;
+        if (!testing::until([&] { return (part = recordingPart()).has_value(); }, 15s))
+            return false;
+        figures[name + ": record key to take"]
+            = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count()) + " ms";
+        if (!testing::until([&] {
+                std::error_code error;
+                return std::filesystem::file_size(*part, error) > 25'000 && !error;
+            }, 30s))
+            return false;
+        std::atomic<bool> pinging = true;
+        std::atomic<std::int64_t> longestMs = 0;
+        std::atomic<std::int64_t> outSinceMs = -1;
+        const auto sinceStart = [start = Clock::now()] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        };
+        std::thread pinger([&] {
+            while (pinging) {
+                outSinceMs = sinceStart();
+                const auto answer = pingAnswerMs(window->windowID, 3s);
+                if (!pinging)
+                    return;
+                outSinceMs = -1;
+                longestMs = std::max<std::int64_t>(longestMs, answer.value_or(3000));
+            }
+        });
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+        const std::filesystem::path saved = part->parent_path() / part->stem();
+        bool stopped
+            = testing::until([&] { return std::filesystem::exists(saved) && !std::filesystem::exists(*part); }, 30s);
+        if (stopped && settled) {
+            stopped = testing::until([&] {
+                const auto offers = LibraryDesk::load(paths, FileManager::standard(), LibraryScope::catalog).recovery;
+                return std::any_of(offers.begin(), offers.end(),
+                    [&](const LibraryRecovery& offer) { return offer.kind == "edit" && offer.path == saved.string(); });
+            }, 30s);
+        }
+        pinging = false;
+        if (const std::int64_t out = outSinceMs; out >= 0)
+            longestMs = std::max<std::int64_t>(longestMs, sinceStart() - out);
+        pinger.join();
+        figures[name + ": window held after the stop"] = std::to_string(longestMs) + " ms";
+        EXPECT_LE(longestMs, 500) << name << ": the window held after the take's stop";
+        return stopped;
+    };
+    ASSERT_TRUE(takeOnce("first take", /*settled=*/true)) << studio->standardError();
+    ASSERT_TRUE(takeOnce("second take", /*settled=*/false)) << studio->standardError();
 
     // At once, while the studio still settles the take it just saved into the library.
     const auto terminated = Clock::now();
