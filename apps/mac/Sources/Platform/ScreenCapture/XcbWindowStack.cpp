@@ -30,6 +30,29 @@ ScreenArea intersection(const ScreenArea& a, const ScreenArea& b)
     return {left, top, right - left, bottom - top};
 }
 
+std::vector<ScreenArea> areasOutside(const std::vector<ScreenArea>& areas, const ScreenArea& hole)
+{
+    std::vector<ScreenArea> outside;
+    outside.reserve(areas.size());
+    for (const ScreenArea& area : areas) {
+        const ScreenArea cut = intersection(area, hole);
+        if (cut.width == 0) {
+            outside.push_back(area);
+            continue;
+        }
+        // The bands above and below the cut across the whole area, and what is left and right of it.
+        if (cut.y > area.y)
+            outside.push_back({area.x, area.y, area.width, cut.y - area.y});
+        if (cut.y + cut.height < area.y + area.height)
+            outside.push_back({area.x, cut.y + cut.height, area.width, area.y + area.height - cut.y - cut.height});
+        if (cut.x > area.x)
+            outside.push_back({area.x, cut.y, cut.x - area.x, cut.height});
+        if (cut.x + cut.width < area.x + area.width)
+            outside.push_back({cut.x + cut.width, cut.y, area.x + area.width - cut.x - cut.width, cut.height});
+    }
+    return outside;
+}
+
 std::vector<StackedWindow> stackedWindows(xcb_connection_t* connection, std::uint32_t root, bool shapes)
 {
     const auto tree = own(xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
@@ -64,7 +87,7 @@ std::vector<StackedWindow> stackedWindows(xcb_connection_t* connection, std::uin
             continue;
         const int border = geometry->border_width;
         const ScreenArea outer {geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border};
-        StackedWindow window {shown[index], outer.x, outer.y, {}};
+        StackedWindow window {shown[index], outer.x, outer.y, geometry->depth, {}};
         if (!bound) {
             window.parts.push_back(outer);
             stack.push_back(std::move(window));

@@ -23,12 +23,17 @@ struct ScreenArea {
 
 // Where `a` and `b` meet; empty (all zero) when they do not.
 [[nodiscard]] ScreenArea intersection(const ScreenArea& a, const ScreenArea& b);
+// What of `areas` lies outside `hole`: each area cut into at most four, none overlapping another
+// unless the areas did.
+[[nodiscard]] std::vector<ScreenArea> areasOutside(const std::vector<ScreenArea>& areas, const ScreenArea& hole);
 
 struct StackedWindow {
     std::uint32_t window = 0;
     // The border's outer corner on the root, where the window's Composite pixmap begins.
     int x = 0;
     int y = 0;
+    // Bits a pixel of its picture: the root's, or 32 for a window with an alpha channel.
+    int depth = 0;
     // What it paints, on the root and inside its outer rectangle; an unshaped window's one
     // rectangle; none for a shape that leaves nothing.
     std::vector<ScreenArea> parts;
