@@ -424,51 +424,6 @@ void XcbScreenGrabber::fillRootColour(const std::vector<ScreenArea>& areas)
             area.width, area.height, rowBytes, m_rootColour));
 }
 
-std::map<std::uint32_t, std::uint32_t> XcbScreenGrabber::clientsOf(const std::vector<std::uint32_t>& frames)
-{
-    // A window manager's frame holds the client, the window that carries WM_STATE. The questions
-    // of each step go out together: three round trips for any number of windows.
-    const auto stateOf = [this](std::uint32_t window) {
-        return xcb_get_property(m_connection, 0, window, m_wmStateAtom, XCB_ATOM_ANY, 0, 0);
-    };
-    const auto hasState = [this](xcb_get_property_cookie_t cookie) {
-        const auto state = own(xcb_get_property_reply(m_connection, cookie, nullptr));
-        return !state || state->type != XCB_ATOM_NONE;
-    };
-    std::map<std::uint32_t, std::uint32_t> clients;
-    std::vector<xcb_get_property_cookie_t> ownStates;
-    for (const std::uint32_t frame : frames)
-        ownStates.push_back(stateOf(frame));
-    std::vector<std::pair<std::uint32_t, xcb_query_tree_cookie_t>> trees;
-    for (std::size_t index = 0; index < frames.size(); ++index) {
-        clients[frames[index]] = frames[index];
-        if (!hasState(ownStates[index]))
-            trees.emplace_back(frames[index], xcb_query_tree(m_connection, frames[index]));
-    }
-    std::vector<std::pair<std::uint32_t, std::vector<std::pair<std::uint32_t, xcb_get_property_cookie_t>>>> children;
-    for (const auto& [frame, cookie] : trees) {
-        const auto tree = own(xcb_query_tree_reply(m_connection, cookie, nullptr));
-        if (!tree)
-            continue;
-        auto& asked = children.emplace_back(frame, std::vector<std::pair<std::uint32_t, xcb_get_property_cookie_t>> {}).second;
-        const xcb_window_t* inside = xcb_query_tree_children(tree.get());
-        for (int index = 0; index < xcb_query_tree_children_length(tree.get()); ++index)
-            asked.emplace_back(inside[index], stateOf(inside[index]));
-    }
-    for (const auto& [frame, asked] : children) {
-        bool found = false;
-        for (const auto& [child, cookie] : asked) {
-            // Every answer is taken, also after the client is found.
-            const auto state = own(xcb_get_property_reply(m_connection, cookie, nullptr));
-            if (!found && state && state->type != XCB_ATOM_NONE) {
-                clients[frame] = child;
-                found = true;
-            }
-        }
-    }
-    return clients;
-}
-
 std::int32_t XcbScreenGrabber::processOf(std::uint32_t window)
 {
     const auto known = m_processes.find(window);
@@ -504,18 +459,12 @@ bool XcbScreenGrabber::composeDisplay(const ScreenContentFilter& filter, const S
     };
     std::vector<Composed> composed;
     std::vector<ScreenArea> keptOut;
-    std::vector<std::uint32_t> unframed;
-    for (const StackedWindow& window : stack)
-        if (m_clients.count(window.window) == 0)
-            unframed.push_back(window.window);
-    const std::map<std::uint32_t, std::uint32_t> asked = clientsOf(unframed);
     const ScreenArea picture {0, 0, region.width, region.height};
     const auto onPicture = [&](const ScreenArea& part) {
         return intersection({part.x - region.x, part.y - region.y, part.width, part.height}, picture);
     };
     for (const StackedWindow& window : stack) {
-        const auto known = m_clients.find(window.window);
-        const std::uint32_t client = known != m_clients.end() ? known->second : asked.at(window.window);
+        const std::uint32_t client = window.client;
         const std::int32_t processID = processOf(client);
         seen[window.window] = processID;
         seen[client] = processID;
@@ -641,10 +590,9 @@ bool XcbScreenGrabber::captureWindow(std::uint32_t windowID, ScreenArea& region)
     return copied;
 }
 
-void XcbScreenGrabber::drawPointer(const ScreenArea& region)
+void XcbScreenGrabber::drawPointer(const ScreenArea& region, unsigned int asked)
 {
-    const auto cursor = own(xcb_xfixes_get_cursor_image_reply(m_connection,
-        xcb_xfixes_get_cursor_image(m_connection), nullptr));
+    const auto cursor = own(xcb_xfixes_get_cursor_image_reply(m_connection, {asked}, nullptr));
     if (!cursor)
         return;
     m_cursorSerial = cursor->cursor_serial;
@@ -699,13 +647,12 @@ bool XcbScreenGrabber::unchanged(const ScreenContentFilter& filter, const Screen
     if (!m_sight || !m_lastFrame || !(m_sight->filter == filter) || !(m_sight->configuration == configuration)
         || !(m_sight->region == region) || m_sight->stack != stack)
         return false;
-    if (configuration.showsCursor && pointerMoved())
-        return false;
+    // What needs no question to the server is settled first.
     for (const auto& watched : m_windowDamage)
         if (m_damaged.count(watched.second) != 0)
             return false;
     if (m_damaged.count(m_rootDamage) == 0)
-        return true;
+        return !(configuration.showsCursor && pointerMoved());
     if (!filter.excludesAnything())
         return false;
     // On a composed picture only what the desktop's bare background shows counts: the rest of the
@@ -730,7 +677,7 @@ bool XcbScreenGrabber::unchanged(const ScreenContentFilter& filter, const Screen
         if (!covered)
             return false;
     }
-    return true;
+    return !(configuration.showsCursor && pointerMoved());
 }
 
 void XcbScreenGrabber::watchWindows(const ScreenContentFilter& filter, const std::vector<StackedWindow>& stack)
@@ -773,6 +720,7 @@ PixelBufferRef XcbScreenGrabber::grab(const ScreenContentFilter& filter, const S
 {
     ScreenArea region;
     std::vector<StackedWindow> stack;
+    std::optional<unsigned int> cursorAsked;
     const bool display = filter.kind == ScreenContentFilter::Kind::display;
     if (!display) {
         m_sight.reset();
@@ -780,9 +728,17 @@ PixelBufferRef XcbScreenGrabber::grab(const ScreenContentFilter& filter, const S
         if (!captureWindow(filter.windowID, region))
             return nullptr;
     } else {
-        region = displayRegion(filter.displayID);
+        // The window list's first question goes out with the display's.
+        const unsigned int treeAsked = filter.excludesAnything() ? xcb_query_tree(m_connection, m_root).sequence : 0;
+        try {
+            region = displayRegion(filter.displayID);
+        } catch (const ScreenCaptureError&) {
+            if (treeAsked != 0)
+                xcb_discard_reply(m_connection, treeAsked);
+            throw;
+        }
         if (filter.excludesAnything())
-            stack = stackedWindows(m_connection, m_root, m_hasShapes);
+            stack = stackedWindows(m_connection, treeAsked, m_hasShapes, {m_wmStateAtom, &m_clients});
         if (m_hasDamage) {
             // The answers above came after every report the server sent before them.
             collectDamage();
@@ -795,8 +751,13 @@ PixelBufferRef XcbScreenGrabber::grab(const ScreenContentFilter& filter, const S
                     xcb_damage_subtract(m_connection, watched.second, XCB_NONE, XCB_NONE);
             m_damaged.clear();
         }
+        // Asked before the picture is read, answered with it.
+        if (configuration.showsCursor)
+            cursorAsked = xcb_xfixes_get_cursor_image(m_connection).sequence;
         ensureCanvas(region.width, region.height);
         if (filter.excludesAnything() ? !composeDisplay(filter, region, stack) : !readInto(m_canvas, 0, m_root, region)) {
+            if (cursorAsked)
+                xcb_discard_reply(m_connection, *cursorAsked);
             // The damage cleared above is in no frame: the next one is read afresh.
             m_sight.reset();
             m_lastFrame.reset();
@@ -806,7 +767,7 @@ PixelBufferRef XcbScreenGrabber::grab(const ScreenContentFilter& filter, const S
             watchWindows(filter, stack);
     }
     if (configuration.showsCursor)
-        drawPointer(region);
+        drawPointer(region, cursorAsked ? *cursorAsked : xcb_xfixes_get_cursor_image(m_connection).sequence);
     const int kept = m_lastFrame && !m_lastIsCanvas ? 1 : 0;
     PixelBufferRef frame;
     bool handed = false;

@@ -99,10 +99,9 @@ private:
     [[nodiscard]] bool tileRootPixmap(const ScreenArea& region, const std::vector<ScreenArea>& areas);
     // Fills `areas` of the canvas with the desktop's colour.
     void fillRootColour(const std::vector<ScreenArea>& areas);
-    void drawPointer(const ScreenArea& region);
+    // Draws the pointer of the cursor image request `asked` (its sequence number).
+    void drawPointer(const ScreenArea& region, unsigned int asked);
     [[nodiscard]] std::int32_t processOf(std::uint32_t window);
-    // The client window each top-level frame holds; the frame itself when it holds none.
-    [[nodiscard]] std::map<std::uint32_t, std::uint32_t> clientsOf(const std::vector<std::uint32_t>& frames);
 
     XcbConnection m_x11;
     xcb_connection_t* m_connection = nullptr; // m_x11's, for short
