@@ -386,33 +386,44 @@ void XcbScreenGrabber::copyToStage(std::uint32_t drawable, const std::vector<Scr
             static_cast<std::uint16_t>(area.width), static_cast<std::uint16_t>(area.height));
 }
 
-bool XcbScreenGrabber::tileRootPixmap(const ScreenArea& region, const std::vector<ScreenArea>& areas)
+std::array<unsigned int, 2> XcbScreenGrabber::askRootPixmap()
 {
-    for (const std::uint32_t atom : m_rootPixmapAtoms) {
-        if (atom == XCB_ATOM_NONE)
+    std::array<unsigned int, 2> asked {};
+    for (std::size_t index = 0; index < asked.size(); ++index)
+        if (m_rootPixmapAtoms[index] != XCB_ATOM_NONE)
+            asked[index] = xcb_get_property(m_connection, 0, m_root, m_rootPixmapAtoms[index], XCB_ATOM_PIXMAP, 0, 1).sequence;
+    return asked;
+}
+
+bool XcbScreenGrabber::tileRootPixmap(const ScreenArea& region, const std::vector<ScreenArea>& areas,
+    const std::array<unsigned int, 2>& asked)
+{
+    bool tiled = false;
+    for (const unsigned int question : asked) {
+        if (question == 0)
             continue;
-        const auto property = own(xcb_get_property_reply(m_connection,
-            xcb_get_property(m_connection, 0, m_root, atom, XCB_ATOM_PIXMAP, 0, 1), nullptr));
-        if (!property || xcb_get_property_value_length(property.get()) < 4)
+        // Every answer is taken, also after the wallpaper was laid.
+        const auto property = own(xcb_get_property_reply(m_connection, {question}, nullptr));
+        if (tiled || areas.empty() || !property || xcb_get_property_value_length(property.get()) < 4)
             continue;
         const auto pixmap = *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(property.get()));
         const auto size = own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, pixmap), nullptr));
         if (!size || size->width == 0 || size->height == 0 || size->depth != m_rootDepth)
             continue;
         // A background pixmap is laid in tiles from the root's corner; a wallpaper's one covers it.
-        const std::uint32_t tiled[] = {XCB_FILL_STYLE_TILED, pixmap,
+        const std::uint32_t tiles[] = {XCB_FILL_STYLE_TILED, pixmap,
             static_cast<std::uint32_t>(static_cast<std::uint16_t>(-region.x)),
             static_cast<std::uint32_t>(static_cast<std::uint16_t>(-region.y))};
         xcb_change_gc(m_connection, m_stagePen,
-            XCB_GC_FILL_STYLE | XCB_GC_TILE | XCB_GC_TILE_STIPPLE_ORIGIN_X | XCB_GC_TILE_STIPPLE_ORIGIN_Y, tiled);
+            XCB_GC_FILL_STYLE | XCB_GC_TILE | XCB_GC_TILE_STIPPLE_ORIGIN_X | XCB_GC_TILE_STIPPLE_ORIGIN_Y, tiles);
         const std::vector<xcb_rectangle_t> rectangles = rectanglesOf(areas);
         xcb_poly_fill_rectangle(m_connection, m_stage, m_stagePen, static_cast<std::uint32_t>(rectangles.size()),
             rectangles.data());
         const std::uint32_t solid = XCB_FILL_STYLE_SOLID;
         xcb_change_gc(m_connection, m_stagePen, XCB_GC_FILL_STYLE, &solid);
-        return true;
+        tiled = true;
     }
-    return false;
+    return tiled;
 }
 
 void XcbScreenGrabber::fillRootColour(const std::vector<ScreenArea>& areas)
@@ -446,6 +457,8 @@ bool XcbScreenGrabber::composeDisplay(const ScreenContentFilter& filter, const S
 {
     ensureRedirected();
     ensureStage(region.width, region.height);
+    // Answered while the server copies the windows.
+    const std::array<unsigned int, 2> wallpaperAsked = askRootPixmap();
     m_composed.clear();
     std::map<std::uint32_t, std::int32_t> seen;
     std::map<std::uint32_t, std::uint32_t> clients;
@@ -492,9 +505,6 @@ bool XcbScreenGrabber::composeDisplay(const ScreenContentFilter& filter, const S
     // Where no composed window paints, the desktop: bare on the screen, or beneath kept-out windows.
     const std::vector<ScreenArea> desktop = outsideAll({picture}, painted);
     const std::vector<ScreenArea> bare = outsideAll(desktop, keptOut);
-    const bool wallpaper = tileRootPixmap(region, desktop);
-    if (!wallpaper)
-        copyToStage(m_root, bare, region.x, region.y);
     for (Composed& entry : composed) {
         // A picture of another depth cannot be copied: it is read onto the canvas afterwards.
         if (entry.window->depth != m_rootDepth)
@@ -504,6 +514,10 @@ bool XcbScreenGrabber::composeDisplay(const ScreenContentFilter& filter, const S
         copyToStage(pixmap, entry.shown, region.x - entry.window->x, region.y - entry.window->y);
         xcb_free_pixmap(m_connection, pixmap);
     }
+    // The desktop goes where no window does, so after them.
+    const bool wallpaper = tileRootPixmap(region, desktop, wallpaperAsked);
+    if (!wallpaper)
+        copyToStage(m_root, bare, region.x, region.y);
     const bool read = readInto(m_canvas, 0, m_stage, picture);
     // The answer came after every error of the requests before it: no further round trip.
     std::vector<const Composed*> unread;

@@ -94,9 +94,13 @@ private:
     [[nodiscard]] PixelBufferRef sameFrameAgain(const ScreenCaptureConfiguration& configuration);
     [[nodiscard]] bool pointerMoved();
     [[nodiscard]] bool captureWindow(std::uint32_t windowID, ScreenArea& region);
-    // Lays the wallpaper pixmap the root names over `areas` of the stage, in its tiles from the
-    // root's corner; false when there is none the stage can take.
-    [[nodiscard]] bool tileRootPixmap(const ScreenArea& region, const std::vector<ScreenArea>& areas);
+    // Asks the root for the wallpaper pixmaps it names (the requests' sequence numbers; 0 for a
+    // name the server does not know).
+    [[nodiscard]] std::array<unsigned int, 2> askRootPixmap();
+    // Lays the wallpaper pixmap the root named in answer to `asked` over `areas` of the stage, in
+    // its tiles from the root's corner; false when there is none the stage can take.
+    [[nodiscard]] bool tileRootPixmap(const ScreenArea& region, const std::vector<ScreenArea>& areas,
+        const std::array<unsigned int, 2>& asked);
     // Fills `areas` of the canvas with the desktop's colour.
     void fillRootColour(const std::vector<ScreenArea>& areas);
     // Draws the pointer of the cursor image request `asked` (its sequence number).
