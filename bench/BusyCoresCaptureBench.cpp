@@ -6,7 +6,8 @@
 // and its recorder. Both movies are counted with ffmpeg's mpdecimate (the pictures that differ
 // from the one before); the label also says, for the studio, how long its threads waited for a
 // processor during the take (the kernel's run-queue delay), by name and id, the longest first. Skips itself without
-// a display.
+// a display. A large window of this process stands over the screen throughout, as the studio's
+// own does while it records: kept out of the studio's picture, in the plain grab's.
 #include "Capture/DisplayStreamSink.hpp"
 #include "Composite/Compositor.hpp"
 #include "Platform/Media/FFmpegVideoEncoder.hpp"
@@ -136,6 +137,39 @@ private:
     std::thread m_painter;
 };
 
+// A large window of this process above the changing screen, as the studio's own window stands on
+// it while it records: the studio keeps it out, the plain grab shows it.
+class StudioWindow {
+public:
+    StudioWindow() : m_x(*XcbConnection::open())
+    {
+        xcb_connection_t* c = m_x.get();
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        m_window = xcb_generate_id(c);
+        const std::uint32_t values[] = {0x202020, 1};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, screen->root, 260, 90, 1400, 900, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        auto* pidAtom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 11, "_NET_WM_PID"), nullptr);
+        const auto pid = static_cast<std::uint32_t>(::getpid());
+        if (pidAtom)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, pidAtom->atom, XCB_ATOM_CARDINAL, 32, 1, &pid);
+        std::free(pidAtom);
+        xcb_map_window(c, m_window);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    ~StudioWindow()
+    {
+        xcb_destroy_window(m_x.get(), m_window);
+        xcb_flush(m_x.get());
+    }
+    StudioWindow(const StudioWindow&) = delete;
+    StudioWindow& operator=(const StudioWindow&) = delete;
+
+private:
+    XcbConnection m_x;
+    xcb_window_t m_window = 0;
+};
+
 // The pictures of a movie that differ from the one before, by ffmpeg's mpdecimate.
 std::optional<std::int64_t> newPictures(const fs::path& movie)
 {
@@ -199,6 +233,7 @@ void studioCapturePath(benchmark::State& state)
     for (auto _ : state) {
         const FourBusyCores busy;
         const ChangingScreen screen;
+        const StudioWindow studio;
         Compositor compositor(movie.parent_path(), nullptr);
         compositor.setCaptureSize(width, height);
         if (!compositor.claimEmptyRecording(movie, RecordCodec::h264)) {
@@ -259,6 +294,7 @@ void ffmpegX11Grab(benchmark::State& state)
     for (auto _ : state) {
         const FourBusyCores busy;
         const ChangingScreen screen;
+        const StudioWindow studio;
         std::this_thread::sleep_for(200ms);
         ProcessOptions options;
         options.program = "/usr/bin/ffmpeg";
