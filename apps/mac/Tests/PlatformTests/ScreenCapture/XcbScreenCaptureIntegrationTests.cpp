@@ -507,6 +507,8 @@ public:
     AlphaWindow(std::int16_t x, std::int16_t y, std::uint16_t width, std::uint16_t height)
         : m_x(XcbConnection::open())
     {
+        if (!m_x)
+            return;
         xcb_connection_t* connection = m_x->get();
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
         xcb_visualid_t visual = 0;
