@@ -6,16 +6,25 @@
 // and its recorder. Both movies are counted with ffmpeg's mpdecimate (the pictures that differ
 // from the one before); the label also says, for the studio, how long its threads waited for a
 // processor during the take (the kernel's run-queue delay), by name and id, the longest first. Skips itself without
-// a display.
+// a display. A large window of this process stands over the screen throughout, as the studio's
+// own does while it records: kept out of the studio's picture, in the plain grab's; on the
+// studio's side it is a Qt window drawing the preview on the main thread.
 #include "Capture/DisplayStreamSink.hpp"
 #include "Composite/Compositor.hpp"
 #include "Platform/Media/FFmpegVideoEncoder.hpp"
+#include "Platform/VirtualCamera/PixelImage.hpp"
 #include "Platform/ScreenCapture/XcbScreenCapture.hpp"
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
 #include "Platform/X11/XcbConnection.hpp"
 #include "Studio/RecordPaceMath.hpp"
 #include "Support/ChildProcess.hpp"
 
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
@@ -30,6 +39,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -136,6 +146,93 @@ private:
     std::thread m_painter;
 };
 
+// A large window of this process above the changing screen, as the studio's own window stands on
+// it while it records: the studio keeps it out, the plain grab shows it.
+class StudioWindow {
+public:
+    StudioWindow() : m_x(*XcbConnection::open())
+    {
+        xcb_connection_t* c = m_x.get();
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        m_window = xcb_generate_id(c);
+        const std::uint32_t values[] = {0x202020, 1};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, screen->root, 260, 90, 1400, 900, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        auto* pidAtom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 11, "_NET_WM_PID"), nullptr);
+        const auto pid = static_cast<std::uint32_t>(::getpid());
+        if (pidAtom)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, pidAtom->atom, XCB_ATOM_CARDINAL, 32, 1, &pid);
+        std::free(pidAtom);
+        xcb_map_window(c, m_window);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    ~StudioWindow()
+    {
+        xcb_destroy_window(m_x.get(), m_window);
+        xcb_flush(m_x.get());
+    }
+    StudioWindow(const StudioWindow&) = delete;
+    StudioWindow& operator=(const StudioWindow&) = delete;
+
+private:
+    XcbConnection m_x;
+    xcb_window_t m_window = 0;
+};
+
+// The studio's own large window, in the place of StudioWindow, drawing the preview on the main
+// thread as the window's stage does: looked at 30 times a second, each new picture scaled once to
+// the view and made opaque, then drawn.
+class PreviewWindow final : public QWidget {
+public:
+    PreviewWindow()
+    {
+        setWindowFlag(Qt::X11BypassWindowManagerHint);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setGeometry(260, 90, 1400, 900);
+        QObject::connect(&m_looks, &QTimer::timeout, this, [this] {
+            std::shared_ptr<const Compositor::PreviewImage> latest;
+            {
+                const std::lock_guard lock(m_mutex);
+                latest = m_latest;
+            }
+            if (!latest || latest == m_shown)
+                return;
+            m_shown = latest;
+            if (m_scaled.size() != size())
+                m_scaled = QImage(size(), QImage::Format_RGB32);
+            const auto stride = static_cast<std::size_t>(m_scaled.bytesPerLine());
+            if (PixelImage::scaleBGRA(latest->bgra.data(), latest->width, latest->height, std::size_t(latest->width) * 4,
+                    m_scaled.bits(), m_scaled.width(), m_scaled.height(), stride))
+                PixelImage::copyOpaqueBGRA(m_scaled.bits(), stride, m_scaled.bits(), stride, m_scaled.width(), m_scaled.height());
+            update();
+        });
+        m_looks.start(1000 / 30);
+    }
+    // Any thread.
+    void present(std::shared_ptr<const Compositor::PreviewImage> image)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_latest = std::move(image);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (m_scaled.isNull())
+            painter.fillRect(rect(), Qt::black);
+        else
+            painter.drawImage(0, 0, m_scaled);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::shared_ptr<const Compositor::PreviewImage> m_latest;
+    std::shared_ptr<const Compositor::PreviewImage> m_shown;
+    QImage m_scaled;
+    QTimer m_looks;
+};
+
 // The pictures of a movie that differ from the one before, by ffmpeg's mpdecimate.
 std::optional<std::int64_t> newPictures(const fs::path& movie)
 {
@@ -196,9 +293,15 @@ void studioCapturePath(benchmark::State& state)
         return;
     }
     const fs::path movie = scratch("studio.mp4");
+    static int argc = 1;
+    static char name[] = "BusyCoresCaptureBench";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
     for (auto _ : state) {
         const FourBusyCores busy;
         const ChangingScreen screen;
+        PreviewWindow studio;
+        studio.show();
         Compositor compositor(movie.parent_path(), nullptr);
         compositor.setCaptureSize(width, height);
         if (!compositor.claimEmptyRecording(movie, RecordCodec::h264)) {
@@ -206,8 +309,9 @@ void studioCapturePath(benchmark::State& state)
             break;
         }
         const auto sink = DisplayStreamSink::create();
-        sink->setHandlers([&compositor](const PixelBufferRef& buffer) {
-            (void)compositor.presentPreview(*buffer, "display-1", "Display");
+        sink->setHandlers([&compositor, &studio](const PixelBufferRef& buffer) {
+            if (const auto presented = compositor.presentPreview(*buffer, "display-1", "Display"))
+                studio.present(presented->image);
         }, {}, {});
         // The studio's default: its own windows kept out, so the picture is composed from the others.
         ScreenContentFilter filter = ScreenContentFilter::display(XcbShareableContent().screens().front().displayID);
@@ -227,7 +331,10 @@ void studioCapturePath(benchmark::State& state)
             state.SkipWithError(error.what());
             break;
         }
-        std::this_thread::sleep_for(takeLength);
+        // The main thread draws the preview meanwhile.
+        QEventLoop take;
+        QTimer::singleShot(takeLength, Qt::PreciseTimer, &take, &QEventLoop::quit);
+        take.exec();
         stream->stopCapture();
         sink->close();
         const std::map<std::string, std::int64_t> after = runQueueDelays();
@@ -259,6 +366,7 @@ void ffmpegX11Grab(benchmark::State& state)
     for (auto _ : state) {
         const FourBusyCores busy;
         const ChangingScreen screen;
+        const StudioWindow studio;
         std::this_thread::sleep_for(200ms);
         ProcessOptions options;
         options.program = "/usr/bin/ffmpeg";

@@ -3,11 +3,13 @@
 // repainted before every frame so each one is read, both ways the studio reads a display: the
 // whole screen through one MIT-SHM read, and, with the studio's own window kept out (the studio's
 // default), composed from the other windows' Composite pixmaps. Beside them their floors in the
-// same run: a plain MIT-SHM read of the screen, and plain MIT-SHM reads of the same windows'
-// pixmaps. Four windows stand on the screen throughout, as applications would show them: three of
+// same run: a plain MIT-SHM read of the screen, plain MIT-SHM reads of the same windows' whole
+// pixmaps, and the server-side copies of what each shows onto one pixmap read once, as the
+// studio composes it. Four windows stand on the screen throughout, as applications would show them: three of
 // other programs and one of this process. One more runs on a still screen, which is not read
 // again. All skip themselves without a display.
 #include "Platform/ScreenCapture/XcbScreenCapture.hpp"
+#include "Platform/ScreenCapture/XcbWindowStack.hpp"
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
 #include "Platform/X11/XcbConnection.hpp"
 
@@ -17,6 +19,7 @@
 
 #include <xcb/composite.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -250,18 +253,28 @@ void plainShmRead(benchmark::State& state)
 }
 BENCHMARK(plainShmRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A connection of its own with the windows' pictures kept apart; none (the benchmark skipped)
+// without a display.
+std::optional<ostrel::XcbConnection> redirectedConnection(benchmark::State& state)
+{
+    std::optional<ostrel::XcbConnection> x = Desktop::shown() ? ostrel::XcbConnection::open() : std::nullopt;
+    if (!x) {
+        state.SkipWithError("no X display");
+        return std::nullopt;
+    }
+    xcb_composite_redirect_subwindows(x->get(), x->root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    return x;
+}
+
 // Each other window's whole Composite pixmap, bottom first, and nothing else: no background, no
 // window list, no copy into a canvas.
 void plainCompositeRead(benchmark::State& state)
 {
     const Desktop* desktop = Desktop::shown();
-    const std::optional<ostrel::XcbConnection> x = desktop ? ostrel::XcbConnection::open() : std::nullopt;
-    if (!x) {
-        state.SkipWithError("no X display");
+    const std::optional<ostrel::XcbConnection> x = redirectedConnection(state);
+    if (!x)
         return;
-    }
     xcb_connection_t* connection = x->get();
-    xcb_composite_redirect_subwindows(connection, x->root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
     SharedImage image(connection);
     for (auto _ : state) {
         for (const auto& [window, shape] : desktop->others()) {
@@ -274,6 +287,55 @@ void plainCompositeRead(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(plainCompositeRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the kept-out picture is made of now: the server copies what each other window shows, left
+// by the windows above it, onto one pixmap of the screen's size, read once. No window list, no
+// desktop, no pointer.
+void serverComposedRead(benchmark::State& state)
+{
+    const Desktop* desktop = Desktop::shown();
+    const std::optional<ostrel::XcbConnection> x = redirectedConnection(state);
+    if (!x)
+        return;
+    xcb_connection_t* connection = x->get();
+    SharedImage image(connection);
+    const xcb_pixmap_t stage = xcb_generate_id(connection);
+    xcb_create_pixmap(connection, 24, stage, x->root(), 1920, 1080);
+    const xcb_gcontext_t pen = xcb_generate_id(connection);
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(connection, pen, stage, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    // Each window's shown parts, top first.
+    std::vector<std::pair<xcb_window_t, std::vector<ostrel::ScreenArea>>> shown;
+    std::vector<ostrel::ScreenArea> above;
+    for (auto other = desktop->others().rbegin(); other != desktop->others().rend(); ++other) {
+        const Desktop::Window& look = other->second;
+        const ostrel::ScreenArea area {look.x, look.y, look.width, look.height};
+        std::vector<ostrel::ScreenArea> parts {area};
+        for (const ostrel::ScreenArea& hole : above)
+            parts = ostrel::areasOutside(parts, hole);
+        shown.emplace_back(other->first, std::move(parts));
+        above.push_back(area);
+    }
+    for (auto _ : state) {
+        for (const auto& [window, parts] : shown) {
+            const Desktop::Window& look = std::find_if(desktop->others().begin(), desktop->others().end(),
+                [window = window](const auto& other) { return other.first == window; })->second;
+            const xcb_pixmap_t pixmap = xcb_generate_id(connection);
+            xcb_composite_name_window_pixmap(connection, window, pixmap);
+            for (const ostrel::ScreenArea& part : parts)
+                xcb_copy_area(connection, pixmap, stage, pen, static_cast<std::int16_t>(part.x - look.x),
+                    static_cast<std::int16_t>(part.y - look.y), static_cast<std::int16_t>(part.x),
+                    static_cast<std::int16_t>(part.y), static_cast<std::uint16_t>(part.width),
+                    static_cast<std::uint16_t>(part.height));
+            xcb_free_pixmap(connection, pixmap);
+        }
+        image.read(stage, 1920, 1080);
+    }
+    xcb_free_gc(connection, pen);
+    xcb_free_pixmap(connection, stage);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(serverComposedRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

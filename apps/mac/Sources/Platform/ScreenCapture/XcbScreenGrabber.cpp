@@ -60,31 +60,31 @@ ScreenArea enclosing(const ScreenArea& a, const ScreenArea& b)
     return {left, top, std::max(a.x + a.width, b.x + b.width) - left, std::max(a.y + a.height, b.y + b.height) - top};
 }
 
-// The colour of most of the `bare` pixels of a read of `read` (BGRA at `pixels`), from a few
+// The colour of most of the pixels of `areas` of a BGRA picture `width` pixels wide, from a few
 // thousand of them spread evenly; a desktop of many colours is judged by its first few dozen.
-std::array<std::uint8_t, 4> mostSeenColour(const std::uint8_t* pixels, const ScreenArea& read,
-    const std::vector<CoverageMask::Run>& bare)
+std::array<std::uint8_t, 4> mostSeenColour(const std::uint8_t* pixels, int width, const std::vector<ScreenArea>& areas)
 {
     std::size_t total = 0;
-    for (const CoverageMask::Run& run : bare)
-        total += static_cast<std::size_t>(run.length);
+    for (const ScreenArea& area : areas)
+        total += static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height);
     const std::size_t step = std::max<std::size_t>(1, total / 4096);
     std::vector<std::pair<std::uint32_t, int>> counts; // colour, samples
-    std::size_t next = 0; // the next sample, counted over all bare pixels
+    std::size_t next = 0; // the next sample, counted over all the areas' pixels row by row
     std::size_t passed = 0;
-    for (const CoverageMask::Run& run : bare) {
-        for (; next < passed + static_cast<std::size_t>(run.length); next += step) {
-            const int x = run.x + static_cast<int>(next - passed);
-            const std::uint8_t* pixel
-                = pixels + (static_cast<std::size_t>(run.y - read.y) * read.width + static_cast<std::size_t>(x - read.x)) * 4;
-            const std::uint32_t colour = pixel[0] | (std::uint32_t {pixel[1]} << 8) | (std::uint32_t {pixel[2]} << 16);
-            const auto found = std::find_if(counts.begin(), counts.end(), [&](const auto& count) { return count.first == colour; });
-            if (found != counts.end())
-                ++found->second;
-            else if (counts.size() < 64)
-                counts.emplace_back(colour, 1);
+    for (const ScreenArea& area : areas) {
+        for (int y = area.y; y < area.y + area.height; ++y) {
+            for (; next < passed + static_cast<std::size_t>(area.width); next += step) {
+                const int x = area.x + static_cast<int>(next - passed);
+                const std::uint8_t* pixel = pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+                const std::uint32_t colour = pixel[0] | (std::uint32_t {pixel[1]} << 8) | (std::uint32_t {pixel[2]} << 16);
+                const auto found = std::find_if(counts.begin(), counts.end(), [&](const auto& count) { return count.first == colour; });
+                if (found != counts.end())
+                    ++found->second;
+                else if (counts.size() < 64)
+                    counts.emplace_back(colour, 1);
+            }
+            passed += static_cast<std::size_t>(area.width);
         }
-        passed += static_cast<std::size_t>(run.length);
     }
     const auto most = std::max_element(counts.begin(), counts.end(),
         [](const auto& a, const auto& b) { return a.second < b.second; });
@@ -92,6 +92,24 @@ std::array<std::uint8_t, 4> mostSeenColour(const std::uint8_t* pixels, const Scr
         return {0, 0, 0, 0xFF};
     return {static_cast<std::uint8_t>(most->first), static_cast<std::uint8_t>(most->first >> 8),
         static_cast<std::uint8_t>(most->first >> 16), 0xFF};
+}
+
+// `areas` cut by every one of `holes`.
+std::vector<ScreenArea> outsideAll(std::vector<ScreenArea> areas, const std::vector<ScreenArea>& holes)
+{
+    for (const ScreenArea& hole : holes)
+        areas = areasOutside(areas, hole);
+    return areas;
+}
+
+std::vector<xcb_rectangle_t> rectanglesOf(const std::vector<ScreenArea>& areas)
+{
+    std::vector<xcb_rectangle_t> rectangles;
+    rectangles.reserve(areas.size());
+    for (const ScreenArea& area : areas)
+        rectangles.push_back({static_cast<std::int16_t>(area.x), static_cast<std::int16_t>(area.y),
+            static_cast<std::uint16_t>(area.width), static_cast<std::uint16_t>(area.height)});
+    return rectangles;
 }
 
 } // namespace
@@ -111,6 +129,9 @@ XcbScreenGrabber::XcbScreenGrabber(const std::string& display)
     m_wmStateAtom = internAtom(m_connection, "WM_STATE");
     m_rootPixmapAtoms = {internAtom(m_connection, "_XROOTPMAP_ID"), internAtom(m_connection, "ESETROOT_PMAP_ID")};
     m_hasShapes = hasExtension(m_connection, &xcb_shape_id);
+    for (auto screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)); screen.rem > 0; xcb_screen_next(&screen))
+        if (screen.data->root == m_root)
+            m_rootDepth = screen.data->root_depth;
     if (hasExtension(m_connection, &xcb_damage_id)
         && own(xcb_damage_query_version_reply(m_connection, xcb_damage_query_version(m_connection, 1, 1), nullptr))) {
         m_hasDamage = true;
@@ -148,6 +169,10 @@ XcbScreenGrabber::CanvasReturns::~CanvasReturns()
 
 XcbScreenGrabber::~XcbScreenGrabber()
 {
+    if (m_stage != 0) {
+        xcb_free_gc(m_connection, m_stagePen);
+        xcb_free_pixmap(m_connection, m_stage);
+    }
     releaseShm(m_shm);
     releaseShm(m_canvas);
     for (SharedMemory& spare : m_spareCanvases)
@@ -163,16 +188,19 @@ XcbScreenGrabber::~XcbScreenGrabber()
 
 ScreenArea XcbScreenGrabber::displayRegion(std::uint32_t displayID)
 {
-    const auto geometry = own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_root), nullptr));
+    // Both questions go out before the first answer is awaited.
+    const xcb_get_geometry_cookie_t size = xcb_get_geometry(m_connection, m_root);
+    const bool whole = displayID == m_root;
+    const xcb_randr_get_monitors_cookie_t monitorsAsked
+        = whole ? xcb_randr_get_monitors_cookie_t {} : xcb_randr_get_monitors(m_connection, m_root, 1);
+    const auto geometry = own(xcb_get_geometry_reply(m_connection, size, nullptr));
     if (geometry) {
         m_rootWidth = geometry->width;
         m_rootHeight = geometry->height;
     }
-    const ScreenArea whole {0, 0, m_rootWidth, m_rootHeight};
-    if (displayID == m_root)
-        return whole;
-    const auto monitors = own(xcb_randr_get_monitors_reply(m_connection,
-        xcb_randr_get_monitors(m_connection, m_root, 1), nullptr));
+    if (whole)
+        return {0, 0, m_rootWidth, m_rootHeight};
+    const auto monitors = own(xcb_randr_get_monitors_reply(m_connection, monitorsAsked, nullptr));
     if (!monitors)
         throw ScreenCaptureError("The display is not available.");
     for (auto iterator = xcb_randr_get_monitors_monitors_iterator(monitors.get()); iterator.rem > 0;
@@ -331,117 +359,80 @@ void XcbScreenGrabber::placeRead(const ScreenArea& read, const ScreenArea& part)
     }
 }
 
-bool XcbScreenGrabber::copyDrawable(std::uint32_t drawable, const ScreenArea& area, int toX, int toY)
+void XcbScreenGrabber::ensureStage(int width, int height)
 {
-    if (!readDrawable(drawable, area))
-        return false;
-    const ScreenArea read {toX, toY, area.width, area.height};
-    placeRead(read, read);
-    return true;
+    if (m_stage != 0 && m_stageWidth == width && m_stageHeight == height)
+        return;
+    if (m_stage != 0) {
+        xcb_free_gc(m_connection, m_stagePen);
+        xcb_free_pixmap(m_connection, m_stage);
+    }
+    m_stage = xcb_generate_id(m_connection);
+    xcb_create_pixmap(m_connection, static_cast<std::uint8_t>(m_rootDepth), m_stage, m_root,
+        static_cast<std::uint16_t>(std::max(width, 1)), static_cast<std::uint16_t>(std::max(height, 1)));
+    // The screen copied as it shows, windows included; no event for each copy.
+    m_stagePen = xcb_generate_id(m_connection);
+    const std::uint32_t values[] = {XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS, 0};
+    xcb_create_gc(m_connection, m_stagePen, m_stage, XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES, values);
+    m_stageWidth = width;
+    m_stageHeight = height;
 }
 
-void XcbScreenGrabber::paintBackground(const ScreenArea& region, const std::vector<StackedWindow>& stack,
-    const std::vector<ScreenArea>& composed, const ScreenArea& keptOut)
+void XcbScreenGrabber::copyToStage(std::uint32_t drawable, const std::vector<ScreenArea>& areas, int offsetX, int offsetY)
 {
-    if (!paintRootPixmap(region))
-        paintRootColour(region, stack, composed, keptOut);
+    for (const ScreenArea& area : areas)
+        xcb_copy_area(m_connection, drawable, m_stage, m_stagePen, static_cast<std::int16_t>(area.x + offsetX),
+            static_cast<std::int16_t>(area.y + offsetY), static_cast<std::int16_t>(area.x), static_cast<std::int16_t>(area.y),
+            static_cast<std::uint16_t>(area.width), static_cast<std::uint16_t>(area.height));
 }
 
-bool XcbScreenGrabber::paintRootPixmap(const ScreenArea& region)
+std::array<unsigned int, 2> XcbScreenGrabber::askRootPixmap()
 {
-    for (const std::uint32_t atom : m_rootPixmapAtoms) {
-        if (atom == XCB_ATOM_NONE)
+    std::array<unsigned int, 2> asked {};
+    for (std::size_t index = 0; index < asked.size(); ++index)
+        if (m_rootPixmapAtoms[index] != XCB_ATOM_NONE)
+            asked[index] = xcb_get_property(m_connection, 0, m_root, m_rootPixmapAtoms[index], XCB_ATOM_PIXMAP, 0, 1).sequence;
+    return asked;
+}
+
+bool XcbScreenGrabber::tileRootPixmap(const ScreenArea& region, const std::vector<ScreenArea>& areas,
+    const std::array<unsigned int, 2>& asked)
+{
+    bool tiled = false;
+    for (const unsigned int question : asked) {
+        if (question == 0)
             continue;
-        const auto property = own(xcb_get_property_reply(m_connection,
-            xcb_get_property(m_connection, 0, m_root, atom, XCB_ATOM_PIXMAP, 0, 1), nullptr));
-        if (!property || xcb_get_property_value_length(property.get()) < 4)
+        // Every answer is taken, also after the wallpaper was laid.
+        const auto property = own(xcb_get_property_reply(m_connection, {question}, nullptr));
+        if (tiled || areas.empty() || !property || xcb_get_property_value_length(property.get()) < 4)
             continue;
         const auto pixmap = *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(property.get()));
         const auto size = own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, pixmap), nullptr));
-        if (!size || size->width == 0 || size->height == 0)
+        if (!size || size->width == 0 || size->height == 0 || size->depth != m_rootDepth)
             continue;
         // A background pixmap is laid in tiles from the root's corner; a wallpaper's one covers it.
-        const int tileWidth = size->width;
-        const int tileHeight = size->height;
-        bool painted = true;
-        for (int tileY = region.y / tileHeight * tileHeight; tileY < region.y + region.height; tileY += tileHeight) {
-            for (int tileX = region.x / tileWidth * tileWidth; tileX < region.x + region.width; tileX += tileWidth) {
-                const int left = std::max(tileX, region.x);
-                const int top = std::max(tileY, region.y);
-                const int right = std::min(tileX + tileWidth, region.x + region.width);
-                const int bottom = std::min(tileY + tileHeight, region.y + region.height);
-                painted = painted
-                    && copyDrawable(pixmap, {left - tileX, top - tileY, right - left, bottom - top}, left - region.x,
-                        top - region.y);
-            }
-        }
-        if (painted)
-            return true;
+        const std::uint32_t tiles[] = {XCB_FILL_STYLE_TILED, pixmap,
+            static_cast<std::uint32_t>(static_cast<std::uint16_t>(-region.x)),
+            static_cast<std::uint32_t>(static_cast<std::uint16_t>(-region.y))};
+        xcb_change_gc(m_connection, m_stagePen,
+            XCB_GC_FILL_STYLE | XCB_GC_TILE | XCB_GC_TILE_STIPPLE_ORIGIN_X | XCB_GC_TILE_STIPPLE_ORIGIN_Y, tiles);
+        const std::vector<xcb_rectangle_t> rectangles = rectanglesOf(areas);
+        xcb_poly_fill_rectangle(m_connection, m_stage, m_stagePen, static_cast<std::uint32_t>(rectangles.size()),
+            rectangles.data());
+        const std::uint32_t solid = XCB_FILL_STYLE_SOLID;
+        xcb_change_gc(m_connection, m_stagePen, XCB_GC_FILL_STYLE, &solid);
+        tiled = true;
     }
-    return false;
+    return tiled;
 }
 
-void XcbScreenGrabber::paintRootColour(const ScreenArea& region, const std::vector<StackedWindow>& stack,
-    const std::vector<ScreenArea>& composed, const ScreenArea& keptOut)
+void XcbScreenGrabber::fillRootColour(const std::vector<ScreenArea>& areas)
 {
-    // X hands out no window's background colour. The screen shows it wherever no window covers
-    // the root, so those pixels come from the screen as they are, and the colour seen most there
-    // fills what lay beneath the windows kept out; a desktop wholly covered keeps the colour seen
-    // last. The composed windows paint their own places, so nothing is filled there first.
-    m_coverage.reset(region.width, region.height);
-    for (const StackedWindow& window : stack) {
-        for (const ScreenArea& part : window.parts)
-            m_coverage.cover({part.x - region.x, part.y - region.y, part.width, part.height});
-    }
-    std::vector<CoverageMask::Run> bare = m_coverage.bareRuns();
-    const ScreenArea read {0, bare.empty() ? 0 : bare.front().y, region.width,
-        bare.empty() ? 0 : bare.back().y + 1 - bare.front().y};
-    // The rows that hold bare pixels are read straight onto the canvas.
     const std::size_t rowBytes = static_cast<std::size_t>(m_canvasWidth) * 4;
-    const std::size_t offset = static_cast<std::size_t>(read.y) * rowBytes;
-    if (!bare.empty() && !readInto(m_canvas, offset, m_root, {region.x, region.y + read.y, read.width, read.height})) {
-        // Nothing of the desktop could be read: its colour goes everywhere, beneath every window.
-        static_cast<void>(PixelImage::fillBGRA(m_canvas.bytes, m_canvasWidth, m_canvasHeight, rowBytes, m_rootColour));
-        return;
-    }
-    if (!bare.empty())
-        m_rootColour = mostSeenColour(m_canvas.bytes + offset, read, bare);
-    // Worked out over the kept-out windows' bounds only, which are mostly far smaller than the canvas.
-    if (keptOut.width <= 0 || keptOut.height <= 0)
-        return;
-    const auto within = [&keptOut](const ScreenArea& area) {
-        return ScreenArea {area.x - keptOut.x, area.y - keptOut.y, area.width, area.height};
-    };
-    m_unpainted.reset(keptOut.width, keptOut.height);
-    for (const CoverageMask::Run& run : bare)
-        if (run.y >= keptOut.y && run.y < keptOut.y + keptOut.height)
-            m_unpainted.cover(within({run.x, run.y, run.length, 1}));
-    for (const ScreenArea& part : composed)
-        m_unpainted.cover(within(part));
-    for (const CoverageMask::Run& run : m_unpainted.bareRuns())
-        static_cast<void>(PixelImage::fillBGRA(m_canvas.bytes + static_cast<std::size_t>(run.y + keptOut.y) * rowBytes
-                + static_cast<std::size_t>(run.x + keptOut.x) * 4,
-            run.length, 1, rowBytes, m_rootColour));
-}
-
-std::uint32_t XcbScreenGrabber::clientOf(std::uint32_t frame)
-{
-    // A window manager's frame holds the client, the window that carries WM_STATE.
-    const auto ownState = own(xcb_get_property_reply(m_connection,
-        xcb_get_property(m_connection, 0, frame, m_wmStateAtom, XCB_ATOM_ANY, 0, 0), nullptr));
-    if (!ownState || ownState->type != XCB_ATOM_NONE)
-        return frame;
-    const auto tree = own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, frame), nullptr));
-    if (!tree)
-        return frame;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int index = 0; index < xcb_query_tree_children_length(tree.get()); ++index) {
-        const auto state = own(xcb_get_property_reply(m_connection,
-            xcb_get_property(m_connection, 0, children[index], m_wmStateAtom, XCB_ATOM_ANY, 0, 0), nullptr));
-        if (state && state->type != XCB_ATOM_NONE)
-            return children[index];
-    }
-    return frame;
+    for (const ScreenArea& area : areas)
+        static_cast<void>(PixelImage::fillBGRA(m_canvas.bytes + static_cast<std::size_t>(area.y) * rowBytes
+                + static_cast<std::size_t>(area.x) * 4,
+            area.width, area.height, rowBytes, m_rootColour));
 }
 
 std::int32_t XcbScreenGrabber::processOf(std::uint32_t window)
@@ -461,83 +452,118 @@ std::int32_t XcbScreenGrabber::processOf(std::uint32_t window)
     return processID;
 }
 
-void XcbScreenGrabber::composeDisplay(const ScreenContentFilter& filter, const ScreenArea& region,
+bool XcbScreenGrabber::composeDisplay(const ScreenContentFilter& filter, const ScreenArea& region,
     const std::vector<StackedWindow>& stack)
 {
     ensureRedirected();
+    ensureStage(region.width, region.height);
+    // Answered while the server copies the windows.
+    const std::array<unsigned int, 2> wallpaperAsked = askRootPixmap();
     m_composed.clear();
     std::map<std::uint32_t, std::int32_t> seen;
     std::map<std::uint32_t, std::uint32_t> clients;
-    // The windows that go on the canvas, bottom first, with their parts on it.
+    // The windows that go on the picture, bottom first: their parts on it, and what of those the
+    // composed windows above leave to show.
     struct Composed {
         const StackedWindow* window;
         std::vector<ScreenArea> parts;
-        ScreenArea bounds;
+        std::vector<ScreenArea> shown;
+        xcb_void_cookie_t named {};
     };
     std::vector<Composed> composed;
-    std::vector<ScreenArea> painted;
-    ScreenArea keptOut;
-    for (const StackedWindow& shown : stack) {
-        const xcb_window_t window = shown.window;
-        const auto known = m_clients.find(window);
-        const std::uint32_t client = known != m_clients.end() ? known->second : clientOf(window);
+    std::vector<ScreenArea> keptOut;
+    const ScreenArea picture {0, 0, region.width, region.height};
+    const auto onPicture = [&](const ScreenArea& part) {
+        return intersection({part.x - region.x, part.y - region.y, part.width, part.height}, picture);
+    };
+    for (const StackedWindow& window : stack) {
+        const std::uint32_t client = window.client;
         const std::int32_t processID = processOf(client);
-        seen[window] = processID;
+        seen[window.window] = processID;
         seen[client] = processID;
         // A window the manager has not framed yet is asked again next time.
-        if (client != window)
-            clients[window] = client;
-        const bool excepted = filter.exceptedWindowIDs.count(window) != 0 || filter.exceptedWindowIDs.count(client) != 0;
-        const bool excluded = filter.excludedWindowIDs.count(window) != 0 || filter.excludedWindowIDs.count(client) != 0
+        if (client != window.window)
+            clients[window.window] = client;
+        const bool excepted = filter.exceptedWindowIDs.count(window.window) != 0 || filter.exceptedWindowIDs.count(client) != 0;
+        const bool excluded = filter.excludedWindowIDs.count(window.window) != 0 || filter.excludedWindowIDs.count(client) != 0
             || (processID >= 0 && filter.excludedProcessIDs.count(processID) != 0 && !excepted);
-        if (excluded) {
-            for (const ScreenArea& part : shown.parts) {
-                const ScreenArea onCanvas = intersection({part.x - region.x, part.y - region.y, part.width, part.height},
-                    {0, 0, region.width, region.height});
-                if (onCanvas.width > 0)
-                    keptOut = keptOut.width == 0 ? onCanvas : enclosing(keptOut, onCanvas);
-            }
+        Composed entry {&window, {}, {}};
+        for (const ScreenArea& part : window.parts)
+            if (const ScreenArea on = onPicture(part); on.width > 0)
+                (excluded ? keptOut : entry.parts).push_back(on);
+        if (excluded || entry.parts.empty())
             continue;
-        }
-        m_composed.insert(window);
-        // One read of the parts' bounds on the display; only the parts go on the canvas.
-        Composed entry {&shown, {}, {}};
-        for (const ScreenArea& part : shown.parts) {
-            const ScreenArea onCanvas = intersection({part.x - region.x, part.y - region.y, part.width, part.height},
-                {0, 0, region.width, region.height});
-            if (onCanvas.width == 0)
-                continue;
-            entry.bounds = entry.parts.empty() ? onCanvas : enclosing(entry.bounds, onCanvas);
-            entry.parts.push_back(onCanvas);
-        }
-        if (entry.parts.empty())
-            continue;
-        painted.insert(painted.end(), entry.parts.begin(), entry.parts.end());
+        m_composed.insert(window.window);
         composed.push_back(std::move(entry));
     }
-    paintBackground(region, stack, painted, keptOut);
-    for (const Composed& entry : composed) {
-        const StackedWindow& shown = *entry.window;
-        const ScreenArea& bounds = entry.bounds;
+    // Top first, each window keeps what the ones above leave; a kept-out window hides nothing.
+    std::vector<ScreenArea> painted;
+    for (auto entry = composed.rbegin(); entry != composed.rend(); ++entry) {
+        entry->shown = outsideAll(entry->parts, painted);
+        painted.insert(painted.end(), entry->parts.begin(), entry->parts.end());
+    }
+    // Where no composed window paints, the desktop: bare on the screen, or beneath kept-out windows.
+    const std::vector<ScreenArea> desktop = outsideAll({picture}, painted);
+    const std::vector<ScreenArea> bare = outsideAll(desktop, keptOut);
+    for (Composed& entry : composed) {
+        // A picture of another depth cannot be copied: it is read onto the canvas afterwards.
+        if (entry.window->depth != m_rootDepth)
+            continue;
         const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-        xcb_composite_name_window_pixmap(m_connection, shown.window, pixmap);
-        const bool read = readDrawable(pixmap, {bounds.x + region.x - shown.x, bounds.y + region.y - shown.y, bounds.width, bounds.height});
-        for (const ScreenArea& part : entry.parts) {
-            if (read) {
-                placeRead(bounds, part);
-                continue;
-            }
-            // Nothing was filled beneath it: a window that could not be read shows the desktop's colour.
-            const std::size_t rowBytes = static_cast<std::size_t>(m_canvasWidth) * 4;
-            static_cast<void>(PixelImage::fillBGRA(m_canvas.bytes + static_cast<std::size_t>(part.y) * rowBytes
-                    + static_cast<std::size_t>(part.x) * 4,
-                part.width, part.height, rowBytes, m_rootColour));
-        }
+        entry.named = xcb_composite_name_window_pixmap_checked(m_connection, entry.window->window, pixmap);
+        copyToStage(pixmap, entry.shown, region.x - entry.window->x, region.y - entry.window->y);
         xcb_free_pixmap(m_connection, pixmap);
     }
+    // The desktop goes where no window does, so after them.
+    const bool wallpaper = tileRootPixmap(region, desktop, wallpaperAsked);
+    if (!wallpaper)
+        copyToStage(m_root, bare, region.x, region.y);
+    const bool read = readInto(m_canvas, 0, m_stage, picture);
+    // The answer came after every error of the requests before it: no further round trip.
+    std::vector<const Composed*> unread;
+    for (const Composed& entry : composed)
+        if (entry.window->depth == m_rootDepth && own(xcb_request_check(m_connection, entry.named)))
+            unread.push_back(&entry);
     // Forget windows that closed, so a reused id is asked for its client and process again.
     m_processes.swap(seen);
     m_clients.swap(clients);
+    if (!read)
+        return false;
+    if (!wallpaper) {
+        // X hands out no window's background colour. The screen shows it wherever no window covers
+        // the root, and the colour seen most there fills what lay beneath the windows kept out; a
+        // desktop wholly covered keeps the colour seen last.
+        if (!bare.empty())
+            m_rootColour = mostSeenColour(m_canvas.bytes, m_canvasWidth, bare);
+        std::vector<ScreenArea> beneath;
+        std::vector<ScreenArea> covered = painted;
+        for (const ScreenArea& part : keptOut) {
+            const std::vector<ScreenArea> pieces = outsideAll({part}, covered);
+            beneath.insert(beneath.end(), pieces.begin(), pieces.end());
+            covered.push_back(part);
+        }
+        fillRootColour(beneath);
+    }
+    for (const Composed& entry : composed) {
+        if (entry.window->depth == m_rootDepth || entry.shown.empty())
+            continue;
+        const StackedWindow& window = *entry.window;
+        ScreenArea bounds = entry.shown.empty() ? ScreenArea {} : entry.shown.front();
+        for (const ScreenArea& part : entry.shown)
+            bounds = enclosing(bounds, part);
+        const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+        xcb_composite_name_window_pixmap(m_connection, window.window, pixmap);
+        if (readDrawable(pixmap, {bounds.x + region.x - window.x, bounds.y + region.y - window.y, bounds.width, bounds.height}))
+            for (const ScreenArea& part : entry.shown)
+                placeRead(bounds, part);
+        else
+            unread.push_back(&entry);
+        xcb_free_pixmap(m_connection, pixmap);
+    }
+    // A window that could not be read shows the desktop's colour.
+    for (const Composed* entry : unread)
+        fillRootColour(entry->shown);
+    return true;
 }
 
 bool XcbScreenGrabber::captureWindow(std::uint32_t windowID, ScreenArea& region)
@@ -578,10 +604,9 @@ bool XcbScreenGrabber::captureWindow(std::uint32_t windowID, ScreenArea& region)
     return copied;
 }
 
-void XcbScreenGrabber::drawPointer(const ScreenArea& region)
+void XcbScreenGrabber::drawPointer(const ScreenArea& region, unsigned int asked)
 {
-    const auto cursor = own(xcb_xfixes_get_cursor_image_reply(m_connection,
-        xcb_xfixes_get_cursor_image(m_connection), nullptr));
+    const auto cursor = own(xcb_xfixes_get_cursor_image_reply(m_connection, {asked}, nullptr));
     if (!cursor)
         return;
     m_cursorSerial = cursor->cursor_serial;
@@ -636,13 +661,12 @@ bool XcbScreenGrabber::unchanged(const ScreenContentFilter& filter, const Screen
     if (!m_sight || !m_lastFrame || !(m_sight->filter == filter) || !(m_sight->configuration == configuration)
         || !(m_sight->region == region) || m_sight->stack != stack)
         return false;
-    if (configuration.showsCursor && pointerMoved())
-        return false;
+    // What needs no question to the server is settled first.
     for (const auto& watched : m_windowDamage)
         if (m_damaged.count(watched.second) != 0)
             return false;
     if (m_damaged.count(m_rootDamage) == 0)
-        return true;
+        return !(configuration.showsCursor && pointerMoved());
     if (!filter.excludesAnything())
         return false;
     // On a composed picture only what the desktop's bare background shows counts: the rest of the
@@ -667,7 +691,7 @@ bool XcbScreenGrabber::unchanged(const ScreenContentFilter& filter, const Screen
         if (!covered)
             return false;
     }
-    return true;
+    return !(configuration.showsCursor && pointerMoved());
 }
 
 void XcbScreenGrabber::watchWindows(const ScreenContentFilter& filter, const std::vector<StackedWindow>& stack)
@@ -710,6 +734,7 @@ PixelBufferRef XcbScreenGrabber::grab(const ScreenContentFilter& filter, const S
 {
     ScreenArea region;
     std::vector<StackedWindow> stack;
+    std::optional<unsigned int> cursorAsked;
     const bool display = filter.kind == ScreenContentFilter::Kind::display;
     if (!display) {
         m_sight.reset();
@@ -717,9 +742,17 @@ PixelBufferRef XcbScreenGrabber::grab(const ScreenContentFilter& filter, const S
         if (!captureWindow(filter.windowID, region))
             return nullptr;
     } else {
-        region = displayRegion(filter.displayID);
+        // The window list's first question goes out with the display's.
+        const unsigned int treeAsked = filter.excludesAnything() ? xcb_query_tree(m_connection, m_root).sequence : 0;
+        try {
+            region = displayRegion(filter.displayID);
+        } catch (const ScreenCaptureError&) {
+            if (treeAsked != 0)
+                xcb_discard_reply(m_connection, treeAsked);
+            throw;
+        }
         if (filter.excludesAnything())
-            stack = stackedWindows(m_connection, m_root, m_hasShapes);
+            stack = stackedWindows(m_connection, treeAsked, m_hasShapes, {m_wmStateAtom, &m_clients});
         if (m_hasDamage) {
             // The answers above came after every report the server sent before them.
             collectDamage();
@@ -732,16 +765,23 @@ PixelBufferRef XcbScreenGrabber::grab(const ScreenContentFilter& filter, const S
                     xcb_damage_subtract(m_connection, watched.second, XCB_NONE, XCB_NONE);
             m_damaged.clear();
         }
+        // Asked before the picture is read, answered with it.
+        if (configuration.showsCursor)
+            cursorAsked = xcb_xfixes_get_cursor_image(m_connection).sequence;
         ensureCanvas(region.width, region.height);
-        if (filter.excludesAnything())
-            composeDisplay(filter, region, stack);
-        else if (!readInto(m_canvas, 0, m_root, region))
+        if (filter.excludesAnything() ? !composeDisplay(filter, region, stack) : !readInto(m_canvas, 0, m_root, region)) {
+            if (cursorAsked)
+                xcb_discard_reply(m_connection, *cursorAsked);
+            // The damage cleared above is in no frame: the next one is read afresh.
+            m_sight.reset();
+            m_lastFrame.reset();
             return nullptr;
+        }
         if (m_hasDamage)
             watchWindows(filter, stack);
     }
     if (configuration.showsCursor)
-        drawPointer(region);
+        drawPointer(region, cursorAsked ? *cursorAsked : xcb_xfixes_get_cursor_image(m_connection).sequence);
     const int kept = m_lastFrame && !m_lastIsCanvas ? 1 : 0;
     PixelBufferRef frame;
     bool handed = false;

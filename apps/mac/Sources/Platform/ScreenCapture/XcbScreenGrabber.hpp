@@ -6,7 +6,6 @@
 // last reader lets it go. Belongs to one thread (the stream's capture thread).
 #pragma once
 
-#include "Platform/ScreenCapture/CoverageMask.hpp"
 #include "Platform/ScreenCapture/ScreenCapture.hpp"
 #include "Platform/ScreenCapture/ScreenFrameFitter.hpp"
 #include "Platform/ScreenCapture/XcbWindowStack.hpp"
@@ -73,9 +72,14 @@ private:
     [[nodiscard]] bool readDrawable(std::uint32_t drawable, const ScreenArea& area);
     // Copies `part` of the canvas from the last read, which lies on the canvas as `read` does.
     void placeRead(const ScreenArea& read, const ScreenArea& part);
-    // Reads `area` of `drawable` into the canvas at (toX, toY).
-    bool copyDrawable(std::uint32_t drawable, const ScreenArea& area, int toX, int toY);
-    void composeDisplay(const ScreenContentFilter& filter, const ScreenArea& region, const std::vector<StackedWindow>& stack);
+    // Sizes the server's own picture the display is composed on.
+    void ensureStage(int width, int height);
+    // Copies `areas` of the stage from `drawable`, where each lies `offsetX`, `offsetY` further on.
+    void copyToStage(std::uint32_t drawable, const std::vector<ScreenArea>& areas, int offsetX, int offsetY);
+    // The windows not kept out, each where the windows above it leave it, over the desktop, composed
+    // by the server on the stage and read onto the canvas at once. False when the stage could not be read.
+    [[nodiscard]] bool composeDisplay(const ScreenContentFilter& filter, const ScreenArea& region,
+        const std::vector<StackedWindow>& stack);
     // Damage (XDamage) tells what changed since the last frame. Whether the display's picture is
     // the one of the last frame still: same filter, settings, area, windows and pointer, and no
     // damage on what it shows (a window kept out may change: only its place counts).
@@ -90,17 +94,18 @@ private:
     [[nodiscard]] PixelBufferRef sameFrameAgain(const ScreenCaptureConfiguration& configuration);
     [[nodiscard]] bool pointerMoved();
     [[nodiscard]] bool captureWindow(std::uint32_t windowID, ScreenArea& region);
-    // The desktop beneath the windows. `composed` (on the canvas) is what the composed windows
-    // paint over afterwards, and `keptOut` encloses the windows kept out: the desktop's colour
-    // goes only there, where neither the composed windows nor the bare desktop are.
-    void paintBackground(const ScreenArea& region, const std::vector<StackedWindow>& stack,
-        const std::vector<ScreenArea>& composed, const ScreenArea& keptOut);
-    [[nodiscard]] bool paintRootPixmap(const ScreenArea& region);
-    void paintRootColour(const ScreenArea& region, const std::vector<StackedWindow>& stack,
-        const std::vector<ScreenArea>& composed, const ScreenArea& keptOut);
-    void drawPointer(const ScreenArea& region);
+    // Asks the root for the wallpaper pixmaps it names (the requests' sequence numbers; 0 for a
+    // name the server does not know).
+    [[nodiscard]] std::array<unsigned int, 2> askRootPixmap();
+    // Lays the wallpaper pixmap the root named in answer to `asked` over `areas` of the stage, in
+    // its tiles from the root's corner; false when there is none the stage can take.
+    [[nodiscard]] bool tileRootPixmap(const ScreenArea& region, const std::vector<ScreenArea>& areas,
+        const std::array<unsigned int, 2>& asked);
+    // Fills `areas` of the canvas with the desktop's colour.
+    void fillRootColour(const std::vector<ScreenArea>& areas);
+    // Draws the pointer of the cursor image request `asked` (its sequence number).
+    void drawPointer(const ScreenArea& region, unsigned int asked);
     [[nodiscard]] std::int32_t processOf(std::uint32_t window);
-    [[nodiscard]] std::uint32_t clientOf(std::uint32_t frame);
 
     XcbConnection m_x11;
     xcb_connection_t* m_connection = nullptr; // m_x11's, for short
@@ -113,13 +118,17 @@ private:
     std::uint32_t m_wmStateAtom = 0;
     std::array<std::uint32_t, 2> m_rootPixmapAtoms {}; // the wallpaper setters' two names
     bool m_hasShapes = false;
-    CoverageMask m_coverage;
-    CoverageMask m_unpainted; // within the kept-out windows: what neither the bare desktop nor a composed window paints
+    int m_rootDepth = 24;
+    // A pixmap of the display's size the windows are copied onto by the server, then read from in
+    // one piece; what no copy reaches there holds an older picture and is painted on the canvas.
+    std::uint32_t m_stage = 0;
+    std::uint32_t m_stagePen = 0; // copies and tiles onto the stage, without exposure events
+    int m_stageWidth = 0;
+    int m_stageHeight = 0;
     // The root's background colour as last seen where no window covered it, in BGRA order.
     std::array<std::uint8_t, 4> m_rootColour {0, 0, 0, 0xFF};
-    // The picture being composed, itself shared with the server: a read of the whole width lands
-    // on it directly instead of being copied over from the scratch. Its fourth bytes are undefined
-    // where such a read landed.
+    // The picture being made, itself shared with the server, which reads the screen, the stage or
+    // a window straight onto it. Its fourth bytes are undefined.
     SharedMemory m_canvas;
     std::shared_ptr<CanvasReturns> m_returns = std::make_shared<CanvasReturns>();
     std::vector<SharedMemory> m_spareCanvases;

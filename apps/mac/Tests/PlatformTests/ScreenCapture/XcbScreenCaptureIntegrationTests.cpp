@@ -424,6 +424,26 @@ std::vector<testing::XPainter::Rectangle> disk(int diameter)
     return rows;
 }
 
+// The first display at its own size with the windows of `process` kept out, as the second frame
+// of a stream shows it; null (with a failure) when none came.
+PixelBufferRef displayKeepingOut(std::int32_t process)
+{
+    auto collector = std::make_shared<Collector>();
+    XcbScreenCapture capture;
+    ScreenCaptureConfiguration configuration = halfSizeAtTenFrames();
+    configuration.width = 1920;
+    configuration.height = 1080;
+    ScreenContentFilter filter = ScreenContentFilter::display(firstDisplay());
+    filter.excludedProcessIDs = {process};
+    const std::unique_ptr<ScreenStream> stream = capture.makeStream(filter, configuration, collector);
+    stream->addScreenOutput(collector);
+    stream->startCapture();
+    const bool arrived = collector->await(2).size() == 2;
+    stream->stopCapture();
+    EXPECT_TRUE(arrived) << ::testing::PrintToString(collector->stops());
+    return arrived ? collector->latest() : nullptr;
+}
+
 TEST(XcbScreenCapture, KeptOutWindowLeavesTheScreenAsItLooksWithoutIt)
 {
     constexpr std::uint32_t desktopColour = 0x3A5F7A;
@@ -447,19 +467,9 @@ TEST(XcbScreenCapture, KeptOutWindowLeavesTheScreenAsItLooksWithoutIt)
         const std::uint32_t kept = painter.window(
             {.x = 550, .y = 300, .width = 800, .height = 420, .colour = studio, .processID = patternProcess});
 
-        auto collector = std::make_shared<Collector>();
-        XcbScreenCapture capture;
-        ScreenCaptureConfiguration configuration = halfSizeAtTenFrames();
-        configuration.width = 1920;
-        configuration.height = 1080;
-        ScreenContentFilter filter = ScreenContentFilter::display(firstDisplay());
-        filter.excludedProcessIDs = {patternProcess};
-        const std::unique_ptr<ScreenStream> stream = capture.makeStream(filter, configuration, collector);
-        stream->addScreenOutput(collector);
-        stream->startCapture();
-        ASSERT_EQ(collector->await(2).size(), 2u) << ::testing::PrintToString(collector->stops());
-        stream->stopCapture();
-        const std::vector<std::uint8_t> frame = pixelsOf(*collector->latest());
+        const PixelBufferRef shown = displayKeepingOut(patternProcess);
+        ASSERT_TRUE(shown);
+        const std::vector<std::uint8_t> frame = pixelsOf(*shown);
 
         painter.unmap(kept);
         const std::vector<std::uint8_t> screen = screenshot(1920, 1080);
@@ -482,13 +492,80 @@ TEST(XcbScreenCapture, KeptOutWindowLeavesTheScreenAsItLooksWithoutIt)
         }
         EXPECT_EQ(differentOutside, 0);
         EXPECT_EQ(differentInside, 0) << "beneath the kept-out window: the desktop and the windows below";
-        const PixelBuffer& shown = *collector->latest();
-        EXPECT_EQ(colourAt(shown, 100, 20), desktopColour) << "the desktop itself";
-        EXPECT_EQ(colourAt(shown, 1200, 380), desktopColour) << "beneath the kept-out window, nothing else";
-        EXPECT_EQ(colourAt(shown, 710, 460), paper) << "the shaped window's corner shows the window below";
-        EXPECT_EQ(colourAt(shown, 990, 740), desktopColour) << "its far corner, the desktop";
-        EXPECT_EQ(colourAt(shown, 850, 600), red) << "the shaped window's disk";
+        EXPECT_EQ(colourAt(*shown, 100, 20), desktopColour) << "the desktop itself";
+        EXPECT_EQ(colourAt(*shown, 1200, 380), desktopColour) << "beneath the kept-out window, nothing else";
+        EXPECT_EQ(colourAt(*shown, 710, 460), paper) << "the shaped window's corner shows the window below";
+        EXPECT_EQ(colourAt(*shown, 990, 740), desktopColour) << "its far corner, the desktop";
+        EXPECT_EQ(colourAt(*shown, 850, 600), red) << "the shaped window's disk";
     }
+}
+
+// A window with an alpha channel (depth 32, as a translucent program's), opaque green, in its own
+// xcb connection for as long as it lives; null without a 32-bit visual.
+class AlphaWindow {
+public:
+    AlphaWindow(std::int16_t x, std::int16_t y, std::uint16_t width, std::uint16_t height)
+        : m_x(XcbConnection::open())
+    {
+        if (!m_x)
+            return;
+        xcb_connection_t* connection = m_x->get();
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        xcb_visualid_t visual = 0;
+        for (auto depth = xcb_screen_allowed_depths_iterator(screen); depth.rem > 0 && visual == 0; xcb_depth_next(&depth))
+            if (depth.data->depth == 32 && xcb_depth_visuals_length(depth.data) > 0)
+                visual = xcb_depth_visuals(depth.data)[0].visual_id;
+        if (visual == 0)
+            return;
+        const xcb_colormap_t colours = xcb_generate_id(connection);
+        xcb_create_colormap(connection, XCB_COLORMAP_ALLOC_NONE, colours, screen->root, visual);
+        m_window = xcb_generate_id(connection);
+        const std::uint32_t values[] = {0xFF00FF00, 0, colours};
+        xcb_create_window(connection, 32, m_window, screen->root, x, y, width, height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+            visual, XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_COLORMAP, values);
+        xcb_map_window(connection, m_window);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    [[nodiscard]] bool made() const { return m_window != 0; }
+
+private:
+    std::optional<XcbConnection> m_x;
+    xcb_window_t m_window = 0;
+};
+
+// Under a window manager a top-level window is its frame, and the program's own window inside it
+// carries WM_STATE and the process: the frame goes with it. A window of another depth beneath
+// shows through.
+TEST(XcbScreenCapture, KeepsOutAFrameByTheClientItHoldsAndShowsAWindowWithAlphaBeneath)
+{
+    constexpr std::uint32_t grey = 0x808080;
+    RootBackground background;
+    background.solid("#3a5f7a");
+    testing::XPainter painter;
+    ASSERT_TRUE(painter.usable()) << "needs the X server of scripts/test-services";
+    painter.window({.x = 100, .y = 100, .width = 600, .height = 400, .colour = blue});
+    const AlphaWindow alpha(900, 100, 300, 300);
+    ASSERT_TRUE(alpha.made()) << "the server offers no 32-bit visual";
+    const std::uint32_t frame = painter.window({.x = 400, .y = 200, .width = 700, .height = 400, .colour = grey});
+    const std::uint32_t client = painter.window(
+        {.x = 10, .y = 30, .width = 680, .height = 360, .parent = frame, .colour = red, .processID = patternProcess});
+    {
+        const std::optional<XcbConnection> x = XcbConnection::open();
+        ASSERT_TRUE(x);
+        const std::uint32_t state[] = {1, 0}; // NormalState, no icon
+        const xcb_atom_t wmState = painter.atom("WM_STATE");
+        xcb_change_property(x->get(), XCB_PROP_MODE_REPLACE, client, wmState, wmState, 32, 2, state);
+        std::free(xcb_get_input_focus_reply(x->get(), xcb_get_input_focus(x->get()), nullptr));
+    }
+
+    const PixelBufferRef picture = displayKeepingOut(patternProcess);
+    ASSERT_TRUE(picture);
+    const PixelBuffer& shown = *picture;
+    EXPECT_EQ(colourAt(shown, 500, 300), blue) << "the window beneath the frame";
+    EXPECT_EQ(colourAt(shown, 405, 205), blue) << "the frame's own border goes with its client";
+    EXPECT_EQ(colourAt(shown, 800, 550), 0x3A5F7Au) << "the desktop beneath the frame";
+    EXPECT_EQ(colourAt(shown, 1000, 300), green) << "the window with alpha beneath the frame";
+    EXPECT_EQ(colourAt(shown, 1150, 150), green) << "and beside it";
 }
 
 // A still screen is not read again: the stream goes on at its rate with the last picture, and
