@@ -13,6 +13,7 @@
 #include "Kit/BrandMark.hpp"
 #include "Kit/ZephylTheme.hpp"
 #include "Live/Publisher.hpp"
+#include "Platform/LazyLibraries/LazyLibraries.hpp"
 #include "Platform/Media/MediaLog.hpp"
 #include "Share/SignInLink.hpp"
 #include "Support/BackgroundTasks.hpp"
@@ -20,6 +21,7 @@
 #include "Update/UpdateChannel.hpp"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <csignal>
 #include <exception>
@@ -37,7 +39,8 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     ostrel::HeapRelease::limitArenas();
     ostrel::Log::setRedactor([](std::string_view text) { return ostrel::Publisher::redact(text); });
-    ostrel::MediaLog::routeToLog();
+    // The media libraries load at their first use, after the window shows; their log is routed first.
+    ostrel::LazyLibraries::beforeFirstUse(&ostrel::MediaLog::routeToLog);
     try {
         QApplication application(argc, argv);
         QApplication::setApplicationName("Ostrel");
@@ -81,6 +84,11 @@ int main(int argc, char** argv)
             studio.openWindow();
             if (request.link)
                 studio.answer(request);
+            // Once the window is on its way to the screen, the media libraries load beside it, so
+            // that the first take does not wait for them.
+            QTimer::singleShot(0, &studio, [] {
+                ostrel::BackgroundTasks::detached().launch([] { ostrel::LazyLibraries::preload(); });
+            });
             code = QApplication::exec();
         }
         // What the studio's own teardown started (sessions stopping) ends too.

@@ -71,6 +71,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -79,6 +80,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <functional>
 #include <map>
@@ -1968,8 +1970,18 @@ std::int64_t residentMegabytes(pid_t pid)
     return -1;
 }
 
+// Whether a running studio has mapped the media libraries it loads after its window shows.
+bool holdsItsMediaLibraries(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    return std::ranges::all_of(std::array {"/libavcodec.so", "/libopencv_dnn.so", "/libcurl.so"},
+        [&](const char* library) { return text.find(library) != std::string::npos; });
+}
+
 // Every take, its review's player, the export and the pages a person visits free what they used
-// once they are done: the studio returns near the memory it had when it first showed its picture.
+// once they are done: the studio returns near the memory it had when it first showed its picture
+// and had loaded the media libraries it loads after that.
 // The bound leaves room for what a real machine keeps (fonts, codec libraries, the pages once built).
 TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryAfterTwoTakesAnExportTheEditorAndTheLibrary)
 {
@@ -1980,6 +1992,8 @@ TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryAfterTwoTakesAnExportTh
     const auto studio = startStudio();
     std::optional<ShareableWindow> window;
     ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    ASSERT_TRUE(testing::until([&] { return holdsItsMediaLibraries(studio->pid()); }, 30s))
+        << "the media libraries load after the window shows";
     const std::int64_t idle = residentMegabytes(studio->pid());
     ASSERT_GT(idle, 0);
     std::map<std::string, std::int64_t> figures {{"0 idle", idle}};

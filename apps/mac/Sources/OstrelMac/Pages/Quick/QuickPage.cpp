@@ -68,13 +68,8 @@ QuickPage::QuickPage(WindowStudio studio, Concerns concerns, std::string windowI
     m_capture = new QWidget(this);
     m_capture->setObjectName("quickCapture");
     m_views->addWidget(m_capture);
-    m_review = new QuickReviewPane(*m_player, concerns.captures, concerns.recovery, concerns.windows, m_windowID,
-        {std::move(review.notifications), desktop.clipboard, desktop.workspace, std::move(review.makeTransport),
-            std::move(review.resumeUploads)},
-        this);
-    connect(m_review->transcriptColumn(), &QuickReviewTranscript::openSettings, this,
-        [this] { m_concerns.pages.open(ShellSection::settings, m_windowID); });
-    m_views->addWidget(m_review);
+    m_reviewServices = {std::move(review.notifications), desktop.clipboard, desktop.workspace,
+        std::move(review.makeTransport), std::move(review.resumeUploads)};
     auto* body = new QHBoxLayout(m_capture);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -140,7 +135,24 @@ QuickPage::~QuickPage()
 
 bool QuickPage::showsReview() const
 {
-    return m_views->currentWidget() == m_review;
+    return m_review && m_views->currentWidget() == m_review;
+}
+
+QuickReviewPane* QuickPage::review()
+{
+    buildReview();
+    return m_review;
+}
+
+void QuickPage::buildReview()
+{
+    if (m_review)
+        return;
+    m_review = new QuickReviewPane(*m_player, m_concerns.captures, m_concerns.recovery, m_concerns.windows, m_windowID,
+        std::move(m_reviewServices), this);
+    connect(m_review->transcriptColumn(), &QuickReviewTranscript::openSettings, this,
+        [this] { m_concerns.pages.open(ShellSection::settings, m_windowID); });
+    m_views->addWidget(m_review);
 }
 
 void QuickPage::refresh()
@@ -148,10 +160,12 @@ void QuickPage::refresh()
     if (!m_changes)
         return;
     if (const auto* review = std::get_if<CapturePhases::Review>(&m_concerns.captures.capture())) {
+        buildReview();
         m_review->review(review->movie);
         m_views->setCurrentWidget(m_review);
     } else {
-        m_review->leave();
+        if (m_review)
+            m_review->leave();
         m_views->setCurrentWidget(m_capture);
     }
     const QString screenName = pageText(RecordScreen::name(*m_studio.sources, m_concerns.windows));
@@ -187,6 +201,16 @@ bool QuickPage::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_picture && event->type() == QEvent::Resize)
         placeCount();
     return QWidget::eventFilter(watched, event);
+}
+
+bool QuickPage::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Paint && !m_review && !m_reviewQueued) {
+        m_reviewQueued = true;
+        QMetaObject::invokeMethod(this, [this] { buildReview(); }, Qt::QueuedConnection);
+    }
+    return handled;
 }
 
 void QuickPage::placeCount()

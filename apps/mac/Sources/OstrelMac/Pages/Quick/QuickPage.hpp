@@ -73,14 +73,19 @@ public:
     [[nodiscard]] SourceStrip* strip() const { return m_strip; }
     [[nodiscard]] QuickInspector* inspector() const { return m_inspector; }
     [[nodiscard]] BubblePicture* picture() const { return m_picture; }
-    [[nodiscard]] QuickReviewPane* review() const { return m_review; }
+    // The review pane, built now if the page has not built it yet.
+    [[nodiscard]] QuickReviewPane* review();
     [[nodiscard]] bool showsReview() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void placeCount();
+    // The review pane is built once the page has first been drawn (a window opens on capture), or
+    // at the first review, whichever comes first.
+    void buildReview();
 
     WindowStudio m_studio;
     std::unique_ptr<MediaPlayer> m_player; // before the pane, which plays through it
@@ -93,7 +98,9 @@ private:
     QuickInspector* m_inspector;
     QStackedLayout* m_views = nullptr;
     QWidget* m_capture = nullptr;
+    QuickReviewPane::Services m_reviewServices; // until the pane is built
     QuickReviewPane* m_review = nullptr;
+    bool m_reviewQueued = false;
 };
 
 } // namespace ostrel
