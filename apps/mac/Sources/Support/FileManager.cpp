@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +99,11 @@ void FileManager::writeFile(const fs::path& path, std::string_view bytes, std::o
 
 void FileManager::createDirectories(const fs::path& path)
 {
+    // Most calls make one folder in a folder that is there: one mkdir, without the looks at the
+    // path and its parents that create_directories() takes first. Anything else (the folder there
+    // already, a parent missing, a failure) is left to it, with its errors.
+    if (!path.empty() && ::mkdir(path.c_str(), 0777) == 0)
+        return;
     fs::create_directories(path);
 }
 
@@ -108,10 +114,18 @@ void FileManager::rename(const fs::path& from, const fs::path& to)
 
 void FileManager::moveItem(const fs::path& from, const fs::path& to)
 {
+    // The rename itself refuses a taken place, so a move costs no look at `to` first. A failure
+    // is then read as the look before the rename would have: a taken place first.
+    std::error_code error;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return;
+    const int refused = errno;
     if (exists(to))
         throw posixError("cannot move", to, EEXIST);
-    std::error_code error;
-    fs::rename(from, to, error);
+    if (refused == EINVAL || refused == ENOSYS)
+        fs::rename(from, to, error); // a file system without the no-replace rename
+    else
+        error = std::error_code(refused, std::generic_category());
     if (!error)
         return;
     if (error != std::errc::cross_device_link)
