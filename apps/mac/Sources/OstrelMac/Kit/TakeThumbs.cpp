@@ -118,17 +118,32 @@ std::optional<std::uint64_t> TakeThumbs::lengthMs(const std::string& path)
         return 0; // no file: no length, and nothing to read
     if (const auto found = m_lengths.find(path); found != m_lengths.end() && found->second.stamp == *stamp)
         return found->second.value;
-    if (m_pendingLengths.insert(path).second) {
-        const QPointer<TakeThumbs> self(this);
-        m_reads.start([self, path, stamp] {
-            const std::uint64_t ms = MovieDuration::milliseconds(path);
-            QMetaObject::invokeMethod(self, [self, path, stamp, ms] {
-                if (self)
-                    self->storeLength(path, stamp, ms);
-            }, Qt::QueuedConnection);
-        }, lengthReadPriority);
-    }
+    readLength(path);
     return std::nullopt;
+}
+
+std::optional<std::uint64_t> TakeThumbs::heldLengthMs(const std::string& path)
+{
+    if (const auto found = m_lengths.find(path); found != m_lengths.end())
+        return found->second.value;
+    readLength(path);
+    return std::nullopt;
+}
+
+void TakeThumbs::readLength(const std::string& path)
+{
+    if (!m_pendingLengths.insert(path).second)
+        return;
+    const QPointer<TakeThumbs> self(this);
+    m_reads.start([self, path] {
+        // The stamp before the read: a file replaced while it is read is read again when asked.
+        const auto stamp = stampOf(path);
+        const std::uint64_t ms = stamp ? MovieDuration::milliseconds(path) : 0;
+        QMetaObject::invokeMethod(self, [self, path, stamp, ms] {
+            if (self)
+                self->storeLength(path, stamp, ms);
+        }, Qt::QueuedConnection);
+    }, lengthReadPriority);
 }
 
 void TakeThumbs::storeLength(const std::string& path, std::optional<Stamp> stamp, std::uint64_t ms)

@@ -71,6 +71,10 @@ public:
 
     // The cached length, or none while it is being read (a read is started).
     [[nodiscard]] std::optional<std::uint64_t> lengthMs(const std::string& path);
+    // The length held, without a look at the file, for a total over thousands of takes; none while
+    // it is read (a read is started, which looks at the file on the pool). A take replaced on disk
+    // keeps the length held until a read of it (`lengthMs`, or its picture's) brings the new one.
+    [[nodiscard]] std::optional<std::uint64_t> heldLengthMs(const std::string& path);
     // The file's date, read on this thread the first time and then served from the cache until a
     // picture read of the file brings it anew; none when the file gives none.
     [[nodiscard]] std::optional<Date> date(const std::string& path);
@@ -113,6 +117,8 @@ private:
     [[nodiscard]] static std::optional<Date> fileDate(const std::filesystem::path& path);
 
     void store(const std::string& path, std::optional<Stamp> stamp, std::optional<Info> info);
+    // Reads the length on the pool unless a read of the path runs; the file is looked at there.
+    void readLength(const std::string& path);
     void storeLength(const std::string& path, std::optional<Stamp> stamp, std::uint64_t ms);
 
     template <typename Entry>

@@ -100,6 +100,31 @@ TEST(TakeThumbs, ReadsAReplacedFileAgainAndKeepsNothingForAMissingOne)
     EXPECT_EQ(thumbs.lengthMs(path), std::nullopt) << "and its length is read again";
 }
 
+// A total over thousands of takes takes the held lengths as they are: no look at a file on this
+// thread, a length not held read on the pool, a missing file leaving nothing held.
+TEST(TakeThumbs, ServesHeldLengthsWithoutALookAtTheFile)
+{
+    TakeThumbs thumbs;
+    const auto path = (TestHome::path() / "take.mp4").string();
+    const auto missing = (TestHome::path() / "missing.mp4").string();
+    testing::makeTake(path, /*seconds=*/1, /*width=*/160, /*height=*/90);
+    std::vector<std::string> heard;
+    QObject::connect(&thumbs, &TakeThumbs::changed, [&](const QString& changed) { heard.push_back(changed.toStdString()); });
+    EXPECT_EQ(thumbs.heldLengthMs(path), std::nullopt);
+    EXPECT_EQ(thumbs.heldLengthMs(missing), std::nullopt);
+    EXPECT_EQ(thumbs.pendingReads(), 2u) << "both read on the pool, the missing one found missing there";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thumbs.pendingReads() == 0; }, 5000));
+    EXPECT_EQ(heard, std::vector<std::string> {path}) << "a missing file is not heard of";
+    EXPECT_EQ(thumbs.heldLengthMs(path), std::optional<std::uint64_t>(1000));
+
+    testing::writeText(path, "a replacement");
+    EXPECT_EQ(thumbs.heldLengthMs(path), std::optional<std::uint64_t>(1000)) << "the file is not looked at";
+    EXPECT_EQ(thumbs.pendingReads(), 0u);
+    EXPECT_EQ(thumbs.lengthMs(path), std::nullopt) << "the file's own check sees the replacement";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thumbs.pendingReads() == 0; }, 5000));
+    EXPECT_EQ(thumbs.heldLengthMs(path), std::optional<std::uint64_t>(0)) << "and the new length is held";
+}
+
 // Dates read off the main thread are the ones `date` reads; kept, they are served without a look
 // at the file, a date already held stays, and each one newly kept moves the version.
 TEST(TakeThumbs, KeepsDatesReadElsewhereWithoutReplacingHeldOnes)

@@ -20,7 +20,7 @@ void ShownLength::show(const std::shared_ptr<const ShownTakes>& shown, TakeThumb
     m_lengths.reserve(takes.size());
     m_totalMs = 0;
     for (const LibraryTake* take : takes) {
-        const std::uint64_t ms = thumbs.lengthMs(take->path).value_or(0);
+        const std::uint64_t ms = thumbs.heldLengthMs(take->path).value_or(0);
         if (m_lengths.emplace(take->path, ms).second)
             m_totalMs += ms;
     }
@@ -31,7 +31,7 @@ bool ShownLength::arrived(const std::string& path, TakeThumbs& thumbs)
     const auto found = m_lengths.find(path);
     if (found == m_lengths.end())
         return false;
-    const std::uint64_t ms = thumbs.lengthMs(path).value_or(0);
+    const std::uint64_t ms = thumbs.heldLengthMs(path).value_or(0);
     if (ms == found->second)
         return false;
     m_totalMs = m_totalMs - found->second + ms;

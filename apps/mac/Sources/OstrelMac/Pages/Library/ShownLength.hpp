@@ -1,7 +1,8 @@
 // The added-up length of the takes the browse column shows, for its header. A library of ten
 // thousand takes hears a read length hundreds of times a second while it fills the cache: the
 // total is kept per take and moved by each arrival, and the takes are asked again only when the
-// shown ones are others. Main thread.
+// shown ones are others; none of it looks at the takes' files, which the cache's pool reads. Main
+// thread.
 #pragma once
 
 #include "Pages/Library/ShownTakes.hpp"
