@@ -527,6 +527,51 @@ std::optional<std::int64_t> pingAnswerMs(std::uint32_t window, std::chrono::mill
     return answered;
 }
 
+// Pings a window without a pause from its making until `stop`, which gives the longest wait for an
+// answer: how long the window was held meanwhile (a ping still out counts up to the stop).
+class WindowHold {
+public:
+    explicit WindowHold(std::uint32_t window)
+        : m_pinger([this, window] {
+            while (m_pinging) {
+                m_outSinceMs = sinceStart();
+                const auto answer = pingAnswerMs(window, std::chrono::seconds(3));
+                if (!m_pinging)
+                    return;
+                m_outSinceMs = -1;
+                m_longestMs = std::max<std::int64_t>(m_longestMs, answer.value_or(3000));
+            }
+        })
+    {
+    }
+    ~WindowHold() { (void)stop(); }
+    WindowHold(const WindowHold&) = delete;
+    WindowHold& operator=(const WindowHold&) = delete;
+
+    std::int64_t stop()
+    {
+        if (m_pinger.joinable()) {
+            m_pinging = false;
+            if (const std::int64_t out = m_outSinceMs; out >= 0)
+                m_longestMs = std::max<std::int64_t>(m_longestMs, sinceStart() - out);
+            m_pinger.join();
+        }
+        return m_longestMs;
+    }
+
+private:
+    [[nodiscard]] std::int64_t sinceStart() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count();
+    }
+
+    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    std::atomic<bool> m_pinging = true;
+    std::atomic<std::int64_t> m_longestMs = 0;
+    std::atomic<std::int64_t> m_outSinceMs = -1;
+    std::thread m_pinger;
+};
+
 // The window that has the keyboard's input focus now.
 std::uint32_t focusedWindow()
 {
@@ -2209,12 +2254,16 @@ TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMem
     const int height = static_cast<int>(frame.height);
     click(input, frame, 700, 400);
 
-    const auto open = [&](const char* name) {
+    // Each opening also pings the window until the cards show: the longest wait for an answer is
+    // how long the page's making (at the first, the library's first read landing) held it.
+    const auto open = [&](const std::string& name) {
+        WindowHold hold(window->windowID);
         const auto pressed = Clock::now();
         pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
         const bool drawn = testing::until([&] { return showsCardPictures(grabScreen(frame), 150, 450); }, 20s);
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count();
         figures[name] = std::to_string(ms) + " ms";
+        figures[name + ": window held"] = std::to_string(hold.stop()) + " ms";
         EXPECT_TRUE(drawn) << name << ": no cards with pictures; " << studio->standardError();
         return ms;
     };
@@ -2305,22 +2354,7 @@ TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMem
                 return std::filesystem::file_size(*part, error) > 25'000 && !error;
             }, 30s))
             return false;
-        std::atomic<bool> pinging = true;
-        std::atomic<std::int64_t> longestMs = 0;
-        std::atomic<std::int64_t> outSinceMs = -1;
-        const auto sinceStart = [start = Clock::now()] {
-            return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-        };
-        std::thread pinger([&] {
-            while (pinging) {
-                outSinceMs = sinceStart();
-                const auto answer = pingAnswerMs(window->windowID, 3s);
-                if (!pinging)
-                    return;
-                outSinceMs = -1;
-                longestMs = std::max<std::int64_t>(longestMs, answer.value_or(3000));
-            }
-        });
+        WindowHold hold(window->windowID);
         pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
         const std::filesystem::path saved = part->parent_path() / part->stem();
         bool stopped
@@ -2332,10 +2366,7 @@ TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMem
                     [&](const LibraryRecovery& offer) { return offer.kind == "edit" && offer.path == saved.string(); });
             }, 30s);
         }
-        pinging = false;
-        if (const std::int64_t out = outSinceMs; out >= 0)
-            longestMs = std::max<std::int64_t>(longestMs, sinceStart() - out);
-        pinger.join();
+        const std::int64_t longestMs = hold.stop();
         figures[name + ": window held after the stop"] = std::to_string(longestMs) + " ms";
         EXPECT_LE(longestMs, 500) << name << ": the window held after the take's stop";
         return stopped;
