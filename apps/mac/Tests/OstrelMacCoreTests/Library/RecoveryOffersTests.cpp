@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
 
 namespace ostrel {
 namespace {
@@ -179,6 +180,30 @@ TEST_F(RecoveryDesk, TheRecordingFlowListsNoFolderOfTheLibrary)
     EXPECT_GT(inLibrary(), 0);
     EXPECT_TRUE(std::any_of(found.begin(), found.end(),
         [](const LibraryTake& take) { return take.path.ends_with("only-on-disk.mp4"); }));
+}
+
+// The recording flow's edits answer with all the catalog's view but its takes and trash, which
+// the caller does not show and a large library would pay for at every stop.
+TEST_F(RecoveryDesk, TheRecordingFlowsEditsAnswerWithTheCatalogsViewBarTakesAndTrash)
+{
+    const std::filesystem::path library = testing::TestHome::path() / "library";
+    testing::makeLibraryHome(paths, library, 30, /*legacy=*/false,
+        [](const std::filesystem::path& movie) { testing::writeText(movie, "m"); });
+    const std::string movie = (library / "takes" / "new.mp4").string();
+
+    const std::vector<std::function<LibraryView()>> edits {
+        [&] { return LibraryDesk::noteRecovery(paths, "recording", movie, files); },
+        [&] { return LibraryDesk::finishRecovery(paths, movie, files); },
+        [&] { return LibraryDesk::noteRecovery(paths, "edit", movie, files); },
+    };
+    for (const auto& edit : edits) {
+        const auto edited = edit();
+        auto expected = LibraryDesk::load(paths, files, LibraryScope::catalog);
+        EXPECT_GE(expected.takes.size(), 30U);
+        expected.takes.clear();
+        expected.trash.clear();
+        EXPECT_EQ(edited, expected);
+    }
 }
 
 TEST_F(RecoveryDesk, RefusedNotesChangeNeitherFile)
