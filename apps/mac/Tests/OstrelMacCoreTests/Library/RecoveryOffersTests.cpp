@@ -1,6 +1,7 @@
 #include "Library/RecoveryOffers.hpp"
 
 #include "Home/LegacyPaths.hpp"
+#include "Library/LibraryDesk.hpp"
 #include "Library/LibraryTransaction.hpp"
 #include "Home/LibraryError.hpp"
 #include "Library/LibraryView.hpp"
@@ -183,7 +184,8 @@ TEST_F(RecoveryDesk, TheRecordingFlowListsNoFolderOfTheLibrary)
 }
 
 // The recording flow's edits answer with all the catalog's view but its takes and trash, which
-// the caller does not show and a large library would pay for at every stop.
+// the caller does not show and a large library would pay for at every stop; the file keeps its
+// form to the byte.
 TEST_F(RecoveryDesk, TheRecordingFlowsEditsAnswerWithTheCatalogsViewBarTakesAndTrash)
 {
     const std::filesystem::path library = testing::TestHome::path() / "library";
@@ -203,6 +205,8 @@ TEST_F(RecoveryDesk, TheRecordingFlowsEditsAnswerWithTheCatalogsViewBarTakesAndT
         expected.takes.clear();
         expected.trash.clear();
         EXPECT_EQ(edited, expected);
+        const auto written = testing::readText(LibraryDesk::catalogURL(paths, files));
+        EXPECT_EQ(written, nlohmann::json::parse(written).dump(2) + "\n") << "the catalog's form, byte for byte";
     }
 }
 
