@@ -46,10 +46,16 @@ void AtomicFile::write(const fs::path& path, std::string_view bytes, FileManager
     syncFolder(folder);
 }
 
-std::string AtomicFile::jsonText(const nlohmann::json& value)
+std::string AtomicFile::jsonText(const nlohmann::json& value, std::size_t expectedSize)
 {
     try {
-        return value.dump(2) + "\n";
+        // What `dump(2)` does, into a text of the expected size.
+        std::string text;
+        text.reserve(expectedSize);
+        nlohmann::detail::serializer<nlohmann::json> serializer(nlohmann::detail::output_adapter<char, std::string>(text), ' ');
+        serializer.dump(value, /*pretty_print=*/true, /*ensure_ascii=*/false, /*indent_step=*/2);
+        text.push_back('\n');
+        return text;
     } catch (const nlohmann::json::type_error& error) {
         // A file name that is not UTF-8 (a take copied from another system) cannot be stored as
         // JSON text; nothing is written, and the person reads why instead of the parser's words.

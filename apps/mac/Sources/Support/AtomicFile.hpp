@@ -25,8 +25,9 @@ void write(const std::filesystem::path& path, std::string_view bytes, FileManage
     std::optional<std::filesystem::perms> mode = std::nullopt);
 
 // The studio's JSON form: pretty-printed with two spaces, keys sorted, integers written as
-// integers, and a final line break.
-[[nodiscard]] std::string jsonText(const nlohmann::json& value);
+// integers, and a final line break. `expectedSize` (about the text's length, say the file it
+// replaces) is reserved up front: a large document otherwise grows its text by copies.
+[[nodiscard]] std::string jsonText(const nlohmann::json& value, std::size_t expectedSize = 0);
 
 void writeJSON(const std::filesystem::path& path, const nlohmann::json& value, FileManager& fileManager,
     std::optional<std::filesystem::perms> mode = std::nullopt);

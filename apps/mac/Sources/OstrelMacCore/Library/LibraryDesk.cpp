@@ -155,7 +155,9 @@ CatalogRead LibraryDesk::readCatalog(const std::filesystem::path& url, const Fil
 
 std::string LibraryDesk::writeCatalog(const nlohmann::json& catalog, const std::filesystem::path& url, FileManager& fileManager)
 {
-    auto text = AtomicFile::jsonText(catalog);
+    // The file it replaces says about how long the text will be; a little more leaves room to grow.
+    const auto previous = fileManager.fileSize(url).value_or(0);
+    auto text = AtomicFile::jsonText(catalog, static_cast<std::size_t>(previous + previous / 16));
     // What the presenter recorded and named is theirs alone, as the data folder is.
     constexpr auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
     try {

@@ -102,6 +102,10 @@ void LibraryRules::migrateFolders(nlohmann::json& catalog)
         if (folder.projectID.empty() && !isBlank(folder.name))
             legacy.push_back(std::move(folder));
     }
+    // Only a take of a known project can claim a legacy folder: without both there is nothing to
+    // migrate, and the pass over every take is spared.
+    if (known.empty() || legacy.empty())
+        return;
     // One pass finds every legacy folder's takes, which stay as found until a folder is claimed
     // and its takes move; from then on each folder reads its takes afresh. Most catalogs migrated
     // long ago, and every transaction passes here.

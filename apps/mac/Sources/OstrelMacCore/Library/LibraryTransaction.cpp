@@ -49,7 +49,7 @@ std::string LibraryDesk::damagedCatalogNote(const std::filesystem::path& url)
 static LibraryView completed(LibraryView shown, const nlohmann::json& catalog, std::string_view storage,
     const FileManager& fileManager, LibraryScope scope)
 {
-    if (scope == LibraryScope::catalog)
+    if (scope != LibraryScope::disk)
         return shown;
     return LibraryDesk::present(std::move(shown), catalog, storage, fileManager);
 }
@@ -58,8 +58,10 @@ LibraryView LibraryDesk::presented(const LegacyPaths& paths, const nlohmann::jso
     LibraryScope scope)
 {
     const auto storage = storageFolder(paths, fileManager);
-    return withJournalNote(completed(view(catalog, storage, ""), catalog, storage, fileManager, scope),
-        catalogURL(paths, fileManager).parent_path(), fileManager);
+    const auto folder = catalogURL(paths, fileManager).parent_path();
+    if (scope == LibraryScope::offers)
+        return withJournalNote(offers(catalog, storage, ""), folder, fileManager);
+    return withJournalNote(completed(view(catalog, storage, ""), catalog, storage, fileManager, scope), folder, fileManager);
 }
 
 LibraryView LibraryDesk::edit(const LegacyPaths& paths, FileManager& fileManager, const AfterWrite& afterWrite,

@@ -23,11 +23,12 @@ class FileManager;
 struct LegacyPaths;
 struct LibraryView;
 
-// How much a returned view holds. `catalog`: what the catalog alone says (offers, shortcuts,
-// prompter, folders, its own take rows) with the journal's note, listing no folder, so it stays
-// cheap in a library of any size; `disk`: completed from the disk (movies only there, every
+// How much a returned view holds. `offers`: the catalog's offers, shortcuts, prompter, folders
+// and kits with the journal's note, no take and no trash, for an edit whose caller shows only
+// those; `catalog`: what the catalog alone says, its own take rows too, listing no folder, so it
+// stays cheap in a library of any size; `disk`: completed from the disk (movies only there, every
 // take's words).
-enum class LibraryScope { catalog, disk };
+enum class LibraryScope { offers, catalog, disk };
 
 namespace LibraryDesk {
 

@@ -59,7 +59,7 @@ static const nlohmann::json* firstProject(const nlohmann::json& catalog, const s
     return nullptr;
 }
 
-LibraryView LibraryDesk::view(const nlohmann::json& catalog, std::string_view storage, std::string_view note)
+LibraryView LibraryDesk::offers(const nlohmann::json& catalog, std::string_view storage, std::string_view note)
 {
     using LibraryRules::text;
     LibraryView result;
@@ -79,6 +79,25 @@ LibraryView LibraryDesk::view(const nlohmann::json& catalog, std::string_view st
             result.categories.push_back({std::move(*id), text(row, "name")});
     }
 
+    for (const nlohmann::json& row : LibraryRules::objects(member(catalog, "recovery"))) {
+        if (auto id = LibraryRules::string(member(row, "id")))
+            result.recovery.push_back({std::move(*id), text(row, "kind"), text(row, "path")});
+    }
+    for (const nlohmann::json& row : LibraryRules::objects(member(catalog, "kits"))) {
+        if (auto kit = brand(row))
+            result.kits.push_back(std::move(*kit));
+    }
+
+    const auto* project = firstProject(catalog, result.currentProjectID);
+    const auto script = project ? prompter(member(*project, "prompter")) : std::nullopt;
+    result.prompter = script.value_or(PrompterScript::standard);
+    return result;
+}
+
+LibraryView LibraryDesk::view(const nlohmann::json& catalog, std::string_view storage, std::string_view note)
+{
+    using LibraryRules::text;
+    auto result = offers(catalog, storage, note);
     const auto discarded = LibraryRules::stringList(member(catalog, "discarded"));
     for (const nlohmann::json& row : LibraryRules::objects(member(catalog, "rows"))) {
         if (flag(member(row, "trashed")))
@@ -109,18 +128,6 @@ LibraryView LibraryDesk::view(const nlohmann::json& catalog, std::string_view st
                                                           : std::string();
         result.trash.push_back({std::move(*id), text(row, "kind"), text(row, "path"), name});
     }
-    for (const nlohmann::json& row : LibraryRules::objects(member(catalog, "recovery"))) {
-        if (auto id = LibraryRules::string(member(row, "id")))
-            result.recovery.push_back({std::move(*id), text(row, "kind"), text(row, "path")});
-    }
-    for (const nlohmann::json& row : LibraryRules::objects(member(catalog, "kits"))) {
-        if (auto kit = brand(row))
-            result.kits.push_back(std::move(*kit));
-    }
-
-    const auto* project = firstProject(catalog, result.currentProjectID);
-    const auto script = project ? prompter(member(*project, "prompter")) : std::nullopt;
-    result.prompter = script.value_or(PrompterScript::standard);
     return result;
 }
 

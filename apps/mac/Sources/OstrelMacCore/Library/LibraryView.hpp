@@ -91,6 +91,10 @@ namespace LibraryDesk {
 // its text), else the data folder. A damaged settings file gives the data folder.
 [[nodiscard]] std::string storageFolder(const LegacyPaths& paths, const FileManager& fileManager);
 
+// What the catalog says beside its takes and its trash (offers, shortcuts, prompter, folders,
+// categories, kits): the view without a pass over every row; touches no file.
+[[nodiscard]] LibraryView offers(const nlohmann::json& catalog, std::string_view storage, std::string_view note);
+
 // The view of a catalog alone; touches no file.
 [[nodiscard]] LibraryView view(const nlohmann::json& catalog, std::string_view storage, std::string_view note);
 

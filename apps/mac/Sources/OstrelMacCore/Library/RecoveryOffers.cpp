@@ -121,14 +121,14 @@ LibraryView LibraryDesk::noteRecovery(const LegacyPaths& paths, std::string_view
         items.push_back({std::string(kind), std::string(path), std::nullopt, false, std::nullopt});
         CrashRecovery::write(folder, items, fileManager);
         (void)LibraryRules::noteRecovery(catalog, kind, path);
-    }, LibraryScope::catalog);
+    }, LibraryScope::offers);
 }
 
 LibraryView LibraryDesk::finishRecovery(const LegacyPaths& paths, std::string_view path, FileManager& fileManager)
 {
     return edit(
         paths, fileManager, [&] { clearOpen(paths, path, fileManager); },
-        [&](nlohmann::json& catalog) { LibraryRules::finishRecovery(catalog, path); }, LibraryScope::catalog);
+        [&](nlohmann::json& catalog) { LibraryRules::finishRecovery(catalog, path); }, LibraryScope::offers);
 }
 
 static void clearAll(const LegacyPaths& paths, const std::vector<std::string>& cleared, FileManager& fileManager)
@@ -157,7 +157,7 @@ LibraryRecovery LibraryDesk::acceptRecovery(const LegacyPaths& paths, std::strin
                 result = {std::string(id), "edit", wanted};
             }
         },
-        LibraryScope::catalog);
+        LibraryScope::offers);
     return result;
 }
 
@@ -167,7 +167,7 @@ LibraryView LibraryDesk::dismissRecovery(const LegacyPaths& paths, std::string_v
     std::vector<std::string> cleared;
     return edit(
         paths, fileManager, [&] { clearAll(paths, cleared, fileManager); },
-        [&](nlohmann::json& catalog) { cleared = LibraryRules::dropRecovery(catalog, id, path); }, LibraryScope::catalog);
+        [&](nlohmann::json& catalog) { cleared = LibraryRules::dropRecovery(catalog, id, path); }, LibraryScope::offers);
 }
 
 LibraryView LibraryDesk::reconcileRecovery(const LegacyPaths& paths, FileManager& fileManager, LibraryScope scope)

@@ -1,6 +1,7 @@
 #include "Library/RecoveryOffers.hpp"
 
 #include "Home/LegacyPaths.hpp"
+#include "Library/LibraryDesk.hpp"
 #include "Library/LibraryTransaction.hpp"
 #include "Home/LibraryError.hpp"
 #include "Library/LibraryView.hpp"
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
 
 namespace ostrel {
 namespace {
@@ -179,6 +181,33 @@ TEST_F(RecoveryDesk, TheRecordingFlowListsNoFolderOfTheLibrary)
     EXPECT_GT(inLibrary(), 0);
     EXPECT_TRUE(std::any_of(found.begin(), found.end(),
         [](const LibraryTake& take) { return take.path.ends_with("only-on-disk.mp4"); }));
+}
+
+// The recording flow's edits answer with all the catalog's view but its takes and trash, which
+// the caller does not show and a large library would pay for at every stop; the file keeps its
+// form to the byte.
+TEST_F(RecoveryDesk, TheRecordingFlowsEditsAnswerWithTheCatalogsViewBarTakesAndTrash)
+{
+    const std::filesystem::path library = testing::TestHome::path() / "library";
+    testing::makeLibraryHome(paths, library, 30, /*legacy=*/false,
+        [](const std::filesystem::path& movie) { testing::writeText(movie, "m"); });
+    const std::string movie = (library / "takes" / "new.mp4").string();
+
+    const std::vector<std::function<LibraryView()>> edits {
+        [&] { return LibraryDesk::noteRecovery(paths, "recording", movie, files); },
+        [&] { return LibraryDesk::finishRecovery(paths, movie, files); },
+        [&] { return LibraryDesk::noteRecovery(paths, "edit", movie, files); },
+    };
+    for (const auto& edit : edits) {
+        const auto edited = edit();
+        auto expected = LibraryDesk::load(paths, files, LibraryScope::catalog);
+        EXPECT_GE(expected.takes.size(), 30U);
+        expected.takes.clear();
+        expected.trash.clear();
+        EXPECT_EQ(edited, expected);
+        const auto written = testing::readText(LibraryDesk::catalogURL(paths, files));
+        EXPECT_EQ(written, nlohmann::json::parse(written).dump(2) + "\n") << "the catalog's form, byte for byte";
+    }
 }
 
 TEST_F(RecoveryDesk, RefusedNotesChangeNeitherFile)

@@ -24,6 +24,18 @@ TEST(AtomicFile, WritesSortedPrettyJSONWithIntegersAndCreatesTheFolder)
     EXPECT_EQ(FileManager::standard().contentsOfDirectory(path.parent_path()).size(), 1U);
 }
 
+// Whatever room is reserved, the text is the one `dump(2)` gives: nesting, empty lists and
+// objects, escapes, text beyond ASCII and every kind of number.
+TEST(AtomicFile, JSONTextIsTheSameWhateverTheExpectedSize)
+{
+    const auto document = nlohmann::json::parse(R"({"rows": [{"title": "Take \"one\"\n\u00e9\u6f22", "tags": [],
+        "tracks": {}, "at": -3, "gain": 0.1, "on": true, "none": null, "nested": [[1, {"a": [2]}], "tab\t"]}], "seq": 7})");
+    const std::string expected = document.dump(2) + "\n";
+    ASSERT_NE(expected.find("\"tags\": []"), std::string::npos);
+    for (const std::size_t size : {std::size_t {0}, std::size_t {3}, expected.size(), std::size_t {1} << 20})
+        EXPECT_EQ(AtomicFile::jsonText(document, size), expected) << size;
+}
+
 TEST(AtomicFile, FailedWriteOrRenameLeavesThePreviousFileWholeAndNoLitter)
 {
     const auto path = TestHome::path() / "store" / "doc.json";
