@@ -18,6 +18,13 @@ using namespace std::chrono_literals;
 // one another's allocations, few enough that the arenas' resident tops stay small.
 constexpr int arenaLimit = 4;
 constexpr auto trimInterval = 5s;
+// Blocks from this size up are mapped on their own while nothing records, so a decoded picture, an
+// export's or a player's buffer goes back to the system the moment it is freed instead of lifting an
+// arena's resident top. While a take or a live program runs they come from the arenas again: a
+// frame mapped afresh each time would fault in every page it touches, dozens of times a second.
+constexpr int idleMappedBlock = 1 << 20;
+// glibc's own ceiling, which a threshold that has grown by itself also stops at.
+constexpr int busyMappedBlock = 32 << 20;
 
 // A trim walks each arena under its lock, so it waits while a take or a live program writes.
 bool isIdle(const CaptureController& captures)
@@ -41,14 +48,25 @@ HeapRelease::HeapRelease(const CaptureController& captures, BackgroundTasks& bac
     , m_background(background)
     , m_trimming(std::make_shared<std::atomic<bool>>(false))
 {
+    mapLargeBlocks(isIdle(m_captures));
     m_timer.setInterval(trimInterval);
     connect(&m_timer, &QTimer::timeout, this, &HeapRelease::trimWhileIdle);
     m_timer.start();
 }
 
+void HeapRelease::mapLargeBlocks(bool idle)
+{
+    if (m_mapsLargeBlocks == idle)
+        return;
+    m_mapsLargeBlocks = idle;
+    (void)::mallopt(M_MMAP_THRESHOLD, idle ? idleMappedBlock : busyMappedBlock);
+}
+
 void HeapRelease::trimWhileIdle()
 {
-    if (!isIdle(m_captures) || m_trimming->exchange(true))
+    const bool idle = isIdle(m_captures);
+    mapLargeBlocks(idle);
+    if (!idle || m_trimming->exchange(true))
         return;
     m_background.launch([trimming = m_trimming] {
         (void)::malloc_trim(0);

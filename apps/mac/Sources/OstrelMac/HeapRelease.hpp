@@ -5,8 +5,9 @@
 // megabytes), and free chunks inside an arena go back only through malloc_trim, which never
 // shrinks a thread arena's top. A take's capture and encoder threads, the review's player, an
 // export and the library page each left their peak behind, so a session of a few takes kept
-// several hundred megabytes it no longer used. The studio therefore keeps few arenas and, while no
-// take records, trims them every few seconds on a background thread.
+// several hundred megabytes it no longer used, and each further session kept more. The studio
+// therefore keeps few arenas, maps large blocks on their own while no take records, and then trims
+// the arenas every few seconds on a background thread.
 //
 // Main thread only.
 #pragma once
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace ostrel {
 
@@ -31,12 +33,14 @@ public:
     HeapRelease(const CaptureController& captures, BackgroundTasks& background, QObject* parent = nullptr);
 
 private:
+    void mapLargeBlocks(bool idle);
     void trimWhileIdle();
 
     const CaptureController& m_captures;
     BackgroundTasks& m_background;
     // Set while a trim runs, so a slow one is never joined by the next.
     std::shared_ptr<std::atomic<bool>> m_trimming;
+    std::optional<bool> m_mapsLargeBlocks;
     QTimer m_timer;
 };
 

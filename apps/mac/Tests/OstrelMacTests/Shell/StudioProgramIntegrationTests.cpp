@@ -1712,7 +1712,8 @@ struct MultiTrackSources {
     std::unique_ptr<ChildProcess> player;
 };
 
-void pickMultiTrackSources(XcbShareableContent& content, testing::XPainter& painter, MultiTrackSources& picked)
+void pickMultiTrackSources(XcbShareableContent& content, testing::XPainter& painter, MultiTrackSources& picked,
+    int toneSeconds = 60)
 {
     picked.notes = painter.window({.x = 1460, .y = 100, .width = 400, .height = 300, .colour = 0x3366CC,
         .processID = 4242, .appClass = "Notes", .title = "Notes"});
@@ -1727,7 +1728,7 @@ void pickMultiTrackSources(XcbShareableContent& content, testing::XPainter& pain
     ASSERT_EQ(list.add(ProjectSourceKind::systemAudio, "system", "System audio"), std::nullopt);
     ASSERT_EQ(list.save(testing::TestHome::path(), FileManager::standard()), std::nullopt);
     const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
-    ASSERT_EQ(testing::writeTone(tone, 48000, 1, 60).exit, (ProcessExit {0, false}));
+    ASSERT_EQ(testing::writeTone(tone, 48000, 1, toneSeconds).exit, (ProcessExit {0, false}));
     picked.player = testing::playSound(tone);
 }
 
@@ -2024,16 +2025,129 @@ bool holdsItsMediaLibraries(pid_t pid)
         [&](const char* library) { return text.find(library) != std::string::npos; });
 }
 
-// Every take, its review's player, the export and the pages a person visits free what they used
-// once they are done: the studio returns near the memory it had when it first showed its picture
-// and had loaded the media libraries it loads after that.
-// The bound leaves room for what a real machine keeps (fonts, codec libraries, the pages once built).
-TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryAfterTwoTakesAnExportTheEditorAndTheLibrary)
+// Records a quick take with the record hot key and waits until it is saved; returns its movie.
+std::filesystem::path recordQuickTake(testing::XTestInput& input, const ChildProcess& studio)
+{
+    const LegacyPaths paths {testing::TestHome::path()};
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    std::optional<std::filesystem::path> part;
+    EXPECT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 15s)) << studio.standardError();
+    if (!part)
+        return {};
+    // Some seconds of the still test screen.
+    EXPECT_TRUE(testing::until([&] {
+        std::error_code error;
+        return std::filesystem::file_size(*part, error) > 25'000 && !error;
+    }, 30s)) << "the take records";
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    const std::filesystem::path movie = part->parent_path() / part->stem();
+    EXPECT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(*part); }, 30s));
+    // Saved once the catalog no longer keeps the take's recording entry; the next press then starts
+    // a take. (Stopping on the Record page opens the take's review, whose edit entry stays.)
+    EXPECT_TRUE(testing::until([&] {
+        const LibraryView library = LibraryDesk::load(paths, FileManager::standard());
+        return std::none_of(library.recovery.begin(), library.recovery.end(),
+            [&](const auto& item) { return item.kind == "recording" && item.path == movie.string(); });
+    }, 10s)) << "the take saved";
+    return movie;
+}
+
+// "Export file" at the right of the review's bar, for the take the review shows.
+void exportFromTheReview(testing::XTestInput& input, const ShareableWindow& window, const std::filesystem::path& movie,
+    const std::filesystem::path& shot)
+{
+    const std::filesystem::path exported = movie.parent_path() / (movie.stem().string() + "-export.mp4");
+    (void)settledScreenshot(window.frame, shot, QImage());
+    ASSERT_TRUE(testing::until([&] {
+        click(input, window.frame, static_cast<int>(window.frame.width) - 139, 48);
+        return testing::until([&] { return std::filesystem::exists(exported); }, 10s);
+    }, 30s)) << "the export did not end; see " << shot;
+    EXPECT_TRUE(testing::probe(exported)) << "ffprobe reads the export";
+}
+
+// Plays what the page shows with the space key until its picture has moved on a few times, then
+// pauses it.
+void playAWhile(testing::XTestInput& input, const ShareableWindow& window)
+{
+    QImage shown = grabScreen(window.frame);
+    pressChord(input, {XK_space});
+    int changes = 0;
+    EXPECT_TRUE(testing::until([&] {
+        const QImage now = grabScreen(window.frame);
+        changes += now != shown;
+        shown = now;
+        return changes >= 4;
+    }, 15s)) << "the page plays";
+    pressChord(input, {XK_space});
+}
+
+// One working session as a presenter has it: three takes, two of them exported from their reviews,
+// the editor on the newest take, the library, a multi-track session, and back on the Record page.
+// The resident megabytes after each step go into `figures` under `round`.
+void workAsession(testing::XTestInput& input, const ShareableWindow& window, const ChildProcess& studio,
+    const std::string& round, std::map<std::string, std::int64_t>& figures)
+{
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    const auto note = [&](const std::string& step) { figures[round + " " + step] = residentMegabytes(studio.pid()); };
+    click(input, window.frame, 700, 400);
+    for (const char* take : {"1 first take", "2 second take", "3 third take"}) {
+        const std::filesystem::path movie = recordQuickTake(input, studio);
+        ASSERT_FALSE(movie.empty());
+        (void)settledScreenshot(window.frame, shots / ("memory-review-" + round + ".png"), QImage());
+        playAWhile(input, window);
+        note(take);
+        if (take[0] != '1') {
+            ASSERT_NO_FATAL_FAILURE(exportFromTheReview(input, window, movie, shots / ("memory-review-" + round + ".png")));
+            note(std::string(take) + " exported");
+        }
+    }
+
+    // The navigation rail's Edit item, then the newest take, first in the editor's list.
+    click(input, window.frame, 41, 337);
+    const QImage picker = settledScreenshot(window.frame, shots / "memory-editor-takes.png", QImage());
+    click(input, window.frame, 215, 204);
+    const QImage editor = settledScreenshot(window.frame, shots / "memory-editor.png", picker);
+    playAWhile(input, window);
+    note("4 editor");
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
+    (void)settledScreenshot(window.frame, shots / "memory-library.png", editor);
+    note("5 library");
+
+    // The rail's Record item, the Multi-track page, a session recorded and stopped, then Quick again.
+    click(input, window.frame, 41, 145);
+    (void)settledScreenshot(window.frame, shots / ("memory-record-page-" + round + ".png"), QImage());
+    ASSERT_NO_FATAL_FAILURE(openMultiTrackPage(input, window, shots / ("memory-project-" + round + ".png")));
+    std::optional<std::filesystem::path> part;
+    ASSERT_NO_FATAL_FAILURE(recordSession(input, window, studio, part));
+    note("6 session");
+    click(input, window.frame, 1055, 846);
+    const std::filesystem::path movie = part->parent_path() / part->stem();
+    ASSERT_TRUE(testing::until([&] { return !catalogTracks(movie).empty(); }, 30s))
+        << "the session saved its tracks\n" << studio.standardError();
+    const std::filesystem::path mode = LegacyPaths {testing::TestHome::path()}.dotOstrel() / "record-mode.txt";
+    ASSERT_TRUE(testing::until([&] {
+        click(input, window.frame, 41, 145);
+        click(input, window.frame, 872, 53);
+        return testing::until([&] { return testing::readText(mode).starts_with("quick"); }, 3s);
+    }, 15s)) << "the Quick mode is picked again";
+    (void)settledScreenshot(window.frame, shots / ("memory-record-" + round + ".png"), QImage());
+}
+
+// Takes, their reviews' players, exports, the editor, the library and a multi-track session free
+// what they used once they are done: after a presenter's session, and after a second one, the
+// studio returns near the memory it had when it first showed its picture and had loaded the media
+// libraries it loads after that. The bound leaves room for what a real machine keeps (fonts, codec
+// libraries, the pages once built), and a second session keeps no more than the first.
+TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryAfterEachOfTwoSessionsOfTakesExportsEditsAndAMultiTrackSession)
 {
     constexpr std::int64_t boundAboveIdle = 100;
+    constexpr std::int64_t secondSessionGrowth = 40;
     XcbShareableContent content;
     testing::XTestInput input;
-    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    testing::XPainter painter;
+    ASSERT_TRUE(input.connected() && painter.usable()) << "needs the X server of scripts/test-services";
+    MultiTrackSources picked;
+    ASSERT_NO_FATAL_FAILURE(pickMultiTrackSources(content, painter, picked, /*toneSeconds=*/600));
     const auto studio = startStudio();
     std::optional<ShareableWindow> window;
     ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
@@ -2042,64 +2156,23 @@ TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryAfterTwoTakesAnExportTh
     const std::int64_t idle = residentMegabytes(studio->pid());
     ASSERT_GT(idle, 0);
     std::map<std::string, std::int64_t> figures {{"0 idle", idle}};
-    const LegacyPaths paths {testing::TestHome::path()};
-    click(input, window->frame, 700, 400);
 
-    std::filesystem::path movie;
-    for (const char* take : {"1 first take", "2 second take"}) {
-        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
-        std::optional<std::filesystem::path> part;
-        ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 15s)) << studio->standardError();
-        // Some seconds of the still test screen.
-        ASSERT_TRUE(testing::until([&] {
-            std::error_code error;
-            return std::filesystem::file_size(*part, error) > 25'000 && !error;
-        }, 30s)) << "the take records";
-        figures[take] = residentMegabytes(studio->pid());
-        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
-        movie = part->parent_path() / part->stem();
-        ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(*part); }, 30s));
-        // Saved once the catalog no longer keeps the take's recording entry; the next press then starts
-        // a take. (Stopping on the Record page opens the take's review, whose edit entry stays.)
-        ASSERT_TRUE(testing::until([&] {
-            const LibraryView library = LibraryDesk::load(paths, FileManager::standard());
-            return std::none_of(library.recovery.begin(), library.recovery.end(),
-                [&](const auto& item) { return item.kind == "recording" && item.path == movie.string(); });
-        }, 10s)) << "the take saved";
+    std::map<std::string, std::int64_t> after;
+    for (const std::string round : {"A", "B"}) {
+        ASSERT_NO_FATAL_FAILURE(workAsession(input, *window, *studio, round, figures));
+        std::int64_t resident = 0;
+        const std::int64_t bound = round == "A" ? idle + boundAboveIdle
+                                                : std::min(idle + boundAboveIdle, after["A"] + secondSessionGrowth);
+        const bool cameBack = testing::until([&] {
+            resident = residentMegabytes(studio->pid());
+            return resident <= bound;
+        }, 30s);
+        after[round] = resident;
+        figures[round + " 7 back on Record"] = resident;
+        EXPECT_TRUE(cameBack) << "session " << round << ": resident megabytes at each step: "
+                              << ::testing::PrintToString(figures);
     }
-
-    // The second take's review, then "Export file" at the right of the review's bar.
-    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
-    const std::filesystem::path exported = movie.parent_path() / (movie.stem().string() + "-export.mp4");
-    const QImage review = settledScreenshot(window->frame, shots / "memory-review.png", QImage());
-    ASSERT_TRUE(testing::until([&] {
-        click(input, window->frame, static_cast<int>(window->frame.width) - 139, 48);
-        return testing::until([&] { return std::filesystem::exists(exported); }, 10s);
-    }, 30s)) << "the export did not end; see " << shots / "memory-review.png";
-    EXPECT_TRUE(testing::probe(exported)) << "ffprobe reads the export";
-    figures["3 exported"] = residentMegabytes(studio->pid());
-
-    // The navigation rail's Edit item, then the library's key, then the rail's Record item.
-    click(input, window->frame, 41, 337);
-    const QImage picker = settledScreenshot(window->frame, shots / "memory-editor-takes.png", review);
-    // The newest take, first in the editor's list.
-    click(input, window->frame, 215, 204);
-    const QImage editor = settledScreenshot(window->frame, shots / "memory-editor.png", picker);
-    figures["4 editor"] = residentMegabytes(studio->pid());
-    pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
-    const QImage library = settledScreenshot(window->frame, shots / "memory-library.png", editor);
-    figures["5 library"] = residentMegabytes(studio->pid());
-    click(input, window->frame, 41, 145);
-    (void)settledScreenshot(window->frame, shots / "memory-record.png", library);
-
-    std::int64_t resident = 0;
-    const bool cameBack = testing::until([&] {
-        resident = residentMegabytes(studio->pid());
-        return resident <= idle + boundAboveIdle;
-    }, 30s);
-    figures["6 back on Record"] = resident;
     ::testing::Test::RecordProperty("resident_megabytes", ::testing::PrintToString(figures));
-    EXPECT_TRUE(cameBack) << "resident megabytes at each step: " << ::testing::PrintToString(figures);
 
     studio->terminate();
     if (!studio->waitFor(60s))
@@ -2233,7 +2306,7 @@ TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMem
     using Clock = std::chrono::steady_clock;
     const char* sized = std::getenv("OSTREL_TEST_LIBRARY_TAKES");
     const int takes = sized ? std::atoi(sized) : 1000;
-    constexpr std::int64_t boundAboveIdle = 150;
+    constexpr std::int64_t boundAboveIdle = 100;
     const LegacyPaths paths {testing::TestHome::path()};
     const std::filesystem::path movie = testing::TestHome::path() / "movie.mp4";
     testing::makeTake(movie, /*seconds=*/2, /*width=*/320, /*height=*/180);
