@@ -8,6 +8,8 @@
 #include "Capture/ProjectSourcePreviews.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/CrashRecovery.hpp"
+#include "Library/LibraryFiling.hpp"
+#include "Library/LibraryFolders.hpp"
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
 #include "StudioRig.hpp"
@@ -287,6 +289,31 @@ TEST(StudioMenuRecordingTests, ReviewOpensTheNewestTakeAndLeavingItClosesItsEntr
     EXPECT_TRUE(is<CapturePhases::Idle>(studio.menu));
     EXPECT_FALSE(studio.menu.windows().pages().page("A").reviewing);
     EXPECT_TRUE(studio.journal().empty());
+}
+
+// Filing moves a take under projects/; Review still opens it, the newest take, not an older one.
+TEST(StudioMenuRecordingTests, ReviewOpensTheNewestTakeOnceItIsFiledIntoAFolder)
+{
+    Studio studio;
+    const LegacyPaths paths {SourceBoard::defaultHome()};
+    const std::filesystem::path older = paths.dotOstrel() / "takes" / "take-20261216-2200.mp4";
+    const std::filesystem::path newest = paths.dotOstrel() / "takes" / "take-20261216-2210.mp4";
+    testing::writeText(older, "movie");
+    testing::writeText(newest, "movie");
+    std::filesystem::last_write_time(older, std::filesystem::last_write_time(newest) - 1h);
+    const LibraryView view = LibraryDesk::addFolder(paths, "Drafts", "", FileManager::standard());
+    const LibraryFiling filed = LibraryDesk::fileSelection(paths, {newest.string()}, view.folders.at(0).id,
+        FileManager::standard());
+    ASSERT_EQ(filed.view.takes.size(), 2U);
+    std::filesystem::path moved;
+    for (const LibraryTake& take : filed.view.takes)
+        if (take.path != older.string())
+            moved = take.path;
+    ASSERT_NE(moved, newest) << "the take moved into its folder's place";
+    ASSERT_TRUE(std::filesystem::exists(moved));
+
+    studio.menu.perform("screen-review", LiveProgram::ExplicitStop::menu);
+    EXPECT_EQ(studio.menu.captures().capture(), CapturePhase(CapturePhases::Review {moved}));
 }
 
 } // namespace

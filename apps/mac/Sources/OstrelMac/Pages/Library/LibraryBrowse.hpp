@@ -49,6 +49,7 @@ public:
     [[nodiscard]] KitButton* recordButton() const { return m_record; }
     [[nodiscard]] QWidget* renameBar() const { return m_renameBar; }
     [[nodiscard]] KitField* nameField() const { return m_nameField; }
+    [[nodiscard]] KitButton* renameButton() const { return m_rename; }
     [[nodiscard]] NoteLine* messageLine() const { return m_message; }
     [[nodiscard]] QWidget* filterRow() const { return m_filterRow; }
     [[nodiscard]] KitField* categoryField() const { return m_categoryField; }
@@ -83,6 +84,7 @@ private:
     NoteLine* m_note = nullptr;
     QWidget* m_renameBar = nullptr;
     KitField* m_nameField = nullptr;
+    KitButton* m_rename = nullptr;
     QWidget* m_folderChips = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_takes = nullptr;
