@@ -602,7 +602,7 @@ TEST(LibraryPageTests, ADamagedCatalogOffersEveryChangeDisabledWithTheReason)
 
     const LibraryTake take = a.model.shown()->front();
     a.model.nameTake(take, /*renaming=*/true);
-    offered("rename bar Rename", page.browse()->renameButton());
+    offered("rename bar Rename", page.browse()->findChild<KitButton*>("renameTake"));
     a.model.openTake(take);
     QCoreApplication::processEvents();
     LibraryPlayerPane& pane = *page.playerPane();

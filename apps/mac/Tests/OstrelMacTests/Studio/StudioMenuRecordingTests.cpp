@@ -274,11 +274,13 @@ TEST(StudioMenuRecordingTests, ReviewOpensTheNewestTakeAndLeavingItClosesItsEntr
 {
     Studio studio;
     studio.menu.perform("screen-review", LiveProgram::ExplicitStop::menu);
+    studio.rig.settle(); // the newest take is searched for off the main thread
     EXPECT_EQ(studio.menu.captures().recordNote(), "No take to review.");
 
     const std::filesystem::path take = SourceBoard::defaultHome() / ".ostrel" / "takes" / "take-1.mp4";
     testing::writeText(take, "movie");
     studio.menu.perform("screen-review", LiveProgram::ExplicitStop::menu);
+    studio.rig.settle(); // the newest take is searched for off the main thread
     ASSERT_EQ(studio.menu.captures().capture(), CapturePhase(CapturePhases::Review {take}));
     EXPECT_TRUE(studio.menu.windows().pages().page("A").reviewing);
     EXPECT_TRUE(studio.menu.snapshot().reviewing);
@@ -313,6 +315,7 @@ TEST(StudioMenuRecordingTests, ReviewOpensTheNewestTakeOnceItIsFiledIntoAFolder)
     ASSERT_TRUE(std::filesystem::exists(moved));
 
     studio.menu.perform("screen-review", LiveProgram::ExplicitStop::menu);
+    studio.rig.settle(); // the newest take is searched for off the main thread
     EXPECT_EQ(studio.menu.captures().capture(), CapturePhase(CapturePhases::Review {moved}));
 }
 

@@ -49,7 +49,6 @@ public:
     [[nodiscard]] KitButton* recordButton() const { return m_record; }
     [[nodiscard]] QWidget* renameBar() const { return m_renameBar; }
     [[nodiscard]] KitField* nameField() const { return m_nameField; }
-    [[nodiscard]] KitButton* renameButton() const { return m_rename; }
     [[nodiscard]] NoteLine* messageLine() const { return m_message; }
     [[nodiscard]] QWidget* filterRow() const { return m_filterRow; }
     [[nodiscard]] KitField* categoryField() const { return m_categoryField; }
