@@ -349,10 +349,9 @@ QWidget* LibraryBrowse::buildRenameBar()
     row->addWidget(m_nameField, 1);
     m_rename = new KitButton(QStringLiteral("Rename"), FillButtonStyle::signal(), bar);
     m_rename->setObjectName(QStringLiteral("renameTake"));
-    KitButton* rename = m_rename;
     auto* done = new KitButton(QStringLiteral("Done"), TextButtonStyle {ZephylTheme::muted()}, bar);
     done->setObjectName(QStringLiteral("renameDone"));
-    row->addWidget(rename);
+    row->addWidget(m_rename);
     row->addWidget(done);
     row->addStretch(1);
     bar->content()->addLayout(row);
@@ -366,7 +365,7 @@ QWidget* LibraryBrowse::buildRenameBar()
         m_model->renameNamedTake();
     };
     connect(m_nameField, &KitField::submitted, this, save);
-    connect(rename, &QAbstractButton::clicked, this, save);
+    connect(m_rename, &QAbstractButton::clicked, this, save);
     connect(m_nameField, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_model)
             m_model->setNameDraft(text.toStdString());

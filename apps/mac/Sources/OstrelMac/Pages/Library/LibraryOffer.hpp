@@ -5,11 +5,7 @@
 
 #include <QString>
 
-#include <optional>
-#include <string>
-
 class QAction;
-class QMenu;
 class QWidget;
 
 namespace ostrel {

@@ -161,7 +161,6 @@ void fillTakeMenu(QMenu& menu, LibraryPageModel& model, const LibraryTake& take)
     offerChange(*rename, model.library());
     QMenu* move = menu.addMenu(QStringLiteral("Move to"));
     offerChange(*move->menuAction(), model.library(), !model.library().folders.empty());
-    menu.setToolTipsVisible(true);
     for (const LibraryFolder& folder : model.library().folders) {
         move->addAction(pageText(LibraryCollections::folderButtonLabel(folder)), &menu, [target, take, folder] {
             if (!target)
