@@ -129,7 +129,8 @@ public:
     {
         m_pages.show(section, window, reviewing);
     }
-    // A page of the focused window by its menu name; "review" opens the newest take for review.
+    // A page of the focused window by its menu name; "review" opens the newest take for review once
+    // the search for it, off the main thread, has come back.
     void openScreen(const std::string& name);
     // The focused window shows the display of that id (decimal), as a pick in its screen picker.
     void pickDisplay(std::string_view id);
@@ -203,8 +204,11 @@ private:
     }
     void noteChange(DisplayPreview& preview);
     [[nodiscard]] static std::filesystem::path home();
+    // Review of the newest take (none: there is none) in the window focused now.
+    void openReview(const std::optional<std::filesystem::path>& newest);
 
     Services m_services;
+    std::uint64_t m_reviewAsks = 0; // counts the Review commands; only the latest one's search is shown
 
     StudioFoldDesk m_folds;
     // Declared in the order they reach each other.

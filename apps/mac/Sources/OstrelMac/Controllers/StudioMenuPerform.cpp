@@ -9,6 +9,7 @@
 #include "Controllers/WindowStudio.hpp"
 #include "Composite/Compositor.hpp"
 #include "Studio/StudioLayout.hpp"
+#include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/MainExecutor.hpp"
 
@@ -83,23 +84,17 @@ void StudioMenu::openScreen(const std::string& name)
     }
     const std::string focused = *m_windows.focused();
     if (name == "review") {
-        const auto newest = CaptureDesk::newestTake(CaptureController::recordingFolder(), FileManager::standard());
-        const ReviewOpen review = CaptureDesk::openReview(m_captures.capture(), newest);
-        switch (review.action) {
-        case ReviewOpen::Action::refuse:
-            return m_captures.refuse(review.text);
-        case ReviewOpen::Action::show:
-            m_recovery.note("edit", review.movie.string());
-            show(ShellSection::quick, focused, /*reviewing=*/true);
-            m_captures.setCapture(CapturePhases::Review {review.movie});
-            bump();
-            return;
-        case ReviewOpen::Action::missing:
-            return m_captures.refuse(std::string(CaptureDesk::noTake));
-        case ReviewOpen::Action::keep:
-            show(ShellSection::quick, focused, /*reviewing=*/true);
-            return;
-        }
+        // The search walks the whole recording folder, off the main thread; the latest ask is shown.
+        const QPointer<StudioMenu> self(this);
+        MainExecutor& main = m_services.main;
+        const std::uint64_t ask = ++m_reviewAsks;
+        m_services.background.launch([self, &main, ask, root = CaptureController::recordingFolder()] {
+            std::optional<std::filesystem::path> newest = CaptureDesk::newestTake(root, FileManager::standard());
+            main.post([self, ask, newest] {
+                if (self && self->m_reviewAsks == ask)
+                    self->openReview(newest);
+            });
+        });
         return;
     }
     const auto section = ShellSections::fromMenu(name);
@@ -108,6 +103,31 @@ void StudioMenu::openScreen(const std::string& name)
         return;
     }
     open(*section, focused);
+}
+
+void StudioMenu::openReview(const std::optional<std::filesystem::path>& newest)
+{
+    if (!m_windows.focused()) {
+        bump();
+        return;
+    }
+    const std::string focused = *m_windows.focused();
+    const ReviewOpen review = CaptureDesk::openReview(m_captures.capture(), newest);
+    switch (review.action) {
+    case ReviewOpen::Action::refuse:
+        return m_captures.refuse(review.text);
+    case ReviewOpen::Action::show:
+        m_recovery.note("edit", review.movie.string());
+        show(ShellSection::quick, focused, /*reviewing=*/true);
+        m_captures.setCapture(CapturePhases::Review {review.movie});
+        bump();
+        return;
+    case ReviewOpen::Action::missing:
+        return m_captures.refuse(std::string(CaptureDesk::noTake));
+    case ReviewOpen::Action::keep:
+        show(ShellSection::quick, focused, /*reviewing=*/true);
+        return;
+    }
 }
 
 void StudioMenu::toggleCamera()

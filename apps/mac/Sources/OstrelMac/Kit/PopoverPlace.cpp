@@ -7,27 +7,31 @@
 
 namespace ostrel {
 
-QPoint PopoverPlace::at(const QRect& anchor, QSize size, Side side, int gap, const QRect& screen)
+QPoint PopoverPlace::at(const QRect& anchor, QSize size, Side side, int gap, const QRect& bounds)
 {
     const int above = anchor.top() - gap - size.height();
     const int below = anchor.bottom() + 1 + gap;
     int y = side == Side::above ? above : below;
-    if (side == Side::above && above < screen.top())
+    if (side == Side::above && above < bounds.top())
         y = below;
-    else if (side == Side::below && below + size.height() > screen.bottom() + 1 && above >= screen.top())
+    else if (side == Side::below && below + size.height() > bounds.bottom() + 1 && above >= bounds.top())
         y = above;
-    const int x = std::max(screen.left(), std::min(anchor.left(), screen.right() + 1 - size.width()));
+    const int x = std::max(bounds.left(), std::min(anchor.left(), bounds.right() + 1 - size.width()));
     return {x, y};
 }
 
 QPoint PopoverPlace::beside(const QWidget& control, QSize size, Side side, int gap)
 {
     const QRect anchor(control.mapToGlobal(QPoint()), control.size());
+    const QWidget* window = control.window();
+    const QRect inWindow(window->mapToGlobal(QPoint()), window->size());
     const QScreen* screen = control.screen();
     if (!screen)
-        return side == Side::above ? QPoint(anchor.left(), anchor.top() - gap - size.height())
-                                   : QPoint(anchor.left(), anchor.bottom() + 1 + gap);
-    return at(anchor, size, side, gap, screen->availableGeometry());
+        return at(anchor, size, side, gap, inWindow);
+    // The part of the window on its screen; the screen alone for a window wholly off it.
+    const QRect available = screen->availableGeometry();
+    const QRect bounds = inWindow.intersected(available);
+    return at(anchor, size, side, gap, bounds.isEmpty() ? available : bounds);
 }
 
 } // namespace ostrel

@@ -5,9 +5,8 @@
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
-#include "Takes/TakeFile.hpp"
+#include "Takes/TakeFinder.hpp"
 #include "Support/UUID.hpp"
-#include "Takes/IsoPlan.hpp"
 #include "Takes/TakeLayout.hpp"
 
 #include <nlohmann/json.hpp>
@@ -201,73 +200,20 @@ std::optional<std::string> CaptureDesk::projectID(const fs::path& movie, const F
     return id;
 }
 
-namespace {
-
-struct Newest {
-    const FileManager& fileManager;
+std::optional<fs::path> CaptureDesk::newestTake(const fs::path& root, const FileManager& fileManager)
+{
+    // The takes the library lists, filed ones too: a take filed into a folder of a project moves
+    // under projects/, and is still the newest take.
     std::optional<fs::path> best;
-    fs::file_time_type bestTime = fs::file_time_type::min();
-
-    void consider(const fs::path& file)
-    {
-        const std::string name = file.filename().string();
-        // An export lands beside its take and is newer than it; the take is what Review opens.
-        if (!TakeFile::isMovieName(name) || TakeFile::isExportName(name))
-            return;
-        if (!fileManager.exists(file) || fileManager.isDirectory(file))
-            return;
-        const auto time = fileManager.modificationTime(file).value_or(fs::file_time_type::min());
+    auto bestTime = fs::file_time_type::min();
+    for (std::string& movie : TakeFinder::walkedTexts(root, fileManager)) {
+        const auto time = fileManager.modificationTime(movie).value_or(fs::file_time_type::min());
         if (!best || time > bestTime) {
-            best = file;
+            best = fs::path(std::move(movie));
             bestTime = time;
         }
     }
-
-    [[nodiscard]] std::vector<fs::path> entries(const fs::path& folder) const
-    {
-        try {
-            return fileManager.contentsOfDirectory(folder);
-        } catch (const std::exception&) {
-            return {};
-        }
-    }
-
-    [[nodiscard]] static bool isSource(const std::set<std::string>& sources, const fs::path& entry)
-    {
-        return !sources.empty() && sources.contains(IsoPlan::canonical(entry.string()));
-    }
-
-    void walkMovies(const fs::path& folder, int depth)
-    {
-        if (depth > 7)
-            return;
-        const auto sources = IsoPlan::sourcePaths(folder, fileManager);
-        for (const auto& entry : entries(folder)) {
-            const auto name = entry.filename().string();
-            if (!name.empty() && name.front() == '.')
-                continue;
-            if (fileManager.isDirectory(entry)) {
-                walkMovies(entry, depth + 1);
-                continue;
-            }
-            if (fileManager.exists(entry) && !isSource(sources, entry))
-                consider(entry);
-        }
-    }
-};
-
-} // namespace
-
-std::optional<fs::path> CaptureDesk::newestTake(const fs::path& root, const FileManager& fileManager)
-{
-    Newest search{fileManager, std::nullopt};
-    const auto sources = IsoPlan::sourcePaths(root, fileManager);
-    for (const auto& entry : search.entries(root)) {
-        if (!Newest::isSource(sources, entry))
-            search.consider(entry);
-    }
-    search.walkMovies(root / "takes", 0);
-    return search.best;
+    return best;
 }
 
 } // namespace ostrel

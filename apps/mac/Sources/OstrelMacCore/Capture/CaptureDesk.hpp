@@ -108,9 +108,9 @@ using WindowSet = std::set<std::string>;
 // object, not a text or blank. Never fails.
 [[nodiscard]] std::optional<std::string> projectID(const std::filesystem::path& movie, const FileManager& fileManager);
 
-// The most recently modified movie lying directly in the recording folder or under its takes/
-// folder (seven levels at most, hidden entries, per-source files and "-export" copies left out).
-// Never fails.
+// The most recently modified of the take movies the library lists under the recording folder
+// (TakeFinder: seven levels at most, the takes filed under projects/ too; hidden entries,
+// per-source files and "-export" copies left out); the first met on equal dates. Never fails.
 [[nodiscard]] std::optional<std::filesystem::path> newestTake(const std::filesystem::path& root, const FileManager& fileManager);
 
 } // namespace CaptureDesk

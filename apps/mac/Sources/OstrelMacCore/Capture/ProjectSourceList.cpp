@@ -3,6 +3,7 @@
 #include "Capture/ProjectSourcePlan.hpp"
 #include "Home/HomeFiles.hpp"
 #include "Support/AtomicFile.hpp"
+#include "Support/DamagedCopy.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
@@ -84,9 +85,7 @@ fs::path ProjectSourceList::file(const fs::path& home)
 
 fs::path ProjectSourceList::damagedCopy(const fs::path& home)
 {
-    fs::path copy = file(home);
-    copy += ".damaged";
-    return copy;
+    return DamagedCopy::of(file(home));
 }
 
 // The list a decoded file holds, or none when a key is missing, a value has the wrong type or
@@ -149,11 +148,8 @@ std::optional<std::string> ProjectSourceList::save(const fs::path& home, FileMan
             {"deviceID", pick.deviceID}, {"label", pick.label}});
     try {
         fileManager.createDirectories(file(home).parent_path());
-        if (read(home, fileManager).damaged) {
-            if (fileManager.exists(damagedCopy(home)))
-                fileManager.removeItem(damagedCopy(home));
-            fileManager.copyItem(file(home), damagedCopy(home));
-        }
+        if (read(home, fileManager).damaged)
+            DamagedCopy::keep(file(home), fileManager);
         AtomicFile::writeJSON(file(home), {{"picks", entries}, {"seeded", seeded}}, fileManager);
     } catch (const fs::filesystem_error& error) {
         return error.code().message();

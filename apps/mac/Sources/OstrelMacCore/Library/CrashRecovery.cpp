@@ -2,6 +2,7 @@
 
 #include "Library/LibraryDesk.hpp"
 #include "Support/AtomicFile.hpp"
+#include "Support/DamagedCopy.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
 
@@ -85,6 +86,9 @@ static nlohmann::json itemJSON(const CrashRecovery::Item& item)
 void CrashRecovery::write(const std::filesystem::path& folder, const std::vector<Item>& items, FileManager& fileManager)
 {
     const auto file = journalFile(folder);
+    // The journal a crash or a hand damaged goes, but its bytes stay beside it.
+    if (isDamaged(folder, fileManager))
+        DamagedCopy::keep(file, fileManager);
     if (items.empty()) {
         if (fileManager.exists(file))
             fileManager.removeItem(file);

@@ -3,10 +3,10 @@
 // crash the next catalog transaction can put back the recovery rows and project rows that a lost
 // catalog write would have held.
 //
-// Unlike every other store, a damaged journal is not protected: it reads as empty, and the next
-// noted entry replaces it. read() and journalIsNewer() never throw; write() throws the file-system
-// error (the previous file then stays whole). All journal writes happen under the catalog lock.
-// Caller's thread.
+// A damaged journal reads as empty, and the next noted entry replaces it, once its bytes are kept
+// beside it (recovery-open.json.damaged). read() and journalIsNewer() never throw; write() throws
+// the file-system error (the previous file then stays whole). All journal writes happen under the
+// catalog lock. Caller's thread.
 #pragma once
 
 #include "Home/HomeFiles.hpp"
@@ -45,7 +45,8 @@ struct Item {
 // "open" list). Never throws.
 [[nodiscard]] bool isDamaged(const std::filesystem::path& folder, const FileManager& fileManager);
 
-// Replaces the journal with `items`; an empty list deletes the file. The write is retried once.
+// Replaces the journal with `items`; an empty list deletes the file. A damaged file is first kept
+// as DamagedCopy::of(file) (the copy failing, nothing is written). The write is retried once.
 void write(const std::filesystem::path& folder, const std::vector<Item>& items, FileManager& fileManager);
 
 // Whether the journal was modified strictly later than `other` (the catalog): false without a

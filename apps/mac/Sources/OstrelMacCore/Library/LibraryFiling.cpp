@@ -160,6 +160,26 @@ LibraryFiling LibraryDesk::fileSelection(const LegacyPaths& paths, const std::ve
     return {std::move(view), std::move(moves)};
 }
 
+LibraryView LibraryDesk::fileTake(const LegacyPaths& paths, std::string_view path, const std::optional<std::string>& folderID,
+    const std::optional<std::string>& categoryID, const std::optional<std::vector<std::string>>& tags,
+    FileManager& fileManager)
+{
+    std::vector<std::function<void()>> undos(1);
+    std::vector<TakeLayout::Move> moves;
+    const std::filesystem::path root = storageFolder(paths, fileManager);
+    const auto timeZone = TimeZone::current();
+    try {
+        return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) {
+            auto relocated = TakeLayout::relocateFiled(catalog, path, folderID, root, timeZone, fileManager);
+            undos.front() = std::move(relocated.undo);
+            moves = std::move(relocated.moves);
+            LibraryRules::fileTake(catalog, relocated.path, folderID, categoryID, tags);
+        });
+    } catch (const std::exception&) {
+        undoAndRethrow(undos, moves, fileManager);
+    }
+}
+
 std::string LibraryMove::notice(std::string_view folderName)
 {
     std::string name = trimmed(folderName);

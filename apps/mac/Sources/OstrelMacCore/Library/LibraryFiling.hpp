@@ -57,6 +57,13 @@ namespace LibraryDesk {
 LibraryFiling fileSelection(const LegacyPaths& paths, const std::vector<std::string>& picked, std::string_view folderID,
     FileManager& fileManager);
 
+// Files one take with its category and tags (LibraryRules::fileTake); an absent argument leaves
+// that part of the take alone, and without a folder no file moves. Neither returns the moves nor
+// makes the sequences follow them.
+LibraryView fileTake(const LegacyPaths& paths, std::string_view path, const std::optional<std::string>& folderID,
+    const std::optional<std::string>& categoryID, const std::optional<std::vector<std::string>>& tags,
+    FileManager& fileManager);
+
 } // namespace LibraryDesk
 
 namespace LibraryMove {

@@ -105,6 +105,14 @@ std::vector<LibraryPageTexts::TrackLine> LibraryPageTexts::trackLines(const Libr
     return lines;
 }
 
+std::optional<std::string> LibraryPageTexts::editRefusal(const LibraryView& library)
+{
+    if (!library.readOnly)
+        return std::nullopt;
+    return "Read-only while the studio catalog cannot be read: mend it or move it aside to rename, move, tag or"
+           " trash takes.";
+}
+
 LibraryPageTexts::EmptyState LibraryPageTexts::emptyState(bool filterSet)
 {
     if (filterSet)

@@ -55,6 +55,10 @@ struct TrackLine {
 [[nodiscard]] std::vector<TrackLine> trackLines(const LibraryTake& take,
     const std::function<bool(const std::string&)>& exists);
 
+// Why the page offers a take's rename, filing, tags and trash (and new folders and categories)
+// disabled: the catalog cannot be read, so no change could be saved. None while it can.
+[[nodiscard]] std::optional<std::string> editRefusal(const LibraryView& library);
+
 struct EmptyState {
     std::string title;
     std::string text;

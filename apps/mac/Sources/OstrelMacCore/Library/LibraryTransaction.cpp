@@ -12,6 +12,7 @@
 #include "Library/RecoveryJournal.hpp"
 #include "Library/RecoveryOffers.hpp"
 
+#include "Support/DamagedCopy.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/StoredFile.hpp"
 
@@ -26,16 +27,18 @@ void LibraryDesk::bringUpToDate(nlohmann::json& catalog)
     LibraryRules::reconcileGoLive(catalog);
 }
 
-// A damaged recovery journal is replaced by the next noted entry, so the page says so while it can.
+// A damaged recovery journal is replaced by the next noted entry (its bytes kept beside it), so the
+// page says so while it can.
 static LibraryView withJournalNote(LibraryView shown, const std::filesystem::path& folder, const FileManager& fileManager)
 {
     if (!CrashRecovery::isDamaged(folder, fileManager))
         return shown;
     if (!shown.note.empty())
         shown.note += "\n";
-    shown.note += StoredFile::damaged(folder / CrashRecovery::fileName)
-        + ": takes that a crash cut off cannot be offered for recovery from it, and the next recording replaces it."
-          " Everything else works as usual.";
+    const auto journal = folder / CrashRecovery::fileName;
+    shown.note += StoredFile::damaged(journal)
+        + ": takes that a crash cut off cannot be offered for recovery from it, and the next recording replaces it,"
+          " keeping its bytes as " + DamagedCopy::of(journal).filename().string() + ". Everything else works as usual.";
     return shown;
 }
 

@@ -101,7 +101,6 @@ TEST(CaptureDeskFiles, FindsTheNewestTakeWhereTakesLive)
     const auto upper = make("takes/2024/03/07/b/b.MOV");
     make("takes/2024/03/07/b/b.wav");
     fs::create_directories(root / "takes/dir.mp4");
-    make("projects/p/2024/03/07/s/session.mp4");
     make("takes/.hidden/h.mp4");
     make("takes/p/cam.mp4");
     writeText(root / "takes/p/session.json",
@@ -112,6 +111,8 @@ TEST(CaptureDeskFiles, FindsTheNewestTakeWhereTakesLive)
     make("takes/2024/03/07/b/b-export.mp4");
     make("loose-export.mp4");
     EXPECT_EQ(CaptureDesk::newestTake(root, files), top) << "an export beside its take is not a take";
+    const auto filed = make("projects/launch/2024/03/07/c/c.mp4");
+    EXPECT_EQ(CaptureDesk::newestTake(root, files), filed) << "a take filed into a project's folder";
 }
 
 } // namespace

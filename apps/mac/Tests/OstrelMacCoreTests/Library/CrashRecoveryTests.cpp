@@ -94,6 +94,32 @@ TEST(CrashRecovery, FailedWriteLeavesThePreviousJournalWhole)
     EXPECT_EQ(CrashRecovery::read(folder(), files)[0].path, "/b");
 }
 
+// A damaged journal's bytes stay beside it whatever replaces it, a fresh list or none; when they
+// cannot be kept, nothing replaces the journal.
+TEST(CrashRecovery, ADamagedJournalIsKeptBesideItBeforeItIsReplaced)
+{
+    const std::string damaged = R"({"open": "x"})";
+    const auto copy = folder() / "recovery-open.json.damaged";
+    testing::writeText(journal(), damaged);
+    FakeFileManager files;
+    files.fail(FileOperation::copy, "recovery-open");
+    EXPECT_THROW(CrashRecovery::write(folder(), {{"edit", "/b", std::nullopt, false, std::nullopt}}, files),
+        std::filesystem::filesystem_error);
+    EXPECT_EQ(testing::readText(journal()), damaged);
+
+    CrashRecovery::write(folder(), {{"edit", "/b", std::nullopt, false, std::nullopt}}, FileManager::standard());
+    EXPECT_EQ(CrashRecovery::read(folder(), FileManager::standard()).size(), 1U);
+    EXPECT_EQ(testing::readText(copy), damaged);
+
+    testing::writeText(journal(), "[]");
+    CrashRecovery::write(folder(), {}, FileManager::standard());
+    EXPECT_FALSE(std::filesystem::exists(journal()));
+    EXPECT_EQ(testing::readText(copy), "[]") << "the last damaged journal replaced";
+    CrashRecovery::write(folder(), {{"edit", "/c", std::nullopt, false, std::nullopt}}, FileManager::standard());
+    CrashRecovery::write(folder(), {{"edit", "/d", std::nullopt, false, std::nullopt}}, FileManager::standard());
+    EXPECT_EQ(testing::readText(copy), "[]") << "a sound journal is replaced without a copy";
+}
+
 TEST(CrashRecovery, TokenIgnoresKeyOrderAndIsEmptyWithoutASnapshot)
 {
     const auto token = CrashRecovery::token(json::parse(R"({"b": [1, {"y": 2, "x": 1}], "a": "z"})"));

@@ -109,6 +109,73 @@ TEST_F(LibraryFilingDesk, AnUndoThatCannotMoveBackSaysWhereTheFilesWereLeft)
     EXPECT_FALSE(fs::exists(take));
 }
 
+// One take filed with its category and tags, over a real home: the take's project gains each
+// new tag once, an absent part is left alone, and a failure after the move puts the movie back
+// and writes nothing.
+TEST(LibraryFileTake, FilesOneTakeWithItsCategoryAndTagsAndUndoesTheMoveOnFailure)
+{
+    using Tags = std::optional<std::vector<std::string>>;
+    struct Case {
+        const char* what;
+        std::optional<std::string> folder;
+        std::optional<std::string> category;
+        Tags tags;
+        const char* error; // nullptr: filed
+        bool moves;
+        const char* categoryID;
+        json rowTags;
+        json projectTags;
+    };
+    const Case cases[] = {
+        {"folder, a project's category and tags", "folder-1", " cat-p ", std::vector<std::string>{" a ", "", "b", "a"},
+            nullptr, true, "cat-p", {"a", "b", "a"}, {"old", "a", "b"}},
+        {"a library category alone", std::nullopt, "cat-1", std::nullopt, nullptr, false, "cat-1", {"old"}, {"old"}},
+        {"an empty tag list", std::nullopt, std::nullopt, std::vector<std::string>{}, nullptr, false, "", json::array(),
+            {"old"}},
+        {"an unknown category after the move", "folder-1", "cat-9", std::nullopt, "that category is not in the library",
+            false, "", {}, {}},
+        {"a folder of a trashed project", "folder-2", std::nullopt, std::vector<std::string>{"a"},
+            "that folder is not in the library", false, "", {}, {}},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        const LegacyPaths paths{testing::TestHome::path() / entry.what};
+        const fs::path catalogFile = paths.dotOstrel() / "studio-catalog.json";
+        const fs::path take = paths.dotOstrel() / "loose-takes" / "take-20261216-2200.mp4";
+        testing::writeText(take, "movie");
+        testing::writeText(catalogFile,
+            json{{"projects", {{{"id", "p1"}, {"name", "Launch"}, {"folders", {"Drafts"}}, {"tags", {"old"}},
+                                  {"categories", {{{"id", "cat-p"}}}}}}},
+                {"categories", {{{"id", "cat-1"}, {"name", "Demos"}}}},
+                {"folders", {{{"id", "folder-1"}, {"name", "Drafts"}, {"project_id", "p1"}},
+                                {{"id", "folder-2"}, {"name", "Orphan"}, {"project_id", "trashed-project"}}}},
+                {"rows", {{{"path", take.string()}, {"project_id", "p1"}, {"tags", {"old"}}}}}}
+                .dump());
+        const auto before = testing::readText(catalogFile);
+        const auto file = [&] {
+            return LibraryDesk::fileTake(paths, take.string(), entry.folder, entry.category, entry.tags,
+                FileManager::standard());
+        };
+        if (entry.error) {
+            EXPECT_THAT(file, ThrowsError<LibraryError>(entry.error));
+            EXPECT_TRUE(fs::exists(take)) << "the movie is back in its place";
+            EXPECT_EQ(testing::readText(catalogFile), before);
+            continue;
+        }
+        const LibraryView view = file();
+        ASSERT_EQ(view.takes.size(), 1U);
+        const LibraryTake& filed = view.takes[0];
+        EXPECT_EQ(fs::exists(take), !entry.moves);
+        EXPECT_TRUE(fs::exists(filed.path));
+        EXPECT_EQ(filed.path.find("/projects/launch/") != std::string::npos, entry.moves) << filed.path;
+        EXPECT_EQ(filed.folderID, entry.folder ? *entry.folder : "");
+        EXPECT_EQ(filed.projectID, "p1");
+        EXPECT_EQ(filed.categoryID, entry.categoryID);
+        EXPECT_EQ(json(filed.tags), entry.rowTags);
+        EXPECT_EQ(json::parse(testing::readText(catalogFile))["projects"][0]["tags"], entry.projectTags);
+    }
+}
+
 TEST(LibraryMove, NoticeAndEnabling)
 {
     EXPECT_EQ(LibraryMove::notice(" Drafts "), "Filed in Drafts. The movie moved on disk.");

@@ -250,18 +250,19 @@ TEST_F(RecoveryDesk, ReconcileOnADamagedCatalogGivesTheReadOnlyViewAndKeepsTheFi
     EXPECT_EQ(testing::readText(folder / "studio-catalog.json"), "{broken");
 }
 
-TEST_F(RecoveryDesk, ADamagedJournalReadsEmptyAndTheNextNoteReplacesIt)
+TEST_F(RecoveryDesk, ADamagedJournalReadsEmptyAndTheNextNoteReplacesItKeepingItsBytes)
 {
     testing::writeText(folder / "recovery-open.json", "");
     const auto view = LibraryDesk::reconcileRecovery(paths, files);
     EXPECT_TRUE(view.recovery.empty());
     EXPECT_EQ(view.note, "recovery-open.json in " + folder.string() + " is damaged and was not replaced: takes that a"
-        " crash cut off cannot be offered for recovery from it, and the next recording replaces it. Everything else"
-        " works as usual.");
+        " crash cut off cannot be offered for recovery from it, and the next recording replaces it, keeping its bytes"
+        " as recovery-open.json.damaged. Everything else works as usual.");
     EXPECT_EQ(testing::readText(folder / "recovery-open.json"), "");
     const auto noted = LibraryDesk::noteRecovery(paths, "edit", "/t.mp4", files);
     EXPECT_EQ(CrashRecovery::read(folder, files).size(), 1U);
     EXPECT_EQ(noted.note, "") << "replaced, it is no longer damaged";
+    EXPECT_EQ(testing::readText(folder / "recovery-open.json.damaged"), "");
 }
 
 } // namespace

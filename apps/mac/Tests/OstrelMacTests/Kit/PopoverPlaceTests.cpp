@@ -1,6 +1,11 @@
 // Where a popover opens beside its control: the asked side, the other where the asked one leaves
-// the screen, and moved sideways onto it.
+// the control's window or its screen, and moved sideways into it.
 #include "Kit/PopoverPlace.hpp"
+
+#include "QtTestApplication.hpp"
+
+#include <QScreen>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +34,22 @@ TEST(PopoverPlaceTests, OpensOnTheAskedSideOrTheOtherOneAndStaysOnTheScreen)
         SCOPED_TRACE(entry.what);
         EXPECT_EQ(PopoverPlace::at(entry.anchor, size, entry.side, 6, screen), entry.at);
     }
+}
+
+// A control at the bottom of a window with the screen's room below it: the popover opens upward,
+// inside the window; at the window's right edge it moves left into it.
+TEST(PopoverPlaceTests, BesideAControlThePopoverStaysInsideItsWindow)
+{
+    QWidget window;
+    window.setGeometry(40, 30, 400, 300);
+    QWidget control(&window);
+    control.setGeometry(340, 260, 50, 30);
+    testing::render(window, window.size());
+    const QRect screen = window.screen()->availableGeometry();
+    const QPoint origin = window.mapToGlobal(QPoint());
+    ASSERT_TRUE(screen.contains(QRect(origin, QSize(400, 300 + 120)))) << "the screen has room below the window";
+    const QPoint at = PopoverPlace::beside(control, QSize(100, 100), PopoverPlace::Side::below, 6);
+    EXPECT_EQ(at, origin + QPoint(300, 260 - 6 - 100));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryFolders.hpp"
 #include "Pages/Library/LibraryBrowse.hpp"
+#include "Pages/Library/LibraryBulkBar.hpp"
 #include "Pages/Library/LibraryPage.hpp"
 #include "Pages/Library/LibraryPageModel.hpp"
 #include "Pages/Library/LibraryPlayerPane.hpp"
@@ -82,6 +83,60 @@ TEST(LibraryPageIntegrationTests, CardsShowTheLengthOnceTheMovieIsRead)
     ASSERT_TRUE(testing::until(lengths, 20s)) << page.browse()->subtitle()->text().toStdString();
     EXPECT_TRUE(page.browse()->subtitle()->text().startsWith("2 takes · 1 min · "));
     testing::saveScreenshot(testing::render(page, QSize(1400, 900)), "library-grid-loaded");
+}
+
+// In the smallest window the bulk bar floats at the window's bottom edge, with the screen's room
+// below it: the Tag popover opens upward, inside the window.
+TEST(LibraryPageIntegrationTests, TheTagPopoverOpensUpwardAtTheBottomOfTheSmallestWindow)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const fs::path data = testing::TestHome::path() / ".ostrel" / "loose-takes";
+    for (const char* name : {"take-20261216-2200.mp4", "take-20261216-2210.mp4"})
+        testing::writeText(data / name, "movie");
+    testing::StudioRig rig;
+    WindowStudio studio = rig.window();
+    StudioMenu menu {rig.services()};
+    menu.attach("A", studio);
+    FakePlayer player;
+    LibraryPageModel model({menu.captures(), menu.recovery(), menu.pages(), menu.catalog()}, "A", true,
+        {*rig.notifications, player, FileManager::standard(), testing::TestHome::path(), "/home/al",
+            [](const std::string&) { return std::optional(TakeDate {}); },
+            [] { return std::chrono::system_clock::now(); }, {}, nullptr});
+    LibraryPage page(model);
+    page.setWindowTitle(QStringLiteral("Library"));
+    page.setGeometry(0, 0, 960, 661);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const auto settled = [&](const std::function<bool()>& condition) {
+        return testing::until([&] {
+            QCoreApplication::processEvents();
+            return condition();
+        }, 10s);
+    };
+    ASSERT_TRUE(settled([&] { return model.loaded() && model.shown()->size() == 2; }));
+    std::vector<std::string> paths;
+    for (const LibraryTake* take : model.shown()->takes)
+        paths.push_back(take->path);
+    for (const std::string& path : paths)
+        model.togglePick(path);
+    LibraryBulkBar& bar = *page.bulkBar();
+    ASSERT_TRUE(settled([&] { return bar.isVisible(); }));
+    QTest::mouseClick(bar.tagButton(), Qt::LeftButton, {}, bar.tagButton()->rect().center());
+    QWidget& popover = *bar.tagPopover();
+    ASSERT_TRUE(settled([&] { return popover.isVisible(); }));
+
+    const QRect window(page.mapToGlobal(QPoint()), page.size());
+    const QRect shown = popover.frameGeometry();
+    const QRect screen = page.screen()->availableGeometry();
+    ASSERT_GT(screen.bottom(), window.bottom() + shown.height()) << "the screen has room below the window";
+    EXPECT_TRUE(window.contains(shown)) << "popover " << shown.y() << "–" << shown.bottom() << " in a window ending at "
+                                        << window.bottom();
+    EXPECT_LT(shown.bottom(), bar.tagButton()->mapToGlobal(QPoint()).y()) << "above the Tag button";
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, window.x(), window.y(), window.width(), window.height())
+                            .toImage();
+    EXPECT_FALSE(testing::saveScreenshot(shot, "library-tag-popover-smallest-window").isEmpty());
+    popover.hide();
 }
 
 ClickEvent event(std::string id, std::uint64_t timeMs, std::string kind = "click")

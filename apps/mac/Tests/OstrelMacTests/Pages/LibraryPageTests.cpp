@@ -46,7 +46,9 @@
 #include "Takes/TimelineDocument.hpp"
 #include "Support/FakeMainTimer.hpp"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -547,6 +549,82 @@ TEST(LibraryPageTests, TrashRestoresAndEmptiesWithoutTouchingMovies)
     EXPECT_FALSE(page.trashView()->emptyButton()->isEnabled());
     EXPECT_TRUE(fs::exists(item.path)) << "Empty Trash drops the row, not the file";
     EXPECT_EQ(a.model.counts().all, 2);
+}
+
+// While the catalog cannot be read the takes on disk show read-only: every control that would
+// rename, file, tag or trash a take (and add a folder or category) is offered disabled, saying why.
+TEST(LibraryPageTests, ADamagedCatalogOffersEveryChangeDisabledWithTheReason)
+{
+    Studio studio;
+    const fs::path catalog = studio.shelf.paths.dotOstrel() / "studio-catalog.json";
+    testing::writeText(catalog, R"([{"rows": []}])");
+    Window a(studio.menu, studio.rig, "A");
+    LibraryPage page(a.model);
+    render(page, QSize(1400, 900));
+    a.settle(); // the pass the page's appearance started
+    ASSERT_TRUE(a.model.library().readOnly);
+    ASSERT_EQ(a.model.shown()->size(), 3U) << "the takes on disk are shown";
+    const QString reason = QStringLiteral("Read-only while the studio catalog cannot be read: mend it or move it aside "
+                                          "to rename, move, tag or trash takes.");
+    std::vector<std::pair<std::string, QWidget*>> refused;
+    const auto offered = [&](const char* what, QWidget* control) { refused.emplace_back(what, control); };
+
+    for (TakeCard* card : page.browse()->grid()->findChildren<TakeCard*>())
+        click(card->pickToggle());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page.bulkBar()->isVisible()) << "picking changes nothing stored";
+    a.model.setBulkTag("demo");
+    offered("bulk Tag", page.bulkBar()->tagButton());
+    offered("bulk Tag selected", page.bulkBar()->tagSelectedButton());
+    offered("bulk Move to", page.bulkBar()->moveButton());
+    offered("bulk Trash", page.bulkBar()->trashButton());
+    offered("Add folder", page.sidebar()->addFolderButton());
+    offered("Add category", page.browse()->findChild<KitButton*>("addCategory"));
+    testing::saveScreenshot(render(page, QSize(1400, 900)), "library-read-only");
+
+    QMenu menu;
+    fillTakeMenu(menu, a.model, a.model.shown()->front());
+    std::map<QString, QAction*> items;
+    for (QAction* action : menu.actions())
+        items[action->text()] = action;
+    for (const QString& text : {QStringLiteral("Rename…"), QStringLiteral("Move to")}) {
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_TRUE(items.count(text));
+        EXPECT_FALSE(items[text]->isEnabled());
+        EXPECT_EQ(items[text]->toolTip(), reason);
+    }
+    EXPECT_TRUE(menu.toolTipsVisible());
+    EXPECT_TRUE(items[QStringLiteral("Play")]->isEnabled());
+
+    a.model.setGrid(false);
+    QCoreApplication::processEvents();
+    offered("list Name", page.browse()->findChild<KitButton*>("nameRow"));
+
+    const LibraryTake take = a.model.shown()->front();
+    a.model.nameTake(take, /*renaming=*/true);
+    offered("rename bar Rename", page.browse()->findChild<KitButton*>("renameTake"));
+    a.model.openTake(take);
+    QCoreApplication::processEvents();
+    LibraryPlayerPane& pane = *page.playerPane();
+    ASSERT_EQ(page.shownArea(), &pane);
+    pane.nameField()->setText("Intro");
+    QTest::keyClick(pane.nameField(), Qt::Key_Space);
+    offered("player Rename", pane.renameButton());
+    offered("player name", pane.nameField());
+    offered("player Move to Trash", pane.trashButton());
+    auto* chips = pane.findChild<QLabel*>("folderMovesRefused");
+    ASSERT_NE(chips, nullptr) << "the folder chips say why there are none";
+    EXPECT_EQ(chips->text(), reason);
+    EXPECT_TRUE(pane.revealButton()->isEnabled()) << "what touches no catalog stays";
+    testing::saveScreenshot(render(page, QSize(1400, 900)), "library-read-only-player");
+
+    for (const auto& [what, control] : refused) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(control, nullptr);
+        EXPECT_FALSE(control->isEnabled());
+        EXPECT_EQ(control->toolTip(), reason);
+    }
+    EXPECT_EQ(testing::readText(catalog), R"([{"rows": []}])");
 }
 
 TEST(LibraryPageTests, TheRefreshPassRunsOffTheMainThreadAndOnlyWhenAFileItReadsChanged)

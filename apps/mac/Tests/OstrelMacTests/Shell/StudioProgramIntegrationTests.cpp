@@ -2296,6 +2296,34 @@ TEST(StudioProgramIntegration, EachDamagedStoredFileIsNamedOnItsPageAndKeptAsItI
     EXPECT_EQ(digests({paths.settingsFile()}), large);
 }
 
+// A damaged recovery journal, which the library warned of, meets the next take: the take's entry
+// replaces it as the take starts, and the damaged bytes stay beside it.
+TEST(StudioProgramIntegration, TheNextTakeReplacesADamagedRecoveryJournalAndKeepsItsBytesBesideIt)
+{
+    const std::filesystem::path folder = LegacyPaths {testing::TestHome::path()}.recordingFolder(std::nullopt);
+    const std::filesystem::path journal = folder / CrashRecovery::fileName;
+    const std::string damaged = R"({"open": "x"})";
+    testing::writeText(journal, damaged);
+
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    click(input, window->frame, 700, 400);
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    std::optional<std::filesystem::path> part;
+    ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 15s)) << studio->standardError();
+    const std::string movie = (part->parent_path() / part->stem()).string();
+    EXPECT_TRUE(testing::until([&] {
+        const auto items = CrashRecovery::read(folder, FileManager::standard());
+        return items.size() == 1 && items[0].path == movie;
+    }, 5s)) << "the take's entry replaces the damaged journal";
+    EXPECT_EQ(testing::readText(std::filesystem::path(journal.string() + ".damaged")), damaged);
+    ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+}
+
 // A home of a thousand takes of real small movies, each with its side files and catalog row: the
 // library's key draws the page with its cards' pictures at once, a second time faster still, the
 // page sits idle within its memory bound, scrolls to the end, the record hot key starts a take

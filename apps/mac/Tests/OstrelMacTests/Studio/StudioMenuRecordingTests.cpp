@@ -8,6 +8,8 @@
 #include "Capture/ProjectSourcePreviews.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/CrashRecovery.hpp"
+#include "Library/LibraryFiling.hpp"
+#include "Library/LibraryFolders.hpp"
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
 #include "StudioRig.hpp"
@@ -272,11 +274,13 @@ TEST(StudioMenuRecordingTests, ReviewOpensTheNewestTakeAndLeavingItClosesItsEntr
 {
     Studio studio;
     studio.menu.perform("screen-review", LiveProgram::ExplicitStop::menu);
+    studio.rig.settle(); // the newest take is searched for off the main thread
     EXPECT_EQ(studio.menu.captures().recordNote(), "No take to review.");
 
     const std::filesystem::path take = SourceBoard::defaultHome() / ".ostrel" / "takes" / "take-1.mp4";
     testing::writeText(take, "movie");
     studio.menu.perform("screen-review", LiveProgram::ExplicitStop::menu);
+    studio.rig.settle(); // the newest take is searched for off the main thread
     ASSERT_EQ(studio.menu.captures().capture(), CapturePhase(CapturePhases::Review {take}));
     EXPECT_TRUE(studio.menu.windows().pages().page("A").reviewing);
     EXPECT_TRUE(studio.menu.snapshot().reviewing);
@@ -287,6 +291,32 @@ TEST(StudioMenuRecordingTests, ReviewOpensTheNewestTakeAndLeavingItClosesItsEntr
     EXPECT_TRUE(is<CapturePhases::Idle>(studio.menu));
     EXPECT_FALSE(studio.menu.windows().pages().page("A").reviewing);
     EXPECT_TRUE(studio.journal().empty());
+}
+
+// Filing moves a take under projects/; Review still opens it, the newest take, not an older one.
+TEST(StudioMenuRecordingTests, ReviewOpensTheNewestTakeOnceItIsFiledIntoAFolder)
+{
+    Studio studio;
+    const LegacyPaths paths {SourceBoard::defaultHome()};
+    const std::filesystem::path older = paths.dotOstrel() / "takes" / "take-20261216-2200.mp4";
+    const std::filesystem::path newest = paths.dotOstrel() / "takes" / "take-20261216-2210.mp4";
+    testing::writeText(older, "movie");
+    testing::writeText(newest, "movie");
+    std::filesystem::last_write_time(older, std::filesystem::last_write_time(newest) - 1h);
+    const LibraryView view = LibraryDesk::addFolder(paths, "Drafts", "", FileManager::standard());
+    const LibraryFiling filed = LibraryDesk::fileSelection(paths, {newest.string()}, view.folders.at(0).id,
+        FileManager::standard());
+    ASSERT_EQ(filed.view.takes.size(), 2U);
+    std::filesystem::path moved;
+    for (const LibraryTake& take : filed.view.takes)
+        if (take.path != older.string())
+            moved = take.path;
+    ASSERT_NE(moved, newest) << "the take moved into its folder's place";
+    ASSERT_TRUE(std::filesystem::exists(moved));
+
+    studio.menu.perform("screen-review", LiveProgram::ExplicitStop::menu);
+    studio.rig.settle(); // the newest take is searched for off the main thread
+    EXPECT_EQ(studio.menu.captures().capture(), CapturePhase(CapturePhases::Review {moved}));
 }
 
 } // namespace

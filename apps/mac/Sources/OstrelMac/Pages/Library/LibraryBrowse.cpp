@@ -15,6 +15,7 @@
 #include "Library/LibraryPageTexts.hpp"
 #include "Pages/Library/CollectionRow.hpp"
 #include "Pages/Library/LibraryLabel.hpp"
+#include "Pages/Library/LibraryOffer.hpp"
 #include "Pages/Library/LibraryPageModel.hpp"
 #include "Pages/Library/LibraryPieces.hpp"
 #include "Pages/Library/TakeCard.hpp"
@@ -254,7 +255,7 @@ QHBoxLayout* LibraryBrowse::buildHeader()
     m_more->setObjectName(QStringLiteral("moreMenu"));
     m_more->setAccessibleName(QStringLiteral("More"));
     QMenu* more = attachMenu(*m_more);
-    more->addAction(QStringLiteral("Add category…"), this, [this] {
+    QAction* addCategory = more->addAction(QStringLiteral("Add category…"), this, [this] {
         if (m_model)
             m_model->setAddingCategory(true);
     });
@@ -262,8 +263,11 @@ QHBoxLayout* LibraryBrowse::buildHeader()
         if (m_model)
             m_model->trashOpenProject();
     });
-    connect(more, &QMenu::aboutToShow, this, [this, trashProject] {
-        trashProject->setEnabled(m_model && !trimmed(m_model->library().currentProjectID).empty());
+    connect(more, &QMenu::aboutToShow, this, [this, addCategory, trashProject] {
+        if (!m_model)
+            return;
+        offerChange(*addCategory, m_model->library());
+        offerChange(*trashProject, m_model->library(), !trimmed(m_model->library().currentProjectID).empty());
     });
     m_record = new KitButton(QStringLiteral("● Record a take"), FillButtonStyle::light(), this);
     m_record->setObjectName(QStringLiteral("recordTake"));
@@ -343,11 +347,11 @@ QWidget* LibraryBrowse::buildRenameBar()
     m_nameField->setObjectName(QStringLiteral("takeName"));
     m_nameField->setMaximumWidth(360);
     row->addWidget(m_nameField, 1);
-    auto* rename = new KitButton(QStringLiteral("Rename"), FillButtonStyle::signal(), bar);
-    rename->setObjectName(QStringLiteral("renameTake"));
+    m_rename = new KitButton(QStringLiteral("Rename"), FillButtonStyle::signal(), bar);
+    m_rename->setObjectName(QStringLiteral("renameTake"));
     auto* done = new KitButton(QStringLiteral("Done"), TextButtonStyle {ZephylTheme::muted()}, bar);
     done->setObjectName(QStringLiteral("renameDone"));
-    row->addWidget(rename);
+    row->addWidget(m_rename);
     row->addWidget(done);
     row->addStretch(1);
     bar->content()->addLayout(row);
@@ -361,7 +365,7 @@ QWidget* LibraryBrowse::buildRenameBar()
         m_model->renameNamedTake();
     };
     connect(m_nameField, &KitField::submitted, this, save);
-    connect(rename, &QAbstractButton::clicked, this, save);
+    connect(m_rename, &QAbstractButton::clicked, this, save);
     connect(m_nameField, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_model)
             m_model->setNameDraft(text.toStdString());
@@ -467,6 +471,8 @@ void LibraryBrowse::refresh()
         m_nameField->setText(pageText(model.nameDraft()));
     m_message->setNote(pageText(model.message()));
     m_message->setVisible(!model.message().empty());
+    offerChange(*m_rename, model.library());
+    offerChange(*m_nameField, model.library());
     rebuildFilters();
     if (renaming)
         rebuildFolderChips();
@@ -505,6 +511,7 @@ void LibraryBrowse::rebuildFilters()
         auto* add = new KitButton(QStringLiteral("+"), filterPillStyle(false), m_filterRow);
         add->setAccessibleName(QStringLiteral("Add category"));
         add->setObjectName(QStringLiteral("addCategory"));
+        offerChange(*add, model.library());
         connect(add, &QAbstractButton::clicked, this, [this] {
             if (m_model)
                 m_model->setAddingCategory(true);
@@ -559,7 +566,9 @@ QWidget* LibraryBrowse::buildListRow(const LibraryTake& take)
     pick->setObjectName(QStringLiteral("pickRow"));
     pick->setAccessibleName(pick->text() + QLatin1Char(' ') + line);
     auto* name = new KitButton(QStringLiteral("Name"), small, row);
+    name->setObjectName(QStringLiteral("nameRow"));
     name->setAccessibleName(QStringLiteral("Name ").append(line));
+    offerChange(*name, model.library());
     auto* share = new KitButton(QStringLiteral("Share"), small, row);
     share->setAccessibleName(QStringLiteral("Share ").append(line));
     layout->addWidget(play, 1);

@@ -83,6 +83,7 @@ private:
     NoteLine* m_note = nullptr;
     QWidget* m_renameBar = nullptr;
     KitField* m_nameField = nullptr;
+    KitButton* m_rename = nullptr;
     QWidget* m_folderChips = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_takes = nullptr;

@@ -8,6 +8,7 @@
 #include "Library/LibraryTags.hpp"
 #include "Library/LibraryTrash.hpp"
 #include "Pages/Library/LibraryLabel.hpp"
+#include "Pages/Library/LibraryOffer.hpp"
 #include "Pages/Library/LibraryPageModel.hpp"
 #include "Pages/PageText.hpp"
 #include "Kit/ZephylTheme.hpp"
@@ -119,7 +120,7 @@ void LibraryBulkBar::connectActions()
         if (!m_model)
             return;
         m_model->setBulkTag(text.toStdString());
-        m_tagSelected->setEnabled(LibraryTag::canTag(m_model->pickedTakes(), m_model->bulkTag()));
+        offerChange(*m_tagSelected, m_model->library(), LibraryTag::canTag(m_model->pickedTakes(), m_model->bulkTag()));
     });
     const auto tag = [this] {
         if (!m_model)
@@ -161,14 +162,16 @@ void LibraryBulkBar::refresh()
     if (!m_model)
         return;
     m_count->setText(QStringLiteral("%1 selected").arg(m_model->pickedTakes().size()));
-    m_move->setEnabled(!m_model->library().folders.empty());
-    m_trash->setEnabled(LibraryTrashSelected::canTrash(m_model->pickedTakes()));
-    m_tagSelected->setEnabled(LibraryTag::canTag(m_model->pickedTakes(), m_model->bulkTag()));
+    const LibraryView& library = m_model->library();
+    offerChange(*m_tag, library);
+    offerChange(*m_move, library, !library.folders.empty());
+    offerChange(*m_trash, library, LibraryTrashSelected::canTrash(m_model->pickedTakes()));
+    offerChange(*m_tagSelected, library, LibraryTag::canTag(m_model->pickedTakes(), m_model->bulkTag()));
     if (m_tagField->text() != pageText(m_model->bulkTag()))
         m_tagField->setText(pageText(m_model->bulkTag()));
     if (m_model->tagging() && isVisible() && !m_popover->isVisible()) {
         m_popover->adjustSize();
-        // Below the button, or above it where the bar sits at the bottom of the screen.
+        // Below the button, or above it where the bar sits at the bottom of the window.
         m_popover->move(PopoverPlace::beside(*m_tag, m_popover->size(), PopoverPlace::Side::below, 6));
         m_closedOverTag = false;
         m_popover->show();

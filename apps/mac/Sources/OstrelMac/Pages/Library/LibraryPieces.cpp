@@ -6,6 +6,7 @@
 #include "Kit/ShareKitServices.hpp"
 #include "Kit/ShareLinkRow.hpp"
 #include "Library/LibraryCollection.hpp"
+#include "Library/LibraryPageTexts.hpp"
 #include "Pages/Library/LibraryLabel.hpp"
 #include "Pages/Library/LibraryPageModel.hpp"
 #include "Pages/PageText.hpp"
@@ -37,6 +38,13 @@ bool present(const std::optional<std::string>& text)
 void fillFolderMoves(LibraryPageModel& model, QLayout& chips, QWidget* parent)
 {
     clearLayout(chips);
+    if (const auto refusal = LibraryPageTexts::editRefusal(model.library())) {
+        auto* why = new NoteLine(pageText(*refusal), ZephylTheme::muted(), parent);
+        why->setObjectName(QStringLiteral("folderMovesRefused"));
+        why->setTextFormat(Qt::PlainText);
+        chips.addWidget(why);
+        return;
+    }
     if (model.library().folders.empty()) {
         auto* none = new NoteLine(QStringLiteral("No folders yet. Plus beside Folders adds one."), ZephylTheme::muted(),
             parent);

@@ -21,6 +21,7 @@
 #include "Library/LibraryCollection.hpp"
 #include "Pages/InspectorSection.hpp"
 #include "Pages/Library/LibraryLabel.hpp"
+#include "Pages/Library/LibraryOffer.hpp"
 #include "Pages/Library/LibraryPageModel.hpp"
 #include "Pages/Library/LibraryPieces.hpp"
 #include "Pages/Library/LibraryTrackRow.hpp"
@@ -349,7 +350,7 @@ QWidget* LibraryPlayerPane::buildNameSection(QWidget& content)
         if (!target)
             return;
         target->setNameDraft(text.toStdString());
-        m_rename->setEnabled(target->nameDraft() != target->nameLoaded());
+        offerChange(*m_rename, target->library(), target->nameDraft() != target->nameLoaded());
     });
     const auto rename = [this, target] {
         if (!target)
@@ -470,7 +471,7 @@ void LibraryPlayerPane::refresh()
     m_backText->setText(pageText(model.collectionTitle() + " /"));
     m_back->setMinimumWidth(m_back->layout()->sizeHint().width());
     const bool hasTake = LibraryShare::canShare(path);
-    m_trash->setEnabled(hasTake);
+    offerChange(*m_trash, model.library(), hasTake, QStringLiteral("Move to Trash"));
     m_share->setEnabled(hasTake && !model.sharing());
     m_share->setToolTip(pageText(LibraryShare::help(hasTake)));
 
@@ -492,7 +493,8 @@ void LibraryPlayerPane::refresh()
         if (m_name->text() != pageText(model.nameDraft()))
             m_name->setText(pageText(model.nameDraft()));
     }
-    m_rename->setEnabled(model.nameDraft() != model.nameLoaded());
+    offerChange(*m_rename, model.library(), model.nameDraft() != model.nameLoaded());
+    offerChange(*m_name, model.library());
 
     if (m_account->baseURL() != pageText(model.baseURL()) && !model.baseURL().empty())
         m_account->setBaseURL(pageText(model.baseURL()));
@@ -528,7 +530,7 @@ void LibraryPlayerPane::rebuildTracks()
 void LibraryPlayerPane::rebuildFolders()
 {
     const LibraryPageModel& model = *m_model;
-    QString shown = pageText(model.namingPath());
+    QString shown = pageText(model.namingPath()) + (model.library().readOnly ? QChar(2) : QChar(3));
     for (const LibraryFolder& folder : model.library().folders)
         shown += QChar(0) + pageText(folder.id + ":" + folder.name);
     for (const LibraryTake& take : model.library().takes) {

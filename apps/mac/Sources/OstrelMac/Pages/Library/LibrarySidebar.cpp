@@ -10,6 +10,7 @@
 #include "Library/LibraryCollection.hpp"
 #include "Pages/Library/CollectionRow.hpp"
 #include "Pages/Library/LibraryLabel.hpp"
+#include "Pages/Library/LibraryOffer.hpp"
 #include "Pages/Library/LibraryPageModel.hpp"
 #include "Pages/PageText.hpp"
 #include "Kit/ZephylTheme.hpp"
@@ -253,6 +254,7 @@ void LibrarySidebar::refresh()
     m_clearSearch->setVisible(!model.transcriptQuery().empty());
     m_addFolder->setText(model.addingFolder() ? QStringLiteral("×") : QStringLiteral("+"));
     m_addFolder->setAccessibleName(model.addingFolder() ? QStringLiteral("Close") : QStringLiteral("Add folder"));
+    offerChange(*m_addFolder, model.library());
     m_folderField->setVisible(model.addingFolder());
     if (!model.addingFolder())
         m_folderField->clear();

@@ -7,6 +7,7 @@
 #include "Library/LibraryCollection.hpp"
 #include "Library/LibraryPageTexts.hpp"
 #include "Pages/Library/LibraryLabel.hpp"
+#include "Pages/Library/LibraryOffer.hpp"
 #include "Pages/Library/LibraryPageModel.hpp"
 #include "Pages/PageText.hpp"
 #include "Share/UploadQueue.hpp"
@@ -153,12 +154,13 @@ void fillTakeMenu(QMenu& menu, LibraryPageModel& model, const LibraryTake& take)
         if (target)
             target->togglePick(take.path);
     });
-    menu.addAction(QStringLiteral("Rename…"), &menu, [target, take] {
+    QAction* rename = menu.addAction(QStringLiteral("Rename…"), &menu, [target, take] {
         if (target)
             target->nameTake(take, /*renaming=*/true);
     });
+    offerChange(*rename, model.library());
     QMenu* move = menu.addMenu(QStringLiteral("Move to"));
-    move->setEnabled(!model.library().folders.empty());
+    offerChange(*move->menuAction(), model.library(), !model.library().folders.empty());
     for (const LibraryFolder& folder : model.library().folders) {
         move->addAction(pageText(LibraryCollections::folderButtonLabel(folder)), &menu, [target, take, folder] {
             if (!target)
