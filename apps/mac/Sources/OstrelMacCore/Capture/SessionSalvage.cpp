@@ -4,6 +4,8 @@
 #include "Capture/ProjectSourceList.hpp"
 #include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Library/CrashRecovery.hpp"
+#include "Library/LibraryDesk.hpp"
 #include "Library/LibraryView.hpp"
 #include "Library/StudioTracks.hpp"
 #include "Support/FileManager.hpp"
@@ -12,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <exception>
@@ -72,7 +75,48 @@ std::uint64_t startedUnixMs(const fs::path& folder, const FileManager& fileManag
     return milliseconds > 0 ? static_cast<std::uint64_t>(milliseconds) : 0;
 }
 
+// The session folders the recovery journal holds open whose movie is whole and older than this
+// run but that have no manifest: stopped by a full disk, or cut off between the two.
+std::set<fs::path> openSessionsWithoutManifest(const LegacyPaths& paths, fs::file_time_type startedAt,
+    const FileManager& fileManager)
+{
+    std::set<fs::path> sessions;
+    const fs::path root = LibraryDesk::catalogURL(paths, fileManager).parent_path();
+    for (const CrashRecovery::Item& item : CrashRecovery::read(root, fileManager)) {
+        const fs::path movie(item.path);
+        if (movie.filename() != HomeFiles::sessionMovie || !fileManager.isRegularFile(movie))
+            continue;
+        const fs::path folder = movie.parent_path();
+        if (!fileManager.isRegularFile(folder / HomeFiles::projectManifest) || fileManager.exists(folder / HomeFiles::sessionManifest))
+            continue;
+        if (const auto written = fileManager.modificationTime(movie); written && *written < startedAt)
+            sessions.insert(folder);
+    }
+    return sessions;
+}
+
 } // namespace
+
+std::optional<std::vector<std::string>> SessionSalvage::unfinished(const fs::path& folder, const FileManager& fileManager)
+{
+    if (!fileManager.isRegularFile(folder / HomeFiles::projectManifest) || fileManager.exists(folder / HomeFiles::sessionManifest))
+        return std::nullopt;
+    std::vector<std::string> kept;
+    try {
+        for (const FileManager::FolderEntry& entry : fileManager.entriesOfDirectory(folder)) {
+            if (entry.isDirectory || entry.isLink)
+                continue;
+            const fs::path movie = entry.path.extension() == ".part" ? entry.path.parent_path() / entry.path.stem() : entry.path;
+            const std::string name = entry.path.filename().string();
+            if (!name.starts_with(".") && (movie.extension() == ".mp4" || movie.extension() == ".m4a"))
+                kept.push_back(name);
+        }
+    } catch (const std::exception&) {
+        // An unreadable folder names no file, but the session is still not whole.
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
 
 std::vector<IsoTrack> SessionSalvage::tracks(const fs::path& folder, const std::vector<ProjectSourcePick>& picks,
     const FileManager& fileManager)
@@ -108,6 +152,7 @@ SessionSalvage::Result SessionSalvage::salvage(const LegacyPaths& paths, fs::fil
     for (const fs::path& part : parts)
         if (fileManager.isRegularFile(part.parent_path() / HomeFiles::projectManifest))
             sessions.insert(part.parent_path());
+    sessions.merge(openSessionsWithoutManifest(paths, startedAt, fileManager));
 
     Result result;
     // Written before the movies are finished, so that no source's movie is ever listed as a take.
