@@ -137,7 +137,9 @@ bool SingleInstance::claim()
     m_lock = std::make_unique<QLockFile>(QDir(m_folder).filePath("app.lock"));
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) {
-        if (m_lock->error() == QLockFile::LockFailedError) {
+        // As with the data folder's lock: one left by a studio that ended in a folder that cannot
+        // be written is no running studio, and this one runs without the hand-over.
+        if (m_lock->error() == QLockFile::LockFailedError && !holderIsGone(*m_lock)) {
             m_note = Note::unreachable;
             return false;
         }

@@ -48,9 +48,9 @@ struct Result {
 
 // TakeSalvage::salvage(), with the manifest of every session folder (one holding "project.json")
 // among the left parts that has none written first, and each such session's tracks attached to
-// its movie once it is finished. A session the recovery journal still holds open whose movie was
-// finished before `startedAt` but whose manifest could not be written (a full disk at its stop)
-// is completed the same way.
+// its movie once it is finished. A session whose movie was finished before `startedAt` but whose
+// manifest could not be written (a full disk at its stop), among the projects or named by the
+// recovery journal, is completed the same way.
 [[nodiscard]] Result salvage(const LegacyPaths& paths, std::filesystem::file_time_type startedAt, FileManager& fileManager);
 
 // TakeSalvage::note() of the outcomes, then the problems, a line each.

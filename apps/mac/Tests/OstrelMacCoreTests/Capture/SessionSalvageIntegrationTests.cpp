@@ -106,10 +106,10 @@ TEST(SessionSalvageIntegration, AKilledSessionGetsItsManifestAndItsTracksAndNoSo
     EXPECT_EQ(testing::readText(folder / "session.json"), manifest);
 }
 
-// A session whose every file was finished at its stop but whose manifest found no room: the stop
-// left its recovery entry open, and the next start completes it. A session stopped the same way
-// whose recovery was settled is not touched, nor is one whose files are still being written.
-TEST(SessionSalvageIntegration, AStoppedSessionWithoutItsManifestIsCompletedWhileItsRecoveryIsOpen)
+// Sessions whose every file was finished at their stop but whose manifest found no room: the
+// next start completes each, the one whose recovery the stop left open is offered, and a session
+// of this run (still being written) and a whole one are not touched.
+TEST(SessionSalvageIntegration, AStoppedSessionWithoutItsManifestIsCompletedAtTheNextStart)
 {
     FileManager& files = FileManager::standard();
     const LegacyPaths paths {testing::TestHome::path()};
@@ -124,32 +124,38 @@ TEST(SessionSalvageIntegration, AStoppedSessionWithoutItsManifestIsCompletedWhil
         return movie;
     };
     const fs::path open = stoppedSession(1h);
-    const fs::path settled = stoppedSession(2h);
+    const fs::path dismissed = stoppedSession(2h);
+    const fs::path whole = stoppedSession(4h);
+    const std::string wholeManifest = testing::readText(IsoPlan::writeSession(whole.parent_path(), 5, {}, files));
     (void)LibraryDesk::noteRecovery(paths, "recording", open.string(), files);
     const auto startedAt = fs::file_time_type::clock::now();
-    const fs::path recording = stoppedSession(3h); // this run's, noted after the start
-    (void)LibraryDesk::noteRecovery(paths, "recording", recording.string(), files);
+    const fs::path recording = stoppedSession(3h);
     fs::last_write_time(recording, startedAt + 1s);
 
     const SessionSalvage::Result result = SessionSalvage::salvage(paths, startedAt, files);
 
     EXPECT_EQ(result.problems, std::vector<std::string> {});
-    const auto session = IsoPlan::readSession(open.parent_path(), files);
-    ASSERT_TRUE(session) << "the manifest the stop could not write";
-    const std::string at = fs::absolute(open.parent_path()).lexically_normal().string() + "/";
-    EXPECT_EQ(session->tracks, (std::vector<IsoTrack> {{"display-7", "Left screen", "display", at + "display-7.mp4"}}));
-    EXPECT_FALSE(fs::exists(settled.parent_path() / "session.json"));
-    EXPECT_FALSE(fs::exists(recording.parent_path() / "session.json"));
     const LibraryView library = LibraryDesk::load(paths, files);
-    const auto take = std::find_if(library.takes.begin(), library.takes.end(),
-        [&](const LibraryTake& each) { return each.path == open.string(); });
-    ASSERT_NE(take, library.takes.end());
-    std::vector<std::string> tracked;
-    for (const StudioTrack& track : take->tracks)
-        tracked.push_back(fs::path(track.path).filename().string());
-    EXPECT_THAT(tracked, ::testing::UnorderedElementsAre("session.mp4", "display-7.mp4"));
-    EXPECT_THAT(library.recovery, ::testing::Contains(::testing::Field(&LibraryRecovery::path, open.string())))
-        << "it is offered, as a session a kill cut off is";
+    for (const fs::path& movie : {open, dismissed}) {
+        SCOPED_TRACE(movie.string());
+        const auto session = IsoPlan::readSession(movie.parent_path(), files);
+        ASSERT_TRUE(session) << "the manifest the stop could not write";
+        const std::string at = fs::absolute(movie.parent_path()).lexically_normal().string() + "/";
+        EXPECT_EQ(session->tracks, (std::vector<IsoTrack> {{"display-7", "Left screen", "display", at + "display-7.mp4"}}));
+        const auto take = std::find_if(library.takes.begin(), library.takes.end(),
+            [&](const LibraryTake& each) { return each.path == movie.string(); });
+        ASSERT_NE(take, library.takes.end());
+        std::vector<std::string> tracked;
+        for (const StudioTrack& track : take->tracks)
+            tracked.push_back(fs::path(track.path).filename().string());
+        EXPECT_THAT(tracked, ::testing::UnorderedElementsAre("session.mp4", "display-7.mp4"));
+    }
+    EXPECT_FALSE(fs::exists(recording.parent_path() / "session.json"));
+    EXPECT_EQ(testing::readText(whole.parent_path() / "session.json"), wholeManifest);
+    std::vector<std::string> offered;
+    for (const LibraryRecovery& offer : library.recovery)
+        offered.push_back(offer.path);
+    EXPECT_EQ(offered, std::vector<std::string> {open.string()}) << "offered as a session a kill cut off is";
 }
 
 } // namespace

@@ -2095,11 +2095,13 @@ TEST(StudioProgramIntegration, DISABLED_RecordsASessionOnASmallDisk)
         }
         EXPECT_THAT(studio->standardError(), ::testing::HasSubstr("but its list of tracks could not be written; the next start completes it."));
         EXPECT_THAT(studio->standardError(), ::testing::Not(::testing::HasSubstr("What was recorded until then is saved.")));
+        // In the inspector, the lines of that note in amber in place of the one-line "Saving the
+        // recording.".
         EXPECT_TRUE(testing::until([&] {
             const QImage page = screenshot(window->frame, shots / "full-disk-session-stopped.png");
-            return !inkLines(page, QRect(page.width() - 320, 700, 280, 120), [](const QColor& colour) {
+            return inkLines(page, QRect(page.width() - 320, 560, 280, 200), [](const QColor& colour) {
                 return testing::near(colour, ZephylTheme::amber(), 40);
-            }).empty();
+            }).size() >= 3;
         }, 10s)) << "the inspector says it; see " << shots / "full-disk-session-stopped.png";
         EXPECT_TRUE(catalogTracks(movie, home).empty());
         ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
@@ -2114,11 +2116,18 @@ TEST(StudioProgramIntegration, DISABLED_RecordsASessionOnASmallDisk)
         << "the start attaches the session's tracks\n" << studio->standardError();
     const auto session = IsoPlan::readSession(folder, FileManager::standard());
     ASSERT_TRUE(session) << "the start wrote the manifest";
+    // Every file the session kept decodes; a source whose file the full disk left without a
+    // single whole fragment keeps its ".part" as it was, and the start says why.
     std::vector<std::string> files {movie.string()};
     for (const IsoTrack& track : session->tracks) {
+        if (!std::filesystem::exists(track.path)) {
+            EXPECT_TRUE(kept.contains(track.path + ".part")) << track.path << " of " << ::testing::PrintToString(kept);
+            continue;
+        }
         files.push_back(track.path);
         EXPECT_EQ(testing::decodeErrors(track.path), "") << track.path;
     }
+    EXPECT_GE(files.size(), 3u) << "the session movie and the screen's and the window's files";
     EXPECT_EQ(testing::decodeErrors(movie), "");
     std::vector<std::string> tracks = catalogTracks(movie, home);
     std::sort(tracks.begin(), tracks.end());
