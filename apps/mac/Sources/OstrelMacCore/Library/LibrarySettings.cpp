@@ -15,6 +15,7 @@
 #include "Support/JSONFile.hpp"
 #include "Support/StoredFile.hpp"
 #include "Support/Text.hpp"
+#include "Support/WordList.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -95,12 +96,10 @@ std::optional<std::string> LibraryDesk::damagedSettingsNote(const LegacyPaths& p
     const std::vector<std::string> wrong = wrongTypedSettings(settings);
     if (wrong.empty())
         return std::nullopt;
-    std::string named;
-    for (std::size_t index = 0; index < wrong.size(); ++index) {
-        if (index > 0)
-            named += index + 1 == wrong.size() ? " and " : ", ";
-        named += "\"" + wrong[index] + "\"";
-    }
+    std::vector<std::string> quoted;
+    for (const std::string& key : wrong)
+        quoted.push_back("\"" + key + "\"");
+    const std::string named = listedInWords(quoted);
     const std::filesystem::path file = paths.settingsFile();
     std::string note = file.filename().string() + " in " + file.parent_path().string() + " is damaged: " + named
         + (wrong.size() == 1 ? " holds a value of the wrong type, which counts as not set until it is mended."

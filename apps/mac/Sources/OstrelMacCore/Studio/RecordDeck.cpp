@@ -1,6 +1,7 @@
 #include "Studio/RecordDeck.hpp"
 
 #include "Support/Text.hpp"
+#include "Support/WordList.hpp"
 
 #include <fmt/format.h>
 
@@ -67,16 +68,10 @@ std::string RecordDeck::writeFailureNote(std::string_view writerError, bool kept
 
 std::string RecordDeck::unfinishedSessionNote(std::string_view writerError, const std::vector<std::string>& kept)
 {
-    std::string named;
-    for (std::size_t index = 0; index < kept.size(); ++index) {
-        if (index > 0)
-            named += index + 1 == kept.size() ? " and " : ", ";
-        named += kept[index];
-    }
     std::string note = trimmed(writerError).empty() ? std::string()
                                                     : fmt::format("Recording stopped: {}. ", writerReason(writerError));
     note += kept.empty() ? std::string("The session's list of tracks could not be written")
-                         : fmt::format("The session kept {}, but its list of tracks could not be written", named);
+                         : fmt::format("The session kept {}, but its list of tracks could not be written", listedInWords(kept));
     return note + "; the next start completes it.";
 }
 
