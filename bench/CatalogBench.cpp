@@ -112,6 +112,29 @@ void BM_PlainParseAndDumpOfTheSameBytes(benchmark::State& state)
 }
 BENCHMARK(BM_PlainParseAndDumpOfTheSameBytes)->Unit(benchmark::kMillisecond);
 
+// The catalog's text as its write makes it, into room reserved from the file it replaces, beside
+// the library's own dump of the same document.
+void BM_CatalogTextOfLargeCatalog(benchmark::State& state)
+{
+    const auto catalog = largeCatalog("/library");
+    const std::size_t previous = catalog.dump(2).size();
+    for (auto _ : state) {
+        auto text = ostrel::AtomicFile::jsonText(catalog, previous + previous / 16);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_CatalogTextOfLargeCatalog)->Unit(benchmark::kMillisecond);
+
+void BM_PlainDumpOfLargeCatalog(benchmark::State& state)
+{
+    const auto catalog = largeCatalog("/library");
+    for (auto _ : state) {
+        auto text = catalog.dump(2);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_PlainDumpOfLargeCatalog)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -6,6 +6,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <csignal>
 
 #include <chrono>
 #include <thread>
@@ -64,6 +68,12 @@ std::string SingleInstance::sentence(Note note, const QString& where)
     return {};
 }
 
+std::string SingleInstance::leftLockSentence(const QString& where)
+{
+    return "The data folder (" + where.toStdString()
+        + ") cannot be written, so the lock the last studio left there stays; no studio runs on it, and this one opens without it.";
+}
+
 SingleInstance::SingleInstance(QString folder, QString homeLock, QObject* parent)
     : QObject(parent)
     , m_folder(std::move(folder))
@@ -88,9 +98,23 @@ QString SingleInstance::socketPath() const
     return QDir(m_folder).filePath("app.sock");
 }
 
+bool SingleInstance::holderIsGone(const QLockFile& lock)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0)
+        return false;
+    // A process of another machine sharing the folder cannot be looked at from here.
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 bool SingleInstance::claim()
 {
     m_note = Note::none;
+    m_homeLockLeft = false;
     if (!m_homeLockPath.isEmpty()) {
         QDir().mkpath(QFileInfo(m_homeLockPath).path());
         m_homeLock = std::make_unique<QLockFile>(m_homeLockPath);
@@ -99,8 +123,13 @@ bool SingleInstance::claim()
         // A data folder that cannot be written holds no lock; the studio still starts and says
         // what fails on it, and a second one could not write there either.
         if (!m_homeLock->tryLock(0) && m_homeLock->error() == QLockFile::LockFailedError) {
-            m_note = Note::runningElsewhere;
-            return false;
+            // The lock of a studio that ended stays where the folder cannot be written (a home
+            // made read-only since): nothing runs, so this studio opens as on a fresh such home.
+            if (!holderIsGone(*m_homeLock)) {
+                m_note = Note::runningElsewhere;
+                return false;
+            }
+            m_homeLockLeft = true;
         }
     }
     QDir().mkpath(m_folder);
@@ -108,7 +137,9 @@ bool SingleInstance::claim()
     m_lock = std::make_unique<QLockFile>(QDir(m_folder).filePath("app.lock"));
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) {
-        if (m_lock->error() == QLockFile::LockFailedError) {
+        // As with the data folder's lock: one left by a studio that ended in a folder that cannot
+        // be written is no running studio, and this one runs without the hand-over.
+        if (m_lock->error() == QLockFile::LockFailedError && !holderIsGone(*m_lock)) {
             m_note = Note::unreachable;
             return false;
         }

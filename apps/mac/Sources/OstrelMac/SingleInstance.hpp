@@ -47,6 +47,9 @@ public:
     // for the later process, noHandOver for the studio that runs.
     enum class Note { none, runningElsewhere, unreachable, noHandOver };
     [[nodiscard]] static std::string sentence(Note note, const QString& where);
+    // What the studio says when it opens with the lock a studio that ended left in a data folder
+    // that cannot be written (`where`).
+    [[nodiscard]] static std::string leftLockSentence(const QString& where);
 
     // `homeLock` is the data folder's lock file; empty leaves the data folder unlocked (tests of
     // the hand-over alone).
@@ -58,6 +61,9 @@ public:
     // may listen in another runtime folder) or the runtime folder's.
     [[nodiscard]] bool claim();
     [[nodiscard]] Note note() const { return m_note; }
+    // True when claim() found the data folder's lock left by a studio whose process is gone and
+    // could not take it over (the folder cannot be written): the studio runs without that lock.
+    [[nodiscard]] bool homeLockLeft() const { return m_homeLockLeft; }
     // Sends the request to the running studio; false when none answers within `timeoutMs`.
     [[nodiscard]] bool forward(const Request& request, int timeoutMs = 3000);
     [[nodiscard]] QString socketPath() const;
@@ -66,12 +72,15 @@ signals:
     void requested(const ostrel::SingleInstance::Request& request);
 
 private:
+    // True when the lock's holder is a process of this machine that no longer exists.
+    [[nodiscard]] static bool holderIsGone(const QLockFile& lock);
     void accept();
     void read(QLocalSocket* socket);
 
     QString m_folder;
     QString m_homeLockPath;
     Note m_note = Note::none;
+    bool m_homeLockLeft = false;
     std::unique_ptr<QLockFile> m_homeLock;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;

@@ -74,6 +74,8 @@ int main(int argc, char** argv)
         std::error_code unchanged;
         std::filesystem::permissions(paths.dotOstrel(), std::filesystem::perms::owner_all, unchanged);
         (void)ostrel::Log::openFile(paths.logFile());
+        if (instance.homeLockLeft())
+            ostrel::Log::write(ostrel::SingleInstance::leftLockSentence(QString::fromStdString(paths.dotOstrel().string())));
         if (instance.note() == ostrel::SingleInstance::Note::noHandOver)
             ostrel::Log::write(ostrel::SingleInstance::sentence(instance.note(), ostrel::SingleInstance::folder()));
         int code = 0;

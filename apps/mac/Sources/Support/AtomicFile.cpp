@@ -9,6 +9,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
+#include <ostream>
+#include <streambuf>
+
 namespace fs = std::filesystem;
 
 namespace ostrel {
@@ -16,6 +20,51 @@ namespace ostrel {
 // What a store says when a text it was given, most often a file name, is not valid UTF-8.
 static constexpr std::string_view invalidTextSentence
     = "A file name here is not valid UTF-8, so it cannot be stored. Rename the file and try again.";
+
+namespace {
+
+// A stream buffer that appends what is written to a text, a block at a time, so the JSON library's
+// stream output fills a text whose room was reserved up front.
+class TextAppendBuffer final : public std::streambuf {
+public:
+    explicit TextAppendBuffer(std::string& text)
+        : m_text(text)
+    {
+        setp(m_block.data(), m_block.data() + m_block.size());
+    }
+    TextAppendBuffer(const TextAppendBuffer&) = delete;
+    TextAppendBuffer& operator=(const TextAppendBuffer&) = delete;
+    ~TextAppendBuffer() override = default;
+
+protected:
+    int_type overflow(int_type character) override
+    {
+        drain();
+        if (traits_type::eq_int_type(character, traits_type::eof()))
+            return traits_type::not_eof(character);
+        *pptr() = traits_type::to_char_type(character);
+        pbump(1);
+        return character;
+    }
+
+    int sync() override
+    {
+        drain();
+        return 0;
+    }
+
+private:
+    void drain()
+    {
+        m_text.append(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        setp(m_block.data(), m_block.data() + m_block.size());
+    }
+
+    std::string& m_text;
+    std::array<char, 16384> m_block {};
+};
+
+} // namespace
 
 // Makes the rename itself durable: without it a crash right after the rename can bring back the
 // old directory entry.
@@ -49,12 +98,15 @@ void AtomicFile::write(const fs::path& path, std::string_view bytes, FileManager
 std::string AtomicFile::jsonText(const nlohmann::json& value, std::size_t expectedSize)
 {
     try {
-        // What `dump(2)` does, into a text of the expected size.
+        // What `dump(2)` gives, through the library's stream output (a width is its indent), into a
+        // text of the expected size.
         std::string text;
         text.reserve(expectedSize);
-        nlohmann::detail::serializer<nlohmann::json> serializer(nlohmann::detail::output_adapter<char, std::string>(text), ' ');
-        serializer.dump(value, /*pretty_print=*/true, /*ensure_ascii=*/false, /*indent_step=*/2);
-        text.push_back('\n');
+        TextAppendBuffer buffer(text);
+        std::ostream stream(&buffer);
+        stream.width(2);
+        stream << value << '\n';
+        stream.flush();
         return text;
     } catch (const nlohmann::json::type_error& error) {
         // A file name that is not UTF-8 (a take copied from another system) cannot be stored as

@@ -10,11 +10,14 @@
 // the controller happens back on the main thread.
 #include "Controllers/CaptureController.hpp"
 
+#include "Capture/SessionSalvage.hpp"
+
 #include "App/ClickPoller.hpp"
 #include "App/RecordingStartFiles.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/IsoRequest.hpp"
 #include "Capture/ProjectSourcePreviews.hpp"
+#include "Capture/SessionSalvage.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
 #include "Controllers/LookController.hpp"
@@ -506,9 +509,13 @@ void CaptureController::stop(CaptureKind kind, bool openReview)
         if (clicks)
             clicks->stop();
         const std::optional<std::filesystem::path> movie = preview->compositor().stopRecording();
-        main.post([self, preview, movie, kind, openReview, focused, holder] {
+        // A session is whole only with its list of tracks; what it kept without one is named.
+        std::optional<std::vector<std::string>> unfinished;
+        if (kind == CaptureKind::project && movie)
+            unfinished = SessionSalvage::unfinished(movie->parent_path(), FileManager::standard());
+        main.post([self, preview, movie, kind, openReview, focused, holder, unfinished = std::move(unfinished)] {
             if (self)
-                self->afterStop(*preview, movie, kind, openReview, focused, holder);
+                self->afterStop(*preview, movie, kind, openReview, focused, holder, unfinished);
         });
     });
 }
@@ -533,7 +540,7 @@ void CaptureController::watchWrites(CaptureKind kind, const std::filesystem::pat
 
 void CaptureController::afterStop(DisplayPreview& preview, const std::optional<std::filesystem::path>& movie,
     CaptureKind kind, bool openReview, const std::optional<std::string>& focused,
-    const std::optional<std::string>& holder)
+    const std::optional<std::string>& holder, const std::optional<std::vector<std::string>>& unfinished)
 {
     preview.releaseCaptureDelivery();
     // The owner closed, or another capture took over meanwhile: nothing is left to settle here.
@@ -542,7 +549,14 @@ void CaptureController::afterStop(DisplayPreview& preview, const std::optional<s
     const Compositor& compositor = preview.compositor();
     const bool failed = !LiveProgram::acceptsSave(compositor.lastRecordingFailure(), compositor.lastEncodedFrames());
     m_captureHold.reset();
-    if (const std::string writeFailure = compositor.lastRecordingWriteFailure(); !writeFailure.empty()) {
+    const std::string writeFailure = compositor.lastRecordingWriteFailure();
+    if (unfinished && movie && FileManager::standard().exists(*movie)) {
+        // The session's files are kept but it has no list of tracks: its recovery entry stays
+        // open, and the next start completes it as it completes a session a crash cut off.
+        setCapture(CapturePhases::Idle {});
+        setText(m_recordNote, RecordDeck::unfinishedSessionNote(writeFailure, *unfinished));
+        Log::write(m_recordNote);
+    } else if (!writeFailure.empty()) {
         // The writer stopped the take; what reached the disk before is the take's movie.
         const bool kept = movie && FileManager::standard().exists(*movie);
         setCapture(CapturePhases::Idle {});

@@ -162,7 +162,8 @@ private:
     // Records the per-source tracks of a saved project session in the catalog.
     void attachRecordingTracks(const std::string& path);
     void afterStop(DisplayPreview& preview, const std::optional<std::filesystem::path>& movie, CaptureKind kind,
-        bool openReview, const std::optional<std::string>& focused, const std::optional<std::string>& holder);
+        bool openReview, const std::optional<std::string>& focused, const std::optional<std::string>& holder,
+        const std::optional<std::vector<std::string>>& unfinished);
     [[nodiscard]] std::optional<std::filesystem::path> settleLiveProgram(DisplayPreview& preview,
         const std::filesystem::path& opened, const std::optional<std::filesystem::path>& saved, bool discardEmpty);
     void stopRecordingOf(const std::shared_ptr<DisplayPreview>& preview, const std::string& window, StopDone done);

@@ -4,6 +4,8 @@
 #include "Capture/ProjectSourceList.hpp"
 #include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Library/CrashRecovery.hpp"
+#include "Library/LibraryDesk.hpp"
 #include "Library/LibraryView.hpp"
 #include "Library/StudioTracks.hpp"
 #include "Support/FileManager.hpp"
@@ -12,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <exception>
@@ -72,7 +75,76 @@ std::uint64_t startedUnixMs(const fs::path& folder, const FileManager& fileManag
     return milliseconds > 0 ? static_cast<std::uint64_t>(milliseconds) : 0;
 }
 
+// Whether `folder` is a session whose movie is whole and older than this run but that has no
+// manifest: stopped by a full disk, or cut off between the two.
+bool isStoppedWithoutManifest(const fs::path& folder, fs::file_time_type startedAt, const FileManager& fileManager)
+{
+    const fs::path movie = folder / HomeFiles::sessionMovie;
+    if (!fileManager.isRegularFile(movie) || !fileManager.isRegularFile(folder / HomeFiles::projectManifest)
+        || fileManager.exists(folder / HomeFiles::sessionManifest))
+        return false;
+    const auto written = fileManager.modificationTime(movie);
+    return written && *written < startedAt;
+}
+
+// The sessions stopped without a manifest among the dated folders under `folder` (the projects),
+// a few levels down; links are not followed.
+void collectStoppedSessions(const fs::path& folder, int depth, fs::file_time_type startedAt,
+    const FileManager& fileManager, std::set<fs::path>& sessions)
+{
+    std::vector<FileManager::FolderEntry> entries;
+    try {
+        entries = fileManager.entriesOfDirectory(folder);
+    } catch (const std::exception&) {
+        return; // an unreadable folder holds nothing this start can complete
+    }
+    for (const FileManager::FolderEntry& entry : entries) {
+        if (!entry.isDirectory || entry.isLink || entry.path.filename().string().starts_with("."))
+            continue;
+        if (isStoppedWithoutManifest(entry.path, startedAt, fileManager))
+            sessions.insert(entry.path);
+        else if (depth > 0)
+            collectStoppedSessions(entry.path, depth - 1, startedAt, fileManager, sessions);
+    }
+}
+
+// Those sessions in the projects of the recording folder, and any other the recovery journal holds open.
+std::set<fs::path> stoppedSessionsWithoutManifest(const LegacyPaths& paths, fs::file_time_type startedAt,
+    const FileManager& fileManager)
+{
+    std::set<fs::path> sessions;
+    const fs::path root = LibraryDesk::catalogURL(paths, fileManager).parent_path();
+    collectStoppedSessions(root / "projects", 7, startedAt, fileManager, sessions);
+    for (const CrashRecovery::Item& item : CrashRecovery::read(root, fileManager)) {
+        const fs::path movie(item.path);
+        if (movie.filename() == HomeFiles::sessionMovie && isStoppedWithoutManifest(movie.parent_path(), startedAt, fileManager))
+            sessions.insert(movie.parent_path());
+    }
+    return sessions;
+}
+
 } // namespace
+
+std::optional<std::vector<std::string>> SessionSalvage::unfinished(const fs::path& folder, const FileManager& fileManager)
+{
+    if (!fileManager.isRegularFile(folder / HomeFiles::projectManifest) || fileManager.exists(folder / HomeFiles::sessionManifest))
+        return std::nullopt;
+    std::vector<std::string> kept;
+    try {
+        for (const FileManager::FolderEntry& entry : fileManager.entriesOfDirectory(folder)) {
+            if (entry.isDirectory || entry.isLink)
+                continue;
+            const fs::path movie = entry.path.extension() == ".part" ? entry.path.parent_path() / entry.path.stem() : entry.path;
+            const std::string name = entry.path.filename().string();
+            if (!name.starts_with(".") && (movie.extension() == ".mp4" || movie.extension() == ".m4a"))
+                kept.push_back(name);
+        }
+    } catch (const std::exception&) {
+        // An unreadable folder names no file, but the session is still not whole.
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
 
 std::vector<IsoTrack> SessionSalvage::tracks(const fs::path& folder, const std::vector<ProjectSourcePick>& picks,
     const FileManager& fileManager)
@@ -108,6 +180,7 @@ SessionSalvage::Result SessionSalvage::salvage(const LegacyPaths& paths, fs::fil
     for (const fs::path& part : parts)
         if (fileManager.isRegularFile(part.parent_path() / HomeFiles::projectManifest))
             sessions.insert(part.parent_path());
+    sessions.merge(stoppedSessionsWithoutManifest(paths, startedAt, fileManager));
 
     Result result;
     // Written before the movies are finished, so that no source's movie is ever listed as a take.

@@ -14,6 +14,7 @@
 #include "Takes/IsoTrack.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ namespace SessionSalvage {
 [[nodiscard]] std::vector<IsoTrack> tracks(const std::filesystem::path& folder,
     const std::vector<ProjectSourcePick>& picks, const FileManager& fileManager);
 
+// The files a stopped session kept (their names, sorted: the session movie and each source's
+// movie, finished or still ".part") when its manifest is missing; none when "session.json" is
+// there, or for a folder that is no session's. Such a session is not whole: the start's salvage
+// completes it.
+[[nodiscard]] std::optional<std::vector<std::string>> unfinished(const std::filesystem::path& folder,
+    const FileManager& fileManager);
+
 struct Result {
     std::vector<TakeSalvage::Outcome> outcomes;
     // A manifest or a track list that could not be written: the error's own words, one per session.
@@ -40,7 +48,9 @@ struct Result {
 
 // TakeSalvage::salvage(), with the manifest of every session folder (one holding "project.json")
 // among the left parts that has none written first, and each such session's tracks attached to
-// its movie once it is finished.
+// its movie once it is finished. A session whose movie was finished before `startedAt` but whose
+// manifest could not be written (a full disk at its stop), among the projects or named by the
+// recovery journal, is completed the same way.
 [[nodiscard]] Result salvage(const LegacyPaths& paths, std::filesystem::file_time_type startedAt, FileManager& fileManager);
 
 // TakeSalvage::note() of the outcomes, then the problems, a line each.

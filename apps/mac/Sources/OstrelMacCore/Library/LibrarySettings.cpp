@@ -15,8 +15,14 @@
 #include "Support/JSONFile.hpp"
 #include "Support/StoredFile.hpp"
 #include "Support/Text.hpp"
+#include "Support/WordList.hpp"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
 
 namespace ostrel {
 
@@ -32,16 +38,75 @@ nlohmann::json LibraryDesk::settingsObject(const std::filesystem::path& url, con
     return deepValue(std::move(file.value));
 }
 
+namespace {
+
+enum class SettingsValueType { folderText, text, flag, boolean };
+
+// The keys of the file whose readers take only some JSON types, and what each reader takes.
+constexpr std::array<std::pair<std::string_view, SettingsValueType>, 10> settingsValueTypes {{
+    {"folder", SettingsValueType::folderText},
+    {"cloud_enabled", SettingsValueType::flag},
+    {"endpoint", SettingsValueType::text},
+    {"bucket", SettingsValueType::text},
+    {"region", SettingsValueType::text},
+    {"access_key_id", SettingsValueType::text},
+    {"secret_access_key", SettingsValueType::text},
+    {"camera_overlay", SettingsValueType::boolean},
+    {"hide_bubble_while_recording", SettingsValueType::boolean},
+    {"auto_upload", SettingsValueType::boolean},
+}};
+
+bool settingsValueFits(const nlohmann::json& value, SettingsValueType type)
+{
+    switch (type) {
+    case SettingsValueType::folderText:
+        return value.is_string();
+    case SettingsValueType::text:
+        return value.is_string() || value.is_number();
+    case SettingsValueType::flag:
+        return value.is_boolean() || value.is_number();
+    case SettingsValueType::boolean:
+        return value.is_boolean();
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<std::string> LibraryDesk::wrongTypedSettings(const nlohmann::json& settings)
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, type] : settingsValueTypes)
+        if (const auto* value = member(settings, key); value && !settingsValueFits(*value, type))
+            keys.emplace_back(key);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
 std::optional<std::string> LibraryDesk::damagedSettingsNote(const LegacyPaths& paths, const FileManager& fileManager)
 {
+    nlohmann::json settings;
     try {
-        (void)settingsObject(paths.settingsFile(), fileManager);
-        return std::nullopt;
+        settings = settingsObject(paths.settingsFile(), fileManager);
     } catch (const LibraryError&) {
         return StoredFile::damaged(paths.settingsFile()) + ". Until it is mended or moved aside the studio records into "
             + paths.dotOstrel().string()
             + ", and what it keeps there (the recording folder, cloud storage, automatic upload) cannot be changed.";
     }
+    const std::vector<std::string> wrong = wrongTypedSettings(settings);
+    if (wrong.empty())
+        return std::nullopt;
+    std::vector<std::string> quoted;
+    for (const std::string& key : wrong)
+        quoted.push_back("\"" + key + "\"");
+    const std::string named = listedInWords(quoted);
+    const std::filesystem::path file = paths.settingsFile();
+    std::string note = file.filename().string() + " in " + file.parent_path().string() + " is damaged: " + named
+        + (wrong.size() == 1 ? " holds a value of the wrong type, which counts as not set until it is mended."
+                             : " hold values of the wrong type, which count as not set until they are mended.");
+    if (std::find(wrong.begin(), wrong.end(), "folder") != wrong.end())
+        note += " Until then the studio records into " + paths.dotOstrel().string() + ".";
+    return note;
 }
 
 void LibraryDesk::writeSettings(const nlohmann::json& settings, const std::filesystem::path& url, FileManager& fileManager)

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ostrel {
 
@@ -48,8 +49,13 @@ inline constexpr std::string_view cloudSecretAccount = "cloud-secret-access-key"
 // damagedSettings for an unreadable, empty, non-JSON or non-object file.
 [[nodiscard]] nlohmann::json settingsObject(const std::filesystem::path& url, const FileManager& fileManager);
 
-// What Settings says while settings.json cannot be used (as settingsObject finds it): the file,
-// its folder, and what the studio does meanwhile; none for a usable or missing file. Never throws.
+// The keys of a settings object whose values their readers do not take (a "folder" that is not a
+// text, a "camera_overlay" that is not a Boolean, ...), sorted. They read as not set.
+[[nodiscard]] std::vector<std::string> wrongTypedSettings(const nlohmann::json& settings);
+
+// What Settings says while settings.json cannot be used (as settingsObject finds it), or while
+// values in it have the wrong types: the file, its folder, and what the studio does meanwhile;
+// none for a usable or missing file. Never throws.
 [[nodiscard]] std::optional<std::string> damagedSettingsNote(const LegacyPaths& paths, const FileManager& fileManager);
 
 // Writes the object pretty-printed with sorted keys, atomically, owner read and write only.

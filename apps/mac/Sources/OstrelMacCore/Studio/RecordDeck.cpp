@@ -1,6 +1,7 @@
 #include "Studio/RecordDeck.hpp"
 
 #include "Support/Text.hpp"
+#include "Support/WordList.hpp"
 
 #include <fmt/format.h>
 
@@ -43,7 +44,10 @@ std::string RecordDeck::status(bool recording, bool saving, std::string_view fai
     return shown;
 }
 
-std::string RecordDeck::writeFailureNote(std::string_view writerError, bool kept)
+namespace {
+
+// The reason of a writer's error: the text after its last ": ", without a closing full stop.
+std::string writerReason(std::string_view writerError)
 {
     const std::size_t colon = writerError.rfind(": ");
     std::string reason = trimmed(colon == std::string_view::npos ? writerError : writerError.substr(colon + 2));
@@ -51,8 +55,24 @@ std::string RecordDeck::writeFailureNote(std::string_view writerError, bool kept
         reason.pop_back();
     if (reason.empty())
         reason = "the movie could not be written";
-    return fmt::format("Recording stopped: {}. {}", reason,
+    return reason;
+}
+
+} // namespace
+
+std::string RecordDeck::writeFailureNote(std::string_view writerError, bool kept)
+{
+    return fmt::format("Recording stopped: {}. {}", writerReason(writerError),
         kept ? "What was recorded until then is saved." : "Recording did not save.");
+}
+
+std::string RecordDeck::unfinishedSessionNote(std::string_view writerError, const std::vector<std::string>& kept)
+{
+    std::string note = trimmed(writerError).empty() ? std::string()
+                                                    : fmt::format("Recording stopped: {}. ", writerReason(writerError));
+    note += kept.empty() ? std::string("The session's list of tracks could not be written")
+                         : fmt::format("The session kept {}, but its list of tracks could not be written", listedInWords(kept));
+    return note + "; the next start completes it.";
 }
 
 std::string RecordDeck::startFailureNote(std::string_view reason)

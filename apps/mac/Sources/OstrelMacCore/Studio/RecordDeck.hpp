@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ostrel::RecordDeck {
 
@@ -22,6 +23,12 @@ namespace ostrel::RecordDeck {
 // left on device. What was recorded until then is saved." (or "… Recording did not save." when no
 // movie was kept). The reason is the text after the writer's last ": ".
 [[nodiscard]] std::string writeFailureNote(std::string_view writerError, bool kept);
+// The note of a project session whose list of tracks ("session.json") could not be written at its
+// stop, naming the files it kept: "Recording stopped: No space left on device. The session kept
+// session.mp4 and display-1.mp4, but its list of tracks could not be written; the next start
+// completes it." Without a writer's error (the stop itself was asked for) the first sentence is
+// left out.
+[[nodiscard]] std::string unfinishedSessionNote(std::string_view writerError, const std::vector<std::string>& kept);
 // The note of a take that could not begin, with the system's reason: "Recording did not start:
 // Read-only file system."
 [[nodiscard]] std::string startFailureNote(std::string_view reason);

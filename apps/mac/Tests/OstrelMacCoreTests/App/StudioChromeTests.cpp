@@ -37,6 +37,13 @@ TEST(RecordDeck, ClockLevelsAndStatus)
     EXPECT_EQ(RecordDeck::writeFailureNote("take.mp4.part cannot be finished: Disk quota exceeded.", false),
         "Recording stopped: Disk quota exceeded. Recording did not save.");
     EXPECT_EQ(RecordDeck::writeFailureNote("", false), "Recording stopped: the movie could not be written. Recording did not save.");
+    // A session kept without its list of tracks is not called saved; its files are named.
+    EXPECT_EQ(RecordDeck::unfinishedSessionNote("session.mp4.part cannot be written: No space left on device",
+                  {"display-1.mp4", "microphone-a.m4a.part", "session.mp4"}),
+        "Recording stopped: No space left on device. The session kept display-1.mp4, microphone-a.m4a.part and "
+        "session.mp4, but its list of tracks could not be written; the next start completes it.");
+    EXPECT_EQ(RecordDeck::unfinishedSessionNote("", {"session.mp4"}),
+        "The session kept session.mp4, but its list of tracks could not be written; the next start completes it.");
     EXPECT_EQ(RecordDeck::startFailureNote("Read-only file system"), "Recording did not start: Read-only file system.");
     EXPECT_EQ(RecordDeck::startFailureNote(" "), "Recording did not start.");
 }

@@ -8,6 +8,7 @@
 #include "Capture/ProjectSourceList.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryTransaction.hpp"
+#include "Library/RecoveryOffers.hpp"
 #include "Library/LibraryView.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/TimeZone.hpp"
@@ -103,6 +104,58 @@ TEST(SessionSalvageIntegration, AKilledSessionGetsItsManifestAndItsTracksAndNoSo
     const SessionSalvage::Result again = SessionSalvage::salvage(paths, fs::file_time_type::clock::now(), files);
     EXPECT_EQ(again.outcomes.size(), 1u) << "only the file that is no movie is tried again";
     EXPECT_EQ(testing::readText(folder / "session.json"), manifest);
+}
+
+// Sessions whose every file was finished at their stop but whose manifest found no room: the
+// next start completes each, the one whose recovery the stop left open is offered, and a session
+// of this run (still being written) and a whole one are not touched.
+TEST(SessionSalvageIntegration, AStoppedSessionWithoutItsManifestIsCompletedAtTheNextStart)
+{
+    FileManager& files = FileManager::standard();
+    const LegacyPaths paths {testing::TestHome::path()};
+    ProjectSourceList list;
+    ASSERT_EQ(list.add(ProjectSourceKind::display, "7", "Left screen"), std::nullopt);
+    ASSERT_EQ(list.save(paths.home, files), std::nullopt);
+    const auto stoppedSession = [&](std::chrono::hours ago) {
+        const fs::path movie = CaptureDesk::prepareProject(LibraryDesk::storageFolder(paths, files),
+            std::chrono::system_clock::now() - ago, "Demo", TimeZone::current(), files);
+        testing::makeTake(movie, /*seconds=*/1, /*width=*/320, /*height=*/180);
+        testing::makeTake(movie.parent_path() / "display-7.mp4", 1, 320, 180);
+        return movie;
+    };
+    const fs::path open = stoppedSession(1h);
+    const fs::path dismissed = stoppedSession(2h);
+    const fs::path whole = stoppedSession(4h);
+    const std::string wholeManifest = testing::readText(IsoPlan::writeSession(whole.parent_path(), 5, {}, files));
+    (void)LibraryDesk::noteRecovery(paths, "recording", open.string(), files);
+    const auto startedAt = fs::file_time_type::clock::now();
+    const fs::path recording = stoppedSession(3h);
+    fs::last_write_time(recording, startedAt + 1s);
+
+    const SessionSalvage::Result result = SessionSalvage::salvage(paths, startedAt, files);
+
+    EXPECT_EQ(result.problems, std::vector<std::string> {});
+    const LibraryView library = LibraryDesk::load(paths, files);
+    for (const fs::path& movie : {open, dismissed}) {
+        SCOPED_TRACE(movie.string());
+        const auto session = IsoPlan::readSession(movie.parent_path(), files);
+        ASSERT_TRUE(session) << "the manifest the stop could not write";
+        const std::string at = fs::absolute(movie.parent_path()).lexically_normal().string() + "/";
+        EXPECT_EQ(session->tracks, (std::vector<IsoTrack> {{"display-7", "Left screen", "display", at + "display-7.mp4"}}));
+        const auto take = std::find_if(library.takes.begin(), library.takes.end(),
+            [&](const LibraryTake& each) { return each.path == movie.string(); });
+        ASSERT_NE(take, library.takes.end());
+        std::vector<std::string> tracked;
+        for (const StudioTrack& track : take->tracks)
+            tracked.push_back(fs::path(track.path).filename().string());
+        EXPECT_THAT(tracked, ::testing::UnorderedElementsAre("session.mp4", "display-7.mp4"));
+    }
+    EXPECT_FALSE(fs::exists(recording.parent_path() / "session.json"));
+    EXPECT_EQ(testing::readText(whole.parent_path() / "session.json"), wholeManifest);
+    std::vector<std::string> offered;
+    for (const LibraryRecovery& offer : library.recovery)
+        offered.push_back(offer.path);
+    EXPECT_EQ(offered, std::vector<std::string> {open.string()}) << "offered as a session a kill cut off is";
 }
 
 } // namespace

@@ -71,6 +71,34 @@ TEST(LibrarySettings, DamagedSettingsFailEveryOperationAndStayUntouched)
     EXPECT_FALSE(std::filesystem::exists(TestHome::path() / "new"));
 }
 
+TEST(LibrarySettings, ValuesOfTheWrongTypeAreNamedWithTheFileAndLeftAsTheyAre)
+{
+    const auto paths = home();
+    const std::string file = "settings.json in " + paths.dotOstrel().string() + " is damaged: ";
+    struct Case {
+        const char* bytes;
+        std::optional<std::string> note;
+    };
+    const Case cases[] = {
+        // What the lenient readers take is no damage.
+        {R"({"folder": "/v", "cloud_enabled": 1, "endpoint": 5, "auto_upload": false, "unknown": [1]})", std::nullopt},
+        {R"({"cloud_enabled": "yes"})",
+            file + "\"cloud_enabled\" holds a value of the wrong type, which counts as not set until it is mended."},
+        {R"({"region": [], "camera_overlay": 0, "auto_upload": "on"})",
+            file + "\"auto_upload\", \"camera_overlay\" and \"region\" hold values of the wrong type, which count as "
+                   "not set until they are mended."},
+        {R"({"folder": 5})",
+            file + "\"folder\" holds a value of the wrong type, which counts as not set until it is mended. Until then "
+                   "the studio records into " + paths.dotOstrel().string() + "."},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.bytes);
+        testing::writeText(paths.settingsFile(), item.bytes);
+        EXPECT_EQ(LibraryDesk::damagedSettingsNote(paths, FileManager::standard()), item.note);
+        EXPECT_EQ(testing::readText(paths.settingsFile()), item.bytes);
+    }
+}
+
 TEST(LibrarySettings, StorageFolderKeepsOtherKeysAndNotesTheMoveInTheOldCatalog)
 {
     const auto paths = home();

@@ -7,6 +7,7 @@
 // and ends.
 #include "App/PlatformWords.hpp"
 #include "Foregrounder.hpp"
+#include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/CrashRecovery.hpp"
 #include "Library/LibraryFolders.hpp"
@@ -910,7 +911,7 @@ TEST(StudioProgramIntegration, QuitsDuringAnUploadThatCrawlsAbortsItsObjectOnThe
     }
 }
 
-TEST(StudioProgramIntegration, AStudioKilledDuringAnExportLeavesNoFfmpegAndItsScratchIsSweptAtTheNextStart)
+TEST(StudioProgramIntegration, AStudioKilledDuringAnExportLeavesNoFfmpegSweepsItsScratchAndOffersNoWholeTake)
 {
     XcbShareableContent content;
     testing::XTestInput input;
@@ -971,10 +972,27 @@ TEST(StudioProgramIntegration, AStudioKilledDuringAnExportLeavesNoFfmpegAndItsSc
     if (::kill(hung, 0) == 0)
         ::kill(hung, SIGKILL);
 
-    // The next start sweeps the scratch folder the killed export left.
+    // The next start sweeps the scratch folder the killed export left, and offers nothing: the take
+    // under review was saved whole before the export began, and it is still there as it was.
+    const std::string bytes = testing::sha256Hex(testing::readText(movie));
     std::filesystem::remove(pidFile);
     studio = ChildProcess::launch({testing::builtProgram("OstrelMac"), {}, environment});
     EXPECT_TRUE(testing::until([&] { return !std::filesystem::exists(scratch[0]); }, 20s)) << scratch[0];
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    const LegacyPaths paths {testing::TestHome::path()};
+    EXPECT_TRUE(testing::until([&] {
+        return LibraryDesk::load(paths, FileManager::standard()).recovery.empty()
+            && CrashRecovery::read(paths.dotOstrel(), FileManager::standard()).empty();
+    }, 20s)) << "no recovery offer for the whole take";
+    const std::filesystem::path restarted = shot.parent_path() / "studio-after-export-kill.png";
+    QImage previous;
+    EXPECT_TRUE(testing::until([&] {
+        const QImage now = screenshot(window->frame, restarted);
+        const bool settled = now == previous;
+        previous = now;
+        return settled && !amberButton(now);
+    }, 20s)) << "no recovery banner; see " << restarted;
+    EXPECT_EQ(testing::sha256Hex(testing::readText(movie)), bytes);
     studio->terminate();
     EXPECT_TRUE(studio->waitFor(20s));
 }
@@ -1516,17 +1534,15 @@ TEST(StudioProgramIntegration, AFullDiskStopsTheTakeAtOnceAndKeepsWhatWasWritten
     runOnOwnMount(R"(mount -t tmpfs -o size=30m tmpfs "$0")", "DISABLED_RecordsOnASmallDisk", 240s);
 }
 
-// The child side of ARecordingOnAReadOnlyHomeStopsAtOnceAndSaysWhy: the studio's home is the
-// tmpfs the parent mounted at OSTREL_TEST_SMALL_DISK and made read-only once the home was there.
-TEST(StudioProgramIntegration, DISABLED_RecordsOnAReadOnlyHome)
+// The studio started as a person would on the read-only `home` (nothing of the test writes to it):
+// the window opens, and a take is refused at once with the file system's reason, in the log and in
+// amber in the inspector, its clock standing still; the screenshots are named after `shot`.
+void expectATakeRefusedOnAReadOnlyHome(const std::filesystem::path& home, const std::string& shot,
+    std::string& said)
 {
-    const char* disk = std::getenv("OSTREL_TEST_SMALL_DISK");
-    ASSERT_TRUE(disk) << "started by ARecordingOnAReadOnlyHomeStopsAtOnceAndSaysWhy";
-    const std::filesystem::path home(disk);
     XcbShareableContent content;
     testing::XTestInput input;
     ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
-    // Started as a person would; nothing of the test writes to the read-only home.
     const auto studio = ChildProcess::launch({testing::builtProgram("OstrelMac"), {}, studioEnvironment(home)});
     std::optional<ShareableWindow> window;
     ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
@@ -1534,20 +1550,31 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnAReadOnlyHome)
     input.button(1, true);
     input.button(1, false);
     pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
-    const std::string said = "Recording did not start: Read-only file system.";
-    EXPECT_TRUE(testing::until([&] { return studio->standardError().find(said) != std::string::npos; }, 20s))
+    const std::string refused = "Recording did not start: Read-only file system.";
+    EXPECT_TRUE(testing::until([&] { return studio->standardError().find(refused) != std::string::npos; }, 20s))
         << studio->standardError();
     // The inspector says it in amber, and the take is over: the clock stands still rather than
     // counting a take that records nothing.
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
     QImage first;
-    EXPECT_TRUE(testing::until([&] { return amberNoteShown(first = screenshot(window->frame, shots / "read-only-home.png"), 450); }, 10s));
+    EXPECT_TRUE(testing::until([&] { return amberNoteShown(first = screenshot(window->frame, shots / (shot + ".png")), 450); }, 10s));
     EXPECT_TRUE(testing::until([&] {
-        QImage later = screenshot(window->frame, shots / "read-only-home-later.png");
+        QImage later = screenshot(window->frame, shots / (shot + "-later.png"));
         return later.copy(880, 785, 130, 40) == first.copy(880, 785, 130, 40);
     }, 5s)) << "the clock still runs";
     EXPECT_FALSE(recordingPart(home)) << "no movie is being written";
     ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+    said = studio->standardError();
+}
+
+// The child side of ARecordingOnAReadOnlyHomeStopsAtOnceAndSaysWhy: the studio's home is the
+// tmpfs the parent mounted at OSTREL_TEST_SMALL_DISK and made read-only once the home was there.
+TEST(StudioProgramIntegration, DISABLED_RecordsOnAReadOnlyHome)
+{
+    const char* disk = std::getenv("OSTREL_TEST_SMALL_DISK");
+    ASSERT_TRUE(disk) << "started by ARecordingOnAReadOnlyHomeStopsAtOnceAndSaysWhy";
+    std::string said;
+    ASSERT_NO_FATAL_FAILURE(expectATakeRefusedOnAReadOnlyHome(disk, "read-only-home", said));
 }
 
 TEST(StudioProgramIntegration, ARecordingOnAReadOnlyHomeStopsAtOnceAndSaysWhy)
@@ -1555,6 +1582,37 @@ TEST(StudioProgramIntegration, ARecordingOnAReadOnlyHomeStopsAtOnceAndSaysWhy)
     // The home's folders are made first, as a studio that ran there before left them.
     runOnOwnMount(R"(mount -t tmpfs -o size=30m tmpfs "$0" && mkdir -m 700 "$0/runtime" "$0/.ostrel" && mount -o remount,ro "$0")",
         "DISABLED_RecordsOnAReadOnlyHome", 200s);
+}
+
+// The child side of AHomeMadeReadOnlyAfterAStudioRanThereOpensAsAFreshOne: a studio runs on the
+// small tmpfs at OSTREL_TEST_SMALL_DISK and quits, leaving its lock; the home is then made read-only.
+TEST(StudioProgramIntegration, DISABLED_OpensAReadOnlyHomeWithTheLastRunsLock)
+{
+    const char* disk = std::getenv("OSTREL_TEST_SMALL_DISK");
+    ASSERT_TRUE(disk) << "started by AHomeMadeReadOnlyAfterAStudioRanThereOpensAsAFreshOne";
+    const std::filesystem::path home(disk);
+    {
+        XcbShareableContent content;
+        const auto studio = startStudio({}, home);
+        std::optional<ShareableWindow> window;
+        ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+        ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+    }
+    const std::filesystem::path lock = LegacyPaths {home}.dotOstrel() / HomeFiles::studioLock;
+    ASSERT_TRUE(std::filesystem::exists(lock)) << "the last run leaves its lock";
+    const ProcessResult remount = runProcess({.program = "/usr/bin/mount", .arguments = {"-o", "remount,ro", home.string()}}, 20s);
+    ASSERT_EQ(remount.exit, (ProcessExit {0, false})) << remount.output << remount.error;
+
+    std::string said;
+    ASSERT_NO_FATAL_FAILURE(expectATakeRefusedOnAReadOnlyHome(home, "read-only-home-used-before", said));
+    EXPECT_THAT(said, ::testing::Not(::testing::HasSubstr("A studio is already running")));
+    EXPECT_THAT(said, ::testing::HasSubstr(SingleInstance::leftLockSentence(
+        QString::fromStdString(LegacyPaths {home}.dotOstrel().string()))));
+}
+
+TEST(StudioProgramIntegration, AHomeMadeReadOnlyAfterAStudioRanThereOpensAsAFreshOne)
+{
+    runOnOwnMount(R"(mount -t tmpfs -o size=30m tmpfs "$0")", "DISABLED_OpensAReadOnlyHomeWithTheLastRunsLock", 200s);
 }
 
 TEST(StudioProgramIntegration, ALaterStartHandsItsSignInLinkToTheRunningStudioAndEnds)
@@ -1688,10 +1746,11 @@ TEST(StudioProgramIntegration, ARefusedSignInLinkSaysWhyAtTheFirstStartAndWhenHa
 }
 
 // The catalog's "tracks" of the take whose path is `movie`: the path of each.
-std::vector<std::string> catalogTracks(const std::filesystem::path& movie)
+std::vector<std::string> catalogTracks(const std::filesystem::path& movie,
+    const std::filesystem::path& home = testing::TestHome::path())
 {
     std::vector<std::string> paths;
-    std::ifstream file(LegacyPaths {testing::TestHome::path()}.catalogFile(std::nullopt));
+    std::ifstream file(LegacyPaths {home}.catalogFile(std::nullopt));
     const nlohmann::json catalog = nlohmann::json::parse(file, nullptr, /*allow_exceptions=*/false);
     const std::optional<nlohmann::json> take = LibraryRules::takeRow(catalog, movie.string());
     if (!take || !take->contains("tracks") || !(*take)["tracks"].is_array())
@@ -1713,7 +1772,7 @@ struct MultiTrackSources {
 };
 
 void pickMultiTrackSources(XcbShareableContent& content, testing::XPainter& painter, MultiTrackSources& picked,
-    int toneSeconds = 60)
+    const std::filesystem::path& home = testing::TestHome::path(), int toneSeconds = 60)
 {
     picked.notes = painter.window({.x = 1460, .y = 100, .width = 400, .height = 300, .colour = 0x3366CC,
         .processID = 4242, .appClass = "Notes", .title = "Notes"});
@@ -1726,7 +1785,7 @@ void pickMultiTrackSources(XcbShareableContent& content, testing::XPainter& pain
     ASSERT_EQ(list.add(ProjectSourceKind::window, std::to_string(picked.notes), "Notes"), std::nullopt);
     ASSERT_EQ(list.add(ProjectSourceKind::microphone, microphones[0].uniqueID, microphones[0].localizedName), std::nullopt);
     ASSERT_EQ(list.add(ProjectSourceKind::systemAudio, "system", "System audio"), std::nullopt);
-    ASSERT_EQ(list.save(testing::TestHome::path(), FileManager::standard()), std::nullopt);
+    ASSERT_EQ(list.save(home, FileManager::standard()), std::nullopt);
     const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
     ASSERT_EQ(testing::writeTone(tone, 48000, 1, toneSeconds).exit, (ProcessExit {0, false}));
     picked.player = testing::playSound(tone);
@@ -1739,9 +1798,10 @@ std::set<std::string> sourceIDs(const MultiTrackSources& picked)
 }
 
 // Opens the Multi-track page from the record mode bar and waits for its window tile.
-void openMultiTrackPage(testing::XTestInput& input, const ShareableWindow& window, const std::filesystem::path& shot)
+void openMultiTrackPage(testing::XTestInput& input, const ShareableWindow& window, const std::filesystem::path& shot,
+    const std::filesystem::path& home = testing::TestHome::path())
 {
-    const std::filesystem::path mode = LegacyPaths {testing::TestHome::path()}.dotOstrel() / "record-mode.txt";
+    const std::filesystem::path mode = LegacyPaths {home}.dotOstrel() / "record-mode.txt";
     click(input, window.frame, 1039, 53);
     ASSERT_TRUE(testing::until([&] { return testing::readText(mode).starts_with("project"); }, 10s))
         << "the Multi-track mode opened the project page";
@@ -2004,6 +2064,103 @@ TEST(StudioProgramIntegration, AMultiTrackSessionCutOffByAKillKeepsEveryFileAndI
     expectTheOfferAndQuit(content, *studio, shots / "salvaged-session-offer.png");
 }
 
+// The child side of AMultiTrackSessionStoppedByAFullDiskIsCompletedAtTheNextStart: the studio's
+// home is the small tmpfs the parent mounted at OSTREL_TEST_SMALL_DISK.
+TEST(StudioProgramIntegration, DISABLED_RecordsASessionOnASmallDisk)
+{
+    const char* disk = std::getenv("OSTREL_TEST_SMALL_DISK");
+    ASSERT_TRUE(disk) << "started by AMultiTrackSessionStoppedByAFullDiskIsCompletedAtTheNextStart";
+    const std::filesystem::path home(disk);
+    const LegacyPaths paths {home};
+    XcbShareableContent content;
+    testing::XTestInput input;
+    testing::XPainter painter;
+    ASSERT_TRUE(input.connected() && painter.usable()) << "needs the X server of scripts/test-services";
+    MultiTrackSources picked;
+    ASSERT_NO_FATAL_FAILURE(pickMultiTrackSources(content, painter, picked, home));
+    testing::writeText(paths.settingsFile(), R"({"auto_upload": false})");
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+
+    std::filesystem::path folder;
+    std::set<std::filesystem::path> kept;
+    {
+        const auto studio = startStudio({}, home);
+        std::optional<ShareableWindow> window;
+        ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+        ASSERT_NO_FATAL_FAILURE(openMultiTrackPage(input, *window, shots / "full-disk-session-page.png", home));
+        // 80 KiB left, and the page's Record session button: nothing is pressed after it, the full
+        // disk ends the session.
+        leaveFree(home, 80 * 1024);
+        click(input, window->frame, 1055, 846);
+        std::optional<std::filesystem::path> part;
+        ASSERT_TRUE(testing::until([&] { return (part = recordingPart(home, "session")).has_value(); }, 15s))
+            << studio->standardError();
+        folder = part->parent_path();
+        const std::filesystem::path movie = folder / "session.mp4";
+        const std::string stopped = "Recording stopped: No space left on device.";
+        ASSERT_TRUE(testing::until([&] { return studio->standardError().find(stopped) != std::string::npos; }, 60s))
+            << "the session stopped by itself\n" << studio->standardError();
+        ASSERT_TRUE(std::filesystem::exists(movie));
+        EXPECT_FALSE(std::filesystem::exists(folder / "session.json")) << "no room was left for the manifest";
+        // Not called saved: the note names what was kept and that the next start completes it.
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.ends_with(".mp4") || name.ends_with(".m4a") || name.ends_with(".part")) {
+                kept.insert(entry.path());
+                EXPECT_THAT(studio->standardError(), ::testing::HasSubstr(name)) << "the note names each kept file";
+            }
+        }
+        EXPECT_THAT(studio->standardError(), ::testing::HasSubstr("but its list of tracks could not be written; the next start completes it."));
+        EXPECT_THAT(studio->standardError(), ::testing::Not(::testing::HasSubstr("What was recorded until then is saved.")));
+        // In the inspector, the lines of that note in amber in place of the one-line "Saving the
+        // recording.".
+        EXPECT_TRUE(testing::until([&] {
+            const QImage page = screenshot(window->frame, shots / "full-disk-session-stopped.png");
+            return inkLines(page, QRect(page.width() - 320, 560, 280, 200), [](const QColor& colour) {
+                return testing::near(colour, ZephylTheme::amber(), 40);
+            }).size() >= 3;
+        }, 10s)) << "the inspector says it; see " << shots / "full-disk-session-stopped.png";
+        EXPECT_TRUE(catalogTracks(movie, home).empty());
+        ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+    }
+    ASSERT_GE(kept.size(), 2u) << "the session movie and a source's file";
+
+    // Room again, and the next start completes the session as it completes one a kill cut off.
+    std::filesystem::remove(home / "filler");
+    const auto studio = startStudio({}, home);
+    const std::filesystem::path movie = folder / "session.mp4";
+    ASSERT_TRUE(testing::until([&] { return !catalogTracks(movie, home).empty(); }, 60s))
+        << "the start attaches the session's tracks\n" << studio->standardError();
+    const auto session = IsoPlan::readSession(folder, FileManager::standard());
+    ASSERT_TRUE(session) << "the start wrote the manifest";
+    // Every file the session kept decodes; a source whose file the full disk left without a
+    // single whole fragment keeps its ".part" as it was, and the start says why.
+    std::vector<std::string> files {movie.string()};
+    for (const IsoTrack& track : session->tracks) {
+        if (!std::filesystem::exists(track.path)) {
+            EXPECT_TRUE(kept.contains(track.path + ".part")) << track.path << " of " << ::testing::PrintToString(kept);
+            continue;
+        }
+        files.push_back(track.path);
+        EXPECT_EQ(testing::decodeErrors(track.path), "") << track.path;
+    }
+    EXPECT_GE(files.size(), 3u) << "the session movie and the screen's and the window's files";
+    EXPECT_EQ(testing::decodeErrors(movie), "");
+    std::vector<std::string> tracks = catalogTracks(movie, home);
+    std::sort(tracks.begin(), tracks.end());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(tracks, files) << "the library knows each file of the session";
+    const LibraryView library = LibraryDesk::load(paths, FileManager::standard());
+    ASSERT_EQ(library.recovery.size(), 1u);
+    EXPECT_EQ(library.recovery[0].path, movie.string()) << "the session is offered";
+    expectTheOfferAndQuit(content, *studio, shots / "full-disk-session-offer.png");
+}
+
+TEST(StudioProgramIntegration, AMultiTrackSessionStoppedByAFullDiskIsCompletedAtTheNextStart)
+{
+    runOnOwnMount(R"(mount -t tmpfs -o size=30m tmpfs "$0")", "DISABLED_RecordsASessionOnASmallDisk", 240s);
+}
+
 // The resident memory of a running process in megabytes, as /proc says it (VmRSS).
 std::int64_t residentMegabytes(pid_t pid)
 {
@@ -2147,7 +2304,7 @@ TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryAfterEachOfTwoSessionsO
     testing::XPainter painter;
     ASSERT_TRUE(input.connected() && painter.usable()) << "needs the X server of scripts/test-services";
     MultiTrackSources picked;
-    ASSERT_NO_FATAL_FAILURE(pickMultiTrackSources(content, painter, picked, /*toneSeconds=*/600));
+    ASSERT_NO_FATAL_FAILURE(pickMultiTrackSources(content, painter, picked, testing::TestHome::path(), /*toneSeconds=*/600));
     const auto studio = startStudio();
     std::optional<ShareableWindow> window;
     ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
@@ -2218,14 +2375,19 @@ bool showsCardPictures(const QImage& shot, int top, int bottom, int least = 2000
 // The navigation rail's Settings item, a row of the window.
 constexpr int settingsRailRow = 850;
 
-// Opens Settings from the rail and expects the amber note above its panes that names a damaged
-// settings.json and its folder, in the log too; the page is saved as `shot`.
-void expectSettingsNote(testing::XTestInput& input, const ChildProcess& studio, const ShareableRect& frame,
-    const std::string& shot)
+// The log line of a settings.json that cannot be read, naming it and its folder.
+std::string unreadableSettingsLine()
 {
     const std::string data = LegacyPaths {testing::TestHome::path()}.dotOstrel().string();
-    const std::string line = "Settings: settings.json in " + data
+    return "Settings: settings.json in " + data
         + " is damaged and was not replaced. Until it is mended or moved aside the studio records into " + data;
+}
+
+// Opens Settings from the rail and expects the amber note above its panes that names a damaged
+// settings.json and its folder, in the log too (as `line`); the page is saved as `shot`.
+void expectSettingsNote(testing::XTestInput& input, const ChildProcess& studio, const ShareableRect& frame,
+    const std::string& shot, const std::string& line = unreadableSettingsLine())
+{
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
     click(input, frame, 41, settingsRailRow);
     EXPECT_TRUE(testing::until([&] { return studio.standardError().find(line) != std::string::npos; }, 20s))
@@ -2294,6 +2456,18 @@ TEST(StudioProgramIntegration, EachDamagedStoredFileIsNamedOnItsPageAndKeptAsItI
     ASSERT_NO_FATAL_FAILURE(expectSettingsNote(input, *again, window->frame, "oversized-settings.png"));
     ASSERT_NO_FATAL_FAILURE(endStudio(*again));
     EXPECT_EQ(digests({paths.settingsFile()}), large);
+
+    // A settings file whose values have the wrong types reads, but is named as damaged all the same.
+    testing::writeText(paths.settingsFile(), R"({"cloud_enabled": "yes", "camera_overlay": 1, "auto_upload": false})");
+    const auto typed = digests({paths.settingsFile()});
+    const auto third = startStudio();
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *third, window));
+    ASSERT_NO_FATAL_FAILURE(expectSettingsNote(input, *third, window->frame, "wrong-typed-settings.png",
+        "Settings: settings.json in " + data.string()
+            + " is damaged: \"camera_overlay\" and \"cloud_enabled\" hold values of the wrong type, which count as not "
+              "set until they are mended."));
+    ASSERT_NO_FATAL_FAILURE(endStudio(*third));
+    EXPECT_EQ(digests({paths.settingsFile()}), typed);
 }
 
 // A damaged recovery journal, which the library warned of, meets the next take: the take's entry
