@@ -6,7 +6,6 @@
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
 #include "Library/RecoveryOffers.hpp"
-#include "Library/ReviewSettle.hpp"
 #include "Capture/SessionSalvage.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
@@ -85,8 +84,6 @@ void RecoveryController::salvageLeftTakes()
     QPointer<RecoveryController> self(this);
     MainExecutor& main = m_studio.main;
     m_studio.background.launch([home, startedAt, self, &main] {
-        // Before this run opens a review: a review a crash cut off left a whole take, nothing to offer.
-        (void)ReviewSettle::settle(home, FileManager::standard());
         std::string note = SessionSalvage::note(SessionSalvage::salvage(home, startedAt, FileManager::standard()));
         main.post([self, note = std::move(note)] {
             if (!self)
