@@ -972,10 +972,20 @@ TEST(StudioProgramIntegration, AStudioKilledDuringAnExportLeavesNoFfmpegAndItsSc
     if (::kill(hung, 0) == 0)
         ::kill(hung, SIGKILL);
 
-    // The next start sweeps the scratch folder the killed export left.
+    // The next start sweeps the scratch folder the killed export left. The take was saved whole
+    // before its review opened, so what it offers again is the review, as an edit, never as a
+    // recording that did not finish.
     std::filesystem::remove(pidFile);
     studio = ChildProcess::launch({testing::builtProgram("OstrelMac"), {}, environment});
     EXPECT_TRUE(testing::until([&] { return !std::filesystem::exists(scratch[0]); }, 20s)) << scratch[0];
+    const LegacyPaths paths {testing::TestHome::path()};
+    std::vector<LibraryRecovery> offers;
+    EXPECT_TRUE(testing::until([&] {
+        offers = LibraryDesk::load(paths, FileManager::standard()).recovery;
+        return !offers.empty();
+    }, 20s)) << studio->standardError();
+    for (const LibraryRecovery& offer : offers)
+        EXPECT_EQ(offer.kind, "edit") << offer.path;
     studio->terminate();
     EXPECT_TRUE(studio->waitFor(20s));
 }
