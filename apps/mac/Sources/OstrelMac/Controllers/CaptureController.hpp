@@ -134,6 +134,10 @@ private:
     [[nodiscard]] static std::optional<std::string> nothingToRecord(const DisplayPreview& preview);
     // Refuses a start in `window` at once with that reason; false when there is something to record.
     bool refusedWithNothingToRecord(const std::string& window);
+    // The status lines that still say `note` (that refusal) go back to saying nothing once the
+    // window's preview is live again: a screen shared and its picture shown. Checked every quarter
+    // of a second, since the preview is not signalled.
+    void clearOnceScreenShared(const std::string& window, const std::string& note);
     void beginCount(CaptureKind kind);
     void beginStart(CaptureKind kind);
     void countStep(CaptureKind kind, int remaining, std::uint64_t generation);
