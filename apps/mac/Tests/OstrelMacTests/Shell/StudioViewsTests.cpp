@@ -187,7 +187,7 @@ TEST(BubblePictureTests, TheGripStoresItsSizeAtTheReleaseAndDoesNothingWhileReco
     ASSERT_TRUE(grip);
     const QRectF area = view.pictureArea();
     const QPoint press = (grip->center() + area.topLeft()).toPoint();
-    const int step = static_cast<int>(std::lround(area.width() * 0.05));
+    const int step = static_cast<int>(std::lround(area.width() * 0.03));
     const std::filesystem::path home = SourceBoard::defaultHome();
     const std::filesystem::path file = BubbleSizeStore::file(home);
     const auto stored = [&] { return BubbleSizeStore::load(picture.menu.windows().studioDisplayID(), home, FileManager::standard()); };
@@ -197,7 +197,7 @@ TEST(BubblePictureTests, TheGripStoresItsSizeAtTheReleaseAndDoesNothingWhileReco
     QTest::mousePress(&view, Qt::LeftButton, {}, press);
     for (const int steps : {1, 2}) {
         QTest::mouseMove(&view, press - QPoint(step * steps, 0));
-        EXPECT_NEAR(picture.menu.bubble().bubbleSize(), before - 0.05 * steps, 0.002);
+        EXPECT_NEAR(picture.menu.bubble().bubbleSize(), before - 0.03 * steps, 0.002);
         EXPECT_NEAR(compositor.cameraBubble().size, picture.menu.bubble().bubbleSize(), 1e-9);
         EXPECT_EQ(testing::readText(file), untouched) << "nothing is written while the grip moves";
     }
@@ -209,10 +209,16 @@ TEST(BubblePictureTests, TheGripStoresItsSizeAtTheReleaseAndDoesNothingWhileReco
     picture.rig.settle();
     ASSERT_TRUE(compositor.isRecording());
     const std::string recordingStarted = testing::readText(file);
-    QTest::mousePress(&view, Qt::LeftButton, {}, press - QPoint(step * 2, 0));
+    ASSERT_TRUE(compositor.presentCamera(*testing::greyPicture(640, 360, 200), "cam", "Cam"));
+    picture.window.preview->show(*compositor.presentPreview(*testing::greyPicture(1920, 1080, 40), "display-1", "Display 1"));
+    testing::saveScreenshot(testing::render(view, QSize(960, 540)), "stage-resize-grip-recording");
+    const auto recordingGrip = view.resizeHandle();
+    ASSERT_TRUE(recordingGrip) << "the grip still shows, dimmed";
+    const QPoint held = (recordingGrip->center() + area.topLeft()).toPoint();
+    QTest::mousePress(&view, Qt::LeftButton, {}, held);
     EXPECT_FALSE(view.resizing());
-    QTest::mouseMove(&view, press + QPoint(step * 2, 0));
-    QTest::mouseRelease(&view, Qt::LeftButton, {}, press + QPoint(step * 2, 0));
+    QTest::mouseMove(&view, held + QPoint(step * 2, 0));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, held + QPoint(step * 2, 0));
     EXPECT_DOUBLE_EQ(picture.menu.bubble().bubbleSize(), dragged) << "the readout stays";
     EXPECT_DOUBLE_EQ(compositor.cameraBubble().size, dragged) << "the recorded bubble stays";
     EXPECT_EQ(testing::readText(file), recordingStarted) << "nothing is written";

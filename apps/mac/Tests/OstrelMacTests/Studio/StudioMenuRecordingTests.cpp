@@ -149,6 +149,27 @@ TEST(StudioMenuRecordingTests, ATakeStartsBeforeTheLayoutMigrationOfALargeHomeAn
     EXPECT_TRUE(std::filesystem::exists(root / "take-layout.json"));
 }
 
+// A window whose preview streams one screen through the fake screen capture, on the quick page.
+struct ScreenStudio {
+    testing::StudioRig rig;
+    StudioMenu menu {services()};
+    WindowStudio window = rig.window();
+
+    ScreenStudio()
+    {
+        window.preview = std::make_shared<DisplayPreview>(std::make_shared<Compositor>(), rig.previewServices());
+        menu.attach("A", window);
+        menu.open(ShellSection::quick, "A");
+    }
+
+    StudioMenu::Services services()
+    {
+        rig.permissions.setStates({AccessState::granted});
+        rig.content.setScreens({ShareableScreen {1, {0, 0, 1920, 1080}, "Built-in", "built-in"}});
+        return rig.services();
+    }
+};
+
 // A screen that stopped streaming by itself (its display lost, or the desktop shared nothing)
 // leaves nothing to record: the start is refused with the reason, before any file, catalog row or
 // recovery entry is made, whether the screen went before the press or during the count-down.
@@ -156,14 +177,10 @@ TEST(StudioMenuRecordingTests, AStartWithNoScreenSharedIsRefusedWithTheReasonAnd
 {
     for (const bool duringCountDown : {false, true}) {
         SCOPED_TRACE(duringCountDown ? "lost during the count-down" : "lost before the press");
-        testing::StudioRig rig;
-        rig.permissions.setStates({AccessState::granted});
-        rig.content.setScreens({ShareableScreen {1, {0, 0, 1920, 1080}, "Built-in", "built-in"}});
-        StudioMenu menu {rig.services()};
-        WindowStudio window = rig.window();
-        window.preview = std::make_shared<DisplayPreview>(std::make_shared<Compositor>(), rig.previewServices());
-        menu.attach("A", window);
-        menu.open(ShellSection::quick, "A");
+        ScreenStudio studio;
+        testing::StudioRig& rig = studio.rig;
+        StudioMenu& menu = studio.menu;
+        WindowStudio& window = studio.window;
         window.preview->start();
         ASSERT_TRUE(rig.screenCapture.latest() && rig.screenCapture.latest()->isRunning()) << window.preview->status();
         const auto lose = [&] {
@@ -195,14 +212,10 @@ TEST(StudioMenuRecordingTests, TheNoScreenRefusalGoesOnceAScreenIsSharedAndThePr
 {
     for (const bool duringCountDown : {false, true}) {
         SCOPED_TRACE(duringCountDown ? "refused at the count-down's end" : "refused at the press");
-        testing::StudioRig rig;
-        rig.permissions.setStates({AccessState::granted});
-        rig.content.setScreens({ShareableScreen {1, {0, 0, 1920, 1080}, "Built-in", "built-in"}});
-        StudioMenu menu {rig.services()};
-        WindowStudio window = rig.window();
-        window.preview = std::make_shared<DisplayPreview>(std::make_shared<Compositor>(), rig.previewServices());
-        menu.attach("A", window);
-        menu.open(ShellSection::quick, "A");
+        ScreenStudio studio;
+        testing::StudioRig& rig = studio.rig;
+        StudioMenu& menu = studio.menu;
+        WindowStudio& window = studio.window;
         window.preview->start();
         ASSERT_TRUE(rig.screenCapture.latest() && rig.screenCapture.latest()->isRunning()) << window.preview->status();
         if (!duringCountDown)

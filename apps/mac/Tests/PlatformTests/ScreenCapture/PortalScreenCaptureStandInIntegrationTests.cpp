@@ -81,18 +81,34 @@ TEST(PortalScreenCaptureStandInTest, ACancelledDialogForAStaleTokenEndsTheStartO
     EXPECT_EQ(portal.registrations(), std::vector<std::string> {"ostrel " + portal.callers().front()});
 }
 
+// A stream asking for the desktop's chooser, which the stand-in leaves open; its Closes are
+// answered `lateClose` late.
+struct OpenChooser {
+    explicit OpenChooser(std::chrono::milliseconds lateClose = {}) : portal(StandIn::Dialog::leftOpen, lateClose) {}
+
+    // Starts the stream; true once the chooser shows.
+    bool shown()
+    {
+        stream->startCapture();
+        return testing::until([&] { return portal.dialogs() == 1; }, 10s);
+    }
+
+    StandIn portal;
+    FakeUserDefaults settings;
+    PortalScreenCapture capture {settings, portal.busAddress()};
+    std::shared_ptr<Stops> stops = std::make_shared<Stops>();
+    std::unique_ptr<ScreenStream> stream
+        = capture.makeStream(ScreenContentFilter::display(ScreenCastChoices::chooserDisplayID), anyConfiguration(), stops);
+};
+
 TEST(PortalScreenCaptureStandInTest, AStopWhileTheDialogIsOpenClosesTheRequest)
 {
-    StandIn portal(StandIn::Dialog::leftOpen);
-    FakeUserDefaults settings;
-    PortalScreenCapture capture(settings, portal.busAddress());
-    auto stops = std::make_shared<Stops>();
-    const auto stream = capture.makeStream(ScreenContentFilter::display(ScreenCastChoices::chooserDisplayID),
-        anyConfiguration(), stops);
-    stream->startCapture();
-    ASSERT_TRUE(testing::until([&] { return portal.dialogs() == 1; }, 10s));
+    OpenChooser chooser;
+    ASSERT_TRUE(chooser.shown());
+    StandIn& portal = chooser.portal;
+    const auto& stops = chooser.stops;
 
-    stream->stopCapture();
+    chooser.stream->stopCapture();
     ASSERT_TRUE(testing::until([&] { return !portal.closedRequests().empty(); }, 10s))
         << "the open dialog's request is closed";
     EXPECT_EQ(portal.closedRequests().size(), 1u);
@@ -105,25 +121,21 @@ TEST(PortalScreenCaptureStandInTest, AStopWhileTheDialogIsOpenClosesTheRequest)
 // (a quit), close the request and the session on the desktop's side without waiting for that.
 TEST(PortalScreenCaptureStandInTest, APickAndAStopWhileTheChooserIsOpenWaitForNoAnswerOfTheDesktops)
 {
-    StandIn portal(StandIn::Dialog::leftOpen, 8s);
-    FakeUserDefaults settings;
-    PortalScreenCapture capture(settings, portal.busAddress());
-    auto stops = std::make_shared<Stops>();
-    const auto stream = capture.makeStream(ScreenContentFilter::display(ScreenCastChoices::chooserDisplayID),
-        anyConfiguration(), stops);
-    stream->startCapture();
-    ASSERT_TRUE(testing::until([&] { return portal.dialogs() == 1; }, 10s));
+    OpenChooser chooser(8s);
+    ASSERT_TRUE(chooser.shown());
+    StandIn& portal = chooser.portal;
+    ScreenStream& stream = *chooser.stream;
 
     const auto timed = [](const std::function<void()>& work) {
         const auto begun = std::chrono::steady_clock::now();
         work();
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
     };
-    EXPECT_LT(timed([&] { stream->updateContentFilter(ScreenContentFilter::display(1234)); }), 1000ms) << "the pick";
-    EXPECT_LT(timed([&] { stream->stopCapture(); }), 1000ms) << "the stop, with the new start waiting on the desktop";
+    EXPECT_LT(timed([&] { stream.updateContentFilter(ScreenContentFilter::display(1234)); }), 1000ms) << "the pick";
+    EXPECT_LT(timed([&] { stream.stopCapture(); }), 1000ms) << "the stop, with the new start waiting on the desktop";
     EXPECT_TRUE(testing::until([&] { return portal.closedRequests().size() == 1 && portal.closedSessions().size() == 1; }, 20s))
         << "the chooser's request and its session are closed on the desktop's side";
-    EXPECT_TRUE(stops->seen().empty()) << "neither is a failure";
+    EXPECT_TRUE(chooser.stops->seen().empty()) << "neither is a failure";
 }
 
 } // namespace
