@@ -210,16 +210,21 @@ bool CaptureController::refusedWithNothingToRecord(const std::string& owner)
 
 void CaptureController::clearOnceScreenShared(const std::string& owner, const std::string& note)
 {
+    watchForScreen(owner, note, ++m_screenWatch);
+}
+
+void CaptureController::watchForScreen(const std::string& owner, const std::string& note, std::uint64_t watch)
+{
     QPointer<CaptureController> self(this);
-    m_studio.timer.after(250ms, [self, owner, note] {
-        if (!self || (self->m_recordNote != note && self->m_captureNote != note))
+    m_studio.timer.after(250ms, [self, owner, note, watch] {
+        if (!self || self->m_screenWatch != watch || (self->m_recordNote != note && self->m_captureNote != note))
             return;
         const auto studio = self->m_studio.windows.window(owner);
         if (!studio)
             return;
         const DisplayPreview& preview = *studio->preview;
         if (preview.streamStopped() || !preview.image())
-            return self->clearOnceScreenShared(owner, note);
+            return self->watchForScreen(owner, note, watch);
         if (self->m_recordNote == note)
             self->setText(self->m_recordNote, "Not recording.");
         if (self->m_captureNote == note)

@@ -138,6 +138,8 @@ private:
     // window's preview is live again: a screen shared and its picture shown. Checked every quarter
     // of a second, since the preview is not signalled.
     void clearOnceScreenShared(const std::string& window, const std::string& note);
+    // One look of that watch; a newer refusal's watch replaces it.
+    void watchForScreen(const std::string& window, const std::string& note, std::uint64_t watch);
     void beginCount(CaptureKind kind);
     void beginStart(CaptureKind kind);
     void countStep(CaptureKind kind, int remaining, std::uint64_t generation);
@@ -180,6 +182,8 @@ private:
     std::optional<std::filesystem::path> m_liveProgramURL;
     std::optional<std::string> m_liveProgramWindow;
 
+    // The watch of the latest refusal for want of a screen.
+    std::uint64_t m_screenWatch = 0;
     // The running count-down (0: none); cancelling it makes its pending step drop out.
     std::uint64_t m_countTask = 0;
     std::uint64_t m_lastCountTask = 0;
