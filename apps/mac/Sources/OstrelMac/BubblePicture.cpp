@@ -6,6 +6,7 @@
 #include "Controllers/BubbleController.hpp"
 #include "Controllers/StudioChanges.hpp"
 #include "Controllers/WindowRegistry.hpp"
+#include "Controllers/WindowStudio.hpp"
 #include "Studio/BubbleDrag.hpp"
 #include "Studio/StudioStage.hpp"
 #include "Kit/ZephylTheme.hpp"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 namespace ostrel {
 
@@ -291,13 +293,19 @@ std::optional<BubblePicture::Resize> BubblePicture::resizeAt(QPointF at) const
         BubbleSize::gripEdge(*slot, m_bubble->bubbleShape(), camera.width, camera.height, canvas.width, canvas.height)};
 }
 
+bool BubblePicture::resizable() const
+{
+    return !isBusy(m_preview->compositor());
+}
+
+// The size follows the pointer; camera-bubbles.json is written once, at the release.
 void BubblePicture::resizeStep(double x)
 {
-    if (!m_bubble || !m_resize)
+    if (!m_bubble || !m_resize || !resizable())
         return;
-    m_bubble->setBubbleSize(
-        BubbleSize::resized(m_resize->startSize, m_resize->startX, x, m_resize->viewWidth, m_resize->edge),
-        SourceBoard::defaultHome());
+    if (m_bubble->resizeBubble(
+            BubbleSize::resized(m_resize->startSize, m_resize->startX, x, m_resize->viewWidth, m_resize->edge)))
+        m_resize->resized = true;
 }
 
 void BubblePicture::drawPicture(QPainter& painter, QPoint origin)
@@ -327,6 +335,8 @@ void BubblePicture::drawPicture(QPainter& painter, QPoint origin)
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
+        if (!resizable())
+            painter.setOpacity(0.4);
         painter.setBrush(ZephylTheme::withOpacity(Qt::black, 0.45));
         painter.drawRoundedRect(box, 3, 3);
         painter.setPen(QPen(ZephylTheme::text(), 1.5, Qt::SolidLine, Qt::RoundCap));
@@ -429,7 +439,8 @@ void BubblePicture::mousePressEvent(QMouseEvent* event)
     setFocus(Qt::MouseFocusReason);
     const QPointF at = event->position() - pictureArea().topLeft();
     if (auto resize = resizeAt(at)) {
-        m_resize = resize;
+        if (resizable())
+            m_resize = resize;
         event->accept();
         return;
     }
@@ -459,7 +470,8 @@ void BubblePicture::mouseMoveEvent(QMouseEvent* event)
 void BubblePicture::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_resize) {
-        m_resize.reset();
+        if (std::exchange(m_resize, std::nullopt)->resized && m_bubble)
+            m_bubble->storeBubbleSize(SourceBoard::defaultHome());
         event->accept();
         return;
     }

@@ -53,6 +53,9 @@ public:
     // where the bubble is too small for one.
     [[nodiscard]] std::optional<QRectF> resizeHandle() const;
     [[nodiscard]] bool resizing() const { return m_resize.has_value(); }
+    // Whether the grip may change the size now: as the size row, not while the window records or
+    // goes live (the grip is drawn dimmed then, and a press on it does nothing).
+    [[nodiscard]] bool resizable() const;
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] bool hasHeightForWidth() const override { return !m_fillsStage; }
@@ -83,6 +86,7 @@ private:
         double startX = 0;
         double viewWidth = 0;
         BubbleSize::GripEdge edge = BubbleSize::GripEdge::right;
+        bool resized = false; // some step changed the size, so the release stores it
     };
     [[nodiscard]] std::optional<Resize> resizeAt(QPointF at) const;
     void resizeStep(double x);

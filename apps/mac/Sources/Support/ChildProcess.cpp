@@ -1,6 +1,10 @@
 #include "Support/ChildProcess.hpp"
 
+#include "Support/SearchPath.hpp"
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
@@ -110,14 +114,44 @@ static std::vector<std::string> environmentFor(const ProcessOptions& options)
     return entries;
 }
 
-// The argument and environment vectors of one spawn; the texts own what the pointers point at.
+// The search path the child's environment names, as a shell started with that environment reads
+// it; the system's default one when it names none.
+static std::string childSearchPath(const ProcessOptions& options)
+{
+    if (const auto given = options.environment.find("PATH"); given != options.environment.end())
+        return given->second;
+    const bool removed = std::find(options.removedEnvironment.begin(), options.removedEnvironment.end(), "PATH")
+        != options.removedEnvironment.end();
+    if (const char* inherited = std::getenv("PATH"); inherited && !options.replaceEnvironment && !removed)
+        return inherited;
+    std::string standard(::confstr(_CS_PATH, nullptr, 0), '\0');
+    if (!standard.empty())
+        standard.resize(::confstr(_CS_PATH, standard.data(), standard.size()) - 1);
+    return standard;
+}
+
+// The file a program named without a folder is run from: found on the child's search path, as a
+// shell finds it.
+static std::filesystem::path executableFor(const ProcessOptions& options)
+{
+    std::error_code error;
+    std::filesystem::path executable = SearchPath::program(options.program, childSearchPath(options), error);
+    if (error)
+        throw std::system_error(error, "cannot start " + options.program.string());
+    return executable;
+}
+
+// The argument and environment vectors of one spawn; the texts own what the pointers point at. The
+// program keeps the name it was given as its first argument.
 struct SpawnVectors {
+    std::filesystem::path executable;
     std::vector<std::string> argumentTexts;
     std::vector<std::string> environmentTexts;
     std::vector<char*> argv;
     std::vector<char*> envp;
 
-    explicit SpawnVectors(const ProcessOptions& options) : environmentTexts(environmentFor(options))
+    explicit SpawnVectors(const ProcessOptions& options)
+        : executable(executableFor(options)), environmentTexts(environmentFor(options))
     {
         argumentTexts.push_back(options.program.string());
         argumentTexts.insert(argumentTexts.end(), options.arguments.begin(), options.arguments.end());
@@ -147,6 +181,7 @@ static void setDefaultSignals(posix_spawnattr_t& attributes, short flags)
 pid_t launchDetached(const ProcessOptions& options)
 {
     ignoreBrokenPipes();
+    SpawnVectors vectors(options);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -161,9 +196,8 @@ pid_t launchDetached(const ProcessOptions& options)
     posix_spawnattr_init(&attributes);
     setDefaultSignals(attributes, POSIX_SPAWN_SETSID);
 
-    SpawnVectors vectors(options);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, options.program.c_str(), &actions, &attributes, vectors.argv.data(),
+    const int spawned = ::posix_spawn(&pid, vectors.executable.c_str(), &actions, &attributes, vectors.argv.data(),
         vectors.envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
@@ -228,7 +262,7 @@ static bool placeDescriptor(int fd, int target)
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execve(options.program.c_str(), vectors.argv.data(), vectors.envp.data());
+    ::execve(vectors.executable.c_str(), vectors.argv.data(), vectors.envp.data());
     fail();
     ::_exit(127);
 }
@@ -315,6 +349,7 @@ static int spawnEndingWithStudio(const ProcessOptions& options, SpawnVectors& ve
 std::unique_ptr<ChildProcess> ChildProcess::launch(ProcessOptions options)
 {
     ignoreBrokenPipes();
+    SpawnVectors vectors(options);
     int inputPipe[2] = {-1, -1};
     int outputPipe[2] = {-1, -1};
     int errorPipe[2] = {-1, -1};
@@ -345,7 +380,6 @@ std::unique_ptr<ChildProcess> ChildProcess::launch(ProcessOptions options)
     files.input = options.pipeInput ? inputPipe[0] : nothing;
     files.output = options.discardOutput || options.discardStandardOutput ? nothing : outputPipe[1];
     files.error = options.discardOutput ? (errorFile >= 0 ? errorFile : nothing) : errorPipe[1];
-    SpawnVectors vectors(options);
     pid_t pid = -1;
     const int spawned = spawnEndingWithStudio(options, vectors, files, pid);
     ::close(nothing);

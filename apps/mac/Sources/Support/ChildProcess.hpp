@@ -1,12 +1,15 @@
 // The one launcher of child processes (ffmpeg, ffprobe, zephyl-parakeet, whisper programs, xdg-open).
-// Programs start with an argument vector, never a shell; every descriptor but the three standard
+// Programs start with an argument vector, never a shell; a program named without a folder
+// ("systemctl") is found as a shell finds it, on the search path of the child's environment (its
+// PATH, else the studio's, else the system's default); every descriptor but the three standard
 // ones is closed in the child; standard output and error are drained on their own threads so a
 // chatty child never blocks; SIGPIPE is ignored process-wide so that writing to a child that quit
 // gives EPIPE instead of killing the studio. A launched child ends with the studio: it gets SIGKILL
 // when the studio's process ends, however it ends (a crash or a kill included). The destructor
 // kills and reaps a child that is still running.
 //
-// launch() throws std::system_error when the program cannot be started. Other members are safe
+// launch() throws std::system_error when the program cannot be started (none of that name on the
+// search path included: "cannot start systemctl: No such file or directory"). Other members are safe
 // from any thread.
 #pragma once
 

@@ -1,6 +1,9 @@
 #include "Support/SearchPath.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace ostrel {
 
@@ -15,6 +18,29 @@ std::vector<std::filesystem::path> SearchPath::folders(std::string_view list)
         start = colon + 1;
     }
     return found;
+}
+
+std::filesystem::path SearchPath::program(const std::filesystem::path& name, std::string_view list,
+    std::error_code& error)
+{
+    error.clear();
+    const std::string text = name.string();
+    if (text.find('/') != std::string::npos)
+        return name;
+    int failure = ENOENT;
+    if (!text.empty()) {
+        for (const std::filesystem::path& folder : folders(list)) {
+            const std::filesystem::path candidate = folder / text;
+            std::error_code ignored;
+            if (!std::filesystem::is_regular_file(candidate, ignored))
+                continue;
+            if (::access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+            failure = EACCES;
+        }
+    }
+    error = std::error_code(failure, std::generic_category());
+    return {};
 }
 
 } // namespace ostrel

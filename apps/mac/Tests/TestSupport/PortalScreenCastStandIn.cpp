@@ -4,6 +4,7 @@
 
 #include <gio/gio.h>
 
+#include <condition_variable>
 #include <mutex>
 
 namespace ostrel::fakes {
@@ -50,10 +51,14 @@ struct PortalScreenCastStandIn::State {
     Dialog dialog = Dialog::cancelled;
     std::vector<guint> registrations;
 
+    std::chrono::milliseconds lateClose {};
     mutable std::mutex mutex;
+    std::condition_variable ended;
+    bool ending = false;
     int dialogs = 0;
     std::vector<std::string> tokens;
     std::vector<std::string> closedRequests;
+    std::vector<std::string> closedSessions;
     std::vector<std::string> registered;
     std::vector<std::string> callers;
 
@@ -65,21 +70,29 @@ struct PortalScreenCastStandIn::State {
         registrations.push_back(id);
     }
 
+    // Notes the close, then answers it, late when the test says so (the bus's thread serves
+    // nothing meanwhile).
+    void close(std::vector<std::string>& closed, const gchar* path, GDBusMethodInvocation* invocation)
+    {
+        std::unique_lock lock(mutex);
+        closed.emplace_back(path);
+        ended.wait_for(lock, lateClose, [this] { return ending; });
+        lock.unlock();
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+
     static void onRequestClose(GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar*, GVariant*,
         GDBusMethodInvocation* invocation, gpointer data)
     {
         auto* state = static_cast<State*>(data);
-        {
-            const std::lock_guard lock(state->mutex);
-            state->closedRequests.emplace_back(path);
-        }
-        g_dbus_method_invocation_return_value(invocation, nullptr);
+        state->close(state->closedRequests, path, invocation);
     }
 
-    static void onSessionClose(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
-        GDBusMethodInvocation* invocation, gpointer)
+    static void onSessionClose(GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar*, GVariant*,
+        GDBusMethodInvocation* invocation, gpointer data)
     {
-        g_dbus_method_invocation_return_value(invocation, nullptr);
+        auto* state = static_cast<State*>(data);
+        state->close(state->closedSessions, path, invocation);
     }
 
     static void onRegister(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar*,
@@ -156,10 +169,12 @@ struct PortalScreenCastStandIn::State {
     }
 };
 
-PortalScreenCastStandIn::PortalScreenCastStandIn(Dialog dialog) : m_state(std::make_shared<State>())
+PortalScreenCastStandIn::PortalScreenCastStandIn(Dialog dialog, std::chrono::milliseconds lateClose)
+    : m_state(std::make_shared<State>())
 {
     State* state = m_state.get();
     state->dialog = dialog;
+    state->lateClose = lateClose;
     state->bus.serve([state] {
         state->node = g_dbus_node_info_new_for_xml(screenCastIntrospection, nullptr);
         static const GDBusInterfaceVTable table = {&State::onCall, &State::onProperty, nullptr, {}};
@@ -173,7 +188,9 @@ PortalScreenCastStandIn::PortalScreenCastStandIn(Dialog dialog) : m_state(std::m
 PortalScreenCastStandIn::~PortalScreenCastStandIn()
 {
     State* state = m_state.get();
-    const std::lock_guard lock(state->mutex);
+    std::unique_lock lock(state->mutex);
+    state->ending = true;
+    state->ended.notify_all();
     for (const guint registered : state->registrations)
         g_dbus_connection_unregister_object(state->connection, registered);
     g_dbus_node_info_unref(state->node);
@@ -200,6 +217,12 @@ std::vector<std::string> PortalScreenCastStandIn::closedRequests() const
 {
     const std::lock_guard lock(m_state->mutex);
     return m_state->closedRequests;
+}
+
+std::vector<std::string> PortalScreenCastStandIn::closedSessions() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->closedSessions;
 }
 
 std::vector<std::string> PortalScreenCastStandIn::registrations() const

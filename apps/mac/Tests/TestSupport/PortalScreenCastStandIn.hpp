@@ -2,11 +2,13 @@
 // portals of the big desktops do: it knows no restore token, so every Start shows its dialog, and
 // the dialog is cancelled (response 1) or left open until the client closes the request
 // (Request.Close). It also offers the host registry (org.freedesktop.host.portal.Registry) and
-// notes who registered as which desktop entry. Every wait is bounded.
+// notes who registered as which desktop entry. Like a desktop busy with its dialog, it may answer
+// a Close only after `lateClose`, answering nothing else meanwhile. Every wait is bounded.
 #pragma once
 
 #include "PrivateBus.hpp"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +19,7 @@ class PortalScreenCastStandIn {
 public:
     enum class Dialog { cancelled, leftOpen };
 
-    explicit PortalScreenCastStandIn(Dialog dialog);
+    explicit PortalScreenCastStandIn(Dialog dialog, std::chrono::milliseconds lateClose = {});
     ~PortalScreenCastStandIn();
     PortalScreenCastStandIn(const PortalScreenCastStandIn&) = delete;
     PortalScreenCastStandIn& operator=(const PortalScreenCastStandIn&) = delete;
@@ -27,8 +29,9 @@ public:
     [[nodiscard]] int dialogs() const;
     // The restore token of each SelectSources, "" for none, in order.
     [[nodiscard]] std::vector<std::string> offeredTokens() const;
-    // The requests their client closed, in order.
+    // The requests and the sessions their client closed, in order.
     [[nodiscard]] std::vector<std::string> closedRequests() const;
+    [[nodiscard]] std::vector<std::string> closedSessions() const;
     // "<desktop entry> <bus name>" for each Register, in order.
     [[nodiscard]] std::vector<std::string> registrations() const;
     // The bus name of each SelectSources' caller, in order.

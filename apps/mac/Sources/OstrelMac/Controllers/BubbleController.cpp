@@ -224,29 +224,48 @@ void BubbleController::placeBubblePoints(const WindowStudio& studio, double poin
 
 void BubbleController::setBubbleSize(double size, const std::filesystem::path& home)
 {
+    if (resizeBubble(size))
+        storeBubbleSize(home);
+}
+
+bool BubbleController::resizeBubble(double size)
+{
     if (!std::isfinite(size)) {
         setText(m_bubbleMessage, std::string(BubbleSize::finite));
-        return;
+        return false;
     }
     const double fraction = BubbleSize::clamp(size);
     if (fraction == m_bubbleSize)
-        return;
+        return false;
     assign(m_bubbleSize, fraction);
     const auto studio = m_studio.windows.current();
     if (!studio)
-        return;
+        return false;
     Compositor& compositor = studio->preview->compositor();
+    if (!isBusy(compositor)) {
+        const std::optional<BubbleScreen> screen = bubbleScreen(m_studio.windows.studioDisplayID(), *studio->sources);
+        if (screen) {
+            compositor.setBubbleSize(fraction, /*keepsPoints=*/true);
+            compositor.setBubblePoints(fraction * static_cast<double>(screen->logicalWidth), screen->scale,
+                screen->logicalWidth * screen->scale);
+        } else {
+            compositor.setBubbleSize(fraction, /*keepsPoints=*/false);
+        }
+    }
+    return true;
+}
+
+void BubbleController::storeBubbleSize(const std::filesystem::path& home)
+{
+    const auto studio = m_studio.windows.current();
+    if (!studio)
+        return;
+    const double fraction = m_bubbleSize;
     FileManager& files = FileManager::standard();
-    const bool busy = isBusy(compositor);
+    const bool busy = isBusy(studio->preview->compositor());
     const std::uint32_t display = m_studio.windows.studioDisplayID();
     const std::optional<BubbleScreen> screen = bubbleScreen(display, *studio->sources);
     const double points = screen ? fraction * static_cast<double>(screen->logicalWidth) : 0;
-    if (!busy && screen) {
-        compositor.setBubbleSize(fraction, /*keepsPoints=*/true);
-        compositor.setBubblePoints(points, screen->scale, screen->logicalWidth * screen->scale);
-    } else if (!busy) {
-        compositor.setBubbleSize(fraction, /*keepsPoints=*/false);
-    }
     try {
         if (busy || !screen) {
             BubbleSizeStore::save(fraction, display, home, std::nullopt, /*keepPoints=*/busy, files);

@@ -67,6 +67,10 @@ public:
     // --- The look. ---
     void setBubbleShape(BubbleShape shape, const std::filesystem::path& home);
     void setBubbleSize(double size, const std::filesystem::path& home);
+    // The two halves of setBubbleSize, for a grip dragged across many sizes: the size shown and
+    // drawn (false when it did not change), and its memory in camera-bubbles.json, written once.
+    bool resizeBubble(double size);
+    void storeBubbleSize(const std::filesystem::path& home);
     void setShapeField(BubbleShapeLook::Field field, double value, const std::filesystem::path& home);
     void setBubbleBorder(bool on, const std::filesystem::path& home);
     void setOutlineColor(const std::string& text, const std::filesystem::path& home);

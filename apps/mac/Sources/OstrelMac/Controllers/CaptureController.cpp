@@ -207,7 +207,33 @@ bool CaptureController::refusedWithNothingToRecord(const std::string& owner)
     setCapture(CapturePhases::Idle {});
     m_countWindow.reset();
     refuse(*why);
+    clearOnceScreenShared(owner, *why);
     return true;
+}
+
+void CaptureController::clearOnceScreenShared(const std::string& owner, const std::string& note)
+{
+    watchForScreen(owner, note, ++m_screenWatch);
+}
+
+void CaptureController::watchForScreen(const std::string& owner, const std::string& note, std::uint64_t watch)
+{
+    QPointer<CaptureController> self(this);
+    m_studio.timer.after(250ms, [self, owner, note, watch] {
+        if (!self || self->m_screenWatch != watch || (self->m_recordNote != note && self->m_captureNote != note))
+            return;
+        const auto studio = self->m_studio.windows.window(owner);
+        if (!studio)
+            return;
+        const DisplayPreview& preview = *studio->preview;
+        if (preview.streamStopped() || !preview.image())
+            return self->watchForScreen(owner, note, watch);
+        if (self->m_recordNote == note)
+            self->setText(self->m_recordNote, "Not recording.");
+        if (self->m_captureNote == note)
+            self->setText(self->m_captureNote, "");
+        self->bump();
+    });
 }
 
 void CaptureController::beginCount(CaptureKind kind)
@@ -300,8 +326,10 @@ void CaptureController::start(CaptureKind kind, const std::string& owner, std::u
     if (compositor.isFinishingRecording() || compositor.isRecording())
         return dropStart(kind, owner, generation, std::nullopt);
     // The screen may have gone during the count-down.
-    if (const std::optional<std::string> why = nothingToRecord(*preview))
-        return dropStart(kind, owner, generation, why);
+    if (const std::optional<std::string> why = nothingToRecord(*preview)) {
+        dropStart(kind, owner, generation, why);
+        return clearOnceScreenShared(owner, *why);
+    }
 
     // The take's place is made off the main thread; the start goes on here with it.
     const RecordingStartFiles::Request request {kind, LegacyPaths {SourceBoard::defaultHome()}, openTake, m_studio.clock.wallNow()};

@@ -134,6 +134,12 @@ private:
     [[nodiscard]] static std::optional<std::string> nothingToRecord(const DisplayPreview& preview);
     // Refuses a start in `window` at once with that reason; false when there is something to record.
     bool refusedWithNothingToRecord(const std::string& window);
+    // The status lines that still say `note` (that refusal) go back to saying nothing once the
+    // window's preview is live again: a screen shared and its picture shown. Checked every quarter
+    // of a second, since the preview is not signalled.
+    void clearOnceScreenShared(const std::string& window, const std::string& note);
+    // One look of that watch; a newer refusal's watch replaces it.
+    void watchForScreen(const std::string& window, const std::string& note, std::uint64_t watch);
     void beginCount(CaptureKind kind);
     void beginStart(CaptureKind kind);
     void countStep(CaptureKind kind, int remaining, std::uint64_t generation);
@@ -177,6 +183,8 @@ private:
     std::optional<std::filesystem::path> m_liveProgramURL;
     std::optional<std::string> m_liveProgramWindow;
 
+    // The watch of the latest refusal for want of a screen.
+    std::uint64_t m_screenWatch = 0;
     // The running count-down (0: none); cancelling it makes its pending step drop out.
     std::uint64_t m_countTask = 0;
     std::uint64_t m_lastCountTask = 0;

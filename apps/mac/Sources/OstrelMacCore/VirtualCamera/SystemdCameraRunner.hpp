@@ -32,7 +32,7 @@ public:
     struct Settings {
         std::filesystem::path application; // the studio program
         std::filesystem::path unitFolder; // default: $XDG_CONFIG_HOME/systemd/user
-        std::filesystem::path systemctl = "systemctl";
+        std::filesystem::path systemctl = "systemctl"; // found on PATH by the launcher
         std::optional<VirtualCameraVersion> version; // written into the unit as its marker
         // The loopback device labelled "Ostrel Camera"; default: the one the service looks for.
         std::function<std::optional<std::filesystem::path>()> findLoopback;

@@ -46,6 +46,9 @@ public:
     [[nodiscard]] bool removing() const { return m_removing; }
     [[nodiscard]] std::string text() const;
     [[nodiscard]] bool busy() const;
+    // The service is enabled and running: installed, or waiting for the call apps' camera device
+    // (it relays to the readers of its socket meanwhile).
+    [[nodiscard]] bool serviceRuns() const { return m_kind == Kind::installed || m_kind == Kind::needsApproval; }
 
     bool operator==(const VirtualCameraInstallState&) const = default;
 

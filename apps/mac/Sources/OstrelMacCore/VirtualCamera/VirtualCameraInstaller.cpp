@@ -158,6 +158,8 @@ void VirtualCameraInstaller::handle(int generation, VirtualCameraRequest kind, c
     if (generation != m_generation)
         return;
     if (event.kind == Event::needsApproval) {
+        // The service beside the application is the one enabled and running now.
+        m_needsUpdate = false;
         m_state = Kind::needsApproval;
         changed();
         return;

@@ -32,8 +32,7 @@ static bool isRefusal(VirtualCameraInstallState::Kind kind)
 
 void VirtualCameraSettings::installerChanged()
 {
-    const bool stale = m_enabled && m_installer->state().kind() == VirtualCameraInstallState::Kind::installed
-        && m_installer->needsUpdate();
+    const bool stale = m_enabled && m_installer->state().serviceRuns() && m_installer->needsUpdate();
     if (stale) {
         // The installer's own change calls this rule again, and that call tells the owner.
         if (!m_installer->activationOutstanding())
@@ -55,7 +54,7 @@ void VirtualCameraSettings::setEnabled(bool on)
     if (!on)
         return;
     const VirtualCameraInstaller& installer = *m_installer;
-    if (installer.state().kind() == VirtualCameraInstallState::Kind::installed && !installer.needsUpdate())
+    if (installer.state().serviceRuns() && !installer.needsUpdate())
         return;
     if (installer.state().busy() || installer.activationOutstanding())
         return;
@@ -64,8 +63,7 @@ void VirtualCameraSettings::setEnabled(bool on)
 
 bool VirtualCameraSettings::deliversFrames() const
 {
-    return m_enabled && m_installer->state().kind() == VirtualCameraInstallState::Kind::installed
-        && !m_installer->needsUpdate();
+    return m_enabled && m_installer->state().serviceRuns() && !m_installer->needsUpdate();
 }
 
 void VirtualCameraSettings::refresh()

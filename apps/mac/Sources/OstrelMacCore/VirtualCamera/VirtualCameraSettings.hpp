@@ -1,6 +1,8 @@
 // The presenter's switch for the virtual camera, kept in the user defaults
 // ("ostrel.virtualCamera.enabled"), with the installer that makes it effective: program frames
-// are delivered only while the switch is on and the installed service is current. With the switch
+// are delivered only while the switch is on and the installed service is current and runs (the
+// call apps' camera published, or still waiting for v4l2loopback: its socket's readers get the
+// picture either way). With the switch
 // on, an installed service of another version is replaced by itself. A refused install (the
 // program in a temporary folder, a build without the service, a failed request) turns the switch
 // back off, since nothing can be sent; the install state's sentence says why.
@@ -33,7 +35,7 @@ public:
     [[nodiscard]] VirtualCameraInstaller& installer() const { return *m_installer; }
     [[nodiscard]] bool enabled() const { return m_enabled; }
     void setEnabled(bool on);
-    // The switch is on and the service installed and current.
+    // The switch is on and the service installed, current and running.
     [[nodiscard]] bool deliversFrames() const;
     void refresh();
     void retry();

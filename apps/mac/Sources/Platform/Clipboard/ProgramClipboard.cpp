@@ -1,6 +1,7 @@
 #include "Platform/Clipboard/ProgramClipboard.hpp"
 
 #include "Support/ChildProcess.hpp"
+#include "Support/SearchPath.hpp"
 #include "Support/Text.hpp"
 
 #include <unistd.h>
@@ -58,16 +59,9 @@ static std::string variable(const std::map<std::string, std::string>& environmen
 
 static std::optional<std::filesystem::path> onSearchPath(const std::string& searchPath, const std::string& name)
 {
-    std::istringstream folders(searchPath);
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (folder.empty())
-            continue;
-        const auto candidate = std::filesystem::path(folder) / name;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return std::nullopt;
+    std::error_code missing;
+    std::filesystem::path found = SearchPath::program(name, searchPath, missing);
+    return missing ? std::nullopt : std::optional(std::move(found));
 }
 
 std::optional<std::string> ProgramClipboard::copyFile(const std::filesystem::path& file)

@@ -34,7 +34,8 @@ PortalVariant& PortalVariant::operator=(PortalVariant&& other) noexcept
     return *this;
 }
 
-std::unique_ptr<PortalConnection> PortalConnection::open(const std::optional<std::string>& busAddress)
+std::unique_ptr<PortalConnection> PortalConnection::open(const std::optional<std::string>& busAddress,
+    GCancellable* cancellable)
 {
     std::string address;
     if (busAddress) {
@@ -49,32 +50,36 @@ std::unique_ptr<PortalConnection> PortalConnection::open(const std::optional<std
     GDBusConnection* connection = g_dbus_connection_new_for_address_sync(address.c_str(),
         static_cast<GDBusConnectionFlags>(
             G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
+        nullptr, cancellable, nullptr);
     if (!connection)
         return nullptr;
     g_dbus_connection_set_exit_on_close(connection, FALSE);
-    registerHost(connection);
-    return std::unique_ptr<PortalConnection>(new PortalConnection(connection));
+    registerHost(connection, cancellable);
+    if (cancellable)
+        g_object_ref(cancellable);
+    return std::unique_ptr<PortalConnection>(new PortalConnection(connection, cancellable));
 }
 
 PortalConnection::~PortalConnection()
 {
     g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
     g_object_unref(m_connection);
+    if (m_cancellable)
+        g_object_unref(m_cancellable);
 }
 
 // A program outside a sandbox is known to the portal by nothing but its connection; where the
 // portal offers the host registry, the connection names the studio's desktop entry before any other
 // call, so the desktop keys its grants and shortcut bindings to the studio. An older portal answers
 // that it has no such method, and the connection goes on unnamed.
-void PortalConnection::registerHost(GDBusConnection* connection)
+void PortalConnection::registerHost(GDBusConnection* connection, GCancellable* cancellable)
 {
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     GError* error = nullptr;
     const PortalVariant reply(g_dbus_connection_call_sync(connection, busName, objectPath,
         "org.freedesktop.host.portal.Registry", "Register", g_variant_new("(sa{sv})", desktopEntry, &options), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, &error));
+        G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, cancellable, &error));
     if (error)
         g_error_free(error);
 }
@@ -100,7 +105,7 @@ std::optional<std::uint32_t> PortalConnection::property(const char* interface, c
     GError* error = nullptr;
     const PortalVariant reply(g_dbus_connection_call_sync(m_connection, busName, objectPath,
         "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", interface, name), G_VARIANT_TYPE("(v)"),
-        G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, &error));
+        G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, m_cancellable, &error));
     if (!reply.get()) {
         g_error_free(error);
         return std::nullopt;
@@ -132,10 +137,15 @@ PortalResponse PortalConnection::request(GMainContext* context, const char* inte
     // Subscribed before the call: the bus handles our match rule before the call it answers.
     GError* error = nullptr;
     const PortalVariant reply(g_dbus_connection_call_sync(m_connection, busName, objectPath, interface, method,
-        parameters, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, &error));
+        parameters, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, m_cancellable, &error));
     if (!reply.get()) {
+        // Given up on while the call was on its way: the desktop may have made the request all the
+        // same, at the path its token names, and its dialog goes with it.
+        const bool abandoned = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
         g_error_free(error);
         g_dbus_connection_signal_unsubscribe(m_connection, subscription);
+        if (abandoned)
+            closeRequest(path);
         return PortalResponse {};
     }
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -176,16 +186,22 @@ PortalSession PortalConnection::createSession(GMainContext* context, const char*
 
 void PortalConnection::closeRequest(const std::string& handle)
 {
-    const PortalVariant reply(g_dbus_connection_call_sync(m_connection, busName, handle.c_str(),
-        "org.freedesktop.portal.Request", "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr,
-        nullptr));
+    sendClose(handle, "org.freedesktop.portal.Request");
 }
 
 void PortalConnection::closeSession(const std::string& handle)
 {
-    const PortalVariant reply(g_dbus_connection_call_sync(m_connection, busName, handle.c_str(),
-        "org.freedesktop.portal.Session", "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr,
-        nullptr));
+    sendClose(handle, "org.freedesktop.portal.Session");
+}
+
+// No reply is asked for: a desktop busy with its dialog answers a Close only once the dialog is
+// done, and nothing here waits for that. The message is written out before this returns, so a
+// connection closed next still delivers it.
+void PortalConnection::sendClose(const std::string& handle, const char* interface)
+{
+    g_dbus_connection_call(m_connection, busName, handle.c_str(), interface, "Close", nullptr, nullptr,
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    g_dbus_connection_flush_sync(m_connection, nullptr, nullptr);
 }
 
 void PortalConnection::quitLoop(GMainContext* context, GMainLoop* loop)

@@ -17,6 +17,7 @@
 #include <utility>
 
 typedef struct _GDBusConnection GDBusConnection;
+typedef struct _GCancellable GCancellable;
 
 namespace ostrel {
 
@@ -60,8 +61,11 @@ public:
 
     // The bus at `busAddress`, none for this environment's session bus; none when it cannot be
     // reached. The connection is registered as the studio's desktop entry where the portal offers
-    // the host registry.
-    [[nodiscard]] static std::unique_ptr<PortalConnection> open(const std::optional<std::string>& busAddress);
+    // the host registry. A `cancellable` cancelled from any thread ends every call of the
+    // connection that waits for the portal (opening it too) at once, as if the portal were not
+    // there; the closes below never wait.
+    [[nodiscard]] static std::unique_ptr<PortalConnection> open(const std::optional<std::string>& busAddress,
+        GCancellable* cancellable = nullptr);
     ~PortalConnection();
     PortalConnection(const PortalConnection&) = delete;
     PortalConnection& operator=(const PortalConnection&) = delete;
@@ -84,7 +88,7 @@ public:
     // `request` does; an answer without a session handle counts as declined.
     [[nodiscard]] PortalSession createSession(GMainContext* context, const char* interface,
         const std::function<bool()>& giveUp, std::chrono::steady_clock::duration limit);
-    // Closes a session on the desktop's side (its Close); the answer is not waited for beyond the call.
+    // Closes a session on the desktop's side (its Close), sent without waiting for the answer.
     void closeSession(const std::string& handle);
     // Ends `loop`, run on `context` by a thread of its own, from any thread: the loop may not run
     // yet when this is asked, and an idle on its context reaches it either way (it also ends a
@@ -94,13 +98,18 @@ public:
     static constexpr int callTimeoutMs = 10000;
 
 private:
-    explicit PortalConnection(GDBusConnection* connection) : m_connection(connection) {}
-    static void registerHost(GDBusConnection* connection);
+    PortalConnection(GDBusConnection* connection, GCancellable* cancellable)
+        : m_connection(connection), m_cancellable(cancellable)
+    {
+    }
+    static void registerHost(GDBusConnection* connection, GCancellable* cancellable);
     [[nodiscard]] std::string requestPath(const std::string& token) const;
-    // Withdraws a request the desktop has not answered (its dialog closes); not waited for beyond the call.
+    // Withdraws a request the desktop has not answered (its dialog closes), sent without waiting.
     void closeRequest(const std::string& handle);
+    void sendClose(const std::string& handle, const char* interface);
 
     GDBusConnection* m_connection;
+    GCancellable* m_cancellable; // held; may be null
     unsigned m_tokens = 0;
 };
 

@@ -144,12 +144,14 @@ private:
             // The choice keeps its name until the desktop shares again, so the new token lands
             // under the same choice; only a second failure loses it.
             request.restoreToken.reset();
+            if (stop.stop_requested())
+                throw ScreenCaptureError("The desktop did not share the screen.");
             try {
-                if (stop.stop_requested())
-                    throw ScreenCaptureError("The desktop did not share the screen.");
                 cast = std::make_unique<PortalScreenCast>(request, [this] { markLost(); }, stop);
             } catch (...) {
-                ScreenCastChoices::forget(m_settings, kind, askedID);
+                // A stop is no answer of the desktop's: the choice stays.
+                if (!stop.stop_requested())
+                    ScreenCastChoices::forget(m_settings, kind, askedID);
                 throw;
             }
         }

@@ -45,6 +45,8 @@ struct PortalScreenCast::Worker {
     std::function<void()> onClosed;
     std::atomic<bool> closedReported = false;
     std::stop_token cancel;
+    // Cancelled with `cancel`: a call that waits for the portal ends at once.
+    GCancellable* cancellable = g_cancellable_new();
     std::thread thread;
 
     // Results, written by the thread before it fulfils the promise.
@@ -62,6 +64,7 @@ struct PortalScreenCast::Worker {
 
     ~Worker()
     {
+        g_object_unref(cancellable);
         g_main_loop_unref(loop);
         g_main_context_unref(context);
     }
@@ -85,6 +88,9 @@ struct PortalScreenCast::Worker {
     {
         PortalResponse response = bus->request(context, screenCastInterface, method, token, parameters,
             [this] { return closedReported.load() || cancel.stop_requested(); }, answerLimit);
+        // Given up on by the owner: no answer of the desktop's, and so nothing of the token's.
+        if (cancel.stop_requested())
+            throw ScreenCaptureError(declinedText);
         // The session exists, so the portal is there: with a token offered, an error is the
         // portal rejecting the token (one it cannot read fails the call). A cancel is the person's
         // answer, not the token's: the attempt ends and the choice stays.
@@ -121,7 +127,7 @@ struct PortalScreenCast::Worker {
 
     void connect(const std::optional<std::string>& busAddress)
     {
-        bus = PortalConnection::open(busAddress);
+        bus = PortalConnection::open(busAddress, cancellable);
         if (!bus)
             throw ScreenCaptureError(noPortalText);
         connection = bus->get();
@@ -191,7 +197,7 @@ struct PortalScreenCast::Worker {
         g_variant_builder_init(&none, G_VARIANT_TYPE_VARDICT);
         PortalVariant reply(g_dbus_connection_call_with_unix_fd_list_sync(connection, portalName, portalPath,
             screenCastInterface, "OpenPipeWireRemote", g_variant_new("(oa{sv})", sessionHandle.c_str(), &none),
-            G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, &descriptors, nullptr, nullptr));
+            G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, &descriptors, cancellable, nullptr));
         if (!reply.get() || !descriptors)
             throw ScreenCaptureError(declinedText);
         gint index = -1;
@@ -246,7 +252,10 @@ PortalScreenCast::PortalScreenCast(const PortalScreenCastRequest& request, std::
     worker.thread = std::thread([&worker, request, onClosed = std::move(onClosed), opened = std::move(opened)]() mutable {
         g_main_context_push_thread_default(worker.context);
         // A cancel wakes the wait for the desktop's answer.
-        const std::stop_callback wake(worker.cancel, [&worker] { g_main_context_wakeup(worker.context); });
+        const std::stop_callback wake(worker.cancel, [&worker] {
+            g_cancellable_cancel(worker.cancellable);
+            g_main_context_wakeup(worker.context);
+        });
         try {
             worker.open(request);
             // Only now is the owner told of a close: a session that never opened throws instead.

@@ -2,6 +2,7 @@
 
 #include "Platform/Clipboard/ProgramClipboard.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/SearchPath.hpp"
 
 #include <unistd.h>
 
@@ -32,16 +33,10 @@ std::optional<std::filesystem::path> onSearchPath(const std::map<std::string, st
     const std::string& name)
 {
     const auto found = environment.find("PATH");
-    std::istringstream folders(found == environment.end() ? std::string() : found->second);
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (folder.empty())
-            continue;
-        const auto candidate = std::filesystem::path(folder) / name;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return std::nullopt;
+    std::error_code missing;
+    std::filesystem::path program
+        = SearchPath::program(name, found == environment.end() ? std::string() : found->second, missing);
+    return missing ? std::nullopt : std::optional(std::move(program));
 }
 
 } // namespace

@@ -48,6 +48,57 @@ TEST(ChildProcess, TimeoutKillsAndMissingProgramThrows)
     EXPECT_THROW((void)runProcess({.program = "/nonexistent/program"}), std::system_error);
 }
 
+// A program named without a folder is found on the child's search path as a shell finds it:
+// folders in order, a file that may not be run passed over, the studio's own PATH when the child's
+// environment names none, and the launcher that outlives the studio alike.
+TEST(ChildProcess, AProgramNamedWithoutAFolderIsFoundOnTheSearchPath)
+{
+    namespace fs = std::filesystem;
+    const fs::path home = testing::TestHome::path();
+    const auto tool = [&](const char* folder, const char* says, fs::perms perms) {
+        fs::create_directories(home / folder);
+        testing::writeText(home / folder / "ostrel-tool", std::string("#!/bin/sh\necho ") + says + " \"$@\" > \"$OUT\"\n");
+        fs::permissions(home / folder / "ostrel-tool", perms);
+    };
+    tool("plain", "plain", fs::perms::owner_read | fs::perms::owner_write);
+    tool("first", "first", fs::perms::owner_all);
+    tool("second", "second", fs::perms::owner_all);
+    const std::string out = (home / "said.txt").string();
+    const std::string path = (home / "plain").string() + "::" + (home / "first").string() + ":" + (home / "second").string();
+
+    auto result = runProcess({.program = "ostrel-tool", .arguments = {"a b"}, .environment = {{"PATH", path}, {"OUT", out}}});
+    EXPECT_EQ(result.exit, (ProcessExit {0, false})) << result.error;
+    EXPECT_EQ(testing::readText(out), "first a b\n");
+
+    const std::string studioPath = std::getenv("PATH");
+    ::setenv("PATH", ((home / "second").string() + ":" + studioPath).c_str(), 1);
+    result = runProcess({.program = "ostrel-tool", .environment = {{"OUT", out}}});
+    ::setenv("PATH", studioPath.c_str(), 1);
+    EXPECT_EQ(result.exit, (ProcessExit {0, false})) << result.error;
+    EXPECT_EQ(testing::readText(out), "second\n") << "the studio's own PATH";
+
+    fs::remove(out);
+    (void)launchDetached({.program = "ostrel-tool", .arguments = {"detached"}, .environment = {{"PATH", path}, {"OUT", out}}});
+    EXPECT_TRUE(testing::until([&] { return testing::readText(out) == "first detached\n"; }, std::chrono::seconds(10)));
+
+    struct Refusal {
+        const char* program;
+        std::string path;
+        const char* what;
+    };
+    for (const Refusal& refusal : {Refusal {"ostrel-tool", (home / "plain").string(), "cannot start ostrel-tool: Permission denied"},
+             Refusal {"ostrel-missing", path, "cannot start ostrel-missing: No such file or directory"},
+             Refusal {"ostrel-tool", "", "cannot start ostrel-tool: No such file or directory"}}) {
+        SCOPED_TRACE(refusal.path);
+        try {
+            (void)runProcess({.program = refusal.program, .environment = {{"PATH", refusal.path}}});
+            ADD_FAILURE() << "started";
+        } catch (const std::system_error& error) {
+            EXPECT_STREQ(error.what(), refusal.what);
+        }
+    }
+}
+
 TEST(ChildProcess, EnvironmentAddsAndRemovesVariables)
 {
     ::setenv("OSTREL_TEST_DROPPED", "1", 1);

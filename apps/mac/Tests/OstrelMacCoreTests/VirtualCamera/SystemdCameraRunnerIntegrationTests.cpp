@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace ostrel {
@@ -54,7 +55,8 @@ struct Rig {
     std::shared_ptr<SystemdCameraRunner> runner;
     std::shared_ptr<VirtualCameraInstaller> installer;
 
-    Rig()
+    // `named`: systemctl by its bare name, as the studio gives it, found on PATH.
+    explicit Rig(bool named = false)
     {
         fs::create_directories(application.parent_path());
         for (const char* program : {"OstrelMac", "OstrelCamera"}) {
@@ -64,7 +66,9 @@ struct Rig {
         SystemdCameraRunner::Settings settings;
         settings.application = application;
         settings.unitFolder = TestHome::path() / "systemd" / "user";
-        settings.systemctl = stubSystemctl();
+        const fs::path systemctl = stubSystemctl();
+        if (!named)
+            settings.systemctl = systemctl;
         settings.version = VirtualCameraVersion {"1", "1.0"};
         settings.findLoopback = [this]() -> std::optional<fs::path> {
             return loopback ? std::optional<fs::path>("/dev/video9") : std::nullopt;
@@ -115,6 +119,19 @@ TEST(SystemdCameraRunner, InstallsTheUnitWaitsForTheCameraAndRemovesIt)
     EXPECT_EQ(rig.installer->state().kind(), Kind::notInstalled);
     EXPECT_FALSE(fs::exists(rig.unit()));
     EXPECT_NE(calls().find("--user disable --now ostrel-camera.service\n"), std::string::npos);
+}
+
+TEST(SystemdCameraRunner, InstallsThroughTheSystemctlFoundOnThePath)
+{
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", ((TestHome::path() / "bin").string() + ":" + path).c_str(), 1);
+    Rig rig(/*named=*/true);
+    rig.loopback = true;
+    rig.installer->install();
+    rig.settle();
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(rig.installer->state().text(), "Ostrel Camera is installed. Choose it in your call app.");
+    EXPECT_EQ(calls(), "--user daemon-reload\n--user enable --now ostrel-camera.service\n");
 }
 
 TEST(SystemdCameraRunner, ReportsSystemctlsOwnWordsOrAskForANewLogin)

@@ -10,6 +10,8 @@
 #include "Controllers/StudioMenuCommands.hpp"
 #include "Capture/CameraMicFeed.hpp"
 #include "StudioRig.hpp"
+#include "Studio/BubbleSizeStore.hpp"
+#include "Support/FileManager.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
 #include "Kit/ZephylTheme.hpp"
@@ -164,6 +166,63 @@ TEST(BubblePictureTests, DraggingTheGripResizesTheBubbleOnTheStageAndTheQuickPic
         picture.menu.bubble().setBubbleSize(before, SourceBoard::defaultHome());
         present();
     }
+}
+
+// A drag of the grip shows each size at once but writes camera-bubbles.json once, at the release;
+// while a take records the grip changes nothing, as the size row, which is off then.
+TEST(BubblePictureTests, TheGripStoresItsSizeAtTheReleaseAndDoesNothingWhileRecording)
+{
+    Picture picture;
+    picture.menu.attach("A", picture.window);
+    picture.menu.focus("A");
+    picture.menu.open(ShellSection::studio, "A");
+    Compositor& compositor = picture.window.preview->compositor();
+    ASSERT_TRUE(compositor.presentCamera(*testing::greyPicture(640, 360, 200), "cam", "Cam"));
+    const auto shown = compositor.presentPreview(*testing::greyPicture(1920, 1080, 40), "display-1", "Display 1");
+    ASSERT_TRUE(shown);
+    picture.window.preview->show(*shown);
+    BubblePicture view(picture.window.preview, picture.menu.windows(), picture.menu.bubble(), picture.menu, /*fillsStage=*/true);
+    (void)testing::render(view, QSize(960, 540));
+    const auto grip = view.resizeHandle();
+    ASSERT_TRUE(grip);
+    const QRectF area = view.pictureArea();
+    const QPoint press = (grip->center() + area.topLeft()).toPoint();
+    const int step = static_cast<int>(std::lround(area.width() * 0.03));
+    const std::filesystem::path home = SourceBoard::defaultHome();
+    const std::filesystem::path file = BubbleSizeStore::file(home);
+    const auto stored = [&] { return BubbleSizeStore::load(picture.menu.windows().studioDisplayID(), home, FileManager::standard()); };
+
+    const double before = picture.menu.bubble().bubbleSize();
+    const std::string untouched = testing::readText(file);
+    QTest::mousePress(&view, Qt::LeftButton, {}, press);
+    for (const int steps : {1, 2}) {
+        QTest::mouseMove(&view, press - QPoint(step * steps, 0));
+        EXPECT_NEAR(picture.menu.bubble().bubbleSize(), before - 0.03 * steps, 0.002);
+        EXPECT_NEAR(compositor.cameraBubble().size, picture.menu.bubble().bubbleSize(), 1e-9);
+        EXPECT_EQ(testing::readText(file), untouched) << "nothing is written while the grip moves";
+    }
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, press - QPoint(step * 2, 0));
+    const double dragged = picture.menu.bubble().bubbleSize();
+    EXPECT_NEAR(stored(), dragged, 1e-9) << "the release writes the size";
+
+    picture.menu.perform("record", LiveProgram::ExplicitStop::menu);
+    picture.rig.settle();
+    ASSERT_TRUE(compositor.isRecording());
+    const std::string recordingStarted = testing::readText(file);
+    ASSERT_TRUE(compositor.presentCamera(*testing::greyPicture(640, 360, 200), "cam", "Cam"));
+    picture.window.preview->show(*compositor.presentPreview(*testing::greyPicture(1920, 1080, 40), "display-1", "Display 1"));
+    testing::saveScreenshot(testing::render(view, QSize(960, 540)), "stage-resize-grip-recording");
+    const auto recordingGrip = view.resizeHandle();
+    ASSERT_TRUE(recordingGrip) << "the grip still shows, dimmed";
+    const QPoint held = (recordingGrip->center() + area.topLeft()).toPoint();
+    QTest::mousePress(&view, Qt::LeftButton, {}, held);
+    EXPECT_FALSE(view.resizing());
+    QTest::mouseMove(&view, held + QPoint(step * 2, 0));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, held + QPoint(step * 2, 0));
+    EXPECT_DOUBLE_EQ(picture.menu.bubble().bubbleSize(), dragged) << "the readout stays";
+    EXPECT_DOUBLE_EQ(compositor.cameraBubble().size, dragged) << "the recorded bubble stays";
+    EXPECT_EQ(testing::readText(file), recordingStarted) << "nothing is written";
+    EXPECT_FALSE(view.holding()) << "a press on the grip moves no bubble either";
 }
 
 // The stage keeps each frame scaled to its size: a frame of another colour replaces the kept

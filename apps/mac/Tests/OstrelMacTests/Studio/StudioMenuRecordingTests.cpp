@@ -12,8 +12,10 @@
 #include "Library/LibraryFolders.hpp"
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
+#include "PixelFixtures.hpp"
 #include "StudioRig.hpp"
 #include "TestHome.hpp"
+#include "Wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,27 @@ TEST(StudioMenuRecordingTests, ATakeStartsBeforeTheLayoutMigrationOfALargeHomeAn
     EXPECT_TRUE(std::filesystem::exists(root / "take-layout.json"));
 }
 
+// A window whose preview streams one screen through the fake screen capture, on the quick page.
+struct ScreenStudio {
+    testing::StudioRig rig;
+    StudioMenu menu {services()};
+    WindowStudio window = rig.window();
+
+    ScreenStudio()
+    {
+        window.preview = std::make_shared<DisplayPreview>(std::make_shared<Compositor>(), rig.previewServices());
+        menu.attach("A", window);
+        menu.open(ShellSection::quick, "A");
+    }
+
+    StudioMenu::Services services()
+    {
+        rig.permissions.setStates({AccessState::granted});
+        rig.content.setScreens({ShareableScreen {1, {0, 0, 1920, 1080}, "Built-in", "built-in"}});
+        return rig.services();
+    }
+};
+
 // A screen that stopped streaming by itself (its display lost, or the desktop shared nothing)
 // leaves nothing to record: the start is refused with the reason, before any file, catalog row or
 // recovery entry is made, whether the screen went before the press or during the count-down.
@@ -156,14 +179,10 @@ TEST(StudioMenuRecordingTests, AStartWithNoScreenSharedIsRefusedWithTheReasonAnd
 {
     for (const bool duringCountDown : {false, true}) {
         SCOPED_TRACE(duringCountDown ? "lost during the count-down" : "lost before the press");
-        testing::StudioRig rig;
-        rig.permissions.setStates({AccessState::granted});
-        rig.content.setScreens({ShareableScreen {1, {0, 0, 1920, 1080}, "Built-in", "built-in"}});
-        StudioMenu menu {rig.services()};
-        WindowStudio window = rig.window();
-        window.preview = std::make_shared<DisplayPreview>(std::make_shared<Compositor>(), rig.previewServices());
-        menu.attach("A", window);
-        menu.open(ShellSection::quick, "A");
+        ScreenStudio studio;
+        testing::StudioRig& rig = studio.rig;
+        StudioMenu& menu = studio.menu;
+        WindowStudio& window = studio.window;
         window.preview->start();
         ASSERT_TRUE(rig.screenCapture.latest() && rig.screenCapture.latest()->isRunning()) << window.preview->status();
         const auto lose = [&] {
@@ -186,6 +205,47 @@ TEST(StudioMenuRecordingTests, AStartWithNoScreenSharedIsRefusedWithTheReasonAnd
         EXPECT_FALSE(std::filesystem::exists(root / "takes")) << "no take folder is made";
         EXPECT_TRUE(CrashRecovery::read(root, FileManager::standard()).empty()) << "no recovery entry is written";
         EXPECT_EQ(rig.pollersMade, 0);
+    }
+}
+
+// The refusal stands while nothing is shared, and goes from the header, the side pane and the line
+// under the timer once the screen is shared again and its picture shows.
+TEST(StudioMenuRecordingTests, TheNoScreenRefusalGoesOnceAScreenIsSharedAndThePreviewIsLive)
+{
+    for (const bool duringCountDown : {false, true}) {
+        SCOPED_TRACE(duringCountDown ? "refused at the count-down's end" : "refused at the press");
+        ScreenStudio studio;
+        testing::StudioRig& rig = studio.rig;
+        StudioMenu& menu = studio.menu;
+        WindowStudio& window = studio.window;
+        window.preview->start();
+        ASSERT_TRUE(rig.screenCapture.latest() && rig.screenCapture.latest()->isRunning()) << window.preview->status();
+        if (!duringCountDown)
+            rig.screenCapture.latest()->emitStop("The desktop did not share the screen.");
+        rig.settle();
+        menu.perform("record", LiveProgram::ExplicitStop::menu);
+        if (duringCountDown) {
+            rig.screenCapture.latest()->emitStop("The desktop did not share the screen.");
+            rig.settle();
+            rig.timer.advance(3s);
+        }
+        rig.settle();
+        const std::string refusal = "Recording did not start: no screen is shared. The desktop did not share the screen.";
+        ASSERT_EQ(menu.captures().recordNote(), refusal);
+        ASSERT_EQ(menu.captures().captureNote(), refusal);
+
+        window.preview->use(window.preview->choice());
+        rig.settle();
+        rig.timer.advance(1s);
+        EXPECT_EQ(menu.captures().recordNote(), refusal) << "shared, but no picture yet";
+        ASSERT_TRUE(rig.screenCapture.latest()->emitFrame(testing::greyPicture(960, 540, 90)));
+        EXPECT_TRUE(testing::until([&] {
+            rig.settle();
+            return window.preview->image() != nullptr;
+        }, 10s)) << "the preview is live";
+        rig.timer.advance(1s);
+        EXPECT_EQ(menu.captures().recordNote(), "Not recording.");
+        EXPECT_EQ(menu.captures().captureNote(), "");
     }
 }
 

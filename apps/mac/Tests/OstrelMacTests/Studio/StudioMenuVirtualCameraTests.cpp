@@ -14,21 +14,25 @@
 namespace ostrel {
 namespace {
 
-// The service manager of a machine without the service: a look finds nothing installed, and an
-// install completes at once (or, without `answers`, when the test says so).
+// The service manager of a machine without the service: a look finds nothing installed (or what
+// `found` says), and an install completes at once (or as `activated` says, or, without `answers`,
+// when the test says so).
 class InstallingRunner final : public VirtualCameraRequestRunner {
 public:
     void run(VirtualCameraRequest request, std::function<void(VirtualCameraRequestEvent)> event) override
     {
         requests.push_back(request);
         if (request == VirtualCameraRequest::inspect)
-            event(VirtualCameraRequestEvent {VirtualCameraRequestEvent::Kind::found});
+            event(found);
         else if (answers)
-            event(VirtualCameraRequestEvent {VirtualCameraRequestEvent::Kind::completed});
+            event(VirtualCameraRequestEvent {activated});
         else
             pending = std::move(event);
     }
     bool answers = true;
+    VirtualCameraRequestEvent found {VirtualCameraRequestEvent::Kind::found};
+    // needsApproval: the service runs, but no v4l2loopback device is there for call apps.
+    VirtualCameraRequestEvent::Kind activated = VirtualCameraRequestEvent::Kind::completed;
     std::function<void(VirtualCameraRequestEvent)> pending;
     std::vector<VirtualCameraRequest> requests;
 };
@@ -104,6 +108,27 @@ TEST(StudioMenuVirtualCameraTests, DeliveryWaitsForTheInstallAndStartsWhenItFini
     ASSERT_TRUE(vc.runner->pending);
     vc.runner->pending(VirtualCameraRequestEvent {VirtualCameraRequestEvent::Kind::completed});
     EXPECT_EQ(vc.menu.virtualCamera().window(), std::optional<std::string>("A"));
+}
+
+// Without the v4l2loopback module the service still runs and relays to the readers of its socket,
+// so the program picture goes to it: right after the install, and when a look finds it so.
+TEST(StudioMenuVirtualCameraTests, TheRunningServiceIsDeliveredToWhileTheCameraModuleIsMissing)
+{
+    for (const bool installedEarlier : {false, true}) {
+        SCOPED_TRACE(installedEarlier ? "found at the start" : "just installed");
+        VirtualCameraRig vc;
+        vc.runner->activated = VirtualCameraRequestEvent::Kind::needsApproval;
+        vc.runner->found.enabled = installedEarlier;
+        vc.runner->found.awaitingApproval = installedEarlier;
+        vc.runner->found.version = VirtualCameraVersion {"1", "1"};
+        vc.menu.attach("A", vc.a);
+        vc.settings.setEnabled(true);
+        EXPECT_EQ(vc.settings.installer().state().kind(), VirtualCameraInstallState::Kind::needsApproval);
+        EXPECT_EQ(vc.menu.virtualCamera().window(), std::optional<std::string>("A"));
+        EXPECT_TRUE(vc.a.preview->compositor().isVirtualCameraRunning());
+        EXPECT_EQ(vc.runner->requests.back(), installedEarlier ? VirtualCameraRequest::inspect : VirtualCameraRequest::activate)
+            << "a running service is not installed again";
+    }
 }
 
 } // namespace

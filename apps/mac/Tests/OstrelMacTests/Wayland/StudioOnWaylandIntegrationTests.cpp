@@ -12,6 +12,7 @@
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
 #include "Platform/Permissions/LinuxPermissions.hpp"
+#include "PortalScreenCastStandIn.hpp"
 #include "PortalShortcutsStandIn.hpp"
 #include "ProbedMovie.hpp"
 #include "Support/ChildProcess.hpp"
@@ -154,6 +155,21 @@ protected:
             << m_studio->standardOutput() << m_studio->standardError();
         // The chord goes to the window that has the focus.
         ASSERT_TRUE(testing::until([] { return Session::sway({"[app_id=\"ostrel\"] focus"}); }, 10s));
+    }
+
+    // The studio in that session, its session bus the one a stand-in portal serves.
+    void startStudioOnBus(const std::string& busAddress)
+    {
+        const std::string home = testing::TestHome::path().string();
+        std::map<std::string, std::string> environment = sessionEnvironment();
+        environment.insert({{"OSTREL_HOME", home}, {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"},
+            {"XDG_DATA_HOME", home + "/.local/share"}});
+        environment["DBUS_SESSION_BUS_ADDRESS"] = busAddress;
+        ProcessOptions options;
+        options.program = testing::builtProgram("OstrelMac");
+        options.environment = std::move(environment);
+        options.removedEnvironment = {"QT_QPA_PLATFORM"};
+        m_studio = ChildProcess::launch(std::move(options));
     }
 
     void quitStudio()
@@ -345,6 +361,25 @@ TEST_F(StudioOnWaylandTest, ARecordPressWithTheDisplayLostIsRefusedAndLeavesNoTa
     ASSERT_NO_FATAL_FAILURE(quitStudio());
 }
 
+// A desktop busy with its screen chooser answers a Close only once the chooser is done (a stand-in
+// on a bus of its own, 15 s late, serving nothing else meanwhile): the studio, asked to quit while
+// the chooser is open, ends within three seconds all the same.
+TEST_F(StudioOnWaylandTest, AQuitWhileTheDesktopsChooserIsOpenEndsWithinThreeSeconds)
+{
+    fakes::PortalScreenCastStandIn portal(fakes::PortalScreenCastStandIn::Dialog::leftOpen, 15s);
+    startStudioOnBus(portal.busAddress());
+    ASSERT_TRUE(testing::until([&] { return portal.dialogs() >= 1; }, 30s)) << m_studio->standardError();
+    const auto asked = std::chrono::steady_clock::now();
+    m_studio->terminate();
+    const auto ended = m_studio->waitFor(20s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    ASSERT_TRUE(ended) << "the studio did not quit";
+    EXPECT_EQ(*ended, (ProcessExit {0, false})) << m_studio->standardError();
+    EXPECT_LT(took, 3000ms) << "the quit waited for the desktop";
+    EXPECT_TRUE(testing::until([&] { return portal.closedRequests().size() == 1; }, 20s)) << "the chooser is closed";
+    m_studio.reset();
+}
+
 // On a desktop whose portal binds global shortcuts (a stand-in on a bus of its own), the studio's
 // window is exported through the compositor's xdg-foreign and named as the parent of the desktop's
 // dialog, and the studio is named to the portal by its desktop entry's bind of the keys.
@@ -352,16 +387,7 @@ TEST_F(StudioOnWaylandTest, TheDesktopsShortcutsDialogIsGivenTheStudioWindowAsIt
 {
     fakes::PortalShortcutsStandIn portal;
     portal.chooseTriggers({{"record", "Ctrl+Alt+R"}});
-    const std::string home = testing::TestHome::path().string();
-    std::map<std::string, std::string> environment = sessionEnvironment();
-    environment.insert({{"OSTREL_HOME", home}, {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"},
-        {"XDG_DATA_HOME", home + "/.local/share"}});
-    environment["DBUS_SESSION_BUS_ADDRESS"] = portal.busAddress();
-    ProcessOptions options;
-    options.program = testing::builtProgram("OstrelMac");
-    options.environment = std::move(environment);
-    options.removedEnvironment = {"QT_QPA_PLATFORM"};
-    m_studio = ChildProcess::launch(std::move(options));
+    startStudioOnBus(portal.busAddress());
     ASSERT_TRUE(testing::until([&] {
         const auto bound = portal.bindings();
         return !bound.empty() && !bound.back().parentWindow.empty();

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <mutex>
 
 namespace ostrel {
@@ -79,21 +81,61 @@ TEST(PortalScreenCaptureStandInTest, ACancelledDialogForAStaleTokenEndsTheStartO
     EXPECT_EQ(portal.registrations(), std::vector<std::string> {"ostrel " + portal.callers().front()});
 }
 
+// A stream asking for the desktop's chooser, which the stand-in leaves open; its Closes are
+// answered `lateClose` late.
+struct OpenChooser {
+    explicit OpenChooser(std::chrono::milliseconds lateClose = {}) : portal(StandIn::Dialog::leftOpen, lateClose) {}
+
+    // Starts the stream; true once the chooser shows.
+    bool shown()
+    {
+        stream->startCapture();
+        return testing::until([&] { return portal.dialogs() == 1; }, 10s);
+    }
+
+    StandIn portal;
+    FakeUserDefaults settings;
+    PortalScreenCapture capture {settings, portal.busAddress()};
+    std::shared_ptr<Stops> stops = std::make_shared<Stops>();
+    std::unique_ptr<ScreenStream> stream
+        = capture.makeStream(ScreenContentFilter::display(ScreenCastChoices::chooserDisplayID), anyConfiguration(), stops);
+};
+
 TEST(PortalScreenCaptureStandInTest, AStopWhileTheDialogIsOpenClosesTheRequest)
 {
-    StandIn portal(StandIn::Dialog::leftOpen);
-    FakeUserDefaults settings;
-    PortalScreenCapture capture(settings, portal.busAddress());
-    auto stops = std::make_shared<Stops>();
-    const auto stream = capture.makeStream(ScreenContentFilter::display(ScreenCastChoices::chooserDisplayID),
-        anyConfiguration(), stops);
-    stream->startCapture();
-    ASSERT_TRUE(testing::until([&] { return portal.dialogs() == 1; }, 10s));
+    OpenChooser chooser;
+    ASSERT_TRUE(chooser.shown());
+    StandIn& portal = chooser.portal;
+    const auto& stops = chooser.stops;
 
-    stream->stopCapture();
-    ASSERT_EQ(portal.closedRequests().size(), 1u) << "the open dialog's request is closed";
+    chooser.stream->stopCapture();
+    ASSERT_TRUE(testing::until([&] { return !portal.closedRequests().empty(); }, 10s))
+        << "the open dialog's request is closed";
+    EXPECT_EQ(portal.closedRequests().size(), 1u);
     EXPECT_NE(portal.closedRequests().front().find("/org/freedesktop/portal/desktop/request/"), std::string::npos);
     EXPECT_TRUE(stops->seen().empty()) << "a stop asked for is no failure";
+}
+
+// A desktop busy with its chooser answers a Close only once the chooser is done (here after 8 s,
+// serving nothing else meanwhile). Another pick while the chooser is open, and the stop after it
+// (a quit), close the request and the session on the desktop's side without waiting for that.
+TEST(PortalScreenCaptureStandInTest, APickAndAStopWhileTheChooserIsOpenWaitForNoAnswerOfTheDesktops)
+{
+    OpenChooser chooser(8s);
+    ASSERT_TRUE(chooser.shown());
+    StandIn& portal = chooser.portal;
+    ScreenStream& stream = *chooser.stream;
+
+    const auto timed = [](const std::function<void()>& work) {
+        const auto begun = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
+    };
+    EXPECT_LT(timed([&] { stream.updateContentFilter(ScreenContentFilter::display(1234)); }), 1000ms) << "the pick";
+    EXPECT_LT(timed([&] { stream.stopCapture(); }), 1000ms) << "the stop, with the new start waiting on the desktop";
+    EXPECT_TRUE(testing::until([&] { return portal.closedRequests().size() == 1 && portal.closedSessions().size() == 1; }, 20s))
+        << "the chooser's request and its session are closed on the desktop's side";
+    EXPECT_TRUE(chooser.stops->seen().empty()) << "neither is a failure";
 }
 
 } // namespace
