@@ -112,7 +112,9 @@ bool PublishSession::appendCaptured(std::string_view bgra, int width, int height
         if (m_pictures.front().capturedAt <= monotonicSeconds(slotTime()))
             m_latest = m_pictures.front().bytes;
         m_pictures.pop_front();
-        ++m_droppedPictures;
+        // Behind a child that holds the writes up; between children nothing is sent anyway.
+        if (m_pipe)
+            ++m_droppedPictures;
     }
     m_freshness.append();
     return true;

@@ -590,6 +590,15 @@ struct LatePipeMicrophone {
         pactl({"set-default-source", before});
         pactl({"unload-module", module});
     }
+    // 20 ms of sound, once: the microphone's stream has begun, then it goes quiet.
+    void blip()
+    {
+        const int descriptor = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        const std::vector<std::int16_t> samples(960, 8000);
+        EXPECT_EQ(::write(descriptor, samples.data(), samples.size() * 2), ssize_t(samples.size() * 2));
+        ::close(descriptor);
+    }
     // From now on a 440 Hz sine of amplitude 0.5, written at the pace of the monotonic clock.
     void speak()
     {
@@ -639,6 +648,14 @@ TEST_F(GoLivePageIntegration, AMicrophoneWhoseFirstSoundComesSecondsLateIsHeardA
     ShellWindow& window = studio.openWindow();
     StudioMenu& menu = studio.menu();
     GoLivePage* page = nullptr;
+    // The microphone is chosen and open before Go live; it says a word, then nothing.
+    ASSERT_NO_FATAL_FAILURE(openGoLivePage(window, menu, page));
+    const auto devices = window.view().studio().devices;
+    ASSERT_TRUE(devices);
+    ASSERT_TRUE(runUntil([&] { return devices->microphoneName().has_value(); }, 15s)) << "the microphone opens";
+    ASSERT_NO_FATAL_FAILURE(microphone.blip());
+    const auto blipped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(runUntil([&] { return std::chrono::steady_clock::now() - blipped >= 500ms; }, 5s));
     ASSERT_NO_FATAL_FAILURE(goLiveToIngest(window, menu, ingest, "late", page));
     const auto session = page->model().session();
     ASSERT_TRUE(session);
