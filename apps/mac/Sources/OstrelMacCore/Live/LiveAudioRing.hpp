@@ -7,7 +7,8 @@
 // anchor, the reader's first sample standing for the anchor itself, so the sound read out keeps
 // its place against pictures timed from the same instant (sound captured before the reader's
 // position is dropped); a first block more than a second from that place is never refused but
-// placed as in a ring without an anchor, and the later blocks are timed from it. Holds the last `capacity` samples; older ones are overwritten.
+// placed as in a ring without an anchor, and the later blocks are timed from it. Holds the last
+// `capacity` samples; older ones are overwritten.
 //
 // Never throws. Safe from any thread (one lock).
 #pragma once
