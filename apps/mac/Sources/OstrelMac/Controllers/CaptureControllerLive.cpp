@@ -18,6 +18,7 @@
 #include "Support/BackgroundTasks.hpp"
 #include "Support/Clock.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Log.hpp"
 #include "Support/MainExecutor.hpp"
 #include "Support/TimeZone.hpp"
 #include "Takes/TakeLayout.hpp"
@@ -27,6 +28,16 @@
 #include <exception>
 
 namespace ostrel {
+
+namespace {
+
+// Every way to "The live take did not save." says why in the log.
+void logUnsavedLiveTake(const std::filesystem::path& movie, const std::string& reason)
+{
+    Log::write("Live: the live take " + movie.string() + " did not save: " + reason + ".");
+}
+
+} // namespace
 
 bool CaptureController::savesLiveProgram(const std::string& window) const
 {
@@ -74,6 +85,8 @@ void CaptureController::closeLiveProgram(const std::shared_ptr<DisplayPreview>& 
     const std::optional<std::filesystem::path> opened = m_liveProgramURL;
     if (!opened || !LiveProgram::ownsClose(m_liveProgramWindow, window)
         || !LiveProgram::closesOnStop(opened, preview->compositor().recordingURL())) {
+        if (opened && LiveProgram::ownsClose(m_liveProgramWindow, window))
+            logUnsavedLiveTake(*opened, "the window no longer records it");
         if (done)
             done(std::nullopt);
         return;
@@ -102,6 +115,9 @@ std::optional<std::filesystem::path> CaptureController::settleLiveProgram(Displa
     assign(m_liveProgramWindow, std::optional<std::string> {});
     const Compositor& compositor = preview.compositor();
     const bool accepted = LiveProgram::acceptsSave(compositor.lastRecordingFailure(), compositor.lastEncodedFrames());
+    if (!accepted || !saved)
+        logUnsavedLiveTake(opened,
+            LiveProgram::saveRefusal(compositor.lastRecordingFailure(), compositor.lastEncodedFrames(), saved.has_value()));
     if (const auto* recording = std::get_if<CapturePhases::Recording>(&m_capture); recording && recording->movie == opened) {
         setCapture(CapturePhases::Idle {});
         m_captureHold.reset();
@@ -149,6 +165,9 @@ void CaptureController::stopLive(const std::shared_ptr<DisplayPreview>& preview,
             return closeLiveProgram(preview, window, /*discardEmpty=*/false, std::move(done));
         if (LiveProgram::leavesIndependentRecording(stop)) {
             // The compositor records another movie than the take's: that recording is left alone.
+            const auto recording = compositor.recordingURL();
+            logUnsavedLiveTake(*m_liveProgramURL,
+                "the window records " + (recording ? recording->string() : std::string("nothing")) + " instead");
             if (done)
                 done(std::nullopt);
             return;
@@ -191,8 +210,11 @@ void CaptureController::noteLiveProgramClosed(const std::string& window, const C
     const std::filesystem::path movie = *m_liveProgramURL;
     assign(m_liveProgramURL, std::optional<std::filesystem::path> {});
     assign(m_liveProgramWindow, std::optional<std::string> {});
-    const bool saved = LiveProgram::acceptsSave(compositor.lastRecordingFailure(), compositor.lastEncodedFrames())
-        && FileManager::standard().exists(movie);
+    const std::string refusal = LiveProgram::saveRefusal(
+        compositor.lastRecordingFailure(), compositor.lastEncodedFrames(), FileManager::standard().exists(movie));
+    const bool saved = refusal.empty();
+    if (!saved)
+        logUnsavedLiveTake(movie, refusal);
     if (const auto* recording = std::get_if<CapturePhases::Recording>(&m_capture); recording && recording->movie == movie) {
         setCapture(CapturePhases::Idle {});
         m_captureHold.reset();

@@ -35,6 +35,7 @@ void DestinationForwarder::start()
         m_stopped = false;
         ++m_generation;
         m_retries = 0;
+        m_outageRetries = 0;
         m_everLive = false;
         m_since = m_clock.wallNow();
         m_health = DestinationHealth::connecting();
@@ -173,9 +174,13 @@ void DestinationForwarder::loop(std::weak_ptr<DestinationForwarder> weak)
         if (self->m_firstKeyframe && self->m_health.state != DestinationHealth::State::live
             && std::chrono::duration<double>(self->m_clock.steadyNow() - *self->m_firstKeyframe).count() >= self->m_readyDelay) {
             self->m_health = DestinationHealth::live();
-            if (self->m_retries > 0)
+            // Back after its own retries, or after the program encoder restarted without one.
+            if (self->m_outageRetries > 0)
                 Log::write("Live: " + self->m_target.description() + " is live again after retry "
-                    + std::to_string(self->m_retries) + ".");
+                    + std::to_string(self->m_outageRetries) + ".");
+            else if (self->m_everLive)
+                Log::write("Live: " + self->m_target.description() + " is live again.");
+            self->m_outageRetries = 0;
             self->m_everLive = true;
         }
         if (self->m_queue.empty()) {
@@ -219,6 +224,7 @@ void DestinationForwarder::failed(std::uint64_t epoch)
         const std::string reason = m_progress.lastError.value_or(m_lastError.value_or("its connection ended"));
         if (m_everLive && m_retries < m_maxRetries) {
             ++m_retries;
+            ++m_outageRetries;
             const std::uint64_t next = ++m_generation;
             resetProgress();
             const double delay = std::pow(2.0, std::min(m_retries - 1, 4));

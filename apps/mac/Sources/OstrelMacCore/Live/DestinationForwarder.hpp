@@ -81,6 +81,8 @@ private:
     bool m_stopped = true;
     std::uint64_t m_generation = 0;
     int m_retries = 0;
+    // Retries spent since the destination was last live: those of the failure it recovers from.
+    int m_outageRetries = 0;
     ForwarderProgress m_progress;
     std::int64_t m_previousDrops = 0;
     std::optional<std::string> m_lastError;

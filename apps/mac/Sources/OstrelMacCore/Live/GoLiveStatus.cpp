@@ -110,6 +110,17 @@ bool LiveProgram::acceptsSave(const std::string& failure, std::int64_t frames)
     return failure.empty() && frames > 0;
 }
 
+std::string LiveProgram::saveRefusal(const std::string& failure, std::int64_t frames, bool movieFound)
+{
+    if (!failure.empty())
+        return "its recording failed: " + failure;
+    if (frames <= 0)
+        return "no picture was encoded";
+    if (!movieFound)
+        return "the recorder left no movie";
+    return {};
+}
+
 bool LiveProgram::leavesIndependentRecording(ExplicitStop on)
 {
     switch (on) {

@@ -47,6 +47,8 @@ enum class ExplicitStop { menu, shortcut, liveButton, windowClose, quit };
     const std::optional<std::filesystem::path>& recordingURL);
 [[nodiscard]] bool ownsClose(const std::optional<std::string>& owner, const std::string& closing);
 [[nodiscard]] bool acceptsSave(const std::string& failure, std::int64_t frames);
+// Why a take's recording is not saved, for the log: empty when it is (acceptsSave and a movie).
+[[nodiscard]] std::string saveRefusal(const std::string& failure, std::int64_t frames, bool movieFound);
 [[nodiscard]] bool leavesIndependentRecording(ExplicitStop on);
 } // namespace LiveProgram
 

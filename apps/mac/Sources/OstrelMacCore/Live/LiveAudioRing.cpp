@@ -42,8 +42,13 @@ bool LiveAudioRing::append(const std::vector<float>& block, std::optional<double
     std::lock_guard lock(m_lock);
     const bool timed = capturedAt && std::isfinite(*capturedAt);
     if (!m_hasInput) {
-        // An anchored ring places timed sound by its capture time from the first block on.
-        if (!m_anchored || !timed)
+        // An anchored ring places timed sound by its capture time from the first block on, as
+        // long as that lies within a second of the reader. A first block further away (a
+        // microphone first heard seconds late, a capture clock of its own) is never refused: it
+        // sets where the microphone's sound stands, as in a ring without an anchor.
+        if (m_anchored && timed && !nearAnchoredPlace(*capturedAt))
+            m_origin.reset();
+        if (!m_anchored || !timed || !m_origin)
             m_writeIndex = std::max(m_writeIndex, m_readIndex + playoutDelaySamples);
         m_hasInput = true;
     }
@@ -76,6 +81,13 @@ bool LiveAudioRing::append(const std::vector<float>& block, std::optional<double
     }
     appendLocked(block.data() + skip, block.size() - skip);
     return true;
+}
+
+bool LiveAudioRing::nearAnchoredPlace(double capturedAt) const
+{
+    const double expected = std::round((capturedAt - m_origin->first) * 48000);
+    const double m = expected - double(m_writeIndex - m_origin->second);
+    return std::isfinite(m) && std::abs(m) <= clockJumpSamples;
 }
 
 void LiveAudioRing::storeLocked(float sample)

@@ -6,7 +6,9 @@
 // unless the ring is anchored: then a timed block lands where its capture time lies after the
 // anchor, the reader's first sample standing for the anchor itself, so the sound read out keeps
 // its place against pictures timed from the same instant (sound captured before the reader's
-// position is dropped). Holds the last `capacity` samples; older ones are overwritten.
+// position is dropped); a first block more than a second from that place is never refused but
+// placed as in a ring without an anchor, and the later blocks are timed from it. Holds the last
+// `capacity` samples; older ones are overwritten.
 //
 // Never throws. Safe from any thread (one lock).
 #pragma once
@@ -46,6 +48,8 @@ private:
     void appendLocked(const float* samples, std::size_t length);
     void appendZerosLocked(std::size_t length);
     void storeLocked(float sample);
+    // Whether a first block captured then lands within a second of where the anchor puts it.
+    [[nodiscard]] bool nearAnchoredPlace(double capturedAt) const;
 
     mutable std::mutex m_lock;
     std::vector<float> m_samples;

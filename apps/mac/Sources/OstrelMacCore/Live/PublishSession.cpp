@@ -2,6 +2,7 @@
 
 #include "Live/GoLiveStatus.hpp"
 #include "Live/Publisher.hpp"
+#include "Support/Log.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -111,6 +112,9 @@ bool PublishSession::appendCaptured(std::string_view bgra, int width, int height
         if (m_pictures.front().capturedAt <= monotonicSeconds(slotTime()))
             m_latest = m_pictures.front().bytes;
         m_pictures.pop_front();
+        // Behind a child that holds the writes up; between children nothing is sent anyway.
+        if (m_pipe)
+            ++m_droppedPictures;
     }
     m_freshness.append();
     return true;
@@ -168,6 +172,20 @@ void PublishSession::promoteReady(bool running)
     }
 }
 
+std::string PublishSession::droppedPicturesLine()
+{
+    if (m_droppedPictures == m_droppedLogged)
+        return {};
+    const auto now = m_clock.steadyNow();
+    if (m_droppedLoggedAt && Seconds(now - *m_droppedLoggedAt).count() < droppedLogInterval)
+        return {};
+    std::string line = "Live: the program encoder fell behind; " + std::to_string(m_droppedPictures - m_droppedLogged)
+        + " pictures dropped (" + std::to_string(m_droppedPictures) + " in this session).";
+    m_droppedLogged = m_droppedPictures;
+    m_droppedLoggedAt = now;
+    return line;
+}
+
 void PublishSession::run()
 {
     for (;;) {
@@ -183,7 +201,13 @@ void PublishSession::run()
         const bool sent = m_sent;
         const std::uint32_t reconnects = m_reconnects;
         std::shared_ptr<const std::string> frame;
+        if (!pipe && m_relaunchAt && now < *m_relaunchAt) {
+            lock.unlock();
+            m_pause();
+            continue;
+        }
         if (!pipe) {
+            m_relaunchAt.reset();
             lock.unlock();
             auto launched = m_launch(m_program, m_arguments);
             lock.lock();
@@ -224,14 +248,20 @@ void PublishSession::run()
                 continue;
             }
             if (pipe->write(*frame)) {
-                std::lock_guard relock(m_lock);
-                ++m_frames;
-                m_sent = true;
-                if (!m_processArmed) {
-                    m_processArmed = true;
-                    m_readyAt = m_clock.steadyNow();
+                std::string dropped;
+                {
+                    std::lock_guard relock(m_lock);
+                    ++m_frames;
+                    m_sent = true;
+                    if (!m_processArmed) {
+                        m_processArmed = true;
+                        m_readyAt = m_clock.steadyNow();
+                    }
+                    promoteReady(pipe->isRunning());
+                    dropped = droppedPicturesLine();
                 }
-                promoteReady(pipe->isRunning());
+                if (!dropped.empty())
+                    Log::write(dropped);
             } else {
                 {
                     std::lock_guard relock(m_lock);
@@ -255,6 +285,7 @@ void PublishSession::run()
             return;
         }
         ++m_reconnects;
+        m_relaunchAt = m_clock.steadyNow() + steadyDuration(restartWait);
         m_label = GoLiveSession::label(GoLiveStep::reconnect, m_reconnects, /*streaming=*/true);
         m_message = "Reconnecting.";
         m_ready = false;
@@ -340,6 +371,12 @@ std::int64_t PublishSession::missedFrames() const
 {
     std::lock_guard lock(m_lock);
     return m_freshness.missedFrames;
+}
+
+std::int64_t PublishSession::droppedPictures() const
+{
+    std::lock_guard lock(m_lock);
+    return m_droppedPictures;
 }
 
 int PublishSession::retryCount() const

@@ -5,7 +5,10 @@
 // time with the newest picture captured by then, the picture before it when none newer came (a
 // missed frame), and slots a busy child let pass are caught up with that picture rather than
 // skipped, so the picture never moves against the sound. A child that dies after publishing began
-// is relaunched at once, at most five times in the session's life. Label, message and failure are
+// is relaunched `restartWait` after it ended, so restarts never come in a burst, at most five
+// times in the session's life. While a slow child holds the writes up, pictures beyond those held
+// give way (counted as dropped pictures and logged at most every 10 s); the child's own input
+// queue stays a few frames long (Publisher's encoder arguments). Label, message and failure are
 // the studio's sentences, with the stream key removed. Pacing runs on the monotonic clock.
 //
 // Create with std::make_shared. Every member is safe from any thread; the worker never holds the
@@ -51,6 +54,10 @@ public:
     // when more wait, as behind a stalled child, and the slots they were captured after keep the
     // picture before them.
     static constexpr std::size_t heldPictures = 8;
+    // Seconds from a child's end to the launch of the next (the clock's own seconds).
+    static constexpr double restartWait = 1.0;
+    // The least time between two log lines about dropped pictures.
+    static constexpr double droppedLogInterval = 10.0;
     using Launch = std::function<std::shared_ptr<PublishPipe>(const std::string&, const std::vector<std::string>&)>;
 
     PublishSession(std::string program, std::vector<std::string> arguments, int width, int height,
@@ -70,6 +77,8 @@ public:
     std::int64_t frames() const override;
 
     [[nodiscard]] std::int64_t missedFrames() const;
+    // Pictures that gave way, unsent, while the child held the writes up.
+    [[nodiscard]] std::int64_t droppedPictures() const;
     [[nodiscard]] int retryCount() const;
     [[nodiscard]] std::uint32_t liveBitrateBps() const;
     [[nodiscard]] bool started() const;
@@ -88,6 +97,8 @@ private:
 
     void run();
     void promoteReady(bool running);
+    // The log line for pictures dropped since the last one; empty when none is due.
+    [[nodiscard]] std::string droppedPicturesLine();
     void restartSlots(const std::shared_ptr<PublishPipe>& pipe);
     [[nodiscard]] std::chrono::steady_clock::time_point slotTime() const;
     // The picture of the slot at `time` (monotonic seconds); none before the first picture.
@@ -116,6 +127,10 @@ private:
     bool m_sent = false;
     bool m_processArmed = false;
     std::uint32_t m_reconnects = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_relaunchAt;
+    std::int64_t m_droppedPictures = 0;
+    std::int64_t m_droppedLogged = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_droppedLoggedAt;
     std::optional<std::chrono::steady_clock::time_point> m_readyAt;
     bool m_finished = false;
     std::counting_semaphore<> m_done{0};

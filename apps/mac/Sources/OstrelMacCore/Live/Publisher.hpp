@@ -53,6 +53,8 @@ namespace Publisher {
 
 inline constexpr std::string_view tlsNeed = "RTMPS needs FFmpeg built with openssl, gnutls, mbedtls, or securetransport.";
 inline constexpr int liveFPS = 30;
+// Raw pictures the program encoder's child may queue on its input ("-thread_queue_size").
+inline constexpr int queuedPictures = 8;
 
 // Finding and probing the program: FFMPEG_PATH (trimmed) when it names a file, then an ffmpeg
 // beside the application, then the folders of PATH in their order; "" when none has one.

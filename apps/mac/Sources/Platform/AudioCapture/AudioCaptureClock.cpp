@@ -32,6 +32,18 @@ AudioCaptureClock::TimePoint AudioCaptureClock::stamp(std::size_t frames, std::s
     // overlaps, keep the audio of the time line from then on.
     // After such a move the rest of the burst is followed down exactly, for a window.
     const bool following = m_movedBackAt && arrival - *m_movedBackAt < window;
+    // A source that handed over nothing for longer than a reader is ever held up (a microphone
+    // that stayed silent, a pipe no one wrote to) and now comes in late lost that time: its block
+    // starts anew, at once, rather than a quarter second of stamps seconds early.
+    const bool afterQuiet = m_lastArrival && arrival - *m_lastArrival > quietLimit;
+    m_lastArrival = arrival;
+    if (afterQuiet && bound - *m_anchor > gapLimit) {
+        *m_anchor = bound;
+        m_pending = Duration::zero();
+        m_leastBound.reset();
+        m_lateSince.reset();
+        m_windowStart = arrival;
+    }
     if (*m_anchor - bound > gapLimit || (following && bound < *m_anchor)) {
         if (!following)
             m_movedBackAt = arrival;

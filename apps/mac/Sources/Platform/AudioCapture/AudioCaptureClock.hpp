@@ -14,7 +14,9 @@
 // server held back before the first block arrives in a burst; the stamps step back once); only
 // when blocks keep arriving more than 0.1 s later than the sample count allows for a quarter of a
 // second (the server lost audio; a reader that was merely held up catches up long before) does the
-// anchor move on at once. Holes the server reports move it exactly.
+// anchor move on at once. A block that comes late after the stream handed over nothing for more
+// than a second (a silent source; a held-up reader catches up long before) moves it on at once
+// too. Holes the server reports move it exactly.
 //
 // Not thread-safe: one clock per stream, called on the stream's thread.
 #pragma once
@@ -36,6 +38,8 @@ public:
     // Arrivals later than this for `gapPersistence` mean lost audio.
     static constexpr Duration gapLimit = std::chrono::milliseconds(100);
     static constexpr Duration gapPersistence = std::chrono::milliseconds(250);
+    // After this long without a block, a late one moves the anchor on at once.
+    static constexpr Duration quietLimit = std::chrono::seconds(1);
     // Smaller differences are scheduling noise and are left alone.
     static constexpr Duration tolerance = std::chrono::milliseconds(2);
 
@@ -63,6 +67,7 @@ private:
     Duration m_leastGap = Duration::zero();  // the least lateness since then
     Duration m_pending = Duration::zero();   // still to be slewed into the anchor
     std::optional<TimePoint> m_movedBackAt;  // the arrival that moved the anchor back at once
+    std::optional<TimePoint> m_lastArrival;
 };
 
 } // namespace ostrel

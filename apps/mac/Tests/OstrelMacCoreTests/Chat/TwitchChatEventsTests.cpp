@@ -50,6 +50,28 @@ TEST(TwitchChatEvents, PrivmsgBecomesARedactedMessage)
     EXPECT_EQ(mapping.events.credentials->broadcasterID, "42");
 }
 
+TEST(TwitchChatEvents, ASentStampThatIsNoFiniteTimeInRangeGivesTheTimeOfHandling)
+{
+    const std::vector<std::pair<std::string, ChatTime>> cases = {
+        {"1700000000250", at(0.25)},
+        {"nan", at(0)},
+        {"-nan", at(0)},
+        {"inf", at(0)},
+        {"1e999", at(0)},
+        {"-1e999", at(0)},
+        {"1e20", at(0)},
+        {"-9.3e12", at(0)},
+        {"\\s1700000000250", at(0)}, // a leading space, escaped as tags escape it
+        {"17x", at(0)},
+    };
+    for (const auto& [stamp, expected] : cases) {
+        Mapping mapping;
+        mapping.feed("@id=a;tmi-sent-ts=" + stamp + " :ann!ann@host PRIVMSG #chan :hi");
+        ASSERT_EQ(mapping.delivered.size(), 1u) << stamp;
+        EXPECT_EQ(std::get<ChatEvent::Message>(mapping.delivered[0].value).message.sentAt, expected) << stamp;
+    }
+}
+
 TEST(TwitchChatEvents, ClearsAndDeletions)
 {
     Mapping mapping;

@@ -247,5 +247,52 @@ TEST(DestinationForwarder, GoesLiveAndComesBackAfterARetryWhileTheWallClockSteps
     forwarder->stop();
 }
 
+TEST(DestinationForwarder, LiveAgainNamesTheRetriesOfTheFailureItCameBackFrom)
+{
+    Harness harness;
+    harness.failFrom = 3; // each child takes the join and a key frame, then fails on the next tag
+    std::weak_ptr<DestinationForwarder> weak;
+    harness.onJoin = [&](std::function<bool()> when) {
+        auto forwarder = weak.lock();
+        if (!forwarder || !when())
+            return;
+        forwarder->receive(FLVJoin{"prefix"});
+        forwarder->receive(tagOf(flv::keyframe(0)));
+    };
+    auto forwarder = harness.make(1 << 20, 5);
+    weak = forwarder;
+    const auto liveAfter = [&](int retries) {
+        return testing::until([&] {
+            return forwarder->retryCount() == retries && forwarder->health().state == DestinationHealth::State::live;
+        }, std::chrono::seconds(5));
+    };
+    ::testing::internal::CaptureStderr();
+    forwarder->start();
+    forwarder->receive(FLVJoin{"prefix"});
+    forwarder->receive(tagOf(flv::keyframe(0)));
+    EXPECT_TRUE(liveAfter(0));
+    forwarder->receive(tagOf(flv::interframe(1)));
+    EXPECT_TRUE(liveAfter(1)) << "back after one retry";
+    // The program encoder restarts: the destination joins its new stream without a retry.
+    forwarder->receive(FLVReset{});
+    forwarder->receive(FLVJoin{"prefix"});
+    forwarder->receive(tagOf(flv::keyframe(0)));
+    EXPECT_TRUE(liveAfter(1));
+    // A later failure, again mended by one retry of its own.
+    forwarder->receive(tagOf(flv::interframe(1)));
+    EXPECT_TRUE(liveAfter(2));
+    forwarder->stop();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    const auto count = [&log](const std::string& text) {
+        std::size_t found = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("app is live again after retry 1."), 2u) << log;
+    EXPECT_EQ(count("app is live again."), 1u) << log;
+    EXPECT_EQ(count("after retry 2"), 0u) << log;
+}
+
 } // namespace
 } // namespace ostrel

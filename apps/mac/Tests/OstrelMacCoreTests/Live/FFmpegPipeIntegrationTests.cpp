@@ -1,15 +1,26 @@
 #include "Live/FFmpegPipe.hpp"
+#include "Live/PublishSession.hpp"
+#include "Live/Publisher.hpp"
 #include "Live/SimulcastSession.hpp"
 
 #include "FakePipes.hpp"
+#include "ProcessChildren.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -141,6 +152,81 @@ TEST(FFmpegPipeIntegration, EncoderThatQuitsOrWritesGarbageEndsTheSessionWithIts
         session->stopAfterFailure();
         EXPECT_TRUE(session->snapshot().encoder.failure.has_value());
     }
+}
+
+// The resident memory of process `pid` in bytes; 0 when it is gone.
+std::int64_t residentBytesOf(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stoll(line.substr(6)) * 1024;
+    return 0;
+}
+
+TEST(FFmpegPipeIntegration, AHeldBackProgramEncoderQueuesOnlyAFewPicturesAndTheSessionDropsTheRest)
+{
+    constexpr int width = 1280;
+    constexpr int height = 720;
+    if (!fs::exists("/usr/bin/ffmpeg"))
+        GTEST_SKIP() << "needs ffmpeg";
+    // The microphone pipe, fed silence as the studio feeds it, so that the child reads two inputs.
+    const fs::path fifo = TestHome::path() / "held-back-microphone.fifo";
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> ending = false;
+    std::thread microphone([&] {
+        int descriptor = -1;
+        while (!ending && (descriptor = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const std::string silence(1920, '\0');
+        while (!ending) {
+            (void)!::write(descriptor, silence.data(), silence.size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (descriptor >= 0)
+            ::close(descriptor);
+    });
+    // What takes the child's output holds it up, as a relay that cannot keep up would.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    const auto arguments = Publisher::encoderArguments(width, height, 30, fifo.string(), false, Publisher::Relay {}, false);
+    auto session = std::make_shared<PublishSession>("/usr/bin/ffmpeg", arguments, width, height, std::nullopt, 0.0,
+        1.0 / 30, Clock::system(), nullptr, [&](const std::string& program, const std::vector<std::string>& list) -> std::shared_ptr<PublishPipe> {
+            return FFmpegPipe::start(program, list, [&](std::string_view) {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return released; });
+            });
+        });
+    session->start();
+    // Noise, so that every picture is work for the encoder and output for the relay.
+    std::string picture(std::size_t(width) * height * 4, '\0');
+    std::mt19937 noise(7);
+    for (auto& byte : picture)
+        byte = char(noise());
+    std::int64_t most = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        (void)session->append(picture, width, height);
+        for (const pid_t child : testing::childrenWith(::getpid(), "rawvideo"))
+            most = std::max(most, residentBytesOf(child));
+        std::this_thread::sleep_for(std::chrono::milliseconds(33));
+    }
+    EXPECT_GT(most, 0) << "the encoder ran";
+    RecordProperty("held_back_encoder_resident_mb", std::to_string(most >> 20));
+    // A few raw pictures of 3.7 MB, the encoder's own and the pipes: far from the 150 offered.
+    EXPECT_LT(most, 250LL << 20) << "the held-back child grew to " << (most >> 20) << " MB";
+    EXPECT_GT(session->droppedPictures(), 0) << "the pictures the child could not take gave way";
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    session->stop();
+    ending = true;
+    microphone.join();
+    EXPECT_TRUE(testing::until([] { return testing::childrenWith(::getpid(), "rawvideo").empty(); }, std::chrono::seconds(10)));
 }
 
 } // namespace

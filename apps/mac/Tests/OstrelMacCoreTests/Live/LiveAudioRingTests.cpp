@@ -145,5 +145,28 @@ TEST(LiveAudioRing, AnchoredPlacesSoundWhereItsCaptureTimeLiesAfterTheAnchor)
     EXPECT_EQ(std::count(out.begin(), out.end(), 16384), 480);
 }
 
+TEST(LiveAudioRing, AnchoredTakesAFirstBlockFarFromTheReaderAndPlacesTheRestAfterIt)
+{
+    // A microphone heard first seconds after the anchor, or with a capture clock seconds off: the
+    // first block is never refused; it is heard a playout delay after the reader, as an unanchored
+    // ring's, and the blocks after it keep their places against it.
+    for (const double first : {105.0, 112.0, 94.0}) {
+        SCOPED_TRACE(first);
+        LiveAudioRing ring;
+        ring.anchor(100.0);
+        (void)readFrames(ring, 4800);
+        ASSERT_TRUE(ring.append(filled(480, 0.25f), first));
+        EXPECT_EQ(ring.writeIndex(), 4800 + 2880 + 480);
+        ASSERT_TRUE(ring.append(filled(480, 0.5f), first + 0.01));
+        EXPECT_EQ(ring.writeIndex(), 4800 + 2880 + 960) << "back to back";
+        // A jump after that first block is still a jump.
+        EXPECT_FALSE(ring.append(filled(480, 0.5f), first + 3));
+        const auto out = readFrames(ring, 2880 + 960);
+        EXPECT_EQ(std::count(out.begin(), out.begin() + 2880, 0), 2880);
+        EXPECT_EQ(std::count(out.begin() + 2880, out.begin() + 3360, 8192), 480);
+        EXPECT_EQ(std::count(out.begin() + 3360, out.end(), 16384), 480);
+    }
+}
+
 } // namespace
 } // namespace ostrel

@@ -136,11 +136,13 @@ TEST(PublishSession, RelaunchesFiveTimesAfterPublishingThenEnds)
 {
     PacedClock clock;
     std::vector<std::string> labels;
+    std::vector<std::chrono::steady_clock::time_point> launches;
     std::weak_ptr<PublishSession> weak;
     auto session = std::make_shared<PublishSession>("/f", std::vector<std::string>{}, 4, 4, std::string("k3yk3y"), 0.0,
         1.0 / 30, clock.now(), clock.pause(), [&](const auto&, const auto&) -> std::shared_ptr<PublishPipe> {
             if (auto self = weak.lock())
                 labels.push_back(self->label());
+            launches.push_back(clock.steadyNow());
             return std::make_shared<ScriptedPipe>(2);
         });
     weak = session;
@@ -148,8 +150,12 @@ TEST(PublishSession, RelaunchesFiveTimesAfterPublishingThenEnds)
     ASSERT_TRUE(session->append(frame(4, 4, 1), 4, 4));
     ASSERT_TRUE(testing::until([&] { return !session->isRunning(); }, std::chrono::seconds(5)));
     ASSERT_EQ(labels.size(), 6U);
-    for (int retry = 1; retry <= 5; ++retry)
+    for (int retry = 1; retry <= 5; ++retry) {
         EXPECT_EQ(labels[retry], "Reconnecting \u00B7 retry " + std::to_string(retry));
+        // Never a burst: each relaunch waits its while after the child before it ended.
+        EXPECT_GE(std::chrono::duration<double>(launches[retry] - launches[retry - 1]).count(), PublishSession::restartWait)
+            << "retry " << retry;
+    }
     EXPECT_EQ(session->retryCount(), 5);
     EXPECT_EQ(session->label(), "Idle");
     EXPECT_EQ(session->message(), "rtmp encoder stopped");
@@ -254,13 +260,14 @@ TEST(PublishSession, SendsEachSlotThePictureCapturedByItsTimeAndCatchesUpWithout
     ASSERT_TRUE(session->appendCaptured(frame(4, 4, 'b'), 4, 4, zero + 0.09));
     ASSERT_TRUE(session->appendCaptured(frame(4, 4, 'c'), 4, 4, zero + 0.19));
     held.release();
+    ASSERT_TRUE(testing::until([&] { return pipe->written().size() >= 8; }, std::chrono::seconds(5)));
+    EXPECT_LT(clock.steadyNow() - now, std::chrono::milliseconds(100)) << "the slots already due are not paced";
     ASSERT_TRUE(testing::until([&] { return !session->isRunning(); }, std::chrono::seconds(5)));
     std::string shown;
     for (const auto& written : pipe->written())
         shown += written.front();
     // Slots at 0, 33, 67 ms show a; 100, 133, 167 ms show b; 200 ms on show c.
     EXPECT_EQ(shown, "aaabbbcc");
-    EXPECT_LT(clock.steadyNow() - now, std::chrono::milliseconds(100)) << "the slots already due are not paced";
     session->stop();
 }
 

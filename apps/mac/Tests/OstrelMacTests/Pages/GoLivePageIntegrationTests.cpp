@@ -47,6 +47,7 @@
 #include "Controllers/StudioMenu.hpp"
 #include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
+#include "ToneLevel.hpp"
 #include "Wait.hpp"
 #include "XPainter.hpp"
 #include "XTestInput.hpp"
@@ -65,6 +66,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -72,6 +74,9 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace ostrel {
 namespace {
@@ -433,6 +438,9 @@ TEST_F(GoLivePageIntegration, TwoDestinationsGoLiveMoveStopAndSaveTheTake)
     const auto take = menu.captures().liveProgramURL();
     ASSERT_TRUE(take) << "the live take records while live";
     QTest::mouseClick(page->button(), Qt::LeftButton);
+    // While the save is in flight the tooltip says so, not that a take records on.
+    EXPECT_EQ(page->message(), "Saving the live take.");
+    EXPECT_EQ(page->button()->toolTip(), "Saving the live take.");
     ASSERT_TRUE(runUntil([&] { return page->message() == "Saved the live take."; }, 30s)) << page->message().toStdString();
     EXPECT_EQ(page->airChip()->word(), "OFF AIR");
     // Off air the uptime is back at zero and stays there; the rate is the chosen one again.
@@ -547,6 +555,124 @@ TEST_F(GoLivePageIntegration, AnEncoderThatKeepsDyingEndsTheSessionWithItsAlertA
     EXPECT_FALSE(preview->compositor().isRecording());
     ASSERT_TRUE(runUntil([&] { return page->button()->reading().label == "Go live"; }, 5s));
     EXPECT_TRUE(std::filesystem::exists(*take));
+}
+
+std::string pactl(const std::vector<std::string>& arguments)
+{
+    const auto result = runProcess({.program = "/usr/bin/pactl", .arguments = arguments}, 10s);
+    std::string text = result.output;
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// A microphone of the sound server that hears nothing until a test writes into its named pipe: a
+// pipe source, the server's default source while it lives.
+struct LatePipeMicrophone {
+    std::filesystem::path fifo = testing::TestHome::path() / "late-microphone.fifo";
+    std::string before = pactl({"get-default-source"});
+    std::string module;
+    std::atomic<bool> speaking = false;
+    std::atomic<bool> ending = false;
+    std::thread writer;
+
+    LatePipeMicrophone()
+    {
+        module = pactl({"load-module", "module-pipe-source", "source_name=ostrel_late_mic", "file=" + fifo.string(),
+            "format=s16le", "rate=48000", "channels=1"});
+        pactl({"set-default-source", "ostrel_late_mic"});
+    }
+    ~LatePipeMicrophone()
+    {
+        ending = true;
+        if (writer.joinable())
+            writer.join();
+        pactl({"set-default-source", before});
+        pactl({"unload-module", module});
+    }
+    // 20 ms of sound, once: the microphone's stream has begun, then it goes quiet.
+    void blip()
+    {
+        const int descriptor = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        const std::vector<std::int16_t> samples(960, 8000);
+        EXPECT_EQ(::write(descriptor, samples.data(), samples.size() * 2), ssize_t(samples.size() * 2));
+        ::close(descriptor);
+    }
+    // From now on a 440 Hz sine of amplitude 0.5, written at the pace of the monotonic clock.
+    void speak()
+    {
+        writer = std::thread([this] {
+            const int descriptor = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            if (descriptor < 0)
+                return;
+            speaking = true;
+            const auto start = std::chrono::steady_clock::now();
+            std::int64_t written = 0;
+            while (!ending) {
+                const auto due = std::int64_t(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 48000) + 480;
+                std::vector<std::int16_t> samples;
+                for (; written < due; ++written)
+                    samples.push_back(std::int16_t(std::lround(16384 * std::sin(2 * M_PI * 440 * double(written) / 48000))));
+                if (!samples.empty() && ::write(descriptor, samples.data(), samples.size() * 2) < 0)
+                    break;
+                std::this_thread::sleep_for(5ms);
+            }
+            ::close(descriptor);
+        });
+    }
+};
+
+// The level of 440 Hz in three seconds of the sound at `url`, read as 48 kHz mono.
+double ingestToneLevel(const std::string& url)
+{
+    ProcessOptions options;
+    options.program = "/usr/bin/ffmpeg";
+    options.arguments = {"-v", "error", "-rw_timeout", "5000000", "-i", url, "-t", "3", "-vn", "-ac", "1", "-ar", "48000",
+        "-f", "f32le", "-"};
+    std::optional<ProcessResult> result;
+    std::thread reader([&] { result = runProcess(options, std::chrono::seconds(20)); });
+    while (!result)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    reader.join();
+    std::vector<float> samples(result->output.size() / sizeof(float));
+    std::memcpy(samples.data(), result->output.data(), samples.size() * sizeof(float));
+    return testing::steadyToneLevel(samples, 48000, 440);
+}
+
+TEST_F(GoLivePageIntegration, AMicrophoneWhoseFirstSoundComesSecondsLateIsHeardAtTheIngestWithoutARestart)
+{
+    LatePipeMicrophone microphone;
+    ASSERT_FALSE(microphone.module.empty()) << "the sound server loads a pipe source";
+    StudioApplication studio;
+    ShellWindow& window = studio.openWindow();
+    StudioMenu& menu = studio.menu();
+    GoLivePage* page = nullptr;
+    // The microphone is chosen and open before Go live; it says a word, then nothing.
+    ASSERT_NO_FATAL_FAILURE(openGoLivePage(window, menu, page));
+    const auto devices = window.view().studio().devices;
+    ASSERT_TRUE(devices);
+    ASSERT_TRUE(runUntil([&] { return devices->microphoneName().has_value(); }, 15s)) << "the microphone opens";
+    ASSERT_NO_FATAL_FAILURE(microphone.blip());
+    const auto blipped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(runUntil([&] { return std::chrono::steady_clock::now() - blipped >= 500ms; }, 5s));
+    ASSERT_NO_FATAL_FAILURE(goLiveToIngest(window, menu, ingest, "late", page));
+    const auto session = page->model().session();
+    ASSERT_TRUE(session);
+    // Five seconds of a microphone that says nothing, then it speaks.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(runUntil([&] { return std::chrono::steady_clock::now() - started >= 5s; }, 10s));
+    microphone.speak();
+    ASSERT_TRUE(runUntil([&] { return microphone.speaking.load(); }, 5s));
+    const auto spoke = std::chrono::steady_clock::now();
+    ASSERT_TRUE(runUntil([&] { return std::chrono::steady_clock::now() - spoke >= 2s; }, 5s));
+    const double level = ingestToneLevel(ingest + "/late");
+    EXPECT_GT(level, 0.1) << "the tone is heard at the ingest";
+    EXPECT_EQ(session->encoderRelaunchCount(), 0) << session->lastEncoderFailure();
+    EXPECT_EQ(page->model().encoderRestarts(), 0) << page->message().toStdString();
+    EXPECT_TRUE(window.view().studio().preview->compositor().isPublishing());
+    QTest::mouseClick(page->button(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return page->message() == "Saved the live take."; }, 30s)) << page->message().toStdString();
 }
 
 TEST_F(GoLivePageIntegration, TwitchChatReadsPinsShowsOnProgramAndRefusesADeleteWithoutSignIn)

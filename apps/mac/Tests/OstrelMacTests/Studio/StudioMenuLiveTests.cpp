@@ -56,8 +56,12 @@ TEST(StudioMenuLiveTests, OneWindowOwnsTheTakeAndOpeningAgainGivesTheSameMovie)
     EXPECT_TRUE(answered) << "a window that does not own the take closes nothing";
     EXPECT_TRUE(live.menu.captures().savesLiveProgram("A"));
 
-    // The take ends with the stream; without a program recorder nothing was encoded.
+    // The take ends with the stream; without a program recorder nothing was encoded, and the log
+    // says so.
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(live.stop(live.a, "A", LiveProgram::ExplicitStop::liveButton));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Live: the live take " + movie->string() + " did not save: "), std::string::npos) << log;
     EXPECT_FALSE(live.menu.captures().liveProgramURL());
     EXPECT_TRUE(std::holds_alternative<CapturePhases::Idle>(live.menu.captures().capture()));
     EXPECT_EQ(live.menu.captures().recordNote(), "The live take did not save.");

@@ -147,6 +147,20 @@ TEST(AudioCaptureClock, MovesOnAtOnceOnlyWhenAudioWasLost)
     }
 }
 
+TEST(AudioCaptureClock, MovesOnAtOnceWhenTheSourceHandedOverNothingForAWhile)
+{
+    // A microphone heard for two seconds, then silent for five (no block at all), then heard again:
+    // the first block after the silence is stamped when it was captured, not five seconds early.
+    for (const Duration quiet : {std::chrono::duration_cast<Duration>(5s), std::chrono::duration_cast<Duration>(12s)}) {
+        const auto made = blocks(300, jitter, 1.0, 100, quiet);
+        const std::vector<TimePoint> stamped = stamps(made);
+        for (std::size_t index = 0; index < stamped.size(); ++index) {
+            EXPECT_LE(stamped[index] - made[index].truth, 9ms) << "block " << index;
+            EXPECT_LE(made[index].truth - stamped[index], 9ms) << "block " << index;
+        }
+    }
+}
+
 TEST(AudioCaptureClock, MovesBackAtOnceForAudioTheServerHeldBackBeforeTheFirstBlock)
 {
     // A second of older audio comes in one burst with the first read, the server saying nothing of

@@ -150,6 +150,9 @@ bool GoLivePageModel::buttonStops() const
 std::string GoLivePageModel::buttonHelp() const
 {
     const bool publishing = m_studio.preview->compositor().isPublishing();
+    // A Stop's save in flight: neither a stream nor a take runs on, and the button waits for it.
+    if (m_savingTake)
+        return "Saving the live take.";
     if (buttonStops() && m_services.captures.savesLiveProgram(m_windowID))
         return "Stop ends the stream and saves the local take.";
     if (publishing)

@@ -3,6 +3,7 @@
 #include "Live/StreamPresetEdit.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -35,6 +36,23 @@ static std::vector<std::string> split(const std::string& text, char separator)
     return pieces;
 }
 
+// A "tmi-sent-ts" stamp, milliseconds since 1970, as a chat time; none when it is not a finite
+// number or lies beyond what a chat time can hold.
+static std::optional<ChatTime> twitchSentTime(const std::string& text)
+{
+    if (text.empty() || text.front() == ' ' || text.front() == '\t')
+        return std::nullopt;
+    char* end = nullptr;
+    const double milliseconds = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(milliseconds))
+        return std::nullopt;
+    const double ticks = std::chrono::duration<double, ChatTime::period>(std::chrono::duration<double, std::milli>(milliseconds)).count();
+    // 2^63 ticks is the first value past the clock's range; every double below it fits.
+    if (!(std::abs(ticks) < 0x1p63))
+        return std::nullopt;
+    return ChatTime(ChatTime::duration(static_cast<ChatTime::rep>(ticks)));
+}
+
 static std::optional<long long> wholeNumber(std::string text)
 {
     if (text.starts_with('+'))
@@ -56,13 +74,7 @@ void TwitchChatEvents::consume(const TwitchIRCLine& line, const ChatEventCallbac
     if (const std::string roomID = tag(line, "room-id"); !roomID.empty() && credentials)
         credentials->broadcasterID = roomID;
 
-    ChatTime sentAt = m_now();
-    if (const std::string sent = tag(line, "tmi-sent-ts"); !sent.empty() && sent.front() != ' ' && sent.front() != '\t') {
-        char* end = nullptr;
-        const double milliseconds = std::strtod(sent.c_str(), &end);
-        if (end == sent.c_str() + sent.size())
-            sentAt = ChatTime(std::chrono::duration_cast<ChatTime::duration>(std::chrono::duration<double, std::milli>(milliseconds)));
-    }
+    const ChatTime sentAt = twitchSentTime(tag(line, "tmi-sent-ts")).value_or(m_now());
 
     if (line.command == "PRIVMSG") {
         const std::string id = tag(line, "id");
