@@ -453,6 +453,18 @@ std::string crossedControls(const QWidget& window)
     return wrong.join(QStringLiteral("\n")).toStdString();
 }
 
+// Puts `movie` in review and waits until the window's quick page shows it.
+bool showsReview(Shell& shell, const ShellView& view, const std::filesystem::path& movie)
+{
+    shell.menu.captures().setCapture(CapturePhases::Review {movie});
+    return testing::until([&] {
+        shell.rig.settle();
+        QApplication::processEvents();
+        const auto* quick = qobject_cast<const QuickPage*>(view.pageWidget());
+        return quick && quick->showsReview();
+    }, 5s);
+}
+
 // The speech model advice's "Open Settings", on the editor and under a Quick review's Transcribe
 // that found no model, opens Settings on Transcription whichever pane the window showed last; the
 // window's tab stays as it was, so a later plain opening shows that pane again.
@@ -481,14 +493,8 @@ TEST(ShellViewTests, OpenSettingsUnderTheSpeechModelAdviceOpensTheTranscriptionP
     };
     const auto pressReviews = [&] {
         shell.menu.open(ShellSection::quick, id);
-        shell.menu.captures().setCapture(CapturePhases::Review {movie});
+        ASSERT_TRUE(showsReview(shell, view, movie));
         auto* quick = qobject_cast<QuickPage*>(view.pageWidget());
-        ASSERT_NE(quick, nullptr);
-        ASSERT_TRUE(testing::until([&] {
-            shell.rig.settle();
-            QApplication::processEvents();
-            return quick->showsReview();
-        }, 5s));
         auto* transcribe = quick->findChild<QAbstractButton*>(QStringLiteral("transcribe"));
         auto* open = quick->findChild<QAbstractButton*>(QStringLiteral("transcribeSettings"));
         ASSERT_NE(transcribe, nullptr);
@@ -692,14 +698,7 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
                 return view.pageWidget() && shownTexts(*view.pageWidget()).size() > 5;
             }, 5s));
             if (shot.review) {
-                shell.menu.captures().setCapture(CapturePhases::Review {movie});
-                auto* quick = qobject_cast<QuickPage*>(view.pageWidget());
-                ASSERT_NE(quick, nullptr);
-                ASSERT_TRUE(testing::until([&] {
-                    shell.rig.settle();
-                    QApplication::processEvents();
-                    return quick->showsReview();
-                }, 5s));
+                ASSERT_TRUE(showsReview(shell, view, movie));
             }
             if (shot.pane) {
                 auto* settings = qobject_cast<SettingsPage*>(view.pageWidget());

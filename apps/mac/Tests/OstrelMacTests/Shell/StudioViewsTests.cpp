@@ -86,7 +86,7 @@ TEST(StudioMenuCommandsTests, TheSevenMenusFollowTheControllerAndRunItsCommands)
     QStringList displays;
     for (const QAction* entry : commands.menus().front()->actions())
         displays << entry->text();
-    EXPECT_EQ(displays, (QStringList {"Studio · Display 1920 × 1080", "Display 1920 × 1080 ✓"}));
+    EXPECT_EQ(displays.join(" | ").toStdString(), "Studio · Display 1920 × 1080 | Display 1920 × 1080 ✓");
     commands.menus().front()->popup({0, 0});
     QApplication::processEvents();
     testing::saveScreenshot(commands.menus().front()->grab().toImage(), QStringLiteral("menu-displays"));

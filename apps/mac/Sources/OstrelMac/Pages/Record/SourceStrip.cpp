@@ -403,11 +403,6 @@ void SourceStrip::placeCards(bool compact)
 void SourceStrip::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    fitCards();
-}
-
-void SourceStrip::fitCards()
-{
     const QMargins margins = layout()->contentsMargins();
     const int room = width() - margins.left() - margins.right() - layout()->spacing() - m_record->sizeHint().width();
     int oneRow = 3 * m_cards->horizontalSpacing();
@@ -458,10 +453,6 @@ void SourceStrip::redraw(std::chrono::steady_clock::time_point now)
     const bool systemOn = m_preview->systemAudioOn();
     m_systemAudio->setState(systemOn, systemOn ? std::optional<double>(meters.systemLevel) : std::nullopt);
     m_record->redraw(now);
-    // A card's name or meter that came later (the microphone found) may no longer leave the four
-    // room in one row; back to one row only at a resize, since compact cards measure narrower.
-    if (!m_compact)
-        fitCards();
 }
 
 void SourceStrip::paintEvent(QPaintEvent*)

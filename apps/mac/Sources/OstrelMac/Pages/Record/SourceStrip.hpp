@@ -157,8 +157,6 @@ protected:
 private:
     // The four cards in one row, or two rows of two compact ones.
     void placeCards(bool compact);
-    // Two rows where the strip's room is less than the four cards take in one.
-    void fitCards();
 
     std::shared_ptr<DisplayPreview> m_preview;
     std::shared_ptr<CameraMicFeed> m_devices;
