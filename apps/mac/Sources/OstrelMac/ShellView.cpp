@@ -222,6 +222,14 @@ QWidget* ShellView::makeGoLivePage(QWidget* parent)
     return new GoLivePage(std::make_unique<GoLivePageModel>(m_studio, m_windowID, std::move(services)), parent);
 }
 
+void ShellView::openTranscriptionSettings()
+{
+    if (!m_menu)
+        return;
+    m_settingsOpening = SettingsPane::transcription;
+    m_menu->open(ShellSection::settings, m_windowID);
+}
+
 void ShellView::showPage(ShellSection section)
 {
     if (m_page) {
@@ -239,21 +247,19 @@ void ShellView::showPage(ShellSection section)
         m_page = new LooksPage(m_studio, ShellConcerns::looks(*m_menu), m_windowID, desktop, m_pageArea->parentWidget());
     else if (section == ShellSection::editor) {
         auto* editor = new EditorPage(editorModel(), {{}, m_services.notifications}, m_pageArea->parentWidget());
-        connect(editor, &EditorPage::openSettingsRequested, this, [this] {
-            if (!m_menu)
-                return;
-            m_settingsOpening = SettingsPane::transcription;
-            m_menu->open(ShellSection::settings, m_windowID);
-        });
+        connect(editor, &EditorPage::openSettingsRequested, this, &ShellView::openTranscriptionSettings);
         m_page = editor;
     }
     else if (section == ShellSection::library)
         m_page = new LibraryPage(libraryModel(), m_pageArea->parentWidget());
     else if (section == ShellSection::goLive)
         m_page = makeGoLivePage(m_pageArea->parentWidget());
-    else if (section == ShellSection::quick)
-        m_page = new QuickPage(m_studio, ShellConcerns::quick(*m_menu), m_windowID, desktop, {{}, m_services.notifications},
-            m_pageArea->parentWidget());
+    else if (section == ShellSection::quick) {
+        auto* quick = new QuickPage(m_studio, ShellConcerns::quick(*m_menu), m_windowID, desktop,
+            {{}, m_services.notifications}, m_pageArea->parentWidget());
+        connect(quick, &QuickPage::openSettingsRequested, this, &ShellView::openTranscriptionSettings);
+        m_page = quick;
+    }
     else if (section == ShellSection::project)
         m_page = new ProjectPage(m_studio, ShellConcerns::project(*m_menu), m_windowID,
             {m_services.preview.capture, m_services.content, m_services.preview.mainDisplay, m_services.feeds.cameras,

@@ -66,6 +66,8 @@ public:
 private:
     void refresh();
     void showPage(ShellSection section);
+    // A page's speech model advice ("Open Settings"): the settings section on its Transcription pane.
+    void openTranscriptionSettings();
     [[nodiscard]] EditorPageModel& editorModel();
     [[nodiscard]] LibraryPageModel& libraryModel();
     [[nodiscard]] QWidget* makeGoLivePage(QWidget* parent);

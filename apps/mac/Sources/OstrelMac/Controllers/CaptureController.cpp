@@ -104,15 +104,21 @@ void CaptureController::setCapture(CapturePhase phase)
 
 void CaptureController::refuse(const std::string& text)
 {
-    setText(m_captureNote, text);
+    noteCapture(text);
     setText(m_recordNote, text);
     bump();
+}
+
+void CaptureController::noteCapture(std::string text, bool done)
+{
+    assign(m_captureNoteDone, done);
+    setText(m_captureNote, std::move(text));
 }
 
 void CaptureController::endReview()
 {
     setCapture(CapturePhases::Idle {});
-    setText(m_captureNote, "");
+    noteCapture("");
 }
 
 void CaptureController::noteOwnerClosed(const std::string& id)
@@ -131,7 +137,7 @@ void CaptureController::noteOwnerClosed(const std::string& id)
     if (ownsHold)
         m_captureHold.reset();
     setCapture(CapturePhases::Idle {});
-    setText(m_captureNote, "");
+    noteCapture("");
     setText(m_recordNote, "Not recording.");
     bump();
 }
@@ -178,7 +184,7 @@ void CaptureController::apply(const CaptureOrder& order, bool openReview)
         m_countWindow.reset();
         setCapture(CapturePhases::Idle {});
         m_captureHold.reset();
-        setText(m_captureNote, "");
+        noteCapture("");
         if (owner) {
             if (const auto studio = m_studio.windows.window(*owner))
                 studio->preview->releaseCaptureDelivery();
@@ -231,7 +237,7 @@ void CaptureController::watchForScreen(const std::string& owner, const std::stri
         if (self->m_recordNote == note)
             self->setText(self->m_recordNote, "Not recording.");
         if (self->m_captureNote == note)
-            self->setText(self->m_captureNote, "");
+            self->noteCapture("");
         self->bump();
     });
 }
@@ -250,7 +256,7 @@ void CaptureController::beginCount(CaptureKind kind)
     const std::uint64_t generation = ++m_countGeneration;
     m_countWindow = owner;
     setCapture(CapturePhases::Counting {kind, 3, generation});
-    setText(m_captureNote, "");
+    noteCapture("");
     m_studio.windows.all().at(*owner).preview->engageCaptureDelivery();
     bump();
     m_countTask = ++m_lastCountTask;
@@ -305,7 +311,7 @@ void CaptureController::beginStart(CaptureKind kind)
     const std::uint64_t generation = ++m_countGeneration;
     m_countWindow = owner;
     setCapture(CapturePhases::Starting {kind, *owner, generation});
-    setText(m_captureNote, "");
+    noteCapture("");
     studio->preview->engageCaptureDelivery();
     bump();
     QPointer<CaptureController> self(this);
@@ -441,7 +447,7 @@ void CaptureController::claim(CaptureKind kind, const std::string& owner, std::u
         setCapture(CapturePhases::Recording {kind, movie});
         m_captureHold = CaptureHold {owner, preview};
         setText(m_recordNote, "Recording.");
-        setText(m_captureNote, "");
+        noteCapture("");
         m_studio.recovery.note("recording", movie.string());
         noteChange(*preview);
         watchWrites(kind, movie);
@@ -481,7 +487,7 @@ void CaptureController::dropStart(CaptureKind kind, const std::string& owner, st
     if (const auto studio = m_studio.windows.window(owner))
         studio->preview->releaseCaptureDelivery();
     if (note) {
-        setText(m_captureNote, *note);
+        noteCapture(*note);
         setText(m_recordNote, *note);
         Log::write(*note);
     }
@@ -500,7 +506,7 @@ void CaptureController::stop(CaptureKind kind, bool openReview)
         if (!m_captureHold) {
             setCapture(CapturePhases::Idle {});
             setText(m_recordNote, "Recording did not save.");
-            setText(m_captureNote, m_recordNote);
+            noteCapture(m_recordNote);
             bump();
             return;
         }
@@ -526,7 +532,7 @@ void CaptureController::stop(CaptureKind kind, bool openReview)
     }
     m_countTask = 0;
     setText(m_recordNote, "Saving the recording.");
-    setText(m_captureNote, m_recordNote);
+    noteCapture(m_recordNote, /*done=*/true);
     bump();
 
     const std::optional<std::string> focused = m_studio.windows.focused();
@@ -578,6 +584,7 @@ void CaptureController::afterStop(DisplayPreview& preview, const std::optional<s
     const bool failed = !LiveProgram::acceptsSave(compositor.lastRecordingFailure(), compositor.lastEncodedFrames());
     m_captureHold.reset();
     const std::string writeFailure = compositor.lastRecordingWriteFailure();
+    bool saved = false;
     if (unfinished && movie && FileManager::standard().exists(*movie)) {
         // The session's files are kept but it has no list of tracks: its recovery entry stays
         // open, and the next start completes it as it completes a session a crash cut off.
@@ -598,6 +605,7 @@ void CaptureController::afterStop(DisplayPreview& preview, const std::optional<s
     } else {
         setCapture(CaptureDesk::afterStop(kind, movie, openReview));
         setText(m_recordNote, "Saved the recording.");
+        saved = true;
         m_studio.recovery.finish(movie->string());
         // A project session's files become its tracks in the library; a quick take is queued for
         // automatic upload when the user is signed in and allows it.
@@ -611,7 +619,7 @@ void CaptureController::afterStop(DisplayPreview& preview, const std::optional<s
                 m_studio.show(ShellSection::quick, *focused, /*reviewing=*/true);
         }
     }
-    setText(m_captureNote, m_recordNote);
+    noteCapture(m_recordNote, saved);
     preview.noteStudioChanged();
     m_studio.looks.applyRememberedFrame(&preview);
     bump();

@@ -78,6 +78,9 @@ public:
     [[nodiscard]] const CapturePhase& capture() const { return m_capture; }
     [[nodiscard]] const std::string& recordNote() const { return m_recordNote; }
     [[nodiscard]] const std::string& captureNote() const { return m_captureNote; }
+    // Whether the capture note tells what was done (a take saved or being saved) rather than what
+    // warns or was refused.
+    [[nodiscard]] bool captureNoteIsDone() const { return m_captureNoteDone; }
     [[nodiscard]] bool quickCountdown() const { return m_quickCountdown; }
     void setQuickCountdown(bool on);
     // The preview of the window that holds the capture; none while no window does.
@@ -127,6 +130,8 @@ public:
     void noteLiveProgramClosed(const std::string& window, const Compositor& compositor);
 
 private:
+    // The capture note, and whether it tells what was done.
+    void noteCapture(std::string text, bool done = false);
     void noteChange(DisplayPreview& preview);
     // Why a start would record nothing: the window's screen stream stopped by itself (its
     // display lost, or the desktop shared nothing). A take is then never begun, so no catalog row
@@ -178,6 +183,7 @@ private:
     std::string m_recordNote = "Not recording.";
     CapturePhase m_capture = CapturePhases::Idle {};
     std::string m_captureNote;
+    bool m_captureNoteDone = false;
     bool m_quickCountdown = true;
     std::unique_ptr<ClickPoller> m_clicks;
     std::optional<std::filesystem::path> m_liveProgramURL;

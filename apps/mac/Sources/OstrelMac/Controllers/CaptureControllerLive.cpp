@@ -73,7 +73,7 @@ std::optional<std::filesystem::path> CaptureController::openLiveProgram(const st
     m_captureHold = CaptureHold {window, preview};
     setCapture(CapturePhases::Recording {CaptureKind::quick, movie});
     setText(m_recordNote, "Recording the live program.");
-    setText(m_captureNote, "");
+    noteCapture("");
     m_studio.recovery.note("recording", movie.string());
     noteChange(*preview);
     return movie;
@@ -132,7 +132,7 @@ std::optional<std::filesystem::path> CaptureController::settleLiveProgram(Displa
         }
         m_studio.recovery.finish(opened.string());
         setText(m_recordNote, "The live take did not save.");
-        setText(m_captureNote, m_recordNote);
+        noteCapture(m_recordNote);
         preview.releaseCaptureDelivery();
         noteChange(preview);
         return std::nullopt;
@@ -145,7 +145,7 @@ std::optional<std::filesystem::path> CaptureController::settleLiveProgram(Displa
         m_studio.recovery.finish(saved->string());
         UploadService::shared().finishedQuick(*saved, LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard());
     }
-    setText(m_captureNote, m_recordNote);
+    noteCapture(m_recordNote, accepted && saved);
     preview.releaseCaptureDelivery();
     preview.noteStudioChanged();
     m_studio.looks.applyRememberedFrame(&preview);
@@ -219,7 +219,7 @@ void CaptureController::noteLiveProgramClosed(const std::string& window, const C
         setCapture(CapturePhases::Idle {});
         m_captureHold.reset();
         setText(m_recordNote, saved ? "Saved the live take." : "The live take did not save.");
-        setText(m_captureNote, m_recordNote);
+        noteCapture(m_recordNote, saved);
     }
     if (saved) {
         m_studio.recovery.finish(movie.string());

@@ -29,7 +29,7 @@ std::vector<ResolvedSource> CaptureController::projectResolvedSources(const Sour
     if (!list.seeded) {
         list.seed(studio);
         if (auto failure = list.save(SourceBoard::defaultHome(), FileManager::standard()))
-            setText(m_captureNote, std::move(*failure));
+            noteCapture(std::move(*failure));
     }
     return ProjectSourcePlan::resolve(list.picks, studio, ProjectSourcePlan::available(sources));
 }

@@ -1,5 +1,6 @@
 #include "Kit/ShareLinkRow.hpp"
 
+#include "Kit/ElidedLine.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitLabel.hpp"
 #include "Kit/ShareLinkCopy.hpp"
@@ -14,53 +15,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <functional>
 #include <utility>
 
 namespace ostrel {
-
-// One line of text cut in the middle to the width it is given; the whole text stays its tooltip.
-class ElidedLinkLabel final : public QLabel {
-public:
-    explicit ElidedLinkLabel(QWidget* parent)
-        : QLabel(parent)
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setTextFormat(Qt::PlainText);
-    }
-
-    void setFullText(const QString& text)
-    {
-        m_full = text;
-        setToolTip(text);
-        elide();
-    }
-
-    [[nodiscard]] const QString& fullText() const { return m_full; }
-
-    [[nodiscard]] QSize sizeHint() const override
-    {
-        return {fontMetrics().horizontalAdvance(m_full), fontMetrics().height()};
-    }
-    [[nodiscard]] QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        elide();
-    }
-
-private:
-    void elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, std::max(width(), 1))); }
-
-    QString m_full;
-};
 
 namespace {
 
@@ -99,7 +59,7 @@ ShareLinkRow::ShareLinkRow(const QString& link, ShareKitServices services, QWidg
     : QWidget(parent)
     , m_services(services.resolved())
     , m_link(link)
-    , m_text(new ElidedLinkLabel(this))
+    , m_text(new ElidedLine(Qt::ElideMiddle, this))
     , m_copy(new KitButton(QString::fromUtf8(ShareLinkActions::copyLabel.data(), ShareLinkActions::copyLabel.size()),
           rowButton, this))
     , m_open(new KitButton(QString::fromUtf8(ShareLinkActions::openLabel.data(), ShareLinkActions::openLabel.size()),
@@ -108,6 +68,9 @@ ShareLinkRow::ShareLinkRow(const QString& link, ShareKitServices services, QWidg
 {
     setObjectName("shareLinkRow");
     m_text->setObjectName("shareLinkRow-link");
+    // The link takes the row's room beside its buttons.
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_text->setAccessibleName("Watch link");
     m_text->setFont(ZephylTheme::monoFont(12));
     QPalette ink = m_text->palette();

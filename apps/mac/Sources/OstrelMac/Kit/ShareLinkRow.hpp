@@ -23,7 +23,7 @@ class QLabel;
 
 namespace ostrel {
 
-class ElidedLinkLabel;
+class ElidedLine;
 class KitButton;
 
 class ShareLinkRow final : public QWidget {
@@ -49,7 +49,7 @@ private:
     QString m_link;
     std::optional<std::chrono::steady_clock::time_point> m_copiedAt;
     std::int64_t m_generation = 0;
-    ElidedLinkLabel* m_text;
+    ElidedLine* m_text;
     KitButton* m_copy;
     KitButton* m_open;
     QLabel* m_note;

@@ -64,7 +64,10 @@ std::vector<AppMenuGroup> AppMenu::groups(const AppMenuState& state)
 {
     const ShortcutBindings& bindings = state.bindings;
     std::vector<AppMenuGroup> result;
-    AppMenuGroup displays {"displays", "Displays", {item("display-home", state.screenLabel)}};
+    // Beside the picker's entries, which name the displays, the first entry says where it leads: the
+    // Studio page showing the current screen.
+    const std::string home = state.displays.empty() ? state.screenLabel : "Studio · " + state.screenLabel;
+    AppMenuGroup displays {"displays", "Displays", {item("display-home", home)}};
     // The picker's entries: on a Wayland session the desktop's chooser beside each choice it shared.
     for (const AppMenuDisplay& display : state.displays)
         displays.items.push_back(

@@ -61,11 +61,13 @@ AppMenuState studio()
 TEST(AppMenuTests, TheDisplaysMenuListsThePickersEntriesWithTheCurrentOneTicked)
 {
     AppMenuState state = studio();
+    state.screenLabel = "Display 1920 × 1080";
     state.displays = {{0xFFFFFFF0u, "Display chosen on the desktop", false}, {7, "Display 1920 × 1080", true}};
     const std::vector<AppMenuGroup> groups = AppMenu::groups(state);
     const AppMenuGroup& displays = group(groups, "displays");
     ASSERT_EQ(displays.items.size(), 3u);
     EXPECT_EQ(displays.items[0].id, "display-home");
+    EXPECT_EQ(displays.items[0].label, "Studio · Display 1920 × 1080") << "apart from the pick of the same display";
     EXPECT_EQ(displays.items[1].id, "display-4294967280");
     EXPECT_EQ(displays.items[1].label, "Display chosen on the desktop");
     EXPECT_EQ(displays.items[2].label, "Display 1920 × 1080");

@@ -37,6 +37,7 @@
 #include "ShellConcerns.hpp"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -310,7 +311,7 @@ TEST(QuickReviewIntegration, ShareLinkUploadsTheExportAndShowsCopiesAndAnnounces
 }
 
 // The helper is built but no model is there: nothing is claimed before a press, and after it the
-// column says the editor's whole sentence and offers Open Settings, which opens the settings page.
+// column says the editor's whole sentence and offers Open Settings, which asks the window for its settings.
 TEST(QuickReviewIntegration, TranscribeWithoutAModelSaysWhatTheEditorSaysAndOpensSettings)
 {
     const fs::path take = TestHome::path() / "takes/take-2026-12-17-1200/take-2026-12-17-1200.mp4";
@@ -331,8 +332,9 @@ TEST(QuickReviewIntegration, TranscribeWithoutAModelSaysWhatTheEditorSaysAndOpen
     EXPECT_EQ(column.statusText(), saidText(sentence));
     ASSERT_TRUE(column.settingsButton()->isVisibleTo(&column));
     saveShot(*review.page, "quick-review-no-model.png");
+    QSignalSpy asked(review.page.get(), &QuickPage::openSettingsRequested);
     column.settingsButton()->click();
-    EXPECT_EQ(review.menu.windows().pages().page("A").section, ShellSection::settings);
+    EXPECT_EQ(asked.count(), 1) << "the window opens its settings on the Transcription pane";
 }
 
 TEST(QuickReviewIntegration, TranscribeListsTheCuesOfASpokenTakeAndACuePutsThePlayerOnIt)

@@ -14,6 +14,9 @@
 #include "QtTestApplication.hpp"
 #include "Pages/Editor/EditorPage.hpp"
 #include "Pages/Editor/EditorPageModel.hpp"
+#include "Pages/Editor/Timeline/TimelineLanes.hpp"
+#include "Pages/Live/GoLivePage.hpp"
+#include "Pages/Live/GoLiveSections.hpp"
 #include "Pages/Library/LibraryPage.hpp"
 #include "Pages/Settings/SettingsPage.hpp"
 #include "Pages/Settings/SettingsPageModel.hpp"
@@ -24,8 +27,11 @@
 #include "ShellServices.hpp"
 #include "ShellWindow.hpp"
 #include "ShortcutKeys.hpp"
+#include "Studio/RecordDeck.hpp"
 #include "StudioRig.hpp"
 #include "TakeFixtures.hpp"
+#include "Takes/TakePaths.hpp"
+#include "Takes/TimelineDocument.hpp"
 #include "TestHome.hpp"
 #include "Update/UpdateSettings.hpp"
 #include "Update/UpdateTransport.hpp"
@@ -53,6 +59,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <variant>
 
 namespace ostrel {
@@ -299,7 +307,8 @@ std::string cutLabels(const QWidget& root)
 {
     QStringList cut;
     for (const QLabel* label : root.findChildren<QLabel*>()) {
-        if (!label->isVisibleTo(&root) || label->text().trimmed().isEmpty() || !label->pixmap().isNull())
+        if (!label->isVisibleTo(&root) || label->text().trimmed().isEmpty() || !label->pixmap().isNull()
+            || (label->text().contains(QChar(0x2026)) && label->toolTip().size() > label->text().size()))
             continue;
         const QSize needed = label->wordWrap() ? QSize(0, label->heightForWidth(label->width())) : label->sizeHint();
         if (needed.width() > label->width() || needed.height() > label->height()) {
@@ -392,7 +401,7 @@ bool isControl(const QWidget& widget)
 }
 
 // Every two controls in sight laid over each other (neither inside the other), and every control
-// that its parent's edge cuts outside a scrolled area.
+// that an edge above it cuts outside a scrolled area.
 std::string crossedControls(const QWidget& window)
 {
     struct Shown {
@@ -411,16 +420,17 @@ std::string crossedControls(const QWidget& window)
         if (!widget->isVisibleTo(&window) || !isControl(*widget))
             continue;
         const QRect area = shownArea(*widget, window);
-        if (area.isEmpty())
-            continue;
-        shown.push_back({widget, area});
         bool scrolled = false;
         for (const QWidget* up = widget->parentWidget(); up && up != &window && !scrolled; up = up->parentWidget())
             scrolled = qobject_cast<const QAbstractScrollArea*>(up) != nullptr;
-        if (!scrolled && !widget->parentWidget()->rect().contains(widget->geometry()))
-            wrong << QStringLiteral("%1 at %2 cut by its parent %3")
-                         .arg(name(widget), QDebug::toString(widget->geometry()),
-                             QDebug::toString(widget->parentWidget()->rect()));
+        // Cut by its parent, or by one further up (a full-screen button inside a holder that its
+        // row held too narrow), or out of sight altogether.
+        if (!scrolled && !widget->size().isEmpty() && area.size() != widget->size())
+            wrong << QStringLiteral("%1 at %2 in the window shows only %3")
+                         .arg(name(widget), QDebug::toString(QRect(widget->mapTo(&window, QPoint()), widget->size())),
+                             QDebug::toString(area));
+        if (!area.isEmpty())
+            shown.push_back({widget, area});
     }
     // A page wider than the window, read only through a sideways scroll.
     for (const QScrollBar* bar : window.findChildren<QScrollBar*>()) {
@@ -443,11 +453,22 @@ std::string crossedControls(const QWidget& window)
     return wrong.join(QStringLiteral("\n")).toStdString();
 }
 
-// Each section (and each settings pane) at the window's usual size and at its minimum, with the
-// recovery banner up: the pictures are kept to be looked at, no label or button is cut or lies past
-// the window's edge, and the record control sits whole inside its bar beside cards that do not
-// overlap.
-TEST(ShellViewTests, TheEditorsOpenSettingsOpensTheTranscriptionPane)
+// Puts `movie` in review and waits until the window's quick page shows it.
+bool showsReview(Shell& shell, const ShellView& view, const std::filesystem::path& movie)
+{
+    shell.menu.captures().setCapture(CapturePhases::Review {movie});
+    return testing::until([&] {
+        shell.rig.settle();
+        QApplication::processEvents();
+        const auto* quick = qobject_cast<const QuickPage*>(view.pageWidget());
+        return quick && quick->showsReview();
+    }, 5s);
+}
+
+// The speech model advice's "Open Settings", on the editor and under a Quick review's Transcribe
+// that found no model, opens Settings on Transcription whichever pane the window showed last; the
+// window's tab stays as it was, so a later plain opening shows that pane again.
+TEST(ShellViewTests, OpenSettingsUnderTheSpeechModelAdviceOpensTheTranscriptionPane)
 {
     Shell shell;
     UpdateSession updates {UpdateSession::Services {UpdateSettings {}, shell.rig.main, shell.rig.background,
@@ -458,23 +479,116 @@ TEST(ShellViewTests, TheEditorsOpenSettingsOpensTheTranscriptionPane)
     view.resize(1440, 900);
     view.show();
     view.appear();
-    shell.menu.open(ShellSection::editor, view.windowID());
-    auto* editor = qobject_cast<EditorPage*>(view.pageWidget());
-    ASSERT_NE(editor, nullptr);
-    emit editor->openSettingsRequested();
-    auto* settings = qobject_cast<SettingsPage*>(view.pageWidget());
-    ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->pane(), SettingsPane::transcription);
-    EXPECT_EQ(view.settingsTab(), SettingsTab::updates) << "the window's tab stays as it was";
+    const std::string id = view.windowID();
+    const auto movie = testing::TestHome::path() / "takes/take-2026-12-27-1200/take-2026-12-27-1200.mp4";
+    testing::makeTake(movie, 2, 320, 180);
+    ::setenv("OSTREL_PARAKEET_BIN", testing::builtProgram("zephyl-parakeet").c_str(), 1);
+    ::setenv("OSTREL_PARAKEET_MODEL", (testing::TestHome::path() / "no-model").c_str(), 1);
+    const auto settings = [&] { return qobject_cast<SettingsPage*>(view.pageWidget()); };
+    const auto pressEditors = [&] {
+        shell.menu.open(ShellSection::editor, id);
+        auto* editor = qobject_cast<EditorPage*>(view.pageWidget());
+        ASSERT_NE(editor, nullptr);
+        emit editor->openSettingsRequested();
+    };
+    const auto pressReviews = [&] {
+        shell.menu.open(ShellSection::quick, id);
+        ASSERT_TRUE(showsReview(shell, view, movie));
+        auto* quick = qobject_cast<QuickPage*>(view.pageWidget());
+        auto* transcribe = quick->findChild<QAbstractButton*>(QStringLiteral("transcribe"));
+        auto* open = quick->findChild<QAbstractButton*>(QStringLiteral("transcribeSettings"));
+        ASSERT_NE(transcribe, nullptr);
+        ASSERT_NE(open, nullptr);
+        QTest::mouseClick(transcribe, Qt::LeftButton);
+        ASSERT_TRUE(testing::until([&] {
+            QApplication::processEvents();
+            return open->isVisibleTo(quick);
+        }, 10s)) << "the review says the model is missing: "
+                   << quick->findChild<QLabel*>(QStringLiteral("transcriptStatus"))->text().toStdString();
+        testing::saveScreenshot(view.grab().toImage(),
+            QStringLiteral("quick-review-model-missing-%1x%2").arg(view.width()).arg(view.height()));
+        QTest::mouseClick(open, Qt::LeftButton);
+    };
+    const struct {
+        const char* page;
+        std::function<void()> press;
+    } presses[] = {{"the editor", pressEditors}, {"the quick review", pressReviews}};
+    for (const QSize size : {QSize(1440, 900), ShellView::minimum}) {
+        for (const auto& press : presses) {
+            SCOPED_TRACE(press.page);
+            view.resize(size);
+            shell.menu.open(ShellSection::settings, id);
+            ASSERT_NE(settings(), nullptr);
+            settings()->model().choose(SettingsPane::about);
+            press.press();
+            ASSERT_NE(settings(), nullptr);
+            EXPECT_EQ(settings()->pane(), SettingsPane::transcription);
+            EXPECT_EQ(view.settingsTab(), SettingsTab::about) << "the window's tab stays as it was";
 
-    shell.menu.open(ShellSection::library, view.windowID());
-    shell.menu.open(ShellSection::settings, view.windowID());
-    settings = qobject_cast<SettingsPage*>(view.pageWidget());
-    ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->pane(), SettingsPane::general) << "only the asked opening lands on Transcription";
+            shell.menu.captures().setCapture(CapturePhases::Idle {});
+            shell.menu.open(ShellSection::library, id);
+            shell.menu.open(ShellSection::settings, id);
+            ASSERT_NE(settings(), nullptr);
+            EXPECT_TRUE(testing::until([&] {
+                QApplication::processEvents();
+                return settings()->pane() == SettingsPane::about;
+            }, 2s)) << "only the asked opening lands on Transcription";
+        }
+    }
+    ::unsetenv("OSTREL_PARAKEET_BIN");
+    ::unsetenv("OSTREL_PARAKEET_MODEL");
     view.disappear();
+    shell.rig.settleOnWorkers();
 }
 
+// Every source card of a strip that is not wholly in sight, and every text on one shortened to
+// less than a word (a name cut to "M…" says nothing).
+std::string squeezedCards(const QWidget& page)
+{
+    QStringList wrong;
+    const QWidget& window = *page.window();
+    for (const QWidget* strip : page.findChildren<QWidget*>(QStringLiteral("sourceStrip"))) {
+        if (!strip->isVisibleTo(&page))
+            continue;
+        for (const QAbstractButton* card : strip->findChildren<QAbstractButton*>()) {
+            if (!card->isVisibleTo(strip) || card->objectName() == QStringLiteral("recordButton"))
+                continue;
+            if (shownArea(*card, window).size() != card->size())
+                wrong << card->objectName() + QStringLiteral(" partly out of sight");
+            for (const QLabel* label : card->findChildren<QLabel*>()) {
+                const QString text = label->text();
+                if (label->isVisibleTo(card) && text.endsWith(QChar(0x2026)) && text.size() < 8)
+                    wrong << QStringLiteral("%1 reads \"%2\"").arg(card->objectName(), text);
+            }
+        }
+    }
+    return wrong.join(QStringLiteral("\n")).toStdString();
+}
+
+// Every label of the editor's time ruler that the playhead line is drawn across ("0:00" read
+// "):00" under the playhead at the start).
+std::string crossedRuler(const QWidget& page)
+{
+    QStringList wrong;
+    for (const TimelineLanes* lanes : page.findChildren<TimelineLanes*>()) {
+        const std::optional<double> x = lanes->playheadLine()->lineX();
+        if (!lanes->isVisibleTo(&page) || !x)
+            continue;
+        const QRectF line(*x - PlayheadLine::width / 2, 0, PlayheadLine::width, lanes->height());
+        const auto labels = lanes->rulerLabels();
+        const auto boxes = lanes->rulerLabelBoxes();
+        for (std::size_t index = 0; index < labels.size(); ++index) {
+            if (boxes[index].intersects(line))
+                wrong << QStringLiteral("\"%1\" under the playhead").arg(labels[index].second);
+        }
+    }
+    return wrong.join(QStringLiteral("\n")).toStdString();
+}
+
+// Each section (and each settings pane) at the window's usual size and at its minimum, with the
+// recovery banner up: the pictures are kept to be looked at, no label or button is cut or lies past
+// the window's edge, and the record control sits whole inside its bar beside cards that do not
+// overlap.
 TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum)
 {
     Shell shell;
@@ -483,13 +597,21 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
         FileManager::standard(), {}, [] { return std::make_unique<NoFeed>(); }, {}}};
     ShellServices services = shell.services;
     services.updates = &updates;
+    // The live page with destinations, two of three on, under long names.
+    const auto presets = LegacyPaths {SourceBoard::defaultHome()}.dotOstrel() / "stream-presets.json";
+    int port = 0;
+    for (const char* name : {"Studio channel on the main platform", "Backup ingest in Frankfurt", "Team preview"}) {
+        const std::string url = "rtmp://127.0.0.1:" + std::to_string(++port) + "/live";
+        const StreamPresetRecord saved = StreamPresetEdit::save(presets, name, url, StreamPlatform::custom, "");
+        (void)StreamPresetEdit::setEnabled(presets, saved.id, std::string_view(name) != "Team preview");
+    }
     ShellView view(services);
     view.show();
     view.appear();
     const std::string id = view.windowID();
-    // A take open in the editor and, for the quick page's second picture, in its review.
-    const auto movie = LegacyPaths {SourceBoard::defaultHome()}.dotOstrel() / "take.mp4";
-    testing::makeTake(movie, 4, 640, 360);
+    // A take open in the editor, exported, and, for the quick page's second picture, in its
+    // review with its recorded clicks, one with a stored zoom.
+    testing::makeTake(LegacyPaths {SourceBoard::defaultHome()}.dotOstrel() / "take-2026-12-27-1200.mp4", 4, 640, 360);
     shell.menu.open(ShellSection::editor, id);
     QApplication::processEvents();
     auto* editorPage = qobject_cast<EditorPage*>(view.pageWidget());
@@ -501,7 +623,27 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
         QApplication::processEvents();
         return !editor.reloading() && !editor.state().takes.empty();
     }, 10s)) << editor.state().message;
+    // Filed into a take folder of its own, under its dated name, by the editor's reload.
+    const std::filesystem::path movie = editor.state().takes.front().url;
+    auto clicks = TimelineDocument::quick(movie.string(), 4000, TranscriptStatus::unavailable());
+    clicks.events = {{"click-1", 1500, 900, 300, 1, 1, "single", std::nullopt, ZoomEdit {1.8, 1200, "ease-in-out"}},
+        {"click-2", 3200, 400, 600, 1, 1, "double", std::nullopt, std::nullopt}};
+    testing::writeText(TakePaths::sibling(movie, "timeline.json"), clicks.json().dump(2));
     editor.pick(editor.state().takes.front());
+    auto* exportButton = editorPage->findChild<QAbstractButton*>(QStringLiteral("editorExport"));
+    ASSERT_NE(exportButton, nullptr);
+    ASSERT_TRUE(testing::until([&] {
+        QApplication::processEvents();
+        return exportButton->isEnabled();
+    }, 5s));
+    exportButton->click();
+    ASSERT_TRUE(testing::until([&] {
+        shell.rig.settle();
+        QApplication::processEvents();
+        return !editor.state().exporting && !editor.state().exportDone.empty();
+    }, 30s)) << editor.state().exportFailure;
+    // A status sentence of two lines, as a full disk leaves it.
+    const std::string fullDisk = RecordDeck::writeFailureNote("av_interleaved_write_frame: No space left on device", true);
     struct Shot {
         ShellSection section;
         std::optional<SettingsPane> pane;
@@ -510,6 +652,10 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
         // buttons and its message; deleted again after its picture, which leaves "Deleted …" in
         // the message line of the empty page at the next size.
         bool lookInUse = false;
+        // The studio's status sentence is the full disk's.
+        bool fullDisk = false;
+        // Shown at the usual size first, then made smaller while the page stays shown.
+        bool shrunk = false;
     };
     std::vector<Shot> shots;
     for (const ShellSection section : ShellSections::allCases) {
@@ -520,8 +666,13 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
     for (const SettingsPane pane : SettingsPanes::allCases)
         shots.push_back({ShellSection::settings, pane});
     shots.push_back({ShellSection::looks, std::nullopt, false, true});
+    for (const ShellSection section : {ShellSection::quick, ShellSection::studio, ShellSection::project})
+        shots.push_back({.section = section, .fullDisk = true});
+    shots.push_back({.section = ShellSection::goLive, .shrunk = true});
     for (const QSize size : {QSize(1440, 900), ShellView::minimum}) {
         for (const Shot& shot : shots) {
+            if (shot.shrunk && size == QSize(1440, 900))
+                continue;
             QString name = QString::fromUtf8(ShellSections::rawValue(shot.section).data()).replace(' ', '-');
             if (shot.pane)
                 name += '-' + QString::fromUtf8(SettingsPanes::id(*shot.pane).data());
@@ -529,9 +680,17 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
                 name += QStringLiteral("-in-use");
             if (shot.review)
                 name += QStringLiteral("-review");
+            if (shot.fullDisk)
+                name += QStringLiteral("-full-disk");
+            if (shot.shrunk)
+                name += QStringLiteral("-shrunk");
             name = QStringLiteral("section-%1-%2x%3").arg(name).arg(size.width()).arg(size.height());
             SCOPED_TRACE(name.toStdString());
             shell.menu.captures().setCapture(CapturePhases::Idle {});
+            if (shot.fullDisk)
+                shell.menu.captures().refuse(fullDisk);
+            if (shot.shrunk)
+                (void)testing::render(view, QSize(1440, 900));
             shell.menu.open(shot.section, id);
             EXPECT_TRUE(testing::until([&] {
                 shell.rig.settle();
@@ -539,14 +698,7 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
                 return view.pageWidget() && shownTexts(*view.pageWidget()).size() > 5;
             }, 5s));
             if (shot.review) {
-                shell.menu.captures().setCapture(CapturePhases::Review {movie});
-                auto* quick = qobject_cast<QuickPage*>(view.pageWidget());
-                ASSERT_NE(quick, nullptr);
-                ASSERT_TRUE(testing::until([&] {
-                    shell.rig.settle();
-                    QApplication::processEvents();
-                    return quick->showsReview();
-                }, 5s));
+                ASSERT_TRUE(showsReview(shell, view, movie));
             }
             if (shot.pane) {
                 auto* settings = qobject_cast<SettingsPage*>(view.pageWidget());
@@ -567,6 +719,13 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
                     return looks->messageText() == QStringLiteral("Renamed Interview with two cameras and a screen");
                 }, 2s)) << shell.menu.presets().presetMessage();
             }
+            // A session's figures on the live page.
+            if (auto* live = qobject_cast<GoLivePage*>(view.pageWidget()))
+                live->stats()->setEncoder(29.97, 12);
+            if (shot.shrunk) {
+                QApplication::processEvents();
+                testing::saveScreenshot(view.grab().toImage(), name + QStringLiteral("-before"));
+            }
             (void)testing::render(view, size);
             // A page lays out again on later turns (wrapped lines, panes built late).
             std::string cut;
@@ -583,6 +742,10 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
             // Pages switched away from or rebuilt cards are gone, not counted beside their successors.
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_EQ(crossedControls(view), "");
+            EXPECT_EQ(squeezedCards(*view.pageWidget()), "");
+            EXPECT_EQ(crossedRuler(*view.pageWidget()), "");
+            if (shot.fullDisk)
+                shell.menu.captures().refuse("");
             if (shot.lookInUse)
                 shell.menu.presets().deletePreset();
             // The screen card's picker, over the record page.

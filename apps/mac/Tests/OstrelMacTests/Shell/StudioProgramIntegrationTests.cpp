@@ -1946,9 +1946,13 @@ TEST(StudioProgramRealTime, AMultiTrackSessionWritesAFilePerSourceThatTheProject
     EXPECT_EQ(video.size(), 2u) << "V1 the screen and V2 the window; see " << shots / "project-page-after.png";
     EXPECT_EQ(audio.size(), 2u) << "A1 the microphone and A2 the system sound";
     EXPECT_TRUE(!video.empty() && !audio.empty() && video.back() < audio.front()) << "the pictures first";
+    // In the calm colour of what was done, not the amber of a warning.
     EXPECT_FALSE(inkLines(project, QRect(width - 320, 715, 280, 50), [](const QColor& colour) {
-        return testing::near(colour, ZephylTheme::amber(), 40);
+        return testing::near(colour, ZephylTheme::muted(), 40);
     }).empty()) << "the inspector's note says the session saved";
+    EXPECT_TRUE(inkLines(project, QRect(width - 320, 715, 280, 50), [](const QColor& colour) {
+        return testing::near(colour, ZephylTheme::amber(), 40);
+    }).empty()) << "in no amber";
     pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
     QImage previous;
     ASSERT_TRUE(testing::until([&] {

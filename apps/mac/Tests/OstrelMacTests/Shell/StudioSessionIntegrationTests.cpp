@@ -10,6 +10,7 @@
 #include "Controllers/StudioMenu.hpp"
 #include "Controllers/StudioMenuCommands.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Kit/ZephylTheme.hpp"
 #include "Library/CrashRecovery.hpp"
 #include "Library/LibraryProjects.hpp"
 #include "Library/LibraryTransaction.hpp"
@@ -40,8 +41,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollBar>
 
 #include <nlohmann/json.hpp>
 
@@ -49,6 +52,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <regex>
@@ -121,6 +125,64 @@ struct Session {
         return runUntil([&] { return std::holds_alternative<Phase>(studio.menu().captures().capture()); });
     }
 };
+
+// What the studio did is told in the calm colour, what it refused in amber: a take recorded on the
+// Studio page and stopped says "Saved the recording." on the Quick page's inspector and under the
+// project page's clock, at the window's usual size and at its smallest; a refusal is amber there.
+TEST(StudioSessionIntegration, ASavedTakeIsToldInTheCalmColourAndARefusalInAmber)
+{
+    Session session;
+    StudioMenu& menu = session.studio.menu();
+    ShellWindow& window = *session.first;
+    const std::string id = window.view().windowID();
+    menu.perform("screen-studio", LiveProgram::ExplicitStop::menu);
+    menuAction(window, "record")->trigger();
+    ASSERT_TRUE(session.reaches<CapturePhases::Recording>()) << menu.captures().recordNote();
+    Compositor& compositor = window.view().studio().preview->compositor();
+    ASSERT_TRUE(runUntil([&] {
+        return compositor.pictureMilliseconds(std::chrono::steady_clock::now()).value_or(0) > 500;
+    })) << "the take's picture clock runs";
+    menuAction(window, "record")->trigger();
+    ASSERT_TRUE(session.reaches<CapturePhases::Idle>());
+    ASSERT_EQ(menu.captures().captureNote(), "Saved the recording.");
+    const auto shownNote = [&](ShellSection section) -> const QLabel* {
+        menu.open(section, id);
+        const QLabel* note = nullptr;
+        runUntil([&] {
+            note = window.view().pageWidget() ? window.view().pageWidget()->findChild<QLabel*>("captureNote") : nullptr;
+            return note && note->isVisible();
+        }, 5s);
+        return note;
+    };
+    for (const QSize size : {QSize(1440, 900), QSize(1, 1)}) {
+        window.resize(size.expandedTo(window.minimumSize()));
+        for (const ShellSection section : {ShellSection::quick, ShellSection::project}) {
+            const QString name = QStringLiteral("saved-note-%1-%2x%3.png")
+                                     .arg(QString::fromUtf8(ShellSections::rawValue(section).data()))
+                                     .arg(window.width())
+                                     .arg(window.height());
+            SCOPED_TRACE(name.toStdString());
+            const QLabel* note = shownNote(section);
+            ASSERT_NE(note, nullptr);
+            // Nothing on the page is read through a sideways scroll once it has laid itself out.
+            EXPECT_TRUE(runUntil([&] {
+                const QList<QScrollBar*> bars = window.findChildren<QScrollBar*>();
+                return std::none_of(bars.begin(), bars.end(), [](const QScrollBar* bar) {
+                    return bar->orientation() == Qt::Horizontal && bar->isVisible();
+                });
+            }, 3s));
+            save(window, name.toUtf8().constData());
+            EXPECT_EQ(note->text(), QString("Saved the recording."));
+            EXPECT_EQ(note->palette().color(QPalette::WindowText), ZephylTheme::muted()) << "said calmly, as what was done";
+        }
+    }
+    menu.captures().refuse("A project recording is running. Stop it in Project before using Quick capture.");
+    for (const ShellSection section : {ShellSection::quick, ShellSection::project}) {
+        const QLabel* note = shownNote(section);
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->palette().color(QPalette::WindowText), ZephylTheme::amber()) << ShellSections::rawValue(section);
+    }
+}
 
 TEST(StudioSessionIntegration, TheRecordHotKeyCountsDownOnTheQuickPageAndStartsAtOnceOnTheStudioPage)
 {

@@ -78,9 +78,21 @@ TEST(StudioMenuCommandsTests, TheSevenMenusFollowTheControllerAndRunItsCommands)
     ASSERT_NE(action(commands, "display-home"), nullptr);
     EXPECT_EQ(action(commands, "display-home")->text(), QString("Screen")) << "no window focused";
 
+    rig.content.setScreens({{7, {0, 0, 1920, 1080}, "Display 1920 × 1080", ""}});
     const auto window = rig.window();
+    window.sources->refresh(testing::TestHome::path());
     menu.attach("A", window);
     menu.open(ShellSection::studio, "A");
+    QApplication::processEvents();
+    // The way to the Studio page and the pick of the display showing are told apart.
+    QStringList displays;
+    for (const QAction* entry : commands.menus().front()->actions())
+        displays << entry->text();
+    EXPECT_EQ(displays.join(" | ").toStdString(), "Studio · Display 1920 × 1080 | Display 1920 × 1080 ✓");
+    commands.menus().front()->popup({0, 0});
+    QApplication::processEvents();
+    testing::saveScreenshot(commands.menus().front()->grab().toImage(), QStringLiteral("menu-displays"));
+    commands.menus().front()->close();
     action(commands, "record")->trigger();
     rig.settle();
     QApplication::processEvents();

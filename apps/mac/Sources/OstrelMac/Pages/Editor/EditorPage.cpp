@@ -2,8 +2,10 @@
 
 #include "Editor/MarkerLegend.hpp"
 #include "Kit/EditorPlaybackSkips.hpp"
+#include "Kit/ElidedLine.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
+#include "Kit/KitLabel.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/LazyItems.hpp"
 #include "Kit/TakeThumbs.hpp"
@@ -45,6 +47,15 @@ QLabel* textLabel(const QString& text, double size, ZephylTheme::Weight weight, 
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
     return label;
+}
+
+// A sentence of the top bar: one line, shortened where the bar is short of room.
+ElidedLine* barNote(const QColor& color, QWidget* parent)
+{
+    auto* note = new ElidedLine(Qt::ElideMiddle, parent);
+    note->setFont(ZephylTheme::font(12));
+    setLabelColor(*note, color);
+    return note;
 }
 
 KitField* miniField(const QString& title, QWidget* parent)
@@ -183,11 +194,11 @@ QWidget* EditorPage::buildTopBar()
     m_takeMenuButton->setAccessibleName(QStringLiteral("Take"));
     connect(m_takeMenuButton, &QAbstractButton::clicked, this,
         [this] { m_takeMenu->popup(m_takeMenuButton->mapToGlobal(QPoint(0, m_takeMenuButton->height()))); });
-    m_message = textLabel(QString(), 12, ZephylTheme::Weight::regular, ZephylTheme::faint(), bar);
+    m_message = barNote(ZephylTheme::faint(), bar);
     m_message->setObjectName(QStringLiteral("editorMessage"));
     m_message->setMaximumWidth(360);
     // A damaged side file stays said for as long as it is damaged, whatever the page said since.
-    m_damage = textLabel(QString(), 12, ZephylTheme::Weight::regular, ZephylTheme::tally(), bar);
+    m_damage = barNote(ZephylTheme::tally(), bar);
     m_damage->setObjectName(QStringLiteral("editorDamage"));
     m_damage->setMaximumWidth(360);
     m_damage->setVisible(false);
@@ -218,11 +229,11 @@ QWidget* EditorPage::buildTopBar()
     m_cancelExport->setVisible(false);
     connect(m_cancelExport, &QAbstractButton::clicked, &m_model, &EditorPageModel::cancelExport);
     // A failed export is read where the button that started it is, not only in the message.
-    m_exportFailure = textLabel(QString(), 12, ZephylTheme::Weight::regular, ZephylTheme::tally(), bar);
+    m_exportFailure = barNote(ZephylTheme::tally(), bar);
     m_exportFailure->setObjectName(QStringLiteral("editorExportFailure"));
     m_exportFailure->setMaximumWidth(320);
     m_exportFailure->setVisible(false);
-    m_exportDone = textLabel(QString(), 12, ZephylTheme::Weight::regular, ZephylTheme::muted(), bar);
+    m_exportDone = barNote(ZephylTheme::muted(), bar);
     m_exportDone->setObjectName(QStringLiteral("editorExportDone"));
     m_exportDone->setMaximumWidth(320);
     m_exportDone->setVisible(false);
@@ -433,11 +444,12 @@ void EditorPage::refresh()
         connect(item, &QAction::triggered, this, [this, take] { m_model.pick(take); });
     }
     const std::string& damage = open ? s.peek.message : std::string();
-    m_damage->setText(pageText(damage));
-    m_damage->setToolTip(pageText(damage));
+    m_damage->setFullText(pageText(damage));
     m_damage->setVisible(!damage.empty());
-    m_message->setText(pageText(s.message));
-    m_message->setVisible(!s.message.empty() && s.message != damage);
+    m_message->setFullText(pageText(s.message));
+    // A sentence said beside the Export button or as the damage is not said twice.
+    m_message->setVisible(!s.message.empty() && s.message != damage && s.message != s.exportDone
+        && s.message != s.exportFailure);
     m_undo->setEnabled(open);
     m_addTake->setEnabled(open);
     m_addTake->setText(pageText(m_model.addTakeTitle()));
@@ -446,11 +458,9 @@ void EditorPage::refresh()
     m_export->setEnabled(open && !s.exporting);
     m_export->setText(s.exporting ? QStringLiteral("Exporting…") : QStringLiteral("Export"));
     m_cancelExport->setVisible(s.exporting);
-    m_exportFailure->setText(pageText(s.exportFailure));
-    m_exportFailure->setToolTip(pageText(s.exportFailure));
+    m_exportFailure->setFullText(pageText(s.exportFailure));
     m_exportFailure->setVisible(!s.exportFailure.empty());
-    m_exportDone->setText(pageText(s.exportDone));
-    m_exportDone->setToolTip(pageText(s.exportDone));
+    m_exportDone->setFullText(pageText(s.exportDone));
     m_exportDone->setVisible(!s.exportDone.empty());
     if (open) {
         m_takeTitle->setText(pageText(s.peek.name));

@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace ostrel {
 
 class EditorInspector;
+class ElidedLine;
 class LazyItems;
 class EditorPageModel;
 class EditorTimeline;
@@ -92,15 +93,15 @@ private:
     QLabel* m_breadcrumb = nullptr;
     KitButton* m_takeMenuButton = nullptr;
     QMenu* m_takeMenu = nullptr;
-    QLabel* m_message = nullptr;
-    QLabel* m_damage = nullptr;
+    ElidedLine* m_message = nullptr;
+    ElidedLine* m_damage = nullptr;
     KitButton* m_undo = nullptr;
     KitButton* m_addTake = nullptr;
     KitButton* m_transcribe = nullptr;
     KitButton* m_export = nullptr;
     KitButton* m_cancelExport = nullptr;
-    QLabel* m_exportFailure = nullptr;
-    QLabel* m_exportDone = nullptr;
+    ElidedLine* m_exportFailure = nullptr;
+    ElidedLine* m_exportDone = nullptr;
     QVBoxLayout* m_centreColumn = nullptr;
     TranscriptColumn* m_transcript = nullptr;
     EditorToolRow* m_tools = nullptr;

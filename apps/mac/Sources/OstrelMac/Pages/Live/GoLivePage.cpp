@@ -44,8 +44,9 @@ QScrollArea* scroller(QWidget* content, QWidget* parent)
     auto* area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
-    // Sideways too, where the window's minimum leaves the stat tiles and pre-flight row less room than they take.
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Never sideways: the page follows the width it has, the stat tiles two by two and the
+    // pre-flight checks on further lines where it is narrow.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ostrel {
@@ -226,6 +227,14 @@ void GoLiveStats::resizeEvent(QResizeEvent* event)
     for (const QWidget* cell : m_cells)
         oneRow += cell->minimumSizeHint().width();
     place(width() >= oneRow);
+}
+
+QSize GoLiveStats::minimumSizeHint() const
+{
+    int widest = 0;
+    for (const QWidget* cell : m_cells)
+        widest = std::max(widest, cell->minimumSizeHint().width());
+    return {2 * widest + m_lines[0]->sizeHint().width(), QWidget::minimumSizeHint().height()};
 }
 
 void GoLiveStats::redraw(std::optional<std::chrono::steady_clock::time_point> liveSince,

@@ -78,6 +78,9 @@ public:
     [[nodiscard]] QStringList values() const;
     // "0 encoder restarts", "1 encoder restart".
     [[nodiscard]] QString restartsText() const;
+    // Two by two, the narrowest the tiles stand, whichever way they stand now: a page that laid
+    // them out in a row of four can still be made narrower than that row.
+    [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -354,6 +354,7 @@ void ProjectPage::refresh()
     m_codec->setText(m_concerns.output.recordCodec() == RecordCodec::hevc ? "HEVC" : "H.264");
     m_sessionTitle->setText(m_model->recordingProject() ? "Recording session" : "New session");
     m_captureNote->setNote(pageText(m_concerns.captures.captureNote()));
+    setLabelColor(*m_captureNote, ZephylTheme::noteColor(m_concerns.captures.captureNoteIsDone()));
     RecordAction action;
     action.recording = m_model->recordingProject();
     action.caption = "Record session";

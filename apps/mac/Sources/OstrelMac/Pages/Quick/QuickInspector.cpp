@@ -9,6 +9,7 @@
 #include "Controllers/CaptureController.hpp"
 #include "Controllers/LookController.hpp"
 #include "Controllers/StudioChanges.hpp"
+#include "Kit/KitLabel.hpp"
 #include "Kit/KitToggle.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/SelectionControls.hpp"
@@ -211,6 +212,7 @@ void QuickInspector::refresh()
             control->setEnabled(lookEnabled);
     m_bubbleNote->setNote(pageText(m_concerns.bubble.bubbleMessage()));
     m_captureNote->setNote(pageText(m_concerns.captures.captureNote()));
+    setLabelColor(*m_captureNote, ZephylTheme::noteColor(m_concerns.captures.captureNoteIsDone()));
 }
 
 QString QuickInspector::captureNoteText() const

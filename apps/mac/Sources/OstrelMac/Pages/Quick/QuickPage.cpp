@@ -150,8 +150,7 @@ void QuickPage::buildReview()
         return;
     m_review = new QuickReviewPane(*m_player, m_concerns.captures, m_concerns.recovery, m_concerns.windows, m_windowID,
         std::move(m_reviewServices), this);
-    connect(m_review->transcriptColumn(), &QuickReviewTranscript::openSettings, this,
-        [this] { m_concerns.pages.open(ShellSection::settings, m_windowID); });
+    connect(m_review->transcriptColumn(), &QuickReviewTranscript::openSettings, this, &QuickPage::openSettingsRequested);
     m_views->addWidget(m_review);
 }
 

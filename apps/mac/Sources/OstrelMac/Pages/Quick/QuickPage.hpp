@@ -77,6 +77,10 @@ public:
     [[nodiscard]] QuickReviewPane* review();
     [[nodiscard]] bool showsReview() const;
 
+signals:
+    // The review transcript's "Open Settings": the window shows its settings section.
+    void openSettingsRequested();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;

@@ -356,8 +356,10 @@ void QuickReviewInspector::presentClicks()
     if (!same) {
         clearLayout(*m_clickRows);
         for (const ClickEvent& event : shown) {
-            auto* row = new QuickReviewRow({{pageText(ClickZoomDraft::row(event)), ZephylTheme::monoFont(11), ZephylTheme::muted()}},
-                0, 8, 26, m_clickList);
+            // A click's stored zoom makes a longer line than the column is wide: it wraps.
+            auto* row = new QuickReviewRow(
+                {{pageText(ClickZoomDraft::row(event)), ZephylTheme::monoFont(11), ZephylTheme::muted(), /*wraps=*/true}}, 0,
+                8, 26, m_clickList);
             row->setObjectName(QString::fromStdString("click-row-" + event.id));
             row->setProperty("eventId", QString::fromStdString(event.id));
             connect(row, &QAbstractButton::clicked, this, [this, event] { m_model.chooseClick(event); });

@@ -8,12 +8,14 @@
 #include "Home/LegacyPaths.hpp"
 #include "Editor/ReviewExport.hpp"
 #include "Editor/ReviewShare.hpp"
+#include "Kit/ElidedLine.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitLabel.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/PlaybackView.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Kit/TakeFileActions.hpp"
+#include "Kit/TakeScrubBar.hpp"
 #include "Kit/TakeSpeedControls.hpp"
 #include "Kit/TakeTransport.hpp"
 #include "Kit/TakeVolumeControls.hpp"
@@ -117,7 +119,11 @@ QuickReviewPane::ReviewBar QuickReviewPane::buildBar()
     auto* close = new KitButton("‹  Quick /", TextButtonStyle {ZephylTheme::muted()}, bar);
     close->setObjectName("closeReview");
     close->setAccessibleName("Close");
-    m_title = line(ZephylTheme::font(17, ZephylTheme::Weight::bold), ZephylTheme::text(), "reviewTitle", bar);
+    // Shortened where the bar is short of room, so that the file actions keep their words.
+    m_title = new ElidedLine(Qt::ElideRight, bar);
+    m_title->setObjectName("reviewTitle");
+    m_title->setFont(ZephylTheme::font(17, ZephylTheme::Weight::bold));
+    setLabelColor(*m_title, ZephylTheme::text());
     auto* kicker = line(ZephylTheme::font(12), ZephylTheme::faint(), "reviewKicker", bar);
     kicker->setText("Review");
     kicker->setAccessibleName("Review");
@@ -233,9 +239,14 @@ void QuickReviewPane::resizeEvent(QResizeEvent* event)
 
 bool QuickReviewPane::eventFilter(QObject* watched, QEvent* event)
 {
-    // A 16:9 frame at the width the column gives: squeezed, the player stood in a tall narrow box.
-    if (watched == m_view && event->type() == QEvent::Resize)
-        m_view->setMaximumHeight(std::max(1, m_view->width() * 9 / 16));
+    // A 16:9 frame at the width the column gives, with the scrub bar under it: squeezed, the
+    // player stood in a tall narrow box; held to the frame alone, the picture pushed the bar out.
+    if (watched == m_view && event->type() == QEvent::Resize) {
+        m_view->setMaximumHeight(std::max(1, m_view->width() * 9 / 16 + m_view->scrubBar()->sizeHint().height()));
+        // The view's layout takes this resize after the filter, at the size it had before the
+        // cap: laid out again at the capped size, the bar stays inside the view.
+        m_view->layout()->invalidate();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -278,7 +289,7 @@ void QuickReviewPane::review(const std::filesystem::path& movie)
     m_reviewing = true;
     m_movie = movie;
     show(movie);
-    m_title->setText(pageText(LibraryRename::shownTitle(movie.string(), "", TimeZone::current())));
+    m_title->setFullText(pageText(LibraryRename::shownTitle(movie.string(), "", TimeZone::current())));
     if (changed)
         m_model->change(movie);
     else
@@ -438,7 +449,7 @@ std::uint64_t QuickReviewPane::playerMs() const
 
 QString QuickReviewPane::title() const
 {
-    return m_title->text();
+    return m_title->fullText();
 }
 
 } // namespace ostrel

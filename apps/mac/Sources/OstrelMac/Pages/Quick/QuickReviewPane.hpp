@@ -36,6 +36,7 @@ namespace ostrel {
 
 class CaptureController;
 class Clipboard;
+class ElidedLine;
 class KitButton;
 class PlaybackView;
 class QuickReviewClips;
@@ -146,7 +147,7 @@ private:
     float m_loudness = 1;
     bool m_silenced = false;
     QuickReviewModel* m_model;
-    QLabel* m_title;
+    ElidedLine* m_title;
     PlaybackView* m_view;
     TakeSpeedControls* m_speed;
     TakeVolumeControls* m_volume;

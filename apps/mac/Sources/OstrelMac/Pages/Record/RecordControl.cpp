@@ -2,6 +2,7 @@
 
 #include "App/StageReadings.hpp"
 #include "Capture/DisplayPreview.hpp"
+#include "Kit/ElidedLine.hpp"
 #include "Kit/Paper.hpp"
 #include "Controllers/CaptureController.hpp"
 #include "Kit/ZephylTheme.hpp"
@@ -153,7 +154,7 @@ RecordControl::RecordControl(std::shared_ptr<DisplayPreview> preview, const Capt
     , m_preview(std::move(preview))
     , m_captures(&captures)
     , m_clock(new QLabel(this))
-    , m_status(new QLabel(this))
+    , m_status(new ElidedLine(Qt::ElideRight, this))
     , m_button(new RecordButtonShape(buttonSide, this))
 {
     setObjectName("recordControl");
@@ -171,6 +172,9 @@ RecordControl::RecordControl(std::shared_ptr<DisplayPreview> preview, const Capt
     m_status->setObjectName("recordStatus");
     m_status->setFont(ZephylTheme::font(12));
     m_status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // One line no wider than the clock: a long sentence (a full disk) is shortened, whole in its
+    // tooltip, instead of widening the control into the cards beside it.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_clock);
     texts->addWidget(m_status);
     row->addLayout(texts);
@@ -198,7 +202,7 @@ void RecordControl::redraw(std::chrono::steady_clock::time_point now)
     const StageReadings::ControlReading reading = StageReadings::control(m_action.recording, m_action.counting,
         m_action.caption, note, saving, compositor.recordingFailure(), compositor.pictureMilliseconds(now));
     m_clock->setText(QString::fromStdString(reading.clock));
-    m_status->setText(QString::fromStdString(reading.status));
+    m_status->setFullText(QString::fromStdString(reading.status));
     setInk(*m_status, toneColor(reading.tone));
     const double seconds = std::chrono::duration<double>(now.time_since_epoch()).count();
     m_button->show(m_action.recording, StageReadings::ringAngle(seconds));
@@ -211,7 +215,7 @@ QString RecordControl::clockText() const
 
 QString RecordControl::statusText() const
 {
-    return m_status->text();
+    return m_status->fullText();
 }
 
 } // namespace ostrel

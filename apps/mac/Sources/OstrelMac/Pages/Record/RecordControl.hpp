@@ -21,6 +21,7 @@ namespace ostrel {
 
 class CaptureController;
 class DisplayPreview;
+class ElidedLine;
 
 // What the page wants the record button to show and do.
 struct RecordAction {
@@ -65,6 +66,7 @@ public:
     void redraw(std::chrono::steady_clock::time_point now);
 
     [[nodiscard]] QString clockText() const;
+    // The whole status line; it is drawn shortened where it is wider than the clock.
     [[nodiscard]] QString statusText() const;
     [[nodiscard]] RecordButtonShape* button() const { return m_button; }
 
@@ -73,7 +75,7 @@ private:
     QPointer<const CaptureController> m_captures;
     RecordAction m_action;
     QLabel* m_clock;
-    QLabel* m_status;
+    ElidedLine* m_status;
     RecordButtonShape* m_button;
 };
 

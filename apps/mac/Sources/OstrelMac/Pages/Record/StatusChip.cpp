@@ -1,6 +1,7 @@
 #include "Pages/Record/StatusChip.hpp"
 
 #include "Capture/DisplayPreview.hpp"
+#include "Kit/ElidedLine.hpp"
 #include "Kit/KitPainting.hpp"
 #include "Kit/NavRail.hpp"
 #include "Kit/StatusDisplays.hpp"
@@ -10,7 +11,6 @@
 #include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 
 namespace ostrel {
@@ -22,7 +22,7 @@ StatusChip::StatusChip(std::shared_ptr<DisplayPreview> preview, const CaptureCon
     , m_captures(&captures)
     , m_dot(new StatusDot(ZephylTheme::faint(), 6, this))
     , m_pulse(new PulsingDot(Qt::white, 6, this))
-    , m_text(new QLabel(this))
+    , m_text(new ElidedLine(Qt::ElideRight, this))
     // At the big clock's pace: read half a second apart, the two clocks showed different seconds.
     , m_timeline(new ActiveWindowTimer(*this, 1000 / 30, [this] { redraw(std::chrono::steady_clock::now()); }))
 {
@@ -38,7 +38,8 @@ StatusChip::StatusChip(std::shared_ptr<DisplayPreview> preview, const CaptureCon
     font.setCapitalization(QFont::AllUppercase);
     m_text->setFont(font);
     row->addWidget(m_text);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // As wide as its text, and narrower where the bar is short of room.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(&studio, &StudioChanges::changed, this, [this] { redraw(std::chrono::steady_clock::now()); });
     redraw(std::chrono::steady_clock::now());
 }
@@ -56,7 +57,7 @@ void StatusChip::redraw(std::chrono::steady_clock::time_point now)
         return;
     m_reading = std::move(reading);
     const bool recording = m_reading.state == StageReadings::ChipState::recording;
-    m_text->setText(QString::fromStdString(m_reading.text));
+    m_text->setFullText(QString::fromStdString(m_reading.text));
     QPalette ink = m_text->palette();
     ink.setColor(QPalette::WindowText, recording ? QColor(Qt::white) : ZephylTheme::muted());
     m_text->setPalette(ink);

@@ -1,5 +1,5 @@
 // The record status chip after the record page's title: READY, the controller's note, SAVING, or
-// the running clock of the take on red. Its clock moves twice a second while its window is the
+// the running clock of the take on red; a note longer than the bar has room for is shortened. Its clock moves twice a second while its window is the
 // key window; the page also redraws it after each change of the controller. Main thread.
 #pragma once
 
@@ -11,13 +11,12 @@
 #include <chrono>
 #include <memory>
 
-class QLabel;
-
 namespace ostrel {
 
 class ActiveWindowTimer;
 class CaptureController;
 class DisplayPreview;
+class ElidedLine;
 class PulsingDot;
 class StatusDot;
 class StudioChanges;
@@ -42,7 +41,7 @@ private:
     StageReadings::ChipReading m_reading;
     StatusDot* m_dot;
     PulsingDot* m_pulse;
-    QLabel* m_text;
+    ElidedLine* m_text;
     ActiveWindowTimer* m_timeline;
 };
 

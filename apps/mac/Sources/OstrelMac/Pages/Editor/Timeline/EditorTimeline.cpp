@@ -22,6 +22,7 @@
 #include "Playback/TakeVolume.hpp"
 #include "Kit/ZephylTheme.hpp"
 
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -34,6 +35,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <utility>
@@ -311,7 +313,9 @@ QWidget* EditorTimeline::buildTransportRow()
     m_clockText->setObjectName(QStringLiteral("playheadClock"));
     m_clockText->setTextFormat(Qt::RichText);
     m_clockText->setFont(ZephylTheme::monoFont(13));
-    m_clockText->setFixedWidth(150);
+    // Room for the clock of a take shorter than an hour.
+    m_clockText->setFixedWidth(
+        static_cast<int>(std::ceil(QFontMetricsF(m_clockText->font()).horizontalAdvance(QStringLiteral("00:00.0 / 00:00.0")))));
     m_clockText->setText(playheadClockText(m_clock.ms(), 0));
     m_buttons = new QWidget(row);
     auto* layout = new QHBoxLayout(m_buttons);
@@ -340,7 +344,6 @@ QWidget* EditorTimeline::buildTransportRow()
     layout->addWidget(end);
     m_volumeBox = new QWidget(row);
     QWidget* volume = m_volumeBox;
-    volume->setFixedWidth(150);
     auto* volumeLayout = new QHBoxLayout(volume);
     volumeLayout->setContentsMargins(0, 0, 0, 0);
     volumeLayout->setSpacing(Space::medium);
@@ -348,8 +351,8 @@ QWidget* EditorTimeline::buildTransportRow()
     m_volume = new TakeVolumeControls(m_loudness, *m_player, volume);
     connect(m_volume, &TakeVolumeControls::picked, this, &EditorTimeline::pickVolume);
     volumeLayout->addWidget(m_volume);
-    m_fullscreen = new TakeFullscreenButton(*m_player, volume);
-    volumeLayout->addWidget(m_fullscreen);
+    volume->setFixedWidth(volume->minimumSizeHint().width());
+    m_fullscreen = new TakeFullscreenButton(*m_player, row);
     placeTransport(true);
     return row;
 }
@@ -359,20 +362,29 @@ void EditorTimeline::placeTransport(bool oneLine)
     if (m_transportGrid->count() > 0 && oneLine == m_transportOneLine)
         return;
     m_transportOneLine = oneLine;
-    for (QWidget* part : {static_cast<QWidget*>(m_clockText), m_buttons, m_volumeBox})
+    for (QWidget* part : {static_cast<QWidget*>(m_clockText), m_buttons, m_volumeBox, static_cast<QWidget*>(m_fullscreen)})
         m_transportGrid->removeWidget(part);
-    // One line: the clock, the buttons centred between it and the volume. Short of room: the
-    // buttons on a line of their own above the clock and the volume.
+    // One line: the clock, the buttons centred between it and the volume with the full-screen
+    // button. Short of room: the buttons centred on a line of their own with the full-screen
+    // button at its end, above the clock and the volume.
+    const int spacing = m_transportGrid->horizontalSpacing();
+    const int corner = spacing + m_fullscreen->sizeHint().width();
+    const int side = std::max(m_clockText->width(), m_volumeBox->width() + corner);
     if (oneLine) {
         m_transportGrid->addWidget(m_clockText, 0, 0);
         m_transportGrid->addWidget(m_buttons, 0, 1, Qt::AlignHCenter);
-        m_transportGrid->addWidget(m_volumeBox, 0, 2);
+        m_transportGrid->addWidget(m_volumeBox, 0, 2, Qt::AlignRight);
+        m_transportGrid->addWidget(m_fullscreen, 0, 3);
     } else {
         m_transportGrid->addWidget(m_buttons, 0, 0, 1, 2, Qt::AlignHCenter);
+        m_transportGrid->addWidget(m_fullscreen, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
         m_transportGrid->addWidget(m_clockText, 1, 0);
-        m_transportGrid->addWidget(m_volumeBox, 1, 1);
+        m_transportGrid->addWidget(m_volumeBox, 1, 1, Qt::AlignRight);
     }
     m_transportGrid->setColumnStretch(1, oneLine ? 1 : 0);
+    // On one line the sides are as wide as each other, so the buttons between them stand centred.
+    m_transportGrid->setColumnMinimumWidth(0, oneLine ? side : 0);
+    m_transportGrid->setColumnMinimumWidth(2, oneLine ? side - corner : 0);
 }
 
 void EditorTimeline::fitTransport()
@@ -380,9 +392,11 @@ void EditorTimeline::fitTransport()
     const int room = m_transportRow->parentWidget()->contentsRect().width()
         - m_transportRow->parentWidget()->layout()->contentsMargins().left()
         - m_transportRow->parentWidget()->layout()->contentsMargins().right();
-    const int oneLine = m_clockText->width() + m_buttons->sizeHint().width() + m_volumeBox->width()
-        + 2 * m_transportGrid->horizontalSpacing();
-    const int twoLines = m_clockText->width() + m_volumeBox->width() + m_transportGrid->horizontalSpacing();
+    const int spacing = m_transportGrid->horizontalSpacing();
+    const int corner = m_fullscreen->sizeHint().width() + spacing;
+    const int oneLine
+        = 2 * std::max(m_clockText->width(), m_volumeBox->width() + corner) + m_buttons->sizeHint().width() + 2 * spacing;
+    const int twoLines = std::max(m_clockText->width() + spacing + m_volumeBox->width(), m_buttons->sizeHint().width() + 2 * corner);
     // No narrower than its parts: a row held to the picture's width laid its buttons over the clock.
     const int cap = static_cast<int>(std::floor(m_in.previewPx * 16.0 / 9.0));
     const int width = std::min(room, std::max(cap, twoLines));

@@ -37,6 +37,12 @@ constexpr double markSpacing = 72;
 constexpr auto gutter = static_cast<int>(TimelineLaneKit::gutterWidth);
 constexpr auto leading = TimelineLaneKit::leading;
 
+// The ruler's labels: 10 points, monospaced.
+QFont rulerFont()
+{
+    return ZephylTheme::monoFont(10);
+}
+
 // Places `item` in a lane's drawing area: its leading edge at `x`, centred in the lane's height.
 void place(QWidget& item, double x, QSizeF size, int laneHeight)
 {
@@ -152,7 +158,7 @@ void PlayheadLine::paintEvent(QPaintEvent*)
     }
     m_shownX = lineX();
     if (m_shownX)
-        painter.fillRect(QRectF(*m_shownX - 1, 0, 2, height()), ZephylTheme::text());
+        painter.fillRect(QRectF(*m_shownX - width / 2, 0, width, height()), ZephylTheme::text());
 }
 
 TimelineLanes::TimelineLanes(EditorTimeline& timeline, QWidget* parent)
@@ -402,6 +408,18 @@ std::vector<std::pair<std::uint64_t, QString>> TimelineLanes::rulerLabels() cons
     return labels;
 }
 
+std::vector<QRectF> TimelineLanes::rulerLabelBoxes() const
+{
+    const QFontMetricsF metrics(rulerFont());
+    std::vector<QRectF> boxes;
+    for (const auto& [mark, label] : rulerLabels()) {
+        const double x = m_timeline.viewport().x(mark, m_timeline.inputs().durationMs, m_timeline.laneWidth()) + leading
+            + PlayheadLine::width / 2 + Space::hair;
+        boxes.emplace_back(x, 5, metrics.horizontalAdvance(label), metrics.height());
+    }
+    return boxes;
+}
+
 std::vector<double> TimelineLanes::boundaries() const
 {
     const auto& takes = m_timeline.inputs().picture.takes;
@@ -462,13 +480,13 @@ void TimelineLanes::paintEvent(QPaintEvent*)
     // The ruler: labels only, each at its time's x plus the inset, so it lines up with the lanes.
     painter.save();
     painter.setClipRect(QRectF(gutter, 0, width() - gutter, rulerHeight));
-    painter.setFont(ZephylTheme::monoFont(10));
+    painter.setFont(rulerFont());
     painter.setPen(ZephylTheme::faint());
     const QFontMetricsF metrics(painter.font());
-    for (const auto& [mark, label] : rulerLabels()) {
-        const double x = m_timeline.viewport().x(mark, in.durationMs, m_timeline.laneWidth()) + leading;
-        painter.drawText(QPointF(x, 5 + metrics.ascent()), label);
-    }
+    const auto labels = rulerLabels();
+    const auto boxes = rulerLabelBoxes();
+    for (std::size_t index = 0; index < labels.size(); ++index)
+        painter.drawText(QPointF(boxes[index].left(), boxes[index].top() + metrics.ascent()), labels[index].second);
     painter.restore();
 }
 

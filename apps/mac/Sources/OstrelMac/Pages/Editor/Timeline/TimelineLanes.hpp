@@ -34,6 +34,9 @@ struct LaneRow {
 class PlayheadLine final : public QWidget {
     Q_OBJECT
 public:
+    // Points across, centred on the playhead's x.
+    static constexpr double width = 2;
+
     explicit PlayheadLine(EditorTimeline& timeline, QWidget* parent = nullptr);
     // The line's x in the stack, or none while it is more than a point off the drawing area.
     [[nodiscard]] std::optional<double> lineX() const;
@@ -62,6 +65,9 @@ public:
     [[nodiscard]] QWidget* scrollBar() const { return m_bar; }
     // The ruler's marks and their labels as drawn now.
     [[nodiscard]] std::vector<std::pair<std::uint64_t, QString>> rulerLabels() const;
+    // Where each of those labels is drawn, in the stack: just past its time's x, so that the
+    // playhead standing on a mark leaves the label whole.
+    [[nodiscard]] std::vector<QRectF> rulerLabelBoxes() const;
     // The x in the stack of each take boundary drawn.
     [[nodiscard]] std::vector<double> boundaries() const;
     [[nodiscard]] QSize sizeHint() const override;
