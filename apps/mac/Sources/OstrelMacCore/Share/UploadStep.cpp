@@ -245,8 +245,11 @@ UploadStep UploadDesk::step(const LegacyPaths& paths, ShareTransport& transport,
     const std::function<void()>& onProgress)
 {
     ShareDesk::adoptKnownAccount(paths, fileManager);
-    const bool allowAutomatic = automatic && ShareDesk::signedBase(paths, fileManager).has_value()
-        && storedAutoUpload(paths, fileManager).value_or(true);
+    // Without a sign-in no row can be shared, as no share button shares: every row waits for one
+    // (a sign-in resumes the queue) and keeps what its last attempt said, which after a login the
+    // service refused is to sign in again.
+    const bool signedIn = ShareDesk::signedBase(paths, fileManager).has_value();
+    const bool allowAutomatic = automatic && signedIn && storedAutoUpload(paths, fileManager).value_or(true);
     const auto account = ShareDesk::accountKey(paths, fileManager);
     const auto url = file(paths);
 
@@ -254,7 +257,7 @@ UploadStep UploadDesk::step(const LegacyPaths& paths, ShareTransport& transport,
     {
         const std::scoped_lock lock(UploadFileLock::shared());
         const auto rows = UploadQueue::load(url, fileManager);
-        const auto due = UploadQueue::nextDue(rows, now, allowAutomatic, account);
+        const auto due = signedIn ? UploadQueue::nextDue(rows, now, allowAutomatic, account) : std::nullopt;
         if (!due) {
             const bool pending = std::any_of(rows.begin(), rows.end(),
                 [](const UploadJob& row) { return row.state == "queued" || row.state == "failed"; });
