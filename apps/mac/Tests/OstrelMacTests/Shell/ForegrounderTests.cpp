@@ -14,6 +14,7 @@
 #include "Kit/UploadToast.hpp"
 #include "Platform/Clipboard/FakeClipboard.hpp"
 #include "Share/UploadJob.hpp"
+#include "QtTestApplication.hpp"
 #include "SingleInstance.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
@@ -252,6 +253,8 @@ TEST(UploadClipboardTests, AShareLinkGoesOnTheClipboardARefusalIsSaidOnTheToastA
     ASSERT_NE(note, nullptr);
     EXPECT_FALSE(note->isHidden());
     EXPECT_EQ(note->text(), "could not copy the link: no clipboard program");
+    toast.resize(420, toast.sizeHint().height());
+    testing::saveScreenshot(toast.grab().toImage(), "upload-toast-copy-refused");
 }
 
 TEST(SingleInstanceTests, RequestsTravelAsOneBoundedLine)
