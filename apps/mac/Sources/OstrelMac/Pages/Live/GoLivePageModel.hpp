@@ -2,8 +2,9 @@
 // per-destination health and statistics, the program watch, the alerts controller of the running
 // session, the saved destinations (re-read every 8th pass) and the stream status, the one-time
 // move of the older single destination (the move and the passes' reads run in the background, so
-// the page shows at once whatever the files hold; what they read lands in a later pass), and the window's chat session kept in step with the
-// destinations, its program message pushed to the compositor as the comment card.
+// the page shows at once whatever the files hold; what they read lands in a later turn), and the
+// window's chat session kept in step with the destinations, its program message pushed to the
+// compositor as the comment card.
 //
 // The chat session keeps one change handler: this model installs it and raises chatChanged() for
 // every view that shows chat. The on-air clock is kept per session (LiveAlerts::onAirSince), so a
