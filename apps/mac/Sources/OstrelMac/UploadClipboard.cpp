@@ -54,10 +54,12 @@ void UploadClipboard::announceChange(MainExecutor& main, const std::shared_ptr<N
 void UploadClipboard::install(UploadService& service, MainExecutor& main,
     std::shared_ptr<NotificationCenter> notifications, const LegacyPaths& paths)
 {
+    // The clipboard is made first, so it outlives the copies still queued when the process ends.
+    Clipboard& clipboard = Clipboard::standard();
     static UploadCopyQueue copies;
     service.setOnChange([&main, notifications] { announceChange(main, notifications); });
-    service.setOnLink([&main, notifications](const UploadJob& job) {
-        announceLink(job, Clipboard::standard(), copies, main, notifications);
+    service.setOnLink([&main, &clipboard, notifications](const UploadJob& job) {
+        announceLink(job, clipboard, copies, main, notifications);
     });
     service.resume(paths);
 }
