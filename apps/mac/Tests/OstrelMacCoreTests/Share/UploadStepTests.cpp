@@ -166,6 +166,16 @@ TEST_F(UploadStepTest, ALoginTheServiceNoLongerTakesSaysToSignInAgainOnTheRowOnE
     EXPECT_EQ(readQueue().at(0).state, "failed");
     EXPECT_EQ(readQueue().at(0).lastError, std::string(ShareDesk::loginExpired));
 
+    // A row queued while signed out says so at once, unsent.
+    auto queued = row("Q");
+    queued.path = m_take.string() + ".mov";
+    writeQueue({readQueue().at(0), queued});
+    EXPECT_EQ(laterStep().kind, Kind::waiting);
+    EXPECT_EQ(m_service.requests().size(), requests);
+    EXPECT_EQ(readQueue().at(1).state, "failed");
+    EXPECT_EQ(readQueue().at(1).lastError, std::string(ShareDesk::loginExpired));
+    writeQueue({readQueue().at(0)});
+
     signIn(base, "desk-2", "tok-2");
     const auto signedAgain = laterStep();
     ASSERT_EQ(signedAgain.kind, Kind::done);
