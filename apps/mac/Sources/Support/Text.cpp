@@ -89,20 +89,51 @@ bool hasControlCharacter(std::string_view text)
     return false;
 }
 
+namespace {
+
+// The index just past the escape sequence whose ESC is at `at`: a control sequence (ESC "[",
+// parameters, intermediates, a final byte), a string (OSC ESC "]", DCS "P", SOS "X", PM "^", APC
+// "_") up to BEL or ESC "\\", or ESC, intermediates and one final byte. An unended sequence runs to
+// the end of the text, as a terminal reads it.
+std::size_t pastEscapeSequence(std::string_view text, std::size_t at)
+{
+    std::size_t index = at + 1;
+    if (index >= text.size())
+        return index;
+    const char kind = text[index++];
+    if (kind == '[') {
+        while (index < text.size() && (text[index] < 0x40 || text[index] > 0x7E))
+            ++index;
+        return std::min(index + 1, text.size());
+    }
+    if (kind == ']' || kind == 'P' || kind == 'X' || kind == '^' || kind == '_') {
+        for (; index < text.size(); ++index) {
+            if (text[index] == '\a')
+                return index + 1;
+            if (text[index] == 0x1B && index + 1 < text.size() && text[index + 1] == '\\')
+                return index + 2;
+        }
+        return index;
+    }
+    --index;
+    while (index < text.size() && text[index] >= 0x20 && text[index] <= 0x2F)
+        ++index;
+    return std::min(index + 1, text.size());
+}
+
+} // namespace
+
 std::string printable(std::string_view text)
 {
     std::string shown;
     int32_t index = 0;
     const auto size = static_cast<int32_t>(text.size());
     while (index < size) {
+        const int32_t start = index;
         UChar32 codePoint = 0;
         U8_NEXT(text.data(), index, size, codePoint);
-        if (codePoint == 0x1B && index < size && text[static_cast<std::size_t>(index)] == '[') {
-            // A colour or cursor sequence: parameters and intermediates up to its final byte.
-            ++index;
-            while (index < size && (text[static_cast<std::size_t>(index)] < 0x40 || text[static_cast<std::size_t>(index)] > 0x7E))
-                ++index;
-            ++index;
+        if (codePoint == 0x1B) {
+            index = static_cast<int32_t>(pastEscapeSequence(text, static_cast<std::size_t>(start)));
             continue;
         }
         if (codePoint < 0)

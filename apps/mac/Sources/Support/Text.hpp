@@ -25,8 +25,9 @@ namespace ostrel {
 // Whether any code point is of general category Cc (control), or the UTF-8 is invalid.
 [[nodiscard]] bool hasControlCharacter(std::string_view text);
 
-// Another program's words made fit to show on one line: terminal escape sequences (ESC "[" …)
-// and every other control character removed, tabs and line breaks turned into spaces, white space
+// Another program's words made fit to show on one line: whole terminal escape sequences (control
+// sequences, strings such as a window title ended by BEL or ESC "\", and the shorter ones) and
+// every other control character removed, tabs and line breaks turned into spaces, white space
 // trimmed. Invalid UTF-8 comes back as U+FFFD replacement characters.
 [[nodiscard]] std::string printable(std::string_view text);
 

@@ -1,22 +1,20 @@
 #include "Support/TokenFile.hpp"
 
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/Text.hpp"
 
 namespace ostrel {
 
 std::optional<std::string> TokenFile::load(const std::filesystem::path& path, const FileManager& fileManager)
 {
-    if (!fileManager.exists(path))
+    const auto text = StoredFile::text(path, fileManager);
+    if (!text)
         return std::nullopt;
-    try {
-        auto token = trimmed(fileManager.readFile(path));
-        if (token.empty())
-            return std::nullopt;
-        return token;
-    } catch (const std::exception&) {
+    auto token = trimmed(*text);
+    if (token.empty())
         return std::nullopt;
-    }
+    return token;
 }
 
 } // namespace ostrel

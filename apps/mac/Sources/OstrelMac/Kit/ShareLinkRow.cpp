@@ -155,6 +155,11 @@ void ShareLinkRow::copyAnswered(std::int64_t token, const std::optional<std::str
     refreshTitle();
 }
 
+void ShareLinkRow::showCopyFailure(const std::string& failure)
+{
+    copyAnswered(++m_generation, failure);
+}
+
 void ShareLinkRow::open()
 {
     Workspace* workspace = m_services.workspace;

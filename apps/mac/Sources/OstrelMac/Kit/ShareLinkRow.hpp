@@ -39,6 +39,9 @@ public:
 
     void copy();
     void open();
+    // A copy of the link made elsewhere (an upload's own) was refused: says why as a refused copy
+    // of the row does, until the next copy or link.
+    void showCopyFailure(const std::string& failure);
 
 private:
     void startCopy(const std::string& payload);

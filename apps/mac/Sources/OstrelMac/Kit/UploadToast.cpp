@@ -73,6 +73,9 @@ UploadToast::UploadToast(ShareKitServices services, QWidget* parent)
                 if (link == notice.userInfo.end() || !link->is_string())
                     return;
                 toast->present(QString::fromStdString(link->get<std::string>()));
+                const auto failure = notice.userInfo.find("copyFailure");
+                if (failure != notice.userInfo.end() && failure->is_string() && toast->presented())
+                    toast->m_row->showCopyFailure(failure->get<std::string>());
             });
     }
     apply();

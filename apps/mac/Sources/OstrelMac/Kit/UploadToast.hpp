@@ -1,6 +1,7 @@
 // The floating "Share link ready" card that the shell lays over the bottom of every main window.
 // It listens for "ostrel.upload" for as long as it exists: a notice whose "link" is a non-empty
-// text shows the card with that link (a new link while shown replaces it in place); notices
+// text shows the card with that link (a new link while shown replaces it in place), and its
+// "copyFailure", when there is one, says under the link why the clipboard refused it; notices
 // without a link (queue changes) leave it as it is. It stays until its close button hides it;
 // there is no timer. Each window's toast is its own. Main thread; nothing throws.
 #pragma once

@@ -1,7 +1,6 @@
 #include "Editor/ExportRun.hpp"
 
 #include "Editor/ExportGate.hpp"
-#include "Live/LiveText.hpp"
 #include "Takes/CaptionTrack.hpp"
 #include "Takes/TakePaths.hpp"
 #include "Platform/Media/MovieProbe.hpp"
@@ -40,7 +39,8 @@ static std::string describe(const std::exception& error)
     return error.what();
 }
 
-std::vector<std::string> TakeExport::cutArguments(const fs::path& input, const fs::path& output, const Cut& cut, bool uniformAudio)
+std::vector<std::string> TakeExport::cutArguments(const fs::path& input, const fs::path& output, const Cut& cut, bool uniformAudio,
+    ColourMatrix colours)
 {
     std::vector<std::string> arguments{"-y", "-hide_banner", "-loglevel", "error", "-ss", seconds(cut.startMs), "-to",
         seconds(cut.endMs), "-i", input.string()};
@@ -53,7 +53,10 @@ std::vector<std::string> TakeExport::cutArguments(const fs::path& input, const f
     if (!cut.filter.empty())
         arguments.insert(arguments.end(), {"-vf", cut.filter});
     arguments.insert(arguments.end(), {"-map", "0:v:0", "-map", cut.silent ? "1:a:0" : "0:a:0?"});
-    arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+    arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
+    for (auto& tag : VideoColour::taggingArguments(colours))
+        arguments.push_back(std::move(tag));
+    arguments.insert(arguments.end(), {"-c:a", "aac"});
     if (uniformAudio)
         arguments.insert(arguments.end(), {"-ar", "48000", "-ac", "2"});
     if (cut.frames != 0)
@@ -95,15 +98,12 @@ fs::path TakeExport::srtURL(const fs::path& output)
 
 std::string TakeExport::lastErrorLine(const std::string& errorOutput)
 {
-    if (!LiveText::isValidUTF8(errorOutput))
-        return {};
     std::string last;
     std::size_t start = 0;
     while (start < errorOutput.size()) {
         const auto end = std::min(errorOutput.find_first_of("\r\n", start), errorOutput.size());
-        const auto line = errorOutput.substr(start, end - start);
-        if (!isBlank(line))
-            last = line;
+        if (auto line = printable(std::string_view(errorOutput).substr(start, end - start)); !line.empty())
+            last = std::move(line);
         start = end + 1;
     }
     return last;
@@ -164,9 +164,7 @@ TakeExport::Launcher TakeExport::watchedFfmpeg(CancelFlag cancel, std::chrono::m
             if (const auto exit = child->waitFor(std::chrono::milliseconds(100))) {
                 if (exit->status == 0 && !exit->signaled)
                     return std::string();
-                // Its words may carry terminal colours and other control characters: shown as
-                // they came, they would garble the line they are shown on.
-                auto line = printable(lastErrorLine(child->standardError()));
+                const auto line = lastErrorLine(child->standardError());
                 return line.empty() ? std::string("ffmpeg failed") : "ffmpeg failed: " + line;
             }
             if (cancel && cancel->load()) {
@@ -378,7 +376,10 @@ static std::string renderAndPlace(const TakeExport::Plan& plan, const fs::path& 
             const auto& cut = plan.cuts[index];
             const auto part = scratch / ("part-" + std::to_string(index) + ".mp4");
             const fs::path input = cut.input.empty() ? source : fs::path(cut.input);
-            if (auto failure = launch(plan.program, TakeExport::cutArguments(input, part, cut, plan.uniformAudio));
+            // The part keeps its source's size, so the studio's rule for that size names its colours.
+            const auto picture = MovieProbe::firstVideoTrack(input);
+            const auto colours = VideoColour::matrixFor(picture ? picture->width : 0, picture ? picture->height : 0);
+            if (auto failure = launch(plan.program, TakeExport::cutArguments(input, part, cut, plan.uniformAudio, colours));
                 !failure.empty())
                 return failure;
             list += TakeExport::joinLine(part);

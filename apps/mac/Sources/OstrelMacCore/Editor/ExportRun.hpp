@@ -14,6 +14,7 @@
 #pragma once
 
 #include "Editor/TakeExport.hpp"
+#include "Platform/Media/VideoColour.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -57,8 +58,7 @@ inline constexpr std::string_view cancelledSentence = "Export cancelled.";
 inline constexpr std::chrono::seconds stallLimit {60};
 
 // The studio's launcher: "ffmpeg did not start: …" when it cannot start; for a non-zero exit
-// "ffmpeg failed: " and the last non-blank line of its error output made printable (one line, no
-// control characters), or "ffmpeg failed"; cancelledSentence once `cancel` is
+// "ffmpeg failed: " and lastErrorLine() of its error output, or "ffmpeg failed"; cancelledSentence once `cancel` is
 // set; "ffmpeg made no progress for <n> seconds." when its progress report stood still that long.
 [[nodiscard]] Launcher watchedFfmpeg(CancelFlag cancel, std::chrono::milliseconds stall = stallLimit);
 
@@ -66,9 +66,10 @@ inline constexpr std::chrono::seconds stallLimit {60};
 // left in `root` and the folders below it, up to eight levels deep.
 void sweepScratch(const std::filesystem::path& root);
 
-// A budgeted cut (frames set) is held to its frames and its sound to their length.
+// A budgeted cut (frames set) is held to its frames and its sound to their length. Its picture is
+// tagged with `colours` whatever its filter does (zoompan drops the decoder's tags).
 [[nodiscard]] std::vector<std::string> cutArguments(const std::filesystem::path& input,
-    const std::filesystem::path& output, const Cut& cut, bool uniformAudio);
+    const std::filesystem::path& output, const Cut& cut, bool uniformAudio, ColourMatrix colours);
 [[nodiscard]] std::vector<std::string> concatArguments(const std::filesystem::path& list, const std::filesystem::path& output);
 [[nodiscard]] std::vector<std::string> captionArguments(const std::filesystem::path& video,
     const std::filesystem::path& srt, const std::filesystem::path& output);
@@ -79,8 +80,9 @@ void sweepScratch(const std::filesystem::path& root);
 // The caption file beside an output: its extension replaced by "srt".
 [[nodiscard]] std::filesystem::path srtURL(const std::filesystem::path& output);
 
-// The last non-blank line of a program's error output, unchanged; empty when there is none or it
-// is not UTF-8.
+// The last line of a program's error output that has something to show, made printable (its words
+// may carry terminal colours, window titles and other control characters, and invalid bytes, which
+// would garble the line they are shown on); empty when there is none.
 [[nodiscard]] std::string lastErrorLine(const std::string& errorOutput);
 
 } // namespace TakeExport

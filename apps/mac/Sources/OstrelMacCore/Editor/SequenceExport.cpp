@@ -1,6 +1,7 @@
 #include "Editor/SequenceExport.hpp"
 
 #include "Editor/ZoomFilter.hpp"
+#include "Platform/Media/VideoColour.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
 #include "Support/TimeZone.hpp"
@@ -420,6 +421,9 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
         graph += (graph.empty() ? "" : ";") + part;
     if (!graph.empty())
         arguments.insert(arguments.end(), {"-filter_complex", graph});
+    // Filters drop the takes' colour tags: the canvas is tagged by the rule for its size.
+    for (auto& tag : VideoColour::taggingArguments(VideoColour::matrixFor(width, height)))
+        arguments.push_back(std::move(tag));
     // Nothing drew a picture: the black canvas itself is the picture.
     arguments.insert(arguments.end(), {"-map", last == "[0:v]" ? "0:v" : last});
     if (!mixed.empty())

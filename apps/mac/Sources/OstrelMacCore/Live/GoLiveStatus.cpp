@@ -2,6 +2,7 @@
 
 #include "Live/LiveText.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>
@@ -19,15 +20,15 @@ std::string GoLiveStatus::label() const
 
 GoLiveStatus GoLiveStatus::load(const std::filesystem::path& studioFile, const FileManager& fileManager)
 {
-    if (!fileManager.exists(studioFile))
-        return idle();
     const auto stopped = [](std::string message) { return GoLiveStatus{"stopped", false, 0, std::move(message)}; };
-    std::string bytes;
-    try {
-        bytes = fileManager.readFile(studioFile);
-    } catch (...) {
+    StoredFile stored = StoredFile::read(studioFile, fileManager);
+    if (stored.kind == StoredFile::Kind::missing)
+        return idle();
+    if (stored.kind == StoredFile::Kind::unreadable)
         return stopped("studio.json could not be read");
-    }
+    if (stored.kind == StoredFile::Kind::tooLarge)
+        return stopped(StoredFile::damaged(studioFile));
+    const std::string bytes = std::move(stored.bytes);
     if (bytes.empty() || (LiveText::isValidUTF8(bytes) && isBlank(bytes)))
         return stopped("studio.json is empty and was not replaced");
     nlohmann::json document;

@@ -8,6 +8,7 @@
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/Text.hpp"
 #include "Support/UUID.hpp"
 
@@ -124,15 +125,12 @@ std::string notJSON(std::string_view bytes, std::size_t failedAt)
 
 std::vector<Entry> loadEntries(const fs::path& file)
 {
-    FileManager& fileManager = FileManager::standard();
-    std::string bytes;
-    try {
-        bytes = fileManager.readFile(file);
-    } catch (const fs::filesystem_error& error) {
-        if (error.code() == std::errc::no_such_file_or_directory)
-            return {};
-        throw StreamPresetError(error.code().message());
-    }
+    StoredFile stored = StoredFile::read(file, FileManager::standard());
+    if (stored.kind == StoredFile::Kind::missing)
+        return {};
+    if (!stored.isText())
+        throw StreamPresetError(StoredFile::damaged(file));
+    const std::string bytes = std::move(stored.bytes);
     if (bytes.empty() || (LiveText::isValidUTF8(bytes) && isBlank(bytes)))
         throw StreamPresetError("stream-presets.json is empty and was not replaced");
     json document;

@@ -4,7 +4,8 @@
 // Records this version cannot show (a blank name, an address it does not accept) stay in the
 // file untouched, so their keychain secrets keep an owner; they are only left out of the list.
 //
-// Failures are StreamPresetError with the studio's sentence; keychain errors of remove() pass
+// The file is read through StoredFile: one it refuses (oversized, unreadable) is damaged, named with
+// its folder. Failures are StreamPresetError with the studio's sentence; keychain errors of remove() pass
 // through as LiveEndpointError. Any thread; two processes or threads are serialised by the lock.
 #pragma once
 

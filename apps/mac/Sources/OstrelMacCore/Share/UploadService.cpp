@@ -184,8 +184,8 @@ void UploadService::wait(const LegacyPaths& paths, bool automatic)
 {
     ShareDesk::adoptKnownAccount(paths, m_fileManager);
     const auto key = ShareDesk::accountKey(paths, m_fileManager);
-    const bool autoOn = UploadQueue::autoUploadEnabled(ShareDesk::signedBase(paths, m_fileManager).has_value(),
-        UploadDesk::storedAutoUpload(paths, m_fileManager));
+    const bool signedIn = ShareDesk::signedBase(paths, m_fileManager).has_value();
+    const bool autoOn = UploadQueue::autoUploadEnabled(signedIn, UploadDesk::storedAutoUpload(paths, m_fileManager));
     const auto rows = UploadQueue::load(UploadDesk::file(paths), m_fileManager);
     m_running = false;
 
@@ -194,7 +194,10 @@ void UploadService::wait(const LegacyPaths& paths, bool automatic)
     for (const auto& row : rows)
         jobs.push_back(withHeldRetry(row));
     const auto now = m_clock.wallNow();
-    // A retry that came due while the run went on would otherwise wait for the next kick.
+    // A retry that came due while the run went on would otherwise wait for the next kick. Without
+    // a sign-in no row runs (UploadDesk::step) until a sign-in resumes the queue.
+    if (!signedIn)
+        return;
     if (UploadQueue::nextDue(jobs, now, automatic && autoOn, key)) {
         kick(paths, automatic);
         return;

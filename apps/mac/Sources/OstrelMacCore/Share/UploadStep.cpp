@@ -238,6 +238,30 @@ void abortCutUpload(const std::string& key, const std::string& base, const Legac
     ShareClient(base, transport).abort(key, ShareDesk::sessionCookie(base, session->token));
 }
 
+// What a step that picked nothing answers: waiting while a row is queued or failed, else idle.
+UploadStep nothingPicked(const UploadQueue::Jobs& rows)
+{
+    const bool pending = std::any_of(rows.begin(), rows.end(),
+        [](const UploadJob& row) { return row.state == "queued" || row.state == "failed"; });
+    return {pending ? UploadStep::Kind::waiting : UploadStep::Kind::idle, std::nullopt};
+}
+
+// Without a sign-in no row runs: each manual row still queued fails unsent, saying to sign in
+// again as the share button does after the service refused its login; every row then waits.
+UploadStep waitForSignIn(UploadQueue::Jobs rows, const std::filesystem::path& url, UploadDesk::Clock::time_point failedAt,
+    FileManager& fileManager)
+{
+    std::vector<std::string> queued;
+    for (const auto& row : rows)
+        if (row.state == "queued" && row.manual)
+            queued.push_back(row.id);
+    for (const auto& id : queued)
+        rows = UploadQueue::fail(rows, id, ShareDesk::loginExpired, failedAt);
+    if (!queued.empty())
+        UploadQueue::saveOrLog(rows, url, fileManager);
+    return nothingPicked(rows);
+}
+
 } // namespace
 
 UploadStep UploadDesk::step(const LegacyPaths& paths, ShareTransport& transport, FileManager& fileManager,
@@ -245,8 +269,10 @@ UploadStep UploadDesk::step(const LegacyPaths& paths, ShareTransport& transport,
     const std::function<void()>& onProgress)
 {
     ShareDesk::adoptKnownAccount(paths, fileManager);
-    const bool allowAutomatic = automatic && ShareDesk::signedBase(paths, fileManager).has_value()
-        && storedAutoUpload(paths, fileManager).value_or(true);
+    // Without a sign-in no row can be shared, as no share button shares: every row waits for one
+    // (a sign-in resumes the queue), saying to sign in again.
+    const bool signedIn = ShareDesk::signedBase(paths, fileManager).has_value();
+    const bool allowAutomatic = automatic && signedIn && storedAutoUpload(paths, fileManager).value_or(true);
     const auto account = ShareDesk::accountKey(paths, fileManager);
     const auto url = file(paths);
 
@@ -254,12 +280,11 @@ UploadStep UploadDesk::step(const LegacyPaths& paths, ShareTransport& transport,
     {
         const std::scoped_lock lock(UploadFileLock::shared());
         const auto rows = UploadQueue::load(url, fileManager);
+        if (!signedIn)
+            return waitForSignIn(rows, url, failedAt ? failedAt() : Clock::now(), fileManager);
         const auto due = UploadQueue::nextDue(rows, now, allowAutomatic, account);
-        if (!due) {
-            const bool pending = std::any_of(rows.begin(), rows.end(),
-                [](const UploadJob& row) { return row.state == "queued" || row.state == "failed"; });
-            return {pending ? UploadStep::Kind::waiting : UploadStep::Kind::idle, std::nullopt};
-        }
+        if (!due)
+            return nothingPicked(rows);
         const auto begun = UploadQueue::begin(due->jobs, due->job.id);
         UploadQueue::saveOrLog(begun, url, fileManager);
         job = rowWithID(begun, due->job.id).value_or(due->job);

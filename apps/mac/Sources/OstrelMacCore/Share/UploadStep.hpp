@@ -39,7 +39,8 @@ namespace UploadDesk {
 
 using Clock = std::chrono::system_clock;
 
-// `now` picks the due rows; `failedAt` (none: the current time) starts a failure's retry delay;
+// Without a sign-in nothing is picked, and each manual row still queued fails unsent with
+// ShareDesk::loginExpired (it says to sign in again). `now` picks the due rows; `failedAt` (none: the current time) starts a failure's retry delay;
 // `automatic` lets rows the user did not ask for be picked (also needs a session and automatic
 // upload not switched off).
 [[nodiscard]] UploadStep step(const LegacyPaths& paths, ShareTransport& transport, FileManager& fileManager,

@@ -8,6 +8,7 @@
 #include "Speech/SpeechRunnerDetail.hpp"
 #include "Speech/WhisperRunner.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/Log.hpp"
 #include "Support/SearchPath.hpp"
 #include "Support/UUID.hpp"
@@ -172,11 +173,9 @@ static TranscriptStatus runParakeet(const std::string& program, const fs::path& 
         {"--model", model.string(), "--input", media.string(), "--output", output.string()}, environment, std::move(cancel));
     std::optional<std::string> text;
     if (launched.outcome == SpeechDesk::Launch::Outcome::exited && launched.status == 0) {
-        try {
-            text = fileManager.readFile(output);
-        } catch (const std::exception& error) {
-            Log::failure("could not read the transcript zephyl-parakeet wrote", error);
-        }
+        text = StoredFile::text(output, fileManager);
+        if (!text)
+            Log::write("could not read the transcript zephyl-parakeet wrote");
     }
     detail::removeWorkFolder(*work, fileManager);
     switch (launched.outcome) {

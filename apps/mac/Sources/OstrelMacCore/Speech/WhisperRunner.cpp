@@ -5,6 +5,7 @@
 #include "Speech/SpeechLaunch.hpp"
 #include "Speech/SpeechRunnerDetail.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/Text.hpp"
 
 #include <array>
@@ -55,13 +56,9 @@ std::optional<std::string> SpeechDesk::firstJSON(const fs::path& folder, const F
     for (const fs::path& entry : entries) {
         if (!asciiLowercased(entry.filename().string()).ends_with(".json"))
             continue;
-        try {
-            std::string text = fileManager.readFile(entry);
-            if (LiveText::isValidUTF8(text))
-                return text;
-        } catch (const std::exception&) {
-            // An entry that cannot be read is passed over for the next.
-        }
+        // An entry that cannot be read is passed over for the next.
+        if (auto text = StoredFile::text(entry, fileManager); text && LiveText::isValidUTF8(*text))
+            return text;
     }
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "Platform/Media/JPEGWriter.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/StudioFile.hpp"
 #include "Support/Text.hpp"
 
@@ -124,15 +125,10 @@ std::string PreviewStill::image(const std::filesystem::path& home, std::string_v
     const FileManager& fileManager)
 {
     const auto still = file(home, path, fileManager);
-    std::string bytes;
-    try {
-        bytes = fileManager.readFile(still);
-    } catch (const std::exception&) {
+    auto bytes = StoredFile::text(still, fileManager);
+    if (!bytes || bytes->empty())
         throw StillError(notOnDisk);
-    }
-    if (bytes.empty())
-        throw StillError(notOnDisk);
-    return bytes;
+    return std::move(*bytes);
 }
 
 std::string PreviewStill::pathText(std::string_view path)

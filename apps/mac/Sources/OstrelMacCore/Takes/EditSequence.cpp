@@ -3,6 +3,7 @@
 #include "Home/HomeFiles.hpp"
 #include "Support/EditorError.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 #include "Takes/MovieDuration.hpp"
 #include "Takes/TakeEditor.hpp"
 #include "Takes/TakeFinder.hpp"
@@ -540,13 +541,10 @@ std::vector<fs::path> EditSequence::followMoves(const MoveList& moves, const fs:
     if (applicable(moves).empty())
         return rewritten;
     for (const auto& take : TakeFinder::files(root, fileManager)) {
-        std::string bytes;
-        try {
-            bytes = fileManager.readFile(TakePaths::sibling(take.url, HomeFiles::editor));
-        } catch (const std::exception&) {
+        const auto bytes = StoredFile::text(TakePaths::sibling(take.url, HomeFiles::editor), fileManager);
+        if (!bytes)
             continue;
-        }
-        if (bytes.find("\"takes\"") == std::string::npos && bytes.find("\"compositor\"") == std::string::npos)
+        if (bytes->find("\"takes\"") == std::string::npos && bytes->find("\"compositor\"") == std::string::npos)
             continue;
         try {
             if (follow(moves, take.url, fileManager))

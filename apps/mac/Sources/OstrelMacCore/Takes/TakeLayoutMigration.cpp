@@ -5,6 +5,7 @@
 #include "Home/LibraryLock.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/FileStamp.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/ListedFiles.hpp"
@@ -617,14 +618,10 @@ static std::vector<Move> readLog(const fs::path& file, const FileManager& fileMa
     if (auto kept = MoveLogShelf::find(file, fileManager))
         return std::move(*kept);
     const auto before = FileStamp::of(file);
-    std::string bytes;
-    try {
-        if (!fileManager.exists(file))
-            return {};
-        bytes = fileManager.readFile(file);
-    } catch (const std::exception&) {
+    const auto read = StoredFile::text(file, fileManager);
+    if (!read)
         return {};
-    }
+    const std::string& bytes = *read;
     LogReader reader;
     if (bytes.empty() || !nlohmann::json::sax_parse(bytes, &reader))
         return {};

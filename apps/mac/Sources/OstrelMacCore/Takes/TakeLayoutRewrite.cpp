@@ -3,6 +3,7 @@
 #include "Home/HomeFiles.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
 
@@ -106,11 +107,7 @@ static std::string documentText(const nlohmann::json& value)
 
 static std::optional<std::string> readBytes(const fs::path& path, const FileManager& fileManager)
 {
-    try {
-        return fileManager.readFile(path);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return StoredFile::text(path, fileManager);
 }
 
 static std::optional<nlohmann::json> parsed(const std::string& bytes)

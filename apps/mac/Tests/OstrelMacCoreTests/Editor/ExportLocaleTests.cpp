@@ -36,7 +36,7 @@ private:
 
 TEST_F(DecimalCommaLocale, ArgumentsFiltersAndSubtitlesKeepTheirDecimalPoint)
 {
-    const auto arguments = TakeExport::cutArguments("/in.mp4", "/out.mp4", {1500, 4250, "", "", true}, false);
+    const auto arguments = TakeExport::cutArguments("/in.mp4", "/out.mp4", {1500, 4250, "", "", true}, false, ColourMatrix::bt709);
     EXPECT_EQ(arguments[5], "1.500");
     EXPECT_EQ(arguments[7], "4.250");
     EXPECT_EQ(arguments[13], "2.750");

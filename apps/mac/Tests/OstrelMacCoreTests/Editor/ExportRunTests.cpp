@@ -209,16 +209,19 @@ TEST(ExportRun, CaptionsBecomeASoftEnglishTrackAndAnSrtBesideTheOutput)
 
 TEST(ExportRun, ArgumentListsAreExact)
 {
-    EXPECT_EQ(TakeExport::cutArguments("/in.mp4", "/p.mp4", {1500, 4000, "fps=30", "", true}, true),
+    EXPECT_EQ(TakeExport::cutArguments("/in.mp4", "/p.mp4", {1500, 4000, "fps=30", "", true}, true, ColourMatrix::bt709),
         (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-ss", "1.500", "-to", "4.000", "-i", "/in.mp4",
             "-f", "lavfi", "-t", "2.500", "-i", "anullsrc=channel_layout=stereo:sample_rate=48000", "-vf", "fps=30", "-map",
-            "0:v:0", "-map", "1:a:0", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ar",
-            "48000", "-ac", "2", "-movflags", "+faststart", "/p.mp4"}));
-    EXPECT_EQ(TakeExport::cutArguments("/in.mp4", "/p.mp4", {0, 3000, "", "", false}, false),
+            "0:v:0", "-map", "1:a:0", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-colorspace", "bt709",
+            "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv", "-c:a", "aac", "-ar", "48000",
+            "-ac", "2", "-movflags", "+faststart", "/p.mp4"}));
+    EXPECT_EQ(TakeExport::cutArguments("/in.mp4", "/p.mp4", {0, 3000, "", "", false}, false, ColourMatrix::bt601),
         (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-ss", "0.000", "-to", "3.000", "-i", "/in.mp4",
-            "-map", "0:v:0", "-map", "0:a:0?", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac",
+            "-map", "0:v:0", "-map", "0:a:0?", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-colorspace",
+            "smpte170m", "-color_primaries", "smpte170m", "-color_trc", "smpte170m", "-color_range", "tv", "-c:a", "aac",
             "-movflags", "+faststart", "/p.mp4"}));
-    const auto budgeted = TakeExport::cutArguments("/in.mp4", "/p.mp4", {1500, 4000, "fps=30", "", true, 74, 30}, false);
+    const auto budgeted = TakeExport::cutArguments("/in.mp4", "/p.mp4", {1500, 4000, "fps=30", "", true, 74, 30}, false,
+        ColourMatrix::bt709);
     EXPECT_EQ(budgeted[13], "2.466667") << "the silence lasts as long as the frames";
     EXPECT_EQ((std::vector<std::string>(budgeted.end() - 7, budgeted.end())),
         (std::vector<std::string>{"-frames:v", "74", "-t", "2.466667", "-movflags", "+faststart", "/p.mp4"}));

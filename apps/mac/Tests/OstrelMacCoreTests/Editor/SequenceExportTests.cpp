@@ -184,8 +184,10 @@ TEST(ComposedExport, CardsAreDrawnFromFilesByLayerWithTheirBox)
     EXPECT_NE(graph.find("y=184:fontsize=36:fontcolor=white:enable='between(t,0.000,1.000)'[v2]"), std::string::npos);
     EXPECT_TRUE(graph.starts_with("[0:v]drawtext=textfile='"));
     EXPECT_EQ(plan.mixArguments[7], "color=c=black:s=1920x1080:r=30:d=2.000");
-    EXPECT_EQ((std::vector<std::string>(plan.mixArguments.end() - 3, plan.mixArguments.end())),
-        (std::vector<std::string>{"-map", "[v2]", plan.output}));
+    EXPECT_EQ((std::vector<std::string>(plan.mixArguments.end() - 11, plan.mixArguments.end())),
+        (std::vector<std::string>{"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
+            "-color_range", "tv", "-map", "[v2]", plan.output}))
+        << "the canvas tagged by the rule for its size";
 }
 
 TEST(ComposedExport, MovieClipsAreCutTrimmedFittedAndLaidOverInLayerOrder)

@@ -93,25 +93,40 @@ TEST(TakeExportIntegration, AClickZoomIsBurnedIntoThePictureAroundTheClick)
     EXPECT_GE(testing::psnr(testing::rgbFrame(output, 2.0), testing::rgbFrame(movie, 2.0)), 30.0) << "no zoom far from the click";
 }
 
-TEST(TakeExportIntegration, AnExportKeepsTheColoursOfTheTakeAndItsTags)
+TEST(TakeExportIntegration, AnExportKeepsTheColoursOfTheTakeAndItsTagsWhateverItsFilters)
 {
+    // The zoom aims at the middle, so the bars' halves stay where they are read.
+    const ClickEvent click{"click-1", 500, 640, 360, 1, 0, "single", std::nullopt, ZoomEdit{1, 400, "ease-in-out"}};
+    struct Case {
+        const char* label;
+        std::vector<TimelineClip> clips;
+        std::vector<ClickEvent> events;
+    };
+    const Case cases[] = {
+        {"two trimmed clips", {{"clip-1", 0, 400}, {"clip-2", 500, 1000}}, {}},
+        {"a click zoom", {TimelineClip::full(1000)}, {click}},
+    };
     const auto movie = TestHome::path() / "take.mp4";
     ASSERT_EQ(testing::writeColourBars(movie, 1280, 720, VideoCodec::h264), "");
-    writeTimeline(movie, {{"clip-1", 0, 400}, {"clip-2", 500, 1000}});
-    const auto plan = probedPlan(movie);
-    ASSERT_EQ(plan.refusal, "");
-    ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr)), "");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        writeTimeline(movie, test.clips, test.events);
+        const auto plan = probedPlan(movie);
+        ASSERT_EQ(plan.refusal, "");
+        ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr)), "");
 
-    const auto output = TestHome::path() / "take-export.mp4";
-    const auto probed = testing::probe(output);
-    ASSERT_TRUE(probed);
-    const auto picture = probed->first("video");
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->colourSpace, "bt709");
-    EXPECT_EQ(picture->colourPrimaries, "bt709");
-    EXPECT_EQ(picture->colourTransfer, "bt709");
-    EXPECT_EQ(picture->colourRange, "tv");
-    testing::expectBT709ColourBars(output.string(), 1280, 720);
+        const auto output = TestHome::path() / "take-export.mp4";
+        const auto probed = testing::probe(output);
+        ASSERT_TRUE(probed);
+        const auto picture = probed->first("video");
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->colourSpace, "bt709");
+        EXPECT_EQ(picture->colourPrimaries, "bt709");
+        EXPECT_EQ(picture->colourTransfer, "bt709");
+        EXPECT_EQ(picture->colourRange, "tv");
+        testing::expectBT709ColourBars(output.string(), 1280, 720);
+        testing::expectBT709ColourBars(output.string(), 1280, 720, std::nullopt, 0.5);
+    }
 }
 
 TEST(TakeExportIntegration, AHungFfprobeIsEndedAtItsLimitAndThePlanSaysTheSizeWasNotRead)

@@ -1,5 +1,6 @@
 #include "Live/DestinationSecrets.hpp"
 #include "Live/StreamPresetEdit.hpp"
+#include "Support/StoredFile.hpp"
 #include "Platform/Keychain/FakeKeychain.hpp"
 
 #include "ErrorMatchers.hpp"
@@ -82,6 +83,17 @@ TEST(StreamPresetEdit, LoadRefusesDamagedFilesAndNeverReplacesThem)
         EXPECT_THAT([] { (void)StreamPresetEdit::load(presets()); }, ThrowsError<StreamPresetError>(c.message));
         EXPECT_EQ(readText(presets()), c.text);
     }
+}
+
+TEST(StreamPresetEdit, AFileLargerThanAnyTheStudioWritesIsDamagedUnreadAndKept)
+{
+    writeText(presets(), "[]");
+    fs::resize_file(presets(), StoredFile::largest + 1);
+    const std::string message = StoredFile::damaged(presets());
+    EXPECT_EQ(message, "stream-presets.json in " + presets().parent_path().string() + " is damaged and was not replaced");
+    EXPECT_THAT([] { (void)StreamPresetEdit::load(presets()); }, ThrowsError<StreamPresetError>(message));
+    EXPECT_THAT([] { (void)StreamPresetEdit::save(presets(), "New", "rtmp://n/app"); }, ThrowsError<StreamPresetError>(message));
+    EXPECT_EQ(fs::file_size(presets()), StoredFile::largest + 1);
 }
 
 TEST(StreamPresetEdit, KeepsUnknownMembersAndHiddenRecordsOnEveryWrite)

@@ -1,6 +1,7 @@
 #include "Share/UploadService.hpp"
 
 #include "Share/FakeShareService.hpp"
+#include "Share/ShareDeskVideos.hpp"
 #include "Share/UploadGates.hpp"
 #include "Support/FakeClock.hpp"
 #include "Support/FakeFileManager.hpp"
@@ -140,6 +141,27 @@ TEST_F(UploadServiceTest, WaitsBetweenAttemptsWhenTheQueueFileCannotBeWritten)
         ASSERT_TRUE(settled([&] { return attempts() == count + 1 && m_timer.pending() == 1; }));
     }
     EXPECT_EQ(testing::readText(UploadDesk::file(testPaths())), before);
+}
+
+TEST_F(UploadServiceTest, ARowWhoseLoginWasRefusedWaitsForASignInWithNoRetryTimed)
+{
+    signIn(base, "desk", "tok");
+    auto row = queuedJob("R", m_take.string());
+    row.manual = true;
+    row.base = base;
+    writeQueue({row});
+    m_transport->rejectSession("tok");
+
+    m_service->resume(testPaths());
+    ASSERT_TRUE(settled([&] { return readQueue().at(0).state == "failed"; }));
+    EXPECT_EQ(readQueue().at(0).lastError, std::string(ShareDesk::loginExpired));
+    EXPECT_FALSE(until([&] { return m_timer.pending() > 0; }, 1s, &m_main)) << "no retry is timed without a sign-in";
+
+    signIn(base, "desk-2", "tok-2");
+    m_clock.advance(2s);
+    m_service->resume(testPaths());
+    ASSERT_TRUE(settled([&] { return !m_links.empty(); }));
+    EXPECT_EQ(readQueue().at(0).state, "done");
 }
 
 TEST_F(UploadServiceTest, KicksAtOnceForARetryThatCameDueDuringTheRun)

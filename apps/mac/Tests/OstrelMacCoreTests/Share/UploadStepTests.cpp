@@ -1,6 +1,7 @@
 #include "Share/UploadStep.hpp"
 
 #include "Share/FakeShareService.hpp"
+#include "Share/ShareDeskVideos.hpp"
 #include "Share/UploadGates.hpp"
 #include "Share/UploadProgressSink.hpp"
 
@@ -141,6 +142,44 @@ TEST_F(UploadStepTest, RecordsAFailureWithItsRetryTimeFromTheFailureClock)
     EXPECT_EQ(answer.job->progress, 0);
     EXPECT_EQ(answer.job->nextAttemptUnix, unix(epoch) + 10 + 8);
     EXPECT_EQ(readQueue().at(0), *answer.job);
+}
+
+TEST_F(UploadStepTest, ALoginTheServiceNoLongerTakesSaysToSignInAgainOnTheRowOnEveryAttempt)
+{
+    writeQueue({row("R")});
+    m_service.rejectSession("tok");
+
+    const auto first = step();
+    ASSERT_EQ(first.kind, Kind::retry);
+    EXPECT_EQ(first.job->lastError, std::string(ShareDesk::loginExpired));
+    EXPECT_FALSE(ShareDesk::signedIn(testPaths(), FileManager::standard()));
+
+    // Past its retry time the row waits for a sign-in, still saying so, never the desk's own words.
+    const auto later = epoch + std::chrono::hours(1);
+    const auto laterStep = [&] {
+        return UploadDesk::step(testPaths(), m_service, FileManager::standard(), later, [&] { return later; },
+            /*automatic=*/true, {});
+    };
+    const auto requests = m_service.requests().size();
+    EXPECT_EQ(laterStep().kind, Kind::waiting);
+    EXPECT_EQ(m_service.requests().size(), requests) << "nothing is sent without a sign-in";
+    EXPECT_EQ(readQueue().at(0).state, "failed");
+    EXPECT_EQ(readQueue().at(0).lastError, std::string(ShareDesk::loginExpired));
+
+    // A row queued while signed out says so at once, unsent.
+    auto queued = row("Q");
+    queued.path = m_take.string() + ".mov";
+    writeQueue({readQueue().at(0), queued});
+    EXPECT_EQ(laterStep().kind, Kind::waiting);
+    EXPECT_EQ(m_service.requests().size(), requests);
+    EXPECT_EQ(readQueue().at(1).state, "failed");
+    EXPECT_EQ(readQueue().at(1).lastError, std::string(ShareDesk::loginExpired));
+    writeQueue({readQueue().at(0)});
+
+    signIn(base, "desk-2", "tok-2");
+    const auto signedAgain = laterStep();
+    ASSERT_EQ(signedAgain.kind, Kind::done);
+    EXPECT_EQ(signedAgain.job->state, "done");
 }
 
 TEST_F(UploadStepTest, EndsACancelledShareAsDoneAndClearsItsGate)

@@ -50,6 +50,7 @@ TEST(GoLivePageModelTests, MovesTheOlderDestinationOnceAndShowsADamagedFileUntil
     page.keychain.write("live-stream-key", "legacykey1");
     auto model = page.model();
     model->show();
+    page.rig.settle();
     ASSERT_EQ(model->presets().size(), 1u);
     EXPECT_EQ(model->presets()[0].name, "live.example.com");
     EXPECT_EQ(page.keychain.read("live-stream-key." + model->presets()[0].id), "legacykey1");
@@ -62,8 +63,10 @@ TEST(GoLivePageModelTests, MovesTheOlderDestinationOnceAndShowsADamagedFileUntil
     // Read again only every 8th pass.
     for (int pass = 1; pass < GoLivePageModel::reloadEvery; ++pass)
         model->refreshPass();
+    page.rig.settle();
     EXPECT_EQ(model->presets().size(), 1u);
     model->refreshPass();
+    page.rig.settle();
     EXPECT_TRUE(model->presets().empty());
     EXPECT_FALSE(model->presetProblem().empty());
     EXPECT_EQ(testing::readText(page.presets()), damaged);

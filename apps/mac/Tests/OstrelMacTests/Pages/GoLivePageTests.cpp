@@ -21,6 +21,7 @@
 #include "Live/PlatformAccountConnector.hpp"
 #include "Platform/Keychain/FakeKeychain.hpp"
 #include "Platform/Network/FakeNetworkProbe.hpp"
+#include "Support/StoredFile.hpp"
 #include "QtTestApplication.hpp"
 #include "StudioRig.hpp"
 #include "TestHome.hpp"
@@ -53,7 +54,8 @@ struct Studio {
 
     Studio() { menu.attach("A", studio); }
 
-    std::unique_ptr<GoLivePage> page()
+    // The page as a person sees it once its background reads landed (`settled`), or at once.
+    std::unique_ptr<GoLivePage> page(bool settled = true)
     {
         auto model = std::make_unique<GoLivePageModel>(studio, "A",
             GoLivePageModel::Services {menu.captures(), menu.looks(), menu.pages(), menu, chats, keychain, FileManager::standard(), TestHome::path(),
@@ -65,6 +67,10 @@ struct Studio {
         shown->resize(1280, 820);
         shown->show();
         QApplication::processEvents();
+        if (settled) {
+            rig.settle();
+            QApplication::processEvents();
+        }
         return shown;
     }
     std::filesystem::path presets() const { return TestHome::path() / ".ostrel" / "stream-presets.json"; }
@@ -147,6 +153,24 @@ TEST(GoLivePageTests, ABrokenDestinationsFileIsNamedWithoutItsBytes)
     EXPECT_EQ(problem[0], "stream-presets.json is damaged and was not replaced: the text is not JSON (line 1, column 65)");
     testing::saveScreenshot(page->grab().toImage(), "go-live-presets-damaged");
     EXPECT_EQ(testing::readText(studio.presets()), broken);
+}
+
+TEST(GoLivePageTests, AnOversizedDestinationsFileIsNamedDamagedAndThePageShowsBeforeItIsLookedAt)
+{
+    Studio studio;
+    testing::writeText(studio.presets(), "[]");
+    std::filesystem::resize_file(studio.presets(), StoredFile::largest + 1);
+    auto page = studio.page(/*settled=*/false);
+
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(shown(*page, "presetProblem"), QStringList()) << "the page waits for no read of the file";
+    EXPECT_GE(studio.rig.background.pending(), 1u);
+    studio.rig.settle();
+    const QStringList problem = shown(*page, "presetProblem");
+    ASSERT_EQ(problem.size(), 1);
+    EXPECT_EQ(problem[0].toStdString(), StoredFile::damaged(studio.presets()));
+    testing::saveScreenshot(page->grab().toImage(), "go-live-presets-oversized");
+    EXPECT_EQ(std::filesystem::file_size(studio.presets()), StoredFile::largest + 1);
 }
 
 TEST(GoLivePageTests, IdleTextsChipPreflightAndTheStepperBounds)

@@ -521,5 +521,47 @@ TEST(LibraryPageIntegrationTests, SharesTheOpenTakeToTheLinkTheClipboardAndTheUp
     window.shortcut("shuttle-pause");
 }
 
+// A queued share whose saved login the service refuses: its row says to sign in again, as the
+// Share button does, and still says so after its retry time, until a sign-in lets it run.
+TEST(LibraryPageIntegrationTests, AnUploadWhoseLoginIsRefusedSaysToSignInAgainAndWaitsForASignIn)
+{
+    Takes takes;
+    StandIn standIn;
+    const std::string session = FakeShareService::sessionFor("desk-1");
+    ShareDesk::storeSession(standIn.base(), "desk-1", session, "ada@example.org", LegacyPaths {testing::TestHome::path()},
+        FileManager::standard());
+    standIn.service().rejectSession(session);
+    PlayerWindow window;
+    const auto transport = [] { return std::make_shared<CurlShareTransport>(); };
+    std::shared_ptr<UploadService> uploads
+        = UploadService::make(transport(), {&QtMainExecutor::shared(), &QtMainTimer::shared(), nullptr, nullptr});
+    uploads->setOnChange([&window] { window.rig.notifications->post(std::string(ShareConstants::uploadNotification)); });
+    window.transport = transport;
+    window.uploads = uploads.get();
+    window.build();
+    LibraryPageModel& model = *window.model;
+    model.setBaseURL(standIn.base());
+    window.open(takes.ten);
+    window.shortcut("shuttle-pause");
+    LibraryPlayerPane& pane = *window.page->playerPane();
+
+    const QString expected = QStringLiteral("Upload failed. The saved login expired. Sign in again before sharing.");
+    model.shareTake(takeOf(model, takes.ten));
+    ASSERT_TRUE(window.until([&] {
+        const auto rows = uploadRows(pane);
+        return !rows.empty() && rows.front().line.startsWith("Upload failed.");
+    })) << (uploadRows(pane).empty() ? std::string("no rows") : uploadRows(pane).front().line.toStdString());
+    EXPECT_EQ(uploadRows(pane).front().line, expected);
+    // The first retry would come 2 seconds later.
+    EXPECT_TRUE(testing::stillFalseAfter([&] {
+        window.pump();
+        const auto rows = uploadRows(pane);
+        return rows.empty() || rows.front().line != expected;
+    }, 4s)) << (uploadRows(pane).empty() ? std::string("no rows") : uploadRows(pane).front().line.toStdString());
+    testing::saveScreenshot(window.shot(), "library-player-upload-login-refused-xvfb");
+    uploads->setOnChange({});
+    window.shortcut("shuttle-pause");
+}
+
 } // namespace
 } // namespace ostrel

@@ -37,6 +37,7 @@
 #include "ShellConcerns.hpp"
 
 #include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -196,17 +197,31 @@ TEST(QuickReviewIntegration, CancelEndsAnExportWhoseFfmpegHangsAndSaysSoBesideTh
 TEST(QuickReviewIntegration, AnExportFfmpegBotchedIsRefusedInTheStudiosWordsAndLeavesTheEarlierExport)
 {
     // FFMPEG_PATH names a stand-in (the real ffprobe beside it plans); an earlier export is there.
+    // The bar shows the failure on one line that fits, the whole sentence in its tip.
     struct Case {
         const char* label;
-        const char* script;
+        std::string script;
         std::string failure;
     };
+    std::string longReason;
+    for (int word = 0; word < 40; ++word)
+        longReason += "part-" + std::to_string(word) + ".mp4 ";
+    longReason += "could not be read";
     const Case cases[] = {
         {"garbage and a clean exit", "for last; do :; done\nhead -c 200000 /dev/urandom > \"$last\"\nexit 0\n",
             std::string(TakeExport::unreadableOutput)},
         {"a failure in colour with control characters",
             "printf 'frame=1\\n\\033[1;31mpart-0.mp4: \\001Invalid data\\002 found\\033[0m\\r\\n' >&2\nexit 1\n",
             "ffmpeg failed: part-0.mp4: Invalid data found"},
+        {"an invalid byte", "printf 'part-0.mp4: caf\\351 Invalid data found\\n' >&2\nexit 1\n",
+            "ffmpeg failed: part-0.mp4: caf\uFFFD Invalid data found"},
+        {"a window title ended by BEL", "printf '\\033]0;ffmpeg at work\\007Conversion failed!\\n' >&2\nexit 1\n",
+            "ffmpeg failed: Conversion failed!"},
+        {"a window title ended by ESC \\ and a title alone on the last line",
+            "printf 'Error while opening encoder\\033]2;ffmpeg\\033\\\\\\n\\033]0;done\\007\\n' >&2\nexit 1\n",
+            "ffmpeg failed: Error while opening encoder"},
+        {"a reason longer than the bar", "printf 'Error: %s\\n' \"" + longReason + "\" >&2\nexit 1\n",
+            "ffmpeg failed: Error: " + longReason},
     };
     const fs::path bin = TestHome::path() / "bin";
     fs::create_directories(bin);
@@ -218,7 +233,7 @@ TEST(QuickReviewIntegration, AnExportFfmpegBotchedIsRefusedInTheStudiosWordsAndL
     testing::writeText(earlier, "the earlier export");
     for (const Case& test : cases) {
         SCOPED_TRACE(test.label);
-        testing::writeText(bin / "ffmpeg", std::string("#!/bin/sh\n") + test.script);
+        testing::writeText(bin / "ffmpeg", "#!/bin/sh\n" + test.script);
         fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
         ::setenv("FFMPEG_PATH", ffmpeg.c_str(), 1);
         ShownReview review(take, true);
@@ -227,11 +242,19 @@ TEST(QuickReviewIntegration, AnExportFfmpegBotchedIsRefusedInTheStudiosWordsAndL
         ASSERT_TRUE(review.waitFor([&] { return !pane.exporting(); }, 30000));
         ::unsetenv("FFMPEG_PATH");
         EXPECT_EQ(pane.exportFailureText().toStdString(), test.failure);
+        const auto* shown = review.page->findChild<QLabel*>("exportFailure");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(shown->wordWrap());
+        EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->width()) << "one line that fits";
+        EXPECT_EQ(shown->toolTip().toStdString(), test.failure);
         EXPECT_EQ(pane.exportStatusText(), QString()) << "never called exported";
         EXPECT_EQ(testing::readText(earlier), "the earlier export");
         for (const auto& entry : fs::directory_iterator(take.parent_path()))
             EXPECT_FALSE(entry.path().filename().string().starts_with(".zephyl-export")) << entry.path();
-        saveShot(*review.page, test.failure.starts_with("ffmpeg failed") ? "review-export-failed.png" : "review-export-unreadable.png");
+        if (test.failure.size() > 200)
+            saveShot(*review.page, "review-export-failed-long.png");
+        else
+            saveShot(*review.page, test.failure.starts_with("ffmpeg failed") ? "review-export-failed.png" : "review-export-unreadable.png");
     }
 }
 

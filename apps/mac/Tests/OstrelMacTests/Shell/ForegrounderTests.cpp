@@ -10,7 +10,11 @@
 #include "Platform/Media/FakeAssetWriter.hpp"
 #include "Platform/Media/PixelBuffer.hpp"
 
+#include "Kit/ShareKitServices.hpp"
+#include "Kit/UploadToast.hpp"
+#include "Platform/Clipboard/FakeClipboard.hpp"
 #include "Share/UploadJob.hpp"
+#include "QtTestApplication.hpp"
 #include "SingleInstance.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
@@ -21,11 +25,11 @@
 #include "UploadClipboard.hpp"
 #include "Wait.hpp"
 
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -205,31 +209,52 @@ TEST(ForegrounderTests, ALinkTooLongOrWithControlCharactersIsRefusedWithItsReaso
         "That sign-in link holds control characters, so it was not read. Sign in again."}));
 }
 
-TEST(UploadClipboardTests, AShareLinkGoesOnTheClipboardAndEveryQueueChangeIsAnnounced)
+TEST(UploadClipboardTests, AShareLinkGoesOnTheClipboardARefusalIsSaidOnTheToastAndEveryQueueChangeIsAnnounced)
 {
     testing::StudioRig rig;
+    FakeClipboard clipboard;
     std::vector<nlohmann::json> posted;
     rig.notifications->addObserver("ostrel.upload",
         [&posted](const Notification& notification) { posted.push_back(notification.userInfo); });
-    QGuiApplication::clipboard()->setText("before");
+    const auto announce = [&](const UploadJob& job) {
+        UploadClipboard::announceLink(job, clipboard, rig.background, rig.main, rig.notifications);
+    };
     UploadJob job;
     job.path = "/home/a/.ostrel/takes/take.mp4";
-    UploadClipboard::announceLink(job, rig.main, rig.notifications);
+    announce(job);
     job.shareLink = "";
-    UploadClipboard::announceLink(job, rig.main, rig.notifications);
+    announce(job);
     job.shareLink = "https://share.example/v/1";
-    UploadClipboard::announceLink(job, rig.main, rig.notifications);
+    announce(job);
     job.shareLink = "https://share.example/v/2";
-    UploadClipboard::announceLink(job, rig.main, rig.notifications);
+    announce(job);
     UploadClipboard::announceChange(rig.main, rig.notifications);
     EXPECT_TRUE(posted.empty()) << "announced in a later turn of the main loop";
     rig.settle();
 
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://share.example/v/2") << "the later link wins";
+    EXPECT_EQ(clipboard.texts(), (std::vector<std::string> {"https://share.example/v/1", "https://share.example/v/2"}))
+        << "on the desktop clipboard, the later link last";
     ASSERT_EQ(posted.size(), 3u) << "jobs without a link are not announced";
     EXPECT_EQ(posted[0], (nlohmann::json {{"link", "https://share.example/v/1"}, {"path", job.path}}));
     EXPECT_EQ(posted[1]["link"], "https://share.example/v/2");
     EXPECT_TRUE(posted[2].is_null()) << "a queue change carries no user information";
+
+    // A refused copy is said where the link shows.
+    UploadToast toast(ShareKitServices {rig.notifications, &clipboard, nullptr, &rig.background, &rig.main});
+    clipboard.failWith("no clipboard program");
+    job.shareLink = "https://share.example/v/3";
+    announce(job);
+    rig.settle();
+    ASSERT_EQ(posted.size(), 5u);
+    EXPECT_EQ(posted[4], (nlohmann::json {{"link", "https://share.example/v/3"}, {"path", job.path},
+                             {"copyFailure", "could not copy the link: no clipboard program"}}));
+    EXPECT_EQ(toast.link(), "https://share.example/v/3");
+    const auto* note = toast.findChild<QLabel*>("shareLinkRow-note");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), "could not copy the link: no clipboard program");
+    toast.resize(420, toast.sizeHint().height());
+    testing::saveScreenshot(toast.grab().toImage(), "upload-toast-copy-refused");
 }
 
 TEST(SingleInstanceTests, RequestsTravelAsOneBoundedLine)

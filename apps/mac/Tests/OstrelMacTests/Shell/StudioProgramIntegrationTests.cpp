@@ -2445,14 +2445,31 @@ TEST(StudioProgramIntegration, EachDamagedStoredFileIsNamedOnItsPageAndKeptAsItI
     EXPECT_EQ(digests(damaged), before) << "a damaged file is never replaced";
 
     // A settings file of valid JSON but larger than any the studio writes is refused unread, as
-    // a damaged one: the start does not spend seconds and hundreds of megabytes on it.
+    // a damaged one: the start does not spend seconds and hundreds of megabytes on it. So is a
+    // destinations file of 50 MB, which the Live page names in red as soon as it shows.
     testing::writeText(paths.settingsFile(), "{\"pad\": \"" + std::string(StoredFile::largest, 'x') + "\"}");
-    const auto large = digests({paths.settingsFile()});
+    const std::filesystem::path presets = paths.streamPresetsFile();
+    testing::writeText(presets, "[{\"id\": \"a\", \"name\": \"Main\", \"url\": \"rtmp://h/app\", \"pad\": \""
+            + std::string(50u << 20, 'x') + "\"}]");
+    const auto large = digests({paths.settingsFile(), presets});
     const auto again = startStudio();
     ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *again, window));
     ASSERT_NO_FATAL_FAILURE(expectSettingsNote(input, *again, window->frame, "oversized-settings.png"));
+    click(input, window->frame, 41, 400);
+    const auto opened = std::chrono::steady_clock::now();
+    const int right = static_cast<int>(window->frame.width);
+    EXPECT_TRUE(testing::until([&] {
+        const QImage page = screenshot(window->frame, shots / "oversized-presets-live.png");
+        for (int y = 60; y < 220; y += 2)
+            for (int x = right - 360; x < right - 20; x += 2)
+                if (testing::near(page.pixelColor(x, y), Paper::danger(), 40))
+                    return true;
+        return false;
+    }, 20s)) << "the Live page does not name the damaged destinations; see " << shots / "oversized-presets-live.png";
+    ::testing::Test::RecordProperty("live_page_named_damage_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - opened).count()));
     ASSERT_NO_FATAL_FAILURE(endStudio(*again));
-    EXPECT_EQ(digests({paths.settingsFile()}), large);
+    EXPECT_EQ(digests({paths.settingsFile(), presets}), large);
 
     // A settings file whose values have the wrong types reads, but is named as damaged all the same.
     testing::writeText(paths.settingsFile(), R"({"cloud_enabled": "yes", "camera_overlay": 1, "auto_upload": false})");

@@ -51,7 +51,7 @@ void GoLivePageModel::show()
     bindChat();
     if (!m_streamLoaded) {
         m_streamLoaded = true;
-        loadStream();
+        readStored(/*migrate=*/true);
     }
     m_tickCounter = 0;
     refreshPass();
@@ -97,7 +97,7 @@ void GoLivePageModel::bindChat()
 void GoLivePageModel::refreshPass()
 {
     if (m_tickCounter % reloadEvery == 0)
-        reload();
+        readStored(/*migrate=*/false);
     const DisplayPreview::LiveDelivery delivery = m_studio.preview->refreshLiveDelivery();
     if (delivery.wasPublishing != delivery.isPublishing)
         m_services.changes.noteLiveChanged();
@@ -164,33 +164,77 @@ void GoLivePageModel::followEncoder(const std::shared_ptr<SimulcastSession>& run
     m_rateSample = sample;
 }
 
-void GoLivePageModel::reload()
+namespace {
+
+struct GoLiveStoredRead {
+    GoLiveStatus status;
+    std::vector<StreamPresetRecord> presets;
+    std::string problem;
+};
+
+GoLiveStoredRead readGoLiveStored(const LegacyPaths& paths, const FileManager& fileManager)
 {
-    const LegacyPaths paths {m_services.home};
-    m_status = GoLiveStatus::load(paths.studioStateFile(), m_services.fileManager);
-    if (m_message.empty())
-        m_message = m_status.message;
+    GoLiveStoredRead read;
+    read.status = GoLiveStatus::load(paths.studioStateFile(), fileManager);
     try {
-        m_presets = StreamPresetEdit::load(paths.streamPresetsFile());
-        m_presetProblem.clear();
-    } catch (const StreamPresetError& error) {
-        m_presets.clear();
-        m_presetProblem = error.what();
+        read.presets = StreamPresetEdit::load(paths.streamPresetsFile());
     } catch (const std::exception& error) {
-        m_presets.clear();
-        m_presetProblem = error.what();
+        read.problem = error.what();
     }
+    return read;
 }
 
-void GoLivePageModel::loadStream()
+} // namespace
+
+void GoLivePageModel::reload()
 {
+    ++m_readGeneration;
+    auto read = readGoLiveStored(LegacyPaths {m_services.home}, m_services.fileManager);
+    applyStored(std::move(read.status), std::move(read.presets), std::move(read.problem));
+}
+
+void GoLivePageModel::readStored(bool migrate)
+{
+    // A move is never skipped; a pass's read waits for the one under way.
+    if (m_reading && !migrate)
+        return;
+    m_reading = true;
+    const int generation = ++m_readGeneration;
     const LegacyPaths paths {m_services.home};
-    KeychainLiveSecret legacy(m_services.keychain, "live-stream-key");
-    const auto result = DestinationSecrets::migrateLegacy(paths.streamPresetsFile(), paths.liveEndpointFile(), legacy,
-        DestinationSecrets::keychain(m_services.keychain));
-    if (!result.message.empty())
-        m_message = result.message;
-    reload();
+    const QPointer<GoLivePageModel> self(this);
+    MainExecutor& main = m_services.main;
+    const FileManager& files = m_services.fileManager;
+    Keychain* keychain = migrate ? &m_services.keychain : nullptr;
+    m_services.background.launch([self, &main, &files, paths, keychain, generation] {
+        std::string moved;
+        if (keychain) {
+            KeychainLiveSecret legacy(*keychain, "live-stream-key");
+            moved = DestinationSecrets::migrateLegacy(paths.streamPresetsFile(), paths.liveEndpointFile(), legacy,
+                DestinationSecrets::keychain(*keychain)).message;
+        }
+        auto read = readGoLiveStored(paths, files);
+        main.post([self, generation, moved = std::move(moved), read = std::move(read)]() mutable {
+            if (!self || generation != self->m_readGeneration)
+                return;
+            if (!moved.empty())
+                self->m_message = std::move(moved);
+            self->applyStored(std::move(read.status), std::move(read.presets), std::move(read.problem));
+            if (self->m_chat)
+                self->m_chat->sync(self->m_presets, self->m_destinationHealth,
+                    self->m_studio.preview->compositor().isPublishing());
+            emit self->changed();
+        });
+    });
+}
+
+void GoLivePageModel::applyStored(GoLiveStatus status, std::vector<StreamPresetRecord> presets, std::string problem)
+{
+    m_reading = false;
+    m_status = std::move(status);
+    if (m_message.empty())
+        m_message = m_status.message;
+    m_presets = std::move(presets);
+    m_presetProblem = std::move(problem);
 }
 
 void GoLivePageModel::setMessage(std::string message)

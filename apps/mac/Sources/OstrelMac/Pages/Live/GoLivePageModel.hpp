@@ -1,8 +1,10 @@
 // The state of one window's go-live page and its once-a-second refresh: the live state and label,
 // per-destination health and statistics, the program watch, the alerts controller of the running
 // session, the saved destinations (re-read every 8th pass) and the stream status, the one-time
-// move of the older single destination, and the window's chat session kept in step with the
-// destinations, its program message pushed to the compositor as the comment card.
+// move of the older single destination (the move and the passes' reads run in the background, so
+// the page shows at once whatever the files hold; what they read lands in a later turn), and the
+// window's chat session kept in step with the destinations, its program message pushed to the
+// compositor as the comment card.
 //
 // The chat session keeps one change handler: this model installs it and raises chatChanged() for
 // every view that shows chat. The on-air clock is kept per session (LiveAlerts::onAirSince), so a
@@ -99,17 +101,17 @@ public:
     GoLivePageModel(const GoLivePageModel&) = delete;
     GoLivePageModel& operator=(const GoLivePageModel&) = delete;
 
-    // The page came on screen: binds the chat session, moves the older destination once, makes
-    // the first pass and then one a second.
+    // The page came on screen: binds the chat session, moves the older destination once (in the
+    // background), makes the first pass and then one a second.
     void show();
     // The page left its window: no more passes; chat stops unless the window is publishing.
     void leave();
-    // One pass of the refresh (show() runs them on a timer).
+    // One pass of the refresh (show() runs them on a timer); every 8th starts a background read
+    // of the stream status and the destinations, unless one is still under way.
     void refreshPass();
-    // Re-reads the stream status and the destinations.
+    // Re-reads the stream status and the destinations now, after the page's own change of them; a
+    // background read started earlier is then dropped when it lands.
     void reload();
-    // Moves the older single destination and its key into the destinations, then reloads.
-    void loadStream();
 
     [[nodiscard]] const WindowStudio& studio() const { return m_studio; }
     [[nodiscard]] const std::string& windowID() const { return m_windowID; }
@@ -211,6 +213,9 @@ private:
     void restart(const std::weak_ptr<SimulcastSession>& ended);
     void followEncoder(const std::shared_ptr<SimulcastSession>& running, bool publishing);
     [[nodiscard]] std::filesystem::path presetsFile() const;
+    // The background read of the stored files, the older destination moved first when `migrate`.
+    void readStored(bool migrate);
+    void applyStored(GoLiveStatus status, std::vector<StreamPresetRecord> presets, std::string problem);
     [[nodiscard]] std::string storedKey(const std::string& id) const;
 
     const WindowStudio m_studio;
@@ -220,6 +225,9 @@ private:
     bool m_shown = false;
     bool m_streamLoaded = false;
     int m_tickCounter = 0;
+    // A background read is under way; the count of reads begun, so an older one's answer is dropped.
+    bool m_reading = false;
+    int m_readGeneration = 0;
 
     std::shared_ptr<LiveAlerts> m_watchdogAlerts;
     // The alerts of a session that ended on its own, shown until the next start or stop.

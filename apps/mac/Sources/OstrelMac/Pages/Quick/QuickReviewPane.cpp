@@ -146,9 +146,12 @@ QuickReviewPane::ReviewBar QuickReviewPane::buildBar()
     m_cancelExport->setObjectName("cancelExport");
     m_cancelExport->setAccessibleName("Cancel export");
     m_cancelExport->setVisible(false);
+    // One line in the bar too: a long failure is cut at its end, the whole sentence in its tip
+    // and in the Share section's note.
     m_exportFailure = new NoteLine({}, ZephylTheme::tally(), bar);
     m_exportFailure->setObjectName("exportFailure");
-    m_exportFailure->setMaximumWidth(320);
+    m_exportFailure->setWordWrap(false);
+    m_exportFailure->setMaximumWidth(exportStatusWidth);
     m_exportFailure->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_exportFailure->setVisible(false);
     // One line in the bar: a long export path is cut in the middle, the whole sentence in its tip
@@ -343,9 +346,11 @@ void QuickReviewPane::present()
     m_export->setEnabled(m_model->canExport());
     m_share->setEnabled(m_model->canExport());
     m_cancelExport->setVisible(m_model->exporting());
-    m_exportFailure->setText(pageText(m_model->exportFailure()));
-    m_exportFailure->setToolTip(pageText(m_model->exportFailure()));
-    m_exportFailure->setVisible(!m_model->exportFailure().empty());
+    const QString failure = pageText(m_model->exportFailure());
+    m_exportFailure->setText(m_exportFailure->fontMetrics().elidedText(failure, Qt::ElideRight, exportStatusWidth));
+    m_exportFailure->setToolTip(failure);
+    m_exportFailure->setAccessibleName(failure);
+    m_exportFailure->setVisible(!failure.isEmpty());
     const QString status = m_model->exporting() ? QStringLiteral("Exporting…") : pageText(m_model->exportDone());
     m_exportStatus->setText(m_exportStatus->fontMetrics().elidedText(status, Qt::ElideMiddle, exportStatusWidth));
     m_exportStatus->setToolTip(status);
@@ -370,7 +375,7 @@ QString QuickReviewPane::exportStatusText() const
 
 QString QuickReviewPane::exportFailureText() const
 {
-    return m_exportFailure->isHidden() ? QString() : m_exportFailure->text();
+    return m_exportFailure->isHidden() ? QString() : m_exportFailure->toolTip();
 }
 
 void QuickReviewPane::exportFile()

@@ -85,7 +85,8 @@ public:
     [[nodiscard]] KitButton* exportButton() const { return m_export; }
     // Shown while an export runs, beside the export button.
     [[nodiscard]] KitButton* cancelExportButton() const { return m_cancelExport; }
-    // The last export's failure beside the buttons; empty when hidden.
+    // The last export's whole failure sentence (shown beside the buttons on one line, cut at its
+    // end when too long); empty when hidden.
     [[nodiscard]] QString exportFailureText() const;
     // Beside the buttons: "Exporting…" while an export or a share runs, then the last export's
     // success ("Exported to …"), whole (the line itself cuts a long path); empty when hidden.

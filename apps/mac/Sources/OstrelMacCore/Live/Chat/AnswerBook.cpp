@@ -4,6 +4,7 @@
 #include "Home/LegacyPaths.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/Text.hpp"
 #include "Support/UUID.hpp"
@@ -226,10 +227,13 @@ AnswerBookStore::AnswerBookStore(AnswerBook book, std::optional<fs::path> home, 
     if (!home)
         return;
     m_file = LegacyPaths {*home}.dotOstrel() / HomeFiles::chatAnswers;
-    if (!m_fileManager.exists(*m_file))
+    const StoredFile stored = StoredFile::read(*m_file, m_fileManager);
+    if (stored.kind == StoredFile::Kind::missing)
         return;
     try {
-        m_book = decode(json::parse(m_fileManager.readFile(*m_file)));
+        if (!stored.isText())
+            throw std::runtime_error("not read");
+        m_book = decode(json::parse(stored.bytes));
     } catch (const std::exception&) {
         m_damaged = true;
         m_failure = readFailure;
