@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLayout>
 
 #include <cmath>
@@ -97,6 +98,14 @@ QSize LimitedText::sizeHint() const
 QSize LimitedText::minimumSizeHint() const
 {
     return {0, heightForWidth(std::max(width(), 1))};
+}
+
+void LimitedText::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The layouts keep the hints of the width this had before; its lines follow the new one.
+    if (event->size().width() != event->oldSize().width() && heightForWidth(width()) != height())
+        updateGeometry();
 }
 
 void LimitedText::paintEvent(QPaintEvent*)

@@ -1,7 +1,9 @@
 // Wrapped plain text of at most a number of laid-out lines, with extra room between lines: a long
 // paragraph counts as the lines it wraps into at the widget's width, and the lines past the limit
-// are cut whole, never through the middle. Its height follows its width. Main thread; nothing
-// throws.
+// are cut whole, never through the middle. Its height follows its width: its size hints are those
+// of its current width, and a new width that wraps into another height asks the layouts above it
+// for a new layout, so a layout that does not ask for heights by width (a scroll area's top-aligned
+// content) still gives it its lines. Main thread; nothing throws.
 #pragma once
 
 #include <QColor>
@@ -32,6 +34,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Calls `line(text range start, length, top)` for each shown line at `width`; returns the count.
