@@ -222,6 +222,7 @@ PrompterWindow::PrompterWindow(PrompterController& prompter, Services services, 
         showNote();
     });
     connect(&prompter, &PrompterController::changed, this, &PrompterWindow::menuChanged);
+    connect(&prompter, &PrompterController::changed, this, &PrompterWindow::showNote);
     showDraft();
 }
 
@@ -447,6 +448,9 @@ void PrompterWindow::showNote()
     QString text = m_note;
     if (text.isEmpty() && isVisible() && !m_shield.shielded())
         text = notShielded;
+    // A script the last quit could not save is offered on the record page's Prompter tab.
+    if (text.isEmpty() && m_prompter)
+        text = QString::fromStdString(m_prompter->leftoverNote());
     m_status->setText(text);
     m_status->setVisible(!text.isEmpty());
 }
