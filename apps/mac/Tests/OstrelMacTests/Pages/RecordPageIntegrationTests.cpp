@@ -212,11 +212,14 @@ TEST(RecordPageIntegration, ThePrompterTabsPreviewHoldsItsLinesAcrossTabSwitches
         ASSERT_TRUE(runUntil([&] { return (tab = page->findChild<PrompterTab*>()) != nullptr && tab->isVisible(); }));
         LimitedText* preview = tab->script();
         const auto settled = [&] {
-            return preview->width() > 100 && preview->height() == previewHeight(*preview, preview->shownLines(preview->width()));
+            return preview->width() > 100 && preview->height() == previewHeight(*preview, preview->shownLines(preview->width()))
+                && tab->height() == tab->heightForWidth(tab->width())
+                && tab->parentWidget()->height() == tab->parentWidget()->heightForWidth(tab->parentWidget()->width());
         };
         // The layout settles within a few turns of the loop; a preview that keeps a stale height never does.
         EXPECT_TRUE(runUntil(settled, 3s)) << preview->width() << " wide, " << preview->height() << " high for "
-                                           << preview->shownLines(preview->width()) << " lines";
+                                           << preview->shownLines(preview->width()) << " lines; the tab "
+                                           << tab->height() << " high for " << tab->heightForWidth(tab->width());
         EXPECT_EQ(preview->shownLines(preview->width()), lines) << preview->width() << " wide";
         const QRect inCard(preview->mapTo(preview->parentWidget(), QPoint(0, 0)), preview->size());
         EXPECT_TRUE(preview->parentWidget()->rect().adjusted(14, 14, -14, -14).contains(inCard))
@@ -269,6 +272,11 @@ TEST(RecordPageIntegration, ThePrompterTabsPreviewHoldsItsLinesAcrossTabSwitches
             }
         }
     }
+
+    // A script of one line, typed while the tab shows the hint, takes one line's height.
+    menu.prompter().open();
+    menu.prompter().noteTyped("Good morning");
+    expectPreview("a line typed in the prompter", 1, "prompter-tab-typed-line.png");
 }
 
 } // namespace
