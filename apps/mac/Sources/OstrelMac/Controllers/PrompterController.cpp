@@ -11,7 +11,6 @@
 #include "Support/Log.hpp"
 
 #include <cstdlib>
-
 #include <exception>
 #include <utility>
 

@@ -64,6 +64,19 @@ void save(QWidget& window, const char* name)
     EXPECT_TRUE(window.grab().save(QString::fromStdString((folder / name).string())));
 }
 
+// The window's record page once it has the focus and shows the studio section; none when it does
+// not come.
+StudioPreview* showRecordPage(StudioMenu& menu, ShellWindow& window)
+{
+    const std::string id = window.view().windowID();
+    if (!runUntil([&] { return menu.windows().isFocused(id); }))
+        return nullptr;
+    menu.open(ShellSection::studio, id);
+    StudioPreview* page = nullptr;
+    (void)runUntil([&] { return (page = qobject_cast<StudioPreview*>(window.view().pageWidget())) != nullptr; });
+    return page;
+}
+
 TEST(RecordPageIntegration, TheRecordPageShowsThePatternTheMeterAndATakeFromItsButton)
 {
     // Colour bars across the screen, below where the studio window opens.
@@ -84,10 +97,8 @@ TEST(RecordPageIntegration, TheRecordPageShowsThePatternTheMeterAndATakeFromItsB
     ShellWindow& window = studio.openWindow();
     StudioMenu& menu = studio.menu();
     const std::string id = window.view().windowID();
-    ASSERT_TRUE(runUntil([&] { return menu.windows().isFocused(id); }));
-    menu.open(ShellSection::studio, id);
-    StudioPreview* page = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<StudioPreview*>(window.view().pageWidget())) != nullptr; }));
+    StudioPreview* page = showRecordPage(menu, window);
+    ASSERT_NE(page, nullptr);
     const auto& preview = window.view().studio().preview;
     ASSERT_TRUE(runUntil([&] { return preview->image() != nullptr; }, 15s)) << preview->status();
 
@@ -190,11 +201,8 @@ TEST(RecordPageIntegration, ThePrompterTabsPreviewHoldsItsLinesAcrossTabSwitches
     StudioApplication studio;
     ShellWindow& window = studio.openWindow();
     StudioMenu& menu = studio.menu();
-    const std::string id = window.view().windowID();
-    ASSERT_TRUE(runUntil([&] { return menu.windows().isFocused(id); }));
-    menu.open(ShellSection::studio, id);
-    StudioPreview* page = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<StudioPreview*>(window.view().pageWidget())) != nullptr; }));
+    StudioPreview* page = showRecordPage(menu, window);
+    ASSERT_NE(page, nullptr);
     ASSERT_TRUE(runUntil([&] { return page->isVisible(); }));
     const auto pickTab = [&](int index) {
         auto* tab = page->tabs()->findChild<QAbstractButton*>(QStringLiteral("tab%1").arg(index));
