@@ -37,6 +37,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static constexpr int guessedWidth = 200;
+    // The width the size hints are worked out for.
+    [[nodiscard]] int hintWidth() const;
     // Calls `line(text range start, length, top)` for each shown line at `width`; returns the count.
     template<typename Line>
     int layOut(int width, Line&& line) const;

@@ -267,6 +267,12 @@ TEST(RecordPageIntegration, ThePrompterTabsPreviewHoldsItsLinesAcrossTabSwitches
                 if (at.rebuild)
                     pickTab(0);
                 pickTab(3);
+                // The first layout of the new tab already gives the preview its lines, so no frame
+                // shows it cut.
+                QCoreApplication::processEvents();
+                const LimitedText* first = page->findChild<PrompterTab*>()->script();
+                EXPECT_EQ(first->height(), previewHeight(*first, first->shownLines(first->width())))
+                    << at.when << ": at the first turn of the loop, " << first->width() << " wide";
             }
             const std::string name = std::string(empty ? "prompter-tab-hint-" : "prompter-tab-script-")
                 + std::to_string(++step) + ".png";
