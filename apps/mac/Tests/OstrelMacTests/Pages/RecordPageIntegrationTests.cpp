@@ -1,6 +1,7 @@
 // The record page and the looks page of the studio application in this process, on the X server
 // and sound server of the test services: a painted test pattern on the screen, a tone into the
-// microphone, a take recorded from the page's own button, and a screenshot of each page.
+// microphone, a take recorded from the page's own button, the Prompter tab's preview across tab
+// switches and window sizes, and a screenshot of each page.
 #include "StudioApplication.hpp"
 
 #include "Capture/CameraMicFeed.hpp"

@@ -1,6 +1,7 @@
 // The built OstrelMac as a person meets it, on the X server of the test services with a home of its
 // own: it opens the studio window (saved as a screenshot for the record), quits on Ctrl+Q, opens
-// the prompter from its menu, answers a chord saved in the catalog as a global hot key, quits
+// the prompter from its menu, keeps a prompter script the catalog refuses in a file at the quit
+// and names it at the next start, answers a chord saved in the catalog as a global hot key, quits
 // while an upload to a loopback share service crawls, is killed while an export's ffmpeg hangs,
 // records a multi-track session with a file per source, is killed during one and salvages it with
 // its tracks at the next start, and a later start hands its ostrel:// link to the studio that runs
