@@ -448,9 +448,8 @@ void PrompterWindow::showNote()
     QString text = m_note;
     if (text.isEmpty() && isVisible() && !m_shield.shielded())
         text = notShielded;
-    // A script the last quit could not save is offered on the record page's Prompter tab.
-    if (text.isEmpty() && m_prompter)
-        text = QString::fromStdString(m_prompter->leftoverNote());
+    if (text.isEmpty() && m_prompter && m_prompter->hasLeftover())
+        text = leftoverWaits;
     m_status->setText(text);
     m_status->setVisible(!text.isEmpty());
 }

@@ -70,6 +70,7 @@ public:
     std::optional<std::filesystem::path> keepAtQuit();
     // At the start: the file a quit left, if there is one; the log says where.
     void findLeftover();
+    [[nodiscard]] bool hasLeftover() const { return m_leftover.has_value(); }
     // The sentence that tells of the file; empty without one.
     [[nodiscard]] std::string leftoverNote() const;
     // The file's text becomes the current project's script, its other settings kept; once stored

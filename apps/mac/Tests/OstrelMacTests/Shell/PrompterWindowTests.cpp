@@ -364,7 +364,8 @@ TEST(PrompterWindowTests, AKeptScriptTheQuitCannotSaveIsWrittenToAFileThatTheNex
     later.prompter().open();
     auto* window = new PrompterWindow(later.prompter(), PrompterWindow::Services {&rig.clock, &rig.timer, &rig.shieldWindow});
     window->show();
-    EXPECT_EQ(note(*window).toStdString(), said) << "the prompter window says it too";
+    EXPECT_EQ(note(*window), PrompterWindow::leftoverWaits) << "the prompter window points to the tab";
+    testing::saveScreenshot(testing::render(*window), "prompter-window-script-left-at-quit");
     EXPECT_FALSE(tab.saveLeftoverButton()->isEnabled()) << "the open prompter's own script is saved at its close";
     window->closePrompter();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
