@@ -222,6 +222,7 @@ PrompterWindow::PrompterWindow(PrompterController& prompter, Services services, 
         showNote();
     });
     connect(&prompter, &PrompterController::changed, this, &PrompterWindow::menuChanged);
+    connect(&prompter, &PrompterController::changed, this, &PrompterWindow::showNote);
     showDraft();
 }
 
@@ -447,6 +448,8 @@ void PrompterWindow::showNote()
     QString text = m_note;
     if (text.isEmpty() && isVisible() && !m_shield.shielded())
         text = notShielded;
+    if (text.isEmpty() && m_prompter && m_prompter->hasLeftover())
+        text = leftoverWaits;
     m_status->setText(text);
     m_status->setVisible(!text.isEmpty());
 }

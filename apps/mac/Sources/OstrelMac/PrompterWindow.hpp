@@ -51,6 +51,9 @@ class PrompterWindow final : public QWidget {
 public:
     static constexpr const char* identifier = "prompter";
     static constexpr const char* notShielded = "The prompter is not kept out of the capture yet.";
+    // While a script the last quit could not save waits in its file; the tab names the file.
+    static constexpr const char* leftoverWaits
+        = "A script the last quit could not save waits on the record page's Prompter tab.";
 
     struct Services {
         Clock* clock = nullptr;     // none: the system clock

@@ -113,6 +113,8 @@ StudioApplication::StudioApplication()
         return IsoCapture::sinkFor(std::move(request), IsoCaptureServices {feeds, {}, FileManager::standard()});
     };
     m_menu = std::make_unique<StudioMenu>(menuServices);
+    // A prompter script that the last quit could not save is told where the prompter is shown.
+    m_menu->prompter().findLeftover();
     // Before any window can start a recording or show an offer.
     m_menu->recovery().salvageLeftTakes();
     std::error_code noTemporaryFolder;
@@ -130,7 +132,11 @@ StudioApplication::StudioApplication()
     // loop: Qt's quit() would first close each window again, and the last one's close asks for the
     // quit once more.
     m_foregrounder = std::make_unique<Foregrounder>(Foregrounder::Services {QtMainExecutor::shared(),
-        BackgroundTasks::detached(), m_notifications, [] { QCoreApplication::exit(0); },
+        BackgroundTasks::detached(), m_notifications,
+        [this] {
+            keepPrompterAtQuit();
+            QCoreApplication::exit(0);
+        },
         [](const std::string& link) -> std::optional<SignInAcceptance> {
             const auto accepted = SignInLink::shared().accept(link);
             if (!accepted)
@@ -279,6 +285,13 @@ void StudioApplication::showPrompter(bool open)
     }
     m_prompter->show();
     m_prompter->raise();
+}
+
+void StudioApplication::keepPrompterAtQuit()
+{
+    if (m_prompter)
+        m_prompter->closePrompter();
+    (void)m_menu->prompter().keepAtQuit();
 }
 
 const QWidget* StudioApplication::studioWindow() const

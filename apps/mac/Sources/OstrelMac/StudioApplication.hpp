@@ -60,6 +60,9 @@ public:
 
 private:
     void showPrompter(bool open);
+    // The last step of the quit: an open prompter closes as any close does, and a script no save
+    // could store is saved once more or kept in a file.
+    void keepPrompterAtQuit();
     // The studio window a window of its own opens over: the active one, else the first.
     [[nodiscard]] const QWidget* studioWindow() const;
     void windowClosed(ShellWindow* window);

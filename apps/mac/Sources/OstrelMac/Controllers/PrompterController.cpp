@@ -8,7 +8,9 @@
 #include "Library/PrompterStore.hpp"
 #include "Studio/PrompterDesk.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Log.hpp"
 
+#include <cstdlib>
 #include <exception>
 #include <utility>
 
@@ -107,6 +109,81 @@ std::string PrompterController::keptNote(const PrompterSave& unsaved, const std:
     if (unsaved.anchor.projectID.empty())
         return "There is no project yet to save the prompter script in. Ostrel keeps it until it quits.";
     return "The prompter script was not saved: " + reason + ". Ostrel keeps it until it quits.";
+}
+
+namespace {
+
+// Where a script that could not be saved is written at the quit, and looked for at the start.
+std::vector<std::filesystem::path> leftoverFolders()
+{
+    std::map<std::string, std::string> environment;
+    for (const char* name : {"XDG_STATE_HOME", "HOME"})
+        if (const char* value = std::getenv(name))
+            environment.emplace(name, value);
+    return PrompterLeftover::folders(LegacyPaths {SourceBoard::defaultHome()}, environment);
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> PrompterController::keepAtQuit()
+{
+    if (!m_kept || save(m_kept->script, m_kept->anchor))
+        return std::nullopt;
+    const PrompterSave unsaved = *std::exchange(m_kept, std::nullopt);
+    if (unsaved.script.text.empty())
+        return std::nullopt;
+    try {
+        const std::filesystem::path file
+            = PrompterLeftover::write(unsaved.script.text, leftoverFolders(), FileManager::standard());
+        Log::write("the prompter script was not saved (" + m_note + "); its text is kept in " + file.string());
+        return file;
+    } catch (const std::exception& error) {
+        Log::write("the prompter script was not saved (" + m_note + ") and could not be kept in a file: " + error.what());
+        return std::nullopt;
+    }
+}
+
+void PrompterController::findLeftover()
+{
+    assign(m_leftover, PrompterLeftover::find(leftoverFolders(), FileManager::standard()));
+    if (m_leftover)
+        Log::write("the prompter script not saved at the last quit is in " + m_leftover->file.string());
+    bump();
+}
+
+std::string PrompterController::leftoverNote() const
+{
+    if (!m_leftover)
+        return {};
+    return "The prompter script that could not be saved when Ostrel quit is in " + m_leftover->file.string() + ".";
+}
+
+bool PrompterController::saveLeftover()
+{
+    // An open prompter's draft would replace it at its close.
+    if (!m_leftover || m_open)
+        return false;
+    const PrompterOpen current = PrompterDesk::open(LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard());
+    PrompterScript script = current.script;
+    script.text = m_leftover->text;
+    if (!save(script, current.anchor))
+        return false;
+    dismissLeftover();
+    return true;
+}
+
+void PrompterController::dismissLeftover()
+{
+    if (!m_leftover)
+        return;
+    try {
+        FileManager::standard().removeItem(m_leftover->file);
+    } catch (const std::exception& error) {
+        Log::failure("removing " + m_leftover->file.string(), error);
+    }
+    // The next file a quit left, if any, is told next.
+    assign(m_leftover, PrompterLeftover::find(leftoverFolders(), FileManager::standard()));
+    bump();
 }
 
 bool PrompterController::save(const PrompterScript& script, const std::optional<PrompterAnchor>& anchor)

@@ -1,7 +1,9 @@
 // The prompter's state in the studio: whether its window is open and which X window it is (kept
 // out of every capture), the current project's script with its pause, the anchor it was loaded
 // under, the note of its last failure, and a script whose save failed, kept in memory until a save
-// under its anchor holds or the studio ends. StudioMenu owns it and routes the menu's prompter
+// under its anchor holds or the studio quits. At the quit that script is saved once more and, refused
+// again, written to a file (PrompterLeftover); the next start finds the file and offers to save it
+// into the current project or to dismiss it. StudioMenu owns it and routes the menu's prompter
 // commands here.
 //
 // Main thread only. No failure leaves an operation: it becomes `note`.
@@ -10,9 +12,11 @@
 #include "Controllers/StudioConcern.hpp"
 #include "Library/PrompterAnchor.hpp"
 #include "Library/PrompterScript.hpp"
+#include "Studio/PrompterLeftover.hpp"
 #include "Studio/PrompterSave.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -60,6 +64,21 @@ public:
     // The sentence keep leaves in note.
     [[nodiscard]] static std::string keptNote(const PrompterSave& unsaved, const std::string& reason);
 
+    // At the quit, once the prompter window has closed: a kept script is saved once more and,
+    // refused again, its text is written to a file (not an empty text); the log says where. The
+    // file written, if any.
+    std::optional<std::filesystem::path> keepAtQuit();
+    // At the start: the file a quit left, if there is one; the log says where.
+    void findLeftover();
+    [[nodiscard]] bool hasLeftover() const { return m_leftover.has_value(); }
+    // The sentence that tells of the file; empty without one.
+    [[nodiscard]] std::string leftoverNote() const;
+    // The file's text becomes the current project's script, its other settings kept; once stored
+    // the file goes. False (the reason in note) when the catalog refuses it.
+    bool saveLeftover();
+    // The file goes without being saved.
+    void dismissLeftover();
+
 private:
     void show(const PrompterScript& script, std::string note);
 
@@ -72,6 +91,7 @@ private:
     std::string m_note;
     std::optional<PrompterAnchor> m_anchor;
     std::optional<PrompterSave> m_kept;
+    std::optional<PrompterLeftover::Found> m_leftover;
 };
 
 } // namespace ostrel

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLayout>
 
 #include <cmath>
@@ -88,15 +89,30 @@ int LimitedText::heightForWidth(int width) const
     return static_cast<int>(std::ceil(lines * metrics.height() + (lines - 1) * m_lineSpacing));
 }
 
+int LimitedText::hintWidth() const
+{
+    // Before a layout has given it a width (a new widget is 640 wide), a narrow guess: a first
+    // frame a line too tall rather than one that cuts the text.
+    return testAttribute(Qt::WA_Resized) ? std::max(width(), 1) : guessedWidth;
+}
+
 QSize LimitedText::sizeHint() const
 {
-    const int width = std::max(this->width(), 200);
+    const int width = hintWidth();
     return {width, heightForWidth(width)};
 }
 
 QSize LimitedText::minimumSizeHint() const
 {
-    return {0, heightForWidth(std::max(width(), 1))};
+    return {0, heightForWidth(hintWidth())};
+}
+
+void LimitedText::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The layouts keep the hints of the width this had before; its lines follow the new one.
+    if (event->size().width() != event->oldSize().width() && heightForWidth(width()) != height())
+        updateGeometry();
 }
 
 void LimitedText::paintEvent(QPaintEvent*)

@@ -1,7 +1,9 @@
 // Wrapped plain text of at most a number of laid-out lines, with extra room between lines: a long
 // paragraph counts as the lines it wraps into at the widget's width, and the lines past the limit
-// are cut whole, never through the middle. Its height follows its width. Main thread; nothing
-// throws.
+// are cut whole, never through the middle. Its height follows its width: its size hints are those
+// of its current width, and a new width that wraps into another height asks the layouts above it
+// for a new layout, so a layout that does not ask for heights by width (a scroll area's top-aligned
+// content) still gives it its lines. Main thread; nothing throws.
 #pragma once
 
 #include <QColor>
@@ -32,8 +34,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static constexpr int guessedWidth = 200;
+    // The width the size hints are worked out for.
+    [[nodiscard]] int hintWidth() const;
     // Calls `line(text range start, length, top)` for each shown line at `width`; returns the count.
     template<typename Line>
     int layOut(int width, Line&& line) const;

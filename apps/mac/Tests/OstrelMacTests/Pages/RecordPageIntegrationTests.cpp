@@ -1,12 +1,24 @@
 // The record page and the looks page of the studio application in this process, on the X server
 // and sound server of the test services: a painted test pattern on the screen, a tone into the
-// microphone, a take recorded from the page's own button, and a screenshot of each page.
+// microphone, a take recorded from the page's own button, the Prompter tab's preview across tab
+// switches and window sizes, and a screenshot of each page.
 #include "StudioApplication.hpp"
 
 #include "Capture/CameraMicFeed.hpp"
 #include "Capture/DisplayPreview.hpp"
 #include "Composite/Compositor.hpp"
+#include "App/RecordTabRules.hpp"
+#include "Home/LegacyPaths.hpp"
 #include "Kit/KitButton.hpp"
+#include "Kit/LimitedText.hpp"
+#include "Kit/SelectionControls.hpp"
+#include "Capture/SourceBoard.hpp"
+#include "Library/LibraryProjects.hpp"
+#include "Library/LibraryView.hpp"
+#include "Library/PrompterStore.hpp"
+#include "Pages/Record/PrompterTab.hpp"
+#include "Studio/PrompterDesk.hpp"
+#include "Support/FileManager.hpp"
 #include "Pages/Looks/LooksPage.hpp"
 #include "Pages/Record/RecordControl.hpp"
 #include "Pages/Record/SourceStrip.hpp"
@@ -22,7 +34,9 @@
 #include "Wait.hpp"
 #include "XPainter.hpp"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QTest>
 
@@ -51,6 +65,19 @@ void save(QWidget& window, const char* name)
     EXPECT_TRUE(window.grab().save(QString::fromStdString((folder / name).string())));
 }
 
+// The window's record page once it has the focus and shows the studio section; none when it does
+// not come.
+StudioPreview* showRecordPage(StudioMenu& menu, ShellWindow& window)
+{
+    const std::string id = window.view().windowID();
+    if (!runUntil([&] { return menu.windows().isFocused(id); }))
+        return nullptr;
+    menu.open(ShellSection::studio, id);
+    StudioPreview* page = nullptr;
+    (void)runUntil([&] { return (page = qobject_cast<StudioPreview*>(window.view().pageWidget())) != nullptr; });
+    return page;
+}
+
 TEST(RecordPageIntegration, TheRecordPageShowsThePatternTheMeterAndATakeFromItsButton)
 {
     // Colour bars across the screen, below where the studio window opens.
@@ -71,10 +98,8 @@ TEST(RecordPageIntegration, TheRecordPageShowsThePatternTheMeterAndATakeFromItsB
     ShellWindow& window = studio.openWindow();
     StudioMenu& menu = studio.menu();
     const std::string id = window.view().windowID();
-    ASSERT_TRUE(runUntil([&] { return menu.windows().isFocused(id); }));
-    menu.open(ShellSection::studio, id);
-    StudioPreview* page = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (page = qobject_cast<StudioPreview*>(window.view().pageWidget())) != nullptr; }));
+    StudioPreview* page = showRecordPage(menu, window);
+    ASSERT_NE(page, nullptr);
     const auto& preview = window.view().studio().preview;
     ASSERT_TRUE(runUntil([&] { return preview->image() != nullptr; }, 15s)) << preview->status();
 
@@ -151,6 +176,122 @@ TEST(RecordPageIntegration, TheRecordPageShowsThePatternTheMeterAndATakeFromItsB
         return looks->findChild<QLabel*>("previewLine")->text().startsWith("Previewing live from ");
     }));
     save(window, "looks-page.png");
+}
+
+
+// The height the script preview needs for `lines` lines of its 14-point text 5 points apart.
+int previewHeight(const LimitedText& preview, int lines)
+{
+    const QFontMetricsF metrics(preview.font());
+    return static_cast<int>(std::ceil(lines * metrics.height() + (lines - 1) * 5));
+}
+
+// The Prompter tab in the record page's inspector, inside the scroll area as the window builds
+// it: a long script keeps its 14 lines and the empty-script hint all of its lines, at the usual
+// size and at the smallest window, after switching tabs and resizing.
+TEST(RecordPageIntegration, ThePrompterTabsPreviewHoldsItsLinesAcrossTabSwitchesAndResizes)
+{
+    const LegacyPaths paths {SourceBoard::defaultHome()};
+    (void)LibraryDesk::noteProject(paths, "talk", "Talk", FileManager::standard());
+    PrompterScript script;
+    for (int word = 0; word < 120; ++word)
+        script.text += (word == 0 ? "" : " ") + std::string(word % 3 ? "word" : "reading") + std::to_string(word);
+    (void)LibraryDesk::savePrompter(script, PrompterDesk::open(paths, FileManager::standard()).anchor,
+        FileManager::standard());
+
+    StudioApplication studio;
+    ShellWindow& window = studio.openWindow();
+    StudioMenu& menu = studio.menu();
+    StudioPreview* page = showRecordPage(menu, window);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(runUntil([&] { return page->isVisible(); }));
+    const auto pickTab = [&](int index) {
+        auto* tab = page->tabs()->findChild<QAbstractButton*>(QStringLiteral("tab%1").arg(index));
+        ASSERT_NE(tab, nullptr);
+        QTest::mouseClick(tab, Qt::LeftButton);
+        // The page it replaced goes, as the running studio's loop deletes it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    // The preview once the window has laid it out: as tall as its lines at its width, whole in its
+    // card and not cut by the scroll area.
+    const auto expectPreview = [&](const std::string& when, int lines, const char* shot) {
+        SCOPED_TRACE(when);
+        PrompterTab* tab = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (tab = page->findChild<PrompterTab*>()) != nullptr && tab->isVisible(); }));
+        LimitedText* preview = tab->script();
+        const auto settled = [&] {
+            return preview->width() > 100 && preview->height() == previewHeight(*preview, preview->shownLines(preview->width()))
+                && tab->height() == tab->heightForWidth(tab->width())
+                && tab->parentWidget()->height() == tab->parentWidget()->heightForWidth(tab->parentWidget()->width());
+        };
+        // The layout settles within a few turns of the loop; a preview that keeps a stale height never does.
+        EXPECT_TRUE(runUntil(settled, 3s)) << preview->width() << " wide, " << preview->height() << " high for "
+                                           << preview->shownLines(preview->width()) << " lines; the tab "
+                                           << tab->height() << " high for " << tab->heightForWidth(tab->width());
+        EXPECT_EQ(preview->shownLines(preview->width()), lines) << preview->width() << " wide";
+        const QRect inCard(preview->mapTo(preview->parentWidget(), QPoint(0, 0)), preview->size());
+        EXPECT_TRUE(preview->parentWidget()->rect().adjusted(14, 14, -14, -14).contains(inCard))
+            << "padded by 14 points inside its card";
+        EXPECT_EQ(preview->visibleRegion().boundingRect(), preview->rect()) << "nothing clips it";
+        save(window, shot);
+    };
+
+    const std::string hint(RecordTabRules::emptyScriptHint);
+    struct Step {
+        std::string when;
+        QSize size;
+        bool rebuild;
+    };
+    const std::vector<Step> steps {{"first shown", {1440, 900}, false}, {"after Layout and back", {1440, 900}, true},
+        {"at the smallest window", {960, 661}, false}, {"switched at the smallest window", {960, 661}, true},
+        {"back at the usual size", {1440, 900}, false}, {"switched again", {1440, 900}, true}};
+    for (const bool empty : {false, true}) {
+        if (empty) {
+            // The empty-script hint takes the lines it wraps into, all of them.
+            PrompterScript none = script;
+            none.text.clear();
+            (void)LibraryDesk::savePrompter(none, PrompterDesk::open(paths, FileManager::standard()).anchor,
+                FileManager::standard());
+            menu.reloadCatalog();
+            pickTab(0);
+        }
+        window.resize(1440, 900);
+        ASSERT_TRUE(runUntil([&] { return window.size() == QSize(1440, 900); }));
+        int step = 0;
+        for (const Step& at : steps) {
+            if (window.size() != at.size) {
+                window.resize(at.size);
+                ASSERT_TRUE(runUntil([&] { return window.size() == at.size; })) << window.width() << "x" << window.height();
+            }
+            if (at.rebuild || step == 0) {
+                if (at.rebuild)
+                    pickTab(0);
+                pickTab(3);
+                // The first layout of the new tab already gives the preview its lines, so no frame
+                // shows it cut.
+                QCoreApplication::processEvents();
+                const LimitedText* first = page->findChild<PrompterTab*>()->script();
+                EXPECT_EQ(first->height(), previewHeight(*first, first->shownLines(first->width())))
+                    << at.when << ": at the first turn of the loop, " << first->width() << " wide";
+            }
+            const std::string name = std::string(empty ? "prompter-tab-hint-" : "prompter-tab-script-")
+                + std::to_string(++step) + ".png";
+            PrompterTab* tab = nullptr;
+            ASSERT_TRUE(runUntil([&] { return (tab = page->findChild<PrompterTab*>()) != nullptr; }));
+            const int lines = empty ? tab->script()->shownLines(tab->script()->width()) : 14;
+            expectPreview(at.when + (empty ? " (empty script)" : ""), lines, name.c_str());
+            if (empty) {
+                EXPECT_EQ(tab->script()->shownText(tab->script()->width()).join(" ").toStdString(), hint);
+                EXPECT_GE(lines, 2) << "the hint wraps at the inspector's width";
+            }
+        }
+    }
+
+    // A script of one line, typed while the tab shows the hint, takes one line's height.
+    menu.prompter().open();
+    menu.prompter().noteTyped("Good morning");
+    expectPreview("a line typed in the prompter", 1, "prompter-tab-typed-line.png");
 }
 
 } // namespace

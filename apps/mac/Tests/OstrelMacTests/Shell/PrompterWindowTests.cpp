@@ -6,6 +6,7 @@
 #include "Home/LegacyPaths.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
+#include "Kit/LimitedText.hpp"
 #include "Library/LibraryDesk.hpp"
 #include "Library/LibraryProjects.hpp"
 #include "Library/LibraryTransaction.hpp"
@@ -320,6 +321,74 @@ TEST(PrompterWindowTests, AKeptScriptIsForgottenOnceItsProjectSavesIt)
     window = rig.open();
     delete window.data();
     EXPECT_FALSE(rig.menu.prompter().isOpen()) << "a window deleted without closing still clears the flag";
+}
+
+// The quit saves a kept script once more; refused again, its text goes to a file, which the next
+// start names on the Prompter tab and in the prompter window until it is saved or dismissed.
+TEST(PrompterWindowTests, AKeptScriptTheQuitCannotSaveIsWrittenToAFileThatTheNextStartOffers)
+{
+    PrompterRig rig;
+    const auto catalog = LibraryDesk::catalogURL(paths(), FileManager::standard());
+    const std::string stored = testing::readText(catalog);
+    const auto keepTyped = [&](const std::string& text) {
+        QPointer<PrompterWindow> window = rig.open();
+        testing::writeText(catalog, "{broken");
+        part<QPlainTextEdit>(*window, "prompterScript")->setPlainText(QString::fromStdString(text));
+        window->closePrompter();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    // Saved at the quit once the catalog reads again: no file.
+    keepTyped("Saved at the quit");
+    testing::writeText(catalog, stored);
+    EXPECT_EQ(rig.menu.prompter().keepAtQuit(), std::nullopt);
+    EXPECT_EQ(LibraryDesk::load(paths(), FileManager::standard()).prompter.text, "Saved at the quit");
+
+    keepTyped("Refused to the end");
+    const std::optional<std::filesystem::path> file = rig.menu.prompter().keepAtQuit();
+    ASSERT_TRUE(file);
+    EXPECT_EQ(*file, paths().dotOstrel() / "prompter-unsaved.txt");
+    EXPECT_EQ(testing::readText(*file), "Refused to the end");
+    EXPECT_EQ(testing::readText(catalog), "{broken") << "a damaged catalog is never overwritten";
+    EXPECT_EQ(rig.menu.prompter().keepAtQuit(), std::nullopt) << "written once";
+
+    // The next start.
+    StudioMenu later {rig.studio.services()};
+    PrompterTab tab(later.prompter());
+    later.prompter().findLeftover();
+    (void)testing::render(tab, QSize(320, 700));
+    const std::string said = "The prompter script that could not be saved when Ostrel quit is in " + file->string() + ".";
+    EXPECT_EQ(tab.leftoverNote()->text().toStdString(), said);
+    EXPECT_TRUE(tab.leftoverNote()->isVisibleTo(&tab));
+    testing::saveScreenshot(testing::render(tab, QSize(320, 700)), "prompter-tab-script-left-at-quit");
+    later.prompter().open();
+    auto* window = new PrompterWindow(later.prompter(), PrompterWindow::Services {&rig.clock, &rig.timer, &rig.shieldWindow});
+    window->show();
+    EXPECT_EQ(note(*window), PrompterWindow::leftoverWaits) << "the prompter window points to the tab";
+    testing::saveScreenshot(testing::render(*window), "prompter-window-script-left-at-quit");
+    EXPECT_FALSE(tab.saveLeftoverButton()->isEnabled()) << "the open prompter's own script is saved at its close";
+    window->closePrompter();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    tab.saveLeftoverButton()->click();
+    EXPECT_EQ(later.prompter().note(), "could not read the studio catalog");
+    EXPECT_EQ(testing::readText(*file), "Refused to the end") << "a refused save keeps the file";
+    EXPECT_EQ(tab.leftoverNote()->text().toStdString(), said);
+
+    testing::writeText(catalog, stored);
+    tab.saveLeftoverButton()->click();
+    EXPECT_EQ(LibraryDesk::load(paths(), FileManager::standard()).prompter.text, "Refused to the end");
+    EXPECT_FALSE(std::filesystem::exists(*file));
+    EXPECT_FALSE(tab.leftoverNote()->isVisibleTo(&tab));
+    EXPECT_EQ(tab.scriptText().toStdString(), "Refused to the end");
+
+    testing::writeText(*file, "Not wanted");
+    later.prompter().findLeftover();
+    EXPECT_TRUE(tab.leftoverNote()->isVisibleTo(&tab));
+    tab.dismissLeftoverButton()->click();
+    EXPECT_FALSE(std::filesystem::exists(*file));
+    EXPECT_FALSE(tab.leftoverNote()->isVisibleTo(&tab));
+    EXPECT_EQ(LibraryDesk::load(paths(), FileManager::standard()).prompter.text, "Refused to the end");
 }
 
 TEST(PrompterWindowTests, TheShieldReportsAnIdThatComesAtTheThirdRetry)

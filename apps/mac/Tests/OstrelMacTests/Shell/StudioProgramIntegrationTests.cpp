@@ -1,6 +1,7 @@
 // The built OstrelMac as a person meets it, on the X server of the test services with a home of its
 // own: it opens the studio window (saved as a screenshot for the record), quits on Ctrl+Q, opens
-// the prompter from its menu, answers a chord saved in the catalog as a global hot key, quits
+// the prompter from its menu, keeps a prompter script the catalog refuses in a file at the quit
+// and names it at the next start, answers a chord saved in the catalog as a global hot key, quits
 // while an upload to a loopback share service crawls, is killed while an export's ffmpeg hangs,
 // records a multi-track session with a file per source, is killed during one and salvages it with
 // its tracks at the next start, and a later start hands its ostrel:// link to the studio that runs
@@ -1736,6 +1737,123 @@ TEST(StudioProgramIntegration, ARefusedSignInLinkSaysWhyAtTheFirstStartAndWhenHa
     EXPECT_TRUE(testing::until([&] { return timesSaid() == 2; }, 20s)) << studio->standardError();
     (void)screenshot(window->frame, shots / "sign-in-refused-handed-over.png");
     ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+}
+
+// Whether any of the inspector's pixels (the column right of x 1120, below its tab strip) is amber.
+bool amberInInspector(const QImage& shot)
+{
+    for (int y = 100; y < std::min(shot.height(), 860); ++y)
+        for (int x = 1120; x < shot.width(); ++x)
+            if (testing::near(shot.pixelColor(x, y), ZephylTheme::amber(), 40))
+                return true;
+    return false;
+}
+
+// Shows the Standard record page's Prompter tab, last in the inspector's strip, clicking until its
+// title is underlined.
+bool showPrompterTab(testing::XTestInput& input, const ShareableRect& frame)
+{
+    return testing::until([&] {
+        click(input, frame, 947, 64);
+        click(input, frame, 1366, 64);
+        const QImage shot = grabScreen(frame);
+        for (int y = 80; y < 100; ++y)
+            if (testing::near(shot.pixelColor(1366, y), ZephylTheme::signal(), 30))
+                return true;
+        return false;
+    }, 10s);
+}
+
+// A catalog that refuses every edit: the script typed in the prompter is kept when the prompter
+// closes, saved once more at the quit and, refused again, written to a file that the log names;
+// the next start says so on the record page's Prompter tab.
+TEST(StudioProgramIntegration, APrompterScriptTheCatalogRefusesIsWrittenToAFileAtTheQuitAndTheNextStartSaysSo)
+{
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    const LegacyPaths paths {testing::TestHome::path()};
+    const std::filesystem::path catalog = paths.catalogFile(std::nullopt);
+    const std::filesystem::path kept = paths.dotOstrel() / "prompter-unsaved.txt";
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    for (const std::string way : {"menu", "sigterm"}) {
+        SCOPED_TRACE(way);
+        std::filesystem::remove(kept);
+        std::filesystem::remove(catalog);
+        (void)LibraryDesk::noteProject(paths, "talk", "Talk", FileManager::standard());
+        const auto shot = [&](const std::string& name) { return shots / ("prompter-refused-" + way + "-" + name + ".png"); };
+        const auto studio = startStudio();
+        std::optional<ShareableWindow> window;
+        ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+        ASSERT_TRUE(showPrompterTab(input, window->frame));
+        EXPECT_TRUE(testing::stillFalseAfter(
+            [&] { return amberInInspector(screenshot(window->frame, shot("tab-before"))); }, 1s))
+            << "nothing to tell yet";
+
+        std::optional<ShareableWindow> prompter;
+        ASSERT_NO_FATAL_FAILURE(prompter = openPrompterFromMenu(content, input, *studio, *window));
+        ASSERT_TRUE(prompter);
+        ASSERT_TRUE(testing::until([&] {
+            const QImage drawn = grabScreen(prompter->frame);
+            return !drawn.isNull() && drawn.pixelColor(5, 5) == QColor(0x11, 0x11, 0x11);
+        }, 10s)) << "the prompter is drawn";
+        // Loaded under the project; from now on the catalog cannot be read.
+        testing::writeText(catalog, "{broken");
+        input.moveTo(static_cast<int>(prompter->frame.x) + 100, static_cast<int>(prompter->frame.y) + 238);
+        input.button(1, true);
+        input.button(1, false);
+        input.sync();
+        // The editor's caret, white at the start of its first line, shows once it has the keyboard.
+        ASSERT_TRUE(testing::until([&] {
+            const QImage editor = grabScreen(prompter->frame);
+            for (int x = 16; x < 26; ++x)
+                for (int y = 234; y < 252; ++y)
+                    if (editor.pixelColor(x, y).lightness() > 200)
+                        return true;
+            return false;
+        }, 10s)) << "the script editor takes the keys";
+        typeText(input, "good morning from the studio");
+        (void)screenshot(prompter->frame, shot("typed"));
+        pressChord(input, {XK_Escape});
+        ASSERT_TRUE(testing::until([&] { return !titledWindow(content, studio->pid(), "Ostrel prompter"); }, 10s))
+            << "the prompter closes though its save is refused";
+        (void)screenshot(window->frame, shot("kept"));
+
+        if (way == "menu") {
+            // Ostrel › Quit, the first menu's last item.
+            click(input, window->frame, 22, 10);
+            ASSERT_TRUE(testing::until([&] { return !openPopups().empty(); }, 10s)) << "the Ostrel menu opened";
+            pressChord(input, {XK_Up});
+            pressChord(input, {XK_Return});
+        } else {
+            studio->terminate();
+        }
+        const auto ended = studio->waitFor(30s);
+        ASSERT_TRUE(ended) << "the studio did not quit";
+        EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
+        ASSERT_TRUE(std::filesystem::exists(kept)) << studio->standardError();
+        EXPECT_EQ(testing::readText(kept), "good morning from the studio");
+        EXPECT_THAT(studio->standardError(),
+            ::testing::HasSubstr("the prompter script was not saved (could not read the studio catalog); its text is kept in "
+                + kept.string()));
+        EXPECT_EQ(testing::readText(catalog), "{broken") << "a damaged catalog is never overwritten";
+
+        const auto again = startStudio();
+        ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *again, window));
+        EXPECT_THAT(again->standardError(),
+            ::testing::HasSubstr("the prompter script not saved at the last quit is in " + kept.string()));
+        ASSERT_TRUE(showPrompterTab(input, window->frame));
+        // Once the tab has settled: two looks in a row alike.
+        QImage before;
+        EXPECT_TRUE(testing::until([&] {
+            const QImage now = screenshot(window->frame, shot("next-start"));
+            const bool settled = !before.isNull() && now == before;
+            before = now;
+            return settled && amberInInspector(now);
+        }, 10s)) << "the Prompter tab names the file";
+        ASSERT_NO_FATAL_FAILURE(endStudio(*again));
+        EXPECT_EQ(testing::readText(kept), "good morning from the studio") << "kept until it is saved or dismissed";
+    }
 }
 
 // The catalog's "tracks" of the take whose path is `movie`: the path of each.

@@ -20,6 +20,13 @@ namespace {
 // The preview shows the script's opening as the lines it wraps into, never more than these.
 constexpr int scriptLines = 14;
 constexpr double scriptLineSpacing = 5;
+// The sentence that names a left file wraps anywhere, a long path included.
+constexpr int leftoverLines = 8;
+
+OutlineButtonStyle prompterTabButtonStyle()
+{
+    return OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::medium, 12};
+}
 
 } // namespace
 
@@ -31,8 +38,12 @@ PrompterTab::PrompterTab(PrompterController& prompter, QWidget* parent)
     , m_size(new RowValue({}, true, false))
     , m_mirror(new RowValue({}, false, false))
     , m_open(new KitButton("Open prompter", FillButtonStyle::light()))
-    , m_pause(new KitButton("Pause", OutlineButtonStyle {32, 8, 13, ZephylTheme::Weight::medium, 12}))
+    , m_pause(new KitButton("Pause", prompterTabButtonStyle()))
     , m_note(new NoteLine({}, ZephylTheme::muted()))
+    , m_leftover(new QWidget)
+    , m_leftoverNote(new LimitedText(ZephylTheme::font(12), 2, leftoverLines))
+    , m_saveLeftover(new KitButton("Save to project", prompterTabButtonStyle()))
+    , m_dismissLeftover(new KitButton("Dismiss", prompterTabButtonStyle()))
 {
     setObjectName("prompterTab");
     m_open->setObjectName("openPrompter");
@@ -60,6 +71,30 @@ PrompterTab::PrompterTab(PrompterController& prompter, QWidget* parent)
     section->add(buttons);
     m_note->setObjectName("prompterTabNote");
     section->add(m_note);
+
+    m_leftover->setObjectName("prompterLeftover");
+    m_leftoverNote->setColor(ZephylTheme::amber());
+    m_saveLeftover->setObjectName("saveLeftoverScript");
+    m_dismissLeftover->setObjectName("dismissLeftoverScript");
+    auto* leftover = new QVBoxLayout(m_leftover);
+    leftover->setContentsMargins(0, 0, 0, 0);
+    leftover->setSpacing(Space::regular);
+    leftover->addWidget(m_leftoverNote);
+    auto* choices = new QHBoxLayout;
+    choices->setSpacing(Space::regular);
+    choices->addWidget(m_saveLeftover);
+    choices->addWidget(m_dismissLeftover);
+    choices->addStretch(1);
+    leftover->addLayout(choices);
+    section->add(m_leftover);
+    connect(m_saveLeftover, &QAbstractButton::clicked, this, [this] {
+        if (m_prompter)
+            (void)m_prompter->saveLeftover();
+    });
+    connect(m_dismissLeftover, &QAbstractButton::clicked, this, [this] {
+        if (m_prompter)
+            m_prompter->dismissLeftover();
+    });
     connect(m_open, &QAbstractButton::clicked, this, [this] {
         if (m_prompter)
             m_prompter->open();
@@ -93,6 +128,11 @@ void PrompterTab::refresh()
     m_pause->setText(QString::fromStdString(buttons.pauseTitle));
     m_pause->setEnabled(buttons.pauseEnabled);
     m_note->setNote(QString::fromStdString(m_prompter->note()));
+    const std::string leftover = m_prompter->leftoverNote();
+    m_leftoverNote->setText(QString::fromStdString(leftover));
+    m_leftover->setVisible(!leftover.empty());
+    // While the prompter is open its own script is the one its close saves.
+    m_saveLeftover->setEnabled(!m_prompter->isOpen());
 }
 
 QString PrompterTab::scriptText() const
