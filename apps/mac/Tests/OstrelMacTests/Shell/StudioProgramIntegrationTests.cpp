@@ -2447,29 +2447,39 @@ TEST(StudioLibraryRealTime, TenThousandTakesFillTheGridInViewAtOnceAndSettingsAn
     (void)screenshot(frame, shots / "library-ten-thousand.png");
 
     // Settings from the rail, then its Brand kits, Recording and Shortcuts panes, each pinged from
-    // the click until its pane shows what it read.
+    // the click until the page is drawn anew: the nav row chosen before gives up its fill, which it
+    // does only once the click's work (the pane's reads among it) has let the window draw.
     const auto answers = [&](const std::string& name, int x, int y, const std::function<bool(const QImage&)>& shows) {
+        // The pointer rests on the item first, so its hover is drawn before the pinging begins.
+        input.moveTo(static_cast<int>(frame.x) + x, static_cast<int>(frame.y) + y);
+        input.sync();
+        QImage previous;
+        (void)testing::until([&] {
+            const QImage shot = grabScreen(frame);
+            return std::exchange(previous, shot) == shot;
+        }, 5s);
         WindowHold hold(window->windowID);
         click(input, frame, x, y);
-        QImage shot;
-        const bool shown = testing::until([&] { return shows(shot = grabScreen(frame)); }, 20s);
+        const bool shown = testing::until([&] { return shows(grabScreen(frame)); }, 20s);
         const std::int64_t held = hold.stop();
         figures[name + ": window held"] = std::to_string(held) + " ms";
         (void)screenshot(frame, shots / ("settings-ten-thousand-" + name + ".png"));
         EXPECT_TRUE(shown) << name << ": the pane did not show";
         EXPECT_LE(held, 300) << name << ": the window held";
     };
-    // A pane shows once the window's picture has changed from before the click and holds still.
-    const auto changedAndStill = [&](const QImage& before) {
-        return [&, before, previous = QImage()](const QImage& shot) mutable {
-            const bool still = shot != before && shot == previous;
-            previous = shot;
-            return still;
-        };
-    };
-    answers("open", 41, settingsRailRow, changedAndStill(grabScreen(frame)));
-    for (const auto& [pane, row] : {std::pair<std::string, int> {"brand-kits", 229}, {"recording", 157}, {"shortcuts", 193}})
-        answers(pane, 141, row, changedAndStill(grabScreen(frame)));
+    constexpr int navX = 105;
+    constexpr int generalRow = 120;
+    // The rail's Library item holds the fill of the page shown until Settings is drawn.
+    const QColor railFill = grabScreen(frame).pixelColor(41, 275);
+    answers("open", 41, settingsRailRow, [&](const QImage& shot) { return !testing::near(shot.pixelColor(41, 275), railFill, 6); });
+    const QColor chosen = grabScreen(frame).pixelColor(navX, generalRow);
+    int before = generalRow;
+    for (const auto& [pane, row] : {std::pair<std::string, int> {"brand-kits", 229}, {"recording", 157}, {"shortcuts", 193}}) {
+        answers(pane, 141, row, [&, was = before](const QImage& shot) {
+            return !testing::near(shot.pixelColor(navX, was), chosen, 6) && testing::near(shot.pixelColor(navX, row), chosen, 6);
+        });
+        before = row;
+    }
     ::testing::Test::RecordProperty("library_figures", ::testing::PrintToString(figures));
     std::cout << ::testing::PrintToString(figures) << '\n';
     ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
