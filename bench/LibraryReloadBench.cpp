@@ -4,13 +4,14 @@
 // the upload queue read), the migration pass alone (and its first pass over a legacy home, where
 // every take moves), the page's 3 s tick when nothing changed (its
 // stamp of the files a pass reads), the record start's own file work before the take can record, the catalog read with the takes found on disk,
-// the recovery reconcile, the per-draw part (the sidebar's counts and the browse column's shown
+// the recovery reconcile, the page's first read (the reload and every take's date), the per-draw part (the sidebar's counts and the browse column's shown
 // takes) and the page's reset to a new order: the page model's order and the browse column's refresh
 // over the real model and grid, of which only the cards in view are made. The anchor beside them reads the catalog as plain JSON and walks the same home bare, so
 // the reload's and the migration's cost over the work no refresh can skip can be read off, and the
 // growth from one size to the next.
 #include "App/RecordingStartFiles.hpp"
 #include "Controllers/StudioMenu.hpp"
+#include "Kit/TakeThumbs.hpp"
 #include "LibraryHome.hpp"
 #include "Pages/Library/LibraryBrowse.hpp"
 #include "Pages/Library/LibraryPageModel.hpp"
@@ -114,21 +115,44 @@ void BM_CatalogReadPlusWalk(benchmark::State& state)
     reportTakes(state, made);
 }
 
+// As the library page's refresh reads: one set of listings for the whole reload.
+ostrel::LibraryView reloaded(benchmark::State& state, const Home& made, const ostrel::TimeZone& zone)
+{
+    ostrel::ListedFiles listed(ostrel::FileManager::standard());
+    const auto report = ostrel::TakeLayout::migrate(made.paths, {}, zone, listed);
+    ostrel::LibraryDesk::followRecovery(made.paths, report.followed(), listed);
+    auto view = ostrel::LibraryDesk::reconcileRecovery(made.paths, listed);
+    auto jobs = ostrel::UploadQueue::load(made.paths.dotOstrel() / ostrel::ShareConstants::queueFileName, listed);
+    benchmark::DoNotOptimize(jobs.size());
+    if (view.takes.size() != static_cast<std::size_t>(made.takes))
+        state.SkipWithError("the reload did not show every take");
+    return view;
+}
+
 void BM_LibraryReload(benchmark::State& state)
 {
     const auto& made = home(state);
-    auto& files = ostrel::FileManager::standard();
+    const ostrel::TimeZone zone = ostrel::TimeZone::current();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reloaded(state, made, zone).takes.size());
+    reportTakes(state, made);
+}
+
+// The library page's first read: the reload, then every take's date, which its order and counts
+// ask for at once.
+void BM_LibraryFirstRead(benchmark::State& state)
+{
+    const auto& made = home(state);
     const ostrel::TimeZone zone = ostrel::TimeZone::current();
     for (auto _ : state) {
-        // As the library page's refresh reads: one set of listings for the whole reload.
-        ostrel::ListedFiles listed(files);
-        const auto report = ostrel::TakeLayout::migrate(made.paths, {}, zone, listed);
-        ostrel::LibraryDesk::followRecovery(made.paths, report.followed(), listed);
-        auto view = ostrel::LibraryDesk::reconcileRecovery(made.paths, listed);
-        auto jobs = ostrel::UploadQueue::load(made.paths.dotOstrel() / ostrel::ShareConstants::queueFileName, listed);
-        benchmark::DoNotOptimize(view.takes.size() + jobs.size());
-        if (view.takes.size() != static_cast<std::size_t>(made.takes))
-            state.SkipWithError("the reload did not show every take");
+        const auto view = reloaded(state, made, zone);
+        std::vector<std::string> takes;
+        takes.reserve(view.takes.size());
+        for (const auto& take : view.takes)
+            takes.push_back(take.path);
+        const auto dates = ostrel::TakeThumbs::readDates(takes);
+        if (dates.size() != takes.size())
+            state.SkipWithError("a take gave no date");
     }
     reportTakes(state, made);
 }
@@ -289,6 +313,7 @@ void sizes(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK(BM_CatalogReadPlusWalk)->Apply(sizes);
 BENCHMARK(BM_LibraryReload)->Apply(sizes);
+BENCHMARK(BM_LibraryFirstRead)->Apply(sizes);
 BENCHMARK(BM_LayoutMigrateNothingToMove)->Apply(sizes);
 BENCHMARK(BM_LayoutMigrateLegacyHome)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LibraryRefreshNothingChanged)->Apply(sizes);

@@ -28,14 +28,15 @@ void CatalogController::reloadCatalog()
 {
     const LegacyPaths paths {SourceBoard::defaultHome()};
     m_studio.presets.reload();
-    // Only the catalog's own lists are read here: listing every take folder would hold the window
-    // for seconds in a large library, at every focus change and after every take.
+    // Only what the catalog says beside its takes is read here (the offers, prompter and shortcuts
+    // shown): listing every take folder, or even passing over every take row, would hold the
+    // window in a large library, at every focus change and after every take.
     LibraryView view;
     try {
-        view = LibraryDesk::reconcileRecovery(paths, FileManager::standard(), LibraryScope::catalog);
+        view = LibraryDesk::reconcileRecovery(paths, FileManager::standard(), LibraryScope::offers);
     } catch (const std::exception&) {
         // A catalog that cannot be reconciled still shows what it holds.
-        view = LibraryDesk::load(paths, FileManager::standard(), LibraryScope::catalog);
+        view = LibraryDesk::load(paths, FileManager::standard(), LibraryScope::offers);
     }
     showCatalog(view);
 }

@@ -9,12 +9,15 @@
 #include <QLocale>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace ostrel {
@@ -39,6 +42,12 @@ namespace {
 // Pictures are for the cards in view; lengths are read for a whole list's total.
 constexpr int pictureReadPriority = 1;
 constexpr int lengthReadPriority = 0;
+// The takes of one piece of a pass of lengths: short enough that a picture asked meanwhile waits
+// little for a thread, long enough that a list of ten thousand lands in a few hundred runs.
+constexpr std::size_t lengthPieceTakes = 48;
+// Pieces of one pass read at once: one per thread of the pool, which a picture asked meanwhile
+// takes before the next piece.
+constexpr int lengthPiecesAtOnce = 2;
 
 std::size_t bytesOf(const TakeThumbs::Info& info)
 {
@@ -54,10 +63,21 @@ TakeThumbs::TakeThumbs(QObject* parent, std::size_t bytes)
     m_reads.setMaxThreadCount(2);
 }
 
+// A pass of readLengths(): its paths, of which those before `next` were given to a piece, and the
+// pieces not landed yet (main thread), and whether the cache is going, which ends the pieces
+// running at their next take.
+struct TakeThumbs::LengthPass {
+    std::vector<std::string> paths;
+    std::size_t next = 0;
+    int running = 0;
+    std::atomic<bool> abandoned = false;
+};
+
 TakeThumbs::~TakeThumbs()
 {
-    // A library of thousands of takes queues a read per length: quitting waits only for the two
-    // reads running.
+    // Quitting waits only for the two reads running, a piece of lengths no further than its take.
+    if (m_lengthPass)
+        m_lengthPass->abandoned = true;
     m_reads.clear();
     m_reads.waitForDone();
 }
@@ -122,12 +142,86 @@ std::optional<std::uint64_t> TakeThumbs::lengthMs(const std::string& path)
     return std::nullopt;
 }
 
-std::optional<std::uint64_t> TakeThumbs::heldLengthMs(const std::string& path)
+std::optional<std::uint64_t> TakeThumbs::heldLengthMs(const std::string& path) const
 {
     if (const auto found = m_lengths.find(path); found != m_lengths.end())
         return found->second.value;
-    readLength(path);
     return std::nullopt;
+}
+
+void TakeThumbs::readLengths(const std::vector<std::string>& paths)
+{
+    if (m_lengthPass) {
+        // Its piece running lands as it would; the paths no piece was given are free again.
+        for (std::size_t index = m_lengthPass->next; index < m_lengthPass->paths.size(); ++index)
+            m_pendingLengths.erase(m_lengthPass->paths[index]);
+        m_lengthPass.reset();
+    }
+    auto pass = std::make_shared<LengthPass>();
+    for (const std::string& path : paths) {
+        if (!m_lengths.contains(path) && m_pendingLengths.insert(path).second)
+            pass->paths.push_back(path);
+    }
+    if (pass->paths.empty())
+        return;
+    m_lengthPass = pass;
+    // From the event loop: the cards a list makes after asking for its total ask for their
+    // pictures first, which go before any piece.
+    QTimer::singleShot(0, this, [this] { resumeLengths(); });
+}
+
+void TakeThumbs::resumeLengths()
+{
+    const std::shared_ptr<LengthPass> pass = m_lengthPass;
+    while (pass && m_pending.empty() && pass->running < lengthPiecesAtOnce && pass->next < pass->paths.size())
+        readPiece(pass);
+}
+
+void TakeThumbs::readPiece(const std::shared_ptr<LengthPass>& pass)
+{
+    const std::size_t end = std::min(pass->next + lengthPieceTakes, pass->paths.size());
+    std::vector<std::string> piece(pass->paths.begin() + static_cast<std::ptrdiff_t>(pass->next),
+        pass->paths.begin() + static_cast<std::ptrdiff_t>(end));
+    pass->next = end;
+    ++pass->running;
+    const QPointer<TakeThumbs> self(this);
+    m_reads.start([self, pass, piece = std::move(piece)] {
+        std::vector<ReadLength> read;
+        read.reserve(piece.size());
+        for (const std::string& path : piece) {
+            if (pass->abandoned)
+                return;
+            const auto stamp = stampOf(path);
+            read.push_back({path, stamp, stamp ? MovieDuration::milliseconds(path) : 0});
+        }
+        QMetaObject::invokeMethod(self, [self, pass, read = std::move(read)]() mutable {
+            if (self)
+                self->storePiece(pass, std::move(read));
+        }, Qt::QueuedConnection);
+    }, lengthReadPriority);
+}
+
+void TakeThumbs::storePiece(const std::shared_ptr<LengthPass>& pass, std::vector<ReadLength> read)
+{
+    --pass->running;
+    std::vector<std::string> landed;
+    landed.reserve(read.size());
+    for (ReadLength& each : read) {
+        m_pendingLengths.erase(each.path);
+        if (!each.stamp)
+            continue;
+        m_lengths[each.path] = {*each.stamp, each.ms};
+        landed.push_back(std::move(each.path));
+    }
+    if (!landed.empty())
+        emit lengthsRead(landed);
+    // A pass started meanwhile (by a listener too) has replaced this one.
+    if (pass != m_lengthPass)
+        return;
+    if (pass->next < pass->paths.size())
+        resumeLengths();
+    else if (pass->running == 0)
+        m_lengthPass.reset();
 }
 
 void TakeThumbs::readLength(const std::string& path)
@@ -175,10 +269,19 @@ std::vector<TakeThumbs::ReadDate> TakeThumbs::readDates(const std::vector<std::s
     std::vector<ReadDate> dates;
     dates.reserve(paths.size());
     for (const std::string& path : paths) {
-        const auto stamp = stampOf(path);
-        const auto read = stamp ? fileDate(path) : std::nullopt;
-        if (read)
-            dates.push_back({path, *stamp, *read});
+        // One look at each file for its stamp and its date, which `date` takes in two.
+        struct statx status {};
+        if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &status) != 0 || !S_ISREG(status.stx_mode))
+            continue;
+        const auto nanoseconds = [](const struct statx_timestamp& time) {
+            return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+        };
+        const Stamp stamp {static_cast<std::uintmax_t>(status.stx_size), nanoseconds(status.stx_mtime)};
+        // As QFileInfo gives them: the birth time where the file system keeps one, else the
+        // modification time, to the millisecond.
+        const bool born = (status.stx_mask & STATX_BTIME) != 0 && (status.stx_btime.tv_sec != 0 || status.stx_btime.tv_nsec != 0);
+        const std::int64_t ms = (born ? nanoseconds(status.stx_btime) : stamp.modifiedNs) / 1'000'000;
+        dates.push_back({path, stamp, Date(std::chrono::milliseconds(ms))});
     }
     return dates;
 }
@@ -233,6 +336,9 @@ void TakeThumbs::load(const std::string& path)
 void TakeThumbs::store(const std::string& path, std::optional<Stamp> stamp, std::optional<Info> info)
 {
     m_pending.erase(path);
+    // The pass of lengths waits while pictures are asked for.
+    if (m_pending.empty())
+        resumeLengths();
     if (!stamp || !info)
         return;
     if (info->date) {

@@ -10,7 +10,10 @@
 // `changed` never asks, so a list that answers it by showing what is stored cannot start a read,
 // however many takes it holds. At most one read per path runs at a time, and picture reads go
 // before length reads, and the newest asked first, so the cards in view get their pictures while a
-// long list's lengths are read and after a fast scroll past hundreds of cards.
+// long list's lengths are read and after a fast scroll past hundreds of cards. A long list's
+// lengths are one pass (`readLengths`), read in short pieces that each land as one run and one
+// `lengthsRead`: ten thousand takes cost the main thread a few hundred small events, not ten
+// thousand, and a newer pass replaces the one under way.
 //
 // Main thread, but for the reads, which run on the cache's own pool. The destructor drops the
 // reads not yet begun and waits for the running ones only.
@@ -26,6 +29,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -71,10 +75,17 @@ public:
 
     // The cached length, or none while it is being read (a read is started).
     [[nodiscard]] std::optional<std::uint64_t> lengthMs(const std::string& path);
-    // The length held, without a look at the file, for a total over thousands of takes; none while
-    // it is read (a read is started, which looks at the file on the pool). A take replaced on disk
-    // keeps the length held until a read of it (`lengthMs`, or its picture's) brings the new one.
-    [[nodiscard]] std::optional<std::uint64_t> heldLengthMs(const std::string& path);
+    // The length held, without a look at the file and without starting a read, for a total over
+    // thousands of takes (`readLengths` reads those not held). A take replaced on disk keeps the
+    // length held until a read of it (`lengthMs`, or its picture's) brings the new one.
+    [[nodiscard]] std::optional<std::uint64_t> heldLengthMs(const std::string& path) const;
+    // Reads on the pool, in one pass, the lengths of those of `paths` that no length is held for
+    // and no read is under way for; the pass under way, if any, stops at its next piece (what it
+    // read still lands). The pass reads in pieces of a few dozen takes, one on each of the pool's
+    // threads, and only while no picture is asked for: the cards in view get both threads, and a
+    // picture asked meanwhile waits for no more than the pieces running. Each piece lands as one
+    // `lengthsRead`. An empty list only stops the pass under way.
+    void readLengths(const std::vector<std::string>& paths);
     // The file's date, read on this thread the first time and then served from the cache until a
     // picture read of the file brings it anew; none when the file gives none.
     [[nodiscard]] std::optional<Date> date(const std::string& path);
@@ -110,6 +121,8 @@ public:
 
 signals:
     void changed(const QString& path);
+    // The lengths of `paths` were read and are held now (a missing file's is not held).
+    void lengthsRead(const std::vector<std::string>& paths);
 
 private:
     // None when the path is not a file.
@@ -120,6 +133,17 @@ private:
     // Reads the length on the pool unless a read of the path runs; the file is looked at there.
     void readLength(const std::string& path);
     void storeLength(const std::string& path, std::optional<Stamp> stamp, std::uint64_t ms);
+    struct ReadLength {
+        std::string path;
+        std::optional<Stamp> stamp;
+        std::uint64_t ms = 0;
+    };
+    struct LengthPass;
+    // Starts the pass's next piece on the pool.
+    void readPiece(const std::shared_ptr<LengthPass>& pass);
+    void storePiece(const std::shared_ptr<LengthPass>& pass, std::vector<ReadLength> read);
+    // Starts pieces of the pass under way while no picture is asked for, up to one per thread.
+    void resumeLengths();
 
     template <typename Entry>
     struct Stamped {
@@ -133,6 +157,7 @@ private:
     std::uint64_t m_datesVersion = 0;
     std::set<std::string> m_pending;
     std::set<std::string> m_pendingLengths;
+    std::shared_ptr<LengthPass> m_lengthPass; // the pass under way, if any
     std::deque<std::string> m_order;
     // Pictures asked for and not yet begun, the newest last; the pool's reads take the newest.
     struct Ask {

@@ -52,7 +52,8 @@ std::string LibraryRules::pickBrand(nlohmann::json& catalog, std::string_view pr
 
 LibraryView LibraryDesk::saveBrand(const LegacyPaths& paths, const BrandKit& kit, FileManager& fileManager)
 {
-    return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) { LibraryRules::saveBrand(catalog, kit); });
+    return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) { LibraryRules::saveBrand(catalog, kit); },
+        LibraryScope::offers);
 }
 
 BrandKit LibraryDesk::saveCopiedBrand(const LegacyPaths& paths, const BrandKit& kit, FileManager& fileManager)
@@ -65,7 +66,7 @@ BrandKit LibraryDesk::saveCopiedBrand(const LegacyPaths& paths, const BrandKit& 
                 used.insert(std::move(*id));
         copy = BrandKit::copiedKit(kit, used);
         LibraryRules::saveBrand(catalog, copy);
-    });
+    }, LibraryScope::offers);
     return copy;
 }
 
@@ -74,7 +75,7 @@ std::string LibraryDesk::pickBrand(const LegacyPaths& paths, std::string_view pr
 {
     std::string note;
     (void)edit(paths, fileManager, {},
-        [&](nlohmann::json& catalog) { note = LibraryRules::pickBrand(catalog, projectID, kitID); });
+        [&](nlohmann::json& catalog) { note = LibraryRules::pickBrand(catalog, projectID, kitID); }, LibraryScope::offers);
     return note;
 }
 

@@ -32,6 +32,7 @@ void saveBrand(nlohmann::json& catalog, const BrandKit& kit);
 
 namespace LibraryDesk {
 
+// Returns the catalog's offers as written (LibraryScope::offers): the kits, no take.
 LibraryView saveBrand(const LegacyPaths& paths, const BrandKit& kit, FileManager& fileManager);
 
 // Saves a copy under a name and an id of its own, made against the ids the catalog holds under

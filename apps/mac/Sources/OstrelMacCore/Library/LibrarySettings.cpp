@@ -172,7 +172,7 @@ LibraryView LibraryDesk::setStorageFolder(const LegacyPaths& paths, std::string_
 {
     const auto path = trimmed(folder);
     if (path.empty())
-        return load(paths, fileManager);
+        return load(paths, fileManager, LibraryScope::offers);
     editSettings(paths, fileManager, keychain, [&](nlohmann::json& settings) {
         ensureRecordingDirectory(path, fileManager);
         // The catalog left behind notes where the library went; a file in the old folder's
@@ -184,11 +184,11 @@ LibraryView LibraryDesk::setStorageFolder(const LegacyPaths& paths, std::string_
                 auto section = stored && stored->is_object() ? *stored : nlohmann::json::object();
                 section["recording_folder"] = path;
                 catalog["settings"] = std::move(section);
-            });
+            }, LibraryScope::offers);
         }
         settings["folder"] = path;
     });
-    return load(paths, fileManager);
+    return load(paths, fileManager, LibraryScope::offers);
 }
 
 CloudStorage LibraryDesk::cloud(const nlohmann::json& settings, Keychain& keychain)

@@ -72,7 +72,8 @@ void ensureRecordingDirectory(const std::filesystem::path& url, FileManager& fil
 nlohmann::json editSettings(const LegacyPaths& paths, FileManager& fileManager, Keychain& keychain,
     const std::function<void(nlohmann::json& settings)>& change);
 
-// Makes `folder` (trimmed) the recording folder and returns the view of the library found there.
+// Makes `folder` (trimmed) the recording folder and returns what the catalog found there says
+// beside its takes (LibraryScope::offers).
 // A blank folder changes nothing. The catalog left behind records the new place under "settings"
 // -> "recording_folder"; it is not moved. Throws LibraryError or the file-system error.
 LibraryView setStorageFolder(const LegacyPaths& paths, std::string_view folder, FileManager& fileManager,

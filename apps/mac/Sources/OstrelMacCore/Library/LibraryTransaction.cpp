@@ -57,14 +57,21 @@ static LibraryView completed(LibraryView shown, const nlohmann::json& catalog, s
     return LibraryDesk::present(std::move(shown), catalog, storage, fileManager);
 }
 
+// What the catalog says within that scope: the offers alone pass over no take row.
+static LibraryView scoped(const nlohmann::json& catalog, std::string_view storage, std::string_view note,
+    const FileManager& fileManager, LibraryScope scope)
+{
+    if (scope == LibraryScope::offers)
+        return LibraryDesk::offers(catalog, storage, note);
+    return completed(LibraryDesk::view(catalog, storage, note), catalog, storage, fileManager, scope);
+}
+
 LibraryView LibraryDesk::presented(const LegacyPaths& paths, const nlohmann::json& catalog, const FileManager& fileManager,
     LibraryScope scope)
 {
     const auto storage = storageFolder(paths, fileManager);
     const auto folder = catalogURL(paths, fileManager).parent_path();
-    if (scope == LibraryScope::offers)
-        return withJournalNote(offers(catalog, storage, ""), folder, fileManager);
-    return withJournalNote(completed(view(catalog, storage, ""), catalog, storage, fileManager, scope), folder, fileManager);
+    return withJournalNote(scoped(catalog, storage, "", fileManager, scope), folder, fileManager);
 }
 
 LibraryView LibraryDesk::edit(const LegacyPaths& paths, FileManager& fileManager, const AfterWrite& afterWrite,
@@ -108,8 +115,7 @@ LibraryView LibraryDesk::load(const LegacyPaths& paths, const FileManager& fileM
     switch (read.kind) {
     case CatalogRead::Kind::missing: {
         const auto catalog = defaultCatalog();
-        return withJournalNote(completed(view(catalog, storage, ""), catalog, storage, fileManager, scope),
-            url.parent_path(), fileManager);
+        return withJournalNote(scoped(catalog, storage, "", fileManager, scope), url.parent_path(), fileManager);
     }
     case CatalogRead::Kind::damaged: {
         // The takes are on disk whatever the catalog says: show those, and nothing the catalog
@@ -127,8 +133,7 @@ LibraryView LibraryDesk::load(const LegacyPaths& paths, const FileManager& fileM
         return withJournalNote(std::move(found), url.parent_path(), fileManager);
     }
     case CatalogRead::Kind::document:
-        return withJournalNote(completed(view(*read.document, storage, ""), *read.document, storage, fileManager, scope),
-            url.parent_path(), fileManager);
+        return withJournalNote(scoped(*read.document, storage, "", fileManager, scope), url.parent_path(), fileManager);
     }
     return {};
 }

@@ -72,12 +72,14 @@ void LibraryRules::resetShortcuts(nlohmann::json& catalog)
 LibraryView LibraryDesk::setShortcut(const LegacyPaths& paths, std::string_view action, std::string_view keys,
     FileManager& fileManager)
 {
-    return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) { LibraryRules::setShortcut(catalog, action, keys); });
+    return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) { LibraryRules::setShortcut(catalog, action, keys); },
+        LibraryScope::offers);
 }
 
 LibraryView LibraryDesk::resetShortcuts(const LegacyPaths& paths, FileManager& fileManager)
 {
-    return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) { LibraryRules::resetShortcuts(catalog); });
+    return edit(paths, fileManager, {}, [&](nlohmann::json& catalog) { LibraryRules::resetShortcuts(catalog); },
+        LibraryScope::offers);
 }
 
 } // namespace ostrel

@@ -38,6 +38,7 @@ void resetShortcuts(nlohmann::json& catalog);
 } // namespace LibraryRules
 
 namespace LibraryDesk {
+// Each returns the catalog's offers as written (LibraryScope::offers): the shortcuts, no take.
 LibraryView setShortcut(const LegacyPaths& paths, std::string_view action, std::string_view keys,
     FileManager& fileManager);
 LibraryView resetShortcuts(const LegacyPaths& paths, FileManager& fileManager);

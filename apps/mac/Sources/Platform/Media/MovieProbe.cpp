@@ -65,8 +65,19 @@ MediaTimeRange timeRange(const AVFormatContext* format, const AVStream* stream)
 
 std::optional<double> MovieProbe::durationSeconds(const std::filesystem::path& movie)
 {
-    const auto format = open(movie);
-    if (!format)
+    // A container whose header says its length (a finished MP4's) is not read further: the probe
+    // of the streams decodes pictures, many times the cost, and keeps the header's length anyway.
+    // A movie named as the studio names its takes is opened as one, without guessing its format
+    // from its first bytes; one that is not is opened as any other file.
+    const auto extension = movie.extension();
+    const AVInputFormat* named = extension == ".mp4" || extension == ".mov" || extension == ".m4v" ? av_find_input_format("mov")
+                                                                                                 : nullptr;
+    AVFormatContext* context = nullptr;
+    if ((!named || avformat_open_input(&context, movie.c_str(), named, nullptr) < 0)
+        && avformat_open_input(&context, movie.c_str(), nullptr, nullptr) < 0)
+        return std::nullopt;
+    const Format format(context);
+    if (format->duration == AV_NOPTS_VALUE && avformat_find_stream_info(context, nullptr) < 0)
         return std::nullopt;
     if (format->duration != AV_NOPTS_VALUE)
         return static_cast<double>(format->duration) / AV_TIME_BASE;

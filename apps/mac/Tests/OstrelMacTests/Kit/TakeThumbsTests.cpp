@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include <set>
+
 namespace ostrel {
 namespace {
 
@@ -101,28 +103,53 @@ TEST(TakeThumbs, ReadsAReplacedFileAgainAndKeepsNothingForAMissingOne)
 }
 
 // A total over thousands of takes takes the held lengths as they are: no look at a file on this
-// thread, a length not held read on the pool, a missing file leaving nothing held.
-TEST(TakeThumbs, ServesHeldLengthsWithoutALookAtTheFile)
+// thread and no read started; the lengths not held are read in one pass on the pool, which lands
+// in runs (no signal per take), leaves nothing held for a missing file, reads no length twice and
+// stops when a newer pass replaces it.
+TEST(TakeThumbs, ReadsTheLengthsNotHeldInOnePassThatANewerOneReplaces)
 {
     TakeThumbs thumbs;
     const auto path = (TestHome::path() / "take.mp4").string();
     const auto missing = (TestHome::path() / "missing.mp4").string();
     testing::makeTake(path, /*seconds=*/1, /*width=*/160, /*height=*/90);
-    std::vector<std::string> heard;
-    QObject::connect(&thumbs, &TakeThumbs::changed, [&](const QString& changed) { heard.push_back(changed.toStdString()); });
+    int changes = 0;
+    std::vector<std::string> landed;
+    QObject::connect(&thumbs, &TakeThumbs::changed, [&] { ++changes; });
+    QObject::connect(&thumbs, &TakeThumbs::lengthsRead,
+        [&](const std::vector<std::string>& paths) { landed.insert(landed.end(), paths.begin(), paths.end()); });
     EXPECT_EQ(thumbs.heldLengthMs(path), std::nullopt);
-    EXPECT_EQ(thumbs.heldLengthMs(missing), std::nullopt);
-    EXPECT_EQ(thumbs.pendingReads(), 2u) << "both read on the pool, the missing one found missing there";
+    EXPECT_EQ(thumbs.pendingReads(), 0u) << "asking what is held starts no read";
+    thumbs.readLengths({path, missing, path});
+    EXPECT_EQ(thumbs.pendingReads(), 2u) << "each path once, the missing one found missing on the pool";
     ASSERT_TRUE(QTest::qWaitFor([&] { return thumbs.pendingReads() == 0; }, 5000));
-    EXPECT_EQ(heard, std::vector<std::string> {path}) << "a missing file is not heard of";
+    EXPECT_EQ(landed, std::vector<std::string> {path}) << "a missing file is not heard of";
+    EXPECT_EQ(changes, 0) << "a length is no picture";
     EXPECT_EQ(thumbs.heldLengthMs(path), std::optional<std::uint64_t>(1000));
+    thumbs.readLengths({path});
+    EXPECT_EQ(thumbs.pendingReads(), 0u) << "a held length is not read again";
 
     testing::writeText(path, "a replacement");
     EXPECT_EQ(thumbs.heldLengthMs(path), std::optional<std::uint64_t>(1000)) << "the file is not looked at";
-    EXPECT_EQ(thumbs.pendingReads(), 0u);
     EXPECT_EQ(thumbs.lengthMs(path), std::nullopt) << "the file's own check sees the replacement";
     ASSERT_TRUE(QTest::qWaitFor([&] { return thumbs.pendingReads() == 0; }, 5000));
     EXPECT_EQ(thumbs.heldLengthMs(path), std::optional<std::uint64_t>(0)) << "and the new length is held";
+
+    // A pass of many takes replaced at once: the piece already running lands, the rest is not read.
+    std::vector<std::string> many;
+    for (int index = 0; index < 400; ++index) {
+        many.push_back((TestHome::path() / fmt::format("copy-{}.mp4", index)).string());
+        testing::writeText(many.back(), "m");
+    }
+    landed.clear();
+    thumbs.readLengths(many);
+    thumbs.readLengths({});
+    EXPECT_LT(thumbs.pendingReads(), many.size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thumbs.pendingReads() == 0; }, 5000));
+    EXPECT_LT(landed.size(), many.size() / 2) << "the replaced pass went on";
+    thumbs.readLengths(many);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thumbs.pendingReads() == 0; }, 10000));
+    EXPECT_EQ(std::set<std::string>(landed.begin(), landed.end()).size(), many.size()) << "a newer pass reads the rest";
+    EXPECT_EQ(landed.size(), many.size()) << "no length read twice";
 }
 
 // Dates read off the main thread are the ones `date` reads; kept, they are served without a look
@@ -141,13 +168,17 @@ TEST(TakeThumbs, KeepsDatesReadElsewhereWithoutReplacingHeldOnes)
     std::vector<TakeThumbs::ReadDate> dates = TakeThumbs::readDates({held, read, missing});
     ASSERT_EQ(dates.size(), 2u) << "a missing file gives no date";
     EXPECT_EQ(dates[1].path, read);
+    EXPECT_EQ(dates[0].date, *heldDate) << "the date `date` reads";
+    EXPECT_EQ(dates[1].date, thumbs.date(read));
     dates[0].date = *heldDate + 1h;
     dates[1].date += 2h;
-    const std::uint64_t before = thumbs.datesVersion();
-    thumbs.keepDates(dates);
-    EXPECT_EQ(thumbs.datesVersion(), before + 1);
-    EXPECT_EQ(thumbs.date(held), heldDate) << "a held date stays";
-    EXPECT_EQ(thumbs.date(read), dates[1].date) << "a kept date is served as it was read";
+    TakeThumbs fresh;
+    (void)fresh.date(held);
+    const std::uint64_t before = fresh.datesVersion();
+    fresh.keepDates(dates);
+    EXPECT_EQ(fresh.datesVersion(), before + 1);
+    EXPECT_EQ(fresh.date(held), heldDate) << "a held date stays";
+    EXPECT_EQ(fresh.date(read), dates[1].date) << "a kept date is served as it was read";
 }
 
 } // namespace

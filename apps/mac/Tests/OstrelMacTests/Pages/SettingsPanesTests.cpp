@@ -78,7 +78,8 @@ public:
     ShareResponse send(const ShareRequest&) override { return {200, R"({"user":{"email":"ada@example.com"}})"}; }
 };
 
-// The real file manager, counting the catalog's atomic writes (each ends in one rename).
+// The real file manager, counting the catalog's atomic writes (each ends in one rename), its
+// reads, and every look into the folder of takes under `takes`.
 class CountingFiles final : public FileManager {
 public:
     void rename(const fs::path& from, const fs::path& to) override
@@ -87,7 +88,43 @@ public:
             ++catalogWrites;
         FileManager::rename(from, to);
     }
+    std::string readFile(const fs::path& path) const override
+    {
+        if (path.filename() == "studio-catalog.json")
+            ++catalogReads;
+        return FileManager::readFile(path);
+    }
+    std::vector<Name> namesInDirectory(const fs::path& path) const override
+    {
+        look(path);
+        return FileManager::namesInDirectory(path);
+    }
+    std::vector<FolderEntry> entriesOfDirectory(const fs::path& path) const override
+    {
+        look(path);
+        return FileManager::entriesOfDirectory(path);
+    }
+    std::vector<fs::path> contentsOfDirectory(const fs::path& path) const override
+    {
+        look(path);
+        return FileManager::contentsOfDirectory(path);
+    }
+    fs::file_type entryType(const fs::path& path) const override
+    {
+        look(path);
+        return FileManager::entryType(path);
+    }
     int catalogWrites = 0;
+    mutable int catalogReads = 0;
+    fs::path takes; // none: no look is counted
+    mutable int takeLooks = 0;
+
+private:
+    void look(const fs::path& path) const
+    {
+        if (!takes.empty() && path.native().starts_with(takes.native()))
+            ++takeLooks;
+    }
 };
 
 LegacyPaths paths()
@@ -307,6 +344,7 @@ TEST(SettingsPanesTests, NewKitCopiesTheWorkingCopyUnderAFreshIdAndSavesKeepThei
     emit accent.textEdited(accent.text());
 
     click(*page, "settingsBrand-new");
+    rig.settle();
     EXPECT_EQ(brand.note(), "Saved a new brand kit. Choose it on the Project tab.");
     ASSERT_TRUE(brand.kit());
     EXPECT_EQ(brand.kit()->id, "caf-brand-copy");
@@ -380,6 +418,50 @@ TEST(SettingsPanesTests, TheRecordingFolderIsSavedTrimmedAndAFileIsRefused)
         return countdown.knobPosition() == 0.0;
     }, 5s));
     shot(*page, "settings-recording");
+}
+
+// The panes that show the catalog's kits, the recording folder and the shortcuts read them on the
+// background runner, from the catalog alone: neither the page's opening nor a change of pane reads
+// the catalog on the main thread or looks at a take on disk, however many the library holds.
+TEST(SettingsPanesTests, ThePanesReadTheCatalogAloneOffTheMainThread)
+{
+    Rig rig;
+    const fs::path take = paths().dotOstrel() / "takes" / "2024" / "01" / "01" / "take-2024-01-01-0900" / "take-2024-01-01-0900.mp4";
+    testing::writeText(take, "m");
+    BrandKit cafe = BrandKit::ostrel;
+    cafe.id = "cafe";
+    cafe.name = "Café Brand";
+    (void)LibraryDesk::saveBrand(paths(), cafe, FileManager::standard());
+    (void)LibraryDesk::setShortcut(paths(), "editor", "CommandOrControl+Shift+K", FileManager::standard());
+    rig.files.takes = paths().dotOstrel() / "takes";
+    const auto page = rig.page();
+    EXPECT_EQ(rig.files.takeLooks, 0) << "the opening looked at the takes on disk";
+
+    const struct {
+        const char* nav;
+        std::function<QString()> shown;
+        QString stored;
+    } panes[] = {
+        {"settingsNav-brand", [&] { return child<QComboBox>(*page, "settingsBrand-picker").itemText(1); }, "Café Brand"},
+        {"settingsNav-recording", [&] { return page->recording().folderDraft(); },
+            QString::fromStdString(paths().dotOstrel().string())},
+        {"settingsNav-shortcuts", [&] { return child<KitField>(*page, "settingsShortcut-editor").text(); }, "Ctrl+Shift+K"},
+    };
+    for (const auto& pane : panes) {
+        SCOPED_TRACE(pane.nav);
+        click(*page, "settingsNav-general");
+        rig.settle();
+        child<QComboBox>(*page, "settingsBrand-picker").clear();
+        child<KitField>(*page, "settingsRecording-path").clear();
+        child<KitField>(*page, "settingsShortcut-editor").clear();
+        rig.files.catalogReads = 0;
+        click(*page, pane.nav);
+        EXPECT_EQ(rig.files.catalogReads, 0) << "the catalog was read on the main thread";
+        rig.settle();
+        EXPECT_GE(rig.files.catalogReads, 1) << "the pane read nothing";
+        EXPECT_EQ(pane.shown(), pane.stored);
+        EXPECT_EQ(rig.files.takeLooks, 0) << "the pane looked at the takes on disk";
+    }
 }
 
 TEST(SettingsPanesTests, TheCloudFormKeepsASavedSecretAndARefusedUploadChoiceTurnsTheSwitchBack)

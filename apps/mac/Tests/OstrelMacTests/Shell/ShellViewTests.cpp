@@ -248,12 +248,18 @@ TEST(ShellViewTests, NoPageSpeaksTheOtherPlatform)
         SCOPED_TRACE(ShellSections::rawValue(section));
         shell.menu.open(section, id);
         QStringList texts;
-        // A page may build its content on a later turn (the settings page loads its panes).
+        // A page may build its content on a later turn (the settings page loads its panes, and
+        // reads the saved chords off the main thread).
+        const auto read = [&] {
+            const auto* pause = view.pageWidget() ? view.pageWidget()->findChild<KitField*>(QStringLiteral("settingsShortcut-pause"))
+                                                  : nullptr;
+            return section != ShellSection::settings || (pause && !pause->text().isEmpty());
+        };
         EXPECT_TRUE(testing::until([&] {
             shell.rig.settle();
             QApplication::processEvents();
             texts = view.pageWidget() ? shownTexts(*view.pageWidget()) : QStringList();
-            return texts.size() > 5;
+            return texts.size() > 5 && read();
         }, 5s)) << texts.join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(otherPlatformWords(texts), "");
         if (section == ShellSection::settings) {

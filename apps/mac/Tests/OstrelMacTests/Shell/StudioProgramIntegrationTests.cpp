@@ -2794,6 +2794,104 @@ TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMem
     EXPECT_LE(exitMs, 1000) << "SIGTERM to exit";
 }
 
+// A home of ten thousand takes of real small movies, each with its side files and catalog row, met
+// as a person meets it: the library's key fills every card in view with its picture within 2 s
+// without holding the window, the page comes to rest soon after (no read of every take's length
+// hammering the processor and the window for seconds), and Settings opens and changes between
+// Brand kits, Recording and Shortcuts without the window waiting on a look at the takes on disk.
+TEST(StudioLibraryRealTime, TenThousandTakesFillTheGridInViewAtOnceAndSettingsAnswersAsItsPanesRead)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int takes = 10000;
+    const LegacyPaths paths {testing::TestHome::path()};
+    const std::filesystem::path movie = testing::TestHome::path() / "movie.mp4";
+    testing::makeTake(movie, /*seconds=*/2, /*width=*/320, /*height=*/180);
+    testing::makeLibraryHome(paths, testing::TestHome::path() / "library", takes, /*legacy=*/false,
+        [&movie](const std::filesystem::path& to) { std::filesystem::copy_file(movie, to); });
+    std::filesystem::remove(movie);
+
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    std::map<std::string, std::string> figures {{"takes", std::to_string(takes)}};
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    const auto frame = window->frame;
+    const int height = static_cast<int>(frame.height);
+    click(input, frame, 700, 400);
+
+    // Every card in view with its picture: some 5,000 coloured samples each, as at the grid's end.
+    const auto filled = [&](const QImage& shot) { return showsCardPictures(shot, 150, height - 20, 12 * 4000); };
+    std::int64_t filledMs = -1;
+    {
+        WindowHold hold(window->windowID);
+        const auto pressed = Clock::now();
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
+        const bool shown = testing::until([&] { return filled(grabScreen(frame)); }, 30s);
+        filledMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count();
+        figures["grid in view filled"] = std::to_string(filledMs) + " ms";
+        figures["grid in view filled: window held"] = std::to_string(hold.stop()) + " ms";
+        ASSERT_TRUE(shown) << "the cards in view never all showed their pictures; " << studio->standardError();
+        // At rest: a second of the processor's time under a twentieth of a core.
+        std::deque<std::pair<Clock::time_point, double>> samples;
+        const bool rests = testing::until([&] {
+            samples.emplace_back(Clock::now(), processorSeconds(studio->pid()));
+            while (samples.size() > 2 && samples.back().first - samples[1].first >= 1s)
+                samples.pop_front();
+            const auto span = std::chrono::duration<double>(samples.back().first - samples.front().first).count();
+            return span >= 1 && (samples.back().second - samples.front().second) / span <= 0.05;
+        }, 60s);
+        figures["page at rest after"]
+            = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count()) + " ms";
+        figures["page at rest: window held"] = std::to_string(hold.stop()) + " ms";
+        EXPECT_TRUE(rests) << "the page never came to rest";
+    }
+    EXPECT_LE(filledMs, 2000) << "the grid in view filled";
+    EXPECT_LE(std::stoll(figures["grid in view filled: window held"]), 500);
+    EXPECT_LE(std::stoll(figures["page at rest after"]), 6000) << "the page's reads after the grid filled";
+    (void)screenshot(frame, shots / "library-ten-thousand.png");
+
+    // Settings from the rail, then its Brand kits, Recording and Shortcuts panes, each pinged from
+    // the click until the page is drawn anew: the nav row chosen before gives up its fill, which it
+    // does only once the click's work (the pane's reads among it) has let the window draw.
+    const auto answers = [&](const std::string& name, int x, int y, const std::function<bool(const QImage&)>& shows) {
+        // The pointer rests on the item first, so its hover is drawn before the pinging begins.
+        input.moveTo(static_cast<int>(frame.x) + x, static_cast<int>(frame.y) + y);
+        input.sync();
+        QImage previous;
+        (void)testing::until([&] {
+            const QImage shot = grabScreen(frame);
+            return std::exchange(previous, shot) == shot;
+        }, 5s);
+        WindowHold hold(window->windowID);
+        click(input, frame, x, y);
+        const bool shown = testing::until([&] { return shows(grabScreen(frame)); }, 20s);
+        const std::int64_t held = hold.stop();
+        figures[name + ": window held"] = std::to_string(held) + " ms";
+        (void)screenshot(frame, shots / ("settings-ten-thousand-" + name + ".png"));
+        EXPECT_TRUE(shown) << name << ": the pane did not show";
+        EXPECT_LE(held, 300) << name << ": the window held";
+    };
+    constexpr int navX = 105;
+    constexpr int generalRow = 120;
+    // The rail's Library item holds the fill of the page shown until Settings is drawn.
+    const QColor railFill = grabScreen(frame).pixelColor(41, 275);
+    answers("open", 41, settingsRailRow, [&](const QImage& shot) { return !testing::near(shot.pixelColor(41, 275), railFill, 6); });
+    const QColor chosen = grabScreen(frame).pixelColor(navX, generalRow);
+    int before = generalRow;
+    for (const auto& [pane, row] : {std::pair<std::string, int> {"brand-kits", 229}, {"recording", 157}, {"shortcuts", 193}}) {
+        answers(pane, 141, row, [&, was = before](const QImage& shot) {
+            return !testing::near(shot.pixelColor(navX, was), chosen, 6) && testing::near(shot.pixelColor(navX, row), chosen, 6);
+        });
+        before = row;
+    }
+    ::testing::Test::RecordProperty("library_figures", ::testing::PrintToString(figures));
+    std::cout << ::testing::PrintToString(figures) << '\n';
+    ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+}
+
 // What ffprobe says of the first picture of a file or a stream's address: its size and colour tags.
 std::map<std::string, std::string> pictureTags(const std::string& input)
 {

@@ -195,17 +195,29 @@ LibraryBrowse::LibraryBrowse(LibraryPageModel& model, QWidget* parent)
     });
     connect(&model, &LibraryPageModel::changed, this, &LibraryBrowse::refresh);
     // A finished read changes its own card or row, never the whole column.
-    if (TakeThumbs* thumbs = model.thumbs())
+    if (TakeThumbs* thumbs = model.thumbs()) {
         connect(thumbs, &TakeThumbs::changed, this, [this](const QString& path) { showThumbnail(path.toStdString()); });
+        connect(thumbs, &TakeThumbs::lengthsRead, this, &LibraryBrowse::showLengths);
+    }
     refresh();
 }
 
 void LibraryBrowse::showThumbnail(const std::string& path)
 {
     m_grid->showPicture(path);
-    m_list->remake(path);
+    showLengths({path});
+}
+
+// The cards show the length their picture's read brings; the list's rows and the total show these.
+void LibraryBrowse::showLengths(const std::vector<std::string>& paths)
+{
     TakeThumbs* thumbs = m_model ? m_model->thumbs() : nullptr;
-    if (thumbs && m_model->shownLength().arrived(path, *thumbs) && !m_subtitleLater->isActive())
+    bool moved = false;
+    for (const std::string& path : paths) {
+        m_list->remake(path);
+        moved = (thumbs && m_model->shownLength().arrived(path, *thumbs)) || moved;
+    }
+    if (moved && !m_subtitleLater->isActive())
         m_subtitleLater->start();
 }
 

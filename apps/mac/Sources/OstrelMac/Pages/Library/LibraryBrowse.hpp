@@ -60,6 +60,7 @@ private:
     void refresh();
     void showSubtitle();
     void showThumbnail(const std::string& path);
+    void showLengths(const std::vector<std::string>& paths);
     void rebuildFilters();
     void rebuildTakes(const std::shared_ptr<const ShownTakes>& shown);
     void showList(std::shared_ptr<const ShownTakes> shown);

@@ -3,6 +3,7 @@
 #include "Kit/TakeThumbs.hpp"
 
 #include <algorithm>
+#include <optional>
 
 namespace ostrel {
 
@@ -19,11 +20,16 @@ void ShownLength::show(const std::shared_ptr<const ShownTakes>& shown, TakeThumb
     m_lengths.clear();
     m_lengths.reserve(takes.size());
     m_totalMs = 0;
+    std::vector<std::string> unread;
     for (const LibraryTake* take : takes) {
-        const std::uint64_t ms = thumbs.heldLengthMs(take->path).value_or(0);
-        if (m_lengths.emplace(take->path, ms).second)
-            m_totalMs += ms;
+        const std::optional<std::uint64_t> held = thumbs.heldLengthMs(take->path);
+        if (!held)
+            unread.push_back(take->path);
+        if (m_lengths.emplace(take->path, held.value_or(0)).second)
+            m_totalMs += held.value_or(0);
     }
+    // One pass for all of them, in the order shown; it replaces the pass of the takes shown before.
+    thumbs.readLengths(unread);
 }
 
 bool ShownLength::arrived(const std::string& path, TakeThumbs& thumbs)

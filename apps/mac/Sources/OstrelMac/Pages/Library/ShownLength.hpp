@@ -19,9 +19,9 @@ class TakeThumbs;
 
 class ShownLength {
 public:
-    // The takes shown now. Their cached lengths are added up (a length not read yet adds 0 and is
-    // asked for) unless they are the takes already held, in whatever order; the very run last
-    // shown is not looked at again.
+    // The takes shown now. Their cached lengths are added up (a length not read yet adds 0; those
+    // are read in one pass, TakeThumbs::readLengths) unless they are the takes already held, in
+    // whatever order; the very run last shown is not looked at again.
     void show(const std::shared_ptr<const ShownTakes>& shown, TakeThumbs& thumbs);
     // A read finished for the path; false when it is not shown or its length is the one counted.
     bool arrived(const std::string& path, TakeThumbs& thumbs);

@@ -172,7 +172,13 @@ SettingsBrandPane::SettingsBrandPane(SettingsPaneContext& context, QWidget* pare
 
 void SettingsBrandPane::reloadBrand()
 {
-    m_kits = LibraryDesk::load(SettingsPaneContext::paths(), m_context.fileManager).kits;
+    m_read.start([this](LibraryView view) { showKits(std::move(view.kits)); });
+}
+
+void SettingsBrandPane::showKits(std::vector<BrandKit> kits)
+{
+    m_kits = std::move(kits);
+    m_kitsRead = true;
     std::optional<BrandKit> next;
     if (m_kit) {
         const auto same = std::find_if(m_kits.begin(), m_kits.end(), [this](const BrandKit& kit) { return kit.id == m_kit->id; });
@@ -198,14 +204,17 @@ void SettingsBrandPane::saveBrand()
 {
     if (!m_kit)
         return;
+    std::vector<BrandKit> stored;
     try {
-        (void)LibraryDesk::saveBrand(SettingsPaneContext::paths(), *m_kit, m_context.fileManager);
+        stored = LibraryDesk::saveBrand(SettingsPaneContext::paths(), *m_kit, m_context.fileManager).kits;
     } catch (const std::exception& error) {
         setNote(SettingsPaneKit::sentence(error));
         return;
     }
     setNote("Saved the brand kit.");
-    reloadBrand();
+    // The edit's view holds the kits as written: a read begun before it is older.
+    m_read.supersede();
+    showKits(std::move(stored));
 }
 
 void SettingsBrandPane::newKit()
@@ -225,7 +234,7 @@ void SettingsBrandPane::newKit()
 
 void SettingsBrandPane::redraw()
 {
-    m_empty->setVisible(m_kits.empty());
+    m_empty->setVisible(m_kitsRead && m_kits.empty());
     m_editor->setVisible(!m_kits.empty() && m_kit.has_value());
     m_save->setEnabled(m_kit.has_value());
     {

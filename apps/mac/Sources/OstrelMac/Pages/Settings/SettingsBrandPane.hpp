@@ -2,10 +2,12 @@
 // chosen kit edited field by field (colours with a swatch), "Save brand kit" and "New kit" (a
 // copy of the working copy, edits included, under a fresh name and id). Every read and write goes
 // through the library store; the working copy is the only place edits live, and a reload or
-// another pick drops them. Main thread; nothing throws.
+// another pick drops them. The kits are read off the main thread (SettingsOffersRead); until the
+// first read lands the pane shows neither a kit nor "No brand kits". Main thread; nothing throws.
 #pragma once
 
 #include "Library/BrandKit.hpp"
+#include "Pages/Settings/SettingsOffersRead.hpp"
 #include "Pages/Settings/SettingsPaneKit.hpp"
 
 #include <QColor>
@@ -28,7 +30,8 @@ class SettingsBrandPane final : public QWidget {
 public:
     explicit SettingsBrandPane(SettingsPaneContext& context, QWidget* parent = nullptr);
 
-    // The kits as stored; the working copy becomes the stored kit of its id, else the first kit.
+    // Reads the kits as stored; once they land the working copy becomes the stored kit of its id,
+    // else the first kit.
     void reloadBrand();
     void saveBrand();
     void newKit();
@@ -49,10 +52,13 @@ private:
         QWidget* swatch;
     };
 
+    void showKits(std::vector<BrandKit> kits);
     void redraw();
     void setNote(const QString& text);
 
     SettingsPaneContext& m_context;
+    SettingsOffersRead m_read {m_context};
+    bool m_kitsRead = false;
     std::vector<BrandKit> m_kits;
     std::optional<BrandKit> m_kit;
     QString m_noteText;

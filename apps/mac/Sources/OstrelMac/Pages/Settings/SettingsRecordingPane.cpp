@@ -115,7 +115,7 @@ void SettingsRecordingPane::showFolder()
 
 void SettingsRecordingPane::reloadFolder()
 {
-    m_path->setText(pageText(LibraryDesk::load(SettingsPaneContext::paths(), m_context.fileManager).storageFolder));
+    m_read.start([this](LibraryView view) { m_path->setText(pageText(view.storageFolder)); });
 }
 
 void SettingsRecordingPane::saveFolder()
@@ -128,6 +128,7 @@ void SettingsRecordingPane::saveFolder()
         m_note.set(SettingsPaneKit::sentence(error));
         return;
     }
+    m_read.supersede();
     m_path->setText(pageText(view.storageFolder));
     m_context.studio.catalog.reloadCatalog();
     m_context.studio.changes.noteSettingsChanged();

@@ -2,9 +2,11 @@
 // revealed, chosen or typed and saved through the library store), and the studio controller's
 // Quick count-down switch, which is not stored. A folder that holds no catalog yet starts its
 // own; takes already recorded stay where they are. The note line is the one the cloud pane
-// shares. Main thread; nothing throws.
+// shares. The folder in use is read off the main thread (SettingsOffersRead). Main thread; nothing
+// throws.
 #pragma once
 
+#include "Pages/Settings/SettingsOffersRead.hpp"
 #include "Pages/Settings/SettingsPaneKit.hpp"
 
 #include <QWidget>
@@ -21,7 +23,7 @@ class SettingsRecordingPane final : public QWidget {
 public:
     SettingsRecordingPane(SettingsPaneContext& context, SettingsSharedNote& note, QWidget* parent = nullptr);
 
-    // The folder draft becomes the folder in use.
+    // Reads the folder in use, which the draft becomes once it lands.
     void reloadFolder();
     void saveFolder();
     void chooseFolder();
@@ -39,6 +41,7 @@ private:
     void showFolder();
 
     SettingsPaneContext& m_context;
+    SettingsOffersRead m_read {m_context};
     SettingsSharedNote& m_note;
     RowValue* m_folder;
     KitToggle* m_countdown;

@@ -173,10 +173,24 @@ void SettingsShortcutsPane::reloadDrafts()
 {
     showHotKeyLimit();
     showDesktopKeys();
-    const LibraryView view = LibraryDesk::load(SettingsPaneContext::paths(), m_context.fileManager);
-    std::map<std::string, std::string> drafts;
-    for (const LibraryShortcut& shortcut : view.shortcuts)
-        drafts[shortcut.action] = shortcut.keys;
+    m_read.start([this](const LibraryView& view) { showDrafts(view.shortcuts); });
+}
+
+// The chords a save or reset returned: a read begun before it is older.
+void SettingsShortcutsPane::showStored(const LibraryView& stored)
+{
+    m_read.supersede();
+    showHotKeyLimit();
+    showDesktopKeys();
+    showDrafts(stored.shortcuts);
+}
+
+void SettingsShortcutsPane::showDrafts(const std::vector<LibraryShortcut>& saved)
+{
+    m_saved.clear();
+    for (const LibraryShortcut& shortcut : saved)
+        m_saved[shortcut.action] = shortcut.keys;
+    std::map<std::string, std::string> drafts = m_saved;
     for (const auto& [action, keys] : LibraryDesk::defaultShortcuts)
         drafts.emplace(action, keys);
     for (const auto& [action, field] : m_fields) {
@@ -187,14 +201,8 @@ void SettingsShortcutsPane::reloadDrafts()
 
 std::string SettingsShortcutsPane::savedKeys(const std::string& action) const
 {
-    const LibraryView view = LibraryDesk::load(SettingsPaneContext::paths(), m_context.fileManager);
-    for (const LibraryShortcut& shortcut : view.shortcuts) {
-        if (shortcut.action == action) {
-            if (!shortcut.keys.empty())
-                return shortcut.keys;
-            break;
-        }
-    }
+    if (const auto found = m_saved.find(action); found != m_saved.end() && !found->second.empty())
+        return found->second;
     for (const auto& [name, keys] : LibraryDesk::defaultShortcuts) {
         if (name == action)
             return keys;
@@ -217,8 +225,9 @@ void SettingsShortcutsPane::commit(const std::string& action)
     if (shown == PlatformWords::keys(saved) || shown == saved)
         return;
     const std::string keys = PlatformWords::storedKeys(shown);
+    LibraryView stored;
     try {
-        (void)LibraryDesk::setShortcut(SettingsPaneContext::paths(), action, keys, m_context.fileManager);
+        stored = LibraryDesk::setShortcut(SettingsPaneContext::paths(), action, keys, m_context.fileManager);
     } catch (const std::exception& error) {
         // Nothing was saved: the field shows the chord that still holds, not the refused one.
         found->second->setText(pageText(PlatformWords::keys(saved)));
@@ -228,22 +237,23 @@ void SettingsShortcutsPane::commit(const std::string& action)
     m_context.studio.catalog.reloadCatalog();
     m_context.studio.changes.noteSettingsChanged();
     setNote({});
-    reloadDrafts();
+    showStored(stored);
 }
 
 void SettingsShortcutsPane::resetShortcuts()
 {
     if (QWidget* focused = focusWidget(); focused && isAncestorOf(focused))
         focused->clearFocus();
+    LibraryView stored;
     try {
-        (void)LibraryDesk::resetShortcuts(SettingsPaneContext::paths(), m_context.fileManager);
+        stored = LibraryDesk::resetShortcuts(SettingsPaneContext::paths(), m_context.fileManager);
     } catch (const std::exception& error) {
         setNote(SettingsPaneKit::sentence(error));
         return;
     }
     m_context.studio.catalog.reloadCatalog();
     m_context.studio.changes.noteSettingsChanged();
-    reloadDrafts();
+    showStored(stored);
     setNote("Shortcuts reset.");
 }
 

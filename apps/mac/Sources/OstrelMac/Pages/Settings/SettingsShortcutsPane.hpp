@@ -8,15 +8,19 @@
 //
 // Leaving a field commits it from the event loop rather than inside the focus change: "Reset to
 // defaults" takes the focus first and restores the drafts before that commit runs, which then
-// finds nothing to save, so a pending edit is dropped. Main thread; nothing throws.
+// finds nothing to save, so a pending edit is dropped. The saved chords are read off the main
+// thread (SettingsOffersRead) and kept: a commit compares the field with them, and a save or reset
+// shows the chords its edit returned. Main thread; nothing throws.
 #pragma once
 
+#include "Pages/Settings/SettingsOffersRead.hpp"
 #include "Pages/Settings/SettingsPaneKit.hpp"
 
 #include <QWidget>
 
 #include <map>
 #include <string>
+#include <vector>
 
 class QLabel;
 
@@ -24,13 +28,16 @@ namespace ostrel {
 
 class KitField;
 class NoteLine;
+struct LibraryShortcut;
+struct LibraryView;
 
 class SettingsShortcutsPane final : public QWidget {
     Q_OBJECT
 public:
     explicit SettingsShortcutsPane(SettingsPaneContext& context, QWidget* parent = nullptr);
 
-    // Every field shows its action's saved chord; unsaved drafts are lost.
+    // Reads the saved chords; once they land every field shows its action's, and unsaved drafts are
+    // lost.
     void reloadDrafts();
     void commit(const std::string& action);
     void resetShortcuts();
@@ -47,11 +54,15 @@ protected:
 
 private:
     [[nodiscard]] std::string savedKeys(const std::string& action) const;
+    void showStored(const LibraryView& stored);
+    void showDrafts(const std::vector<LibraryShortcut>& saved);
     void setNote(const QString& text);
     void showHotKeyLimit();
     void showDesktopKeys();
 
     SettingsPaneContext& m_context;
+    SettingsOffersRead m_read {m_context};
+    std::map<std::string, std::string> m_saved; // the stored chords, by action
     std::map<std::string, KitField*> m_fields;
     QString m_noteText;
     NoteLine* m_note;
