@@ -2378,7 +2378,9 @@ void workAsession(testing::XTestInput& input, const ShareableWindow& window, con
     click(input, window.frame, 41, 337);
     const QImage picker = settledScreenshot(window.frame, shots / "memory-editor-takes.png", QImage());
     click(input, window.frame, 215, 204);
-    const QImage editor = settledScreenshot(window.frame, shots / "memory-editor.png", picker);
+    // The editor's page, once it has replaced the list (its preview may still be drawing).
+    QImage editor;
+    EXPECT_TRUE(testing::until([&] { return (editor = screenshot(window.frame, shots / "memory-editor.png")) != picker; }, 15s));
     playAWhile(input, window);
     note("4 editor");
     pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
