@@ -2375,12 +2375,22 @@ void workAsession(testing::XTestInput& input, const ShareableWindow& window, con
     }
 
     // The navigation rail's Edit item, then the newest take, first in the editor's list.
+    // (The editor may open on the take it had before, where that row falls in its transcript.)
+    const auto rested = [&](const std::filesystem::path& file) {
+        QImage previous;
+        QImage shot;
+        EXPECT_TRUE(testing::until([&] {
+            shot = screenshot(window.frame, file);
+            const bool same = shot == previous;
+            previous = shot;
+            return same;
+        }, 15s)) << file;
+        return shot;
+    };
     click(input, window.frame, 41, 337);
-    const QImage picker = settledScreenshot(window.frame, shots / "memory-editor-takes.png", QImage());
+    (void)rested(shots / "memory-editor-takes.png");
     click(input, window.frame, 215, 204);
-    // The editor's page, once it has replaced the list (its preview may still be drawing).
-    QImage editor;
-    EXPECT_TRUE(testing::until([&] { return (editor = screenshot(window.frame, shots / "memory-editor.png")) != picker; }, 15s));
+    const QImage editor = rested(shots / "memory-editor.png");
     playAWhile(input, window);
     note("4 editor");
     pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
