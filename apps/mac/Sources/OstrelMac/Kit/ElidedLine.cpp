@@ -45,6 +45,13 @@ void ElidedLine::resizeEvent(QResizeEvent* event)
     elide();
 }
 
+void ElidedLine::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        elide();
+}
+
 void ElidedLine::elide()
 {
     // The whole text wherever it fits: the font's rounding never shortens a line that has its width.

@@ -21,6 +21,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A new font shortens the text afresh, also where the width stays.
+    void changeEvent(QEvent* event) override;
 
 private:
     void elide();

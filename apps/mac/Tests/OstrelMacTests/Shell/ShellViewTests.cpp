@@ -21,6 +21,7 @@
 #include "Pages/Settings/SettingsPage.hpp"
 #include "Pages/Settings/SettingsPageModel.hpp"
 #include "Pages/Looks/LooksPage.hpp"
+#include "Pages/Record/StatusChip.hpp"
 #include "Pages/Record/StudioPreview.hpp"
 #include "PrompterWindow.hpp"
 #include "SectionPage.hpp"
@@ -591,10 +592,38 @@ std::string crossedRuler(const QWidget& page)
     return wrong.join(QStringLiteral("\n")).toStdString();
 }
 
+// What is wrong with a record page's status line and status chip: a status line of more than two
+// lines or shortened without an ellipsis, and, where `sentence` is given, either showing anything
+// but that sentence whole.
+std::string cutRecordStatus(const QWidget& page, const QString& sentence = {})
+{
+    QStringList wrong;
+    for (const QLabel* line : page.findChildren<QLabel*>(QStringLiteral("recordStatus"))) {
+        if (!line->isVisibleTo(&page))
+            continue;
+        const QString shown = line->text().simplified();
+        if (!sentence.isEmpty() && shown != sentence)
+            wrong << QStringLiteral("the status line reads \"%1\" in %2 pixels").arg(shown).arg(line->width());
+        if (shown != line->toolTip().simplified() && !shown.endsWith(QChar(0x2026)))
+            wrong << QStringLiteral("the status line reads \"%1\" for \"%2\"").arg(shown, line->toolTip());
+        const int high = line->fontMetrics()
+                             .boundingRect(QRect(0, 0, std::max(line->width(), 1), 10000), Qt::TextWordWrap, line->text())
+                             .height();
+        if (high > 2 * line->fontMetrics().lineSpacing() + 1 || high > line->height())
+            wrong << QStringLiteral("the status line \"%1\" is %2 pixels high in %3").arg(shown).arg(high).arg(line->height());
+    }
+    for (const StatusChip* chip : page.findChildren<StatusChip*>()) {
+        if (!sentence.isEmpty() && chip->isVisibleTo(&page) && chip->shownText() != sentence.toUpper())
+            wrong << QStringLiteral("the chip reads \"%1\" in %2 pixels").arg(chip->shownText()).arg(chip->width());
+    }
+    return wrong.join(QStringLiteral("\n")).toStdString();
+}
+
 // Each section (and each settings pane) at the window's usual size and at its minimum, with the
 // recovery banner up: the pictures are kept to be looked at, no label or button is cut or lies past
 // the window's edge, and the record control sits whole inside its bar beside cards that do not
-// overlap.
+// overlap; a short status sentence is whole under the clock and in the chip, a long one takes at
+// most two lines there and leaves the cards whole.
 TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum)
 {
     Shell shell;
@@ -650,6 +679,7 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
     }, 30s)) << editor.state().exportFailure;
     // A status sentence of two lines, as a full disk leaves it.
     const std::string fullDisk = RecordDeck::writeFailureNote("av_interleaved_write_frame: No space left on device", true);
+    const char* const savedNote = "Saved the recording.";
     struct Shot {
         ShellSection section;
         std::optional<SettingsPane> pane;
@@ -660,6 +690,8 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
         bool lookInUse = false;
         // The studio's status sentence is the full disk's.
         bool fullDisk = false;
+        // The studio's status sentence is a short one, shown whole in the chip and under the clock.
+        bool saved = false;
         // Shown at the usual size first, then made smaller while the page stays shown.
         bool shrunk = false;
     };
@@ -672,8 +704,10 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
     for (const SettingsPane pane : SettingsPanes::allCases)
         shots.push_back({ShellSection::settings, pane});
     shots.push_back({ShellSection::looks, std::nullopt, false, true});
-    for (const ShellSection section : {ShellSection::quick, ShellSection::studio, ShellSection::project})
+    for (const ShellSection section : {ShellSection::quick, ShellSection::studio, ShellSection::project}) {
         shots.push_back({.section = section, .fullDisk = true});
+        shots.push_back({.section = section, .saved = true});
+    }
     shots.push_back({.section = ShellSection::goLive, .shrunk = true});
     for (const QSize size : {QSize(1440, 900), ShellView::minimum}) {
         for (const Shot& shot : shots) {
@@ -688,6 +722,8 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
                 name += QStringLiteral("-review");
             if (shot.fullDisk)
                 name += QStringLiteral("-full-disk");
+            if (shot.saved)
+                name += QStringLiteral("-saved");
             if (shot.shrunk)
                 name += QStringLiteral("-shrunk");
             name = QStringLiteral("section-%1-%2x%3").arg(name).arg(size.width()).arg(size.height());
@@ -695,6 +731,8 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
             shell.menu.captures().setCapture(CapturePhases::Idle {});
             if (shot.fullDisk)
                 shell.menu.captures().refuse(fullDisk);
+            if (shot.saved)
+                shell.menu.captures().refuse(savedNote);
             if (shot.shrunk)
                 (void)testing::render(view, QSize(1440, 900));
             shell.menu.open(shot.section, id);
@@ -750,7 +788,8 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
             EXPECT_EQ(crossedControls(view), "");
             EXPECT_EQ(squeezedCards(*view.pageWidget()), "");
             EXPECT_EQ(crossedRuler(*view.pageWidget()), "");
-            if (shot.fullDisk)
+            EXPECT_EQ(cutRecordStatus(*view.pageWidget(), shot.saved ? QString::fromUtf8(savedNote) : QString()), "");
+            if (shot.fullDisk || shot.saved)
                 shell.menu.captures().refuse("");
             if (shot.lookInUse)
                 shell.menu.presets().deletePreset();

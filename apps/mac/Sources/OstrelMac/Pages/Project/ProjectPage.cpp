@@ -525,9 +525,13 @@ bool ProjectPage::eventFilter(QObject* watched, QEvent* event)
         const int gaps = m_stats->count() - 1;
         const int hidden = m_eachSource->isHidden() ? m_eachSource->sizeHint().width() + Space::page : 0;
         const int whole = m_stats->minimumSize().width() + hidden + gaps * (Space::page - m_stats->spacing());
-        const int room = m_sessionBar->width() - 3 * Space::page - m_record->sizeHint().width() - Space::regular;
-        m_eachSource->setVisible(room >= whole);
-        m_stats->setSpacing(room >= whole ? Space::page : Space::section);
+        const int room = m_sessionBar->width() - 3 * Space::page - m_record->narrowWidth() - Space::regular;
+        const bool all = room >= whole;
+        m_eachSource->setVisible(all);
+        m_stats->setSpacing(all ? Space::page : Space::section);
+        // The status sentence under the clock takes what all the figures leave; where they are
+        // short of room it breaks onto a second line instead.
+        m_record->setStatusRoom(all ? room - whole : 0);
     }
     return QWidget::eventFilter(watched, event);
 }

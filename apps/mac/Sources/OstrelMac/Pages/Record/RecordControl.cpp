@@ -1,8 +1,9 @@
 #include "Pages/Record/RecordControl.hpp"
 
+#include "Pages/Record/RecordStatusLine.hpp"
+
 #include "App/StageReadings.hpp"
 #include "Capture/DisplayPreview.hpp"
-#include "Kit/ElidedLine.hpp"
 #include "Kit/Paper.hpp"
 #include "Controllers/CaptureController.hpp"
 #include "Kit/ZephylTheme.hpp"
@@ -22,6 +23,8 @@ namespace ostrel {
 namespace {
 
 constexpr double buttonSide = 72;
+// Past this the status sentence takes a second line even where its row has more room.
+constexpr int statusWidest = 260;
 
 void setInk(QLabel& label, const QColor& color)
 {
@@ -154,7 +157,7 @@ RecordControl::RecordControl(std::shared_ptr<DisplayPreview> preview, const Capt
     , m_preview(std::move(preview))
     , m_captures(&captures)
     , m_clock(new QLabel(this))
-    , m_status(new ElidedLine(Qt::ElideRight, this))
+    , m_status(new RecordStatusLine(this))
     , m_button(new RecordButtonShape(buttonSide, this))
 {
     setObjectName("recordControl");
@@ -172,9 +175,7 @@ RecordControl::RecordControl(std::shared_ptr<DisplayPreview> preview, const Capt
     m_status->setObjectName("recordStatus");
     m_status->setFont(ZephylTheme::font(12));
     m_status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // One line no wider than the clock: a long sentence (a full disk) is shortened, whole in its
-    // tooltip, instead of widening the control into the cards beside it.
-    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // As wide as the clock until the container gives it the free width of its row.
     texts->addWidget(m_clock);
     texts->addWidget(m_status);
     row->addLayout(texts);
@@ -202,6 +203,7 @@ void RecordControl::redraw(std::chrono::steady_clock::time_point now)
     const StageReadings::ControlReading reading = StageReadings::control(m_action.recording, m_action.counting,
         m_action.caption, note, saving, compositor.recordingFailure(), compositor.pictureMilliseconds(now));
     m_clock->setText(QString::fromStdString(reading.clock));
+    holdStatus();
     m_status->setFullText(QString::fromStdString(reading.status));
     setInk(*m_status, toneColor(reading.tone));
     const double seconds = std::chrono::duration<double>(now.time_since_epoch()).count();
@@ -216,6 +218,23 @@ QString RecordControl::clockText() const
 QString RecordControl::statusText() const
 {
     return m_status->fullText();
+}
+
+int RecordControl::narrowWidth() const
+{
+    return m_clock->sizeHint().width() + layout()->spacing() + m_button->width();
+}
+
+void RecordControl::setStatusRoom(int spare)
+{
+    m_statusSpare = std::max(spare, 0);
+    holdStatus();
+}
+
+void RecordControl::holdStatus()
+{
+    const int clock = m_clock->sizeHint().width();
+    m_status->setWidest(std::min(clock + m_statusSpare, std::max(clock, statusWidest)), clock);
 }
 
 } // namespace ostrel

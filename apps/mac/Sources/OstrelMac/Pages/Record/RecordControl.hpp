@@ -21,7 +21,7 @@ namespace ostrel {
 
 class CaptureController;
 class DisplayPreview;
-class ElidedLine;
+class RecordStatusLine;
 
 // What the page wants the record button to show and do.
 struct RecordAction {
@@ -66,16 +66,25 @@ public:
     void redraw(std::chrono::steady_clock::time_point now);
 
     [[nodiscard]] QString clockText() const;
-    // The whole status line; it is drawn shortened where it is wider than the clock.
+    // The whole status line; it is drawn on two lines, and shortened past them, where it is wider
+    // than the room its container leaves.
     [[nodiscard]] QString statusText() const;
+    // The width with the status line held to the clock's, and the width its row has to spare
+    // beside it, which the status line may take beyond the clock's.
+    [[nodiscard]] int narrowWidth() const;
+    void setStatusRoom(int spare);
     [[nodiscard]] RecordButtonShape* button() const { return m_button; }
 
 private:
+    // The status line as wide as the clock and the spare width allow.
+    void holdStatus();
+
     std::shared_ptr<DisplayPreview> m_preview;
     QPointer<const CaptureController> m_captures;
     RecordAction m_action;
     QLabel* m_clock;
-    ElidedLine* m_status;
+    RecordStatusLine* m_status;
+    int m_statusSpare = 0;
     RecordButtonShape* m_button;
 };
 

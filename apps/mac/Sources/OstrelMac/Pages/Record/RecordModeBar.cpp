@@ -33,7 +33,9 @@ RecordModeBar::RecordModeBar(ShellSection section, std::shared_ptr<DisplayPrevie
     auto* leading = new QWidget(bar);
     auto* row = new QHBoxLayout(leading);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(Space::largeWide);
+    // A bar's gap between its controls, which leaves the status chip its room at the window's
+    // smallest size.
+    row->setSpacing(Space::mediumWide);
     row->addWidget(new PageTitle("Record", leading));
     m_chip->setParent(leading);
     row->addWidget(m_chip);

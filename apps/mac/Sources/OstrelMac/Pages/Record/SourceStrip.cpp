@@ -37,6 +37,8 @@ constexpr double cardHeight = 72;
 constexpr double compactCardHeight = 52;
 constexpr double stripHeight = 124;
 constexpr int framesPerSecond = 30;
+// The system-sound card's least width in one row.
+constexpr int systemAudioWidth = 176;
 
 QLabel* label(const QFont& font, QWidget* parent)
 {
@@ -282,7 +284,7 @@ SystemAudioCard::SystemAudioCard(QWidget* parent)
     setObjectName("systemAudioCard");
     // At least 176 wide, and wider when its level bars show, so its kind is never cut.
     setFixedHeight(static_cast<int>(cardHeight));
-    setMinimumWidth(176);
+    setMinimumWidth(systemAudioWidth);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName("System audio");
@@ -306,7 +308,7 @@ SystemAudioCard::SystemAudioCard(QWidget* parent)
 void SystemAudioCard::setCompact(bool compact)
 {
     setFixedHeight(static_cast<int>(compact ? compactCardHeight : cardHeight));
-    setMinimumWidth(compact ? 0 : 176);
+    setMinimumWidth(compact ? 0 : systemAudioWidth);
     m_glyph->setVisible(!compact);
 }
 
@@ -404,13 +406,17 @@ void SourceStrip::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const QMargins margins = layout()->contentsMargins();
-    const int room = width() - margins.left() - margins.right() - layout()->spacing() - m_record->sizeHint().width();
+    const int room = width() - margins.left() - margins.right() - layout()->spacing() - m_record->narrowWidth();
     int oneRow = 3 * m_cards->horizontalSpacing();
     for (const QWidget* card : {static_cast<QWidget*>(m_screen), static_cast<QWidget*>(m_camera),
              static_cast<QWidget*>(m_microphone)})
         oneRow += card->minimumSizeHint().width();
-    oneRow += 176;
+    oneRow += systemAudioWidth;
     placeCards(room < oneRow);
+    // The status sentence under the clock takes what the four cards leave at the system-sound
+    // card's width each; two by two they need all there is, and it breaks onto a second line.
+    const int roomy = 3 * m_cards->horizontalSpacing() + 4 * systemAudioWidth;
+    m_record->setStatusRoom(m_compact ? 0 : room - roomy);
 }
 
 void SourceStrip::setScreenName(const QString& name)

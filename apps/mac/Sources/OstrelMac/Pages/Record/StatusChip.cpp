@@ -10,10 +10,27 @@
 #include "Controllers/StudioChanges.hpp"
 #include "Kit/ZephylTheme.hpp"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include <cmath>
+
 namespace ostrel {
+
+namespace {
+
+// Digits and letters of equal width, so the running clock does not jitter; closer and a size
+// smaller, with narrower insets, where the bar is short of room for the usual face.
+QFont chipFace(bool close)
+{
+    QFont font = ZephylTheme::monoFont(close ? 10 : 11, ZephylTheme::Weight::medium);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, close ? 0 : 0.6);
+    font.setCapitalization(QFont::AllUppercase);
+    return font;
+}
+
+} // namespace
 
 StatusChip::StatusChip(std::shared_ptr<DisplayPreview> preview, const CaptureController& captures,
     const StudioChanges& studio, QWidget* parent)
@@ -32,11 +49,7 @@ StatusChip::StatusChip(std::shared_ptr<DisplayPreview> preview, const CaptureCon
     row->setSpacing(Space::compact);
     row->addWidget(m_dot);
     row->addWidget(m_pulse);
-    // Digits and letters of equal width, so the running clock does not jitter.
-    QFont font = ZephylTheme::monoFont(11, ZephylTheme::Weight::medium);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    font.setCapitalization(QFont::AllUppercase);
-    m_text->setFont(font);
+    m_text->setFont(chipFace(false));
     row->addWidget(m_text);
     // As wide as its text, and narrower where the bar is short of room.
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -58,6 +71,8 @@ void StatusChip::redraw(std::chrono::steady_clock::time_point now)
     m_reading = std::move(reading);
     const bool recording = m_reading.state == StageReadings::ChipState::recording;
     m_text->setFullText(QString::fromStdString(m_reading.text));
+    updateGeometry();
+    fitText();
     QPalette ink = m_text->palette();
     ink.setColor(QPalette::WindowText, recording ? QColor(Qt::white) : ZephylTheme::muted());
     m_text->setPalette(ink);
@@ -66,6 +81,34 @@ void StatusChip::redraw(std::chrono::steady_clock::time_point now)
     m_dot->setColor(m_reading.state == StageReadings::ChipState::saving ? ZephylTheme::amber() : ZephylTheme::faint());
     setAccessibleName(QString::fromStdString(m_reading.accessibleName));
     update();
+}
+
+QSize StatusChip::sizeHint() const
+{
+    // As wide as the dot and the text in the usual face and insets, whichever are drawn now.
+    const QMargins margins = m_text->contentsMargins();
+    const int text = static_cast<int>(std::ceil(QFontMetricsF(chipFace(false)).horizontalAdvance(m_text->fullText())))
+        + margins.left() + margins.right();
+    return {2 * Space::regular + m_dot->minimumWidth() + Space::compact + text, QWidget::sizeHint().height()};
+}
+
+void StatusChip::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitText();
+}
+
+void StatusChip::fitText()
+{
+    const bool close = width() < sizeHint().width();
+    const QFont face = chipFace(close);
+    if (m_text->font() == face)
+        return;
+    m_text->setFont(face);
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    const int inset = close ? Space::tight : Space::regular;
+    row->setContentsMargins(inset, Space::tight, inset, Space::tight);
+    row->setSpacing(close ? Space::tight : Space::compact);
 }
 
 QString StatusChip::shownText() const

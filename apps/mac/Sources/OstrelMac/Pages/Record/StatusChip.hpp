@@ -1,6 +1,8 @@
 // The record status chip after the record page's title: READY, the controller's note, SAVING, or
-// the running clock of the take on red; a note longer than the bar has room for is shortened. Its clock moves twice a second while its window is the
-// key window; the page also redraws it after each change of the controller. Main thread.
+// the running clock of the take on red. A note wider than the bar has room for is set closer and
+// a size smaller, and shortened only where even that does not fit. Its clock moves twice a second
+// while its window is the key window; the page also redraws it after each change of the
+// controller. Main thread.
 #pragma once
 
 #include "App/StageReadings.hpp"
@@ -31,11 +33,16 @@ public:
     // As drawn: in capitals.
     [[nodiscard]] QString shownText() const;
     [[nodiscard]] bool ticking() const;
+    [[nodiscard]] QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The text in the usual face where the chip has room for it, closer and smaller where not.
+    void fitText();
+
     std::shared_ptr<DisplayPreview> m_preview;
     QPointer<const CaptureController> m_captures;
     StageReadings::ChipReading m_reading;
