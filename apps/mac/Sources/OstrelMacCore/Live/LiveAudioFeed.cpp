@@ -107,7 +107,11 @@ void LiveAudioFeed::start(double connectionTimeout, std::function<void()> onFail
     m_started = true;
     m_onFailure = std::move(onFailure);
     ignoreBrokenPipes();
-    m_writer = std::thread(&LiveAudioFeed::run, this, connectionTimeout);
+    // The wait for the encoder counts from this call, not from whenever a busy machine first runs
+    // the writer.
+    const auto connectDeadline = m_clock.steadyNow()
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(connectionTimeout));
+    m_writer = std::thread(&LiveAudioFeed::run, this, connectDeadline);
 }
 
 void LiveAudioFeed::stop()
@@ -203,11 +207,9 @@ std::string LiveAudioFeed::stereoPCM(const std::vector<float>& samples)
     return bytes;
 }
 
-void LiveAudioFeed::run(double connectionTimeout)
+void LiveAudioFeed::run(std::chrono::steady_clock::time_point connectDeadline)
 {
     try {
-        const auto deadline = m_clock.steadyNow()
-            + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(connectionTimeout));
         while (!m_stopped) {
             // Without a reader the open fails (ENXIO); the encoder opens its end once it starts.
             const int descriptor = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -226,7 +228,7 @@ void LiveAudioFeed::run(double connectionTimeout)
                 ::close(descriptor);
                 return;
             }
-            if (m_clock.steadyNow() >= deadline) {
+            if (m_clock.steadyNow() >= connectDeadline) {
                 fail(std::string(connectFailure));
                 return;
             }

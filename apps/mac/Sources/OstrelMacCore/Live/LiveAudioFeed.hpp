@@ -76,7 +76,8 @@ public:
 
 private:
     struct Output;
-    void run(double connectionTimeout);
+    // Waits for the encoder to open its end until `connectDeadline`, then writes.
+    void run(std::chrono::steady_clock::time_point connectDeadline);
     void writeLoop(int descriptor);
     void pump(Output& output, bool tick, int descriptor);
     void fail(const std::string& sentence);

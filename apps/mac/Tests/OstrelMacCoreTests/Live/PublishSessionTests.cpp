@@ -229,18 +229,39 @@ TEST(PublishSession, TurnsReadyAfterTheDelayFromTheFirstFrame)
 }
 
 // A child whose inputs are timed from a given instant, as the microphone pipe times the encoder's.
+// It notes the paced clock at each picture it takes, as the worker saw it: the test thread may
+// look a little later, by when the worker's pauses have moved the clock on.
 class TimedPipe final : public PublishPipe {
 public:
-    TimedPipe(std::chrono::steady_clock::time_point origin, int failFromWrite) : m_origin(origin), m_pipe(failFromWrite) {}
-    bool write(std::string_view bytes) override { return m_pipe.write(bytes); }
+    TimedPipe(PacedClock& clock, std::chrono::steady_clock::time_point origin, int failFromWrite)
+        : m_clock(clock), m_origin(origin), m_pipe(failFromWrite)
+    {
+    }
+    bool write(std::string_view bytes) override
+    {
+        const bool taken = m_pipe.write(bytes);
+        if (taken) {
+            std::lock_guard lock(m_mutex);
+            m_takenAt.push_back(m_clock.steadyNow());
+        }
+        return taken;
+    }
     bool isRunning() override { return m_pipe.isRunning(); }
     void terminate() override { m_pipe.terminate(); }
     std::optional<std::chrono::steady_clock::time_point> timelineOrigin() const override { return m_origin; }
     std::vector<std::string> written() const { return m_pipe.written(); }
+    std::vector<std::chrono::steady_clock::time_point> takenAt() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_takenAt;
+    }
 
 private:
+    PacedClock& m_clock;
     std::chrono::steady_clock::time_point m_origin;
     ScriptedPipe m_pipe;
+    mutable std::mutex m_mutex;
+    std::vector<std::chrono::steady_clock::time_point> m_takenAt;
 };
 
 TEST(PublishSession, SendsEachSlotThePictureCapturedByItsTimeAndCatchesUpWithoutSkipping)
@@ -251,7 +272,7 @@ TEST(PublishSession, SendsEachSlotThePictureCapturedByItsTimeAndCatchesUpWithout
     // since is sent at once, none skipped, each with the picture captured by its own time.
     const auto origin = now - std::chrono::seconds(1);
     const double zero = std::chrono::duration<double>(origin.time_since_epoch()).count();
-    auto pipe = std::make_shared<TimedPipe>(origin, 9);
+    auto pipe = std::make_shared<TimedPipe>(clock, origin, 9);
     HeldLaunch held {pipe};
     auto session = std::make_shared<PublishSession>("/f", std::vector<std::string>{}, 4, 4, std::nullopt, 0.0, 1.0 / 30,
         clock.now(), clock.pause(), held.launch());
@@ -260,9 +281,11 @@ TEST(PublishSession, SendsEachSlotThePictureCapturedByItsTimeAndCatchesUpWithout
     ASSERT_TRUE(session->appendCaptured(frame(4, 4, 'b'), 4, 4, zero + 0.09));
     ASSERT_TRUE(session->appendCaptured(frame(4, 4, 'c'), 4, 4, zero + 0.19));
     held.release();
-    ASSERT_TRUE(testing::until([&] { return pipe->written().size() >= 8; }, std::chrono::seconds(5)));
-    EXPECT_LT(clock.steadyNow() - now, std::chrono::milliseconds(100)) << "the slots already due are not paced";
     ASSERT_TRUE(testing::until([&] { return !session->isRunning(); }, std::chrono::seconds(5)));
+    const auto takenAt = pipe->takenAt();
+    ASSERT_EQ(takenAt.size(), 8U);
+    // Paced, the eighth slot would wait for its time, 233 ms after the first.
+    EXPECT_LT(takenAt.back() - now, std::chrono::milliseconds(100)) << "the slots already due are not paced";
     std::string shown;
     for (const auto& written : pipe->written())
         shown += written.front();
