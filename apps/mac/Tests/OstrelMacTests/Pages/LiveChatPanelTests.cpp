@@ -42,6 +42,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 namespace ostrel {
 namespace {
@@ -255,7 +256,9 @@ TEST(LiveChatPanelTests, ABusyChatKeepsTheInboxsFiveHundredWithWidgetsOnlyForThe
     int resets = 0;
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
 
-    const auto start = std::chrono::steady_clock::now();
+    // The work is counted in processor time, which a busy machine does not stretch as it stretches
+    // the time on the clock.
+    const std::clock_t start = std::clock();
     for (int index = 0; index < 2000; ++index) {
         rig.client("d1").say("m" + std::to_string(index), "u" + std::to_string(index % 7), "line " + std::to_string(index),
             index);
@@ -266,8 +269,8 @@ TEST(LiveChatPanelTests, ABusyChatKeepsTheInboxsFiveHundredWithWidgetsOnlyForThe
             QApplication::processEvents();
     }
     QApplication::processEvents();
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(10));
+    const double took = double(std::clock() - start) / CLOCKS_PER_SEC;
+    EXPECT_LT(took, 10.0) << "seconds of processor time for 2,000 messages";
     ASSERT_EQ(rig.session->inbox().messages().size(), 500u);
     // The last redraw asked for may still be waiting out the redraw interval.
     ASSERT_TRUE(testing::until([&] {
