@@ -62,6 +62,11 @@ using ProbeFunction = std::function<Probe(const std::filesystem::path&)>;
     const FileManager& fileManager);
 [[nodiscard]] Plan planComposed(const EditSequence& sequence, const std::string& ffmpeg, int width, int height,
     const ProbeFunction& probe, const FileManager& fileManager);
+// The plan the editor's Export makes of an edit: a line of two takes or more laid end to end at
+// their own lengths as a line, anything else composed over a 1920 × 1080 canvas, each take probed
+// with ffprobe (its sound's start too where composed). Blocks on the probes.
+[[nodiscard]] Plan planEdit(const EditSequence& sequence, const std::string& ffmpeg, const FileManager& fileManager);
+
 // The first `durationMs` of playing time of the cuts; the last cut taken may be shortened.
 [[nodiscard]] std::vector<Cut> within(const std::vector<Cut>& cuts, std::uint64_t durationMs);
 
