@@ -13,23 +13,24 @@
 
 namespace ostrel::testing {
 
-std::string colourBarsBGRA(int width, int height)
+std::string colourBarsBGRA(int width, int height, const std::vector<BarColour>& bars)
 {
     std::string bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, '\0');
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const bool navy = x < width / 2;
+            const BarColour& bar = bars[static_cast<std::size_t>(x) * bars.size() / static_cast<std::size_t>(width)];
             char* pixel = bytes.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
-            pixel[0] = static_cast<char>(navy ? navyBlue : yellowBlue);
-            pixel[1] = static_cast<char>(navy ? navyGreen : yellowGreen);
-            pixel[2] = static_cast<char>(navy ? navyRed : yellowRed);
+            pixel[0] = static_cast<char>(bar.blue);
+            pixel[1] = static_cast<char>(bar.green);
+            pixel[2] = static_cast<char>(bar.red);
             pixel[3] = static_cast<char>(255);
         }
     }
     return bytes;
 }
 
-std::string writeColourBars(const std::filesystem::path& movie, int width, int height, VideoCodec codec)
+std::string writeColourBars(const std::filesystem::path& movie, int width, int height, VideoCodec codec,
+    const std::vector<BarColour>& bars)
 {
     using namespace std::chrono_literals;
     std::string error;
@@ -40,7 +41,7 @@ std::string writeColourBars(const std::filesystem::path& movie, int width, int h
     if (!video || !writer->startWriting())
         return "the writer did not start: " + writer->errorDescription();
     writer->startSession(MediaTime::zero());
-    const std::string bytes = colourBarsBGRA(width, height);
+    const std::string bytes = colourBarsBGRA(width, height, bars);
     const std::span<const std::uint8_t> pixels(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     for (int frame = 0; frame < 30; ++frame) {
         if (!until([&] { return writer->isReadyForMoreMediaData(*video); }, 10s))

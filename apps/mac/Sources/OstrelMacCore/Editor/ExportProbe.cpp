@@ -119,15 +119,20 @@ double TakeExport::frameRate(std::string_view text)
 
 TakeExport::Probe TakeExport::probe(const fs::path& video, const std::string& ffmpeg)
 {
-    const auto answer = ask(video, ffmpeg, "v:0", "stream=width,height,r_frame_rate");
+    // ffprobe writes the entries in its own order: width, height, colour space, then the rate.
+    const auto answer = ask(video, ffmpeg, "v:0", "stream=width,height,color_space,r_frame_rate");
     const auto parts = pieces(answer.output, ',');
     const int width = parts.size() > 0 ? wholeNumber(parts[0]) : 0;
     const int height = parts.size() > 1 ? wholeNumber(parts[1]) : 0;
     if (!answer.started || answer.status != 0 || width < 2 || height < 2)
         return {0, 0, 30, "30", std::string(missingSize)};
-    const std::string rateText = parts.size() > 2 ? std::string(parts[2]) : std::string();
+    const bool tagged = parts.size() > 3;
+    const std::string rateText = parts.size() > 2 ? std::string(parts[tagged ? 3 : 2]) : std::string();
     const auto fps = frameRate(rateText);
-    return {width - width % 2, height - height % 2, fps, cadence(fps, rateText), {}};
+    Probe result{width - width % 2, height - height % 2, fps, cadence(fps, rateText), {}};
+    if (tagged)
+        result.colours = VideoColour::matrixNamed(parts[2]);
+    return result;
 }
 
 bool TakeExport::hasAudio(const fs::path& video, const std::string& ffmpeg)

@@ -1,5 +1,5 @@
-// The three questions export asks ffprobe before planning: picture size and frame rate, whether
-// a movie has sound, and when its sound starts. ffprobe is looked for as ffmpeg is: beside the
+// The three questions export asks ffprobe before planning: picture size, frame rate and colours,
+// whether a movie has sound, and when its sound starts. ffprobe is looked for as ffmpeg is: beside the
 // ffmpeg in use (so FFMPEG_PATH's folder comes first), beside the application, then on PATH; no
 // fixed folder. Each question blocks until ffprobe ends, for at most probeLimit: call off the main
 // thread. Nothing throws; an unanswerable question gets the answer stated.
@@ -31,8 +31,9 @@ inline constexpr std::chrono::milliseconds probeLimit {5000};
 // The same with this process's folder and PATH.
 [[nodiscard]] std::string ffprobeProgram(const std::string& ffmpeg, const FileManager& fileManager);
 
-// Width and height (each lowered to an even number), fps and rate; on any failure 0 × 0, fps 30,
-// rate "30" and the message missingSize. `audio` and `audioStartMs` are left at their defaults.
+// Width and height (each lowered to an even number), fps, rate and the colour matrix the picture
+// is tagged with; on any failure 0 × 0, fps 30, rate "30" and the message missingSize. `audio` and
+// `audioStartMs` are left at their defaults.
 [[nodiscard]] Probe probe(const std::filesystem::path& video, const std::string& ffmpeg);
 
 // True unless ffprobe ran cleanly and found no sound stream: an undecidable answer counts as sound.

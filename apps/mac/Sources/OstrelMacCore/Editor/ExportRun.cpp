@@ -376,10 +376,13 @@ static std::string renderAndPlace(const TakeExport::Plan& plan, const fs::path& 
             const auto& cut = plan.cuts[index];
             const auto part = scratch / ("part-" + std::to_string(index) + ".mp4");
             const fs::path input = cut.input.empty() ? source : fs::path(cut.input);
-            // The part keeps its source's size, so the studio's rule for that size names its colours.
-            const auto picture = MovieProbe::firstVideoTrack(input);
-            const auto colours = VideoColour::matrixFor(picture ? picture->width : 0, picture ? picture->height : 0);
-            if (auto failure = launch(plan.program, TakeExport::cutArguments(input, part, cut, plan.uniformAudio, colours));
+            // A part that keeps its source's size is tagged by the studio's rule for that size.
+            auto colours = plan.colours;
+            if (!colours) {
+                const auto picture = MovieProbe::firstVideoTrack(input);
+                colours = VideoColour::matrixFor(picture ? picture->width : 0, picture ? picture->height : 0);
+            }
+            if (auto failure = launch(plan.program, TakeExport::cutArguments(input, part, cut, plan.uniformAudio, *colours));
                 !failure.empty())
                 return failure;
             list += TakeExport::joinLine(part);

@@ -1,5 +1,6 @@
 #include "Editor/SequenceExport.hpp"
 
+#include "Editor/ExportProbe.hpp"
 #include "Editor/ZoomFilter.hpp"
 #include "Platform/Media/VideoColour.hpp"
 #include "Support/FileManager.hpp"
@@ -59,6 +60,14 @@ static std::string takeLabel(const fs::path& url)
     return url.stem().string();
 }
 
+// Scales and pads a picture into width × height, converting its colours from the matrix it was
+// written in into the output's: every part of an export is tagged with the output's one matrix.
+static std::string fitting(int width, int height, ColourMatrix from, ColourMatrix to)
+{
+    return fmt::format("scale={0}:{1}:force_original_aspect_ratio=decrease:{2},pad={0}:{1}:(ow-iw)/2:(oh-ih)/2,setsar=1",
+        width, height, VideoColour::conversionOptions(from, to));
+}
+
 static TakeExport::Plan refusedAs(TakeExport::Plan plan, std::string refusal)
 {
     plan.refusal = std::move(refusal);
@@ -107,9 +116,7 @@ TakeExport::Plan TakeExport::planSequence(const fs::path& owner, const std::vect
     const auto width = first.width - first.width % 2;
     const auto height = first.height - first.height % 2;
     const auto rate = cadence(first.fps, first.rate);
-    const auto shared = fmt::format("scale={0}:{1}:force_original_aspect_ratio=decrease,pad={0}:{1}:(ow-iw)/2:(oh-ih)/2,"
-                                    "setsar=1,fps={2}",
-        width, height, rate);
+    const auto colours = VideoColour::matrixFor(width, height);
 
     std::vector<Probe> probes;
     for (const auto& take : ordered)
@@ -126,6 +133,7 @@ TakeExport::Plan TakeExport::planSequence(const fs::path& owner, const std::vect
             TakeExport::plan(take.url, ffmpeg, take.durationMs, taken.width, taken.height, taken.fps, taken.rate, fileManager);
         if (!own.refusal.empty())
             return refusedAs(plan, takeLabel(take.url) + ": " + own.refusal);
+        const auto shared = fitting(width, height, taken.matrix(), colours) + ",fps=" + rate;
         for (const auto& cut : own.cuts) {
             const bool bareRate = cut.filter.starts_with("fps=") && cut.filter.find(',') == std::string::npos;
             const auto kept = bareRate ? std::string() : cut.filter;
@@ -142,6 +150,7 @@ TakeExport::Plan TakeExport::planSequence(const fs::path& owner, const std::vect
     budgetFrames(plan.cuts, parsedRate(rate).value_or(30));
     plan.input = ordered.front().url.string();
     plan.uniformAudio = true;
+    plan.colours = colours;
     return plan;
 }
 
@@ -295,8 +304,7 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
             arguments.insert(arguments.end(), {"-i", "file:" + clip.source});
         }
     }
-    const auto fit = fmt::format("scale={0}:{1}:force_original_aspect_ratio=decrease,pad={0}:{1}:(ow-iw)/2:(oh-ih)/2,setsar=1",
-        width, height);
+    const auto colours = VideoColour::matrixFor(width, height);
 
     std::vector<std::string> parts;
     std::vector<std::size_t> picture;
@@ -327,7 +335,9 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
             const auto j = std::to_string(input->second);
             const auto source = "[src" + std::to_string(drawn) + "]";
             if (clip.kind == "video") {
-                auto own = clipCuts(clip, ffmpeg, probed(clip), fileManager);
+                const auto answer = probed(clip);
+                const auto fit = fitting(width, height, answer.matrix(), colours);
+                auto own = clipCuts(clip, ffmpeg, answer, fileManager);
                 if (!own.refusal.empty())
                     return refusedAs(plan, own.refusal);
                 for (const auto& line : own.captions) {
@@ -349,6 +359,8 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
                         : joined + "concat=n=" + std::to_string(own.cuts.size()) + ":v=1:a=0," + shift);
                 parts.push_back(last + source + "overlay=eof_action=pass:enable='between(t," + s + "," + e + ")'" + label);
             } else {
+                // A still is RGB, or a JPEG's BT.601.
+                const auto fit = fitting(width, height, ColourMatrix::bt601, colours);
                 parts.push_back("[" + j + ":v]" + fit + ",setpts=PTS-STARTPTS+" + s + "/TB" + source);
                 parts.push_back(last + source + "overlay=enable='between(t," + s + "," + e + ")'" + label);
             }
@@ -421,8 +433,9 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
         graph += (graph.empty() ? "" : ";") + part;
     if (!graph.empty())
         arguments.insert(arguments.end(), {"-filter_complex", graph});
-    // Filters drop the takes' colour tags: the canvas is tagged by the rule for its size.
-    for (auto& tag : VideoColour::taggingArguments(VideoColour::matrixFor(width, height)))
+    // Filters drop the takes' colour tags: the canvas is tagged by the rule for its size, which
+    // every layer was converted into.
+    for (auto& tag : VideoColour::taggingArguments(colours))
         arguments.push_back(std::move(tag));
     // Nothing drew a picture: the black canvas itself is the picture.
     arguments.insert(arguments.end(), {"-map", last == "[0:v]" ? "0:v" : last});
@@ -433,6 +446,7 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
     plan.mixArguments = std::move(arguments);
     plan.cuts = {{0, length, graph, owner.string(), false}};
     plan.uniformAudio = true;
+    plan.colours = colours;
     return plan;
 }
 
@@ -450,6 +464,20 @@ TakeExport::Plan TakeExport::planComposed(const EditSequence& sequence, const st
     const ProbeFunction& probe, const FileManager& fileManager)
 {
     return planComposed(sequence.owner, sequence.compositor.clips, ffmpeg, width, height, probe, fileManager);
+}
+
+TakeExport::Plan TakeExport::planEdit(const EditSequence& sequence, const std::string& ffmpeg, const FileManager& fileManager)
+{
+    const bool layered = sequence.takes.size() < 2 || !sequence.compositor.isEndToEnd() || sequence.placedLengthDiffers();
+    const auto probed = [&ffmpeg, layered](const fs::path& video) {
+        auto answer = probe(video, ffmpeg);
+        answer.audio = hasAudio(video, ffmpeg);
+        answer.audioStartMs = layered ? audioStartMs(video, ffmpeg) : 0;
+        return answer;
+    };
+    if (layered)
+        return planComposed(sequence, ffmpeg, 1920, 1080, probed, fileManager);
+    return planSequence(sequence, ffmpeg, probed, fileManager);
 }
 
 } // namespace ostrel

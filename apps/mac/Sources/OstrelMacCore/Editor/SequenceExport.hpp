@@ -1,7 +1,9 @@
 // Export plans of edits made of several takes. A line of takes plays one after another: every
 // take is cut as its own export would cut it, then scaled and padded to the first take's size
 // and frame rate, and the parts are joined end to end. A layered edit composes movie, sound,
-// image and text clips over a black canvas in one ffmpeg filter graph. The output is named beside
+// image and text clips over a black canvas in one ffmpeg filter graph. Either way every picture
+// is converted from the matrix its file was written in into the one the output is tagged with,
+// the studio's rule for the output's size. The output is named beside
 // the owner take so that it is never one of the edit's own files. Planning writes nothing and
 // never throws; a refusal is carried in the plan. Any thread (the probes block).
 #pragma once
@@ -62,6 +64,11 @@ using ProbeFunction = std::function<Probe(const std::filesystem::path&)>;
     const FileManager& fileManager);
 [[nodiscard]] Plan planComposed(const EditSequence& sequence, const std::string& ffmpeg, int width, int height,
     const ProbeFunction& probe, const FileManager& fileManager);
+// The plan the editor's Export makes of an edit: two takes or more laid end to end at their own
+// lengths as a line, anything else composed (on a 1920 × 1080 canvas when no movie gives the size),
+// every take probed with ffprobe (its sound's start too where composed). Blocks on the probes.
+[[nodiscard]] Plan planEdit(const EditSequence& sequence, const std::string& ffmpeg, const FileManager& fileManager);
+
 // The first `durationMs` of playing time of the cuts; the last cut taken may be shortened.
 [[nodiscard]] std::vector<Cut> within(const std::vector<Cut>& cuts, std::uint64_t durationMs);
 

@@ -8,10 +8,12 @@
 // ExportRun.hpp, ExportProbe.hpp and SequenceExport.hpp hold the rest of the namespace. Any thread.
 #pragma once
 
+#include "Platform/Media/VideoColour.hpp"
 #include "Takes/CaptionLine.hpp"
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,6 +55,9 @@ struct Plan {
     // graph, where quotes, colons and % would be parsed); the run writes them before ffmpeg starts
     // and removes their folder when it returns.
     std::vector<std::pair<std::string, std::string>> textFiles; // path, text
+    // The matrix every cut is converted into (by its filter) and tagged with; none when each cut
+    // keeps its source's size, whose rule then names its colours.
+    std::optional<ColourMatrix> colours;
 
     bool operator==(const Plan&) const = default;
 };
@@ -66,6 +71,11 @@ struct Probe {
     std::string message; // empty when the probe worked
     bool audio = true;
     std::uint64_t audioStartMs = 0;
+    std::optional<ColourMatrix> colours; // as the picture is tagged; none when it is not
+
+    // The matrix the picture was written in: its tag, else the studio's rule for its size, which
+    // is also how players draw it.
+    [[nodiscard]] ColourMatrix matrix() const { return colours.value_or(VideoColour::matrixFor(width, height)); }
 
     bool operator==(const Probe&) const = default;
 };

@@ -283,9 +283,29 @@ std::vector<std::string> VideoColour::taggingArguments(ColourMatrix matrix)
     return {"-colorspace", name, "-color_primaries", name, "-color_trc", name, "-color_range", "tv"};
 }
 
+// The scale filter's name for the matrix.
+static std::string scaleName(ColourMatrix matrix)
+{
+    return matrix == ColourMatrix::bt709 ? "bt709" : "bt601";
+}
+
 std::string VideoColour::conversionFilter(ColourMatrix matrix)
 {
-    return "scale=out_color_matrix=" + std::string(matrix == ColourMatrix::bt709 ? "bt709" : "bt601") + ":out_range=tv";
+    return "scale=out_color_matrix=" + scaleName(matrix) + ":out_range=tv";
+}
+
+std::string VideoColour::conversionOptions(ColourMatrix from, ColourMatrix to)
+{
+    return "in_color_matrix=" + scaleName(from) + ":in_range=auto:out_color_matrix=" + scaleName(to) + ":out_range=tv";
+}
+
+std::optional<ColourMatrix> VideoColour::matrixNamed(std::string_view ffprobeWord)
+{
+    if (ffprobeWord == "bt709")
+        return ColourMatrix::bt709;
+    if (ffprobeWord == "smpte170m" || ffprobeWord == "bt470bg")
+        return ColourMatrix::bt601;
+    return std::nullopt;
 }
 
 bool VideoColour::toNV12(ColourMatrix matrix, const std::uint8_t* bgra, int stride, std::uint8_t* y, int yStride,

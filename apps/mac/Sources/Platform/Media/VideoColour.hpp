@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,14 @@ namespace VideoColour {
 // A scale filter that converts RGB pictures into the matrix's limited-range YUV; YUV pictures
 // pass with their own matrix (ffmpeg's conversion only changes the matrix of RGB input).
 [[nodiscard]] std::string conversionFilter(ColourMatrix matrix);
+
+// Options of an ffmpeg scale filter that convert pictures written in `from` (YUV of its matrix in
+// the range its frames are tagged with, or RGB) into `to`'s limited-range YUV.
+[[nodiscard]] std::string conversionOptions(ColourMatrix from, ColourMatrix to);
+
+// The matrix ffprobe's colour-space word names ("bt709"; "smpte170m" or "bt470bg"); none for any
+// other word, "unknown" included.
+[[nodiscard]] std::optional<ColourMatrix> matrixNamed(std::string_view ffprobeWord);
 
 // BGRA rows (`stride` bytes apart) of width × height into limited-range 4:2:0 of the matrix: the
 // luma plane and either interleaved chroma (NV12, `uv`) or two chroma planes (I420, `u` and `v`).

@@ -360,6 +360,14 @@ TEST(ExportProbe, ReadsSizeRateSoundAndItsStartFromFfprobe)
     EXPECT_EQ(TakeExport::probe(movie, ffmpeg), (TakeExport::Probe{1918, 1080, 30000.0 / 1001, "30000/1001", "", true, 0}));
     script("ffprobe", "1920,1080,0/0", "", 0);
     EXPECT_EQ(TakeExport::probe(movie, ffmpeg), (TakeExport::Probe{1920, 1080, 30, "30", "", true, 0}));
+    // The colour space comes between the size and the rate; a tag it does not name is no tag.
+    script("ffprobe", "1920,1080,smpte170m,30/1", "", 0);
+    EXPECT_EQ(TakeExport::probe(movie, ffmpeg), (TakeExport::Probe{1920, 1080, 30, "30/1", "", true, 0, ColourMatrix::bt601}));
+    script("ffprobe", "640,360,bt709,30/1", "", 0);
+    EXPECT_EQ(TakeExport::probe(movie, ffmpeg).matrix(), ColourMatrix::bt709);
+    script("ffprobe", "640,360,unknown,30/1", "", 0);
+    EXPECT_EQ(TakeExport::probe(movie, ffmpeg), (TakeExport::Probe{640, 360, 30, "30/1", "", true, 0}));
+    EXPECT_EQ(TakeExport::probe(movie, ffmpeg).matrix(), ColourMatrix::bt601) << "untagged, by the rule for its size";
     const TakeExport::Probe failed{0, 0, 30, "30", "could not read the video size", true, 0};
     script("ffprobe", "1920,1080,30/1", "", 1);
     EXPECT_EQ(TakeExport::probe(movie, ffmpeg), failed);

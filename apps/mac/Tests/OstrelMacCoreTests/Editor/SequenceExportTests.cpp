@@ -59,8 +59,16 @@ std::vector<std::string> cutInputs(const TakeExport::Plan& plan)
     return inputs;
 }
 
-const std::string sharedAt640 =
-    "scale=640:360:force_original_aspect_ratio=decrease,pad=640:360:(ow-iw)/2:(oh-ih)/2,setsar=1,fps=30/1";
+// Scaled and padded into width × height, its colours converted from one matrix into another.
+std::string fitted(int width, int height, const std::string& from, const std::string& to)
+{
+    const auto w = std::to_string(width);
+    const auto h = std::to_string(height);
+    return "scale=" + w + ":" + h + ":force_original_aspect_ratio=decrease:in_color_matrix=" + from +
+        ":in_range=auto:out_color_matrix=" + to + ":out_range=tv,pad=" + w + ":" + h + ":(ow-iw)/2:(oh-ih)/2,setsar=1";
+}
+
+const std::string sharedAt640 = fitted(640, 360, "bt601", "bt601") + ",fps=30/1";
 
 TEST(SequenceExport, TakesPlayInStartOrderAtTheFirstTakesSizeAndRate)
 {
@@ -69,6 +77,7 @@ TEST(SequenceExport, TakesPlayInStartOrderAtTheFirstTakesSizeAndRate)
     const auto c = takeWithClips("c.mp4", {TimelineClip::full(1000)});
     ProbeTable probes;
     probes.answers["a.mp4"] = {1281, 721, 30, "30/1", "", true, 0};
+    probes.answers["c.mp4"] = {1920, 1080, 30, "30/1", "", true, 0, ColourMatrix::bt601};
     const auto plan = TakeExport::planSequence(c, {{c, 5000, 1000, false}, {a, 0, 2000, false}, {b, 2000, 3000, false}},
         ffmpegPath, probes.function(), FileManager::standard());
     ASSERT_EQ(plan.refusal, "");
@@ -76,9 +85,11 @@ TEST(SequenceExport, TakesPlayInStartOrderAtTheFirstTakesSizeAndRate)
     EXPECT_EQ(plan.input, a.string());
     EXPECT_EQ(plan.output, (TestHome::path() / "c-export.mp4").string());
     EXPECT_TRUE(plan.uniformAudio);
-    EXPECT_EQ(plan.cuts[0].filter,
-        "scale=1280:720:force_original_aspect_ratio=decrease,pad=1280:720:(ow-iw)/2:(oh-ih)/2,setsar=1,fps=30/1");
-    EXPECT_EQ(plan.cuts[1].filter, plan.cuts[0].filter) << "a bare frame-rate stage gives way to the shared filter";
+    EXPECT_EQ(plan.cuts[0].filter, fitted(1280, 720, "bt709", "bt709") + ",fps=30/1");
+    EXPECT_EQ(plan.cuts[1].filter, fitted(1280, 720, "bt601", "bt709") + ",fps=30/1")
+        << "a bare frame-rate stage gives way to the shared filter; the smaller take's BT.601 is converted";
+    EXPECT_EQ(plan.cuts[3].filter, fitted(1280, 720, "bt601", "bt709") + ",fps=30/1") << "a take's own tag wins over its size";
+    EXPECT_EQ(plan.colours, ColourMatrix::bt709) << "every part is tagged by the output's rule";
 }
 
 TEST(SequenceExport, ZoomChainsStaySoundlessTakesGetSilenceAndCaptionsFollowTheCuts)
@@ -204,9 +215,9 @@ TEST(ComposedExport, MovieClipsAreCutTrimmedFittedAndLaidOverInLayerOrder)
     EXPECT_EQ(plan.mixArguments[7], "color=c=black:s=1280x720:r=30000/1001:d=8.000");
     EXPECT_EQ(plan.mixArguments[9], "file:" + movie.string());
     const auto graph = graphOf(plan);
-    const std::string fit = "scale=1280:720:force_original_aspect_ratio=decrease,pad=1280:720:(ow-iw)/2:(oh-ih)/2,setsar=1";
+    const std::string fit = fitted(1280, 720, "bt709", "bt709");
     EXPECT_EQ(graph,
-        "[2:v]trim=start=0.000:end=10.000,setpts=PTS-STARTPTS," + fit + "[p0_0];[p0_0]setpts=PTS-STARTPTS+0.000/TB[src0];"
+        "[2:v]trim=start=0.000:end=10.000,setpts=PTS-STARTPTS," + fitted(1280, 720, "bt601", "bt709") + "[p0_0];[p0_0]setpts=PTS-STARTPTS+0.000/TB[src0];"
         "[0:v][src0]overlay=eof_action=pass:enable='between(t,0.000,5.000)'[v0];"
         "[1:v]trim=start=0.000:end=4.000,setpts=PTS-STARTPTS,fps=30000/1001," + fit + "[p1_0];"
         "[1:v]trim=start=6.000:end=9.000,setpts=PTS-STARTPTS,fps=30000/1001," + fit + "[p1_1];"
@@ -215,7 +226,7 @@ TEST(ComposedExport, MovieClipsAreCutTrimmedFittedAndLaidOverInLayerOrder)
         "[1:a]atrim=start=0.200:end=4.000,asetpts=PTS-STARTPTS,adelay=200|200[ap0_0];"
         "[1:a]atrim=start=6.000:end=9.000,asetpts=PTS-STARTPTS[ap0_1];"
         "[ap0_0][ap0_1]concat=n=2:v=0:a=1,volume=1.0,adelay=1000|1000[a0];[a0]anull[aout]")
-        << "layer 1 under layer 2; the clip without gain adds no sound";
+        << "layer 1 under layer 2, the smaller movie's colours converted; the clip without gain adds no sound";
     EXPECT_EQ((std::vector<std::string>(plan.mixArguments.end() - 5, plan.mixArguments.end())),
         (std::vector<std::string>{"-map", "[v1]", "-map", "[aout]", plan.output}));
 }

@@ -61,7 +61,7 @@ TEST(TakeExportIntegration, TwoKeptClipsExportAsOneMovieOfTheirSummedLength)
     const auto output = TestHome::path() / "take-export.mp4";
     EXPECT_NEAR(testing::streamSeconds(output, "video"), 8.5, frame);
     EXPECT_NEAR(testing::streamSeconds(output, "audio"), 8.5, aacFrame);
-    EXPECT_EQ(TakeExport::probe(output, ffmpegPath), (TakeExport::Probe{640, 360, 30, "30/1", "", true, 0}));
+    EXPECT_EQ(TakeExport::probe(output, ffmpegPath), (TakeExport::Probe{640, 360, 30, "30/1", "", true, 0, ColourMatrix::bt601}));
     EXPECT_TRUE(fs::exists(TestHome::path() / "take-export.motion.json"));
 
     const auto before = testing::readText(output);

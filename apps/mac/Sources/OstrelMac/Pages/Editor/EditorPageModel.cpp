@@ -8,7 +8,6 @@
 #include "Editor/EditDispatcher.hpp"
 #include "Editor/EditorPlayhead.hpp"
 #include "Editor/EditorPreview.hpp"
-#include "Editor/ExportProbe.hpp"
 #include "Editor/ExportRun.hpp"
 #include "Editor/ReviewExport.hpp"
 #include "Editor/MarkerLegend.hpp"
@@ -953,24 +952,7 @@ void EditorPageModel::exportSequence(const EditSequence& sequence, const std::st
     FileManager& files = m_files;
     m_exportCancel = std::make_shared<std::atomic<bool>>(false);
     startExport(sequence.owner.string(), [sequence, program, &files, cancel = m_exportCancel](std::string& name) {
-        const bool layered = sequence.takes.size() < 2 || !sequence.compositor.isEndToEnd() || sequence.placedLengthDiffers();
-        TakeExport::Plan plan;
-        if (layered) {
-            plan = TakeExport::planComposed(sequence, program, 1920, 1080,
-                [&program](const std::filesystem::path& video) {
-                    auto probe = TakeExport::probe(video, program);
-                    probe.audio = TakeExport::hasAudio(video, program);
-                    probe.audioStartMs = TakeExport::audioStartMs(video, program);
-                    return probe;
-                }, files);
-        } else {
-            plan = TakeExport::planSequence(sequence, program, [&program](const std::filesystem::path& video) {
-                auto probe = TakeExport::probe(video, program);
-                probe.audio = TakeExport::hasAudio(video, program);
-                probe.audioStartMs = 0;
-                return probe;
-            }, files);
-        }
+        const TakeExport::Plan plan = TakeExport::planEdit(sequence, program, files);
         name = std::filesystem::path(plan.output).filename().string();
         if (!plan.refusal.empty())
             return plan.refusal;
