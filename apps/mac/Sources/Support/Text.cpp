@@ -123,6 +123,15 @@ std::size_t pastEscapeSequence(std::string_view text, std::size_t at)
 
 } // namespace
 
+std::string errorReason(std::string_view line)
+{
+    const std::size_t colon = line.rfind(": ");
+    std::string reason = trimmed(colon == std::string_view::npos ? line : line.substr(colon + 2));
+    while (!reason.empty() && reason.back() == '.')
+        reason.pop_back();
+    return reason;
+}
+
 std::string printable(std::string_view text)
 {
     std::string shown;

@@ -31,6 +31,11 @@ namespace ostrel {
 // trimmed. Invalid UTF-8 comes back as U+FFFD replacement characters.
 [[nodiscard]] std::string printable(std::string_view text);
 
+// The reason an error line ends with: the text after its last ": " (the whole line without one),
+// trimmed and without closing full stops. "Error closing file /t/a.mp4: No space left on device"
+// gives "No space left on device"; empty when nothing is left.
+[[nodiscard]] std::string errorReason(std::string_view line);
+
 // The number of user-perceived characters (extended grapheme clusters).
 [[nodiscard]] std::size_t graphemeCount(std::string_view text);
 

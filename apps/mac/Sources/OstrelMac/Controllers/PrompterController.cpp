@@ -4,6 +4,7 @@
 
 #include "Capture/SourceBoard.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Library/LibraryDesk.hpp"
 #include "Library/LibraryView.hpp"
 #include "Library/PrompterStore.hpp"
 #include "Studio/PrompterDesk.hpp"
@@ -106,7 +107,9 @@ void PrompterController::keep(const PrompterSave& unsaved, const std::string& re
 
 std::string PrompterController::keptNote(const PrompterSave& unsaved, const std::string& reason)
 {
-    if (unsaved.anchor.projectID.empty())
+    // Without a project the catalog refuses the save as one of a missing project; a catalog that
+    // cannot be read refuses it first, and knows of no project either, so its own reason is given.
+    if (unsaved.anchor.projectID.empty() && reason == LibraryDesk::missingProject)
         return "There is no project yet to save the prompter script in. Ostrel keeps it until it quits.";
     return "The prompter script was not saved: " + reason + ". Ostrel keeps it until it quits.";
 }

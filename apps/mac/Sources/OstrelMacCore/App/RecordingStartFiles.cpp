@@ -33,11 +33,7 @@ RecordingStartFiles::Place RecordingStartFiles::place() const
             Place place {TakeLayout::quickMovie(folder, m_request.now, zone, m_files), {}};
             // quickMovie makes the take's folder quietly; one that is still not there (a
             // read-only or full disk) ends the start here, with the reason, before any clock runs.
-            try {
-                m_files.createDirectories(place.movie.parent_path());
-            } catch (const std::system_error& error) {
-                return {{}, RecordDeck::startFailureNote(error.code().message())};
-            }
+            m_files.createDirectories(place.movie.parent_path());
             return place;
         }
         Place place {CaptureDesk::prepareProject(folder, m_request.now, "Session", zone, m_files), {}};
@@ -46,6 +42,9 @@ RecordingStartFiles::Place RecordingStartFiles::place() const
             return {{}, "could not start the project"};
         (void)LibraryDesk::noteProject(m_request.paths, *id, "Session", m_files);
         return place;
+    } catch (const std::system_error& error) {
+        // A folder or file the system refused, in its words, for either kind of take.
+        return {{}, RecordDeck::startFailureNote(error.code().message())};
     } catch (const std::exception& error) {
         return {{}, error.what()};
     }

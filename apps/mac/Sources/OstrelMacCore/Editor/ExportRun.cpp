@@ -109,6 +109,15 @@ std::string TakeExport::lastErrorLine(const std::string& errorOutput)
     return last;
 }
 
+std::string TakeExport::unfinishedOutput(const std::string& errorOutput, const fs::path& output)
+{
+    const std::string line = lastErrorLine(errorOutput);
+    if (output.empty() || line.find(output.string()) == std::string::npos)
+        return {};
+    const std::string reason = errorReason(line);
+    return reason.empty() ? std::string(unreadableOutput) : "Export failed: " + reason + ".";
+}
+
 // Reads ffmpeg's progress report as it arrives and notes when it last moved: a report whose
 // position and size are the same as the last one is no progress.
 class ProgressWatch {
@@ -163,7 +172,7 @@ TakeExport::Launcher TakeExport::watchedFfmpeg(CancelFlag cancel, std::chrono::m
         for (;;) {
             if (const auto exit = child->waitFor(std::chrono::milliseconds(100))) {
                 if (exit->status == 0 && !exit->signaled)
-                    return std::string();
+                    return arguments.empty() ? std::string() : unfinishedOutput(child->standardError(), arguments.back());
                 const auto line = lastErrorLine(child->standardError());
                 return line.empty() ? std::string("ffmpeg failed") : "ffmpeg failed: " + line;
             }

@@ -1,6 +1,7 @@
 #include "Library/BrandKitStore.hpp"
 
 #include "Home/LibraryError.hpp"
+#include "Library/LibraryDesk.hpp"
 #include "Library/LibraryFolders.hpp"
 #include "Library/LibraryRowsDetail.hpp"
 #include "Library/LibraryRules.hpp"
@@ -42,7 +43,7 @@ std::string LibraryRules::pickBrand(nlohmann::json& catalog, std::string_view pr
         throw LibraryError("that brand kit is not saved");
     const auto* found = detail::projectRow(catalog, projectID);
     if (!found)
-        throw LibraryError("that project is not in the list");
+        throw LibraryError(LibraryDesk::missingProject);
     const std::string name = text(*kit, "name");
     nlohmann::json project = *found;
     project["brand_kit_id"] = text(*kit, "id");

@@ -40,6 +40,8 @@ namespace LibraryDesk {
 
 inline constexpr std::string_view catalogFileName = HomeFiles::catalog;
 inline constexpr const char* damagedCatalog = "could not read the studio catalog";
+// The refusal of an edit of a project the catalog has no row for (also when there is no current one).
+inline constexpr const char* missingProject = "that project is not in the list";
 // The library's note for a damaged catalog at `url`: the message above, the file and its folder,
 // and that the takes on disk are shown read-only.
 [[nodiscard]] std::string damagedCatalogNote(const std::filesystem::path& url);

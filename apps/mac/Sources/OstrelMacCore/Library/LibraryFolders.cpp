@@ -1,6 +1,7 @@
 #include "Library/LibraryFolders.hpp"
 
 #include "Home/LibraryError.hpp"
+#include "Library/LibraryDesk.hpp"
 #include "Library/LibraryRowsDetail.hpp"
 #include "Library/LibraryRules.hpp"
 #include "Library/LibraryTransaction.hpp"
@@ -16,15 +17,13 @@ namespace ostrel {
 
 using LibraryRules::text;
 
-static constexpr const char* noSuchProject = "that project is not in the list";
-
 std::string LibraryRules::addFolder(nlohmann::json& catalog, std::string_view name, std::string_view projectID)
 {
     const std::string folderName = trimmed(name);
     if (folderName.empty())
         throw LibraryError("a folder needs a name");
     if (!projectID.empty() && !detail::projectRow(catalog, projectID))
-        throw LibraryError(noSuchProject);
+        throw LibraryError(LibraryDesk::missingProject);
     for (const auto& folder : folders(catalog))
         if (folder.name == folderName && folder.projectID == projectID)
             return folder.id;
@@ -34,7 +33,7 @@ std::string LibraryRules::addFolder(nlohmann::json& catalog, std::string_view na
     if (!projectID.empty()) {
         const auto* found = detail::projectRow(catalog, projectID);
         if (!found)
-            throw LibraryError(noSuchProject);
+            throw LibraryError(LibraryDesk::missingProject);
         nlohmann::json project = *found;
         auto names = stringList(member(project, "folders"));
         if (std::find(names.begin(), names.end(), folderName) == names.end())
@@ -149,7 +148,7 @@ void LibraryRules::replaceProject(nlohmann::json& catalog, const nlohmann::json&
 {
     auto* row = detail::firstRow(catalog, "projects", "id", text(project, "id"));
     if (!row)
-        throw LibraryError(noSuchProject);
+        throw LibraryError(LibraryDesk::missingProject);
     *row = project;
 }
 

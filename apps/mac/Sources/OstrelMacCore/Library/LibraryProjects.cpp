@@ -1,6 +1,7 @@
 #include "Library/LibraryProjects.hpp"
 
 #include "Home/LibraryError.hpp"
+#include "Library/LibraryDesk.hpp"
 #include "Library/LibraryFolders.hpp"
 #include "Library/LibraryRules.hpp"
 #include "Library/LibraryTransaction.hpp"
@@ -34,7 +35,7 @@ static void listFolderName(nlohmann::json& catalog, std::string_view projectID, 
 {
     auto project = LibraryRules::project(catalog, projectID);
     if (!project)
-        throw LibraryError("that project is not in the list");
+        throw LibraryError(LibraryDesk::missingProject);
     auto names = LibraryRules::stringList(member(*project, "folders"));
     if (std::find(names.begin(), names.end(), name) == names.end())
         names.push_back(name);

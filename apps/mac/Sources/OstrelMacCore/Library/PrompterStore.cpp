@@ -103,7 +103,7 @@ static void storeScript(nlohmann::json& catalog, std::string_view projectID, con
 {
     const auto* found = detail::projectRow(catalog, projectID);
     if (!found)
-        throw LibraryError("that project is not in the list");
+        throw LibraryError(LibraryDesk::missingProject);
     nlohmann::json project = *found;
     project["prompter"] = LibraryRules::prompterJSON(script);
     LibraryRules::replaceProject(catalog, project);
@@ -120,7 +120,7 @@ bool LibraryRules::togglePrompter(nlohmann::json& catalog)
     const std::string current = text(catalog, "current_project");
     const auto* project = detail::projectRow(catalog, current);
     if (!project)
-        throw LibraryError("that project is not in the list");
+        throw LibraryError(LibraryDesk::missingProject);
     auto script = LibraryDesk::prompter(member(*project, "prompter"));
     PrompterScript next = script.value_or(PrompterScript::standard);
     next.paused = script ? !script->paused : true;

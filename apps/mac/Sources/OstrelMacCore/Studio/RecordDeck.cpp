@@ -46,16 +46,11 @@ std::string RecordDeck::status(bool recording, bool saving, std::string_view fai
 
 namespace {
 
-// The reason of a writer's error: the text after its last ": ", without a closing full stop.
+// The reason of a writer's error, or that the movie could not be written when it gives none.
 std::string writerReason(std::string_view writerError)
 {
-    const std::size_t colon = writerError.rfind(": ");
-    std::string reason = trimmed(colon == std::string_view::npos ? writerError : writerError.substr(colon + 2));
-    while (!reason.empty() && reason.back() == '.')
-        reason.pop_back();
-    if (reason.empty())
-        reason = "the movie could not be written";
-    return reason;
+    std::string reason = errorReason(writerError);
+    return reason.empty() ? std::string("the movie could not be written") : reason;
 }
 
 } // namespace

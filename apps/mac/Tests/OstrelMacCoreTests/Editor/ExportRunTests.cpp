@@ -250,6 +250,13 @@ TEST(ExportRun, TheLauncherReportsTheLastNonBlankErrorLineMadePrintable)
         "ffmpeg failed: out.mp4: Invalid data found");
     EXPECT_EQ(launch(script("ffmpeg", "", "", 1), {}), "ffmpeg failed");
     EXPECT_TRUE(launch((TestHome::path() / "nothing").string(), {}).starts_with("ffmpeg did not start: "));
+    // A zero exit fails only where ffmpeg says it could not finish the file it was to write last.
+    const std::vector<std::string> arguments {"-i", "in.mp4", "part-0.mp4"};
+    EXPECT_EQ(launch(script("ffmpeg", "", "in.mp4: error while decoding MB 3 4\\n", 0), arguments), "")
+        << "damage in what it read";
+    EXPECT_EQ(launch(script("ffmpeg", "", "Error writing trailer of part-0.mp4: No space left on device\\n"
+                                          "Error closing file part-0.mp4: No space left on device\\n", 0), arguments),
+        "Export failed: No space left on device.");
 }
 
 // A stand-in ffmpeg that says its process id and then hangs, as an ffmpeg stuck on its input does.

@@ -409,16 +409,22 @@ void fakeSpeechHelper()
     ::setenv("OSTREL_PARAKEET_MODEL", model.c_str(), 1);
 }
 
+// Shows the page in a window of its own, once its showing's pass has listed the takes.
+void showListed(EditorPage& page, const EditorPageModel& model)
+{
+    page.resize(1280, 800);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.reloading(); }, 10000)) << "the showing's pass lists the takes";
+}
+
 TEST(EditorPage, TranscribesOnThisMachineWithTheCardCountingSeconds)
 {
     fakeSpeechHelper();
     testing::makeTake(recordingFolder() / "spoken.mp4", 2, 320, 180);
     EditorPageModel model(TestHome::path(), FileManager::standard());
     EditorPage page(model);
-    page.resize(1280, 800);
-    page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.reloading(); }, 10000)) << "the showing's pass lists the takes";
+    ASSERT_NO_FATAL_FAILURE(showListed(page, model));
     model.pick(onlyTake(model, "spoken"));
     page.findChild<KitButton*>("editorTranscribe")->click();
     EXPECT_EQ(model.state().message, "Transcribing on this computer.");
@@ -442,6 +448,52 @@ TEST(EditorPage, TranscribesOnThisMachineWithTheCardCountingSeconds)
     keepShot(page, "editor-transcript-column");
     page.findChild<QAbstractButton*>("transcribeDismiss")->click();
     EXPECT_TRUE(model.state().transcribeNote.empty());
+    ::unsetenv("OSTREL_PARAKEET_BIN");
+    ::unsetenv("OSTREL_PARAKEET_MODEL");
+}
+
+// What a transcription says is of its own take: the next take picked, whether the transcription
+// ended before or ends after, shows its own column and bar.
+TEST(EditorPage, ATranscriptionsOutcomeStaysWithItsTake)
+{
+    fakeSpeechHelper();
+    for (const char* name : {"first", "second", "third"})
+        testing::makeTake(recordingFolder() / (std::string(name) + ".mp4"), 2, 320, 180);
+    EditorPageModel model(TestHome::path(), FileManager::standard());
+    EditorPage page(model);
+    ASSERT_NO_FATAL_FAILURE(showListed(page, model));
+    const auto shown = [&page](const char* name) -> std::string {
+        // Widgets added to the shown page show once the event loop has run.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto* label = page.findChild<QLabel*>(name);
+        return label && label->isVisibleTo(&page) ? label->text().toStdString() : std::string();
+    };
+    const std::string none = "No transcript on this take yet. Transcribe reads the words on this computer.";
+
+    model.pick(onlyTake(model, "first"));
+    page.findChild<KitButton*>("editorTranscribe")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().transcribing; }, 60000));
+    EXPECT_EQ(shown("transcribeNote"), "Transcribed 2 words.");
+    EXPECT_EQ(shown("editorMessage"), "Transcribed 2 words.");
+    model.pick(onlyTake(model, "second"));
+    EXPECT_EQ(shown("transcribeNote"), "") << "the first take's words are not the second's";
+    EXPECT_EQ(shown("editorMessage"), "");
+    EXPECT_EQ(shown("noTranscript"), none);
+    keepShot(page, "editor-next-take-after-transcribing");
+
+    // Picked while the second take's transcription runs: the third take hears nothing of it, and
+    // the second keeps its words.
+    page.findChild<KitButton*>("editorTranscribe")->click();
+    ASSERT_TRUE(model.state().transcribing);
+    model.pick(onlyTake(model, "third"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().transcribing; }, 60000));
+    EXPECT_EQ(shown("transcribeNote"), "");
+    EXPECT_EQ(shown("editorMessage"), "");
+    EXPECT_EQ(shown("noTranscript"), none);
+    model.pick(onlyTake(model, "second"));
+    EXPECT_EQ(shown("noTranscript"), "");
+    EXPECT_EQ(page.findChildren<QAbstractButton*>("transcriptLine").size(), 1) << "its words were stored";
     ::unsetenv("OSTREL_PARAKEET_BIN");
     ::unsetenv("OSTREL_PARAKEET_MODEL");
 }

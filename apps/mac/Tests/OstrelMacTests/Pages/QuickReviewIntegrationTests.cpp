@@ -21,6 +21,7 @@
 #include "Speech/ParakeetModel.hpp"
 #include "Platform/Clipboard/FakeClipboard.hpp"
 #include "Platform/Media/FakePlayer.hpp"
+#include "OwnMount.hpp"
 #include "Platform/Workspace/FakeWorkspace.hpp"
 #include "ProbedMovie.hpp"
 #include "QtTestApplication.hpp"
@@ -192,6 +193,38 @@ TEST(QuickReviewIntegration, CancelEndsAnExportWhoseFfmpegHangsAndSaysSoBesideTh
     for (const auto& entry : fs::directory_iterator(take.parent_path()))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".zephyl-export")) << entry.path();
     saveShot(*review.page, "review-export-cancelled.png");
+}
+
+// The child side of AnExportOntoAFullDiskSaysTheDiskIsFull: the take lies on the small tmpfs the
+// parent mounted at OSTREL_TEST_SMALL_DISK, which is filled once the take's review is open.
+TEST(QuickReviewIntegration, DISABLED_ExportsOntoAFullDisk)
+{
+    const char* disk = std::getenv("OSTREL_TEST_SMALL_DISK");
+    ASSERT_TRUE(disk) << "started by AnExportOntoAFullDiskSaysTheDiskIsFull";
+    const fs::path take = fs::path(disk) / "takes" / "full.mp4";
+    testing::makeTake(take, 1, 320, 180);
+    ShownReview review(take, true);
+    QuickReviewPane& pane = review.pane();
+    ASSERT_TRUE(review.waitFor([&] { return pane.movie() == take && pane.exportButton()->isEnabled(); }));
+    // A page left: room for the start of ffmpeg's movie, none for the rest it writes at its end,
+    // which ffmpeg 5.1 reports on its error output and yet ends with status 0.
+    const auto free = fs::space(disk).available;
+    ASSERT_GT(free, 4096u);
+    testing::writeText(fs::path(disk) / "filler", std::string(free - 4096, 'x'));
+
+    pane.exportButton()->click();
+    ASSERT_TRUE(review.waitFor([&] { return !pane.exporting(); }, 60000));
+    EXPECT_EQ(pane.exportFailureText().toStdString(), "Export failed: No space left on device.");
+    EXPECT_EQ(pane.exportStatusText(), QString()) << "never called exported";
+    saveShot(*review.page, "review-export-full-disk.png");
+    EXPECT_FALSE(fs::exists(take.parent_path() / "full-export.mp4"));
+    for (const auto& entry : fs::directory_iterator(take.parent_path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".zephyl-export")) << entry.path();
+}
+
+TEST(QuickReviewIntegration, AnExportOntoAFullDiskSaysTheDiskIsFull)
+{
+    testing::runOnOwnMount(R"(mount -t tmpfs -o size=8m tmpfs "$0")", "DISABLED_ExportsOntoAFullDisk", std::chrono::seconds(120));
 }
 
 TEST(QuickReviewIntegration, AnExportFfmpegBotchedIsRefusedInTheStudiosWordsAndLeavesTheEarlierExport)

@@ -29,6 +29,7 @@
 #include "Pages/Settings/SpeechDownloads.hpp"
 #include "Pages/Settings/VirtualCameraSettingsSection.hpp"
 #include "Kit/SettingsLayout.hpp"
+#include "Kit/ZephylTheme.hpp"
 #include "Platform/HotKeys/FakeHotKeys.hpp"
 #include "Platform/Keychain/FakeKeychain.hpp"
 #include "Platform/Permissions/FakePermissions.hpp"
@@ -261,6 +262,8 @@ TEST(SettingsPanesTests, ShortcutsAreSavedOnReturnRefusedWithTheStoresSentenceAn
     type(editor, "Ctrl+Shift+R");
     emit editor.submitted();
     EXPECT_EQ(page->shortcuts().note(), "that shortcut is already used by Record") << "the action by its row's title";
+    const auto ink = [&page] { return child<QLabel>(*page, "settingsShortcuts-note").palette().color(QPalette::WindowText); };
+    EXPECT_EQ(ink(), ZephylTheme::amber()) << "a refusal, as every other";
     EXPECT_EQ(editor.text(), "Ctrl+Shift+E") << "nothing was saved: the field shows the chord that holds";
     EXPECT_EQ(rig.files.catalogWrites, 0);
     // The fixed chords' refusals write their keys as the fields do.
@@ -320,6 +323,7 @@ TEST(SettingsPanesTests, ShortcutsAreSavedOnReturnRefusedWithTheStoresSentenceAn
     click(*page, "settingsShortcuts-reset");
     QApplication::processEvents();
     EXPECT_EQ(page->shortcuts().note(), "Shortcuts reset.");
+    EXPECT_EQ(ink(), ZephylTheme::muted()) << "what was done";
     EXPECT_EQ(rig.files.catalogWrites, 1);
     EXPECT_EQ(bubble.text(), "Ctrl+Shift+H");
     EXPECT_EQ(child<KitField>(*page, "settingsShortcut-pause").text(), "Ctrl+Shift+P");

@@ -7,6 +7,7 @@
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
 #include "Kit/LimitedText.hpp"
+#include "Kit/ZephylTheme.hpp"
 #include "Library/LibraryDesk.hpp"
 #include "Library/LibraryProjects.hpp"
 #include "Library/LibraryTransaction.hpp"
@@ -73,7 +74,11 @@ struct PrompterRig {
     FakeMainTimer timer;
     FakeShieldWindow shieldWindow;
 
-    PrompterRig() { (void)LibraryDesk::noteProject(paths(), "talk", "Talk", FileManager::standard()); }
+    explicit PrompterRig(bool project = true)
+    {
+        if (project)
+            (void)LibraryDesk::noteProject(paths(), "talk", "Talk", FileManager::standard());
+    }
 
     // A shown window with an X id, as the studio opens it.
     [[nodiscard]] QPointer<PrompterWindow> open(std::uint64_t windowID = 0x2a00001)
@@ -259,6 +264,45 @@ TEST(PrompterWindowTests, EveryCloseClosesAndAScriptThatCannotBeSavedStaysWithTh
         EXPECT_EQ(window->draft().text, "Hello from a home without projects") << "the next opening shows it again";
         window->closePrompter();
         EXPECT_FALSE(window->isVisible());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The record page's Prompter tab gives the reason a closing prompter's save was refused, in amber
+// as every refusal: no project only where the catalog says so, its own refusal where it cannot be
+// read (it then knows of no project either, though the home has one).
+TEST(PrompterWindowTests, TheTabSaysInAmberWhyTheClosingSaveWasRefused)
+{
+    const struct {
+        const char* label;
+        bool project;
+        bool damaged;
+        std::string note;
+    } cases[] = {
+        {"a home without a project", false, false,
+            "There is no project yet to save the prompter script in. Ostrel keeps it until it quits."},
+        {"a project in a catalog that cannot be read", true, true,
+            "The prompter script was not saved: could not read the studio catalog. Ostrel keeps it until it quits."},
+    };
+    const auto catalog = LibraryDesk::catalogURL(paths(), FileManager::standard());
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.label);
+        std::filesystem::remove(catalog);
+        PrompterRig rig(test.project);
+        if (test.damaged)
+            testing::writeText(catalog, "{broken");
+        PrompterTab tab(rig.menu.prompter());
+        const QPointer<PrompterWindow> window = rig.open();
+        part<QPlainTextEdit>(*window, "prompterScript")->setPlainText("Good morning");
+        window->closePrompter();
+        const auto* note = tab.findChild<QLabel*>("prompterTabNote");
+        EXPECT_EQ(note->text().toStdString(), test.note);
+        EXPECT_EQ(note->palette().color(QPalette::WindowText), ZephylTheme::amber());
+        tab.resize(320, 520);
+        testing::saveScreenshot(tab.grab().toImage(), test.damaged ? "prompter-tab-refused-damaged" : "prompter-tab-refused");
+        if (test.damaged) {
+            EXPECT_EQ(testing::readText(catalog), "{broken") << "a damaged catalog is never overwritten";
+        }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -24,6 +24,7 @@
 #include "Capture/ProjectSourceList.hpp"
 #include "ColourBars.hpp"
 #include "MachineDevices.hpp"
+#include "OwnMount.hpp"
 #include "Platform/CaptureDevices/CaptureDevices.hpp"
 #include "Takes/IsoPlan.hpp"
 #include "Takes/TakePaths.hpp"
@@ -96,6 +97,7 @@ namespace ostrel {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::runOnOwnMount;
 
 // The environment of a studio started by a person on this machine, inside the test's own home.
 std::map<std::string, std::string> studioEnvironment(const std::filesystem::path& folder = testing::TestHome::path())
@@ -1504,23 +1506,6 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
     ASSERT_NO_FATAL_FAILURE(recordAndStop(0.0, "small-disk-stopped-early.png", stopped, saved));
     EXPECT_LT(std::filesystem::file_size(stopped), 64u * 1024) << "stopped before the disk filled";
     ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
-}
-
-// Runs the disabled test `child` in a mount namespace of its own, on a small tmpfs at a folder of
-// the test's home that `mount` (a shell line, the folder as "$0") prepares, as an unprivileged user
-// may mount one.
-void runOnOwnMount(const std::string& mount, const std::string& child, std::chrono::seconds limit)
-{
-    const std::filesystem::path disk = testing::TestHome::path() / "small-disk";
-    std::filesystem::create_directories(disk);
-    ProcessOptions options;
-    options.program = "/usr/bin/unshare";
-    options.arguments = {"-rm", "sh", "-c", mount + R"( && exec "$@")", disk.string(),
-        std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=StudioProgramIntegration." + child,
-        "--gtest_also_run_disabled_tests"};
-    options.environment["OSTREL_TEST_SMALL_DISK"] = disk.string();
-    const ProcessResult result = runProcess(std::move(options), limit);
-    EXPECT_EQ(result.exit, (ProcessExit {0, false})) << result.output << result.error;
 }
 
 TEST(StudioProgramIntegration, AFullDiskStopsTheTakeAtOnceAndKeepsWhatWasWritten)

@@ -5,8 +5,8 @@
 #include "Platform/Media/MovieSalvage.hpp"
 #include "Platform/Media/MovieTrackReader.hpp"
 #include "ColourBars.hpp"
+#include "OwnMount.hpp"
 #include "ProbedMovie.hpp"
-#include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
 
@@ -389,20 +389,10 @@ TEST(AssetWriterIntegration, DISABLED_FinishesOnADiskWithNoRoomForACopy)
     playsFragmented(finished);
 }
 
-// Runs the disabled test `child` in a mount namespace of its own, on a small tmpfs of its own, as
-// an unprivileged user may mount one.
+// Runs the disabled test `child` on a small tmpfs of its own.
 void runOnSmallDisk(const std::string& child)
 {
-    const fs::path disk = testing::TestHome::path() / "small-disk";
-    fs::create_directories(disk);
-    ProcessOptions options;
-    options.program = "/usr/bin/unshare";
-    options.arguments = {"-rm", "sh", "-c", R"(mount -t tmpfs -o size=8m tmpfs "$0" && exec "$@")", disk.string(),
-        fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=AssetWriterIntegration." + child,
-        "--gtest_also_run_disabled_tests"};
-    options.environment["OSTREL_TEST_SMALL_DISK"] = disk.string();
-    const ProcessResult result = runProcess(std::move(options), 120s);
-    EXPECT_EQ(result.exit, (ProcessExit {0, false})) << result.output << result.error;
+    testing::runOnOwnMount(R"(mount -t tmpfs -o size=8m tmpfs "$0")", child, 120s);
 }
 
 TEST(AssetWriterIntegration, KeepsTheFragmentedMovieWhenTheDiskHasNoRoomForACopy)

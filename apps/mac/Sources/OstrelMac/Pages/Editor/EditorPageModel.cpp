@@ -582,6 +582,11 @@ void EditorPageModel::announceShown(
 void EditorPageModel::selectionChanged()
 {
     const auto& selected = m_state.selected;
+    // What a transcription said is of the take it ran on, never of the one shown next.
+    if (!m_state.transcribeNote.empty() && m_state.message == m_state.transcribeNote)
+        m_state.message.clear();
+    m_state.transcribeNote.clear();
+    m_state.transcribeProblem = SpeechDesk::Problem::none;
     m_state.clickHistory = m_state.clickHistory.kept(selected ? selected->string() : std::string());
     EditorWatch::shared().replace(m_editorWatch, selected ? std::optional(selected->string()) : std::nullopt);
 }
@@ -1033,8 +1038,9 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
     s.transcribeStarted = std::chrono::system_clock::now();
     s.transcribeNote.clear();
     s.transcribeProblem = SpeechDesk::Problem::none;
-    s.message = PlatformWords::said(
+    const std::string running = PlatformWords::said(
         urls.size() < 2 ? "Transcribing on this Mac." : "Transcribing " + std::to_string(urls.size()) + " takes on this Mac.");
+    s.message = running;
     emit changed();
 
     SpeechDesk::Environment environment;
@@ -1047,7 +1053,7 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
     const std::filesystem::path startedOn = *s.selected;
     FileManager& files = m_files;
     const QPointer<EditorPageModel> self(this);
-    QThreadPool::globalInstance()->start([self, urls, environment, executable, startedOn, then = std::move(then), &files] {
+    QThreadPool::globalInstance()->start([self, urls, environment, executable, startedOn, running, then = std::move(then), &files] {
         std::string note;
         SpeechDesk::Problem problem = SpeechDesk::Problem::none;
         std::uint64_t words = 0;
@@ -1076,15 +1082,21 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
         }
         if (ranThrough && urls.size() > 1)
             note = "Transcribed " + std::to_string(words) + " words in " + std::to_string(urls.size()) + " takes.";
-        QMetaObject::invokeMethod(self, [self, note, problem, startedOn, then] {
+        QMetaObject::invokeMethod(self, [self, note, problem, startedOn, running, then] {
             if (!self)
                 return;
             auto& state = self->m_state;
             state.transcribing = false;
             state.transcribeStarted.reset();
-            state.transcribeNote = note;
-            state.transcribeProblem = problem;
-            state.message = note;
+            // Another take shown meanwhile: its page says nothing of this one's words, nor that
+            // they are still being read.
+            if (state.selected == startedOn) {
+                state.transcribeNote = note;
+                state.transcribeProblem = problem;
+                state.message = note;
+            } else if (state.message == running) {
+                state.message.clear();
+            }
             self->reload();
             if (problem == SpeechDesk::Problem::none && then && state.selected == startedOn)
                 then();

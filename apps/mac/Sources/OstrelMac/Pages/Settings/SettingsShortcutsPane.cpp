@@ -4,6 +4,7 @@
 #include "Kit/KitButton.hpp"
 #include "App/PlatformWords.hpp"
 #include "Kit/KitField.hpp"
+#include "Kit/KitLabel.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Home/LibraryError.hpp"
 #include "Library/LibraryShortcut.hpp"
@@ -254,13 +255,14 @@ void SettingsShortcutsPane::resetShortcuts()
     m_context.studio.catalog.reloadCatalog();
     m_context.studio.changes.noteSettingsChanged();
     showStored(stored);
-    setNote("Shortcuts reset.");
+    setNote("Shortcuts reset.", /*done=*/true);
 }
 
-void SettingsShortcutsPane::setNote(const QString& text)
+void SettingsShortcutsPane::setNote(const QString& text, bool done)
 {
     m_noteText = text;
     m_note->setNote(text);
+    setLabelColor(*m_note, ZephylTheme::noteColor(done));
 }
 
 } // namespace ostrel

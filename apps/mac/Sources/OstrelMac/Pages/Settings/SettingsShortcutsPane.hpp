@@ -56,7 +56,8 @@ private:
     [[nodiscard]] std::string savedKeys(const std::string& action) const;
     void showStored(const LibraryView& stored);
     void showDrafts(const std::vector<LibraryShortcut>& saved);
-    void setNote(const QString& text);
+    // What was done in the calm colour, a refusal in amber.
+    void setNote(const QString& text, bool done = false);
     void showHotKeyLimit();
     void showDesktopKeys();
 
