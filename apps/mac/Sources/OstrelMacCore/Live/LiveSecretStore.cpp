@@ -1,6 +1,7 @@
 #include "Live/LiveSecretStore.hpp"
 
 #include "Platform/Keychain/Keychain.hpp"
+#include "Support/Log.hpp"
 #include "Support/Text.hpp"
 
 namespace ostrel {
@@ -28,7 +29,9 @@ void KeychainLiveSecret::save(std::string_view value)
     }
     try {
         m_keychain.write(m_account, secret);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        // The page says only that the key was not saved; the log keeps the keychain's reason.
+        Log::failure("Live: the stream key could not be saved", error);
         throw LiveEndpointError("The stream key could not be saved.");
     }
 }

@@ -83,7 +83,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 10s)
+// Live work waits on encoders, the ingest and frames read back from it, which a busy machine
+// slows many times over; a deadline costs nothing while the condition comes in time.
+bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 30s)
 {
     return testing::until([&] {
         QApplication::processEvents();
@@ -637,6 +639,8 @@ double ingestToneLevel(const std::string& url)
     reader.join();
     std::vector<float> samples(result->output.size() / sizeof(float));
     std::memcpy(samples.data(), result->output.data(), samples.size() * sizeof(float));
+    EXPECT_GE(samples.size(), 48000U) << "ffmpeg read " << samples.size() << " samples, exit " << result->exit.status
+                                      << (result->exit.signaled ? " (signal)" : "") << ": " << result->error;
     return testing::steadyToneLevel(samples, 48000, 440);
 }
 
