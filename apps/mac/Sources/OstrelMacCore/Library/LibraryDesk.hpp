@@ -34,15 +34,16 @@ struct CatalogRead {
 struct SharedCatalogRead {
     CatalogRead::Kind kind = CatalogRead::Kind::missing;
     std::shared_ptr<const nlohmann::json> document; // set when kind is document
+    std::string damage; // when kind is damaged: why, as StoredFile words it for the file
 };
 
 namespace LibraryDesk {
 
 inline constexpr std::string_view catalogFileName = HomeFiles::catalog;
 inline constexpr const char* damagedCatalog = "could not read the studio catalog";
-// The library's note for a damaged catalog at `url`: the message above, the file and its folder,
-// and that the takes on disk are shown read-only.
-[[nodiscard]] std::string damagedCatalogNote(const std::filesystem::path& url);
+// The library's note for a damaged catalog: the message above, `damage` (the file, its folder and
+// why, as SharedCatalogRead has it), and that the takes on disk are shown read-only.
+[[nodiscard]] std::string damagedCatalogNote(std::string_view damage);
 
 // A Boolean, or the truth of any number (zero is false); false for everything else and absent.
 [[nodiscard]] bool flag(const nlohmann::json* value);
