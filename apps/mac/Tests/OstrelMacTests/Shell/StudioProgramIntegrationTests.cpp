@@ -2530,6 +2530,16 @@ void expectSettingsNote(testing::XTestInput& input, const ChildProcess& studio, 
     }, 20s)) << "no note above the panes; see " << shots / shot;
 }
 
+// Whether the Live page's picture shows red text at the head of its destinations column.
+bool namesItsDestinationsInRed(const QImage& page)
+{
+    for (int y = 60; y < 220; y += 2)
+        for (int x = page.width() - 360; x < page.width() - 20; x += 2)
+            if (testing::near(page.pixelColor(x, y), Paper::danger(), 40))
+                return true;
+    return false;
+}
+
 TEST(StudioProgramIntegration, EachDamagedStoredFileIsNamedOnItsPageAndKeptAsItIs)
 {
     const LegacyPaths paths {testing::TestHome::path()};
@@ -2590,14 +2600,8 @@ TEST(StudioProgramIntegration, EachDamagedStoredFileIsNamedOnItsPageAndKeptAsItI
             " moved aside the studio records into " + data.string()));
     click(input, window->frame, 41, 400);
     const auto opened = std::chrono::steady_clock::now();
-    const int right = static_cast<int>(window->frame.width);
     EXPECT_TRUE(testing::until([&] {
-        const QImage page = screenshot(window->frame, shots / "oversized-presets-live.png");
-        for (int y = 60; y < 220; y += 2)
-            for (int x = right - 360; x < right - 20; x += 2)
-                if (testing::near(page.pixelColor(x, y), Paper::danger(), 40))
-                    return true;
-        return false;
+        return namesItsDestinationsInRed(screenshot(window->frame, shots / "oversized-presets-live.png"));
     }, 20s)) << "the Live page does not name the damaged destinations; see " << shots / "oversized-presets-live.png";
     EXPECT_TRUE(testing::until([&] {
         return again->standardError().find("Live: stream-presets.json in " + data.string() + " is too large to read")
@@ -2680,9 +2684,12 @@ TEST(StudioProgramIntegration, AStoredFileThatIsNoPlainFileIsNamedAndLeftWithout
                 + data.string()));
         click(input, window->frame, 41, 400);
         EXPECT_TRUE(said("Live: stream-presets.json in " + data.string() + left)) << studio->standardError();
-        (void)screenshot(window->frame, shots / (shot + "-live.png"));
+        EXPECT_TRUE(testing::until([&] {
+            return namesItsDestinationsInRed(screenshot(window->frame, shots / (shot + "-live.png")));
+        }, 20s)) << "see " << shots / (shot + "-live.png");
         const std::int64_t resident = residentMegabytes(studio->pid());
         EXPECT_LT(resident, idle + 200) << "an idle studio holds " << idle << " MB";
+        ::testing::Test::RecordProperty("resident_mb_" + std::to_string(static_cast<int>(kind)), static_cast<int>(resident));
         ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
         EXPECT_TRUE(planted.standAsPlanted()) << "each is left as it is";
     }
