@@ -55,8 +55,9 @@ inline constexpr const char* damagedCatalog = "could not read the studio catalog
 // The catalog file of the recording folder that settings.json names now. Never fails.
 [[nodiscard]] std::filesystem::path catalogURL(const LegacyPaths& paths, const FileManager& fileManager);
 
-// Damaged: unreadable, not JSON (an empty file included), not an object, a "seq" that is neither
-// a non-negative integer nor null, or one of the row lists present but not a list. Never throws.
+// Damaged: unreadable, over StoredFile::largestLibraryFile, not a plain file, not JSON (an empty
+// file included), not an object, a "seq" that is neither a non-negative integer nor null, or one
+// of the row lists present but not a list. Never throws.
 // Bytes that did not change since the last read or write are not parsed again (CatalogMemo).
 [[nodiscard]] CatalogRead readCatalog(const std::filesystem::path& url, const FileManager& fileManager);
 // As readCatalog, without a copy of the document. Never throws.

@@ -48,9 +48,10 @@ struct QueueFile {
     std::string note;
 };
 
-// Tells a missing file from a damaged one: unreadable, empty, not JSON, not an array, or any row
-// that does not decode (no id, path or title, a value of the wrong type such as a fractional
-// durationSeconds). Keys that are not fields are ignored; null reads as absent. Never throws.
+// Tells a missing file from a damaged one: unreadable, too large, not a plain file, empty, not
+// JSON, not an array, or any row that does not decode (no id, path or title, a value of the wrong
+// type such as a fractional durationSeconds). Keys that are not fields are ignored; null reads as
+// absent. Never throws.
 [[nodiscard]] QueueFile read(const std::filesystem::path& url, const FileManager& fileManager);
 // What the library says of a damaged queue: `sentence` (the file, its folder and what is wrong
 // with it) and what still works.

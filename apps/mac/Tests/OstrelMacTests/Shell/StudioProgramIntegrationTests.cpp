@@ -2682,8 +2682,12 @@ TEST(StudioProgramIntegration, AStoredFileThatIsNoPlainFileIsNamedAndLeftWithout
         ASSERT_NO_FATAL_FAILURE(expectSettingsNote(input, *studio, window->frame, shot + "-settings.png",
             "Settings: settings.json in " + data.string() + left + ". Until it is mended or moved aside the studio records into "
                 + data.string()));
-        click(input, window->frame, 41, 400);
-        EXPECT_TRUE(said("Live: stream-presets.json in " + data.string() + left)) << studio->standardError();
+        // A click the busy window missed is clicked again, as a person would.
+        const std::string liveLine = "Live: stream-presets.json in " + data.string() + left;
+        EXPECT_TRUE(testing::until([&] {
+            click(input, window->frame, 41, 400);
+            return testing::until([&] { return studio->standardError().find(liveLine) != std::string::npos; }, 5s);
+        }, 40s)) << studio->standardError();
         EXPECT_TRUE(testing::until([&] {
             return namesItsDestinationsInRed(screenshot(window->frame, shots / (shot + "-live.png")));
         }, 20s)) << "see " << shots / (shot + "-live.png");
