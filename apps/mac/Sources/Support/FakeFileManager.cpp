@@ -47,11 +47,11 @@ bool FakeFileManager::shouldFail(FileOperation operation, const fs::path& path) 
     return false;
 }
 
-std::string FakeFileManager::readFile(const fs::path& path) const
+std::string FakeFileManager::readFile(const fs::path& path, std::uintmax_t limit) const
 {
     if (shouldFail(FileOperation::read, path))
         throw injected(path);
-    return FileManager::readFile(path);
+    return FileManager::readFile(path, limit);
 }
 
 void FakeFileManager::writeFile(const fs::path& path, std::string_view bytes, std::optional<fs::perms> mode)

@@ -24,7 +24,7 @@ public:
     // How many calls of the operation were made (failed ones included).
     [[nodiscard]] int calls(FileOperation operation) const;
 
-    [[nodiscard]] std::string readFile(const std::filesystem::path& path) const override;
+    [[nodiscard]] std::string readFile(const std::filesystem::path& path, std::uintmax_t limit) const override;
     void writeFile(const std::filesystem::path& path, std::string_view bytes,
         std::optional<std::filesystem::perms> mode = std::nullopt) override;
     void createDirectories(const std::filesystem::path& path) override;

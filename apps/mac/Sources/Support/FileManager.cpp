@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <system_error>
 
 #include <dirent.h>
@@ -45,22 +46,47 @@ bool FileManager::isRegularFile(const fs::path& path) const
     return fs::is_regular_file(path, error);
 }
 
-std::string FileManager::readFile(const fs::path& path) const
+static NotPlainFile notPlainFile(const fs::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw posixError("cannot open", path, errno);
+    return NotPlainFile("not a plain file", path, std::make_error_code(std::errc::invalid_argument));
+}
+
+std::string FileManager::readFile(const fs::path& path, std::uintmax_t limit) const
+{
+    // A look first, so that a device is never opened at all.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        throw notPlainFile(path);
+    // Without blocking, for a pipe put in place since the look; a socket cannot be opened at all.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENXIO)
+            throw notPlainFile(path);
+        throw posixError("cannot open", path, error);
+    }
+    const auto fail = [&](const char* what) {
+        const int error = errno;
+        ::close(fd);
+        throw posixError(what, path, error);
+    };
+    if (::fstat(fd, &info) != 0)
+        fail("cannot look at");
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw notPlainFile(path);
+    }
+    const std::uintmax_t most = limit == std::numeric_limits<std::uintmax_t>::max() ? limit : limit + 1;
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(info.st_size), most)));
     char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    while (bytes.size() < most) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uintmax_t>(sizeof buffer, most - bytes.size()));
+        const ssize_t count = ::read(fd, buffer, wanted);
         if (count < 0 && errno == EINTR)
             continue;
-        if (count < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw posixError("cannot read", path, error);
-        }
+        if (count < 0)
+            fail("cannot read");
         if (count == 0)
             break;
         bytes.append(buffer, static_cast<std::size_t>(count));

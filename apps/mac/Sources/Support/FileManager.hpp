@@ -15,6 +15,12 @@
 
 namespace ostrel {
 
+// What readFile() throws for a folder, pipe, device or socket: nothing was waited on or read.
+class NotPlainFile : public std::filesystem::filesystem_error {
+public:
+    using std::filesystem::filesystem_error::filesystem_error;
+};
+
 class FileManager {
 public:
     virtual ~FileManager();
@@ -27,8 +33,10 @@ public:
     [[nodiscard]] virtual bool isDirectory(const std::filesystem::path& path) const;
     [[nodiscard]] virtual bool isRegularFile(const std::filesystem::path& path) const;
 
-    // The whole file; throws for a folder or an unreadable file.
-    [[nodiscard]] virtual std::string readFile(const std::filesystem::path& path) const;
+    // The file's bytes (a link is followed), but never more than `limit` + 1 of them, so a caller
+    // sees a file over its limit without reading it all, whatever size it claims. Anything but a
+    // plain file throws NotPlainFile, before it could block or stream; an unreadable file throws.
+    [[nodiscard]] virtual std::string readFile(const std::filesystem::path& path, std::uintmax_t limit) const;
 
     // Creates a new file, writes every byte and fsyncs it before closing. Something already at the
     // path, a link included, fails with EEXIST, so a temporary name planted by someone else is never

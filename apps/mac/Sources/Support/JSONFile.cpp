@@ -10,14 +10,14 @@
 
 namespace ostrel {
 
-JSONFile JSONFile::load(const std::filesystem::path& path, const FileManager& fileManager)
+JSONFile JSONFile::load(const std::filesystem::path& path, const FileManager& fileManager, std::uintmax_t limit)
 {
     // A pass that already holds this file's document hands it over instead of a second parse.
     if (const auto* listed = dynamic_cast<const ListedFiles*>(&fileManager)) {
         if (auto kept = listed->takeDocument(path); kept && (kept->is_object() || kept->is_array()))
             return {Kind::value, std::move(*kept)};
     }
-    StoredFile stored = StoredFile::read(path, fileManager);
+    StoredFile stored = StoredFile::read(path, fileManager, limit);
     switch (stored.kind) {
     case StoredFile::Kind::missing:
         return {Kind::missing, nullptr};
@@ -25,6 +25,8 @@ JSONFile JSONFile::load(const std::filesystem::path& path, const FileManager& fi
         return {Kind::damaged, nullptr, Damage::unreadable};
     case StoredFile::Kind::tooLarge:
         return {Kind::damaged, nullptr, Damage::tooLarge};
+    case StoredFile::Kind::notPlainFile:
+        return {Kind::damaged, nullptr, Damage::notPlainFile};
     case StoredFile::Kind::text:
         break;
     }
@@ -41,12 +43,28 @@ JSONFile JSONFile::parse(std::string_view bytes)
     return {Kind::value, std::move(value)};
 }
 
-JSONFile JSONFile::loadObject(const std::filesystem::path& path, const FileManager& fileManager)
+JSONFile JSONFile::loadObject(const std::filesystem::path& path, const FileManager& fileManager, std::uintmax_t limit)
 {
-    JSONFile file = load(path, fileManager);
+    JSONFile file = load(path, fileManager, limit);
     if (file.isValue() && !file.value.is_object())
         return {Kind::damaged, nullptr, Damage::malformed};
     return file;
+}
+
+std::string JSONFile::damagedSentence(const std::filesystem::path& path) const
+{
+    switch (damage) {
+    case Damage::tooLarge:
+        return StoredFile::tooLarge(path);
+    case Damage::notPlainFile:
+        return StoredFile::notPlainFile(path);
+    case Damage::none:
+    case Damage::unreadable:
+    case Damage::empty:
+    case Damage::malformed:
+        break;
+    }
+    return StoredFile::damaged(path);
 }
 
 const nlohmann::json* member(const nlohmann::json& object, std::string_view key)

@@ -6,6 +6,8 @@
 // The throwing readers throw EditorError("damaged") and nothing else.
 #pragma once
 
+#include "Support/StoredFile.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -22,20 +24,27 @@ class FileManager;
 struct JSONFile {
     enum class Kind { value, missing, damaged };
     // Why a damaged file is damaged, for readers that word the cases apart.
-    enum class Damage { none, unreadable, tooLarge, empty, malformed };
+    enum class Damage { none, unreadable, tooLarge, notPlainFile, empty, malformed };
 
     Kind kind = Kind::missing;
     nlohmann::json value; // the top-level object or array when kind is value
     Damage damage = Damage::none;
 
-    // Never throws: nothing at the path is missing; an unreadable, oversized (StoredFile), empty or
-    // non-JSON file, or one whose top level is not an object or array, is damaged.
-    [[nodiscard]] static JSONFile load(const std::filesystem::path& path, const FileManager& fileManager);
+    // Never throws: nothing at the path is missing; an unreadable, oversized (over `limit`, see
+    // StoredFile), empty or non-JSON file, anything but a plain file, or one whose top level is not
+    // an object or array, is damaged.
+    [[nodiscard]] static JSONFile load(const std::filesystem::path& path, const FileManager& fileManager,
+        std::uintmax_t limit = StoredFile::largest);
     // As load(), for bytes already read (which are never missing). Never throws.
     [[nodiscard]] static JSONFile parse(std::string_view bytes);
     // As load(), for the many files whose top level must be an object: an array there is damaged
     // too. Never throws.
-    [[nodiscard]] static JSONFile loadObject(const std::filesystem::path& path, const FileManager& fileManager);
+    [[nodiscard]] static JSONFile loadObject(const std::filesystem::path& path, const FileManager& fileManager,
+        std::uintmax_t limit = StoredFile::largest);
+
+    // What a page says of a damaged file at `path`: StoredFile's sentence for one too large or not
+    // a plain file, else that it is damaged.
+    [[nodiscard]] std::string damagedSentence(const std::filesystem::path& path) const;
 
     [[nodiscard]] bool isValue() const { return kind == Kind::value; }
     [[nodiscard]] bool isMissing() const { return kind == Kind::missing; }

@@ -389,9 +389,9 @@ static void changing(const Change& change, const Forget& forgetTouched)
     forgetTouched();
 }
 
-std::string ListedFiles::readFile(const fs::path& path) const
+std::string ListedFiles::readFile(const fs::path& path, std::uintmax_t limit) const
 {
-    return m_base.readFile(path);
+    return m_base.readFile(path, limit);
 }
 
 void ListedFiles::writeFile(const fs::path& path, std::string_view bytes, std::optional<fs::perms> mode)

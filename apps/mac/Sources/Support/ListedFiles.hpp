@@ -75,7 +75,7 @@ public:
     // The held listing when `files` is listed files, else null: a walk reads each folder once.
     [[nodiscard]] static const std::vector<Name>* heldNames(const FileManager& files, const std::string& path);
 
-    [[nodiscard]] std::string readFile(const std::filesystem::path& path) const override;
+    [[nodiscard]] std::string readFile(const std::filesystem::path& path, std::uintmax_t limit) const override;
     void writeFile(const std::filesystem::path& path, std::string_view bytes,
         std::optional<std::filesystem::perms> mode = std::nullopt) override;
     void createDirectories(const std::filesystem::path& path) override;

@@ -258,7 +258,7 @@ static std::vector<std::uint32_t> readSmartScreens(const LegacyPaths& paths, con
         return DisplayAllowList::ids(*read.document).value_or(std::vector<std::uint32_t> {});
     // A catalog the library refuses may still name its displays.
     if (read.kind == CatalogRead::Kind::damaged)
-        return DisplayAllowList::ids(StoredFile::text(file, fileManager)).value_or(std::vector<std::uint32_t> {});
+        return DisplayAllowList::ids(StoredFile::text(file, fileManager, StoredFile::largestLibraryFile)).value_or(std::vector<std::uint32_t> {});
     return {};
 }
 

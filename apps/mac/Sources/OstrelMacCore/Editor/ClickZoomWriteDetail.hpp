@@ -6,6 +6,7 @@
 #include "Support/AtomicFile.hpp"
 #include "Support/EditorError.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 #include "Takes/TakeEditorDetail.hpp"
 #include "Takes/TimelineDocument.hpp"
 
@@ -28,7 +29,9 @@ void writeClicksThenMotion(const std::filesystem::path& video, const TimelineDoc
     const auto file = timelineFile(video);
     std::string backup;
     if (changed) {
-        backup = fileManager.readFile(file);
+        backup = fileManager.readFile(file, StoredFile::largest);
+        if (backup.size() > StoredFile::largest)
+            throw EditorError(StoredFile::tooLarge(file.filename()));
         AtomicFile::writeJSON(file, document.json(), fileManager);
     }
     try {

@@ -69,6 +69,7 @@ namespace {
 // A read of the catalog with its document shared (to look at) or the caller's own (to change).
 struct Looked {
     CatalogRead::Kind kind = CatalogRead::Kind::missing;
+    StoredFile::Kind stored = StoredFile::Kind::text; // why a damaged catalog is damaged
     std::shared_ptr<const nlohmann::json> shared;
     std::optional<nlohmann::json> own;
 
@@ -89,13 +90,14 @@ static Looked lookUp(const std::filesystem::path& url, const FileManager& fileMa
             looked.own = std::move(*held);
     }
     if (!looked.own) {
-        StoredFile stored = StoredFile::read(url, fileManager);
+        StoredFile stored = StoredFile::read(url, fileManager, StoredFile::largestLibraryFile);
         switch (stored.kind) {
         case StoredFile::Kind::missing:
             return {};
         case StoredFile::Kind::unreadable:
         case StoredFile::Kind::tooLarge:
-            return {Kind::damaged, nullptr, std::nullopt};
+        case StoredFile::Kind::notPlainFile:
+            return {Kind::damaged, stored.kind, nullptr, std::nullopt};
         case StoredFile::Kind::text:
             break;
         }
@@ -106,7 +108,7 @@ static Looked lookUp(const std::filesystem::path& url, const FileManager& fileMa
         if (!looked.document()) {
             auto file = JSONFile::parse(stored.bytes);
             if (!file.isValue())
-                return {Kind::damaged, nullptr, std::nullopt};
+                return {Kind::damaged, StoredFile::Kind::text, nullptr, std::nullopt};
             // An edit keeps what it writes instead.
             if (use == Use::change)
                 looked.own = std::move(file.value);
@@ -136,6 +138,8 @@ std::optional<nlohmann::json> LibraryDesk::catalogToEdit(const std::filesystem::
 SharedCatalogRead LibraryDesk::readSharedCatalog(const std::filesystem::path& url, const FileManager& fileManager)
 {
     auto looked = lookUp(url, fileManager, Use::look);
+    if (looked.kind == CatalogRead::Kind::damaged)
+        return {looked.kind, nullptr, StoredFile {looked.stored, {}, {}}.refusal(url)};
     if (looked.kind != CatalogRead::Kind::document)
         return {looked.kind, nullptr};
     if (!looked.shared)

@@ -34,6 +34,7 @@ struct CatalogRead {
 struct SharedCatalogRead {
     CatalogRead::Kind kind = CatalogRead::Kind::missing;
     std::shared_ptr<const nlohmann::json> document; // set when kind is document
+    std::string damage; // when kind is damaged: why, as StoredFile words it for the file
 };
 
 namespace LibraryDesk {
@@ -42,9 +43,9 @@ inline constexpr std::string_view catalogFileName = HomeFiles::catalog;
 inline constexpr const char* damagedCatalog = "could not read the studio catalog";
 // The refusal of an edit of a project the catalog has no row for (also when there is no current one).
 inline constexpr const char* missingProject = "that project is not in the list";
-// The library's note for a damaged catalog at `url`: the message above, the file and its folder,
-// and that the takes on disk are shown read-only.
-[[nodiscard]] std::string damagedCatalogNote(const std::filesystem::path& url);
+// The library's note for a damaged catalog: the message above, `damage` (the file, its folder and
+// why, as SharedCatalogRead has it), and that the takes on disk are shown read-only.
+[[nodiscard]] std::string damagedCatalogNote(std::string_view damage);
 
 // A Boolean, or the truth of any number (zero is false); false for everything else and absent.
 [[nodiscard]] bool flag(const nlohmann::json* value);
@@ -56,8 +57,9 @@ inline constexpr const char* missingProject = "that project is not in the list";
 // The catalog file of the recording folder that settings.json names now. Never fails.
 [[nodiscard]] std::filesystem::path catalogURL(const LegacyPaths& paths, const FileManager& fileManager);
 
-// Damaged: unreadable, not JSON (an empty file included), not an object, a "seq" that is neither
-// a non-negative integer nor null, or one of the row lists present but not a list. Never throws.
+// Damaged: unreadable, over StoredFile::largestLibraryFile, not a plain file, not JSON (an empty
+// file included), not an object, a "seq" that is neither a non-negative integer nor null, or one
+// of the row lists present but not a list. Never throws.
 // Bytes that did not change since the last read or write are not parsed again (CatalogMemo).
 [[nodiscard]] CatalogRead readCatalog(const std::filesystem::path& url, const FileManager& fileManager);
 // As readCatalog, without a copy of the document. Never throws.

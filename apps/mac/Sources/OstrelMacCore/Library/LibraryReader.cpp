@@ -6,6 +6,7 @@
 #include "Library/StreamDestination.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>
@@ -32,16 +33,19 @@ constexpr std::size_t deepestSessionLevel = 8;
 
 } // namespace
 
-static Read readValue(const std::filesystem::path& url, const FileManager& fileManager)
+static Read readValue(const std::filesystem::path& url, const FileManager& fileManager,
+    std::uintmax_t limit = StoredFile::largest)
 {
-    auto file = JSONFile::load(url, fileManager);
+    auto file = JSONFile::load(url, fileManager, limit);
     switch (file.damage) {
     case JSONFile::Damage::none:
         break;
     case JSONFile::Damage::unreadable:
         return {Read::Kind::problem, nullptr, "could not be read"};
     case JSONFile::Damage::tooLarge:
-        return {Read::Kind::problem, nullptr, "is too large and was not replaced"};
+        return {Read::Kind::problem, nullptr, StoredFile::tooLargeWords};
+    case JSONFile::Damage::notPlainFile:
+        return {Read::Kind::problem, nullptr, StoredFile::notPlainFileWords};
     case JSONFile::Damage::empty:
         return {Read::Kind::problem, nullptr, "empty and was not replaced"};
     case JSONFile::Damage::malformed:
@@ -53,9 +57,9 @@ static Read readValue(const std::filesystem::path& url, const FileManager& fileM
 }
 
 static std::optional<nlohmann::json> readObject(const std::filesystem::path& url, const FileManager& fileManager,
-    std::vector<std::string>& problems)
+    std::vector<std::string>& problems, std::uintmax_t limit = StoredFile::largest)
 {
-    auto read = readValue(url, fileManager);
+    auto read = readValue(url, fileManager, limit);
     const auto name = url.filename().string();
     switch (read.kind) {
     case Read::Kind::missing:
@@ -210,7 +214,7 @@ LibrarySnapshot LibraryReader::load(const LegacyPaths& paths, const FileManager&
     const auto settingsText = folderText.empty()
         ? std::optional<std::string>()
         : std::optional<std::string>(nlohmann::json{{"folder", folderText}}.dump());
-    if (const auto catalog = readObject(paths.catalogFile(settingsText), fileManager, problems)) {
+    if (const auto catalog = readObject(paths.catalogFile(settingsText), fileManager, problems, StoredFile::largestLibraryFile)) {
         snapshot.currentProjectID = jsonText(*catalog, "current_project").value_or("");
         snapshot.activePresetID = jsonText(*catalog, "active_preset").value_or("");
         snapshot.projects = names(member(*catalog, "projects"));

@@ -89,7 +89,9 @@ std::optional<std::string> LibraryDesk::damagedSettingsNote(const LegacyPaths& p
     try {
         settings = settingsObject(paths.settingsFile(), fileManager);
     } catch (const LibraryError&) {
-        return StoredFile::damaged(paths.settingsFile()) + ". Until it is mended or moved aside the studio records into "
+        // Read again only for the sentence, bounded like any read of the file.
+        const std::string sentence = JSONFile::loadObject(paths.settingsFile(), fileManager).damagedSentence(paths.settingsFile());
+        return sentence + ". Until it is mended or moved aside the studio records into "
             + paths.dotOstrel().string()
             + ", and what it keeps there (the recording folder, cloud storage, automatic upload) cannot be changed.";
     }

@@ -42,9 +42,9 @@ static LibraryView withJournalNote(LibraryView shown, const std::filesystem::pat
     return shown;
 }
 
-std::string LibraryDesk::damagedCatalogNote(const std::filesystem::path& url)
+std::string LibraryDesk::damagedCatalogNote(std::string_view damage)
 {
-    return std::string(damagedCatalog) + ": " + StoredFile::damaged(url)
+    return std::string(damagedCatalog) + ": " + std::string(damage)
         + ". The takes found on disk are shown, read-only, until it is mended or moved aside.";
 }
 
@@ -121,7 +121,7 @@ LibraryView LibraryDesk::load(const LegacyPaths& paths, const FileManager& fileM
         // The takes are on disk whatever the catalog says: show those, and nothing the catalog
         // alone knows (folders, categories, the trash, kits, shortcuts).
         const auto catalog = defaultCatalog();
-        auto found = view(catalog, storage, damagedCatalogNote(url));
+        auto found = view(catalog, storage, damagedCatalogNote(read.damage));
         found.folders.clear();
         found.categories.clear();
         found.takes.clear();

@@ -26,8 +26,8 @@ GoLiveStatus GoLiveStatus::load(const std::filesystem::path& studioFile, const F
         return idle();
     if (stored.kind == StoredFile::Kind::unreadable)
         return stopped("studio.json could not be read");
-    if (stored.kind == StoredFile::Kind::tooLarge)
-        return stopped(StoredFile::damaged(studioFile));
+    if (!stored.isText())
+        return stopped(stored.refusal(studioFile));
     const std::string bytes = std::move(stored.bytes);
     if (bytes.empty() || (LiveText::isValidUTF8(bytes) && isBlank(bytes)))
         return stopped("studio.json is empty and was not replaced");

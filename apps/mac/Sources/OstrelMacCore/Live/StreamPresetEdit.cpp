@@ -128,8 +128,10 @@ std::vector<Entry> loadEntries(const fs::path& file)
     StoredFile stored = StoredFile::read(file, FileManager::standard());
     if (stored.kind == StoredFile::Kind::missing)
         return {};
+    if (stored.kind == StoredFile::Kind::unreadable)
+        throw StreamPresetError(stored.error);
     if (!stored.isText())
-        throw StreamPresetError(StoredFile::damaged(file));
+        throw StreamPresetError(stored.refusal(file));
     const std::string bytes = std::move(stored.bytes);
     if (bytes.empty() || (LiveText::isValidUTF8(bytes) && isBlank(bytes)))
         throw StreamPresetError("stream-presets.json is empty and was not replaced");

@@ -4,9 +4,10 @@
 // Records this version cannot show (a blank name, an address it does not accept) stay in the
 // file untouched, so their keychain secrets keep an owner; they are only left out of the list.
 //
-// The file is read through StoredFile: one it refuses (oversized, unreadable) is damaged, named with
-// its folder. Failures are StreamPresetError with the studio's sentence; keychain errors of remove() pass
-// through as LiveEndpointError. Any thread; two processes or threads are serialised by the lock.
+// The file is read through StoredFile: one it cannot read fails with the system's description, one
+// too large or not a plain file is named with its folder and left as it is. Failures are
+// StreamPresetError with the studio's sentence; keychain errors of remove() pass through as
+// LiveEndpointError. Any thread; two processes or threads are serialised by the lock.
 #pragma once
 
 #include "Live/StreamPlatform.hpp"

@@ -4,6 +4,7 @@
 #include "Share/ShareError.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/JSONFile.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/Text.hpp"
 #include "Takes/IsoPlan.hpp"
 #include "Takes/MovieDuration.hpp"
@@ -26,9 +27,9 @@ namespace {
 
 constexpr std::uint64_t probeThreshold = 1024;
 
-nlohmann::json objectAt(const fs::path& file, const FileManager& fileManager)
+nlohmann::json objectAt(const fs::path& file, const FileManager& fileManager, std::uintmax_t limit = StoredFile::largest)
 {
-    auto loaded = JSONFile::load(file, fileManager);
+    auto loaded = JSONFile::load(file, fileManager, limit);
     if (!loaded.isValue() || !loaded.value.is_object())
         return nullptr;
     return std::move(loaded.value);
@@ -84,7 +85,7 @@ std::vector<std::string> textsAt(const nlohmann::json& object, std::string_view 
 
 nlohmann::json catalog(const LegacyPaths& paths, const FileManager& fileManager)
 {
-    return objectAt(paths.catalogFile(paths.settingsText(fileManager)), fileManager);
+    return objectAt(paths.catalogFile(paths.settingsText(fileManager)), fileManager, StoredFile::largestLibraryFile);
 }
 
 std::string stem(std::string_view filename)
@@ -193,7 +194,7 @@ std::optional<std::string> ShareDesk::newestTake(const LegacyPaths& paths, const
 {
     const auto text = paths.settingsText(fileManager);
     const auto folder = paths.recordingFolder(text);
-    const auto object = objectAt(paths.catalogFile(text), fileManager);
+    const auto object = objectAt(paths.catalogFile(text), fileManager, StoredFile::largestLibraryFile);
     const auto rows = objectsAt(object, "rows");
     const auto discardedList = textsAt(object, "discarded");
     const std::set<std::string> discarded(discardedList.begin(), discardedList.end());

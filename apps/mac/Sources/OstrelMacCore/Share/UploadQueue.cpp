@@ -203,10 +203,15 @@ UploadQueue::QueueFile UploadQueue::read(const std::filesystem::path& url, const
         return file;
     file.kind = QueueFile::Kind::damaged;
     file.problem = std::string(damagedQueue);
-    std::optional<std::string> read = StoredFile::text(url, fileManager);
-    if (!read)
+    file.note = damagedNote(StoredFile::damaged(url));
+    StoredFile stored = StoredFile::read(url, fileManager);
+    if (stored.kind == StoredFile::Kind::tooLarge || stored.kind == StoredFile::Kind::notPlainFile) {
+        file.problem = stored.refusal(url);
+        file.note = damagedNote(*file.problem);
+    }
+    if (!stored.isText())
         return file;
-    const std::string& text = *read;
+    const std::string& text = stored.bytes;
     if (isBlank(text)) {
         file.problem = std::string(emptyQueue);
         return file;
@@ -223,12 +228,13 @@ UploadQueue::QueueFile UploadQueue::read(const std::filesystem::path& url, const
     }
     file.kind = QueueFile::Kind::value;
     file.problem.reset();
+    file.note.clear();
     return file;
 }
 
-std::string UploadQueue::damagedNote(const std::filesystem::path& url)
+std::string UploadQueue::damagedNote(std::string_view sentence)
 {
-    return StoredFile::damaged(url)
+    return std::string(sentence)
         + ". Sharing and uploads wait until it is mended or moved aside; recording and the library work as usual.";
 }
 

@@ -41,16 +41,21 @@ struct QueueFile {
     enum class Kind { missing, value, damaged };
     Kind kind = Kind::missing;
     Jobs jobs;
-    // damagedQueue or emptyQueue when damaged.
+    // damagedQueue or emptyQueue when damaged, or StoredFile's sentence for a file too large or
+    // not a plain file.
     std::optional<std::string> problem;
+    // The library's note when damaged (damagedNote()).
+    std::string note;
 };
 
-// Tells a missing file from a damaged one: unreadable, empty, not JSON, not an array, or any row
-// that does not decode (no id, path or title, a value of the wrong type such as a fractional
-// durationSeconds). Keys that are not fields are ignored; null reads as absent. Never throws.
+// Tells a missing file from a damaged one: unreadable, too large, not a plain file, empty, not
+// JSON, not an array, or any row that does not decode (no id, path or title, a value of the wrong
+// type such as a fractional durationSeconds). Keys that are not fields are ignored; null reads as
+// absent. Never throws.
 [[nodiscard]] QueueFile read(const std::filesystem::path& url, const FileManager& fileManager);
-// What the library says of a damaged queue at `url`: the file, its folder, and what still works.
-[[nodiscard]] std::string damagedNote(const std::filesystem::path& url);
+// What the library says of a damaged queue: `sentence` (the file, its folder and what is wrong
+// with it) and what still works.
+[[nodiscard]] std::string damagedNote(std::string_view sentence);
 // The rows; a missing or damaged file reads as an empty queue. Never throws.
 [[nodiscard]] Jobs load(const std::filesystem::path& url, const FileManager& fileManager);
 // Creates the folder and replaces the file atomically. A damaged file is never replaced: then it

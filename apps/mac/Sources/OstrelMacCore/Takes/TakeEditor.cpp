@@ -34,7 +34,7 @@ DocRead TakeEditor::readDoc(const fs::path& video, const FileManager& fileManage
         return {};
     if (auto doc = detail::parsedDocument<EditorDoc>(loaded))
         return {std::move(*doc), {}};
-    return {EditorDoc{}, damagedNotice(file)};
+    return {EditorDoc{}, loaded.damagedSentence(file.filename())};
 }
 
 std::string TakeEditor::timelineNotice(const fs::path& video, const FileManager& fileManager)
@@ -43,7 +43,7 @@ std::string TakeEditor::timelineNotice(const fs::path& video, const FileManager&
     const auto loaded = JSONFile::load(file, fileManager);
     if (loaded.isMissing() || detail::parsedDocument<TimelineDocument>(loaded))
         return {};
-    return damagedNotice(file);
+    return loaded.damagedSentence(file.filename());
 }
 
 static bool hasTrackOfKind(const TimelineDocument& timeline, std::string_view kind)

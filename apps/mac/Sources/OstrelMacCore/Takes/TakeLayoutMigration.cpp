@@ -390,7 +390,7 @@ static Placed place(const fs::path& movie, const std::optional<std::string>& can
 
 static std::optional<nlohmann::json> readObject(const fs::path& file, const FileManager& fileManager)
 {
-    auto read = JSONFile::loadObject(file, fileManager);
+    auto read = JSONFile::loadObject(file, fileManager, StoredFile::largestLibraryFile);
     if (!read.isValue())
         return std::nullopt;
     return std::move(read.value);
@@ -618,7 +618,7 @@ static std::vector<Move> readLog(const fs::path& file, const FileManager& fileMa
     if (auto kept = MoveLogShelf::find(file, fileManager))
         return std::move(*kept);
     const auto before = FileStamp::of(file);
-    const auto read = StoredFile::text(file, fileManager);
+    const auto read = StoredFile::text(file, fileManager, StoredFile::largestLibraryFile);
     if (!read)
         return {};
     const std::string& bytes = *read;

@@ -192,11 +192,11 @@ TEST(GoLiveStatus, ReadsStudioFileWithoutEverFailing)
         EXPECT_EQ(status, c.expected);
         EXPECT_EQ(status.label(), c.labelText);
     }
-    // Larger than any the studio writes: refused unread, named with its folder.
+    // Larger than any the studio writes: refused unread, named with its folder as too large.
     const auto file = ostrel::testing::TestHome::path() / ".ostrel" / "studio.json";
     std::filesystem::resize_file(file, StoredFile::largest + 1);
     EXPECT_EQ(GoLiveStatus::load(file, FileManager::standard()),
-        (GoLiveStatus {"stopped", false, 0, StoredFile::damaged(file)}));
+        (GoLiveStatus {"stopped", false, 0, StoredFile::tooLarge(file)}));
 }
 
 TEST(GoLiveRules, StepsLabelsAndLiveProgram)

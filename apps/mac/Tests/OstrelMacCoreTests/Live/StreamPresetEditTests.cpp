@@ -8,9 +8,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include <thread>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -85,15 +88,48 @@ TEST(StreamPresetEdit, LoadRefusesDamagedFilesAndNeverReplacesThem)
     }
 }
 
-TEST(StreamPresetEdit, AFileLargerThanAnyTheStudioWritesIsDamagedUnreadAndKept)
+TEST(StreamPresetEdit, AFileLargerThanAnyTheStudioWritesIsTooLargeUnreadAndKept)
 {
     writeText(presets(), "[]");
     fs::resize_file(presets(), StoredFile::largest + 1);
-    const std::string message = StoredFile::damaged(presets());
-    EXPECT_EQ(message, "stream-presets.json in " + presets().parent_path().string() + " is damaged and was not replaced");
+    const std::string message = StoredFile::tooLarge(presets());
+    EXPECT_EQ(message, "stream-presets.json in " + presets().parent_path().string() + " is too large to read and was not replaced");
     EXPECT_THAT([] { (void)StreamPresetEdit::load(presets()); }, ThrowsError<StreamPresetError>(message));
     EXPECT_THAT([] { (void)StreamPresetEdit::save(presets(), "New", "rtmp://n/app"); }, ThrowsError<StreamPresetError>(message));
     EXPECT_EQ(fs::file_size(presets()), StoredFile::largest + 1);
+}
+
+// A file that is there but cannot be read is told in the system's words, and kept. Root reads a
+// file of mode 000, so there a link that loops stands for it: an open that fails all the same.
+TEST(StreamPresetEdit, AnUnreadableFileIsToldInTheSystemsWordsAndKept)
+{
+    std::string description;
+    if (::geteuid() == 0) {
+        fs::create_directories(presets().parent_path());
+        fs::create_symlink(presets(), presets());
+        description = "Too many levels of symbolic links";
+    } else {
+        writeText(presets(), "[]");
+        fs::permissions(presets(), fs::perms::none);
+        description = "Permission denied";
+    }
+    EXPECT_THAT([] { (void)StreamPresetEdit::load(presets()); }, ThrowsError<StreamPresetError>(description));
+    EXPECT_THAT([] { (void)StreamPresetEdit::save(presets(), "New", "rtmp://n/app"); }, ThrowsError<StreamPresetError>(description));
+    EXPECT_NE(fs::symlink_status(presets()).type(), fs::file_type::not_found);
+    if (::geteuid() != 0)
+        fs::permissions(presets(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A pipe, a device, a folder or a socket in the file's place is named as no plain file and left.
+TEST(StreamPresetEdit, WhatIsNoPlainFileIsNamedAndLeftStanding)
+{
+    fs::create_directories(presets().parent_path());
+    fs::create_symlink("/dev/zero", presets());
+    const std::string message = "stream-presets.json in " + presets().parent_path().string()
+        + " is not a plain file and was left as it is";
+    EXPECT_THAT([] { (void)StreamPresetEdit::load(presets()); }, ThrowsError<StreamPresetError>(message));
+    EXPECT_THAT([] { (void)StreamPresetEdit::save(presets(), "New", "rtmp://n/app"); }, ThrowsError<StreamPresetError>(message));
+    EXPECT_EQ(fs::read_symlink(presets()), "/dev/zero");
 }
 
 TEST(StreamPresetEdit, KeepsUnknownMembersAndHiddenRecordsOnEveryWrite)

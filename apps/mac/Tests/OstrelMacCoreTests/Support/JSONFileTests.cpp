@@ -44,7 +44,7 @@ TEST(JSONFile, TellsValueMissingAndDamaged)
     std::filesystem::create_directories(folder / "dir.json");
     EXPECT_TRUE(JSONFile::load(folder / "dir.json", FileManager::standard()).isDamaged());
 
-    EXPECT_EQ(JSONFile::load(folder / "dir.json", FileManager::standard()).damage, JSONFile::Damage::unreadable);
+    EXPECT_EQ(JSONFile::load(folder / "dir.json", FileManager::standard()).damage, JSONFile::Damage::notPlainFile);
     EXPECT_EQ(JSONFile::load(folder / "zero bytes.json", FileManager::standard()).damage, JSONFile::Damage::empty);
     EXPECT_EQ(JSONFile::load(folder / "bare null.json", FileManager::standard()).damage, JSONFile::Damage::malformed);
     EXPECT_EQ(JSONFile::loadObject(folder / "empty array.json", FileManager::standard()).damage,

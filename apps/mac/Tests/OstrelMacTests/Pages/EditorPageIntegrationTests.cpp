@@ -17,6 +17,7 @@
 #include "Takes/EditorWatch.hpp"
 #include "Takes/TakePaths.hpp"
 
+#include "NoPlainFile.hpp"
 #include "QtTestApplication.hpp"
 #include "QtWait.hpp"
 #include "StudioRig.hpp"
@@ -231,6 +232,37 @@ TEST(EditorPage, SaysWhichSideFileIsDamagedAndKeepsIt)
         EXPECT_EQ(shown->text().toStdString(), message);
         model.closeTake();
         EXPECT_EQ(testing::readText(side), c.text) << "the damaged file is kept as it was";
+    }
+}
+
+// A take's click list that is no plain file is named as such where the clicks would be counted,
+// and left standing however the take is then edited.
+TEST(EditorPage, SaysWhichSideFileIsNoPlainFileAndLeavesIt)
+{
+    const auto movie = recordingFolder() / "planted.mp4";
+    testing::makeTake(movie, 2, 320, 180);
+    EditorPageModel model(TestHome::path(), FileManager::standard());
+    EditorPage page(model);
+    page.resize(1100, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    reloaded(model);
+    // The take may have moved into a folder of its own.
+    const TakeFile take = onlyTake(model, "planted");
+    const auto side = TakePaths::sibling(take.url, "timeline.json");
+    for (const testing::NoPlainFile kind : testing::noPlainFiles) {
+        SCOPED_TRACE(testing::label(kind));
+        const testing::PlantedEntries planted(kind, {side});
+        model.pick(take);
+        auto* clicks = page.findChild<QLabel*>("clicksDamaged");
+        ASSERT_NE(clicks, nullptr);
+        EXPECT_TRUE(clicks->isVisible());
+        EXPECT_EQ(clicks->text().toStdString(), side.filename().string() + " is not a plain file and was left as it is");
+        model.setClock(1000, false);
+        model.split();
+        reloaded(model);
+        model.closeTake();
+        EXPECT_TRUE(planted.standAsPlanted());
     }
 }
 

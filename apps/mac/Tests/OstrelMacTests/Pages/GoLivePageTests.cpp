@@ -155,7 +155,7 @@ TEST(GoLivePageTests, ABrokenDestinationsFileIsNamedWithoutItsBytes)
     EXPECT_EQ(testing::readText(studio.presets()), broken);
 }
 
-TEST(GoLivePageTests, AnOversizedDestinationsFileIsNamedDamagedAndThePageShowsBeforeItIsLookedAt)
+TEST(GoLivePageTests, AnOversizedDestinationsFileIsNamedTooLargeAndThePageShowsBeforeItIsLookedAt)
 {
     Studio studio;
     testing::writeText(studio.presets(), "[]");
@@ -168,7 +168,7 @@ TEST(GoLivePageTests, AnOversizedDestinationsFileIsNamedDamagedAndThePageShowsBe
     studio.rig.settle();
     const QStringList problem = shown(*page, "presetProblem");
     ASSERT_EQ(problem.size(), 1);
-    EXPECT_EQ(problem[0].toStdString(), StoredFile::damaged(studio.presets()));
+    EXPECT_EQ(problem[0].toStdString(), StoredFile::tooLarge(studio.presets()));
     testing::saveScreenshot(page->grab().toImage(), "go-live-presets-oversized");
     EXPECT_EQ(std::filesystem::file_size(studio.presets()), StoredFile::largest + 1);
 }

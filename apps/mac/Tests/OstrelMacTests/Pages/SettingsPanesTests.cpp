@@ -89,11 +89,11 @@ public:
             ++catalogWrites;
         FileManager::rename(from, to);
     }
-    std::string readFile(const fs::path& path) const override
+    std::string readFile(const fs::path& path, std::uintmax_t limit) const override
     {
         if (path.filename() == "studio-catalog.json")
             ++catalogReads;
-        return FileManager::readFile(path);
+        return FileManager::readFile(path, limit);
     }
     std::vector<Name> namesInDirectory(const fs::path& path) const override
     {

@@ -24,6 +24,7 @@
 #include "Capture/ProjectSourceList.hpp"
 #include "ColourBars.hpp"
 #include "MachineDevices.hpp"
+#include "NoPlainFile.hpp"
 #include "OwnMount.hpp"
 #include "Platform/CaptureDevices/CaptureDevices.hpp"
 #include "Takes/IsoPlan.hpp"
@@ -2514,6 +2515,16 @@ void expectSettingsNote(testing::XTestInput& input, const ChildProcess& studio, 
     }, 20s)) << "no note above the panes; see " << shots / shot;
 }
 
+// Whether the Live page's picture shows red text at the head of its destinations column.
+bool namesItsDestinationsInRed(const QImage& page)
+{
+    for (int y = 60; y < 220; y += 2)
+        for (int x = page.width() - 360; x < page.width() - 20; x += 2)
+            if (testing::near(page.pixelColor(x, y), Paper::danger(), 40))
+                return true;
+    return false;
+}
+
 TEST(StudioProgramIntegration, EachDamagedStoredFileIsNamedOnItsPageAndKeptAsItIs)
 {
     const LegacyPaths paths {testing::TestHome::path()};
@@ -2569,18 +2580,18 @@ TEST(StudioProgramIntegration, EachDamagedStoredFileIsNamedOnItsPageAndKeptAsItI
     const auto large = digests({paths.settingsFile(), presets});
     const auto again = startStudio();
     ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *again, window));
-    ASSERT_NO_FATAL_FAILURE(expectSettingsNote(input, *again, window->frame, "oversized-settings.png"));
+    ASSERT_NO_FATAL_FAILURE(expectSettingsNote(input, *again, window->frame, "oversized-settings.png",
+        "Settings: settings.json in " + data.string() + " is too large to read and was not replaced. Until it is mended or"
+            " moved aside the studio records into " + data.string()));
     click(input, window->frame, 41, 400);
     const auto opened = std::chrono::steady_clock::now();
-    const int right = static_cast<int>(window->frame.width);
     EXPECT_TRUE(testing::until([&] {
-        const QImage page = screenshot(window->frame, shots / "oversized-presets-live.png");
-        for (int y = 60; y < 220; y += 2)
-            for (int x = right - 360; x < right - 20; x += 2)
-                if (testing::near(page.pixelColor(x, y), Paper::danger(), 40))
-                    return true;
-        return false;
+        return namesItsDestinationsInRed(screenshot(window->frame, shots / "oversized-presets-live.png"));
     }, 20s)) << "the Live page does not name the damaged destinations; see " << shots / "oversized-presets-live.png";
+    EXPECT_TRUE(testing::until([&] {
+        return again->standardError().find("Live: stream-presets.json in " + data.string() + " is too large to read")
+            != std::string::npos;
+    }, 20s)) << again->standardError();
     ::testing::Test::RecordProperty("live_page_named_damage_ms",
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - opened).count()));
     ASSERT_NO_FATAL_FAILURE(endStudio(*again));
@@ -2597,6 +2608,80 @@ TEST(StudioProgramIntegration, EachDamagedStoredFileIsNamedOnItsPageAndKeptAsItI
               "set until they are mended."));
     ASSERT_NO_FATAL_FAILURE(endStudio(*third));
     EXPECT_EQ(digests({paths.settingsFile()}), typed);
+}
+
+// Each kind of thing that is no plain file stands in place of the stored files the studio reads as it
+// starts and as its pages open (the settings, the catalog, the destinations, the upload queue and a
+// take's click list): the window shows as usual, memory stays near that of a studio on a plain
+// home, each page names its file as not a plain file, SIGTERM ends the studio, and each planted
+// thing is left standing. One start per kind, after one on the plain home for the memory it takes.
+TEST(StudioProgramIntegration, AStoredFileThatIsNoPlainFileIsNamedAndLeftWithoutStallingTheStudio)
+{
+    const LegacyPaths paths {testing::TestHome::path()};
+    const std::filesystem::path data = paths.dotOstrel();
+    const std::filesystem::path take = data / "takes" / "2024" / "01" / "01" / "take-2024-01-01-0900"
+        / "take-2024-01-01-0900.mp4";
+    std::filesystem::create_directories(take.parent_path());
+    testing::makeTake(take, /*seconds=*/2, /*width=*/320, /*height=*/180);
+    const std::vector<std::filesystem::path> stored {paths.settingsFile(), data / "studio-catalog.json",
+        paths.streamPresetsFile(), UploadDesk::file(paths), TakePaths::sibling(take, HomeFiles::timeline)};
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    std::optional<ShareableWindow> window;
+    std::int64_t idle = 0;
+    {
+        // The same pages as below, on the plain home.
+        const auto studio = startStudio();
+        ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+        click(input, window->frame, 700, 400);
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
+        click(input, window->frame, 41, settingsRailRow);
+        click(input, window->frame, 41, 400);
+        (void)screenshot(window->frame, shots / "no-plain-file-idle-live.png");
+        idle = residentMegabytes(studio->pid());
+        ASSERT_GT(idle, 0);
+        ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+    }
+    ::testing::Test::RecordProperty("idle_resident_mb", static_cast<int>(idle));
+
+    const std::string left = " is not a plain file and was left as it is";
+    for (const testing::NoPlainFile kind : testing::noPlainFiles) {
+        SCOPED_TRACE(testing::label(kind));
+        const testing::PlantedEntries planted(kind, stored);
+        const auto studio = startStudio();
+        ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+        const auto said = [&](const std::string& line) {
+            return testing::until([&] { return studio->standardError().find(line) != std::string::npos; }, 20s);
+        };
+        click(input, window->frame, 700, 400);
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
+        EXPECT_TRUE(said("Library: could not read the studio catalog: studio-catalog.json in " + data.string() + left
+            + ". The takes found on disk are shown, read-only"))
+            << studio->standardError();
+        EXPECT_TRUE(said("upload-queue.json in " + data.string() + left + ". Sharing and uploads wait"))
+            << studio->standardError();
+        const std::string shot = "no-plain-file-" + std::to_string(static_cast<int>(kind));
+        ASSERT_NO_FATAL_FAILURE(expectSettingsNote(input, *studio, window->frame, shot + "-settings.png",
+            "Settings: settings.json in " + data.string() + left + ". Until it is mended or moved aside the studio records into "
+                + data.string()));
+        // A click the busy window missed is clicked again, as a person would.
+        const std::string liveLine = "Live: stream-presets.json in " + data.string() + left;
+        EXPECT_TRUE(testing::until([&] {
+            click(input, window->frame, 41, 400);
+            return testing::until([&] { return studio->standardError().find(liveLine) != std::string::npos; }, 5s);
+        }, 40s)) << studio->standardError();
+        EXPECT_TRUE(testing::until([&] {
+            return namesItsDestinationsInRed(screenshot(window->frame, shots / (shot + "-live.png")));
+        }, 20s)) << "see " << shots / (shot + "-live.png");
+        const std::int64_t resident = residentMegabytes(studio->pid());
+        EXPECT_LT(resident, idle + 200) << "an idle studio holds " << idle << " MB";
+        ::testing::Test::RecordProperty("resident_mb_" + std::to_string(static_cast<int>(kind)), static_cast<int>(resident));
+        ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+        EXPECT_TRUE(planted.standAsPlanted()) << "each is left as it is";
+    }
 }
 
 // A damaged recovery journal, which the library warned of, meets the next take: the take's entry

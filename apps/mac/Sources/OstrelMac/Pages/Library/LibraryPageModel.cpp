@@ -175,7 +175,7 @@ void LibraryPageModel::readUploads()
     const std::filesystem::path file = uploadQueueFile();
     UploadQueue::QueueFile read = UploadQueue::read(file, m_services.fileManager);
     m_uploads = std::move(read.jobs);
-    m_uploadQueueProblem = read.problem ? UploadQueue::damagedNote(file) : std::string();
+    m_uploadQueueProblem = std::move(read.note);
 }
 
 std::string LibraryPageModel::pageNote() const
@@ -260,8 +260,7 @@ LibraryPageModel::RefreshRead LibraryPageModel::readRefresh(const LegacyPaths& p
     }
     UploadQueue::QueueFile queue = UploadQueue::read(queueFile, listed);
     read.uploads = std::move(queue.jobs);
-    if (queue.problem)
-        read.uploadQueueProblem = UploadQueue::damagedNote(queueFile);
+    read.uploadQueueProblem = std::move(queue.note);
     return read;
 }
 

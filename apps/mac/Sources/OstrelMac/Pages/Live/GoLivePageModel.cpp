@@ -14,6 +14,7 @@
 #include "Live/LiveText.hpp"
 #include "Live/LiveSecretStore.hpp"
 #include "Platform/Keychain/Keychain.hpp"
+#include "Support/Log.hpp"
 #include "Support/NotificationCenter.hpp"
 
 #include <QPointer>
@@ -234,6 +235,9 @@ void GoLivePageModel::applyStored(GoLiveStatus status, std::vector<StreamPresetR
     if (m_message.empty())
         m_message = m_status.message;
     m_presets = std::move(presets);
+    // A destinations file the page cannot use is said once in the log too, as the library does.
+    if (!problem.empty() && problem != m_presetProblem)
+        Log::write("Live: " + problem);
     m_presetProblem = std::move(problem);
 }
 

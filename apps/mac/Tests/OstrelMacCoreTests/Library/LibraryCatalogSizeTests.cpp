@@ -1,0 +1,78 @@
+#include "Home/LegacyPaths.hpp"
+#include "Home/LibraryError.hpp"
+#include "Library/LibraryDesk.hpp"
+#include "Library/LibraryTags.hpp"
+#include "Library/LibraryTransaction.hpp"
+#include "Library/LibraryView.hpp"
+#include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
+
+#include "TestHome.hpp"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestHome;
+
+// The catalog of a library of `takes` takes, each row about as long as the studio writes one.
+std::string catalogOf(const fs::path& folder, int takes)
+{
+    std::string text = R"({"seq": 1, "rows": [)";
+    text.reserve(static_cast<std::size_t>(takes) * 420);
+    for (int take = 0; take < takes; ++take) {
+        text += fmt::format(R"({}{{"path": "{}/takes/2024/01/01/take-{:06}/take-{:06}.mp4", "title": "Take {}",)"
+                            R"( "tags": ["interview", "launch"], "durationMs": 61250, "created": "2024-01-01T09:00:00Z",)"
+                            R"( "project": "", "folder": "", "category": "", "note": "{}"}})",
+            take == 0 ? "" : ",", folder.string(), take, take, take, std::string(160, 'n'));
+    }
+    return text + "]}";
+}
+
+// A library of 100,000 takes (some 40 MB of catalog, above the limit of the small stored files)
+// opens as a library, not as a damaged catalog, and takes a rename.
+TEST(LibraryCatalogSize, ALibraryOfAHundredThousandTakesOpensWritableAndTakesARename)
+{
+    const LegacyPaths paths {TestHome::path()};
+    const fs::path catalog = LibraryDesk::catalogURL(paths, FileManager::standard());
+    testing::writeText(catalog, catalogOf(catalog.parent_path(), 100'000));
+    ASSERT_GT(fs::file_size(catalog), StoredFile::largest);
+
+    const LibraryView shown = LibraryDesk::load(paths, FileManager::standard(), LibraryScope::catalog);
+    EXPECT_FALSE(shown.readOnly);
+    EXPECT_THAT(shown.note, ::testing::Not(::testing::HasSubstr("studio-catalog.json")));
+    const std::string take = fmt::format("{}/takes/2024/01/01/take-{:06}/take-{:06}.mp4",
+        catalog.parent_path().string(), 77'777, 77'777);
+    (void)LibraryDesk::renameTake(paths, take, "Launch cut", FileManager::standard());
+    const auto written = nlohmann::json::parse(testing::readText(catalog));
+    ASSERT_EQ(written["rows"].size(), 100'000U);
+    const auto row = std::find_if(written["rows"].begin(), written["rows"].end(),
+        [&](const nlohmann::json& each) { return each.value("path", "") == take; });
+    ASSERT_NE(row, written["rows"].end());
+    EXPECT_EQ((*row)["title"], "Launch cut");
+}
+
+// A catalog over even that limit is told as too large to read, never as damaged, and kept.
+TEST(LibraryCatalogSize, ACatalogOverItsLimitIsTooLargeToReadAndKept)
+{
+    const LegacyPaths paths {TestHome::path()};
+    const fs::path catalog = LibraryDesk::catalogURL(paths, FileManager::standard());
+    testing::writeText(catalog, R"({"seq": 1})");
+    fs::resize_file(catalog, StoredFile::largestLibraryFile + 1);
+
+    const LibraryView shown = LibraryDesk::load(paths, FileManager::standard());
+    EXPECT_TRUE(shown.readOnly);
+    EXPECT_THAT(shown.note, ::testing::HasSubstr("could not read the studio catalog: studio-catalog.json in "
+                                + catalog.parent_path().string() + " is too large to read and was not replaced."));
+    EXPECT_THAT(shown.note, ::testing::Not(::testing::HasSubstr("damaged")));
+    EXPECT_THROW((void)LibraryDesk::renameTake(paths, "/t.mp4", "x", FileManager::standard()), LibraryError);
+    EXPECT_EQ(fs::file_size(catalog), StoredFile::largestLibraryFile + 1);
+}
+
+} // namespace
+} // namespace ostrel
