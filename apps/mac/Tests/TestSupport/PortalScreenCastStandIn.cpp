@@ -70,7 +70,6 @@ struct PortalScreenCastStandIn::State {
     std::condition_variable ended;
     bool ending = false;
     int dialogs = 0;
-    int remotes = 0;
     std::vector<std::string> tokens;
     std::vector<std::string> closedRequests;
     std::vector<std::string> closedSessions;
@@ -223,7 +222,6 @@ struct PortalScreenCastStandIn::State {
         {
             const std::lock_guard lock(mutex);
             remote = sharedRemote.isOpen() ? ::dup(sharedRemote.get()) : -1;
-            remotes += remote >= 0 ? 1 : 0;
         }
         if (remote < 0) {
             g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "nothing shared");
@@ -289,12 +287,6 @@ int PortalScreenCastStandIn::dialogs() const
 {
     const std::lock_guard lock(m_state->mutex);
     return m_state->dialogs;
-}
-
-int PortalScreenCastStandIn::remotes() const
-{
-    const std::lock_guard lock(m_state->mutex);
-    return m_state->remotes;
 }
 
 std::vector<std::string> PortalScreenCastStandIn::offeredTokens() const

@@ -34,8 +34,6 @@ public:
     void share(const std::string& token, std::uint32_t node, UniqueFd remote);
     // How often its dialog was shown.
     [[nodiscard]] int dialogs() const;
-    // How often the shared node's remote was handed out.
-    [[nodiscard]] int remotes() const;
     // The restore token of each SelectSources, "" for none, in order.
     [[nodiscard]] std::vector<std::string> offeredTokens() const;
     // The requests and the sessions their client closed, in order.

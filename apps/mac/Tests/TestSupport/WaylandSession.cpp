@@ -1,13 +1,10 @@
 #include "WaylandSession.hpp"
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 
 namespace ostrel::testing {
@@ -118,20 +115,6 @@ int WaylandSession::chooserAsks()
     for (std::string line; std::getline(log, line);)
         asks += line == "asked" ? 1 : 0;
     return asks;
-}
-
-UniqueFd WaylandSession::connectToPipeWire()
-{
-    const std::string path = variable("OSTREL_TEST_WAYLAND_RUNTIME_DIR") + "/pipewire-0";
-    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    if (!socket.isOpen() || path.size() >= sizeof(address.sun_path))
-        return {};
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) < 0)
-        return {};
-    return socket;
 }
 
 } // namespace ostrel::testing

@@ -5,7 +5,6 @@
 // the portal's backend.
 #pragma once
 
-#include "Platform/VirtualCamera/UniqueFd.hpp"
 #include "Support/ChildProcess.hpp"
 
 #include <cstdint>
@@ -45,7 +44,5 @@ constexpr std::uint32_t background = 0x336699;
 [[nodiscard]] bool screenshot(const std::filesystem::path& file);
 // How often the desktop's chooser has been asked since the session started.
 [[nodiscard]] int chooserAsks();
-// A connection of the test's own to the session's PipeWire; not open when it cannot be made.
-[[nodiscard]] UniqueFd connectToPipeWire();
 
 } // namespace ostrel::testing::WaylandSession

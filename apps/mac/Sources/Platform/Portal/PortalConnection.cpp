@@ -106,13 +106,15 @@ std::string PortalConnection::requestPath(const std::string& token) const
     return std::string(objectPath) + "/request/" + sender + "/" + token;
 }
 
-std::optional<std::uint32_t> PortalConnection::property(const char* interface, const char* name)
+std::optional<std::uint32_t> PortalConnection::property(const char* interface, const char* name, bool* unanswered)
 {
     GError* error = nullptr;
     const PortalVariant reply(g_dbus_connection_call_sync(m_connection, busName, objectPath,
         "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", interface, name), G_VARIANT_TYPE("(v)"),
         G_DBUS_CALL_FLAGS_NONE, m_callTimeoutMs, m_cancellable, &error));
     if (!reply.get()) {
+        if (unanswered)
+            *unanswered = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
         g_error_free(error);
         return std::nullopt;
     }

@@ -78,8 +78,10 @@ public:
     // A handle token not used before on this connection.
     [[nodiscard]] std::string nextToken();
     // An unsigned property of one of the portal's interfaces (0 when it is of another type); none
-    // when the portal is not on the bus or does not offer that interface.
-    [[nodiscard]] std::optional<std::uint32_t> property(const char* interface, const char* name);
+    // when the portal is not on the bus or does not offer that interface, or did not reply within
+    // the call time-out (`unanswered` then says so).
+    [[nodiscard]] std::optional<std::uint32_t> property(const char* interface, const char* name,
+        bool* unanswered = nullptr);
     // Calls `method` of `interface`, whose options carry the handle token `token`, and waits on
     // `context` for its answer, until `giveUp` says so or `limit` has passed (a desktop may show a
     // dialog first); a request given up on is closed on the desktop's side (Request.Close), so its

@@ -78,7 +78,10 @@ struct PortalScreenCast::Worker {
 
     [[nodiscard]] std::uint32_t property(const char* name)
     {
-        const std::optional<std::uint32_t> value = bus->property(screenCastInterface, name);
+        bool unanswered = false;
+        const std::optional<std::uint32_t> value = bus->property(screenCastInterface, name, &unanswered);
+        if (!value && unanswered)
+            throw PortalScreenCastUnanswered(unansweredText);
         if (!value)
             throw ScreenCaptureError(noPortalText);
         return *value;

@@ -21,6 +21,8 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace ostrel {
@@ -50,6 +52,20 @@ std::vector<std::uint8_t> knownPicture()
         }
     }
     return pixels;
+}
+
+UniqueFd connectToPipeWire()
+{
+    const std::string path = testing::WaylandSession::variable("OSTREL_TEST_WAYLAND_RUNTIME_DIR") + "/pipewire-0";
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (!socket.isOpen() || path.size() >= sizeof(address.sun_path))
+        return {};
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) < 0)
+        return {};
+    return socket;
 }
 
 // A video source node that allocates its own buffers as DMA-BUFs and sends the known picture.
@@ -213,7 +229,7 @@ TEST(PipeWireVideoStreamTest, ReadsAPictureHandedAsALinearDmaBufAtItsOffsetAndSt
 {
     const std::string missing = testing::WaylandSession::missing();
     ASSERT_TRUE(missing.empty()) << missing;
-    UniqueFd producerRemote = testing::WaylandSession::connectToPipeWire();
+    UniqueFd producerRemote = connectToPipeWire();
     ASSERT_TRUE(producerRemote.isOpen()) << "the session's PipeWire";
     DmaBufProducer producer(std::move(producerRemote));
     ASSERT_TRUE(testing::until([&] { return producer.node() != SPA_ID_INVALID; }, 5s)) << "no producer node";
@@ -233,7 +249,7 @@ TEST(PipeWireVideoStreamTest, ReadsAPictureHandedAsALinearDmaBufAtItsOffsetAndSt
             received.insert(received.end(), row, row + static_cast<std::size_t>(picture.width) * 4);
         }
     };
-    UniqueFd readerRemote = testing::WaylandSession::connectToPipeWire();
+    UniqueFd readerRemote = connectToPipeWire();
     ASSERT_TRUE(readerRemote.isOpen());
     PipeWireVideoStream reader(std::move(readerRemote), producer.node(), std::move(handlers));
 

@@ -1,10 +1,9 @@
 // A desktop whose chooser holds the portal's backend while it is open (wlroots'): the kept display,
-// picked in the studio while the chooser is still open, must be shared once the desktop lets the
+// picked in the studio while the chooser is still open, must go live once the desktop lets the
 // chooser go, with its restore token kept, though the desktop answers the chooser's Closes later
 // than it may take over one call. The stand-in portal (a bus of its own, 3 s late against a call
 // time-out of 1 s, as 15 s are against 10 s on a real desktop) restores the kept token with the
-// headless session's screen node, shared for it by the session's real portal, and a connection to
-// the session's PipeWire to read it through.
+// headless session's own screen, shared for it by the session's real portal.
 #include "Platform/ScreenCapture/PortalScreenCapture.hpp"
 #include "Platform/ScreenCapture/PortalScreenCast.hpp"
 #include "Platform/ScreenCapture/ScreenCastChoices.hpp"
@@ -24,9 +23,18 @@ namespace {
 using namespace std::chrono_literals;
 using StandIn = fakes::PortalScreenCastStandIn;
 
-class Stops final : public ScreenStreamOutput {
+class Frames final : public ScreenStreamOutput {
 public:
-    void streamDidOutputScreen(const ScreenFrame&) noexcept override {}
+    void streamDidOutputScreen(const ScreenFrame&) noexcept override
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_frames;
+    }
+    std::size_t frames()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_frames;
+    }
     void streamDidOutputAudio(const AudioSampleBuffer&) noexcept override {}
     void streamDidStop(const std::string& message) noexcept override
     {
@@ -35,7 +43,7 @@ public:
     }
     void streamDidLoseAudio(const std::string&) noexcept override {}
 
-    std::vector<std::string> seen()
+    std::vector<std::string> stops()
     {
         const std::lock_guard lock(m_mutex);
         return m_stops;
@@ -44,12 +52,13 @@ public:
 private:
     std::mutex m_mutex;
     std::vector<std::string> m_stops;
+    std::size_t m_frames = 0;
 };
 
 constexpr const char* keptToken = "6d1e0a52-4b1c-4a8e-9f3e-2c5b7d9a1e40";
 constexpr std::uint32_t keptDisplay = 1234;
 
-TEST(PortalScreenCaptureBusyChooserTest, TheKeptDisplayPickedWhileTheChooserIsOpenIsSharedAndKeepsItsToken)
+TEST(PortalScreenCaptureBusyChooserTest, TheKeptDisplayPickedWhileTheChooserIsOpenGoesLiveAndKeepsItsToken)
 {
     const std::string missing = testing::WaylandSession::missing();
     ASSERT_TRUE(missing.empty()) << missing;
@@ -59,7 +68,7 @@ TEST(PortalScreenCaptureBusyChooserTest, TheKeptDisplayPickedWhileTheChooserIsOp
     PortalScreenCast screen(whole, {});
 
     StandIn portal(StandIn::Dialog::leftOpen, 3s);
-    portal.share(keptToken, screen.node(), testing::WaylandSession::connectToPipeWire());
+    portal.share(keptToken, screen.node(), screen.takeRemote());
     FakeUserDefaults settings;
     const nlohmann::json kept {{"display:" + std::to_string(keptDisplay),
         {{"token", keptToken}, {"name", "Display 1920 × 1080"}, {"x", 0}, {"y", 0}, {"width", 1920},
@@ -70,17 +79,17 @@ TEST(PortalScreenCaptureBusyChooserTest, TheKeptDisplayPickedWhileTheChooserIsOp
     configuration.width = 1920;
     configuration.height = 1080;
     configuration.minimumFrameInterval = 33ms;
-    auto stops = std::make_shared<Stops>();
+    auto frames = std::make_shared<Frames>();
     const auto stream
-        = capture.makeStream(ScreenContentFilter::display(ScreenCastChoices::chooserDisplayID), configuration, stops);
+        = capture.makeStream(ScreenContentFilter::display(ScreenCastChoices::chooserDisplayID), configuration, frames);
+    stream->addScreenOutput(frames);
     stream->startCapture();
     ASSERT_TRUE(testing::until([&] { return portal.dialogs() == 1; }, 10s)) << "the chooser shows";
 
     stream->updateContentFilter(ScreenContentFilter::display(keptDisplay));
-    EXPECT_TRUE(testing::until([&] { return portal.remotes() == 1 || !stops->seen().empty(); }, 30s))
-        << "the desktop shares the kept display and its stream is read";
-    EXPECT_EQ(portal.remotes(), 1);
-    EXPECT_TRUE(stops->seen().empty()) << ::testing::PrintToString(stops->seen());
+    EXPECT_TRUE(testing::until([&] { return frames->frames() > 5 || !frames->stops().empty(); }, 30s));
+    EXPECT_GT(frames->frames(), 5u) << "the kept display is live";
+    EXPECT_TRUE(frames->stops().empty()) << ::testing::PrintToString(frames->stops());
     EXPECT_EQ(portal.offeredTokens(), (std::vector<std::string> {"", keptToken}));
     EXPECT_EQ(portal.dialogs(), 1) << "the kept token shares the display without the chooser";
     const auto choice = ScreenCastChoices::find(settings, ScreenContentFilter::Kind::display, keptDisplay);
