@@ -3,9 +3,14 @@
 #include "PortalStandInWire.hpp"
 
 #include <gio/gio.h>
+#include <gio/gunixfdlist.h>
+
+#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <set>
 
 namespace ostrel::fakes {
 
@@ -22,6 +27,9 @@ constexpr const char* screenCastIntrospection = R"xml(<node>
     <method name="Start">
       <arg type="o" direction="in"/><arg type="s" direction="in"/><arg type="a{sv}" direction="in"/>
       <arg type="o" direction="out"/>
+    </method>
+    <method name="OpenPipeWireRemote">
+      <arg type="o" direction="in"/><arg type="a{sv}" direction="in"/><arg type="h" direction="out"/>
     </method>
     <property name="version" type="u" access="read"/>
     <property name="AvailableSourceTypes" type="u" access="read"/>
@@ -52,6 +60,12 @@ struct PortalScreenCastStandIn::State {
     std::vector<guint> registrations;
 
     std::chrono::milliseconds lateClose {};
+    // When the dialog is done and the Closes are answered, from the first Close on.
+    std::optional<std::chrono::steady_clock::time_point> doneAt;
+    std::string sharedToken;
+    std::uint32_t sharedNode = 0;
+    UniqueFd sharedRemote;
+    std::set<std::string> restoring; // sessions whose SelectSources offered the shared token
     mutable std::mutex mutex;
     std::condition_variable ended;
     bool ending = false;
@@ -70,13 +84,15 @@ struct PortalScreenCastStandIn::State {
         registrations.push_back(id);
     }
 
-    // Notes the close, then answers it, late when the test says so (the bus's thread serves
-    // nothing meanwhile).
+    // Notes the close, then answers it once the dialog is done, late when the test says so (the
+    // bus's thread serves nothing meanwhile).
     void close(std::vector<std::string>& closed, const gchar* path, GDBusMethodInvocation* invocation)
     {
         std::unique_lock lock(mutex);
         closed.emplace_back(path);
-        ended.wait_for(lock, lateClose, [this] { return ending; });
+        if (!doneAt)
+            doneAt = std::chrono::steady_clock::now() + lateClose;
+        ended.wait_until(lock, *doneAt, [this] { return ending; });
         lock.unlock();
         g_dbus_method_invocation_return_value(invocation, nullptr);
     }
@@ -113,6 +129,10 @@ struct PortalScreenCastStandIn::State {
     {
         auto* state = static_cast<State*>(data);
         const std::string name = method;
+        if (name == "OpenPipeWireRemote") {
+            state->openRemote(invocation);
+            return;
+        }
         GVariant* options
             = g_variant_get_child_value(parameters, name == "CreateSession" ? 0 : name == "Start" ? 2 : 1);
         const std::string request = PortalStandInWire::path("request", sender, PortalStandInWire::option(options, "handle_token"));
@@ -134,8 +154,11 @@ struct PortalScreenCastStandIn::State {
         if (name == "SelectSources") {
             {
                 const std::lock_guard lock(state->mutex);
-                state->tokens.push_back(PortalStandInWire::option(options, "restore_token"));
+                const std::string token = PortalStandInWire::option(options, "restore_token");
+                state->tokens.push_back(token);
                 state->callers.emplace_back(sender);
+                if (!token.empty() && token == state->sharedToken)
+                    state->restoring.insert(session(parameters));
             }
             g_variant_unref(options);
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", request.c_str()));
@@ -144,18 +167,69 @@ struct PortalScreenCastStandIn::State {
             PortalStandInWire::respond(state->connection, sender, request, 0, g_variant_builder_end(&results));
             return;
         }
-        // Start: no token is known here, so the dialog shows.
+        g_variant_unref(options);
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", request.c_str()));
+        if (state->restores(session(parameters))) {
+            PortalStandInWire::respond(state->connection, sender, request, 0, state->sharedStream());
+            return;
+        }
+        // Start of a token not known here: the dialog shows.
         {
             const std::lock_guard lock(state->mutex);
             ++state->dialogs;
         }
-        g_variant_unref(options);
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", request.c_str()));
         if (state->dialog == Dialog::cancelled) {
             GVariantBuilder results;
             g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
             PortalStandInWire::respond(state->connection, sender, request, cancelledCode, g_variant_builder_end(&results));
         }
+    }
+
+    static std::string session(GVariant* parameters)
+    {
+        const gchar* handle = nullptr;
+        g_variant_get_child(parameters, 0, "&o", &handle);
+        return handle;
+    }
+
+    bool restores(const std::string& session)
+    {
+        const std::lock_guard lock(mutex);
+        return restoring.contains(session);
+    }
+
+    // Start's results for the shared node: one monitor of the session's size, and the token.
+    GVariant* sharedStream()
+    {
+        const std::lock_guard lock(mutex);
+        GVariantBuilder properties;
+        g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&properties, "{sv}", "size", g_variant_new("(ii)", 1920, 1080));
+        g_variant_builder_add(&properties, "{sv}", "position", g_variant_new("(ii)", 0, 0));
+        GVariantBuilder streams;
+        g_variant_builder_init(&streams, G_VARIANT_TYPE("a(ua{sv})"));
+        g_variant_builder_add(&streams, "(ua{sv})", sharedNode, &properties);
+        GVariantBuilder results;
+        g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&results, "{sv}", "streams", g_variant_builder_end(&streams));
+        g_variant_builder_add(&results, "{sv}", "restore_token", g_variant_new_string(sharedToken.c_str()));
+        return g_variant_builder_end(&results);
+    }
+
+    void openRemote(GDBusMethodInvocation* invocation)
+    {
+        int remote = -1;
+        {
+            const std::lock_guard lock(mutex);
+            remote = sharedRemote.isOpen() ? ::dup(sharedRemote.get()) : -1;
+        }
+        if (remote < 0) {
+            g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "nothing shared");
+            return;
+        }
+        GUnixFDList* descriptors = g_unix_fd_list_new_from_array(&remote, 1);
+        g_dbus_method_invocation_return_value_with_unix_fd_list(invocation, g_variant_new("(h)", 0), descriptors);
+        g_object_unref(descriptors);
     }
 
     static GVariant* onProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property,
@@ -199,6 +273,14 @@ PortalScreenCastStandIn::~PortalScreenCastStandIn()
 std::string PortalScreenCastStandIn::busAddress() const
 {
     return m_state->bus.address();
+}
+
+void PortalScreenCastStandIn::share(const std::string& token, std::uint32_t node, UniqueFd remote)
+{
+    const std::lock_guard lock(m_state->mutex);
+    m_state->sharedToken = token;
+    m_state->sharedNode = node;
+    m_state->sharedRemote = std::move(remote);
 }
 
 int PortalScreenCastStandIn::dialogs() const

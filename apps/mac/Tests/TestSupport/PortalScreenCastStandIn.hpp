@@ -1,14 +1,18 @@
 // The desktop portal's screen cast for tests, on a private bus of its own, answering as the
 // portals of the big desktops do: it knows no restore token, so every Start shows its dialog, and
 // the dialog is cancelled (response 1) or left open until the client closes the request
-// (Request.Close). It also offers the host registry (org.freedesktop.host.portal.Registry) and
-// notes who registered as which desktop entry. Like a desktop busy with its dialog, it may answer
-// a Close only after `lateClose`, answering nothing else meanwhile. Every wait is bounded.
+// (Request.Close). A token the test had it share (`share`) is restored at once instead: Start
+// shares that PipeWire node, and OpenPipeWireRemote hands the remote given with it. It also offers
+// the host registry (org.freedesktop.host.portal.Registry) and notes who registered as which
+// desktop entry. Like a desktop busy with its dialog, it may answer the Closes only once `lateClose`
+// has passed since the first, answering nothing else meanwhile. Every wait is bounded.
 #pragma once
 
+#include "Platform/VirtualCamera/UniqueFd.hpp"
 #include "PrivateBus.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +29,9 @@ public:
     PortalScreenCastStandIn& operator=(const PortalScreenCastStandIn&) = delete;
 
     [[nodiscard]] std::string busAddress() const;
+    // A SelectSources offering `token` makes the following Start share `node` (with `token` to
+    // restore it again) without a dialog, read through `remote`.
+    void share(const std::string& token, std::uint32_t node, UniqueFd remote);
     // How often its dialog was shown.
     [[nodiscard]] int dialogs() const;
     // The restore token of each SelectSources, "" for none, in order.

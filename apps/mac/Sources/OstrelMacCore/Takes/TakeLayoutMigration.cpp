@@ -760,6 +760,12 @@ void Run::considerOpenFolder(const Candidate& candidate, const fs::path& folder,
     const auto take = placed(representative, candidate.slug, folder);
     handled.insert(standardPath(folder));
     const auto destination = fs::path(take.move.to).parent_path();
+    // A folder already in its place waits for nothing: it is noted as when it is not open, so a
+    // take opened and closed pass after pass adds nothing to the log.
+    if (samePlace(destination, folder)) {
+        record({candidate.movie.string(), (destination / candidate.movie.filename()).string(), "already"}, false);
+        return;
+    }
     for (const auto& other : folderMovies) {
         const auto planned = (destination / other.filename()).string();
         const auto* latest = log.latest(other.string());

@@ -1,5 +1,7 @@
 #include "Platform/Portal/PortalConnection.hpp"
 
+#include "Platform/Portal/PortalCloses.hpp"
+
 #include <gio/gio.h>
 
 namespace ostrel {
@@ -35,7 +37,7 @@ PortalVariant& PortalVariant::operator=(PortalVariant&& other) noexcept
 }
 
 std::unique_ptr<PortalConnection> PortalConnection::open(const std::optional<std::string>& busAddress,
-    GCancellable* cancellable)
+    GCancellable* cancellable, std::chrono::milliseconds callTimeout)
 {
     std::string address;
     if (busAddress) {
@@ -54,15 +56,19 @@ std::unique_ptr<PortalConnection> PortalConnection::open(const std::optional<std
     if (!connection)
         return nullptr;
     g_dbus_connection_set_exit_on_close(connection, FALSE);
-    registerHost(connection, cancellable);
+    const int timeoutMs = static_cast<int>(callTimeout.count());
+    registerHost(connection, cancellable, timeoutMs);
     if (cancellable)
         g_object_ref(cancellable);
-    return std::unique_ptr<PortalConnection>(new PortalConnection(connection, cancellable));
+    return std::unique_ptr<PortalConnection>(
+        new PortalConnection(connection, cancellable, busAddress.value_or(std::string()), timeoutMs));
 }
 
 PortalConnection::~PortalConnection()
 {
-    g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
+    // A Close still unanswered keeps the connection open: its answer says the request has ended.
+    if (!PortalCloses::adopt(m_connection))
+        g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
     g_object_unref(m_connection);
     if (m_cancellable)
         g_object_unref(m_cancellable);
@@ -72,14 +78,14 @@ PortalConnection::~PortalConnection()
 // portal offers the host registry, the connection names the studio's desktop entry before any other
 // call, so the desktop keys its grants and shortcut bindings to the studio. An older portal answers
 // that it has no such method, and the connection goes on unnamed.
-void PortalConnection::registerHost(GDBusConnection* connection, GCancellable* cancellable)
+void PortalConnection::registerHost(GDBusConnection* connection, GCancellable* cancellable, int timeoutMs)
 {
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     GError* error = nullptr;
     const PortalVariant reply(g_dbus_connection_call_sync(connection, busName, objectPath,
         "org.freedesktop.host.portal.Registry", "Register", g_variant_new("(sa{sv})", desktopEntry, &options), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, cancellable, &error));
+        G_DBUS_CALL_FLAGS_NONE, timeoutMs, cancellable, &error));
     if (error)
         g_error_free(error);
 }
@@ -100,13 +106,15 @@ std::string PortalConnection::requestPath(const std::string& token) const
     return std::string(objectPath) + "/request/" + sender + "/" + token;
 }
 
-std::optional<std::uint32_t> PortalConnection::property(const char* interface, const char* name)
+std::optional<std::uint32_t> PortalConnection::property(const char* interface, const char* name, bool* unanswered)
 {
     GError* error = nullptr;
     const PortalVariant reply(g_dbus_connection_call_sync(m_connection, busName, objectPath,
         "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", interface, name), G_VARIANT_TYPE("(v)"),
-        G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, m_cancellable, &error));
+        G_DBUS_CALL_FLAGS_NONE, m_callTimeoutMs, m_cancellable, &error));
     if (!reply.get()) {
+        if (unanswered)
+            *unanswered = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
         g_error_free(error);
         return std::nullopt;
     }
@@ -137,16 +145,21 @@ PortalResponse PortalConnection::request(GMainContext* context, const char* inte
     // Subscribed before the call: the bus handles our match rule before the call it answers.
     GError* error = nullptr;
     const PortalVariant reply(g_dbus_connection_call_sync(m_connection, busName, objectPath, interface, method,
-        parameters, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, m_cancellable, &error));
+        parameters, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, m_callTimeoutMs, m_cancellable, &error));
     if (!reply.get()) {
-        // Given up on while the call was on its way: the desktop may have made the request all the
-        // same, at the path its token names, and its dialog goes with it.
+        // Given up on while the call was on its way, or not replied to in time: the desktop may
+        // have made the request all the same, at the path its token names, and its dialog goes
+        // with it.
         const bool abandoned = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        const bool unanswered = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
         g_error_free(error);
         g_dbus_connection_signal_unsubscribe(m_connection, subscription);
-        if (abandoned)
+        if (abandoned || unanswered)
             closeRequest(path);
-        return PortalResponse {};
+        PortalResponse response;
+        if (unanswered)
+            response.outcome = PortalResponse::Outcome::unanswered;
+        return response;
     }
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!answer.arrived && !giveUp() && std::chrono::steady_clock::now() < deadline)
@@ -194,14 +207,12 @@ void PortalConnection::closeSession(const std::string& handle)
     sendClose(handle, "org.freedesktop.portal.Session");
 }
 
-// No reply is asked for: a desktop busy with its dialog answers a Close only once the dialog is
-// done, and nothing here waits for that. The message is written out before this returns, so a
-// connection closed next still delivers it.
+// Nothing here waits for the answer: a desktop busy with its dialog answers a Close only once the
+// dialog is done. The message is written out before this returns, so a connection closed next
+// still delivers it.
 void PortalConnection::sendClose(const std::string& handle, const char* interface)
 {
-    g_dbus_connection_call(m_connection, busName, handle.c_str(), interface, "Close", nullptr, nullptr,
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
-    g_dbus_connection_flush_sync(m_connection, nullptr, nullptr);
+    PortalCloses::send(m_connection, m_bus, handle, interface);
 }
 
 void PortalConnection::quitLoop(GMainContext* context, GMainLoop* loop)

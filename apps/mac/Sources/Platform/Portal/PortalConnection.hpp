@@ -39,8 +39,10 @@ private:
 
 struct PortalResponse {
     // `cancelled`: the person dismissed the desktop's dialog (response 1), or no answer came before
-    // the caller gave up; `declined`: the desktop itself refused (any other response).
-    enum class Outcome { answered, unreachable, cancelled, declined };
+    // the caller gave up; `declined`: the desktop itself refused (any other response);
+    // `unanswered`: the desktop took the call but did not reply within the call time-out (busy
+    // with a dialog it holds open, or hung).
+    enum class Outcome { answered, unreachable, cancelled, declined, unanswered };
     Outcome outcome = Outcome::unreachable;
     // The answer's results (a{sv}) when answered.
     PortalVariant results;
@@ -63,19 +65,23 @@ public:
     // reached. The connection is registered as the studio's desktop entry where the portal offers
     // the host registry. A `cancellable` cancelled from any thread ends every call of the
     // connection that waits for the portal (opening it too) at once, as if the portal were not
-    // there; the closes below never wait.
+    // there; the closes below never wait. A call the desktop does not reply to within `callTimeout`
+    // counts as unanswered.
     [[nodiscard]] static std::unique_ptr<PortalConnection> open(const std::optional<std::string>& busAddress,
-        GCancellable* cancellable = nullptr);
+        GCancellable* cancellable = nullptr, std::chrono::milliseconds callTimeout = defaultCallTimeout);
     ~PortalConnection();
     PortalConnection(const PortalConnection&) = delete;
     PortalConnection& operator=(const PortalConnection&) = delete;
 
     [[nodiscard]] GDBusConnection* get() const { return m_connection; }
+    [[nodiscard]] int callTimeoutMs() const { return m_callTimeoutMs; }
     // A handle token not used before on this connection.
     [[nodiscard]] std::string nextToken();
     // An unsigned property of one of the portal's interfaces (0 when it is of another type); none
-    // when the portal is not on the bus or does not offer that interface.
-    [[nodiscard]] std::optional<std::uint32_t> property(const char* interface, const char* name);
+    // when the portal is not on the bus or does not offer that interface, or did not reply within
+    // the call time-out (`unanswered` then says so).
+    [[nodiscard]] std::optional<std::uint32_t> property(const char* interface, const char* name,
+        bool* unanswered = nullptr);
     // Calls `method` of `interface`, whose options carry the handle token `token`, and waits on
     // `context` for its answer, until `giveUp` says so or `limit` has passed (a desktop may show a
     // dialog first); a request given up on is closed on the desktop's side (Request.Close), so its
@@ -88,21 +94,22 @@ public:
     // `request` does; an answer without a session handle counts as declined.
     [[nodiscard]] PortalSession createSession(GMainContext* context, const char* interface,
         const std::function<bool()>& giveUp, std::chrono::steady_clock::duration limit);
-    // Closes a session on the desktop's side (its Close), sent without waiting for the answer.
+    // Closes a session on the desktop's side (its Close), sent without waiting for the answer; the
+    // next request on the same bus waits for it (PortalCloses).
     void closeSession(const std::string& handle);
     // Ends `loop`, run on `context` by a thread of its own, from any thread: the loop may not run
     // yet when this is asked, and an idle on its context reaches it either way (it also ends a
     // wait for the desktop's answer that iterates that context).
     static void quitLoop(GMainContext* context, GMainLoop* loop);
 
-    static constexpr int callTimeoutMs = 10000;
+    static constexpr std::chrono::milliseconds defaultCallTimeout {10000};
 
 private:
-    PortalConnection(GDBusConnection* connection, GCancellable* cancellable)
-        : m_connection(connection), m_cancellable(cancellable)
+    PortalConnection(GDBusConnection* connection, GCancellable* cancellable, std::string bus, int callTimeoutMs)
+        : m_connection(connection), m_cancellable(cancellable), m_bus(std::move(bus)), m_callTimeoutMs(callTimeoutMs)
     {
     }
-    static void registerHost(GDBusConnection* connection, GCancellable* cancellable);
+    static void registerHost(GDBusConnection* connection, GCancellable* cancellable, int timeoutMs);
     [[nodiscard]] std::string requestPath(const std::string& token) const;
     // Withdraws a request the desktop has not answered (its dialog closes), sent without waiting.
     void closeRequest(const std::string& handle);
@@ -110,6 +117,8 @@ private:
 
     GDBusConnection* m_connection;
     GCancellable* m_cancellable; // held; may be null
+    std::string m_bus; // the bus address asked for, empty for the session bus
+    int m_callTimeoutMs;
     unsigned m_tokens = 0;
 };
 

@@ -27,10 +27,12 @@ std::string lostText(ScreenContentFilter::Kind kind)
 
 class PortalScreenStream final : public ScreenStream {
 public:
-    PortalScreenStream(UserDefaults& settings, std::optional<std::string> busAddress, const ScreenContentFilter& filter,
-        const ScreenCaptureConfiguration& configuration, std::shared_ptr<ScreenStreamOutput> delegate)
+    PortalScreenStream(UserDefaults& settings, std::optional<std::string> busAddress, std::chrono::milliseconds callTimeout,
+        const ScreenContentFilter& filter, const ScreenCaptureConfiguration& configuration,
+        std::shared_ptr<ScreenStreamOutput> delegate)
         : m_settings(settings)
         , m_busAddress(std::move(busAddress))
+        , m_callTimeout(callTimeout)
         , m_filter(filter)
         , m_configuration(configuration)
         , m_delegate(std::move(delegate))
@@ -77,6 +79,7 @@ public:
         request.source = m_kind == ScreenContentFilter::Kind::window ? PortalScreenCastRequest::Source::window
                                                                       : PortalScreenCastRequest::Source::monitor;
         request.busAddress = m_busAddress;
+        request.callTimeout = m_callTimeout;
         const std::uint32_t askedID = ScreenCastChoices::sourceID(asked);
         if (const auto choice = ScreenCastChoices::find(m_settings, asked.kind, askedID))
             request.restoreToken = choice->token;
@@ -136,7 +139,7 @@ private:
         std::unique_ptr<PortalScreenCast> cast;
         bool refused = false;
         try {
-            cast = std::make_unique<PortalScreenCast>(request, [this] { markLost(); }, stop);
+            cast = askDesktop(request, stop);
         } catch (const PortalScreenCastRefused&) {
             refused = true;
         }
@@ -147,7 +150,9 @@ private:
             if (stop.stop_requested())
                 throw ScreenCaptureError("The desktop did not share the screen.");
             try {
-                cast = std::make_unique<PortalScreenCast>(request, [this] { markLost(); }, stop);
+                cast = askDesktop(request, stop);
+            } catch (const PortalScreenCastUnanswered&) {
+                throw; // no answer, so the choice stays
             } catch (...) {
                 // A stop is no answer of the desktop's: the choice stays.
                 if (!stop.stop_requested())
@@ -167,6 +172,20 @@ private:
         handlers.onLost = [this] { markLost(); };
         m_video = std::make_unique<PipeWireVideoStream>(cast->takeRemote(), cast->node(), std::move(handlers));
         m_cast = std::move(cast);
+    }
+
+    // A desktop that did not reply in time may be busy with a request of ours it still holds (its
+    // chooser open): the cast is asked once more, and waits for the Close of the request that went
+    // unanswered before it asks.
+    std::unique_ptr<PortalScreenCast> askDesktop(const PortalScreenCastRequest& request, std::stop_token stop)
+    {
+        try {
+            return std::make_unique<PortalScreenCast>(request, [this] { markLost(); }, stop);
+        } catch (const PortalScreenCastUnanswered&) {
+            if (stop.stop_requested())
+                throw;
+        }
+        return std::make_unique<PortalScreenCast>(request, [this] { markLost(); }, stop);
     }
 
     void halt()
@@ -345,6 +364,7 @@ private:
 
     UserDefaults& m_settings;
     const std::optional<std::string> m_busAddress;
+    const std::chrono::milliseconds m_callTimeout;
     std::mutex m_mutex;
     std::condition_variable_any m_wake;
     ScreenContentFilter m_filter;
@@ -383,15 +403,17 @@ private:
 
 } // namespace
 
-PortalScreenCapture::PortalScreenCapture(UserDefaults& settings, std::optional<std::string> busAddress)
-    : m_settings(settings), m_busAddress(std::move(busAddress))
+PortalScreenCapture::PortalScreenCapture(UserDefaults& settings, std::optional<std::string> busAddress,
+    std::chrono::milliseconds callTimeout)
+    : m_settings(settings), m_busAddress(std::move(busAddress)), m_callTimeout(callTimeout)
 {
 }
 
 std::unique_ptr<ScreenStream> PortalScreenCapture::makeStream(const ScreenContentFilter& filter,
     const ScreenCaptureConfiguration& configuration, std::shared_ptr<ScreenStreamOutput> delegate)
 {
-    return std::make_unique<PortalScreenStream>(m_settings, m_busAddress, filter, configuration, std::move(delegate));
+    return std::make_unique<PortalScreenStream>(m_settings, m_busAddress, m_callTimeout, filter, configuration,
+        std::move(delegate));
 }
 
 } // namespace ostrel

@@ -11,13 +11,16 @@
 // or a choice restored from the desktop's restore token, kept with its name in the stored user
 // settings (ScreenCastChoices) so the desktop asks once. A token the desktop refuses is dropped
 // and the desktop asked once more without it; a person who cancels the desktop's dialog refuses
-// nothing of the token, so the attempt ends and the choice stays. A filter naming another entry
+// nothing of the token, so the attempt ends and the choice stays; so does a desktop that does not
+// reply in time, which is asked once more (after the Close of the request it did not answer) before
+// the stream stops with the sentence that it does not answer. A filter naming another entry
 // while the stream runs closes the cast and opens one for that entry; after a loss, any filter
 // (the same entry too) opens a new cast.
 #pragma once
 
 #include "Platform/ScreenCapture/ScreenCapture.hpp"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,8 +32,10 @@ class UserDefaults;
 class PortalScreenCapture final : public ScreenCapture {
 public:
     // `settings` keeps the restore tokens and outlives the capture and its streams; `busAddress`
-    // names the session bus to find the portal on, none for this environment's.
-    explicit PortalScreenCapture(UserDefaults& settings, std::optional<std::string> busAddress = std::nullopt);
+    // names the session bus to find the portal on, none for this environment's; a call the desktop
+    // does not reply to within `callTimeout` counts as not answered.
+    explicit PortalScreenCapture(UserDefaults& settings, std::optional<std::string> busAddress = std::nullopt,
+        std::chrono::milliseconds callTimeout = std::chrono::seconds(10));
 
     std::unique_ptr<ScreenStream> makeStream(const ScreenContentFilter& filter,
         const ScreenCaptureConfiguration& configuration, std::shared_ptr<ScreenStreamOutput> delegate) override;
@@ -39,6 +44,7 @@ public:
 private:
     UserDefaults& m_settings;
     std::optional<std::string> m_busAddress;
+    std::chrono::milliseconds m_callTimeout;
 };
 
 } // namespace ostrel

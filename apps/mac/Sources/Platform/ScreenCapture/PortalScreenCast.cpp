@@ -1,5 +1,6 @@
 #include "Platform/ScreenCapture/PortalScreenCast.hpp"
 
+#include "Platform/Portal/PortalCloses.hpp"
 #include "Platform/Portal/PortalConnection.hpp"
 #include "Platform/Portal/PortalParentWindow.hpp"
 #include "Platform/ScreenCapture/ScreenCapture.hpp"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr const char* portalName = PortalConnection::busName;
 constexpr const char* portalPath = PortalConnection::objectPath;
-constexpr int callTimeoutMs = PortalConnection::callTimeoutMs;
 constexpr const char* screenCastInterface = "org.freedesktop.portal.ScreenCast";
 // A real desktop shows its chooser here; a person may take a while to pick.
 constexpr auto answerLimit = std::chrono::minutes(5);
@@ -31,6 +31,7 @@ constexpr std::uint32_t persistUntilRevoked = 2;
 const char* noPortalText = "The desktop offers no screen sharing.";
 const char* declinedText = "The desktop did not share the screen.";
 const char* noWindowsText = "The desktop offers no window sharing.";
+const char* unansweredText = "The desktop does not answer.";
 
 } // namespace
 
@@ -77,7 +78,10 @@ struct PortalScreenCast::Worker {
 
     [[nodiscard]] std::uint32_t property(const char* name)
     {
-        const std::optional<std::uint32_t> value = bus->property(screenCastInterface, name);
+        bool unanswered = false;
+        const std::optional<std::uint32_t> value = bus->property(screenCastInterface, name, &unanswered);
+        if (!value && unanswered)
+            throw PortalScreenCastUnanswered(unansweredText);
         if (!value)
             throw ScreenCaptureError(noPortalText);
         return *value;
@@ -91,6 +95,9 @@ struct PortalScreenCast::Worker {
         // Given up on by the owner: no answer of the desktop's, and so nothing of the token's.
         if (cancel.stop_requested())
             throw ScreenCaptureError(declinedText);
+        // No reply in time is no answer either: the token stays.
+        if (response.outcome == PortalResponse::Outcome::unanswered)
+            throw PortalScreenCastUnanswered(unansweredText);
         // The session exists, so the portal is there: with a token offered, an error is the
         // portal rejecting the token (one it cannot read fails the call). A cancel is the person's
         // answer, not the token's: the attempt ends and the choice stays.
@@ -125,9 +132,14 @@ struct PortalScreenCast::Worker {
         }
     }
 
-    void connect(const std::optional<std::string>& busAddress)
+    void connect(const std::optional<std::string>& busAddress, std::chrono::milliseconds callTimeout)
     {
-        bus = PortalConnection::open(busAddress, cancellable);
+        // A desktop still busy with an earlier request of ours (its chooser open) takes nothing new
+        // until that request has ended, which the answer to its Close says.
+        PortalCloses::awaitAnswers(busAddress.value_or(std::string()), cancel, answerLimit);
+        if (cancel.stop_requested())
+            throw ScreenCaptureError(declinedText);
+        bus = PortalConnection::open(busAddress, cancellable, callTimeout);
         if (!bus)
             throw ScreenCaptureError(noPortalText);
         connection = bus->get();
@@ -138,7 +150,7 @@ struct PortalScreenCast::Worker {
 
     void open(const PortalScreenCastRequest& asked)
     {
-        connect(asked.busAddress);
+        connect(asked.busAddress, asked.callTimeout);
         const std::uint32_t version = property("version");
         const std::uint32_t cursorModes = property("AvailableCursorModes");
         // Desktops without a window chooser (wlroots') share monitors only.
@@ -150,6 +162,8 @@ struct PortalScreenCast::Worker {
             [this] { return closedReported.load() || cancel.stop_requested(); }, answerLimit);
         if (created.outcome == PortalResponse::Outcome::unreachable)
             throw ScreenCaptureError(noPortalText);
+        if (created.outcome == PortalResponse::Outcome::unanswered)
+            throw PortalScreenCastUnanswered(unansweredText);
         if (created.outcome != PortalResponse::Outcome::answered)
             throw ScreenCaptureError(declinedText);
         sessionHandle = created.handle;
@@ -197,7 +211,7 @@ struct PortalScreenCast::Worker {
         g_variant_builder_init(&none, G_VARIANT_TYPE_VARDICT);
         PortalVariant reply(g_dbus_connection_call_with_unix_fd_list_sync(connection, portalName, portalPath,
             screenCastInterface, "OpenPipeWireRemote", g_variant_new("(oa{sv})", sessionHandle.c_str(), &none),
-            G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, &descriptors, cancellable, nullptr));
+            G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, bus->callTimeoutMs(), nullptr, &descriptors, cancellable, nullptr));
         if (!reply.get() || !descriptors)
             throw ScreenCaptureError(declinedText);
         gint index = -1;

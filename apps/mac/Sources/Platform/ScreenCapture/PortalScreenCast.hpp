@@ -9,6 +9,7 @@
 #include "Platform/ScreenCapture/ScreenCastChoices.hpp"
 #include "Platform/VirtualCamera/UniqueFd.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,8 @@ struct PortalScreenCastRequest {
     std::optional<std::string> restoreToken;
     // The bus to talk on; none for the session bus of this environment.
     std::optional<std::string> busAddress;
+    // How long the desktop may take to reply to one call before it counts as not answering.
+    std::chrono::milliseconds callTimeout {10000};
 };
 
 // The desktop refused to share again what a restore token named (its Start failed or shared
@@ -38,12 +41,21 @@ public:
     using ScreenCaptureError::ScreenCaptureError;
 };
 
+// The desktop did not reply in time (busy with a dialog, or hung): no answer, so nothing of the
+// token's either.
+class PortalScreenCastUnanswered : public ScreenCaptureError {
+public:
+    using ScreenCaptureError::ScreenCaptureError;
+};
+
 class PortalScreenCast {
 public:
-    // Blocks until the desktop shared a source; throws ScreenCaptureError with the sentence why
-    // not (no portal, the person declined, the desktop failed, or `cancel` was asked while the
-    // desktop's chooser was still open); PortalScreenCastRefused when the request carried a
-    // restore token and the desktop refused it or shared nothing.
+    // Blocks until the desktop shared a source, having first waited for the Closes of earlier casts
+    // on the same bus to be answered (a desktop busy with an earlier chooser takes nothing new);
+    // throws ScreenCaptureError with the sentence why not (no portal, the person declined, the
+    // desktop failed, or `cancel` was asked while the desktop's chooser was still open);
+    // PortalScreenCastRefused when the request carried a restore token and the desktop refused it
+    // or shared nothing; PortalScreenCastUnanswered when the desktop did not reply in time.
     PortalScreenCast(const PortalScreenCastRequest& request, std::function<void()> onClosed,
         std::stop_token cancel = {});
     ~PortalScreenCast();

@@ -227,6 +227,44 @@ TEST(TakeLayoutMigration, OpenTakesWaitAndMoveOnceClosed)
     EXPECT_TRUE(fs::exists(old.root / "takes/2024/03/08/take-2024-03-08-1000/extra.mp4"));
 }
 
+// A take already in its place stays there whether or not it is open: it is noted "already" once,
+// and being opened and closed again, pass after pass, logs nothing more.
+TEST(TakeLayoutMigration, ATakeInItsPlaceIsNotedOnceHoweverOftenItIsOpenedAndClosed)
+{
+    const auto root = TestHome::path() / "rec";
+    const LegacyPaths paths{TestHome::path()};
+    writeText(paths.settingsFile(), nlohmann::json{{"folder", root.string()}}.dump());
+    const auto folder = root / "takes/2024/03/08/take-2024-03-08-1000";
+    const auto movie = (folder / "take-2024-03-08-1000.mp4").string();
+    const auto beside = (folder / "extra.mp4").string();
+    writeText(movie, "movie");
+    writeText(beside, "second movie");
+    const nlohmann::json rows = {{{"path", movie}}, {{"path", beside}}};
+    const auto catalog = [&](bool recovering) {
+        nlohmann::json value{{"rows", rows}};
+        if (recovering)
+            value["recovery"] = {{{"path", movie}, {"kind", "recording"}}};
+        writeText(root / "studio-catalog.json", value.dump());
+    };
+    const auto zone = *TimeZone::named("UTC");
+    // The folder's first movie stands for it, open or not.
+    const std::vector<Move> noted{{beside, beside, "already"}};
+    // Open by the caller, by a recovery entry, or not at all, in turn; opened first and closed first.
+    for (const bool openFirst : {true, false}) {
+        SCOPED_TRACE(openFirst ? "opened first" : "closed first");
+        fs::remove(root / "take-layout.json");
+        for (int pass = 0; pass < 6; ++pass) {
+            const bool open = (pass % 2 == 0) == openFirst;
+            catalog(open && pass % 4 < 2);
+            const std::vector<std::string> opened = open && pass % 4 >= 2 ? std::vector{movie} : std::vector<std::string>{};
+            const auto report = TakeLayout::migrate(paths, opened, zone, FileManager::standard());
+            EXPECT_EQ(report.moves, noted) << "pass " << pass;
+            EXPECT_EQ(report.current.size(), pass == 0 ? 1u : 0u) << "pass " << pass;
+        }
+        EXPECT_EQ(readText(movie), "movie");
+    }
+}
+
 TEST(TakeLayoutMigration, AnOpenTakesFolderIsNoPlaceForAnotherTakeWhileItIsStillEmpty)
 {
     OldFolder old;

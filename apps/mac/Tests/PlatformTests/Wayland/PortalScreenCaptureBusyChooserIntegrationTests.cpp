@@ -1,0 +1,102 @@
+// A desktop whose chooser holds the portal's backend while it is open (wlroots'): the kept display,
+// picked in the studio while the chooser is still open, must go live once the desktop lets the
+// chooser go, with its restore token kept, though the desktop answers the chooser's Closes later
+// than it may take over one call. The stand-in portal (a bus of its own, 3 s late against a call
+// time-out of 1 s, as 15 s are against 10 s on a real desktop) restores the kept token with the
+// headless session's own screen, shared for it by the session's real portal.
+#include "Platform/ScreenCapture/PortalScreenCapture.hpp"
+#include "Platform/ScreenCapture/PortalScreenCast.hpp"
+#include "Platform/ScreenCapture/ScreenCastChoices.hpp"
+
+#include "Platform/UserDefaults/FakeUserDefaults.hpp"
+#include "PortalScreenCastStandIn.hpp"
+#include "Wait.hpp"
+#include "WaylandSession.hpp"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+using StandIn = fakes::PortalScreenCastStandIn;
+
+class Frames final : public ScreenStreamOutput {
+public:
+    void streamDidOutputScreen(const ScreenFrame&) noexcept override
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_frames;
+    }
+    std::size_t frames()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_frames;
+    }
+    void streamDidOutputAudio(const AudioSampleBuffer&) noexcept override {}
+    void streamDidStop(const std::string& message) noexcept override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stops.push_back(message);
+    }
+    void streamDidLoseAudio(const std::string&) noexcept override {}
+
+    std::vector<std::string> stops()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_stops;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_stops;
+    std::size_t m_frames = 0;
+};
+
+constexpr const char* keptToken = "6d1e0a52-4b1c-4a8e-9f3e-2c5b7d9a1e40";
+constexpr std::uint32_t keptDisplay = 1234;
+
+TEST(PortalScreenCaptureBusyChooserTest, TheKeptDisplayPickedWhileTheChooserIsOpenGoesLiveAndKeepsItsToken)
+{
+    const std::string missing = testing::WaylandSession::missing();
+    ASSERT_TRUE(missing.empty()) << missing;
+    const auto moving = testing::WaylandSession::keepScreenMoving();
+    PortalScreenCastRequest whole;
+    whole.busAddress = testing::WaylandSession::bus();
+    PortalScreenCast screen(whole, {});
+
+    StandIn portal(StandIn::Dialog::leftOpen, 3s);
+    portal.share(keptToken, screen.node(), screen.takeRemote());
+    FakeUserDefaults settings;
+    const nlohmann::json kept {{"display:" + std::to_string(keptDisplay),
+        {{"token", keptToken}, {"name", "Display 1920 × 1080"}, {"x", 0}, {"y", 0}, {"width", 1920},
+            {"height", 1080}, {"used", 1}}}};
+    settings.setValue(ScreenCastChoices::settingsKey, kept);
+    PortalScreenCapture capture(settings, portal.busAddress(), 1s);
+    ScreenCaptureConfiguration configuration;
+    configuration.width = 1920;
+    configuration.height = 1080;
+    configuration.minimumFrameInterval = 33ms;
+    auto frames = std::make_shared<Frames>();
+    const auto stream
+        = capture.makeStream(ScreenContentFilter::display(ScreenCastChoices::chooserDisplayID), configuration, frames);
+    stream->addScreenOutput(frames);
+    stream->startCapture();
+    ASSERT_TRUE(testing::until([&] { return portal.dialogs() == 1; }, 10s)) << "the chooser shows";
+
+    stream->updateContentFilter(ScreenContentFilter::display(keptDisplay));
+    EXPECT_TRUE(testing::until([&] { return frames->frames() > 5 || !frames->stops().empty(); }, 30s));
+    EXPECT_GT(frames->frames(), 5u) << "the kept display is live";
+    EXPECT_TRUE(frames->stops().empty()) << ::testing::PrintToString(frames->stops());
+    EXPECT_EQ(portal.offeredTokens(), (std::vector<std::string> {"", keptToken}));
+    EXPECT_EQ(portal.dialogs(), 1) << "the kept token shares the display without the chooser";
+    const auto choice = ScreenCastChoices::find(settings, ScreenContentFilter::Kind::display, keptDisplay);
+    ASSERT_TRUE(choice.has_value()) << "the choice stays";
+    EXPECT_EQ(choice->token, keptToken);
+    stream->stopCapture();
+}
+
+} // namespace
+} // namespace ostrel
