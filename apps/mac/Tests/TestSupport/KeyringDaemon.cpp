@@ -7,7 +7,24 @@
 #include "TestHome.hpp"
 #include "Wait.hpp"
 
+#include <cstdlib>
+
 namespace ostrel::testing {
+
+// The process that holds the Secret Service's name on the session bus; 0 when none does.
+static pid_t secretServiceOwner()
+{
+    ProcessOptions options;
+    options.program = "/usr/bin/dbus-send";
+    options.arguments = {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+        "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:org.freedesktop.secrets"};
+    const ProcessResult result = runProcess(std::move(options), std::chrono::seconds(30));
+    // The reply's last line: "   uint32 1234".
+    const auto at = result.output.find("uint32 ");
+    if (result.exit.status != 0 || at == std::string::npos)
+        return 0;
+    return pid_t(std::strtol(result.output.c_str() + at + 7, nullptr, 10));
+}
 
 KeyringDaemon::KeyringDaemon()
 {
@@ -22,16 +39,17 @@ KeyringDaemon::KeyringDaemon()
         "--control-directory=" + (TestHome::path() / "keyring-control").string()};
     options.environment = {{"XDG_DATA_HOME", data.string()}};
     m_process = ChildProcess::launch(options);
-    // It prints its control variable once it serves the bus; asking earlier would make the bus
-    // start a daemon of its own.
-    (void)until([this] { return m_process->standardOutput().find("GNOME_KEYRING_CONTROL") != std::string::npos; },
-        std::chrono::seconds(10));
+    // Asked before this daemon holds the Secret Service's name, the bus would start a daemon of
+    // its own or hand the question to one an earlier test left ending; the client then keeps a
+    // session with that daemon, which is gone once this one takes over. So nothing asks until the
+    // bus names this process as the owner, however long a busy machine takes to get there.
+    (void)until([this] { return secretServiceOwner() == m_process->pid(); }, std::chrono::seconds(60));
 }
 
 KeyringDaemon::~KeyringDaemon()
 {
     m_process->terminate();
-    (void)m_process->waitFor(std::chrono::seconds(5));
+    (void)m_process->waitFor(std::chrono::seconds(30));
 }
 
 void waitUntilWritable(Keychain& keychain)

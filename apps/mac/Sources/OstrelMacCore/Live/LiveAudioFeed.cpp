@@ -6,12 +6,14 @@
 #include "Support/UUID.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +31,7 @@ static constexpr std::string_view connectFailure = "The live microphone pipe did
 static constexpr std::string_view writeFailure = "The live microphone pipe stopped. Restart Go Live to reconnect.";
 static constexpr std::string_view behindFailure =
     "The live microphone pipe is more than one second behind. Reconnecting the encoder.";
+static constexpr std::string_view folderPrefix = "ostrel-live-audio-";
 static constexpr std::string_view clockFailure = "The live microphone clock changed. Reconnecting the encoder.";
 static constexpr std::string_view drainFailure = "The live microphone pipe could not drain before stopping.";
 
@@ -61,7 +64,7 @@ LiveAudioFeed::LiveAudioFeed(const std::filesystem::path& root, std::shared_ptr<
     : m_ring(ring ? std::move(ring) : std::make_shared<LiveAudioRing>()), m_clock(clock)
 {
     std::filesystem::create_directories(root);
-    m_directory = root / ("ostrel-live-audio-" + makeUUID());
+    m_directory = root / (std::string(folderPrefix) + std::to_string(::getpid()) + "-" + makeUUID());
     if (::mkdir(m_directory.c_str(), 0700) != 0)
         throw std::filesystem::filesystem_error(
             "cannot create the live microphone folder", m_directory, std::error_code(errno, std::generic_category()));
@@ -82,14 +85,28 @@ std::chrono::steady_clock::time_point LiveAudioFeed::origin() const
         - std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(playoutDelay));
 }
 
+// Whether the folder, named "ostrel-live-audio-<pid>-<id>", belongs to another studio that still
+// runs. A folder without a process id in its name belongs to none.
+static bool isHeldByARunningStudio(std::string_view name)
+{
+    name.remove_prefix(folderPrefix.size());
+    pid_t owner = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), owner);
+    if (error != std::errc() || end == name.data() || end == name.data() + name.size() || *end != '-' || owner <= 0
+        || owner == ::getpid())
+        return false;
+    return ::kill(owner, 0) == 0 || errno == EPERM;
+}
+
 void LiveAudioFeed::sweepLeftovers(const std::filesystem::path& root)
 {
     std::error_code error;
     for (auto entry = std::filesystem::directory_iterator(root, error); !error && entry != std::filesystem::directory_iterator();
          entry.increment(error)) {
         std::error_code ignored;
-        if (entry->path().filename().string().starts_with("ostrel-live-audio-") && entry->is_directory(ignored)
-            && !entry->is_symlink(ignored))
+        const std::string name = entry->path().filename().string();
+        if (name.starts_with(folderPrefix) && entry->is_directory(ignored) && !entry->is_symlink(ignored)
+            && !isHeldByARunningStudio(name))
             std::filesystem::remove_all(entry->path(), ignored);
     }
 }

@@ -66,8 +66,10 @@ public:
     [[nodiscard]] std::string failure() const;
     [[nodiscard]] bool connected() const;
 
-    // Removes every "ostrel-live-audio-*" folder under `root`: what a studio that ended without
-    // stopping its feeds left. For the start, before any feed of this process exists.
+    // Removes every "ostrel-live-audio-*" folder under `root` that no other running studio holds
+    // (its process id is in the name): what a studio that ended without stopping its feeds left.
+    // Another studio of the same user may be live meanwhile, so its folders stay. For the start,
+    // before any feed of this process exists.
     static void sweepLeftovers(const std::filesystem::path& root);
 
     // Float samples to the wire: clamped to -1…1, NaN as silence, ×32768 rounded half away from

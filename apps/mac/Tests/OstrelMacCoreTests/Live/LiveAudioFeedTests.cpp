@@ -89,6 +89,34 @@ TEST(LiveAudioFeed, MakesAPrivateFolderAndPipeAndRemovesThemOnStop)
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
+TEST(LiveAudioFeed, TheStartSweepsOnlyFoldersNoRunningStudioHolds)
+{
+    const auto root = TestHome::path() / "tmp";
+    // Process 1 always runs; no process has an id near the largest a pid_t holds.
+    const struct {
+        const char* label;
+        std::string name;
+        bool stays;
+    } cases[] = {
+        {"another studio that runs", "ostrel-live-audio-1-0A2B", true},
+        {"a studio that ended", "ostrel-live-audio-2147483000-0A2B", false},
+        {"this process's id, left by an earlier one", "ostrel-live-audio-" + std::to_string(::getpid()) + "-0A2B", false},
+        {"a name without a process id", "ostrel-live-audio-0A2B3C4D-left-by-a-kill", false},
+        {"a process id and nothing after it", "ostrel-live-audio-1", false},
+        {"not the studio's", "other-1-0A2B", true},
+    };
+    for (const auto& entry : cases)
+        std::filesystem::create_directories(root / entry.name / "microphone.fifo");
+    LiveAudioFeed::sweepLeftovers(root);
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.label);
+        EXPECT_EQ(std::filesystem::exists(root / entry.name), entry.stays);
+    }
+    // A feed's own folder names this process, so a studio starting beside it leaves it.
+    const LiveAudioFeed feed(root);
+    EXPECT_TRUE(feed.directory().filename().string().starts_with("ostrel-live-audio-" + std::to_string(::getpid()) + "-"));
+}
+
 TEST(LiveAudioFeed, ResamplesWithTheFractionCarriedToTheNextBlock)
 {
     auto ring = std::make_shared<LiveAudioRing>(1 << 20);

@@ -670,8 +670,13 @@ TEST_F(GoLivePageIntegration, AMicrophoneWhoseFirstSoundComesSecondsLateIsHeardA
     ASSERT_TRUE(runUntil([&] { return microphone.speaking.load(); }, 5s));
     const auto spoke = std::chrono::steady_clock::now();
     ASSERT_TRUE(runUntil([&] { return std::chrono::steady_clock::now() - spoke >= 2s; }, 5s));
-    const double level = ingestToneLevel(ingest + "/late");
-    EXPECT_GT(level, 0.1) << "the tone is heard at the ingest";
+    // What the ingest relays now was encoded a while ago, longer on a busy machine: listen until
+    // the tone comes.
+    double level = 0;
+    EXPECT_TRUE(runUntil([&] {
+        level = ingestToneLevel(ingest + "/late");
+        return level > 0.1;
+    }, 60s)) << "the tone is heard at the ingest: " << level;
     EXPECT_EQ(session->encoderRelaunchCount(), 0) << session->lastEncoderFailure();
     EXPECT_EQ(page->model().encoderRestarts(), 0) << page->message().toStdString();
     EXPECT_TRUE(window.view().studio().preview->compositor().isPublishing());

@@ -155,8 +155,9 @@ TEST(TakeLayoutLogAcrossStartsIntegration, TwentyStartsEndedAnyWayLeaveTheMoveLo
         if (!ended)
             studio->kill();
         ASSERT_TRUE(ended) << "the studio did not end";
-        if (start % 3 != 2)
+        if (start % 3 != 2) {
             EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
+        }
         if (!first)
             first = log();
         EXPECT_EQ(log(), *first);

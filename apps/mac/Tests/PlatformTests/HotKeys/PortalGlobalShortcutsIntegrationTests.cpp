@@ -82,6 +82,8 @@ TEST(PortalGlobalShortcutsIntegrationTests, BindsTheChordsAsPreferredTriggersAnd
         EXPECT_EQ(presses.seen().back(), *again[0]);
         closed = {first, portal.bindings()[1].session};
     }
+    // The close is sent, not waited for: the portal may hear it a little after the hot keys went.
+    EXPECT_TRUE(testing::until([&] { return portal.closed().size() >= closed.size(); }, 10s));
     EXPECT_EQ(portal.closed(), closed) << "the session is closed when the hot keys go";
 }
 
