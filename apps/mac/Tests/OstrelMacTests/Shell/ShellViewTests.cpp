@@ -8,6 +8,7 @@
 #include "Foregrounder.hpp"
 #include "App/SettingsPane.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Library/LibraryFolders.hpp"
 #include "Kit/KitField.hpp"
 #include "Live/StreamPlatform.hpp"
 #include "Live/StreamPresetEdit.hpp"
@@ -741,6 +742,9 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
     UploadQueue::save({refused}, LegacyPaths {SourceBoard::defaultHome()}.dotOstrel() / "upload-queue.json",
         FileManager::standard());
     shell.rig.notifications->post("ostrel.upload");
+    // Four folders, whose chips take two lines in the open take's Folder section.
+    for (const char* folder : {"Demos", "Interviews", "Tutorials", "Archive"})
+        (void)LibraryDesk::addFolder(LegacyPaths {SourceBoard::defaultHome()}, folder, "", FileManager::standard());
     // The hour-long take: one tiny frame a second.
     const std::filesystem::path hour = LegacyPaths {SourceBoard::defaultHome()}.dotOstrel() / "take-2026-12-26-0900.mp4";
     testing::makeMovie(hour, {"-f", "lavfi", "-i", "color=c=gray:s=64x36:r=1:d=3660", "-c:v", "libx264", "-pix_fmt",
@@ -817,6 +821,20 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
                     const auto* library = qobject_cast<LibraryPage*>(view.pageWidget());
                     return library && library->shownArea() == library->playerPane();
                 }, 5s)) << "the take opened";
+                const QWidget* folders = view.pageWidget()->findChild<QWidget*>(QStringLiteral("playerFolders"));
+                ASSERT_NE(folders, nullptr);
+                QStringList outside;
+                ASSERT_TRUE(testing::until([&] {
+                    shell.rig.settle();
+                    QApplication::processEvents();
+                    outside.clear();
+                    const QList<QAbstractButton*> chips = folders->findChildren<QAbstractButton*>();
+                    for (const QAbstractButton* chip : chips) {
+                        if (!folders->rect().contains(chip->geometry()))
+                            outside << chip->text();
+                    }
+                    return chips.size() == 4 && outside.isEmpty();
+                }, 5s)) << "folder chips outside their section: " << outside.join(", ").toStdString();
             }
             if (shot.trash) {
                 QAbstractButton* trash = nullptr;

@@ -389,6 +389,8 @@ QWidget* LibraryPlayerPane::buildTrackSection(QWidget& content)
 QWidget* LibraryPlayerPane::buildFolderSection(QWidget& content)
 {
     auto* folder = new InspectorSection(QStringLiteral("Folder"), 12, &content);
+    // The chips wrap over the column's width, which a top-aligned section would not hand them.
+    folder->content()->setAlignment(Qt::Alignment());
     m_folders = new QWidget(folder);
     m_folders->setObjectName(QStringLiteral("playerFolders"));
     new FlowLayout(6, m_folders);
