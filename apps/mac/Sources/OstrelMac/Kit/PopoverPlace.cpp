@@ -1,5 +1,6 @@
 #include "Kit/PopoverPlace.hpp"
 
+#include <QMenu>
 #include <QScreen>
 #include <QWidget>
 
@@ -32,6 +33,11 @@ QPoint PopoverPlace::beside(const QWidget& control, QSize size, Side side, int g
     const QRect available = screen->availableGeometry();
     const QRect bounds = inWindow.intersected(available);
     return at(anchor, size, side, gap, bounds.isEmpty() ? available : bounds);
+}
+
+QPoint PopoverPlace::under(const QWidget& control, const QMenu& menu)
+{
+    return beside(control, menu.sizeHint(), Side::below, 0);
 }
 
 } // namespace ostrel

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 
+class QMenu;
 class QWidget;
 
 namespace ostrel::PopoverPlace {
@@ -18,5 +19,8 @@ enum class Side { above, below };
 [[nodiscard]] QPoint at(const QRect& anchor, QSize size, Side side, int gap, const QRect& bounds);
 // The same for a control inside its window, as far as the window lies on the control's screen.
 [[nodiscard]] QPoint beside(const QWidget& control, QSize size, Side side, int gap);
+// Where the drop-down `menu` of `control` opens: under it, or over it where a menu hanging under it
+// would leave the window (a button at the bottom of the smallest window).
+[[nodiscard]] QPoint under(const QWidget& control, const QMenu& menu);
 
 } // namespace ostrel::PopoverPlace

@@ -4,6 +4,7 @@
 #include "Kit/KitSymbols.hpp"
 #include "Playback/TakeShuttle.hpp"
 #include "Playback/TakeSpeed.hpp"
+#include "Kit/PopoverPlace.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QHBoxLayout>
@@ -85,7 +86,7 @@ TakeSpeedControls::TakeSpeedControls(float menuRate, bool reversing, MediaPlayer
     row->addWidget(m_speed);
     connect(m_play, &QAbstractButton::clicked, this, [this] { emit playPressed(m_playing); });
     connect(m_speed, &QAbstractButton::clicked, this, [this] {
-        m_menu->popup(m_speed->mapToGlobal(QPoint(0, m_speed->height())));
+        m_menu->popup(PopoverPlace::under(*m_speed, *m_menu));
     });
     rebuildMenu();
     note();

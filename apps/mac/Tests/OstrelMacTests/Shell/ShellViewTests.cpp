@@ -8,6 +8,7 @@
 #include "Foregrounder.hpp"
 #include "App/SettingsPane.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Library/LibraryFolders.hpp"
 #include "Kit/KitField.hpp"
 #include "Live/StreamPlatform.hpp"
 #include "Live/StreamPresetEdit.hpp"
@@ -18,6 +19,9 @@
 #include "Pages/Live/GoLivePage.hpp"
 #include "Pages/Live/GoLiveSections.hpp"
 #include "Pages/Library/LibraryPage.hpp"
+#include "Pages/Library/LibraryPlayerPane.hpp"
+#include "Pages/Library/LibraryTrashView.hpp"
+#include "Pages/Library/TakeCard.hpp"
 #include "Pages/Settings/SettingsPage.hpp"
 #include "Pages/Settings/SettingsPageModel.hpp"
 #include "Pages/Looks/LooksPage.hpp"
@@ -27,6 +31,8 @@
 #include "SectionPage.hpp"
 #include "ShellServices.hpp"
 #include "ShellWindow.hpp"
+#include "Share/ShareClient.hpp"
+#include "Share/UploadQueue.hpp"
 #include "ShortcutKeys.hpp"
 #include "Studio/RecordDeck.hpp"
 #include "StudioRig.hpp"
@@ -623,7 +629,10 @@ std::string cutRecordStatus(const QWidget& page, const QString& sentence = {})
 // recovery banner up: the pictures are kept to be looked at, no label or button is cut or lies past
 // the window's edge, and the record control sits whole inside its bar beside cards that do not
 // overlap; a short status sentence is whole under the clock and in the chip, a long one takes at
-// most two lines there and leaves the cards whole.
+// most two lines there and leaves the cards whole. At the minimum each section is also opened
+// after the window was made small on another page; the library is also shown with its take open
+// (and made small with it open), with its Trash, and with a refused upload on the take's card; the
+// editor also with a take of an hour.
 TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum)
 {
     Shell shell;
@@ -694,6 +703,14 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
         bool saved = false;
         // Shown at the usual size first, then made smaller while the page stays shown.
         bool shrunk = false;
+        // The library with its take open from its card.
+        bool takeOpen = false;
+        // The library's Trash.
+        bool trash = false;
+        // The window made small while another page showed, then this one opened.
+        bool smallElsewhere = false;
+        // The editor on a take of an hour and a minute.
+        bool hourTake = false;
     };
     std::vector<Shot> shots;
     for (const ShellSection section : ShellSections::allCases) {
@@ -709,9 +726,39 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
         shots.push_back({.section = section, .saved = true});
     }
     shots.push_back({.section = ShellSection::goLive, .shrunk = true});
+    for (const ShellSection section : ShellSections::allCases)
+        shots.push_back({.section = section, .smallElsewhere = true});
+    shots.push_back({.section = ShellSection::library, .takeOpen = true});
+    shots.push_back({.section = ShellSection::library, .shrunk = true, .takeOpen = true});
+    shots.push_back({.section = ShellSection::library, .trash = true});
+    shots.push_back({.section = ShellSection::editor, .hourTake = true});
+    // The take's upload refused for its sign-in: the card says so in one line, the open take's
+    // Share section in full.
+    UploadJob refused;
+    refused.id = "refused";
+    refused.path = movie.string();
+    refused.state = "failed";
+    refused.lastError = std::string(ShareClient::signInRefused);
+    UploadQueue::save({refused}, LegacyPaths {SourceBoard::defaultHome()}.dotOstrel() / "upload-queue.json",
+        FileManager::standard());
+    shell.rig.notifications->post("ostrel.upload");
+    // Four folders, whose chips take two lines in the open take's Folder section.
+    for (const char* folder : {"Demos", "Interviews", "Tutorials", "Archive"})
+        (void)LibraryDesk::addFolder(LegacyPaths {SourceBoard::defaultHome()}, folder, "", FileManager::standard());
+    // The hour-long take: one tiny frame a second.
+    const std::filesystem::path hour = LegacyPaths {SourceBoard::defaultHome()}.dotOstrel() / "take-2026-12-26-0900.mp4";
+    testing::makeMovie(hour, {"-f", "lavfi", "-i", "color=c=gray:s=64x36:r=1:d=3660", "-c:v", "libx264", "-pix_fmt",
+                                 "yuv420p", "-g", "600"});
+    const auto libraryButton = [&](const char* name, const QString& text) -> QAbstractButton* {
+        for (QAbstractButton* button : view.pageWidget()->findChildren<QAbstractButton*>(QString::fromUtf8(name))) {
+            if (button->isVisible() && (text.isEmpty() || button->text() == text))
+                return button;
+        }
+        return nullptr;
+    };
     for (const QSize size : {QSize(1440, 900), ShellView::minimum}) {
         for (const Shot& shot : shots) {
-            if (shot.shrunk && size == QSize(1440, 900))
+            if ((shot.shrunk || shot.smallElsewhere) && size == QSize(1440, 900))
                 continue;
             QString name = QString::fromUtf8(ShellSections::rawValue(shot.section).data()).replace(' ', '-');
             if (shot.pane)
@@ -724,8 +771,16 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
                 name += QStringLiteral("-full-disk");
             if (shot.saved)
                 name += QStringLiteral("-saved");
+            if (shot.takeOpen)
+                name += QStringLiteral("-take-open");
+            if (shot.trash)
+                name += QStringLiteral("-trash");
+            if (shot.hourTake)
+                name += QStringLiteral("-hour-take");
             if (shot.shrunk)
                 name += QStringLiteral("-shrunk");
+            if (shot.smallElsewhere)
+                name += QStringLiteral("-made-small-elsewhere");
             name = QStringLiteral("section-%1-%2x%3").arg(name).arg(size.width()).arg(size.height());
             SCOPED_TRACE(name.toStdString());
             shell.menu.captures().setCapture(CapturePhases::Idle {});
@@ -735,12 +790,85 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
                 shell.menu.captures().refuse(savedNote);
             if (shot.shrunk)
                 (void)testing::render(view, QSize(1440, 900));
+            if (shot.smallElsewhere) {
+                shell.menu.open(shot.section == ShellSection::library ? ShellSection::quick : ShellSection::library, id);
+                (void)testing::render(view, QSize(1440, 900));
+                shell.rig.settle();
+                (void)testing::render(view, size);
+                shell.rig.settle();
+                QApplication::processEvents();
+            }
             shell.menu.open(shot.section, id);
             EXPECT_TRUE(testing::until([&] {
                 shell.rig.settle();
                 QApplication::processEvents();
                 return view.pageWidget() && shownTexts(*view.pageWidget()).size() > 5;
             }, 5s));
+            if (shot.takeOpen) {
+                QAbstractButton* thumbnail = nullptr;
+                ASSERT_TRUE(testing::until([&] {
+                    shell.rig.settle();
+                    QApplication::processEvents();
+                    for (const TakeCard* card : view.pageWidget()->findChildren<TakeCard*>()) {
+                        if (card->isVisible() && std::filesystem::path(card->take().path) == movie)
+                            thumbnail = card->thumbnail();
+                    }
+                    return thumbnail != nullptr;
+                }, 10s)) << "the take's card";
+                QTest::mouseClick(thumbnail, Qt::LeftButton);
+                ASSERT_TRUE(testing::until([&] {
+                    QApplication::processEvents();
+                    const auto* library = qobject_cast<LibraryPage*>(view.pageWidget());
+                    return library && library->shownArea() == library->playerPane();
+                }, 5s)) << "the take opened";
+                const QWidget* folders = view.pageWidget()->findChild<QWidget*>(QStringLiteral("playerFolders"));
+                ASSERT_NE(folders, nullptr);
+                QStringList outside;
+                ASSERT_TRUE(testing::until([&] {
+                    shell.rig.settle();
+                    QApplication::processEvents();
+                    outside.clear();
+                    const QList<QAbstractButton*> chips = folders->findChildren<QAbstractButton*>();
+                    for (const QAbstractButton* chip : chips) {
+                        if (!folders->rect().contains(chip->geometry()))
+                            outside << chip->text();
+                    }
+                    return chips.size() == 4 && outside.isEmpty();
+                }, 5s)) << "folder chips outside their section: " << outside.join(", ").toStdString();
+            }
+            if (shot.trash) {
+                QAbstractButton* trash = nullptr;
+                ASSERT_TRUE(testing::until([&] {
+                    shell.rig.settle();
+                    QApplication::processEvents();
+                    trash = libraryButton("trashRow", QStringLiteral("Trash"));
+                    return trash != nullptr;
+                }, 10s));
+                QTest::mouseClick(trash, Qt::LeftButton);
+                ASSERT_TRUE(testing::until([&] {
+                    QApplication::processEvents();
+                    const auto* library = qobject_cast<LibraryPage*>(view.pageWidget());
+                    return library && library->shownArea() == library->trashView();
+                }, 5s)) << "the Trash shown";
+            }
+            if (shot.hourTake) {
+                editor.reload();
+                ASSERT_TRUE(testing::until([&] {
+                    shell.rig.settle();
+                    QApplication::processEvents();
+                    return !editor.reloading() && editor.state().takes.size() == 2;
+                }, 10s)) << editor.state().message;
+                for (const auto& take : editor.state().takes) {
+                    if (std::filesystem::path(take.url).filename() == hour.filename())
+                        editor.pick(take);
+                }
+                ASSERT_TRUE(testing::until([&] {
+                    shell.rig.settle();
+                    QApplication::processEvents();
+                    const auto* clock = view.pageWidget()->findChild<QLabel*>(QStringLiteral("playheadClock"));
+                    return clock && clock->text().contains(QStringLiteral("1:01:00.0"));
+                }, 10s)) << "the editor reads the hour";
+            }
             if (shot.review) {
                 ASSERT_TRUE(showsReview(shell, view, movie));
             }
@@ -793,6 +921,23 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
                 shell.menu.captures().refuse("");
             if (shot.lookInUse)
                 shell.menu.presets().deletePreset();
+            // Back to the library's grid of all takes, and the editor on the short take.
+            if (shot.takeOpen) {
+                QAbstractButton* back = libraryButton("backToLibrary", {});
+                ASSERT_NE(back, nullptr);
+                QTest::mouseClick(back, Qt::LeftButton);
+            }
+            if (shot.trash) {
+                QAbstractButton* all = libraryButton("", QStringLiteral("All takes"));
+                ASSERT_NE(all, nullptr);
+                QTest::mouseClick(all, Qt::LeftButton);
+            }
+            if (shot.hourTake) {
+                for (const auto& take : editor.state().takes) {
+                    if (std::filesystem::path(take.url) == movie)
+                        editor.pick(take);
+                }
+            }
             // The screen card's picker, over the record page.
             if (shot.section == ShellSection::studio && size == QSize(1440, 900)) {
                 auto* card = view.pageWidget()->findChild<QAbstractButton*>(QStringLiteral("screenCard"));

@@ -8,6 +8,7 @@
 #include "Kit/KitLabel.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/LazyItems.hpp"
+#include "Kit/PopoverPlace.hpp"
 #include "Kit/TakeThumbs.hpp"
 #include "Pages/Editor/EditorInspector.hpp"
 #include "Pages/Editor/EditorPageModel.hpp"
@@ -193,7 +194,7 @@ QWidget* EditorPage::buildTopBar()
     m_takeMenuButton->setObjectName(QStringLiteral("editorTakeMenu"));
     m_takeMenuButton->setAccessibleName(QStringLiteral("Take"));
     connect(m_takeMenuButton, &QAbstractButton::clicked, this,
-        [this] { m_takeMenu->popup(m_takeMenuButton->mapToGlobal(QPoint(0, m_takeMenuButton->height()))); });
+        [this] { m_takeMenu->popup(PopoverPlace::under(*m_takeMenuButton, *m_takeMenu)); });
     m_message = barNote(ZephylTheme::faint(), bar);
     m_message->setObjectName(QStringLiteral("editorMessage"));
     m_message->setMaximumWidth(360);

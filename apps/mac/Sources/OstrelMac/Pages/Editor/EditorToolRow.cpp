@@ -2,6 +2,7 @@
 
 #include "Kit/KitSymbols.hpp"
 #include "Pages/Editor/EditorPageModel.hpp"
+#include "Kit/PopoverPlace.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QAbstractButton>
@@ -123,7 +124,7 @@ EditorToolRow::EditorToolRow(EditorPageModel& model, QWidget* parent)
     m_more->setObjectName(QStringLiteral("toolMore"));
     m_moreMenu = new QMenu(m_more);
     connect(m_more, &QAbstractButton::clicked, this, [this] {
-        m_moreMenu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
+        m_moreMenu->popup(PopoverPlace::under(*m_more, *m_moreMenu));
     });
     row->addWidget(m_more);
     row->addStretch(1);

@@ -7,6 +7,7 @@
 #include "Kit/LayoutClearing.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/Paper.hpp"
+#include "Kit/PopoverPlace.hpp"
 #include "Kit/SelectionControls.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Kit/ShareKitServices.hpp"
@@ -149,7 +150,7 @@ QMenu* attachMenu(KitButton& button)
 {
     auto* menu = new QMenu(&button);
     QObject::connect(&button, &QAbstractButton::clicked, &button,
-        [&button, menu] { menu->popup(button.mapToGlobal(QPoint(0, button.height()))); });
+        [&button, menu] { menu->popup(PopoverPlace::under(button, *menu)); });
     return menu;
 }
 

@@ -141,7 +141,7 @@ void LibraryBulkBar::connectActions()
                     m_model->moveSelected(id);
             });
         }
-        menu.exec(m_move->mapToGlobal(QPoint(0, m_move->height())));
+        menu.exec(PopoverPlace::under(*m_move, menu));
     });
     connect(m_share, &QAbstractButton::clicked, this, [this] {
         if (m_model)

@@ -66,7 +66,6 @@ public:
         , m_edge(new Edge(this))
     {
         view->setParent(this);
-        setMinimumSize(320, 180);
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -75,6 +74,13 @@ public:
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override { return width * 9 / 16; }
     [[nodiscard]] QSize sizeHint() const override { return {640, 360}; }
+    // As narrow as the player's own controls (its scrub bar) allow, so that the column beside the
+    // inspector fits the smallest window; the picture then stands smaller, still at 16:9.
+    [[nodiscard]] QSize minimumSizeHint() const override
+    {
+        const int width = m_view->minimumSizeHint().width();
+        return {width, heightForWidth(width)};
+    }
 
 protected:
     void resizeEvent(QResizeEvent*) override
@@ -201,7 +207,8 @@ LibraryPlayerPane::LibraryPlayerPane(LibraryPageModel& model, QWidget* parent)
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
     body->addWidget(buildPlayer(), 1);
-    body->addWidget(buildInspector());
+    m_inspector = buildInspector();
+    body->addWidget(m_inspector);
     column->addLayout(body, 1);
     connect(&model, &LibraryPageModel::changed, this, &LibraryPlayerPane::refresh);
     refresh();
@@ -260,7 +267,7 @@ QWidget* LibraryPlayerPane::buildPlayer()
 {
     LibraryPageModel& model = *m_model;
     auto* area = new QWidget(this);
-    auto* column = new QVBoxLayout(area);
+    auto* column = m_playerColumn = new QVBoxLayout(area);
     column->setContentsMargins(Space::sectionWide, Space::roomy, Space::sectionWide, Space::roomy);
     column->setSpacing(Space::large);
     m_view = new PlaybackView(model.player(), nullptr);
@@ -382,6 +389,8 @@ QWidget* LibraryPlayerPane::buildTrackSection(QWidget& content)
 QWidget* LibraryPlayerPane::buildFolderSection(QWidget& content)
 {
     auto* folder = new InspectorSection(QStringLiteral("Folder"), 12, &content);
+    // The chips wrap over the column's width, which a top-aligned section would not hand them.
+    folder->content()->setAlignment(Qt::Alignment());
     m_folders = new QWidget(folder);
     m_folders->setObjectName(QStringLiteral("playerFolders"));
     new FlowLayout(6, m_folders);
@@ -457,6 +466,16 @@ void LibraryPlayerPane::showEvent(QShowEvent* event)
     // PageNotes start closed each time the pane comes up.
     m_notes->setOpen(false);
     refresh();
+}
+
+void LibraryPlayerPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QMargins margins = m_playerColumn->contentsMargins();
+    const int controls = m_playerColumn->minimumSize().width() - margins.left() - margins.right();
+    const int side = width() - m_inspector->width() >= controls + 2 * Space::sectionWide ? Space::sectionWide : Space::large;
+    if (side != margins.left())
+        m_playerColumn->setContentsMargins(side, margins.top(), side, margins.bottom());
 }
 
 void LibraryPlayerPane::refresh()

@@ -70,6 +70,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Beside the inspector in a narrow window the player's sides narrow, so that its controls fit.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* buildBar();
@@ -88,6 +90,8 @@ private:
     void rebuildClicks();
 
     QPointer<LibraryPageModel> m_model;
+    QVBoxLayout* m_playerColumn = nullptr;
+    QWidget* m_inspector = nullptr;
     KitButton* m_back = nullptr;
     QLabel* m_backText = nullptr;
     QLabel* m_title = nullptr;

@@ -33,11 +33,13 @@ LibraryTrashView::LibraryTrashView(LibraryPageModel& model, QWidget* parent)
     QFont titleFont = ZephylTheme::font(32, ZephylTheme::Weight::bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.8);
     titles->addWidget(libraryLabel(QStringLiteral("Trash"), titleFont, ZephylTheme::text(), this));
-    titles->addWidget(libraryLabel(
+    QLabel* sentence = libraryLabel(
         QStringLiteral("Restore puts an item back. Empty Trash drops the rows and leaves every movie on disk."),
-        ZephylTheme::font(13), ZephylTheme::muted(), this));
-    header->addLayout(titles);
-    header->addStretch(1);
+        ZephylTheme::font(13), ZephylTheme::muted(), this);
+    // Beside Empty Trash in a narrow window the sentence takes a second line rather than being cut.
+    sentence->setWordWrap(true);
+    titles->addWidget(sentence);
+    header->addLayout(titles, 1);
     m_empty = new KitButton(QStringLiteral("Empty Trash"), OutlineButtonStyle {32, 8, 13}, this);
     m_empty->setObjectName(QStringLiteral("emptyTrash"));
     connect(m_empty, &QAbstractButton::clicked, this, [this] {

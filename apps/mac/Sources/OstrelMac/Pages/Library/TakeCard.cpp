@@ -270,15 +270,13 @@ void TakeCard::showPicture()
     static_cast<PickToggle*>(m_pick)->show(m_picked);
     if (m_status) {
         const QString status = pageText(UploadQueue::statusLine(*m_status));
-        m_detail->setText(status);
-        m_detail->setToolTip(status);
+        setElidedText(*m_detail, status, Qt::ElideRight);
         // A link that holds is what was done; a failure with no link left is the danger colour.
         const bool failed = m_status->state == "failed" && !UploadQueue::statusIsDone(*m_status);
         setLabelColor(*m_detail, failed ? Paper::danger() : ZephylTheme::noteColor(UploadQueue::statusIsDone(*m_status)));
         return;
     }
-    m_detail->setText(pageText(LibraryPageTexts::cardMeta(m_model->library(), m_take, m_picture.when)));
-    m_detail->setToolTip({});
+    setElidedText(*m_detail, pageText(LibraryPageTexts::cardMeta(m_model->library(), m_take, m_picture.when)), Qt::ElideRight);
     setLabelColor(*m_detail, ZephylTheme::muted());
 }
 

@@ -220,13 +220,24 @@ void GoLiveStats::place(bool oneRow)
         m_grid->setColumnStretch(column, oneRow && column % 2 == 0 ? 1 : 0);
 }
 
-void GoLiveStats::resizeEvent(QResizeEvent* event)
+void GoLiveStats::fit()
 {
-    QWidget::resizeEvent(event);
     int oneRow = 3 * m_lines[0]->sizeHint().width();
     for (const QWidget* cell : m_cells)
         oneRow += cell->minimumSizeHint().width();
     place(width() >= oneRow);
+}
+
+void GoLiveStats::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fit();
+}
+
+void GoLiveStats::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    fit();
 }
 
 QSize GoLiveStats::minimumSizeHint() const
@@ -253,6 +264,7 @@ void GoLiveStats::redraw(std::optional<std::chrono::steady_clock::time_point> li
     const QColor color = compositor.isPublishing() ? ZephylTheme::text() : ZephylTheme::faint();
     for (QLabel* value : m_values)
         recolor(value, color);
+    fit();
 }
 
 void GoLiveStats::setEncoder(std::optional<double> measuredFramesPerSecond, int restarts)
@@ -260,6 +272,7 @@ void GoLiveStats::setEncoder(std::optional<double> measuredFramesPerSecond, int 
     m_measured = measuredFramesPerSecond;
     m_restarts->setText(QString("%1 encoder %2").arg(restarts).arg(restarts == 1 ? "restart" : "restarts"));
     recolor(m_restarts, restarts > 0 ? ZephylTheme::amber() : ZephylTheme::faint());
+    fit();
 }
 
 QString GoLiveStats::restartsText() const

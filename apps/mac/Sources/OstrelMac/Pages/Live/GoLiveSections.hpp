@@ -85,8 +85,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // One row of four where the four figures fit the width, else two by two: again at every width
+    // the tiles get, when they come on screen and whenever a figure changed at the same width (the
+    // first picture's size, the restarts counted up).
+    void fit();
     void place(bool oneRow);
 
     std::shared_ptr<DisplayPreview> m_preview;

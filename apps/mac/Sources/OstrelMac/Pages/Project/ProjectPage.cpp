@@ -13,6 +13,7 @@
 #include "Kit/KitLabel.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/Paper.hpp"
+#include "Kit/PopoverPlace.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Pages/ActiveWindowTimer.hpp"
 #include "Pages/InspectorSection.hpp"
@@ -166,7 +167,7 @@ QWidget* ProjectPage::buildSources()
     connect(m_add, &QAbstractButton::clicked, this, [this] {
         QMenu* menu = buildAddMenu(m_add);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_add->mapToGlobal(QPoint(0, m_add->height())));
+        menu->popup(PopoverPlace::under(*m_add, *menu));
     });
     header->addWidget(m_add);
     stack->addLayout(header);

@@ -6,6 +6,7 @@
 #include "Kit/KitSymbols.hpp"
 #include "Kit/Paper.hpp"
 #include "Pages/PageText.hpp"
+#include "Kit/PopoverPlace.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QAction>
@@ -88,7 +89,7 @@ ProjectSourceControls::ProjectSourceControls(const ResolvedSource& source, Actio
     connect(m_change, &QAbstractButton::clicked, this, [this] {
         QMenu* menu = buildMenu(m_change);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_change->mapToGlobal(QPoint(0, m_change->height())));
+        menu->popup(PopoverPlace::under(*m_change, *menu));
     });
     connect(m_remove, &QAbstractButton::clicked, this, [this] {
         if (m_actions.remove)

@@ -5,6 +5,7 @@
 #include "Capture/DisplayPreview.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Kit/KitToggle.hpp"
+#include "Kit/PopoverPlace.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Kit/StatusDisplays.hpp"
 #include "Kit/ValueControls.hpp"
@@ -94,7 +95,7 @@ KeepOutSection::KeepOutSection(std::shared_ptr<SourceBoard> sources, std::shared
     connect(button, &QAbstractButton::clicked, this, [this, button] {
         QMenu* menu = buildMenu(button);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        menu->popup(PopoverPlace::under(*button, *menu));
     });
     refresh();
 }

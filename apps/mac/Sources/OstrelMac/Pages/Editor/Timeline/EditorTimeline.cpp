@@ -313,9 +313,7 @@ QWidget* EditorTimeline::buildTransportRow()
     m_clockText->setObjectName(QStringLiteral("playheadClock"));
     m_clockText->setTextFormat(Qt::RichText);
     m_clockText->setFont(ZephylTheme::monoFont(13));
-    // Room for the clock of a take shorter than an hour.
-    m_clockText->setFixedWidth(
-        static_cast<int>(std::ceil(QFontMetricsF(m_clockText->font()).horizontalAdvance(QStringLiteral("00:00.0 / 00:00.0")))));
+    fitClock();
     m_clockText->setText(playheadClockText(m_clock.ms(), 0));
     m_buttons = new QWidget(row);
     auto* layout = new QHBoxLayout(m_buttons);
@@ -359,32 +357,48 @@ QWidget* EditorTimeline::buildTransportRow()
 
 void EditorTimeline::placeTransport(bool oneLine)
 {
-    if (m_transportGrid->count() > 0 && oneLine == m_transportOneLine)
-        return;
-    m_transportOneLine = oneLine;
-    for (QWidget* part : {static_cast<QWidget*>(m_clockText), m_buttons, m_volumeBox, static_cast<QWidget*>(m_fullscreen)})
-        m_transportGrid->removeWidget(part);
-    // One line: the clock, the buttons centred between it and the volume with the full-screen
-    // button. Short of room: the buttons centred on a line of their own with the full-screen
-    // button at its end, above the clock and the volume.
+    if (m_transportGrid->count() == 0 || oneLine != m_transportOneLine) {
+        m_transportOneLine = oneLine;
+        for (QWidget* part : {static_cast<QWidget*>(m_clockText), m_buttons, m_volumeBox, static_cast<QWidget*>(m_fullscreen)})
+            m_transportGrid->removeWidget(part);
+        // One line: the clock, the buttons centred between it and the volume with the full-screen
+        // button. Short of room: the buttons centred on a line of their own with the full-screen
+        // button at its end, above the clock and the volume.
+        if (oneLine) {
+            m_transportGrid->addWidget(m_clockText, 0, 0);
+            m_transportGrid->addWidget(m_buttons, 0, 1, Qt::AlignHCenter);
+            m_transportGrid->addWidget(m_volumeBox, 0, 2, Qt::AlignRight);
+            m_transportGrid->addWidget(m_fullscreen, 0, 3);
+        } else {
+            m_transportGrid->addWidget(m_buttons, 0, 0, 1, 2, Qt::AlignHCenter);
+            m_transportGrid->addWidget(m_fullscreen, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+            m_transportGrid->addWidget(m_clockText, 1, 0);
+            m_transportGrid->addWidget(m_volumeBox, 1, 1, Qt::AlignRight);
+        }
+    }
+    // The sides follow the clock's width, which grows for a take of an hour or more.
     const int spacing = m_transportGrid->horizontalSpacing();
     const int corner = spacing + m_fullscreen->sizeHint().width();
     const int side = std::max(m_clockText->width(), m_volumeBox->width() + corner);
-    if (oneLine) {
-        m_transportGrid->addWidget(m_clockText, 0, 0);
-        m_transportGrid->addWidget(m_buttons, 0, 1, Qt::AlignHCenter);
-        m_transportGrid->addWidget(m_volumeBox, 0, 2, Qt::AlignRight);
-        m_transportGrid->addWidget(m_fullscreen, 0, 3);
-    } else {
-        m_transportGrid->addWidget(m_buttons, 0, 0, 1, 2, Qt::AlignHCenter);
-        m_transportGrid->addWidget(m_fullscreen, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
-        m_transportGrid->addWidget(m_clockText, 1, 0);
-        m_transportGrid->addWidget(m_volumeBox, 1, 1, Qt::AlignRight);
-    }
     m_transportGrid->setColumnStretch(1, oneLine ? 1 : 0);
     // On one line the sides are as wide as each other, so the buttons between them stand centred.
     m_transportGrid->setColumnMinimumWidth(0, oneLine ? side : 0);
     m_transportGrid->setColumnMinimumWidth(2, oneLine ? side - corner : 0);
+}
+
+void EditorTimeline::fitClock()
+{
+    // Room for any time up to the length on both sides, and at least for a take under an hour, so the
+    // clock keeps its width while it runs; from the hour on it reads "1:00:00.0".
+    QString longest = pageText(PlayheadText::tenths(m_in.durationMs));
+    for (QChar& character : longest) {
+        if (character.isDigit())
+            character = QLatin1Char('0');
+    }
+    const QFontMetricsF metrics(m_clockText->font());
+    const double width = std::max(metrics.horizontalAdvance(QStringLiteral("00:00.0 / 00:00.0")),
+        metrics.horizontalAdvance(longest + QStringLiteral(" / ") + longest));
+    m_clockText->setFixedWidth(static_cast<int>(std::ceil(width)));
 }
 
 void EditorTimeline::fitTransport()
@@ -476,6 +490,7 @@ void EditorTimeline::present(Inputs inputs)
 {
     const Inputs before = std::exchange(m_in, std::move(inputs));
     m_preview->setMaximumHeight(m_in.previewPx);
+    fitClock();
     fitTransport();
     m_handle->setAccessibleDescription(QString::number(m_in.previewPx));
     m_preview->caption()->setLines(m_in.captions);

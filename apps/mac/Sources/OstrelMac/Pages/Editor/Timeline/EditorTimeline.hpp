@@ -160,6 +160,8 @@ private:
     QWidget* buildTransportRow();
     // The transport on one line, or its buttons above the clock and the volume where the room is short.
     void placeTransport(bool oneLine);
+    // The clock as wide as the longest time of the take shows.
+    void fitClock();
     void fitTransport();
     QWidget* buildTools();
     void showItem(const std::optional<std::filesystem::path>& url);

@@ -5,6 +5,7 @@
 #include "Kit/KitSymbols.hpp"
 #include "Kit/Paper.hpp"
 #include "Pages/PageText.hpp"
+#include "Kit/PopoverPlace.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 #include <QContextMenuEvent>
@@ -222,7 +223,7 @@ PlacedBar::PlacedBar(const EditorStage::Span& span, const QString& title, QWidge
     setAccessibleName(title + QStringLiteral(". Remove"));
     QAction* remove = m_menu->addAction(QStringLiteral("Remove"));
     connect(remove, &QAction::triggered, this, [this] { emit removeRequested(m_span.id); });
-    connect(m_more, &QAbstractButton::clicked, this, [this] { m_menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height()))); });
+    connect(m_more, &QAbstractButton::clicked, this, [this] { m_menu->popup(PopoverPlace::under(*m_more, *m_menu)); });
 }
 
 void PlacedBar::contextMenuEvent(QContextMenuEvent* event)
