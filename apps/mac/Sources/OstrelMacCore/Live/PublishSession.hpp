@@ -9,10 +9,10 @@
 // times in the session's life. While a slow child holds the writes up, pictures beyond those held
 // give way; the child's own input queue stays a few frames long (Publisher's encoder arguments).
 // Those that give way once the child has kept up (begun its output and taken every slot due) are
-// dropped pictures, logged at most every 10 s; before, the child is still starting: probing its
-// inputs, opening its encoder and output, then catching up with the slots that passed meanwhile,
-// which it does not miss but takes late. Label, message and failure are
-// the studio's sentences, with the stream key removed. Pacing runs on the monotonic clock.
+// dropped pictures, logged at most every 10 s. Before, the child is still starting (probing its
+// inputs, opening its encoder and output, then catching up with the slots that passed meanwhile):
+// what gives way then is the start's, not a running encoder's miss. Label, message and failure
+// are the studio's sentences, with the stream key removed. Pacing runs on the monotonic clock.
 //
 // Create with std::make_shared. Every member is safe from any thread; the worker never holds the
 // lock while it launches, writes, ends a child or pauses. stop() waits up to 2 s for the worker.
