@@ -7,6 +7,7 @@
 #include "LoopbackProxy.hpp"
 #include "ProcessChildren.hpp"
 #include "ProgramFeeder.hpp"
+#include "ScopedEnv.hpp"
 #include "TestIngest.hpp"
 #include "Support/Log.hpp"
 #include "TestHome.hpp"
@@ -46,7 +47,9 @@ std::size_t occurrences(const std::string& text, const std::string& part)
     return found;
 }
 
-// Every line of the log goes to the studio's log file in the test's home while a test runs.
+// Every line of the log goes to the studio's log file in the test's home while a test runs. The
+// microphone pipe is made in a temporary folder of the test's own: a studio that starts meanwhile
+// on this machine sweeps the shared one.
 class LiveLogIntegration : public ::testing::Test {
 protected:
     void SetUp() override
@@ -54,6 +57,8 @@ protected:
         port = ingestPort();
         if (!port)
             GTEST_SKIP() << "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
+        std::filesystem::create_directories(TestHome::path() / "tmp");
+        temporary.emplace("TMPDIR", (TestHome::path() / "tmp").string());
         ASSERT_TRUE(Log::openFile(file));
     }
     void TearDown() override { Log::closeFile(); }
@@ -66,6 +71,7 @@ protected:
     }
 
     std::optional<std::uint16_t> port;
+    std::optional<testing::ScopedEnv> temporary;
     const std::filesystem::path file = LegacyPaths {TestHome::path()}.logFile();
 };
 
