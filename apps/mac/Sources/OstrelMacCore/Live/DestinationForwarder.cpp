@@ -12,7 +12,8 @@ namespace ostrel {
 using namespace std::chrono_literals;
 
 DestinationForwarder::DestinationForwarder(DestinationTarget target, std::string program, std::size_t queueLimit,
-    double readyDelay, int maxRetries, const Clock& clock, Sleep sleep, RequestJoin requestJoin, Launch launch)
+    double readyDelay, double stallAfter, int maxRetries, const Clock& clock, Sleep sleep, RequestJoin requestJoin,
+    Launch launch)
     : m_target(std::move(target))
     , m_program(std::move(program))
     , m_launch(std::move(launch))
@@ -20,6 +21,7 @@ DestinationForwarder::DestinationForwarder(DestinationTarget target, std::string
     , m_sleep(std::move(sleep))
     , m_requestJoin(std::move(requestJoin))
     , m_readyDelay(readyDelay)
+    , m_stallAfter(stallAfter)
     , m_queueLimit(std::max<std::size_t>(queueLimit, 1))
     , m_maxRetries(std::clamp(maxRetries, 1, 20))
     , m_since(m_clock.wallNow())
@@ -37,6 +39,7 @@ void DestinationForwarder::start()
         m_retries = 0;
         m_outageRetries = 0;
         m_everLive = false;
+        m_stalledSince.reset();
         m_since = m_clock.wallNow();
         m_health = DestinationHealth::connecting();
     }
@@ -83,6 +86,7 @@ void DestinationForwarder::receive(const FLVDelivery& delivery)
             m_awaitingJoin = true;
             toEnd = std::move(m_active);
             m_firstKeyframe.reset();
+            m_stalledSince.reset();
             m_queue.clear();
             m_queuedBytes = 0;
             m_dropping = false;
@@ -117,8 +121,27 @@ void DestinationForwarder::receive(const FLVDelivery& delivery)
     }
     if (toEnd)
         toEnd->terminate();
-    std::lock_guard lock(m_lock);
-    m_wake.notify_all();
+    std::string stalled;
+    {
+        std::lock_guard lock(m_lock);
+        m_wake.notify_all();
+        stalled = stallLine();
+    }
+    if (!stalled.empty())
+        Log::write(m_target.redact(stalled));
+}
+
+std::string DestinationForwarder::stallLine()
+{
+    if (m_stopped || m_stalledSince || !m_writingSince || m_health.state != DestinationHealth::State::live)
+        return {};
+    const double waited = std::chrono::duration<double>(m_clock.steadyNow() - *m_writingSince).count();
+    if (waited < m_stallAfter)
+        return {};
+    m_stalledSince = m_writingSince;
+    m_dropsAtStall = m_dropsAtWrite;
+    return "Live: " + m_target.description() + " stalled: its ingest has taken nothing for "
+        + std::to_string(std::lround(waited)) + " s.";
 }
 
 void DestinationForwarder::loop(std::weak_ptr<DestinationForwarder> weak)
@@ -184,15 +207,31 @@ void DestinationForwarder::loop(std::weak_ptr<DestinationForwarder> weak)
             self->m_everLive = true;
         }
         if (self->m_queue.empty()) {
+            // A stalled ingest that has taken all that waited, with nothing dropped since, moves
+            // again; one that takes a little now and then, as its connection's buffers are
+            // squeezed, has not.
+            if (self->m_stalledSince && !self->m_dropping) {
+                const double stalled = std::chrono::duration<double>(self->m_clock.steadyNow() - *self->m_stalledSince).count();
+                const std::string line = "Live: " + self->m_target.description() + " moves again after "
+                    + std::to_string(std::lround(stalled)) + " s stalled (" + std::to_string(self->m_drops - self->m_dropsAtStall)
+                    + " packets dropped).";
+                self->m_stalledSince.reset();
+                lock.unlock();
+                Log::write(self->m_target.redact(line));
+                continue;
+            }
             self->m_wake.wait_for(lock, 100ms);
             continue;
         }
         Chunk chunk = std::move(self->m_queue.front());
         self->m_queue.pop_front();
         self->m_queuedBytes -= chunk.data->size();
+        self->m_writingSince = self->m_clock.steadyNow();
+        self->m_dropsAtWrite = self->m_drops;
         lock.unlock();
         const bool written = child->write(*chunk.data);
         lock.lock();
+        self->m_writingSince.reset();
         if (self->m_generation != epoch || self->m_stopped) {
             lock.unlock();
             if (!written)
@@ -218,6 +257,8 @@ void DestinationForwarder::failed(std::uint64_t epoch)
         old = std::move(m_active);
         m_awaitingJoin = true;
         m_firstKeyframe.reset();
+        // Its failure says what became of a stall.
+        m_stalledSince.reset();
         m_queue.clear();
         m_queuedBytes = 0;
         // What its ffmpeg said last, for the log: the health keeps only the studio's sentence.

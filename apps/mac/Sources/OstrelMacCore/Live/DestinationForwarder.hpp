@@ -2,6 +2,10 @@
 // child that copies its input to the ingest, written by a worker of its own, and the destination's
 // health (connecting, live, reconnecting with back-off after it had been live, or down with a
 // reason). A slow or broken destination only affects its own forwarder: receive() only queues.
+// A live destination whose child has taken nothing for `stallAfter` seconds has stalled (its
+// ingest stopped reading): that is logged once when a tag arrives meanwhile, and once more, with
+// what was dropped, when the child has taken all that waited (it moves again); its failure, a
+// reset or a stop ends a stall without that line.
 // The ready delay and the back-off run on the monotonic clock; the wall clock only dates the
 // statistics, so a clock set back while live neither holds a destination off air nor skips a retry.
 //
@@ -33,8 +37,11 @@ public:
     using Sleep = std::function<void(double seconds)>;
     using RequestJoin = std::function<void(std::function<bool()> when)>;
 
+    // How long a live destination's child may take nothing before it counts as stalled.
+    static constexpr double stallSeconds = 5.0;
+
     DestinationForwarder(DestinationTarget target, std::string program, std::size_t queueLimit, double readyDelay,
-        int maxRetries, const Clock& clock, Sleep sleep, RequestJoin requestJoin, Launch launch);
+        double stallAfter, int maxRetries, const Clock& clock, Sleep sleep, RequestJoin requestJoin, Launch launch);
 
     void start();
     void stop();
@@ -57,6 +64,8 @@ private:
     void failed(std::uint64_t epoch);
     void resetProgress();
     void receiveProgress(std::string_view data, std::uint64_t epoch);
+    // The line for a stall that has just come to `stallAfter`; empty otherwise. With the lock held.
+    [[nodiscard]] std::string stallLine();
 
     const DestinationTarget m_target;
     const std::string m_program;
@@ -65,6 +74,7 @@ private:
     const Sleep m_sleep;
     const RequestJoin m_requestJoin;
     const double m_readyDelay;
+    const double m_stallAfter;
     const std::size_t m_queueLimit;
     const int m_maxRetries;
 
@@ -89,6 +99,12 @@ private:
     std::chrono::system_clock::time_point m_since;
     bool m_everLive = false;
     std::optional<std::chrono::steady_clock::time_point> m_firstKeyframe;
+    // Since when the worker's write to the child is in flight, and since when it counts as stalled;
+    // the drops counted when each began.
+    std::optional<std::chrono::steady_clock::time_point> m_writingSince;
+    std::optional<std::chrono::steady_clock::time_point> m_stalledSince;
+    std::int64_t m_dropsAtWrite = 0;
+    std::int64_t m_dropsAtStall = 0;
 };
 
 } // namespace ostrel

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace ostrel {
 
@@ -30,19 +31,32 @@ struct FFmpegPipe::Progress {
 };
 
 // The child's own error output, a line to the log each: it runs at "-loglevel error", so what it
-// says is why it failed. A line that never ends is cut at 4 KiB.
-static std::function<void(std::string_view)> errorLines()
+// says is why it failed. Once the studio asked it to end, its "Immediate exit requested" (what
+// ffmpeg says of every read and write the signal cut short) and the repeats of it are no failure.
+// A line that never ends is cut at 4 KiB.
+static std::function<void(std::string_view)> errorLines(std::shared_ptr<const std::atomic<bool>> ending)
 {
-    auto pending = std::make_shared<std::string>();
-    return [pending](std::string_view bytes) {
+    struct Lines {
+        std::string pending;
+        bool skipped = false;
+    };
+    auto lines = std::make_shared<Lines>();
+    return [lines, ending = std::move(ending)](std::string_view bytes) {
         for (const char c : bytes) {
-            if (c != '\n' && c != '\r' && pending->size() < 4096) {
-                *pending += c;
+            if (c != '\n' && c != '\r' && lines->pending.size() < 4096) {
+                lines->pending += c;
                 continue;
             }
-            if (!pending->empty())
-                Log::write("Live: ffmpeg said: " + Publisher::redact(*pending));
-            pending->clear();
+            const std::string line = std::exchange(lines->pending, {});
+            if (line.empty())
+                continue;
+            const bool repeat = line.find("Last message repeated") != std::string::npos;
+            if (*ending && (line.ends_with("Immediate exit requested") || (repeat && lines->skipped))) {
+                lines->skipped = true;
+                continue;
+            }
+            lines->skipped = false;
+            Log::write("Live: ffmpeg said: " + Publisher::redact(line));
         }
     };
 }
@@ -58,11 +72,15 @@ std::shared_ptr<FFmpegPipe> FFmpegPipe::start(const std::string& program, const 
     options.pipeInput = true;
     options.inputPipeSize = inputPipeBytes;
     options.keptOutputBytes = 0;
-    if (onOutput)
-        options.onOutput = [handler = std::move(onOutput)](std::string_view bytes) {
-            if (!bytes.empty())
-                handler(bytes);
+    if (onOutput) {
+        pipe->m_outputBegun->store(false);
+        options.onOutput = [handler = std::move(onOutput), begun = pipe->m_outputBegun](std::string_view bytes) {
+            if (bytes.empty())
+                return;
+            begun->store(true);
+            handler(bytes);
         };
+    }
     if (std::find(arguments.begin(), arguments.end(), "-progress") != arguments.end()) {
         pipe->m_progress = std::make_shared<Progress>();
         std::weak_ptr<Progress> weak = pipe->m_progress;
@@ -72,7 +90,7 @@ std::shared_ptr<FFmpegPipe> FFmpegPipe::start(const std::string& program, const 
         };
         options.reportEndOfStream = true;
     } else {
-        options.onError = errorLines();
+        options.onError = errorLines(pipe->m_ending);
     }
     try {
         pipe->m_process = ChildProcess::launch(std::move(options));
@@ -123,10 +141,16 @@ void FFmpegPipe::terminate()
 {
     std::lock_guard lock(m_lock);
     m_closed = true;
+    m_ending->store(true);
     m_process->terminate();
     // A write in flight still uses the descriptor; it closes the input itself when it returns.
     if (!m_writing)
         m_process->closeInput();
+}
+
+bool FFmpegPipe::outputBegun() const
+{
+    return *m_outputBegun;
 }
 
 void FFmpegPipe::observeProgress(std::function<void(std::string_view)> handler)

@@ -2,7 +2,8 @@
 // standard input raised to a large pipe for raw frames, its standard output optionally handed to
 // a handler (the encoder's FLV stream), and, when its arguments ask for "-progress", its standard
 // error kept for observeProgress (at most 64 KiB before a handler is set); otherwise its standard
-// error (errors only, at "-loglevel error") goes to the studio's log a line at a time.
+// error (errors only, at "-loglevel error") goes to the studio's log a line at a time, except what
+// the child says of the ending terminate() asked for ("Immediate exit requested"), which is no error.
 //
 // A child still running when the pipe is released is ended and reaped on a reaper thread, so no
 // zombie is left. Any thread.
@@ -10,6 +11,7 @@
 
 #include "Live/PublishPipe.hpp"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,6 +35,8 @@ public:
     bool isRunning() override;
     void terminate() override;
     void observeProgress(std::function<void(std::string_view)> handler) override;
+    // True once the output handler had its first bytes; true from the start without a handler.
+    [[nodiscard]] bool outputBegun() const override;
 
     static constexpr std::size_t pendingProgressLimit = 65536;
     static constexpr int inputPipeBytes = 1 << 20;
@@ -47,6 +51,9 @@ private:
     bool m_closed = false;
     bool m_writing = false;
     std::shared_ptr<Progress> m_progress;
+    // Shared with the child's drain threads, which may outlive the pipe.
+    std::shared_ptr<std::atomic<bool>> m_ending = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> m_outputBegun = std::make_shared<std::atomic<bool>>(true);
 };
 
 } // namespace ostrel

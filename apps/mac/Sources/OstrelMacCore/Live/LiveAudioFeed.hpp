@@ -132,6 +132,7 @@ public:
     void terminate() override;
     // The feed's origin: the encoder's first picture must stand for the same instant.
     [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> timelineOrigin() const override;
+    [[nodiscard]] bool outputBegun() const override { return m_pipe->outputBegun(); }
 
 private:
     std::shared_ptr<PublishPipe> m_pipe;

@@ -22,6 +22,9 @@ public:
     // The capture instant the child's first input frame must stand for, when another of its
     // inputs is already timed from one; none: from the first frame written.
     [[nodiscard]] virtual std::optional<std::chrono::steady_clock::time_point> timelineOrigin() const { return std::nullopt; }
+    // The child has begun its output, so it is through its start-up (probing its inputs, opening
+    // its encoder and its output). A pipe that does not see its child's output says true.
+    [[nodiscard]] virtual bool outputBegun() const { return true; }
 };
 
 class ForwarderProgressPipe : public PublishPipe {

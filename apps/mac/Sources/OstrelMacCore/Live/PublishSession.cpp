@@ -112,8 +112,9 @@ bool PublishSession::appendCaptured(std::string_view bgra, int width, int height
         if (m_pictures.front().capturedAt <= monotonicSeconds(slotTime()))
             m_latest = m_pictures.front().bytes;
         m_pictures.pop_front();
-        // Behind a child that holds the writes up; between children nothing is sent anyway.
-        if (m_pipe)
+        // Behind a running child that holds the writes up; between children, and while one starts,
+        // nothing is missed.
+        if (m_pipe && m_keptUp)
             ++m_droppedPictures;
     }
     m_freshness.append();
@@ -229,6 +230,7 @@ void PublishSession::run()
             m_readyAt.reset();
             m_ready = false;
             m_processArmed = false;
+            m_keptUp = false;
             restartSlots(launched);
             continue;
         }
@@ -242,6 +244,10 @@ void PublishSession::run()
             if (!frame) {
                 {
                     std::lock_guard relock(m_lock);
+                    // No slot due though there are pictures: the child has taken every slot so
+                    // far, and, once its output has begun, it is through its start-up.
+                    if (m_processArmed && (m_latest || !m_pictures.empty()) && pipe->outputBegun())
+                        m_keptUp = true;
                     promoteReady(pipe->isRunning());
                 }
                 m_pause();

@@ -7,9 +7,12 @@
 // skipped, so the picture never moves against the sound. A child that dies after publishing began
 // is relaunched `restartWait` after it ended, so restarts never come in a burst, at most five
 // times in the session's life. While a slow child holds the writes up, pictures beyond those held
-// give way (counted as dropped pictures and logged at most every 10 s); the child's own input
-// queue stays a few frames long (Publisher's encoder arguments). Label, message and failure are
-// the studio's sentences, with the stream key removed. Pacing runs on the monotonic clock.
+// give way; the child's own input queue stays a few frames long (Publisher's encoder arguments).
+// Those that give way once the child has kept up (begun its output and taken every slot due) are
+// dropped pictures, logged at most every 10 s. Before, the child is still starting (probing its
+// inputs, opening its encoder and output, then catching up with the slots that passed meanwhile):
+// what gives way then is the start's, not a running encoder's miss. Label, message and failure
+// are the studio's sentences, with the stream key removed. Pacing runs on the monotonic clock.
 //
 // Create with std::make_shared. Every member is safe from any thread; the worker never holds the
 // lock while it launches, writes, ends a child or pauses. stop() waits up to 2 s for the worker.
@@ -77,7 +80,7 @@ public:
     std::int64_t frames() const override;
 
     [[nodiscard]] std::int64_t missedFrames() const;
-    // Pictures that gave way, unsent, while the child held the writes up.
+    // Pictures that gave way, unsent, while a child that had kept up held the writes up.
     [[nodiscard]] std::int64_t droppedPictures() const;
     [[nodiscard]] int retryCount() const;
     [[nodiscard]] std::uint32_t liveBitrateBps() const;
@@ -126,6 +129,8 @@ private:
     bool m_started = false;
     bool m_sent = false;
     bool m_processArmed = false;
+    // The current child has kept up once since its launch.
+    bool m_keptUp = false;
     std::uint32_t m_reconnects = 0;
     std::optional<std::chrono::steady_clock::time_point> m_relaunchAt;
     std::int64_t m_droppedPictures = 0;

@@ -26,6 +26,7 @@ SimulcastSession::SimulcastSession(SimulcastPlan plan, Options options)
                                                   }))
     , m_encoderLaunch(std::move(options.encoderLaunch))
     , m_readyDelay(options.readyDelay)
+    , m_stallAfter(options.stallAfter)
     , m_queueLimit(options.queueLimit)
     , m_sleep(options.sleep ? std::move(options.sleep) : DestinationForwarder::Sleep([](double seconds) {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -141,7 +142,7 @@ void SimulcastSession::add(const DestinationTarget& target)
 {
     const std::string id = target.id;
     auto forwarder = std::make_shared<DestinationForwarder>(target, m_plan.program, m_queueLimit, m_readyDelay,
-        m_maxRetries, m_clock, m_sleep,
+        m_stallAfter, m_maxRetries, m_clock, m_sleep,
         [this, id](std::function<bool()> when) { m_relay.rejoin(id, when); }, m_forwarderLaunch);
     forwarder->start();
     std::weak_ptr<DestinationForwarder> weak = forwarder;

@@ -41,6 +41,8 @@ public:
         int width = 1280;
         int height = 720;
         double readyDelay = 0.5;
+        // How long a live destination may take nothing before its stall is logged.
+        double stallAfter = DestinationForwarder::stallSeconds;
         std::size_t queueLimit = 0x800000;
         LiveWatchdogSettings settings;
         bool microphoneSelected = true;
@@ -114,6 +116,7 @@ private:
     const DestinationForwarder::Launch m_forwarderLaunch;
     const EncoderLaunch m_encoderLaunch;
     const double m_readyDelay;
+    const double m_stallAfter;
     const std::size_t m_queueLimit;
     const DestinationForwarder::Sleep m_sleep;
     const Clock& m_clock;

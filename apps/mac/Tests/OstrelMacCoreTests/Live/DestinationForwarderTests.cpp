@@ -2,6 +2,8 @@
 
 #include "FLVFixtures.hpp"
 #include "FakePipes.hpp"
+#include "Support/Log.hpp"
+#include "TestHome.hpp"
 #include "Wait.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@ namespace ostrel {
 namespace {
 
 using fakes::ScriptedPipe;
+using testing::TestHome;
 
 FLVTag tagOf(const std::string& bytes)
 {
@@ -32,7 +35,7 @@ struct Harness {
 
     std::shared_ptr<DestinationForwarder> make(std::size_t queueLimit, int maxRetries,
         DestinationForwarder::Launch launch = {}, DestinationForwarder::Sleep sleep = {},
-        const Clock& clock = Clock::system(), double readyDelay = 0.0)
+        const Clock& clock = Clock::system(), double readyDelay = 0.0, double stallAfter = DestinationForwarder::stallSeconds)
     {
         if (!launch)
             launch = [this](const std::string&, const std::vector<std::string>&) -> std::shared_ptr<PublishPipe> {
@@ -45,7 +48,8 @@ struct Harness {
                 std::lock_guard lock(mutex);
                 delays.push_back(seconds);
             };
-        return std::make_shared<DestinationForwarder>(target, "/ffmpeg", queueLimit, readyDelay, maxRetries, clock, sleep,
+        return std::make_shared<DestinationForwarder>(target, "/ffmpeg", queueLimit, readyDelay, stallAfter, maxRetries,
+            clock, sleep,
             [this](std::function<bool()> when) {
                 if (onJoin)
                     onJoin(std::move(when));
@@ -292,6 +296,108 @@ TEST(DestinationForwarder, LiveAgainNamesTheRetriesOfTheFailureItCameBackFrom)
     EXPECT_EQ(count("app is live again after retry 1."), 2u) << log;
     EXPECT_EQ(count("app is live again."), 1u) << log;
     EXPECT_EQ(count("after retry 2"), 0u) << log;
+}
+
+// A child that takes writes at once until the test holds it; then each write waits until the test
+// lets one through or releases it.
+class GatePipe final : public PublishPipe {
+public:
+    bool write(std::string_view) override
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_held) {
+            ++m_waits;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return !m_held || m_passes > 0 || !m_running; });
+            if (m_held && m_passes > 0)
+                --m_passes;
+        }
+        return m_running;
+    }
+    bool isRunning() override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_running;
+    }
+    void terminate() override
+    {
+        std::lock_guard lock(m_mutex);
+        m_running = false;
+        m_changed.notify_all();
+    }
+    void hold(bool held)
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = held;
+        m_changed.notify_all();
+    }
+    void passOne()
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_passes;
+        m_changed.notify_all();
+    }
+    // Until `count` writes in all have waited.
+    bool waitForWaits(int count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_waits >= count; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_running = true;
+    int m_passes = 0;
+    int m_waits = 0;
+};
+
+TEST(DestinationForwarder, LogsAStallOnceAndItsEndOnlyWhenTheChildHasTakenAllThatWaited)
+{
+    const auto file = TestHome::path() / "forwarder.log";
+    ASSERT_TRUE(Log::openFile(file));
+    const auto said = [&](const std::string& text) { return testing::readText(file).find(text) != std::string::npos; };
+    const auto pipe = std::make_shared<GatePipe>();
+    const auto key = tagOf(flv::keyframe(0));
+    const auto inter = tagOf(flv::interframe(1));
+    Harness harness;
+    auto forwarder = harness.make(6 + 4 * key.data->size(), 5,
+        [pipe](const std::string&, const std::vector<std::string>&) -> std::shared_ptr<PublishPipe> { return pipe; }, {},
+        Clock::system(), 0.0, /*stallAfter=*/1.0);
+    forwarder->start();
+    forwarder->receive(FLVJoin{"prefix"});
+    forwarder->receive(key);
+    ASSERT_TRUE(testing::until([&] { return forwarder->health() == DestinationHealth::live(); }, std::chrono::seconds(5)));
+
+    pipe->hold(true);
+    forwarder->receive(inter);
+    ASSERT_TRUE(pipe->waitForWaits(1));
+    const std::string where = "Live: Main \u00B7 rtmp://h/***";
+    // Tags keep coming and overflow the queue while the child takes nothing.
+    ASSERT_TRUE(testing::until([&] {
+        forwarder->receive(inter);
+        return said(where + " stalled: its ingest has taken nothing for 1 s.");
+    }, std::chrono::seconds(10))) << testing::readText(file);
+    EXPECT_GT(forwarder->droppedTags(), 0);
+    // A little taken while more waits is no end of the stall.
+    forwarder->receive(key);
+    forwarder->receive(inter);
+    pipe->passOne();
+    ASSERT_TRUE(pipe->waitForWaits(2));
+    forwarder->receive(inter);
+    EXPECT_FALSE(said("moves again")) << testing::readText(file);
+
+    pipe->hold(false);
+    const std::string back = where + " moves again after ";
+    ASSERT_TRUE(testing::until([&] { return said(back); }, std::chrono::seconds(5))) << testing::readText(file);
+    const std::string text = testing::readText(file);
+    EXPECT_NE(text.find(" s stalled (" + std::to_string(forwarder->droppedTags()) + " packets dropped)."), std::string::npos) << text;
+    EXPECT_EQ(text.find("stalled: its ingest"), text.rfind("stalled: its ingest")) << "said once\n" << text;
+    EXPECT_EQ(text.find("k3yvalue"), std::string::npos) << text;
+    EXPECT_EQ(forwarder->health(), DestinationHealth::live());
+    forwarder->stop();
+    Log::closeFile();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "FakePipes.hpp"
 #include "ProcessChildren.hpp"
+#include "Support/Log.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
 
@@ -217,7 +218,9 @@ TEST(FFmpegPipeIntegration, AHeldBackProgramEncoderQueuesOnlyAFewPicturesAndTheS
     RecordProperty("held_back_encoder_resident_mb", std::to_string(most >> 20));
     // A few raw pictures of 3.7 MB, the encoder's own and the pipes: far from the 150 offered.
     EXPECT_LT(most, 250LL << 20) << "the held-back child grew to " << (most >> 20) << " MB";
-    EXPECT_GT(session->droppedPictures(), 0) << "the pictures the child could not take gave way";
+    // The pictures the child could not take gave way; held up before it ever kept up, it was still
+    // starting, so none counts as dropped.
+    EXPECT_EQ(session->droppedPictures(), 0);
     {
         std::lock_guard lock(mutex);
         released = true;
@@ -227,6 +230,33 @@ TEST(FFmpegPipeIntegration, AHeldBackProgramEncoderQueuesOnlyAFewPicturesAndTheS
     ending = true;
     microphone.join();
     EXPECT_TRUE(testing::until([] { return testing::childrenWith(::getpid(), "rawvideo").empty(); }, std::chrono::seconds(10)));
+}
+
+TEST(FFmpegPipeIntegration, WhatAChildSaysOfTheEndItWasAskedForIsNoErrorButAllElseItSaysIs)
+{
+    const auto file = TestHome::path() / "pipe.log";
+    ASSERT_TRUE(Log::openFile(file));
+    const auto said = [&](const std::string& text) { return testing::readText(file).find(text) != std::string::npos; };
+    // As ffmpeg cut short by a signal: every read and write it was doing says so, once or repeated.
+    const auto program = fakeFFmpeg("ended", "echo 'pipe:0: Immediate exit requested' >&2\n"
+        "trap 'echo \"av_interleaved_write_frame(): Immediate exit requested\" >&2;"
+        " echo \"    Last message repeated 1 times\" >&2;"
+        " echo \"Error writing trailer of pipe:1: Immediate exit requested\" >&2;"
+        " echo \"Error closing file pipe:1: Broken pipe\" >&2; exit 1' TERM\n"
+        "while :; do sleep 0.05; done");
+    auto pipe = FFmpegPipe::start(program, {}, [](std::string_view) {});
+    ASSERT_TRUE(pipe);
+    // Before the studio asked for the end, it is an error of the child's own.
+    ASSERT_TRUE(testing::until([&] { return said("Live: ffmpeg said: pipe:0: Immediate exit requested"); }, std::chrono::seconds(5)))
+        << testing::readText(file);
+    pipe->terminate();
+    ASSERT_TRUE(testing::until([&] { return said("Live: ffmpeg said: Error closing file pipe:1: Broken pipe"); }, std::chrono::seconds(5)))
+        << testing::readText(file);
+    const std::string text = testing::readText(file);
+    EXPECT_EQ(text.find("av_interleaved_write_frame"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Last message repeated"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Error writing trailer"), std::string::npos) << text;
+    Log::closeFile();
 }
 
 } // namespace

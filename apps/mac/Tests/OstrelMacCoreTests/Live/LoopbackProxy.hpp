@@ -1,5 +1,6 @@
 // A TCP relay on 127.0.0.1 in front of another loopback port, which a test can cut at once (the
-// listener and every connection close), as an ingest that goes away mid-stream.
+// listener and every connection close), as an ingest that goes away mid-stream, or pause (it reads
+// nothing until resumed, its receive buffers kept small), as an ingest that stalls.
 #pragma once
 
 #include <atomic>
@@ -21,6 +22,9 @@ public:
     explicit LoopbackProxy(std::uint16_t target) : m_target(target)
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Inherited by every accepted connection, so a pause soon holds its sender up.
+        const int buffer = 65536;
+        ::setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
         sockaddr_in address = loopback(0);
         ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
         ::listen(m_listener, 8);
@@ -32,6 +36,8 @@ public:
     ~LoopbackProxy() { cut(); }
 
     [[nodiscard]] std::uint16_t port() const { return m_port; }
+    void pause() { m_paused = true; }
+    void resume() { m_paused = false; }
 
     void cut()
     {
@@ -60,8 +66,9 @@ private:
         char buffer[65536];
         while (!m_stopped) {
             std::vector<pollfd> watched{{m_listener, POLLIN, 0}};
-            for (auto [from, to] : links)
-                watched.push_back({from, POLLIN, 0});
+            if (!m_paused)
+                for (auto [from, to] : links)
+                    watched.push_back({from, POLLIN, 0});
             if (::poll(watched.data(), watched.size(), 20) <= 0)
                 continue;
             if (watched[0].revents & POLLIN) {
@@ -89,6 +96,7 @@ private:
     std::uint16_t m_port = 0;
     int m_listener = -1;
     std::atomic<bool> m_stopped = false;
+    std::atomic<bool> m_paused = false;
     std::vector<int> m_sockets;
     std::thread m_thread;
 };

@@ -411,5 +411,105 @@ TEST(PublishSession, KeepsPacingWhileTheWallClockStepsBack)
     EXPECT_NEAR(double(writes[30] - writes[0]) / 1e6, 1.0, 0.006);
 }
 
+// A child that takes pictures as they come until the test holds it, then none until released, and
+// whose output begins when the test says: before, it is still starting.
+class HoldablePipe final : public PublishPipe {
+public:
+    explicit HoldablePipe(std::chrono::steady_clock::time_point origin) : m_origin(origin) {}
+    bool write(std::string_view) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_waiting = m_held;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_held; });
+        m_waiting = false;
+        ++m_writes;
+        m_changed.notify_all();
+        return m_running;
+    }
+    bool isRunning() override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_running;
+    }
+    void terminate() override
+    {
+        std::lock_guard lock(m_mutex);
+        m_running = false;
+        m_held = false;
+        m_changed.notify_all();
+    }
+    std::optional<std::chrono::steady_clock::time_point> timelineOrigin() const override { return m_origin; }
+    bool outputBegun() const override { return m_output; }
+
+    void beginOutput() { m_output = true; }
+    void hold(bool held)
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = held;
+        m_changed.notify_all();
+    }
+    bool waitUntilHeldBack()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_waiting; });
+    }
+    bool waitForWrites(int count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_writes >= count; });
+    }
+    int writes() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_writes;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_origin;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::atomic<bool> m_output = false;
+    bool m_held = false;
+    bool m_waiting = false;
+    bool m_running = true;
+    int m_writes = 0;
+};
+
+TEST(PublishSession, CountsAsDroppedOnlyThePicturesAChildThatHadKeptUpLetGiveWay)
+{
+    PacedClock clock;
+    const auto origin = clock.steadyNow();
+    const double zero = std::chrono::duration<double>(origin.time_since_epoch()).count();
+    auto pipe = std::make_shared<HoldablePipe>(origin);
+    auto session = std::make_shared<PublishSession>("/f", std::vector<std::string>{}, 4, 4, std::nullopt, 0.0, 1.0 / 30,
+        clock.now(), clock.pause(), [&](const auto&, const auto&) { return pipe; });
+    const auto pileUp = [&](double from, std::size_t extra) {
+        for (std::size_t i = 0; i < PublishSession::heldPictures + extra; ++i)
+            ASSERT_TRUE(session->appendCaptured(frame(4, 4, char('b' + i)), 4, 4, from + 0.01 * double(i)));
+    };
+    pipe->hold(true);
+    session->start();
+    ASSERT_TRUE(session->appendCaptured(frame(4, 4, 'a'), 4, 4, zero));
+    // Still starting, the child takes nothing: what gives way meanwhile is no drop.
+    ASSERT_TRUE(pipe->waitUntilHeldBack());
+    ASSERT_NO_FATAL_FAILURE(pileUp(zero + 0.5, 5));
+    pipe->hold(false);
+    ASSERT_TRUE(pipe->waitForWrites(10));
+    EXPECT_EQ(session->droppedPictures(), 0) << "a child that has not begun its output is still starting";
+    pipe->beginOutput();
+    // The write after the next comes after the worker found no slot due: the child keeps up. And
+    // past every picture of the start, nothing is held any more.
+    ASSERT_TRUE(pipe->waitForWrites(std::max(pipe->writes() + 2, 30)));
+    EXPECT_EQ(session->droppedPictures(), 0);
+    // Running, the child holds the writes up: what gives way now is dropped.
+    pipe->hold(true);
+    ASSERT_TRUE(pipe->waitUntilHeldBack());
+    ASSERT_NO_FATAL_FAILURE(pileUp(zero + 5, 3));
+    pipe->hold(false);
+    EXPECT_EQ(session->droppedPictures(), 3);
+    session->stop();
+}
+
 } // namespace
 } // namespace ostrel

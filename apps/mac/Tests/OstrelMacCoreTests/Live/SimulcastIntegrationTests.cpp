@@ -7,6 +7,8 @@
 #include "ColourBars.hpp"
 #include "FakePipes.hpp"
 #include "LoopbackProxy.hpp"
+#include "ProgramFeeder.hpp"
+#include "TestIngest.hpp"
 #include "ProbedMovie.hpp"
 #include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
@@ -25,16 +27,10 @@
 namespace ostrel {
 namespace {
 
+using ostrel::testing::ingestPort;
+using ostrel::testing::ProgramFeeder;
 using ostrel::testing::TestHome;
 using namespace std::chrono_literals;
-
-std::optional<std::uint16_t> ingestPort()
-{
-    const char* port = std::getenv("OSTREL_TEST_RTMP_PORT");
-    if (!port || !*port)
-        return std::nullopt;
-    return static_cast<std::uint16_t>(std::stoi(port));
-}
 
 std::string probe(const std::string& url)
 {
@@ -43,36 +39,6 @@ std::string probe(const std::string& url)
     options.arguments = {"-v", "error", "-rw_timeout", "5000000", "-analyzeduration", "2500000", "-probesize", "200000", "-show_entries", "stream=codec_type", "-of", "csv=p=0", url};
     return runProcess(options, std::chrono::seconds(10)).output;
 }
-
-// Feeds the session as a compositor and a microphone would: changing BGRA frames at 30 a second
-// and, unless a real microphone plays, a 440 Hz tone in 10 ms blocks.
-class ProgramFeeder {
-public:
-    ProgramFeeder(SimulcastSession& session, int width, int height, bool withTone = true)
-        : m_thread([&session, width, height, withTone](std::stop_token stop) {
-            std::string frame(std::size_t(width) * height * 4, '\0');
-            std::vector<float> tone(480);
-            double phase = 0;
-            for (int tick = 0; !stop.stop_requested(); ++tick) {
-                for (auto& sample : tone) {
-                    sample = float(0.3 * std::sin(phase));
-                    phase += 2 * M_PI * 440 / 48000;
-                }
-                if (withTone)
-                    session.appendMicrophone({tone, 48000, std::nullopt, {}});
-                if (tick % 3 == 0) {
-                    std::fill(frame.begin(), frame.end(), char(tick % 251));
-                    session.append(frame, width, height);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        })
-    {
-    }
-
-private:
-    std::jthread m_thread;
-};
 
 std::vector<pid_t> childrenNamed(const std::string& name)
 {

@@ -46,6 +46,7 @@
 #include "ShellWindow.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "Support/ChildProcess.hpp"
+#include "ScopedEnv.hpp"
 #include "TestHome.hpp"
 #include "ToneLevel.hpp"
 #include "Wait.hpp"
@@ -157,24 +158,7 @@ void paintBars(testing::XPainter& painter)
     }
 }
 
-// Swaps an environment variable for one test.
-struct ScopedEnv {
-    std::string name;
-    std::optional<std::string> old;
-    ScopedEnv(std::string key, const std::string& value) : name(std::move(key))
-    {
-        if (const char* before = std::getenv(name.c_str()))
-            old = before;
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old)
-            ::setenv(name.c_str(), old->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-};
+using testing::ScopedEnv;
 
 constexpr int frameWidth = 320;
 constexpr int frameHeight = 180;

@@ -24,6 +24,7 @@
 #include "Support/StoredFile.hpp"
 #include "QtTestApplication.hpp"
 #include "StudioRig.hpp"
+#include "ScopedEnv.hpp"
 #include "TestHome.hpp"
 
 #include <QApplication>
@@ -91,24 +92,7 @@ QStringList shown(const QWidget& widget, const char* name)
     return texts;
 }
 
-// Swaps an environment variable for one test.
-struct ScopedEnv {
-    std::string name;
-    std::optional<std::string> old;
-    ScopedEnv(std::string key, const char* value) : name(std::move(key))
-    {
-        if (const char* before = std::getenv(name.c_str()))
-            old = before;
-        ::setenv(name.c_str(), value, 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old)
-            ::setenv(name.c_str(), old->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-};
+using testing::ScopedEnv;
 
 TEST(GoLivePageTests, PreflightShowsTheLastTestOfEachDestinationTurnedOn)
 {
