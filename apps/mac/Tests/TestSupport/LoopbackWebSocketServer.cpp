@@ -16,6 +16,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <variant>
@@ -116,6 +117,7 @@ struct LoopbackWebSocketServer::Impl {
         std::visit(
             [&](auto& ws) {
                 ws.async_read(connection->buffer, [this, connection, &ws](error_code error, std::size_t) {
+                    bool more = false;
                     {
                         const std::lock_guard lock(mutex);
                         if (error) {
@@ -124,11 +126,12 @@ struct LoopbackWebSocketServer::Impl {
                                 connection->closeCode = static_cast<int>(ws.reason().code);
                         } else {
                             connection->frames.push_back(beast::buffers_to_string(connection->buffer.data()));
+                            more = connection->frames.size() < readLimit;
                         }
                     }
                     changed.notify_all();
                     connection->buffer.clear();
-                    if (!error)
+                    if (more)
                         read(connection);
                 });
             },
@@ -180,6 +183,7 @@ struct LoopbackWebSocketServer::Impl {
     std::vector<std::shared_ptr<Connection>> all; // the server thread only
     mutable std::mutex mutex;
     std::condition_variable changed;
+    std::size_t readLimit = std::numeric_limits<std::size_t>::max(); // guarded by mutex
     std::vector<std::shared_ptr<Connection>> ready; // guarded by mutex
     std::thread thread;
 };
@@ -234,6 +238,12 @@ void LoopbackWebSocketServer::sendText(int index, const std::string& text)
 void LoopbackWebSocketServer::sendBinary(int index, const std::string& bytes)
 {
     m_impl->enqueue(index, bytes, true);
+}
+
+void LoopbackWebSocketServer::stopReadingAfter(std::size_t frames)
+{
+    const std::lock_guard lock(m_impl->mutex);
+    m_impl->readLimit = frames;
 }
 
 void LoopbackWebSocketServer::drop(int index)

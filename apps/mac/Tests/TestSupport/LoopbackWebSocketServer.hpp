@@ -42,6 +42,9 @@ public:
     void sendBinary(int index, const std::string& bytes);
     // Cuts the TCP connection without a close frame.
     void drop(int index);
+    // Every connection stops reading once it has sent `frames` frames, as a server too busy to read
+    // does: a close its client sends later is neither answered nor seen.
+    void stopReadingAfter(std::size_t frames);
 
     // A self-signed certificate for `host` (a DNS name, or an IP address such as "127.0.0.1"), made fresh for a test.
     [[nodiscard]] static Certificate selfSigned(const std::string& host);

@@ -135,7 +135,7 @@ void GoLivePageModel::refreshPass()
     m_programHealth = running ? running->programHealth() : ProgramHealth {};
     m_watchdogAlerts = running ? LiveAlerts::of(running.get()) : m_endedAlerts;
     followEncoder(running, delivery.isPublishing);
-    if (m_chat)
+    if (m_chat && m_destinationsRead)
         m_chat->sync(m_presets, m_destinationHealth, compositor.isPublishing());
     ++m_tickCounter;
     emit changed();
@@ -231,6 +231,7 @@ void GoLivePageModel::readStored(bool migrate)
 void GoLivePageModel::applyStored(GoLiveStatus status, std::vector<StreamPresetRecord> presets, std::string problem)
 {
     m_reading = false;
+    m_destinationsRead = true;
     m_status = std::move(status);
     if (m_message.empty())
         m_message = m_status.message;

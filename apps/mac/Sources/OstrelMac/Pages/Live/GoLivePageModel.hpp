@@ -228,6 +228,9 @@ private:
     // A background read is under way; the count of reads begun, so an older one's answer is dropped.
     bool m_reading = false;
     int m_readGeneration = 0;
+    // The destinations were read at least once: until then the chat session is left alone, as a
+    // sync over the empty list of a page just built would end a live chat.
+    bool m_destinationsRead = false;
 
     std::shared_ptr<LiveAlerts> m_watchdogAlerts;
     // The alerts of a session that ended on its own, shown until the next start or stop.

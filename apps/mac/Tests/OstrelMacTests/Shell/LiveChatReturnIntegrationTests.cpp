@@ -1,0 +1,288 @@
+// The built OstrelMac live to the ingest of the test services with a Twitch destination whose chat
+// comes from a loopback chat server: leaving the Live page for Record or Settings and showing it
+// again while messages come every 100 ms keeps the one chat connection and every message (in
+// live-chat.json, which mirrors the inbox the page's chat card draws); and during a chat of 200
+// messages a second, from a server too busy to read what the client sends, the page shows within
+// 200 ms of each click on its rail item.
+// Screenshots of the page with its chat after the returns and after the busy chat.
+#include "Home/HomeFiles.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "KeyringDaemon.hpp"
+#include "Kit/ZephylTheme.hpp"
+#include "Live/Chat/ChatSnapshot.hpp"
+#include "Live/DestinationSecrets.hpp"
+#include "Live/StreamPresetEdit.hpp"
+#include "LoopbackWebSocketServer.hpp"
+#include "Platform/Keychain/Keychain.hpp"
+#include "Platform/ShareableContent/XcbShareableContent.hpp"
+#include "QtTestApplication.hpp"
+#include "Support/ChildProcess.hpp"
+#include "TestHome.hpp"
+#include "Wait.hpp"
+#include "XTestInput.hpp"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QRect>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+// Its own namespace: the files of this folder are compiled together.
+namespace ostrel::livechatreturn {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The rail's items, at the window's left edge.
+constexpr int railX = 41;
+constexpr int recordRow = 145;
+constexpr int liveRow = 400;
+constexpr int settingsRow = 850;
+// The Live page's top bar, where its red Go live or Stop button sits; no other page shows that red there.
+const QRect liveTopBar(700, 20, 420, 70);
+
+struct ChatStudio {
+    XcbShareableContent content;
+    testing::XTestInput input;
+    testing::KeyringDaemon keyring;
+    fakes::LoopbackWebSocketServer chat;
+    std::unique_ptr<ChildProcess> studio;
+    ShareableRect frame;
+};
+
+std::string privmsg(const std::string& id, const std::string& text)
+{
+    return "@display-name=ann;id=" + id + ";room-id=b42;tmi-sent-ts=1700000000000;user-id=ann :ann!ann@host PRIVMSG #mychan :"
+        + text + "\r\n";
+}
+
+QImage grab(const ShareableRect& frame, const QRect& area)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, static_cast<int>(frame.x) + area.x(), static_cast<int>(frame.y) + area.y(), area.width(),
+            area.height())
+        .toImage();
+}
+
+void save(const ShareableRect& frame, const std::string& name)
+{
+    const std::filesystem::path folder = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(folder);
+    const QRect whole(0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height));
+    EXPECT_TRUE(grab(frame, whole).save(QString::fromStdString((folder / name).string())));
+}
+
+bool liveShown(const ShareableRect& frame)
+{
+    const QImage bar = grab(frame, liveTopBar);
+    int red = 0;
+    for (int y = 0; y < bar.height(); ++y)
+        for (int x = 0; x < bar.width(); ++x)
+            red += testing::near(bar.pixelColor(x, y), ZephylTheme::tally(), 8) ? 1 : 0;
+    return red >= 400;
+}
+
+void click(ChatStudio& desk, int x, int y)
+{
+    desk.input.moveTo(static_cast<int>(desk.frame.x) + x, static_cast<int>(desk.frame.y) + y);
+    desk.input.button(1, true);
+    desk.input.button(1, false);
+    desk.input.sync();
+}
+
+// The ids of the messages in the studio's live-chat.json; none while it is missing or being replaced.
+std::set<std::string> snapshotIDs()
+{
+    const std::filesystem::path file = LegacyPaths {testing::TestHome::path()}.dotOstrel() / HomeFiles::liveChat;
+    std::set<std::string> ids;
+    const auto parsed = nlohmann::json::parse(testing::readText(file), nullptr, false);
+    if (parsed.is_array())
+        for (const auto& message : parsed)
+            ids.insert(message.value("id", std::string()));
+    return ids;
+}
+
+// Starts the studio with a turned-on Twitch destination "A" at the ingest whose chat is `desk.chat`,
+// goes live from the Live page, and waits for the chat client to join #mychan; the Live page shows.
+void goLiveWithChat(ChatStudio& desk)
+{
+    ASSERT_TRUE(desk.input.connected()) << "needs the X server of scripts/test-services";
+    ASSERT_NO_THROW(testing::waitUntilWritable(Keychain::standard()));
+    const LegacyPaths paths {testing::TestHome::path()};
+    const std::string ingest = "rtmp://127.0.0.1:" + std::string(std::getenv("OSTREL_TEST_RTMP_PORT")) + "/live";
+    const StreamPresetRecord destination
+        = StreamPresetEdit::save(paths.streamPresetsFile(), "A", ingest, StreamPlatform::twitch, "mychan");
+    (void)StreamPresetEdit::setEnabled(paths.streamPresetsFile(), destination.id, true);
+    DestinationSecrets::keychain(Keychain::standard()).save(destination.id, "chat-return-" + std::to_string(::getpid()));
+
+    const std::string home = testing::TestHome::path().string();
+    std::filesystem::create_directories(home + "/runtime");
+    std::filesystem::permissions(home + "/runtime", std::filesystem::perms::owner_all);
+    desk.studio = ChildProcess::launch({testing::builtProgram("OstrelMac"), {},
+        {{"OSTREL_HOME", home}, {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"},
+            {"XDG_DATA_HOME", home + "/.local/share"}, {"XDG_RUNTIME_DIR", home + "/runtime"},
+            {"OSTREL_TEST_TWITCH_CHAT_URL", desk.chat.url()}}});
+    const pid_t pid = desk.studio->pid();
+    std::optional<ShareableRect> frame;
+    ASSERT_TRUE(testing::until([&] {
+        for (const ShareableWindow& window : desk.content.snapshot().windows)
+            if (window.owningApplication && window.owningApplication->processID == pid && window.title == "Ostrel"
+                && window.frame.width >= 960)
+                frame = window.frame;
+        return frame.has_value();
+    }, 20s)) << desk.studio->standardError();
+    desk.frame = *frame;
+    ASSERT_TRUE(testing::until([&] { return desk.studio->standardOutput().find("first frame") != std::string::npos; }, 20s));
+
+    click(desk, 700, 400);
+    click(desk, railX, liveRow);
+    ASSERT_TRUE(testing::until([&] { return liveShown(desk.frame); }, 15s)) << "the Live page shows its button";
+    const QImage bar = grab(desk.frame, liveTopBar);
+    std::int64_t count = 0, sumX = 0, sumY = 0;
+    for (int y = 0; y < bar.height(); ++y)
+        for (int x = 0; x < bar.width(); ++x)
+            if (testing::near(bar.pixelColor(x, y), ZephylTheme::tally(), 8)) {
+                ++count;
+                sumX += x;
+                sumY += y;
+            }
+    ASSERT_GT(count, 0);
+    click(desk, liveTopBar.x() + static_cast<int>(sumX / count), liveTopBar.y() + static_cast<int>(sumY / count));
+
+    ASSERT_TRUE(desk.chat.waitForFrames(0, 3, 40s)) << "the chat client joins once live\n" << desk.studio->standardError();
+    ASSERT_EQ(desk.chat.frames(0)[2], "JOIN #mychan\r\n");
+    desk.chat.sendText(0, ":tmi.twitch.tv 001 justinfan12345 :Welcome, GLHF!\r\n");
+}
+
+void endStudio(ChildProcess& studio)
+{
+    studio.terminate();
+    if (!studio.waitFor(60s))
+        studio.kill();
+}
+
+std::optional<std::string> servicesMissing()
+{
+    const char* port = std::getenv("OSTREL_TEST_RTMP_PORT");
+    if (!port || !*port)
+        return "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        return "needs the session bus of scripts/test-services";
+    return std::nullopt;
+}
+
+TEST(LiveChatReturnIntegration, LeavingTheLivePageAndShowingItAgainKeepsTheChatConnectionAndEveryMessage)
+{
+    if (const auto missing = servicesMissing())
+        GTEST_SKIP() << *missing;
+    ChatStudio desk;
+    ASSERT_NO_FATAL_FAILURE(goLiveWithChat(desk));
+
+    // A message every 100 ms from a thread of its own while the page is left for Record or
+    // Settings and shown again, three times each way.
+    std::atomic<int> sent = 0;
+    std::jthread sender([&](std::stop_token stop) {
+        const auto start = std::chrono::steady_clock::now();
+        while (!stop.stop_requested()) {
+            std::this_thread::sleep_until(start + sent.load() * 100ms);
+            desk.chat.sendText(0, privmsg("r" + std::to_string(sent.load()), "message " + std::to_string(sent.load())));
+            ++sent;
+        }
+    });
+    for (const int away : {recordRow, settingsRow, recordRow, settingsRow, recordRow, settingsRow}) {
+        click(desk, railX, away);
+        EXPECT_TRUE(testing::until([&] { return !liveShown(desk.frame); }, 10s)) << "the page is left";
+        click(desk, railX, liveRow);
+        EXPECT_TRUE(testing::until([&] { return liveShown(desk.frame); }, 10s)) << "the page shows again";
+        // A return is over once the page has run a pass over its read destinations.
+        const int seen = sent.load();
+        EXPECT_TRUE(testing::until([&] { return sent.load() >= seen + 15; }, 10s));
+    }
+    sender.request_stop();
+    sender.join();
+
+    std::set<std::string> expected;
+    for (int index = 0; index < sent.load(); ++index)
+        expected.insert("twitch:r" + std::to_string(index));
+    std::set<std::string> missing;
+    EXPECT_TRUE(testing::until([&] {
+        const std::set<std::string> arrived = snapshotIDs();
+        missing.clear();
+        std::set_difference(expected.begin(), expected.end(), arrived.begin(), arrived.end(),
+            std::inserter(missing, missing.end()));
+        return missing.empty();
+    }, 15s)) << missing.size() << " of " << expected.size() << " messages never arrived, the first " << *missing.begin();
+    EXPECT_TRUE(desk.chat.frames(1).empty()) << "the chat client connected again";
+    EXPECT_FALSE(desk.chat.waitForClosed(0, 0ms)) << "the chat client closed its connection";
+    save(desk.frame, "live-chat-return.png");
+    const std::string log = desk.studio->standardError();
+    EXPECT_EQ(log.find("Twitch connection for #mychan was lost"), std::string::npos) << log;
+    endStudio(*desk.studio);
+}
+
+TEST(LiveChatReturnRealTime, DuringABusyChatTheLivePageShowsWithin200MsOfItsRailClick)
+{
+    if (const auto missing = servicesMissing())
+        GTEST_SKIP() << *missing;
+    ChatStudio desk;
+    // Busy sending, the server reads nothing after the client's login and join: a client that
+    // closes waits for an answer that never comes.
+    desk.chat.stopReadingAfter(3);
+    ASSERT_NO_FATAL_FAILURE(goLiveWithChat(desk));
+
+    std::atomic<int> sent = 0;
+    std::jthread flood([&](std::stop_token stop) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int index = 0; !stop.stop_requested(); ++index) {
+            std::this_thread::sleep_until(start + index * 5ms);
+            desk.chat.sendText(0, privmsg("b" + std::to_string(index), "busy message " + std::to_string(index)));
+            ++sent;
+        }
+    });
+    // The chat is busy on the page first: the snapshot is full of it.
+    EXPECT_TRUE(testing::until([&] { return snapshotIDs().size() == ChatSnapshot::messageLimit; }, 20s));
+    std::vector<std::chrono::milliseconds> shown;
+    for (const int away : {recordRow, settingsRow, recordRow, settingsRow, recordRow, settingsRow, recordRow}) {
+        click(desk, railX, away);
+        ASSERT_TRUE(testing::until([&] { return !liveShown(desk.frame); }, 10s)) << "the page is left";
+        const int before = sent.load();
+        // The page is away while a second of chat comes in.
+        ASSERT_TRUE(testing::until([&] { return sent.load() >= before + 200; }, 10s));
+        click(desk, railX, liveRow);
+        const auto clicked = std::chrono::steady_clock::now();
+        ASSERT_TRUE(testing::until([&] { return liveShown(desk.frame); }, 10s)) << "the page shows again";
+        shown.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked));
+    }
+    save(desk.frame, "live-chat-busy.png");
+    flood.request_stop();
+    flood.join();
+    std::string figures;
+    for (const auto lasted : shown)
+        figures += std::to_string(lasted.count()) + " ";
+    std::cout << "the Live page showed after (ms): " << figures << "\n";
+    // A page held back by the chat is late at every click; a machine that starves the studio for a
+    // moment makes one or two late, which the middle one stays clear of.
+    std::sort(shown.begin(), shown.end());
+    EXPECT_LE(shown[shown.size() / 2], 200ms) << figures;
+    EXPECT_TRUE(desk.chat.frames(1).empty()) << "the chat client connected again";
+    endStudio(*desk.studio);
+}
+
+} // namespace
+} // namespace ostrel::livechatreturn
