@@ -8,6 +8,9 @@
 #include "Wait.hpp"
 
 #include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace ostrel::testing {
 
@@ -28,7 +31,14 @@ static pid_t secretServiceOwner()
 
 KeyringDaemon::KeyringDaemon()
 {
-    const auto data = TestHome::path() / "keyring-data";
+    // A folder of its own rather than the test's home, which a suite's set-up runs before: a
+    // daemon started with --replace takes over whichever daemon uses the same control folder,
+    // whatever bus that one serves.
+    std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-keyring-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create the keyring's folder");
+    m_folder = pattern;
+    const auto data = m_folder / "data";
     writeText(data / "keyrings" / "login.keyring",
         "[keyring]\ndisplay-name=login\nctime=0\nmtime=0\nlock-on-idle=false\nlock-after=false\n");
     writeText(data / "keyrings" / "default", "login");
@@ -36,7 +46,7 @@ KeyringDaemon::KeyringDaemon()
     options.program = "/usr/bin/gnome-keyring-daemon";
     // --replace: a daemon the bus may have started on demand, without our keyring, gives way.
     options.arguments = {"--foreground", "--replace", "--components=secrets",
-        "--control-directory=" + (TestHome::path() / "keyring-control").string()};
+        "--control-directory=" + (m_folder / "control").string()};
     options.environment = {{"XDG_DATA_HOME", data.string()}};
     m_process = ChildProcess::launch(options);
     // Asked before this daemon holds the Secret Service's name, the bus would start a daemon of
@@ -50,6 +60,8 @@ KeyringDaemon::~KeyringDaemon()
 {
     m_process->terminate();
     (void)m_process->waitFor(std::chrono::seconds(30));
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
 }
 
 void waitUntilWritable(Keychain& keychain)

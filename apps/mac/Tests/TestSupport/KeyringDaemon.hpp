@@ -1,8 +1,10 @@
 // A keyring daemon of the test's own, on the session bus the test services started. Its default
-// collection is a plain-text keyring under the test's home, which the daemon opens unlocked, so
-// storing a secret needs no password prompt. The destructor stops it.
+// collection is a plain-text keyring in a temporary folder of its own, which the daemon opens
+// unlocked, so storing a secret needs no password prompt. The destructor stops it and removes the
+// folder.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 namespace ostrel {
@@ -20,6 +22,7 @@ public:
     KeyringDaemon& operator=(const KeyringDaemon&) = delete;
 
 private:
+    std::filesystem::path m_folder;
     std::unique_ptr<ChildProcess> m_process;
 };
 
