@@ -316,7 +316,9 @@ TEST_F(StudioOnWaylandTest, ACastTheDesktopClosesMidTakeLeavesAFinishedTakeAndAS
 {
     std::filesystem::path part;
     ASSERT_NO_FATAL_FAILURE(recordOnAMovingScreen(2.0, part));
-    EXPECT_GT(screenCardGreen(), 20) << "the screen card is lit while the screen streams";
+    // The card lights once the window has drawn the streaming state, a while after on a busy desktop.
+    EXPECT_TRUE(testing::until([&] { return screenCardGreen() > 20; }, 10s))
+        << screenCardGreen() << " green pixels: the screen card is lit while the screen streams";
 
     ASSERT_NO_FATAL_FAILURE(loseTheDisplay());
     // The screen card under the stage goes dim (its icon loses its green) and says so in place of
