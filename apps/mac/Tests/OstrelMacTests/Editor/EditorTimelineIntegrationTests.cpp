@@ -383,6 +383,9 @@ struct Page {
 
 TEST(EditorTimelineIntegration, ALayeredEditPlaysTheLowerLayerAtItsGain)
 {
+    // Its takes' tone is the tone of other tests' takes, which may play beside it.
+    const testing::PrivateSink sink;
+    ASSERT_TRUE(sink.usable()) << "the sound server loads a null sink";
     testing::writeText(folder() / "editor-mode.txt", "sequence");
     (void)takeA();
     (void)takeB();
