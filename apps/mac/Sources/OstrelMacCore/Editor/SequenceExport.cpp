@@ -1,6 +1,7 @@
 #include "Editor/SequenceExport.hpp"
 
 #include "Editor/ExportProbe.hpp"
+#include "Editor/ExportRun.hpp"
 #include "Editor/ZoomFilter.hpp"
 #include "Platform/Media/VideoColour.hpp"
 #include "Support/FileManager.hpp"
@@ -435,13 +436,13 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
         arguments.insert(arguments.end(), {"-filter_complex", graph});
     // Filters drop the takes' colour tags: the canvas is tagged by the rule for its size, which
     // every layer was converted into.
-    for (auto& tag : VideoColour::taggingArguments(colours))
-        arguments.push_back(std::move(tag));
+    for (auto& option : videoEncoding(colours))
+        arguments.push_back(std::move(option));
     // Nothing drew a picture: the black canvas itself is the picture.
     arguments.insert(arguments.end(), {"-map", last == "[0:v]" ? "0:v" : last});
     if (!mixed.empty())
-        arguments.insert(arguments.end(), {"-map", "[aout]"});
-    arguments.push_back(plan.output);
+        arguments.insert(arguments.end(), {"-map", "[aout]", "-c:a", std::string(soundCodec), "-ar", "48000", "-ac", "2"});
+    arguments.insert(arguments.end(), {"-movflags", "+faststart", plan.output});
 
     plan.mixArguments = std::move(arguments);
     plan.cuts = {{0, length, graph, owner.string(), false}};
