@@ -1,8 +1,8 @@
 // Running an export plan: every part is rendered with ffmpeg into a private scratch folder on the
 // output's file system, the parts are joined (their pictures by stream copy, their sound encoded
-// once over the whole), captions become a soft mov_text
-// subtitle track (never burned into the picture), and only the finished file replaces the output,
-// in one step. A failed render therefore never touches the output, and no scratch file is left.
+// once over the whole), captions become a soft mov_text subtitle track (never burned into the
+// picture), and only the finished file, its index before its media, replaces the output, in one
+// step. A failed render therefore never touches the output, and no scratch file is left.
 // Also the ffmpeg launcher the studio hands to the run, and the run's three argument lists.
 //
 // The studio's launcher watches ffmpeg's progress report (-progress on its standard output): an
@@ -73,8 +73,8 @@ inline constexpr std::chrono::seconds stallLimit {60};
 // left in `root` and the folders below it, up to eight levels deep.
 void sweepScratch(const std::filesystem::path& root);
 
-// The encoders of every exported movie: H.264 at the veryfast preset in 4:2:0, its picture tagged
-// with `colours`, and AAC sound.
+// How every exported movie is encoded: its picture in H.264 at the veryfast preset in 4:2:0, tagged
+// with `colours` (the options), and its sound in AAC (the codec's name).
 [[nodiscard]] std::vector<std::string> videoEncoding(ColourMatrix colours);
 inline constexpr std::string_view soundCodec = "aac";
 
