@@ -47,7 +47,7 @@ void makeTake(const std::filesystem::path& file, int seconds, int width, int hei
         "ultrafast", "-pix_fmt", (width % 2 == 0 && height % 2 == 0) ? "yuv420p" : "yuv444p", "-c:a", "aac", "-shortest"});
 }
 
-void makeFlashingTake(const std::filesystem::path& file, int seconds, int width, int height)
+void makeFlashingTake(const std::filesystem::path& file, int seconds, int width, int height, int lateFrames)
 {
     const auto length = std::to_string(seconds);
     std::vector<std::string> arguments{"-f", "lavfi", "-i",
@@ -59,7 +59,17 @@ void makeFlashingTake(const std::filesystem::path& file, int seconds, int width,
     for (auto& tag : VideoColour::taggingArguments(VideoColour::matrixFor(width, height)))
         arguments.push_back(std::move(tag));
     arguments.insert(arguments.end(), {"-c:a", "aac", "-shortest"});
-    makeMovie(file, arguments);
+    if (lateFrames == 0) {
+        makeMovie(file, arguments);
+        return;
+    }
+    // Moved in the file as it stands, so its picture track's own start time says so.
+    auto made = file;
+    made.replace_extension(".early.mp4");
+    makeMovie(made, arguments);
+    makeMovie(file, {"-itsoffset", fmt::format("{:.6f}", lateFrames / 30.0), "-i", made.string(), "-i", made.string(), "-map",
+        "0:v", "-map", "1:a", "-c", "copy"});
+    std::filesystem::remove(made);
 }
 
 void writeTimeline(const std::filesystem::path& movie, std::vector<TimelineClip> clips, std::vector<ClickEvent> events,

@@ -23,7 +23,9 @@ void makeTake(const std::filesystem::path& file, int seconds = 10, int width = 6
 // A take whose picture and sound mark the same instants: a black picture turned white for 0.1 s
 // at half past every second (0.5 s, 1.5 s, ...) at 30 fps, tagged by the studio's colour rule for
 // its size, and a loud 1 kHz beep over the same 0.1 s on a quiet 440 Hz tone; H.264 and AAC in MP4.
-void makeFlashingTake(const std::filesystem::path& file, int seconds, int width, int height);
+// With `lateFrames` the picture track starts that many frames after the sound, as a take whose
+// first frames came late: each flash then shows that much after its beep.
+void makeFlashingTake(const std::filesystem::path& file, int seconds, int width, int height, int lateFrames = 0);
 
 // The editor's timeline of a take of `durationMs` keeping `clips`, with recorded click `events`.
 void writeTimeline(const std::filesystem::path& movie, std::vector<TimelineClip> clips, std::vector<ClickEvent> events = {},

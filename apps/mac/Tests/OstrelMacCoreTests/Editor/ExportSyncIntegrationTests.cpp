@@ -65,17 +65,19 @@ std::string listed(const std::vector<double>& values)
     return text + " ms";
 }
 
-// The export shows `flashes` flashes, each beeping as its source did, its sound as long as its
-// picture within an AAC frame, and its index before its media.
-void expectInStep(const fs::path& output, std::size_t flashes, double sourceLag)
+// The export shows one flash for each of `lags`, each beeping as much after it as that lag, its
+// sound as long as its picture within an AAC frame, and its index before its media.
+void expectInStep(const fs::path& output, const std::vector<double>& lags)
 {
     const auto marks = marksOf(output);
-    EXPECT_EQ(marks.flashes.size(), flashes);
+    ASSERT_EQ(marks.flashes.size(), lags.size()) << "beep minus flash: " << listed(marks.beepLags);
     double worst = 0;
-    for (const double lag : marks.beepLags)
-        worst = std::isnan(lag) ? INFINITY : std::max(worst, std::abs(lag - sourceLag));
-    EXPECT_LE(worst, syncTolerance) << "beep minus flash: " << listed(marks.beepLags) << ", at the source "
-                                    << listed({sourceLag});
+    for (std::size_t index = 0; index < lags.size(); ++index) {
+        const auto lag = marks.beepLags[index];
+        worst = std::isnan(lag) ? INFINITY : std::max(worst, std::abs(lag - lags[index]));
+    }
+    EXPECT_LE(worst, syncTolerance) << "beep minus flash: " << listed(marks.beepLags) << ", at the sources "
+                                    << listed(lags);
     const auto picture = testing::streamSeconds(output, "video");
     const auto sound = testing::streamSeconds(output, "audio");
     EXPECT_GT(picture, 0);
@@ -89,6 +91,20 @@ double sourceLag(const fs::path& take)
     const auto marks = marksOf(take);
     EXPECT_FALSE(marks.beepLags.empty());
     return marks.beepLags.empty() ? 0 : marks.beepLags.front();
+}
+
+// `count` flashes of a take of that lag.
+std::vector<double> flashesOf(const fs::path& take, std::size_t count)
+{
+    return std::vector<double>(count, sourceLag(take));
+}
+
+std::vector<double> joined(std::vector<std::vector<double>> parts)
+{
+    std::vector<double> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
 }
 
 // A kept clip around each flash from the `first`th to the `last`th, cut on frame times.
@@ -106,7 +122,6 @@ TEST(ExportSyncIntegration, ATakeCutManyTimesStaysInStepWithOrWithoutCaptions)
 {
     const auto movie = TestHome::path() / "take.mp4";
     testing::makeFlashingTake(movie, 12, 640, 360);
-    const auto lag = sourceLag(movie);
     struct Case {
         const char* label;
         std::vector<TimelineClip> clips;
@@ -133,22 +148,22 @@ TEST(ExportSyncIntegration, ATakeCutManyTimesStaysInStepWithOrWithoutCaptions)
         ASSERT_EQ(plan.captions.empty(), !test.captions);
         ASSERT_EQ(ReviewExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr)),
             "Exported to " + plan.output);
-        expectInStep(plan.output, test.flashes, lag);
+        expectInStep(plan.output, flashesOf(movie, test.flashes));
     }
 }
 
 TEST(ExportSyncIntegration, ALineOfTakesOfEverySizeAndAComposedEditStayInStep)
 {
-    // BT.709, BT.601 and BT.601 again at a third size; the middle take is cut three times.
+    // BT.709, BT.601 and BT.601 again at a third size; the second take is cut three times, and its
+    // picture starts a frame after its sound.
     const auto large = TestHome::path() / "large.mp4";
     const auto small = TestHome::path() / "small.mp4";
     const auto middle = TestHome::path() / "middle.mp4";
     testing::makeFlashingTake(large, 3, 1280, 720);
-    testing::makeFlashingTake(small, 4, 640, 360);
+    testing::makeFlashingTake(small, 4, 640, 360, 1);
     testing::makeFlashingTake(middle, 2, 960, 540);
     testing::writeTimeline(small, clipsAroundFlashes(0, 3), {}, 4000);
-    const auto lag = sourceLag(large);
-    EXPECT_NEAR(sourceLag(small), lag, 0.002);
+    const auto lags = joined({flashesOf(large, 3), flashesOf(small, 4), flashesOf(middle, 2)});
 
     for (const bool composed : {false, true}) {
         SCOPED_TRACE(composed ? "composed" : "a line");
@@ -160,7 +175,7 @@ TEST(ExportSyncIntegration, ALineOfTakesOfEverySizeAndAComposedEditStayInStep)
         ASSERT_EQ(plan.refusal, "");
         ASSERT_EQ(plan.mixArguments.empty(), !composed);
         ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr)), "");
-        expectInStep(plan.output, 3 + 4 + 2, lag);
+        expectInStep(plan.output, lags);
     }
 }
 

@@ -218,10 +218,13 @@ TEST(ComposedExport, MovieClipsAreCutTrimmedFittedAndLaidOverInLayerOrder)
     const auto graph = graphOf(plan);
     const std::string fit = fitted(1280, 720, "bt709", "bt709");
     EXPECT_EQ(graph,
-        "[2:v]trim=start=0.000:end=10.000,setpts=PTS-STARTPTS," + fitted(1280, 720, "bt601", "bt709") + "[p0_0];[p0_0]setpts=PTS-STARTPTS+0.000/TB[src0];"
+        "[2:v]trim=start=0.000:end=10.000,setpts=PTS-0.000/TB,fps=30000/1001:start_time=0,trim=end=10.000," +
+            fitted(1280, 720, "bt601", "bt709") + "[p0_0];[p0_0]setpts=PTS-STARTPTS+0.000/TB[src0];"
         "[0:v][src0]overlay=eof_action=pass:enable='between(t,0.000,5.000)'[v0];"
-        "[1:v]trim=start=0.000:end=4.000,setpts=PTS-STARTPTS,fps=30000/1001," + fit + "[p1_0];"
-        "[1:v]trim=start=6.000:end=9.000,setpts=PTS-STARTPTS,fps=30000/1001," + fit + "[p1_1];"
+        "[1:v]trim=start=0.000:end=4.000,setpts=PTS-0.000/TB,fps=30000/1001:start_time=0,trim=end=4.000,fps=30000/1001," + fit +
+            "[p1_0];"
+        "[1:v]trim=start=6.000:end=9.000,setpts=PTS-6.000/TB,fps=30000/1001:start_time=0,trim=end=3.000,fps=30000/1001," + fit +
+            "[p1_1];"
         "[p1_0][p1_1]concat=n=2:v=1:a=0,setpts=PTS-STARTPTS+1.000/TB[src1];"
         "[v0][src1]overlay=eof_action=pass:enable='between(t,1.000,8.000)'[v1];"
         "[1:a]atrim=start=0.200:end=4.000,asetpts=PTS-STARTPTS,adelay=200|200[ap0_0];"
