@@ -12,8 +12,11 @@
 #include "Support/Text.hpp"
 #include "Support/TimeZone.hpp"
 #include "Takes/IsoPlan.hpp"
+#include "Takes/TakePaths.hpp"
+#include "Platform/Media/VideoColour.hpp"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
@@ -42,6 +45,42 @@ void makeTake(const std::filesystem::path& file, int seconds, int width, int hei
         "testsrc=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=30:duration=" + length, "-f",
         "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + length, "-c:v", "libx264", "-preset",
         "ultrafast", "-pix_fmt", (width % 2 == 0 && height % 2 == 0) ? "yuv420p" : "yuv444p", "-c:a", "aac", "-shortest"});
+}
+
+void makeFlashingTake(const std::filesystem::path& file, int seconds, int width, int height, int lateFrames)
+{
+    const auto length = std::to_string(seconds);
+    std::vector<std::string> arguments{"-f", "lavfi", "-i",
+        fmt::format("color=c=black:s={}x{}:r=30:d={},drawbox=c=white:t=fill:enable='lt(mod(t+0.001-0.5\\,1)\\,0.1)'", width,
+            height, length),
+        "-f", "lavfi", "-i",
+        "aevalsrc='if(lt(mod(t-0.5\\,1)\\,0.1)\\,0.8*sin(2*PI*1000*t)\\,0.05*sin(2*PI*440*t))':s=48000:c=stereo:d=" + length,
+        "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+    for (auto& tag : VideoColour::taggingArguments(VideoColour::matrixFor(width, height)))
+        arguments.push_back(std::move(tag));
+    arguments.insert(arguments.end(), {"-c:a", "aac", "-shortest"});
+    if (lateFrames == 0) {
+        makeMovie(file, arguments);
+        return;
+    }
+    // Moved in the file as it stands, so its picture track's own start time says so.
+    auto made = file;
+    made.replace_extension(".early.mp4");
+    makeMovie(made, arguments);
+    makeMovie(file, {"-itsoffset", fmt::format("{:.6f}", lateFrames / 30.0), "-i", made.string(), "-i", made.string(), "-map",
+        "0:v", "-map", "1:a", "-c", "copy"});
+    std::filesystem::remove(made);
+}
+
+void writeTimeline(const std::filesystem::path& movie, std::vector<TimelineClip> clips, std::vector<ClickEvent> events,
+    std::uint64_t durationMs)
+{
+    auto timeline = TimelineDocument::quick(movie.string(), durationMs, TranscriptStatus::unavailable());
+    timeline.clips = std::move(clips);
+    timeline.trimStartMs = timeline.clips.front().startMs;
+    timeline.trimEndMs = timeline.clips.front().endMs;
+    timeline.events = std::move(events);
+    writeText(TakePaths::sibling(movie, "timeline.json"), timeline.json().dump());
 }
 
 std::string probeText(const std::filesystem::path& file, const std::vector<std::string>& arguments)

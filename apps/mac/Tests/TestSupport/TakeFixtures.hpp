@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Takes/IsoTrack.hpp"
+#include "Takes/TimelineDocument.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,17 @@ void makeMovie(const std::filesystem::path& file, const std::vector<std::string>
 // The export tests' take: testsrc at `width`×`height` and 30 fps with a 440 Hz sine, `seconds` long,
 // H.264 (4:4:4 for an odd size, which 4:2:0 cannot hold) and AAC in MP4.
 void makeTake(const std::filesystem::path& file, int seconds = 10, int width = 640, int height = 360);
+
+// A take whose picture and sound mark the same instants: a black picture turned white for 0.1 s
+// at half past every second (0.5 s, 1.5 s, ...) at 30 fps, tagged by the studio's colour rule for
+// its size, and a loud 1 kHz beep over the same 0.1 s on a quiet 440 Hz tone; H.264 and AAC in MP4.
+// With `lateFrames` the picture track starts that many frames after the sound, as a take whose
+// first frames came late: each flash then shows that much after its beep.
+void makeFlashingTake(const std::filesystem::path& file, int seconds, int width, int height, int lateFrames = 0);
+
+// The editor's timeline of a take of `durationMs` keeping `clips`, with recorded click `events`.
+void writeTimeline(const std::filesystem::path& movie, std::vector<TimelineClip> clips, std::vector<ClickEvent> events = {},
+    std::uint64_t durationMs = 10000);
 
 // ffprobe's standard output for `arguments` (after "-v error") and `file` last, trimmed; throws
 // when ffprobe fails.

@@ -39,36 +39,55 @@ static std::string describe(const std::exception& error)
     return error.what();
 }
 
+std::vector<std::string> TakeExport::videoEncoding(ColourMatrix colours)
+{
+    std::vector<std::string> arguments{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"};
+    for (auto& tag : VideoColour::taggingArguments(colours))
+        arguments.push_back(std::move(tag));
+    return arguments;
+}
+
 std::vector<std::string> TakeExport::cutArguments(const fs::path& input, const fs::path& output, const Cut& cut, bool uniformAudio,
-    ColourMatrix colours)
+    ColourMatrix colours, CutRole role)
 {
     std::vector<std::string> arguments{"-y", "-hide_banner", "-loglevel", "error", "-ss", seconds(cut.startMs), "-to",
         seconds(cut.endMs), "-i", input.string()};
-    const auto budgeted = fmt::format("{:.6f}", cut.frames != 0 ? static_cast<double>(cut.frames) / cut.frameRate : 0.0);
+    const auto length = seconds(cut.endMs > cut.startMs ? cut.endMs - cut.startMs : 0);
+    const auto budgeted = cut.frames != 0
+        ? fmt::format("{:.6f}", static_cast<double>(cut.frames) / cut.frameRate)
+        : std::string();
     if (cut.silent) {
-        const auto length = cut.endMs > cut.startMs ? cut.endMs - cut.startMs : 0;
-        arguments.insert(arguments.end(), {"-f", "lavfi", "-t", cut.frames != 0 ? budgeted : seconds(length), "-i",
+        arguments.insert(arguments.end(), {"-f", "lavfi", "-t", budgeted.empty() ? length : budgeted, "-i",
                                               "anullsrc=channel_layout=stereo:sample_rate=48000"});
     }
     if (!cut.filter.empty())
         arguments.insert(arguments.end(), {"-vf", cut.filter});
     arguments.insert(arguments.end(), {"-map", "0:v:0", "-map", cut.silent ? "1:a:0" : "0:a:0?"});
-    arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
-    for (auto& tag : VideoColour::taggingArguments(colours))
-        arguments.push_back(std::move(tag));
-    arguments.insert(arguments.end(), {"-c:a", "aac"});
+    for (auto& option : videoEncoding(colours))
+        arguments.push_back(std::move(option));
+    if (role == CutRole::joinPart) {
+        // The part's sound fills exactly its picture's time, silence where the source has none,
+        // so the join lays every part's sound where its picture is.
+        arguments.insert(arguments.end(), {"-af", "aresample=async=1:first_pts=0,apad", "-c:a", "pcm_f32le"});
+    } else {
+        arguments.insert(arguments.end(), {"-c:a", std::string(soundCodec)});
+    }
     if (uniformAudio)
         arguments.insert(arguments.end(), {"-ar", "48000", "-ac", "2"});
     if (cut.frames != 0)
-        arguments.insert(arguments.end(), {"-frames:v", std::to_string(cut.frames), "-t", budgeted});
-    arguments.insert(arguments.end(), {"-movflags", "+faststart", output.string()});
+        arguments.insert(arguments.end(), {"-frames:v", std::to_string(cut.frames)});
+    if (cut.frames != 0 || role == CutRole::joinPart)
+        arguments.insert(arguments.end(), {"-t", budgeted.empty() ? length : budgeted});
+    if (role == CutRole::movie)
+        arguments.insert(arguments.end(), {"-movflags", "+faststart"});
+    arguments.push_back(output.string());
     return arguments;
 }
 
 std::vector<std::string> TakeExport::concatArguments(const fs::path& list, const fs::path& output)
 {
-    return {"-y", "-hide_banner", "-loglevel", "error", "-f", "concat", "-safe", "0", "-i", list.string(), "-c", "copy",
-        output.string()};
+    return {"-y", "-hide_banner", "-loglevel", "error", "-f", "concat", "-safe", "0", "-i", list.string(), "-map", "0:v",
+        "-map", "0:a?", "-c:v", "copy", "-c:a", std::string(soundCodec), "-movflags", "+faststart", output.string()};
 }
 
 std::vector<std::string> TakeExport::captionArguments(const fs::path& video, const fs::path& srt, const fs::path& output)
@@ -383,7 +402,8 @@ static std::string renderAndPlace(const TakeExport::Plan& plan, const fs::path& 
         std::string list;
         for (std::size_t index = 0; index < plan.cuts.size(); ++index) {
             const auto& cut = plan.cuts[index];
-            const auto part = scratch / ("part-" + std::to_string(index) + ".mp4");
+            const bool joined = plan.cuts.size() >= 2;
+            const auto part = scratch / ("part-" + std::to_string(index) + (joined ? ".mov" : ".mp4"));
             const fs::path input = cut.input.empty() ? source : fs::path(cut.input);
             // A part that keeps its source's size is tagged by the studio's rule for that size.
             auto colours = plan.colours;
@@ -391,7 +411,8 @@ static std::string renderAndPlace(const TakeExport::Plan& plan, const fs::path& 
                 const auto picture = MovieProbe::firstVideoTrack(input);
                 colours = VideoColour::matrixFor(picture ? picture->width : 0, picture ? picture->height : 0);
             }
-            if (auto failure = launch(plan.program, TakeExport::cutArguments(input, part, cut, plan.uniformAudio, *colours));
+            const auto role = joined ? TakeExport::CutRole::joinPart : TakeExport::CutRole::movie;
+            if (auto failure = launch(plan.program, TakeExport::cutArguments(input, part, cut, plan.uniformAudio, *colours, role));
                 !failure.empty())
                 return failure;
             list += TakeExport::joinLine(part);

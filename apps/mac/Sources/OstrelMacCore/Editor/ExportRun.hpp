@@ -1,7 +1,8 @@
 // Running an export plan: every part is rendered with ffmpeg into a private scratch folder on the
-// output's file system, the parts are joined by stream copy, captions become a soft mov_text
-// subtitle track (never burned into the picture), and only the finished file replaces the output,
-// in one step. A failed render therefore never touches the output, and no scratch file is left.
+// output's file system, the parts are joined (their pictures by stream copy, their sound encoded
+// once over the whole), captions become a soft mov_text subtitle track (never burned into the
+// picture), and only the finished file, its index before its media, replaces the output, in one
+// step. A failed render therefore never touches the output, and no scratch file is left.
 // Also the ffmpeg launcher the studio hands to the run, and the run's three argument lists.
 //
 // The studio's launcher watches ffmpeg's progress report (-progress on its standard output): an
@@ -72,10 +73,22 @@ inline constexpr std::chrono::seconds stallLimit {60};
 // left in `root` and the folders below it, up to eight levels deep.
 void sweepScratch(const std::filesystem::path& root);
 
+// How every exported movie is encoded: its picture in H.264 at the veryfast preset in 4:2:0, tagged
+// with `colours` (the options), and its sound in AAC (the codec's name).
+[[nodiscard]] std::vector<std::string> videoEncoding(ColourMatrix colours);
+inline constexpr std::string_view soundCodec = "aac";
+
+// What a rendered cut becomes: the movie itself (fast start), or one part of a join. A joined part
+// keeps its sound as PCM in a MOV file, filled out to the part's length: AAC parts would each bring
+// their encoder delay and padding into the join, and every later part's sound would start late.
+// The join then copies the pictures and encodes the sound once over the whole.
+enum class CutRole { movie, joinPart };
+
 // A budgeted cut (frames set) is held to its frames and its sound to their length. Its picture is
 // tagged with `colours` whatever its filter does (zoompan drops the decoder's tags).
 [[nodiscard]] std::vector<std::string> cutArguments(const std::filesystem::path& input,
-    const std::filesystem::path& output, const Cut& cut, bool uniformAudio, ColourMatrix colours);
+    const std::filesystem::path& output, const Cut& cut, bool uniformAudio, ColourMatrix colours,
+    CutRole role = CutRole::movie);
 [[nodiscard]] std::vector<std::string> concatArguments(const std::filesystem::path& list, const std::filesystem::path& output);
 [[nodiscard]] std::vector<std::string> captionArguments(const std::filesystem::path& video,
     const std::filesystem::path& srt, const std::filesystem::path& output);

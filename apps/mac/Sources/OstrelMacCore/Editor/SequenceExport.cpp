@@ -1,6 +1,7 @@
 #include "Editor/SequenceExport.hpp"
 
 #include "Editor/ExportProbe.hpp"
+#include "Editor/ExportRun.hpp"
 #include "Editor/ZoomFilter.hpp"
 #include "Platform/Media/VideoColour.hpp"
 #include "Support/FileManager.hpp"
@@ -345,12 +346,16 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
                         plan.captions.push_back({line.startMs + clip.startMs, std::min(line.endMs, clip.durationMs) + clip.startMs,
                             line.text, line.first, line.last});
                 }
+                // Each piece holds the pictures of its cut's time from the cut's start, whole frames of
+                // the canvas from 0 (the first one repeated where the take's picture starts later), as
+                // its sound does: pieces laid end to end by their pictures then keep their sound in step.
                 std::string joined;
                 for (std::size_t k = 0; k < own.cuts.size(); ++k) {
                     const auto& cut = own.cuts[k];
                     const auto piece = "[p" + std::to_string(drawn) + "_" + std::to_string(k) + "]";
                     parts.push_back("[" + j + ":v]trim=start=" + seconds(cut.startMs) + ":end=" + seconds(cut.endMs) +
-                        ",setpts=PTS-STARTPTS," + (cut.filter.empty() ? "" : cut.filter + ",") + fit + piece);
+                        ",setpts=PTS-" + seconds(cut.startMs) + "/TB,fps=" + rate + ":start_time=0,trim=end=" +
+                        seconds(cut.endMs - cut.startMs) + "," + (cut.filter.empty() ? "" : cut.filter + ",") + fit + piece);
                     joined += piece;
                 }
                 const auto shift = "setpts=PTS-STARTPTS+" + s + "/TB" + source;
@@ -435,13 +440,13 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
         arguments.insert(arguments.end(), {"-filter_complex", graph});
     // Filters drop the takes' colour tags: the canvas is tagged by the rule for its size, which
     // every layer was converted into.
-    for (auto& tag : VideoColour::taggingArguments(colours))
-        arguments.push_back(std::move(tag));
+    for (auto& option : videoEncoding(colours))
+        arguments.push_back(std::move(option));
     // Nothing drew a picture: the black canvas itself is the picture.
     arguments.insert(arguments.end(), {"-map", last == "[0:v]" ? "0:v" : last});
     if (!mixed.empty())
-        arguments.insert(arguments.end(), {"-map", "[aout]"});
-    arguments.push_back(plan.output);
+        arguments.insert(arguments.end(), {"-map", "[aout]", "-c:a", std::string(soundCodec), "-ar", "48000", "-ac", "2"});
+    arguments.insert(arguments.end(), {"-movflags", "+faststart", plan.output});
 
     plan.mixArguments = std::move(arguments);
     plan.cuts = {{0, length, graph, owner.string(), false}};

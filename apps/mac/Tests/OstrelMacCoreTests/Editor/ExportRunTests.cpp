@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <mutex>
@@ -90,8 +91,9 @@ TEST(ExportRun, OneCutIsEncodedOnceAndThreeCutsAreJoinedInOrder)
     std::string expectedList;
     for (int index = 0; index < 3; ++index) {
         const auto& arguments = three.launches[index].arguments;
-        EXPECT_EQ(fs::path(arguments.back()), folder / ("part-" + std::to_string(index) + ".mp4"));
-        expectedList += "file '" + (folder / ("part-" + std::to_string(index) + ".mp4")).string() + "'\n";
+        EXPECT_EQ(fs::path(arguments.back()), folder / ("part-" + std::to_string(index) + ".mov"));
+        EXPECT_NE(std::find(arguments.begin(), arguments.end(), "pcm_f32le"), arguments.end()) << "the sound kept whole";
+        expectedList += "file '" + (folder / ("part-" + std::to_string(index) + ".mov")).string() + "'\n";
     }
     EXPECT_EQ(three.launches[1].arguments[9], "/other's.mp4") << "a cut's own input wins";
     EXPECT_EQ(three.launches[0].arguments[9], plan.input);
@@ -136,7 +138,7 @@ TEST(ExportRun, AFailedRenderLeavesTheOutputAsItWasAndNoScratchFiles)
     const auto output = TestHome::path() / "out/take-export.mp4";
     writeText(output, "the earlier export");
     RecordingLauncher failing;
-    failing.failAt = "part-1.mp4";
+    failing.failAt = "part-1.mov";
     const auto plan = planOf({{0, 1000, "fps=30", "", false}, {2000, 3000, "fps=30", "", false}, {4000, 5000, "fps=30", "", false}},
         output);
     EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), failing.launcher(), {}), "Conversion failed!");
@@ -225,6 +227,21 @@ TEST(ExportRun, ArgumentListsAreExact)
     EXPECT_EQ(budgeted[13], "2.466667") << "the silence lasts as long as the frames";
     EXPECT_EQ((std::vector<std::string>(budgeted.end() - 7, budgeted.end())),
         (std::vector<std::string>{"-frames:v", "74", "-t", "2.466667", "-movflags", "+faststart", "/p.mp4"}));
+    // A part of a join keeps its sound as PCM, filled out to its picture's length, for the join to
+    // encode once; the join copies the pictures and puts the index first.
+    const auto part = TakeExport::cutArguments("/in.mp4", "/p.mov", {1500, 4000, "fps=30", "", false, 74, 30}, true,
+        ColourMatrix::bt709, TakeExport::CutRole::joinPart);
+    EXPECT_EQ((std::vector<std::string>(part.end() - 15, part.end())),
+        (std::vector<std::string>{"-color_range", "tv", "-af", "aresample=async=1:first_pts=0,apad", "-c:a", "pcm_f32le", "-ar",
+            "48000", "-ac", "2", "-frames:v", "74", "-t", "2.466667", "/p.mov"}));
+    const auto unbudgeted = TakeExport::cutArguments("/in.mp4", "/p.mov", {1500, 4000, "", "", false}, false,
+        ColourMatrix::bt709, TakeExport::CutRole::joinPart);
+    EXPECT_EQ((std::vector<std::string>(unbudgeted.end() - 3, unbudgeted.end())),
+        (std::vector<std::string>{"-t", "2.500", "/p.mov"}))
+        << "the filled-out sound ends with the cut";
+    EXPECT_EQ(TakeExport::concatArguments("/list.txt", "/j.mp4"),
+        (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-f", "concat", "-safe", "0", "-i", "/list.txt",
+            "-map", "0:v", "-map", "0:a?", "-c:v", "copy", "-c:a", "aac", "-movflags", "+faststart", "/j.mp4"}));
     EXPECT_EQ(TakeExport::captionArguments("/v.mp4", "/c.srt", "/o.mp4"),
         (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-i", "/v.mp4", "-i", "/c.srt", "-map", "0:v",
             "-map", "0:a?", "-map", "1:0", "-c:v", "copy", "-c:a", "copy", "-c:s", "mov_text", "-metadata:s:s:0",

@@ -195,10 +195,11 @@ TEST(ComposedExport, CardsAreDrawnFromFilesByLayerWithTheirBox)
     EXPECT_NE(graph.find("y=184:fontsize=36:fontcolor=white:enable='between(t,0.000,1.000)'[v2]"), std::string::npos);
     EXPECT_TRUE(graph.starts_with("[0:v]drawtext=textfile='"));
     EXPECT_EQ(plan.mixArguments[7], "color=c=black:s=1920x1080:r=30:d=2.000");
-    EXPECT_EQ((std::vector<std::string>(plan.mixArguments.end() - 11, plan.mixArguments.end())),
-        (std::vector<std::string>{"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
-            "-color_range", "tv", "-map", "[v2]", plan.output}))
-        << "the canvas tagged by the rule for its size";
+    EXPECT_EQ((std::vector<std::string>(plan.mixArguments.end() - 19, plan.mixArguments.end())),
+        (std::vector<std::string>{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-colorspace", "bt709",
+            "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv", "-map", "[v2]", "-movflags",
+            "+faststart", plan.output}))
+        << "encoded as every export is, the canvas tagged by the rule for its size, the index first";
 }
 
 TEST(ComposedExport, MovieClipsAreCutTrimmedFittedAndLaidOverInLayerOrder)
@@ -217,18 +218,22 @@ TEST(ComposedExport, MovieClipsAreCutTrimmedFittedAndLaidOverInLayerOrder)
     const auto graph = graphOf(plan);
     const std::string fit = fitted(1280, 720, "bt709", "bt709");
     EXPECT_EQ(graph,
-        "[2:v]trim=start=0.000:end=10.000,setpts=PTS-STARTPTS," + fitted(1280, 720, "bt601", "bt709") + "[p0_0];[p0_0]setpts=PTS-STARTPTS+0.000/TB[src0];"
+        "[2:v]trim=start=0.000:end=10.000,setpts=PTS-0.000/TB,fps=30000/1001:start_time=0,trim=end=10.000," +
+            fitted(1280, 720, "bt601", "bt709") + "[p0_0];[p0_0]setpts=PTS-STARTPTS+0.000/TB[src0];"
         "[0:v][src0]overlay=eof_action=pass:enable='between(t,0.000,5.000)'[v0];"
-        "[1:v]trim=start=0.000:end=4.000,setpts=PTS-STARTPTS,fps=30000/1001," + fit + "[p1_0];"
-        "[1:v]trim=start=6.000:end=9.000,setpts=PTS-STARTPTS,fps=30000/1001," + fit + "[p1_1];"
+        "[1:v]trim=start=0.000:end=4.000,setpts=PTS-0.000/TB,fps=30000/1001:start_time=0,trim=end=4.000,fps=30000/1001," + fit +
+            "[p1_0];"
+        "[1:v]trim=start=6.000:end=9.000,setpts=PTS-6.000/TB,fps=30000/1001:start_time=0,trim=end=3.000,fps=30000/1001," + fit +
+            "[p1_1];"
         "[p1_0][p1_1]concat=n=2:v=1:a=0,setpts=PTS-STARTPTS+1.000/TB[src1];"
         "[v0][src1]overlay=eof_action=pass:enable='between(t,1.000,8.000)'[v1];"
         "[1:a]atrim=start=0.200:end=4.000,asetpts=PTS-STARTPTS,adelay=200|200[ap0_0];"
         "[1:a]atrim=start=6.000:end=9.000,asetpts=PTS-STARTPTS[ap0_1];"
         "[ap0_0][ap0_1]concat=n=2:v=0:a=1,volume=1.0,adelay=1000|1000[a0];[a0]anull[aout]")
         << "layer 1 under layer 2, the smaller movie's colours converted; the clip without gain adds no sound";
-    EXPECT_EQ((std::vector<std::string>(plan.mixArguments.end() - 5, plan.mixArguments.end())),
-        (std::vector<std::string>{"-map", "[v1]", "-map", "[aout]", plan.output}));
+    EXPECT_EQ((std::vector<std::string>(plan.mixArguments.end() - 13, plan.mixArguments.end())),
+        (std::vector<std::string>{"-map", "[v1]", "-map", "[aout]", "-c:a", "aac", "-ar", "48000", "-ac", "2", "-movflags",
+            "+faststart", plan.output}));
 }
 
 TEST(ComposedExport, SoundClipsAreDelayedAndMixed)
@@ -247,8 +252,9 @@ TEST(ComposedExport, SoundClipsAreDelayedAndMixed)
         "[2:a]atrim=start=0.000:end=1.000,asetpts=PTS-STARTPTS[ap1_0];[ap1_0]volume=0.5,adelay=2000|2000[a1];"
         "[a0][a1]amix=inputs=2:duration=longest:normalize=0[aout]");
     EXPECT_EQ(std::count(plan.mixArguments.begin(), plan.mixArguments.end(), "-i"), 3) << "only absolute regular files";
-    EXPECT_EQ((std::vector<std::string>(plan.mixArguments.end() - 5, plan.mixArguments.end())),
-        (std::vector<std::string>{"-map", "0:v", "-map", "[aout]", plan.output}))
+    EXPECT_EQ((std::vector<std::string>(plan.mixArguments.end() - 13, plan.mixArguments.end())),
+        (std::vector<std::string>{"-map", "0:v", "-map", "[aout]", "-c:a", "aac", "-ar", "48000", "-ac", "2", "-movflags",
+            "+faststart", plan.output}))
         << "no picture: the black canvas is mapped";
 }
 
@@ -276,8 +282,8 @@ TEST(ComposedExport, AnImageAloneMapsItsOverlayAndRefusalsNameTheFile)
     writeText(TestHome::path() / "logo.png", "png");
     const auto plan = TakeExport::planComposed(owner, {clip("i", "image", 0, 0, 1000, (TestHome::path() / "logo.png").string())},
         ffmpegPath, 640, 360, {}, FileManager::standard());
-    EXPECT_EQ((std::vector<std::string>(plan.mixArguments.end() - 3, plan.mixArguments.end())),
-        (std::vector<std::string>{"-map", "[v0]", plan.output}));
+    EXPECT_EQ((std::vector<std::string>(plan.mixArguments.end() - 5, plan.mixArguments.end())),
+        (std::vector<std::string>{"-map", "[v0]", "-movflags", "+faststart", plan.output}));
 
     const auto hidden = takeWithClips("hidden.mp4", {TimelineClip::full(4000)});
     writeText(TakePaths::sibling(hidden, "editor.json"), "{");

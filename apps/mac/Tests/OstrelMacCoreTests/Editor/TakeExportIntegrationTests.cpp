@@ -22,20 +22,11 @@ namespace ostrel {
 namespace {
 
 using testing::TestHome;
+using testing::writeTimeline;
 
 constexpr double frame = 1.0 / 30;
 constexpr double aacFrame = 1024.0 / 48000;
 const std::string ffmpegPath = "/usr/bin/ffmpeg";
-
-void writeTimeline(const fs::path& movie, std::vector<TimelineClip> clips, std::vector<ClickEvent> events = {})
-{
-    auto timeline = TimelineDocument::quick(movie.string(), 10000, TranscriptStatus::unavailable());
-    timeline.clips = std::move(clips);
-    timeline.trimStartMs = timeline.clips.front().startMs;
-    timeline.trimEndMs = timeline.clips.front().endMs;
-    timeline.events = std::move(events);
-    testing::writeText(TakePaths::sibling(movie, "timeline.json"), timeline.json().dump());
-}
 
 // Plans as the editor page does: unprobed first, then with the probe when the plan asks for it.
 TakeExport::Plan probedPlan(const fs::path& movie)

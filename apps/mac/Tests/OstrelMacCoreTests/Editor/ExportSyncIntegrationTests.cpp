@@ -1,0 +1,183 @@
+#include "Editor/EditDispatcher.hpp"
+#include "Editor/ExportRun.hpp"
+#include "Editor/ReviewExport.hpp"
+#include "Editor/SequenceExport.hpp"
+#include "Editor/TakeTranscript.hpp"
+#include "Takes/EditSequence.hpp"
+#include "Takes/MovieDuration.hpp"
+#include "Support/FileManager.hpp"
+
+#include "ProbedMovie.hpp"
+#include "ReferenceEar.hpp"
+#include "TakeFixtures.hpp"
+#include "TestHome.hpp"
+
+#include <fmt/format.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace ostrel {
+namespace {
+
+using testing::TestHome;
+
+const std::string syncFfmpeg = "/usr/bin/ffmpeg";
+constexpr double aacFrame = 1024.0 / 48000;
+constexpr double syncTolerance = 0.010;
+
+// Every flash of a movie (the first white picture of each), with how long after it the beep
+// sounds; a movie made of flashing takes.
+struct Marks {
+    std::vector<double> flashes;
+    std::vector<double> beepLags; // NaN where no beep followed
+};
+
+Marks marksOf(const fs::path& movie)
+{
+    Marks marks;
+    const auto probed = testing::probe(movie);
+    const auto sound = probed ? probed->first("audio") : std::nullopt;
+    const auto heard = testing::decodedSound(movie);
+    bool lit = false;
+    for (const auto& [time, level] : testing::brightness(movie)) {
+        if (level > 128 && !lit) {
+            marks.flashes.push_back(time);
+            const auto beep = sound ? testing::firstLoud(heard, sound->startTime, time - 0.2) : std::nullopt;
+            marks.beepLags.push_back(beep && *beep < time + 0.2 ? *beep - time : NAN);
+        }
+        lit = level > 128;
+    }
+    return marks;
+}
+
+std::string listed(const std::vector<double>& values)
+{
+    std::string text;
+    for (const double value : values)
+        text += fmt::format("{}{:+.0f}", text.empty() ? "" : " ", value * 1000);
+    return text + " ms";
+}
+
+// The export shows one flash for each of `lags`, each beeping as much after it as that lag, its
+// sound as long as its picture within an AAC frame, and its index before its media.
+void expectInStep(const fs::path& output, const std::vector<double>& lags)
+{
+    const auto marks = marksOf(output);
+    ASSERT_EQ(marks.flashes.size(), lags.size()) << "beep minus flash: " << listed(marks.beepLags);
+    double worst = 0;
+    for (std::size_t index = 0; index < lags.size(); ++index) {
+        const auto lag = marks.beepLags[index];
+        worst = std::isnan(lag) ? INFINITY : std::max(worst, std::abs(lag - lags[index]));
+    }
+    EXPECT_LE(worst, syncTolerance) << "beep minus flash: " << listed(marks.beepLags) << ", at the sources "
+                                    << listed(lags);
+    const auto picture = testing::streamSeconds(output, "video");
+    const auto sound = testing::streamSeconds(output, "audio");
+    EXPECT_GT(picture, 0);
+    EXPECT_NEAR(sound, picture, aacFrame) << "picture " << picture << " s, sound " << sound << " s";
+    EXPECT_TRUE(testing::indexComesFirst(output)) << ::testing::PrintToString(testing::topLevelBoxes(output));
+}
+
+// How late the beep of a fixture take sounds after its flash, as this reading sees it.
+double sourceLag(const fs::path& take)
+{
+    const auto marks = marksOf(take);
+    EXPECT_FALSE(marks.beepLags.empty());
+    return marks.beepLags.empty() ? 0 : marks.beepLags.front();
+}
+
+// `count` flashes of a take of that lag.
+std::vector<double> flashesOf(const fs::path& take, std::size_t count)
+{
+    return std::vector<double>(count, sourceLag(take));
+}
+
+std::vector<double> joined(std::vector<std::vector<double>> parts)
+{
+    std::vector<double> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// A kept clip around each flash from the `first`th to the `last`th, cut on frame times.
+std::vector<TimelineClip> clipsAroundFlashes(int first, int last)
+{
+    std::vector<TimelineClip> clips;
+    for (int second = first; second <= last; ++second) {
+        const auto start = static_cast<std::uint64_t>(second) * 1000;
+        clips.push_back({"clip-" + std::to_string(second), start + 200, start + 900});
+    }
+    return clips;
+}
+
+TEST(ExportSyncIntegration, ATakeCutManyTimesStaysInStepWithOrWithoutCaptions)
+{
+    const auto movie = TestHome::path() / "take.mp4";
+    testing::makeFlashingTake(movie, 12, 640, 360);
+    struct Case {
+        const char* label;
+        std::vector<TimelineClip> clips;
+        bool captions;
+        std::size_t flashes;
+    };
+    const Case cases[] = {
+        {"the whole take", {TimelineClip::full(12000)}, false, 12},
+        {"eleven kept clips", clipsAroundFlashes(0, 10), false, 11},
+        {"eleven kept clips with captions", clipsAroundFlashes(0, 10), true, 11},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        testing::writeTimeline(movie, test.clips, {}, 12000);
+        if (test.captions) {
+            TakeEditor::storeTranscript(movie, {"ready", "", {{200, 800, "One"}, {5200, 5800, "two"}}}, FileManager::standard());
+            EditorCommand captions;
+            captions.action = "captions";
+            ASSERT_GT(TakeEditor::edit(movie, captions, FileManager::standard()).captions, 0);
+        }
+        const auto plan = ReviewExport::prepare(movie, syncFfmpeg, MovieDuration::milliseconds(movie), FileManager::standard());
+        ASSERT_EQ(plan.refusal, "");
+        ASSERT_EQ(plan.cuts.size(), test.clips.size());
+        ASSERT_EQ(plan.captions.empty(), !test.captions);
+        ASSERT_EQ(ReviewExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr)),
+            "Exported to " + plan.output);
+        expectInStep(plan.output, flashesOf(movie, test.flashes));
+    }
+}
+
+TEST(ExportSyncIntegration, ALineOfTakesOfEverySizeAndAComposedEditStayInStep)
+{
+    // BT.709, BT.601 and BT.601 again at a third size; the second take is cut three times, and its
+    // picture starts a frame after its sound.
+    const auto large = TestHome::path() / "large.mp4";
+    const auto small = TestHome::path() / "small.mp4";
+    const auto middle = TestHome::path() / "middle.mp4";
+    testing::makeFlashingTake(large, 3, 1280, 720);
+    testing::makeFlashingTake(small, 4, 640, 360, 1);
+    testing::makeFlashingTake(middle, 2, 960, 540);
+    testing::writeTimeline(small, clipsAroundFlashes(0, 3), {}, 4000);
+    const auto lags = joined({flashesOf(large, 3), flashesOf(small, 4), flashesOf(middle, 2)});
+
+    for (const bool composed : {false, true}) {
+        SCOPED_TRACE(composed ? "composed" : "a line");
+        // The small take plays 2.8 s of its 4 s; on a layer of its own the edit is a composition.
+        std::vector<SequenceTake> takes{{large, 0, 3000, 0, false, 3000}, {small, 3000, 4000, composed ? 1 : 0, false, 4000},
+            {middle, 7000, 2000, 0, false, 2000}};
+        const EditSequence sequence(large, takes);
+        const auto plan = TakeExport::planEdit(sequence, syncFfmpeg, FileManager::standard());
+        ASSERT_EQ(plan.refusal, "");
+        ASSERT_EQ(plan.mixArguments.empty(), !composed);
+        ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr)), "");
+        expectInStep(plan.output, lags);
+    }
+}
+
+} // namespace
+} // namespace ostrel
