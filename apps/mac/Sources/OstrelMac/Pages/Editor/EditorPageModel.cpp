@@ -146,6 +146,10 @@ EditorPageModel::~EditorPageModel()
         m_center->removeObserver(m_shortcutToken);
     EditorWatch::shared().replace(m_editorWatch, std::nullopt);
     m_skips->stop();
+    // An export nobody will read ends now, as Cancel ends it: the quit would otherwise wait for
+    // its ffmpeg until the stall watch gave up on it.
+    if (m_exportCancel)
+        *m_exportCancel = true;
 }
 
 void EditorPageModel::attachRecovery(RecoveryController& recovery)
