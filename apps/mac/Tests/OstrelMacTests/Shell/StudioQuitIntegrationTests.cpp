@@ -162,10 +162,9 @@ void quit(Studio& studio, QuitWay way)
     }
 }
 
-const std::filesystem::path& dataFolder()
+std::filesystem::path dataFolder()
 {
-    static const std::filesystem::path folder = LegacyPaths {testing::TestHome::path()}.dotOstrel();
-    return folder;
+    return LegacyPaths {testing::TestHome::path()}.dotOstrel();
 }
 
 std::optional<std::string> catalogDigest()
@@ -219,7 +218,20 @@ void waitForPlaying(Studio& studio, const QRect& area, const std::string& shotNa
     save(shot, shotName);
 }
 
+// Where the editor shows the take's picture.
+const QRect editorPicture(440, 165, 660, 370);
+
 constexpr QuitWay everyWay[] = {QuitWay::ctrlQ, QuitWay::menu, QuitWay::sigterm};
+
+// The Library's card of the one take, once it shows.
+std::optional<QPoint> libraryCard(Studio& studio)
+{
+    pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_y});
+    std::optional<QPoint> card;
+    EXPECT_TRUE(testing::until([&] { return (card = picture(grab(studio.frame), QRect(300, 300, 1100, 200), 500)).has_value(); }, 20s))
+        << "the take's card shows";
+    return card;
+}
 
 TEST(StudioQuitIntegration, QuittingWhileATakePlaysInTheLibraryEndsCleanlyEachWay)
 {
@@ -228,13 +240,78 @@ TEST(StudioQuitIntegration, QuittingWhileATakePlaysInTheLibraryEndsCleanlyEachWa
         SCOPED_TRACE(label(way));
         Studio studio;
         ASSERT_NO_FATAL_FAILURE(open(studio));
-        pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_y});
-        std::optional<QPoint> card;
-        ASSERT_TRUE(testing::until([&] { return (card = picture(grab(studio.frame), QRect(300, 300, 1100, 200), 500)).has_value(); }, 20s))
-            << "the take's card shows";
+        const std::optional<QPoint> card = libraryCard(studio);
+        ASSERT_TRUE(card);
         click(studio.input, studio.frame, card->x(), card->y());
         ASSERT_NO_FATAL_FAILURE(waitForPlaying(studio, QRect(340, 250, 760, 400), "quit-library-playing.png"));
         ASSERT_NO_FATAL_FAILURE(expectCleanQuit(studio, way));
+    }
+}
+
+// The editor, then its picker's one take, until the take's picture shows. The Library is seen
+// first, as a person finds the take there; the editor's picker lists what it has read.
+void openInTheEditor(Studio& studio)
+{
+    ASSERT_TRUE(libraryCard(studio));
+    pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_e});
+    QImage shot;
+    const bool opened = testing::until([&] {
+        click(studio.input, studio.frame, 210, 217);
+        return testing::until([&] { return picture(shot = grab(studio.frame), editorPicture, 5000).has_value(); }, 3s);
+    }, 20s);
+    save(shot, "quit-editor-opened.png");
+    ASSERT_TRUE(opened) << "the take did not open in the editor";
+}
+
+TEST(StudioQuitIntegration, QuittingWhileATakePlaysInTheEditorEndsCleanlyEachWay)
+{
+    (void)plantTake();
+    for (const QuitWay way : everyWay) {
+        SCOPED_TRACE(label(way));
+        Studio studio;
+        ASSERT_NO_FATAL_FAILURE(open(studio));
+        ASSERT_NO_FATAL_FAILURE(openInTheEditor(studio));
+        click(studio.input, studio.frame, 752, 578);
+        ASSERT_NO_FATAL_FAILURE(waitForPlaying(studio, editorPicture, "quit-editor-playing.png"));
+        ASSERT_NO_FATAL_FAILURE(expectCleanQuit(studio, way));
+    }
+}
+
+// An export whose ffmpeg never makes progress: the quit ends it as Cancel does, so the studio is
+// gone at once (not after the stall watch's minute) with no ffmpeg left, and the next start opens.
+TEST(StudioQuitIntegration, QuittingDuringAStalledExportEndsTheStudioAndItsFfmpegAtOnce)
+{
+    (void)plantTake();
+    const std::filesystem::path bin = testing::TestHome::path() / "bin";
+    testing::writeText(bin / "ffmpeg", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 300\n");
+    std::filesystem::permissions(bin / "ffmpeg", std::filesystem::perms::owner_all);
+    std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
+    const std::filesystem::path pidFile = bin / "ffmpeg.pid";
+    for (const QuitWay way : {QuitWay::menu, QuitWay::sigterm}) {
+        SCOPED_TRACE(label(way));
+        std::filesystem::remove(pidFile);
+        Studio studio;
+        ASSERT_NO_FATAL_FAILURE(open(studio, {{"FFMPEG_PATH", (bin / "ffmpeg").string()}}));
+        ASSERT_NO_FATAL_FAILURE(openInTheEditor(studio));
+        click(studio.input, studio.frame, 1384, 60);
+        ASSERT_TRUE(testing::until([&] { return !testing::readText(pidFile).empty(); }, 20s)) << "the export did not start";
+        save(grab(studio.frame), "quit-editor-exporting.png");
+        const auto hung = static_cast<pid_t>(std::stol(testing::readText(pidFile)));
+
+        const auto asked = std::chrono::steady_clock::now();
+        ASSERT_NO_FATAL_FAILURE(expectCleanQuit(studio, way, 20s));
+        const auto lasted = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+        ::testing::Test::RecordProperty("quit_during_export_ms_" + std::to_string(static_cast<int>(way)),
+            static_cast<int>(lasted.count()));
+        // The stall watch would end ffmpeg after a minute; a busy machine takes seconds at most.
+        EXPECT_LT(lasted, 10s) << "the quit waited for the export";
+        EXPECT_NE(::kill(hung, 0), 0) << "ffmpeg lives on after the studio";
+        if (::kill(hung, 0) == 0)
+            ::kill(hung, SIGKILL);
+
+        Studio again;
+        ASSERT_NO_FATAL_FAILURE(open(again));
+        ASSERT_NO_FATAL_FAILURE(expectCleanQuit(again, QuitWay::sigterm));
     }
 }
 
