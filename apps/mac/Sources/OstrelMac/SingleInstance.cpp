@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -22,6 +23,9 @@ namespace {
 
 constexpr QByteArrayView raiseLine = "raise";
 constexpr QByteArrayView openPrefix = "open ";
+constexpr QByteArrayView takenLine = "taken\n";
+// How long a later start waits for the running studio to take its request (its loop may be busy).
+constexpr int answerWaitMs = 5000;
 
 // The locks held until the process's last step. Left to no destructor: the process still ends its
 // work queues after main() returns (an upload finishing its request), and a start in that time
@@ -35,8 +39,10 @@ std::vector<QLockFile*>& heldToTheEnd()
 
 extern "C" void releaseAtTheEnd()
 {
+    // A folder removed meanwhile (a test's home) has no lock left to remove.
     for (QLockFile* lock : heldToTheEnd())
-        lock->unlock();
+        if (QFileInfo::exists(lock->fileName()))
+            lock->unlock();
 }
 
 } // namespace
@@ -189,9 +195,22 @@ void SingleInstance::read(QLocalSocket* socket)
         return;
     }
     const std::optional<Request> request = parse(socket->readLine(maximumLine + 16));
-    socket->disconnectFromServer();
-    if (request)
-        emit requested(*request);
+    if (!request) {
+        socket->disconnectFromServer();
+        return;
+    }
+    // Taken on the next turn of the loop: a quit that became due in the same turn (a SIGTERM
+    // just before this start) is seen first, and the request is then left unanswered, so the later
+    // start waits for this process to end instead.
+    QTimer::singleShot(0, socket, [this, socket, request = *request] {
+        if (m_quitting) {
+            socket->abort();
+            return;
+        }
+        emit requested(request);
+        socket->write(takenLine.data(), takenLine.size());
+        socket->disconnectFromServer();
+    });
 }
 
 bool SingleInstance::deliver(const QByteArray& text)
@@ -201,11 +220,21 @@ bool SingleInstance::deliver(const QByteArray& text)
     if (!socket.waitForConnected(500))
         return false;
     socket.write(text);
-    const bool written = socket.waitForBytesWritten(1000);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(1000);
-    return written;
+    if (!socket.waitForBytesWritten(1000))
+        return false;
+    // Taken, or closed unanswered by a studio that is quitting. A studio too busy to answer has
+    // the request all the same: sending it again would open a link twice.
+    QByteArray answer;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(answerWaitMs);
+    while (!answer.endsWith('\n') && socket.state() == QLocalSocket::ConnectedState) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return true;
+        if (socket.waitForReadyRead(static_cast<int>(left.count())))
+            answer += socket.read(takenLine.size());
+    }
+    answer += socket.readAll();
+    return answer.startsWith(takenLine);
 }
 
 bool SingleInstance::forward(const Request& request, int timeoutMs)
@@ -243,6 +272,7 @@ SingleInstance::HandOver SingleInstance::handOver(const Request& request, int ti
 
 void SingleInstance::stopListening()
 {
+    m_quitting = true;
     if (m_server)
         m_server->close();
 }

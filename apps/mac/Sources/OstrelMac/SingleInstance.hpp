@@ -4,8 +4,9 @@
 // A runtime folder that cannot be written leaves the studio running without the hand-over; a
 // later process finds a lock taken and hands its
 // request to the running one (an ostrel:// link, or "raise the window" for a plain start) as one
-// line of at most 4096 bytes, then ends. The running studio reads each line from the socket and
-// reports it; a longer line, or one that is not a request, closes that connection unread. The locks
+// line of at most 4096 bytes, then ends once the studio answers that it took it. The running
+// studio reads each line from the socket and reports it; a longer line, or one that is not a
+// request, closes that connection unread, and a studio that is quitting takes no request. The locks
 // are held until the process ends, also after this object is gone, and removed at its very end.
 //
 // Main thread (the server's socket works on the event loop). A failure to listen leaves the
@@ -92,6 +93,7 @@ private:
     QString m_homeLockPath;
     Note m_note = Note::none;
     bool m_homeLockLeft = false;
+    bool m_quitting = false;
     std::unique_ptr<QLockFile> m_homeLock;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;

@@ -303,8 +303,8 @@ TEST(StudioQuitIntegration, QuittingDuringAStalledExportEndsTheStudioAndItsFfmpe
         const auto lasted = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
         ::testing::Test::RecordProperty("quit_during_export_ms_" + std::to_string(static_cast<int>(way)),
             static_cast<int>(lasted.count()));
-        // The stall watch would end ffmpeg after a minute; a busy machine takes seconds at most.
-        EXPECT_LT(lasted, 10s) << "the quit waited for the export";
+        // The stall watch would end ffmpeg after a minute; the cancel takes a tenth of a second.
+        EXPECT_LT(lasted, 2s) << "the quit waited for the export";
         EXPECT_NE(::kill(hung, 0), 0) << "ffmpeg lives on after the studio";
         if (::kill(hung, 0) == 0)
             ::kill(hung, SIGKILL);
