@@ -32,6 +32,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -337,6 +339,46 @@ TEST(LiveChatReturnIntegration, StoppingAChatWhoseServerDoesNotAnswerHoldsNothin
     EXPECT_EQ(log.find(lost), log.rfind(lost)) << log;
     endStudio(*desk.studio);
 }
+
+// Quitting while live (Ctrl+Q, the menu's Quit, SIGTERM) stops the stream and its chat and ends
+// the studio with status 0, leaving neither lock file. One studio per way, each in its own home.
+class QuittingWhileLive : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(QuittingWhileLive, EndsCleanly)
+{
+    if (const auto missing = servicesMissing())
+        GTEST_SKIP() << *missing;
+    const std::string way = GetParam();
+    ChatStudio desk;
+    ASSERT_NO_FATAL_FAILURE(goLiveWithChat(desk));
+    const auto press = [&desk](std::initializer_list<std::uint32_t> keys) {
+        for (const std::uint32_t key : keys)
+            desk.input.key(key, true);
+        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+            desk.input.key(*key, false);
+        desk.input.sync();
+    };
+    if (way == "SIGTERM") {
+        desk.studio->terminate();
+    } else if (way == "CtrlQ") {
+        click(desk, 700, 400);
+        press({XK_Control_L, XK_q});
+    } else {
+        // The application menu, then its last item, Quit.
+        click(desk, 22, 10);
+        press({XK_Up});
+        press({XK_Return});
+    }
+    const auto ended = desk.studio->waitFor(30s);
+    if (!ended)
+        desk.studio->kill();
+    ASSERT_TRUE(ended) << desk.studio->standardError();
+    EXPECT_EQ(*ended, (ProcessExit {0, false})) << desk.studio->standardError();
+    EXPECT_FALSE(std::filesystem::exists(LegacyPaths {testing::TestHome::path()}.dotOstrel() / HomeFiles::studioLock));
+    EXPECT_FALSE(std::filesystem::exists(testing::TestHome::path() / "runtime" / "ostrel" / "app.lock"));
+}
+
+INSTANTIATE_TEST_SUITE_P(LiveChatReturnIntegration, QuittingWhileLive, ::testing::Values("CtrlQ", "MenuQuit", "SIGTERM"));
 
 } // namespace
 } // namespace ostrel::livechatreturn
