@@ -1,6 +1,7 @@
 // The built OstrelMac quit as a person quits it (Ctrl+Q, the menu's Quit, SIGTERM) while a take
-// plays in the Library, in the editor and in the Quick review: it ends with status 0, leaves no
-// lock file and the catalog as it was. Quit or SIGTERM during an export whose ffmpeg hangs ends
+// plays in the Library, in the editor and in the Quick review (live: LiveChatReturn's tests): it
+// ends with status 0, leaves no lock file and the catalog as it was (but for the offer of the
+// review that the quit ends, as every quit during a review does). Quit or SIGTERM during an export whose ffmpeg hangs ends
 // the studio at once with no ffmpeg left, and a new start opens. Screenshots of each playing page.
 #include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
@@ -19,6 +20,7 @@
 #include <QScreen>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <X11/keysym.h>
 
@@ -167,19 +169,28 @@ std::filesystem::path dataFolder()
     return LegacyPaths {testing::TestHome::path()}.dotOstrel();
 }
 
-std::optional<std::string> catalogDigest()
+// The catalog's bytes; with `reviewEnds`, all but the recovery offer of the review the quit ends
+// (and the counter of its entries), which the orderly end of a review takes away.
+std::optional<std::string> catalogDigest(bool reviewEnds = false)
 {
     const std::filesystem::path catalog = dataFolder() / "studio-catalog.json";
     if (!std::filesystem::exists(catalog))
         return std::nullopt;
-    return testing::sha256Hex(testing::readText(catalog));
+    if (!reviewEnds)
+        return testing::sha256Hex(testing::readText(catalog));
+    nlohmann::json parsed = nlohmann::json::parse(testing::readText(catalog), nullptr, false);
+    if (parsed.is_object()) {
+        parsed.erase("recovery");
+        parsed.erase("seq");
+    }
+    return parsed.dump();
 }
 
 // Quits `studio` the way given and waits for the end: status 0 within `limit`, no lock file, the
 // catalog as before the quit.
-void expectCleanQuit(Studio& studio, QuitWay way, std::chrono::milliseconds limit = 30s)
+void expectCleanQuit(Studio& studio, QuitWay way, std::chrono::milliseconds limit = 30s, bool reviewEnds = false)
 {
-    const std::optional<std::string> catalog = catalogDigest();
+    const std::optional<std::string> catalog = catalogDigest(reviewEnds);
     quit(studio, way);
     const auto ended = studio.process->waitFor(limit);
     if (!ended)
@@ -189,7 +200,7 @@ void expectCleanQuit(Studio& studio, QuitWay way, std::chrono::milliseconds limi
     EXPECT_FALSE(std::filesystem::exists(dataFolder() / HomeFiles::studioLock)) << "the data folder's lock is left";
     EXPECT_FALSE(std::filesystem::exists(testing::TestHome::path() / "runtime" / "ostrel" / "app.lock"))
         << "the runtime folder's lock is left";
-    EXPECT_EQ(catalogDigest(), catalog) << "the quit changed the catalog";
+    EXPECT_EQ(catalogDigest(reviewEnds), catalog) << "the quit changed the catalog";
 }
 
 std::filesystem::path plantTake()
@@ -274,6 +285,53 @@ TEST(StudioQuitIntegration, QuittingWhileATakePlaysInTheEditorEndsCleanlyEachWay
         click(studio.input, studio.frame, 752, 578);
         ASSERT_NO_FATAL_FAILURE(waitForPlaying(studio, editorPicture, "quit-editor-playing.png"));
         ASSERT_NO_FATAL_FAILURE(expectCleanQuit(studio, way));
+    }
+}
+
+// The movie being written under the home (a take's ".part"), once there is one.
+std::optional<std::filesystem::path> recordingPart()
+{
+    std::error_code error;
+    for (auto entry = std::filesystem::recursive_directory_iterator(testing::TestHome::path(), error);
+         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
+        if (entry->path().string().ends_with(".mp4.part"))
+            return entry->path();
+    return std::nullopt;
+}
+
+// A take of some seconds recorded from the Record page, whose review then shows; its play button
+// plays it, and the bar below the picture moves.
+TEST(StudioQuitIntegration, QuittingWhileATakePlaysInTheQuickReviewEndsCleanlyEachWay)
+{
+    for (const QuitWay way : everyWay) {
+        SCOPED_TRACE(label(way));
+        Studio studio;
+        ASSERT_NO_FATAL_FAILURE(open(studio));
+        pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_r});
+        std::optional<std::filesystem::path> part;
+        ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 20s)) << studio.process->standardError();
+        // Some seconds of take: its fragments land one after another.
+        std::uintmax_t last = std::filesystem::file_size(*part);
+        int grown = 0;
+        ASSERT_TRUE(testing::until([&] {
+            std::error_code error;
+            if (const std::uintmax_t size = std::filesystem::file_size(*part, error); !error && size > last) {
+                last = size;
+                ++grown;
+            }
+            return grown >= 4;
+        }, 30s)) << "the take did not grow";
+        pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_r});
+        const std::filesystem::path movie = part->parent_path() / part->stem();
+        ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(*part); }, 30s));
+        const QRect bar(400, 505, 700, 25);
+        ASSERT_TRUE(testing::until([&] {
+            click(studio.input, studio.frame, 427, 562);
+            const QImage before = grab(studio.frame).copy(bar);
+            return testing::until([&] { return grab(studio.frame).copy(bar) != before; }, 2s);
+        }, 20s)) << "the review does not play";
+        save(grab(studio.frame), "quit-review-playing.png");
+        ASSERT_NO_FATAL_FAILURE(expectCleanQuit(studio, way, 30s, /*reviewEnds=*/true));
     }
 }
 
