@@ -1,8 +1,9 @@
 // The built OstrelMac quit as a person quits it (Ctrl+Q, the menu's Quit, SIGTERM) while a take
 // plays in the Library, in the editor and in the Quick review (live: LiveChatReturn's tests): it
 // ends with status 0, leaves no lock file and the catalog as it was (but for the offer of the
-// review that the quit ends, as every quit during a review does). Quit or SIGTERM during an export whose ffmpeg hangs ends
-// the studio at once with no ffmpeg left, and a new start opens. Screenshots of each playing page.
+// review that the quit ends, as every quit during a review does). Quit or SIGTERM during an
+// export whose ffmpeg hangs ends the studio at once with no ffmpeg left, and a new start opens.
+// Screenshots of each playing page.
 #include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
