@@ -306,6 +306,8 @@ TEST(StudioQuitIntegration, QuittingWhileATakePlaysInTheQuickReviewEndsCleanlyEa
 {
     for (const QuitWay way : everyWay) {
         SCOPED_TRACE(label(way));
+        // Each way on a fresh data folder, whose one take is the one recorded here.
+        std::filesystem::remove_all(dataFolder());
         Studio studio;
         ASSERT_NO_FATAL_FAILURE(open(studio));
         pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_r});
@@ -320,18 +322,30 @@ TEST(StudioQuitIntegration, QuittingWhileATakePlaysInTheQuickReviewEndsCleanlyEa
                 last = size;
                 ++grown;
             }
-            return grown >= 4;
+            return grown >= 8;
         }, 30s)) << "the take did not grow";
         pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_r});
         const std::filesystem::path movie = part->parent_path() / part->stem();
         ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(*part); }, 30s));
-        const QRect bar(400, 505, 700, 25);
-        ASSERT_TRUE(testing::until([&] {
+        // Its play button; then the time at the left of the bar below the picture runs: three
+        // different readings in a row (the review's loading changes it once).
+        const QRect time(410, 505, 50, 22);
+        QImage shot;
+        const bool playing = testing::until([&] {
             click(studio.input, studio.frame, 427, 562);
-            const QImage before = grab(studio.frame).copy(bar);
-            return testing::until([&] { return grab(studio.frame).copy(bar) != before; }, 2s);
-        }, 20s)) << "the review does not play";
-        save(grab(studio.frame), "quit-review-playing.png");
+            QImage last = grab(studio.frame).copy(time);
+            int readings = 0;
+            return testing::until([&] {
+                shot = grab(studio.frame);
+                if (const QImage now = shot.copy(time); now != last) {
+                    last = now;
+                    ++readings;
+                }
+                return readings >= 3;
+            }, 3s);
+        }, 20s);
+        save(shot, "quit-review-playing.png");
+        ASSERT_TRUE(playing) << "the review does not play";
         ASSERT_NO_FATAL_FAILURE(expectCleanQuit(studio, way, 30s, /*reviewEnds=*/true));
     }
 }
