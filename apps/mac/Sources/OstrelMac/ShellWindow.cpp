@@ -39,6 +39,14 @@ ShellWindow::ShellWindow(ShellServices& services, QWidget* parent)
     m_commands = new StudioMenuCommands(services.menu, *menuBar());
 }
 
+ShellWindow::~ShellWindow()
+{
+    // Hidden here, while the window is whole: its pages stop their players as they hide, and the
+    // rows that change then are laid out again. Left to QWidget's destructor, the hiding would
+    // build those rows inside a window already half destroyed.
+    hide();
+}
+
 void ShellWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);

@@ -18,6 +18,8 @@ public:
     static constexpr QSize defaultSize {1440, 900};
 
     explicit ShellWindow(ShellServices& services, QWidget* parent = nullptr);
+    // Hides the window first when it is still shown (the quit deletes the windows it has stopped).
+    ~ShellWindow() override;
 
     [[nodiscard]] ShellView& view() const { return *m_view; }
     [[nodiscard]] StudioMenuCommands& commands() const { return *m_commands; }

@@ -7,12 +7,15 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace ostrel {
 
@@ -20,6 +23,27 @@ namespace {
 
 constexpr QByteArrayView raiseLine = "raise";
 constexpr QByteArrayView openPrefix = "open ";
+constexpr QByteArrayView takenLine = "taken\n";
+// How long a later start waits for the running studio to take its request (its loop may be busy).
+constexpr int answerWaitMs = 5000;
+
+// The locks held until the process's last step. Left to no destructor: the process still ends its
+// work queues after main() returns (an upload finishing its request), and a start in that time
+// must find the studio running. Handlers given to std::atexit run after the static objects made
+// later than their registration are gone, so the claim registers the release before any of them.
+std::vector<QLockFile*>& heldToTheEnd()
+{
+    static auto* held = new std::vector<QLockFile*>();
+    return *held;
+}
+
+extern "C" void releaseAtTheEnd()
+{
+    // A folder removed meanwhile (a test's home) has no lock left to remove.
+    for (QLockFile* lock : heldToTheEnd())
+        if (QFileInfo::exists(lock->fileName()))
+            lock->unlock();
+}
 
 } // namespace
 
@@ -83,14 +107,10 @@ SingleInstance::SingleInstance(QString folder, QString homeLock, QObject* parent
 
 SingleInstance::~SingleInstance()
 {
-    // The lock is never given back while the process lives: after main() returns, the process
-    // still ends its work queues (an upload finishing its request), and a later start in that
-    // time must find the studio running rather than become a second one. The kernel drops the
-    // lock with the process, and the next start takes over a lock whose process is gone.
-    if (m_lock && m_lock->isLocked())
-        (void)m_lock.release();
-    if (m_homeLock && m_homeLock->isLocked())
-        (void)m_homeLock.release();
+    // A lock a crash leaves is taken over by the next start, whose holder is gone.
+    for (std::unique_ptr<QLockFile>* lock : {&m_lock, &m_homeLock})
+        if (*lock && (*lock)->isLocked())
+            heldToTheEnd().push_back(lock->release());
 }
 
 QString SingleInstance::socketPath() const
@@ -113,6 +133,8 @@ bool SingleInstance::holderIsGone(const QLockFile& lock)
 
 bool SingleInstance::claim()
 {
+    static const bool registered = std::atexit(releaseAtTheEnd) == 0;
+    (void)registered;
     m_note = Note::none;
     m_homeLockLeft = false;
     if (!m_homeLockPath.isEmpty()) {
@@ -173,9 +195,46 @@ void SingleInstance::read(QLocalSocket* socket)
         return;
     }
     const std::optional<Request> request = parse(socket->readLine(maximumLine + 16));
-    socket->disconnectFromServer();
-    if (request)
-        emit requested(*request);
+    if (!request) {
+        socket->disconnectFromServer();
+        return;
+    }
+    // Taken on the next turn of the loop: a quit that became due in the same turn (a SIGTERM
+    // just before this start) is seen first, and the request is then left unanswered, so the later
+    // start waits for this process to end instead.
+    QTimer::singleShot(0, socket, [this, socket, request = *request] {
+        if (m_quitting) {
+            socket->abort();
+            return;
+        }
+        emit requested(request);
+        socket->write(takenLine.data(), takenLine.size());
+        socket->disconnectFromServer();
+    });
+}
+
+bool SingleInstance::deliver(const QByteArray& text)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(500))
+        return false;
+    socket.write(text);
+    if (!socket.waitForBytesWritten(1000))
+        return false;
+    // Taken, or closed unanswered by a studio that is quitting. A studio too busy to answer has
+    // the request all the same: sending it again would open a link twice.
+    QByteArray answer;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(answerWaitMs);
+    while (!answer.endsWith('\n') && socket.state() == QLocalSocket::ConnectedState) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return true;
+        if (socket.waitForReadyRead(static_cast<int>(left.count())))
+            answer += socket.read(takenLine.size());
+    }
+    answer += socket.readAll();
+    return answer.startsWith(takenLine);
 }
 
 bool SingleInstance::forward(const Request& request, int timeoutMs)
@@ -186,19 +245,36 @@ bool SingleInstance::forward(const Request& request, int timeoutMs)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     // The running studio may still be starting to listen.
     while (std::chrono::steady_clock::now() < deadline) {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath());
-        if (socket.waitForConnected(500)) {
-            socket.write(text);
-            const bool written = socket.waitForBytesWritten(1000);
-            socket.disconnectFromServer();
-            if (socket.state() != QLocalSocket::UnconnectedState)
-                socket.waitForDisconnected(1000);
-            return written;
-        }
+        if (deliver(text))
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
+}
+
+SingleInstance::HandOver SingleInstance::handOver(const Request& request, int timeoutMs)
+{
+    const QByteArray text = line(request);
+    if (text.size() > maximumLine + 1)
+        return HandOver::unanswered;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (deliver(text))
+            return HandOver::handedOver;
+        // Nobody listens: the running studio is still starting, or quitting and about to let go.
+        if (claim())
+            return HandOver::claimed;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return HandOver::unanswered;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+void SingleInstance::stopListening()
+{
+    m_quitting = true;
+    if (m_server)
+        m_server->close();
 }
 
 } // namespace ostrel

@@ -4,9 +4,10 @@
 // A runtime folder that cannot be written leaves the studio running without the hand-over; a
 // later process finds a lock taken and hands its
 // request to the running one (an ostrel:// link, or "raise the window" for a plain start) as one
-// line of at most 4096 bytes, then ends. The running studio reads each line from the socket and
-// reports it; a longer line, or one that is not a request, closes that connection unread. The lock
-// is held until the process ends, also after this object is gone.
+// line of at most 4096 bytes, then ends once the studio answers that it took it. The running
+// studio reads each line from the socket and reports it; a longer line, or one that is not a
+// request, closes that connection unread, and a studio that is quitting takes no request. The locks
+// are held until the process ends, also after this object is gone, and removed at its very end.
 //
 // Main thread (the server's socket works on the event loop). A failure to listen leaves the
 // process running without forwarding; nothing throws.
@@ -66,6 +67,15 @@ public:
     [[nodiscard]] bool homeLockLeft() const { return m_homeLockLeft; }
     // Sends the request to the running studio; false when none answers within `timeoutMs`.
     [[nodiscard]] bool forward(const Request& request, int timeoutMs = 3000);
+
+    // What a later start does after claim() gave it up: hands its request over, or, when the
+    // running studio has stopped listening because it is quitting, waits for it to end and
+    // becomes the studio (claimed). unanswered after `timeoutMs` with neither.
+    enum class HandOver { handedOver, claimed, unanswered };
+    [[nodiscard]] HandOver handOver(const Request& request, int timeoutMs = 10000);
+    // The studio is quitting: later starts find nobody listening and wait for this process to end,
+    // rather than hand it a request it would drop on its way out.
+    void stopListening();
     [[nodiscard]] QString socketPath() const;
 
 signals:
@@ -76,11 +86,14 @@ private:
     [[nodiscard]] static bool holderIsGone(const QLockFile& lock);
     void accept();
     void read(QLocalSocket* socket);
+    // One attempt at the hand-over; false when nobody listens.
+    [[nodiscard]] bool deliver(const QByteArray& text);
 
     QString m_folder;
     QString m_homeLockPath;
     Note m_note = Note::none;
     bool m_homeLockLeft = false;
+    bool m_quitting = false;
     std::unique_ptr<QLockFile> m_homeLock;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;

@@ -308,6 +308,7 @@ const QWidget* StudioApplication::studioWindow() const
 
 void StudioApplication::quit()
 {
+    emit quitting();
     (void)m_foregrounder->requestQuit();
 }
 

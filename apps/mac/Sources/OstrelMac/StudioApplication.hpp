@@ -46,6 +46,7 @@ public:
     // A later start's request: a link goes to the delegate, a plain start raises a window.
     void answer(const SingleInstance::Request& request);
     void checkForUpdates();
+    // Asks the delegate for the orderly quit (menu, last window, signal, the updater's relaunch).
     void quit();
 
     // Lets work still running in the background (a take being sealed, a capture session opening or
@@ -57,6 +58,10 @@ public:
     [[nodiscard]] UpdateSession& updates() const { return *m_updates; }
     [[nodiscard]] NotificationCenter& notifications() const { return *m_notifications; }
     [[nodiscard]] const std::vector<QPointer<ShellWindow>>& windows() const { return m_windows; }
+
+signals:
+    // The first quit request: the studio ends once its windows have stopped.
+    void quitting();
 
 private:
     void showPrompter(bool open);

@@ -65,10 +65,18 @@ int main(int argc, char** argv)
                     ostrel::Log::write(*fault);
                     return 1;
                 }
-            if (!instance.forward(request))
+            switch (instance.handOver(request)) {
+            case ostrel::SingleInstance::HandOver::handedOver:
+                ostrel::Log::write(request.link ? "The sign-in link was handed to the studio that is already running."
+                                                : "A studio is already running; it was asked to show its window.");
+                return 0;
+            case ostrel::SingleInstance::HandOver::unanswered:
                 ostrel::Log::write(ostrel::SingleInstance::sentence(instance.note(),
                     QString::fromStdString(paths.dotOstrel().string())));
-            return 0;
+                return 0;
+            case ostrel::SingleInstance::HandOver::claimed:
+                break;
+            }
         }
         // The data folder holds takes, the catalog and the share session: the user's alone.
         std::error_code unchanged;
@@ -83,6 +91,8 @@ int main(int argc, char** argv)
             ostrel::StudioApplication studio;
             QObject::connect(&instance, &ostrel::SingleInstance::requested, &studio,
                 [&studio](const ostrel::SingleInstance::Request& later) { studio.answer(later); });
+            QObject::connect(&studio, &ostrel::StudioApplication::quitting, &instance,
+                [&instance] { instance.stopListening(); });
             studio.openWindow();
             if (request.link)
                 studio.answer(request);

@@ -9,11 +9,16 @@
 
 #include "LoopbackHTTPServer.hpp"
 #include "LoopbackWebSocketServer.hpp"
+#include "Support/BackgroundTasks.hpp"
+#include "Support/Log.hpp"
+#include "TestHome.hpp"
 #include "TwitchFixtures.hpp"
 #include "Wait.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <chrono>
 
 namespace ostrel {
 namespace {
@@ -90,6 +95,55 @@ TEST(TwitchChatLoopback, ReadsMergesModeratesAndReconnectsOverARealSocket)
     EXPECT_EQ(provider.status(), ChatProviderStatus::idle());
     ASSERT_TRUE(server.waitForClosed(1));
     EXPECT_EQ(server.closeCode(1), 1001);
+}
+
+// A server too busy to read leaves the client's close unanswered for the socket's close grace: the
+// studio ending the client (a page left, a destination turned off) never waits for that, and says
+// nothing was lost; a connection the server drops is still said to be lost.
+TEST(TwitchChatLoopback, EndingTheClientNeverWaitsForAServerThatStopsReadingAndOnlyADropIsLost)
+{
+    const std::filesystem::path log = testing::TestHome::path() / "chat.log";
+    ASSERT_TRUE(Log::openFile(log));
+    LoopbackWebSocketServer server;
+    server.stopReadingAfter(3);
+    FakeMainExecutor main;
+    const auto connect = [&](int index) {
+        auto provider = std::make_unique<TwitchChatProvider>("d1", "mychan", std::nullopt,
+            std::make_shared<testing::ScriptedHTTP>(), main, [&] { return std::make_shared<BeastChatSocket>(server.url()); },
+            [](double, std::stop_token) { return false; });
+        provider->start([](const ChatEvent&) {});
+        EXPECT_TRUE(server.waitForFrames(index, 3));
+        server.sendText(index, ":tmi.twitch.tv 001 justinfan12345 :Welcome, GLHF!\r\n");
+        EXPECT_TRUE(testing::until([&] { return provider->status() == ChatProviderStatus::reading(); },
+            std::chrono::seconds(5), &main));
+        return provider;
+    };
+    const auto lostLines = [&] {
+        const std::string text = testing::readText(log);
+        std::size_t count = 0;
+        for (auto at = text.find("was lost"); at != std::string::npos; at = text.find("was lost", at + 1))
+            ++count;
+        return count;
+    };
+
+    for (const bool stoppedFirst : {false, true}) {
+        SCOPED_TRACE(stoppedFirst ? "stopped, then ended" : "ended");
+        auto provider = connect(stoppedFirst ? 1 : 0);
+        const auto began = std::chrono::steady_clock::now();
+        if (stoppedFirst)
+            provider->stop();
+        provider.reset();
+        // Waiting out the grace takes a whole second.
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(300));
+    }
+    ASSERT_TRUE(BackgroundTasks::waitForDetached(std::chrono::seconds(10))) << "the readers end after the grace";
+    EXPECT_EQ(lostLines(), 0u) << testing::readText(log);
+
+    auto dropped = connect(2);
+    server.drop(2);
+    EXPECT_TRUE(testing::until([&] { return lostLines() == 1; }, std::chrono::seconds(5))) << testing::readText(log);
+    dropped.reset();
+    Log::closeFile();
 }
 
 // The standard transport, with the Helix origin moved to the loopback server.

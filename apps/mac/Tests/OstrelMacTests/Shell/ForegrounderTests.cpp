@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -291,14 +293,27 @@ TEST(SingleInstanceTests, ALaterStartHandsItsLinkToTheRunningStudioOverAnOwnerOn
     QObject::connect(&running, &SingleInstance::requested,
         [&heard](const SingleInstance::Request& request) { heard.push_back(request); });
 
+    // The later start waits for the running studio's answer, which this thread's loop gives.
     SingleInstance later(folder);
     EXPECT_FALSE(later.claim());
-    ASSERT_TRUE(later.forward({"ostrel://auth?token=x&state=y"}));
+    auto handed = std::async(std::launch::async, [&later] { return later.forward({"ostrel://auth?token=x&state=y"}); });
     ASSERT_TRUE(testing::until([&] {
         QCoreApplication::processEvents();
-        return !heard.empty();
-    }, 5s));
+        return handed.wait_for(0s) == std::future_status::ready;
+    }, 10s));
+    EXPECT_TRUE(handed.get());
+    ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].link, "ostrel://auth?token=x&state=y");
+
+    // A studio that is quitting takes no request: the later start is told nobody took it.
+    running.stopListening();
+    handed = std::async(std::launch::async, [&later] { return later.forward({}, 300); });
+    ASSERT_TRUE(testing::until([&] {
+        QCoreApplication::processEvents();
+        return handed.wait_for(0s) == std::future_status::ready;
+    }, 10s));
+    EXPECT_FALSE(handed.get());
+    EXPECT_EQ(heard.size(), 1u);
 }
 
 TEST(SingleInstanceTests, TheDataFolderLockHoldsWhateverTheRuntimeFolderAndSaysWhatIsTheCase)

@@ -1,9 +1,10 @@
 // The built OstrelMac live to the ingest of the test services with a Twitch destination whose chat
 // comes from a loopback chat server: leaving the Live page for Record or Settings and showing it
 // again while messages come every 100 ms keeps the one chat connection and every message (in
-// live-chat.json, which mirrors the inbox the page's chat card draws); and during a chat of 200
+// live-chat.json, which mirrors the inbox the page's chat card draws); during a chat of 200
 // messages a second, from a server too busy to read what the client sends, the page shows within
-// 200 ms of each click on its rail item.
+// 200 ms of each click on its rail item; and Stop ends a chat whose server does not answer the
+// close without holding the window, and with no word of a loss.
 // Screenshots of the page with its chat after the returns and after the busy chat.
 #include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
@@ -19,15 +20,19 @@
 #include "Support/ChildProcess.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
+#include "WindowHold.hpp"
 #include "XTestInput.hpp"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QScreen>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <atomic>
@@ -64,6 +69,8 @@ struct ChatStudio {
     fakes::LoopbackWebSocketServer chat;
     std::unique_ptr<ChildProcess> studio;
     ShareableRect frame;
+    QPoint liveButton; // where the red button was last pressed
+    std::uint32_t window = 0;
 };
 
 std::string privmsg(const std::string& id, const std::string& text)
@@ -118,6 +125,23 @@ std::set<std::string> snapshotIDs()
     return ids;
 }
 
+// Presses the red Go live or Stop button of the Live page's top bar.
+void pressLiveButton(ChatStudio& desk)
+{
+    const QImage bar = grab(desk.frame, liveTopBar);
+    std::int64_t count = 0, sumX = 0, sumY = 0;
+    for (int y = 0; y < bar.height(); ++y)
+        for (int x = 0; x < bar.width(); ++x)
+            if (testing::near(bar.pixelColor(x, y), ZephylTheme::tally(), 8)) {
+                ++count;
+                sumX += x;
+                sumY += y;
+            }
+    ASSERT_GT(count, 0);
+    desk.liveButton = QPoint(liveTopBar.x() + static_cast<int>(sumX / count), liveTopBar.y() + static_cast<int>(sumY / count));
+    click(desk, desk.liveButton.x(), desk.liveButton.y());
+}
+
 // Starts the studio with a turned-on Twitch destination "A" at the ingest whose chat is `desk.chat`,
 // goes live from the Live page, and waits for the chat client to join #mychan; the Live page shows.
 void goLiveWithChat(ChatStudio& desk)
@@ -143,8 +167,10 @@ void goLiveWithChat(ChatStudio& desk)
     ASSERT_TRUE(testing::until([&] {
         for (const ShareableWindow& window : desk.content.snapshot().windows)
             if (window.owningApplication && window.owningApplication->processID == pid && window.title == "Ostrel"
-                && window.frame.width >= 960)
+                && window.frame.width >= 960) {
                 frame = window.frame;
+                desk.window = window.windowID;
+            }
         return frame.has_value();
     }, 20s)) << desk.studio->standardError();
     desk.frame = *frame;
@@ -153,17 +179,7 @@ void goLiveWithChat(ChatStudio& desk)
     click(desk, 700, 400);
     click(desk, railX, liveRow);
     ASSERT_TRUE(testing::until([&] { return liveShown(desk.frame); }, 15s)) << "the Live page shows its button";
-    const QImage bar = grab(desk.frame, liveTopBar);
-    std::int64_t count = 0, sumX = 0, sumY = 0;
-    for (int y = 0; y < bar.height(); ++y)
-        for (int x = 0; x < bar.width(); ++x)
-            if (testing::near(bar.pixelColor(x, y), ZephylTheme::tally(), 8)) {
-                ++count;
-                sumX += x;
-                sumY += y;
-            }
-    ASSERT_GT(count, 0);
-    click(desk, liveTopBar.x() + static_cast<int>(sumX / count), liveTopBar.y() + static_cast<int>(sumY / count));
+    ASSERT_NO_FATAL_FAILURE(pressLiveButton(desk));
 
     ASSERT_TRUE(desk.chat.waitForFrames(0, 3, 40s)) << "the chat client joins once live\n" << desk.studio->standardError();
     ASSERT_EQ(desk.chat.frames(0)[2], "JOIN #mychan\r\n");
@@ -283,6 +299,86 @@ TEST(LiveChatReturnRealTime, DuringABusyChatTheLivePageShowsWithin200MsOfItsRail
     EXPECT_TRUE(desk.chat.frames(1).empty()) << "the chat client connected again";
     endStudio(*desk.studio);
 }
+
+// The server reads nothing after the client's login and join, so the close the client sends when
+// the studio stops the chat is never answered: Stop, and a click on the rail right after it, are
+// answered at once all the same (a client that waited for the answer held the window a second).
+// The log calls the connection lost only when the server drops it, not when the studio ended it.
+TEST(LiveChatReturnIntegration, StoppingAChatWhoseServerDoesNotAnswerHoldsNothingAndIsNoLoss)
+{
+    if (const auto missing = servicesMissing())
+        GTEST_SKIP() << *missing;
+    ChatStudio desk;
+    desk.chat.stopReadingAfter(3);
+    ASSERT_NO_FATAL_FAILURE(goLiveWithChat(desk));
+    // Stop, where Go live was, with the window pinged throughout until the page shows it stopped.
+    testing::WindowHold hold(desk.window);
+    click(desk, desk.liveButton.x(), desk.liveButton.y());
+    const std::string stopped = "Live: the session was stopped.";
+    ASSERT_TRUE(testing::until([&] { return desk.studio->standardError().find(stopped) != std::string::npos; }, 10s))
+        << desk.studio->standardError();
+    const std::int64_t held = hold.stop();
+    std::cout << "Stop held the window " << held << " ms\n";
+    ::testing::Test::RecordProperty("stop_held_window_ms", static_cast<int>(held));
+    // The rest of the stop (the live take saved) takes a tenth of a second or two; a client that
+    // waited for the unanswered close held the window for its whole second of grace on top.
+    EXPECT_LT(held, 900) << "the window waited for the chat server";
+    const std::string lost = "Twitch connection for #mychan was lost";
+
+    save(desk.frame, "live-chat-stopped.png");
+
+    // Live again (Go live stands where Stop did), the chat joins on a new connection, which the
+    // server drops.
+    click(desk, desk.liveButton.x(), desk.liveButton.y());
+    ASSERT_TRUE(desk.chat.waitForFrames(1, 3, 40s)) << desk.studio->standardError();
+    desk.chat.drop(1);
+    EXPECT_TRUE(testing::until([&] { return desk.studio->standardError().find(lost) != std::string::npos; }, 10s))
+        << desk.studio->standardError();
+    // Once: the connection the studio closed itself, long let go by now, was no loss.
+    const std::string log = desk.studio->standardError();
+    EXPECT_EQ(log.find(lost), log.rfind(lost)) << log;
+    endStudio(*desk.studio);
+}
+
+// Quitting while live (Ctrl+Q, the menu's Quit, SIGTERM) stops the stream and its chat and ends
+// the studio with status 0, leaving neither lock file. One studio per way, each in its own home.
+class QuittingWhileLive : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(QuittingWhileLive, EndsCleanly)
+{
+    if (const auto missing = servicesMissing())
+        GTEST_SKIP() << *missing;
+    const std::string way = GetParam();
+    ChatStudio desk;
+    ASSERT_NO_FATAL_FAILURE(goLiveWithChat(desk));
+    const auto press = [&desk](std::initializer_list<std::uint32_t> keys) {
+        for (const std::uint32_t key : keys)
+            desk.input.key(key, true);
+        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+            desk.input.key(*key, false);
+        desk.input.sync();
+    };
+    if (way == "SIGTERM") {
+        desk.studio->terminate();
+    } else if (way == "CtrlQ") {
+        click(desk, 700, 400);
+        press({XK_Control_L, XK_q});
+    } else {
+        // The application menu, then its last item, Quit.
+        click(desk, 22, 10);
+        press({XK_Up});
+        press({XK_Return});
+    }
+    const auto ended = desk.studio->waitFor(30s);
+    if (!ended)
+        desk.studio->kill();
+    ASSERT_TRUE(ended) << desk.studio->standardError();
+    EXPECT_EQ(*ended, (ProcessExit {0, false})) << desk.studio->standardError();
+    EXPECT_FALSE(std::filesystem::exists(LegacyPaths {testing::TestHome::path()}.dotOstrel() / HomeFiles::studioLock));
+    EXPECT_FALSE(std::filesystem::exists(testing::TestHome::path() / "runtime" / "ostrel" / "app.lock"));
+}
+
+INSTANTIATE_TEST_SUITE_P(LiveChatReturnIntegration, QuittingWhileLive, ::testing::Values("CtrlQ", "MenuQuit", "SIGTERM"));
 
 } // namespace
 } // namespace ostrel::livechatreturn

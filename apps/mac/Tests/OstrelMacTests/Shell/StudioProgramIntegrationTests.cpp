@@ -52,6 +52,7 @@
 #include "Update/UpdateChannel.hpp"
 #include "UpdateFixtures.hpp"
 #include "Wait.hpp"
+#include "WindowHold.hpp"
 #include "XTestInput.hpp"
 #include "Kit/Paper.hpp"
 #include "Kit/ZephylTheme.hpp"
@@ -479,103 +480,6 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> windowIconSize(std::uint3
     xcb_disconnect(connection);
     return size;
 }
-
-// How long a window takes to answer a _NET_WM_PING, which the studio's toolkit answers from the
-// event loop that also draws the window and takes its keys; none within `limit`.
-std::optional<std::int64_t> pingAnswerMs(std::uint32_t window, std::chrono::milliseconds limit)
-{
-    using Clock = std::chrono::steady_clock;
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    std::optional<std::int64_t> answered;
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return answered;
-    }
-    const auto atom = [connection](std::string_view name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection,
-            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
-        const xcb_atom_t found = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(reply);
-        return found;
-    };
-    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
-    const xcb_atom_t ping = atom("_NET_WM_PING");
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    // The answer goes to the root window.
-    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
-    xcb_client_message_event_t event {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = protocols;
-    event.data.data32[0] = ping;
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    event.data.data32[2] = window;
-    const auto sent = Clock::now();
-    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_flush(connection);
-    while (!answered && Clock::now() - sent < limit) {
-        xcb_generic_event_t* next = xcb_poll_for_event(connection);
-        if (!next) {
-            pollfd readable {xcb_get_file_descriptor(connection), POLLIN, 0};
-            (void)::poll(&readable, 1, 10);
-            continue;
-        }
-        const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(next);
-        if ((next->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->data.data32[0] == ping
-            && message->data.data32[2] == window)
-            answered = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
-        std::free(next);
-    }
-    xcb_disconnect(connection);
-    return answered;
-}
-
-// Pings a window without a pause from its making until `stop`, which gives the longest wait for an
-// answer: how long the window was held meanwhile (a ping still out counts up to the stop).
-class WindowHold {
-public:
-    explicit WindowHold(std::uint32_t window)
-        : m_pinger([this, window] {
-            while (m_pinging) {
-                m_outSinceMs = sinceStart();
-                const auto answer = pingAnswerMs(window, std::chrono::seconds(3));
-                if (!m_pinging)
-                    return;
-                m_outSinceMs = -1;
-                m_longestMs = std::max<std::int64_t>(m_longestMs, answer.value_or(3000));
-            }
-        })
-    {
-    }
-    ~WindowHold() { (void)stop(); }
-    WindowHold(const WindowHold&) = delete;
-    WindowHold& operator=(const WindowHold&) = delete;
-
-    std::int64_t stop()
-    {
-        if (m_pinger.joinable()) {
-            m_pinging = false;
-            if (const std::int64_t out = m_outSinceMs; out >= 0)
-                m_longestMs = std::max<std::int64_t>(m_longestMs, sinceStart() - out);
-            m_pinger.join();
-        }
-        return m_longestMs;
-    }
-
-private:
-    [[nodiscard]] std::int64_t sinceStart() const
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count();
-    }
-
-    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
-    std::atomic<bool> m_pinging = true;
-    std::atomic<std::int64_t> m_longestMs = 0;
-    std::atomic<std::int64_t> m_outSinceMs = -1;
-    std::thread m_pinger;
-};
 
 // The window that has the keyboard's input focus now.
 std::uint32_t focusedWindow()
@@ -2752,7 +2656,7 @@ TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMem
     // Each opening also pings the window until the cards show: the longest wait for an answer is
     // how long the page's making (at the first, the library's first read landing) held it.
     const auto open = [&](const std::string& name) {
-        WindowHold hold(window->windowID);
+        testing::WindowHold hold(window->windowID);
         const auto pressed = Clock::now();
         pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
         const bool drawn = testing::until([&] { return showsCardPictures(grabScreen(frame), 150, 450); }, 20s);
@@ -2849,7 +2753,7 @@ TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMem
                 return std::filesystem::file_size(*part, error) > 25'000 && !error;
             }, 30s))
             return false;
-        WindowHold hold(window->windowID);
+        testing::WindowHold hold(window->windowID);
         pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
         const std::filesystem::path saved = part->parent_path() / part->stem();
         bool stopped
@@ -2910,7 +2814,7 @@ TEST(StudioLibraryRealTime, TenThousandTakesFillTheGridInViewAtOnceAndSettingsAn
     const auto filled = [&](const QImage& shot) { return showsCardPictures(shot, 150, height - 20, 12 * 4000); };
     std::int64_t filledMs = -1;
     {
-        WindowHold hold(window->windowID);
+        testing::WindowHold hold(window->windowID);
         const auto pressed = Clock::now();
         pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
         const bool shown = testing::until([&] { return filled(grabScreen(frame)); }, 30s);
@@ -2949,7 +2853,7 @@ TEST(StudioLibraryRealTime, TenThousandTakesFillTheGridInViewAtOnceAndSettingsAn
             const QImage shot = grabScreen(frame);
             return std::exchange(previous, shot) == shot;
         }, 5s);
-        WindowHold hold(window->windowID);
+        testing::WindowHold hold(window->windowID);
         click(input, frame, x, y);
         const bool shown = testing::until([&] { return shows(grabScreen(frame)); }, 20s);
         const std::int64_t held = hold.stop();

@@ -146,6 +146,11 @@ EditorPageModel::~EditorPageModel()
         m_center->removeObserver(m_shortcutToken);
     EditorWatch::shared().replace(m_editorWatch, std::nullopt);
     m_skips->stop();
+    // An export nobody will read ends now, as Cancel ends it: the quit would otherwise wait for
+    // its ffmpeg until the stall watch gave up on it. So does a transcription and its helper.
+    if (m_exportCancel)
+        *m_exportCancel = true;
+    m_transcriptions.request_stop();
 }
 
 void EditorPageModel::attachRecovery(RecoveryController& recovery)
@@ -1053,13 +1058,14 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
     const std::filesystem::path startedOn = *s.selected;
     FileManager& files = m_files;
     const QPointer<EditorPageModel> self(this);
-    QThreadPool::globalInstance()->start([self, urls, environment, executable, startedOn, running, then = std::move(then), &files] {
+    QThreadPool::globalInstance()->start([self, urls, environment, executable, startedOn, running, then = std::move(then), &files,
+                                             stop = m_transcriptions.get_token()] {
         std::string note;
         SpeechDesk::Problem problem = SpeechDesk::Problem::none;
         std::uint64_t words = 0;
         bool ranThrough = true;
         for (const auto& url : urls) {
-            const TranscriptStatus status = SpeechDesk::transcribe(url, environment, executable, files);
+            const TranscriptStatus status = SpeechDesk::transcribe(url, environment, executable, files, stop);
             note = PlatformWords::said(SpeechDesk::outcome(status));
             problem = SpeechDesk::problem(status);
             std::error_code error;

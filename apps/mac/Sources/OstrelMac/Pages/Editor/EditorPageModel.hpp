@@ -46,6 +46,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -323,6 +324,7 @@ private:
     std::string m_exportWatch;
     std::uint64_t m_exportSerial = 0;
     std::shared_ptr<std::atomic<bool>> m_exportCancel;
+    std::stop_source m_transcriptions; // stopped with the model: nobody reads a transcript then
     bool m_focused = false;
     bool m_shown = false;
     NotificationCenter* m_center = nullptr;

@@ -108,9 +108,11 @@ QuickReviewModel::~QuickReviewModel()
 {
     if (m_services.notifications)
         m_services.notifications->removeObserver(m_signIn);
-    // An export nobody will read ends now rather than running on with its ffmpeg.
+    // An export or a transcription nobody will read ends now rather than running on with its
+    // child, which the quit would wait for.
     if (m_exportCancel)
         *m_exportCancel = true;
+    m_transcriptions.request_stop();
 }
 
 void QuickReviewModel::appear(const std::filesystem::path& movie)
@@ -373,9 +375,10 @@ void QuickReviewModel::transcribe()
     const QPointer<QuickReviewModel> self(this);
     MainExecutor& main = QtMainExecutor::shared();
     BackgroundTasks::detached().launch(
-        [self, &main, url = m_movie, environment = processEnvironment(), executable = executablePath()] {
+        [self, &main, url = m_movie, environment = processEnvironment(), executable = executablePath(),
+            stop = m_transcriptions.get_token()] {
             FileManager& files = FileManager::standard();
-            const TranscriptStatus attempt = SpeechDesk::transcribe(url, environment, executable, files);
+            const TranscriptStatus attempt = SpeechDesk::transcribe(url, environment, executable, files, stop);
             std::string storeFailure;
             std::error_code missing;
             if (SpeechDesk::replacesSavedTranscript(attempt) && std::filesystem::is_regular_file(url, missing)) {

@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,7 @@ private:
     bool m_exporting = false;
     int m_exportToken = 0;
     std::shared_ptr<std::atomic<bool>> m_exportCancel;
+    std::stop_source m_transcriptions; // stopped with the model: nobody reads a transcript then
     std::string m_exportFailure;
     std::string m_exportDone;
     std::string m_fileNote;

@@ -6,6 +6,7 @@
 #include "Live/Chat/TwitchIRCLine.hpp"
 #include "Live/Chat/BeastChatSocket.hpp"
 #include "Live/StreamPresetEdit.hpp"
+#include "Support/BackgroundTasks.hpp"
 #include "Support/MainExecutor.hpp"
 #include "Support/Text.hpp"
 
@@ -40,25 +41,44 @@ struct TwitchChatProvider::Shared {
     std::shared_ptr<WebSocketTransport> socket;
 };
 
+// The reading side: a reader thread keeps it alive, so a reader still letting go of its socket
+// after the provider has gone touches nothing of the provider's.
+struct TwitchChatProvider::Reader {
+    std::string channel;
+    SocketMaker makeSocket;
+    ChatSleep sleep;
+    Now now;
+    MainExecutor& main;
+    std::shared_ptr<Shared> shared;
+
+    void read(std::stop_token stop, std::int64_t epoch) const;
+    [[nodiscard]] bool readConnection(std::stop_token stop, std::int64_t epoch,
+        const std::shared_ptr<WebSocketTransport>& socket, int& attempt, std::optional<ChatTime>& readingStart) const;
+    // Maps one line and posts its events; returns the status after it.
+    [[nodiscard]] ChatProviderStatus consume(const TwitchIRCLine& line, std::int64_t epoch) const;
+    [[nodiscard]] bool isCurrent(std::int64_t epoch) const;
+};
+
 TwitchChatProvider::TwitchChatProvider(std::string destinationID, std::string_view channel,
     std::optional<TwitchModerationCredentials> credentials, std::shared_ptr<HTTPTransport> http, MainExecutor& main,
     SocketMaker makeSocket, ChatSleep sleep, Now now)
     : m_destinationID(std::move(destinationID))
     , m_channel(StreamPresetEdit::asciiLower(trimmed(channel)))
     , m_http(std::move(http))
-    , m_main(main)
-    , m_makeSocket(std::move(makeSocket))
-    , m_sleep(std::move(sleep))
-    , m_now(std::move(now))
     , m_redactor(std::vector<std::string>{credentials ? credentials->token : std::string(), credentials ? credentials->clientID : std::string()})
-    , m_shared(std::make_shared<Shared>(m_destinationID, m_channel, std::move(credentials), m_redactor, m_now))
+    , m_shared(std::make_shared<Shared>(m_destinationID, m_channel, std::move(credentials), m_redactor, now))
+    , m_reader(std::make_shared<const Reader>(
+          Reader {m_channel, std::move(makeSocket), std::move(sleep), std::move(now), main, m_shared}))
 {
 }
 
 TwitchChatProvider::~TwitchChatProvider()
 {
     stop();
-    m_readers.clear();
+    if (m_readers.empty())
+        return;
+    BackgroundTasks::detached().launch(
+        [readers = std::make_shared<std::vector<std::jthread>>(std::move(m_readers))] { readers->clear(); });
 }
 
 bool TwitchChatProvider::isValidChannel(std::string_view channel)
@@ -95,7 +115,7 @@ void TwitchChatProvider::start(ChatEventCallback onEvent)
     }
     // Readers of earlier starts have been told to stop; their threads end as soon as their socket
     // lets go, and are joined here or when the provider goes.
-    m_readers.emplace_back([this, epoch](std::stop_token stop) { read(stop, epoch); });
+    m_readers.emplace_back([reader = m_reader, epoch](std::stop_token stop) { reader->read(stop, epoch); });
 }
 
 void TwitchChatProvider::stop()
@@ -127,13 +147,13 @@ std::optional<TwitchModerationCredentials> TwitchChatProvider::credentials() con
     return m_shared->events.credentials;
 }
 
-bool TwitchChatProvider::isCurrent(std::int64_t epoch) const
+bool TwitchChatProvider::Reader::isCurrent(std::int64_t epoch) const
 {
-    const std::lock_guard lock(m_shared->mutex);
-    return m_shared->epoch == epoch;
+    const std::lock_guard lock(shared->mutex);
+    return shared->epoch == epoch;
 }
 
-void TwitchChatProvider::read(std::stop_token stop, std::int64_t epoch)
+void TwitchChatProvider::Reader::read(std::stop_token stop, std::int64_t epoch) const
 {
     try {
         int attempt = 0;
@@ -141,15 +161,15 @@ void TwitchChatProvider::read(std::stop_token stop, std::int64_t epoch)
         for (;;) {
             if (!isCurrent(epoch) || stop.stop_requested())
                 return;
-            const std::shared_ptr<WebSocketTransport> socket = m_makeSocket();
+            const std::shared_ptr<WebSocketTransport> socket = makeSocket();
             {
-                const std::lock_guard lock(m_shared->mutex);
-                if (m_shared->epoch != epoch) {
+                const std::lock_guard lock(shared->mutex);
+                if (shared->epoch != epoch) {
                     socket->close();
                     return;
                 }
-                m_shared->socket = socket;
-                m_shared->events.status = ChatProviderStatus::connecting();
+                shared->socket = socket;
+                shared->events.status = ChatProviderStatus::connecting();
             }
             readingStart.reset();
             if (!readConnection(stop, epoch, socket, attempt, readingStart))
@@ -157,30 +177,30 @@ void TwitchChatProvider::read(std::stop_token stop, std::int64_t epoch)
 
             if (!isCurrent(epoch) || stop.stop_requested())
                 return;
-            if (readingStart && m_now() - *readingStart >= budgetRenewal)
+            if (readingStart && now() - *readingStart >= budgetRenewal)
                 attempt = 0;
             {
-                const std::lock_guard lock(m_shared->mutex);
-                if (m_shared->epoch != epoch)
+                const std::lock_guard lock(shared->mutex);
+                if (shared->epoch != epoch)
                     return;
                 if (attempt > lastBackOffAttempt) {
-                    Log::write("Live chat: Twitch chat of #" + m_channel + " stopped after five retries.");
-                    m_shared->events.status = ChatProviderStatus::failed("Twitch chat stopped after five retries.");
-                    m_shared->running = false;
+                    Log::write("Live chat: Twitch chat of #" + channel + " stopped after five retries.");
+                    shared->events.status = ChatProviderStatus::failed("Twitch chat stopped after five retries.");
+                    shared->running = false;
                     return;
                 }
-                m_shared->events.status = ChatProviderStatus::connecting();
+                shared->events.status = ChatProviderStatus::connecting();
             }
-            if (!m_sleep(static_cast<double>(1 << attempt), stop) || !isCurrent(epoch))
+            if (!sleep(static_cast<double>(1 << attempt), stop) || !isCurrent(epoch))
                 return;
             ++attempt;
         }
     } catch (const std::exception&) {
         // Only a fault outside the network gets here (no memory, a socket maker that threw).
-        const std::lock_guard lock(m_shared->mutex);
-        if (m_shared->epoch == epoch) {
-            m_shared->events.status = ChatProviderStatus::failed("Twitch chat stopped unexpectedly.");
-            m_shared->running = false;
+        const std::lock_guard lock(shared->mutex);
+        if (shared->epoch == epoch) {
+            shared->events.status = ChatProviderStatus::failed("Twitch chat stopped unexpectedly.");
+            shared->running = false;
         }
     }
 }
@@ -188,8 +208,8 @@ void TwitchChatProvider::read(std::stop_token stop, std::int64_t epoch)
 // One connection: log in, join, and hand over lines until it fails. False when the loop must end
 // (superseded, stopped, or the channel is unavailable); true to decide on a retry. The socket is
 // closed on every path.
-bool TwitchChatProvider::readConnection(std::stop_token stop, std::int64_t epoch,
-    const std::shared_ptr<WebSocketTransport>& socket, int& attempt, std::optional<ChatTime>& readingStart)
+bool TwitchChatProvider::Reader::readConnection(std::stop_token stop, std::int64_t epoch,
+    const std::shared_ptr<WebSocketTransport>& socket, int& attempt, std::optional<ChatTime>& readingStart) const
 {
     static thread_local std::mt19937 random{std::random_device{}()};
     const auto ended = [&] { return !isCurrent(epoch) || stop.stop_requested(); };
@@ -204,7 +224,7 @@ bool TwitchChatProvider::readConnection(std::stop_token stop, std::int64_t epoch
         // Anonymous, read-only login: no PASS line, whatever credentials exist.
         socket->send("NICK justinfan" + std::to_string(std::uniform_int_distribution<int>(10000, 999999)(random)) + "\r\n");
         socket->send("CAP REQ :twitch.tv/tags twitch.tv/commands\r\n");
-        socket->send("JOIN #" + m_channel + "\r\n");
+        socket->send("JOIN #" + channel + "\r\n");
 
         std::string buffer;
         for (;;) {
@@ -234,11 +254,11 @@ bool TwitchChatProvider::readConnection(std::stop_token stop, std::int64_t epoch
                 const ChatProviderStatus status = consume(line, epoch);
                 const auto tag = line.tags.find("id");
                 if (line.command == "PRIVMSG" && !line.parameters.empty()
-                    && StreamPresetEdit::asciiLower(line.parameters[0]) == "#" + m_channel && tag != line.tags.end()
+                    && StreamPresetEdit::asciiLower(line.parameters[0]) == "#" + channel && tag != line.tags.end()
                     && !tag->second.empty())
                     attempt = 0;
                 if (status.kind == ChatProviderStatus::Kind::reading && !readingStart)
-                    readingStart = m_now();
+                    readingStart = now();
                 if (status.kind == ChatProviderStatus::Kind::failed) {
                     // The channel is suspended or gone: retrying would give the same answer.
                     socket->close();
@@ -249,37 +269,39 @@ bool TwitchChatProvider::readConnection(std::stop_token stop, std::int64_t epoch
         }
     } catch (const WebSocketTransportError& error) {
         // Every network failure is handled alike; the statuses show it, the log says what it was.
-        Log::write("Live chat: the Twitch connection for #" + m_channel + (connected ? " was lost: " : " was refused: ")
-            + error.what());
+        // A connection the studio closed itself fails its read as well: nothing was lost then.
+        if (!ended())
+            Log::write("Live chat: the Twitch connection for #" + channel + (connected ? " was lost: " : " was refused: ")
+                + error.what());
     } catch (const ConnectionLost&) {
         // The server asked for a new connection: the caller connects again, as after a failure.
-        Log::write("Live chat: the Twitch connection for #" + m_channel + " was lost; connecting again.");
+        Log::write("Live chat: the Twitch connection for #" + channel + " was lost; connecting again.");
     }
     socket->close();
     return true;
 }
 
-ChatProviderStatus TwitchChatProvider::consume(const TwitchIRCLine& line, std::int64_t epoch)
+ChatProviderStatus TwitchChatProvider::Reader::consume(const TwitchIRCLine& line, std::int64_t epoch) const
 {
     std::vector<ChatEvent> produced;
     ChatProviderStatus status;
     {
-        const std::lock_guard lock(m_shared->mutex);
-        if (m_shared->epoch != epoch)
-            return m_shared->events.status;
+        const std::lock_guard lock(shared->mutex);
+        if (shared->epoch != epoch)
+            return shared->events.status;
         ChatEventCallback collect;
-        if (m_shared->onEvent)
+        if (shared->onEvent)
             collect = [&produced](const ChatEvent& event) { produced.push_back(event); };
-        m_shared->events.consume(line, collect);
-        status = m_shared->events.status;
+        shared->events.consume(line, collect);
+        status = shared->events.status;
         if (status.kind == ChatProviderStatus::Kind::failed) {
             // The read task ends with this status, so a start seeing it may begin a new one.
-            m_shared->running = false;
-            m_shared->socket = nullptr;
+            shared->running = false;
+            shared->socket = nullptr;
         }
     }
     for (auto& event : produced) {
-        m_main.post([weak = std::weak_ptr<Shared>(m_shared), epoch, event = std::move(event)] {
+        main.post([weak = std::weak_ptr<Shared>(shared), epoch, event = std::move(event)] {
             const auto shared = weak.lock();
             if (!shared)
                 return;

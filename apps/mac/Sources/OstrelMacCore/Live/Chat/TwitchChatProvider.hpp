@@ -39,7 +39,9 @@ public:
     TwitchChatProvider(std::string destinationID, std::string_view channel, std::optional<TwitchModerationCredentials> credentials,
         std::shared_ptr<HTTPTransport> http, MainExecutor& main, SocketMaker makeSocket = standardSocket,
         ChatSleep sleep = chatSleep, Now now = systemNow);
-    // Stops, then waits for the reader threads, which the closed socket lets go at once.
+    // Stops without waiting: a server that does not answer the close holds a reader for the
+    // socket's close grace, so the readers are joined on background work (which the process
+    // waits for at its end); they hold only what they share with this object.
     ~TwitchChatProvider() override;
     TwitchChatProvider(const TwitchChatProvider&) = delete;
     TwitchChatProvider& operator=(const TwitchChatProvider&) = delete;
@@ -63,23 +65,14 @@ public:
 
 private:
     struct Shared;
-
-    void read(std::stop_token stop, std::int64_t epoch);
-    [[nodiscard]] bool readConnection(std::stop_token stop, std::int64_t epoch, const std::shared_ptr<WebSocketTransport>& socket,
-        int& attempt, std::optional<ChatTime>& readingStart);
-    // Maps one line and posts its events; returns the status after it.
-    [[nodiscard]] ChatProviderStatus consume(const TwitchIRCLine& line, std::int64_t epoch);
-    [[nodiscard]] bool isCurrent(std::int64_t epoch) const;
+    struct Reader;
 
     std::string m_destinationID;
     std::string m_channel;
     std::shared_ptr<HTTPTransport> m_http;
-    MainExecutor& m_main;
-    SocketMaker m_makeSocket;
-    ChatSleep m_sleep;
-    Now m_now;
     ChatRedactor m_redactor;
     std::shared_ptr<Shared> m_shared; // also held weakly by the events posted to the main thread
+    std::shared_ptr<const Reader> m_reader; // what the reader threads use, held by each of them
     std::vector<std::jthread> m_readers; // main thread only; the running one is last
 };
 

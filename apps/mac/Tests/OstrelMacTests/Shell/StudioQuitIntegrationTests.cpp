@@ -1,0 +1,392 @@
+// The built OstrelMac quit as a person quits it (Ctrl+Q, the menu's Quit, SIGTERM) while a take
+// plays in the Library, in the editor and in the Quick review (live: LiveChatReturn's tests): it
+// ends with status 0, leaves no lock file and the catalog as it was (but for the offer of the
+// review that the quit ends, as every quit during a review does). Quit or SIGTERM during an
+// export whose ffmpeg hangs ends the studio at once with no ffmpeg left, and a new start opens.
+// Screenshots of each playing page.
+#include "Home/HomeFiles.hpp"
+#include "Home/LegacyPaths.hpp"
+#include "Platform/ShareableContent/XcbShareableContent.hpp"
+#include "QtTestApplication.hpp"
+#include "Support/ChildProcess.hpp"
+#include "TakeFixtures.hpp"
+#include "TestHome.hpp"
+#include "UpdateFixtures.hpp"
+#include "Wait.hpp"
+#include "XTestInput.hpp"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QRect>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Its own namespace: the files of this folder are compiled together.
+namespace ostrel::studioquit {
+namespace {
+
+using namespace std::chrono_literals;
+
+enum class QuitWay { ctrlQ, menu, sigterm };
+
+std::string label(QuitWay way)
+{
+    switch (way) {
+    case QuitWay::ctrlQ: return "Ctrl+Q";
+    case QuitWay::menu: return "the menu's Quit";
+    case QuitWay::sigterm: return "SIGTERM";
+    }
+    return {};
+}
+
+std::map<std::string, std::string> studioEnvironment(const std::filesystem::path& home)
+{
+    const std::string folder = home.string();
+    return {{"OSTREL_HOME", folder}, {"HOME", folder}, {"XDG_CONFIG_HOME", folder + "/.config"},
+        {"XDG_DATA_HOME", folder + "/.local/share"}, {"XDG_RUNTIME_DIR", folder + "/runtime"}};
+}
+
+std::unique_ptr<ChildProcess> startStudio(std::map<std::string, std::string> extra = {},
+    const std::filesystem::path& home = testing::TestHome::path())
+{
+    std::filesystem::create_directories(home / "runtime");
+    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+    auto environment = studioEnvironment(home);
+    environment.merge(extra);
+    return ChildProcess::launch({testing::builtProgram("OstrelMac"), {}, environment});
+}
+
+std::optional<ShareableRect> studioFrame(ShareableContent& content, pid_t pid)
+{
+    for (const ShareableWindow& window : content.snapshot().windows)
+        if (window.owningApplication && window.owningApplication->processID == pid && window.title == "Ostrel"
+            && window.frame.width >= 960)
+            return window.frame;
+    return std::nullopt;
+}
+
+QImage grab(const ShareableRect& frame)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, static_cast<int>(frame.x), static_cast<int>(frame.y), static_cast<int>(frame.width),
+            static_cast<int>(frame.height))
+        .toImage();
+}
+
+void save(const QImage& shot, const std::string& name)
+{
+    const std::filesystem::path folder = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(shot.save(QString::fromStdString((folder / name).string())));
+}
+
+void pressChord(testing::XTestInput& input, std::initializer_list<std::uint32_t> keys)
+{
+    for (const std::uint32_t key : keys)
+        input.key(key, true);
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+        input.key(*key, false);
+    input.sync();
+}
+
+void click(testing::XTestInput& input, const ShareableRect& frame, int x, int y)
+{
+    input.moveTo(static_cast<int>(frame.x) + x, static_cast<int>(frame.y) + y);
+    input.button(1, true);
+    input.button(1, false);
+    input.sync();
+}
+
+// The middle of the strongly coloured pixels (a take's picture) in `area` of a window's picture,
+// when at least `least` of them are there.
+std::optional<QPoint> picture(const QImage& shot, const QRect& area, int least)
+{
+    std::int64_t count = 0, sumX = 0, sumY = 0;
+    for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), shot.height() - 1); y += 2)
+        for (int x = std::max(area.left(), 0); x <= std::min(area.right(), shot.width() - 1); x += 2) {
+            const QColor colour = shot.pixelColor(x, y);
+            if (colour.hsvSaturation() > 180 && colour.value() > 150) {
+                ++count;
+                sumX += x;
+                sumY += y;
+            }
+        }
+    if (count < least)
+        return std::nullopt;
+    return QPoint(static_cast<int>(sumX / count), static_cast<int>(sumY / count));
+}
+
+struct Studio {
+    XcbShareableContent content;
+    testing::XTestInput input;
+    std::unique_ptr<ChildProcess> process;
+    ShareableRect frame;
+};
+
+void open(Studio& studio, std::map<std::string, std::string> extra = {})
+{
+    ASSERT_TRUE(studio.input.connected()) << "needs the X server of scripts/test-services";
+    studio.process = startStudio(std::move(extra));
+    std::optional<ShareableRect> frame;
+    ASSERT_TRUE(testing::until([&] { return (frame = studioFrame(studio.content, studio.process->pid())).has_value(); }, 20s))
+        << studio.process->standardError();
+    studio.frame = *frame;
+    ASSERT_TRUE(testing::until([&] { return studio.process->standardOutput().find("first frame") != std::string::npos; }, 20s));
+    click(studio.input, studio.frame, 700, 400);
+}
+
+void quit(Studio& studio, QuitWay way)
+{
+    switch (way) {
+    case QuitWay::ctrlQ:
+        pressChord(studio.input, {XK_Control_L, XK_q});
+        return;
+    case QuitWay::menu:
+        // The application menu, then its last item, Quit.
+        click(studio.input, studio.frame, 22, 10);
+        pressChord(studio.input, {XK_Up});
+        pressChord(studio.input, {XK_Return});
+        return;
+    case QuitWay::sigterm:
+        studio.process->terminate();
+        return;
+    }
+}
+
+std::filesystem::path dataFolder()
+{
+    return LegacyPaths {testing::TestHome::path()}.dotOstrel();
+}
+
+// The catalog's bytes; with `reviewEnds`, all but the recovery offer of the review the quit ends
+// (and the counter of its entries), which the orderly end of a review takes away.
+std::optional<std::string> catalogDigest(bool reviewEnds = false)
+{
+    const std::filesystem::path catalog = dataFolder() / "studio-catalog.json";
+    if (!std::filesystem::exists(catalog))
+        return std::nullopt;
+    if (!reviewEnds)
+        return testing::sha256Hex(testing::readText(catalog));
+    nlohmann::json parsed = nlohmann::json::parse(testing::readText(catalog), nullptr, false);
+    if (parsed.is_object()) {
+        parsed.erase("recovery");
+        parsed.erase("seq");
+    }
+    return parsed.dump();
+}
+
+// Quits `studio` the way given and waits for the end: status 0 within `limit`, no lock file, the
+// catalog as before the quit.
+void expectCleanQuit(Studio& studio, QuitWay way, std::chrono::milliseconds limit = 30s, bool reviewEnds = false)
+{
+    const std::optional<std::string> catalog = catalogDigest(reviewEnds);
+    quit(studio, way);
+    const auto ended = studio.process->waitFor(limit);
+    if (!ended)
+        studio.process->kill();
+    ASSERT_TRUE(ended) << "the studio did not end\n" << studio.process->standardError();
+    EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio.process->standardError();
+    EXPECT_FALSE(std::filesystem::exists(dataFolder() / HomeFiles::studioLock)) << "the data folder's lock is left";
+    EXPECT_FALSE(std::filesystem::exists(testing::TestHome::path() / "runtime" / "ostrel" / "app.lock"))
+        << "the runtime folder's lock is left";
+    EXPECT_EQ(catalogDigest(reviewEnds), catalog) << "the quit changed the catalog";
+}
+
+std::filesystem::path plantTake()
+{
+    const std::filesystem::path take = dataFolder() / "takes" / "2024" / "01" / "01" / "take-2024-01-01-0900"
+        / "take-2024-01-01-0900.mp4";
+    std::filesystem::create_directories(take.parent_path());
+    testing::makeTake(take, /*seconds=*/30, /*width=*/320, /*height=*/180);
+    return take;
+}
+
+// Waits until the take's picture shows in `area` of the window and moves on (its frame counter
+// runs), and saves the window's picture.
+void waitForPlaying(Studio& studio, const QRect& area, const std::string& shotName)
+{
+    QImage shot;
+    ASSERT_TRUE(testing::until([&] {
+        shot = grab(studio.frame);
+        return picture(shot, area, 5000).has_value();
+    }, 20s)) << "the take did not open";
+    const QImage first = shot.copy(area);
+    ASSERT_TRUE(testing::until([&] {
+        shot = grab(studio.frame);
+        return shot.copy(area) != first;
+    }, 10s)) << "the take does not play";
+    save(shot, shotName);
+}
+
+// Where the editor shows the take's picture.
+const QRect editorPicture(440, 165, 660, 370);
+
+constexpr QuitWay everyWay[] = {QuitWay::ctrlQ, QuitWay::menu, QuitWay::sigterm};
+
+// The Library's card of the one take, once it shows.
+std::optional<QPoint> libraryCard(Studio& studio)
+{
+    pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_y});
+    std::optional<QPoint> card;
+    EXPECT_TRUE(testing::until([&] { return (card = picture(grab(studio.frame), QRect(300, 300, 1100, 200), 500)).has_value(); }, 20s))
+        << "the take's card shows";
+    return card;
+}
+
+TEST(StudioQuitIntegration, QuittingWhileATakePlaysInTheLibraryEndsCleanlyEachWay)
+{
+    (void)plantTake();
+    for (const QuitWay way : everyWay) {
+        SCOPED_TRACE(label(way));
+        Studio studio;
+        ASSERT_NO_FATAL_FAILURE(open(studio));
+        const std::optional<QPoint> card = libraryCard(studio);
+        ASSERT_TRUE(card);
+        click(studio.input, studio.frame, card->x(), card->y());
+        ASSERT_NO_FATAL_FAILURE(waitForPlaying(studio, QRect(340, 250, 760, 400), "quit-library-playing.png"));
+        ASSERT_NO_FATAL_FAILURE(expectCleanQuit(studio, way));
+    }
+}
+
+// The editor, then its picker's one take, until the take's picture shows. The Library is seen
+// first, as a person finds the take there; the editor's picker lists what it has read.
+void openInTheEditor(Studio& studio)
+{
+    ASSERT_TRUE(libraryCard(studio));
+    pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_e});
+    QImage shot;
+    const bool opened = testing::until([&] {
+        click(studio.input, studio.frame, 210, 217);
+        return testing::until([&] { return picture(shot = grab(studio.frame), editorPicture, 5000).has_value(); }, 3s);
+    }, 20s);
+    save(shot, "quit-editor-opened.png");
+    ASSERT_TRUE(opened) << "the take did not open in the editor";
+}
+
+TEST(StudioQuitIntegration, QuittingWhileATakePlaysInTheEditorEndsCleanlyEachWay)
+{
+    (void)plantTake();
+    for (const QuitWay way : everyWay) {
+        SCOPED_TRACE(label(way));
+        Studio studio;
+        ASSERT_NO_FATAL_FAILURE(open(studio));
+        ASSERT_NO_FATAL_FAILURE(openInTheEditor(studio));
+        click(studio.input, studio.frame, 752, 578);
+        ASSERT_NO_FATAL_FAILURE(waitForPlaying(studio, editorPicture, "quit-editor-playing.png"));
+        ASSERT_NO_FATAL_FAILURE(expectCleanQuit(studio, way));
+    }
+}
+
+// The movie being written under the home (a take's ".part"), once there is one.
+std::optional<std::filesystem::path> recordingPart()
+{
+    std::error_code error;
+    for (auto entry = std::filesystem::recursive_directory_iterator(testing::TestHome::path(), error);
+         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
+        if (entry->path().string().ends_with(".mp4.part"))
+            return entry->path();
+    return std::nullopt;
+}
+
+// A take of some seconds recorded from the Record page, whose review then shows; its play button
+// plays it, and the bar below the picture moves.
+TEST(StudioQuitIntegration, QuittingWhileATakePlaysInTheQuickReviewEndsCleanlyEachWay)
+{
+    for (const QuitWay way : everyWay) {
+        SCOPED_TRACE(label(way));
+        // Each way on a fresh data folder, whose one take is the one recorded here.
+        std::filesystem::remove_all(dataFolder());
+        Studio studio;
+        ASSERT_NO_FATAL_FAILURE(open(studio));
+        pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_r});
+        std::optional<std::filesystem::path> part;
+        ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 20s)) << studio.process->standardError();
+        // Some seconds of take: its fragments land one after another.
+        std::uintmax_t last = std::filesystem::file_size(*part);
+        int grown = 0;
+        ASSERT_TRUE(testing::until([&] {
+            std::error_code error;
+            if (const std::uintmax_t size = std::filesystem::file_size(*part, error); !error && size > last) {
+                last = size;
+                ++grown;
+            }
+            return grown >= 8;
+        }, 30s)) << "the take did not grow";
+        pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_r});
+        const std::filesystem::path movie = part->parent_path() / part->stem();
+        ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(*part); }, 30s));
+        // Its play button; then the time at the left of the bar below the picture runs: three
+        // different readings in a row (the review's loading changes it once).
+        const QRect time(410, 505, 50, 22);
+        QImage shot;
+        const bool playing = testing::until([&] {
+            click(studio.input, studio.frame, 427, 562);
+            QImage last = grab(studio.frame).copy(time);
+            int readings = 0;
+            return testing::until([&] {
+                shot = grab(studio.frame);
+                if (const QImage now = shot.copy(time); now != last) {
+                    last = now;
+                    ++readings;
+                }
+                return readings >= 3;
+            }, 3s);
+        }, 20s);
+        save(shot, "quit-review-playing.png");
+        ASSERT_TRUE(playing) << "the review does not play";
+        ASSERT_NO_FATAL_FAILURE(expectCleanQuit(studio, way, 30s, /*reviewEnds=*/true));
+    }
+}
+
+// An export whose ffmpeg never makes progress: the quit ends it as Cancel does, so the studio is
+// gone at once (not after the stall watch's minute) with no ffmpeg left, and the next start opens.
+TEST(StudioQuitIntegration, QuittingDuringAStalledExportEndsTheStudioAndItsFfmpegAtOnce)
+{
+    (void)plantTake();
+    const std::filesystem::path bin = testing::TestHome::path() / "bin";
+    testing::writeText(bin / "ffmpeg", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 300\n");
+    std::filesystem::permissions(bin / "ffmpeg", std::filesystem::perms::owner_all);
+    std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
+    const std::filesystem::path pidFile = bin / "ffmpeg.pid";
+    for (const QuitWay way : {QuitWay::menu, QuitWay::sigterm}) {
+        SCOPED_TRACE(label(way));
+        std::filesystem::remove(pidFile);
+        Studio studio;
+        ASSERT_NO_FATAL_FAILURE(open(studio, {{"FFMPEG_PATH", (bin / "ffmpeg").string()}}));
+        ASSERT_NO_FATAL_FAILURE(openInTheEditor(studio));
+        click(studio.input, studio.frame, 1384, 60);
+        ASSERT_TRUE(testing::until([&] { return !testing::readText(pidFile).empty(); }, 20s)) << "the export did not start";
+        save(grab(studio.frame), "quit-editor-exporting.png");
+        const auto hung = static_cast<pid_t>(std::stol(testing::readText(pidFile)));
+
+        const auto asked = std::chrono::steady_clock::now();
+        ASSERT_NO_FATAL_FAILURE(expectCleanQuit(studio, way, 20s));
+        const auto lasted = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+        ::testing::Test::RecordProperty("quit_during_export_ms_" + std::to_string(static_cast<int>(way)),
+            static_cast<int>(lasted.count()));
+        // The stall watch would end ffmpeg after a minute; the cancel takes a tenth of a second.
+        EXPECT_LT(lasted, 2s) << "the quit waited for the export";
+        EXPECT_NE(::kill(hung, 0), 0) << "ffmpeg lives on after the studio";
+        if (::kill(hung, 0) == 0)
+            ::kill(hung, SIGKILL);
+
+        Studio again;
+        ASSERT_NO_FATAL_FAILURE(open(again));
+        ASSERT_NO_FATAL_FAILURE(expectCleanQuit(again, QuitWay::sigterm));
+    }
+}
+
+} // namespace
+} // namespace ostrel::studioquit
