@@ -33,11 +33,30 @@ JSONFile JSONFile::load(const std::filesystem::path& path, const FileManager& fi
     return parse(stored.bytes);
 }
 
+namespace {
+
+// Thrown by the parse's count when a text holds more values than a document may.
+struct TooManyValues {};
+
+} // namespace
+
 JSONFile JSONFile::parse(std::string_view bytes)
 {
     if (bytes.empty())
         return {Kind::damaged, nullptr, Damage::empty};
-    auto value = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+    std::size_t values = 0;
+    const nlohmann::json::parser_callback_t count = [&values](int, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        using Event = nlohmann::json::parse_event_t;
+        if ((event == Event::value || event == Event::object_start || event == Event::array_start) && ++values > mostValues)
+            throw TooManyValues {};
+        return true;
+    };
+    nlohmann::json value;
+    try {
+        value = nlohmann::json::parse(bytes, count, /*allow_exceptions=*/false);
+    } catch (const TooManyValues&) {
+        return {Kind::damaged, nullptr, Damage::tooLarge};
+    }
     if (value.is_discarded() || !(value.is_object() || value.is_array()))
         return {Kind::damaged, nullptr, Damage::malformed};
     return {Kind::value, std::move(value)};
