@@ -4,6 +4,7 @@
 // helper with the tiny test model on a spoken clip and a cue puts the player on its start. Each
 // review is saved as a screenshot.
 #include "Editor/ExportRun.hpp"
+#include "Kit/ElidedLine.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
 #include "Kit/KitFocus.hpp"
@@ -38,9 +39,12 @@
 #include "ShellConcerns.hpp"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QTest>
+#include <QToolTip>
 
 #include <nlohmann/json.hpp>
 
@@ -55,6 +59,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TestHome;
+
+// The tip Qt shows now, if any.
+const QWidget* shownToolTip()
+{
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->inherits("QTipLabel") && top->isVisible())
+            return top;
+    }
+    return nullptr;
+}
 
 void saveShot(QWidget& widget, const char* name)
 {
@@ -137,6 +151,22 @@ TEST(QuickReviewIntegration, ExportFileWritesTheExportBesideTheTakeAndSaysWhere)
     EXPECT_EQ(pane.exportStatusText().toStdString(), pane.fileNote()) << "the outcome beside the button";
     EXPECT_EQ(pane.exportFailureText(), QString());
     saveShot(*review.page, "review-exported.png");
+    // At the usual size and in the smallest window (less the rail), the bar keeps the take's title
+    // beside the note of where the export went, each shortened as far as it must be.
+    const auto* title = review.page->findChild<ElidedLine*>("reviewTitle");
+    const auto* status = review.page->findChild<ElidedLine*>("exportStatus");
+    ASSERT_TRUE(title && status);
+    for (const QSize size : {QSize(1440, 900), QSize(960 - 84, 661)}) {
+        SCOPED_TRACE(size.width());
+        review.page->resize(size);
+        QApplication::processEvents();
+        EXPECT_TRUE(title->isVisible() && status->isVisible());
+        EXPECT_GE(title->text().size(), 8) << title->text().toStdString();
+        EXPECT_TRUE(title->text().startsWith("export")) << title->text().toStdString();
+        EXPECT_TRUE(status->text().startsWith("Exported")) << status->text().toStdString();
+        EXPECT_FALSE(title->geometry().intersects(status->geometry()));
+        saveShot(*review.page, size.width() < 960 ? "review-exported-small.png" : "review-exported-usual.png");
+    }
     EXPECT_TRUE(testing::probe(exported)) << "ffprobe reads the export";
     EXPECT_TRUE(pane.exportButton()->isEnabled());
     const auto ringed = [&] {
@@ -207,19 +237,30 @@ TEST(QuickReviewIntegration, DISABLED_ExportsOntoAFullDisk)
     QuickReviewPane& pane = review.pane();
     ASSERT_TRUE(review.waitFor([&] { return pane.movie() == take && pane.exportButton()->isEnabled(); }));
     // A page left: room for the start of ffmpeg's movie, none for the rest it writes at its end,
-    // which ffmpeg 5.1 reports on its error output and yet ends with status 0.
+    // which ffmpeg 5.1 reports on its error output and yet ends with status 0. Then no room at
+    // all, where ffmpeg cannot write its movie's header and fails.
     const auto free = fs::space(disk).available;
     ASSERT_GT(free, 4096u);
     testing::writeText(fs::path(disk) / "filler", std::string(free - 4096, 'x'));
-
-    pane.exportButton()->click();
-    ASSERT_TRUE(review.waitFor([&] { return !pane.exporting(); }, 60000));
-    EXPECT_EQ(pane.exportFailureText().toStdString(), "Export failed: No space left on device.");
-    EXPECT_EQ(pane.exportStatusText(), QString()) << "never called exported";
-    saveShot(*review.page, "review-export-full-disk.png");
-    EXPECT_FALSE(fs::exists(take.parent_path() / "full-export.mp4"));
-    for (const auto& entry : fs::directory_iterator(take.parent_path()))
-        EXPECT_FALSE(entry.path().filename().string().starts_with(".zephyl-export")) << entry.path();
+    for (const char* room : {"a page left", "nothing left"}) {
+        SCOPED_TRACE(room);
+        if (room[0] == 'n') {
+            std::FILE* rest = std::fopen((fs::path(disk) / "rest").c_str(), "wb");
+            ASSERT_NE(rest, nullptr);
+            while (std::fputc('x', rest) != EOF && std::fflush(rest) == 0) {
+            }
+            std::fclose(rest);
+            ASSERT_EQ(fs::space(disk).available, 0u);
+        }
+        pane.exportButton()->click();
+        ASSERT_TRUE(review.waitFor([&] { return !pane.exporting(); }, 60000));
+        EXPECT_EQ(pane.exportFailureText().toStdString(), "Export failed: No space left on device.") << "in the tip";
+        EXPECT_EQ(pane.exportStatusText(), QString()) << "never called exported";
+        saveShot(*review.page, room[0] == 'n' ? "review-export-no-room.png" : "review-export-full-disk.png");
+        EXPECT_FALSE(fs::exists(take.parent_path() / "full-export.mp4"));
+        for (const auto& entry : fs::directory_iterator(take.parent_path()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".zephyl-export")) << entry.path();
+    }
 }
 
 TEST(QuickReviewIntegration, AnExportOntoAFullDiskSaysTheDiskIsFull)
@@ -237,7 +278,8 @@ TEST(QuickReviewIntegration, AnExportFfmpegBotchedIsRefusedInTheStudiosWordsAndL
         std::string failure;
     };
     std::string longReason;
-    for (int word = 0; word < 40; ++word)
+    // As long as an ffmpeg line can be: some 3,000 characters.
+    for (int word = 0; word < 230; ++word)
         longReason += "part-" + std::to_string(word) + ".mp4 ";
     longReason += "could not be read";
     const Case cases[] = {
@@ -280,6 +322,13 @@ TEST(QuickReviewIntegration, AnExportFfmpegBotchedIsRefusedInTheStudiosWordsAndL
         EXPECT_FALSE(shown->wordWrap());
         EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->width()) << "one line that fits";
         EXPECT_EQ(shown->toolTip().toStdString(), test.failure);
+        // The tip as it shows, wrapped within the screen.
+        QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), shown->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(const_cast<QLabel*>(shown), &hover);
+        const QWidget* tip = shownToolTip();
+        ASSERT_NE(tip, nullptr);
+        EXPECT_LE(tip->width(), tip->screen()->availableGeometry().width());
+        QToolTip::hideText();
         EXPECT_EQ(pane.exportStatusText(), QString()) << "never called exported";
         EXPECT_EQ(testing::readText(earlier), "the earlier export");
         for (const auto& entry : fs::directory_iterator(take.parent_path()))
