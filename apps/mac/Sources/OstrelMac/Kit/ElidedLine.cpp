@@ -1,7 +1,5 @@
 #include "Kit/ElidedLine.hpp"
 
-#include "Kit/WrappedToolTip.hpp"
-
 #include <QFontMetricsF>
 #include <QResizeEvent>
 
@@ -16,7 +14,6 @@ ElidedLine::ElidedLine(Qt::TextElideMode mode, QWidget* parent)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
-    WrappedToolTip::install(*this);
 }
 
 void ElidedLine::setFullText(const QString& text, qsizetype keptEnd)

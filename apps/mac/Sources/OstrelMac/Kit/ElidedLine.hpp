@@ -1,6 +1,5 @@
 // One line of plain text that asks for its whole width and, given less, shows the text shortened
-// with an ellipsis to the width it has, again at every resize; the whole text stays its tooltip,
-// shown wrapped.
+// with an ellipsis to the width it has, again at every resize; the whole text stays its tooltip.
 // It may be made as narrow as its layout needs, but for the end it keeps whole. Main thread;
 // nothing throws.
 #pragma once

@@ -933,6 +933,11 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
                 drawn.setHtml(clock->text());
                 EXPECT_TRUE(clock->text().contains(QStringLiteral("1:01:00.0</span><span"))) << clock->text().toStdString();
                 EXPECT_LE(drawn.idealWidth(), clock->contentsRect().width()) << clock->text().toStdString();
+                const auto* volume = view.pageWidget()->findChild<QWidget*>(QStringLiteral("takeVolumeControls"));
+                ASSERT_NE(volume, nullptr);
+                EXPECT_FALSE(QRect(clock->mapTo(&view, QPoint()), clock->size())
+                                 .intersects(QRect(volume->mapTo(&view, QPoint()), volume->size())))
+                    << "the volume lies over the clock";
             }
             if (shot.fullDisk || shot.saved)
                 shell.menu.captures().refuse("");

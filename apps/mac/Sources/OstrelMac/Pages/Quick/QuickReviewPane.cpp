@@ -19,7 +19,6 @@
 #include "Kit/TakeSpeedControls.hpp"
 #include "Kit/TakeTransport.hpp"
 #include "Kit/TakeVolumeControls.hpp"
-#include "Kit/WrappedToolTip.hpp"
 #include "Library/LibraryTags.hpp"
 #include "Pages/PageText.hpp"
 #include "Platform/Clipboard/Clipboard.hpp"
@@ -166,8 +165,6 @@ QuickReviewPane::ReviewBar QuickReviewPane::buildBar()
     // A share's answer beside its button, where the eye is; the inspector's note says it too.
     m_shareStatus = line(ZephylTheme::font(12), ZephylTheme::muted(), "shareStatus", bar);
     m_shareStatus->setVisible(false);
-    for (QLabel* status : {static_cast<QLabel*>(m_exportFailure), m_shareStatus})
-        WrappedToolTip::install(*status);
     auto* save = new KitButton("Save", FillButtonStyle::signal(), bar);
     save->setObjectName("saveReview");
     bar->addTrailing(reveal);
