@@ -33,10 +33,43 @@ JSONFile JSONFile::load(const std::filesystem::path& path, const FileManager& fi
     return parse(stored.bytes);
 }
 
+namespace {
+
+// Counts a text's values without building them, and stops at the first past the limit. (The
+// library's parse callback cannot serve: after each object it searches the whole enclosing list,
+// which makes a catalog of n rows cost n² steps.)
+class ValueCount final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    [[nodiscard]] bool over() const { return m_values > JSONFile::mostValues; }
+
+    bool null() override { return counted(); }
+    bool boolean(bool) override { return counted(); }
+    bool number_integer(number_integer_t) override { return counted(); }
+    bool number_unsigned(number_unsigned_t) override { return counted(); }
+    bool number_float(number_float_t, const string_t&) override { return counted(); }
+    bool string(string_t&) override { return counted(); }
+    bool binary(binary_t&) override { return counted(); }
+    bool start_object(std::size_t) override { return counted(); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return counted(); }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool counted() { return ++m_values <= JSONFile::mostValues; }
+    std::size_t m_values = 0;
+};
+
+} // namespace
+
 JSONFile JSONFile::parse(std::string_view bytes)
 {
     if (bytes.empty())
         return {Kind::damaged, nullptr, Damage::empty};
+    ValueCount count;
+    if (!nlohmann::json::sax_parse(bytes, &count) && count.over())
+        return {Kind::damaged, nullptr, Damage::tooLarge};
     auto value = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded() || !(value.is_object() || value.is_array()))
         return {Kind::damaged, nullptr, Damage::malformed};

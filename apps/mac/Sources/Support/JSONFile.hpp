@@ -35,8 +35,13 @@ struct JSONFile {
     // an object or array, is damaged.
     [[nodiscard]] static JSONFile load(const std::filesystem::path& path, const FileManager& fileManager,
         std::uintmax_t limit = StoredFile::largest);
-    // As load(), for bytes already read (which are never missing). Never throws.
+    // As load(), for bytes already read (which are never missing). Never throws. A text of more
+    // than mostValues values is too large, whatever its size in bytes: a value costs the parsed
+    // document some 16 to 100 bytes, so a few megabytes of "[]" would take gigabytes.
     [[nodiscard]] static JSONFile parse(std::string_view bytes);
+    // Some 15 values a take row: room for a catalog of over 250,000 takes, and a parse that never
+    // holds more than some 400 MB.
+    static constexpr std::size_t mostValues = 4'000'000;
     // As load(), for the many files whose top level must be an object: an array there is damaged
     // too. Never throws.
     [[nodiscard]] static JSONFile loadObject(const std::filesystem::path& path, const FileManager& fileManager,

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ostrel {
 
@@ -21,10 +22,12 @@ struct StoredFile {
     // any the studio writes.
     static constexpr std::uintmax_t largest = std::uintmax_t {32} << 20;
     // The limit of the files that grow with the library (the catalog, the take layout's move log):
-    // some 4 MB at 10,000 takes, so far above any library the studio can hold.
-    static constexpr std::uintmax_t largestLibraryFile = std::uintmax_t {1} << 30;
+    // some 4 MB at 10,000 takes, so room for over 150,000 takes, while a catalog this large,
+    // parsed as JSONFile parses (within its count of values), keeps the studio under 1.5 GB.
+    static constexpr std::uintmax_t largestLibraryFile = std::uintmax_t {64} << 20;
 
     // What the sentences below say after the file's name.
+    static constexpr const char* damagedWords = "is damaged and was not replaced";
     static constexpr const char* tooLargeWords = "is too large to read and was not replaced";
     static constexpr const char* notPlainFileWords = "is not a plain file and was left as it is";
 
@@ -52,6 +55,10 @@ struct StoredFile {
     [[nodiscard]] static std::string notPlainFile(const std::filesystem::path& path);
     // The sentence of a file that is no text: too large, not a plain file, or else damaged.
     [[nodiscard]] std::string refusal(const std::filesystem::path& path) const;
+    // Where the words after the file's name begin in one of the sentences above (at the space
+    // before them), so a page that must shorten the sentence can shorten the name alone; npos
+    // for any other text.
+    [[nodiscard]] static std::size_t wordsAt(std::string_view sentence);
 };
 
 } // namespace ostrel

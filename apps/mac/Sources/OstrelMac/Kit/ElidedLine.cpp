@@ -16,11 +16,13 @@ ElidedLine::ElidedLine(Qt::TextElideMode mode, QWidget* parent)
     setWordWrap(false);
 }
 
-void ElidedLine::setFullText(const QString& text)
+void ElidedLine::setFullText(const QString& text, qsizetype keptEnd)
 {
-    if (text == m_full && !text.isEmpty())
+    keptEnd = std::clamp<qsizetype>(keptEnd, 0, text.size());
+    if (text == m_full && keptEnd == m_keptEnd && !text.isEmpty())
         return;
     m_full = text;
+    m_keptEnd = keptEnd;
     setToolTip(text);
     updateGeometry();
     elide();
@@ -36,7 +38,12 @@ QSize ElidedLine::sizeHint() const
 
 QSize ElidedLine::minimumSizeHint() const
 {
-    return {0, sizeHint().height()};
+    if (m_keptEnd == 0)
+        return {0, sizeHint().height()};
+    const QMargins margins = contentsMargins();
+    const QFontMetricsF metrics(font());
+    const double kept = metrics.horizontalAdvance(QStringLiteral("…") + m_full.right(m_keptEnd));
+    return {static_cast<int>(std::ceil(kept)) + margins.left() + margins.right(), sizeHint().height()};
 }
 
 void ElidedLine::resizeEvent(QResizeEvent* event)
@@ -56,9 +63,13 @@ void ElidedLine::elide()
 {
     // The whole text wherever it fits: the font's rounding never shortens a line that has its width.
     const int room = contentsRect().width();
-    setText(room >= sizeHint().width() - contentsMargins().left() - contentsMargins().right()
-            ? m_full
-            : fontMetrics().elidedText(m_full, m_mode, std::max(room, 1)));
+    if (room >= sizeHint().width() - contentsMargins().left() - contentsMargins().right()) {
+        setText(m_full);
+        return;
+    }
+    const QString kept = m_full.right(m_keptEnd);
+    const int rest = room - fontMetrics().horizontalAdvance(kept);
+    setText(fontMetrics().elidedText(m_full.left(m_full.size() - m_keptEnd), m_mode, std::max(rest, 1)) + kept);
 }
 
 } // namespace ostrel

@@ -7,6 +7,8 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 namespace ostrel {
 
 namespace {
@@ -15,6 +17,12 @@ KitSymbol speakerFor(float level)
 {
     return level <= 0 ? KitSymbol::speakerSlash : KitSymbol::speakerWave;
 }
+
+} // namespace
+
+namespace {
+
+constexpr int sliderWidth = 100;
 
 } // namespace
 
@@ -33,10 +41,17 @@ TakeVolumeControls::TakeVolumeControls(float level, MediaPlayer& player, QWidget
     m_speaker->setObjectName(QStringLiteral("takeVolumeSpeaker"));
     m_speaker->setFixedWidth(16);
     m_slider->setObjectName(QStringLiteral("takeVolumeSlider"));
-    m_slider->setFixedWidth(100);
+    m_slider->setFixedWidth(sliderWidth);
     row->addWidget(m_speaker);
     row->addWidget(m_slider);
     connect(m_slider, &PaperSlider::valueRequested, this, [this](double value) { emit picked(static_cast<float>(value)); });
+}
+
+void TakeVolumeControls::fitWidth(int width)
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int beside = margins.left() + margins.right() + m_speaker->width() + layout()->spacing();
+    m_slider->setFixedWidth(std::clamp(width - beside, sliderWidth / 3, sliderWidth));
 }
 
 void TakeVolumeControls::setLevel(float level)

@@ -22,6 +22,9 @@ public:
     TakeVolumeControls(float level, MediaPlayer& player, QWidget* parent = nullptr);
 
     void setLevel(float level);
+    // Makes the row at most `width` wide, the slider giving way down to a third of its length; the
+    // whole length where there is room.
+    void fitWidth(int width);
     void setPlayer(MediaPlayer& player) { m_player = &player; }
     [[nodiscard]] float level() const { return m_level; }
     [[nodiscard]] PaperSlider* slider() const { return m_slider; }

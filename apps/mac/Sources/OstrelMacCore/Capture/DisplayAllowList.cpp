@@ -1,5 +1,7 @@
 #include "Capture/DisplayAllowList.hpp"
 
+#include "Support/JSONFile.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <limits>
@@ -10,7 +12,11 @@ std::optional<std::vector<std::uint32_t>> DisplayAllowList::ids(const std::optio
 {
     if (!catalogText)
         return std::nullopt;
-    return ids(nlohmann::json::parse(*catalogText, nullptr, false));
+    // Parsed as every stored file is, so a catalog too large to parse stays unparsed here too.
+    const JSONFile file = JSONFile::parse(*catalogText);
+    if (!file.isValue())
+        return std::nullopt;
+    return ids(file.value);
 }
 
 std::optional<std::vector<std::uint32_t>> DisplayAllowList::ids(const nlohmann::json& catalog)

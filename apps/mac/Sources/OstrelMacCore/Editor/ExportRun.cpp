@@ -175,6 +175,20 @@ private:
     std::chrono::steady_clock::time_point m_moved;
 };
 
+// Whether a line of ffmpeg's error output ends in the system's words for a full disk.
+static bool saysTheDiskIsFull(std::string_view errorOutput)
+{
+    const std::string full = std::make_error_code(std::errc::no_space_on_device).message();
+    std::size_t start = 0;
+    while (start < errorOutput.size()) {
+        const auto end = std::min(errorOutput.find_first_of("\r\n", start), errorOutput.size());
+        if (trimmed(errorOutput.substr(start, end - start)).ends_with(full))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 TakeExport::Launcher TakeExport::watchedFfmpeg(CancelFlag cancel, std::chrono::milliseconds stall)
 {
     return [cancel = std::move(cancel), stall](const std::string& program, const std::vector<std::string>& arguments) {
@@ -192,6 +206,8 @@ TakeExport::Launcher TakeExport::watchedFfmpeg(CancelFlag cancel, std::chrono::m
             if (const auto exit = child->waitFor(std::chrono::milliseconds(100))) {
                 if (exit->status == 0 && !exit->signaled)
                     return arguments.empty() ? std::string() : unfinishedOutput(child->standardError(), arguments.back());
+                if (saysTheDiskIsFull(child->standardError()))
+                    return std::string(fullDiskSentence);
                 const auto line = lastErrorLine(child->standardError());
                 return line.empty() ? std::string("ffmpeg failed") : "ffmpeg failed: " + line;
             }

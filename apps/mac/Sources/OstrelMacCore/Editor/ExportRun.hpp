@@ -59,14 +59,18 @@ inline constexpr std::string_view cancelledSentence = "Export cancelled.";
 inline constexpr std::chrono::seconds stallLimit {60};
 
 // The studio's launcher: "ffmpeg did not start: …" when it cannot start; for a non-zero exit
-// "ffmpeg failed: " and lastErrorLine() of its error output, or "ffmpeg failed"; for a zero exit
+// fullDiskSentence when any line of its error output says the disk is full (with no room at all
+// ffmpeg's last line names only the stream it could not start), else "ffmpeg failed: " and
+// lastErrorLine() of its error output, or "ffmpeg failed"; for a zero exit
 // unfinishedOutput()'s sentence; cancelledSentence once `cancel` is set; "ffmpeg made no progress
 // for <n> seconds." when its progress report stood still that long.
 [[nodiscard]] Launcher watchedFfmpeg(CancelFlag cancel, std::chrono::milliseconds stall = stallLimit);
 
+inline constexpr std::string_view fullDiskSentence = "Export failed: No space left on device.";
+
 // ffmpeg may end with status 0 though it could not finish writing its output (a disk that fills
 // at its last write): then the last line of its error output names that file, and its reason is
-// the export's, "Export failed: No space left on device.". Empty for any other error output.
+// the export's, as fullDiskSentence. Empty for any other error output.
 [[nodiscard]] std::string unfinishedOutput(const std::string& errorOutput, const std::filesystem::path& output);
 
 // Removes the scratch folders (".zephyl-export-…") and hidden copies an export cut off by a crash

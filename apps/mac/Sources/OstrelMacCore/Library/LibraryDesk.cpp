@@ -107,8 +107,10 @@ static Looked lookUp(const std::filesystem::path& url, const FileManager& fileMa
             looked.shared = CatalogMemo::shared(url, stored.bytes);
         if (!looked.document()) {
             auto file = JSONFile::parse(stored.bytes);
-            if (!file.isValue())
-                return {Kind::damaged, StoredFile::Kind::text, nullptr, std::nullopt};
+            if (!file.isValue()) {
+                const auto kind = file.damage == JSONFile::Damage::tooLarge ? StoredFile::Kind::tooLarge : StoredFile::Kind::text;
+                return {Kind::damaged, kind, nullptr, std::nullopt};
+            }
             // An edit keeps what it writes instead.
             if (use == Use::change)
                 looked.own = std::move(file.value);

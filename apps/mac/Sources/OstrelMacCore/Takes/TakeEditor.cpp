@@ -3,10 +3,12 @@
 #include "Support/AtomicFile.hpp"
 #include "Support/EditorError.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 #include "Takes/BubbleSidecar.hpp"
 #include "Takes/MovieDuration.hpp"
 #include "Takes/TakeEditorDetail.hpp"
 #include "Takes/TakeGates.hpp"
+#include "Takes/TakePaths.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -44,6 +46,16 @@ std::string TakeEditor::timelineNotice(const fs::path& video, const FileManager&
     if (loaded.isMissing() || detail::parsedDocument<TimelineDocument>(loaded))
         return {};
     return loaded.damagedSentence(file.filename());
+}
+
+std::string TakeEditor::sideFileNotice(const fs::path& video, const FileManager& fileManager)
+{
+    for (const fs::path& file : {TakePaths::sibling(video, "edit-undo.json"), TakePaths::sibling(video, "edit-redo.json"),
+             TakePaths::sibling(video, "motion.json"), video.parent_path() / "motion.json"}) {
+        if (fileManager.exists(file) && !fileManager.isRegularFile(file))
+            return StoredFile::notPlainFile(file.filename());
+    }
+    return {};
 }
 
 static bool hasTrackOfKind(const TimelineDocument& timeline, std::string_view kind)

@@ -52,6 +52,11 @@ namespace TakeEditor {
 // take then opens as its quick document and without its recorded clicks, and the file stays as it
 // is. Empty when the file is missing or reads. Never fails.
 [[nodiscard]] std::string timelineNotice(const std::filesystem::path& video, const FileManager& fileManager);
+// "<file name> is not a plain file and was left as it is" for the first of the take's undo and
+// redo histories, its motion file and its folder's shared motion file that is something other
+// than a plain file (a pipe, a device, a folder, a link to one); each is left standing. Empty when
+// none is. Looks without opening anything. Never fails.
+[[nodiscard]] std::string sideFileNotice(const std::filesystem::path& video, const FileManager& fileManager);
 
 // The working pair: the editor document's own timeline when it has one, else the timeline file
 // when it parses, else the quick document. A non-zero `durationMs` becomes the length; a document

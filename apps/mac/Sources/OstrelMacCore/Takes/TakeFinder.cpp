@@ -194,7 +194,9 @@ EditorPeek TakeFinder::peek(const fs::path& video, std::uint64_t durationMs, con
     }
     peek.timelineNotice = TakeEditor::timelineNotice(video, fileManager);
     // The editor document's damage first: it is the one the editor refuses to write over.
-    peek.message = pair.notice.empty() ? peek.timelineNotice : pair.notice;
+    peek.message = !pair.notice.empty()       ? pair.notice
+        : !peek.timelineNotice.empty()          ? peek.timelineNotice
+                                                : TakeEditor::sideFileNotice(video, fileManager);
     peek.stage = EditorStage::picture(timeline, hidden, EditorStage::waveform(video, fileManager));
     return peek;
 }

@@ -274,6 +274,11 @@ TEST(ExportRun, TheLauncherReportsTheLastNonBlankErrorLineMadePrintable)
     EXPECT_EQ(launch(script("ffmpeg", "", "Error writing trailer of part-0.mp4: No space left on device\\n"
                                           "Error closing file part-0.mp4: No space left on device\\n", 0), arguments),
         "Export failed: No space left on device.");
+    // With no room at all ffmpeg cannot write its movie's header and fails naming only the stream.
+    EXPECT_EQ(launch(script("ffmpeg", "", "Could not write header for output file #0 (incorrect codec parameters ?): "
+                                          "No space left on device\\nError initializing output stream 0:0 -- \\n", 1),
+                  arguments),
+        "Export failed: No space left on device.");
 }
 
 // A stand-in ffmpeg that says its process id and then hangs, as an ffmpeg stuck on its input does.

@@ -5,6 +5,7 @@
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/JSONFile.hpp"
 #include "Support/StoredFile.hpp"
 
 #include "TestHome.hpp"
@@ -57,21 +58,42 @@ TEST(LibraryCatalogSize, ALibraryOfAHundredThousandTakesOpensWritableAndTakesARe
     EXPECT_EQ((*row)["title"], "Launch cut");
 }
 
-// A catalog over even that limit is told as too large to read, never as damaged, and kept.
+// A catalog over even that limit, or one of more values than a parse may hold (rows of nothing,
+// a few bytes each, that would take gigabytes parsed), is told as too large to read, never as
+// damaged, and kept.
 TEST(LibraryCatalogSize, ACatalogOverItsLimitIsTooLargeToReadAndKept)
 {
-    const LegacyPaths paths {TestHome::path()};
-    const fs::path catalog = LibraryDesk::catalogURL(paths, FileManager::standard());
-    testing::writeText(catalog, R"({"seq": 1})");
-    fs::resize_file(catalog, StoredFile::largestLibraryFile + 1);
+    std::string emptyRows = R"({"seq": 1, "rows": [{})";
+    for (std::size_t row = 0; row < JSONFile::mostValues; ++row)
+        emptyRows += ",{}";
+    emptyRows += "]}";
+    ASSERT_LT(emptyRows.size(), StoredFile::largestLibraryFile);
+    struct Case {
+        const char* label;
+        std::string text;
+        std::uintmax_t size; // the file made this long when not 0
+    };
+    const Case cases[] = {
+        {"over the limit", R"({"seq": 1})", StoredFile::largestLibraryFile + 1},
+        {"too many values", emptyRows, 0},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.label);
+        const LegacyPaths paths {TestHome::path()};
+        const fs::path catalog = LibraryDesk::catalogURL(paths, FileManager::standard());
+        testing::writeText(catalog, each.text);
+        if (each.size != 0)
+            fs::resize_file(catalog, each.size);
+        const auto size = fs::file_size(catalog);
 
-    const LibraryView shown = LibraryDesk::load(paths, FileManager::standard());
-    EXPECT_TRUE(shown.readOnly);
-    EXPECT_THAT(shown.note, ::testing::HasSubstr("could not read the studio catalog: studio-catalog.json in "
-                                + catalog.parent_path().string() + " is too large to read and was not replaced."));
-    EXPECT_THAT(shown.note, ::testing::Not(::testing::HasSubstr("damaged")));
-    EXPECT_THROW((void)LibraryDesk::renameTake(paths, "/t.mp4", "x", FileManager::standard()), LibraryError);
-    EXPECT_EQ(fs::file_size(catalog), StoredFile::largestLibraryFile + 1);
+        const LibraryView shown = LibraryDesk::load(paths, FileManager::standard());
+        EXPECT_TRUE(shown.readOnly);
+        EXPECT_THAT(shown.note, ::testing::HasSubstr("could not read the studio catalog: studio-catalog.json in "
+                                    + catalog.parent_path().string() + " is too large to read and was not replaced."));
+        EXPECT_THAT(shown.note, ::testing::Not(::testing::HasSubstr("damaged")));
+        EXPECT_THROW((void)LibraryDesk::renameTake(paths, "/t.mp4", "x", FileManager::standard()), LibraryError);
+        EXPECT_EQ(fs::file_size(catalog), size);
+    }
 }
 
 } // namespace

@@ -283,6 +283,53 @@ TEST(LibraryPageTests, SidebarCountsLiveTakesTrashItemsAndTheFreeSpace)
     testing::saveScreenshot(render(page, QSize(1400, 900)), "library-grid");
 }
 
+// Folders added one by one on a page already shown, in the smallest window: the folder list grows
+// to show every row while the sidebar has room below it, and scrolls only when it has not.
+TEST(LibraryPageTests, TheFolderListShowsEveryFolderAddedWhileTheSidebarHasRoom)
+{
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    LibraryPage page(a.model);
+    page.setGeometry(0, 0, 960 - 84, 661);
+    page.show();
+    a.settle();
+    QCoreApplication::processEvents();
+    LibrarySidebar& sidebar = *page.sidebar();
+    for (const char* name : {"Interviews", "Launch", "B-roll"}) {
+        click(sidebar.addFolderButton());
+        ASSERT_TRUE(sidebar.folderField()->isVisible());
+        QTest::keyClicks(sidebar.folderField(), name);
+        QTest::keyClick(sidebar.folderField(), Qt::Key_Return);
+        a.settle();
+        QCoreApplication::processEvents();
+    }
+    const auto* scroll = sidebar.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    // The rows out of the list's view, once the page has laid them out.
+    std::vector<std::string> cut;
+    int rows = 0;
+    const auto look = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        cut.clear();
+        rows = 0;
+        for (const auto* row : sidebar.findChildren<CollectionRow*>()) {
+            if (!row->objectName().startsWith("folderRow-"))
+                continue;
+            ++rows;
+            const QRect shown(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+            if (!scroll->viewport()->rect().contains(shown))
+                cut.push_back(row->text().toStdString());
+        }
+        return rows == 5 && cut.empty();
+    };
+    EXPECT_TRUE(testing::until(look, 5s));
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(cut, std::vector<std::string>()) << "rows out of the list's view";
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "nothing to scroll";
+    testing::saveScreenshot(page.grab().toImage(), "library-five-folders-small");
+}
+
 // More takes than the thumbnail cache holds pictures of: only the cards in view are made and ask
 // for a picture, each once; a finished read changes its own card, so the cache dropping pictures
 // never starts the asking again; a change of the model changes the cards in place; scrolling makes

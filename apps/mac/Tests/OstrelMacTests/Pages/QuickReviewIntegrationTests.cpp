@@ -4,6 +4,7 @@
 // helper with the tiny test model on a spoken clip and a cue puts the player on its start. Each
 // review is saved as a screenshot.
 #include "Editor/ExportRun.hpp"
+#include "Kit/ElidedLine.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
 #include "Kit/KitFocus.hpp"
@@ -137,6 +138,22 @@ TEST(QuickReviewIntegration, ExportFileWritesTheExportBesideTheTakeAndSaysWhere)
     EXPECT_EQ(pane.exportStatusText().toStdString(), pane.fileNote()) << "the outcome beside the button";
     EXPECT_EQ(pane.exportFailureText(), QString());
     saveShot(*review.page, "review-exported.png");
+    // At the usual size and in the smallest window (less the rail), the bar keeps the take's title
+    // beside the note of where the export went, each shortened as far as it must be.
+    const auto* title = review.page->findChild<ElidedLine*>("reviewTitle");
+    const auto* status = review.page->findChild<ElidedLine*>("exportStatus");
+    ASSERT_TRUE(title && status);
+    for (const QSize size : {QSize(1440, 900), QSize(960 - 84, 661)}) {
+        SCOPED_TRACE(size.width());
+        review.page->resize(size);
+        QApplication::processEvents();
+        EXPECT_TRUE(title->isVisible() && status->isVisible());
+        EXPECT_GE(title->text().size(), 8) << title->text().toStdString();
+        EXPECT_TRUE(title->text().startsWith("export")) << title->text().toStdString();
+        EXPECT_TRUE(status->text().startsWith("Exported")) << status->text().toStdString();
+        EXPECT_FALSE(title->geometry().intersects(status->geometry()));
+        saveShot(*review.page, size.width() < 960 ? "review-exported-small.png" : "review-exported-usual.png");
+    }
     EXPECT_TRUE(testing::probe(exported)) << "ffprobe reads the export";
     EXPECT_TRUE(pane.exportButton()->isEnabled());
     const auto ringed = [&] {
@@ -207,19 +224,30 @@ TEST(QuickReviewIntegration, DISABLED_ExportsOntoAFullDisk)
     QuickReviewPane& pane = review.pane();
     ASSERT_TRUE(review.waitFor([&] { return pane.movie() == take && pane.exportButton()->isEnabled(); }));
     // A page left: room for the start of ffmpeg's movie, none for the rest it writes at its end,
-    // which ffmpeg 5.1 reports on its error output and yet ends with status 0.
+    // which ffmpeg 5.1 reports on its error output and yet ends with status 0. Then no room at
+    // all, where ffmpeg cannot write its movie's header and fails.
     const auto free = fs::space(disk).available;
     ASSERT_GT(free, 4096u);
     testing::writeText(fs::path(disk) / "filler", std::string(free - 4096, 'x'));
-
-    pane.exportButton()->click();
-    ASSERT_TRUE(review.waitFor([&] { return !pane.exporting(); }, 60000));
-    EXPECT_EQ(pane.exportFailureText().toStdString(), "Export failed: No space left on device.");
-    EXPECT_EQ(pane.exportStatusText(), QString()) << "never called exported";
-    saveShot(*review.page, "review-export-full-disk.png");
-    EXPECT_FALSE(fs::exists(take.parent_path() / "full-export.mp4"));
-    for (const auto& entry : fs::directory_iterator(take.parent_path()))
-        EXPECT_FALSE(entry.path().filename().string().starts_with(".zephyl-export")) << entry.path();
+    for (const char* room : {"a page left", "nothing left"}) {
+        SCOPED_TRACE(room);
+        if (room[0] == 'n') {
+            std::FILE* rest = std::fopen((fs::path(disk) / "rest").c_str(), "wb");
+            ASSERT_NE(rest, nullptr);
+            while (std::fputc('x', rest) != EOF && std::fflush(rest) == 0) {
+            }
+            std::fclose(rest);
+            ASSERT_EQ(fs::space(disk).available, 0u);
+        }
+        pane.exportButton()->click();
+        ASSERT_TRUE(review.waitFor([&] { return !pane.exporting(); }, 60000));
+        EXPECT_EQ(pane.exportFailureText().toStdString(), "Export failed: No space left on device.") << "in the tip";
+        EXPECT_EQ(pane.exportStatusText(), QString()) << "never called exported";
+        saveShot(*review.page, room[0] == 'n' ? "review-export-no-room.png" : "review-export-full-disk.png");
+        EXPECT_FALSE(fs::exists(take.parent_path() / "full-export.mp4"));
+        for (const auto& entry : fs::directory_iterator(take.parent_path()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".zephyl-export")) << entry.path();
+    }
 }
 
 TEST(QuickReviewIntegration, AnExportOntoAFullDiskSaysTheDiskIsFull)

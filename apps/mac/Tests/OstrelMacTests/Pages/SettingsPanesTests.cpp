@@ -44,6 +44,7 @@
 #include "Support/FakeBackgroundTasks.hpp"
 #include "Support/FakeMainExecutor.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/HomeDisplay.hpp"
 #include "Support/NotificationCenter.hpp"
 #include "TestHome.hpp"
 #include "Update/UpdateTransport.hpp"
@@ -57,6 +58,7 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -399,14 +401,40 @@ TEST(SettingsPanesTests, TheRecordingFolderIsSavedTrimmedAndAFileIsRefused)
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(LibraryDesk::load(paths(), FileManager::standard()).storageFolder, folder.string());
 
+    const QString inForce = QString::fromStdString(HomeDisplay::abbreviated(folder.string()));
+    EXPECT_EQ(recording.shownFolder(), inForce);
+
+    // A refusal is drawn in amber, and the row keeps the folder in force while the field keeps
+    // what was typed.
     testing::writeText(testing::TestHome::path() / "plain.txt", "x");
-    type(path, QString::fromStdString((testing::TestHome::path() / "plain.txt").string()));
-    click(*page, "settingsRecording-save");
-    EXPECT_EQ(child<QLabel>(*page, "settingsRecording-note").text(),
-        "The recording folder is missing. Choose a folder that is still connected.");
-    EXPECT_EQ(LibraryDesk::load(paths(), FileManager::standard()).storageFolder, folder.string());
+    struct Refusal {
+        const char* label;
+        fs::path typed;
+        const char* settings; // written over settings.json first when set
+        const char* note;
+    };
+    for (const Refusal& each : {Refusal {"a file", testing::TestHome::path() / "plain.txt", nullptr,
+                                    "The recording folder is missing. Choose a folder that is still connected."},
+             Refusal {"a damaged settings file", testing::TestHome::path() / "takes" / "other", "{ damaged",
+                 "settings.json is damaged and was not replaced"}}) {
+        SCOPED_TRACE(each.label);
+        const std::string settings = testing::readText(paths().settingsFile());
+        if (each.settings)
+            testing::writeText(paths().settingsFile(), each.settings);
+        type(path, QString::fromStdString(each.typed.string()));
+        click(*page, "settingsRecording-save");
+        const auto& note = child<QLabel>(*page, "settingsRecording-note");
+        EXPECT_THAT(note.text().toStdString(), ::testing::HasSubstr(each.note));
+        EXPECT_EQ(note.palette().color(QPalette::WindowText), ZephylTheme::amber());
+        EXPECT_EQ(recording.shownFolder(), inForce);
+        EXPECT_EQ(child<RowValue>(*page, "settingsRecording-folder").shownText(), inForce);
+        EXPECT_EQ(recording.folderDraft().toStdString(), each.typed.string());
+        shot(*page, "settings-recording-refused");
+        testing::writeText(paths().settingsFile(), settings);
+        EXPECT_EQ(LibraryDesk::load(paths(), FileManager::standard()).storageFolder, folder.string());
+    }
     type(path, "");
-    EXPECT_EQ(recording.shownFolder(), "Not set");
+    EXPECT_EQ(recording.shownFolder(), inForce) << "a draft is not the folder in force";
 
     auto& countdown = child<KitToggle>(*page, "settingsRecording-countdown");
     EXPECT_TRUE(countdown.isOn());

@@ -15,6 +15,7 @@
 #include "QtTestApplication.hpp"
 #include "Pages/Editor/EditorPage.hpp"
 #include "Pages/Editor/EditorPageModel.hpp"
+#include "Pages/Editor/Timeline/EditorTimeline.hpp"
 #include "Pages/Editor/Timeline/TimelineLanes.hpp"
 #include "Pages/Live/GoLivePage.hpp"
 #include "Pages/Live/GoLiveSections.hpp"
@@ -62,6 +63,7 @@
 #include <QScrollBar>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -868,6 +870,10 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
                     const auto* clock = view.pageWidget()->findChild<QLabel*>(QStringLiteral("playheadClock"));
                     return clock && clock->text().contains(QStringLiteral("1:01:00.0"));
                 }, 10s)) << "the editor reads the hour";
+                // At its end, where the clock reads its widest.
+                auto* timeline = view.pageWidget()->findChild<EditorTimeline*>();
+                ASSERT_NE(timeline, nullptr);
+                timeline->seek(3'660'000);
             }
             if (shot.review) {
                 ASSERT_TRUE(showsReview(shell, view, movie));
@@ -917,6 +923,22 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
             EXPECT_EQ(squeezedCards(*view.pageWidget()), "");
             EXPECT_EQ(crossedRuler(*view.pageWidget()), "");
             EXPECT_EQ(cutRecordStatus(*view.pageWidget(), shot.saved ? QString::fromUtf8(savedNote) : QString()), "");
+            if (shot.hourTake) {
+                // The clock's widest reading, as drawn, within its own box.
+                const auto* clock = view.pageWidget()->findChild<QLabel*>(QStringLiteral("playheadClock"));
+                ASSERT_NE(clock, nullptr);
+                QTextDocument drawn;
+                drawn.setDefaultFont(clock->font());
+                drawn.setDocumentMargin(0);
+                drawn.setHtml(clock->text());
+                EXPECT_TRUE(clock->text().contains(QStringLiteral("1:01:00.0</span><span"))) << clock->text().toStdString();
+                EXPECT_LE(drawn.idealWidth(), clock->contentsRect().width()) << clock->text().toStdString();
+                const auto* volume = view.pageWidget()->findChild<QWidget*>(QStringLiteral("takeVolumeControls"));
+                ASSERT_NE(volume, nullptr);
+                EXPECT_FALSE(QRect(clock->mapTo(&view, QPoint()), clock->size())
+                                 .intersects(QRect(volume->mapTo(&view, QPoint()), volume->size())))
+                    << "the volume lies over the clock";
+            }
             if (shot.fullDisk || shot.saved)
                 shell.menu.captures().refuse("");
             if (shot.lookInUse)

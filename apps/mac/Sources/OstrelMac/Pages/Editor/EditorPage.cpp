@@ -22,6 +22,7 @@
 #include "Platform/Media/FFmpegPlayer.hpp"
 #include "QtMainExecutor.hpp"
 #include "QtMainTimer.hpp"
+#include "Support/StoredFile.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 
@@ -445,7 +446,10 @@ void EditorPage::refresh()
         connect(item, &QAction::triggered, this, [this, take] { m_model.pick(take); });
     }
     const std::string& damage = open ? s.peek.message : std::string();
-    m_damage->setFullText(pageText(damage));
+    // Shortened in the file's name alone: the sentence after it is what it says.
+    const std::size_t words = StoredFile::wordsAt(damage);
+    m_damage->setFullText(pageText(damage),
+        words == std::string::npos ? 0 : pageText(std::string_view(damage).substr(words)).size());
     m_damage->setVisible(!damage.empty());
     m_message->setFullText(pageText(s.message));
     // A sentence said beside the Export button or as the damage is not said twice.

@@ -5,6 +5,7 @@
 #include "Controllers/RecoveryController.hpp"
 #include "Editor/ClickZoom.hpp"
 #include "Editor/CleanCutActions.hpp"
+#include "Editor/EditContents.hpp"
 #include "Editor/EditDispatcher.hpp"
 #include "Editor/EditorPlayhead.hpp"
 #include "Editor/EditorPreview.hpp"
@@ -578,20 +579,40 @@ void EditorPageModel::announceShown(
     const std::optional<std::filesystem::path>& targetBefore, const std::optional<std::filesystem::path>& selectedBefore)
 {
     if (selectedBefore != m_state.selected)
-        selectionChanged();
+        selectionChanged(selectedBefore);
     if (targetBefore != target())
         targetChanged(targetBefore);
     emit changed();
 }
 
-void EditorPageModel::selectionChanged()
+void EditorPageModel::selectionChanged(const std::optional<std::filesystem::path>& before)
 {
-    const auto& selected = m_state.selected;
-    // What a transcription said is of the take it ran on, never of the one shown next.
-    if (!m_state.transcribeNote.empty() && m_state.message == m_state.transcribeNote)
-        m_state.message.clear();
-    m_state.transcribeNote.clear();
-    m_state.transcribeProblem = SpeechDesk::Problem::none;
+    auto& s = m_state;
+    const auto& selected = s.selected;
+    // What a transcription or an export said is of the take it ran on, never of the one shown
+    // next; a failure or an export's outcome is said again when its take is back.
+    const bool failed = s.transcribeProblem != SpeechDesk::Problem::none;
+    if (before && (failed || !s.exportFailure.empty() || !s.exportDone.empty()))
+        m_heldNotes[*before] = {s.exportFailure, s.exportDone, failed ? s.transcribeNote : std::string(), s.transcribeProblem};
+    for (const std::string* said : {&s.transcribeNote, &s.exportFailure, &s.exportDone}) {
+        if (!said->empty() && s.message == *said)
+            s.message.clear();
+    }
+    s.transcribeNote.clear();
+    s.transcribeProblem = SpeechDesk::Problem::none;
+    s.exportFailure.clear();
+    s.exportDone.clear();
+    if (const auto held = selected ? m_heldNotes.find(*selected) : m_heldNotes.end(); held != m_heldNotes.end()) {
+        s.exportFailure = held->second.exportFailure;
+        s.exportDone = held->second.exportDone;
+        s.transcribeNote = held->second.transcribeFailure;
+        s.transcribeProblem = held->second.transcribeProblem;
+        for (const std::string* said : {&s.transcribeNote, &s.exportFailure, &s.exportDone}) {
+            if (!said->empty())
+                s.message = *said;
+        }
+        m_heldNotes.erase(held);
+    }
     m_state.clickHistory = m_state.clickHistory.kept(selected ? selected->string() : std::string());
     EditorWatch::shared().replace(m_editorWatch, selected ? std::optional(selected->string()) : std::nullopt);
 }
@@ -631,7 +652,7 @@ void EditorPageModel::pick(const TakeFile& file)
     s.captionPick.reset();
     s.captionText.clear();
     if (before != s.selected)
-        selectionChanged();
+        selectionChanged(before);
     if (targetBefore != target())
         targetChanged(targetBefore);
     reload();
@@ -641,8 +662,8 @@ void EditorPageModel::closeTake()
 {
     if (!m_state.selected)
         return;
-    m_state.selected.reset();
-    selectionChanged();
+    const std::optional<std::filesystem::path> before = std::exchange(m_state.selected, std::nullopt);
+    selectionChanged(before);
     reload();
 }
 
@@ -947,7 +968,7 @@ void EditorPageModel::exportCut()
         if (!plan.refusal.empty())
             return plan.refusal;
         return TakeExport::run(plan, files, TakeExport::watchedFfmpeg(cancel));
-    }, 0);
+    }, std::string());
 }
 
 void EditorPageModel::cancelExport()
@@ -958,7 +979,8 @@ void EditorPageModel::cancelExport()
 
 void EditorPageModel::exportSequence(const EditSequence& sequence, const std::string& program)
 {
-    m_state.message = "Exporting " + std::to_string(sequence.takes.size()) + " takes.";
+    const std::string contents = EditContents::said(sequence);
+    m_state.message = "Exporting " + contents + ".";
     FileManager& files = m_files;
     m_exportCancel = std::make_shared<std::atomic<bool>>(false);
     startExport(sequence.owner.string(), [sequence, program, &files, cancel = m_exportCancel](std::string& name) {
@@ -967,13 +989,15 @@ void EditorPageModel::exportSequence(const EditSequence& sequence, const std::st
         if (!plan.refusal.empty())
             return plan.refusal;
         return TakeExport::run(plan, files, TakeExport::watchedFfmpeg(cancel));
-    }, sequence.takes.size());
+    }, contents);
 }
 
 // The hold on the take is taken and released on the main thread, and only by the export whose
 // serial is still the newest, so a finishing export never clears the hold of a newer one.
-void EditorPageModel::startExport(std::string path, std::function<std::string(std::string& name)> job, std::size_t takes)
+void EditorPageModel::startExport(std::string path, std::function<std::string(std::string& name)> job, std::string contents)
 {
+    const std::optional<std::filesystem::path> edit = m_state.selected;
+    const std::string running = m_state.message;
     m_state.exporting = true;
     m_state.exportFailure.clear();
     m_state.exportDone.clear();
@@ -981,7 +1005,7 @@ void EditorPageModel::startExport(std::string path, std::function<std::string(st
     EditorWatch::shared().replace(m_exportWatch, path);
     emit changed();
     const QPointer<EditorPageModel> self(this);
-    QThreadPool::globalInstance()->start([self, job = std::move(job), serial, takes, token = m_exportWatch] {
+    QThreadPool::globalInstance()->start([self, job = std::move(job), serial, contents, edit, running, token = m_exportWatch] {
         std::string name;
         std::string failure;
         try {
@@ -991,21 +1015,31 @@ void EditorPageModel::startExport(std::string path, std::function<std::string(st
         }
         // Hopped through the application, not the model: a page closed meanwhile still lets go of
         // the take once ffmpeg no longer reads it.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, failure, name, serial, takes, token] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, failure, name, serial, contents, edit, running, token] {
             if (!self) {
                 EditorWatch::shared().replace(token, std::nullopt);
                 return;
             }
             auto& s = self->m_state;
             s.exporting = false;
-            s.exportFailure = failure;
-            if (!failure.empty())
-                s.message = failure;
-            else if (takes == 0)
-                s.message = "Exported " + name + ".";
-            else
-                s.message = "Exported " + std::to_string(takes) + " takes to " + name + ".";
-            s.exportDone = failure.empty() ? s.message : std::string();
+            const std::string said = !failure.empty() ? failure
+                : contents.empty()                    ? "Exported " + name + "."
+                                                      : "Exported " + contents + " to " + name + ".";
+            const std::string done = failure.empty() ? said : std::string();
+            if (s.selected == edit) {
+                s.exportFailure = failure;
+                s.exportDone = done;
+                s.message = said;
+            } else {
+                // Another take is open: the outcome waits for its own.
+                if (edit) {
+                    auto& held = self->m_heldNotes[*edit];
+                    held.exportFailure = failure;
+                    held.exportDone = done;
+                }
+                if (s.message == running)
+                    s.message.clear();
+            }
             if (serial == self->m_exportSerial)
                 EditorWatch::shared().replace(self->m_exportWatch, std::nullopt);
             emit self->changed();
@@ -1095,13 +1129,17 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
             state.transcribing = false;
             state.transcribeStarted.reset();
             // Another take shown meanwhile: its page says nothing of this one's words, nor that
-            // they are still being read.
+            // they are still being read; a failure waits for its own take.
             if (state.selected == startedOn) {
                 state.transcribeNote = note;
                 state.transcribeProblem = problem;
                 state.message = note;
-            } else if (state.message == running) {
-                state.message.clear();
+            } else {
+                auto& held = self->m_heldNotes[startedOn];
+                held.transcribeFailure = problem != SpeechDesk::Problem::none ? note : std::string();
+                held.transcribeProblem = problem;
+                if (state.message == running)
+                    state.message.clear();
             }
             self->reload();
             if (problem == SpeechDesk::Problem::none && then && state.selected == startedOn)

@@ -281,13 +281,16 @@ private:
     EditorView edit(const std::filesystem::path& take, EditorCommand command);
     void noteEdit(const EditorView& view);
     void targetChanged(const std::optional<std::filesystem::path>& before);
-    void selectionChanged();
+    // What an export and a transcription said stay with the take they ran on: held while another
+    // take is shown, said again when it is back.
+    void selectionChanged(const std::optional<std::filesystem::path>& before);
     void exportSequence(const EditSequence& sequence, const std::string& program);
     void zoomEdit(bool apply);
     void markZooms(const std::string& label, const std::function<ClickZoomWrite()>& write);
     void recheckChoice();
     void noteMotion(const MotionApply& applied, const std::filesystem::path& take);
-    void startExport(std::string token, std::function<std::string(std::string& name)> job, std::size_t takes);
+    // `contents`: what an edit of several takes holds (EditContents), empty for one take.
+    void startExport(std::string token, std::function<std::string(std::string& name)> job, std::string contents);
 
     // What one pass of reload() read off the main thread; no takes when the folder could not be read.
     struct PassRead {
@@ -322,6 +325,14 @@ private:
     EditorPlaybackSkips* m_skips;
     std::string m_editorWatch;
     std::string m_exportWatch;
+    struct HeldNotes {
+        std::string exportFailure;
+        std::string exportDone;
+        std::string transcribeFailure;
+        SpeechDesk::Problem transcribeProblem = SpeechDesk::Problem::none;
+    };
+    // By the path of the take they belong to.
+    std::map<std::filesystem::path, HeldNotes> m_heldNotes;
     std::uint64_t m_exportSerial = 0;
     std::shared_ptr<std::atomic<bool>> m_exportCancel;
     std::stop_source m_transcriptions; // stopped with the model: nobody reads a transcript then

@@ -67,6 +67,29 @@ private:
 
 namespace {
 
+// The folder rows' scroll box asks for the height its rows have now, up to its maximum, again
+// each time they are laid out (new rows show only once the event loop runs): a plain QScrollArea
+// keeps asking for the height its rows had when it was first laid out, and so showed two rows of
+// five over an empty sidebar.
+class FolderScroll final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        const int rows = widget() ? widget()->sizeHint().height() : 0;
+        return {QScrollArea::sizeHint().width(), std::min(rows + 2 * frameWidth(), maximumHeight())};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
 // A folder row's menu: "Move N picked here" while takes are picked.
 class FolderRowMenu final : public QObject {
 public:
@@ -196,7 +219,7 @@ QVBoxLayout* LibrarySidebar::buildFolders()
     m_noFolders = libraryLabel(QStringLiteral("No folders yet"), ZephylTheme::font(13), ZephylTheme::faint(), this);
     m_noFolders->setContentsMargins(Space::medium, 0, Space::medium, 0);
     folders->addWidget(m_noFolders);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new FolderScroll(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setMaximumHeight(240);

@@ -155,8 +155,12 @@ QuickReviewPane::ReviewBar QuickReviewPane::buildBar()
     m_exportFailure->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_exportFailure->setVisible(false);
     // One line in the bar: a long export path is cut in the middle, the whole sentence in its tip
-    // and in the Share section's note.
-    m_exportStatus = line(ZephylTheme::font(12), ZephylTheme::muted(), "exportStatus", bar);
+    // and in the Share section's note. It gives way to the title as much as the title to it.
+    m_exportStatus = new ElidedLine(Qt::ElideMiddle, bar);
+    m_exportStatus->setObjectName("exportStatus");
+    m_exportStatus->setFont(ZephylTheme::font(12));
+    setLabelColor(*m_exportStatus, ZephylTheme::muted());
+    m_exportStatus->setMaximumWidth(exportStatusWidth);
     m_exportStatus->setVisible(false);
     // A share's answer beside its button, where the eye is; the inspector's note says it too.
     m_shareStatus = line(ZephylTheme::font(12), ZephylTheme::muted(), "shareStatus", bar);
@@ -293,6 +297,10 @@ void QuickReviewPane::review(const std::filesystem::path& movie)
     m_movie = movie;
     show(movie);
     m_title->setFullText(pageText(LibraryRename::shownTitle(movie.string(), "", TimeZone::current())));
+    // However short the bar, the title keeps as much as a take's date says ("take-2026-12…"); the
+    // export's note beside it gives way first.
+    m_title->setMinimumWidth(std::min(m_title->sizeHint().width(),
+        m_title->fontMetrics().horizontalAdvance(QStringLiteral("take-0000-00\u2026"))));
     if (changed)
         m_model->change(movie);
     else
@@ -352,8 +360,7 @@ void QuickReviewPane::present()
     m_exportFailure->setAccessibleName(failure);
     m_exportFailure->setVisible(!failure.isEmpty());
     const QString status = m_model->exporting() ? QStringLiteral("Exporting…") : pageText(m_model->exportDone());
-    m_exportStatus->setText(m_exportStatus->fontMetrics().elidedText(status, Qt::ElideMiddle, exportStatusWidth));
-    m_exportStatus->setToolTip(status);
+    m_exportStatus->setFullText(status);
     m_exportStatus->setAccessibleName(status);
     m_exportStatus->setVisible(!status.isEmpty());
     const QString answer = m_model->exporting() ? QString() : pageText(m_model->shareAnswer());

@@ -156,7 +156,7 @@ private:
     KitButton* m_export = nullptr;
     KitButton* m_cancelExport = nullptr;
     QLabel* m_exportFailure = nullptr;
-    QLabel* m_exportStatus = nullptr;
+    ElidedLine* m_exportStatus = nullptr;
     QLabel* m_shareStatus = nullptr;
     KitButton* m_share = nullptr;
     QuickReviewTranscript* m_transcript = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
+#include "Kit/KitLabel.hpp"
 #include "Kit/KitToggle.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Kit/ShareAccountControls.hpp"
@@ -94,7 +95,10 @@ SettingsCloudPane::SettingsCloudPane(SettingsPaneContext& context, SettingsShare
     m_noteLine = new NoteLine({}, ZephylTheme::muted(), this);
     m_noteLine->setObjectName("settingsCloud-note");
     column->addWidget(m_noteLine);
-    m_note.follow([line = m_noteLine](const QString& text) { line->setNote(text); });
+    m_note.follow([line = m_noteLine](const QString& text, bool done) {
+        line->setNote(text);
+        setLabelColor(*line, ZephylTheme::noteColor(done));
+    });
     showSharing();
     showCloud();
 }
@@ -127,7 +131,7 @@ void SettingsCloudPane::signIn()
             return;
         }
     }
-    m_note.set(saidText(ShareDesk::signInHelp(base)));
+    m_note.set(saidText(ShareDesk::signInHelp(base)), /*done=*/true);
 }
 
 void SettingsCloudPane::setAutoUpload(bool on)
@@ -163,7 +167,7 @@ void SettingsCloudPane::saveCloud()
     m_cloud = stored;
     m_secret->clear();
     showCloud();
-    m_note.set("Saved R2.");
+    m_note.set("Saved R2.", /*done=*/true);
 }
 
 void SettingsCloudPane::showSharing()

@@ -17,16 +17,17 @@ LegacyPaths SettingsPaneContext::paths()
     return LegacyPaths {SourceBoard::defaultHome()};
 }
 
-void SettingsSharedNote::set(const QString& text)
+void SettingsSharedNote::set(const QString& text, bool done)
 {
     m_text = text;
+    m_done = done;
     for (const auto& show : m_shows)
-        show(m_text);
+        show(m_text, m_done);
 }
 
-void SettingsSharedNote::follow(std::function<void(const QString&)> show)
+void SettingsSharedNote::follow(std::function<void(const QString&, bool)> show)
 {
-    show(m_text);
+    show(m_text, m_done);
     m_shows.push_back(std::move(show));
 }
 

@@ -73,14 +73,16 @@ struct SettingsPaneContext {
 // The one note line under the recording and the cloud panes: both show what either last said.
 class SettingsSharedNote {
 public:
-    void set(const QString& text);
+    // `done` tells what was done from a refusal, which is drawn in amber.
+    void set(const QString& text, bool done = false);
     [[nodiscard]] const QString& text() const { return m_text; }
     // `show` runs now and on every change.
-    void follow(std::function<void(const QString&)> show);
+    void follow(std::function<void(const QString& text, bool done)> show);
 
 private:
     QString m_text;
-    std::vector<std::function<void(const QString&)>> m_shows;
+    bool m_done = false;
+    std::vector<std::function<void(const QString&, bool)>> m_shows;
 };
 
 namespace SettingsPaneKit {

@@ -2,6 +2,7 @@
 
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
+#include "Kit/KitLabel.hpp"
 #include "Kit/KitToggle.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Kit/StatusDisplays.hpp"
@@ -79,20 +80,22 @@ SettingsRecordingPane::SettingsRecordingPane(SettingsPaneContext& context, Setti
     typedRow->addWidget(save, 0, Qt::AlignVCenter);
     group->addRow(new SettingsRow("Folder path", {}, 52, false, typed, group));
     connect(m_path, &KitField::submitted, this, &SettingsRecordingPane::saveFolder);
-    connect(m_path, &QLineEdit::textChanged, this, &SettingsRecordingPane::showFolder);
     connect(save, &KitButton::clicked, this, &SettingsRecordingPane::saveFolder);
     column->addWidget(group);
 
     m_noteLine = new NoteLine({}, ZephylTheme::muted(), this);
     m_noteLine->setObjectName("settingsRecording-note");
     column->addWidget(m_noteLine);
-    m_note.follow([line = m_noteLine](const QString& text) { line->setNote(text); });
+    m_note.follow([line = m_noteLine](const QString& text, bool done) {
+        line->setNote(text);
+        setLabelColor(*line, ZephylTheme::noteColor(done));
+    });
     auto* hint = SettingsPaneKit::text("The default folder is in your home directory. A new folder keeps its own "
                                        "catalog; takes already recorded stay where they are.",
         12, ZephylTheme::faint(), this);
     hint->setObjectName("settingsRecording-hint");
     column->addWidget(hint);
-    showFolder();
+    m_folder->setValue(shownFolder());
 }
 
 QString SettingsRecordingPane::folderDraft() const
@@ -102,20 +105,21 @@ QString SettingsRecordingPane::folderDraft() const
 
 QString SettingsRecordingPane::shownFolder() const
 {
-    const QString draft = m_path->text();
-    if (draft.isEmpty())
+    if (m_inForce.isEmpty())
         return "Not set";
-    return pageText(HomeDisplay::abbreviated(draft.toStdString()));
+    return pageText(HomeDisplay::abbreviated(m_inForce.toStdString()));
 }
 
-void SettingsRecordingPane::showFolder()
+void SettingsRecordingPane::showFolder(const QString& inForce)
 {
+    m_inForce = inForce;
+    m_path->setText(inForce);
     m_folder->setValue(shownFolder());
 }
 
 void SettingsRecordingPane::reloadFolder()
 {
-    m_read.start([this](LibraryView view) { m_path->setText(pageText(view.storageFolder)); });
+    m_read.start([this](LibraryView view) { showFolder(pageText(view.storageFolder)); });
 }
 
 void SettingsRecordingPane::saveFolder()
@@ -129,7 +133,7 @@ void SettingsRecordingPane::saveFolder()
         return;
     }
     m_read.supersede();
-    m_path->setText(pageText(view.storageFolder));
+    showFolder(pageText(view.storageFolder));
     m_context.studio.catalog.reloadCatalog();
     m_context.studio.changes.noteSettingsChanged();
     emit folderSaved();

@@ -30,7 +30,8 @@ public:
     void revealFolder();
 
     [[nodiscard]] QString folderDraft() const;
-    // The "Save takes to" text: "Not set", "~/..." or the path.
+    // The "Save takes to" text of the folder in force, whatever the field holds: "Not set",
+    // "~/..." or the path.
     [[nodiscard]] QString shownFolder() const;
 
 signals:
@@ -38,7 +39,8 @@ signals:
     void folderSaved();
 
 private:
-    void showFolder();
+    // The folder read or saved, in the row and in the field.
+    void showFolder(const QString& inForce);
 
     SettingsPaneContext& m_context;
     SettingsOffersRead m_read {m_context};
@@ -47,6 +49,7 @@ private:
     KitToggle* m_countdown;
     KitField* m_path;
     NoteLine* m_noteLine;
+    QString m_inForce;
 };
 
 } // namespace ostrel

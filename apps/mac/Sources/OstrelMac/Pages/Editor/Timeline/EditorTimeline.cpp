@@ -408,6 +408,10 @@ void EditorTimeline::fitTransport()
         - m_transportRow->parentWidget()->layout()->contentsMargins().right();
     const int spacing = m_transportGrid->horizontalSpacing();
     const int corner = m_fullscreen->sizeHint().width() + spacing;
+    // Short of room for the clock at its widest and the volume side by side, the volume's slider
+    // gives way, so no digit of the clock lies under it.
+    m_volume->fitWidth(room - m_clockText->width() - spacing);
+    m_volumeBox->setFixedWidth(m_volume->sizeHint().width());
     const int oneLine
         = 2 * std::max(m_clockText->width(), m_volumeBox->width() + corner) + m_buttons->sizeHint().width() + 2 * spacing;
     const int twoLines = std::max(m_clockText->width() + spacing + m_volumeBox->width(), m_buttons->sizeHint().width() + 2 * corner);
