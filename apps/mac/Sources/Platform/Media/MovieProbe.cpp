@@ -1,5 +1,6 @@
 #include "Platform/Media/MovieProbe.hpp"
 
+#include "Platform/Media/FFmpegDetail.hpp"
 #include "Platform/Media/MediaRotationDetail.hpp"
 
 extern "C" {
@@ -24,7 +25,7 @@ using Format = std::unique_ptr<AVFormatContext, FormatCloser>;
 Format open(const std::filesystem::path& movie)
 {
     AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, movie.c_str(), nullptr, nullptr) < 0)
+    if (detail::openInput(&context, movie) < 0)
         return nullptr;
     Format format(context);
     if (avformat_find_stream_info(context, nullptr) < 0)
@@ -73,8 +74,7 @@ std::optional<double> MovieProbe::durationSeconds(const std::filesystem::path& m
     const AVInputFormat* named = extension == ".mp4" || extension == ".mov" || extension == ".m4v" ? av_find_input_format("mov")
                                                                                                  : nullptr;
     AVFormatContext* context = nullptr;
-    if ((!named || avformat_open_input(&context, movie.c_str(), named, nullptr) < 0)
-        && avformat_open_input(&context, movie.c_str(), nullptr, nullptr) < 0)
+    if ((!named || detail::openInput(&context, movie, named) < 0) && detail::openInput(&context, movie) < 0)
         return std::nullopt;
     const Format format(context);
     if (format->duration == AV_NOPTS_VALUE && avformat_find_stream_info(context, nullptr) < 0)

@@ -47,13 +47,22 @@ bool LinuxPermissions::wayland() const
 // Linux asks for nothing here either: what the desktop portal offers is granted (the desktop asks
 // the person itself when the screen is first shared), and what it lacks is unsupported. Clicks
 // need a pointer position that the desktop does not give, so their row is unsupported, with what
-// is missing in `clicks`.
+// is missing in `clicks`. A portal that lets one call go unanswered is asked nothing more this
+// time: each further call would wait out its time-out too.
 AccessStates LinuxPermissions::waylandStates() const
 {
     const std::optional<std::string> bus = sessionBus();
     const std::unique_ptr<PortalConnection> portal = bus ? PortalConnection::open(bus) : nullptr;
-    const auto offers = [&portal](const char* interface) {
-        return portal && portal->property(interface, "version") ? AccessState::granted : AccessState::unsupported;
+    bool unanswered = portal && portal->unanswered();
+    const auto offers = [&portal, &unanswered](const char* interface) {
+        if (unanswered)
+            return AccessState::notDetermined;
+        bool timedOut = false;
+        const bool offered = portal && portal->property(interface, "version", &timedOut);
+        unanswered = timedOut;
+        if (timedOut)
+            return AccessState::notDetermined;
+        return offered ? AccessState::granted : AccessState::unsupported;
     };
     AccessStates states;
     states.screen = offers("org.freedesktop.portal.ScreenCast");
@@ -62,6 +71,7 @@ AccessStates LinuxPermissions::waylandStates() const
     states.accessibility = AccessState::unsupported;
     states.input = offers("org.freedesktop.portal.GlobalShortcuts");
     states.clicks = clickSources(m_devices, m_sys);
+    states.desktopUnanswered = unanswered;
     return states;
 }
 

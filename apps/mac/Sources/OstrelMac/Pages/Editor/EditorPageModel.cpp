@@ -35,6 +35,7 @@
 #include "Takes/EditorMode.hpp"
 #include "Takes/EditorWatch.hpp"
 #include "Takes/MovieDuration.hpp"
+#include "Platform/Media/MovieFile.hpp"
 #include "Takes/TakeFinder.hpp"
 #include "Takes/TakeLayout.hpp"
 #include "Takes/TakeNames.hpp"
@@ -612,7 +613,11 @@ void EditorPageModel::pick(const TakeFile& file)
     s.selected = file.url;
     s.clickDraft = ClickZoomDraft::empty();
     s.clickHistory = ClickZoomHistory::empty();
-    s.peek = TakeFinder::peek(file.url, MovieDuration::milliseconds(file.url), m_files);
+    const std::uint64_t lengthMs = MovieDuration::milliseconds(file.url);
+    s.peek = TakeFinder::peek(file.url, lengthMs, m_files);
+    // A movie of no length is named, so the empty page is not taken for an empty take.
+    if (const auto unreadable = lengthMs == 0 ? MovieFile::problem(file.url) : std::nullopt)
+        s.message = *unreadable;
     s.focusIndex = 0;
     s.sequence.reset();
     s.shownMs = s.peek.playheadMs;
