@@ -42,14 +42,13 @@ bool returnsAtOnce(const fs::path& movie, const std::function<void()>& read)
     return inTime;
 }
 
-// A take movie cut inside its index: the first half of its bytes.
+// A take movie cut inside its index (its moov box), wherever the box lies.
 fs::path cutTake(const fs::path& folder)
 {
     const fs::path whole = folder / "whole.mp4";
     testing::makeTake(whole, /*seconds=*/2, /*width=*/160, /*height=*/90);
     const fs::path cut = folder / "cut.mp4";
-    fs::copy_file(whole, cut);
-    fs::resize_file(cut, fs::file_size(whole) / 2);
+    testing::writeText(cut, testing::cutInsideIndex(testing::readText(whole)));
     return cut;
 }
 

@@ -32,6 +32,7 @@
 #include "Support/UUID.hpp"
 #include "Takes/CaptionTrack.hpp"
 #include "Support/EditorError.hpp"
+#include "Support/Log.hpp"
 #include "Takes/EditorMode.hpp"
 #include "Takes/EditorWatch.hpp"
 #include "Takes/MovieDuration.hpp"
@@ -616,8 +617,10 @@ void EditorPageModel::pick(const TakeFile& file)
     const std::uint64_t lengthMs = MovieDuration::milliseconds(file.url);
     s.peek = TakeFinder::peek(file.url, lengthMs, m_files);
     // A movie of no length is named, so the empty page is not taken for an empty take.
-    if (const auto unreadable = lengthMs == 0 ? MovieFile::problem(file.url) : std::nullopt)
+    if (const auto unreadable = lengthMs == 0 ? MovieFile::problem(file.url) : std::nullopt) {
         s.message = *unreadable;
+        Log::write("Editor: " + *unreadable);
+    }
     s.focusIndex = 0;
     s.sequence.reset();
     s.shownMs = s.peek.playheadMs;

@@ -605,7 +605,10 @@ void LibraryPageModel::openTake(const LibraryTake& take)
         = m_opened ? std::optional<std::string>(m_opened->path) : std::nullopt;
     const LibraryPlayback::Opened opened = std::get<LibraryPlayback::Opened>(opening);
     // A movie that cannot be played is named, so the still player is not taken for a paused one.
-    m_message = MovieFile::problem(opened.path).value_or(std::string());
+    const std::optional<std::string> unreadable = MovieFile::problem(opened.path);
+    m_message = unreadable.value_or(std::string());
+    if (unreadable)
+        Log::write("Library: " + *unreadable);
     m_opened = opened;
     m_namingPath = take.path;
     m_nameDraft = take.title;

@@ -33,6 +33,7 @@
 #include "Support/EditorError.hpp"
 #include "Takes/MovieDuration.hpp"
 #include "Platform/Media/MovieFile.hpp"
+#include "Support/Log.hpp"
 #include "Takes/TakeEditor.hpp"
 
 #include <QCoreApplication>
@@ -172,8 +173,10 @@ void QuickReviewModel::nameUnreadableMovie()
 {
     if (durationMs() != 0)
         return;
-    if (std::optional<std::string> problem = MovieFile::problem(m_movie))
+    if (std::optional<std::string> problem = MovieFile::problem(m_movie)) {
+        Log::write("Quick review: " + *problem);
         m_fileNote = std::move(*problem);
+    }
 }
 
 std::optional<std::string> QuickReviewModel::reviewingPath() const
