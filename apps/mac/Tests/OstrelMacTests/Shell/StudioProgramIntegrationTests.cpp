@@ -2611,8 +2611,8 @@ TEST(StudioProgramIntegration, EachDamagedStoredFileIsNamedOnItsPageAndKeptAsItI
 }
 
 // Each kind of thing that is no plain file stands in place of the stored files the studio reads as it
-// starts and as its pages open (the settings, the catalog, the destinations, the upload queue and a
-// take's click list): the window shows as usual, memory stays near that of a studio on a plain
+// starts and as its pages open (the settings, the catalog, the destinations, the upload queue, a
+// take's click list, the take layout's move log and the remembered record page): the window shows as usual, memory stays near that of a studio on a plain
 // home, each page names its file as not a plain file, SIGTERM ends the studio, and each planted
 // thing is left standing. One start per kind, after one on the plain home for the memory it takes.
 TEST(StudioProgramIntegration, AStoredFileThatIsNoPlainFileIsNamedAndLeftWithoutStallingTheStudio)
@@ -2624,7 +2624,8 @@ TEST(StudioProgramIntegration, AStoredFileThatIsNoPlainFileIsNamedAndLeftWithout
     std::filesystem::create_directories(take.parent_path());
     testing::makeTake(take, /*seconds=*/2, /*width=*/320, /*height=*/180);
     const std::vector<std::filesystem::path> stored {paths.settingsFile(), data / "studio-catalog.json",
-        paths.streamPresetsFile(), UploadDesk::file(paths), TakePaths::sibling(take, HomeFiles::timeline)};
+        paths.streamPresetsFile(), UploadDesk::file(paths), TakePaths::sibling(take, HomeFiles::timeline),
+        data / HomeFiles::takeLayout, data / HomeFiles::recordMode};
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
 
     XcbShareableContent content;
@@ -2663,6 +2664,7 @@ TEST(StudioProgramIntegration, AStoredFileThatIsNoPlainFileIsNamedAndLeftWithout
             << studio->standardError();
         EXPECT_TRUE(said("upload-queue.json in " + data.string() + left + ". Sharing and uploads wait"))
             << studio->standardError();
+        EXPECT_TRUE(said("take-layout.json in " + data.string() + left)) << studio->standardError();
         const std::string shot = "no-plain-file-" + std::to_string(static_cast<int>(kind));
         ASSERT_NO_FATAL_FAILURE(expectSettingsNote(input, *studio, window->frame, shot + "-settings.png",
             "Settings: settings.json in " + data.string() + left + ". Until it is mended or moved aside the studio records into "
