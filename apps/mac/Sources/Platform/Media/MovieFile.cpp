@@ -55,7 +55,7 @@ std::optional<std::string> MovieFile::problem(const std::filesystem::path& movie
     case Kind::plain:
         break;
     }
-    if (MovieProbe::durationSeconds(movie).value_or(0) > 0)
+    if (MovieProbe::hasTracks(movie))
         return std::nullopt;
     return StoredFile::named(movie) + " cannot be read as a movie and was left as it is";
 }

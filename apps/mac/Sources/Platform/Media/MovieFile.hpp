@@ -24,7 +24,8 @@ enum class Kind { plain, missing, notPlainFile };
 // What a page says of a take movie it cannot show, naming it as the stored-file sentences do:
 // "take.mp4 in /home/a/Takes is not a plain file and was left as it is" for anything but a plain
 // file, "take.mp4 in /home/a/Takes cannot be read as a movie and was left as it is" for a plain
-// file of no length (empty, cut short, not a movie); none for a movie that reads, or nothing at
+// file whose header names no track (empty, cut inside its index, not a movie); none for a movie
+// that reads, or nothing at
 // all at the path (the pages say a missing take in words of their own). Reads the movie's header.
 [[nodiscard]] std::optional<std::string> problem(const std::filesystem::path& movie);
 

@@ -81,7 +81,9 @@ TEST(MovieFileIntegration, EveryReaderRefusesAMovieThatIsNoPlainFileWithoutWaiti
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_TRUE(returnsAtOnce(c.movie, [&] { EXPECT_FALSE(MovieProbe::durationSeconds(c.movie).has_value()); }));
+        // A movie cut inside its index may still say its length; nothing of it can be shown.
+        EXPECT_TRUE(returnsAtOnce(c.movie, [&] { (void)MovieProbe::durationSeconds(c.movie); }));
+        EXPECT_TRUE(returnsAtOnce(c.movie, [&] { EXPECT_FALSE(MovieProbe::hasTracks(c.movie)); }));
         EXPECT_TRUE(returnsAtOnce(c.movie, [&] { EXPECT_FALSE(MovieProbe::firstVideoTrack(c.movie).has_value()); }));
         EXPECT_TRUE(returnsAtOnce(c.movie, [&] { EXPECT_FALSE(VideoFrameReader::frame(c.movie, 0.5, std::nullopt).has_value()); }));
         EXPECT_TRUE(returnsAtOnce(c.movie, [&] { EXPECT_EQ(MovieFile::problem(c.movie), c.sentence); }));

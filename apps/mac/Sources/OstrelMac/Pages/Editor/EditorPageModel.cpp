@@ -614,10 +614,9 @@ void EditorPageModel::pick(const TakeFile& file)
     s.selected = file.url;
     s.clickDraft = ClickZoomDraft::empty();
     s.clickHistory = ClickZoomHistory::empty();
-    const std::uint64_t lengthMs = MovieDuration::milliseconds(file.url);
-    s.peek = TakeFinder::peek(file.url, lengthMs, m_files);
-    // A movie of no length is named, so the empty page is not taken for an empty take.
-    if (const auto unreadable = lengthMs == 0 ? MovieFile::problem(file.url) : std::nullopt) {
+    s.peek = TakeFinder::peek(file.url, MovieDuration::milliseconds(file.url), m_files);
+    // A movie that cannot be shown is named, so the empty page is not taken for an empty take.
+    if (const auto unreadable = MovieFile::problem(file.url)) {
         s.message = *unreadable;
         Log::write("Editor: " + *unreadable);
     }

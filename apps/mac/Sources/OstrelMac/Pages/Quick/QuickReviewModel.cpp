@@ -168,11 +168,9 @@ std::uint64_t QuickReviewModel::durationMs() const
     return MovieDuration::milliseconds(m_movie);
 }
 
-// A movie of no length is named, so the empty review is not taken for an empty take.
+// A movie that cannot be shown is named, so the empty review is not taken for an empty take.
 void QuickReviewModel::nameUnreadableMovie()
 {
-    if (durationMs() != 0)
-        return;
     if (std::optional<std::string> problem = MovieFile::problem(m_movie)) {
         Log::write("Quick review: " + *problem);
         m_fileNote = std::move(*problem);
