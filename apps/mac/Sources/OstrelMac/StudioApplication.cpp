@@ -18,7 +18,6 @@
 #include "Platform/HotKeys/HotKeys.hpp"
 #include "Platform/InputState/InputState.hpp"
 #include "Platform/Permissions/Permissions.hpp"
-#include "Platform/Portal/PortalConnection.hpp"
 #include "Platform/ScreenCapture/ScreenCapture.hpp"
 #include "Platform/ShareableContent/ShareableContent.hpp"
 #include "Platform/UserDefaults/UserDefaults.hpp"
@@ -212,9 +211,6 @@ StudioApplication::~StudioApplication()
 void StudioApplication::settleBackgroundWork()
 {
     using namespace std::chrono_literals;
-    // Work that waits on a desktop portal that does not answer would hold the quit for its calls'
-    // time-outs; nothing of it is wanted any more.
-    PortalConnection::cancelAll();
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!BackgroundTasks::waitForDetached(20ms)) {
         if (std::chrono::steady_clock::now() > deadline) {

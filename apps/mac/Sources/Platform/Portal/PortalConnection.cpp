@@ -18,19 +18,7 @@ PortalResponse::Outcome outcome(bool arrived, std::uint32_t code)
     return code == success ? PortalResponse::Outcome::answered : PortalResponse::Outcome::declined;
 }
 
-// The cancellable of every connection opened without one of its own; never freed.
-GCancellable* everyWait()
-{
-    static GCancellable* const shared = g_cancellable_new();
-    return shared;
-}
-
 } // namespace
-
-void PortalConnection::cancelAll()
-{
-    g_cancellable_cancel(everyWait());
-}
 
 PortalVariant::~PortalVariant()
 {
@@ -51,8 +39,6 @@ PortalVariant& PortalVariant::operator=(PortalVariant&& other) noexcept
 std::unique_ptr<PortalConnection> PortalConnection::open(const std::optional<std::string>& busAddress,
     GCancellable* cancellable, std::chrono::milliseconds callTimeout)
 {
-    if (!cancellable)
-        cancellable = everyWait();
     std::string address;
     if (busAddress) {
         address = *busAddress;
@@ -72,7 +58,8 @@ std::unique_ptr<PortalConnection> PortalConnection::open(const std::optional<std
     g_dbus_connection_set_exit_on_close(connection, FALSE);
     const int timeoutMs = static_cast<int>(callTimeout.count());
     const bool answered = registerHost(connection, cancellable, timeoutMs);
-    g_object_ref(cancellable);
+    if (cancellable)
+        g_object_ref(cancellable);
     return std::unique_ptr<PortalConnection>(
         new PortalConnection(connection, cancellable, busAddress.value_or(std::string()), timeoutMs, !answered));
 }

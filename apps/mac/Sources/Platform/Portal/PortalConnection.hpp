@@ -65,18 +65,13 @@ public:
     // reached. The connection is registered as the studio's desktop entry where the portal offers
     // the host registry. A `cancellable` cancelled from any thread ends every call of the
     // connection that waits for the portal (opening it too) at once, as if the portal were not
-    // there; without one, cancelAll() does. The closes below never wait. A call the desktop does
+    // there; the closes below never wait. A call the desktop does
     // not reply to within `callTimeout` counts as unanswered.
     [[nodiscard]] static std::unique_ptr<PortalConnection> open(const std::optional<std::string>& busAddress,
         GCancellable* cancellable = nullptr, std::chrono::milliseconds callTimeout = defaultCallTimeout);
     ~PortalConnection();
     PortalConnection(const PortalConnection&) = delete;
     PortalConnection& operator=(const PortalConnection&) = delete;
-
-    // Ends at once every wait on the portal of the connections opened without a cancellable of
-    // their own, and of those opened afterwards: the studio's quit asks it, so no background work
-    // it waits for is held by a desktop that does not answer. Any thread.
-    static void cancelAll();
 
     [[nodiscard]] GDBusConnection* get() const { return m_connection; }
     // Whether the portal let the registration of the connection go unanswered for the whole call

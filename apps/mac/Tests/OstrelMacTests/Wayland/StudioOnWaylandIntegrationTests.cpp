@@ -280,7 +280,8 @@ TEST_F(StudioOnWaylandTest, APortalThatDoesNotAnswerHoldsNeitherTheWindowNorTheQ
     const auto shown = Clock::now() - started;
     ::testing::Test::RecordProperty("window_shown_ms",
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(shown).count()));
-    EXPECT_LT(shown, 15s) << "a portal call's time-out is 10 s";
+    // Some 0.4 s on an idle machine with a portal that answers; a portal call's time-out is 10 s.
+    EXPECT_LT(shown, 5s);
 
     // A while later, as a person waits for a window that then seems stuck.
     (void)testing::until([] { return false; }, 3s);
