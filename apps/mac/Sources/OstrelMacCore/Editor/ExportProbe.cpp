@@ -63,7 +63,7 @@ static ProbeAnswer ask(const fs::path& video, const std::string& ffmpeg, const c
 {
     // ffprobe would hang on a pipe or stream a device for as long as the probe limit.
     const auto program = TakeExport::ffprobeProgram(ffmpeg, FileManager::standard());
-    if (program.empty() || MovieFile::kind(video) != MovieFile::Kind::plain)
+    if (program.empty() || MovieFile::kind(video) == MovieFile::Kind::notPlainFile)
         return {};
     try {
         const auto result = runProcess({.program = program,
