@@ -36,7 +36,7 @@ std::optional<std::string> StoredFile::text(const std::filesystem::path& path, c
 }
 
 // The file with its folder, or its name alone for a path without one.
-static std::string named(const std::filesystem::path& path)
+std::string StoredFile::named(const std::filesystem::path& path)
 {
     if (path.parent_path().empty())
         return path.filename().string();

@@ -53,6 +53,8 @@ struct StoredFile {
     [[nodiscard]] static std::string tooLarge(const std::filesystem::path& path);
     // "settings.json in /home/a/.ostrel is not a plain file and was left as it is".
     [[nodiscard]] static std::string notPlainFile(const std::filesystem::path& path);
+    // The file with its folder, as the sentences above begin: "settings.json in /home/a/.ostrel".
+    [[nodiscard]] static std::string named(const std::filesystem::path& path);
     // The sentence of a file that is no text: too large, not a plain file, or else damaged.
     [[nodiscard]] std::string refusal(const std::filesystem::path& path) const;
     // Where the words after the file's name begin in one of the sentences above (at the space

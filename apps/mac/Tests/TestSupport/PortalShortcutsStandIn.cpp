@@ -4,6 +4,7 @@
 
 #include <gio/gio.h>
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -51,6 +52,10 @@ struct PortalShortcutsStandIn::State {
     std::vector<Binding> bindings;
     std::vector<std::string> closed;
     std::string client;
+    // The context the portal is served on, and whether its thread is held.
+    GMainContext* served = nullptr;
+    bool hanging = false;
+    std::condition_variable released;
 
     void respond(const gchar* sender, const std::string& request, std::uint32_t code, GVariant* results)
     {
@@ -171,6 +176,7 @@ PortalShortcutsStandIn::PortalShortcutsStandIn(bool offering) : m_state(std::mak
 {
     State* state = m_state.get();
     state->bus.serve([state, offering] {
+        state->served = g_main_context_ref_thread_default();
         state->node = g_dbus_node_info_new_for_xml(introspection, nullptr);
         if (offering) {
             static const GDBusInterfaceVTable table = {&State::onCall, &State::onProperty, nullptr, {}};
@@ -183,17 +189,45 @@ PortalShortcutsStandIn::PortalShortcutsStandIn(bool offering) : m_state(std::mak
 
 PortalShortcutsStandIn::~PortalShortcutsStandIn()
 {
+    answerAgain();
     State* state = m_state.get();
     if (state->registration)
         g_dbus_connection_unregister_object(state->connection, state->registration);
     for (const guint registered : state->sessionRegistrations)
         g_dbus_connection_unregister_object(state->connection, registered);
     g_dbus_node_info_unref(state->node);
+    if (state->served)
+        g_main_context_unref(state->served);
 }
 
 std::string PortalShortcutsStandIn::busAddress() const
 {
     return m_state->bus.address();
+}
+
+void PortalShortcutsStandIn::hang()
+{
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->hanging = true;
+    }
+    g_main_context_invoke(m_state->served,
+        [](gpointer data) -> gboolean {
+            auto* state = static_cast<State*>(data);
+            std::unique_lock lock(state->mutex);
+            state->released.wait(lock, [state] { return !state->hanging; });
+            return G_SOURCE_REMOVE;
+        },
+        m_state.get());
+}
+
+void PortalShortcutsStandIn::answerAgain()
+{
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->hanging = false;
+    }
+    m_state->released.notify_all();
 }
 
 void PortalShortcutsStandIn::declineBinds()

@@ -41,6 +41,10 @@ public:
     [[nodiscard]] std::string busAddress() const;
     // Later BindShortcuts requests are answered as declined (the person cancelled the dialog).
     void declineBinds();
+    // The portal stops answering anything, as a hung portal frontend does, until answerAgain();
+    // the calls made meanwhile wait on the bus and are answered then.
+    void hang();
+    void answerAgain();
     // Later binds answer with these trigger descriptions, by shortcut id, in place of the
     // preferred triggers.
     void chooseTriggers(std::map<std::string, std::string> triggers);

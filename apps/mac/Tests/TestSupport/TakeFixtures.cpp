@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -99,6 +100,12 @@ double streamSeconds(const std::filesystem::path& file, const std::string& type)
     const auto movie = probe(file);
     const auto stream = movie ? movie->first(type) : std::nullopt;
     return stream ? stream->duration : 0;
+}
+
+std::string cutInsideIndex(const std::string& movie)
+{
+    const std::size_t index = movie.find("moov");
+    return index == std::string::npos ? movie : movie.substr(0, std::min(movie.size(), index + 64));
 }
 
 std::filesystem::path fakeTake(const std::string& relative)

@@ -38,6 +38,10 @@ void writeTimeline(const std::filesystem::path& movie, std::vector<TimelineClip>
 // The length in seconds of the first stream of `type` ("video", "audio"); 0 when there is none.
 [[nodiscard]] double streamSeconds(const std::filesystem::path& file, const std::string& type);
 
+// The bytes of an MP4 cut a little way into its index (its moov box), as a copy that stopped there
+// leaves them; all of them when there is no index.
+[[nodiscard]] std::string cutInsideIndex(const std::string& movie);
+
 // A file that stands in for a take movie where no test reads its picture, at `relative` in the
 // test's home; its folder is made.
 [[nodiscard]] std::filesystem::path fakeTake(const std::string& relative);

@@ -82,6 +82,17 @@ bool WaylandSession::services(const std::string& command)
     return ChildProcess::launch(std::move(options))->wait().status == 0;
 }
 
+int WaylandSession::portalFrontend()
+{
+    const char* services = std::getenv("OSTREL_SERVICES_DIR");
+    if (!services)
+        return 0;
+    std::ifstream file(std::filesystem::path(services) / "wayland-portal.pid");
+    int pid = 0;
+    file >> pid;
+    return pid;
+}
+
 bool WaylandSession::typeChord(const std::vector<std::string>& modifiers, const std::string& key)
 {
     ProcessOptions options;

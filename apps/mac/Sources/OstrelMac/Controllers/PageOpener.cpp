@@ -6,6 +6,7 @@
 #include "Controllers/CaptureController.hpp"
 #include "Controllers/WindowRegistry.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Log.hpp"
 
 #include <QPointer>
 
@@ -40,8 +41,9 @@ void PageOpener::open(ShellSection section, const std::string& window)
     const ShellSection from = m_windows.section(window);
     if (const auto note = CaptureDesk::leave(m_captures.capture(), from, section))
         return m_captures.refuse(*note);
-    // Only the record pages are written; remembering is a convenience, so a failure is ignored.
-    (void)RecordMode::save(section, SourceBoard::defaultHome(), FileManager::standard());
+    // Only the record pages are written; remembering is a convenience, so a failure is only logged.
+    if (const auto failed = RecordMode::save(section, SourceBoard::defaultHome(), FileManager::standard()))
+        Log::write("Studio: the record page was not remembered: " + *failed);
     if (section == ShellSection::editor && isReviewPhase(m_captures.capture()))
         m_captures.setCapture(CapturePhases::Idle {});
     show(section, window, /*reviewing=*/false);

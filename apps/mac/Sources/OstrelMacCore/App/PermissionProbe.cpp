@@ -28,6 +28,8 @@ PermissionReading PermissionProbe::read(Permissions& permissions, bool hotKeysLi
         mark(states.accessibility), hotKeysLimited ? ConsentMark::unsupported : mark(states.input));
     if (states.clicks)
         reading.clicksDetail = clicksDetail(*states.clicks);
+    if (states.desktopUnanswered)
+        reading.desktopDetail = std::string(desktopUnansweredDetail);
     return reading;
 }
 

@@ -2,13 +2,15 @@
 // keys that reach the studio from other applications: where the hot keys cannot (a Wayland desktop
 // without global shortcuts), it reads unsupported whatever the platform says of the keys. Where
 // the platform says clicks cannot be recorded (a Wayland desktop), the reading says why, in place
-// of the accessibility row's usual detail. Nothing throws.
+// of the accessibility row's usual detail; where the desktop's portal does not answer, the rows it
+// decides say so. Nothing throws.
 #pragma once
 
 #include "App/ConsentMark.hpp"
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ostrel {
@@ -19,9 +21,14 @@ struct ClickSources;
 struct PermissionReading {
     std::vector<PermissionRow> rows;
     std::optional<std::string> clicksDetail; // none where clicks are read as usual
+    // The detail of the rows the desktop decides, while its portal does not answer; none otherwise.
+    std::optional<std::string> desktopDetail;
 };
 
 namespace PermissionProbe {
+
+inline constexpr std::string_view desktopUnansweredDetail
+    = "The desktop does not answer. Ostrel asks it again each time this page opens.";
 
 [[nodiscard]] PermissionReading read(Permissions& permissions, bool hotKeysLimited = false);
 // Why no clicks are recorded, and what the person can change (join the group that may read the

@@ -4,6 +4,7 @@
 #include "Home/LegacyPaths.hpp"
 #include "Support/AtomicFile.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/Text.hpp"
 #include "Support/TokenFile.hpp"
 
@@ -53,6 +54,9 @@ std::optional<std::string> RecordMode::save(ShellSection section, const std::fil
     const auto token = tokenOf(section);
     if (!token)
         return std::nullopt;
+    // Whatever stands in the file's place that is no plain file is left as it is.
+    if (fileManager.exists(modeFile(home)) && !fileManager.isRegularFile(modeFile(home)))
+        return StoredFile::notPlainFile(modeFile(home));
     try {
         fileManager.createDirectories(modeFile(home).parent_path());
         AtomicFile::write(modeFile(home), *token, fileManager);

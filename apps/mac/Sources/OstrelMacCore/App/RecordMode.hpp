@@ -19,7 +19,9 @@ namespace RecordMode {
 [[nodiscard]] std::optional<std::string> load(const std::filesystem::path& home, const FileManager& fileManager);
 // "studio" and "project" give their pages; anything else, or none, the Quick page.
 [[nodiscard]] ShellSection resolved(const std::optional<std::string>& token);
-// Writes the token of a record page; other pages write nothing. Answers the error's description.
+// Writes the token of a record page; other pages write nothing. Answers the error's description,
+// or the not-a-plain-file sentence for a pipe, link to a device or socket in the file's place,
+// which is left as it is.
 [[nodiscard]] std::optional<std::string> save(ShellSection section, const std::filesystem::path& home,
     FileManager& fileManager);
 

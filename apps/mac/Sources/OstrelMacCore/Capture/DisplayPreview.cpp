@@ -82,7 +82,10 @@ std::uint32_t DisplayPreview::mainDisplayID() const
 
 bool DisplayPreview::hasScreenAccess() const
 {
-    return m_services->permissions.states().screen == AccessState::granted;
+    // Not determined: a desktop portal that has not answered yet; the cast asks it itself and says
+    // what it answers.
+    const AccessState screen = m_services->permissions.states().screen;
+    return screen == AccessState::granted || screen == AccessState::notDetermined;
 }
 
 void DisplayPreview::reportFailure(const std::string& description)

@@ -2,6 +2,7 @@
 
 #include "Editor/ZoomFilter.hpp"
 #include "Live/LiveText.hpp"
+#include "Platform/Media/MovieFile.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/SearchPath.hpp"
@@ -60,8 +61,9 @@ struct ProbeAnswer {
 
 static ProbeAnswer ask(const fs::path& video, const std::string& ffmpeg, const char* selection, const char* entries)
 {
+    // ffprobe would hang on a pipe or stream a device for as long as the probe limit.
     const auto program = TakeExport::ffprobeProgram(ffmpeg, FileManager::standard());
-    if (program.empty())
+    if (program.empty() || MovieFile::kind(video) == MovieFile::Kind::notPlainFile)
         return {};
     try {
         const auto result = runProcess({.program = program,

@@ -3,8 +3,10 @@
 #include "Editor/ExportGate.hpp"
 #include "Takes/CaptionTrack.hpp"
 #include "Takes/TakePaths.hpp"
+#include "Platform/Media/MovieFile.hpp"
 #include "Platform/Media/MovieProbe.hpp"
 #include "Support/AtomicFile.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
@@ -478,6 +480,9 @@ std::string TakeExport::run(const Plan& plan, FileManager& fileManager, const La
         return plan.refusal;
     if (plan.cuts.empty() && plan.mixArguments.empty())
         return "the edit needs at least one clip";
+    // ffmpeg would wait on a pipe for good and read a device without end.
+    if (!plan.input.empty() && MovieFile::kind(plan.input) == MovieFile::Kind::notPlainFile)
+        return StoredFile::notPlainFile(plan.input);
     const fs::path output = plan.output;
     const ExportClaim claim(output);
     if (!claim.held())

@@ -100,6 +100,8 @@ struct CollisionStart {
 struct Report {
     std::vector<Move> moves;   // the whole move log after the run, oldest first
     std::vector<Move> current; // what this run added, in order
+    // What a page says of a move log that stops the pass (it is no plain file); empty otherwise.
+    std::string problem;
 
     // This run's "moved" entries with both paths, for the path followers of other areas.
     [[nodiscard]] std::vector<Move> followed() const;

@@ -829,6 +829,10 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
     }
     fileManager.cover(root);
     const auto logFile = root / HomeFiles::takeLayout;
+    // A move log that is no plain file is never replaced, and no take moves while it stands: a
+    // move it could not keep could not be followed.
+    if (fileManager.exists(logFile) && !fileManager.isRegularFile(logFile))
+        return {{}, {}, StoredFile::notPlainFile(logFile)};
     const auto catalogFile = root / HomeFiles::catalog;
     // Read before the run is built: a read that may throw inside its braces makes GCC 12 warn of
     // an uninitialised map in the run's clean-up.

@@ -8,7 +8,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -26,6 +25,10 @@ const char* absentText = "This desktop's portal offers no global shortcuts, so t
                          "chords work only while an Ostrel window has the focus.";
 const char* declinedText = "The desktop did not bind Ostrel's global shortcuts, so the record, bubble and prompter "
                            "chords work only while an Ostrel window has the focus.";
+const char* askingText = "Ostrel is asking the desktop for global shortcuts; until it answers, the record, bubble and "
+                         "prompter chords work only while an Ostrel window has the focus.";
+const char* unansweredText = "The desktop does not answer, so the record, bubble and prompter chords work only while "
+                             "an Ostrel window has the focus. Ostrel binds them as soon as it answers.";
 
 // The key's name as the desktop's keyboard map writes it (the keysym's name without its prefix):
 // letters and digits are themselves, marks and keys beyond them by name.
@@ -89,6 +92,8 @@ std::string trigger(const HotKeyChord& chord)
 struct PortalGlobalShortcuts::Worker {
     GMainContext* context = g_main_context_new();
     GMainLoop* loop = g_main_loop_new(context, FALSE);
+    // Cancelled when the owner goes: ends a wait for a desktop that does not answer at once.
+    GCancellable* cancellable = g_cancellable_new();
     std::thread thread;
     std::atomic<bool> stopping = false;
 
@@ -100,6 +105,7 @@ struct PortalGlobalShortcuts::Worker {
     std::uint64_t boundGeneration = 0;
 
     mutable std::mutex mutex;
+    bool answered = false;
     bool offered = false;
     Handler handler;
     // The actions to bind, with the id of each by its name.
@@ -107,26 +113,44 @@ struct PortalGlobalShortcuts::Worker {
     std::map<std::string, std::uint32_t> ids;
     std::uint64_t wantedGeneration = 0;
     std::uint32_t nextID = 1;
-    std::optional<std::string> limit;
+    std::optional<std::string> limit = std::string(askingText);
     // What the desktop bound, by action name.
     std::map<std::string, std::string> triggers;
     guint changedSubscription = 0;
 
     ~Worker()
     {
+        g_object_unref(cancellable);
         g_main_loop_unref(loop);
         g_main_context_unref(context);
     }
 
-    void open(const std::optional<std::string>& busAddress)
+    // Asks whether the portal offers global shortcuts, again while it lets the question go
+    // unanswered (a portal that hangs may come back): the calls queue on the bus, so the first
+    // one after it comes back is answered at once.
+    void open(const std::optional<std::string>& busAddress, std::chrono::milliseconds callTimeout)
     {
-        bus = PortalConnection::open(busAddress);
-        const bool found = bus && bus->property(shortcutsInterface, "version").has_value();
+        bus = PortalConnection::open(busAddress, cancellable, callTimeout);
+        bool unanswered = bus && bus->unanswered();
+        bool found = false;
+        while (bus && !stopping) {
+            if (unanswered) {
+                std::lock_guard lock(mutex);
+                limit = unansweredText;
+            }
+            bool timedOut = false;
+            found = bus->property(shortcutsInterface, "version", &timedOut).has_value();
+            if (!timedOut)
+                break;
+            unanswered = true;
+        }
         {
             std::lock_guard lock(mutex);
+            answered = true;
             offered = found;
+            limit = found ? std::nullopt : std::optional<std::string>(absentText);
             if (!found)
-                limit = absentText;
+                ids.clear();
         }
         if (!found)
             return;
@@ -191,7 +215,7 @@ struct PortalGlobalShortcuts::Worker {
             std::uint64_t generation = 0;
             {
                 std::lock_guard lock(mutex);
-                if (wantedGeneration == boundGeneration || stopping)
+                if (wantedGeneration == boundGeneration || stopping || !offered)
                     break;
                 actions = wanted;
                 generation = wantedGeneration;
@@ -271,27 +295,28 @@ struct PortalGlobalShortcuts::Worker {
     }
 };
 
-PortalGlobalShortcuts::PortalGlobalShortcuts(std::optional<std::string> busAddress)
+PortalGlobalShortcuts::PortalGlobalShortcuts(std::optional<std::string> busAddress,
+    std::optional<std::chrono::milliseconds> callTimeout)
     : m_worker(std::make_shared<Worker>())
 {
-    std::promise<void> asked;
-    std::future<void> answer = asked.get_future();
     Worker& worker = *m_worker;
-    worker.thread = std::thread([&worker, busAddress = std::move(busAddress), asked = std::move(asked)]() mutable {
+    // Not waited for: a desktop that does not answer must not hold the studio's start. Holds asked
+    // meanwhile are bound once the portal says it offers the shortcuts.
+    const auto timeout = callTimeout.value_or(PortalConnection::defaultCallTimeout);
+    worker.thread = std::thread([&worker, busAddress = std::move(busAddress), timeout] {
         g_main_context_push_thread_default(worker.context);
-        worker.open(busAddress);
-        asked.set_value();
-        if (worker.bus)
+        worker.open(busAddress, timeout);
+        if (worker.bus && worker.offered)
             g_main_loop_run(worker.loop);
         worker.close();
         g_main_context_pop_thread_default(worker.context);
     });
-    answer.wait();
 }
 
 PortalGlobalShortcuts::~PortalGlobalShortcuts()
 {
     m_worker->stopping = true;
+    g_cancellable_cancel(m_worker->cancellable);
     PortalConnection::quitLoop(m_worker->context, m_worker->loop);
     m_worker->thread.join();
 }
@@ -301,7 +326,7 @@ std::vector<std::optional<std::uint32_t>> PortalGlobalShortcuts::hold(const std:
     std::vector<std::optional<std::uint32_t>> result;
     {
         std::lock_guard lock(m_worker->mutex);
-        if (!m_worker->offered)
+        if (m_worker->answered && !m_worker->offered)
             return std::vector<std::optional<std::uint32_t>>(actions.size());
         m_worker->wanted = actions;
         m_worker->ids.clear();
@@ -337,6 +362,12 @@ std::map<std::string, std::string> PortalGlobalShortcuts::desktopTriggers() cons
 {
     std::lock_guard lock(m_worker->mutex);
     return m_worker->triggers;
+}
+
+bool PortalGlobalShortcuts::answered() const
+{
+    std::lock_guard lock(m_worker->mutex);
+    return m_worker->answered;
 }
 
 bool PortalGlobalShortcuts::offered() const

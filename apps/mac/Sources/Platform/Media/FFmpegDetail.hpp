@@ -1,5 +1,5 @@
-// What the FFmpeg backends of the media layer share: owners that free FFmpeg's objects and the
-// sentence of an error code. Included only by the backends' .cpp files.
+// What the FFmpeg backends of the media layer share: owners that free FFmpeg's objects, the one
+// way a movie is opened for reading, and the sentence of an error code. Included only by the backends' .cpp files.
 #pragma once
 
 extern "C" {
@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,11 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 using BufferPtr = std::unique_ptr<AVBufferRef, BufferUnref>;
 using InputPtr = std::unique_ptr<AVFormatContext, InputCloser>;
 using OutputPtr = std::unique_ptr<AVFormatContext, OutputCloser>;
+
+// avformat_open_input of the plain file at `movie` (MovieFile's rule): anything else fails at once
+// with AVERROR(EINVAL), nothing at the path with AVERROR(ENOENT), and nothing is waited on.
+[[nodiscard]] int openInput(AVFormatContext** context, const std::filesystem::path& movie,
+    const AVInputFormat* format = nullptr);
 
 // A scaler that turns the frame into RGB reads it with the matrix it was tagged with: BT.709 when
 // so tagged (the studio's own high-definition files), else FFmpeg's default BT.601.

@@ -1,5 +1,7 @@
 #include "Platform/Media/MonoSampleReader.hpp"
 
+#include "Platform/Media/FFmpegDetail.hpp"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -76,7 +78,7 @@ private:
     void open()
     {
         AVFormatContext* format = nullptr;
-        if (const int opened = avformat_open_input(&format, m_media.c_str(), nullptr, nullptr); opened < 0)
+        if (const int opened = detail::openInput(&format, m_media); opened < 0)
             fail("cannot be opened", opened);
         m_format.reset(format);
         if (const int found = avformat_find_stream_info(format, nullptr); found < 0)

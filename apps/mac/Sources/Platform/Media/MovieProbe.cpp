@@ -1,5 +1,6 @@
 #include "Platform/Media/MovieProbe.hpp"
 
+#include "Platform/Media/FFmpegDetail.hpp"
 #include "Platform/Media/MediaRotationDetail.hpp"
 
 extern "C" {
@@ -24,7 +25,7 @@ using Format = std::unique_ptr<AVFormatContext, FormatCloser>;
 Format open(const std::filesystem::path& movie)
 {
     AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, movie.c_str(), nullptr, nullptr) < 0)
+    if (detail::openInput(&context, movie) < 0)
         return nullptr;
     Format format(context);
     if (avformat_find_stream_info(context, nullptr) < 0)
@@ -61,22 +62,29 @@ MediaTimeRange timeRange(const AVFormatContext* format, const AVStream* stream)
     return {MediaTime::invalid(), MediaTime::invalid()};
 }
 
+// The movie's header alone. A movie named as the studio names its takes is opened as one, without
+// guessing its format from its first bytes; one that is not is opened as any other file.
+Format openHeader(const std::filesystem::path& movie)
+{
+    const auto extension = movie.extension();
+    const AVInputFormat* named = extension == ".mp4" || extension == ".mov" || extension == ".m4v" ? av_find_input_format("mov")
+                                                                                                 : nullptr;
+    AVFormatContext* context = nullptr;
+    if ((!named || detail::openInput(&context, movie, named) < 0) && detail::openInput(&context, movie) < 0)
+        return nullptr;
+    return Format(context);
+}
+
 } // namespace
 
 std::optional<double> MovieProbe::durationSeconds(const std::filesystem::path& movie)
 {
     // A container whose header says its length (a finished MP4's) is not read further: the probe
     // of the streams decodes pictures, many times the cost, and keeps the header's length anyway.
-    // A movie named as the studio names its takes is opened as one, without guessing its format
-    // from its first bytes; one that is not is opened as any other file.
-    const auto extension = movie.extension();
-    const AVInputFormat* named = extension == ".mp4" || extension == ".mov" || extension == ".m4v" ? av_find_input_format("mov")
-                                                                                                 : nullptr;
-    AVFormatContext* context = nullptr;
-    if ((!named || avformat_open_input(&context, movie.c_str(), named, nullptr) < 0)
-        && avformat_open_input(&context, movie.c_str(), nullptr, nullptr) < 0)
+    const Format format = openHeader(movie);
+    if (!format)
         return std::nullopt;
-    const Format format(context);
+    AVFormatContext* context = format.get();
     if (format->duration == AV_NOPTS_VALUE && avformat_find_stream_info(context, nullptr) < 0)
         return std::nullopt;
     if (format->duration != AV_NOPTS_VALUE)
@@ -90,6 +98,12 @@ std::optional<double> MovieProbe::durationSeconds(const std::filesystem::path& m
         longest = longest ? std::max(*longest, seconds) : seconds;
     }
     return longest;
+}
+
+bool MovieProbe::hasTracks(const std::filesystem::path& movie)
+{
+    const Format format = openHeader(movie);
+    return format && format->nb_streams > 0;
 }
 
 MovieProbe::ShownSize MovieProbe::shownSize(const std::filesystem::path& movie)

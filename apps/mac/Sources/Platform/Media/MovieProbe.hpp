@@ -23,6 +23,10 @@ struct ShownSize {
 // The container's length in seconds, else the longest stream's; none when neither is known.
 [[nodiscard]] std::optional<double> durationSeconds(const std::filesystem::path& movie);
 
+// Whether the movie's header opens and names a track: not for an empty file, one cut inside its
+// index, or anything but a movie. Reads the header only.
+[[nodiscard]] bool hasTracks(const std::filesystem::path& movie);
+
 // The first video track's size after its display rotation; 0 by 0 without a video track.
 [[nodiscard]] ShownSize shownSize(const std::filesystem::path& movie);
 

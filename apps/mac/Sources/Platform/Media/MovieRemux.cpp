@@ -27,7 +27,7 @@ struct Source {
     bool open(const std::filesystem::path& file, AVMediaType type)
     {
         AVFormatContext* opened = nullptr;
-        if (avformat_open_input(&opened, file.c_str(), nullptr, nullptr) < 0)
+        if (detail::openInput(&opened, file) < 0)
             return false;
         format.reset(opened);
         if (avformat_find_stream_info(opened, nullptr) < 0 || !pending)

@@ -51,7 +51,7 @@ std::optional<std::string> remux(const fs::path& part, const fs::path& target, c
     const std::function<void()>& progress, bool& noRoom)
 {
     AVFormatContext* rawInput = nullptr;
-    if (const int status = avformat_open_input(&rawInput, part.c_str(), nullptr, nullptr); status < 0)
+    if (const int status = detail::openInput(&rawInput, part); status < 0)
         return fmt::format("{} cannot be read: {}", part.filename().string(), errorText(status));
     InputPtr input(rawInput);
 

@@ -30,7 +30,7 @@ public:
     bool open(const std::filesystem::path& movie, AVMediaType type)
     {
         AVFormatContext* opened = nullptr;
-        if (avformat_open_input(&opened, movie.c_str(), nullptr, nullptr) < 0)
+        if (detail::openInput(&opened, movie) < 0)
             return false;
         m_format.reset(opened);
         if (avformat_find_stream_info(opened, nullptr) < 0)

@@ -168,7 +168,7 @@ struct PlayerDecoder::Impl {
 bool PlayerDecoder::Impl::open(Facts& facts)
 {
     AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, source.c_str(), nullptr, nullptr) < 0) {
+    if (detail::openInput(&context, source) < 0) {
         facts.problem = "The movie could not be opened.";
         return false;
     }

@@ -48,7 +48,7 @@ std::optional<VideoFrameReader::Frame> VideoFrameReader::frame(const std::filesy
     std::optional<Size> fit)
 {
     AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, movie.c_str(), nullptr, nullptr) < 0)
+    if (detail::openInput(&opened, movie) < 0)
         return std::nullopt;
     const detail::InputPtr format(opened);
     if (avformat_find_stream_info(opened, nullptr) < 0)

@@ -1,7 +1,7 @@
 #include "Platform/Permissions/LinuxPermissions.hpp"
 
 #include "Platform/InputState/EvdevPointers.hpp"
-#include "Platform/Portal/PortalConnection.hpp"
+#include "Platform/Portal/PortalProperties.hpp"
 #include "Platform/ScreenCapture/DesktopSession.hpp"
 #include "Platform/X11/XcbConnection.hpp"
 
@@ -28,6 +28,21 @@ LinuxPermissions::LinuxPermissions(std::filesystem::path devices, std::map<std::
     , m_sys(std::move(sys))
     , m_environment(std::move(environment))
 {
+    // Asked at once, so the answer is in by the first reading.
+    if (wayland()) {
+        if (const std::optional<std::string> bus = sessionBus())
+            askPortal(*bus);
+    }
+}
+
+LinuxPermissions::~LinuxPermissions() = default;
+
+void LinuxPermissions::askPortal(const std::string& bus)
+{
+    if (!m_portal)
+        m_portal = std::make_unique<PortalProperties>(bus,
+            std::vector<PortalProperties::Asked> {
+                {"org.freedesktop.portal.ScreenCast", "version"}, {"org.freedesktop.portal.GlobalShortcuts", "version"}});
 }
 
 AccessStates LinuxPermissions::states()
@@ -47,21 +62,32 @@ bool LinuxPermissions::wayland() const
 // Linux asks for nothing here either: what the desktop portal offers is granted (the desktop asks
 // the person itself when the screen is first shared), and what it lacks is unsupported. Clicks
 // need a pointer position that the desktop does not give, so their row is unsupported, with what
-// is missing in `clicks`.
-AccessStates LinuxPermissions::waylandStates() const
+// is missing in `clicks`. A portal that has not answered within a moment leaves its rows not
+// determined, and says so; a reading may run on the window's thread (the preview's start), which
+// must not wait out the portal's call time-outs.
+AccessStates LinuxPermissions::waylandStates()
 {
-    const std::optional<std::string> bus = sessionBus();
-    const std::unique_ptr<PortalConnection> portal = bus ? PortalConnection::open(bus) : nullptr;
-    const auto offers = [&portal](const char* interface) {
-        return portal && portal->property(interface, "version") ? AccessState::granted : AccessState::unsupported;
+    // A running portal answers within milliseconds.
+    constexpr std::chrono::milliseconds answerWait {250};
+    PortalProperties::Answer answer {true, {std::nullopt, std::nullopt}};
+    if (const std::optional<std::string> bus = sessionBus()) {
+        const std::lock_guard lock(m_portalMutex);
+        askPortal(*bus);
+        answer = m_portal->get(answerWait);
+    }
+    const auto offers = [&answer](std::size_t index) {
+        if (!answer.answered)
+            return AccessState::notDetermined;
+        return answer.values[index] ? AccessState::granted : AccessState::unsupported;
     };
     AccessStates states;
-    states.screen = offers("org.freedesktop.portal.ScreenCast");
+    states.screen = offers(0);
     states.camera = nodes(m_devices, "video");
     states.microphone = microphone();
     states.accessibility = AccessState::unsupported;
-    states.input = offers("org.freedesktop.portal.GlobalShortcuts");
+    states.input = offers(1);
     states.clicks = clickSources(m_devices, m_sys);
+    states.desktopUnanswered = !answer.answered;
     return states;
 }
 

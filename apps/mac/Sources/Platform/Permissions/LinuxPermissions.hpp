@@ -10,10 +10,14 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 namespace ostrel {
+
+class PortalProperties;
 
 class LinuxPermissions final : public Permissions {
 public:
@@ -21,6 +25,7 @@ public:
     // PULSE_SERVER and XDG_RUNTIME_DIR as the process sees them.
     LinuxPermissions(std::filesystem::path devices, std::map<std::string, std::string> environment,
         std::filesystem::path sys = "/sys");
+    ~LinuxPermissions() override;
     AccessStates states() override;
 
     // The states of the device nodes in `folder` whose names start with `prefix`: unsupported
@@ -32,7 +37,9 @@ public:
 
 private:
     [[nodiscard]] bool wayland() const;
-    [[nodiscard]] AccessStates waylandStates() const;
+    [[nodiscard]] AccessStates waylandStates();
+    // Starts asking the portal on `bus` what it offers, once.
+    void askPortal(const std::string& bus);
     [[nodiscard]] std::optional<std::string> sessionBus() const;
     AccessState display() const;
     AccessState microphone() const;
@@ -40,6 +47,9 @@ private:
     std::filesystem::path m_devices;
     std::filesystem::path m_sys;
     std::map<std::string, std::string> m_environment;
+    // What the desktop portal offers, asked once on a Wayland session at the first reading.
+    std::mutex m_portalMutex;
+    std::unique_ptr<PortalProperties> m_portal;
 };
 
 } // namespace ostrel

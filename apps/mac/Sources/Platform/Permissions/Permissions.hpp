@@ -33,6 +33,9 @@ struct AccessStates {
     AccessState accessibility = AccessState::unsupported;
     AccessState input = AccessState::unsupported;
     std::optional<ClickSources> clicks; // on a Wayland desktop only
+    // The desktop portal did not reply within its call time-out: the rows it decides (the screen
+    // and the keys on a Wayland desktop) are not determined until it does.
+    bool desktopUnanswered = false;
     bool operator==(const AccessStates&) const = default;
 };
 

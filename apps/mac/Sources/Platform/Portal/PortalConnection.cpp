@@ -57,11 +57,11 @@ std::unique_ptr<PortalConnection> PortalConnection::open(const std::optional<std
         return nullptr;
     g_dbus_connection_set_exit_on_close(connection, FALSE);
     const int timeoutMs = static_cast<int>(callTimeout.count());
-    registerHost(connection, cancellable, timeoutMs);
+    const bool answered = registerHost(connection, cancellable, timeoutMs);
     if (cancellable)
         g_object_ref(cancellable);
     return std::unique_ptr<PortalConnection>(
-        new PortalConnection(connection, cancellable, busAddress.value_or(std::string()), timeoutMs));
+        new PortalConnection(connection, cancellable, busAddress.value_or(std::string()), timeoutMs, !answered));
 }
 
 PortalConnection::~PortalConnection()
@@ -78,7 +78,7 @@ PortalConnection::~PortalConnection()
 // portal offers the host registry, the connection names the studio's desktop entry before any other
 // call, so the desktop keys its grants and shortcut bindings to the studio. An older portal answers
 // that it has no such method, and the connection goes on unnamed.
-void PortalConnection::registerHost(GDBusConnection* connection, GCancellable* cancellable, int timeoutMs)
+bool PortalConnection::registerHost(GDBusConnection* connection, GCancellable* cancellable, int timeoutMs)
 {
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
@@ -86,8 +86,10 @@ void PortalConnection::registerHost(GDBusConnection* connection, GCancellable* c
     const PortalVariant reply(g_dbus_connection_call_sync(connection, busName, objectPath,
         "org.freedesktop.host.portal.Registry", "Register", g_variant_new("(sa{sv})", desktopEntry, &options), nullptr,
         G_DBUS_CALL_FLAGS_NONE, timeoutMs, cancellable, &error));
+    const bool unanswered = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
     if (error)
         g_error_free(error);
+    return !unanswered;
 }
 
 std::string PortalConnection::nextToken()

@@ -65,8 +65,8 @@ public:
     // reached. The connection is registered as the studio's desktop entry where the portal offers
     // the host registry. A `cancellable` cancelled from any thread ends every call of the
     // connection that waits for the portal (opening it too) at once, as if the portal were not
-    // there; the closes below never wait. A call the desktop does not reply to within `callTimeout`
-    // counts as unanswered.
+    // there; the closes below never wait. A call the desktop does
+    // not reply to within `callTimeout` counts as unanswered.
     [[nodiscard]] static std::unique_ptr<PortalConnection> open(const std::optional<std::string>& busAddress,
         GCancellable* cancellable = nullptr, std::chrono::milliseconds callTimeout = defaultCallTimeout);
     ~PortalConnection();
@@ -74,6 +74,9 @@ public:
     PortalConnection& operator=(const PortalConnection&) = delete;
 
     [[nodiscard]] GDBusConnection* get() const { return m_connection; }
+    // Whether the portal let the registration of the connection go unanswered for the whole call
+    // time-out: a desktop that does not answer, whose other calls would wait as long.
+    [[nodiscard]] bool unanswered() const { return m_unanswered; }
     [[nodiscard]] int callTimeoutMs() const { return m_callTimeoutMs; }
     // A handle token not used before on this connection.
     [[nodiscard]] std::string nextToken();
@@ -105,11 +108,17 @@ public:
     static constexpr std::chrono::milliseconds defaultCallTimeout {10000};
 
 private:
-    PortalConnection(GDBusConnection* connection, GCancellable* cancellable, std::string bus, int callTimeoutMs)
-        : m_connection(connection), m_cancellable(cancellable), m_bus(std::move(bus)), m_callTimeoutMs(callTimeoutMs)
+    PortalConnection(GDBusConnection* connection, GCancellable* cancellable, std::string bus, int callTimeoutMs,
+        bool unanswered)
+        : m_connection(connection)
+        , m_cancellable(cancellable)
+        , m_bus(std::move(bus))
+        , m_callTimeoutMs(callTimeoutMs)
+        , m_unanswered(unanswered)
     {
     }
-    static void registerHost(GDBusConnection* connection, GCancellable* cancellable, int timeoutMs);
+    // False when the portal did not reply within the time-out.
+    static bool registerHost(GDBusConnection* connection, GCancellable* cancellable, int timeoutMs);
     [[nodiscard]] std::string requestPath(const std::string& token) const;
     // Withdraws a request the desktop has not answered (its dialog closes), sent without waiting.
     void closeRequest(const std::string& handle);
@@ -119,6 +128,7 @@ private:
     GCancellable* m_cancellable; // held; may be null
     std::string m_bus; // the bus address asked for, empty for the session bus
     int m_callTimeoutMs;
+    bool m_unanswered;
     unsigned m_tokens = 0;
 };
 

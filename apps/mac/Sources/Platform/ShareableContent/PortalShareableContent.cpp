@@ -1,6 +1,6 @@
 #include "Platform/ShareableContent/PortalShareableContent.hpp"
 
-#include "Platform/Portal/PortalConnection.hpp"
+#include "Platform/Portal/PortalProperties.hpp"
 #include "Platform/ScreenCapture/ScreenCastChoices.hpp"
 
 #include <unistd.h>
@@ -94,10 +94,12 @@ std::int32_t PortalShareableContent::selfProcessID()
 
 std::optional<std::uint32_t> PortalShareableContent::portalSourceTypes()
 {
-    const std::unique_ptr<PortalConnection> bus = PortalConnection::open(std::nullopt);
-    if (!bus)
-        return std::nullopt;
-    return bus->property("org.freedesktop.portal.ScreenCast", "AvailableSourceTypes");
+    // Asked as the window's sources are first listed, on its thread: a desktop that does not
+    // answer within a moment (a running one answers within milliseconds) counts as one that does
+    // not say.
+    static const PortalProperties asked(std::nullopt, {{"org.freedesktop.portal.ScreenCast", "AvailableSourceTypes"}});
+    const PortalProperties::Answer answer = asked.get(std::chrono::milliseconds(250));
+    return answer.answered ? answer.values[0] : std::nullopt;
 }
 
 } // namespace ostrel

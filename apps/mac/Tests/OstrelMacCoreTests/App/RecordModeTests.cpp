@@ -3,6 +3,7 @@
 #include "Support/FileManager.hpp"
 #include "Takes/EditorMode.hpp"
 
+#include "NoPlainFile.hpp"
 #include "TestHome.hpp"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,21 @@ TEST(RecordMode, AnswersAFailedSaveAndKeepsTheOldFile)
     files.fail(FileOperation::write, "record-mode", -1);
     EXPECT_NE(RecordMode::save(ShellSection::project, home, files), std::nullopt);
     EXPECT_EQ(testing::readText(home / ".ostrel/record-mode.txt"), "studio");
+}
+
+// A pipe, a link to a device, a folder or a socket in the file's place is named and left as it is.
+TEST(RecordMode, LeavesWhatIsNoPlainFileInTheFilesPlace)
+{
+    const auto home = TestHome::path() / "home";
+    const auto file = home / ".ostrel/record-mode.txt";
+    for (const testing::NoPlainFile kind : testing::noPlainFiles) {
+        SCOPED_TRACE(testing::label(kind));
+        const testing::PlantedEntries planted(kind, {file});
+        EXPECT_EQ(RecordMode::save(ShellSection::studio, home, FileManager::standard()),
+            "record-mode.txt in " + file.parent_path().string() + " is not a plain file and was left as it is");
+        EXPECT_TRUE(planted.standAsPlanted());
+        EXPECT_EQ(RecordMode::resolved(RecordMode::load(home, FileManager::standard())), ShellSection::quick);
+    }
 }
 
 TEST(EditorMode, DefaultsToMulti)

@@ -4,6 +4,7 @@
 #include "Support/FileManager.hpp"
 #include "Support/FileStamp.hpp"
 
+#include "NoPlainFile.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
 
@@ -286,6 +287,24 @@ TEST(TakeLayoutMigration, LeavesADamagedCatalogAndItsTakesAlone)
     const auto report = TakeLayout::migrate(old.paths, {}, *TimeZone::named("UTC"), FileManager::standard());
     EXPECT_EQ(report, TakeLayout::Report{});
     EXPECT_EQ(filesUnder(old.root), before);
+}
+
+// A move log that is no plain file is never replaced by a new one, and no take moves while it
+// stands: the pass names it and leaves the folder as it is.
+TEST(TakeLayoutMigration, AMoveLogThatIsNoPlainFileStopsThePassAndIsLeftStanding)
+{
+    OldFolder old;
+    const fs::path log = old.root / "take-layout.json";
+    for (const testing::NoPlainFile kind : testing::noPlainFiles) {
+        SCOPED_TRACE(testing::label(kind));
+        const testing::PlantedEntries planted(kind, {log});
+        const auto before = filesUnder(old.root);
+        const auto report = TakeLayout::migrate(old.paths, {}, *TimeZone::named("UTC"), FileManager::standard());
+        EXPECT_EQ(report.problem, "take-layout.json in " + old.root.string() + " is not a plain file and was left as it is");
+        EXPECT_TRUE(report.current.empty());
+        EXPECT_EQ(filesUnder(old.root), before);
+        EXPECT_TRUE(planted.standAsPlanted());
+    }
 }
 
 // A pass keeps the move log it read while the file stays as it was; a change in place, even to

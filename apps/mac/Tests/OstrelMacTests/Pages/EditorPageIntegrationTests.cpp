@@ -23,6 +23,7 @@
 #include "StudioRig.hpp"
 #include "TakeFixtures.hpp"
 #include "TestHome.hpp"
+#include "UnreadableMovie.hpp"
 #include "Wait.hpp"
 
 #include <QAbstractButton>
@@ -263,6 +264,42 @@ TEST(EditorPage, SaysWhichSideFileIsNoPlainFileAndLeavesIt)
         reloaded(model);
         model.closeTake();
         EXPECT_TRUE(planted.standAsPlanted());
+    }
+}
+
+// A take whose movie cannot be played (a named pipe, a link to /dev/zero, 0 bytes, cut inside its
+// index) is picked at once, the page names the movie, and the movie is left as it is.
+TEST(EditorPage, NamesATakeMovieThatCannotBeReadAndLeavesIt)
+{
+    const auto movie = recordingFolder() / "unplayable.mp4";
+    testing::makeTake(movie, 2, 320, 180);
+    EditorPageModel model(TestHome::path(), FileManager::standard());
+    EditorPage page(model);
+    page.resize(1100, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    reloaded(model);
+    const TakeFile take = onlyTake(model, "unplayable");
+    const std::string named = take.url.filename().string() + " in " + take.url.parent_path().string();
+    for (const testing::UnreadableMovie kind : testing::unreadableMovies) {
+        SCOPED_TRACE(testing::label(kind));
+        const testing::PlantedMovie planted(kind, take.url);
+        {
+            const testing::PipeWatch watch(take.url);
+            model.pick(take);
+            EXPECT_FALSE(watch.freed()) << "the pick waited on the pipe";
+        }
+        const bool plain = kind == testing::UnreadableMovie::empty || kind == testing::UnreadableMovie::cutInsideIndex;
+        const std::string said = named
+            + (plain ? " cannot be read as a movie and was left as it is" : " is not a plain file and was left as it is");
+        EXPECT_EQ(model.state().message, said);
+        // The line may be cut short to fit; its whole text is its tool tip.
+        auto* message = page.findChild<QWidget*>("editorMessage");
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_EQ(message->toolTip().toStdString(), said);
+        model.closeTake();
+        EXPECT_TRUE(planted.standsAsPlanted());
     }
 }
 

@@ -35,6 +35,7 @@
 #include "Takes/TakePaths.hpp"
 #include "Takes/TimelineDocument.hpp"
 #include "TestHome.hpp"
+#include "UnreadableMovie.hpp"
 #include "LoopbackHTTPServer.hpp"
 #include "Wait.hpp"
 
@@ -238,6 +239,35 @@ struct PlayerWindow {
 
     QImage shot() const { return page->screen()->grabWindow(page->winId()).toImage(); }
 };
+
+// A take whose movie cannot be played (a named pipe, a link to /dev/zero, 0 bytes, cut inside its
+// index) opens at once in the player, the page names the movie, and the movie is left as it is.
+TEST(LibraryPageIntegrationTests, NamesATakeMovieThatCannotBeReadAndLeavesIt)
+{
+    Takes takes;
+    PlayerWindow window;
+    window.build();
+    LibraryPageModel& model = *window.model;
+    const std::string named = takes.ten.filename().string() + " in " + takes.ten.parent_path().string();
+    for (const testing::UnreadableMovie kind : testing::unreadableMovies) {
+        SCOPED_TRACE(testing::label(kind));
+        const testing::PlantedMovie planted(kind, takes.ten);
+        {
+            const testing::PipeWatch watch(takes.ten);
+            for (const LibraryTake& take : model.library().takes) {
+                if (take.path == takes.ten.string())
+                    model.openTake(take);
+            }
+            window.pump();
+            EXPECT_FALSE(watch.freed()) << "the opening waited on the pipe";
+        }
+        const bool plain = kind == testing::UnreadableMovie::empty || kind == testing::UnreadableMovie::cutInsideIndex;
+        EXPECT_EQ(model.message(), named
+            + (plain ? " cannot be read as a movie and was left as it is" : " is not a plain file and was left as it is"));
+        model.closeTake();
+        EXPECT_TRUE(planted.standsAsPlanted());
+    }
+}
 
 TEST(LibraryPageIntegrationTests, ThePlayerShuttlesStepsClicksAndKeepsItsPlaceWhenFiled)
 {

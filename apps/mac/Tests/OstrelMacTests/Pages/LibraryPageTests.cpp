@@ -41,6 +41,7 @@
 #include "StudioRig.hpp"
 #include "TakeFixtures.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 #include "TestHome.hpp"
 #include "Takes/TakePaths.hpp"
 #include "Takes/TimelineDocument.hpp"
@@ -909,7 +910,8 @@ TEST(LibraryPageTests, ARecoveryRequestFindsTheTakeTheSamePassMoved)
     EXPECT_TRUE(fs::exists(placed)) << "the pass moved the take into its folder";
     ASSERT_TRUE(a.model.opened()) << a.model.message();
     EXPECT_EQ(a.model.opened()->path, placed);
-    EXPECT_EQ(a.model.message(), "");
+    // Nothing refused; the stand-in movie, text, is named as one that cannot be played.
+    EXPECT_EQ(a.model.message(), StoredFile::named(placed) + " cannot be read as a movie and was left as it is");
 }
 
 TEST(LibraryPageTests, ThePlayerPaneDrivesThePlayerAndActsOnTheOpenTake)

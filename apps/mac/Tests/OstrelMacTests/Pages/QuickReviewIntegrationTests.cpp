@@ -36,6 +36,7 @@
 #include "Takes/TakePaths.hpp"
 #include "Takes/TimelineDocument.hpp"
 #include "TestHome.hpp"
+#include "UnreadableMovie.hpp"
 #include "ShellConcerns.hpp"
 
 #include <QApplication>
@@ -117,6 +118,30 @@ struct ShownReview {
         }, ms);
     }
 };
+
+// A take whose movie cannot be played (a named pipe, a link to /dev/zero, 0 bytes, cut inside its
+// index) is reviewed at once with the studio's own player, the page names the movie, and the movie
+// is left as it is.
+TEST(QuickReviewIntegration, NamesATakeMovieThatCannotBeReadAndLeavesIt)
+{
+    const std::filesystem::path take = testing::TestHome::path() / "unplayable.mp4";
+    testing::makeTake(take, 2);
+    const std::string named = take.filename().string() + " in " + take.parent_path().string();
+    for (const testing::UnreadableMovie kind : testing::unreadableMovies) {
+        SCOPED_TRACE(testing::label(kind));
+        const testing::PlantedMovie planted(kind, take);
+        {
+            const testing::PipeWatch watch(take);
+            ShownReview review(take, /*fakePlayer=*/false);
+            (void)review.waitFor([] { return false; }, 300);
+            EXPECT_FALSE(watch.freed()) << "the review waited on the pipe";
+            const bool plain = kind == testing::UnreadableMovie::empty || kind == testing::UnreadableMovie::cutInsideIndex;
+            EXPECT_EQ(review.pane().fileNote(), named
+                + (plain ? " cannot be read as a movie and was left as it is" : " is not a plain file and was left as it is"));
+        }
+        EXPECT_TRUE(planted.standsAsPlanted());
+    }
+}
 
 TEST(QuickReviewIntegration, ExportFileWritesTheExportBesideTheTakeAndSaysWhere)
 {

@@ -25,6 +25,7 @@
 #include "ColourBars.hpp"
 #include "MachineDevices.hpp"
 #include "NoPlainFile.hpp"
+#include "UnreadableMovie.hpp"
 #include "OwnMount.hpp"
 #include "Platform/CaptureDevices/CaptureDevices.hpp"
 #include "Takes/IsoPlan.hpp"
@@ -2391,6 +2392,8 @@ bool showsCardPictures(const QImage& shot, int top, int bottom, int least = 2000
 // though the catalog cannot be read, so the library shows them rather than an empty library.
 // The navigation rail's Settings item, a row of the window.
 constexpr int settingsRailRow = 850;
+constexpr int recordRailRow = 145;
+constexpr int editRailRow = 345;
 
 // The log line of a settings.json that cannot be read, naming it and its folder.
 std::string unreadableSettingsLine()
@@ -2515,8 +2518,10 @@ TEST(StudioProgramIntegration, EachDamagedStoredFileIsNamedOnItsPageAndKeptAsItI
 }
 
 // Each kind of thing that is no plain file stands in place of the stored files the studio reads as it
-// starts and as its pages open (the settings, the catalog, the destinations, the upload queue and a
-// take's click list): the window shows as usual, memory stays near that of a studio on a plain
+// starts and as its pages open (the settings, the catalog, the destinations, the upload queue, a
+// take's click list, the take layout's move log and the remembered record page), and a take movie
+// that cannot be played beside them (a named pipe, a link to /dev/zero, 0 bytes, cut inside its
+// index, one per start) is listed by the Library and the editor: the window shows as usual, memory stays near that of a studio on a plain
 // home, each page names its file as not a plain file, SIGTERM ends the studio, and each planted
 // thing is left standing. One start per kind, after one on the plain home for the memory it takes.
 TEST(StudioProgramIntegration, AStoredFileThatIsNoPlainFileIsNamedAndLeftWithoutStallingTheStudio)
@@ -2528,7 +2533,12 @@ TEST(StudioProgramIntegration, AStoredFileThatIsNoPlainFileIsNamedAndLeftWithout
     std::filesystem::create_directories(take.parent_path());
     testing::makeTake(take, /*seconds=*/2, /*width=*/320, /*height=*/180);
     const std::vector<std::filesystem::path> stored {paths.settingsFile(), data / "studio-catalog.json",
-        paths.streamPresetsFile(), UploadDesk::file(paths), TakePaths::sibling(take, HomeFiles::timeline)};
+        paths.streamPresetsFile(), UploadDesk::file(paths), TakePaths::sibling(take, HomeFiles::timeline),
+        data / HomeFiles::takeLayout, data / HomeFiles::recordMode};
+    const std::filesystem::path unplayable = data / "takes" / "2024" / "01" / "01" / "take-2024-01-01-1000"
+        / "take-2024-01-01-1000.mp4";
+    std::filesystem::create_directories(unplayable.parent_path());
+    testing::makeTake(unplayable, /*seconds=*/2, /*width=*/320, /*height=*/180);
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
 
     XcbShareableContent content;
@@ -2555,8 +2565,13 @@ TEST(StudioProgramIntegration, AStoredFileThatIsNoPlainFileIsNamedAndLeftWithout
     for (const testing::NoPlainFile kind : testing::noPlainFiles) {
         SCOPED_TRACE(testing::label(kind));
         const testing::PlantedEntries planted(kind, stored);
+        const testing::UnreadableMovie movieKind = testing::unreadableMovies[static_cast<int>(kind)];
+        SCOPED_TRACE("take movie: " + testing::label(movieKind));
+        const testing::PlantedMovie plantedMovie(movieKind, unplayable);
+        const testing::PipeWatch watch(unplayable, /*seconds=*/30);
         const auto studio = startStudio();
         ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+        WindowHold hold(window->windowID);
         const auto said = [&](const std::string& line) {
             return testing::until([&] { return studio->standardError().find(line) != std::string::npos; }, 20s);
         };
@@ -2567,6 +2582,7 @@ TEST(StudioProgramIntegration, AStoredFileThatIsNoPlainFileIsNamedAndLeftWithout
             << studio->standardError();
         EXPECT_TRUE(said("upload-queue.json in " + data.string() + left + ". Sharing and uploads wait"))
             << studio->standardError();
+        EXPECT_TRUE(said("take-layout.json in " + data.string() + left)) << studio->standardError();
         const std::string shot = "no-plain-file-" + std::to_string(static_cast<int>(kind));
         ASSERT_NO_FATAL_FAILURE(expectSettingsNote(input, *studio, window->frame, shot + "-settings.png",
             "Settings: settings.json in " + data.string() + left + ". Until it is mended or moved aside the studio records into "
@@ -2580,11 +2596,46 @@ TEST(StudioProgramIntegration, AStoredFileThatIsNoPlainFileIsNamedAndLeftWithout
         EXPECT_TRUE(testing::until([&] {
             return namesItsDestinationsInRed(screenshot(window->frame, shots / (shot + "-live.png")));
         }, 20s)) << "see " << shots / (shot + "-live.png");
+        // The record page, which the studio remembers, and the editor, which lists the takes.
+        click(input, window->frame, 41, recordRailRow);
+        EXPECT_TRUE(said("Studio: the record page was not remembered: record-mode.txt in " + data.string() + left))
+            << studio->standardError();
+        click(input, window->frame, 41, editRailRow);
+        // The editor's row of the rail shows chosen, unlike the Library's beside it.
+        EXPECT_TRUE(testing::until([&] {
+            const QImage editor = screenshot(window->frame, shots / (shot + "-editor.png"));
+            return editor.pixelColor(14, editRailRow) != editor.pixelColor(14, editRailRow - 64);
+        }, 20s)) << "see " << shots / (shot + "-editor.png");
+        // The take picked, as a person picks it from the list (below the plain take); the list
+        // leaves out a take whose movie is a link to a device.
+        const bool listed = movieKind != testing::UnreadableMovie::linkToZero;
+        const bool plainMovie = movieKind == testing::UnreadableMovie::empty
+            || movieKind == testing::UnreadableMovie::cutInsideIndex;
+        const std::string movieLine = "Editor: " + unplayable.filename().string() + " in "
+            + unplayable.parent_path().string()
+            + (plainMovie ? " cannot be read as a movie and was left as it is" : left);
+        EXPECT_TRUE(!listed || testing::until([&] {
+            click(input, window->frame, 200, 265);
+            return testing::until([&] { return studio->standardError().find(movieLine) != std::string::npos; }, 5s);
+        }, 20s)) << studio->standardError();
+        // Kept for a look: the page with the take open, once it is drawn.
+        const QImage list = QImage(QString::fromStdString((shots / (shot + "-editor.png")).string()))
+                                .convertToFormat(QImage::Format_RGB32);
+        (void)testing::until([&] {
+            return !listed
+                || screenshot(window->frame, shots / (shot + "-editor-picked.png")).convertToFormat(QImage::Format_RGB32)
+                != list;
+        }, 10s);
+        EXPECT_LT(hold.stop(), 1000) << "the window answered each ping within a second";
+        EXPECT_FALSE(watch.freed()) << "something waited on the take's pipe";
         const std::int64_t resident = residentMegabytes(studio->pid());
         EXPECT_LT(resident, idle + 200) << "an idle studio holds " << idle << " MB";
         ::testing::Test::RecordProperty("resident_mb_" + std::to_string(static_cast<int>(kind)), static_cast<int>(resident));
+        const auto terminated = std::chrono::steady_clock::now();
         ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+        EXPECT_LT(std::chrono::steady_clock::now() - terminated, 5s) << "SIGTERM ends the studio in its usual time";
         EXPECT_TRUE(planted.standAsPlanted()) << "each is left as it is";
+        EXPECT_TRUE(plantedMovie.standsAsPlanted()) << "the take movie is left as it is";
     }
 }
 

@@ -32,6 +32,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 
@@ -127,6 +128,8 @@ protected:
         if (m_backendStopped) {
             EXPECT_TRUE(Session::services("start-portal-backend"));
         }
+        if (m_stoppedPortal > 0)
+            ::kill(m_stoppedPortal, SIGCONT);
     }
 
     // A person's Wayland session: the session's display, Xwayland's, runtime folder and bus.
@@ -256,7 +259,43 @@ protected:
     std::unique_ptr<ChildProcess> m_studio;
     std::vector<std::unique_ptr<ChildProcess>> m_windows;
     bool m_backendStopped = false;
+    int m_stoppedPortal = 0;
 };
+
+// A desktop whose portal frontend hangs (stopped here, as a busy or misconfigured one holds its
+// callers): the studio's window shows as soon as on a desktop that answers, and SIGTERM ends the
+// studio within two seconds, though its hot keys and permission rows are still waiting for an answer.
+TEST_F(StudioOnWaylandTest, APortalThatDoesNotAnswerHoldsNeitherTheWindowNorTheQuit)
+{
+    using Clock = std::chrono::steady_clock;
+    const int portal = Session::portalFrontend();
+    ASSERT_GT(portal, 0) << "the session's portal frontend";
+    ASSERT_EQ(::kill(portal, SIGSTOP), 0);
+    m_stoppedPortal = portal;
+
+    const auto started = Clock::now();
+    startStudioOnBus(Session::bus());
+    ASSERT_TRUE(testing::until([] { return Session::sway({"[app_id=\"ostrel\"] focus"}); }, 60s))
+        << m_studio->standardError();
+    const auto shown = Clock::now() - started;
+    ::testing::Test::RecordProperty("window_shown_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(shown).count()));
+    // Some 0.4 s on an idle machine with a portal that answers; a portal call's time-out is 10 s.
+    EXPECT_LT(shown, 5s);
+
+    // A while later, as a person waits for a window that then seems stuck.
+    (void)testing::until([] { return false; }, 3s);
+    const auto asked = Clock::now();
+    m_studio->terminate();
+    const auto ended = m_studio->waitFor(20s);
+    const auto ending = Clock::now() - asked;
+    ::testing::Test::RecordProperty("sigterm_ended_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(ending).count()));
+    ASSERT_TRUE(ended) << "the studio did not end";
+    EXPECT_EQ(*ended, (ProcessExit {0, false})) << m_studio->standardError();
+    EXPECT_LT(ending, 2s);
+    m_studio.reset();
+}
 
 TEST_F(StudioOnWaylandTest, RecordsATakeFromItsChordWithTheDesktopThePlacedWindowAndTheMicrophone)
 {

@@ -51,6 +51,7 @@ TEST(PortalGlobalShortcutsIntegrationTests, BindsTheChordsAsPreferredTriggersAnd
     std::vector<std::string> closed;
     {
         PortalGlobalShortcuts hotKeys(portal.busAddress());
+        ASSERT_TRUE(testing::until([&] { return hotKeys.answered(); }, 5s));
         ASSERT_TRUE(hotKeys.offered());
         EXPECT_EQ(hotKeys.limit(), std::nullopt);
         hotKeys.setHandler(presses.handler());
@@ -92,6 +93,7 @@ TEST(PortalGlobalShortcutsIntegrationTests, APortalWithoutShortcutsOrADesktopTha
     {
         fakes::PortalShortcutsStandIn portal(/*offering=*/false);
         PortalGlobalShortcuts hotKeys(portal.busAddress());
+        ASSERT_TRUE(testing::until([&] { return hotKeys.answered(); }, 5s));
         EXPECT_FALSE(hotKeys.offered());
         EXPECT_THAT(hotKeys.hold(studioActions), ElementsAre(std::nullopt, std::nullopt, std::nullopt));
         EXPECT_EQ(hotKeys.limit(), "This desktop's portal offers no global shortcuts, so the record, bubble and "
@@ -99,15 +101,47 @@ TEST(PortalGlobalShortcutsIntegrationTests, APortalWithoutShortcutsOrADesktopTha
     }
     {
         PortalGlobalShortcuts hotKeys(std::string("unix:path=/nonexistent/bus"));
+        ASSERT_TRUE(testing::until([&] { return hotKeys.answered(); }, 5s));
         EXPECT_FALSE(hotKeys.offered()) << "no bus at all reads as no portal";
     }
     fakes::PortalShortcutsStandIn portal;
     portal.declineBinds();
     PortalGlobalShortcuts hotKeys(portal.busAddress());
     (void)hotKeys.hold(studioActions);
-    ASSERT_TRUE(testing::until([&] { return hotKeys.limit().has_value(); }, 5s));
-    EXPECT_EQ(hotKeys.limit(), "The desktop did not bind Ostrel's global shortcuts, so the record, bubble and "
-                               "prompter chords work only while an Ostrel window has the focus.");
+    const std::string declined = "The desktop did not bind Ostrel's global shortcuts, so the record, bubble and "
+                                 "prompter chords work only while an Ostrel window has the focus.";
+    EXPECT_TRUE(testing::until([&] { return hotKeys.limit() == declined; }, 5s)) << hotKeys.limit().value_or("(none)");
+}
+
+// A portal that does not answer holds neither the start nor the end of the hot keys: they say the
+// desktop does not answer meanwhile, and bind as usual once it answers again.
+TEST(PortalGlobalShortcutsIntegrationTests, ADesktopThatDoesNotAnswerHoldsNothingAndIsBoundOnceItAnswers)
+{
+    using Clock = std::chrono::steady_clock;
+    fakes::PortalShortcutsStandIn portal;
+    portal.hang();
+    const auto started = Clock::now();
+    auto hotKeys = std::make_unique<PortalGlobalShortcuts>(portal.busAddress(), 300ms);
+    (void)hotKeys->hold(studioActions);
+    EXPECT_LT(Clock::now() - started, 1s) << "the start does not wait for the desktop";
+    const std::string unanswered = "The desktop does not answer, so the record, bubble and prompter chords work only "
+                                   "while an Ostrel window has the focus. Ostrel binds them as soon as it answers.";
+    EXPECT_TRUE(testing::until([&] { return hotKeys->limit() == unanswered; }, 10s)) << hotKeys->limit().value_or("(none)");
+    EXPECT_FALSE(hotKeys->answered());
+    EXPECT_TRUE(portal.bindings().empty());
+
+    portal.answerAgain();
+    ASSERT_TRUE(testing::until([&] { return portal.bindings().size() == 1; }, 10s));
+    EXPECT_EQ(portal.bindings()[0].shortcuts.size(), 3u);
+    EXPECT_TRUE(testing::until([&] { return hotKeys->limit() == std::nullopt; }, 5s)) << hotKeys->limit().value_or("");
+
+    // Hot keys that go while the desktop does not answer go at once, whatever the call time-out.
+    portal.hang();
+    hotKeys = std::make_unique<PortalGlobalShortcuts>(portal.busAddress());
+    (void)hotKeys->hold(studioActions);
+    const auto going = Clock::now();
+    hotKeys.reset();
+    EXPECT_LT(Clock::now() - going, 1s);
 }
 
 // A desktop that lets the person pick the keys answers with triggers of its own and may change

@@ -33,9 +33,11 @@
 #include "Support/UUID.hpp"
 #include "Takes/CaptionTrack.hpp"
 #include "Support/EditorError.hpp"
+#include "Support/Log.hpp"
 #include "Takes/EditorMode.hpp"
 #include "Takes/EditorWatch.hpp"
 #include "Takes/MovieDuration.hpp"
+#include "Platform/Media/MovieFile.hpp"
 #include "Takes/TakeFinder.hpp"
 #include "Takes/TakeLayout.hpp"
 #include "Takes/TakeNames.hpp"
@@ -639,6 +641,11 @@ void EditorPageModel::pick(const TakeFile& file)
     s.clickDraft = ClickZoomDraft::empty();
     s.clickHistory = ClickZoomHistory::empty();
     s.peek = TakeFinder::peek(file.url, MovieDuration::milliseconds(file.url), m_files);
+    // A movie that cannot be shown is named, so the empty page is not taken for an empty take.
+    if (const auto unreadable = MovieFile::problem(file.url)) {
+        s.message = *unreadable;
+        Log::write("Editor: " + *unreadable);
+    }
     s.focusIndex = 0;
     s.sequence.reset();
     s.shownMs = s.peek.playheadMs;

@@ -24,6 +24,7 @@
 #include "Library/RecoveryOffers.hpp"
 #include "Platform/Clipboard/Clipboard.hpp"
 #include "Platform/Media/MediaPlayer.hpp"
+#include "Platform/Media/MovieFile.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Playback/TakeVolume.hpp"
 #include "QtMainExecutor.hpp"
@@ -183,6 +184,8 @@ std::string LibraryPageModel::pageNote() const
     std::string note = m_library->note;
     if (!m_uploadQueueProblem.empty())
         note.append(note.empty() ? "" : "\n").append(m_uploadQueueProblem);
+    if (!m_layoutProblem.empty())
+        note.append(note.empty() ? "" : "\n").append(m_layoutProblem);
     return note;
 }
 
@@ -366,7 +369,8 @@ void LibraryPageModel::applyRefresh(RefreshRead read, std::uint64_t edits)
     // open take's files at each draw, so while a take is open every pass draws it again.
     const bool moved = !report.current.empty() || read.queueFollowed;
     const bool same = m_loaded && !moved && !m_opened && edits == m_libraryEdits && read.library == *m_library
-        && read.uploads == m_uploads && read.uploadQueueProblem == m_uploadQueueProblem;
+        && read.uploads == m_uploads && read.uploadQueueProblem == m_uploadQueueProblem
+        && report.problem == m_layoutProblem;
     if (same)
         return;
     const bool first = !m_loaded;
@@ -382,6 +386,7 @@ void LibraryPageModel::applyRefresh(RefreshRead read, std::uint64_t edits)
         readStorage();
     m_uploads = std::move(read.uploads);
     m_uploadQueueProblem = std::move(read.uploadQueueProblem);
+    m_layoutProblem = report.problem;
     // A damaged stored file is said once in the log too, for whoever reads it after the fact.
     if (std::string note = pageNote(); note != m_loggedNote) {
         if (!note.empty())
@@ -599,7 +604,11 @@ void LibraryPageModel::openTake(const LibraryTake& take)
     const std::optional<std::string> before
         = m_opened ? std::optional<std::string>(m_opened->path) : std::nullopt;
     const LibraryPlayback::Opened opened = std::get<LibraryPlayback::Opened>(opening);
-    m_message.clear();
+    // A movie that cannot be played is named, so the still player is not taken for a paused one.
+    const std::optional<std::string> unreadable = MovieFile::problem(opened.path);
+    m_message = unreadable.value_or(std::string());
+    if (unreadable)
+        Log::write("Library: " + *unreadable);
     m_opened = opened;
     m_namingPath = take.path;
     m_nameDraft = take.title;

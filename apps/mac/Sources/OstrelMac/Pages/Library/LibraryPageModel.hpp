@@ -290,7 +290,7 @@ public:
     // be read; the file is kept as it is and no row shows. Empty otherwise.
     [[nodiscard]] const std::string& uploadQueueProblem() const { return m_uploadQueueProblem; }
     // The note above the takes: the library's, then the upload queue's problem (its rows are
-    // this page's too), one to a line.
+    // this page's too), then the take layout's, one to a line.
     [[nodiscard]] std::string pageNote() const;
     [[nodiscard]] float menuRate() const { return m_menuRate; }
     [[nodiscard]] bool grid() const { return m_grid; }
@@ -426,6 +426,7 @@ private:
     bool m_filingReady = false;
     std::vector<UploadJob> m_uploads;
     std::string m_uploadQueueProblem;
+    std::string m_layoutProblem; // a move log that stopped the last pass
     std::string m_loggedNote; // the page note last written to the log
     LibraryCollection m_collection;
     bool m_grid = true;

@@ -32,6 +32,8 @@
 #include "Support/Text.hpp"
 #include "Support/EditorError.hpp"
 #include "Takes/MovieDuration.hpp"
+#include "Platform/Media/MovieFile.hpp"
+#include "Support/Log.hpp"
 #include "Takes/TakeEditor.hpp"
 
 #include <QCoreApplication>
@@ -131,6 +133,7 @@ void QuickReviewModel::appear(const std::filesystem::path& movie)
     m_linkedPath = shown.linkedPath;
     m_fileNote = shown.note;
     m_watchLink = shown.watchLink;
+    nameUnreadableMovie();
     loadClips();
     m_draft = m_draft.kept(movie.string(), m_clickTakePath);
     m_history = m_history.kept(movie.string());
@@ -144,6 +147,7 @@ void QuickReviewModel::change(const std::filesystem::path& movie)
     const std::string old = m_movie.string();
     m_movie = movie;
     m_transcript = SpeechDesk::saved(movie, FileManager::standard());
+    nameUnreadableMovie();
     loadClips();
     loadClicks();
     m_draft = m_draft.kept(movie.string(), old);
@@ -164,6 +168,15 @@ void QuickReviewModel::change(const std::filesystem::path& movie)
 std::uint64_t QuickReviewModel::durationMs() const
 {
     return MovieDuration::milliseconds(m_movie);
+}
+
+// A movie that cannot be shown is named, so the empty review is not taken for an empty take.
+void QuickReviewModel::nameUnreadableMovie()
+{
+    if (std::optional<std::string> problem = MovieFile::problem(m_movie)) {
+        Log::write("Quick review: " + *problem);
+        m_fileNote = std::move(*problem);
+    }
 }
 
 std::optional<std::string> QuickReviewModel::reviewingPath() const

@@ -169,6 +169,7 @@ signals:
 
 private:
     void loadClips();
+    void nameUnreadableMovie();
     void loadClicks();
     void recoveryRefresh();
     void seekTo(std::uint64_t ms);

@@ -150,15 +150,17 @@ void SettingsGeneralPane::currentPermissions()
             // The token lives as long as the pane, and this runs on the pane's thread.
             const std::shared_ptr<std::uint64_t> alive = current.lock();
             if (alive && *alive == generation)
-                pane->setRows(std::move(reading.rows), std::move(reading.clicksDetail));
+                pane->setRows(std::move(reading.rows), std::move(reading.clicksDetail), std::move(reading.desktopDetail));
         });
     });
 }
 
-void SettingsGeneralPane::setRows(std::vector<PermissionRow> rows, std::optional<std::string> clicksDetail)
+void SettingsGeneralPane::setRows(std::vector<PermissionRow> rows, std::optional<std::string> clicksDetail,
+    std::optional<std::string> desktopDetail)
 {
     m_rows = std::move(rows);
     m_clicksDetail = std::move(clicksDetail);
+    m_desktopDetail = std::move(desktopDetail);
     m_notice->setVisible(PermissionGrant::needsRelaunch(m_rows));
     m_footer->setText(pageText(PermissionGrant::footerTitle(m_rows)));
     m_footerNote->setText(saidText(PermissionGrant::footer(m_rows)));
@@ -183,10 +185,12 @@ void SettingsGeneralPane::setRows(std::vector<PermissionRow> rows, std::optional
             connect(button, &KitButton::clicked, this, [this, id = row.id] { grant(id); });
             items->addWidget(button, 0, Qt::AlignVCenter);
         }
-        // Where the hot keys cannot reach the studio, or clicks cannot be recorded, the row says why
-        // in place of its detail.
+        // Where the hot keys cannot reach the studio, clicks cannot be recorded or the desktop that
+        // decides a row does not answer, the row says why in place of its detail.
+        const bool desktops = row.id == "screen" || row.id == "input";
         const std::string detail = row.id == "input" && limit ? *limit
             : row.id == "accessibility" && m_clicksDetail      ? *m_clicksDetail
+            : desktops && m_desktopDetail                      ? *m_desktopDetail
                                                                 : SettingsDesk::permissionDetail(row.id);
         auto* made = new SettingsRow(pageText(row.label), pageText(detail), 56, index + 1 < m_rows.size(), trailing,
             m_rowsHolder);

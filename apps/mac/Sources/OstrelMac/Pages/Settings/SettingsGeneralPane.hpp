@@ -51,7 +51,8 @@ public:
     [[nodiscard]] QString help() const;
 
 private:
-    void setRows(std::vector<PermissionRow> rows, std::optional<std::string> clicksDetail = std::nullopt);
+    void setRows(std::vector<PermissionRow> rows, std::optional<std::string> clicksDetail = std::nullopt,
+        std::optional<std::string> desktopDetail = std::nullopt);
     void openSettings(const std::string& id);
     [[nodiscard]] std::optional<std::string> hotKeyLimit() const;
 
@@ -59,6 +60,7 @@ private:
     std::shared_ptr<std::uint64_t> m_generation;
     std::vector<PermissionRow> m_rows;
     std::optional<std::string> m_clicksDetail;
+    std::optional<std::string> m_desktopDetail;
     AmberNotice* m_notice;
     SettingsGroup* m_group;
     QWidget* m_rowsHolder;
