@@ -16,6 +16,9 @@
 
 namespace ostrel::testing {
 
+// The sink scripts/test-services loads for every test.
+constexpr const char* sharedSink = "ostrel_null";
+
 void SinkRecordingCloser::operator()(pa_simple* record) const
 {
     pa_simple_free(record);
@@ -31,33 +34,52 @@ static std::optional<std::string> pactl(std::vector<std::string> arguments)
     return result.output;
 }
 
-PrivateSink::PrivateSink()
+PrivateSink::PrivateSink(SinkUse use) : m_name("ostrel_test_" + std::to_string(::getpid())), m_use(use)
 {
-    const std::string name = "ostrel_test_" + std::to_string(::getpid());
-    const auto module = pactl({"load-module", "module-null-sink", "sink_name=" + name});
+    const auto module = pactl({"load-module", "module-null-sink", "sink_name=" + m_name});
     if (!module)
         return;
     m_module = *module;
     m_module.erase(std::remove_if(m_module.begin(), m_module.end(), [](char c) { return !std::isdigit(static_cast<unsigned char>(c)); }),
         m_module.end());
-    // A new sink may become the server's pick of default; the other tests' streams stay on theirs.
-    (void)pactl({"set-default-sink", "ostrel_null"});
-    ::setenv("PULSE_SINK", name.c_str(), 1);
+    // A new sink may become the server's pick of default; beside it, the other streams stay on theirs.
+    const bool ours = use == SinkUse::asTheDefault;
+    (void)pactl({"set-default-sink", ours ? m_name : sharedSink});
+    if (ours)
+        (void)pactl({"set-default-source", monitor()});
+    ::setenv("PULSE_SINK", m_name.c_str(), 1);
+    m_reader = keepAwake(m_name);
 }
 
 PrivateSink::~PrivateSink()
 {
     if (m_module.empty())
         return;
+    m_reader.reset();
     ::unsetenv("PULSE_SINK");
+    if (m_use == SinkUse::asTheDefault) {
+        (void)pactl({"set-default-sink", sharedSink});
+        (void)pactl({"set-default-source", std::string(sharedSink) + ".monitor"});
+    }
     (void)pactl({"unload-module", m_module});
+}
+
+std::string ownSink()
+{
+    const char* own = std::getenv("PULSE_SINK");
+    return own && *own ? own : sharedSink;
+}
+
+std::unique_ptr<ChildProcess> keepAwake(const std::string& sink)
+{
+    return ChildProcess::launch({.program = "/usr/bin/parec",
+        .arguments = {"--latency-msec=10", "--raw", "-d", sink + ".monitor"}, .discardOutput = true});
 }
 
 SinkRecording recordTheNullSink()
 {
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48000, 1};
-    const char* own = std::getenv("PULSE_SINK");
-    const std::string monitor = std::string(own && *own ? own : "ostrel_null") + ".monitor";
+    const std::string monitor = ownSink() + ".monitor";
     int error = 0;
     return SinkRecording(pa_simple_new(nullptr, "Ostrel tests", PA_STREAM_RECORD, monitor.c_str(), "Null sink monitor",
         &spec, nullptr, nullptr, &error));

@@ -23,13 +23,12 @@
 #include "Platform/Keychain/Keychain.hpp"
 #include "Capture/ProjectSourceList.hpp"
 #include "ColourBars.hpp"
-#include "MachineDevices.hpp"
 #include "NoPlainFile.hpp"
 #include "OwnMount.hpp"
-#include "Platform/CaptureDevices/CaptureDevices.hpp"
 #include "Takes/IsoPlan.hpp"
 #include "Takes/TakePaths.hpp"
 #include "ReferenceEar.hpp"
+#include "SinkRecording.hpp"
 #include "SoundPulse.hpp"
 #include "TestTone.hpp"
 #include "XPainter.hpp"
@@ -1865,6 +1864,8 @@ struct MultiTrackSources {
     std::uint32_t display = 0;
     std::uint32_t notes = 0;
     std::string microphone;
+    // The sound output of the test's own: the system sound, and the microphone is its monitor.
+    std::unique_ptr<testing::PrivateSink> output;
     std::unique_ptr<ChildProcess> player;
 };
 
@@ -1873,14 +1874,14 @@ void pickMultiTrackSources(XcbShareableContent& content, testing::XPainter& pain
 {
     picked.notes = painter.window({.x = 1460, .y = 100, .width = 400, .height = 300, .colour = 0x3366CC,
         .processID = 4242, .appClass = "Notes", .title = "Notes"});
-    const std::vector<CaptureDevice> microphones = testing::machineCaptureDevices().devices(CaptureMedia::audio);
-    ASSERT_FALSE(microphones.empty()) << "needs the sound server of scripts/test-services";
-    picked.microphone = microphones[0].uniqueID;
+    picked.output = std::make_unique<testing::PrivateSink>(testing::SinkUse::asTheDefault);
+    ASSERT_TRUE(picked.output->usable()) << "needs the sound server of scripts/test-services";
+    picked.microphone = picked.output->monitor();
     picked.display = content.screens().at(0).displayID;
     ProjectSourceList list;
     ASSERT_EQ(list.add(ProjectSourceKind::display, std::to_string(picked.display), "Screen"), std::nullopt);
     ASSERT_EQ(list.add(ProjectSourceKind::window, std::to_string(picked.notes), "Notes"), std::nullopt);
-    ASSERT_EQ(list.add(ProjectSourceKind::microphone, microphones[0].uniqueID, microphones[0].localizedName), std::nullopt);
+    ASSERT_EQ(list.add(ProjectSourceKind::microphone, picked.microphone, "Monitor of Null Output"), std::nullopt);
     ASSERT_EQ(list.add(ProjectSourceKind::systemAudio, "system", "System audio"), std::nullopt);
     ASSERT_EQ(list.save(home, FileManager::standard()), std::nullopt);
     const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
