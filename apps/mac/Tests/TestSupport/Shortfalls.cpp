@@ -9,17 +9,36 @@ namespace ostrel::testing {
 void Shortfalls::note(bool held, const std::string& figure)
 {
     if (!held)
-        m_text += figure + "; ";
+        m_unsaid += figure + "; ";
+}
+
+void Shortfalls::note(const std::string& source, bool held, const std::string& figure)
+{
+    if (!held)
+        m_sourceFigures.emplace(source, figure);
+}
+
+void Shortfalls::said(const std::string& sentence)
+{
+    m_said += sentence + "; ";
+    m_behind.insert(sentence.substr(0, sentence.rfind(": ")));
 }
 
 void Shortfalls::judge(const RunQueueFigures& load, const StarvedMachine& starved, const std::string& context) const
 {
     std::cout << "[ load     ] " << context << ": " << load.text() << '\n';
-    if (m_text.empty())
-        return;
-    if ((load.waitShare() > starved.waitShare && load.othersBusy > starved.othersBusy) || load.stolenShare > starved.stolen)
-        GTEST_SKIP() << "the machine starved this process (" << load.text() << "); " << context << ": " << m_text;
-    ADD_FAILURE() << "short of real time while the machine kept it (" << load.text() << "); " << context << ": " << m_text;
+    std::string unsaid = m_unsaid;
+    std::string ofSaid;
+    for (const auto& [source, figure] : m_sourceFigures)
+        (m_behind.contains(source) ? ofSaid : unsaid) += figure + "; ";
+    const bool starvedHere = load.waitShare() > starved.waitShare || load.stolenShare > starved.stolen;
+    if (!m_said.empty())
+        std::cout << "[ behind   ] " << context << ": the studio said " << m_said << "its files: " << ofSaid << '\n';
+    if (!unsaid.empty())
+        ADD_FAILURE() << "short of real time without a word (" << load.text() << "); " << context << ": " << unsaid;
+    if (!m_said.empty() && !starvedHere)
+        ADD_FAILURE() << "a file fell behind while the machine kept this process (" << load.text() << "); " << context
+                      << ": " << m_said << ofSaid;
 }
 
 } // namespace ostrel::testing
