@@ -42,7 +42,6 @@
 #include "ProbedMovie.hpp"
 #include "ProcessChildren.hpp"
 #include "ShellView.hpp"
-#include "Shortfalls.hpp"
 #include "ShellWindow.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "Support/ChildProcess.hpp"
@@ -778,7 +777,31 @@ TEST_F(GoLivePageIntegration, TwitchChatReadsPinsShowsOnProgramAndRefusesADelete
 // the processor time the machine wanted. On an overcommitted host the clicks kept within 64 ms
 // with 36 % withheld, and took up to 180 ms and 540 ms with 55 % and 67 %.
 class GoLiveChatFloodRealTime : public GoLivePageIntegration {};
-constexpr testing::StarvedMachine starvedStudio {.waitShare = 0.70, .othersBusy = 0.50, .stolen = 0.45};
+
+// How long each of `count` real clicks at `at`, a third of a second apart from a thread of their own,
+// waited for its release to reach the studio, while the event loop runs.
+std::vector<std::chrono::milliseconds> clickWaits(testing::XTestInput& input, QPoint at, int count)
+{
+    ReleaseWatch watch;
+    std::vector<std::chrono::steady_clock::time_point> presses;
+    std::atomic<bool> done = false;
+    std::thread clicks([&] {
+        for (int index = 0; index < count; ++index) {
+            presses.push_back(std::chrono::steady_clock::now());
+            click(input, at);
+            std::this_thread::sleep_for(330ms);
+        }
+        done = true;
+    });
+    (void)runUntil([&] { return done.load(); }, 30s);
+    clicks.join();
+    EXPECT_TRUE(runUntil([&] { return watch.releases().size() >= presses.size(); }, 10s));
+    const auto releases = watch.releases();
+    std::vector<std::chrono::milliseconds> waits;
+    for (std::size_t index = 0; index < std::min(presses.size(), releases.size()); ++index)
+        waits.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(releases[index] - presses[index]));
+    return waits;
+}
 
 TEST_F(GoLiveChatFloodRealTime, AChatFloodKeepsMemoryAndClicksBoundedAndTheStreamLive)
 {
@@ -807,6 +830,11 @@ TEST_F(GoLiveChatFloodRealTime, AChatFloodKeepsMemoryAndClicksBoundedAndTheStrea
         return QApplication::widgetAt(field->mapToGlobal(field->rect().center())) == field->viewport();
     }, 5s));
     std::atomic<QPoint> fieldAt = field->mapToGlobal(field->rect().center());
+    // The same clicks before the flood, with the stream live: what this machine answers a click in
+    // now, which the clicks during the flood are held against.
+    const std::vector<std::chrono::milliseconds> anchor = clickWaits(input, fieldAt.load(), 10);
+    ASSERT_EQ(anchor.size(), 10U);
+    const auto anchorWorst = *std::max_element(anchor.begin(), anchor.end());
     ReleaseWatch watch;
 
     // 5,000 messages in ten seconds and a real click on the reply field about three times a
@@ -820,7 +848,6 @@ TEST_F(GoLiveChatFloodRealTime, AChatFloodKeepsMemoryAndClicksBoundedAndTheStrea
     std::int64_t peak = 0;
     std::string cutShort;
     const std::int64_t before = residentBytes();
-    testing::RunQueueWatch load;
     std::thread flood([&] {
         const auto start = std::chrono::steady_clock::now();
         for (int index = 0; index < floodSize; ++index) {
@@ -852,20 +879,25 @@ TEST_F(GoLiveChatFloodRealTime, AChatFloodKeepsMemoryAndClicksBoundedAndTheStrea
         return done.load();
     }, 60s);
     flood.join();
-    const testing::RunQueueFigures loadFigures = load.stop();
     ASSERT_TRUE(cutShort.empty()) << "the flood stopped after " << sent << " messages: " << cutShort;
     ASSERT_TRUE(runUntil([&] { return watch.releases().size() == presses.size(); }, 10s));
     const auto releases = watch.releases();
     std::string figures;
     for (std::size_t index = 0; index < presses.size(); ++index)
         figures += std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(releases[index] - presses[index]).count()) + " ";
-    std::cout << "clicks answered after (ms): " << figures << "; memory " << (peak - before) / (1024 * 1024) << " MB more\n";
+    std::string anchorFigures;
+    for (const auto wait : anchor)
+        anchorFigures += std::to_string(wait.count()) + " ";
+    std::cout << "clicks answered after (ms): " << figures << "; before the flood: " << anchorFigures << "; memory "
+              << (peak - before) / (1024 * 1024) << " MB more\n";
     EXPECT_EQ(presses.size(), 34u);
     EXPECT_LT(peak - before, memoryBound);
-    testing::Shortfalls slow;
+    // A flood that holds the studio's event loop back makes its clicks wait well past those before
+    // it; a machine that is slow to answer any click is slow to answer both alike.
+    const auto bound = std::max<std::chrono::milliseconds>(100ms, 2 * anchorWorst);
     for (std::size_t index = 0; index < presses.size(); ++index)
-        slow.note(releases[index] - presses[index] < 100ms, "click " + std::to_string(index) + " over 100 ms");
-    slow.judge(loadFigures, starvedStudio, "clicks during the flood answered after (ms) " + figures);
+        EXPECT_LT(releases[index] - presses[index], bound) << "click " << index << "; during the flood (ms) " << figures
+                                                            << "; before it " << anchorFigures;
 
     // Every message arrived; the card shows the newest of the last 500, and the stream is still live.
     ASSERT_TRUE(runUntil([&] { return panel->session()->inbox().messages().size() == 500u

@@ -257,10 +257,16 @@ TEST(LiveChatReturnRealTime, DuringABusyChatTheLivePageShowsWithin200MsOfItsRail
     });
     // The chat is busy on the page first: the snapshot is full of it.
     EXPECT_TRUE(testing::until([&] { return snapshotIDs().size() == ChatSnapshot::messageLimit; }, 20s));
+    // Each return is held against the click away before it, timed alike from the same rail in the
+    // same moment: a machine slow to switch pages is slow at both; a Live page held back by its chat
+    // only at the return.
     std::vector<std::chrono::milliseconds> shown;
+    std::vector<std::chrono::milliseconds> left;
     for (const int away : {recordRow, settingsRow, recordRow, settingsRow, recordRow, settingsRow, recordRow}) {
         click(desk, railX, away);
+        const auto clickedAway = std::chrono::steady_clock::now();
         ASSERT_TRUE(testing::until([&] { return !liveShown(desk.frame); }, 10s)) << "the page is left";
+        left.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clickedAway));
         const int before = sent.load();
         // The page is away while a second of chat comes in.
         ASSERT_TRUE(testing::until([&] { return sent.load() >= before + 200; }, 10s));
@@ -273,13 +279,14 @@ TEST(LiveChatReturnRealTime, DuringABusyChatTheLivePageShowsWithin200MsOfItsRail
     flood.request_stop();
     flood.join();
     std::string figures;
-    for (const auto lasted : shown)
-        figures += std::to_string(lasted.count()) + " ";
+    for (std::size_t index = 0; index < shown.size(); ++index)
+        figures += std::to_string(shown[index].count()) + " (away " + std::to_string(left[index].count()) + ") ";
     std::cout << "the Live page showed after (ms): " << figures << "\n";
     // A page held back by the chat is late at every click; a machine that starves the studio for a
     // moment makes one or two late, which the middle one stays clear of.
     std::sort(shown.begin(), shown.end());
-    EXPECT_LE(shown[shown.size() / 2], 200ms) << figures;
+    std::sort(left.begin(), left.end());
+    EXPECT_LE(shown[shown.size() / 2], std::max<std::chrono::milliseconds>(200ms, 2 * left[left.size() / 2])) << figures;
     EXPECT_TRUE(desk.chat.frames(1).empty()) << "the chat client connected again";
     endStudio(*desk.studio);
 }
