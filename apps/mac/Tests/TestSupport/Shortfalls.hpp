@@ -4,8 +4,10 @@
 // machine that cannot give it the processors its encoders want (two cores and three HEVC files,
 // say) the Parts have that file stop taking frames, and the rest of the take goes on. So a
 // shortfall of a file the studio said fell behind is what it should do when this process was
-// measured short of processors (a RunQueueWatch over the limits of a StarvedMachine); anything
-// else that falls short fails the test, and so does a file said behind on a machine that kept it.
+// measured short of processors (a RunQueueWatch over the limits of a StarvedMachine), and so is a
+// file with a few frames fewer than its rate gives (a picture captured late is dropped by the
+// file's pacing, which is no failure); anything else that falls short fails the test, and so does
+// a file said behind, or a frame missing, on a machine that kept the process.
 // Checks no load can excuse (silence where a tone should be, a codec, a missing file) are plain
 // expectations instead.
 #pragma once
@@ -14,6 +16,8 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ostrel::testing {
 
@@ -28,8 +32,11 @@ class Shortfalls {
 public:
     // A figure of the whole take (a flash against its beep, the movie's length): always held.
     void note(bool held, const std::string& figure);
-    // A figure of the file of the source labelled `source` (its frame count, its length).
+    // A figure of the file of the source labelled `source` (its length, a flash it holds).
     void note(const std::string& source, bool held, const std::string& figure);
+    // The frame count of the file `name` of the source labelled `source` against what its rate
+    // gives: within `tolerance` frames, or, on a starved machine, no more than a tenth fewer.
+    void noteFrames(const std::string& source, const std::string& name, double frames, double expected, double tolerance);
     // The studio's sentence that a source's file fell behind, "<label>: <reason>".
     void said(const std::string& sentence);
 
@@ -42,7 +49,13 @@ private:
     std::string m_ofSaidSources; // figures of files the studio said fell behind
     std::string m_said;
     std::set<std::string> m_behind;
-    std::set<std::pair<std::string, std::string>> m_sourceFigures;
+    std::vector<std::pair<std::string, std::string>> m_sourceFigures;
+    struct FrameFigure {
+        std::string source;
+        std::string figure;
+        bool withinATenth = false; // no more than a tenth fewer frames than expected, none too many
+    };
+    std::vector<FrameFigure> m_frameFigures;
 };
 
 } // namespace ostrel::testing

@@ -241,8 +241,7 @@ void expectMovie(const std::string& source, const fs::path& file, const std::str
     const std::string name = file.filename().string();
     if (countFrames) {
         const double expected = 30 * (sessionSeconds - video->startTime);
-        figures.note(source, std::abs(double(video->packets) - expected) <= 2,
-            name + " " + std::to_string(video->packets) + " frames of " + std::to_string(expected));
+        figures.noteFrames(source, name, double(video->packets), expected, 2);
     }
     figures.note(source, std::abs(probed->duration - sessionSeconds) <= 0.1,
         name + " lasts " + std::to_string(probed->duration) + " s");

@@ -340,7 +340,7 @@ TEST(CompositorTakeRealTime, RecordsFiveSecondsOfScreenBubbleAndMicrophoneInStep
     testing::Shortfalls off;
     const auto note = [&off](bool held, const std::string& figure) { off.note(held, figure); };
     note(std::abs(probed->duration - 5.0) <= 1.0 / 30, "lasts " + std::to_string(probed->duration) + " s");
-    note(std::abs(double(video->packets) - 150) <= 2, std::to_string(video->packets) + " frames");
+    off.noteFrames("", "the movie", double(video->packets), 150, 2);
     // Each flash against its beep: where the movie shows them, against when they really happened.
     const auto frames = testing::brightness(movie);
     const std::vector<float> heard = testing::decodedSound(movie);
@@ -463,9 +463,7 @@ TEST(CompositorTakeRealTime, RecordsEverySourceOfAProjectSessionInItsOwnFileBesi
             // either side, so this is looser than the program movie's count; it holds back a file
             // that loses frames.
             const double expected = 30 * (length - stream.startTime);
-            off.note(track.label, std::abs(double(stream.packets) - expected) <= 5,
-                fs::path(track.path).filename().string() + " " + std::to_string(stream.packets) + " frames of "
-                    + std::to_string(expected));
+            off.noteFrames(track.label, fs::path(track.path).filename().string(), double(stream.packets), expected, 5);
         } else {
             EXPECT_EQ(stream.codec, "aac");
             EXPECT_EQ(stream.sampleRate, 48000);
