@@ -2469,14 +2469,22 @@ double processorSeconds(pid_t pid)
 }
 
 // Whether the cards in the upper part of the library's grid show their movies' pictures: the test
-// movies' colour bars, which nothing else on the page has.
+// movies' colour bars, which nothing else on the page has. Read straight from the pixels (HSV value
+// and saturation from the largest and smallest channel): a test that waits on it many times a
+// second must leave the processors to the studio it times.
 bool showsCardPictures(const QImage& shot, int top, int bottom, int least = 2000)
 {
+    const QImage pixels = shot.convertToFormat(QImage::Format_RGB32);
     int coloured = 0;
-    for (int y = top; y < std::min(bottom, shot.height()); y += 2) {
-        for (int x = 300; x < shot.width() - 40; x += 2) {
-            const QColor colour = shot.pixelColor(x, y);
-            if (colour.hsvSaturation() > 180 && colour.value() > 150)
+    for (int y = top; y < std::min(bottom, pixels.height()); y += 2) {
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 300; x < pixels.width() - 40; x += 2) {
+            const int red = qRed(row[x]);
+            const int green = qGreen(row[x]);
+            const int blue = qBlue(row[x]);
+            const int value = std::max({red, green, blue});
+            const int saturation = value == 0 ? 0 : 255 * (value - std::min({red, green, blue})) / value;
+            if (saturation > 180 && value > 150)
                 ++coloured;
         }
     }
