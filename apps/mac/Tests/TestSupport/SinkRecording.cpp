@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include <unistd.h>
@@ -34,7 +35,13 @@ static std::optional<std::string> pactl(std::vector<std::string> arguments)
     return result.output;
 }
 
-PrivateSink::PrivateSink(SinkUse use) : m_name("ostrel_test_" + std::to_string(::getpid())), m_use(use)
+// The name of the PrivateSink of `process`.
+static std::string privateSinkName(int process)
+{
+    return "ostrel_test_" + std::to_string(process);
+}
+
+PrivateSink::PrivateSink(SinkUse use) : m_name(privateSinkName(::getpid())), m_use(use)
 {
     const auto module = pactl({"load-module", "module-null-sink", "sink_name=" + m_name});
     if (!module)
@@ -62,6 +69,23 @@ PrivateSink::~PrivateSink()
         (void)pactl({"set-default-source", std::string(sharedSink) + ".monitor"});
     }
     (void)pactl({"unload-module", m_module});
+}
+
+void removeSinkLeftBy(int process)
+{
+    (void)pactl({"set-default-sink", sharedSink});
+    (void)pactl({"set-default-source", std::string(sharedSink) + ".monitor"});
+    const std::string argument = "sink_name=" + privateSinkName(process);
+    std::istringstream modules(pactl({"list", "short", "modules"}).value_or(""));
+    // A line is "<index>\t<module>\t<arguments>", tab-separated.
+    for (std::string line; std::getline(modules, line);) {
+        std::vector<std::string> fields;
+        std::istringstream row(line);
+        for (std::string field; std::getline(row, field, '\t');)
+            fields.push_back(field);
+        if (fields.size() >= 3 && fields[2] == argument)
+            (void)pactl({"unload-module", fields[0]});
+    }
 }
 
 std::string ownSink()

@@ -48,6 +48,10 @@ private:
     std::unique_ptr<ChildProcess> m_reader;
 };
 
+// Removes the PrivateSink of `process`, a test process killed before it could remove its own, and
+// gives the server its shared default output and input again.
+void removeSinkLeftBy(int process);
+
 // The sink this process's streams play on: a living PrivateSink's, else "ostrel_null".
 [[nodiscard]] std::string ownSink();
 

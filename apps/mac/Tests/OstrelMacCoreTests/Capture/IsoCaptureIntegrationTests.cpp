@@ -480,6 +480,8 @@ TEST(IsoCaptureIntegration, KilledSessionLeavesPartFilesThatFinalize)
     std::this_thread::sleep_until(started + std::chrono::seconds(sessionSeconds));
     child->kill();
     (void)child->wait();
+    // The child's studio made its own sound output the server's default, and a kill leaves it so.
+    testing::removeSinkLeftBy(child->pid());
 
     std::vector<fs::path> parts;
     for (const auto& entry : fs::directory_iterator(folder))
