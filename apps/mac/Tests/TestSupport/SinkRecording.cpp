@@ -35,6 +35,26 @@ static std::optional<std::string> pactl(std::vector<std::string> arguments)
     return result.output;
 }
 
+// The tab-separated fields of a line of pactl's short listings ("<index>\t<name>\t...").
+static std::vector<std::string> fieldsOf(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::istringstream row(line);
+    for (std::string field; std::getline(row, field, '\t');)
+        fields.push_back(field);
+    return fields;
+}
+
+// The lines of a pactl short listing ("sinks", "sink-inputs", "modules"), split into fields.
+static std::vector<std::vector<std::string>> listed(const std::string& what)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(pactl({"list", "short", what}).value_or(""));
+    for (std::string line; std::getline(lines, line);)
+        rows.push_back(fieldsOf(line));
+    return rows;
+}
+
 // The name of the PrivateSink of `process`.
 static std::string privateSinkName(int process)
 {
@@ -52,8 +72,19 @@ PrivateSink::PrivateSink(SinkUse use) : m_name(privateSinkName(::getpid())), m_u
     // A new sink may become the server's pick of default; beside it, the other streams stay on theirs.
     const bool ours = use == SinkUse::asTheDefault;
     (void)pactl({"set-default-sink", ours ? m_name : sharedSink});
-    if (ours)
+    if (ours) {
         (void)pactl({"set-default-source", monitor()});
+        // The server moves the streams of the old default to the new one, those that asked for the
+        // shared sink by name among them; what plays there now is another test's, and goes back
+        // (a stream moved by name stays where it was put).
+        std::string index;
+        for (const auto& sink : listed("sinks"))
+            if (sink.size() >= 2 && sink[1] == m_name)
+                index = sink[0];
+        for (const auto& input : listed("sink-inputs"))
+            if (input.size() >= 2 && !index.empty() && input[1] == index)
+                (void)pactl({"move-sink-input", input[0], sharedSink});
+    }
     ::setenv("PULSE_SINK", m_name.c_str(), 1);
     m_reader = keepAwake(m_name);
 }
@@ -76,16 +107,10 @@ void removeSinkLeftBy(int process)
     (void)pactl({"set-default-sink", sharedSink});
     (void)pactl({"set-default-source", std::string(sharedSink) + ".monitor"});
     const std::string argument = "sink_name=" + privateSinkName(process);
-    std::istringstream modules(pactl({"list", "short", "modules"}).value_or(""));
-    // A line is "<index>\t<module>\t<arguments>", tab-separated.
-    for (std::string line; std::getline(modules, line);) {
-        std::vector<std::string> fields;
-        std::istringstream row(line);
-        for (std::string field; std::getline(row, field, '\t');)
-            fields.push_back(field);
-        if (fields.size() >= 3 && fields[2] == argument)
-            (void)pactl({"unload-module", fields[0]});
-    }
+    // A module's line is "<index>\t<module>\t<arguments>".
+    for (const auto& module : listed("modules"))
+        if (module.size() >= 3 && module[2] == argument)
+            (void)pactl({"unload-module", module[0]});
 }
 
 std::string ownSink()

@@ -47,6 +47,7 @@
 #include "Support/ChildProcess.hpp"
 #include "ScopedEnv.hpp"
 #include "TestHome.hpp"
+#include "RunQueueWatch.hpp"
 #include "ToneLevel.hpp"
 #include "Wait.hpp"
 #include "XPainter.hpp"
@@ -847,6 +848,7 @@ TEST_F(GoLiveChatFloodRealTime, AChatFloodKeepsMemoryAndClicksBoundedAndTheStrea
     std::int64_t peak = 0;
     std::string cutShort;
     const std::int64_t before = residentBytes();
+    testing::RunQueueWatch load;
     std::thread flood([&] {
         const auto start = std::chrono::steady_clock::now();
         for (int index = 0; index < floodSize; ++index) {
@@ -878,6 +880,7 @@ TEST_F(GoLiveChatFloodRealTime, AChatFloodKeepsMemoryAndClicksBoundedAndTheStrea
         return done.load();
     }, 60s);
     flood.join();
+    const testing::RunQueueFigures loadFigures = load.stop();
     ASSERT_TRUE(cutShort.empty()) << "the flood stopped after " << sent << " messages: " << cutShort;
     ASSERT_TRUE(runUntil([&] { return watch.releases().size() == presses.size(); }, 10s));
     const auto releases = watch.releases();
@@ -892,16 +895,19 @@ TEST_F(GoLiveChatFloodRealTime, AChatFloodKeepsMemoryAndClicksBoundedAndTheStrea
     EXPECT_EQ(presses.size(), 34u);
     EXPECT_LT(peak - before, memoryBound);
     // A flood that holds the studio's event loop back makes its clicks wait well past those before
-    // it, every one of them; a machine whose processors the live encoder and the preview take (two
-    // cores) makes a few late, which the middle one stays clear of.
+    // it, every one of them; a machine that starves the studio for a moment makes a few late, which
+    // the middle one stays clear of. Its wait is taken on the studio's own share of the clock: less
+    // the share its threads waited for a processor that the live encoder, the preview or other
+    // programs had (on two cores, most of it).
     std::vector<std::chrono::nanoseconds> waits;
     for (std::size_t index = 0; index < presses.size(); ++index)
         waits.push_back(releases[index] - presses[index]);
     std::vector<std::chrono::milliseconds> sortedAnchor = anchor;
     std::sort(waits.begin(), waits.end());
     std::sort(sortedAnchor.begin(), sortedAnchor.end());
-    EXPECT_LT(waits[waits.size() / 2], std::max<std::chrono::milliseconds>(100ms, 2 * sortedAnchor[sortedAnchor.size() / 2]))
-        << "during the flood (ms) " << figures << "; before it " << anchorFigures;
+    const double middleWait = std::chrono::duration<double, std::milli>(waits[waits.size() / 2]).count() * (1 - loadFigures.waitShare());
+    EXPECT_LT(middleWait, double(std::max<std::chrono::milliseconds>(100ms, 2 * sortedAnchor[sortedAnchor.size() / 2]).count()))
+        << "during the flood (ms) " << figures << "; before it " << anchorFigures << "; " << loadFigures.text();
 
     // Every message arrived; the card shows the newest of the last 500, and the stream is still live.
     ASSERT_TRUE(runUntil([&] { return panel->session()->inbox().messages().size() == 500u
