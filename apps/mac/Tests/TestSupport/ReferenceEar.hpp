@@ -6,6 +6,7 @@
 
 #include "Platform/AudioCapture/AudioCapture.hpp"
 #include "Platform/AudioCapture/PulseAudioCapture.hpp"
+#include "SinkRecording.hpp"
 
 #include <chrono>
 #include <memory>
@@ -48,7 +49,7 @@ constexpr double soundOpening = 0.2;
 
 class ReferenceEar {
 public:
-    explicit ReferenceEar(std::string source = "ostrel_null.monitor", float level = beepLevel);
+    explicit ReferenceEar(std::string source = ownSink() + ".monitor", float level = beepLevel);
     ~ReferenceEar();
     ReferenceEar(const ReferenceEar&) = delete;
     ReferenceEar& operator=(const ReferenceEar&) = delete;

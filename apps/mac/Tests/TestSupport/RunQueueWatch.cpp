@@ -49,11 +49,11 @@ MachineTicks machineTicks()
     return {busy, steal, busy + steal + idle + iowait};
 }
 
-// This process's user and system clock ticks, its ended threads included (/proc/self/stat's 14th
-// and 15th fields, counted after the command name's closing parenthesis).
-std::uint64_t ownTicks()
+// A process's user and system clock ticks, its ended threads included (the 14th and 15th fields of
+// `folder`/stat, counted after the command name's closing parenthesis).
+std::uint64_t processTicks(const fs::path& folder)
 {
-    std::ifstream in("/proc/self/stat");
+    std::ifstream in(folder / "stat");
     const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto close = line.rfind(')');
     if (close == std::string::npos)
@@ -79,7 +79,7 @@ double RunQueueFigures::waitShare() const
 std::string RunQueueFigures::text() const
 {
     std::ostringstream line;
-    line << std::fixed << std::setprecision(3) << "over " << seconds << " s this process's threads ran " << ranSeconds
+    line << std::fixed << std::setprecision(3) << "over " << seconds << " s the process's threads ran " << ranSeconds
          << " s and waited " << waitedSeconds << " s for a processor (" << std::setprecision(1) << waitShare() * 100
          << " % of the time they wanted one); other processes kept " << othersBusy * 100
          << " % of the processors busy; the hypervisor withheld " << stolenShare * 100
@@ -88,13 +88,15 @@ std::string RunQueueFigures::text() const
     return line.str();
 }
 
-RunQueueWatch::RunQueueWatch() : m_started(std::chrono::steady_clock::now())
+RunQueueWatch::RunQueueWatch(pid_t process)
+    : m_process(process == 0 ? fs::path("/proc/self") : fs::path("/proc") / std::to_string(process))
+    , m_started(std::chrono::steady_clock::now())
 {
     const MachineTicks ticks = machineTicks();
     m_machineBusyFrom = ticks.busy;
     m_machineStolenFrom = ticks.stolen;
     m_machineTicksFrom = ticks.total;
-    m_ownTicksFrom = ownTicks();
+    m_ownTicksFrom = processTicks(m_process);
     sampleThreads();
     for (auto& [id, times] : m_threads) {
         times.ranFrom = times.ran;
@@ -111,7 +113,7 @@ RunQueueWatch::~RunQueueWatch()
 void RunQueueWatch::sampleThreads()
 {
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc/self/task", error)) {
+    for (const auto& entry : fs::directory_iterator(m_process / "task", error)) {
         const std::string name = entry.path().filename().string();
         pid_t id = 0;
         if (std::from_chars(name.data(), name.data() + name.size(), id).ec != std::errc {})
@@ -161,7 +163,7 @@ RunQueueFigures RunQueueWatch::stop()
         figures.waitedSeconds += double(times.waited - times.waitedFrom) / 1e9;
     }
     const MachineTicks ticks = machineTicks();
-    const double own = double(ownTicks() - m_ownTicksFrom);
+    const double own = double(processTicks(m_process) - m_ownTicksFrom);
     const double busy = double(ticks.busy - m_machineBusyFrom);
     const double stolen = double(ticks.stolen - m_machineStolenFrom);
     if (ticks.total > m_machineTicksFrom)

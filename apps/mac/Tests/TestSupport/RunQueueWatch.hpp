@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -36,8 +37,9 @@ struct RunQueueFigures {
 
 class RunQueueWatch {
 public:
-    // Starts watching at once.
-    RunQueueWatch();
+    // Starts watching at once: this process, or the process `process` (another program the test
+    // started), whose threads are then the ones measured; the probe stays in this process.
+    explicit RunQueueWatch(pid_t process = 0);
     ~RunQueueWatch();
     RunQueueWatch(const RunQueueWatch&) = delete;
     RunQueueWatch& operator=(const RunQueueWatch&) = delete;
@@ -56,6 +58,7 @@ private:
     void sampleThreads();
     void probe(const std::stop_token& stop);
 
+    std::filesystem::path m_process; // its /proc folder
     // Written by the constructor, then by the probe thread only, and read after it has joined.
     std::map<pid_t, ThreadTimes> m_threads;
     std::chrono::steady_clock::time_point m_started;

@@ -8,6 +8,8 @@
 // application's is played by a child pacat, fed as the sound goes (so nothing waits in its pipe).
 #pragma once
 
+#include "SinkRecording.hpp"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -22,7 +24,7 @@ enum class SoundClient { thisProcess, anotherProcess };
 
 class SoundPulse {
 public:
-    explicit SoundPulse(std::string sink = "ostrel_null", float toneAmplitude = 0,
+    explicit SoundPulse(std::string sink = ownSink(), float toneAmplitude = 0,
         SoundClient client = SoundClient::thisProcess);
     ~SoundPulse();
     SoundPulse(const SoundPulse&) = delete;

@@ -2,6 +2,7 @@
 // by ffmpeg as 16-bit WAV, and paplay playing a file into a PulseAudio sink.
 #pragma once
 
+#include "SinkRecording.hpp"
 #include "Support/ChildProcess.hpp"
 
 #include <filesystem>
@@ -14,8 +15,8 @@ namespace ostrel::testing {
 [[nodiscard]] ProcessResult writeTone(const std::filesystem::path& path, int sampleRate, int channels, int seconds,
     int hertz = 440);
 
-// Plays `file` into `sink`; an empty sink is the server's default.
-[[nodiscard]] std::unique_ptr<ChildProcess> playSound(const std::filesystem::path& file,
-    const std::string& sink = "ostrel_null");
+// Plays `file` into `sink` (by default this process's own, ownSink()); an empty sink is the
+// server's default.
+[[nodiscard]] std::unique_ptr<ChildProcess> playSound(const std::filesystem::path& file, const std::string& sink = ownSink());
 
 } // namespace ostrel::testing

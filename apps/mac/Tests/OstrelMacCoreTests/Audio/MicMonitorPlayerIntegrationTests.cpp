@@ -23,6 +23,8 @@ using namespace std::chrono_literals;
 
 TEST(MicMonitorPlayerIntegration, PlaysTheCollectedMicrophoneOnTheSoundServer)
 {
+    const testing::PrivateSink sink;
+    ASSERT_TRUE(sink.usable()) << "the sound server loads a null sink";
     FakeMainExecutor main;
     PulseAudioPlayers players;
     std::mutex lock;

@@ -13,6 +13,7 @@
 
 #include "MachineDevices.hpp"
 #include "TestHome.hpp"
+#include "SinkRecording.hpp"
 #include "TestTone.hpp"
 #include "Wait.hpp"
 
@@ -39,6 +40,8 @@ std::map<std::string, std::string> environment()
 
 TEST(CameraMicFeedIntegration, HearsTheSoundServerAndSaysWhenThereIsNoCamera)
 {
+    const testing::PrivateSink sink;
+    ASSERT_TRUE(sink.usable()) << "the sound server loads a null sink";
     LinuxPermissions permissions("/dev", environment());
     CaptureDevices& devices = testing::machineCaptureDevices();
     V4L2CameraCapture cameras;
@@ -53,7 +56,7 @@ TEST(CameraMicFeedIntegration, HearsTheSoundServerAndSaysWhenThereIsNoCamera)
         main, background, Clock::system(), [](const std::string&) {}});
 
     bool done = false;
-    feed->use(std::nullopt, "ostrel_null.monitor", compositor, preview, [&done] { done = true; });
+    feed->use(std::nullopt, sink.monitor(), compositor, preview, [&done] { done = true; });
     ASSERT_TRUE(testing::until(
         [&] {
             background.runAll();

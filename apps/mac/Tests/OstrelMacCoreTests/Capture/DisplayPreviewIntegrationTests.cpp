@@ -13,6 +13,7 @@
 #include "Support/FakeMainExecutor.hpp"
 #include "Support/FakeMainTimer.hpp"
 #include "TestHome.hpp"
+#include "SinkRecording.hpp"
 #include "TestTone.hpp"
 #include "Wait.hpp"
 #include "XPainter.hpp"
@@ -104,6 +105,8 @@ TEST(DisplayPreviewIntegration, HidingAnApplicationTakesItsWindowOutOfThePicture
 
 TEST(DisplayPreviewIntegration, ATonePlayedIntoTheSoundServerShowsAsSystemAudio)
 {
+    const testing::PrivateSink sink(testing::SinkUse::asTheDefault);
+    ASSERT_TRUE(sink.usable()) << "the sound server loads a null sink";
     const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
     const ProcessResult made = testing::writeTone(tone, /*sampleRate=*/48000, /*channels=*/2, /*seconds=*/3);
     ASSERT_EQ(made.exit, (ProcessExit {0, false})) << made.error;

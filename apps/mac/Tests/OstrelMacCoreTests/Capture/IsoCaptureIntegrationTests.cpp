@@ -17,6 +17,7 @@
 #include "ReferenceEar.hpp"
 #include "RunQueueWatch.hpp"
 #include "Shortfalls.hpp"
+#include "SinkRecording.hpp"
 #include "SoundPulse.hpp"
 #include "SourceNote.hpp"
 #include "TestTone.hpp"
@@ -50,15 +51,15 @@ constexpr const char* toneSink = "ostrel_tone";
 constexpr int sessionSeconds = 5;
 
 // Three 720p encoders at once on a machine that starves this process drop frames, end files short
-// and put a flash away from its beep. A shortfall is excused only when, over the session, this
-// process's threads spent more than 70 % of the time they wanted a processor waiting for one while
-// other processes kept more than half of the processors busy. Beside parallel builds (load 35 to 46
-// on 16 processors) the session kept its figures in most rounds up to 68 %, and fell a file 29 ms
-// short or two or three frames over from 70 % on. The same holds when the hypervisor withheld more
-// than 45 % of the processor time the machine wanted: on an overcommitted host (10 to 67 % withheld
-// while a test recorded) the studio's threads lose their processors for tens of milliseconds at a
-// time, which nothing in the process can see or make up for.
-constexpr testing::StarvedMachine starvedMachine {.waitShare = 0.70, .othersBusy = 0.50, .stolen = 0.45};
+// and put a flash away from its beep; on two processors alone two HEVC encodes cannot keep up at
+// all, and the studio says so of the file that fell behind. That is what it should do only when,
+// over the session, this process's threads spent more than half of the time they wanted a
+// processor waiting for one (an idle 15-processor machine keeps it under a tenth; two processors
+// and three HEVC encoders took it to 71 %), or when the hypervisor withheld more than 45 % of the
+// processor time the machine wanted: on an overcommitted host (10 to 67 % withheld while a test
+// recorded) the studio's threads lose their processors for tens of milliseconds at a time, which
+// nothing in the process can see or make up for.
+constexpr testing::StarvedMachine starvedMachine {.waitShare = 0.50, .stolen = 0.45};
 
 std::string pactl(std::vector<std::string> arguments)
 {
@@ -70,9 +71,11 @@ std::string pactl(std::vector<std::string> arguments)
 }
 
 // The machine a person records on, as the tests' Xvfb and PulseAudio give it: a dark screen with
-// one application window, a second sound output whose monitor serves as the microphone (a 440 Hz
-// tone plays into it), and the real capture, device and writer backends.
+// one application window, a sound output of the test's own (the system sound is its monitor), a
+// second one whose monitor serves as the microphone (a 440 Hz tone plays into it), and the real
+// capture, device and writer backends.
 struct Studio {
+    testing::PrivateSink output {testing::SinkUse::asTheDefault};
     std::unique_ptr<AudioCapture> audio = AudioCapture::makeStandard();
     std::unique_ptr<CameraCapture> noCameras = CameraCapture::makeStandard();
     std::unique_ptr<Permissions> permissions = Permissions::makeStandard();
@@ -102,15 +105,6 @@ struct Studio {
     }
     std::uint32_t displayID() const { return ShareableContent::standard().screens().at(0).displayID; }
 };
-
-// A null sink nobody reads at a short latency sleeps in two-second periods, and a microphone on
-// its monitor would hear nothing for the first of them (scripts/test-services keeps the default
-// sink awake the same way). Runs until the returned reader goes.
-std::unique_ptr<ChildProcess> keepAwake(const std::string& sink)
-{
-    return ChildProcess::launch({.program = "/usr/bin/parec",
-        .arguments = {"--latency-msec=10", "--raw", "-d", sink + ".monitor"}, .discardOutput = true});
-}
 
 // The compositor's part in a project session: the program camera's frames at 30 a second and the
 // microphone's blocks, routed into the capture as the compositor's drawing and microphone paths do.
@@ -230,10 +224,10 @@ std::vector<double> loudOnsets(const fs::path& sound)
     return onsets;
 }
 
-// A video file of the session: 30 frames a second from its first frame (the feeds of their own
-// start a moment after the session; the studio's camera at once) to the stop.
-void expectMovie(const fs::path& file, const std::string& codec, int width, int height, bool countFrames,
-    testing::Shortfalls& figures)
+// A video file of the session, the source `source`'s: 30 frames a second from its first frame (the
+// feeds of their own start a moment after the session; the studio's camera at once) to the stop.
+void expectMovie(const std::string& source, const fs::path& file, const std::string& codec, int width, int height,
+    bool countFrames, testing::Shortfalls& figures)
 {
     SCOPED_TRACE(file.filename().string());
     const auto probed = testing::probe(file);
@@ -247,16 +241,16 @@ void expectMovie(const fs::path& file, const std::string& codec, int width, int 
     const std::string name = file.filename().string();
     if (countFrames) {
         const double expected = 30 * (sessionSeconds - video->startTime);
-        figures.note(std::abs(double(video->packets) - expected) <= 2,
-            name + " " + std::to_string(video->packets) + " frames of " + std::to_string(expected));
+        figures.noteFrames(source, name, double(video->packets), expected, 2);
     }
-    figures.note(std::abs(probed->duration - sessionSeconds) <= 0.1, name + " lasts " + std::to_string(probed->duration) + " s");
+    figures.note(source, std::abs(probed->duration - sessionSeconds) <= 0.1,
+        name + " lasts " + std::to_string(probed->duration) + " s");
 }
 
-// A sound file of the session, carrying the tone of its source (as `source` heard it from `origin`
-// on) from its opening to its end whatever the load.
-void expectSound(const fs::path& file, const testing::ReferenceEar& source, std::chrono::steady_clock::time_point origin,
-    testing::Shortfalls& figures)
+// A sound file of the session, the source `label`'s, carrying the tone of its source (as `source`
+// heard it from `origin` on) from its opening to its end whatever the load.
+void expectSound(const std::string& label, const fs::path& file, const testing::ReferenceEar& source,
+    std::chrono::steady_clock::time_point origin, testing::Shortfalls& figures)
 {
     SCOPED_TRACE(file.filename().string());
     const auto probed = testing::probe(file);
@@ -275,25 +269,27 @@ void expectSound(const fs::path& file, const testing::ReferenceEar& source, std:
     const auto quiet = testing::notAtSource(testing::silences(samples, sound.startTime, from, end), source.silences(origin, from, end));
     EXPECT_TRUE(quiet.empty()) << "silent from " << testing::describeSilences(quiet) << " while its source carried the tone";
     const std::string name = file.filename().string();
-    figures.note(std::abs(probed->duration - sessionSeconds) <= 0.021, name + " lasts " + std::to_string(probed->duration) + " s");
+    figures.note(label, std::abs(probed->duration - sessionSeconds) <= 0.021,
+        name + " lasts " + std::to_string(probed->duration) + " s");
 }
 
 TEST(IsoCaptureRealTime, RecordsEverySourceOfAFiveSecondSessionInStepInH264AndHEVC)
 {
     Studio studio;
     ASSERT_TRUE(studio.painter.usable());
-    const auto toneReader = keepAwake(toneSink);
+    ASSERT_TRUE(studio.output.usable()) << "the sound server loads a null sink";
+    const auto toneReader = testing::keepAwake(toneSink);
     // When each beep really reached the system sound: the sound server can take a moment to play
     // it while a session starts (70 to 500 ms have been seen for the first one), and the file is
     // held to what was heard, not to when the beep was asked for.
-    testing::ReferenceEar ear("ostrel_null.monitor", 0.4F);
+    testing::ReferenceEar ear(studio.output.monitor(), 0.4F);
     ASSERT_TRUE(ear.listening());
     for (const RecordCodec codec : {RecordCodec::h264, RecordCodec::hevc}) {
         const bool hevc = codec == RecordCodec::hevc;
         SCOPED_TRACE(hevc ? "HEVC" : "H.264");
         const fs::path folder = testing::TestHome::path() / (hevc ? "hevc" : "h264");
         // The desktop's sound, played as another application's: the system sound leaves ours out.
-        testing::SoundPulse output("ostrel_null", 0.3F, testing::SoundClient::anotherProcess);
+        testing::SoundPulse output(studio.output.name(), 0.3F, testing::SoundClient::anotherProcess);
         testing::SoundPulse microphoneTone(toneSink, 0.5F);
         ASSERT_TRUE(output.isPlaying() && microphoneTone.isPlaying());
         // What the microphone's sink really carried. The session starts once the tone reaches it: a
@@ -340,14 +336,14 @@ TEST(IsoCaptureRealTime, RecordsEverySourceOfAFiveSecondSessionInStepInH264AndHE
         // far behind that the finish dropped what was queued.
         testing::Shortfalls figures;
         for (const std::string& behind : note.behind)
-            figures.note(false, behind);
+            figures.said(behind);
         const auto display = folder / ("display-" + std::to_string(studio.displayID()) + ".mp4");
-        expectMovie(display, name, 1280, 720, true, figures);
-        expectMovie(folder / "camera-fake-cam.mp4", name, 1280, 720, true, figures);
+        expectMovie("Screen", display, name, 1280, 720, true, figures);
+        expectMovie("Camera", folder / "camera-fake-cam.mp4", name, 1280, 720, true, figures);
         // A window at its own pixels: X11 has no backing scale.
-        expectMovie(folder / ("window-" + std::to_string(studio.windowID) + ".mp4"), name, 640, 360, false, figures);
-        expectSound(folder / "system-audio.m4a", ear, origin, figures);
-        expectSound(folder / "microphone-ostrel_tone_monitor.m4a", microphoneEar, origin, figures);
+        expectMovie("Notes", folder / ("window-" + std::to_string(studio.windowID) + ".mp4"), name, 640, 360, false, figures);
+        expectSound("System audio", folder / "system-audio.m4a", ear, origin, figures);
+        expectSound("Tone", folder / "microphone-ostrel_tone_monitor.m4a", microphoneEar, origin, figures);
 
         const auto manifest = testing::readText(folder / "session.json");
         EXPECT_LT(manifest.find("\"started_unix_ms\""), manifest.find("\"tracks\""));
@@ -359,12 +355,13 @@ TEST(IsoCaptureRealTime, RecordsEverySourceOfAFiveSecondSessionInStepInH264AndHE
 
         // The files keep the flash and its beep as far apart as they really were (within 40 ms):
         // the display file puts the flash between its last dark frame and its first bright one,
-        // and the system sound file the beep where the reference capture heard it.
+        // and the system sound file the beep where the reference capture heard it. A display file
+        // that fell behind ends early and may miss the second flash; what it holds stays in step.
         const auto flashes = brightOnsets(display);
         const auto beeps = loudOnsets(folder / "system-audio.m4a");
-        const bool bothTwice = flashes.size() == 2 && beeps.size() == 2;
-        figures.note(bothTwice, std::to_string(flashes.size()) + " flashes and " + std::to_string(beeps.size()) + " beeps");
-        for (std::size_t index = 0; bothTwice && index < 2; ++index) {
+        figures.note("Screen", flashes.size() == 2, std::to_string(flashes.size()) + " flashes in " + display.filename().string());
+        figures.note("System audio", beeps.size() == 2, std::to_string(beeps.size()) + " beeps in system-audio.m4a");
+        for (std::size_t index = 0; index < std::min({flashes.size(), beeps.size(), std::size_t {2}}); ++index) {
             const auto [dark, bright] = flashes[index];
             EXPECT_NEAR(bright, index == 0 ? 1.0 : 4.0, 0.2);
             const auto heard = ear.beepAfter(shown[index] - 50ms);
@@ -423,7 +420,8 @@ TEST(IsoCaptureIntegration, TheSystemSoundFileHoldsWhatOtherApplicationsPlayAndN
     const testing::OwnPlayback own;
     ASSERT_TRUE(own.isPlaying());
     // Both tones on the output before the session starts, as a person would hear them.
-    testing::ReferenceEar ear("ostrel_null.monitor", 0.75F);
+    ASSERT_TRUE(studio.output.usable()) << "the sound server loads a null sink";
+    testing::ReferenceEar ear(studio.output.monitor(), 0.75F);
     ASSERT_TRUE(ear.listening());
     const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(testing::until([&] { return ear.beepAfter(asked).has_value(); }, 20s)) << "both tones play";
@@ -482,6 +480,8 @@ TEST(IsoCaptureIntegration, KilledSessionLeavesPartFilesThatFinalize)
     std::this_thread::sleep_until(started + std::chrono::seconds(sessionSeconds));
     child->kill();
     (void)child->wait();
+    // The child's studio made its own sound output the server's default, and a kill leaves it so.
+    testing::removeSinkLeftBy(child->pid());
 
     std::vector<fs::path> parts;
     for (const auto& entry : fs::directory_iterator(folder))

@@ -35,6 +35,7 @@
 #include "ReferenceEar.hpp"
 #include "RunQueueWatch.hpp"
 #include "Shortfalls.hpp"
+#include "SinkRecording.hpp"
 #include "SourceNote.hpp"
 #include "TestHome.hpp"
 #include "TestTone.hpp"
@@ -63,14 +64,12 @@ using testing::TestHome;
 
 // A take's figures fall short on a machine that starves this process: at load 6 to 16 a frame,
 // timed when the compositor draws it, has landed 75 to 135 ms after its sound, a flash has missed
-// the movie altogether and an encoder has fallen behind. A shortfall is excused only when, over the
-// take, this process's threads spent more than 70 % of the time they wanted a processor waiting for
-// one while other processes kept more than half of the processors busy: beside parallel builds
-// (load 35 to 46 on 16 processors) the takes kept their figures in most runs at 53 to 75 %. The same
-// holds when the hypervisor withheld more than 45 % of the processor time the machine wanted: on an
-// overcommitted host the takes kept their figures up to about that share, and a flash went 40 ms
-// out of step at 49 %.
-constexpr testing::StarvedMachine starvedMachine {.waitShare = 0.70, .othersBusy = 0.50, .stolen = 0.45};
+// the movie altogether and an encoder has fallen behind. A file the studio says fell behind is what
+// it should do only when, over the take, this process's threads spent more than half of the time
+// they wanted a processor waiting for one, or when the hypervisor withheld more than 45 % of the
+// processor time the machine wanted: on an overcommitted host the takes kept their figures up to
+// about that share, and a flash went 40 ms out of step at 49 %.
+constexpr testing::StarvedMachine starvedMachine {.waitShare = 0.50, .stolen = 0.45};
 
 // A sound made by ffmpeg from an expression of t, as 16-bit mono WAV at 48 kHz.
 fs::path sound(const std::string& name, const std::string& expression, double seconds)
@@ -87,14 +86,14 @@ fs::path sound(const std::string& name, const std::string& expression, double se
     return path;
 }
 
-// Plays the quiet tone into the default sink and returns once the sound server plays it: a sound
+// Plays the quiet tone into this process's sink and returns once the sound server plays it: a sound
 // server just started can take over a second to play its first sound, and that silence is not
 // the studio's.
 std::unique_ptr<ChildProcess> playHeardTone()
 {
     const auto asked = std::chrono::steady_clock::now();
     auto player = testing::playSound(sound("tone.wav", "0.1*sin(2*PI*440*t)", 12));
-    const testing::ReferenceEar ear("ostrel_null.monitor", 0.05F);
+    const testing::ReferenceEar ear(testing::ownSink() + ".monitor", 0.05F);
     EXPECT_TRUE(testing::until([&] { return ear.beepAfter(asked).has_value(); }, 10s))
         << "the sound server never played the tone";
     return player;
@@ -113,8 +112,10 @@ std::string framesAround(const std::vector<std::pair<double, double>>& frames, d
     return text.str();
 }
 
-// The studio's capture road on the test services.
+// The studio's capture road on the test services, with a sound output of its own whose monitor is
+// both the microphone and the system sound.
 struct LiveTake {
+    testing::PrivateSink output {testing::SinkUse::asTheDefault};
     testing::XPainter painter;
     XcbScreenCapture capture;
     XcbShareableContent content;
@@ -136,7 +137,7 @@ struct LiveTake {
     {
         permissions.setStates({AccessState::granted, AccessState::granted, AccessState::granted});
         devices.setDevices(CaptureMedia::video, {{"fake-camera", "Desk Camera"}});
-        devices.setDevices(CaptureMedia::audio, {{"ostrel_null.monitor", "Monitor of Null Output"}});
+        devices.setDevices(CaptureMedia::audio, {{output.monitor(), "Monitor of Null Output"}});
         cameras.setCameras({{"fake-camera", "Desk Camera", 640, 480}});
         preview = std::make_shared<DisplayPreview>(compositor,
             DisplayPreview::Services {capture, content, MainDisplay::standard(), permissions, main, timer,
@@ -189,7 +190,7 @@ struct LiveTake {
         preview->use(choice);
         ASSERT_TRUE(preview->isCapturing()) << preview->status();
         bool started = false;
-        feed->use("fake-camera", "ostrel_null.monitor", compositor, preview, [&started] { started = true; });
+        feed->use("fake-camera", output.monitor(), compositor, preview, [&started] { started = true; });
         ASSERT_TRUE(runUntil([&] { return started; }));
         ASSERT_TRUE(feed->isRunning()) << feed->cameraStatus() << " / " << feed->microphoneStatus();
         startCamera();
@@ -251,6 +252,7 @@ TEST(CompositorTakeRealTime, RecordsFiveSecondsOfScreenBubbleAndMicrophoneInStep
 {
     LiveTake take;
     ASSERT_TRUE(take.painter.usable()) << "needs the X server of scripts/test-services";
+    ASSERT_TRUE(take.output.usable()) << "the sound server loads a null sink";
     take.painter.window({.x = 0, .y = 0, .width = 1920, .height = 1080, .colour = 0x202020, .overrideRedirect = true});
     const fs::path beep = sound("beep.wav", "0.8*sin(2*PI*1000*t)", 0.15);
     const auto player = playHeardTone();
@@ -338,7 +340,7 @@ TEST(CompositorTakeRealTime, RecordsFiveSecondsOfScreenBubbleAndMicrophoneInStep
     testing::Shortfalls off;
     const auto note = [&off](bool held, const std::string& figure) { off.note(held, figure); };
     note(std::abs(probed->duration - 5.0) <= 1.0 / 30, "lasts " + std::to_string(probed->duration) + " s");
-    note(std::abs(double(video->packets) - 150) <= 2, std::to_string(video->packets) + " frames");
+    off.noteFrames("", "the movie", double(video->packets), 150, 2);
     // Each flash against its beep: where the movie shows them, against when they really happened.
     const auto frames = testing::brightness(movie);
     const std::vector<float> heard = testing::decodedSound(movie);
@@ -391,6 +393,7 @@ TEST(CompositorTakeRealTime, RecordsEverySourceOfAProjectSessionInItsOwnFileBesi
 {
     LiveTake take;
     ASSERT_TRUE(take.painter.usable()) << "needs the X server of scripts/test-services";
+    ASSERT_TRUE(take.output.usable()) << "the sound server loads a null sink";
     take.painter.window({.x = 0, .y = 0, .width = 1920, .height = 1080, .colour = 0x202020});
     const std::uint32_t windowID = take.painter.window({.x = 200, .y = 150, .width = 640, .height = 360,
         .colour = 0x3366CC, .processID = 4242, .appClass = "Notes", .title = "Notes"});
@@ -403,7 +406,7 @@ TEST(CompositorTakeRealTime, RecordsEverySourceOfAProjectSessionInItsOwnFileBesi
     const std::vector<ResolvedSource> selection {
         {{"p1", Kind::display, std::to_string(displayID), "Screen"}, Feed::studio(ProjectStudioRole::picture)},
         {{"p2", Kind::camera, "fake-camera", "Desk Camera"}, Feed::studio(ProjectStudioRole::camera)},
-        {{"p3", Kind::microphone, "ostrel_null.monitor", "Monitor"}, Feed::studio(ProjectStudioRole::microphone)},
+        {{"p3", Kind::microphone, take.output.monitor(), "Monitor"}, Feed::studio(ProjectStudioRole::microphone)},
         {{"p4", Kind::window, std::to_string(windowID), "Notes"}, Feed::extra()},
         {{"p5", Kind::systemAudio, "system", "System audio"}, Feed::extra()}};
     const fs::path folder = TestHome::path() / "session";
@@ -440,7 +443,7 @@ TEST(CompositorTakeRealTime, RecordsEverySourceOfAProjectSessionInItsOwnFileBesi
     const double length = probedMovie->duration;
     testing::Shortfalls off;
     for (const std::string& behind : split.behind)
-        off.note(false, behind);
+        off.said(behind);
     off.note(note.find("opened it directly") == std::string::npos, note);
     const std::map<std::string, std::pair<int, int>> sizes {{"display-" + std::to_string(displayID), {1920, 1080}},
         {"camera-fake-camera", {640, 480}}, {"window-" + std::to_string(windowID), {640, 360}}};
@@ -460,9 +463,7 @@ TEST(CompositorTakeRealTime, RecordsEverySourceOfAProjectSessionInItsOwnFileBesi
             // either side, so this is looser than the program movie's count; it holds back a file
             // that loses frames.
             const double expected = 30 * (length - stream.startTime);
-            off.note(std::abs(double(stream.packets) - expected) <= 5,
-                fs::path(track.path).filename().string() + " " + std::to_string(stream.packets) + " frames of "
-                    + std::to_string(expected));
+            off.noteFrames(track.label, fs::path(track.path).filename().string(), double(stream.packets), expected, 5);
         } else {
             EXPECT_EQ(stream.codec, "aac");
             EXPECT_EQ(stream.sampleRate, 48000);
@@ -473,7 +474,7 @@ TEST(CompositorTakeRealTime, RecordsEverySourceOfAProjectSessionInItsOwnFileBesi
             const auto quiet = testing::silences(heard, stream.startTime, stream.startTime + testing::soundOpening, end);
             EXPECT_TRUE(quiet.empty()) << "silent from " << testing::describeSilences(quiet);
         }
-        off.note(std::abs(probed->duration - length) <= 0.1,
+        off.note(track.label, std::abs(probed->duration - length) <= 0.1,
             fs::path(track.path).filename().string() + " lasts " + std::to_string(probed->duration) + " s against the movie's "
                 + std::to_string(length) + " s");
     }

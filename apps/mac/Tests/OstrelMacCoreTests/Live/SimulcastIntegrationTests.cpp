@@ -11,6 +11,7 @@
 #include "TestIngest.hpp"
 #include "ProbedMovie.hpp"
 #include "Support/ChildProcess.hpp"
+#include "SinkRecording.hpp"
 #include "TestHome.hpp"
 #include "TestTone.hpp"
 #include "Wait.hpp"
@@ -233,7 +234,7 @@ TEST(SimulcastIntegration, DestinationSwitchedOnMidStreamJoinsAtAKeyFrameWithVid
 }
 
 
-// The studio's microphone road on real PulseAudio: the null sink's monitor captured by
+// The studio's microphone road on real PulseAudio: this process's null sink's monitor captured by
 // PulseAudioCapture, each block handed to the compositor as the camera and microphone feed does,
 // and the compositor's filtered buffers on to the live session of the moment.
 class MonitorMicrophone {
@@ -243,7 +244,7 @@ public:
     void open()
     {
         m_session.reset();
-        AudioCaptureOpened opened = m_capture.open({AudioCaptureKind::microphone, "ostrel_null.monitor"}, {48000, 1},
+        AudioCaptureOpened opened = m_capture.open({AudioCaptureKind::microphone, testing::ownSink() + ".monitor"}, {48000, 1},
             {[this](AudioBlock&& block) {
                  auto samples = CameraMicSink::samples(block);
                  if (std::any_of(samples.begin(), samples.end(), [](float x) { return std::abs(x) > 0.1f; }))
@@ -278,6 +279,8 @@ TEST(SimulcastIntegration, EverySessionCarriesTheRealMicrophonesToneToTheIngest)
     const std::filesystem::path tone = TestHome::path() / "tone.wav";
     const ProcessResult made = testing::writeTone(tone, /*sampleRate=*/48000, /*channels=*/1, /*seconds=*/150);
     ASSERT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
+    const testing::PrivateSink sink;
+    ASSERT_TRUE(sink.usable()) << "the sound server loads a null sink";
     const auto player = testing::playSound(tone);
 
     const std::string ffmpeg = "/usr/bin/ffmpeg";

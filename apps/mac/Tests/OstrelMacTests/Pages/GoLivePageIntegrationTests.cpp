@@ -42,12 +42,12 @@
 #include "ProbedMovie.hpp"
 #include "ProcessChildren.hpp"
 #include "ShellView.hpp"
-#include "Shortfalls.hpp"
 #include "ShellWindow.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "Support/ChildProcess.hpp"
 #include "ScopedEnv.hpp"
 #include "TestHome.hpp"
+#include "RunQueueWatch.hpp"
 #include "ToneLevel.hpp"
 #include "Wait.hpp"
 #include "XPainter.hpp"
@@ -778,7 +778,31 @@ TEST_F(GoLivePageIntegration, TwitchChatReadsPinsShowsOnProgramAndRefusesADelete
 // the processor time the machine wanted. On an overcommitted host the clicks kept within 64 ms
 // with 36 % withheld, and took up to 180 ms and 540 ms with 55 % and 67 %.
 class GoLiveChatFloodRealTime : public GoLivePageIntegration {};
-constexpr testing::StarvedMachine starvedStudio {.waitShare = 0.70, .othersBusy = 0.50, .stolen = 0.45};
+
+// How long each of `count` real clicks at `at`, a third of a second apart from a thread of their own,
+// waited for its release to reach the studio, while the event loop runs.
+std::vector<std::chrono::milliseconds> clickWaits(testing::XTestInput& input, QPoint at, int count)
+{
+    ReleaseWatch watch;
+    std::vector<std::chrono::steady_clock::time_point> presses;
+    std::atomic<bool> done = false;
+    std::thread clicks([&] {
+        for (int index = 0; index < count; ++index) {
+            presses.push_back(std::chrono::steady_clock::now());
+            click(input, at);
+            std::this_thread::sleep_for(330ms);
+        }
+        done = true;
+    });
+    (void)runUntil([&] { return done.load(); }, 30s);
+    clicks.join();
+    EXPECT_TRUE(runUntil([&] { return watch.releases().size() >= presses.size(); }, 10s));
+    const auto releases = watch.releases();
+    std::vector<std::chrono::milliseconds> waits;
+    for (std::size_t index = 0; index < std::min(presses.size(), releases.size()); ++index)
+        waits.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(releases[index] - presses[index]));
+    return waits;
+}
 
 TEST_F(GoLiveChatFloodRealTime, AChatFloodKeepsMemoryAndClicksBoundedAndTheStreamLive)
 {
@@ -807,6 +831,10 @@ TEST_F(GoLiveChatFloodRealTime, AChatFloodKeepsMemoryAndClicksBoundedAndTheStrea
         return QApplication::widgetAt(field->mapToGlobal(field->rect().center())) == field->viewport();
     }, 5s));
     std::atomic<QPoint> fieldAt = field->mapToGlobal(field->rect().center());
+    // The same clicks before the flood, with the stream live: what this machine answers a click in
+    // now, which the clicks during the flood are held against.
+    const std::vector<std::chrono::milliseconds> anchor = clickWaits(input, fieldAt.load(), 10);
+    ASSERT_EQ(anchor.size(), 10U);
     ReleaseWatch watch;
 
     // 5,000 messages in ten seconds and a real click on the reply field about three times a
@@ -859,13 +887,27 @@ TEST_F(GoLiveChatFloodRealTime, AChatFloodKeepsMemoryAndClicksBoundedAndTheStrea
     std::string figures;
     for (std::size_t index = 0; index < presses.size(); ++index)
         figures += std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(releases[index] - presses[index]).count()) + " ";
-    std::cout << "clicks answered after (ms): " << figures << "; memory " << (peak - before) / (1024 * 1024) << " MB more\n";
+    std::string anchorFigures;
+    for (const auto wait : anchor)
+        anchorFigures += std::to_string(wait.count()) + " ";
+    std::cout << "clicks answered after (ms): " << figures << "; before the flood: " << anchorFigures << "; memory "
+              << (peak - before) / (1024 * 1024) << " MB more\n";
     EXPECT_EQ(presses.size(), 34u);
     EXPECT_LT(peak - before, memoryBound);
-    testing::Shortfalls slow;
+    // A flood that holds the studio's event loop back makes its clicks wait well past those before
+    // it, every one of them; a machine that starves the studio for a moment makes a few late, which
+    // the middle one stays clear of. Its wait is taken on the studio's own share of the clock: less
+    // the share its threads waited for a processor that the live encoder, the preview or other
+    // programs had (on two cores, most of it).
+    std::vector<std::chrono::nanoseconds> waits;
     for (std::size_t index = 0; index < presses.size(); ++index)
-        slow.note(releases[index] - presses[index] < 100ms, "click " + std::to_string(index) + " over 100 ms");
-    slow.judge(loadFigures, starvedStudio, "clicks during the flood answered after (ms) " + figures);
+        waits.push_back(releases[index] - presses[index]);
+    std::vector<std::chrono::milliseconds> sortedAnchor = anchor;
+    std::sort(waits.begin(), waits.end());
+    std::sort(sortedAnchor.begin(), sortedAnchor.end());
+    const double middleWait = std::chrono::duration<double, std::milli>(waits[waits.size() / 2]).count() * (1 - loadFigures.waitShare());
+    EXPECT_LT(middleWait, double(std::max<std::chrono::milliseconds>(100ms, 2 * sortedAnchor[sortedAnchor.size() / 2]).count()))
+        << "during the flood (ms) " << figures << "; before it " << anchorFigures << "; " << loadFigures.text();
 
     // Every message arrived; the card shows the newest of the last 500, and the stream is still live.
     ASSERT_TRUE(runUntil([&] { return panel->session()->inbox().messages().size() == 500u

@@ -30,6 +30,7 @@
 #include "ShellWindow.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "TestHome.hpp"
+#include "SinkRecording.hpp"
 #include "TestTone.hpp"
 #include "Wait.hpp"
 #include "XPainter.hpp"
@@ -80,6 +81,9 @@ StudioPreview* showRecordPage(StudioMenu& menu, ShellWindow& window)
 
 TEST(RecordPageIntegration, TheRecordPageShowsThePatternTheMeterAndATakeFromItsButton)
 {
+    // The microphone is the default input: the monitor of an output of the test's own.
+    const testing::PrivateSink sink(testing::SinkUse::asTheDefault);
+    ASSERT_TRUE(sink.usable()) << "the sound server loads a null sink";
     // Colour bars across the screen, below where the studio window opens.
     testing::XPainter painter;
     ASSERT_TRUE(painter.usable()) << "needs the X server of scripts/test";

@@ -31,6 +31,7 @@
 #include "Takes/IsoPlan.hpp"
 #include "Takes/TakePaths.hpp"
 #include "ReferenceEar.hpp"
+#include "RunQueueWatch.hpp"
 #include "SoundPulse.hpp"
 #include "TestTone.hpp"
 #include "XPainter.hpp"
@@ -2373,14 +2374,22 @@ double processorSeconds(pid_t pid)
 }
 
 // Whether the cards in the upper part of the library's grid show their movies' pictures: the test
-// movies' colour bars, which nothing else on the page has.
+// movies' colour bars, which nothing else on the page has. Read straight from the pixels (HSV value
+// and saturation from the largest and smallest channel): a test that waits on it many times a
+// second must leave the processors to the studio it times.
 bool showsCardPictures(const QImage& shot, int top, int bottom, int least = 2000)
 {
+    const QImage pixels = shot.convertToFormat(QImage::Format_RGB32);
     int coloured = 0;
-    for (int y = top; y < std::min(bottom, shot.height()); y += 2) {
-        for (int x = 300; x < shot.width() - 40; x += 2) {
-            const QColor colour = shot.pixelColor(x, y);
-            if (colour.hsvSaturation() > 180 && colour.value() > 150)
+    for (int y = top; y < std::min(bottom, pixels.height()); y += 2) {
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 300; x < pixels.width() - 40; x += 2) {
+            const int red = qRed(row[x]);
+            const int green = qGreen(row[x]);
+            const int blue = qBlue(row[x]);
+            const int value = std::max({red, green, blue});
+            const int saturation = value == 0 ? 0 : 255 * (value - std::min({red, green, blue})) / value;
+            if (saturation > 180 && value > 150)
                 ++coloured;
         }
     }
@@ -2862,15 +2871,40 @@ TEST(StudioLibraryRealTime, TenThousandTakesFillTheGridInViewAtOnceAndSettingsAn
     click(input, frame, 700, 400);
 
     // Every card in view with its picture: some 5,000 coloured samples each, as at the grid's end.
-    const auto filled = [&](const QImage& shot) { return showsCardPictures(shot, 150, height - 20, 12 * 4000); };
+    // One look every 20 ms at most: each grabs the whole window through the X server, and grabbing
+    // at the waits' own pace would take from the studio the processors it is timed on.
+    Clock::time_point looked;
+    const auto filled = [&] {
+        if (Clock::now() - looked < 20ms)
+            return false;
+        looked = Clock::now();
+        return showsCardPictures(grabScreen(frame), 150, height - 20, 12 * 4000);
+    };
+    // The fill and the reads after it are timed on the clock less the share of it the studio's
+    // threads spent waiting for a processor the machine gave to others (or that two processors
+    // could not give at once): the studio's own time, which a slow studio spends on any machine.
+    // Their work is held in processor time too (on two loaded processors 2.4 to 2.7 s for the
+    // fill, 4.4 to 5.2 s to the rest), so a studio that does more of it fails wherever it runs.
     std::int64_t filledMs = -1;
+    std::int64_t restedMs = -1;
+    double fillWork = 0;
+    double restWork = 0;
+    const auto ownTime = [](Clock::duration lasted, const testing::RunQueueFigures& load) {
+        return static_cast<std::int64_t>(std::chrono::duration<double, std::milli>(lasted).count() * (1 - load.waitShare()));
+    };
     {
         testing::WindowHold hold(window->windowID);
+        testing::RunQueueWatch fillLoad(studio->pid());
+        testing::RunQueueWatch restLoad(studio->pid());
         const auto pressed = Clock::now();
         pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
-        const bool shown = testing::until([&] { return filled(grabScreen(frame)); }, 30s);
-        filledMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count();
-        figures["grid in view filled"] = std::to_string(filledMs) + " ms";
+        const bool shown = testing::until(filled, 30s);
+        const auto filledAfter = Clock::now() - pressed;
+        const testing::RunQueueFigures filling = fillLoad.stop();
+        filledMs = ownTime(filledAfter, filling);
+        fillWork = filling.ranSeconds;
+        figures["grid in view filled"] = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(filledAfter).count())
+            + " ms, of them the studio's own " + std::to_string(filledMs) + " ms (" + filling.text() + ")";
         figures["grid in view filled: window held"] = std::to_string(hold.stop()) + " ms";
         ASSERT_TRUE(shown) << "the cards in view never all showed their pictures; " << studio->standardError();
         // At rest: a second of the processor's time under a twentieth of a core.
@@ -2882,14 +2916,20 @@ TEST(StudioLibraryRealTime, TenThousandTakesFillTheGridInViewAtOnceAndSettingsAn
             const auto span = std::chrono::duration<double>(samples.back().first - samples.front().first).count();
             return span >= 1 && (samples.back().second - samples.front().second) / span <= 0.05;
         }, 60s);
-        figures["page at rest after"]
-            = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count()) + " ms";
+        const auto restedAfter = Clock::now() - pressed;
+        const testing::RunQueueFigures resting = restLoad.stop();
+        restedMs = ownTime(restedAfter, resting);
+        restWork = resting.ranSeconds;
+        figures["page at rest after"] = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(restedAfter).count())
+            + " ms, of them the studio's own " + std::to_string(restedMs) + " ms (" + resting.text() + ")";
         figures["page at rest: window held"] = std::to_string(hold.stop()) + " ms";
         EXPECT_TRUE(rests) << "the page never came to rest";
     }
     EXPECT_LE(filledMs, 2000) << "the grid in view filled";
     EXPECT_LE(std::stoll(figures["grid in view filled: window held"]), 500);
-    EXPECT_LE(std::stoll(figures["page at rest after"]), 6000) << "the page's reads after the grid filled";
+    EXPECT_LE(restedMs, 6000) << "the page's reads after the grid filled";
+    EXPECT_LE(fillWork, 4.0) << "the fill's work, in processor seconds";
+    EXPECT_LE(restWork, 8.0) << "the work to the page's rest, in processor seconds";
     (void)screenshot(frame, shots / "library-ten-thousand.png");
 
     // Settings from the rail, then its Brand kits, Recording and Shortcuts panes, each pinged from

@@ -20,6 +20,7 @@
 #include "TakeFixtures.hpp"
 #include "Takes/TakePaths.hpp"
 #include "TestHome.hpp"
+#include "SinkRecording.hpp"
 #include "TestTone.hpp"
 #include "Wait.hpp"
 #include "WaylandSession.hpp"
@@ -299,6 +300,9 @@ TEST_F(StudioOnWaylandTest, APortalThatDoesNotAnswerHoldsNeitherTheWindowNorTheQ
 
 TEST_F(StudioOnWaylandTest, RecordsATakeFromItsChordWithTheDesktopThePlacedWindowAndTheMicrophone)
 {
+    // The studio's microphone is the default input: the monitor of an output of the test's own.
+    const testing::PrivateSink sink(testing::SinkUse::asTheDefault);
+    ASSERT_TRUE(sink.usable()) << "the sound server loads a null sink";
     auto probe = Session::placeWindow("ostrel-take-probe", probeColour, {"sleep", "600"}, probeX, probeY, probeWidth,
         probeHeight);
     ASSERT_TRUE(probe);

@@ -4,6 +4,7 @@
 #include "Support/ChildProcess.hpp"
 
 #include "OwnPlayback.hpp"
+#include "SinkRecording.hpp"
 #include "TestHome.hpp"
 #include "TestTone.hpp"
 #include "ToneLevel.hpp"
@@ -135,6 +136,8 @@ std::string pactl(const std::vector<std::string>& arguments)
 
 TEST(PulseAudioCapture, HearsAToneFromTheSystemSoundAndFromAMicrophoneSource)
 {
+    const testing::PrivateSink sink(testing::SinkUse::asTheDefault);
+    ASSERT_TRUE(sink.usable()) << "the sound server loads a null sink";
     const fs::path tone = toneFile();
     const struct {
         const char* label;
@@ -144,7 +147,7 @@ TEST(PulseAudioCapture, HearsAToneFromTheSystemSoundAndFromAMicrophoneSource)
         int rate; // 0: the output's own
     } cases[] = {
         {"system sound in the output's own format", {AudioCaptureKind::systemSound, ""}, {}, 2, 0},
-        {"the output's monitor as a microphone, mono at 48 kHz", {AudioCaptureKind::microphone, "ostrel_null.monitor"},
+        {"the output's monitor as a microphone, mono at 48 kHz", {AudioCaptureKind::microphone, sink.monitor()},
             {48000, 1}, 1, 48000},
     };
     for (const auto& c : cases) {
@@ -153,7 +156,7 @@ TEST(PulseAudioCapture, HearsAToneFromTheSystemSoundAndFromAMicrophoneSource)
         PulseAudioCapture capture;
         AudioCaptureOpened opened = capture.open(c.source, c.format, collector.handlers());
         ASSERT_TRUE(opened.session) << audioCaptureFailureText(*opened.failure);
-        EXPECT_EQ(opened.session->sourceName(), "ostrel_null.monitor");
+        EXPECT_EQ(opened.session->sourceName(), sink.monitor());
         EXPECT_FALSE(opened.session->description().empty());
         EXPECT_EQ(opened.session->channels(), c.channels);
         if (c.rate > 0) {
@@ -165,6 +168,12 @@ TEST(PulseAudioCapture, HearsAToneFromTheSystemSoundAndFromAMicrophoneSource)
         opened.session->start();
         const auto player = testing::playSound(tone);
         ASSERT_TRUE(collector.waitForLevel(0.3F));
+        // The block that first passes 0.3 may end within the tone's first quarter period, before
+        // its peak: a tenth of a second more holds whole periods.
+        const std::size_t heardWith = collector.frames();
+        EXPECT_TRUE(testing::until([&] {
+            return collector.frames() >= heardWith + static_cast<std::size_t>(opened.session->sampleRate() / 10);
+        }, 5s));
         opened.session->stop();
         const std::size_t stoppedWith = collector.blocks().size();
         player->kill();
@@ -269,6 +278,8 @@ TEST(PulseAudioCapture, SystemSoundWithoutTheStudiosOwnPlaybackHoldsTheOtherClie
         = testing::writeTone(otherTone, /*sampleRate=*/48000, /*channels=*/1, /*seconds=*/60, /*hertz=*/1000);
     ASSERT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
 
+    const testing::PrivateSink sink(testing::SinkUse::asTheDefault);
+    ASSERT_TRUE(sink.usable()) << "the sound server loads a null sink";
     Collector everything;
     Collector others;
     PulseAudioCapture capture;
@@ -276,7 +287,7 @@ TEST(PulseAudioCapture, SystemSoundWithoutTheStudiosOwnPlaybackHoldsTheOtherClie
     AudioCaptureOpened withoutOurs = capture.open(
         {.kind = AudioCaptureKind::systemSound, .excludesCurrentProcessAudio = true}, {48000, 1}, others.handlers());
     ASSERT_TRUE(whole.session && withoutOurs.session);
-    EXPECT_EQ(withoutOurs.session->sourceName(), "ostrel_null.monitor");
+    EXPECT_EQ(withoutOurs.session->sourceName(), sink.monitor());
     whole.session->start();
     withoutOurs.session->start();
     const testing::OwnPlayback own;
@@ -309,7 +320,7 @@ TEST(PulseAudioCapture, SystemSoundWithoutTheStudiosOwnPlaybackHoldsTheOtherClie
     ASSERT_TRUE(testing::until([&] { return (input = sinkInputOf(player->pid())) >= 0; }, 20s));
     (void)pactl({"move-sink-input", std::to_string(input), "ostrel_aside"});
     EXPECT_TRUE(testing::until([&] { return lastHalfSecond(others).loudest < 0.01; }, 20s));
-    (void)pactl({"move-sink-input", std::to_string(input), "ostrel_null"});
+    (void)pactl({"move-sink-input", std::to_string(input), sink.name()});
     EXPECT_TRUE(testing::until([&] { return lastHalfSecond(others).other > 0.4; }, 20s));
 
     // It leaves for good: silence again, at the same pace.
@@ -335,12 +346,13 @@ TEST(PulseAudioCapture, KeepsCaptureTimesSteadyOnTheSampleCountForAMinute)
     const fs::path tone = TestHome::path() / "minute.wav";
     const ProcessResult made = testing::writeTone(tone, /*sampleRate=*/48000, /*channels=*/1, /*seconds=*/75);
     ASSERT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
+    const testing::PrivateSink sink;
+    ASSERT_TRUE(sink.usable()) << "the sound server loads a null sink";
     const auto player = testing::playSound(tone);
 
     Collector collector;
     PulseAudioCapture capture;
-    AudioCaptureOpened opened
-        = capture.open({AudioCaptureKind::microphone, "ostrel_null.monitor"}, {48000, 1}, collector.handlers());
+    AudioCaptureOpened opened = capture.open({AudioCaptureKind::microphone, sink.monitor()}, {48000, 1}, collector.handlers());
     ASSERT_TRUE(opened.session) << audioCaptureFailureText(*opened.failure);
     opened.session->start();
     const auto frames = [&] {
@@ -374,6 +386,8 @@ TEST(PulseAudioCapture, KeepsCaptureTimesSteadyOnTheSampleCountForAMinute)
 
 TEST(PulseAudioCapture, AReceiverSlowerThanTheSoundForASecondLeavesTheCaptureTimesOnTheSampleCount)
 {
+    const testing::PrivateSink sink;
+    ASSERT_TRUE(sink.usable()) << "the sound server loads a null sink";
     const auto player = testing::playSound(toneFile());
     // A receiver that takes 30 ms over each 20 ms block for a second of sound, then keeps up: it
     // falls half a second behind, and nothing was lost.
@@ -391,7 +405,7 @@ TEST(PulseAudioCapture, AReceiverSlowerThanTheSoundForASecondLeavesTheCaptureTim
             std::this_thread::sleep_for(30ms);
     };
     PulseAudioCapture capture;
-    AudioCaptureOpened opened = capture.open({AudioCaptureKind::microphone, "ostrel_null.monitor"}, {48000, 1}, handlers);
+    AudioCaptureOpened opened = capture.open({AudioCaptureKind::microphone, sink.monitor()}, {48000, 1}, handlers);
     ASSERT_TRUE(opened.session) << audioCaptureFailureText(*opened.failure);
     opened.session->start();
     const auto frames = [&] {

@@ -284,6 +284,8 @@ TEST_F(FFmpegPlayerIntegration, ACompositionShowsTheRightTakeAndMixesByGain)
 
 TEST(FFmpegPlayerSoundIntegration, ATakePlaysOnTheSoundServer)
 {
+    const testing::PrivateSink sink;
+    ASSERT_TRUE(sink.usable()) << "the sound server loads a null sink";
     PulseAudioOutputs outputs;
     FakeMainExecutor main;
     FakeMainTimer timer;

@@ -9,6 +9,7 @@
 #include "Support/ChildProcess.hpp"
 #include "TakeFixtures.hpp"
 #include "TestHome.hpp"
+#include "SinkRecording.hpp"
 #include "TestTone.hpp"
 #include "Wait.hpp"
 #include "XPainter.hpp"
@@ -730,6 +731,8 @@ std::unique_ptr<ScreenStream> startedStream(XcbScreenCapture& capture, const Scr
 
 TEST(XcbScreenCapture, HearsAToneFromTheSystemSound)
 {
+    const testing::PrivateSink sink(testing::SinkUse::asTheDefault);
+    ASSERT_TRUE(sink.usable()) << "the sound server loads a null sink";
     const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
     const ProcessResult made = testing::writeTone(tone, /*sampleRate=*/48000, /*channels=*/2, /*seconds=*/3);
     ASSERT_EQ(made.exit, (ProcessExit {0, false})) << made.error;

@@ -10,6 +10,7 @@
 
 #include "Platform/UserDefaults/FakeUserDefaults.hpp"
 #include "Support/ChildProcess.hpp"
+#include "SinkRecording.hpp"
 #include "TestHome.hpp"
 #include "TestTone.hpp"
 #include "Wait.hpp"
@@ -347,6 +348,8 @@ TEST_F(PortalScreenCaptureTest, RefusesAWindowWhereTheDesktopSharesMonitorsOnly)
 
 TEST_F(PortalScreenCaptureTest, HearsAToneFromTheSystemSoundBesideThePicture)
 {
+    const testing::PrivateSink sink(testing::SinkUse::asTheDefault);
+    ASSERT_TRUE(sink.usable()) << "the sound server loads a null sink";
     const std::filesystem::path tone = testing::TestHome::path() / "tone.wav";
     const ProcessResult made = testing::writeTone(tone, /*sampleRate=*/48000, /*channels=*/2, /*seconds=*/3);
     ASSERT_EQ(made.exit, (ProcessExit {0, false})) << made.error;
