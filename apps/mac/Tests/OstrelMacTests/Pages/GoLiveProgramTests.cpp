@@ -1,5 +1,6 @@
 // The live page's program picture over a fake window studio: it draws each new picture, and a
-// still screen's frames, which bring the same pixels under new numbers, draw nothing.
+// still screen's frames, which bring the same pixels under new numbers, and the page's redraws
+// draw nothing.
 #include "Pages/Live/GoLiveSections.hpp"
 
 #include "Capture/DisplayPreview.hpp"
@@ -47,6 +48,10 @@ TEST(GoLiveProgramTests, AStillScreensFramesDrawNothingAndANewPictureIsDrawn)
         studio.preview->show({64, 36, frame, picture(0x40)});
     EXPECT_FALSE(testing::untilHandled([&] { return paints.count() > drawn; }, 300ms))
         << "the same pixels again are not drawn again";
+    for (int second = 0; second < 3; ++second)
+        program.redraw();
+    EXPECT_FALSE(testing::untilHandled([&] { return paints.count() > drawn; }, 300ms))
+        << "the page's redraw every second draws nothing that did not change";
 
     studio.preview->show({64, 36, 6, picture(0xC0)});
     ASSERT_TRUE(testing::untilHandled([&] { return paints.count() > drawn; }, 5s)) << "a new picture is drawn";

@@ -115,9 +115,6 @@ GoLiveProgram::GoLiveProgram(std::shared_ptr<DisplayPreview> preview, QWidget* p
     // are looked at once and drawn no more.
     m_frames->setInterval(33);
     connect(m_frames, &QTimer::timeout, this, [this] {
-        if (m_preview->frameCount() == m_seenFrame)
-            return;
-        m_seenFrame = m_preview->frameCount();
         const auto& image = m_preview->image();
         if (image == m_drawn)
             return;
@@ -135,7 +132,9 @@ void GoLiveProgram::redraw()
 {
     m_badge->setContent("Program", 0, 0, QString::fromStdString(GoLiveTexts::badgeDetail(*m_preview)));
     m_badge->adjustSize();
-    update();
+    // The page redraws every second; the picture's frame changes only as the stream starts or stops.
+    if (m_drawnLive != m_preview->compositor().isPublishing())
+        update();
 }
 
 void GoLiveProgram::paintEvent(QPaintEvent*)
@@ -147,7 +146,6 @@ void GoLiveProgram::paintEvent(QPaintEvent*)
     clip.addRoundedRect(box, 12, 12);
     painter.setClipPath(clip);
     painter.fillRect(rect(), Qt::black);
-    m_seenFrame = m_preview->frameCount();
     m_drawn = m_preview->image();
     if (const QImage& picture = fitted(); !picture.isNull()) {
         QRectF target(QPointF(0, 0), picture.deviceIndependentSize());
@@ -160,6 +158,7 @@ void GoLiveProgram::paintEvent(QPaintEvent*)
     }
     painter.setClipping(false);
     const bool live = m_preview->compositor().isPublishing();
+    m_drawnLive = live;
     const double width = live ? 2 : 1;
     painter.setPen(QPen(live ? ZephylTheme::tally() : ZephylTheme::line(), width));
     painter.setBrush(Qt::NoBrush);
@@ -185,12 +184,14 @@ const QImage& GoLiveProgram::fitted()
         m_fitted = QImage();
         return m_fitted;
     }
-    if (m_fitted.size() != pixels)
+    if (m_fitted.size() != pixels || m_fitted.format() != QImage::Format_ARGB32)
         m_fitted = QImage(pixels, QImage::Format_ARGB32);
     m_fitted.setDevicePixelRatio(ratio);
     if (!PixelImage::scaleBGRA(image->bgra.data(), image->width, image->height, static_cast<std::size_t>(image->width) * 4,
             m_fitted.bits(), m_fitted.width(), m_fitted.height(), static_cast<std::size_t>(m_fitted.bytesPerLine())))
         m_fitted.fill(Qt::black);
+    // Premultiplied once here, so that drawing it blends without a conversion at every paint.
+    m_fitted.convertTo(QImage::Format_ARGB32_Premultiplied);
     return m_fitted;
 }
 

@@ -69,10 +69,11 @@ private:
     std::shared_ptr<DisplayPreview> m_preview;
     ProgramBadge* m_badge;
     QTimer* m_frames;
-    std::int64_t m_seenFrame = -1;
     std::shared_ptr<const Compositor::PreviewImage> m_drawn;
     std::shared_ptr<const Compositor::PreviewImage> m_fittedFrom;
     QImage m_fitted;
+    // Whether the frame was last drawn as live; none before the first paint.
+    std::optional<bool> m_drawnLive;
 };
 
 class GoLiveStats final : public QWidget {
