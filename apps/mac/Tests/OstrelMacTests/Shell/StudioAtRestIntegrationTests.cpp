@@ -58,9 +58,10 @@ const std::vector<Page> pages {
 };
 
 // How long a page is watched, longer than any reload period a page keeps (3 s), and how long it may
-// take to settle once shown (the reads a first opening starts, at ten thousand takes).
+// take to settle once shown (the reads a first opening starts, at ten thousand takes): five pages
+// that never rest still end within the test's time-out.
 constexpr auto watched = 6s;
-constexpr auto settling = 60s;
+constexpr auto settling = 40s;
 
 std::unique_ptr<ChildProcess> startProgram(const std::string& name)
 {
