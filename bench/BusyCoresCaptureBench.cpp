@@ -309,8 +309,8 @@ void studioCapturePath(benchmark::State& state)
             break;
         }
         const auto sink = DisplayStreamSink::create();
-        sink->setHandlers([&compositor, &studio](const PixelBufferRef& buffer) {
-            if (const auto presented = compositor.presentPreview(*buffer, "display-1", "Display"))
+        sink->setHandlers([&compositor, &studio](const ScreenFrame& frame) {
+            if (const auto presented = compositor.presentScreen(frame.buffer, frame.capturedAt, "display-1", "Display"))
                 studio.present(presented->image);
         }, {}, {});
         // The studio's default: its own windows kept out, so the picture is composed from the others.

@@ -54,6 +54,12 @@ std::uint32_t XPainter::window(const Window& window)
     return id;
 }
 
+void XPainter::map(std::uint32_t window)
+{
+    xcb_map_window(m_connection->get(), window);
+    sync();
+}
+
 void XPainter::unmap(std::uint32_t window)
 {
     xcb_unmap_window(m_connection->get(), window);

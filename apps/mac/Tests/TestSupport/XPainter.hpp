@@ -46,6 +46,7 @@ public:
     // Returns once the server has made (and, as asked, shown) it.
     std::uint32_t window(const Window& window);
     // Each returns once the server has done it.
+    void map(std::uint32_t window);
     void unmap(std::uint32_t window);
     void raise(std::uint32_t window);
     // Gives the window a new solid background (0xRRGGBB) and paints it over with it, as a

@@ -269,9 +269,11 @@ void CameraMicFeed::openSession(const std::shared_ptr<Start>& run)
                 return;
             const Compositor::MicrophoneLevel level = compositor->ingestMicrophone(
                 samples, sampleRate, capturedAt, current->microphoneID, current->microphoneLabel);
+            if (!level.isShown())
+                return;
             main.post([weak, level, label = current->microphoneLabel] {
                 if (const auto self = weak.lock())
-                    self->heardMicrophone(label, level.buffers, level.peak);
+                    self->heardMicrophone(label, level.peak);
             });
         });
 
@@ -368,10 +370,8 @@ void CameraMicFeed::presentedCameraFrame(const std::string& label)
     noteCameraFrame(label, nowSeconds());
 }
 
-void CameraMicFeed::heardMicrophone(const std::string& label, std::int64_t buffers, float peak)
+void CameraMicFeed::heardMicrophone(const std::string& label, float peak)
 {
-    if (buffers != 1 && buffers % 12 != 0)
-        return;
     const double shown = std::min(1.0, static_cast<double>(peak));
     assign(m_microphoneStatus, fmt::format("Microphone · {} · peak {:.2f}", label, shown));
 }

@@ -108,7 +108,8 @@ private:
     void afterOpen(const std::shared_ptr<Start>& run, const std::shared_ptr<CameraMicSink>& sink, Opened opened);
     void finishStart(const std::shared_ptr<Start>& run);
     void presentedCameraFrame(const std::string& label);
-    void heardMicrophone(const std::string& label, std::int64_t buffers, float peak);
+    // A reading the status line shows (Compositor::MicrophoneLevel::isShown).
+    void heardMicrophone(const std::string& label, float peak);
     void stopInBackground(std::shared_ptr<Session> session);
     void log(const char* prefix, const std::string& text) const;
 

@@ -29,6 +29,7 @@ void DisplayCaptureConfiguration::apply(const DisplayStreamSettings& settings, S
     configuration.preservesAspectRatio = true;
     const std::int64_t rate = settings.framesPerSecond < 2 ? 1 : settings.framesPerSecond;
     configuration.minimumFrameInterval = std::chrono::nanoseconds(1'000'000'000 / rate);
+    configuration.repeatsStillFrames = settings.repeatsStillFrames;
     configuration.streamName = streamName;
     configuration.capturesMicrophone = false;
 }

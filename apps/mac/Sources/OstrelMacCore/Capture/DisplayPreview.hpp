@@ -132,6 +132,8 @@ public:
     void applyOutputSize();
     // Refused with cursorMessage() during a recording.
     void setShowsCursor(bool shows);
+    // Raises studioRevision() and draws the preview again over the last pictures, which a still
+    // screen does not send anew.
     void noteStudioChanged();
     // The name earlier callers know for noteStudioChanged.
     void raiseStudioRevision() { noteStudioChanged(); }
@@ -255,6 +257,7 @@ private:
     // Frames and sound.
     void bindDisplaySource(const std::optional<CaptureChoice::Picture>& picture);
     void apply(const Compositor::PresentedDisplay& picture);
+    void redrawForStudio();
     void addAudioOutput(ScreenStream& stream);
     void noteAudioChoice(const CaptureChoice& choice);
     void noteAudioLevel(const Compositor::MicrophoneLevel& level);

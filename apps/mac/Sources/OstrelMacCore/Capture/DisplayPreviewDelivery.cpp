@@ -18,7 +18,6 @@ namespace ostrel {
 namespace {
 
 constexpr double rateWindow = 1.0;
-constexpr std::int64_t audioReadingEvery = 12;
 
 bool startsWith(const std::string& text, std::string_view prefix)
 {
@@ -42,10 +41,11 @@ void DisplayPreview::bindDisplaySource(const std::optional<CaptureChoice::Pictur
     MainExecutor* const main = &m_services->mainExecutor;
     std::weak_ptr<DisplayPreview> weak = weak_from_this();
     auto onBuffer = [delivery = m_sourceDelivery, stamp, compositor = m_compositor, source, weak, main](
-                        const PixelBufferRef& buffer) {
+                        const ScreenFrame& frame) {
         if (!delivery->admits(stamp))
             return;
-        std::optional<Compositor::PresentedDisplay> presented = compositor->presentPreview(*buffer, source.id, source.label);
+        std::optional<Compositor::PresentedDisplay> presented
+            = compositor->presentScreen(frame.buffer, frame.capturedAt, source.id, source.label);
         if (!presented)
             return;
         main->post([weak, picture = std::move(*presented)] {
@@ -57,6 +57,8 @@ void DisplayPreview::bindDisplaySource(const std::optional<CaptureChoice::Pictur
         if (samples.empty())
             return;
         const Compositor::MicrophoneLevel level = compositor->ingestSystemAudio(samples);
+        if (!level.isShown())
+            return;
         main->post([weak, level] {
             if (const auto preview = weak.lock())
                 preview->noteAudioLevel(level);
@@ -75,6 +77,25 @@ void DisplayPreview::bindDisplaySource(const std::optional<CaptureChoice::Pictur
         });
     };
     m_sink->setHandlers(std::move(onBuffer), std::move(onAudio), std::move(onStop), std::move(onAudioLost));
+}
+
+// A still screen sends no new picture to draw a change of the studio's settings over: the last
+// pictures are drawn again, once for any number of changes noted meanwhile, on the draw queue.
+void DisplayPreview::redrawForStudio()
+{
+    if (!m_services)
+        return;
+    MainExecutor* const main = &m_services->mainExecutor;
+    std::weak_ptr<DisplayPreview> weak = weak_from_this();
+    m_sink->scheduleOnce([compositor = m_compositor, weak, main] {
+        std::optional<Compositor::PresentedDisplay> presented = compositor->redrawPreview();
+        if (!presented)
+            return;
+        main->post([weak, picture = std::move(*presented)] {
+            if (const auto preview = weak.lock())
+                preview->show(picture);
+        });
+    });
 }
 
 void DisplayPreview::show(const Compositor::PresentedDisplay& picture)
@@ -142,8 +163,6 @@ void DisplayPreview::noteAudioChoice(const CaptureChoice& choice)
 void DisplayPreview::noteAudioLevel(const Compositor::MicrophoneLevel& level)
 {
     if (!m_choice.systemAudio || isHeld())
-        return;
-    if (level.buffers != 1 && level.buffers % audioReadingEvery != 0)
         return;
     assign(m_audioStatus, fmt::format("System audio · peak {:.2f}", std::min(level.peak, 1.0F)));
 }

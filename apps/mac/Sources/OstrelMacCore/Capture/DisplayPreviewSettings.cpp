@@ -176,6 +176,7 @@ void DisplayPreview::setShowsCursor(bool shows)
 void DisplayPreview::noteStudioChanged()
 {
     ++m_studioRevision;
+    redrawForStudio();
     changed();
 }
 

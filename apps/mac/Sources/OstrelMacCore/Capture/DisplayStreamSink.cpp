@@ -2,6 +2,8 @@
 
 #include "Audio/SystemAudioSamples.hpp"
 
+#include <utility>
+
 namespace ostrel {
 
 namespace {
@@ -74,7 +76,7 @@ void DisplayStreamSink::streamDidOutputScreen(const ScreenFrame& frame) noexcept
 {
     if (!isAccepting() || !frame.buffer || !isDrawable(frameStatus(frame)))
         return;
-    if (!m_draws.push(frame.buffer))
+    if (!m_draws.push(frame))
         return;
     std::weak_ptr<DisplayStreamSink> weak = weak_from_this();
     auto drain = [weak] {
@@ -90,6 +92,30 @@ void DisplayStreamSink::streamDidOutputScreen(const ScreenFrame& frame) noexcept
         // Without a drain the frame stays pending and the next one schedules again.
         m_draws.clear();
     }
+}
+
+void DisplayStreamSink::scheduleOnce(std::function<void()> job)
+{
+    {
+        const std::lock_guard lock(m_gate);
+        if (std::exchange(m_scheduled, true))
+            return;
+    }
+    std::weak_ptr<DisplayStreamSink> weak = weak_from_this();
+    auto run = [weak, job = std::move(job)] {
+        const auto sink = weak.lock();
+        if (!sink)
+            return;
+        {
+            const std::lock_guard lock(sink->m_gate);
+            sink->m_scheduled = false;
+        }
+        static_cast<void>(sink->deliver(job));
+    };
+    if (m_schedule)
+        m_schedule(std::move(run));
+    else
+        m_drawQueue.post(std::move(run));
 }
 
 void DisplayStreamSink::streamDidOutputAudio(const AudioSampleBuffer& block) noexcept
@@ -145,26 +171,33 @@ void DisplayStreamSink::streamDidLoseAudio(const std::string& message) noexcept
 void DisplayStreamSink::drainFrames()
 {
     while (isAccepting()) {
-        std::optional<StampedDraw<PixelBufferRef>> item = m_draws.take();
+        std::optional<StampedDraw<ScreenFrame>> item = m_draws.take();
         if (!item)
             return;
         if (!m_draws.isCurrent(item->generation))
             continue;
-        {
-            const std::lock_guard lock(m_gate);
-            if (!m_accepting)
-                break;
-            m_delivering = true;
-            m_deliveringThread = std::this_thread::get_id();
-        }
-        item->deliver(item->value);
-        {
-            const std::lock_guard lock(m_gate);
-            m_delivering = false;
-        }
-        m_delivered.notify_all();
+        if (!deliver([&item] { item->deliver(item->value); }))
+            break;
     }
     m_draws.clear();
+}
+
+bool DisplayStreamSink::deliver(const std::function<void()>& job)
+{
+    {
+        const std::lock_guard lock(m_gate);
+        if (!m_accepting)
+            return false;
+        m_delivering = true;
+        m_deliveringThread = std::this_thread::get_id();
+    }
+    job();
+    {
+        const std::lock_guard lock(m_gate);
+        m_delivering = false;
+    }
+    m_delivered.notify_all();
+    return true;
 }
 
 } // namespace ostrel

@@ -26,7 +26,8 @@ namespace ostrel {
 
 class DisplayStreamSink final : public ScreenStreamOutput, public std::enable_shared_from_this<DisplayStreamSink> {
 public:
-    using FrameHandler = std::function<void(const PixelBufferRef&)>;
+    // A frame with a picture, and the time of its slot.
+    using FrameHandler = std::function<void(const ScreenFrame&)>;
     using AudioHandler = std::function<void(const std::vector<float>&)>;
     using StopHandler = std::function<void(const std::string&)>;
 
@@ -46,6 +47,9 @@ public:
     // another thread; the handlers stay.
     void close();
     [[nodiscard]] bool isAccepting() const;
+    // Runs `job` on the draw queue after the frames before it, unless the gate is closed by then;
+    // calls made before it ran are served by that one run (their jobs are dropped).
+    void scheduleOnce(std::function<void()> job);
 
     // The stream's status of a frame; none when the stream attached none.
     [[nodiscard]] static std::optional<int> frameStatus(const ScreenFrame& frame);
@@ -58,16 +62,19 @@ public:
 private:
     explicit DisplayStreamSink(Schedule drawQueue);
     void drainFrames();
+    // Runs `job` while the gate is open, as a frame is handed on: close() waits for its end.
+    [[nodiscard]] bool deliver(const std::function<void()>& job);
 
     mutable std::mutex m_gate;
     std::condition_variable m_delivered;
     bool m_accepting = false;
     bool m_delivering = false; // the frame handler runs
+    bool m_scheduled = false; // a job of scheduleOnce waits on the draw queue
     std::thread::id m_deliveringThread;
     AudioHandler m_onAudio;
     StopHandler m_onStop;
     StopHandler m_onAudioLost;
-    PreviewDrawQueue<PixelBufferRef> m_draws;
+    PreviewDrawQueue<ScreenFrame> m_draws;
     const Schedule m_schedule;
     // Last, so it is joined before the rest goes away.
     SerialQueue m_drawQueue;

@@ -42,15 +42,24 @@ double monotonicNow()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::optional<double> capturedSeconds(const PixelBuffer& buffer, double now)
+std::optional<double> capturedSeconds(std::optional<std::chrono::steady_clock::time_point> capturedAt, double now)
 {
-    const auto capturedAt = buffer.capturedAt();
     if (!capturedAt)
         return std::nullopt;
     const double seconds = std::chrono::duration<double>(capturedAt->time_since_epoch()).count();
     if (!(seconds <= now + 0.001) || now - seconds > believableAge)
         return std::nullopt;
     return std::min(seconds, now);
+}
+
+std::optional<double> capturedSeconds(const PixelBuffer& buffer, double now)
+{
+    return capturedSeconds(buffer.capturedAt(), now);
+}
+
+bool sameOwner(const std::weak_ptr<const void>& known, const PixelBufferRef& buffer)
+{
+    return !known.owner_before(buffer) && !buffer.owner_before(known);
 }
 
 // A frame this close to the expected capture size is taken as ready; a resize of the stream
@@ -224,7 +233,42 @@ std::optional<Compositor::PresentedDisplay> Compositor::presentPreview(const Pix
     const double now = secondsNow();
     const std::lock_guard lock(m_mutex);
     m_displayFrame = SourceFrame {std::move(frame), sourceID, label, capturedSeconds(pixelBuffer, now), now};
+    m_displaySource.reset();
     return drawLocked(Feed::screen);
+}
+
+std::optional<Compositor::PresentedDisplay> Compositor::presentScreen(const PixelBufferRef& pixelBuffer,
+    std::chrono::steady_clock::time_point capturedAt, const std::optional<std::string>& sourceID,
+    const std::string& label)
+{
+    if (!pixelBuffer)
+        return std::nullopt;
+    {
+        const double now = secondsNow();
+        const std::lock_guard lock(m_mutex);
+        if (m_displayFrame && sameOwner(m_displaySource, pixelBuffer) && m_displayFrame->id == sourceID
+            && m_displayFrame->label == label) {
+            m_displayFrame->capturedAt = capturedSeconds(capturedAt, now);
+            m_displayFrame->arrivedAt = now;
+            return drawLocked(Feed::screen, Draw::outputs);
+        }
+    }
+    ProgramFrameRef frame = packedFrame(*pixelBuffer);
+    if (!frame)
+        return std::nullopt;
+    const double now = secondsNow();
+    const std::lock_guard lock(m_mutex);
+    m_displayFrame = SourceFrame {std::move(frame), sourceID, label, capturedSeconds(capturedAt, now), now};
+    m_displaySource = pixelBuffer;
+    return drawLocked(Feed::screen);
+}
+
+std::optional<Compositor::PresentedDisplay> Compositor::redrawPreview()
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_displayFrame && !m_cameraFrame)
+        return std::nullopt;
+    return drawLocked(Feed::none, Draw::preview);
 }
 
 std::optional<Compositor::PresentedDisplay> Compositor::presentCamera(const PixelBuffer& pixelBuffer,
@@ -293,8 +337,12 @@ Compositor::SecondCameraRetirement Compositor::retireSecondCamera()
 }
 
 // The per-frame sequence, with the lock held.
-std::optional<Compositor::PresentedDisplay> Compositor::drawLocked(Feed feed)
+std::optional<Compositor::PresentedDisplay> Compositor::drawLocked(Feed feed, Draw draw)
 {
+    // A repeat nobody takes is not composed at all.
+    if (draw == Draw::outputs && !m_recorder && !m_publisher && !m_virtualCamera && !m_iso)
+        return std::nullopt;
+
     // 1-3: the camera picture, mirrored, and the token that names it for the outline cache.
     const bool cameraDrawn = m_cameraEnabled && !m_bubbleHidden;
     ProgramFrameRef camera = cameraDrawn ? cameraReadyLocked() : nullptr;
@@ -364,15 +412,19 @@ std::optional<Compositor::PresentedDisplay> Compositor::drawLocked(Feed feed)
     // 7-8: readiness, then delivery.
     const bool ready = captureIsReady(display, m_captureWidth, m_captureHeight);
     ProgramFrame encoded;
-    if (!ready)
-        ++m_skippedStaleCaptures;
-    else
-        deliverLocked(*canvas, pictureTakenLocked(feed, secondsNow()), encoded);
+    if (draw != Draw::preview) {
+        if (!ready)
+            ++m_skippedStaleCaptures;
+        else
+            deliverLocked(*canvas, pictureTakenLocked(feed, secondsNow()), encoded);
 
-    // 9: the per-source files.
-    writeSourceLocked(feed, ready, cameraDrawn);
+        // 9: the per-source files.
+        writeSourceLocked(feed, ready, cameraDrawn);
+    }
 
     // 10: the preview.
+    if (draw == Draw::outputs)
+        return std::nullopt;
     return previewLocked(canvas, encoded);
 }
 

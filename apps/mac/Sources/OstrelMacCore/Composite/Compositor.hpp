@@ -103,6 +103,15 @@ public:
     // stale capture; it is still previewed).
     [[nodiscard]] std::optional<PresentedDisplay> presentPreview(const PixelBuffer& pixelBuffer,
         const std::optional<std::string>& sourceID, const std::string& label);
+    // A screen frame as the stream delivered it, taken at `capturedAt`. The buffer the last screen
+    // picture came from, sent again for a new slot of a still screen, is not copied again: that
+    // picture stands for the new time, and reaches the outputs only (the preview shows it already).
+    [[nodiscard]] std::optional<PresentedDisplay> presentScreen(const PixelBufferRef& pixelBuffer,
+        std::chrono::steady_clock::time_point capturedAt, const std::optional<std::string>& sourceID,
+        const std::string& label);
+    // The preview of the last pictures again, for a change of the studio's settings while no
+    // picture comes (a still screen); the outputs get nothing. None without a picture.
+    [[nodiscard]] std::optional<PresentedDisplay> redrawPreview();
     // A main camera frame; while a cutout or background is in force it also goes to the person
     // segmentation (outside the lock).
     [[nodiscard]] std::optional<PresentedDisplay> presentCamera(const PixelBuffer& pixelBuffer,
@@ -209,6 +218,9 @@ public:
     struct MicrophoneLevel {
         std::int64_t buffers = 0; // non-empty blocks measured
         float peak = 0; // the largest absolute sample so far
+        // Whether a status line shows this reading: the first one and every twelfth after it, so
+        // the main thread hears of a few readings a second, not of every block.
+        [[nodiscard]] bool isShown() const { return buffers == 1 || (buffers > 0 && buffers % 12 == 0); }
         bool operator==(const MicrophoneLevel&) const = default;
     };
     // Filters the block (outside the lock), meters it and every block the filter releases with
@@ -290,6 +302,9 @@ public:
 
 private:
     enum class Feed { none, screen, camera, secondCamera };
+    // What a draw is for: a new picture goes everywhere; a still screen's repeat to the outputs
+    // only; a redraw for the studio's settings to the preview only.
+    enum class Draw { everywhere, outputs, preview };
     struct SourceFrame {
         ProgramFrameRef frame;
         std::optional<std::string> id;
@@ -307,7 +322,7 @@ private:
         std::optional<LayoutSlot> slot;
     };
 
-    [[nodiscard]] std::optional<PresentedDisplay> drawLocked(Feed feed);
+    [[nodiscard]] std::optional<PresentedDisplay> drawLocked(Feed feed, Draw draw = Draw::everywhere);
     [[nodiscard]] ProgramFrameRef cameraReadyLocked();
     void setCutoutLocked(const CutoutLook& look, std::optional<BubbleShape> shape);
     [[nodiscard]] bool segmentationNeededLocked() const;
@@ -349,6 +364,9 @@ private:
     std::optional<ProgramCommentCard> m_programComment;
     ProgramCommentRenderer m_programCommentRenderer;
     std::optional<SourceFrame> m_displayFrame;
+    // The stream's buffer m_displayFrame was copied from, by its owner, which never stands for
+    // another buffer while this is held; empty for a frame that came otherwise.
+    std::weak_ptr<const void> m_displaySource;
     std::optional<SourceFrame> m_cameraFrame;
     std::optional<SourceFrame> m_secondCameraFrame;
     std::uint64_t m_secondCameraEpoch = 0;

@@ -1,5 +1,6 @@
 #include "Platform/AudioCapture/PulseAudioCapture.hpp"
 
+#include "Platform/AudioCapture/AudioBlockGatherer.hpp"
 #include "Platform/AudioCapture/AudioCaptureClock.hpp"
 #include "Platform/AudioCapture/PulseOtherPlayback.hpp"
 #include "Support/SerialQueue.hpp"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace ostrel {
 
@@ -150,7 +152,10 @@ private:
     // With the loop locked: waits until `done` holds; false when a step took too long.
     bool waitUntil(const std::function<bool()>& done);
     bool runLookup(pa_operation* operation, DeviceLookup& lookup);
+    // Reads what the server sent, and hands on every whole block of it.
     void readBlocks();
+    // One block to the handlers' thread.
+    void deliver(AudioBlock&& block);
     void fail(AudioCaptureFailure failure);
 
     static void onContextState(pa_context* context, void* data) noexcept;
@@ -164,6 +169,9 @@ private:
     pa_sample_spec m_spec {};
     // Made when the stream's format is known; used on the loop's thread only.
     std::optional<AudioCaptureClock> m_clock;
+    // The server hands over pieces of its own cycle's length; they are handed on in blocks of
+    // the length asked for, one wake of the handlers' thread each.
+    std::optional<AudioBlockGatherer> m_gatherer;
     // For system sound without this process's playback: what the blocks carry in place of the
     // monitor's, which then only paces and stamps them. Used with the loop locked.
     std::unique_ptr<PulseOtherPlayback> m_others;
@@ -272,6 +280,8 @@ std::optional<AudioCaptureFailure> PulseSession::connectStream(const DeviceLooku
     if (m_spec.channels != lookup.spec.channels || !pa_channel_map_valid(&map))
         pa_channel_map_init_extend(&map, m_spec.channels, PA_CHANNEL_MAP_DEFAULT);
     m_clock.emplace(static_cast<int>(m_spec.rate));
+    m_gatherer.emplace(m_spec.channels, static_cast<int>(m_spec.rate),
+        pa_usec_to_bytes(blockLength, &m_spec) / pa_frame_size(&m_spec));
     m_stream = pa_stream_new(m_context, "OstrelMac capture", &m_spec, &map);
     if (!m_stream)
         return AudioCaptureFailure::streamFailed;
@@ -379,46 +389,55 @@ void PulseSession::readBlocks()
             return;
         const auto arrival = std::chrono::steady_clock::now();
         const std::size_t frameBytes = pa_frame_size(&m_spec);
+        const std::size_t frames = bytes / frameBytes;
         if (!data) {
-            // A hole: the server lost that much audio; the next block's capture time shows the gap.
-            m_clock->skip(bytes / frameBytes);
+            // A hole: the server lost that much audio; the block before it ends there, and the
+            // next one's capture time shows the gap.
+            m_clock->skip(frames);
             if (m_others)
-                (void)m_others->mix(bytes / frameBytes); // the others' streams lost it too
+                (void)m_others->mix(frames); // the others' streams lost it too
             pa_stream_drop(m_stream);
+            if (std::optional<AudioBlock> cut = m_gatherer->flush())
+                deliver(std::move(*cut));
             continue;
         }
-        AudioBlock block;
-        block.channels = m_spec.channels;
-        block.sampleRate = static_cast<int>(m_spec.rate);
-        if (m_others) {
-            block.samples = m_others->mix(bytes / frameBytes);
-        } else {
-            block.samples.resize(bytes / sizeof(float));
-            std::memcpy(block.samples.data(), data, block.samples.size() * sizeof(float));
-        }
-        pa_stream_drop(m_stream);
-        const std::size_t queued = pa_stream_readable_size(m_stream);
-        block.capturedAt = m_clock->stamp(
-            bytes / frameBytes, queued == static_cast<std::size_t>(-1) ? 0 : queued / frameBytes, arrival);
+        std::vector<float> mixed;
+        if (m_others)
+            mixed = m_others->mix(frames);
+        // Stamped before the piece is dropped: what still waits behind it bounds the clock.
+        const std::size_t queued = [&] {
+            const std::size_t readable = pa_stream_readable_size(m_stream);
+            return readable == static_cast<std::size_t>(-1) || readable < bytes ? 0 : (readable - bytes) / frameBytes;
+        }();
+        auto capturedAt = m_clock->stamp(frames, queued, arrival);
         if (m_others) {
             // The mix holds each stream back by its lag behind the output it paces on.
-            block.capturedAt -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            capturedAt -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(m_others->lagSeconds()));
         }
-        if (!m_handlers.onBlock || m_waitingBlocks >= deliveryBacklog)
-            continue;
-        ++m_waitingBlocks;
-        m_delivery->post([this, block = std::move(block)]() mutable {
-            --m_waitingBlocks;
-            if (!m_delivering)
-                return;
-            try {
-                m_handlers.onBlock(std::move(block));
-            } catch (const std::exception&) {
-                // A block its receiver could not take is dropped; the recording goes on.
-            }
-        });
+        std::vector<AudioBlock> blocks
+            = m_gatherer->add(m_others ? mixed.data() : static_cast<const float*>(data), frames, capturedAt);
+        pa_stream_drop(m_stream);
+        for (AudioBlock& block : blocks)
+            deliver(std::move(block));
     }
+}
+
+void PulseSession::deliver(AudioBlock&& block)
+{
+    if (!m_handlers.onBlock || m_waitingBlocks >= deliveryBacklog)
+        return;
+    ++m_waitingBlocks;
+    m_delivery->post([this, block = std::move(block)]() mutable {
+        --m_waitingBlocks;
+        if (!m_delivering)
+            return;
+        try {
+            m_handlers.onBlock(std::move(block));
+        } catch (const std::exception&) {
+            // A block its receiver could not take is dropped; the recording goes on.
+        }
+    });
 }
 
 void PulseSession::fail(AudioCaptureFailure failure)

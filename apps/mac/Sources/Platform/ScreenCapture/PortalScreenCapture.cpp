@@ -231,6 +231,7 @@ private:
             m_newest = std::move(frame);
             m_newestDelivered = false;
             m_waiting.reset();
+            m_wake.notify_all();
             return;
         }
         const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4;
@@ -240,14 +241,16 @@ private:
             std::memcpy(waiting.pixels.data() + rowBytes * static_cast<std::size_t>(row),
                 picture.pixels + picture.bytesPerRow * static_cast<std::size_t>(row), rowBytes);
         m_waiting = std::move(waiting);
+        m_wake.notify_all();
     }
 
     // On the pacing thread: the frame to deliver at `tick`, from a waiting picture, or refitted when
     // the configured size changed since the newest one was made. A picture goes out once with the
     // time it arrived; after that the screen still shows it at each tick (the desktop would have
-    // sent another), so it is repeated in a copy stamped with the tick, the way an X11 grab is.
-    // Null before the first picture, and for a tick with no room for a copy.
-    PixelBufferRef frameToDeliver(const ScreenCaptureConfiguration& configuration,
+    // sent another), so where the configuration repeats still frames its own buffer goes out again,
+    // stamped with the tick, the way an X11 grab does. None before the first picture, for a tick
+    // with no room for a copy, and for a still picture that is not repeated.
+    std::optional<ScreenFrame> frameToDeliver(const ScreenCaptureConfiguration& configuration,
         std::chrono::steady_clock::time_point tick)
     {
         std::optional<WaitingPicture> waiting;
@@ -267,8 +270,7 @@ private:
                     static_cast<std::size_t>(waiting->width) * 4, configuration, waiting->alpha, 1);
                 if (copied)
                     copied->setCapturedAt(waiting->arrived);
-            } else if (newest
-                && (repeated || newest->width() != configuration.width || newest->height() != configuration.height)) {
+            } else if (newest && (newest->width() != configuration.width || newest->height() != configuration.height)) {
                 copied = m_fitter.fit(newest->plane(0), newest->width(), newest->height(), newest->bytesPerRow(0),
                     configuration,
                     newest->alphaUndefined() ? ScreenFrameFitter::Alpha::undefined : ScreenFrameFitter::Alpha::kept, 1);
@@ -276,6 +278,7 @@ private:
                     copied->setCapturedAt(repeated ? std::optional(tick) : newest->capturedAt());
             }
         }
+        const auto complete = static_cast<int>(ScreenFrameStatus::complete);
         const std::lock_guard lock(m_mutex);
         if (m_newest != newest) {
             // A newer picture arrived meanwhile: it goes out instead.
@@ -284,12 +287,16 @@ private:
         } else if (waiting) {
             if (!m_waiting)
                 m_waiting = std::move(waiting); // still no room: next tick
-            return nullptr;
-        } else if (repeated || !m_newest) {
-            return nullptr;
+            return std::nullopt;
+        } else if (!m_newest) {
+            return std::nullopt;
+        } else if (repeated) {
+            if (!configuration.repeatsStillFrames)
+                return std::nullopt;
+            return ScreenFrame {m_newest, complete, tick};
         }
         m_newestDelivered = true;
-        return m_newest;
+        return ScreenFrame {m_newest, complete, m_newest->capturedAt().value_or(tick)};
     }
 
     void deliverAudio(const AudioSampleBuffer& block) noexcept
@@ -338,11 +345,9 @@ private:
             m_sound.follow(configuration, audio, m_delegate.get());
             try {
                 const auto tick = std::chrono::steady_clock::now();
-                if (PixelBufferRef buffer = frameToDeliver(configuration, tick)) {
-                    const auto capturedAt = buffer->capturedAt().value_or(tick);
-                    const ScreenFrame frame {std::move(buffer), static_cast<int>(ScreenFrameStatus::complete), capturedAt};
+                if (const std::optional<ScreenFrame> frame = frameToDeliver(configuration, tick)) {
                     for (const auto& output : outputs)
-                        output->streamDidOutputScreen(frame);
+                        output->streamDidOutputScreen(*frame);
                 }
             } catch (const std::exception& error) {
                 m_sound.endSession();
@@ -357,6 +362,13 @@ private:
             if (next < now)
                 next = now;
             std::unique_lock lock(m_mutex);
+            // A still picture that is not repeated waits for the desktop's next one, a configuration
+            // update or the loss of the sound; the next frame keeps its time all the same.
+            if (!configuration.repeatsStillFrames)
+                m_wake.wait(lock, stop, [&] {
+                    return m_lost.has_value() || !m_newestDelivered || m_waiting.has_value()
+                        || m_configurationUpdates != audio.updates || std::exchange(m_soundLost, false);
+                });
             m_wake.wait_until(lock, stop, next, [this] { return m_lost.has_value(); });
         }
         m_sound.endSession();
@@ -379,6 +391,7 @@ private:
     std::uint64_t m_configurationUpdates = 0;
     bool m_audioSwitchedOff = false;
     std::optional<std::string> m_lost;
+    bool m_soundLost = false; // the system sound went away since the pacing thread last looked
     // The newest frame, repeated at every tick until the desktop sends another picture; delivered
     // once already when set.
     PixelBufferRef m_newest;
@@ -395,7 +408,11 @@ private:
     std::mutex m_fitMutex;
     ScreenFrameFitter m_fitter;
     // System sound, as on X11: the default output's monitor. Used by the pacing thread only.
-    ScreenStreamSound m_sound {[this](const AudioSampleBuffer& block) { deliverAudio(block); }};
+    ScreenStreamSound m_sound {[this](const AudioSampleBuffer& block) { deliverAudio(block); }, [this] {
+                                   const std::lock_guard lock(m_mutex);
+                                   m_soundLost = true;
+                                   m_wake.notify_all();
+                               }};
     std::unique_ptr<PortalScreenCast> m_cast;
     std::unique_ptr<PipeWireVideoStream> m_video;
     std::jthread m_thread;

@@ -51,6 +51,11 @@ struct ScreenCaptureConfiguration {
     // The picture keeps its aspect and is centred on black when the sizes disagree.
     bool preservesAspectRatio = true;
     std::chrono::nanoseconds minimumFrameInterval = std::chrono::seconds(1);
+    // Whether a still picture is sent again at every interval (a consumer that needs one frame per
+    // slot: a recording, a live stream): the same buffer as before, stamped with its new time.
+    // Without it a display's frame goes out only when its picture changed, and a still screen costs
+    // next to nothing (a window's capture, which no damage report follows, still reads it each time).
+    bool repeatsStillFrames = true;
     std::string streamName;
     bool capturesMicrophone = false;
     bool operator==(const ScreenCaptureConfiguration&) const = default;
@@ -83,6 +88,8 @@ enum class ScreenFrameStatus : int { complete = 0, idle = 1, blank = 2, suspende
 struct ScreenFrame {
     PixelBufferRef buffer; // BGRA at the configured size; null for a frame without picture
     std::optional<int> status; // none when the stream attached no status
+    // When the picture was taken; a still picture sent again carries the time of its new slot
+    // here, while its buffer keeps the time it was first taken.
     std::chrono::steady_clock::time_point capturedAt;
 };
 

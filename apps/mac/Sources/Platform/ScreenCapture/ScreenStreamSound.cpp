@@ -6,8 +6,8 @@
 
 namespace ostrel {
 
-ScreenStreamSound::ScreenStreamSound(std::function<void(const AudioSampleBuffer&)> deliver)
-    : m_deliver(std::move(deliver))
+ScreenStreamSound::ScreenStreamSound(std::function<void(const AudioSampleBuffer&)> deliver, std::function<void()> lost)
+    : m_deliver(std::move(deliver)), m_lost(std::move(lost))
 {
 }
 
@@ -46,8 +46,12 @@ void ScreenStreamSound::follow(const ScreenCaptureConfiguration& configuration, 
     AudioCaptureHandlers handlers;
     handlers.onBlock = [this](AudioBlock&& block) { deliver(std::move(block)); };
     handlers.onFailure = [this, session](AudioCaptureFailure failure) {
-        const std::lock_guard lock(m_lossMutex);
-        m_loss = std::pair(session, failure);
+        {
+            const std::lock_guard lock(m_lossMutex);
+            m_loss = std::pair(session, failure);
+        }
+        if (m_lost)
+            m_lost();
     };
     AudioCaptureOpened opened = m_capture->open(
         {.kind = AudioCaptureKind::systemSound, .excludesCurrentProcessAudio = configuration.excludesCurrentProcessAudio},

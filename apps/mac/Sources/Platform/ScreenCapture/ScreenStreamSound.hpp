@@ -25,8 +25,9 @@ public:
         bool switchedOff = false;  // sound was switched off since the last frame
     };
 
-    // `deliver` gets each block, on the sound server's thread.
-    explicit ScreenStreamSound(std::function<void(const AudioSampleBuffer&)> deliver);
+    // `deliver` gets each block, on the sound server's thread; `lost` hears there that the session
+    // went away, so a capture thread asleep on a still picture follows at once.
+    explicit ScreenStreamSound(std::function<void(const AudioSampleBuffer&)> deliver, std::function<void()> lost = {});
 
     // On the capture thread only, as the rest.
     void follow(const ScreenCaptureConfiguration& configuration, const Request& request, ScreenStreamOutput* delegate);
@@ -40,6 +41,7 @@ private:
     [[nodiscard]] std::optional<AudioCaptureFailure> takeLoss();
 
     const std::function<void(const AudioSampleBuffer&)> m_deliver;
+    const std::function<void()> m_lost;
     std::mutex m_lossMutex;
     std::optional<std::pair<std::uint64_t, AudioCaptureFailure>> m_loss; // session, why
     std::unique_ptr<AudioCapture> m_capture;

@@ -2,15 +2,23 @@
 
 #include "Platform/ScreenCapture/ScreenStreamSound.hpp"
 #include "Platform/ScreenCapture/XcbScreenGrabber.hpp"
+#include "Platform/VirtualCamera/UniqueFd.hpp"
 
 #include <algorithm>
-#include <condition_variable>
+#include <array>
+#include <cerrno>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <stop_token>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace ostrel {
 
@@ -45,12 +53,17 @@ public:
     {
         if (m_thread.joinable())
             throw ScreenCaptureError("The stream is already running.");
+        if (!m_wakeFd.isOpen())
+            m_wakeFd = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        if (!m_wakeFd.isOpen())
+            throw ScreenCaptureError("The capture thread could not be set up.");
         auto grabber = std::make_unique<XcbScreenGrabber>(m_display);
         {
             const std::lock_guard lock(m_mutex);
             grabber->checkTarget(m_filter);
         }
         m_thread = std::jthread([this, grabber = std::move(grabber)](std::stop_token stop) mutable {
+            pthread_setname_np(pthread_self(), "ostrel.screen");
             run(*grabber, stop);
         });
     }
@@ -64,18 +77,22 @@ public:
 
     void updateContentFilter(const ScreenContentFilter& filter) override
     {
-        const std::lock_guard lock(m_mutex);
-        m_filter = filter;
-        m_wake.notify_all();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_filter = filter;
+        }
+        wake();
     }
 
     void updateConfiguration(const ScreenCaptureConfiguration& configuration) override
     {
-        const std::lock_guard lock(m_mutex);
-        m_configuration = configuration;
-        ++m_configurationUpdates;
-        m_audioSwitchedOff = m_audioSwitchedOff || !configuration.capturesAudio;
-        m_wake.notify_all();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_configuration = configuration;
+            ++m_configurationUpdates;
+            m_audioSwitchedOff = m_audioSwitchedOff || !configuration.capturesAudio;
+        }
+        wake();
     }
 
 private:
@@ -84,9 +101,35 @@ private:
         if (!m_thread.joinable())
             return;
         m_thread.request_stop();
-        m_wake.notify_all();
+        wake();
         m_thread.join();
         m_thread = std::jthread();
+    }
+
+    // Ends the capture thread's wait, also one that has not begun yet.
+    void wake() noexcept
+    {
+        if (!m_wakeFd.isOpen())
+            return;
+        const std::uint64_t one = 1;
+        while (::write(m_wakeFd.get(), &one, sizeof one) < 0 && errno == EINTR) {
+        }
+    }
+
+    // Until `deadline` (none: without end), a wake, or, when `watchesServer`, anything the server
+    // sends.
+    void waitUntil(std::optional<std::chrono::steady_clock::time_point> deadline, int server, bool watchesServer) noexcept
+    {
+        std::array<pollfd, 2> fds {{{m_wakeFd.get(), POLLIN, 0}, {server, POLLIN, 0}}};
+        int timeout = -1;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            timeout = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 60'000));
+        }
+        if (::poll(fds.data(), watchesServer ? 2 : 1, timeout) > 0 && (fds[0].revents & POLLIN) != 0) {
+            std::uint64_t count = 0;
+            static_cast<void>(::read(m_wakeFd.get(), &count, sizeof count));
+        }
     }
 
     void deliverAudio(const AudioSampleBuffer& block) noexcept
@@ -100,8 +143,9 @@ private:
             output->streamDidOutputAudio(block);
     }
 
-    // The capture thread, the stream's sample queue: one frame per interval on the monotonic
-    // clock; a late frame moves the schedule on instead of bursting to catch up.
+    // The capture thread, the stream's sample queue: at most one frame per interval on the
+    // monotonic clock; a late frame moves the schedule on instead of bursting to catch up. While
+    // the last frame stands until the server reports a change, the thread sleeps until one comes.
     void run(XcbScreenGrabber& grabber, std::stop_token stop) noexcept
     {
         auto next = std::chrono::steady_clock::now();
@@ -121,8 +165,7 @@ private:
             m_sound.follow(configuration, audio, m_delegate.get());
             try {
                 const auto capturedAt = std::chrono::steady_clock::now();
-                if (PixelBufferRef buffer = grabber.grab(filter, configuration)) {
-                    buffer->setCapturedAt(capturedAt);
+                if (PixelBufferRef buffer = grabber.grab(filter, configuration, capturedAt)) {
                     const ScreenFrame frame {std::move(buffer), static_cast<int>(ScreenFrameStatus::complete), capturedAt};
                     for (const auto& output : outputs)
                         output->streamDidOutputScreen(frame);
@@ -139,15 +182,21 @@ private:
             const auto now = std::chrono::steady_clock::now();
             if (next < now)
                 next = now;
-            std::unique_lock lock(m_mutex);
-            m_wake.wait_until(lock, stop, next, [] { return false; });
+            if (stop.stop_requested())
+                break;
+            const bool awaits = grabber.awaitsChange(filter, configuration);
+            if (awaits && !grabber.changeReported(configuration))
+                waitUntil(std::nullopt, grabber.fileDescriptor(), true);
+            // A change comes at the next frame's time, not before.
+            while (!stop.stop_requested() && std::chrono::steady_clock::now() < next)
+                waitUntil(next, grabber.fileDescriptor(), false);
         }
         m_sound.endSession();
     }
 
     const std::string m_display;
     std::mutex m_mutex;
-    std::condition_variable_any m_wake;
+    UniqueFd m_wakeFd; // written to end the capture thread's wait
     ScreenContentFilter m_filter;
     ScreenCaptureConfiguration m_configuration;
     const std::shared_ptr<ScreenStreamOutput> m_delegate;
@@ -156,7 +205,7 @@ private:
     std::uint64_t m_configurationUpdates = 0;
     bool m_audioSwitchedOff = false;
     // Used by the capture thread only.
-    ScreenStreamSound m_sound {[this](const AudioSampleBuffer& block) { deliverAudio(block); }};
+    ScreenStreamSound m_sound {[this](const AudioSampleBuffer& block) { deliverAudio(block); }, [this] { wake(); }};
     std::jthread m_thread;
 };
 

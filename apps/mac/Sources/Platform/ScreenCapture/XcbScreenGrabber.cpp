@@ -9,6 +9,7 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
+#include <xcb/xinput.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -140,7 +141,34 @@ XcbScreenGrabber::XcbScreenGrabber(const std::string& display)
         xcb_damage_create(m_connection, m_rootDamage, m_root, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
         m_damageRegion = xcb_generate_id(m_connection);
         xcb_xfixes_create_region(m_connection, m_damageRegion, 0, nullptr);
+        const std::uint32_t windows = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &windows);
+        followPointer();
     }
+}
+
+void XcbScreenGrabber::followPointer()
+{
+    if (!hasExtension(m_connection, &xcb_input_id))
+        return;
+    const auto version = own(xcb_input_xi_query_version_reply(m_connection,
+        xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
+    // Raw events reach the root whatever grabs are active from version 2.1 on.
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1))
+        return;
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t bits;
+    } mask {{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_MOTION};
+    const xcb_void_cookie_t motion = xcb_input_xi_select_events_checked(m_connection, m_root, 1, &mask.head);
+    const xcb_void_cookie_t image = xcb_xfixes_select_cursor_input_checked(m_connection, m_root,
+        XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR);
+    const auto motionError = own(xcb_request_check(m_connection, motion));
+    const auto imageError = own(xcb_request_check(m_connection, image));
+    if (motionError || imageError)
+        return;
+    m_inputOpcode = xcb_get_extension_data(m_connection, &xcb_input_id)->major_opcode;
+    m_followsPointer = true;
 }
 
 // A canvas a frame shows; it goes back to its grabber with the frame's last reader, or is simply
@@ -640,23 +668,60 @@ void XcbScreenGrabber::drawPointer(const ScreenArea& region, unsigned int asked)
 
 void XcbScreenGrabber::collectDamage()
 {
+    const std::uint8_t cursorEvent = xcb_get_extension_data(m_connection, &xcb_xfixes_id)->first_event
+        + XCB_XFIXES_CURSOR_NOTIFY;
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
         // Errors of requests nobody waits for (a window that closed meanwhile) end here too.
-        if ((event->response_type & 0x7F) == m_damageEvent + XCB_DAMAGE_NOTIFY)
-            m_damaged.insert(reinterpret_cast<xcb_damage_notify_event_t*>(event)->damage);
+        const std::uint8_t type = event->response_type & 0x7F;
+        if (type == m_damageEvent + XCB_DAMAGE_NOTIFY) {
+            // Only what still shows counts: a window that left took its damage with it.
+            const std::uint32_t damage = reinterpret_cast<xcb_damage_notify_event_t*>(event)->damage;
+            const bool watched = damage == m_rootDamage
+                || std::any_of(m_windowDamage.begin(), m_windowDamage.end(),
+                    [damage](const auto& window) { return window.second == damage; });
+            if (watched)
+                m_damaged.insert(damage);
+        } else if (type == XCB_MAP_NOTIFY || type == XCB_UNMAP_NOTIFY || type == XCB_CONFIGURE_NOTIFY
+            || type == XCB_DESTROY_NOTIFY || type == XCB_REPARENT_NOTIFY || type == XCB_CIRCULATE_NOTIFY) {
+            m_stackReported = true;
+        } else if (m_followsPointer && type == cursorEvent) {
+            m_pointerReported = true;
+        } else if (m_followsPointer && type == XCB_GE_GENERIC
+            && reinterpret_cast<xcb_ge_generic_event_t*>(event)->extension == m_inputOpcode) {
+            m_pointerReported = true;
+        }
         std::free(event);
     }
 }
 
-bool XcbScreenGrabber::pointerMoved()
+bool XcbScreenGrabber::changeReported(const ScreenCaptureConfiguration& configuration)
 {
+    collectDamage();
+    return !m_damaged.empty() || m_stackReported || (configuration.showsCursor && m_pointerReported);
+}
+
+int XcbScreenGrabber::fileDescriptor() const
+{
+    return xcb_get_file_descriptor(m_connection);
+}
+
+bool XcbScreenGrabber::awaitsChange(const ScreenContentFilter& filter, const ScreenCaptureConfiguration& configuration) const
+{
+    return m_sight && m_lastFrame && !configuration.repeatsStillFrames && m_sight->filter == filter
+        && m_sight->configuration == configuration && (!configuration.showsCursor || m_followsPointer);
+}
+
+bool XcbScreenGrabber::pointerMoved(bool reported)
+{
+    if (m_followsPointer && !reported)
+        return false;
     const auto cursor = own(xcb_xfixes_get_cursor_image_reply(m_connection,
         xcb_xfixes_get_cursor_image(m_connection), nullptr));
     return !cursor || cursor->cursor_serial != m_cursorSerial || cursor->x != m_cursorX || cursor->y != m_cursorY;
 }
 
 bool XcbScreenGrabber::unchanged(const ScreenContentFilter& filter, const ScreenCaptureConfiguration& configuration,
-    const ScreenArea& region, const std::vector<StackedWindow>& stack)
+    const ScreenArea& region, const std::vector<StackedWindow>& stack, bool pointerReported)
 {
     if (!m_sight || !m_lastFrame || !(m_sight->filter == filter) || !(m_sight->configuration == configuration)
         || !(m_sight->region == region) || m_sight->stack != stack)
@@ -666,7 +731,7 @@ bool XcbScreenGrabber::unchanged(const ScreenContentFilter& filter, const Screen
         if (m_damaged.count(watched.second) != 0)
             return false;
     if (m_damaged.count(m_rootDamage) == 0)
-        return !(configuration.showsCursor && pointerMoved());
+        return !(configuration.showsCursor && pointerMoved(pointerReported));
     if (!filter.excludesAnything())
         return false;
     // On a composed picture only what the desktop's bare background shows counts: the rest of the
@@ -691,7 +756,7 @@ bool XcbScreenGrabber::unchanged(const ScreenContentFilter& filter, const Screen
         if (!covered)
             return false;
     }
-    return !(configuration.showsCursor && pointerMoved());
+    return !(configuration.showsCursor && pointerMoved(pointerReported));
 }
 
 void XcbScreenGrabber::watchWindows(const ScreenContentFilter& filter, const std::vector<StackedWindow>& stack)
@@ -724,13 +789,11 @@ PixelBufferRef XcbScreenGrabber::sameFrameAgain(const ScreenCaptureConfiguration
     // Besides this grabber's own, every holder of the last frame is a reader.
     if (m_lastFrame.use_count() - 1 >= std::max(configuration.queueDepth, 1))
         return nullptr;
-    PixelBufferRef again = PixelBuffer::view(m_lastFrame->layout(), m_lastFrame->plane(0), m_lastFrame);
-    if (again)
-        again->setAlphaUndefined(m_lastFrame->alphaUndefined());
-    return again;
+    return m_lastFrame;
 }
 
-PixelBufferRef XcbScreenGrabber::grab(const ScreenContentFilter& filter, const ScreenCaptureConfiguration& configuration)
+PixelBufferRef XcbScreenGrabber::grab(const ScreenContentFilter& filter, const ScreenCaptureConfiguration& configuration,
+    std::chrono::steady_clock::time_point capturedAt)
 {
     ScreenArea region;
     std::vector<StackedWindow> stack;
@@ -742,6 +805,11 @@ PixelBufferRef XcbScreenGrabber::grab(const ScreenContentFilter& filter, const S
         if (!captureWindow(filter.windowID, region))
             return nullptr;
     } else {
+        if (m_hasDamage) {
+            // Whatever the windows did before the list is asked for is in it.
+            collectDamage();
+            m_stackReported = false;
+        }
         // The window list's first question goes out with the display's.
         const unsigned int treeAsked = filter.excludesAnything() ? xcb_query_tree(m_connection, m_root).sequence : 0;
         try {
@@ -756,8 +824,10 @@ PixelBufferRef XcbScreenGrabber::grab(const ScreenContentFilter& filter, const S
         if (m_hasDamage) {
             // The answers above came after every report the server sent before them.
             collectDamage();
-            if (unchanged(filter, configuration, region, stack))
-                return sameFrameAgain(configuration);
+            // Every look at the pointer from here on sees the motion reported so far.
+            const bool pointerReported = std::exchange(m_pointerReported, false);
+            if (unchanged(filter, configuration, region, stack, pointerReported))
+                return configuration.repeatsStillFrames ? sameFrameAgain(configuration) : nullptr;
             // Cleared before the read, so what changes during it is reported for the next frame.
             xcb_damage_subtract(m_connection, m_rootDamage, XCB_NONE, XCB_NONE);
             for (const auto& watched : m_windowDamage)
@@ -794,6 +864,8 @@ PixelBufferRef XcbScreenGrabber::grab(const ScreenContentFilter& filter, const S
         frame = m_fitter.fit(m_canvas.bytes, m_canvasWidth, m_canvasHeight, static_cast<std::size_t>(m_canvasWidth) * 4,
             configuration, ScreenFrameFitter::Alpha::undefined, kept);
     }
+    if (frame)
+        frame->setCapturedAt(capturedAt);
     if (display && m_hasDamage && frame) {
         m_sight = Sight {filter, configuration, region, std::move(stack), m_cursorSerial, m_cursorX, m_cursorY};
         m_lastFrame = frame;

@@ -12,6 +12,7 @@
 #include "Platform/X11/XcbConnection.hpp"
 
 #include <array>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,9 +35,22 @@ public:
 
     // Throws ScreenCaptureError when the filter's display or window no longer exists.
     void checkTarget(const ScreenContentFilter& filter);
-    // The next frame; null when there is nothing to show now (the window is not mapped) or the
-    // outputs still hold `queueDepth` frames. Throws ScreenCaptureError as checkTarget does.
-    [[nodiscard]] PixelBufferRef grab(const ScreenContentFilter& filter, const ScreenCaptureConfiguration& configuration);
+    // The next frame, a fresh read stamped `capturedAt`; or, when the display's picture did not
+    // change, the last frame's own buffer again where the configuration repeats still frames, and
+    // null where it does not. Null too when there is nothing to show now (the window is not
+    // mapped) or the outputs still hold `queueDepth` frames. Throws ScreenCaptureError as
+    // checkTarget does.
+    [[nodiscard]] PixelBufferRef grab(const ScreenContentFilter& filter, const ScreenCaptureConfiguration& configuration,
+        std::chrono::steady_clock::time_point capturedAt);
+    // Whether the last frame stands until the server reports a change (damage, the windows, the pointer): a
+    // display whose damage is watched, with a pointer that is either not drawn or followed by
+    // events, under a configuration that does not repeat still frames. Nothing needs to be asked
+    // until fileDescriptor() is readable or changeReported() holds.
+    [[nodiscard]] bool awaitsChange(const ScreenContentFilter& filter, const ScreenCaptureConfiguration& configuration) const;
+    // Takes the reports the server sent; whether any of them may change the last frame.
+    [[nodiscard]] bool changeReported(const ScreenCaptureConfiguration& configuration);
+    // The connection's socket, readable when the server sent something.
+    [[nodiscard]] int fileDescriptor() const;
 
 private:
     // A System V shared-memory segment the server writes the pixels it is asked for into.
@@ -84,15 +98,19 @@ private:
     // the one of the last frame still: same filter, settings, area, windows and pointer, and no
     // damage on what it shows (a window kept out may change: only its place counts).
     [[nodiscard]] bool unchanged(const ScreenContentFilter& filter, const ScreenCaptureConfiguration& configuration,
-        const ScreenArea& region, const std::vector<StackedWindow>& stack);
+        const ScreenArea& region, const std::vector<StackedWindow>& stack, bool pointerReported);
     // Takes the damage reports that came in; the ones a new read covers are cleared after it.
     void collectDamage();
     // Watches the windows the picture is composed of, and stops watching those that left.
     void watchWindows(const ScreenContentFilter& filter, const std::vector<StackedWindow>& stack);
-    // The last frame again, as a frame of its own over the same pixels; null while the outputs
-    // hold `queueDepth` frames.
+    // The last frame's buffer again; null while the outputs hold `queueDepth` frames.
     [[nodiscard]] PixelBufferRef sameFrameAgain(const ScreenCaptureConfiguration& configuration);
-    [[nodiscard]] bool pointerMoved();
+    // Whether the pointer moved or changed its image since it was last drawn; asks the server only
+    // when events do not follow the pointer or some reported a change.
+    [[nodiscard]] bool pointerMoved(bool reported);
+    // Follows the pointer by events where the server has them: every motion (XInput 2 raw motion)
+    // and every change of its image (XFixes).
+    void followPointer();
     [[nodiscard]] bool captureWindow(std::uint32_t windowID, ScreenArea& region);
     // Asks the root for the wallpaper pixmaps it names (the requests' sequence numbers; 0 for a
     // name the server does not know).
@@ -154,6 +172,14 @@ private:
     std::uint32_t m_damageRegion = 0;
     std::map<std::uint32_t, std::uint32_t> m_windowDamage; // composed window to its damage
     std::set<std::uint32_t> m_damaged; // damage reported since it was last cleared
+    // Pointer events: the XInput extension's opcode (0 without it), and whether one came since
+    // the pointer was last looked at.
+    std::uint8_t m_inputOpcode = 0;
+    bool m_followsPointer = false;
+    bool m_pointerReported = false;
+    // A top-level window was mapped, unmapped, moved, restacked or reparented since the window
+    // list was last asked for: a window can come or go beneath another without damaging the screen.
+    bool m_stackReported = false;
     std::set<std::uint32_t> m_composed; // the windows the last composed picture drew
     std::optional<Sight> m_sight;
     PixelBufferRef m_lastFrame;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <functional>
 #include <thread>
 
 #include <unistd.h>
@@ -55,13 +56,17 @@ struct LiveStudio {
     // Runs the main thread until `done` holds, at most 8 s.
     bool runUntil(const std::function<bool()>& done) { return testing::until(done, 8s, &main); }
 
-    // The picture after `more` further frames.
-    std::shared_ptr<const Compositor::PreviewImage> pictureAfter(std::int64_t more)
+    // The first picture of a size the preview shows for which `holds` holds; a still screen sends
+    // one picture and no more, so a picture is waited for by what it shows.
+    std::shared_ptr<const Compositor::PreviewImage> pictureWhere(
+        const std::function<bool(const Compositor::PreviewImage&)>& holds)
     {
-        const std::int64_t target = preview->frameCount() + more;
-        if (!runUntil([&] { return preview->frameCount() >= target; }))
-            return nullptr;
-        return preview->image();
+        std::shared_ptr<const Compositor::PreviewImage> shown;
+        runUntil([&] {
+            shown = preview->image();
+            return shown && shown->width == 960 && holds(*shown);
+        });
+        return shown;
     }
 };
 
@@ -81,7 +86,7 @@ TEST(DisplayPreviewIntegration, HidingAnApplicationTakesItsWindowOutOfThePicture
     studio.preview->use(choice);
     ASSERT_TRUE(studio.preview->isCapturing()) << studio.preview->status();
 
-    auto shown = studio.pictureAfter(2);
+    auto shown = studio.pictureWhere([](const auto& image) { return colourAt(image, 275, 220) == 0x00FF00u; });
     ASSERT_TRUE(shown);
     ASSERT_EQ(shown->width, 960);
     EXPECT_EQ(colourAt(*shown, 275, 220), 0x00FF00u);
@@ -90,7 +95,7 @@ TEST(DisplayPreviewIntegration, HidingAnApplicationTakesItsWindowOutOfThePicture
 
     choice.hiddenAppNames = {"patterned"};
     studio.preview->use(choice);
-    auto hidden = studio.pictureAfter(3);
+    auto hidden = studio.pictureWhere([](const auto& image) { return colourAt(image, 275, 220) != 0x00FF00u; });
     ASSERT_TRUE(hidden);
     EXPECT_EQ(colourAt(*hidden, 275, 220), 0x0000FFu) << "what lies beneath shows";
     EXPECT_EQ(colourAt(*hidden, 350, 250), 0x0000FFu);

@@ -347,6 +347,7 @@ TEST(DisplayPreview, CaptureDeliveryFollowsOutputSizeAndPace)
     ScreenCaptureConfiguration configuration = studio.stream()->configuration();
     EXPECT_EQ(configuration.width, 1920);
     EXPECT_EQ(configuration.minimumFrameInterval, std::chrono::nanoseconds(1'000'000'000 / 60));
+    EXPECT_TRUE(configuration.repeatsStillFrames) << "the outputs take a picture a frame";
     EXPECT_EQ(studio.capture.streams().size(), 1u);
 
     (void)studio.compositor->claimEmptyRecording(testing::TestHome::path() / "take.mp4", RecordCodec::h264);
@@ -360,6 +361,32 @@ TEST(DisplayPreview, CaptureDeliveryFollowsOutputSizeAndPace)
     studio.preview->releaseCaptureDelivery();
     studio.main.drain();
     EXPECT_EQ(studio.stream()->configuration().width, 960);
+    EXPECT_FALSE(studio.stream()->configuration().repeatsStillFrames) << "the preview draws only what changed";
+}
+
+// A still screen sends no new picture to show a change of the studio's settings over: the last
+// one is drawn again, once for the changes noted before the draw queue came to it.
+TEST(DisplayPreview, AStudioChangeDrawsTheStillPictureAgainOnce)
+{
+    Studio studio;
+    studio.preview->start();
+    studio.preview->noteStudioChanged();
+    studio.deliver();
+    EXPECT_FALSE(studio.preview->image()) << "nothing to draw before the first picture";
+
+    ASSERT_TRUE(studio.stream()->emitFrame(frame(960, 540)));
+    studio.deliver();
+    ASSERT_EQ(studio.preview->frameCount(), 1);
+    const auto status = studio.preview->status();
+    studio.preview->noteStudioChanged();
+    studio.preview->noteStudioChanged();
+    EXPECT_EQ(studio.drawQueue.size(), 1u);
+    studio.deliver();
+    EXPECT_EQ(studio.preview->frameCount(), 2) << "drawn again";
+    EXPECT_EQ(studio.preview->status(), status) << "a redraw is no frame of the screen";
+    studio.preview->noteStudioChanged();
+    studio.deliver();
+    EXPECT_EQ(studio.preview->frameCount(), 3) << "and again for a later change";
 }
 
 TEST(DisplayPreview, RefreshLiveDeliveryEndsAPublicationThatStopped)

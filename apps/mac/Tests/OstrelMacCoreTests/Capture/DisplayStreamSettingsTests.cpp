@@ -35,11 +35,11 @@ TEST(PreviewFit, FitsTheLongerSideAndKeepsBothEven)
 TEST(DisplayStreamSettings, PreviewRunsAtTwelveAndCaptureAtLeastOne)
 {
     const DisplayStreamSettings preview = DisplayStreamSettings::preview(3024, 1964, 960, false);
-    EXPECT_EQ(preview, (DisplayStreamSettings {960, 622, 12, false, false, pixelFormatBGRA}));
+    EXPECT_EQ(preview, (DisplayStreamSettings {960, 622, 12, false, false, pixelFormatBGRA, false}));
     EXPECT_EQ(pixelFormatBGRA, 1111970369u);
 
     const DisplayStreamSettings capture = DisplayStreamSettings::capture(3024, 1964, 1920, 0, true);
-    EXPECT_EQ(capture, (DisplayStreamSettings {1920, 1246, 1, true, false, pixelFormatBGRA}));
+    EXPECT_EQ(capture, (DisplayStreamSettings {1920, 1246, 1, true, false, pixelFormatBGRA, true}));
 }
 
 TEST(CapturePixels, UsesTheModeOnlyWhenItCoversTheLogicalSize)

@@ -43,7 +43,7 @@ struct Recorded {
 
 void install(DisplayStreamSink& sink, Recorded& recorded)
 {
-    sink.setHandlers([&](const PixelBufferRef& buffer) { recorded.widths.push_back(buffer->width()); },
+    sink.setHandlers([&](const ScreenFrame& frame) { recorded.widths.push_back(frame.buffer->width()); },
         [&](const std::vector<float>&) { ++recorded.audio; },
         [&](const std::string& message) { recorded.stops.push_back(message); });
 }

@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -414,6 +415,50 @@ TEST(PulseAudioCapture, AReceiverSlowerThanTheSoundForASecondLeavesTheCaptureTim
         counted += block.frameCount();
     }
     EXPECT_LE(furthest, 0.05) << "a held-up receiver is no lost audio";
+}
+
+// How often the threads of this process named `name` went to sleep so far.
+std::int64_t sleepsOf(const std::string& name)
+{
+    std::int64_t sleeps = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string named;
+        std::getline(comm, named);
+        if (named != name)
+            continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                sleeps += std::stoll(line.substr(line.find(':') + 1));
+    }
+    return sleeps;
+}
+
+// The server hands the sound over in pieces of its own cycle (the null sink runs at the short
+// latency of the services' keep-alive stream); the receiver gets the 20 ms blocks asked for, and
+// the handlers' thread wakes once a block, not once a piece.
+TEST(PulseAudioCapture, TakesTheMicrophoneInTheBlocksAskedForWithOneWakeEach)
+{
+    Collector collector;
+    PulseAudioCapture capture;
+    AudioCaptureOpened opened
+        = capture.open({AudioCaptureKind::microphone, "ostrel_null.monitor"}, {48000, 1}, collector.handlers());
+    ASSERT_TRUE(opened.session) << audioCaptureFailureText(*opened.failure);
+    opened.session->start();
+    ASSERT_TRUE(testing::until([&] { return !collector.blocks().empty(); }, 5s));
+    const std::size_t before = collector.blocks().size();
+    const std::int64_t sleptBefore = sleepsOf("ostrel.audio");
+    ASSERT_TRUE(testing::until([&] { return collector.blocks().size() >= before + 50; }, 10s));
+    const std::int64_t slept = sleepsOf("ostrel.audio") - sleptBefore;
+    const std::size_t after = collector.blocks().size();
+    opened.session->stop();
+
+    const std::vector<AudioBlock> blocks = collector.blocks();
+    for (std::size_t index = 0; index < blocks.size(); ++index)
+        ASSERT_EQ(blocks[index].frameCount(), 960u) << "block " << index << " of " << blocks.size();
+    EXPECT_LE(slept, static_cast<std::int64_t>(after - before) + 3) << "wakes for " << after - before << " blocks";
+    EXPECT_TRUE(collector.failures().empty());
 }
 
 TEST(PulseAudioCapture, NamesWhatCannotBeOpened)

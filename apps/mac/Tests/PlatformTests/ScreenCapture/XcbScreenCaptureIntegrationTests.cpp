@@ -26,6 +26,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace ostrel {
 namespace {
@@ -44,6 +45,7 @@ struct Arrival {
     int height = 0;
     PixelFormat format = 0;
     std::chrono::steady_clock::time_point capturedAt;
+    const PixelBuffer* buffer = nullptr; // for telling whether two frames share one
 };
 
 class Collector final : public ScreenStreamOutput {
@@ -51,7 +53,8 @@ public:
     void streamDidOutputScreen(const ScreenFrame& frame) noexcept override
     {
         const std::lock_guard lock(m_mutex);
-        m_frames.push_back({frame.buffer->width(), frame.buffer->height(), frame.buffer->format(), frame.capturedAt});
+        m_frames.push_back(
+            {frame.buffer->width(), frame.buffer->height(), frame.buffer->format(), frame.capturedAt, frame.buffer.get()});
         m_latest = frame.buffer;
         m_changed.notify_all();
     }
@@ -637,6 +640,72 @@ TEST(XcbScreenCapture, AStillScreenKeepsItsRateAndEveryChangeShows)
         pointer.sync();
         EXPECT_TRUE(testing::until([&] { return !marked(1000, 900); }, 2000ms)) << "and moved away";
         stream->stopCapture();
+    }
+}
+
+// Without repeats a still screen sends nothing after its picture, and the stream's thread sleeps
+// until the server reports a change; a repainted window, a window that came beneath a kept-out one
+// (which damages nothing on the screen), a pointer moved and a kept-out window's repaint (which
+// changes nothing shown) each come as what they are. With repeats the still
+// picture goes out at every frame as the same buffer, stamped with each frame's own time.
+TEST(XcbScreenCapture, AStillScreenSendsNothingWithoutRepeatsAndItsOwnBufferWithThem)
+{
+    constexpr std::uint32_t yellow = 0xFFFF00;
+    constexpr std::int32_t studioProcess = 88888;
+    Scene scene;
+    ASSERT_TRUE(scene.painter.usable()) << "needs the X server of scripts/test-services";
+    const std::uint32_t kept = scene.painter.window(
+        {.x = 1200, .y = 100, .width = 500, .height = 300, .colour = 0x202020, .processID = studioProcess});
+    testing::XTestInput pointer;
+    pointer.moveTo(1600, 900);
+    pointer.sync();
+    ScreenContentFilter filter = ScreenContentFilter::display(firstDisplay());
+    filter.excludedProcessIDs = {studioProcess};
+    ScreenCaptureConfiguration configuration = halfSizeAtTenFrames();
+    configuration.showsCursor = true;
+    configuration.repeatsStillFrames = false;
+    auto collector = std::make_shared<Collector>();
+    XcbScreenCapture capture;
+    const std::unique_ptr<ScreenStream> stream = capture.makeStream(filter, configuration, collector);
+    stream->addScreenOutput(collector);
+    stream->startCapture();
+    const auto at = [&](int x, int y) { return colourAt(*collector->latest(), x / 2, y / 2); };
+    // Nothing more comes for half a second, five frames' time.
+    const auto staysStill = [&] {
+        const std::size_t count = collector->frameCount();
+        std::this_thread::sleep_for(500ms);
+        return collector->frameCount() == count;
+    };
+
+    ASSERT_EQ(collector->await(1).size(), 1u) << ::testing::PrintToString(collector->stops());
+    ASSERT_TRUE(testing::until([&] { return at(300, 700) == blue; }, 2000ms));
+    EXPECT_TRUE(staysStill()) << "a still screen";
+    scene.painter.paint(scene.beneath, yellow);
+    EXPECT_TRUE(testing::until([&] { return at(300, 700) == yellow; }, 2000ms)) << "a repainted window";
+    EXPECT_TRUE(staysStill()) << "still again";
+    scene.painter.paint(kept, yellow);
+    EXPECT_TRUE(staysStill()) << "a kept-out window's repaint";
+    const std::uint32_t hiddenBeneath = scene.painter.window(
+        {.x = 1300, .y = 150, .width = 100, .height = 100, .colour = green, .mapped = false});
+    scene.painter.raise(kept);
+    scene.painter.map(hiddenBeneath);
+    EXPECT_TRUE(testing::until([&] { return at(1350, 200) == green; }, 2000ms)) << "a window beneath a kept-out one";
+    std::size_t before = collector->frameCount();
+    pointer.moveTo(1000, 900);
+    pointer.sync();
+    EXPECT_TRUE(testing::until([&] { return collector->frameCount() > before; }, 2000ms)) << "the pointer moved";
+    EXPECT_TRUE(staysStill()) << "and still";
+
+    configuration.repeatsStillFrames = true;
+    stream->updateConfiguration(configuration);
+    // The first frame after the update is a fresh read of the new settings; the repeats follow.
+    before = collector->frameCount() + 1;
+    const std::vector<Arrival> repeats = collector->await(5, before);
+    stream->stopCapture();
+    ASSERT_GE(repeats.size(), 5u);
+    for (std::size_t index = 1; index < 5; ++index) {
+        EXPECT_EQ(repeats[index].buffer, repeats[0].buffer) << "one buffer, sent again: frame " << index;
+        EXPECT_GT(repeats[index].capturedAt, repeats[index - 1].capturedAt) << "each at its own frame's time";
     }
 }
 

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace ostrel {
 namespace {
@@ -38,6 +39,7 @@ public:
         const std::lock_guard lock(m_mutex);
         ++m_frames;
         m_latest = frame.buffer;
+        m_latestAt = frame.capturedAt;
     }
     void streamDidOutputAudio(const AudioSampleBuffer& block) noexcept override
     {
@@ -61,6 +63,11 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_latest;
     }
+    std::chrono::steady_clock::time_point latestAt()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_latestAt;
+    }
     std::size_t frames()
     {
         const std::lock_guard lock(m_mutex);
@@ -82,6 +89,7 @@ private:
     float m_peak = 0;
     std::size_t m_frames = 0;
     PixelBufferRef m_latest;
+    std::chrono::steady_clock::time_point m_latestAt;
     std::vector<std::string> m_stops;
 };
 
@@ -190,10 +198,8 @@ TEST_F(PortalScreenCaptureTest, DeliversTheDisplayWithTheBackgroundAndThePlacedW
     EXPECT_GT(seconds, 0.8);
     EXPECT_LT(seconds, 1.6);
     // Each frame carries when the screen showed it, on the monotonic clock, as the compositor
-    // places it in a take: a new picture's arrival, a repeat's tick.
-    const std::optional<std::chrono::steady_clock::time_point> shown = collector->latest()->capturedAt();
-    ASSERT_TRUE(shown.has_value());
-    EXPECT_LT(std::chrono::steady_clock::now() - *shown, 200ms);
+    // places it in a take: a new picture's arrival, a repeat's tick (its buffer keeps its arrival).
+    EXPECT_LT(std::chrono::steady_clock::now() - collector->latestAt(), 200ms);
     stream->stopCapture();
     EXPECT_TRUE(collector->stops().empty());
 
@@ -212,6 +218,41 @@ TEST_F(PortalScreenCaptureTest, DeliversTheDisplayWithTheBackgroundAndThePlacedW
     const std::optional<ScreenCastChoice> kept = restoredDisplay(m_settings);
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->id, restored->id) << "the same choice, its token kept up to date";
+}
+
+// Without repeats the cast sends a picture as the desktop sends one, so a still desktop's picture
+// goes out once; with them it goes out again at every frame as its own buffer, which keeps the
+// time it arrived while each frame carries its own.
+TEST_F(PortalScreenCaptureTest, AStillDesktopsPictureGoesOutOnceWithoutRepeatsAndAsItsOwnBufferWithThem)
+{
+    ASSERT_NO_FATAL_FAILURE(placeWindow("ostrel-probe", probeColour, {"sleep", "600"}, 300, 200, 640, 400));
+    auto collector = std::make_shared<Collector>();
+    PortalScreenCapture capture(m_settings, testing::WaylandSession::bus());
+    ScreenCaptureConfiguration configuration = fullSizeAtThirtyFrames();
+    configuration.repeatsStillFrames = false;
+    const auto stream = capture.makeStream(chosenOnTheDesktop, configuration, collector);
+    stream->addScreenOutput(collector);
+    stream->startCapture();
+    ASSERT_TRUE(testing::until([&] {
+        const PixelBufferRef frame = collector->latest();
+        return frame && probeSceneMisses(*frame).empty();
+    }, 10s)) << ::testing::PrintToString(collector->stops());
+    // Once the desktop stands still, half a second (fifteen frames' time) passes without a frame.
+    const bool rests = testing::until([&] {
+        const std::size_t count = collector->frames();
+        std::this_thread::sleep_for(500ms);
+        return collector->frames() == count;
+    }, 5s);
+    EXPECT_TRUE(rests) << collector->frames() << " frames of a still desktop";
+
+    configuration.repeatsStillFrames = true;
+    stream->updateConfiguration(configuration);
+    const std::size_t before = collector->frames();
+    ASSERT_TRUE(testing::until([&] { return collector->frames() >= before + 10; }, 3s)) << "repeats at the frame rate";
+    const std::optional<std::chrono::steady_clock::time_point> arrived = collector->latest()->capturedAt();
+    ASSERT_TRUE(arrived.has_value());
+    EXPECT_GT(collector->latestAt() - *arrived, 200ms) << "the picture that arrived before, sent again";
+    stream->stopCapture();
 }
 
 // A token the portal cannot read fails the call, and the stream asks again without it; one it

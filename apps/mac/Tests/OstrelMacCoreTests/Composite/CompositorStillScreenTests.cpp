@@ -1,0 +1,112 @@
+// A still screen's picture sent again for the next slot of a recording or a live stream: the same
+// buffer with a new time, which the compositor takes as the picture it has, not as a new one.
+#include "Composite/Compositor.hpp"
+
+#include "Composite/LiveFrameSink.hpp"
+#include "Platform/Media/PixelBuffer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace ostrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What a live output was handed: the first pixel of each frame and its capture time.
+class WatchingSink final : public LiveFrameSink {
+public:
+    void start() override {}
+    void stop() override {}
+    bool append(std::string_view, int, int) override { return true; }
+    bool appendCaptured(std::string_view bgra, int, int, std::optional<double> capturedAt) override
+    {
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, bgra.data(), 4);
+        pixels.push_back(pixel & 0xFFFFFF);
+        times.push_back(capturedAt);
+        return true;
+    }
+    bool isRunning() const override { return true; }
+    bool ready() const override { return true; }
+    std::string label() const override { return "Live"; }
+    std::string message() const override { return {}; }
+    std::string failure() const override { return {}; }
+    std::int64_t frames() const override { return 0; }
+
+    std::vector<std::uint32_t> pixels;
+    std::vector<std::optional<double>> times;
+};
+
+void paint(PixelBuffer& buffer, std::uint32_t colour)
+{
+    for (int y = 0; y < buffer.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(buffer.plane(0) + buffer.bytesPerRow(0) * static_cast<std::size_t>(y));
+        std::fill(row, row + buffer.width(), colour | 0xFF000000);
+    }
+}
+
+PixelBufferRef screen(std::uint32_t colour)
+{
+    PixelBufferRef buffer = PixelBuffer::allocate(*PixelLayout::of(pixelFormatBGRA, 1280, 720), false);
+    paint(*buffer, colour);
+    return buffer;
+}
+
+double seconds(std::chrono::steady_clock::time_point time)
+{
+    return std::chrono::duration<double>(time.time_since_epoch()).count();
+}
+
+TEST(CompositorStillScreen, ARepeatIsNotReadAgainAndGoesToTheOutputsAtItsNewTime)
+{
+    constexpr std::uint32_t blue = 0x0000FF;
+    constexpr std::uint32_t red = 0xFF0000;
+    Compositor compositor;
+    auto live = std::make_shared<WatchingSink>();
+    ASSERT_EQ(compositor.startPublishing(live), "");
+    compositor.setCaptureSize(1280, 720);
+    const auto taken = std::chrono::steady_clock::now() - 100ms;
+
+    const PixelBufferRef still = screen(blue);
+    const auto first = compositor.presentScreen(still, taken, "display-1", "Display 1");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->frames, 1);
+
+    // Pixels that changed behind the repeat show that it was not read again.
+    paint(*still, red);
+    EXPECT_FALSE(compositor.presentScreen(still, taken + 33ms, "display-1", "Display 1"))
+        << "the preview shows the picture already";
+    ASSERT_EQ(live->pixels.size(), 2u) << "the outputs get their frame for the slot";
+    EXPECT_EQ(live->pixels[1], blue);
+    ASSERT_TRUE(live->times[1]);
+    EXPECT_NEAR(*live->times[1], seconds(taken + 33ms), 1e-6) << "at the repeat's own time";
+
+    // Another buffer is another picture, whatever it holds; so is the same buffer of another source.
+    const auto next = compositor.presentScreen(screen(red), taken + 66ms, "display-1", "Display 1");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->frames, 2);
+    EXPECT_EQ(live->pixels.back(), red);
+    EXPECT_TRUE(compositor.presentScreen(still, taken + 80ms, "display-2", "Display 2"));
+    EXPECT_EQ(compositor.displaySourceID(), "display-2");
+}
+
+TEST(CompositorStillScreen, ARedrawShowsTheLastPicturesAgainAndFeedsNoOutput)
+{
+    Compositor compositor;
+    EXPECT_FALSE(compositor.redrawPreview()) << "nothing to draw yet";
+    auto live = std::make_shared<WatchingSink>();
+    ASSERT_EQ(compositor.startPublishing(live), "");
+    compositor.setCaptureSize(1280, 720);
+    ASSERT_TRUE(compositor.presentScreen(screen(0x00FF00), std::chrono::steady_clock::now(), "display-1", "Display 1"));
+
+    const auto again = compositor.redrawPreview();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->frames, 2);
+    EXPECT_EQ(again->width, 960);
+    EXPECT_EQ(live->pixels.size(), 1u);
+}
+
+} // namespace
+} // namespace ostrel
