@@ -9,6 +9,7 @@
 #include "Controllers/WindowStudio.hpp"
 #include "Studio/BubbleDrag.hpp"
 #include "Studio/StudioStage.hpp"
+#include "Kit/PreviewPictures.hpp"
 #include "Kit/ZephylTheme.hpp"
 #include "Platform/VirtualCamera/PixelImage.hpp"
 
@@ -62,12 +63,6 @@ bool isOpaque(const Compositor::PreviewImage& image)
         if (pixels[index * 4 + 3] != 0xFF)
             return false;
     return true;
-}
-
-// Whether two preview pictures show the same pixels (a still screen gives the same picture again).
-bool samePicture(const Compositor::PreviewImage& a, const Compositor::PreviewImage& b)
-{
-    return a.width == b.width && a.height == b.height && a.bgra == b.bgra;
 }
 
 } // namespace
@@ -127,7 +122,7 @@ void BubblePicture::watchFrames()
     if (image == m_watched)
         return;
     const bool resized = !image || !m_watched || image->width != m_watched->width || image->height != m_watched->height;
-    const bool same = image && m_watched && samePicture(*image, *m_watched);
+    const bool same = image && m_watched && PreviewPictures::same(*image, *m_watched);
     m_watched = image;
     // The layout only needs asking again when the picture's aspect may have changed.
     if (resized) {

@@ -142,11 +142,32 @@ void PunchPlayerView::setPlayer(MediaPlayer* player)
     m_player = player;
     m_frame.reset();
     m_image = QImage();
-    if (player)
-        m_clock->start();
-    else
-        m_clock->stop();
+    followClock();
     update();
+}
+
+void PunchPlayerView::followClock()
+{
+    // Frames are fetched only for a view someone can see: a hidden one catches up when shown.
+    if (m_player && isVisible()) {
+        if (!m_clock->isActive())
+            m_clock->start();
+        return;
+    }
+    m_clock->stop();
+}
+
+void PunchPlayerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    followClock();
+    tick();
+}
+
+void PunchPlayerView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    followClock();
 }
 
 void PunchPlayerView::setEffects(std::vector<ClickEvent> events, std::vector<MotionInstance> motion, float manualRate,

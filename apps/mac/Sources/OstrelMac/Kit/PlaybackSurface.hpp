@@ -72,9 +72,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void tick();
+    // The clock runs while a player is set and the view is shown.
+    void followClock();
     void applyRate(const PictureMotionLook& look);
 
     MediaPlayer* m_player = nullptr;

@@ -3,14 +3,18 @@
 #include "Platform/Media/FakePlayer.hpp"
 
 #include "QtTestApplication.hpp"
+#include "QtWait.hpp"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace ostrel {
@@ -145,6 +149,49 @@ TEST(PlaybackSurface, ASpeedRampOwnsTheRateOnlyWhileItLasts)
     player.pause();
     PlaybackSurface::show({}, {ramp}, 2, false, {}, *view);
     EXPECT_FLOAT_EQ(player.rate(), 0.0f);
+}
+
+std::shared_ptr<const PlayerFrame> frameOf(QColor colour)
+{
+    auto frame = std::make_shared<PlayerFrame>();
+    frame->width = 64;
+    frame->height = 36;
+    frame->bytesPerRow = 64 * 4;
+    const QRgb pixel = colour.rgb();
+    for (int index = 0; index < 64 * 36; ++index)
+        for (int shift : {0, 8, 16, 24})
+            frame->bgra.push_back(static_cast<std::uint8_t>(pixel >> shift));
+    return frame;
+}
+
+// A view fetches its player's frames only while it can be seen: hidden, no clock of its runs; shown,
+// it draws the latest frame at once and follows the player; hidden again, its clock stops.
+TEST(PlaybackSurface, AViewFollowsItsPlayerOnlyWhileShown)
+{
+    using namespace std::chrono_literals;
+    FakePlayer player;
+    player.replace(std::filesystem::path("/takes/a.mp4"));
+    player.setPresentationSize({64, 36});
+    player.setFrame(frameOf(Qt::red));
+    QWidget window;
+    window.resize(320, 180);
+    auto* view = PlaybackSurface::view(player, &window);
+    view->setGeometry(0, 0, 320, 180);
+    const auto clockRuns = [&] {
+        const auto timers = view->findChildren<QTimer*>();
+        return std::any_of(timers.begin(), timers.end(), [](const QTimer* timer) { return timer->isActive(); });
+    };
+    EXPECT_FALSE(clockRuns()) << "a view not shown";
+
+    window.show();
+    EXPECT_TRUE(clockRuns());
+    EXPECT_TRUE(testing::near(view->grab().toImage().pixelColor(160, 90), Qt::red, 8)) << "the latest frame, at once";
+    player.setFrame(frameOf(Qt::blue));
+    EXPECT_TRUE(testing::untilHandled(
+        [&] { return testing::near(view->grab().toImage().pixelColor(160, 90), Qt::blue, 8); }, 5s));
+
+    window.hide();
+    EXPECT_FALSE(clockRuns());
 }
 
 TEST(PlaybackSurface, EscapeAloneLeavesFullScreenAndFocusesThePlayer)

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace ostrel {
 namespace {
 
@@ -57,6 +62,53 @@ TEST(EditorPageReload, ThePassRunsOffTheCallingThreadAndOnlyTheLatestIsShown)
     settle();
     EXPECT_FALSE(model.state().selected);
     EXPECT_TRUE(model.state().takes.empty());
+}
+
+// The page's periodic reload reads nothing while nothing it looks at has changed, however many
+// takes the library holds; a take added to the folder, or a side file of the open take replaced
+// (as every write replaces one), and it reads again.
+TEST(EditorPageReload, APeriodicReloadReadsNothingUntilAFileItLooksAtChanges)
+{
+    const fs::path root = TestHome::path() / ".ostrel";
+    const fs::path take = root / "takes/2024/03/07/take-2024-03-07-0915/take-2024-03-07-0915.mp4";
+    testing::writeText(take, "a take");
+    FakeBackgroundTasks background;
+    FakeMainExecutor main;
+    EditorPageModel model(TestHome::path(), FileManager::standard());
+    model.setRunners(&background, &main);
+    // Ticks until one finds nothing to read (a pass may itself write what the next one looks at).
+    const auto quietens = [&] {
+        for (int tick = 0; tick < 3; ++tick) {
+            model.reloadWhenChanged();
+            if (!model.reloading())
+                return true;
+            while (background.runAll() + main.drain() > 0) {
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(quietens());
+    ASSERT_EQ(model.state().takes.size(), 1U);
+    model.pick(model.state().takes.front());
+    ASSERT_TRUE(quietens());
+    model.reloadWhenChanged();
+    EXPECT_FALSE(model.reloading());
+    EXPECT_EQ(background.pending(), 0U);
+
+    for (const auto& [label, change] : std::vector<std::pair<std::string, std::function<void()>>> {
+             {"a side file of the open take replaced",
+                 [&] {
+                     testing::writeText(take.parent_path() / "written.tmp", "{}");
+                     fs::rename(take.parent_path() / "written.tmp", take.parent_path() / "captions.json");
+                 }},
+             {"a new take in the folder", [&] { testing::writeText(root / "take-2024-03-08-1000.mp4", "new take"); }},
+         }) {
+        SCOPED_TRACE(label);
+        change();
+        model.reloadWhenChanged();
+        EXPECT_TRUE(model.reloading());
+        EXPECT_TRUE(quietens());
+    }
 }
 
 } // namespace

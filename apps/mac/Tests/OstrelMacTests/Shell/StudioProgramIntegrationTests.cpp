@@ -45,6 +45,7 @@
 #include "Share/UploadDeskBookkeeping.hpp"
 #include "Share/UploadQueue.hpp"
 #include "SingleInstance.hpp"
+#include "SmallTakesLibrary.hpp"
 #include "StudioRig.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"
@@ -2676,16 +2677,6 @@ TEST(StudioProgramIntegration, TheNextTakeReplacesADamagedRecoveryJournalAndKeep
     ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
 }
 
-// A home of `takes` real small movies, each with its side files and catalog row.
-void makeLibraryOfSmallTakes(const LegacyPaths& paths, int takes)
-{
-    const std::filesystem::path movie = testing::TestHome::path() / "movie.mp4";
-    testing::makeTake(movie, /*seconds=*/2, /*width=*/320, /*height=*/180);
-    testing::makeLibraryHome(paths, testing::TestHome::path() / "library", takes, /*legacy=*/false,
-        [&movie](const std::filesystem::path& to) { std::filesystem::copy_file(movie, to); });
-    std::filesystem::remove(movie);
-}
-
 // A home of a thousand takes of real small movies, each with its side files and catalog row: the
 // library's key draws the page with its cards' pictures at once, a second time faster still, the
 // page sits idle within its memory bound, scrolls to the end, the record hot key starts a take
@@ -2698,7 +2689,7 @@ TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMem
     const int takes = sized ? std::atoi(sized) : 1000;
     constexpr std::int64_t boundAboveIdle = 100;
     const LegacyPaths paths {testing::TestHome::path()};
-    makeLibraryOfSmallTakes(paths, takes);
+    testing::makeLibraryOfSmallTakes(paths, takes);
 
     XcbShareableContent content;
     testing::XTestInput input;
@@ -2856,7 +2847,7 @@ TEST(StudioLibraryRealTime, TenThousandTakesFillTheGridInViewAtOnceAndSettingsAn
     using Clock = std::chrono::steady_clock;
     constexpr int takes = 10000;
     const LegacyPaths paths {testing::TestHome::path()};
-    makeLibraryOfSmallTakes(paths, takes);
+    testing::makeLibraryOfSmallTakes(paths, takes);
 
     XcbShareableContent content;
     testing::XTestInput input;

@@ -164,7 +164,7 @@ EditorPage::EditorPage(EditorPageModel& model, Playback playback, QWidget* paren
     column->addWidget(m_body, 1);
     buildSheet();
     m_reloads->setInterval(reloadMilliseconds);
-    connect(m_reloads, &QTimer::timeout, &m_model, &EditorPageModel::reload);
+    connect(m_reloads, &QTimer::timeout, &m_model, &EditorPageModel::reloadWhenChanged);
     connect(&m_model, &EditorPageModel::changed, this, &EditorPage::refresh);
     // A length read changes its own row.
     connect(&TakeThumbs::shared(), &TakeThumbs::changed, this, [this](const QString& path) {

@@ -332,6 +332,29 @@ void EditorPageModel::reload()
     startPass();
 }
 
+void EditorPageModel::reloadWhenChanged()
+{
+    std::vector<std::string> open;
+    std::vector<std::filesystem::path> looked;
+    const auto openTake = [&](const std::filesystem::path& take) {
+        open.push_back(take.string());
+        // A take's side files are replaced by rename, which stamps its folder.
+        looked.push_back(take);
+        looked.push_back(take.parent_path());
+    };
+    if (m_state.selected)
+        openTake(*m_state.selected);
+    if (m_state.sequence) {
+        for (const auto& take : m_state.sequence->takes)
+            openTake(take.url);
+    }
+    LibraryStamp stamp = LibraryStamp::read(LegacyPaths {m_home}, looked, std::move(open), m_files);
+    if (stamp == m_lastStamp)
+        return;
+    m_lastStamp = std::move(stamp);
+    reload();
+}
+
 void EditorPageModel::setRunners(BackgroundTasks* background, MainExecutor* main)
 {
     m_background = background;

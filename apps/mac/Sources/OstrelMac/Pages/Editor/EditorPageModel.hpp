@@ -26,6 +26,7 @@
 #include "Editor/EditorCommand.hpp"
 #include "Editor/EditorPicks.hpp"
 #include "Editor/MarkerLegend.hpp"
+#include "Library/LibraryStamp.hpp"
 #include "Speech/SpeechDesk.hpp"
 #include "Takes/CleanCutSpan.hpp"
 #include "Takes/EditSequence.hpp"
@@ -173,6 +174,10 @@ public:
         std::chrono::system_clock::time_point now);
 
     void reload();
+    // reload(), unless nothing it reads has changed since the last time this looked (a look at the
+    // catalog's, the recording folder's and the open takes' file stamps, no read): the page's
+    // periodic reload, which must cost next to nothing in a library of thousands of takes.
+    void reloadWhenChanged();
     // A pass of reload() is running off the main thread.
     [[nodiscard]] bool reloading() const { return m_passing; }
     // Where reload()'s pass runs and reports back; none: a detached thread and the Qt main loop.
@@ -347,6 +352,7 @@ private:
     // Counts the passes asked for while one ran; a pass's results apply only while it is the latest.
     std::uint64_t m_passGeneration = 0;
     bool m_passAgain = false;
+    std::optional<LibraryStamp> m_lastStamp;
 };
 
 } // namespace ostrel

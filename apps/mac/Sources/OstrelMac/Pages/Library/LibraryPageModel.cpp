@@ -211,7 +211,7 @@ void LibraryPageModel::appear()
         reload();
     m_refresh->start();
     observeClickStep();
-    m_clickLoop->start();
+    followClickLoop();
     openPendingRecovery();
     emit changed();
 }
@@ -666,6 +666,18 @@ void LibraryPageModel::openedPathChanged(const std::optional<std::string>&)
         m_sharing = false;
         ++m_shareToken;
     }
+    followClickLoop();
+}
+
+void LibraryPageModel::followClickLoop()
+{
+    // Click steps follow a take's player: with none open the page polls nothing.
+    if (m_shown && m_opened) {
+        if (!m_clickLoop->isActive())
+            m_clickLoop->start();
+        return;
+    }
+    m_clickLoop->stop();
 }
 
 void LibraryPageModel::togglePick(const std::string& path)

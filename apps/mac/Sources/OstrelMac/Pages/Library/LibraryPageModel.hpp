@@ -222,6 +222,8 @@ public:
     void zoomOnThisClick(const ClickEvent& click);
     // One pass of the 0.1 s loop: while this window is focused, ends a jump the playhead has left.
     void observeClickStep();
+    // The click-step loop runs while the page is shown with a take open.
+    void followClickLoop();
 
     // --- The player and its keys. ---
     [[nodiscard]] MediaPlayer& player() const { return m_services.player; }

@@ -7,6 +7,7 @@
 #include "Kit/FlowLayout.hpp"
 #include "Kit/KitSymbols.hpp"
 #include "Kit/PageFrame.hpp"
+#include "Kit/PreviewPictures.hpp"
 #include "Live/StreamPresetEdit.hpp"
 #include "Pages/Live/GoLivePageModel.hpp"
 #include "Pages/Record/StageFrame.hpp"
@@ -14,6 +15,7 @@
 #include "Studio/OutputSizeMath.hpp"
 #include "Studio/RecordDeck.hpp"
 #include "Kit/ZephylTheme.hpp"
+#include "Platform/VirtualCamera/PixelImage.hpp"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -109,11 +111,18 @@ GoLiveProgram::GoLiveProgram(std::shared_ptr<DisplayPreview> preview, QWidget* p
     setSizePolicy(policy);
     setMinimumHeight(160);
     m_badge->move(14, 14);
-    // Each new preview frame replaces the picture.
+    // Each new preview frame that shows other pixels replaces the picture; a still screen's frames
+    // are looked at once and drawn no more.
     m_frames->setInterval(33);
     connect(m_frames, &QTimer::timeout, this, [this] {
-        if (m_preview->frameCount() != m_shownFrame)
-            update();
+        const auto& image = m_preview->image();
+        if (image == m_drawn)
+            return;
+        if (image && m_drawn && PreviewPictures::same(*image, *m_drawn)) {
+            m_drawn = image;
+            return;
+        }
+        update();
     });
     m_frames->start();
     redraw();
@@ -123,28 +132,25 @@ void GoLiveProgram::redraw()
 {
     m_badge->setContent("Program", 0, 0, QString::fromStdString(GoLiveTexts::badgeDetail(*m_preview)));
     m_badge->adjustSize();
-    update();
+    // The page redraws every second; the picture's frame changes only as the stream starts or stops.
+    if (m_drawnLive != m_preview->compositor().isPublishing())
+        update();
 }
 
 void GoLiveProgram::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath clip;
     clip.addRoundedRect(box, 12, 12);
     painter.setClipPath(clip);
     painter.fillRect(rect(), Qt::black);
-    m_shownFrame = m_preview->frameCount();
-    const auto& image = m_preview->image();
-    if (image && image->width > 0 && image->height > 0
-        && image->bgra.size() >= std::size_t(image->width) * std::size_t(image->height) * 4) {
-        const QImage picture(image->bgra.data(), image->width, image->height, image->width * 4, QImage::Format_ARGB32);
-        QSizeF fitted = QSizeF(picture.size()).scaled(size(), Qt::KeepAspectRatio);
-        QRectF target(QPointF(0, 0), fitted);
+    m_drawn = m_preview->image();
+    if (const QImage& picture = fitted(); !picture.isNull()) {
+        QRectF target(QPointF(0, 0), picture.deviceIndependentSize());
         target.moveCenter(QRectF(rect()).center());
-        painter.drawImage(target, picture);
+        painter.drawImage(target.topLeft(), picture);
     } else {
         painter.setPen(ZephylTheme::muted());
         painter.setFont(ZephylTheme::font(13));
@@ -152,10 +158,41 @@ void GoLiveProgram::paintEvent(QPaintEvent*)
     }
     painter.setClipping(false);
     const bool live = m_preview->compositor().isPublishing();
+    m_drawnLive = live;
     const double width = live ? 2 : 1;
     painter.setPen(QPen(live ? ZephylTheme::tally() : ZephylTheme::line(), width));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 12, 12);
+}
+
+const QImage& GoLiveProgram::fitted()
+{
+    const auto& image = m_drawn;
+    if (!image || image->width <= 0 || image->height <= 0
+        || image->bgra.size() < std::size_t(image->width) * std::size_t(image->height) * 4) {
+        m_fitted = QImage();
+        m_fittedFrom.reset();
+        return m_fitted;
+    }
+    // Scaled once per picture at the screen's own pixels, so a repaint is a plain copy.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(image->width, image->height).scaled(QSizeF(size()) * ratio, Qt::KeepAspectRatio)).toSize();
+    if (image == m_fittedFrom && m_fitted.size() == pixels)
+        return m_fitted;
+    m_fittedFrom = image;
+    if (pixels.isEmpty()) {
+        m_fitted = QImage();
+        return m_fitted;
+    }
+    if (m_fitted.size() != pixels || m_fitted.format() != QImage::Format_ARGB32)
+        m_fitted = QImage(pixels, QImage::Format_ARGB32);
+    m_fitted.setDevicePixelRatio(ratio);
+    if (!PixelImage::scaleBGRA(image->bgra.data(), image->width, image->height, static_cast<std::size_t>(image->width) * 4,
+            m_fitted.bits(), m_fitted.width(), m_fitted.height(), static_cast<std::size_t>(m_fitted.bytesPerLine())))
+        m_fitted.fill(Qt::black);
+    // Premultiplied once here, so that drawing it blends without a conversion at every paint.
+    m_fitted.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return m_fitted;
 }
 
 // --- Statistics ---

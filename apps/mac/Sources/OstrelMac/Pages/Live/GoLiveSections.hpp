@@ -1,10 +1,13 @@
 // Three sections of the go-live page's content column: the program picture with its badge
 // ("Bubble · 1080p30"), the statistics card (output size, frame rate, quality, uptime) and the
-// pre-flight row (ffmpeg, destinations on, camera frames, picture). They keep no state: each
-// redraw reads the preview, its compositor, the camera feed and the page's destinations and clock
-// again. Main thread.
+// pre-flight row (ffmpeg, destinations on, camera frames, picture). They keep no state but
+// the program's last picture: each redraw reads the preview, its compositor, the camera feed and
+// the page's destinations and clock again. Main thread.
 #pragma once
 
+#include "Composite/Compositor.hpp"
+
+#include <QImage>
 #include <QStringList>
 #include <QWidget>
 
@@ -60,10 +63,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The picture drawn last, fitted to the view.
+    const QImage& fitted();
+
     std::shared_ptr<DisplayPreview> m_preview;
     ProgramBadge* m_badge;
     QTimer* m_frames;
-    std::int64_t m_shownFrame = -1;
+    std::shared_ptr<const Compositor::PreviewImage> m_drawn;
+    std::shared_ptr<const Compositor::PreviewImage> m_fittedFrom;
+    QImage m_fitted;
+    // Whether the frame was last drawn as live; none before the first paint.
+    std::optional<bool> m_drawnLive;
 };
 
 class GoLiveStats final : public QWidget {

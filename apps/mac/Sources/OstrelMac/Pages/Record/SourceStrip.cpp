@@ -314,14 +314,17 @@ void SystemAudioCard::setCompact(bool compact)
 
 void SystemAudioCard::setState(bool on, std::optional<double> level)
 {
+    m_bars->setVisible(level.has_value());
+    if (level)
+        m_bars->setLevel(*level);
+    // Called at every meter tick: the card itself is drawn again only when it turns on or off.
+    if (m_on == on)
+        return;
     m_on = on;
     m_glyph->setState(on ? KitSymbol::speakerWave : KitSymbol::speakerSlash, on);
     setInk(*m_kind, on ? ZephylTheme::muted() : ZephylTheme::faint());
     m_state->setText(on ? "On" : "Off");
     setInk(*m_state, on ? ZephylTheme::text() : ZephylTheme::muted());
-    m_bars->setVisible(level.has_value());
-    if (level)
-        m_bars->setLevel(*level);
     setAccessibleDescription(on ? "On" : "Off");
     update();
 }
@@ -331,9 +334,9 @@ void SystemAudioCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setBrush(m_on ? ZephylTheme::surface() : QColor(Qt::transparent));
+    painter.setBrush(isOn() ? ZephylTheme::surface() : QColor(Qt::transparent));
     QPen edge(ZephylTheme::line(), 1);
-    if (!m_on)
+    if (!isOn())
         edge.setDashPattern({4, 3});
     painter.setPen(edge);
     painter.drawRoundedRect(card, 12, 12);

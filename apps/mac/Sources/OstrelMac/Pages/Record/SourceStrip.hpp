@@ -110,14 +110,15 @@ public:
     explicit SystemAudioCard(QWidget* parent = nullptr);
     void setState(bool on, std::optional<double> level);
     void setCompact(bool compact);
-    [[nodiscard]] bool isOn() const { return m_on; }
+    [[nodiscard]] bool isOn() const { return m_on == true; }
     [[nodiscard]] LevelBars* bars() const { return m_bars; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool m_on = false;
+    // On or off as last drawn; none before the first state.
+    std::optional<bool> m_on;
     SourceGlyph* m_glyph;
     QLabel* m_kind;
     QLabel* m_state;

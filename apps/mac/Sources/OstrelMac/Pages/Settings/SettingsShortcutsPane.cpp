@@ -11,6 +11,7 @@
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
 #include "Library/ShortcutEdit.hpp"
+#include "Pages/ActiveWindowTimer.hpp"
 #include "Pages/PageText.hpp"
 #include "Controllers/CatalogController.hpp"
 #include "Controllers/StudioChanges.hpp"
@@ -21,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ostrel {
@@ -103,14 +103,8 @@ SettingsShortcutsPane::SettingsShortcutsPane(SettingsPaneContext& context, QWidg
     column->addWidget(m_desktopKeys);
     showDesktopKeys();
     // The desktop may change the keys at any time (in its own settings); its answer arrives on the
-    // hot-key layer's thread and is looked at here.
-    auto* follow = new QTimer(this);
-    follow->setInterval(500);
-    connect(follow, &QTimer::timeout, this, [this] {
-        if (isVisible())
-            showDesktopKeys();
-    });
-    follow->start();
+    // hot-key layer's thread and is looked at here while the pane shows.
+    new ActiveWindowTimer(*this, 500, [this] { showDesktopKeys(); });
     m_note = new NoteLine({}, ZephylTheme::muted(), this);
     m_note->setObjectName("settingsShortcuts-note");
     column->addWidget(m_note);
