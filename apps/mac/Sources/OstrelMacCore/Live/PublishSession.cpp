@@ -124,11 +124,12 @@ PublishSession::SlotPicture PublishSession::pictureFor(std::int64_t slot)
     const auto milliseconds = [origin](double time) { return std::int64_t(std::llround((time - origin) * 1000)); };
     // A child's first picture stands for the start of its timeline, where the encoder begins it.
     const bool opening = m_childPictures == 0;
-    // Candidates: captured by half an interval after the slot, and after the time last sent, so
-    // that times only go forward (a picture that came later than that is too late).
+    // Candidates: captured before the next slot's time, and after the time last sent, so that
+    // times only go forward (a picture that came later than that is too late). With the compositor
+    // at the slot rate, whatever its phase, each slot then has one picture of its own.
     const HeldPicture* nearest = nullptr;
     for (const auto& picture : m_pictures) {
-        if (picture.capturedAt > slotAt + m_frameInterval / 2)
+        if (picture.capturedAt >= slotAt + m_frameInterval)
             continue;
         if (!opening && milliseconds(picture.capturedAt) <= m_lastMilliseconds)
             continue;
