@@ -183,21 +183,31 @@ std::string PublishSession::skipLateSlots(std::chrono::steady_clock::time_point 
         return {};
     m_skippedPictures += skipped;
     m_lastSkipAt = now;
-    if (m_overloadSince) {
-        m_overloadSkipped += skipped;
-        return {};
+    if (!m_overloadSince) {
+        m_overloadSince = firstSkipped;
+        m_overloadSlots = 1 + skipped;
+        m_overloadSkipped = 0;
+        m_overloadSaid = false;
     }
-    m_overloadSince = firstSkipped;
-    m_overloadSlots = 1 + skipped;
-    m_overloadSkipped = skipped;
+    m_overloadSkipped += skipped;
+    // A slot missed now and then on a busy machine is no overload: a share of the slots skipped
+    // for a while, or a stall that long, is.
+    if (m_overloadSaid || Seconds(now - *m_overloadSince).count() < overloadNotice
+        || double(m_overloadSkipped) < overloadShare * double(m_overloadSlots))
+        return {};
+    m_overloadSaid = true;
     return "Live: the program encoder is overloaded; pictures are being skipped to keep the stream current ("
-        + std::to_string(skipped) + " skipped so far).";
+        + std::to_string(m_overloadSkipped) + " of " + std::to_string(m_overloadSlots) + " so far).";
 }
 
 std::string PublishSession::recoveryLine(std::chrono::steady_clock::time_point now)
 {
     if (!m_overloadSince || Seconds(now - m_lastSkipAt).count() < recoveryTime)
         return {};
+    if (!m_overloadSaid) {
+        m_overloadSince.reset();
+        return {};
+    }
     const auto seconds = std::llround(Seconds(m_lastSkipAt - *m_overloadSince).count());
     std::string line = "Live: the program encoder keeps up again; " + std::to_string(m_overloadSkipped) + " of "
         + std::to_string(m_overloadSlots) + " pictures were skipped over " + std::to_string(seconds) + " s ("

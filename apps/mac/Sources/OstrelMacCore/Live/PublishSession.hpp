@@ -7,9 +7,10 @@
 // nearest it; when none newer than the last one sent is there, that one is sent again, stamped
 // with the slot's time (a missed frame). The schedule stays on the clock: slots a busy child could
 // not take in time are skipped, never caught up, so the stream's rate falls but its picture stays
-// current. A child's first picture stands for its origin, where its timeline begins. Skips by a
-// child through its start-up (it took a picture after its output began) mean it is overloaded:
-// logged once when that begins and once, with the counts, when it keeps up again. A child that
+// current. A child's first picture stands for its origin, where its timeline begins. A share of the
+// slots skipped for `overloadNotice` by a child through its start-up (it took a picture after its
+// output began) means it is overloaded: logged once then and once, with the counts, when it has
+// gone `recoveryTime` without a skip. A child that
 // dies after publishing began is relaunched `restartWait` after it ended, at most five times in
 // the session's life. Label, message and failure are the studio's sentences, with the stream key
 // removed. Pacing runs on the monotonic clock.
@@ -46,7 +47,10 @@ public:
     static constexpr std::size_t heldPictures = 8;
     // Seconds from a child's end to the launch of the next (the clock's own seconds).
     static constexpr double restartWait = 1.0;
-    // How long an overloaded child must go without a skipped slot to count as keeping up again.
+    // How long a child must go on skipping slots, and what share of them, to count as overloaded,
+    // and how long it must go without a skipped slot to count as keeping up again.
+    static constexpr double overloadNotice = 1.0;
+    static constexpr double overloadShare = 0.1;
     static constexpr double recoveryTime = 2.0;
     using Launch = std::function<std::shared_ptr<PublishPipe>(const std::string&, const std::vector<std::string>&)>;
 
@@ -135,11 +139,13 @@ private:
     std::uint32_t m_reconnects = 0;
     std::optional<std::chrono::steady_clock::time_point> m_relaunchAt;
     std::int64_t m_skippedPictures = 0;
-    // The overload under way: when it began, its last skip, and the slots and skips since it began.
+    // The skips under way: when they began, the last, the slots and skips since they began, and
+    // whether they were said to be an overload.
     std::optional<std::chrono::steady_clock::time_point> m_overloadSince;
     std::chrono::steady_clock::time_point m_lastSkipAt;
     std::int64_t m_overloadSlots = 0;
     std::int64_t m_overloadSkipped = 0;
+    bool m_overloadSaid = false;
     std::optional<std::chrono::steady_clock::time_point> m_readyAt;
     bool m_finished = false;
     std::counting_semaphore<> m_done{0};

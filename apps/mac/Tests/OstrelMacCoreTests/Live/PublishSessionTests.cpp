@@ -254,6 +254,9 @@ public:
     std::atomic<std::int64_t> costMicros {0};
     int stallFrom = -1;
     std::int64_t stallMicros = 0;
+    // A short hold-up on every picture whose index is a multiple of `hiccupEvery`.
+    int hiccupEvery = 0;
+    std::int64_t hiccupMicros = 0;
 
     static double captured(int index) { return captureOffset + index / 30.0; }
     static std::string picture(int index)
@@ -325,7 +328,10 @@ public:
             if (picture) {
                 m_takenAt.push_back(m_rig.elapsed());
                 cost = m_rig.costMicros;
-                if (m_rig.stallFrom >= 0 && !m_stalled && PacedRig::indexOf(std::string(bytes)) >= m_rig.stallFrom) {
+                const int index = PacedRig::indexOf(std::string(bytes));
+                if (m_rig.hiccupEvery > 0 && index > 0 && index % m_rig.hiccupEvery == 0)
+                    cost += m_rig.hiccupMicros;
+                if (m_rig.stallFrom >= 0 && !m_stalled && index >= m_rig.stallFrom) {
                     m_stalled = true;
                     cost += m_rig.stallMicros;
                 }
@@ -433,6 +439,17 @@ TEST(PublishSession, SkipsTheSlotsASlowChildCannotTakeAndSendsTheRestStampedWith
     EXPECT_EQ(run.missed, 0);
     EXPECT_EQ(occurrences(run.log, "the program encoder is overloaded"), 1U) << run.log;
     EXPECT_EQ(occurrences(run.log, "keeps up again"), 0U) << run.log;
+}
+
+TEST(PublishSession, ASlotMissedNowAndThenIsSkippedQuietly)
+{
+    PacedRig rig;
+    rig.hiccupEvery = 60; // every two seconds, a hold-up of two slots
+    rig.hiccupMicros = 70'000;
+    const PacedRun run = runPaced(rig, 7.0);
+    ASSERT_NO_FATAL_FAILURE(expectCurrentAndStampedWithCaptureTimes(run));
+    EXPECT_GE(run.skipped, 3);
+    EXPECT_EQ(run.log, "") << "no overload to tell of";
 }
 
 TEST(PublishSession, AfterAChildStallsItSendsThePresentAtOnceAndEverySlotAgainAndSaysSoOnce)

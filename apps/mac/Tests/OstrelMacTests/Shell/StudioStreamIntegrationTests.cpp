@@ -189,6 +189,7 @@ TEST(StudioStreamRealTime, BehindAnEncoderSlowerThanRealTimeTwoIngestsGetACurren
         }, 20s)) << "the reader gets the stream\n" << readers[i]->standardError();
     const auto said = [&](const std::string& text) { return studio->standardError().find(text) != std::string::npos; };
     std::vector<BeepAfterFlash> beeps;
+    std::vector<std::chrono::steady_clock::time_point> shownAt;
     std::optional<std::chrono::steady_clock::time_point> restored;
     std::optional<double> keptUpAfter;
     const auto start = std::chrono::steady_clock::now() + 500ms;
@@ -210,6 +211,7 @@ TEST(StudioStreamRealTime, BehindAnEncoderSlowerThanRealTimeTwoIngestsGetACurren
         painter.unmap(flash);
         ASSERT_TRUE(testing::until([&] { return ear.beepAfter(beepAsked).has_value(); }, 5s)) << "beep " << i;
         const auto beepHeard = *ear.beepAfter(beepAsked);
+        shownAt.push_back(flashShown);
         beeps.push_back({std::chrono::duration<double>(beepHeard - flashShown).count(),
             std::chrono::duration<double>(beepHeard - flashAsked).count()});
     }
@@ -227,12 +229,19 @@ TEST(StudioStreamRealTime, BehindAnEncoderSlowerThanRealTimeTwoIngestsGetACurren
         SCOPED_TRACE(streams[file]);
         const ReadBack read = readBack(files[file]);
         ASSERT_EQ(read.failure, "");
-        double from = 0;
+        // Each flash is looked for where the first one puts it in the file, by the clock.
+        const FlashOffset first = measureFlash(read, beeps.front(), 0, 0.5);
+        ASSERT_EQ(first.failure, "");
         double worst = 0;
+        int missing = 0;
         for (int i = 0; i < flashes; ++i) {
-            const FlashOffset measured = measureFlash(read, beeps[std::size_t(i)], from, 0.5);
-            ASSERT_EQ(measured.failure, "") << "flash " << i;
-            from = measured.shownAt + 0.5;
+            const double expected = first.shownAt + std::chrono::duration<double>(shownAt[std::size_t(i)] - shownAt.front()).count();
+            const FlashOffset measured = measureFlash(read, beeps[std::size_t(i)], expected - 0.4, 0.5);
+            if (!measured.failure.empty() || measured.shownAt > expected + 0.6) {
+                ADD_FAILURE() << "flash " << i << " is not in the picture near " << expected << " s " << measured.failure;
+                ++missing;
+                continue;
+            }
             worst = std::max(worst, measured.drift);
             // The picture is current: every flash shows, never far from its beep.
             EXPECT_LT(measured.drift, 0.5) << "flash " << i << ": " << measured.figures;
@@ -241,6 +250,8 @@ TEST(StudioStreamRealTime, BehindAnEncoderSlowerThanRealTimeTwoIngestsGetACurren
                 EXPECT_LT(measured.drift, 0.050) << "flash " << i << ": " << measured.figures;
             }
         }
+        if (missing > 0) // kept for the record
+            std::filesystem::copy_file(files[file], shots / files[file].filename(), std::filesystem::copy_options::overwrite_existing);
         RecordProperty("worst_sound_outside_picture_" + std::to_string(file), std::to_string(worst));
         std::cout << streams[file] << ": worst sound outside the picture " << worst << " s\n";
     }
