@@ -10,9 +10,8 @@
 // current. A child's first picture stands for its origin, where its timeline begins. A share of the
 // slots skipped for `overloadNotice` by a child through its start-up (it took a picture after its
 // output began) means it is overloaded: logged once then and once, with the counts, when it has
-// gone `recoveryTime` without a skip. A child that
-// dies after publishing began is relaunched `restartWait` after it ended, at most five times in
-// the session's life. Label, message and failure are the studio's sentences, with the stream key
+// gone `recoveryTime` without a skip. A child that dies after publishing began is relaunched
+// `restartWait` after it ended, at most five times in the session's life. Label, message and failure are the studio's sentences, with the stream key
 // removed. Pacing runs on the monotonic clock.
 //
 // Create with std::make_shared. Every member is safe from any thread; the worker never holds the
