@@ -1,11 +1,13 @@
 #include "Live/PublishSession.hpp"
 
 #include "Live/GoLiveStatus.hpp"
+#include "Live/PictureStream.hpp"
 #include "Live/Publisher.hpp"
 #include "Support/Log.hpp"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <thread>
 
 namespace ostrel {
@@ -20,6 +22,14 @@ static std::chrono::steady_clock::duration steadyDuration(double seconds)
 static double monotonicSeconds(std::chrono::steady_clock::time_point time)
 {
     return Seconds(time.time_since_epoch()).count();
+}
+
+static std::string opaqueBlack(int width, int height)
+{
+    std::string canvas(std::size_t(width) * height * 4, '\0');
+    for (std::size_t i = 3; i < canvas.size(); i += 4)
+        canvas[i] = char(0xFF);
+    return canvas;
 }
 
 static int evenCanvas(int side)
@@ -62,9 +72,7 @@ std::string PublishSession::fit(std::string_view bgra, int width, int height, in
     };
     const int left = half(canvasWidth - drawnWidth);
     const int top = half(canvasHeight - drawnHeight);
-    std::string canvas(std::size_t(canvasWidth) * canvasHeight * 4, '\0');
-    for (std::size_t i = 3; i < canvas.size(); i += 4)
-        canvas[i] = char(0xFF);
+    std::string canvas = opaqueBlack(canvasWidth, canvasHeight);
     for (int y = 0; y < drawnHeight; ++y) {
         const int sourceY = std::min(int((long long)y * height / drawnHeight), height - 1);
         const int targetY = y + top;
@@ -104,44 +112,108 @@ bool PublishSession::appendCaptured(std::string_view bgra, int width, int height
     if (m_cancel || !m_started)
         return false;
     m_pictures.push_back({captured, std::move(fitted)});
-    if (m_pictures.size() > heldPictures) {
-        // The oldest gives way. It may stand for the next slot only once that slot's time has come:
-        // behind a stalled child the slots still to send lie further back, and a picture shown
-        // before its capture time would run ahead of the sound. Those slots hold the picture
-        // before instead.
-        if (m_pictures.front().capturedAt <= monotonicSeconds(slotTime()))
-            m_latest = m_pictures.front().bytes;
+    if (m_pictures.size() > heldPictures)
         m_pictures.pop_front();
-        // Behind a running child that holds the writes up; between children, and while one starts,
-        // nothing is missed.
-        if (m_pipe && m_keptUp)
-            ++m_droppedPictures;
-    }
-    m_freshness.append();
     return true;
 }
 
-std::shared_ptr<const std::string> PublishSession::pictureAt(double time)
+PublishSession::SlotPicture PublishSession::pictureFor(std::int64_t slot)
 {
-    while (!m_pictures.empty() && m_pictures.front().capturedAt <= time) {
-        m_latest = m_pictures.front().bytes;
-        m_pictures.pop_front();
+    const double origin = monotonicSeconds(m_origin);
+    const double slotAt = monotonicSeconds(slotTime(slot));
+    const auto milliseconds = [origin](double time) { return std::int64_t(std::llround((time - origin) * 1000)); };
+    // A child's first picture stands for the start of its timeline, where the encoder begins it.
+    const bool opening = m_childPictures == 0;
+    // Candidates: captured before the next slot's time, and after the time last sent, so that
+    // times only go forward (a picture that came later than that is too late). With the compositor
+    // at the slot rate, whatever its phase, each slot then has one picture of its own.
+    const HeldPicture* nearest = nullptr;
+    for (const auto& picture : m_pictures) {
+        if (picture.capturedAt >= slotAt + m_frameInterval)
+            continue;
+        if (!opening && milliseconds(picture.capturedAt) <= m_lastMilliseconds)
+            continue;
+        if (!nearest || std::abs(picture.capturedAt - slotAt) < std::abs(nearest->capturedAt - slotAt))
+            nearest = &picture;
     }
-    // Slots before the first picture was captured show that first picture.
-    if (!m_latest && !m_pictures.empty())
-        return m_pictures.front().bytes;
-    return m_latest;
+    SlotPicture chosen;
+    if (nearest) {
+        chosen = {nearest->bytes, opening ? 0 : milliseconds(nearest->capturedAt), true};
+        m_lastSent = *nearest;
+        const double sentAt = nearest->capturedAt;
+        std::erase_if(m_pictures, [sentAt](const HeldPicture& picture) { return picture.capturedAt <= sentAt; });
+    } else {
+        if (!m_lastSent) // nothing captured yet: the opening is black
+            m_lastSent = HeldPicture {slotAt, std::make_shared<const std::string>(opaqueBlack(m_canvasWidth, m_canvasHeight))};
+        chosen = {m_lastSent->bytes, opening ? 0 : std::max(milliseconds(slotAt), m_lastMilliseconds + 1), false};
+    }
+    m_lastMilliseconds = chosen.milliseconds;
+    ++m_childPictures;
+    return chosen;
 }
 
-std::chrono::steady_clock::time_point PublishSession::slotTime() const
+std::chrono::steady_clock::time_point PublishSession::slotTime(std::int64_t slot) const
 {
-    return m_origin + steadyDuration(double(m_slot) * m_frameInterval);
+    return m_origin + steadyDuration(double(slot) * m_frameInterval);
 }
 
 void PublishSession::restartSlots(const std::shared_ptr<PublishPipe>& pipe)
 {
     m_origin = pipe->timelineOrigin().value_or(m_clock.steadyNow());
     m_slot = 0;
+    m_childPictures = 0;
+    m_lastMilliseconds = 0;
+}
+
+std::string PublishSession::skipLateSlots(std::chrono::steady_clock::time_point now)
+{
+    // The opening stands for the origin, however late it goes.
+    if (m_childPictures == 0)
+        return {};
+    const double late = Seconds(now - slotTime(m_slot) - steadyDuration(captureDelay)).count();
+    const auto skipped = std::int64_t(std::floor(late / m_frameInterval));
+    if (m_overloadSince)
+        m_overloadSlots += 1 + std::max<std::int64_t>(skipped, 0);
+    if (skipped <= 0)
+        return {};
+    const auto firstSkipped = slotTime(m_slot);
+    m_slot += skipped;
+    // What a child still starting lets pass is no overload.
+    if (!m_startedUp)
+        return {};
+    m_skippedPictures += skipped;
+    m_lastSkipAt = now;
+    if (!m_overloadSince) {
+        m_overloadSince = firstSkipped;
+        m_overloadSlots = 1 + skipped;
+        m_overloadSkipped = 0;
+        m_overloadSaid = false;
+    }
+    m_overloadSkipped += skipped;
+    // A slot missed now and then on a busy machine is no overload: a share of the slots skipped
+    // for a while, or a stall that long, is.
+    if (m_overloadSaid || Seconds(now - *m_overloadSince).count() < overloadNotice
+        || double(m_overloadSkipped) < overloadShare * double(m_overloadSlots))
+        return {};
+    m_overloadSaid = true;
+    return "Live: the program encoder is overloaded; pictures are being skipped to keep the stream current ("
+        + std::to_string(m_overloadSkipped) + " of " + std::to_string(m_overloadSlots) + " so far).";
+}
+
+std::string PublishSession::recoveryLine(std::chrono::steady_clock::time_point now)
+{
+    if (!m_overloadSince || Seconds(now - m_lastSkipAt).count() < recoveryTime)
+        return {};
+    if (!m_overloadSaid) {
+        m_overloadSince.reset();
+        return {};
+    }
+    const auto seconds = std::llround(Seconds(m_lastSkipAt - *m_overloadSince).count());
+    std::string line = "Live: the program encoder keeps up again; " + std::to_string(m_overloadSkipped) + " of "
+        + std::to_string(m_overloadSlots) + " pictures were skipped over " + std::to_string(seconds) + " s ("
+        + std::to_string(m_skippedPictures) + " in this session).";
+    m_overloadSince.reset();
+    return line;
 }
 
 void PublishSession::start()
@@ -173,20 +245,6 @@ void PublishSession::promoteReady(bool running)
     }
 }
 
-std::string PublishSession::droppedPicturesLine()
-{
-    if (m_droppedPictures == m_droppedLogged)
-        return {};
-    const auto now = m_clock.steadyNow();
-    if (m_droppedLoggedAt && Seconds(now - *m_droppedLoggedAt).count() < droppedLogInterval)
-        return {};
-    std::string line = "Live: the program encoder fell behind; " + std::to_string(m_droppedPictures - m_droppedLogged)
-        + " pictures dropped (" + std::to_string(m_droppedPictures) + " in this session).";
-    m_droppedLogged = m_droppedPictures;
-    m_droppedLoggedAt = now;
-    return line;
-}
-
 void PublishSession::run()
 {
     for (;;) {
@@ -195,13 +253,8 @@ void PublishSession::run()
             break;
         const auto pipe = m_pipe;
         const auto now = m_clock.steadyNow();
-        // No slot passes before there is a picture to send: a skipped slot would move every later
-        // picture against the sound.
-        const bool due = now >= slotTime() + steadyDuration(captureDelay)
-            && (m_latest || !m_pictures.empty());
         const bool sent = m_sent;
         const std::uint32_t reconnects = m_reconnects;
-        std::shared_ptr<const std::string> frame;
         if (!pipe && m_relaunchAt && now < *m_relaunchAt) {
             lock.unlock();
             m_pause();
@@ -230,44 +283,56 @@ void PublishSession::run()
             m_readyAt.reset();
             m_ready = false;
             m_processArmed = false;
-            m_keptUp = false;
+            m_startedUp = false;
             restartSlots(launched);
             continue;
         }
+        const bool due = now >= slotTime(m_slot) + steadyDuration(captureDelay);
+        std::string logLine;
+        SlotPicture picture;
+        std::string opening;
         if (due) {
-            m_freshness.tick();
-            frame = pictureAt(monotonicSeconds(slotTime()));
+            logLine = skipLateSlots(now);
+            if (m_childPictures == 0)
+                opening = PictureStream::header(m_canvasWidth, m_canvasHeight, m_frameInterval);
+            picture = pictureFor(m_slot);
             ++m_slot;
         }
         lock.unlock();
+        if (!logLine.empty())
+            Log::write(logLine);
         if (pipe->isRunning()) {
-            if (!frame) {
+            if (!picture.bytes) {
+                std::string recovered;
                 {
                     std::lock_guard relock(m_lock);
-                    // No slot due though there are pictures: the child has taken every slot so
-                    // far, and, once its output has begun, it is through its start-up.
-                    if (m_processArmed && (m_latest || !m_pictures.empty()) && pipe->outputBegun())
-                        m_keptUp = true;
+                    recovered = recoveryLine(m_clock.steadyNow());
                     promoteReady(pipe->isRunning());
                 }
+                if (!recovered.empty())
+                    Log::write(recovered);
                 m_pause();
                 continue;
             }
-            if (pipe->write(*frame)) {
-                std::string dropped;
-                {
-                    std::lock_guard relock(m_lock);
-                    ++m_frames;
-                    m_sent = true;
-                    if (!m_processArmed) {
-                        m_processArmed = true;
-                        m_readyAt = m_clock.steadyNow();
-                    }
-                    promoteReady(pipe->isRunning());
-                    dropped = droppedPicturesLine();
+            // A picture taken after the child's output began shows it through its start-up
+            // (probing its inputs, opening its encoder and output): from then on, what it lets
+            // pass is an overload.
+            const bool begun = pipe->outputBegun();
+            const bool written = (opening.empty() || pipe->write(opening))
+                && pipe->write(PictureStream::pictureHeader(picture.milliseconds, picture.bytes->size()))
+                && pipe->write(*picture.bytes);
+            if (written) {
+                std::lock_guard relock(m_lock);
+                ++m_frames;
+                if (!picture.fresh)
+                    ++m_missedFrames;
+                m_sent = true;
+                m_startedUp = m_startedUp || begun;
+                if (!m_processArmed) {
+                    m_processArmed = true;
+                    m_readyAt = m_clock.steadyNow();
                 }
-                if (!dropped.empty())
-                    Log::write(dropped);
+                promoteReady(pipe->isRunning());
             } else {
                 {
                     std::lock_guard relock(m_lock);
@@ -376,13 +441,13 @@ std::int64_t PublishSession::frames() const
 std::int64_t PublishSession::missedFrames() const
 {
     std::lock_guard lock(m_lock);
-    return m_freshness.missedFrames;
+    return m_missedFrames;
 }
 
-std::int64_t PublishSession::droppedPictures() const
+std::int64_t PublishSession::skippedPictures() const
 {
     std::lock_guard lock(m_lock);
-    return m_droppedPictures;
+    return m_skippedPictures;
 }
 
 int PublishSession::retryCount() const

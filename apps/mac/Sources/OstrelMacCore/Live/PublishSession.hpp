@@ -1,18 +1,18 @@
-// The program encoder: one ffmpeg child that takes raw BGRA frames on its input at a steady rate,
-// whatever rate the compositor draws at. The child counts its input's frames, so frame n must show
-// what was captured n frame intervals after the launch's origin (the instant its microphone pipe's
-// first sample stands for, else the launch itself): each slot is sent `captureDelay` after its
-// time with the newest picture captured by then, the picture before it when none newer came (a
-// missed frame), and slots a busy child let pass are caught up with that picture rather than
-// skipped, so the picture never moves against the sound. A child that dies after publishing began
-// is relaunched `restartWait` after it ended, so restarts never come in a burst, at most five
-// times in the session's life. While a slow child holds the writes up, pictures beyond those held
-// give way; the child's own input queue stays a few frames long (Publisher's encoder arguments).
-// Those that give way once the child has kept up (begun its output and taken every slot due) are
-// dropped pictures, logged at most every 10 s. Before, the child is still starting (probing its
-// inputs, opening its encoder and output, then catching up with the slots that passed meanwhile):
-// what gives way then is the start's, not a running encoder's miss. Label, message and failure
-// are the studio's sentences, with the stream key removed. Pacing runs on the monotonic clock.
+// The program encoder: one ffmpeg child that takes the program picture on its input at a steady
+// rate of slots, whatever rate the compositor draws at. Each picture goes out in a timed picture
+// stream (PictureStream) stamped with its capture time, counted from the child's timeline origin
+// (the instant its microphone pipe's first sample stands for, else the launch), so the child places
+// it against the sound by that time however late it takes it. Slot n stands for n frame intervals
+// after the origin and is sent `captureDelay` after its time, with the held picture captured
+// nearest it; when none newer than the last one sent is there, that one is sent again, stamped
+// with the slot's time (a missed frame). The schedule stays on the clock: slots a busy child could
+// not take in time are skipped, never caught up, so the stream's rate falls but its picture stays
+// current. A child's first picture stands for its origin, where its timeline begins. A share of the
+// slots skipped for `overloadNotice` by a child through its start-up (it took a picture after its
+// output began) means it is overloaded: logged once then and once, with the counts, when it has
+// gone `recoveryTime` without a skip. A child that dies after publishing began is relaunched
+// `restartWait` after it ended, at most five times in the session's life. Label, message and failure are the studio's sentences, with the stream key
+// removed. Pacing runs on the monotonic clock.
 //
 // Create with std::make_shared. Every member is safe from any thread; the worker never holds the
 // lock while it launches, writes, ends a child or pauses. stop() waits up to 2 s for the worker.
@@ -35,32 +35,22 @@
 
 namespace ostrel {
 
-struct EncoderFrameFreshness {
-    void append() { fresh = true; }
-    void tick()
-    {
-        if (!fresh)
-            ++missedFrames;
-        fresh = false;
-    }
-    bool fresh = false;
-    std::int64_t missedFrames = 0;
-};
-
 class PublishSession final : public LiveFrameSink, public std::enable_shared_from_this<PublishSession> {
 public:
 
     // How long after its time a slot is sent: what a picture may take from its capture to here,
     // as long as the microphone pipe waits for its sound.
     static constexpr double captureDelay = 0.06;
-    // Pictures held for the slots still to come (about three at 60 a second); older ones give way
-    // when more wait, as behind a stalled child, and the slots they were captured after keep the
-    // picture before them.
+    // Pictures held for the slots still to come (about four at 60 a second); the oldest gives way
+    // when more come.
     static constexpr std::size_t heldPictures = 8;
     // Seconds from a child's end to the launch of the next (the clock's own seconds).
     static constexpr double restartWait = 1.0;
-    // The least time between two log lines about dropped pictures.
-    static constexpr double droppedLogInterval = 10.0;
+    // How long a child must go on skipping slots, and what share of them, to count as overloaded,
+    // and how long it must go without a skipped slot to count as keeping up again.
+    static constexpr double overloadNotice = 1.0;
+    static constexpr double overloadShare = 0.1;
+    static constexpr double recoveryTime = 2.0;
     using Launch = std::function<std::shared_ptr<PublishPipe>(const std::string&, const std::vector<std::string>&)>;
 
     PublishSession(std::string program, std::vector<std::string> arguments, int width, int height,
@@ -80,8 +70,8 @@ public:
     std::int64_t frames() const override;
 
     [[nodiscard]] std::int64_t missedFrames() const;
-    // Pictures that gave way, unsent, while a child that had kept up held the writes up.
-    [[nodiscard]] std::int64_t droppedPictures() const;
+    // Slots skipped because a child through its start-up could not take them in time.
+    [[nodiscard]] std::int64_t skippedPictures() const;
     [[nodiscard]] int retryCount() const;
     [[nodiscard]] std::uint32_t liveBitrateBps() const;
     [[nodiscard]] bool started() const;
@@ -98,14 +88,24 @@ private:
         std::shared_ptr<const std::string> bytes;
     };
 
+    // What one slot sends: the picture and the child-timeline milliseconds it stands for.
+    struct SlotPicture {
+        std::shared_ptr<const std::string> bytes;
+        std::int64_t milliseconds = 0;
+        bool fresh = false;
+    };
+
     void run();
     void promoteReady(bool running);
-    // The log line for pictures dropped since the last one; empty when none is due.
-    [[nodiscard]] std::string droppedPicturesLine();
     void restartSlots(const std::shared_ptr<PublishPipe>& pipe);
-    [[nodiscard]] std::chrono::steady_clock::time_point slotTime() const;
-    // The picture of the slot at `time` (monotonic seconds); none before the first picture.
-    [[nodiscard]] std::shared_ptr<const std::string> pictureAt(double time);
+    [[nodiscard]] std::chrono::steady_clock::time_point slotTime(std::int64_t slot) const;
+    // Moves the schedule past the slots whose time to be sent has gone by but the last; returns the
+    // line to log when that makes an overload begin.
+    [[nodiscard]] std::string skipLateSlots(std::chrono::steady_clock::time_point now);
+    // The line to log when an overloaded child has kept up long enough; empty otherwise.
+    [[nodiscard]] std::string recoveryLine(std::chrono::steady_clock::time_point now);
+    // The picture for slot `slot` of the current child, with the lock held.
+    [[nodiscard]] SlotPicture pictureFor(std::int64_t slot);
 
     const std::string m_program;
     const std::vector<std::string> m_arguments;
@@ -120,22 +120,31 @@ private:
 
     mutable std::mutex m_lock;
     std::deque<HeldPicture> m_pictures;
-    std::shared_ptr<const std::string> m_latest;
-    EncoderFrameFreshness m_freshness;
+    // The last picture sent, for a slot that has none newer.
+    std::optional<HeldPicture> m_lastSent;
     std::chrono::steady_clock::time_point m_origin;
     std::int64_t m_slot = 0;
+    // Pictures written to the current child, and the time the last one stands for.
+    std::int64_t m_childPictures = 0;
+    std::int64_t m_lastMilliseconds = 0;
+    std::int64_t m_missedFrames = 0;
     std::shared_ptr<PublishPipe> m_pipe;
     bool m_cancel = false;
     bool m_started = false;
     bool m_sent = false;
     bool m_processArmed = false;
-    // The current child has kept up once since its launch.
-    bool m_keptUp = false;
+    // The current child took a picture after its output began.
+    bool m_startedUp = false;
     std::uint32_t m_reconnects = 0;
     std::optional<std::chrono::steady_clock::time_point> m_relaunchAt;
-    std::int64_t m_droppedPictures = 0;
-    std::int64_t m_droppedLogged = 0;
-    std::optional<std::chrono::steady_clock::time_point> m_droppedLoggedAt;
+    std::int64_t m_skippedPictures = 0;
+    // The skips under way: when they began, the last, the slots and skips since they began, and
+    // whether they were said to be an overload.
+    std::optional<std::chrono::steady_clock::time_point> m_overloadSince;
+    std::chrono::steady_clock::time_point m_lastSkipAt;
+    std::int64_t m_overloadSlots = 0;
+    std::int64_t m_overloadSkipped = 0;
+    bool m_overloadSaid = false;
     std::optional<std::chrono::steady_clock::time_point> m_readyAt;
     bool m_finished = false;
     std::counting_semaphore<> m_done{0};

@@ -46,14 +46,14 @@ std::vector<std::string> Publisher::encoderArguments(int width, int height, int 
     const std::string f = std::to_string(frameRate);
     const std::string g = std::to_string(frameRate * 2);
     const bool whip = isWeb(url);
-    // Both inputs are counted from their first frame and sample, which the session times from one
-    // capture instant; reading either at the pace of its first read (-re) or shifting one would
-    // move the sound against the picture by whatever waited in the pipes.
+    // The pictures come timed from the instant the microphone pipe's first sample stands for (the
+    // session's picture stream), the sound counted in samples from it; reading either at the pace
+    // of its first read (-re) or shifting one would move the sound against the picture by whatever
+    // waited in the pipes.
     // A raw picture is megabytes: the child queues only a few, so a child that falls behind holds
-    // up the studio's writes (whose pacing holds or drops pictures) instead of growing.
+    // up the studio's writes (whose schedule then skips pictures) instead of growing.
     std::vector<std::string> arguments = {"-y", "-hide_banner", "-loglevel", "error", "-nostats", "-fflags", "nobuffer",
-        "-f", "rawvideo", "-pix_fmt", "bgra", "-s", std::to_string(width) + "x" + std::to_string(height), "-r", f,
-        "-thread_queue_size", std::to_string(queuedPictures), "-i", "-"};
+        "-f", "matroska", "-thread_queue_size", std::to_string(queuedPictures), "-i", "-"};
     if (audioFIFO) {
         for (const auto& item : {std::string("-f"), std::string("s16le"), std::string("-ar"), std::string("48000"),
                  std::string("-ac"), std::string("2"), std::string("-thread_queue_size"), std::string("1024"),

@@ -210,7 +210,7 @@ TEST(FFmpegPipeIntegration, AHeldBackProgramEncoderQueuesOnlyAFewPicturesAndTheS
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < until) {
         (void)session->append(picture, width, height);
-        for (const pid_t child : testing::childrenWith(::getpid(), "rawvideo"))
+        for (const pid_t child : testing::childrenWith(::getpid(), "matroska"))
             most = std::max(most, residentBytesOf(child));
         std::this_thread::sleep_for(std::chrono::milliseconds(33));
     }
@@ -218,9 +218,6 @@ TEST(FFmpegPipeIntegration, AHeldBackProgramEncoderQueuesOnlyAFewPicturesAndTheS
     RecordProperty("held_back_encoder_resident_mb", std::to_string(most >> 20));
     // A few raw pictures of 3.7 MB, the encoder's own and the pipes: far from the 150 offered.
     EXPECT_LT(most, 250LL << 20) << "the held-back child grew to " << (most >> 20) << " MB";
-    // The pictures the child could not take gave way; held up before it ever kept up, it was still
-    // starting, so none counts as dropped.
-    EXPECT_EQ(session->droppedPictures(), 0);
     {
         std::lock_guard lock(mutex);
         released = true;
@@ -229,7 +226,7 @@ TEST(FFmpegPipeIntegration, AHeldBackProgramEncoderQueuesOnlyAFewPicturesAndTheS
     session->stop();
     ending = true;
     microphone.join();
-    EXPECT_TRUE(testing::until([] { return testing::childrenWith(::getpid(), "rawvideo").empty(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(testing::until([] { return testing::childrenWith(::getpid(), "matroska").empty(); }, std::chrono::seconds(10)));
 }
 
 TEST(FFmpegPipeIntegration, WhatAChildSaysOfTheEndItWasAskedForIsNoErrorButAllElseItSaysIs)

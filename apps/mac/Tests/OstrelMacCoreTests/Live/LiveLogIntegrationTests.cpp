@@ -75,7 +75,7 @@ protected:
     const std::filesystem::path file = LegacyPaths {TestHome::path()}.logFile();
 };
 
-TEST_F(LiveLogIntegration, ASessionStartedAndStoppedAsAskedLogsNoErrorAndNoDroppedPictures)
+TEST_F(LiveLogIntegration, ASessionStartedAndStoppedAsAskedLogsNoErrorAndNoOverload)
 {
     const std::string url = ingest(*port, "plain");
     const DestinationTarget target("plain", "Plain", StreamPlatform::custom, url, url, DestinationTarget::Kind::rtmp);
@@ -90,7 +90,7 @@ TEST_F(LiveLogIntegration, ASessionStartedAndStoppedAsAskedLogsNoErrorAndNoDropp
         ProgramFeeder feeder(*session, studioWidth, studioHeight);
         ASSERT_TRUE(testing::until([&] { return session->health().at("plain") == DestinationHealth::live(); }, 20s))
             << session->message() << "\n" << log();
-        // Past the ten seconds after which a second line about dropped pictures would come.
+        // Long enough for an overload to be told of.
         ASSERT_TRUE(testing::until([&] { return session->frames() >= 12 * 30; }, 30s)) << session->frames();
     }
     session->stop();
@@ -101,7 +101,7 @@ TEST_F(LiveLogIntegration, ASessionStartedAndStoppedAsAskedLogsNoErrorAndNoDropp
     EXPECT_EQ(occurrences(text, "Live: the session was stopped."), 1U) << text;
     EXPECT_EQ(occurrences(text, "\n"), 2U) << "only the session's start and end\n" << text;
     EXPECT_EQ(text.find("ffmpeg said"), std::string::npos) << text;
-    EXPECT_EQ(text.find("pictures dropped"), std::string::npos) << text;
+    EXPECT_EQ(text.find("the program encoder is overloaded"), std::string::npos) << text;
 }
 
 TEST_F(LiveLogIntegration, AnIngestThatStopsReadingIsLoggedWhenItStallsAndWhenItMovesAgain)

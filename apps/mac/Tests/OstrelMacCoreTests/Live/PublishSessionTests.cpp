@@ -1,6 +1,9 @@
 #include "Live/PublishSession.hpp"
 
 #include "FakePipes.hpp"
+#include "PictureStreamReading.hpp"
+#include "Support/Log.hpp"
+#include "TestHome.hpp"
 #include "Wait.hpp"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@ namespace ostrel {
 namespace {
 
 using fakes::ScriptedPipe;
+using fakes::sentPictures;
 
 // A clock that the worker's own pauses move forward by 5 ms, so frame slots come deterministically.
 // Each pause may also step the wall clock back, as a clock set by hand or by the network does.
@@ -115,10 +119,11 @@ struct HeldLaunch {
     }
 };
 
-TEST(PublishSession, RepeatsTheLastFrameAndCountsMissedSlots)
+TEST(PublishSession, RepeatsTheLastFrameStampedWithItsSlotsTimeAndCountsMissedSlots)
 {
     PacedClock clock;
-    auto pipe = std::make_shared<ScriptedPipe>(5);
+    // The header, then a picture's header and its bytes each time: the fourth picture is the last.
+    auto pipe = std::make_shared<ScriptedPipe>(10);
     HeldLaunch held {pipe};
     auto session = std::make_shared<PublishSession>("/f", std::vector<std::string>{}, 4, 4, std::nullopt, 0.0, 1.0 / 30,
         clock.now(), clock.pause(), held.launch());
@@ -126,9 +131,16 @@ TEST(PublishSession, RepeatsTheLastFrameAndCountsMissedSlots)
     EXPECT_TRUE(session->append(frame(4, 4, 7), 4, 4));
     held.release();
     ASSERT_TRUE(testing::until([&] { return !session->isRunning(); }, std::chrono::seconds(5)));
-    EXPECT_EQ(pipe->written(), std::vector<std::string>(4, frame(4, 4, 7)));
+    const auto sent = sentPictures(pipe->written());
+    ASSERT_EQ(sent.size(), 4U);
+    std::vector<std::int64_t> stamps;
+    for (const auto& picture : sent) {
+        EXPECT_EQ(picture.bytes, frame(4, 4, 7));
+        stamps.push_back(picture.milliseconds);
+    }
+    EXPECT_EQ(stamps, (std::vector<std::int64_t>{0, 33, 67, 100}));
     EXPECT_EQ(session->frames(), 4);
-    EXPECT_EQ(session->missedFrames(), 4);
+    EXPECT_EQ(session->missedFrames(), 3);
     session->stop();
 }
 
@@ -143,7 +155,7 @@ TEST(PublishSession, RelaunchesFiveTimesAfterPublishingThenEnds)
             if (auto self = weak.lock())
                 labels.push_back(self->label());
             launches.push_back(clock.steadyNow());
-            return std::make_shared<ScriptedPipe>(2);
+            return std::make_shared<ScriptedPipe>(4);
         });
     weak = session;
     session->start();
@@ -182,7 +194,7 @@ TEST(PublishSession, EndsWithoutRestartWhenTheChildDiesEarlyOrCannotStart)
     int attempts = 0;
     auto restart = std::make_shared<PublishSession>("/f", std::vector<std::string>{}, 4, 4, std::nullopt, 0.0, 1.0 / 30,
         clock.now(), clock.pause(), [&](const auto&, const auto&) -> std::shared_ptr<PublishPipe> {
-            return ++attempts == 1 ? std::make_shared<ScriptedPipe>(2) : nullptr;
+            return ++attempts == 1 ? std::make_shared<ScriptedPipe>(4) : nullptr;
         });
     restart->start();
     ASSERT_TRUE(restart->append(frame(4, 4, 1), 4, 4));
@@ -228,155 +240,247 @@ TEST(PublishSession, TurnsReadyAfterTheDelayFromTheFirstFrame)
     EXPECT_FALSE(pipe->isRunning());
 }
 
-// A child whose inputs are timed from a given instant, as the microphone pipe times the encoder's.
-// It notes the paced clock at each picture it takes, as the worker saw it: the test thread may
-// look a little later, by when the worker's pauses have moved the clock on.
-class TimedPipe final : public PublishPipe {
+// A studio and its child on the paced clock. The compositor captures picture i at 7 ms plus i
+// thirtieths of a second after the child's origin and hands it over 10 ms later, as the clock
+// passes; the child takes each picture in `cost` of the clock, as a slow encoder does, and may
+// stall once, on the first picture from `stallFrom`.
+class PacedRig {
 public:
-    TimedPipe(PacedClock& clock, std::chrono::steady_clock::time_point origin, int failFromWrite)
-        : m_clock(clock), m_origin(origin), m_pipe(failFromWrite)
+    static constexpr double captureOffset = 0.007;
+
+    PacedClock clock;
+    const std::chrono::steady_clock::time_point origin = clock.steadyNow();
+    std::weak_ptr<PublishSession> session;
+    std::atomic<std::int64_t> costMicros {0};
+    int stallFrom = -1;
+    std::int64_t stallMicros = 0;
+    // A short hold-up on every picture whose index is a multiple of `hiccupEvery`.
+    int hiccupEvery = 0;
+    std::int64_t hiccupMicros = 0;
+
+    static double captured(int index) { return captureOffset + index / 30.0; }
+    static std::string picture(int index)
     {
+        std::string bytes = std::to_string(index);
+        bytes.resize(64, '.');
+        return bytes;
     }
+    static int indexOf(const std::string& bytes) { return std::atoi(bytes.c_str()); }
+
+    double elapsed() const { return std::chrono::duration<double>(clock.steadyNow() - origin).count(); }
+    // Moves the clock on, handing over the pictures captured meanwhile. At `end` the clock stops
+    // and whoever moved it waits there until the test has read the run.
+    void advance(std::int64_t micros)
+    {
+        clock.micros += micros;
+        const auto self = session.lock();
+        while (self && captured(m_next) + 0.010 <= elapsed()) {
+            const double at = std::chrono::duration<double>(origin.time_since_epoch()).count() + captured(m_next);
+            EXPECT_TRUE(self->appendCaptured(picture(m_next), 4, 4, at));
+            ++m_next;
+        }
+        std::unique_lock lock(m_mutex);
+        if (elapsed() < end)
+            return;
+        m_reached = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+    }
+    bool waitForTheEnd()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_reached; });
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    double end = 0;
+    std::function<void()> pause()
+    {
+        return [this] {
+            advance(5000);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        };
+    }
+
+private:
+    int m_next = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_reached = false;
+    bool m_released = false;
+};
+
+// The child of a PacedRig: notes when it began to take each picture and what it was sent.
+class PacedChild final : public PublishPipe {
+public:
+    explicit PacedChild(PacedRig& rig) : m_rig(rig) {}
     bool write(std::string_view bytes) override
     {
-        const bool taken = m_pipe.write(bytes);
-        if (taken) {
+        const bool picture = bytes.size() == 64;
+        std::int64_t cost = 0;
+        {
             std::lock_guard lock(m_mutex);
-            m_takenAt.push_back(m_clock.steadyNow());
+            m_written += bytes;
+            if (picture) {
+                m_takenAt.push_back(m_rig.elapsed());
+                cost = m_rig.costMicros;
+                const int index = PacedRig::indexOf(std::string(bytes));
+                if (m_rig.hiccupEvery > 0 && index > 0 && index % m_rig.hiccupEvery == 0)
+                    cost += m_rig.hiccupMicros;
+                if (m_rig.stallFrom >= 0 && !m_stalled && index >= m_rig.stallFrom) {
+                    m_stalled = true;
+                    cost += m_rig.stallMicros;
+                }
+            }
         }
-        return taken;
+        if (cost > 0)
+            m_rig.advance(cost);
+        return true;
     }
-    bool isRunning() override { return m_pipe.isRunning(); }
-    void terminate() override { m_pipe.terminate(); }
-    std::optional<std::chrono::steady_clock::time_point> timelineOrigin() const override { return m_origin; }
-    std::vector<std::string> written() const { return m_pipe.written(); }
-    std::vector<std::chrono::steady_clock::time_point> takenAt() const
+    bool isRunning() override { return true; }
+    void terminate() override {}
+    std::optional<std::chrono::steady_clock::time_point> timelineOrigin() const override { return m_rig.origin; }
+
+    std::vector<fakes::SentPicture> sent() const
+    {
+        std::lock_guard lock(m_mutex);
+        return sentPictures(m_written);
+    }
+    std::vector<double> takenAt() const
     {
         std::lock_guard lock(m_mutex);
         return m_takenAt;
     }
 
 private:
-    PacedClock& m_clock;
-    std::chrono::steady_clock::time_point m_origin;
-    ScriptedPipe m_pipe;
+    PacedRig& m_rig;
     mutable std::mutex m_mutex;
-    std::vector<std::chrono::steady_clock::time_point> m_takenAt;
+    std::string m_written;
+    std::vector<double> m_takenAt;
+    bool m_stalled = false;
 };
 
-TEST(PublishSession, SendsEachSlotThePictureCapturedByItsTimeAndCatchesUpWithoutSkipping)
+// Runs a session on the rig for `seconds` of its clock; the child's record and the session's log.
+struct PacedRun {
+    std::vector<fakes::SentPicture> sent;
+    std::vector<double> takenAt;
+    std::int64_t skipped = 0;
+    std::int64_t missed = 0;
+    std::string log;
+};
+
+PacedRun runPaced(PacedRig& rig, double seconds)
 {
-    PacedClock clock;
-    const auto now = clock.steadyNow();
-    // The child's timeline began a second ago (its microphone pipe waited that long): every slot
-    // since is sent at once, none skipped, each with the picture captured by its own time.
-    const auto origin = now - std::chrono::seconds(1);
-    const double zero = std::chrono::duration<double>(origin.time_since_epoch()).count();
-    auto pipe = std::make_shared<TimedPipe>(clock, origin, 9);
-    HeldLaunch held {pipe};
+    const auto file = testing::TestHome::path() / "paced.log";
+    std::filesystem::remove(file);
+    EXPECT_TRUE(Log::openFile(file));
+    auto child = std::make_shared<PacedChild>(rig);
     auto session = std::make_shared<PublishSession>("/f", std::vector<std::string>{}, 4, 4, std::nullopt, 0.0, 1.0 / 30,
-        clock.now(), clock.pause(), held.launch());
+        rig.clock.now(), rig.pause(), [&](const auto&, const auto&) { return child; });
+    rig.session = session;
+    rig.end = seconds;
     session->start();
-    ASSERT_TRUE(session->appendCaptured(frame(4, 4, 'a'), 4, 4, zero - 1));
-    ASSERT_TRUE(session->appendCaptured(frame(4, 4, 'b'), 4, 4, zero + 0.09));
-    ASSERT_TRUE(session->appendCaptured(frame(4, 4, 'c'), 4, 4, zero + 0.19));
-    held.release();
-    ASSERT_TRUE(testing::until([&] { return !session->isRunning(); }, std::chrono::seconds(5)));
-    const auto takenAt = pipe->takenAt();
-    ASSERT_EQ(takenAt.size(), 8U);
-    // Paced, the eighth slot would wait for its time, 233 ms after the first.
-    EXPECT_LT(takenAt.back() - now, std::chrono::milliseconds(100)) << "the slots already due are not paced";
-    std::string shown;
-    for (const auto& written : pipe->written())
-        shown += written.front();
-    // Slots at 0, 33, 67 ms show a; 100, 133, 167 ms show b; 200 ms on show c.
-    EXPECT_EQ(shown, "aaabbbcc");
+    EXPECT_TRUE(rig.waitForTheEnd());
+    PacedRun run {child->sent(), child->takenAt(), session->skippedPictures(), session->missedFrames(), testing::readText(file)};
+    rig.session.reset();
+    rig.release();
     session->stop();
+    Log::closeFile();
+    return run;
 }
 
-// A child that stalls on its first picture until the test lets it go, as ffmpeg does when the
-// machine is busy, its inputs timed from a given instant.
-class StallingPipe final : public PublishPipe {
-public:
-    StallingPipe(std::chrono::steady_clock::time_point origin, int failFromWrite) : m_origin(origin), m_pipe(failFromWrite) {}
-    bool write(std::string_view bytes) override
-    {
-        {
-            std::unique_lock lock(m_mutex);
-            m_stalled = !m_released;
-            m_changed.notify_all();
-            m_changed.wait(lock, [this] { return m_released; });
-        }
-        return m_pipe.write(bytes);
-    }
-    bool isRunning() override { return m_pipe.isRunning(); }
-    void terminate() override { m_pipe.terminate(); }
-    std::optional<std::chrono::steady_clock::time_point> timelineOrigin() const override { return m_origin; }
-    std::vector<std::string> written() const { return m_pipe.written(); }
-    bool waitUntilStalled()
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_stalled; });
-    }
-    void release()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_released = true;
-        }
-        m_changed.notify_all();
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_origin;
-    ScriptedPipe m_pipe;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_stalled = false;
-    bool m_released = false;
-};
-
-TEST(PublishSession, NeverShowsAPictureBeforeItsCaptureTimeAfterAStalledChildOverflowsTheHeldPictures)
+std::size_t occurrences(const std::string& text, const std::string& part)
 {
-    PacedClock clock;
-    const auto origin = clock.steadyNow();
-    const double zero = std::chrono::duration<double>(origin.time_since_epoch()).count();
-    auto pipe = std::make_shared<StallingPipe>(origin, 26);
-    auto session = std::make_shared<PublishSession>("/f", std::vector<std::string>{}, 4, 4, std::nullopt, 0.0, 1.0 / 30,
-        clock.now(), clock.pause(), [&](const auto&, const auto&) { return pipe; });
-    session->start();
-    ASSERT_TRUE(session->appendCaptured(frame(4, 4, 'a'), 4, 4, zero));
-    ASSERT_TRUE(pipe->waitUntilStalled());
-    // While the child takes nothing, pictures of half a second later pile up past what is held.
-    std::map<char, double> captured {{'a', 0.0}};
-    for (char name = 'b'; name < 'b' + char(PublishSession::heldPictures + 4); ++name) {
-        captured[name] = 0.5 + 0.01 * (name - 'b');
-        ASSERT_TRUE(session->appendCaptured(frame(4, 4, name), 4, 4, zero + captured[name]));
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Every picture stands for its own capture time (the first for the child's origin), times only go
+// forward, and none is older than 0.15 s when the child begins to take it.
+void expectCurrentAndStampedWithCaptureTimes(const PacedRun& run)
+{
+    ASSERT_EQ(run.sent.size(), run.takenAt.size());
+    std::int64_t previous = -1;
+    for (std::size_t i = 0; i < run.sent.size(); ++i) {
+        const int index = PacedRig::indexOf(run.sent[i].bytes);
+        const double captured = PacedRig::captured(index);
+        SCOPED_TRACE("picture " + std::to_string(i) + " (captured " + std::to_string(index) + ")");
+        EXPECT_EQ(run.sent[i].milliseconds, i == 0 ? 0 : std::llround(captured * 1000));
+        EXPECT_GT(run.sent[i].milliseconds, previous);
+        previous = run.sent[i].milliseconds;
+        EXPECT_LT(run.takenAt[i] - captured, 0.15) << "taken at " << run.takenAt[i];
     }
-    pipe->release();
-    ASSERT_TRUE(testing::until([&] { return !session->isRunning(); }, std::chrono::seconds(5)));
-    session->stop();
-    const auto written = pipe->written();
-    ASSERT_EQ(written.size(), 25U) << "no slot skipped";
-    std::string shown;
-    for (std::size_t slot = 0; slot < written.size(); ++slot) {
-        const char name = written[slot].front();
-        shown += name;
-        EXPECT_LE(captured.at(name), double(slot) / 30 + 1e-6) << "slot " << slot << " shows " << name;
-    }
-    // The slots of the stall hold the picture before it; then each the newest captured by its time.
-    EXPECT_EQ(shown.substr(0, 16), std::string(16, 'a')) << shown;
-    EXPECT_EQ(shown.back(), char('b' + PublishSession::heldPictures + 3)) << shown;
+}
+
+std::size_t sentBetween(const PacedRun& run, double from, double to)
+{
+    return std::size_t(std::count_if(run.sent.begin(), run.sent.end(), [&](const auto& picture) {
+        return picture.milliseconds >= std::llround(from * 1000) && picture.milliseconds < std::llround(to * 1000);
+    }));
+}
+
+TEST(PublishSession, SkipsTheSlotsASlowChildCannotTakeAndSendsTheRestStampedWithTheirCaptureTimes)
+{
+    PacedRig rig;
+    rig.costMicros = 50'000; // a child that takes 20 pictures a second
+    const PacedRun run = runPaced(rig, 4.0);
+    ASSERT_NO_FATAL_FAILURE(expectCurrentAndStampedWithCaptureTimes(run));
+    // The rate falls to what the child takes; the schedule stays on the clock.
+    EXPECT_NEAR(double(sentBetween(run, 1.0, 3.0)), 40.0, 3.0);
+    ASSERT_FALSE(run.sent.empty());
+    EXPECT_GT(double(run.sent.back().milliseconds) / 1000, 3.8);
+    EXPECT_NEAR(double(run.skipped), 4.0 * 30 - double(run.sent.size()), 5.0);
+    EXPECT_EQ(run.missed, 0);
+    EXPECT_EQ(occurrences(run.log, "the program encoder is overloaded"), 1U) << run.log;
+    EXPECT_EQ(occurrences(run.log, "keeps up again"), 0U) << run.log;
+}
+
+TEST(PublishSession, ASlotMissedNowAndThenIsSkippedQuietly)
+{
+    PacedRig rig;
+    rig.hiccupEvery = 60; // every two seconds, a hold-up of two slots
+    rig.hiccupMicros = 70'000;
+    const PacedRun run = runPaced(rig, 7.0);
+    ASSERT_NO_FATAL_FAILURE(expectCurrentAndStampedWithCaptureTimes(run));
+    EXPECT_GE(run.skipped, 3);
+    EXPECT_EQ(run.log, "") << "no overload to tell of";
+}
+
+TEST(PublishSession, AfterAChildStallsItSendsThePresentAtOnceAndEverySlotAgainAndSaysSoOnce)
+{
+    PacedRig rig;
+    rig.stallFrom = 30;
+    rig.stallMicros = 2'000'000;
+    const PacedRun run = runPaced(rig, 6.0);
+    ASSERT_NO_FATAL_FAILURE(expectCurrentAndStampedWithCaptureTimes(run));
+    // Every slot before the stall and after it carries a picture; those of the stall are skipped,
+    // not caught up in a burst of old pictures.
+    EXPECT_EQ(sentBetween(run, 0.0, 1.0), 30U);
+    EXPECT_EQ(sentBetween(run, 1.1, 3.0), 0U);
+    EXPECT_EQ(sentBetween(run, 4.0, 5.0), 30U);
+    EXPECT_NEAR(double(run.skipped), 60.0, 2.0);
+    EXPECT_EQ(run.missed, 0);
+    EXPECT_EQ(occurrences(run.log, "the program encoder is overloaded"), 1U) << run.log;
+    EXPECT_EQ(occurrences(run.log, "the program encoder keeps up again; " + std::to_string(run.skipped) + " of "), 1U)
+        << run.log;
+    EXPECT_NE(run.log.find("pictures were skipped over 2 s"), std::string::npos) << run.log;
 }
 
 // Notes the paced clock at every frame it takes.
 class TimedWritesPipe final : public PublishPipe {
 public:
     explicit TimedWritesPipe(PacedClock& clock) : m_clock(clock) {}
-    bool write(std::string_view) override
+    bool write(std::string_view bytes) override
     {
         std::lock_guard lock(m_mutex);
-        m_writes.push_back(m_clock.micros.load());
+        if (bytes.size() == 64) // a picture, not its header
+            m_writes.push_back(m_clock.micros.load());
         return true;
     }
     bool isRunning() override { return true; }
@@ -409,106 +513,6 @@ TEST(PublishSession, KeepsPacingWhileTheWallClockStepsBack)
     // worker sees its clock move 5 ms at a time).
     const auto writes = pipe->writes();
     EXPECT_NEAR(double(writes[30] - writes[0]) / 1e6, 1.0, 0.006);
-}
-
-// A child that takes pictures as they come until the test holds it, then none until released, and
-// whose output begins when the test says: before, it is still starting.
-class HoldablePipe final : public PublishPipe {
-public:
-    explicit HoldablePipe(std::chrono::steady_clock::time_point origin) : m_origin(origin) {}
-    bool write(std::string_view) override
-    {
-        std::unique_lock lock(m_mutex);
-        m_waiting = m_held;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return !m_held; });
-        m_waiting = false;
-        ++m_writes;
-        m_changed.notify_all();
-        return m_running;
-    }
-    bool isRunning() override
-    {
-        std::lock_guard lock(m_mutex);
-        return m_running;
-    }
-    void terminate() override
-    {
-        std::lock_guard lock(m_mutex);
-        m_running = false;
-        m_held = false;
-        m_changed.notify_all();
-    }
-    std::optional<std::chrono::steady_clock::time_point> timelineOrigin() const override { return m_origin; }
-    bool outputBegun() const override { return m_output; }
-
-    void beginOutput() { m_output = true; }
-    void hold(bool held)
-    {
-        std::lock_guard lock(m_mutex);
-        m_held = held;
-        m_changed.notify_all();
-    }
-    bool waitUntilHeldBack()
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_waiting; });
-    }
-    bool waitForWrites(int count)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_writes >= count; });
-    }
-    int writes() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_writes;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_origin;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::atomic<bool> m_output = false;
-    bool m_held = false;
-    bool m_waiting = false;
-    bool m_running = true;
-    int m_writes = 0;
-};
-
-TEST(PublishSession, CountsAsDroppedOnlyThePicturesAChildThatHadKeptUpLetGiveWay)
-{
-    PacedClock clock;
-    const auto origin = clock.steadyNow();
-    const double zero = std::chrono::duration<double>(origin.time_since_epoch()).count();
-    auto pipe = std::make_shared<HoldablePipe>(origin);
-    auto session = std::make_shared<PublishSession>("/f", std::vector<std::string>{}, 4, 4, std::nullopt, 0.0, 1.0 / 30,
-        clock.now(), clock.pause(), [&](const auto&, const auto&) { return pipe; });
-    const auto pileUp = [&](double from, std::size_t extra) {
-        for (std::size_t i = 0; i < PublishSession::heldPictures + extra; ++i)
-            ASSERT_TRUE(session->appendCaptured(frame(4, 4, char('b' + i)), 4, 4, from + 0.01 * double(i)));
-    };
-    pipe->hold(true);
-    session->start();
-    ASSERT_TRUE(session->appendCaptured(frame(4, 4, 'a'), 4, 4, zero));
-    // Still starting, the child takes nothing: what gives way meanwhile is no drop.
-    ASSERT_TRUE(pipe->waitUntilHeldBack());
-    ASSERT_NO_FATAL_FAILURE(pileUp(zero + 0.5, 5));
-    pipe->hold(false);
-    ASSERT_TRUE(pipe->waitForWrites(10));
-    EXPECT_EQ(session->droppedPictures(), 0) << "a child that has not begun its output is still starting";
-    pipe->beginOutput();
-    // The write after the next comes after the worker found no slot due: the child keeps up. And
-    // past every picture of the start, nothing is held any more.
-    ASSERT_TRUE(pipe->waitForWrites(std::max(pipe->writes() + 2, 30)));
-    EXPECT_EQ(session->droppedPictures(), 0);
-    // Running, the child holds the writes up: what gives way now is dropped.
-    pipe->hold(true);
-    ASSERT_TRUE(pipe->waitUntilHeldBack());
-    ASSERT_NO_FATAL_FAILURE(pileUp(zero + 5, 3));
-    pipe->hold(false);
-    EXPECT_EQ(session->droppedPictures(), 3);
-    session->stop();
 }
 
 } // namespace

@@ -180,7 +180,9 @@ TEST(PublisherCommand, EncoderArgumentsFollowSizeRateAndOutput)
 
     EXPECT_EQ(after(Publisher::encoderArguments(3840, 2160, 60, "rtmp://h/a", std::nullopt, true), "-b:v"), "20000k");
     const auto zero = Publisher::encoderArguments(3, 3, 0, "rtmp://h/a", std::nullopt, false);
-    EXPECT_EQ(after(zero, "-s"), "3x3");
+    // The pictures come in a timed stream that carries their size.
+    EXPECT_EQ(after(zero, "-f"), "matroska");
+    EXPECT_EQ(std::count(zero.begin(), zero.end(), "-s"), 0);
     EXPECT_EQ(after(zero, "-g"), "2");
     EXPECT_EQ(std::count(zero.begin(), zero.end(), "-an"), 1);
     EXPECT_EQ(std::count(zero.begin(), zero.end(), "-c:a"), 0);

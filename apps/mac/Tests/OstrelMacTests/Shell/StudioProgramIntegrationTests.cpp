@@ -1,5 +1,6 @@
 // The built OstrelMac as a person meets it, on the X server of the test services with a home of its
-// own: it opens the studio window (saved as a screenshot for the record), quits on Ctrl+Q, opens
+// own (the stream at the ingest has a file of its own): it opens the studio window (saved as a
+// screenshot for the record), quits on Ctrl+Q, opens
 // the prompter from its menu, keeps a prompter script the catalog refuses in a file at the quit
 // and names it at the next start, answers a chord saved in the catalog as a global hot key, quits
 // while an upload to a loopback share service crawls, is killed while an export's ffmpeg hangs,
@@ -46,6 +47,7 @@
 #include "Share/UploadQueue.hpp"
 #include "SingleInstance.hpp"
 #include "SmallTakesLibrary.hpp"
+#include "StudioDesk.hpp"
 #include "StudioRig.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"
@@ -104,51 +106,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::runOnOwnMount;
 
-// The environment of a studio started by a person on this machine, inside the test's own home.
-std::map<std::string, std::string> studioEnvironment(const std::filesystem::path& folder = testing::TestHome::path())
-{
-    const std::string home = folder.string();
-    return {{"OSTREL_HOME", home}, {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"},
-        {"XDG_DATA_HOME", home + "/.local/share"}, {"XDG_RUNTIME_DIR", home + "/runtime"}};
-}
-
-std::unique_ptr<ChildProcess> startStudio(std::vector<std::string> arguments = {},
-    const std::filesystem::path& home = testing::TestHome::path())
-{
-    std::filesystem::create_directories(home / "runtime");
-    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
-    return ChildProcess::launch({testing::builtProgram("OstrelMac"), std::move(arguments), studioEnvironment(home)});
-}
-
-// The studio's main window on the X server, once it is shown.
-std::optional<ShareableWindow> studioWindow(ShareableContent& content, pid_t pid)
-{
-    for (const ShareableWindow& window : content.snapshot().windows) {
-        if (window.owningApplication && window.owningApplication->processID == pid && window.title == "Ostrel"
-            && window.frame.width >= 960)
-            return window;
-    }
-    return std::nullopt;
-}
-
-// Part of the X server's screen, as any screenshot tool takes it.
-QImage grabScreen(const ShareableRect& frame)
-{
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, static_cast<int>(frame.x), static_cast<int>(frame.y), static_cast<int>(frame.width),
-            static_cast<int>(frame.height))
-        .toImage();
-}
-
-// The same, also saved as a PNG.
-QImage screenshot(const ShareableRect& frame, const std::filesystem::path& file)
-{
-    std::filesystem::create_directories(file.parent_path());
-    const QImage shot = grabScreen(frame);
-    EXPECT_TRUE(shot.save(QString::fromStdString(file.string())));
-    return shot;
-}
-
 void pressChord(testing::XTestInput& input, std::initializer_list<std::uint32_t> keys)
 {
     for (const std::uint32_t key : keys)
@@ -156,33 +113,6 @@ void pressChord(testing::XTestInput& input, std::initializer_list<std::uint32_t>
     for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
         input.key(*key, false);
     input.sync();
-}
-
-// The program movie a take is being written to (its ".part") somewhere in the home.
-// Waits for the studio's window on the test X server and its preview's first frame.
-void waitForStudioWindow(ShareableContent& content, const ChildProcess& studio, std::optional<ShareableWindow>& window)
-{
-    ASSERT_TRUE(testing::until([&] { return (window = studioWindow(content, studio.pid())).has_value(); }, 20s))
-        << studio.standardError();
-    ASSERT_TRUE(testing::until([&] { return studio.standardOutput().find("first frame") != std::string::npos; }, 20s));
-}
-
-// The middle of the pixels in `area` of a window's picture that `matches` (a button's face), when at
-// least `least` of them do.
-std::optional<QPoint> middleOf(const QImage& shot, const QRect& area, int least,
-    const std::function<bool(const QColor&)>& matches)
-{
-    std::int64_t count = 0, sumX = 0, sumY = 0;
-    for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), shot.height() - 1); ++y)
-        for (int x = std::max(area.left(), 0); x <= std::min(area.right(), shot.width() - 1); ++x)
-            if (matches(shot.pixelColor(x, y))) {
-                ++count;
-                sumX += x;
-                sumY += y;
-            }
-    if (count < least)
-        return std::nullopt;
-    return QPoint(static_cast<int>(sumX / count), static_cast<int>(sumY / count));
 }
 
 // The middle of the amber button in the top part of a window's picture (the recovery offer's
@@ -201,28 +131,6 @@ std::optional<QPoint> amberButton(const QImage& shot)
             return middleOf(shot, QRect(0, y, shot.width(), 40), 200, amber);
     }
     return std::nullopt;
-}
-
-// The movie being written under `home` whose name starts with `stem` (a quick take's, or a
-// project session's).
-std::optional<std::filesystem::path> recordingPart(const std::filesystem::path& home = testing::TestHome::path(),
-    std::string_view stem = "take-")
-{
-    std::error_code error;
-    for (auto entry = std::filesystem::recursive_directory_iterator(home, error);
-         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
-        if (entry->path().filename().string().starts_with(stem) && entry->path().string().ends_with(".mp4.part"))
-            return entry->path();
-    }
-    return std::nullopt;
-}
-
-void click(testing::XTestInput& input, const ShareableRect& frame, int x, int y)
-{
-    input.moveTo(static_cast<int>(frame.x) + x, static_cast<int>(frame.y) + y);
-    input.button(1, true);
-    input.button(1, false);
-    input.sync();
 }
 
 TEST(StudioProgramIntegration, OpensTheStudioWindowAndQuitsOnCtrlQ)
@@ -1003,62 +911,6 @@ TEST(StudioProgramIntegration, ATakeCutOffByAKillIsSalvagedAtTheNextStartAndItsO
     ASSERT_TRUE(ended.has_value());
 }
 
-// Opens the Go Live page from the side bar and presses its red Go live button (the page's top
-// bar saved as `shot` meanwhile).
-void pressGoLive(testing::XTestInput& input, const ShareableRect& frame, const std::filesystem::path& shot)
-{
-    click(input, frame, 700, 400);
-    click(input, frame, 41, 400);
-    const QRect page(700, 20, 420, 70); // the page's top bar
-    std::optional<QPoint> button;
-    ASSERT_TRUE(testing::until([&] {
-        button = middleOf(screenshot(frame, shot), page, 400,
-            [](const QColor& colour) { return testing::near(colour, ZephylTheme::tally(), 8); });
-        return button.has_value();
-    }, 15s)) << "the Go Live page shows its button";
-    click(input, frame, button->x(), button->y());
-}
-
-// A destination at the ingest of the test services under `key`, turned on, its key in the keyring
-// the studio asks; the ingest's address.
-std::string ingestDestination(const std::string& key)
-{
-    const LegacyPaths paths {testing::TestHome::path()};
-    const std::string ingest = "rtmp://127.0.0.1:" + std::string(std::getenv("OSTREL_TEST_RTMP_PORT")) + "/live";
-    const StreamPresetRecord destination
-        = StreamPresetEdit::save(paths.streamPresetsFile(), "Ingest", ingest, StreamPlatform::custom, "");
-    (void)StreamPresetEdit::setEnabled(paths.streamPresetsFile(), destination.id, true);
-    DestinationSecrets::keychain(Keychain::standard()).save(destination.id, key);
-    return ingest;
-}
-
-// Why a test that goes live to the ingest of the test services cannot run here, when it cannot.
-std::optional<std::string> liveServicesMissing()
-{
-    const char* port = std::getenv("OSTREL_TEST_RTMP_PORT");
-    if (!port || !*port)
-        return "OSTREL_TEST_RTMP_PORT is not set; run through scripts/test";
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-        return "needs the session bus of scripts/test-services";
-    return std::nullopt;
-}
-
-// What a test that goes live from the studio drives: the X server, windows painted on it, and the
-// keyring the studio asks for the destination's key.
-struct LiveDesk {
-    XcbShareableContent content;
-    testing::XTestInput input;
-    testing::XPainter painter;
-    testing::KeyringDaemon keyring;
-};
-
-void expectUsable(LiveDesk& desk)
-{
-    ASSERT_TRUE(desk.input.connected()) << "needs the X server of scripts/test-services";
-    ASSERT_TRUE(desk.painter.usable());
-    ASSERT_NO_THROW(testing::waitUntilWritable(Keychain::standard()));
-}
-
 TEST(StudioProgramIntegration, ALiveTakeCutOffByAKillIsSalvagedAndOfferedAtTheNextStart)
 {
     if (const auto missing = liveServicesMissing())
@@ -1095,157 +947,6 @@ TEST(StudioProgramIntegration, ALiveTakeCutOffByAKillIsSalvagedAndOfferedAtTheNe
     std::unique_ptr<ChildProcess> studio;
     ASSERT_NO_FATAL_FAILURE(restartAfterTheKill(*part, studio));
     expectTheOfferAndQuit(content, *studio, shots / "salvaged-live-offer.png");
-}
-
-// How the beep reached the sound server against the flash: the flash was shown while the painter's
-// call ran, so the beep came between `latest` and `earliest` seconds after it.
-struct BeepAfterFlash {
-    double earliest = 0;
-    double latest = 0;
-};
-
-// Where a file read back shows a flash and the beep played with it, against when they happened:
-// how far the sound lies outside the span in which the picture puts the flash (the file samples
-// the picture 30 times a second, so the flash came after the last dark frame and by the first
-// bright one), once the beep's own way to the microphone is taken off. Sets `failure` instead when
-// the file holds no flash or no beep.
-struct FlashOffset {
-    double drift = 0; // seconds, 0 when the sound lies in the picture's span
-    std::string figures;
-    std::string failure;
-};
-
-FlashOffset measureFlash(const std::filesystem::path& file, BeepAfterFlash beep)
-{
-    FlashOffset measured;
-    const auto frames = testing::brightness(file);
-    const auto probed = testing::probe(file);
-    const auto audio = probed ? probed->first("audio") : std::nullopt;
-    if (frames.size() < 2 || !audio) {
-        measured.failure = "no picture or no sound in " + file.string();
-        return measured;
-    }
-    const auto shown = std::find_if(frames.begin() + 1, frames.end(), [](const auto& frame) { return frame.second > 200; });
-    if (shown == frames.end()) {
-        measured.failure = "no flash in " + file.string();
-        return measured;
-    }
-    const auto heard = testing::firstLoud(testing::decodedSound(file), audio->startTime, std::prev(shown)->first - 1.0);
-    if (!heard) {
-        measured.failure = "no beep in " + file.string();
-        return measured;
-    }
-    // Where the sound puts the flash.
-    const double soundEarliest = *heard - beep.latest;
-    const double soundLatest = *heard - beep.earliest;
-    const double earliest = std::prev(shown)->first;
-    const double latest = shown->first;
-    measured.drift = std::max({earliest - soundLatest, soundEarliest - latest, 0.0});
-    measured.figures = "picture puts the flash between " + std::to_string(earliest) + " and " + std::to_string(latest)
-        + " s, the sound between " + std::to_string(soundEarliest) + " and " + std::to_string(soundLatest) + " s";
-    return measured;
-}
-
-TEST(StudioStreamRealTime, TheStreamAtTheIngestCarriesAFlashAndItsBeepTogetherAndAgainAfterAReconnect)
-{
-    if (const auto missing = liveServicesMissing())
-        GTEST_SKIP() << *missing;
-    LiveDesk desk;
-    ASSERT_NO_FATAL_FAILURE(expectUsable(desk));
-    auto& [content, input, painter, keyring] = desk;
-    const std::string key = "in-step-" + std::to_string(::getpid());
-    const std::string stream = ingestDestination(key) + "/" + key;
-    // The microphone hears the tests' sound server, where the beeps are played with little delay;
-    // the reference ear hears when each really got there.
-    testing::SoundPulse pulse;
-    ASSERT_TRUE(testing::until([&] { return pulse.isPlaying(); }, 10s));
-    testing::ReferenceEar ear;
-    ASSERT_TRUE(ear.listening());
-
-    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
-    const auto studio = startStudio();
-    std::optional<ShareableWindow> window;
-    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
-    ASSERT_NO_FATAL_FAILURE(pressGoLive(input, window->frame, shots / "live-in-step.png"));
-    const auto sending = [&] {
-        const ProcessResult read = runProcess({.program = "/usr/bin/ffprobe", .arguments = {"-v", "error",
-            "-rw_timeout", "5000000", "-show_entries", "stream=codec_name", "-of", "csv=p=0", stream}}, 15s);
-        return read.output.find("h264") != std::string::npos && read.output.find("aac") != std::string::npos;
-    };
-    ASSERT_TRUE(testing::until(sending, 40s)) << "the ingest receives picture and sound\n" << studio->standardError();
-    const auto part = recordingPart();
-    ASSERT_TRUE(part) << "the live take records";
-    // A dark screen over everything, the studio's window too, for the flashes to show against.
-    const auto dark = painter.window({.x = 0, .y = 0, .width = 4000, .height = 3000, .colour = 0x202020, .overrideRedirect = true});
-
-    // Reads ten seconds of the stream at the ingest, flashing the screen white with a beep once the
-    // first of them has come, and measures the pair in what it read. The reader is given room: just
-    // after a reconnect the ingest may hand over what it holds in a burst, ahead of the clock.
-    int flashes = 0;
-    BeepAfterFlash firstBeep;
-    const auto flashAndRead = [&](const std::string& label) {
-        const std::filesystem::path file = testing::TestHome::path() / ("ingest-" + label + ".mkv");
-        const auto reader = ChildProcess::launch({.program = "/usr/bin/ffmpeg", .arguments = {"-v", "error",
-            "-rw_timeout", "5000000", "-i", stream, "-t", "10", "-c", "copy", "-y", file.string()}});
-        ASSERT_TRUE(testing::until([&] {
-            std::error_code error;
-            return std::filesystem::file_size(file, error) > 100000 && !error;
-        }, 20s)) << "the reader gets the stream\n" << reader->standardError();
-        const auto beepAsked = std::chrono::steady_clock::now();
-        pulse.beep();
-        const auto flashAsked = std::chrono::steady_clock::now();
-        const auto flash = painter.window({.x = 0, .y = 0, .width = 4000, .height = 3000, .colour = 0xFFFFFF, .overrideRedirect = true});
-        const auto flashShown = std::chrono::steady_clock::now();
-        ++flashes;
-        ASSERT_TRUE(testing::until([&] { return ear.beepAfter(beepAsked).has_value(); }, 5s)) << "the beep reached the sound server";
-        const auto beepHeard = *ear.beepAfter(beepAsked);
-        const BeepAfterFlash beep {std::chrono::duration<double>(beepHeard - flashShown).count(),
-            std::chrono::duration<double>(beepHeard - flashAsked).count()};
-        if (flashes == 1)
-            firstBeep = beep;
-        ASSERT_TRUE(testing::until([&] { return std::chrono::steady_clock::now() - flashShown > 400ms; }, 2s));
-        painter.unmap(flash);
-        const auto ended = reader->waitFor(30s);
-        ASSERT_TRUE(ended) << "the reader ends after ten seconds";
-        const FlashOffset measured = measureFlash(file, beep);
-        ASSERT_EQ(measured.failure, "") << reader->standardError();
-        RecordProperty("sound_outside_picture_" + label, std::to_string(measured.drift));
-        std::cout << label << ": " << measured.figures << "\n";
-        EXPECT_LT(measured.drift, 0.040) << label << ": " << measured.figures;
-    };
-    ASSERT_NO_FATAL_FAILURE(flashAndRead("first"));
-
-    // The destination's connection is cut: it retries, rejoins, and the stream is in step again.
-    const auto forwarders = testing::childrenWith(studio->pid(), "/live/" + key);
-    ASSERT_EQ(forwarders.size(), 1u) << "one forwarder sends to the ingest";
-    ::kill(forwarders.front(), SIGKILL);
-    const auto said = [&](const std::string& text) { return studio->standardError().find(text) != std::string::npos; };
-    ASSERT_TRUE(testing::until([&] { return said("is live again after retry 1."); }, 30s)) << studio->standardError();
-    ASSERT_TRUE(testing::until(sending, 20s)) << "the ingest receives the stream again";
-    ASSERT_NO_FATAL_FAILURE(flashAndRead("after-reconnect"));
-    EXPECT_EQ(flashes, 2);
-    painter.unmap(dark);
-
-    studio->terminate();
-    const auto ended = studio->waitFor(60s);
-    if (!ended)
-        studio->kill();
-    ASSERT_TRUE(ended.has_value());
-    // The live take saved at the quit holds the first flash as the stream did.
-    const std::filesystem::path take = part->parent_path() / part->stem();
-    const FlashOffset kept = measureFlash(take, firstBeep);
-    ASSERT_EQ(kept.failure, "");
-    std::cout << "live take: " << kept.figures << "\n";
-    EXPECT_LT(kept.drift, 0.040) << "the live take: " << kept.figures;
-    // What a person reads after the failure: the destination's retry and its reason, its return,
-    // the session's end; and none of the encoders' own chatter.
-    const std::string log = studio->standardError();
-    for (const std::string line : {"Live: going live to Ingest", "failed (", "retry 1 of 5 in 1 s.", "is live again",
-             "Live: the session was stopped."})
-        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
-    EXPECT_EQ(log.find("[libx264 @"), std::string::npos) << log;
-    EXPECT_EQ(log.find(key), std::string::npos) << "the stream key never shows\n" << log;
-    std::cout << "The studio's log:\n" << log;
 }
 
 // The SHA-256 of each file that is there, by path.
