@@ -2282,7 +2282,7 @@ TEST(StudioProgramIntegration, AStoredFileThatIsNoPlainFileIsNamedAndLeftWithout
         const testing::PipeWatch watch(unplayable, /*seconds=*/30);
         const auto studio = startStudio();
         ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
-        WindowHold hold(window->windowID);
+        testing::WindowHold hold(window->windowID);
         const auto said = [&](const std::string& line) {
             return testing::until([&] { return studio->standardError().find(line) != std::string::npos; }, 20s);
         };
