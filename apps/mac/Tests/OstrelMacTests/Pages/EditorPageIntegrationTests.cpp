@@ -431,8 +431,8 @@ TEST(EditorPage, EachShowingClearsNothingToRecoverReloadsTheCatalogAndHidingLets
     }
 }
 
-// A page closed in the middle of an export: closing returns at once, ffmpeg finishes the file on
-// its own, and the export's hold on the take ends with it.
+// A page closed in the middle of an export (as at a quit): closing returns at once and ends the
+// export as Cancel does, so no half-written file is left and the export's hold on the take ends.
 TEST(EditorPage, ClosingDuringAnExportNeitherWaitsForFfmpegNorKeepsTheTakeHeld)
 {
     testing::makeTake(recordingFolder() / "lesson.mp4", 2, 320, 180);
@@ -454,10 +454,9 @@ TEST(EditorPage, ClosingDuringAnExportNeitherWaitsForFfmpegNorKeepsTheTakeHeld)
     const auto closing = std::chrono::steady_clock::now();
     model.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(1)) << "closing waited for ffmpeg";
-    EXPECT_EQ(holds(), 1u) << "the export still reads the take";
-    const auto output = lesson.url.parent_path() / "lesson-export.mp4";
     ASSERT_TRUE(QTest::qWaitFor([&] { return holds() == 0; }, 60000)) << "the export's hold ends with the export";
-    EXPECT_NEAR(testing::streamSeconds(output, "video"), 2.0, 0.1);
+    for (const auto& entry : std::filesystem::directory_iterator(lesson.url.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find("export"), std::string::npos) << "left behind: " << entry.path();
     const std::string calls = testing::readText(slow.string() + ".log");
     EXPECT_NE(calls.find(".zephyl-export-"), std::string::npos) << "the export ran the slow ffmpeg: " << calls;
 }

@@ -1173,7 +1173,8 @@ TEST(StudioProgramIntegration, ARecordingOnAReadOnlyHomeStopsAtOnceAndSaysWhy)
 }
 
 // The child side of AHomeMadeReadOnlyAfterAStudioRanThereOpensAsAFreshOne: a studio runs on the
-// small tmpfs at OSTREL_TEST_SMALL_DISK and quits, leaving its lock; the home is then made read-only.
+// small tmpfs at OSTREL_TEST_SMALL_DISK and is killed, leaving its lock as any run cut short does
+// (a quit removes it); the home is then made read-only.
 TEST(StudioProgramIntegration, DISABLED_OpensAReadOnlyHomeWithTheLastRunsLock)
 {
     const char* disk = std::getenv("OSTREL_TEST_SMALL_DISK");
@@ -1184,7 +1185,8 @@ TEST(StudioProgramIntegration, DISABLED_OpensAReadOnlyHomeWithTheLastRunsLock)
         const auto studio = startStudio({}, home);
         std::optional<ShareableWindow> window;
         ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
-        ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+        studio->kill();
+        (void)studio->wait();
     }
     const std::filesystem::path lock = LegacyPaths {home}.dotOstrel() / HomeFiles::studioLock;
     ASSERT_TRUE(std::filesystem::exists(lock)) << "the last run leaves its lock";
