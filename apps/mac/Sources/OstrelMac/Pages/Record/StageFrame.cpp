@@ -117,9 +117,7 @@ void StageFrame::refresh()
     m_badge->setVisible(box.has_value());
     if (box) {
         const OutputFrame canvas = m_preview->compositor().canvasSize();
-        // A screen that waits for the desktop says so where its picture would be.
-        m_badge->setContent(m_title, canvas.width, canvas.height,
-            QString::fromStdString(m_preview->streamWaiting().value_or(std::string())));
+        m_badge->setContent(m_title, canvas.width, canvas.height, {});
         m_badge->move(static_cast<int>(std::round(box->x() + 14)), static_cast<int>(std::round(box->y() + 8)));
     }
     update();

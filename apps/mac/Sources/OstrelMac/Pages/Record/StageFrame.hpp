@@ -1,8 +1,7 @@
 // The outline laid over a stage round the area where the program picture shows, with the program
 // badge in its top-left corner; and the badge itself (the go-live page shows one of its own with a
-// detail text, as this one does while the screen waits for the desktop). Read-only: the frame
-// follows the preview's picture and the compositor's canvas size on every redraw, which its page
-// asks for. Main thread.
+// detail text). Read-only: the frame follows the preview's picture and the compositor's canvas
+// size on every redraw, which its page asks for. Main thread.
 #pragma once
 
 #include <QWidget>
