@@ -340,13 +340,15 @@ void BubblePicture::drawPicture(QPainter& painter, QPoint origin)
         painter.drawLine(QPointF(inner.center().x(), inner.bottom()), QPointF(inner.right(), inner.center().y()));
         painter.restore();
     }
-    // A lost screen is said on both forms; the wait for a first frame on the stage only.
+    // A lost screen is said on both forms; the wait for a first frame (and what it waits for) on
+    // the stage only.
     const std::optional<std::string>& stopped = m_preview->streamStopped();
     if (!shown && (m_fillsStage || stopped)) {
+        const std::optional<std::string>& waiting = m_preview->streamWaiting();
         painter.setPen(ZephylTheme::dim());
         painter.setFont(ZephylTheme::font(16));
         painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap,
-            stopped ? QString::fromStdString(*stopped) : QStringLiteral("Waiting for a frame"));
+            QString::fromStdString(stopped.value_or(waiting.value_or("Waiting for a frame"))));
     }
     painter.translate(origin);
 }

@@ -82,15 +82,21 @@ bool WaylandSession::services(const std::string& command)
     return ChildProcess::launch(std::move(options))->wait().status == 0;
 }
 
+// Asked of the bus rather than read from the pid the services noted: a frontend the bus started
+// on a call that came before the noted one had the name keeps it, and the noted one ends.
 int WaylandSession::portalFrontend()
 {
-    const char* services = std::getenv("OSTREL_SERVICES_DIR");
-    if (!services)
+    ProcessOptions options;
+    options.program = "/usr/bin/gdbus";
+    options.arguments = {"call", "--address", bus(), "--dest", "org.freedesktop.DBus", "--object-path",
+        "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+        "org.freedesktop.portal.Desktop"};
+    const auto asked = ChildProcess::launch(std::move(options));
+    if (asked->wait().status != 0)
         return 0;
-    std::ifstream file(std::filesystem::path(services) / "wayland-portal.pid");
+    // "(uint32 1234,)"
     int pid = 0;
-    file >> pid;
-    return pid;
+    return std::sscanf(asked->standardOutput().c_str(), "(uint32 %d,)", &pid) == 1 ? pid : 0;
 }
 
 bool WaylandSession::typeChord(const std::vector<std::string>& modifiers, const std::string& key)

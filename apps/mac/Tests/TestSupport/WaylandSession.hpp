@@ -37,8 +37,8 @@ constexpr std::uint32_t background = 0x336699;
 // scripts/test-services with `command` (stop-portal-backend, start-portal-backend); true when it
 // succeeded.
 [[nodiscard]] bool services(const std::string& command);
-// The process of the session's portal frontend (xdg-desktop-portal), for a test that stops it as a
-// hung portal is; 0 when it is not known.
+// The process that holds the bus name of the session's portal frontend (xdg-desktop-portal), for
+// a test that stops it as a hung portal is; 0 when it is not known.
 [[nodiscard]] int portalFrontend();
 // Keys typed into the focused window through a virtual keyboard of their own, such as a chord
 // {"ctrl", "shift"} + "r"; true when they were sent.

@@ -201,6 +201,9 @@ std::optional<std::string> CaptureController::nothingToRecord(const DisplayPrevi
 {
     if (const std::optional<std::string>& stopped = preview.streamStopped())
         return "Recording did not start: no screen is shared. " + *stopped;
+    // A take would start at the first picture, without the sound from the press on.
+    if (const std::optional<std::string>& waiting = preview.streamWaiting())
+        return "Recording did not start: no screen is shared yet. " + *waiting;
     return std::nullopt;
 }
 

@@ -176,6 +176,7 @@ void DisplayPreview::startLocked()
     if (m_stopRequested)
         return;
     openGate();
+    assign(m_streamWaiting, std::optional<std::string>());
     bindDisplaySource(std::nullopt);
     m_stream = std::move(stream);
     ScreenStream* const started = m_stream.get();
@@ -338,6 +339,7 @@ void DisplayPreview::restart(const ScreenContentFilter& filter, const ScreenCapt
     if (m_stopRequested)
         return;
     openGate();
+    assign(m_streamWaiting, std::optional<std::string>());
     bindDisplaySource(std::nullopt);
     m_stream = std::move(stream);
     m_stream->startCapture();
@@ -433,6 +435,7 @@ void DisplayPreview::stop()
     m_heldDisplayID.reset();
     assign(m_displayHeld, false);
     m_compositor->setCaptureHeld(false);
+    assign(m_streamWaiting, std::optional<std::string>());
     m_sink->close();
     if (!m_stream)
         return;

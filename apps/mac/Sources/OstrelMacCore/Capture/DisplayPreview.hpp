@@ -204,6 +204,9 @@ public:
     // Why the screen's stream stopped by itself (its display lost, or the desktop shared nothing),
     // until a new stream opens; none while it streams.
     [[nodiscard]] const std::optional<std::string>& streamStopped() const { return m_streamStopped; }
+    // Why the screen's stream has no picture yet (the platform's words: a desktop still busy with
+    // an earlier request), until its first picture or its stop; none otherwise.
+    [[nodiscard]] const std::optional<std::string>& streamWaiting() const { return m_streamWaiting; }
     [[nodiscard]] const CaptureChoice& choice() const { return m_choice; }
     [[nodiscard]] std::uint64_t changeCount() const { return m_changes; }
     void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
@@ -262,6 +265,7 @@ private:
     void noteAudioChoice(const CaptureChoice& choice);
     void noteAudioLevel(const Compositor::MicrophoneLevel& level);
     void noteStreamStopped(const std::string& message);
+    void noteStreamWaiting(const std::string& message);
     void noteAudioLost(const std::string& message);
     [[nodiscard]] double now() const;
 
@@ -311,6 +315,7 @@ private:
     // stream is opened to the sink again.
     // Why the stream stopped by itself (the platform's words); none while it streams.
     std::optional<std::string> m_streamStopped;
+    std::optional<std::string> m_streamWaiting;
     bool m_wantsCaptureDelivery = false;
     bool m_deliveryRefreshQueued = false;
 };

@@ -76,7 +76,14 @@ void DisplayPreview::bindDisplaySource(const std::optional<CaptureChoice::Pictur
                 preview->noteAudioLost(message);
         });
     };
-    m_sink->setHandlers(std::move(onBuffer), std::move(onAudio), std::move(onStop), std::move(onAudioLost));
+    auto onWaiting = [weak, main](const std::string& message) {
+        main->post([weak, message] {
+            if (const auto preview = weak.lock())
+                preview->noteStreamWaiting(message);
+        });
+    };
+    m_sink->setHandlers(std::move(onBuffer), std::move(onAudio), std::move(onStop), std::move(onAudioLost),
+        std::move(onWaiting));
 }
 
 // A still screen sends no new picture to draw a change of the studio's settings over: the last
@@ -112,6 +119,7 @@ void DisplayPreview::apply(const Compositor::PresentedDisplay& picture)
 {
     if (isHeld() || m_streamStopped)
         return;
+    assign(m_streamWaiting, std::optional<std::string>());
     show(picture);
     notePresented(picture.width, picture.height, now());
     if (picture.frames == 1)
@@ -180,9 +188,22 @@ void DisplayPreview::noteStreamStopped(const std::string& message)
     if (isHeld())
         return;
     assign(m_streamStopped, std::optional<std::string>(message));
+    assign(m_streamWaiting, std::optional<std::string>());
     // The last picture goes: the stage says the screen is lost instead of standing still on it.
     assign(m_image, std::shared_ptr<const Compositor::PreviewImage>());
     setStatus(std::string(stoppedPrefix) + message);
+    writeStatusLine();
+}
+
+// Like a stop, the last picture goes while the stream waits: the stage says what it waits for
+// instead of standing still on a picture that is no longer the screen's.
+void DisplayPreview::noteStreamWaiting(const std::string& message)
+{
+    if (isHeld() || m_streamStopped)
+        return;
+    assign(m_streamWaiting, std::optional<std::string>(message));
+    assign(m_image, std::shared_ptr<const Compositor::PreviewImage>());
+    setStatus(message);
     writeStatusLine();
 }
 

@@ -34,13 +34,15 @@ std::shared_ptr<DisplayStreamSink> DisplayStreamSink::create(Schedule drawQueue)
     return std::shared_ptr<DisplayStreamSink>(new DisplayStreamSink(std::move(drawQueue)));
 }
 
-void DisplayStreamSink::setHandlers(FrameHandler onBuffer, AudioHandler onAudio, StopHandler onStop, StopHandler onAudioLost)
+void DisplayStreamSink::setHandlers(FrameHandler onBuffer, AudioHandler onAudio, StopHandler onStop,
+    StopHandler onAudioLost, StopHandler onWaiting)
 {
     m_draws.setHandler(std::move(onBuffer));
     const std::lock_guard lock(m_gate);
     m_onAudio = std::move(onAudio);
     m_onStop = std::move(onStop);
     m_onAudioLost = std::move(onAudioLost);
+    m_onWaiting = std::move(onWaiting);
 }
 
 void DisplayStreamSink::open()
@@ -138,26 +140,25 @@ void DisplayStreamSink::streamDidOutputAudio(const AudioSampleBuffer& block) noe
 
 void DisplayStreamSink::streamDidStop(const std::string& message) noexcept
 {
-    StopHandler handler;
-    {
-        const std::lock_guard lock(m_gate);
-        handler = m_onStop;
-    }
-    if (!handler)
-        return;
-    try {
-        handler(message);
-    } catch (...) {
-        // The stop reaches the preview through the main thread; a failed post changes nothing.
-    }
+    report(&DisplayStreamSink::m_onStop, message);
 }
 
 void DisplayStreamSink::streamDidLoseAudio(const std::string& message) noexcept
 {
+    report(&DisplayStreamSink::m_onAudioLost, message);
+}
+
+void DisplayStreamSink::streamIsWaiting(const std::string& message) noexcept
+{
+    report(&DisplayStreamSink::m_onWaiting, message);
+}
+
+void DisplayStreamSink::report(StopHandler DisplayStreamSink::*handled, const std::string& message) noexcept
+{
     StopHandler handler;
     {
         const std::lock_guard lock(m_gate);
-        handler = m_onAudioLost;
+        handler = this->*handled;
     }
     if (!handler)
         return;

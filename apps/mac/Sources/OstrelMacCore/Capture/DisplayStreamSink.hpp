@@ -2,8 +2,8 @@
 // stream delivers while closed (late callbacks of a stopped stream, frames while the picture is
 // held); open, it hands sound blocks to the audio handler at once and screen frames through the
 // one-frame coalescer to the frame handler on its own draw queue, so a slow compositor sees the
-// newest frame and skips the rest. A stop or a loss of sound reported by the stream reaches its
-// handler even while the gate is closed.
+// newest frame and skips the rest. A stop, a loss of sound or a wait reported by the stream
+// reaches its handler even while the gate is closed.
 //
 // Create with create(); the stream holds it strongly, the draw queue only weakly. Callbacks come
 // on the stream's sample queue; setHandlers, open and close from any thread.
@@ -40,8 +40,9 @@ public:
     [[nodiscard]] static std::shared_ptr<DisplayStreamSink> create(Schedule drawQueue = {});
 
     // Installs the frame handler into the coalescer (dropping a waiting frame), then the audio,
-    // stop and lost-sound handlers. The gate stays as it is.
-    void setHandlers(FrameHandler onBuffer, AudioHandler onAudio, StopHandler onStop, StopHandler onAudioLost = {});
+    // stop, lost-sound and waiting handlers. The gate stays as it is.
+    void setHandlers(FrameHandler onBuffer, AudioHandler onAudio, StopHandler onStop, StopHandler onAudioLost = {},
+        StopHandler onWaiting = {});
     void open();
     // Closes the gate, drops a waiting frame and waits for a frame being handed to the handler on
     // another thread; the handlers stay.
@@ -58,9 +59,12 @@ public:
     void streamDidOutputAudio(const AudioSampleBuffer& block) noexcept override;
     void streamDidStop(const std::string& message) noexcept override;
     void streamDidLoseAudio(const std::string& message) noexcept override;
+    void streamIsWaiting(const std::string& message) noexcept override;
 
 private:
     explicit DisplayStreamSink(Schedule drawQueue);
+    // Hands a report of the stream to the handler in `handled`, whatever the gate.
+    void report(StopHandler DisplayStreamSink::*handled, const std::string& message) noexcept;
     void drainFrames();
     // Runs `job` while the gate is open, as a frame is handed on: close() waits for its end.
     [[nodiscard]] bool deliver(const std::function<void()>& job);
@@ -74,6 +78,7 @@ private:
     AudioHandler m_onAudio;
     StopHandler m_onStop;
     StopHandler m_onAudioLost;
+    StopHandler m_onWaiting;
     PreviewDrawQueue<ScreenFrame> m_draws;
     const Schedule m_schedule;
     // Last, so it is joined before the rest goes away.

@@ -121,15 +121,23 @@ bool PortalCloses::adopt(GDBusConnection* connection)
     return true;
 }
 
-bool PortalCloses::awaitAnswers(const std::string& bus, std::stop_token stop, std::chrono::steady_clock::duration limit)
+bool PortalCloses::awaitAnswers(const std::string& bus, std::stop_token stop, std::chrono::steady_clock::duration limit,
+    const std::function<void()>& waiting)
 {
     Table& shared = table();
+    const auto until = std::chrono::steady_clock::now() + limit;
+    const auto settled = [&] {
+        return std::none_of(shared.pending.begin(), shared.pending.end(), [&](const Pending& close) { return close.bus == bus; });
+    };
     bool answered = false;
     {
         std::unique_lock lock(shared.mutex);
-        answered = shared.answered.wait_until(lock, stop, std::chrono::steady_clock::now() + limit, [&] {
-            return std::none_of(shared.pending.begin(), shared.pending.end(), [&](const Pending& close) { return close.bus == bus; });
-        });
+        if (waiting && !settled()) {
+            lock.unlock();
+            waiting();
+            lock.lock();
+        }
+        answered = shared.answered.wait_until(lock, stop, until, settled);
     }
     closeAnswered();
     return answered;

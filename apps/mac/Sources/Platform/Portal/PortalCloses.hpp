@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <stop_token>
 #include <string>
 
@@ -21,7 +22,8 @@ void send(GDBusConnection* connection, const std::string& bus, const std::string
 // none are, and the owner closes it.
 [[nodiscard]] bool adopt(GDBusConnection* connection);
 // Waits until every Close sent on `bus` is answered, `stop` is asked or `limit` has passed; true
-// when they are answered.
-bool awaitAnswers(const std::string& bus, std::stop_token stop, std::chrono::steady_clock::duration limit);
+// when they are answered. `waiting`, when given, hears first that there is something to wait for.
+bool awaitAnswers(const std::string& bus, std::stop_token stop, std::chrono::steady_clock::duration limit,
+    const std::function<void()>& waiting = {});
 
 } // namespace ostrel::PortalCloses

@@ -90,13 +90,20 @@ void FakeScreenStream::emitStop(const std::string& message)
 
 void FakeScreenStream::emitAudioLoss(const std::string& message)
 {
-    std::shared_ptr<ScreenStreamOutput> delegate;
-    {
-        const std::lock_guard lock(m_mutex);
-        delegate = m_delegate;
-    }
-    if (delegate)
+    if (const auto delegate = currentDelegate())
         delegate->streamDidLoseAudio(message);
+}
+
+void FakeScreenStream::emitWaiting(const std::string& message)
+{
+    if (const auto delegate = currentDelegate())
+        delegate->streamIsWaiting(message);
+}
+
+std::shared_ptr<ScreenStreamOutput> FakeScreenStream::currentDelegate() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_delegate;
 }
 
 void FakeScreenStream::failNext(Call call, std::string message)

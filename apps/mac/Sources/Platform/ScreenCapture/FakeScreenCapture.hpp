@@ -23,6 +23,8 @@ public:
     void emitStop(const std::string& message);
     // The system sound goes away: the delegate hears `message`; the stream runs on.
     void emitAudioLoss(const std::string& message);
+    // The stream waits for the platform: the delegate hears `message`; the stream runs on.
+    void emitWaiting(const std::string& message);
 
     // The next call of that kind throws ScreenCaptureError(message).
     void failNext(Call call, std::string message);
@@ -45,6 +47,8 @@ public:
     void setDelegate(std::shared_ptr<ScreenStreamOutput> delegate);
 
 private:
+    [[nodiscard]] std::shared_ptr<ScreenStreamOutput> currentDelegate() const;
+
     mutable std::mutex m_mutex;
     ScreenContentFilter m_filter;
     ScreenCaptureConfiguration m_configuration;

@@ -19,6 +19,9 @@ namespace ostrel {
 
 namespace {
 
+// While the desktop still holds an earlier request of the studio's (its chooser open, or hung).
+constexpr const char* waitingText = "Waiting for the desktop…";
+
 // The words the X11 stream uses for a display or window that went away.
 std::string lostText(ScreenContentFilter::Kind kind)
 {
@@ -179,13 +182,17 @@ private:
     // unanswered before it asks.
     std::unique_ptr<PortalScreenCast> askDesktop(const PortalScreenCastRequest& request, std::stop_token stop)
     {
+        const auto waiting = [this, stop] {
+            if (!stop.stop_requested() && m_delegate)
+                m_delegate->streamIsWaiting(waitingText);
+        };
         try {
-            return std::make_unique<PortalScreenCast>(request, [this] { markLost(); }, stop);
+            return std::make_unique<PortalScreenCast>(request, [this] { markLost(); }, stop, waiting);
         } catch (const PortalScreenCastUnanswered&) {
             if (stop.stop_requested())
                 throw;
         }
-        return std::make_unique<PortalScreenCast>(request, [this] { markLost(); }, stop);
+        return std::make_unique<PortalScreenCast>(request, [this] { markLost(); }, stop, waiting);
     }
 
     void halt()

@@ -13,7 +13,8 @@
 // and the desktop asked once more without it; a person who cancels the desktop's dialog refuses
 // nothing of the token, so the attempt ends and the choice stays; so does a desktop that does not
 // reply in time, which is asked once more (after the Close of the request it did not answer) before
-// the stream stops with the sentence that it does not answer. A filter naming another entry
+// the stream stops with the sentence that it does not answer. A cast that waits for the desktop
+// to answer the Closes of earlier ones tells the delegate it waits. A filter naming another entry
 // while the stream runs closes the cast and opens one for that entry; after a loss, any filter
 // (the same entry too) opens a new cast.
 #pragma once

@@ -44,6 +44,7 @@ struct PortalScreenCast::Worker {
     guint closedSubscription = 0;
     guint nameWatch = 0;
     std::function<void()> onClosed;
+    std::function<void()> onWaiting;
     std::atomic<bool> closedReported = false;
     std::stop_token cancel;
     // Cancelled with `cancel`: a call that waits for the portal ends at once.
@@ -136,7 +137,7 @@ struct PortalScreenCast::Worker {
     {
         // A desktop still busy with an earlier request of ours (its chooser open) takes nothing new
         // until that request has ended, which the answer to its Close says.
-        PortalCloses::awaitAnswers(busAddress.value_or(std::string()), cancel, answerLimit);
+        PortalCloses::awaitAnswers(busAddress.value_or(std::string()), cancel, answerLimit, onWaiting);
         if (cancel.stop_requested())
             throw ScreenCaptureError(declinedText);
         bus = PortalConnection::open(busAddress, cancellable, callTimeout);
@@ -256,13 +257,14 @@ struct PortalScreenCast::Worker {
 };
 
 PortalScreenCast::PortalScreenCast(const PortalScreenCastRequest& request, std::function<void()> onClosed,
-    std::stop_token cancel)
+    std::stop_token cancel, std::function<void()> onWaiting)
     : m_worker(std::make_shared<Worker>())
 {
     std::promise<void> opened;
     std::future<void> outcome = opened.get_future();
     Worker& worker = *m_worker;
     worker.cancel = cancel;
+    worker.onWaiting = std::move(onWaiting);
     worker.thread = std::thread([&worker, request, onClosed = std::move(onClosed), opened = std::move(opened)]() mutable {
         g_main_context_push_thread_default(worker.context);
         // A cancel wakes the wait for the desktop's answer.

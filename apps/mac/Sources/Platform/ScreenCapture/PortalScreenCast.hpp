@@ -56,8 +56,9 @@ public:
     // desktop failed, or `cancel` was asked while the desktop's chooser was still open);
     // PortalScreenCastRefused when the request carried a restore token and the desktop refused it
     // or shared nothing; PortalScreenCastUnanswered when the desktop did not reply in time.
+    // `onWaiting` hears, on the cast's thread, when earlier Closes keep it waiting.
     PortalScreenCast(const PortalScreenCastRequest& request, std::function<void()> onClosed,
-        std::stop_token cancel = {});
+        std::stop_token cancel = {}, std::function<void()> onWaiting = {});
     ~PortalScreenCast();
     PortalScreenCast(const PortalScreenCast&) = delete;
     PortalScreenCast& operator=(const PortalScreenCast&) = delete;

@@ -8,6 +8,9 @@
 namespace ostrel {
 
 ScreenStreamOutput::~ScreenStreamOutput() = default;
+
+void ScreenStreamOutput::streamIsWaiting(const std::string&) noexcept {}
+
 ScreenStream::~ScreenStream() = default;
 ScreenCapture::~ScreenCapture() = default;
 

@@ -105,6 +105,10 @@ public:
     // The system sound ended by itself (its output went away) with the sentence why; the picture
     // goes on. The next configuration update that asks for sound opens it again.
     virtual void streamDidLoseAudio(const std::string& message) noexcept = 0;
+    // The stream waits for the platform before its first picture (a desktop still busy with an
+    // earlier request), with the sentence to show meanwhile; its next picture or its stop ends the
+    // wait. Outputs that show nothing of it leave it.
+    virtual void streamIsWaiting(const std::string& message) noexcept;
 };
 
 class ScreenStream {

@@ -351,6 +351,32 @@ TEST(StudioPreviewTests, WithNoCameraPictureTheCardSaysOffAndTheSwitchStillTurns
     EXPECT_EQ(seen(), std::tuple(false, QString("Off"), false));
 }
 
+// A screen whose cast waits for the desktop (still busy with an earlier request) says so on the
+// stage, in place of the last picture that stood still there before, and on its card, dimmed.
+TEST(StudioPreviewTests, AScreenThatWaitsForTheDesktopSaysSoOnTheStageAndItsCard)
+{
+    Studio studio;
+    studio.rig.permissions.setStates({AccessState::granted});
+    studio.rig.content.setScreens({ShareableScreen {1, {0, 0, 1920, 1080}, "Built-in", "built-in"}});
+    studio.studio.preview = std::make_shared<DisplayPreview>(std::make_shared<Compositor>(), studio.rig.previewServices());
+    studio.menu.attach("B", studio.studio);
+    studio.menu.focus("B");
+    StudioPreview page(studio.studio, ShellConcerns::studio(studio.menu), "B", studio.desktop());
+    studio.studio.preview->start();
+    ASSERT_TRUE(studio.rig.screenCapture.latest()) << studio.studio.preview->status();
+    studio.rig.screenCapture.latest()->emitWaiting("Waiting for the desktop…");
+    studio.rig.settle();
+    page.refresh();
+    render(page, QSize(1280, 800));
+    EXPECT_EQ(page.stage()->accessibleDescription(), "Waiting for the desktop…");
+    const SourceCard* card = page.strip()->screenCard();
+    EXPECT_EQ(card->name(), "Waiting for the desktop…");
+    EXPECT_FALSE(card->isOn());
+    const std::filesystem::path folder = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(page.grab().save(QString::fromStdString((folder / "record-screen-waits-for-desktop.png").string())));
+}
+
 // The camera card's bars read the camera's frame rate, full from 30 frames a second, and go with
 // the camera.
 TEST(StudioPreviewTests, TheCameraCardsBarsShowTheCamerasFrameRate)

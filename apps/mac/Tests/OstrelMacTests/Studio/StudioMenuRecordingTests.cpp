@@ -249,6 +249,44 @@ TEST(StudioMenuRecordingTests, TheNoScreenRefusalGoesOnceAScreenIsSharedAndThePr
     }
 }
 
+// A screen whose stream waits for the desktop (still busy with an earlier request) shows no
+// stale picture but the wait, and a take cannot start before its first picture: it would lack the
+// sound from the press on. The press is refused with the reason until the picture shows.
+TEST(StudioMenuRecordingTests, ARecordPressWhileTheScreenWaitsForTheDesktopIsRefusedUntilItsPictureShows)
+{
+    ScreenStudio studio;
+    testing::StudioRig& rig = studio.rig;
+    DisplayPreview& preview = *studio.window.preview;
+    preview.start();
+    const std::shared_ptr<FakeScreenStream> stream = rig.screenCapture.latest();
+    ASSERT_TRUE(stream && stream->isRunning()) << preview.status();
+    const auto pictureShows = [&] {
+        return stream->emitFrame(testing::greyPicture(960, 540, 90)) && testing::until([&] {
+            rig.settle();
+            return preview.image() != nullptr;
+        }, 10s);
+    };
+    ASSERT_TRUE(pictureShows());
+
+    stream->emitWaiting("Waiting for the desktop…");
+    rig.settle();
+    EXPECT_EQ(preview.status(), "Waiting for the desktop…");
+    EXPECT_EQ(preview.image(), nullptr) << "the stale picture goes";
+    studio.menu.perform("record", LiveProgram::ExplicitStop::menu);
+    rig.timer.advance(3s);
+    rig.settle();
+    EXPECT_TRUE(is<CapturePhases::Idle>(studio.menu));
+    EXPECT_EQ(studio.menu.captures().recordNote(),
+        "Recording did not start: no screen is shared yet. Waiting for the desktop…");
+    EXPECT_FALSE(preview.compositor().isRecording());
+    EXPECT_FALSE(std::filesystem::exists(LegacyPaths {SourceBoard::defaultHome()}.dotOstrel() / "takes"));
+
+    ASSERT_TRUE(pictureShows());
+    EXPECT_EQ(preview.streamWaiting(), std::nullopt);
+    rig.timer.advance(1s);
+    EXPECT_EQ(studio.menu.captures().recordNote(), "Not recording.");
+}
+
 TEST(StudioMenuRecordingTests, CancelledOrRestartedCountDownsLeaveNoStepBehind)
 {
     Studio studio;

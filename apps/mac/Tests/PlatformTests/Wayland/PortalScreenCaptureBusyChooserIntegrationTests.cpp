@@ -3,7 +3,8 @@
 // chooser go, with its restore token kept, though the desktop answers the chooser's Closes later
 // than it may take over one call. The stand-in portal (a bus of its own, 3 s late against a call
 // time-out of 1 s, as 15 s are against 10 s on a real desktop) restores the kept token with the
-// headless session's own screen, shared for it by the session's real portal.
+// headless session's own screen, shared for it by the session's real portal. While it waits for
+// the chooser's Close, the stream says it waits for the desktop.
 #include "Platform/ScreenCapture/PortalScreenCapture.hpp"
 #include "Platform/ScreenCapture/PortalScreenCast.hpp"
 #include "Platform/ScreenCapture/ScreenCastChoices.hpp"
@@ -42,16 +43,28 @@ public:
         m_stops.push_back(message);
     }
     void streamDidLoseAudio(const std::string&) noexcept override {}
+    void streamIsWaiting(const std::string& message) noexcept override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_waits.push_back({message, m_frames});
+    }
 
     std::vector<std::string> stops()
     {
         const std::lock_guard lock(m_mutex);
         return m_stops;
     }
+    // Each wait heard, with the frames delivered before it.
+    std::vector<std::pair<std::string, std::size_t>> waits()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_waits;
+    }
 
 private:
     std::mutex m_mutex;
     std::vector<std::string> m_stops;
+    std::vector<std::pair<std::string, std::size_t>> m_waits;
     std::size_t m_frames = 0;
 };
 
@@ -90,6 +103,8 @@ TEST(PortalScreenCaptureBusyChooserTest, TheKeptDisplayPickedWhileTheChooserIsOp
     EXPECT_TRUE(testing::until([&] { return frames->frames() > 5 || !frames->stops().empty(); }, 30s));
     EXPECT_GT(frames->frames(), 5u) << "the kept display is live";
     EXPECT_TRUE(frames->stops().empty()) << ::testing::PrintToString(frames->stops());
+    // The kept display's cast waited for the chooser's Close, and said so before its first picture.
+    EXPECT_EQ(frames->waits(), (std::vector<std::pair<std::string, std::size_t>> {{"Waiting for the desktop…", 0}}));
     EXPECT_EQ(portal.offeredTokens(), (std::vector<std::string> {"", keptToken}));
     EXPECT_EQ(portal.dialogs(), 1) << "the kept token shares the display without the chooser";
     const auto choice = ScreenCastChoices::find(settings, ScreenContentFilter::Kind::display, keptDisplay);

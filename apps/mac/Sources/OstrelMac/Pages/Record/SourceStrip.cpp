@@ -448,12 +448,15 @@ void SourceStrip::redraw(std::chrono::steady_clock::time_point now)
     const LevelMeterReading meters = LevelMeters::reading(compositor.recentMicrophoneLevel(now),
         compositor.recentSystemAudioLevel(now), m_devices->cameraFramesPerSecond(), cameraOn);
     // For a stream that failed or that the desktop took away, the card goes dim and says why, whole
-    // on two lines, instead of naming the screen.
+    // on two lines, instead of naming the screen; so does one that waits for the desktop.
     const std::string& status = m_preview->status();
     const bool stopped = status.starts_with(DisplayPreview::stoppedPrefix);
-    m_screen->setState("Screen",
-        stopped ? QString::fromStdString(status.substr(DisplayPreview::stoppedPrefix.size())) : m_screenName,
-        m_preview->image() != nullptr && !stopped, std::nullopt, stopped ? 2 : 1);
+    const std::optional<std::string>& waiting = m_preview->streamWaiting();
+    const QString shown = stopped ? QString::fromStdString(status.substr(DisplayPreview::stoppedPrefix.size()))
+        : waiting                 ? QString::fromStdString(*waiting)
+                                  : m_screenName;
+    m_screen->setState("Screen", shown, m_preview->image() != nullptr && !stopped, std::nullopt,
+        stopped || waiting ? 2 : 1);
     m_camera->setState("Camera", QString::fromStdString(SourceCards::cameraName(cameraOn, m_devices->cameraName())),
         cameraOn, cameraOn ? std::optional<double>(meters.cameraLevel) : std::nullopt);
     m_microphone->setState(QString::fromStdString(SourceCards::micKind(compositor.micNoiseReduction())),
