@@ -407,8 +407,11 @@ void PlayerDecoder::Impl::decodeFrom(double at, std::uint64_t generation, bool s
 
     const auto takePicture = [&](AVFrame* picture) {
         const double pts = seconds(picture->best_effort_timestamp, videoBase);
-        remember(picture, pts, previous);
         if (exact) {
+            // Only the way to a sought picture is cached: pictures played on from it would fill
+            // the cache's whole budget in seconds and stay held while the player rests. The last
+            // one cached then has no known successor.
+            previous = unknownTime;
             std::lock_guard held(lock);
             if (requested == generation) {
                 if (pictures.size() >= pictureLimit)
@@ -418,6 +421,7 @@ void PlayerDecoder::Impl::decodeFrom(double at, std::uint64_t generation, bool s
             changed.notify_all();
             return;
         }
+        remember(picture, pts, previous);
         if (!std::isfinite(pts) || pts <= at) {
             candidate = referenced(picture);
             return;
@@ -468,7 +472,7 @@ void PlayerDecoder::Impl::decodeFrom(double at, std::uint64_t generation, bool s
     if (video) {
         avcodec_send_packet(video.get(), nullptr);
         drain(video.get(), true);
-        if (const auto last = cache.find(previous); last != cache.end())
+        if (const auto last = std::isfinite(previous) ? cache.find(previous) : cache.end(); last != cache.end())
             last->second.next = std::numeric_limits<double>::infinity();
     }
     if (audio && streaming) {
