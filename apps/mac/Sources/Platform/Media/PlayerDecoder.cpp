@@ -40,6 +40,10 @@ constexpr std::size_t pictureTarget = 12;
 constexpr std::size_t pictureLimit = 30;
 constexpr std::size_t soundTarget = PlayerDecoder::sampleRate / 2;
 constexpr std::size_t soundLimit = PlayerDecoder::sampleRate * 4;
+// Each of a decoder's threads holds pictures of its own, which stay while the player rests: ffmpeg's
+// default of one a core kept some 75 MB more per 1080p take on this machine's 15 cores. A few keep
+// up with playback at four times the speed and seek as fast.
+constexpr int decoderThreads = 4;
 
 FramePtr referenced(const AVFrame* frame)
 {
@@ -195,7 +199,7 @@ bool PlayerDecoder::Impl::open(Facts& facts)
         CodecContextPtr codecContext(avcodec_alloc_context3(codec));
         if (!codecContext || avcodec_parameters_to_context(codecContext.get(), parameters) < 0)
             return nullptr;
-        codecContext->thread_count = 0;
+        codecContext->thread_count = decoderThreads;
         if (avcodec_open2(codecContext.get(), codec, nullptr) < 0)
             return nullptr;
         return codecContext;
