@@ -40,6 +40,10 @@ constexpr std::size_t pictureTarget = 12;
 constexpr std::size_t pictureLimit = 30;
 constexpr std::size_t soundTarget = PlayerDecoder::sampleRate / 2;
 constexpr std::size_t soundLimit = PlayerDecoder::sampleRate * 4;
+// Each of a decoder's threads holds pictures of its own, which stay while the player rests: ffmpeg's
+// default of one a core kept some 75 MB more per 1080p take on this machine's 15 cores. A few keep
+// up with playback at four times the speed and seek as fast.
+constexpr int decoderThreads = 4;
 
 FramePtr referenced(const AVFrame* frame)
 {
@@ -195,7 +199,7 @@ bool PlayerDecoder::Impl::open(Facts& facts)
         CodecContextPtr codecContext(avcodec_alloc_context3(codec));
         if (!codecContext || avcodec_parameters_to_context(codecContext.get(), parameters) < 0)
             return nullptr;
-        codecContext->thread_count = 0;
+        codecContext->thread_count = decoderThreads;
         if (avcodec_open2(codecContext.get(), codec, nullptr) < 0)
             return nullptr;
         return codecContext;
@@ -407,8 +411,11 @@ void PlayerDecoder::Impl::decodeFrom(double at, std::uint64_t generation, bool s
 
     const auto takePicture = [&](AVFrame* picture) {
         const double pts = seconds(picture->best_effort_timestamp, videoBase);
-        remember(picture, pts, previous);
         if (exact) {
+            // Only the way to a sought picture is cached: pictures played on from it would fill
+            // the cache's whole budget in seconds and stay held while the player rests. The last
+            // one cached then has no known successor.
+            previous = unknownTime;
             std::lock_guard held(lock);
             if (requested == generation) {
                 if (pictures.size() >= pictureLimit)
@@ -418,6 +425,7 @@ void PlayerDecoder::Impl::decodeFrom(double at, std::uint64_t generation, bool s
             changed.notify_all();
             return;
         }
+        remember(picture, pts, previous);
         if (!std::isfinite(pts) || pts <= at) {
             candidate = referenced(picture);
             return;
@@ -468,7 +476,7 @@ void PlayerDecoder::Impl::decodeFrom(double at, std::uint64_t generation, bool s
     if (video) {
         avcodec_send_packet(video.get(), nullptr);
         drain(video.get(), true);
-        if (const auto last = cache.find(previous); last != cache.end())
+        if (const auto last = std::isfinite(previous) ? cache.find(previous) : cache.end(); last != cache.end())
             last->second.next = std::numeric_limits<double>::infinity();
     }
     if (audio && streaming) {

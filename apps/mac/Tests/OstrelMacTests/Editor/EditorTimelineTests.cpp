@@ -1,6 +1,7 @@
 // The editor timeline offscreen over a fake player: what the lanes build, the zoom controls and
 // lane input, the ruler scrub, the preview handle through the editor page, the transport
-// shortcuts, an edit with nothing to play, and proposed cuts shading a clip after a search.
+// shortcuts, an edit with nothing to play, letting go of the item while hidden, and proposed cuts
+// shading a clip after a search.
 #include "Editor/TakeTranscript.hpp"
 #include "Kit/EditorPlaybackSkips.hpp"
 #include "Kit/KitButton.hpp"
@@ -330,6 +331,27 @@ TEST(EditorTimeline, AnEditWithNothingToPlayShowsBlackAndSaysSo)
     }, 5s)) << "the old picture does not stay";
     EXPECT_TRUE(note->isVisibleTo(&rig.timeline));
     EXPECT_EQ(note->text(), "This edit has nothing to play");
+}
+
+TEST(EditorTimeline, LetsGoOfItsItemWhileHiddenAndOpensItAgainAtThePlayhead)
+{
+    Rig rig;
+    auto in = lineOfTwo();
+    in.playheadMs = 12500;
+    rig.open(in);
+    const auto opened = rig.player->item();
+
+    rig.timeline.hide();
+    EXPECT_EQ(rig.player->item(), 0) << "a hidden timeline holds no decoders";
+
+    const std::size_t seeksBefore = rig.player->seeks().size();
+    rig.timeline.show();
+    ASSERT_TRUE(until([&] {
+        settle();
+        return rig.player->item() != 0 && rig.player->seeks().size() > seeksBefore;
+    }, 5s));
+    EXPECT_NE(rig.player->item(), opened);
+    EXPECT_DOUBLE_EQ(rig.player->seeks().back(), 12.5);
 }
 
 TEST(EditorTimeline, ShadesTheProposedCutsOfAClipUntilTheyAreApplied)

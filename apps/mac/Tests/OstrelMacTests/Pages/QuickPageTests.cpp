@@ -260,6 +260,7 @@ TEST(QuickPageTests, StopOpensTheReviewOfTheTakeAndCloseReturnsToCapture)
     quick.page.review()->findChild<QAbstractButton*>("closeReview")->click();
     EXPECT_TRUE(std::holds_alternative<CapturePhases::Idle>(quick.menu.captures().capture()));
     EXPECT_FALSE(quick.page.showsReview());
+    EXPECT_EQ(quick.player->item(), 0) << "the closed review holds no take";
     EXPECT_TRUE(std::filesystem::exists(quick.movie)) << "closing deletes nothing";
 }
 

@@ -1893,6 +1893,18 @@ bool holdsItsMediaLibraries(pid_t pid)
         [&](const char* library) { return text.find(library) != std::string::npos; });
 }
 
+// The studio's window once it shows, and its resident megabytes once it has also loaded the media
+// libraries it loads after that: its idle memory.
+void waitUntilIdle(
+    ShareableContent& content, const ChildProcess& studio, std::optional<ShareableWindow>& window, std::int64_t& idle)
+{
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, studio, window));
+    ASSERT_TRUE(testing::until([&] { return holdsItsMediaLibraries(studio.pid()); }, 30s))
+        << "the media libraries load after the window shows";
+    idle = residentMegabytes(studio.pid());
+    ASSERT_GT(idle, 0);
+}
+
 // Records a quick take with the record hot key and waits until it is saved; returns its movie.
 std::filesystem::path recordQuickTake(testing::XTestInput& input, const ChildProcess& studio)
 {
@@ -1949,6 +1961,49 @@ void playAWhile(testing::XTestInput& input, const ShareableWindow& window)
     pressChord(input, {XK_space});
 }
 
+// The navigation rail's Edit item, then the newest take, first in the editor's list, played a
+// while; returns the editor as it showed. (The editor may open on the take it had before, where that
+// row falls in its transcript.)
+QImage playTheNewestTakeInTheEditor(
+    testing::XTestInput& input, const ShareableWindow& window, const std::filesystem::path& shots)
+{
+    click(input, window.frame, 41, 337);
+    // The list fills in once it has read the takes; a click before that meets an empty page.
+    const auto text = [](const QColor& colour) { return colour.lightness() > 180; };
+    const auto lists = [&](const QImage& shot) { return middleOf(shot, QRect(110, 115, 200, 30), 200, text).has_value(); };
+    const auto hasRows = [&](const QImage& shot) { return middleOf(shot, QRect(110, 195, 400, 40), 40, text).has_value(); };
+    QImage shown;
+    EXPECT_TRUE(testing::until([&] {
+        const QImage before = shown;
+        shown = screenshot(window.frame, shots / "memory-editor-takes.png");
+        return shown == before && (!lists(shown) || hasRows(shown));
+    }, 15s)) << "the editor shows its takes";
+    const bool listed = lists(shown);
+    EXPECT_TRUE(testing::until([&] {
+        click(input, window.frame, 215, 204);
+        return !listed || testing::until([&] { return grabScreen(window.frame) != shown; }, 3s);
+    }, 15s)) << "the newest take opens";
+    const QImage editor = settledScreenshot(window.frame, shots / "memory-editor.png", listed ? shown : QImage());
+    playAWhile(input, window);
+    return editor;
+}
+
+// Plays what the page shows with the space key to its end: its picture moves, then rests a second.
+void playToTheEnd(testing::XTestInput& input, const ShareableWindow& window)
+{
+    QImage shown = grabScreen(window.frame);
+    pressChord(input, {XK_space});
+    EXPECT_TRUE(testing::until([&] { return grabScreen(window.frame) != shown; }, 15s)) << "the page plays";
+    auto still = std::chrono::steady_clock::now();
+    EXPECT_TRUE(testing::until([&] {
+        const QImage now = grabScreen(window.frame);
+        if (now != shown)
+            still = std::chrono::steady_clock::now();
+        shown = now;
+        return std::chrono::steady_clock::now() - still >= 1s;
+    }, 60s)) << "the page plays to its end";
+}
+
 // One working session as a presenter has it: three takes, two of them exported from their reviews,
 // the editor on the newest take, the library, a multi-track session, and back on the Record page.
 // The resident megabytes after each step go into `figures` under `round`.
@@ -1970,24 +2025,7 @@ void workAsession(testing::XTestInput& input, const ShareableWindow& window, con
         }
     }
 
-    // The navigation rail's Edit item, then the newest take, first in the editor's list.
-    // (The editor may open on the take it had before, where that row falls in its transcript.)
-    const auto rested = [&](const std::filesystem::path& file) {
-        QImage previous;
-        QImage shot;
-        EXPECT_TRUE(testing::until([&] {
-            shot = screenshot(window.frame, file);
-            const bool same = shot == previous;
-            previous = shot;
-            return same;
-        }, 15s)) << file;
-        return shot;
-    };
-    click(input, window.frame, 41, 337);
-    (void)rested(shots / "memory-editor-takes.png");
-    click(input, window.frame, 215, 204);
-    const QImage editor = rested(shots / "memory-editor.png");
-    playAWhile(input, window);
+    const QImage editor = playTheNewestTakeInTheEditor(input, window, shots);
     note("4 editor");
     pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
     (void)settledScreenshot(window.frame, shots / "memory-library.png", editor);
@@ -2030,11 +2068,8 @@ TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryAfterEachOfTwoSessionsO
     ASSERT_NO_FATAL_FAILURE(pickMultiTrackSources(content, painter, picked, testing::TestHome::path(), /*toneSeconds=*/600));
     const auto studio = startStudio();
     std::optional<ShareableWindow> window;
-    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
-    ASSERT_TRUE(testing::until([&] { return holdsItsMediaLibraries(studio->pid()); }, 30s))
-        << "the media libraries load after the window shows";
-    const std::int64_t idle = residentMegabytes(studio->pid());
-    ASSERT_GT(idle, 0);
+    std::int64_t idle = 0;
+    ASSERT_NO_FATAL_FAILURE(waitUntilIdle(content, *studio, window, idle));
     std::map<std::string, std::int64_t> figures {{"0 idle", idle}};
 
     std::map<std::string, std::int64_t> after;
@@ -2052,6 +2087,74 @@ TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryAfterEachOfTwoSessionsO
         EXPECT_TRUE(cameBack) << "session " << round << ": resident megabytes at each step: "
                               << ::testing::PrintToString(figures);
     }
+    ::testing::Test::RecordProperty("resident_megabytes", ::testing::PrintToString(figures));
+
+    studio->terminate();
+    if (!studio->waitFor(60s))
+        studio->kill();
+}
+
+// Two takes, each played to its end in its review; the review closed on the Record page; the newer
+// take played to its end in the editor and the Record page again: each time the page is back, the
+// studio has given back what the players held, to near its idle memory, and stays there.
+TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryOnTheRecordPageAfterTwoTakesAndTheEditor)
+{
+    constexpr std::int64_t boundAboveIdle = 150;
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    std::int64_t idle = 0;
+    ASSERT_NO_FATAL_FAILURE(waitUntilIdle(content, *studio, window, idle));
+    std::map<std::string, std::int64_t> figures {{"0 idle", idle}};
+    // The Record page, within the bound and still there a few seconds on while its preview runs.
+    const auto comesBack = [&](const std::string& step) {
+        std::int64_t resident = 0;
+        const bool cameBack = testing::until([&] {
+            resident = residentMegabytes(studio->pid());
+            return resident <= idle + boundAboveIdle;
+        }, 30s);
+        const bool stayed = cameBack && testing::stillFalseAfter([&] {
+            resident = residentMegabytes(studio->pid());
+            return resident > idle + boundAboveIdle;
+        }, 3s);
+        figures[step] = resident;
+        return stayed;
+    };
+    // The rail's Record item is marked at the window's left edge while its page shows.
+    const auto recordMarked = [&] { return grabScreen(window->frame).pixelColor(1, 145).saturation() > 150; };
+
+    click(input, window->frame, 700, 400);
+    QImage review;
+    for (const char* take : {"1 first take", "2 second take"}) {
+        ASSERT_FALSE(recordQuickTake(input, *studio).empty());
+        review = settledScreenshot(window->frame, shots / "memory-two-takes-review.png", QImage());
+        playToTheEnd(input, *window);
+        figures[take] = residentMegabytes(studio->pid());
+    }
+    // The review's "‹ Quick /" at the left of its bar; its green Save at the right goes with it.
+    const auto reviewShown = [&] {
+        const QColor save = grabScreen(window->frame).pixelColor(static_cast<int>(window->frame.width) - 50, 60);
+        return save.green() > 200 && save.red() < 120;
+    };
+    ASSERT_TRUE(testing::until([&] {
+        click(input, window->frame, 145, 60);
+        return testing::until([&] { return !reviewShown(); }, 3s);
+    }, 15s)) << "the review closes";
+    (void)settledScreenshot(window->frame, shots / "memory-two-takes-closed.png", review);
+    EXPECT_TRUE(comesBack("3 review closed")) << "resident megabytes at each step: " << ::testing::PrintToString(figures);
+
+    const QImage editor = playTheNewestTakeInTheEditor(input, *window, shots);
+    playToTheEnd(input, *window);
+    figures["4 editor"] = residentMegabytes(studio->pid());
+    ASSERT_TRUE(testing::until([&] {
+        click(input, window->frame, 41, 145);
+        return testing::until(recordMarked, 3s);
+    }, 15s)) << "the Record page shows";
+    (void)settledScreenshot(window->frame, shots / "memory-two-takes-record.png", editor);
+    EXPECT_TRUE(comesBack("5 back on Record")) << "resident megabytes at each step: " << ::testing::PrintToString(figures);
     ::testing::Test::RecordProperty("resident_megabytes", ::testing::PrintToString(figures));
 
     studio->terminate();

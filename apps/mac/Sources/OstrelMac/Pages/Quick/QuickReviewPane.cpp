@@ -314,6 +314,9 @@ void QuickReviewPane::leave()
         return;
     m_reviewing = false;
     m_transport->pause(m_player);
+    // The take's decoders, their threads and pictures go with the review; a review of it again
+    // opens it afresh.
+    m_player.removeItem();
     m_menuRate = 1;
     m_silenced = false;
     m_player.setMuted(false);

@@ -565,6 +565,9 @@ void EditorTimeline::leaveScreen()
     (void)m_loads.begin(m_clock.ms());
     m_transport->pause(*m_player);
     m_clock.stop();
+    // The item's decoders, their threads and pictures go while the timeline is away; coming back
+    // opens it again at the playhead.
+    m_player->removeItem();
 }
 
 void EditorTimeline::showItem(const std::optional<std::filesystem::path>& url)
