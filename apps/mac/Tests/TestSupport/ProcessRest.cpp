@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,23 +17,23 @@ std::string readAll(const std::filesystem::path& file)
     return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
-// utime plus stime of a stat file, in seconds; the name between its parentheses into `name`.
-double statSeconds(const std::string& stat, std::string* name = nullptr)
+// The thread's name, between the parentheses of its stat file.
+std::string nameOf(const std::string& stat)
 {
     const auto open = stat.find('(');
     const auto close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close + 2 > stat.size())
-        return 0;
-    if (name)
-        *name = stat.substr(open + 1, close - open - 1);
-    std::istringstream fields(stat.substr(close + 2));
-    std::string field;
-    double ticks = 0;
-    for (int index = 3; fields >> field && index <= 15; ++index) {
-        if (index == 14 || index == 15)
-            ticks += std::stod(field);
-    }
-    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return {};
+    return stat.substr(open + 1, close - open - 1);
+}
+
+// The time the thread ran, in seconds: the first field of its schedstat file, in nanoseconds.
+double runSeconds(const std::string& schedstat)
+{
+    std::istringstream fields(schedstat);
+    double nanoseconds = 0;
+    fields >> nanoseconds;
+    return nanoseconds / 1e9;
 }
 
 // The times the thread went to sleep, each ended by a wake-up. Forced switches are left out: they
@@ -78,19 +76,17 @@ ProcessSample sampleProcess(pid_t pid)
     ProcessSample sample;
     sample.taken = std::chrono::steady_clock::now();
     const std::filesystem::path process = "/proc/" + std::to_string(pid);
-    sample.processorSeconds = statSeconds(readAll(process / "stat"));
     std::error_code error;
     for (auto entry = std::filesystem::directory_iterator(process / "task", error);
          !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
         const std::string stat = readAll(entry->path() / "stat");
         const std::string status = readAll(entry->path() / "status");
-        if (stat.empty() || status.empty())
+        const std::string schedstat = readAll(entry->path() / "schedstat");
+        if (stat.empty() || status.empty() || schedstat.empty())
             continue; // the thread ended while it was read
         const pid_t thread = std::stoi(entry->path().filename().string());
-        std::string name;
-        const double seconds = statSeconds(stat, &name);
-        sample.threads[thread] = {seconds, wakeUps(status)};
-        sample.names[thread] = name;
+        sample.threads[thread] = {runSeconds(schedstat), wakeUps(status)};
+        sample.names[thread] = nameOf(stat);
     }
     return sample;
 }
@@ -101,16 +97,18 @@ RestFigures restBetween(pid_t pid, const ProcessSample& from, const ProcessSampl
     figures.seconds = std::chrono::duration<double>(to.taken - from.taken).count();
     if (figures.seconds <= 0)
         return figures;
-    figures.cores = (to.processorSeconds - from.processorSeconds) / figures.seconds;
+    double processorSeconds = 0;
     std::uint64_t wakeUps = 0;
     for (const auto& [thread, cost] : to.threads) {
         const auto before = from.threads.find(thread);
         const ThreadCost start = before == from.threads.end() ? ThreadCost {} : before->second;
         wakeUps += cost.wakeUps - start.wakeUps;
+        processorSeconds += cost.processorSeconds - start.processorSeconds;
         const std::string role = roleOf(pid, thread, to.names.at(thread));
         figures.coresByRole[role] += (cost.processorSeconds - start.processorSeconds) / figures.seconds;
         figures.wakeupsByRole[role] += static_cast<double>(cost.wakeUps - start.wakeUps) / figures.seconds;
     }
+    figures.cores = processorSeconds / figures.seconds;
     figures.wakeupsPerSecond = static_cast<double>(wakeUps) / figures.seconds;
     return figures;
 }

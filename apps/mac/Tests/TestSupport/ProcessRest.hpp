@@ -1,8 +1,10 @@
 // What a process costs while it should rest, read from /proc: the processor time of all its threads
-// (utime and stime) and their wake-ups (voluntary context switches: each time a thread sleeps, a
-// wake-up ends it), sampled twice and compared. The threads are grouped by role, so a report can tell
-// the main thread's work from Qt's pool threads' and the rest. Linux only; a process or thread
-// that ends between samples counts what it had at its last sample.
+// (the scheduler's own count in nanoseconds, from schedstat, rather than the clock ticks of utime
+// and stime, which a thread waking briefly fifty times a second hits or misses by chance) and their
+// wake-ups (voluntary context switches: each time a thread sleeps, a wake-up ends it), sampled twice
+// and compared. The threads are grouped by role, so a report can tell the main thread's work from
+// Qt's pool threads' and the rest. Linux only; a thread that ends between samples counts what it
+// had at its last sample.
 #pragma once
 
 #include <chrono>
@@ -20,7 +22,6 @@ struct ThreadCost {
 
 struct ProcessSample {
     std::chrono::steady_clock::time_point taken;
-    double processorSeconds = 0; // the whole process, ended threads included
     std::map<pid_t, ThreadCost> threads;
     std::map<pid_t, std::string> names;
 };

@@ -146,6 +146,8 @@ struct FFmpegPlayer::Engine : std::enable_shared_from_this<FFmpegPlayer::Engine>
     [[nodiscard]] double currentTimeLocked() const;
     [[nodiscard]] double heardSeconds() const;
     void stopSessionLocked();
+    // Starts the observers' clock unless it runs; it runs while there are observers and an item.
+    void startTicking();
     void tick();
 
     void runSound() noexcept;
@@ -234,6 +236,7 @@ FFmpegPlayer::ItemId FFmpegPlayer::Engine::open(MediaComposition composition, bo
     }
     for (auto& [thread, done] : finished)
         thread.join();
+    startTicking();
     return loading->id;
 }
 
@@ -366,6 +369,20 @@ double FFmpegPlayer::Engine::currentTimeLocked() const
     return std::isfinite(item->duration) ? std::min(at, item->duration) : at;
 }
 
+void FFmpegPlayer::Engine::startTicking()
+{
+    {
+        std::lock_guard held(lock);
+        if (ticking || observers.empty() || !item)
+            return;
+        ticking = true;
+    }
+    timer.after(observerPeriod, [weak = weak_from_this()] {
+        if (const auto engine = weak.lock())
+            engine->tick();
+    });
+}
+
 void FFmpegPlayer::Engine::tick()
 {
     std::vector<std::function<void(ItemId, double)>> calls;
@@ -373,21 +390,19 @@ void FFmpegPlayer::Engine::tick()
     double at = notANumber;
     {
         std::lock_guard held(lock);
-        if (observers.empty()) {
+        if (observers.empty() || !item) {
             ticking = false;
             return;
         }
         for (const auto& [key, observer] : observers)
             calls.push_back(observer);
-        id = item ? item->id : 0;
+        id = item->id;
         at = currentTimeLocked();
     }
     timer.after(observerPeriod, [weak = weak_from_this()] {
         if (const auto engine = weak.lock())
             engine->tick();
     });
-    if (id == 0)
-        return;
     for (const auto& call : calls)
         call(id, at);
 }
@@ -714,21 +729,13 @@ FFmpegPlayer::Status FFmpegPlayer::status() const
 
 FFmpegPlayer::ObserverId FFmpegPlayer::addPeriodicObserver(std::function<void(ItemId, double)> observer)
 {
-    bool arm = false;
     ObserverId id = 0;
     {
         std::lock_guard held(m_engine->lock);
         id = ++m_engine->nextObserver;
         m_engine->observers.emplace(id, std::move(observer));
-        arm = !m_engine->ticking;
-        m_engine->ticking = true;
     }
-    if (arm) {
-        m_engine->timer.after(observerPeriod, [weak = std::weak_ptr<Engine>(m_engine)] {
-            if (const auto engine = weak.lock())
-                engine->tick();
-        });
-    }
+    m_engine->startTicking();
     return id;
 }
 

@@ -193,15 +193,24 @@ TEST_F(FFmpegPlayerIntegration, TheSoundClockMovesTimeByTheRate)
     }
 }
 
-TEST_F(FFmpegPlayerIntegration, TheObserverTicksThirtyTimesASecondAndASeekWaitsThenPlays)
+TEST_F(FFmpegPlayerIntegration, TheObserverTicksThirtyTimesASecondWhileThereIsAnItemAndASeekWaitsThenPlays)
 {
     FFmpegPlayer player(outputs, main, timer);
     int calls = 0;
     player.addPeriodicObserver([&](MediaPlayer::ItemId, double) { ++calls; });
+    EXPECT_EQ(timer.pending(), 0U) << "with no item the observers' clock does not run";
     player.replace(colouredTake("tick", "blue", 6));
     ASSERT_TRUE(loaded(player));
     timer.advance(1s);
     EXPECT_EQ(calls, 30);
+    player.removeItem();
+    timer.advance(1s);
+    EXPECT_EQ(calls, 30);
+    EXPECT_EQ(timer.pending(), 0U) << "the clock stops with the item";
+    player.replace(colouredTake("tick", "blue", 6));
+    ASSERT_TRUE(loaded(player));
+    timer.advance(1s);
+    EXPECT_EQ(calls, 60) << "a new item starts it again";
 
     player.play();
     ASSERT_TRUE(until([&] { return player.status() == MediaPlayer::Status::playing; }, 10s, &main));

@@ -111,8 +111,8 @@ GoLiveProgram::GoLiveProgram(std::shared_ptr<DisplayPreview> preview, QWidget* p
     setSizePolicy(policy);
     setMinimumHeight(160);
     m_badge->move(14, 14);
-    // Each new preview frame that shows other pixels replaces the picture; a still screen's frames
-    // are looked at once and drawn no more.
+    // While the picture shows, each new preview frame that shows other pixels replaces it; a still
+    // screen's frames are looked at once and drawn no more.
     m_frames->setInterval(33);
     connect(m_frames, &QTimer::timeout, this, [this] {
         const auto& image = m_preview->image();
@@ -124,8 +124,19 @@ GoLiveProgram::GoLiveProgram(std::shared_ptr<DisplayPreview> preview, QWidget* p
         }
         update();
     });
-    m_frames->start();
     redraw();
+}
+
+void GoLiveProgram::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_frames->start();
+}
+
+void GoLiveProgram::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_frames->stop();
 }
 
 void GoLiveProgram::redraw()

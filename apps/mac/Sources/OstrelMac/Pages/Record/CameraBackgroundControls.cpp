@@ -140,16 +140,31 @@ CameraBackgroundControls::CameraBackgroundControls(BubbleController& bubble, Ima
 
     // The compositor finds an unreadable image while drawing, with no command to announce it.
     m_problemTimer->setInterval(500);
-    connect(m_problemTimer, &QTimer::timeout, this, [this] {
-        if (m_bubble)
-            m_problem->setNote(QString::fromStdString(m_bubble->backgroundProblem()));
-    });
-    m_problemTimer->start();
+    connect(m_problemTimer, &QTimer::timeout, this, &CameraBackgroundControls::showProblem);
     connect(&bubble, &BubbleController::changed, this, &CameraBackgroundControls::refresh);
     refresh();
 }
 
 CameraBackgroundControls::~CameraBackgroundControls() = default;
+
+void CameraBackgroundControls::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    showProblem();
+    m_problemTimer->start();
+}
+
+void CameraBackgroundControls::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_problemTimer->stop();
+}
+
+void CameraBackgroundControls::showProblem()
+{
+    if (m_bubble)
+        m_problem->setNote(QString::fromStdString(m_bubble->backgroundProblem()));
+}
 
 void CameraBackgroundControls::refresh()
 {

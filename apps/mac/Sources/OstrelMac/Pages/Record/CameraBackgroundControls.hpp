@@ -49,7 +49,13 @@ public:
     // The desktop's open dialog for one still image.
     [[nodiscard]] static std::optional<std::filesystem::path> chooseImageFile(QWidget* owner);
 
+protected:
+    // The compositor's problem is looked for only while the controls show.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    void showProblem();
     void choose();
     void showThumbnail(const std::string& imageID);
 

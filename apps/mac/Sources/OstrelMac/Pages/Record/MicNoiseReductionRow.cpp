@@ -75,7 +75,6 @@ MicNoiseReductionRow::MicNoiseReductionRow(LookController& looks, Compositor& co
     });
     m_timeline->setInterval(250);
     connect(m_timeline, &QTimer::timeout, this, &MicNoiseReductionRow::refresh);
-    m_timeline->start();
     refresh();
 }
 
@@ -105,8 +104,15 @@ QString MicNoiseReductionRow::testText() const
     return m_testNote->text();
 }
 
+void MicNoiseReductionRow::showEvent(QShowEvent*)
+{
+    refresh();
+    m_timeline->start();
+}
+
 void MicNoiseReductionRow::hideEvent(QHideEvent*)
 {
+    m_timeline->stop();
     if (m_test && m_test->busy())
         m_test->stop();
 }

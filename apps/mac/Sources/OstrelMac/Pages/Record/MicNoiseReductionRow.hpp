@@ -38,6 +38,8 @@ public:
     [[nodiscard]] QString testText() const;
 
 protected:
+    // The row looks at the compositor and the test only while it shows.
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

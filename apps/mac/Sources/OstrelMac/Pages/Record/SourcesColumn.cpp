@@ -158,8 +158,20 @@ SourcesColumn::SourcesColumn(Kind kind, Feeds feeds, Concerns concerns, QWidget*
     }
     m_watch->setInterval(250);
     connect(m_watch, &QTimer::timeout, this, &SourcesColumn::refresh);
-    m_watch->start();
     rebuild();
+}
+
+void SourcesColumn::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+    m_watch->start();
+}
+
+void SourcesColumn::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_watch->stop();
 }
 
 SourcesColumn::Signature SourcesColumn::signature() const

@@ -75,6 +75,11 @@ public:
     // The return key in "Find a window".
     void pickFilteredWindow();
 
+protected:
+    // The column looks for changes only while it shows, and catches up as it shows again.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     struct Signature {
         std::uint64_t sources = 0;
