@@ -318,7 +318,7 @@ private:
 // timeline begins `origin` seconds after the rig's; it ends once the clock reaches `endsAt`.
 class PacedChild final : public PublishPipe {
 public:
-    PacedChild(PacedRig& rig, double origin, double endsAt) : m_rig(rig), origin(origin), m_endsAt(endsAt) {}
+    PacedChild(PacedRig& rig, double origin, double endsAt) : origin(origin), m_rig(rig), m_endsAt(endsAt) {}
     const double origin;
     bool write(std::string_view bytes) override
     {

@@ -177,12 +177,14 @@ TEST(StudioStreamRealTime, BehindAnEncoderSlowerThanRealTimeTwoIngestsGetACurren
     // ingests read all the while.
     const int slowFlashes = std::atoi(environmentOr("OSTREL_TEST_STREAM_SECONDS", "180").c_str());
     const int flashes = slowFlashes + 10;
+    // The readers read past the last flash with room for a busy machine's wait before the first.
+    const int readSeconds = flashes + 10;
     std::vector<std::filesystem::path> files;
     std::vector<std::unique_ptr<ChildProcess>> readers;
     for (std::size_t i = 0; i < streams.size(); ++i) {
         files.push_back(testing::TestHome::path() / ("ingest-slow-" + std::to_string(i) + ".mkv"));
         readers.push_back(ChildProcess::launch({.program = "/usr/bin/ffmpeg", .arguments = {"-v", "error", "-rw_timeout",
-            "5000000", "-i", streams[i], "-t", std::to_string(flashes + 4), "-c", "copy", "-y", files.back().string()}}));
+            "5000000", "-i", streams[i], "-t", std::to_string(readSeconds), "-c", "copy", "-y", files.back().string()}}));
     }
     for (std::size_t i = 0; i < files.size(); ++i)
         ASSERT_TRUE(testing::until([&] {
