@@ -257,6 +257,7 @@ public:
     // A short hold-up on every picture whose index is a multiple of `hiccupEvery`.
     int hiccupEvery = 0;
     std::int64_t hiccupMicros = 0;
+    double outputFrom = 0;
 
     static double captured(int index) { return captureOffset + index / 30.0; }
     static std::string picture(int index)
@@ -319,6 +320,8 @@ private:
 class PacedChild final : public PublishPipe {
 public:
     PacedChild(PacedRig& rig, double origin, double endsAt) : origin(origin), m_rig(rig), m_endsAt(endsAt) {}
+    // Its output begins once the clock reaches the rig's `outputFrom`: before, it is starting.
+    bool outputBegun() const override { return m_rig.elapsed() >= m_rig.outputFrom; }
     const double origin;
     bool write(std::string_view bytes) override
     {
@@ -499,6 +502,20 @@ TEST(PublishSession, AfterAChildStallsItSendsThePresentAtOnceAndEverySlotAgainAn
     EXPECT_EQ(occurrences(run.log, "the program encoder keeps up again; " + std::to_string(run.skipped) + " of "), 1U)
         << run.log;
     EXPECT_NE(run.log.find("pictures were skipped over 2 s"), std::string::npos) << run.log;
+}
+
+TEST(PublishSession, WhatAChildStillStartingLetsPassIsNoOverload)
+{
+    PacedRig rig;
+    rig.stallFrom = 0; // its first picture waits while it opens its encoder and output
+    rig.stallMicros = 1'500'000;
+    rig.outputFrom = 1.6;
+    const PacedRun run = runPaced(rig, 3.0);
+    ASSERT_NO_FATAL_FAILURE(expectCurrentAndStampedWithCaptureTimes(run.first()));
+    EXPECT_EQ(run.skipped, 0);
+    EXPECT_EQ(run.log, "");
+    // Once through its start-up it takes every slot.
+    EXPECT_EQ(sentBetween(run.first(), 2.0, 2.9), 27U);
 }
 
 TEST(PublishSession, AChildStartedAgainIsTimedFromItsOwnOriginAndTakesEverySlotAtOnce)
