@@ -51,7 +51,10 @@ std::vector<std::string> Publisher::encoderArguments(int width, int height, int 
     // of its first read (-re) or shifting one would move the sound against the picture by whatever
     // waited in the pipes.
     // A raw picture is megabytes: the child queues only a few, so a child that falls behind holds
-    // up the studio's writes (whose schedule then skips pictures) instead of growing.
+    // up the studio's writes (whose schedule then skips pictures) instead of growing. A skipped
+    // picture is left out of the stream, not encoded again as a copy of the one before, so a child
+    // short of processor time has that much less to do; key frames stay two seconds apart
+    // whatever the rate.
     std::vector<std::string> arguments = {"-y", "-hide_banner", "-loglevel", "error", "-nostats", "-fflags", "nobuffer",
         "-f", "matroska", "-thread_queue_size", std::to_string(queuedPictures), "-i", "-"};
     if (audioFIFO) {
@@ -65,7 +68,8 @@ std::vector<std::string> Publisher::encoderArguments(int width, int height, int 
     arguments.push_back(whip ? "baseline" : "high");
     for (const auto& item : std::vector<std::string>{"-pix_fmt", "yuv420p", "-b:v", rate, "-maxrate", rate, "-bufsize",
              rate, "-x264-params", "nal-hrd=cbr:force-cfr=1", "-g", g, "-keyint_min", g, "-sc_threshold", "0", "-bf", "0",
-             "-fps_mode", "cfr", "-r", f, "-muxdelay", "0", "-muxpreload", "0", "-max_interleave_delta", "0"})
+             "-fps_mode", "vfr", "-force_key_frames", "expr:gte(t,n_forced*2)", "-r", f, "-muxdelay", "0", "-muxpreload",
+             "0", "-max_interleave_delta", "0"})
         arguments.push_back(item);
     // The picture comes as BGRA: converted and tagged with the matrix of the studio's other files.
     const ColourMatrix matrix = VideoColour::matrixFor(width, height);

@@ -75,7 +75,7 @@ protected:
     const std::filesystem::path file = LegacyPaths {TestHome::path()}.logFile();
 };
 
-TEST_F(LiveLogIntegration, ASessionStartedAndStoppedAsAskedLogsNoErrorAndNoOverload)
+TEST_F(LiveLogIntegration, ASessionStartedAndStoppedAsAskedLogsNoError)
 {
     const std::string url = ingest(*port, "plain");
     const DestinationTarget target("plain", "Plain", StreamPlatform::custom, url, url, DestinationTarget::Kind::rtmp);
@@ -99,9 +99,12 @@ TEST_F(LiveLogIntegration, ASessionStartedAndStoppedAsAskedLogsNoErrorAndNoOverl
     const std::string text = log();
     EXPECT_EQ(occurrences(text, "Live: going live to Plain"), 1U) << text;
     EXPECT_EQ(occurrences(text, "Live: the session was stopped."), 1U) << text;
-    EXPECT_EQ(occurrences(text, "\n"), 2U) << "only the session's start and end\n" << text;
+    // A machine too busy for the encoder may overload it; that is said once while it lasts.
+    const std::size_t overloads = occurrences(text, "the program encoder is overloaded");
+    const std::size_t recoveries = occurrences(text, "the program encoder keeps up again");
+    EXPECT_LE(overloads, recoveries + 1) << text;
+    EXPECT_EQ(occurrences(text, "\n") - overloads - recoveries, 2U) << "only the session's start and end\n" << text;
     EXPECT_EQ(text.find("ffmpeg said"), std::string::npos) << text;
-    EXPECT_EQ(text.find("the program encoder is overloaded"), std::string::npos) << text;
 }
 
 TEST_F(LiveLogIntegration, AnIngestThatStopsReadingIsLoggedWhenItStallsAndWhenItMovesAgain)

@@ -257,6 +257,7 @@ public:
     // A short hold-up on every picture whose index is a multiple of `hiccupEvery`.
     int hiccupEvery = 0;
     std::int64_t hiccupMicros = 0;
+    double outputFrom = 0;
 
     static double captured(int index) { return captureOffset + index / 30.0; }
     static std::string picture(int index)
@@ -314,10 +315,14 @@ private:
     bool m_released = false;
 };
 
-// The child of a PacedRig: notes when it began to take each picture and what it was sent.
+// The child of a PacedRig: notes when it began to take each picture and what it was sent. Its
+// timeline begins `origin` seconds after the rig's; it ends once the clock reaches `endsAt`.
 class PacedChild final : public PublishPipe {
 public:
-    explicit PacedChild(PacedRig& rig) : m_rig(rig) {}
+    PacedChild(PacedRig& rig, double origin, double endsAt) : origin(origin), m_rig(rig), m_endsAt(endsAt) {}
+    // Its output begins once the clock reaches the rig's `outputFrom`: before, it is starting.
+    bool outputBegun() const override { return m_rig.elapsed() >= m_rig.outputFrom; }
+    const double origin;
     bool write(std::string_view bytes) override
     {
         const bool picture = bytes.size() == 64;
@@ -341,9 +346,12 @@ public:
             m_rig.advance(cost);
         return true;
     }
-    bool isRunning() override { return true; }
+    bool isRunning() override { return m_rig.elapsed() < m_endsAt; }
     void terminate() override {}
-    std::optional<std::chrono::steady_clock::time_point> timelineOrigin() const override { return m_rig.origin; }
+    std::optional<std::chrono::steady_clock::time_point> timelineOrigin() const override
+    {
+        return m_rig.origin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(origin));
+    }
 
     std::vector<fakes::SentPicture> sent() const
     {
@@ -358,34 +366,55 @@ public:
 
 private:
     PacedRig& m_rig;
+    const double m_endsAt;
     mutable std::mutex m_mutex;
     std::string m_written;
     std::vector<double> m_takenAt;
     bool m_stalled = false;
 };
 
-// Runs a session on the rig for `seconds` of its clock; the child's record and the session's log.
-struct PacedRun {
+// What one child of a PacedRun took: its timeline's origin on the rig, the pictures it was sent
+// and when it began to take each.
+struct PacedChildRun {
+    double origin = 0;
     std::vector<fakes::SentPicture> sent;
     std::vector<double> takenAt;
+};
+
+// Runs a session on the rig for `seconds` of its clock; its children's records and the session's
+// log. Each child lives `childLife` seconds; the next one's timeline begins at its launch, one
+// playout delay back, as the microphone pipe times it.
+struct PacedRun {
+    std::vector<PacedChildRun> children;
     std::int64_t skipped = 0;
     std::int64_t missed = 0;
     std::string log;
+    const PacedChildRun& first() const { return children.front(); }
 };
 
-PacedRun runPaced(PacedRig& rig, double seconds)
+PacedRun runPaced(PacedRig& rig, double seconds, double childLife = 1e9)
 {
     const auto file = testing::TestHome::path() / "paced.log";
     std::filesystem::remove(file);
     EXPECT_TRUE(Log::openFile(file));
-    auto child = std::make_shared<PacedChild>(rig);
+    std::mutex mutex;
+    std::vector<std::shared_ptr<PacedChild>> children;
     auto session = std::make_shared<PublishSession>("/f", std::vector<std::string>{}, 4, 4, std::nullopt, 0.0, 1.0 / 30,
-        rig.clock.now(), rig.pause(), [&](const auto&, const auto&) { return child; });
+        rig.clock.now(), rig.pause(), [&](const auto&, const auto&) {
+            std::lock_guard lock(mutex);
+            const double origin = children.empty() ? 0.0 : rig.elapsed() - 0.06;
+            return children.emplace_back(std::make_shared<PacedChild>(rig, origin, origin + childLife));
+        });
     rig.session = session;
     rig.end = seconds;
     session->start();
     EXPECT_TRUE(rig.waitForTheEnd());
-    PacedRun run {child->sent(), child->takenAt(), session->skippedPictures(), session->missedFrames(), testing::readText(file)};
+    PacedRun run {{}, session->skippedPictures(), session->missedFrames(), testing::readText(file)};
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& child : children)
+            run.children.push_back({child->origin, child->sent(), child->takenAt()});
+    }
     rig.session.reset();
     rig.release();
     session->stop();
@@ -401,24 +430,27 @@ std::size_t occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
-// Every picture stands for its own capture time (the first for the child's origin), times only go
-// forward, and none is older than 0.15 s when the child begins to take it.
-void expectCurrentAndStampedWithCaptureTimes(const PacedRun& run)
+// Every picture stands for its own capture time on the child's timeline (the first for its origin,
+// captured nearest it), times only go forward, and none is older than 0.15 s when the child begins
+// to take it.
+void expectCurrentAndStampedWithCaptureTimes(const PacedChildRun& run)
 {
     ASSERT_EQ(run.sent.size(), run.takenAt.size());
+    ASSERT_FALSE(run.sent.empty());
+    EXPECT_LE(std::abs(PacedRig::captured(PacedRig::indexOf(run.sent.front().bytes)) - run.origin), 0.5 / 30 + 1e-6);
     std::int64_t previous = -1;
     for (std::size_t i = 0; i < run.sent.size(); ++i) {
         const int index = PacedRig::indexOf(run.sent[i].bytes);
         const double captured = PacedRig::captured(index);
         SCOPED_TRACE("picture " + std::to_string(i) + " (captured " + std::to_string(index) + ")");
-        EXPECT_EQ(run.sent[i].milliseconds, i == 0 ? 0 : std::llround(captured * 1000));
+        EXPECT_EQ(run.sent[i].milliseconds, i == 0 ? 0 : std::llround((captured - run.origin) * 1000));
         EXPECT_GT(run.sent[i].milliseconds, previous);
         previous = run.sent[i].milliseconds;
         EXPECT_LT(run.takenAt[i] - captured, 0.15) << "taken at " << run.takenAt[i];
     }
 }
 
-std::size_t sentBetween(const PacedRun& run, double from, double to)
+std::size_t sentBetween(const PacedChildRun& run, double from, double to)
 {
     return std::size_t(std::count_if(run.sent.begin(), run.sent.end(), [&](const auto& picture) {
         return picture.milliseconds >= std::llround(from * 1000) && picture.milliseconds < std::llround(to * 1000);
@@ -430,12 +462,12 @@ TEST(PublishSession, SkipsTheSlotsASlowChildCannotTakeAndSendsTheRestStampedWith
     PacedRig rig;
     rig.costMicros = 50'000; // a child that takes 20 pictures a second
     const PacedRun run = runPaced(rig, 4.0);
-    ASSERT_NO_FATAL_FAILURE(expectCurrentAndStampedWithCaptureTimes(run));
+    ASSERT_NO_FATAL_FAILURE(expectCurrentAndStampedWithCaptureTimes(run.first()));
     // The rate falls to what the child takes; the schedule stays on the clock.
-    EXPECT_NEAR(double(sentBetween(run, 1.0, 3.0)), 40.0, 3.0);
-    ASSERT_FALSE(run.sent.empty());
-    EXPECT_GT(double(run.sent.back().milliseconds) / 1000, 3.8);
-    EXPECT_NEAR(double(run.skipped), 4.0 * 30 - double(run.sent.size()), 5.0);
+    EXPECT_NEAR(double(sentBetween(run.first(), 1.0, 3.0)), 40.0, 3.0);
+    ASSERT_FALSE(run.first().sent.empty());
+    EXPECT_GT(double(run.first().sent.back().milliseconds) / 1000, 3.8);
+    EXPECT_NEAR(double(run.skipped), 4.0 * 30 - double(run.first().sent.size()), 5.0);
     EXPECT_EQ(run.missed, 0);
     EXPECT_EQ(occurrences(run.log, "the program encoder is overloaded"), 1U) << run.log;
     EXPECT_EQ(occurrences(run.log, "keeps up again"), 0U) << run.log;
@@ -447,7 +479,7 @@ TEST(PublishSession, ASlotMissedNowAndThenIsSkippedQuietly)
     rig.hiccupEvery = 60; // every two seconds, a hold-up of two slots
     rig.hiccupMicros = 70'000;
     const PacedRun run = runPaced(rig, 7.0);
-    ASSERT_NO_FATAL_FAILURE(expectCurrentAndStampedWithCaptureTimes(run));
+    ASSERT_NO_FATAL_FAILURE(expectCurrentAndStampedWithCaptureTimes(run.first()));
     EXPECT_GE(run.skipped, 3);
     EXPECT_EQ(run.log, "") << "no overload to tell of";
 }
@@ -458,18 +490,50 @@ TEST(PublishSession, AfterAChildStallsItSendsThePresentAtOnceAndEverySlotAgainAn
     rig.stallFrom = 30;
     rig.stallMicros = 2'000'000;
     const PacedRun run = runPaced(rig, 6.0);
-    ASSERT_NO_FATAL_FAILURE(expectCurrentAndStampedWithCaptureTimes(run));
+    ASSERT_NO_FATAL_FAILURE(expectCurrentAndStampedWithCaptureTimes(run.first()));
     // Every slot before the stall and after it carries a picture; those of the stall are skipped,
     // not caught up in a burst of old pictures.
-    EXPECT_EQ(sentBetween(run, 0.0, 1.0), 30U);
-    EXPECT_EQ(sentBetween(run, 1.1, 3.0), 0U);
-    EXPECT_EQ(sentBetween(run, 4.0, 5.0), 30U);
+    EXPECT_EQ(sentBetween(run.first(), 0.0, 1.0), 30U);
+    EXPECT_EQ(sentBetween(run.first(), 1.1, 3.0), 0U);
+    EXPECT_EQ(sentBetween(run.first(), 4.0, 5.0), 30U);
     EXPECT_NEAR(double(run.skipped), 60.0, 2.0);
     EXPECT_EQ(run.missed, 0);
     EXPECT_EQ(occurrences(run.log, "the program encoder is overloaded"), 1U) << run.log;
     EXPECT_EQ(occurrences(run.log, "the program encoder keeps up again; " + std::to_string(run.skipped) + " of "), 1U)
         << run.log;
     EXPECT_NE(run.log.find("pictures were skipped over 2 s"), std::string::npos) << run.log;
+}
+
+TEST(PublishSession, WhatAChildStillStartingLetsPassIsNoOverload)
+{
+    PacedRig rig;
+    rig.stallFrom = 0; // its first picture waits while it opens its encoder and output
+    rig.stallMicros = 1'500'000;
+    rig.outputFrom = 1.6;
+    const PacedRun run = runPaced(rig, 3.0);
+    ASSERT_NO_FATAL_FAILURE(expectCurrentAndStampedWithCaptureTimes(run.first()));
+    EXPECT_EQ(run.skipped, 0);
+    EXPECT_EQ(run.log, "");
+    // Once through its start-up it takes every slot.
+    EXPECT_EQ(sentBetween(run.first(), 2.0, 2.9), 27U);
+}
+
+TEST(PublishSession, AChildStartedAgainIsTimedFromItsOwnOriginAndTakesEverySlotAtOnce)
+{
+    PacedRig rig;
+    const PacedRun run = runPaced(rig, 4.5, 2.0);
+    ASSERT_EQ(run.children.size(), 2U);
+    const PacedChildRun& again = run.children[1];
+    EXPECT_NEAR(again.origin, 2.0 + PublishSession::restartWait - 0.06, 0.02);
+    for (const auto& child : run.children)
+        ASSERT_NO_FATAL_FAILURE(expectCurrentAndStampedWithCaptureTimes(child));
+    // From its first slot on, every picture the compositor made, none skipped.
+    EXPECT_GE(again.sent.size(), 44U);
+    for (std::size_t i = 1; i < again.sent.size(); ++i)
+        EXPECT_EQ(PacedRig::indexOf(again.sent[i].bytes), PacedRig::indexOf(again.sent[i - 1].bytes) + 1) << i;
+    EXPECT_EQ(run.skipped, 0);
+    EXPECT_EQ(run.missed, 0);
+    EXPECT_EQ(run.log, "");
 }
 
 // Notes the paced clock at every frame it takes.

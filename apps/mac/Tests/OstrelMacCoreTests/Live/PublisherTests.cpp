@@ -171,6 +171,9 @@ TEST(PublisherCommand, EncoderArgumentsFollowSizeRateAndOutput)
     };
     EXPECT_EQ(after(args, "-b:v"), "5184k");
     EXPECT_EQ(after(args, "-g"), "60");
+    // Skipped pictures stay out of the stream rather than repeated; key frames stay on the clock.
+    EXPECT_EQ(after(args, "-fps_mode"), "vfr");
+    EXPECT_EQ(after(args, "-force_key_frames"), "expr:gte(t,n_forced*2)");
     // Both inputs keep the counts the session times them by: nothing paces or shifts one.
     for (const char* retimes : {"-re", "-itsoffset", "-af"})
         EXPECT_EQ(std::count(args.begin(), args.end(), retimes), 0) << retimes;

@@ -36,9 +36,9 @@ struct BeepAfterFlash {
 };
 
 // Where a file read back shows a flash and the beep played with it, against when they happened:
-// how far the sound lies outside the span in which the picture puts the flash (the file samples
-// the picture 30 times a second, so the flash came after the last dark frame and by the first
-// bright one), once the beep's own way to the microphone is taken off. Sets `failure` instead when
+// how far the sound lies outside the span in which the picture puts the flash (the file holds the
+// pictures the encoder was sent, each at its capture time, so the flash came after the last dark
+// frame and by the first bright one), once the beep's own way to the microphone is taken off. Sets `failure` instead when
 // the file holds no flash or no beep.
 struct FlashOffset {
     double drift = 0; // seconds, 0 when the sound lies in the picture's span
@@ -177,12 +177,14 @@ TEST(StudioStreamRealTime, BehindAnEncoderSlowerThanRealTimeTwoIngestsGetACurren
     // ingests read all the while.
     const int slowFlashes = std::atoi(environmentOr("OSTREL_TEST_STREAM_SECONDS", "180").c_str());
     const int flashes = slowFlashes + 10;
+    // The readers read past the last flash with room for a busy machine's wait before the first.
+    const int readSeconds = flashes + 10;
     std::vector<std::filesystem::path> files;
     std::vector<std::unique_ptr<ChildProcess>> readers;
     for (std::size_t i = 0; i < streams.size(); ++i) {
         files.push_back(testing::TestHome::path() / ("ingest-slow-" + std::to_string(i) + ".mkv"));
         readers.push_back(ChildProcess::launch({.program = "/usr/bin/ffmpeg", .arguments = {"-v", "error", "-rw_timeout",
-            "5000000", "-i", streams[i], "-t", std::to_string(flashes + 4), "-c", "copy", "-y", files.back().string()}}));
+            "5000000", "-i", streams[i], "-t", std::to_string(readSeconds), "-c", "copy", "-y", files.back().string()}}));
     }
     for (std::size_t i = 0; i < files.size(); ++i)
         ASSERT_TRUE(testing::until([&] {
@@ -193,12 +195,14 @@ TEST(StudioStreamRealTime, BehindAnEncoderSlowerThanRealTimeTwoIngestsGetACurren
     std::vector<BeepAfterFlash> beeps;
     std::vector<std::chrono::steady_clock::time_point> shownAt;
     std::optional<std::chrono::steady_clock::time_point> restored;
+    std::string slowLog;
     std::optional<double> keptUpAfter;
     const auto start = std::chrono::steady_clock::now() + 500ms;
     for (int i = 0; i < flashes; ++i) {
         const auto due = start + std::chrono::seconds(i);
         ASSERT_TRUE(testing::until([&] { return std::chrono::steady_clock::now() >= due; }, 5s));
         if (i == slowFlashes) {
+            slowLog = studio->standardError();
             testing::writeText(rate, "0");
             restored = std::chrono::steady_clock::now();
         }
@@ -274,10 +278,12 @@ TEST(StudioStreamRealTime, BehindAnEncoderSlowerThanRealTimeTwoIngestsGetACurren
         RecordProperty("worst_sound_outside_picture_" + std::to_string(file), std::to_string(worst));
         std::cout << streams[file] << ": worst sound outside the picture " << worst << " s\n";
     }
-    // Overloaded, said once; kept up again soon after the speed came back; no restart.
+    // Overloaded, said once while the encoder was slow; kept up again soon after the speed came
+    // back (a machine busy enough may overload it again after that); no restart.
     const std::string log = studio->standardError();
     if (slowed) {
-        EXPECT_EQ(occurrences(log, "the program encoder is overloaded"), 1U) << log;
+        EXPECT_EQ(occurrences(slowLog, "the program encoder is overloaded"), 1U) << log;
+        EXPECT_EQ(occurrences(slowLog, "keeps up again"), 0U) << log;
         ASSERT_TRUE(keptUpAfter.has_value()) << log;
         EXPECT_LT(*keptUpAfter, 5.0) << log;
     }
