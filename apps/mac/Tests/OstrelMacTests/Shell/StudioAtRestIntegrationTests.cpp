@@ -49,12 +49,18 @@ struct Page {
     std::optional<double> wakeups; // the most wake-ups a second, where the page shows nothing live
 };
 
+// A page that shows nothing live still keeps the microphone feed open, as the window does while it
+// is open: its 20 ms blocks wake two threads fifty times a second each, some 0.010 of a core on an
+// idle virtual machine (less where the processors run faster under load). The rest of such a page
+// is a few hundredths of that.
+constexpr double quietPageCores = 0.015;
+
 const std::vector<Page> pages {
     {"Record", 145, 0.03, std::nullopt},
-    {"Library", 275, 0.01, 150},
-    {"Editor", 337, 0.01, 150},
+    {"Library", 275, quietPageCores, 150},
+    {"Editor", 337, quietPageCores, 150},
     {"Live", 400, 0.03, std::nullopt},
-    {"Settings", 850, 0.01, 150},
+    {"Settings", 850, quietPageCores, 150},
 };
 
 // How long a page is watched, longer than any reload period a page keeps (3 s), and how long it may
