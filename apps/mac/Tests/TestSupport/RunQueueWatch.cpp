@@ -97,6 +97,7 @@ RunQueueWatch::RunQueueWatch(pid_t process)
     m_machineStolenFrom = ticks.stolen;
     m_machineTicksFrom = ticks.total;
     m_ownTicksFrom = processTicks(m_process);
+    m_ownTicksLast = m_ownTicksFrom;
     sampleThreads();
     for (auto& [id, times] : m_threads) {
         times.ranFrom = times.ran;
@@ -112,6 +113,8 @@ RunQueueWatch::~RunQueueWatch()
 
 void RunQueueWatch::sampleThreads()
 {
+    // A process that ended keeps its last sample.
+    m_ownTicksLast = std::max(m_ownTicksLast, processTicks(m_process));
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(m_process / "task", error)) {
         const std::string name = entry.path().filename().string();
@@ -163,7 +166,7 @@ RunQueueFigures RunQueueWatch::stop()
         figures.waitedSeconds += double(times.waited - times.waitedFrom) / 1e9;
     }
     const MachineTicks ticks = machineTicks();
-    const double own = double(processTicks(m_process) - m_ownTicksFrom);
+    const double own = double(m_ownTicksLast - m_ownTicksFrom);
     const double busy = double(ticks.busy - m_machineBusyFrom);
     const double stolen = double(ticks.stolen - m_machineStolenFrom);
     if (ticks.total > m_machineTicksFrom)

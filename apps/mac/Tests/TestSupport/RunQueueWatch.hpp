@@ -5,7 +5,7 @@
 // time in /proc/self/stat), and, on a virtual machine, how much of the processor time its work
 // wanted the hypervisor gave to other machines instead (/proc/stat's steal time, which no thread's
 // own figures show: a thread whose processor is taken away seems to run on). A probe thread samples the threads every 20 ms, so one that ends before
-// the stop still counts up to its last sample; the probe's own wait for a processor after each
+// the stop (or the whole process) still counts up to its last sample; the probe's own wait for a processor after each
 // wake-up is reported beside them. Linux only; a missing /proc file reads as nothing measured.
 #pragma once
 
@@ -66,6 +66,7 @@ private:
     std::uint64_t m_machineTicksFrom = 0;
     std::uint64_t m_machineStolenFrom = 0;
     std::uint64_t m_ownTicksFrom = 0;
+    std::uint64_t m_ownTicksLast = 0; // at the last sample that found the process
     RunQueueFigures m_figures;
     std::uint64_t m_probeWaitedNs = 0;
     std::uint64_t m_probeWorstNs = 0;

@@ -2450,6 +2450,15 @@ TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryAfterEachOfTwoSessionsO
         studio->kill();
 }
 
+// Of `lasted`, the studio's own time in milliseconds: the clock less the share of it the studio's
+// threads spent waiting for a processor, whether the machine gave it to other programs or had too
+// few for the studio's threads at once (`load` watched the studio over the same span). A studio
+// that does too much spends it on any machine; a machine that starves it does not count.
+std::int64_t studiosOwnMs(std::chrono::steady_clock::duration lasted, const testing::RunQueueFigures& load)
+{
+    return static_cast<std::int64_t>(std::chrono::duration<double, std::milli>(lasted).count() * (1 - load.waitShare()));
+}
+
 // The processor time a process has used so far, in seconds (utime and stime of /proc's stat).
 double processorSeconds(pid_t pid)
 {
@@ -2760,13 +2769,18 @@ TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMem
 
     // Each opening also pings the window until the cards show: the longest wait for an answer is
     // how long the page's making (at the first, the library's first read landing) held it.
+    // Each is timed on the studio's own share of the clock.
     const auto open = [&](const std::string& name) {
         WindowHold hold(window->windowID);
+        testing::RunQueueWatch load(studio->pid());
         const auto pressed = Clock::now();
         pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
         const bool drawn = testing::until([&] { return showsCardPictures(grabScreen(frame), 150, 450); }, 20s);
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count();
-        figures[name] = std::to_string(ms) + " ms";
+        const auto lasted = Clock::now() - pressed;
+        const testing::RunQueueFigures opening = load.stop();
+        const std::int64_t ms = studiosOwnMs(lasted, opening);
+        figures[name] = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(lasted).count())
+            + " ms, of them the studio's own " + std::to_string(ms) + " ms (" + opening.text() + ")";
         figures[name + ": window held"] = std::to_string(hold.stop()) + " ms";
         EXPECT_TRUE(drawn) << name << ": no cards with pictures; " << studio->standardError();
         return ms;
@@ -2878,12 +2892,17 @@ TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMem
     ASSERT_TRUE(takeOnce("first take", /*settled=*/true)) << studio->standardError();
     ASSERT_TRUE(takeOnce("second take", /*settled=*/false)) << studio->standardError();
 
-    // At once, while the studio still settles the take it just saved into the library.
+    // At once, while the studio still settles the take it just saved into the library; timed on
+    // the studio's own share of the clock (its threads' last samples stand once they end).
+    testing::RunQueueWatch exitLoad(studio->pid());
     const auto terminated = Clock::now();
     studio->terminate();
     const auto ended = studio->waitFor(5s);
-    const auto exitMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - terminated).count();
-    figures["SIGTERM to exit"] = std::to_string(exitMs) + " ms";
+    const auto exitLasted = Clock::now() - terminated;
+    const testing::RunQueueFigures exiting = exitLoad.stop();
+    const std::int64_t exitMs = studiosOwnMs(exitLasted, exiting);
+    figures["SIGTERM to exit"] = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(exitLasted).count())
+        + " ms, of them the studio's own " + std::to_string(exitMs) + " ms (" + exiting.text() + ")";
     ::testing::Test::RecordProperty("library_figures", ::testing::PrintToString(figures));
     std::cout << ::testing::PrintToString(figures) << '\n';
     ASSERT_TRUE(ended) << "SIGTERM did not end the studio within 5 s";
@@ -2934,9 +2953,6 @@ TEST(StudioLibraryRealTime, TenThousandTakesFillTheGridInViewAtOnceAndSettingsAn
     std::int64_t restedMs = -1;
     double fillWork = 0;
     double restWork = 0;
-    const auto ownTime = [](Clock::duration lasted, const testing::RunQueueFigures& load) {
-        return static_cast<std::int64_t>(std::chrono::duration<double, std::milli>(lasted).count() * (1 - load.waitShare()));
-    };
     {
         WindowHold hold(window->windowID);
         testing::RunQueueWatch fillLoad(studio->pid());
@@ -2946,7 +2962,7 @@ TEST(StudioLibraryRealTime, TenThousandTakesFillTheGridInViewAtOnceAndSettingsAn
         const bool shown = testing::until(filled, 30s);
         const auto filledAfter = Clock::now() - pressed;
         const testing::RunQueueFigures filling = fillLoad.stop();
-        filledMs = ownTime(filledAfter, filling);
+        filledMs = studiosOwnMs(filledAfter, filling);
         fillWork = filling.ranSeconds;
         figures["grid in view filled"] = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(filledAfter).count())
             + " ms, of them the studio's own " + std::to_string(filledMs) + " ms (" + filling.text() + ")";
@@ -2963,7 +2979,7 @@ TEST(StudioLibraryRealTime, TenThousandTakesFillTheGridInViewAtOnceAndSettingsAn
         }, 60s);
         const auto restedAfter = Clock::now() - pressed;
         const testing::RunQueueFigures resting = restLoad.stop();
-        restedMs = ownTime(restedAfter, resting);
+        restedMs = studiosOwnMs(restedAfter, resting);
         restWork = resting.ranSeconds;
         figures["page at rest after"] = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(restedAfter).count())
             + " ms, of them the studio's own " + std::to_string(restedMs) + " ms (" + resting.text() + ")";
