@@ -76,6 +76,12 @@ double RunQueueFigures::waitShare() const
     return wanted > 0 ? waitedSeconds / wanted : 0;
 }
 
+std::chrono::milliseconds RunQueueFigures::ownPart(std::chrono::steady_clock::duration lasted) const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::duration<double, std::milli>(lasted) * (1 - waitShare()));
+}
+
 std::string RunQueueFigures::text() const
 {
     std::ostringstream line;

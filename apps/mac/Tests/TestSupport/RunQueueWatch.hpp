@@ -31,6 +31,10 @@ struct RunQueueFigures {
     // Of the time the threads wanted a processor, the share they spent waiting for one; 0 when
     // nothing was measured.
     [[nodiscard]] double waitShare() const;
+    // Of `lasted`, a span watched, the process's own time: less the share of it the threads spent
+    // waiting for a processor, whether the machine gave it to other programs or had too few for
+    // the process's threads at once. A process that does too much spends it on any machine.
+    [[nodiscard]] std::chrono::milliseconds ownPart(std::chrono::steady_clock::duration lasted) const;
     // The figures as one line for a test's report.
     [[nodiscard]] std::string text() const;
 };

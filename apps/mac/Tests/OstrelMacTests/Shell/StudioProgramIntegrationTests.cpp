@@ -2450,15 +2450,6 @@ TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryAfterEachOfTwoSessionsO
         studio->kill();
 }
 
-// Of `lasted`, the studio's own time in milliseconds: the clock less the share of it the studio's
-// threads spent waiting for a processor, whether the machine gave it to other programs or had too
-// few for the studio's threads at once (`load` watched the studio over the same span). A studio
-// that does too much spends it on any machine; a machine that starves it does not count.
-std::int64_t studiosOwnMs(std::chrono::steady_clock::duration lasted, const testing::RunQueueFigures& load)
-{
-    return static_cast<std::int64_t>(std::chrono::duration<double, std::milli>(lasted).count() * (1 - load.waitShare()));
-}
-
 // The processor time a process has used so far, in seconds (utime and stime of /proc's stat).
 double processorSeconds(pid_t pid)
 {
@@ -2778,7 +2769,7 @@ TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMem
         const bool drawn = testing::until([&] { return showsCardPictures(grabScreen(frame), 150, 450); }, 20s);
         const auto lasted = Clock::now() - pressed;
         const testing::RunQueueFigures opening = load.stop();
-        const std::int64_t ms = studiosOwnMs(lasted, opening);
+        const std::int64_t ms = opening.ownPart(lasted).count();
         figures[name] = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(lasted).count())
             + " ms, of them the studio's own " + std::to_string(ms) + " ms (" + opening.text() + ")";
         figures[name + ": window held"] = std::to_string(hold.stop()) + " ms";
@@ -2900,7 +2891,7 @@ TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMem
     const auto ended = studio->waitFor(5s);
     const auto exitLasted = Clock::now() - terminated;
     const testing::RunQueueFigures exiting = exitLoad.stop();
-    const std::int64_t exitMs = studiosOwnMs(exitLasted, exiting);
+    const std::int64_t exitMs = exiting.ownPart(exitLasted).count();
     figures["SIGTERM to exit"] = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(exitLasted).count())
         + " ms, of them the studio's own " + std::to_string(exitMs) + " ms (" + exiting.text() + ")";
     ::testing::Test::RecordProperty("library_figures", ::testing::PrintToString(figures));
@@ -2962,7 +2953,7 @@ TEST(StudioLibraryRealTime, TenThousandTakesFillTheGridInViewAtOnceAndSettingsAn
         const bool shown = testing::until(filled, 30s);
         const auto filledAfter = Clock::now() - pressed;
         const testing::RunQueueFigures filling = fillLoad.stop();
-        filledMs = studiosOwnMs(filledAfter, filling);
+        filledMs = filling.ownPart(filledAfter).count();
         fillWork = filling.ranSeconds;
         figures["grid in view filled"] = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(filledAfter).count())
             + " ms, of them the studio's own " + std::to_string(filledMs) + " ms (" + filling.text() + ")";
@@ -2979,7 +2970,7 @@ TEST(StudioLibraryRealTime, TenThousandTakesFillTheGridInViewAtOnceAndSettingsAn
         }, 60s);
         const auto restedAfter = Clock::now() - pressed;
         const testing::RunQueueFigures resting = restLoad.stop();
-        restedMs = studiosOwnMs(restedAfter, resting);
+        restedMs = resting.ownPart(restedAfter).count();
         restWork = resting.ranSeconds;
         figures["page at rest after"] = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(restedAfter).count())
             + " ms, of them the studio's own " + std::to_string(restedMs) + " ms (" + resting.text() + ")";
