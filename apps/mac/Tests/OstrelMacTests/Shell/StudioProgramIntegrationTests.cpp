@@ -2797,9 +2797,12 @@ TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMem
     }, 60s);
     figures["idle cores on the page"] = std::to_string(idleCores);
     EXPECT_TRUE(rests) << "the page does not rest: " << idleCores << " of a core";
-    const std::int64_t onPage = residentMegabytes(studio->pid());
+    // What the studio held while the machine kept it from its work (pictures on their way, a screen
+    // grab 8 MB each) goes once it has caught up: a leak never does.
+    std::int64_t onPage = 0;
+    const bool bounded = testing::until([&] { return (onPage = residentMegabytes(studio->pid())) <= idle + boundAboveIdle; }, 10s);
     figures["page MB"] = std::to_string(onPage);
-    EXPECT_LE(onPage, idle + boundAboveIdle) << "resident memory idle on the page";
+    EXPECT_TRUE(bounded) << "resident memory idle on the page: " << onPage << " MB against " << idle << " MB idle";
     (void)screenshot(frame, shots / "library-many-top.png");
 
     // To the end of the grid by dragging its scroll bar's handle (the light run at the column's
