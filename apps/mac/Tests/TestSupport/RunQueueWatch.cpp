@@ -76,6 +76,12 @@ double RunQueueFigures::waitShare() const
     return wanted > 0 ? waitedSeconds / wanted : 0;
 }
 
+std::chrono::milliseconds RunQueueFigures::ownPart(std::chrono::steady_clock::duration lasted) const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::duration<double, std::milli>(lasted) * (1 - waitShare()));
+}
+
 std::string RunQueueFigures::text() const
 {
     std::ostringstream line;
@@ -97,6 +103,7 @@ RunQueueWatch::RunQueueWatch(pid_t process)
     m_machineStolenFrom = ticks.stolen;
     m_machineTicksFrom = ticks.total;
     m_ownTicksFrom = processTicks(m_process);
+    m_ownTicksLast = m_ownTicksFrom;
     sampleThreads();
     for (auto& [id, times] : m_threads) {
         times.ranFrom = times.ran;
@@ -112,6 +119,8 @@ RunQueueWatch::~RunQueueWatch()
 
 void RunQueueWatch::sampleThreads()
 {
+    // A process that ended keeps its last sample.
+    m_ownTicksLast = std::max(m_ownTicksLast, processTicks(m_process));
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(m_process / "task", error)) {
         const std::string name = entry.path().filename().string();
@@ -163,7 +172,7 @@ RunQueueFigures RunQueueWatch::stop()
         figures.waitedSeconds += double(times.waited - times.waitedFrom) / 1e9;
     }
     const MachineTicks ticks = machineTicks();
-    const double own = double(processTicks(m_process) - m_ownTicksFrom);
+    const double own = double(m_ownTicksLast - m_ownTicksFrom);
     const double busy = double(ticks.busy - m_machineBusyFrom);
     const double stolen = double(ticks.stolen - m_machineStolenFrom);
     if (ticks.total > m_machineTicksFrom)

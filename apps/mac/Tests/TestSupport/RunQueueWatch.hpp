@@ -5,7 +5,7 @@
 // time in /proc/self/stat), and, on a virtual machine, how much of the processor time its work
 // wanted the hypervisor gave to other machines instead (/proc/stat's steal time, which no thread's
 // own figures show: a thread whose processor is taken away seems to run on). A probe thread samples the threads every 20 ms, so one that ends before
-// the stop still counts up to its last sample; the probe's own wait for a processor after each
+// the stop (or the whole process) still counts up to its last sample; the probe's own wait for a processor after each
 // wake-up is reported beside them. Linux only; a missing /proc file reads as nothing measured.
 #pragma once
 
@@ -31,6 +31,10 @@ struct RunQueueFigures {
     // Of the time the threads wanted a processor, the share they spent waiting for one; 0 when
     // nothing was measured.
     [[nodiscard]] double waitShare() const;
+    // Of `lasted`, a span watched, the process's own time: less the share of it the threads spent
+    // waiting for a processor, whether the machine gave it to other programs or had too few for
+    // the process's threads at once. A process that does too much spends it on any machine.
+    [[nodiscard]] std::chrono::milliseconds ownPart(std::chrono::steady_clock::duration lasted) const;
     // The figures as one line for a test's report.
     [[nodiscard]] std::string text() const;
 };
@@ -66,6 +70,7 @@ private:
     std::uint64_t m_machineTicksFrom = 0;
     std::uint64_t m_machineStolenFrom = 0;
     std::uint64_t m_ownTicksFrom = 0;
+    std::uint64_t m_ownTicksLast = 0; // at the last sample that found the process
     RunQueueFigures m_figures;
     std::uint64_t m_probeWaitedNs = 0;
     std::uint64_t m_probeWorstNs = 0;

@@ -307,6 +307,9 @@ TEST(CompositorTakeRealTime, RecordsFiveSecondsOfScreenBubbleAndMicrophoneInStep
     poller.stop();
     const double screenRate = double(take.preview->frameCount() - screenFramesBefore) / 4.985;
     const double cameraRate = take.cameraRate(cameraFramesBefore, claimed);
+    // The take ends where the stop is asked: on the picture clock just after 4,985 ms, or later
+    // when this thread waited for a processor past it.
+    const double stopAsked = double(take.pictureMs().value_or(0)) / 1000;
     const auto stopped = take.compositor->stopRecording();
     const testing::RunQueueFigures loadFigures = load.stop();
     ear.stop();
@@ -339,8 +342,9 @@ TEST(CompositorTakeRealTime, RecordsFiveSecondsOfScreenBubbleAndMicrophoneInStep
     // The pace and the flashes against their beeps.
     testing::Shortfalls off;
     const auto note = [&off](bool held, const std::string& figure) { off.note(held, figure); };
-    note(std::abs(probed->duration - 5.0) <= 1.0 / 30, "lasts " + std::to_string(probed->duration) + " s");
-    off.noteFrames("", "the movie", double(video->packets), 150, 2);
+    note(std::abs(probed->duration - stopAsked) <= 1.0 / 30,
+        "lasts " + std::to_string(probed->duration) + " s, stopped at " + std::to_string(stopAsked) + " s");
+    off.noteFrames("", "the movie", double(video->packets), 30 * stopAsked, 2);
     // Each flash against its beep: where the movie shows them, against when they really happened.
     const auto frames = testing::brightness(movie);
     const std::vector<float> heard = testing::decodedSound(movie);

@@ -905,8 +905,8 @@ TEST_F(GoLiveChatFloodRealTime, AChatFloodKeepsMemoryAndClicksBoundedAndTheStrea
     std::vector<std::chrono::milliseconds> sortedAnchor = anchor;
     std::sort(waits.begin(), waits.end());
     std::sort(sortedAnchor.begin(), sortedAnchor.end());
-    const double middleWait = std::chrono::duration<double, std::milli>(waits[waits.size() / 2]).count() * (1 - loadFigures.waitShare());
-    EXPECT_LT(middleWait, double(std::max<std::chrono::milliseconds>(100ms, 2 * sortedAnchor[sortedAnchor.size() / 2]).count()))
+    EXPECT_LT(loadFigures.ownPart(waits[waits.size() / 2]),
+        std::max<std::chrono::milliseconds>(100ms, 2 * sortedAnchor[sortedAnchor.size() / 2]))
         << "during the flood (ms) " << figures << "; before it " << anchorFigures << "; " << loadFigures.text();
 
     // Every message arrived; the card shows the newest of the last 500, and the stream is still live.

@@ -51,8 +51,8 @@ struct Page {
 
 // A page that shows nothing live still keeps the microphone feed open, as the window does while it
 // is open: its 20 ms blocks wake two threads fifty times a second each, some 0.010 of a core on an
-// idle virtual machine (less where the processors run faster under load). The rest of such a page
-// is a few hundredths of that.
+// idle virtual machine (less where the processors run faster under load). The page's own work is a
+// quarter of that.
 constexpr double quietPageCores = 0.015;
 
 const std::vector<Page> pages {

@@ -2512,13 +2512,18 @@ TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMem
 
     // Each opening also pings the window until the cards show: the longest wait for an answer is
     // how long the page's making (at the first, the library's first read landing) held it.
+    // Each is timed on the studio's own share of the clock.
     const auto open = [&](const std::string& name) {
         testing::WindowHold hold(window->windowID);
+        testing::RunQueueWatch load(studio->pid());
         const auto pressed = Clock::now();
         pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
         const bool drawn = testing::until([&] { return showsCardPictures(grabScreen(frame), 150, 450); }, 20s);
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count();
-        figures[name] = std::to_string(ms) + " ms";
+        const auto lasted = Clock::now() - pressed;
+        const testing::RunQueueFigures opening = load.stop();
+        const std::int64_t ms = opening.ownPart(lasted).count();
+        figures[name] = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(lasted).count())
+            + " ms, of them the studio's own " + std::to_string(ms) + " ms (" + opening.text() + ")";
         figures[name + ": window held"] = std::to_string(hold.stop()) + " ms";
         EXPECT_TRUE(drawn) << name << ": no cards with pictures; " << studio->standardError();
         return ms;
@@ -2544,9 +2549,12 @@ TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMem
     }, 60s);
     figures["idle cores on the page"] = std::to_string(idleCores);
     EXPECT_TRUE(rests) << "the page does not rest: " << idleCores << " of a core";
-    const std::int64_t onPage = residentMegabytes(studio->pid());
+    // What the studio held while the machine kept it from its work (pictures on their way, a screen
+    // grab 8 MB each) goes once it has caught up: a leak never does.
+    std::int64_t onPage = 0;
+    const bool bounded = testing::until([&] { return (onPage = residentMegabytes(studio->pid())) <= idle + boundAboveIdle; }, 10s);
     figures["page MB"] = std::to_string(onPage);
-    EXPECT_LE(onPage, idle + boundAboveIdle) << "resident memory idle on the page";
+    EXPECT_TRUE(bounded) << "resident memory idle on the page: " << onPage << " MB against " << idle << " MB idle";
     (void)screenshot(frame, shots / "library-many-top.png");
 
     // To the end of the grid by dragging its scroll bar's handle (the light run at the column's
@@ -2630,12 +2638,17 @@ TEST(StudioLibraryRealTime, ALibraryOfAThousandTakesDrawsAtOnceStaysWithinItsMem
     ASSERT_TRUE(takeOnce("first take", /*settled=*/true)) << studio->standardError();
     ASSERT_TRUE(takeOnce("second take", /*settled=*/false)) << studio->standardError();
 
-    // At once, while the studio still settles the take it just saved into the library.
+    // At once, while the studio still settles the take it just saved into the library; timed on
+    // the studio's own share of the clock (its threads' last samples stand once they end).
+    testing::RunQueueWatch exitLoad(studio->pid());
     const auto terminated = Clock::now();
     studio->terminate();
     const auto ended = studio->waitFor(5s);
-    const auto exitMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - terminated).count();
-    figures["SIGTERM to exit"] = std::to_string(exitMs) + " ms";
+    const auto exitLasted = Clock::now() - terminated;
+    const testing::RunQueueFigures exiting = exitLoad.stop();
+    const std::int64_t exitMs = exiting.ownPart(exitLasted).count();
+    figures["SIGTERM to exit"] = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(exitLasted).count())
+        + " ms, of them the studio's own " + std::to_string(exitMs) + " ms (" + exiting.text() + ")";
     ::testing::Test::RecordProperty("library_figures", ::testing::PrintToString(figures));
     std::cout << ::testing::PrintToString(figures) << '\n';
     ASSERT_TRUE(ended) << "SIGTERM did not end the studio within 5 s";
@@ -2686,9 +2699,6 @@ TEST(StudioLibraryRealTime, TenThousandTakesFillTheGridInViewAtOnceAndSettingsAn
     std::int64_t restedMs = -1;
     double fillWork = 0;
     double restWork = 0;
-    const auto ownTime = [](Clock::duration lasted, const testing::RunQueueFigures& load) {
-        return static_cast<std::int64_t>(std::chrono::duration<double, std::milli>(lasted).count() * (1 - load.waitShare()));
-    };
     {
         testing::WindowHold hold(window->windowID);
         testing::RunQueueWatch fillLoad(studio->pid());
@@ -2698,7 +2708,7 @@ TEST(StudioLibraryRealTime, TenThousandTakesFillTheGridInViewAtOnceAndSettingsAn
         const bool shown = testing::until(filled, 30s);
         const auto filledAfter = Clock::now() - pressed;
         const testing::RunQueueFigures filling = fillLoad.stop();
-        filledMs = ownTime(filledAfter, filling);
+        filledMs = filling.ownPart(filledAfter).count();
         fillWork = filling.ranSeconds;
         figures["grid in view filled"] = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(filledAfter).count())
             + " ms, of them the studio's own " + std::to_string(filledMs) + " ms (" + filling.text() + ")";
@@ -2715,7 +2725,7 @@ TEST(StudioLibraryRealTime, TenThousandTakesFillTheGridInViewAtOnceAndSettingsAn
         }, 60s);
         const auto restedAfter = Clock::now() - pressed;
         const testing::RunQueueFigures resting = restLoad.stop();
-        restedMs = ownTime(restedAfter, resting);
+        restedMs = resting.ownPart(restedAfter).count();
         restWork = resting.ranSeconds;
         figures["page at rest after"] = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(restedAfter).count())
             + " ms, of them the studio's own " + std::to_string(restedMs) + " ms (" + resting.text() + ")";
