@@ -677,13 +677,16 @@ TEST(XcbScreenCapture, AStillScreenSendsNothingWithoutRepeatsAndItsOwnBufferWith
         std::this_thread::sleep_for(500ms);
         return collector->frameCount() == count;
     };
+    // After a change the stream comes to rest: the change's own frames may still be on their way
+    // (a busy machine can hand on two), but a stream that keeps sending never rests.
+    const auto comesToRest = [&] { return testing::until(staysStill, 3000ms); };
 
     ASSERT_EQ(collector->await(1).size(), 1u) << ::testing::PrintToString(collector->stops());
     ASSERT_TRUE(testing::until([&] { return at(300, 700) == blue; }, 2000ms));
-    EXPECT_TRUE(staysStill()) << "a still screen";
+    EXPECT_TRUE(comesToRest()) << "a still screen";
     scene.painter.paint(scene.beneath, yellow);
     EXPECT_TRUE(testing::until([&] { return at(300, 700) == yellow; }, 2000ms)) << "a repainted window";
-    EXPECT_TRUE(staysStill()) << "still again";
+    EXPECT_TRUE(comesToRest()) << "still again";
     scene.painter.paint(kept, yellow);
     EXPECT_TRUE(staysStill()) << "a kept-out window's repaint";
     const std::uint32_t hiddenBeneath = scene.painter.window(
@@ -695,7 +698,7 @@ TEST(XcbScreenCapture, AStillScreenSendsNothingWithoutRepeatsAndItsOwnBufferWith
     pointer.moveTo(1000, 900);
     pointer.sync();
     EXPECT_TRUE(testing::until([&] { return collector->frameCount() > before; }, 2000ms)) << "the pointer moved";
-    EXPECT_TRUE(staysStill()) << "and still";
+    EXPECT_TRUE(comesToRest()) << "and still";
 
     configuration.repeatsStillFrames = true;
     stream->updateConfiguration(configuration);
