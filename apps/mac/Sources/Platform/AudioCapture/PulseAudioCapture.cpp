@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -35,6 +36,8 @@ constexpr pa_usec_t blockLength = 20 * PA_USEC_PER_MSEC;
 // Blocks waiting for a receiver that is held up (ten seconds of them); a receiver that stops
 // taking them loses the newest, not the stream.
 constexpr int deliveryBacklog = 500;
+// How long the blocks go to the delivery thread after a receiver took longer than a block's length.
+constexpr auto handOffSpan = std::chrono::seconds(1);
 
 struct DeviceLookup {
     pa_threaded_mainloop* loop = nullptr;
@@ -154,8 +157,13 @@ private:
     bool runLookup(pa_operation* operation, DeviceLookup& lookup);
     // Reads what the server sent, and hands on every whole block of it.
     void readBlocks();
-    // One block to the handlers' thread.
+    // One block to the receiver.
     void deliver(AudioBlock&& block);
+    // Runs a handler here while the receiver keeps up, else behind what waits on the delivery
+    // thread.
+    void handOn(std::function<void()> work);
+    // True while what is handed on goes to the delivery thread.
+    bool handsOff() const;
     void fail(AudioCaptureFailure failure);
 
     static void onContextState(pa_context* context, void* data) noexcept;
@@ -187,12 +195,16 @@ private:
     std::mutex m_teardownLock;
     bool m_tornDown = false;
 
-    // The handlers run here, not on the loop's thread: a block is stamped when it arrives, and a
-    // receiver that waits (for the compositor's lock, for a busy writer) must not hold back the
-    // reading of the next ones, whose arrival times bound the clock.
+    // The handlers run on the loop's thread while they keep up, so that a block wakes one thread.
+    // A receiver that takes longer than a block (held up by the compositor's lock, a busy writer)
+    // gets the next ones here for a while instead: it must not hold back the reading of the next
+    // ones, whose arrival times bound the clock.
     std::unique_ptr<SerialQueue> m_delivery;
     std::atomic<bool> m_delivering = true;
-    std::atomic<int> m_waitingBlocks = 0;
+    // Handed to the delivery thread and not yet finished; only the loop's thread adds to it.
+    std::atomic<int> m_waiting = 0;
+    // Used on the loop's thread only: until when the blocks go to the delivery thread.
+    std::chrono::steady_clock::time_point m_handOffUntil {};
 };
 
 std::optional<AudioCaptureFailure> PulseSession::connect(const std::string& server, const AudioCaptureSource& source,
@@ -343,10 +355,12 @@ void PulseSession::stop()
 {
     if (!m_loop)
         return;
-    if (m_delivery->isCurrent()) {
+    if (m_delivery->isCurrent() || pa_threaded_mainloop_in_thread(m_loop)) {
         // A handler stopping its own session: stop delivery and leave the teardown to the owner's
-        // thread.
+        // thread. On the loop's thread the loop lock is held already.
         assert(false && "an audio capture handler stopped its own session");
+        if (!m_delivery->isCurrent())
+            m_stopping = true;
         m_delivering = false;
         return;
     }
@@ -423,15 +437,34 @@ void PulseSession::readBlocks()
     }
 }
 
+bool PulseSession::handsOff() const
+{
+    return m_waiting > 0 || std::chrono::steady_clock::now() < m_handOffUntil;
+}
+
+void PulseSession::handOn(std::function<void()> work)
+{
+    if (!handsOff()) {
+        const auto began = std::chrono::steady_clock::now();
+        work();
+        const auto finished = std::chrono::steady_clock::now();
+        if (finished - began > std::chrono::microseconds(blockLength))
+            m_handOffUntil = finished + handOffSpan;
+        return;
+    }
+    ++m_waiting;
+    m_delivery->post([this, work = std::move(work)] {
+        if (m_delivering)
+            work();
+        --m_waiting;
+    });
+}
+
 void PulseSession::deliver(AudioBlock&& block)
 {
-    if (!m_handlers.onBlock || m_waitingBlocks >= deliveryBacklog)
+    if (!m_handlers.onBlock || (handsOff() && m_waiting >= deliveryBacklog))
         return;
-    ++m_waitingBlocks;
-    m_delivery->post([this, block = std::move(block)]() mutable {
-        --m_waitingBlocks;
-        if (!m_delivering)
-            return;
+    handOn([this, block = std::move(block)]() mutable {
         try {
             m_handlers.onBlock(std::move(block));
         } catch (const std::exception&) {
@@ -447,10 +480,8 @@ void PulseSession::fail(AudioCaptureFailure failure)
     m_failed = true;
     if (!m_handlers.onFailure)
         return;
-    // After the blocks read before it, on the handlers' thread.
-    m_delivery->post([this, failure] {
-        if (!m_delivering)
-            return;
+    // After the blocks read before it.
+    handOn([this, failure] {
         try {
             m_handlers.onFailure(failure);
         } catch (const std::exception&) {

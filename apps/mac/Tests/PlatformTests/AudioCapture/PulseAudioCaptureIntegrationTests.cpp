@@ -450,8 +450,8 @@ std::int64_t sleepsOf(const std::string& name)
 }
 
 // The server hands the sound over in pieces of its own cycle (the null sink runs at the short
-// latency of the services' keep-alive stream); the receiver gets the 20 ms blocks asked for, and
-// the handlers' thread wakes once a block, not once a piece.
+// latency of the services' keep-alive stream); the receiver gets the 20 ms blocks asked for, on the
+// thread that read them: a receiver that keeps up wakes no second thread.
 TEST(PulseAudioCapture, TakesTheMicrophoneInTheBlocksAskedForWithOneWakeEach)
 {
     Collector collector;
@@ -462,16 +462,19 @@ TEST(PulseAudioCapture, TakesTheMicrophoneInTheBlocksAskedForWithOneWakeEach)
     opened.session->start();
     ASSERT_TRUE(testing::until([&] { return !collector.blocks().empty(); }, 5s));
     const std::size_t before = collector.blocks().size();
-    const std::int64_t sleptBefore = sleepsOf("ostrel.audio");
+    const std::int64_t readerSleptBefore = sleepsOf("threaded-ml");
+    const std::int64_t deliverySleptBefore = sleepsOf("ostrel.audio");
     ASSERT_TRUE(testing::until([&] { return collector.blocks().size() >= before + 50; }, 10s));
-    const std::int64_t slept = sleepsOf("ostrel.audio") - sleptBefore;
+    const std::int64_t readerSlept = sleepsOf("threaded-ml") - readerSleptBefore;
+    const std::int64_t deliverySlept = sleepsOf("ostrel.audio") - deliverySleptBefore;
     const std::size_t after = collector.blocks().size();
     opened.session->stop();
 
     const std::vector<AudioBlock> blocks = collector.blocks();
     for (std::size_t index = 0; index < blocks.size(); ++index)
         ASSERT_EQ(blocks[index].frameCount(), 960u) << "block " << index << " of " << blocks.size();
-    EXPECT_LE(slept, static_cast<std::int64_t>(after - before) + 3) << "wakes for " << after - before << " blocks";
+    EXPECT_LE(deliverySlept, 1) << "the delivery thread woke for a receiver that keeps up";
+    EXPECT_LE(readerSlept, 2 * static_cast<std::int64_t>(after - before) + 3) << "wakes for " << after - before << " blocks";
     EXPECT_TRUE(collector.failures().empty());
 }
 
