@@ -93,6 +93,7 @@ ShellStartup::ShellStartup(Window window, StudioMenu& menu, InputState& input, Q
         } catch (const std::exception&) {
             // The board and the preview report their own failures; the loop goes on.
         }
+        followLayout();
     });
     m_follow->setInterval(followMilliseconds);
     m_follow->setTimerType(Qt::PreciseTimer);
@@ -104,12 +105,29 @@ ShellStartup::ShellStartup(Window window, StudioMenu& menu, InputState& input, Q
         } catch (const std::exception&) {
             // Following is best effort; the next tick tries again.
         }
+        followLayout();
     });
+    if (m_menu)
+        connect(m_menu, &StudioChanges::changed, this, &ShellStartup::followLayout);
 }
 
 bool ShellStartup::isSyncing() const
 {
     return m_sync->isActive();
+}
+
+bool ShellStartup::isFollowing() const
+{
+    return m_follow->isActive();
+}
+
+void ShellStartup::followLayout()
+{
+    const bool smart = !m_cancelled && m_window.preview->compositor().layout() == StudioLayout::smart;
+    if (!smart)
+        m_follow->stop();
+    else if (!m_follow->isActive())
+        m_follow->start(); // not started again: changes that come often must not hold off its ticks
 }
 
 void ShellStartup::cancel()
@@ -122,7 +140,7 @@ void ShellStartup::cancel()
 void ShellStartup::start()
 {
     m_cancelled = false;
-    m_follow->start();
+    followLayout();
     if (!m_menu)
         return;
     StudioMenu& menu = *m_menu;
@@ -161,6 +179,7 @@ void ShellStartup::start()
     preview.start();
     if (m_cancelled)
         return;
+    followLayout();
     (void)sources.applyCast(compositor.layout().catalogName(), home);
     startFeeds();
 }

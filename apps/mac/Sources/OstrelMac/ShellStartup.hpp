@@ -2,8 +2,10 @@
 // studio from the stored settings, starts the screen preview, the camera, the microphone and the
 // second camera and then keeps the window's sources in step with the system every 3 seconds; and
 // the follow loop, which every 0.2 seconds lets the smart layout follow the pointer to another
-// display. Both end when the window goes (cancel()); a step that waits (a feed's start) is not cut
-// short, but nothing after it runs. Main thread; nothing throws out of a step.
+// display. The follow loop runs only while the window's layout is the smart one: it is checked at
+// each studio change and at each synchronisation. Both end when the window goes (cancel()); a step
+// that waits (a feed's start) is not cut short, but nothing after it runs. Main thread; nothing
+// throws out of a step.
 #pragma once
 
 #include "Studio/CaptureChoice.hpp"
@@ -58,9 +60,13 @@ public:
     [[nodiscard]] bool isCancelled() const { return m_cancelled; }
     // The synchronisation loop runs once the feeds have started.
     [[nodiscard]] bool isSyncing() const;
+    // The follow loop runs: the window shows the smart layout.
+    [[nodiscard]] bool isFollowing() const;
 
 private:
     void startFeeds();
+    // Starts the follow loop in the smart layout and stops it in any other.
+    void followLayout();
 
     Window m_window;
     QPointer<StudioMenu> m_menu;

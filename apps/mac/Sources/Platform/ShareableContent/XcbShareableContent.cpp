@@ -60,13 +60,35 @@ struct Connection {
             static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
     }
 
-    // The raw bytes of a property; none when the window lacks it.
-    std::optional<std::string> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
+    // The atoms of `names`, asked for together: one round trip to the server for all of them.
+    std::vector<xcb_atom_t> atoms(const std::vector<const char*>& names) const
+    {
+        std::vector<xcb_intern_atom_cookie_t> cookies;
+        for (const char* name : names)
+            cookies.push_back(xcb_intern_atom(connection, 1,
+                static_cast<std::uint16_t>(std::char_traits<char>::length(name)), name));
+        std::vector<xcb_atom_t> atoms;
+        for (const xcb_intern_atom_cookie_t cookie : cookies) {
+            const auto reply = own(xcb_intern_atom_reply(connection, cookie, nullptr));
+            atoms.push_back(reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE));
+        }
+        return atoms;
+    }
+
+    // Asks for a property, to be read later with `property`; an atom of none asks nothing.
+    std::optional<xcb_get_property_cookie_t> askProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
     {
         if (name == XCB_ATOM_NONE)
             return std::nullopt;
-        const auto reply = own(xcb_get_property_reply(connection,
-            xcb_get_property(connection, 0, window, name, type, 0, 1u << 20), nullptr));
+        return xcb_get_property(connection, 0, window, name, type, 0, 1u << 20);
+    }
+
+    // The raw bytes of a property asked for; none when the window lacks it.
+    std::optional<std::string> property(const std::optional<xcb_get_property_cookie_t>& asked) const
+    {
+        if (!asked)
+            return std::nullopt;
+        const auto reply = own(xcb_get_property_reply(connection, *asked, nullptr));
         if (!reply || reply->type == XCB_ATOM_NONE)
             return std::nullopt;
         const int length = xcb_get_property_value_length(reply.get());
@@ -74,15 +96,27 @@ struct Connection {
             static_cast<std::size_t>(std::max(length, 0)));
     }
 
-    std::vector<std::uint32_t> cardinals(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
+    std::vector<std::uint32_t> cardinals(const std::optional<xcb_get_property_cookie_t>& asked) const
     {
         std::vector<std::uint32_t> values;
-        if (const auto bytes = property(window, name, type)) {
+        if (const auto bytes = property(asked)) {
             values.resize(bytes->size() / 4);
             std::copy_n(bytes->data(), values.size() * 4, reinterpret_cast<char*>(values.data()));
         }
         return values;
     }
+};
+
+// What is asked of each window that may be listed, all windows' questions sent before any answer
+// is read, so that listing them takes one round trip to the server rather than several a window.
+struct WindowQuestions {
+    xcb_get_geometry_cookie_t geometry;
+    xcb_translate_coordinates_cookie_t origin;
+    std::optional<xcb_get_property_cookie_t> states;
+    std::optional<xcb_get_property_cookie_t> title;
+    std::optional<xcb_get_property_cookie_t> legacyTitle;
+    std::optional<xcb_get_property_cookie_t> processID;
+    std::optional<xcb_get_property_cookie_t> windowClass;
 };
 
 std::string hex(const std::string& bytes)
@@ -208,18 +242,20 @@ ShareableSnapshot XcbShareableContent::snapshot()
     if (!x.usable())
         throw ShareableContentError("The X server could not be reached.");
 
-    const xcb_atom_t clientList = x.atom("_NET_CLIENT_LIST_STACKING");
-    const xcb_atom_t netName = x.atom("_NET_WM_NAME");
-    const xcb_atom_t utf8 = x.atom("UTF8_STRING");
-    const xcb_atom_t netPID = x.atom("_NET_WM_PID");
-    const xcb_atom_t netState = x.atom("_NET_WM_STATE");
-    const xcb_atom_t hidden = x.atom("_NET_WM_STATE_HIDDEN");
-    const xcb_atom_t above = x.atom("_NET_WM_STATE_ABOVE");
-    const xcb_atom_t below = x.atom("_NET_WM_STATE_BELOW");
+    const std::vector<xcb_atom_t> atoms = x.atoms({"_NET_CLIENT_LIST_STACKING", "_NET_WM_NAME", "UTF8_STRING",
+        "_NET_WM_PID", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW"});
+    const xcb_atom_t clientList = atoms[0];
+    const xcb_atom_t netName = atoms[1];
+    const xcb_atom_t utf8 = atoms[2];
+    const xcb_atom_t netPID = atoms[3];
+    const xcb_atom_t netState = atoms[4];
+    const xcb_atom_t hidden = atoms[5];
+    const xcb_atom_t above = atoms[6];
+    const xcb_atom_t below = atoms[7];
 
     // With a window manager its stacking list names the client windows; without one (Xvfb) the
     // top-level windows are the root's own children. Both lists run bottom to top.
-    std::vector<std::uint32_t> candidates = x.cardinals(x.root, clientList, XCB_ATOM_WINDOW);
+    std::vector<std::uint32_t> candidates = x.cardinals(x.askProperty(x.root, clientList, XCB_ATOM_WINDOW));
     const bool managed = !candidates.empty();
     if (!managed) {
         const auto tree = own(xcb_query_tree_reply(x.connection, xcb_query_tree(x.connection, x.root), nullptr));
@@ -232,23 +268,44 @@ ShareableSnapshot XcbShareableContent::snapshot()
 
     ShareableSnapshot snapshot;
     snapshot.existingWindowIDs = candidates;
-    std::map<std::int32_t, std::size_t> applicationIndex;
-    for (const xcb_window_t window : candidates) {
-        const auto attributes = own(xcb_get_window_attributes_reply(x.connection,
-            xcb_get_window_attributes(x.connection, window), nullptr));
+    std::vector<xcb_get_window_attributes_cookie_t> attributeQuestions;
+    for (const xcb_window_t window : candidates)
+        attributeQuestions.push_back(xcb_get_window_attributes(x.connection, window));
+    std::vector<xcb_window_t> shown;
+    for (std::size_t index = 0; index < candidates.size(); ++index) {
+        const auto attributes = own(xcb_get_window_attributes_reply(x.connection, attributeQuestions[index], nullptr));
         if (!attributes || attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
             continue;
         if (!managed && attributes->override_redirect)
             continue; // menus and tooltips
-        const std::vector<std::uint32_t> states = x.cardinals(window, netState, XCB_ATOM_ATOM);
+        if (attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            shown.push_back(candidates[index]);
+    }
+    std::vector<WindowQuestions> questions;
+    for (const xcb_window_t window : shown) {
+        questions.push_back({xcb_get_geometry(x.connection, window),
+            xcb_translate_coordinates(x.connection, window, x.root, 0, 0), x.askProperty(window, netState, XCB_ATOM_ATOM),
+            x.askProperty(window, netName, utf8), x.askProperty(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING),
+            x.askProperty(window, netPID, XCB_ATOM_CARDINAL), x.askProperty(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)});
+    }
+
+    std::map<std::int32_t, std::size_t> applicationIndex;
+    for (std::size_t index = 0; index < shown.size(); ++index) {
+        const xcb_window_t window = shown[index];
+        const WindowQuestions& asked = questions[index];
+        // Every answer is read, so that none is left waiting on the connection.
+        const std::vector<std::uint32_t> states = x.cardinals(asked.states);
+        const auto geometry = own(xcb_get_geometry_reply(x.connection, asked.geometry, nullptr));
+        const auto origin = own(xcb_translate_coordinates_reply(x.connection, asked.origin, nullptr));
+        std::optional<std::string> title = x.property(asked.title);
+        const std::optional<std::string> legacyTitle = x.property(asked.legacyTitle);
+        const std::vector<std::uint32_t> pid = x.cardinals(asked.processID);
+        const std::optional<std::string> windowClass = x.property(asked.windowClass);
         const auto has = [&](xcb_atom_t state) {
             return state != XCB_ATOM_NONE && std::find(states.begin(), states.end(), state) != states.end();
         };
-        if (attributes->map_state != XCB_MAP_STATE_VIEWABLE || has(hidden))
+        if (has(hidden))
             continue;
-        const auto geometry = own(xcb_get_geometry_reply(x.connection, xcb_get_geometry(x.connection, window), nullptr));
-        const auto origin = own(xcb_translate_coordinates_reply(x.connection,
-            xcb_translate_coordinates(x.connection, window, x.root, 0, 0), nullptr));
         if (!geometry || !origin)
             continue; // closed meanwhile
 
@@ -257,19 +314,18 @@ ShareableSnapshot XcbShareableContent::snapshot()
         listed.frame = {static_cast<double>(origin->dst_x), static_cast<double>(origin->dst_y),
             static_cast<double>(geometry->width), static_cast<double>(geometry->height)};
         listed.layer = has(above) ? 1 : has(below) ? -1 : 0;
-        if (auto title = x.property(window, netName, utf8))
+        if (title)
             listed.title = std::move(*title);
-        else if (auto legacy = x.property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING))
-            listed.title = latin1ToUTF8(*legacy);
+        else if (legacyTitle)
+            listed.title = latin1ToUTF8(*legacyTitle);
 
-        const std::vector<std::uint32_t> pid = x.cardinals(window, netPID, XCB_ATOM_CARDINAL);
         if (!pid.empty() && pid.front() > 0 && pid.front() <= 0x7FFFFFFF) {
             const auto processID = static_cast<std::int32_t>(pid.front());
             auto found = applicationIndex.find(processID);
             if (found == applicationIndex.end()) {
                 ShareableApplication application {processID, {}, executablePath(processID)};
                 // The class part of WM_CLASS is the application's own name for itself.
-                if (const auto windowClass = x.property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)) {
+                if (windowClass) {
                     const std::size_t split = windowClass->find('\0');
                     if (split != std::string::npos)
                         application.applicationName = latin1ToUTF8(windowClass->substr(split + 1, windowClass->find('\0', split + 1) - split - 1));

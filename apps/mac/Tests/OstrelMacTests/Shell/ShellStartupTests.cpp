@@ -8,6 +8,7 @@
 #include "Controllers/StudioMenu.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "QtTestApplication.hpp"
+#include "QtWait.hpp"
 #include "Studio/StudioPresetEdit.hpp"
 #include "StudioRig.hpp"
 #include "TestHome.hpp"
@@ -68,6 +69,26 @@ TEST(ShellStartupTests, AWindowThatGoesBeforeItsFeedsAnswerNeverStartsSyncing)
     window.rig.settle();
     EXPECT_TRUE(window.startup.isCancelled());
     EXPECT_FALSE(window.startup.isSyncing()) << "a late feed answer starts nothing for a window that went";
+}
+
+TEST(ShellStartupTests, FollowsThePointerOnlyWhileTheLayoutIsTheSmartOne)
+{
+    StartingWindow window;
+    window.startup.start();
+    window.rig.settle();
+    EXPECT_FALSE(window.startup.isFollowing()) << "a fresh window's layout is not the smart one";
+
+    const std::filesystem::path home = SourceBoard::defaultHome();
+    window.menu.bubble().setLayout(std::string(StudioLayout(StudioLayout::smart).catalogName()), home);
+    EXPECT_TRUE(window.startup.isFollowing());
+    window.menu.bubble().setLayout(std::string(StudioLayout(StudioLayout::pip).catalogName()), home);
+    EXPECT_FALSE(window.startup.isFollowing());
+
+    // A layout set without a studio change is caught at the next synchronisation at the latest.
+    window.compositor.setLayout(StudioLayout::smart);
+    EXPECT_TRUE(testing::untilHandled([&] { return window.startup.isFollowing(); }, std::chrono::seconds(10)));
+    window.startup.cancel();
+    EXPECT_FALSE(window.startup.isFollowing());
 }
 
 } // namespace
