@@ -50,10 +50,9 @@ struct Page {
 };
 
 // A page that shows nothing live still keeps the microphone feed open, as the window does while it
-// is open: its 20 ms blocks wake the sound library's thread fifty times a second, some 0.007 of a
-// core on an idle virtual machine, where each wake-up costs a sleeping processor's return (less
-// where the processors run faster under load). The page's own work is less than half of that.
-constexpr double quietPageCores = 0.015;
+// is open: its 20 ms blocks wake the sound library's thread fifty times a second, some 0.005 of a
+// core on an idle virtual machine, where each wake-up costs a sleeping processor's return.
+constexpr double quietPageCores = 0.01;
 
 const std::vector<Page> pages {
     {"Record", 145, 0.03, std::nullopt},
