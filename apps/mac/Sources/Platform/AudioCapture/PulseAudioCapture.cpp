@@ -462,7 +462,7 @@ void PulseSession::handOn(std::function<void()> work)
 
 void PulseSession::deliver(AudioBlock&& block)
 {
-    if (!m_handlers.onBlock || (handsOff() && m_waiting >= deliveryBacklog))
+    if (!m_handlers.onBlock || m_waiting >= deliveryBacklog)
         return;
     handOn([this, block = std::move(block)]() mutable {
         try {
