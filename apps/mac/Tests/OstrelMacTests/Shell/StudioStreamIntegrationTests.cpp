@@ -113,6 +113,28 @@ FlashOffset measureFlash(const std::filesystem::path& file, BeepAfterFlash beep)
     return measureFlash(readBack(file), beep);
 }
 
+// How long `read` shows the flash that begins at `shownAt` seconds: to its first dark frame after.
+double flashLength(const ReadBack& read, double shownAt)
+{
+    for (const auto& [time, brightness] : read.frames)
+        if (time > shownAt && brightness <= 200)
+            return time - shownAt;
+    return read.frames.back().first - shownAt;
+}
+
+// The longest stretch without a picture in `read` that overlaps `from` to `to` seconds.
+double longestGap(const ReadBack& read, double from, double to)
+{
+    double longest = 0;
+    for (std::size_t i = 1; i < read.frames.size(); ++i) {
+        const double before = read.frames[i - 1].first;
+        const double after = read.frames[i].first;
+        if (after >= from && before <= to)
+            longest = std::max(longest, after - before);
+    }
+    return longest;
+}
+
 std::string environmentOr(const char* name, const char* fallback)
 {
     const char* value = std::getenv(name);
@@ -197,6 +219,7 @@ TEST(StudioStreamRealTime, BehindAnEncoderSlowerThanRealTimeTwoIngestsGetACurren
     std::optional<std::chrono::steady_clock::time_point> restored;
     std::string slowLog;
     std::optional<double> keptUpAfter;
+    int skippedFlashes = 0; // in the live take, between two pictures a stream sent
     const auto start = std::chrono::steady_clock::now() + 500ms;
     for (int i = 0; i < flashes; ++i) {
         const auto due = start + std::chrono::seconds(i);
@@ -232,8 +255,11 @@ TEST(StudioStreamRealTime, BehindAnEncoderSlowerThanRealTimeTwoIngestsGetACurren
     ASSERT_TRUE(ended.has_value());
 
     // Each flash is looked for where the first one puts it in a file, by the clock.
+    const auto expectedIn = [&](const FlashOffset& first, int i) {
+        return first.shownAt + std::chrono::duration<double>(shownAt[std::size_t(i)] - shownAt.front()).count();
+    };
     const auto flashIn = [&](const ReadBack& read, const FlashOffset& first, int i) -> std::optional<FlashOffset> {
-        const double expected = first.shownAt + std::chrono::duration<double>(shownAt[std::size_t(i)] - shownAt.front()).count();
+        const double expected = expectedIn(first, i);
         const FlashOffset measured = measureFlash(read, beeps[std::size_t(i)], expected - 0.4, 0.5);
         if (!measured.failure.empty() || measured.shownAt > expected + 0.6)
             return std::nullopt;
@@ -258,10 +284,25 @@ TEST(StudioStreamRealTime, BehindAnEncoderSlowerThanRealTimeTwoIngestsGetACurren
             const auto found = flashIn(read, first, i);
             if (!found) {
                 ++missing;
-                if (flashIn(take, takeFirst, i))
-                    ADD_FAILURE() << "flash " << i << " is in the live take but not in the stream";
-                else
+                const auto inTake = flashIn(take, takeFirst, i);
+                if (!inTake) {
                     std::cout << "flash " << i << " never reached the program picture\n";
+                    continue;
+                }
+                // An encoder too slow for the machine has slots skipped, and a flash that falls
+                // between two pictures sent is skipped with them; one the stream had a picture for
+                // is lost.
+                const double expected = expectedIn(first, i);
+                const double shown = flashLength(take, inTake->shownAt);
+                const double gap = longestGap(read, expected - 0.4, expected + 0.6);
+                if (gap >= shown) {
+                    ++skippedFlashes;
+                    std::cout << "flash " << i << " (" << shown << " s in the program) fell between pictures sent "
+                              << gap << " s apart\n";
+                } else {
+                    ADD_FAILURE() << "flash " << i << " is in the live take for " << shown
+                                  << " s but not in the stream, which sent pictures at most " << gap << " s apart there";
+                }
                 continue;
             }
             const FlashOffset& measured = *found;
@@ -286,6 +327,10 @@ TEST(StudioStreamRealTime, BehindAnEncoderSlowerThanRealTimeTwoIngestsGetACurren
         EXPECT_EQ(occurrences(slowLog, "keeps up again"), 0U) << log;
         ASSERT_TRUE(keptUpAfter.has_value()) << log;
         EXPECT_LT(*keptUpAfter, 5.0) << log;
+    }
+    // Flashes skipped with the slots are never skipped without a word.
+    if (skippedFlashes > 0) {
+        EXPECT_GE(occurrences(log, "the program encoder is overloaded"), 1U) << skippedFlashes << " flashes skipped\n" << log;
     }
     EXPECT_EQ(occurrences(log, "the program encoder starts again"), 0U) << log;
     EXPECT_EQ(occurrences(log, "more than one second behind"), 0U) << log;
