@@ -135,6 +135,29 @@ double longestGap(const ReadBack& read, double from, double to)
     return longest;
 }
 
+// Where, from `from` seconds of `read`, the stream first sent a picture for every slot of
+// `frameInterval` seconds for `length` seconds on end: none skipped, so no two pictures more than
+// one and a half slots apart.
+std::optional<double> firstUnskipped(const ReadBack& read, double from, double frameInterval, double length)
+{
+    std::optional<double> since;
+    for (std::size_t i = 1; i < read.frames.size(); ++i) {
+        const double before = read.frames[i - 1].first;
+        const double after = read.frames[i].first;
+        if (after < from)
+            continue;
+        if (after - before > 1.5 * frameInterval) {
+            since.reset();
+            continue;
+        }
+        if (!since)
+            since = std::max(before, from);
+        if (after - *since >= length)
+            return since;
+    }
+    return std::nullopt;
+}
+
 std::string environmentOr(const char* name, const char* fallback)
 {
     const char* value = std::getenv(name);
@@ -220,6 +243,8 @@ TEST(StudioStreamRealTime, BehindAnEncoderSlowerThanRealTimeTwoIngestsGetACurren
     std::string slowLog;
     std::optional<double> keptUpAfter;
     int skippedFlashes = 0; // in the live take, between two pictures a stream sent
+    // Seconds from the speed's return to where a stream first sent every slot for two seconds.
+    std::optional<double> unskippedAfter;
     const auto start = std::chrono::steady_clock::now() + 500ms;
     for (int i = 0; i < flashes; ++i) {
         const auto due = start + std::chrono::seconds(i);
@@ -244,6 +269,8 @@ TEST(StudioStreamRealTime, BehindAnEncoderSlowerThanRealTimeTwoIngestsGetACurren
         beeps.push_back({std::chrono::duration<double>(beepHeard - flashShown).count(),
             std::chrono::duration<double>(beepHeard - flashAsked).count()});
     }
+    if (restored && !keptUpAfter && said("the program encoder keeps up again"))
+        keptUpAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - *restored).count();
     for (auto& reader : readers)
         ASSERT_TRUE(reader->waitFor(60s)) << "the reader ends\n" << reader->standardError() << "\n" << studio->standardError();
     painter.unmap(dark);
@@ -280,6 +307,11 @@ TEST(StudioStreamRealTime, BehindAnEncoderSlowerThanRealTimeTwoIngestsGetACurren
         ASSERT_EQ(first.failure, "");
         double worst = 0;
         int missing = 0;
+        if (restored) {
+            const double restoredIn = first.shownAt + std::chrono::duration<double>(*restored - shownAt.front()).count();
+            if (const auto from = firstUnskipped(read, restoredIn, 1.0 / 30, 2.0))
+                unskippedAfter = std::min(unskippedAfter.value_or(*from - restoredIn), *from - restoredIn);
+        }
         for (int i = 0; i < flashes; ++i) {
             const auto found = flashIn(read, first, i);
             if (!found) {
@@ -319,14 +351,23 @@ TEST(StudioStreamRealTime, BehindAnEncoderSlowerThanRealTimeTwoIngestsGetACurren
         RecordProperty("worst_sound_outside_picture_" + std::to_string(file), std::to_string(worst));
         std::cout << streams[file] << ": worst sound outside the picture " << worst << " s\n";
     }
-    // Overloaded, said once while the encoder was slow; kept up again soon after the speed came
-    // back (a machine busy enough may overload it again after that); no restart.
+    // Overloaded, said once while the encoder was slow; no restart. Kept up again once a stream
+    // sent every slot for the two seconds that takes, said within a poll and the read-back's
+    // reach of it (a machine busy enough may overload it again after that). Where even the
+    // encoder's own speed is too slow for the machine (two cores beside the studio's own work) it
+    // goes on skipping slots, and is rightly still overloaded; the return to every slot once a
+    // child keeps up is the session's own unit tests' to hold on any machine.
     const std::string log = studio->standardError();
     if (slowed) {
         EXPECT_EQ(occurrences(slowLog, "the program encoder is overloaded"), 1U) << log;
         EXPECT_EQ(occurrences(slowLog, "keeps up again"), 0U) << log;
-        ASSERT_TRUE(keptUpAfter.has_value()) << log;
-        EXPECT_LT(*keptUpAfter, 5.0) << log;
+        if (unskippedAfter) {
+            ASSERT_TRUE(keptUpAfter.has_value()) << "every slot sent for two seconds from " << *unskippedAfter
+                                                 << " s after the speed came back, and never said\n" << log;
+            EXPECT_LT(*keptUpAfter, *unskippedAfter + 4.0) << log;
+        } else {
+            std::cout << "the encoder skipped slots to the end at its own speed too\n";
+        }
     }
     // Flashes skipped with the slots are never skipped without a word.
     if (skippedFlashes > 0) {
