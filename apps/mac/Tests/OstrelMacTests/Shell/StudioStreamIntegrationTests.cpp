@@ -318,9 +318,10 @@ TEST(StudioStreamRealTime, BehindAnEncoderSlowerThanRealTimeTwoIngestsGetACurren
     ASSERT_TRUE(ended.has_value());
 
     // Each flash is looked for where the first one puts it in a file, by the clock.
-    const auto expectedIn = [&](const FlashOffset& first, int i) {
-        return first.shownAt + std::chrono::duration<double>(shownAt[std::size_t(i)] - shownAt.front()).count();
+    const auto timeIn = [&](const FlashOffset& first, std::chrono::steady_clock::time_point at) {
+        return first.shownAt + std::chrono::duration<double>(at - shownAt.front()).count();
     };
+    const auto expectedIn = [&](const FlashOffset& first, int i) { return timeIn(first, shownAt[std::size_t(i)]); };
     const auto flashIn = [&](const ReadBack& read, const FlashOffset& first, int i) -> std::optional<FlashOffset> {
         const double expected = expectedIn(first, i);
         const FlashOffset measured = measureFlash(read, beeps[std::size_t(i)], expected - 0.4, 0.5);
@@ -344,7 +345,7 @@ TEST(StudioStreamRealTime, BehindAnEncoderSlowerThanRealTimeTwoIngestsGetACurren
         double worst = 0;
         int missing = 0;
         if (restored) {
-            const double restoredIn = first.shownAt + std::chrono::duration<double>(*restored - shownAt.front()).count();
+            const double restoredIn = timeIn(first, *restored);
             if (const auto from = firstUnskipped(read, restoredIn, 1.0 / 30, 2.0))
                 unskippedAfter = std::min(unskippedAfter.value_or(*from - restoredIn), *from - restoredIn);
         }
