@@ -21,16 +21,19 @@ void Shortfalls::note(const std::string& source, bool held, const std::string& f
 
 void Shortfalls::noteFrames(const std::string& source, const std::string& name, double frames, double expected, double tolerance)
 {
-    if (std::abs(frames - expected) <= tolerance)
-        return;
-    m_frameFigures.push_back({source, name + " " + std::to_string(frames) + " frames of " + std::to_string(expected),
-        frames >= 0.9 * expected && frames <= expected + tolerance});
+    m_frameFigures.push_back({source, name, frames, expected, tolerance});
 }
 
 void Shortfalls::said(const std::string& sentence)
 {
     m_said += sentence + "; ";
     m_behind.insert(sentence.substr(0, sentence.rfind(": ")));
+}
+
+void Shortfalls::held(const std::string& source, double seconds, int framesPerSecond)
+{
+    m_said += source + ": held " + std::to_string(seconds) + " s; ";
+    m_held[source] = {seconds * framesPerSecond, 0.05 * framesPerSecond};
 }
 
 void Shortfalls::judge(const RunQueueFigures& load, const StarvedMachine& starved, const std::string& context) const
@@ -42,11 +45,21 @@ void Shortfalls::judge(const RunQueueFigures& load, const StarvedMachine& starve
     std::string fewer;
     for (const auto& [source, figure] : m_sourceFigures)
         (m_behind.contains(source) ? ofSaid : unsaid) += figure + "; ";
-    for (const FrameFigure& frames : m_frameFigures) {
-        if (m_behind.contains(frames.source))
-            ofSaid += frames.figure + "; ";
+    for (const FrameFigure& file : m_frameFigures) {
+        const auto heldHere = m_held.find(file.source);
+        const Held held = heldHere == m_held.end() ? Held {} : heldHere->second;
+        const double frames = file.frames + held.frames;
+        const double tolerance = file.tolerance + held.rounding;
+        if (std::abs(frames - file.expected) <= tolerance)
+            continue;
+        std::string figure = file.name + " " + std::to_string(file.frames) + " frames of " + std::to_string(file.expected);
+        if (held.frames > 0)
+            figure += " with " + std::to_string(held.frames) + " held";
+        const bool withinATenth = frames >= 0.9 * file.expected && frames <= file.expected + tolerance;
+        if (m_behind.contains(file.source))
+            ofSaid += figure + "; ";
         else
-            (starvedHere && frames.withinATenth ? fewer : unsaid) += frames.figure + "; ";
+            (starvedHere && withinATenth ? fewer : unsaid) += figure + "; ";
     }
     if (!fewer.empty())
         std::cout << "[ fewer    ] " << context << ": " << fewer << '\n';

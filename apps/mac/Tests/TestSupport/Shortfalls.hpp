@@ -7,13 +7,16 @@
 // measured short of processors (a RunQueueWatch over the limits of a StarvedMachine), and so is a
 // file with a few frames fewer than its rate gives (a picture captured late is dropped by the
 // file's pacing, which is no failure); anything else that falls short fails the test, and so does
-// a file said behind, or a frame missing, on a machine that kept the process.
+// a file said behind, or a frame missing, on a machine that kept the process. A file the studio
+// said held a picture over slots its encoder could not take lacks just those frames: the time it
+// said counts back into its frame count.
 // Checks no load can excuse (silence where a tone should be, a codec, a missing file) are plain
 // expectations instead.
 #pragma once
 
 #include "RunQueueWatch.hpp"
 
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -39,6 +42,9 @@ public:
     void noteFrames(const std::string& source, const std::string& name, double frames, double expected, double tolerance);
     // The studio's sentence that a source's file fell behind, "<label>: <reason>".
     void said(const std::string& sentence);
+    // The studio's word that the file of the source labelled `source` held a picture over slots
+    // for `seconds` in all (said to a tenth) at `framesPerSecond`.
+    void held(const std::string& source, double seconds, int framesPerSecond);
 
     // Prints the load figures and what the studio said, then fails the running test with the
     // shortfalls that `load` does not account for; `context` leads the message (the codec, the rates).
@@ -52,10 +58,17 @@ private:
     std::vector<std::pair<std::string, std::string>> m_sourceFigures;
     struct FrameFigure {
         std::string source;
-        std::string figure;
-        bool withinATenth = false; // no more than a tenth fewer frames than expected, none too many
+        std::string name;
+        double frames = 0;
+        double expected = 0;
+        double tolerance = 0;
     };
     std::vector<FrameFigure> m_frameFigures;
+    struct Held {
+        double frames = 0;
+        double rounding = 0; // the frames of the twentieth of a second the sentence rounds away
+    };
+    std::map<std::string, Held> m_held;
 };
 
 } // namespace ostrel::testing

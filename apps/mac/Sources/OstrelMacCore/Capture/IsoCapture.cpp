@@ -175,6 +175,11 @@ std::string IsoCapture::clockText(MediaTime sessionTime)
     return fmt::format("{:02}:{:02}", whole / 60, whole % 60);
 }
 
+std::string IsoCapture::heldText(const std::string& label, double seconds)
+{
+    return fmt::format("{}: its encoder fell behind, so its file holds a picture longer in places ({:.1f} s in all).", label, seconds);
+}
+
 std::vector<IsoTrack> IsoCapture::tracks() const
 {
     return IsoMedia::run([&] { return m_tracks; });
@@ -226,12 +231,17 @@ std::string IsoCapture::note() const
             parts.push_back(text);
         for (const auto& track : m_tracks) {
             std::string failure;
-            if (const auto video = videoFileLocked(track.sourceID))
+            std::optional<double> held;
+            if (const auto video = videoFileLocked(track.sourceID)) {
                 failure = video->failure();
-            else if (const auto audio = microphoneFileLocked(track.sourceID))
+                held = video->heldSeconds();
+            } else if (const auto audio = microphoneFileLocked(track.sourceID)) {
                 failure = audio->failure();
+            }
             if (!failure.empty())
                 parts.push_back(track.label + ": " + failure + ". Other sources continue.");
+            else if (held)
+                parts.push_back(heldText(track.label, *held));
         }
         return joined(parts);
     });

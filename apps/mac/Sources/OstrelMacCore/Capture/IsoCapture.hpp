@@ -81,7 +81,9 @@ public:
     // Without: the files' failures (display, camera, then sound files), then the session failure.
     [[nodiscard]] std::string failure() const override;
     // With a selection: the sources' notes by source id, then each failed file's "<label>: <failure>.
-    // Other sources continue."; joined by spaces. Without a selection: empty.
+    // Other sources continue." and, for a video file that did not fail but held its picture over
+    // slots its encoder could not take, "<label>: its encoder fell behind, so its file holds a
+    // picture longer in places (<seconds> s in all)."; joined by spaces. Without a selection: empty.
     [[nodiscard]] std::string note() const override;
     [[nodiscard]] bool hasSelection() const override { return m_selection.has_value(); }
     [[nodiscard]] std::vector<IsoTrack> tracks() const;
@@ -183,6 +185,7 @@ private:
     // the stop: sound is read a little after it is taken.
     void awaitSoundBeforeStop(const Files& files) const;
     [[nodiscard]] static std::string clockText(MediaTime sessionTime);
+    [[nodiscard]] static std::string heldText(const std::string& label, double seconds);
     [[nodiscard]] static std::optional<std::vector<std::uint8_t>> fitted(std::span<const std::uint8_t> bgra,
         int width, int height, int longEdge, int& fittedWidth, int& fittedHeight);
     void joinTask(std::jthread& task);

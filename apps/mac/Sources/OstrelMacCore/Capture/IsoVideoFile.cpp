@@ -194,8 +194,12 @@ void IsoVideoFile::repeatLastPicture(std::int64_t endSlot)
         // add to its work and crowd the frames themselves, so the rest of the gap stays.
         if (m_pending.size() >= 4)
             drain();
-        if (m_failed || m_pending.size() >= 4)
+        if (m_failed)
             return;
+        if (m_pending.size() >= 4) {
+            m_heldSlots += endSlot - slot;
+            return;
+        }
         const MediaTime at = *m_gridOrigin + MediaTime{slot, m_framesPerSecond};
         if (!(at > m_lastPicture->presentation) || (m_lastStamp && !(at > *m_lastStamp)))
             continue;
@@ -326,6 +330,16 @@ bool IsoVideoFile::failed() const
 std::pair<int, int> IsoVideoFile::size() const
 {
     return IsoMedia::run([&] { return std::pair{m_width, m_height}; });
+}
+
+std::optional<double> IsoVideoFile::heldSeconds() const
+{
+    return IsoMedia::run([&]() -> std::optional<double> {
+        // Under half a second is a moment's wait on a machine that keeps up, not worth a word.
+        if (m_heldSlots * 2 < m_framesPerSecond)
+            return std::nullopt;
+        return static_cast<double>(m_heldSlots) / m_framesPerSecond;
+    });
 }
 
 std::size_t IsoVideoFile::pendingFrames() const

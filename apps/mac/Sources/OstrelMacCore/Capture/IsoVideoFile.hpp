@@ -5,7 +5,9 @@
 //
 // The frames keep the grid of the rate from the first frame: a slot that no frame reached (the
 // source fell behind, the machine was busy) repeats the last picture at the slot's own time, so the
-// file holds the session's frame count and its pictures stay at their capture times.
+// file holds the session's frame count and its pictures stay at their capture times. Behind an
+// encoder that falls behind, the slots are left and the picture before them holds on in the file
+// until the next; heldSeconds() counts that time.
 //
 // All state is read and written on the iso media queue (IsoMedia); append() enters it. finish()
 // blocks and must not be called on the queue. Failures are texts in failure(): "size", "writer",
@@ -81,6 +83,9 @@ public:
     // 0 by 0 until the file opened.
     [[nodiscard]] std::pair<int, int> size() const;
     [[nodiscard]] std::size_t pendingFrames() const;
+    // How long, in all, the file held a picture over slots left to spare an encoder that fell
+    // behind; none under half a second.
+    [[nodiscard]] std::optional<double> heldSeconds() const;
 
     // The frame fitted by nearest neighbour into a canvas of opaque black, centred with even
     // offsets; none when a side is below 2 or the bytes are too few.
@@ -129,6 +134,7 @@ private:
     // The first admitted frame's time, the grid's zero; the slot of the last frame queued.
     std::optional<MediaTime> m_gridOrigin;
     std::int64_t m_lastSlot = 0;
+    std::int64_t m_heldSlots = 0;
     bool m_accepted = false;
     // The writer is being made; frames admitted meanwhile wait in `pending`.
     bool m_opening = false;

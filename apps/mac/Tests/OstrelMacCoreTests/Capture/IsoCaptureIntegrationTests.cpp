@@ -337,6 +337,8 @@ TEST(IsoCaptureRealTime, RecordsEverySourceOfAFiveSecondSessionInStepInH264AndHE
         testing::Shortfalls figures;
         for (const std::string& behind : note.behind)
             figures.said(behind);
+        for (const auto& [source, seconds] : note.held)
+            figures.held(source, seconds, 30);
         const auto display = folder / ("display-" + std::to_string(studio.displayID()) + ".mp4");
         expectMovie("Screen", display, name, 1280, 720, true, figures);
         expectMovie("Camera", folder / "camera-fake-cam.mp4", name, 1280, 720, true, figures);

@@ -193,6 +193,16 @@ TEST(IsoCapture, NotesMissingFailedAndHandedOverSources)
     EXPECT_NE(capture->note().find("Mic mic-1 · capture interrupted at 62:05; its file ends there."), std::string::npos);
 }
 
+TEST(IsoCapture, NotesAFileThatHeldAPictureBehindAnEncoderThatFellBehind)
+{
+    CaptureRig rig;
+    rig.writers.setScript({.ready = false});
+    auto capture = rig.capture({studioCamera("cam-a", "Alpha")});
+    for (const double at : {0.0, 1 / 30.0, 2 / 30.0, 3 / 30.0, 1.0})
+        capture->appendVideo("camera-cam-a", frame(), 64, 48, rig.host.at(at));
+    EXPECT_EQ(capture->note(), "Alpha: its encoder fell behind, so its file holds a picture longer in places (0.9 s in all).");
+}
+
 TEST(IsoCapture, HandsASilentStudioCameraToAFeedOfItsOwnThatWritesTheSameFile)
 {
     CaptureRig rig;

@@ -212,6 +212,33 @@ TEST(IsoVideoFile, AStalledWriterFailsOnTheSixtyFirstFrameButWritesTheSixtyWhenF
     EXPECT_TRUE(std::filesystem::exists(rig.url));
 }
 
+TEST(IsoVideoFile, BehindAWriterThatFallsBehindLeavesTheEmptySlotsAndCountsTheTimeItHeldAPicture)
+{
+    // Four frames at 10 a second wait for a writer that takes none, then a frame comes later: the
+    // slots between them are left, and the picture before them holds on over them in the file.
+    const struct {
+        const char* label;
+        bool ready;
+        MediaTime next;
+        std::optional<double> held;
+    } cases[] = {
+        {"six slots left", false, {1, 1}, 0.6},
+        {"under half a second is not worth a word", false, {7, 10}, std::nullopt},
+        {"a writer that keeps up takes a repeat in each slot", true, {1, 1}, std::nullopt},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.label);
+        VideoRig rig;
+        rig.writers.setScript({.ready = item.ready});
+        auto file = rig.file(10);
+        for (int frame = 0; frame < 4; ++frame)
+            file->append(solid(4, 4), 4, 4, MediaTime{frame, 10});
+        file->append(solid(4, 4, 9), 4, 4, item.next);
+        EXPECT_EQ(file->heldSeconds(), item.held);
+        EXPECT_EQ(file->failure(), "");
+    }
+}
+
 TEST(IsoVideoFile, HoldsTheLastPictureToTheStopTimeOnTheGrid)
 {
     // Frames at 0 and 1 s at 10 a second: the slots between them repeat the first picture; the

@@ -448,6 +448,8 @@ TEST(CompositorTakeRealTime, RecordsEverySourceOfAProjectSessionInItsOwnFileBesi
     testing::Shortfalls off;
     for (const std::string& behind : split.behind)
         off.said(behind);
+    for (const auto& [source, seconds] : split.held)
+        off.held(source, seconds, 30);
     off.note(note.find("opened it directly") == std::string::npos, note);
     const std::map<std::string, std::pair<int, int>> sizes {{"display-" + std::to_string(displayID), {1920, 1080}},
         {"camera-fake-camera", {640, 480}}, {"window-" + std::to_string(windowID), {640, 360}}};
