@@ -15,17 +15,11 @@ std::vector<pid_t> childrenWith(pid_t parent, const std::string& needle)
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::string stat;
-        std::string command;
-        try {
-            stat = readText(entry.path() / "stat");
-            command = readText(entry.path() / "cmdline");
-        } catch (const std::exception&) {
-            continue; // the process ended while it was read
-        }
+        const std::string stat = readText(entry.path() / "stat");
+        std::string command = readText(entry.path() / "cmdline");
         const auto closing = stat.rfind(')');
         if (closing == std::string::npos)
-            continue;
+            continue; // the process ended while it was read
         std::istringstream fields(stat.substr(closing + 2));
         std::string state;
         pid_t owner = 0;

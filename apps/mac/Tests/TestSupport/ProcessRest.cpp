@@ -1,21 +1,15 @@
 #include "ProcessRest.hpp"
 
+#include "TestHome.hpp"
+
 #include <fmt/format.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace ostrel::testing {
 
 namespace {
-
-std::string readAll(const std::filesystem::path& file)
-{
-    std::ifstream stream(file);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
 
 // The thread's name, between the parentheses of its stat file.
 std::string nameOf(const std::string& stat)
@@ -79,9 +73,9 @@ ProcessSample sampleProcess(pid_t pid)
     std::error_code error;
     for (auto entry = std::filesystem::directory_iterator(process / "task", error);
          !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        const std::string stat = readAll(entry->path() / "stat");
-        const std::string status = readAll(entry->path() / "status");
-        const std::string schedstat = readAll(entry->path() / "schedstat");
+        const std::string stat = readText(entry->path() / "stat");
+        const std::string status = readText(entry->path() / "status");
+        const std::string schedstat = readText(entry->path() / "schedstat");
         if (stat.empty() || status.empty() || schedstat.empty())
             continue; // the thread ended while it was read
         const pid_t thread = std::stoi(entry->path().filename().string());

@@ -1,5 +1,7 @@
 #include "RunQueueWatch.hpp"
 
+#include "TestHome.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -53,8 +55,7 @@ MachineTicks machineTicks()
 // `folder`/stat, counted after the command name's closing parenthesis).
 std::uint64_t processTicks(const fs::path& folder)
 {
-    std::ifstream in(folder / "stat");
-    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string line = readText(folder / "stat");
     const auto close = line.rfind(')');
     if (close == std::string::npos)
         return 0;

@@ -59,7 +59,13 @@ void writeText(const fs::path& path, const std::string& bytes)
 std::string readText(const fs::path& path)
 {
     std::ifstream stream(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), {});
+    try {
+        return std::string(std::istreambuf_iterator<char>(stream), {});
+    } catch (const std::ios_base::failure&) {
+        // The read failed after the open: a /proc file whose process or thread ended meanwhile
+        // (ESRCH), a file on a device that went away.
+        return {};
+    }
 }
 
 fs::path builtProgram(const std::string& name)

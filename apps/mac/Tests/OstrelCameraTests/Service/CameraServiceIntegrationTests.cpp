@@ -276,8 +276,7 @@ std::size_t statusKiB(pid_t pid, const std::string& field)
 // The CPU time the process used so far, in clock ticks.
 long cpuTicks(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = testing::readText("/proc/" + std::to_string(pid) + "/stat");
     // The fields after the command's closing parenthesis; user and system time are the 12th and 13th.
     std::istringstream fields(text.substr(text.rfind(')') + 2));
     std::string field;

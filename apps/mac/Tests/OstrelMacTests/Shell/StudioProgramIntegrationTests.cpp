@@ -1887,8 +1887,7 @@ std::int64_t residentMegabytes(pid_t pid)
 // Whether a running studio has mapped the media libraries it loads after its window shows.
 bool holdsItsMediaLibraries(pid_t pid)
 {
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    const std::string text = testing::readText("/proc/" + std::to_string(pid) + "/maps");
     return std::ranges::all_of(std::array {"/libavcodec.so", "/libopencv_dnn.so", "/libcurl.so"},
         [&](const char* library) { return text.find(library) != std::string::npos; });
 }
@@ -2165,8 +2164,7 @@ TEST(StudioProgramIntegration, ComesBackNearItsIdleMemoryOnTheRecordPageAfterTwo
 // The processor time a process has used so far, in seconds (utime and stime of /proc's stat).
 double processorSeconds(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = testing::readText("/proc/" + std::to_string(pid) + "/stat");
     const auto close = text.rfind(')');
     if (close == std::string::npos)
         return -1;
