@@ -89,25 +89,17 @@ std::optional<ProbedMovie> probe(const std::filesystem::path& file)
 
 std::string decodeErrors(const std::filesystem::path& file)
 {
-    // The frames keep their own times on the way to the null output (a take's times are not
-    // evenly spaced), and what that output's muxer says about them is not the file's fault.
+    // The check of a player strict about timestamps: every line ffmpeg says at its error level, the
+    // null output's own among them (it refuses a frame stamped at or before the last), and the
+    // first error ends the run.
     const auto result = runProcess({.program = "/usr/bin/ffmpeg",
-                                       .arguments = {"-nostdin", "-hide_banner", "-nostats", "-v", "error", "-err_detect",
-                                           "+crccheck+bitstream+buffer", "-i", file.string(), "-fps_mode", "passthrough",
-                                           "-f", "null", "-"}},
+                                       .arguments = {"-nostdin", "-hide_banner", "-nostats", "-v", "error", "-xerror",
+                                           "-err_detect", "+crccheck+bitstream+buffer", "-i", file.string(), "-f", "null", "-"}},
         std::chrono::seconds(60));
-    if (result.exit.status != 0 && result.error.empty())
-        return "cannot run ffmpeg";
-    std::string said;
-    std::size_t start = 0;
-    while (start < result.error.size()) {
-        const std::size_t end = std::min(result.error.find('\n', start), result.error.size());
-        const std::string line = result.error.substr(start, end - start);
-        if (!line.starts_with("[null @"))
-            said += line + "\n";
-        start = end + 1;
-    }
-    return said;
+    if (result.exit != ProcessExit {0, false} && result.error.empty())
+        return fmt::format("ffmpeg ended with {}{} and said nothing", result.exit.signaled ? "signal " : "status ",
+            result.exit.status);
+    return result.error;
 }
 
 std::vector<std::string> topLevelBoxes(const std::filesystem::path& file)

@@ -42,8 +42,9 @@ struct ProbedMovie {
 // None when ffprobe cannot read the file.
 [[nodiscard]] std::optional<ProbedMovie> probe(const std::filesystem::path& file);
 
-// What ffmpeg says while it decodes every stream of the file to the end, at its error level with
-// every error check on: empty for a movie that decodes whole; "cannot run ffmpeg" when it could not.
+// What `ffmpeg -v error -xerror -i FILE -f null -` says (with every error check of the decoders
+// on): empty for a movie that decodes whole with strictly increasing times; when ffmpeg fails
+// without a word, how it ended.
 [[nodiscard]] std::string decodeErrors(const std::filesystem::path& file);
 
 // The four-letter types of the file's top-level boxes, in order ("ftyp", "moov", "mdat").

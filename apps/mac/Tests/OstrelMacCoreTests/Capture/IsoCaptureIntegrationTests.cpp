@@ -238,6 +238,7 @@ void expectMovie(const std::string& source, const fs::path& file, const std::str
     EXPECT_EQ(video->width, width);
     EXPECT_EQ(video->height, height);
     EXPECT_TRUE(testing::indexComesFirst(file));
+    EXPECT_EQ(testing::decodeErrors(file), "");
     const std::string name = file.filename().string();
     if (countFrames) {
         const double expected = 30 * (sessionSeconds - video->startTime);
@@ -261,6 +262,7 @@ void expectSound(const std::string& label, const fs::path& file, const testing::
     EXPECT_EQ(sound.sampleRate, 48000);
     EXPECT_EQ(sound.channels, 1);
     EXPECT_TRUE(testing::indexComesFirst(file));
+    EXPECT_EQ(testing::decodeErrors(file), "");
     // The encoder is asked for 128 kb/s; a pure tone takes it far fewer bits than speech would.
     EXPECT_NEAR(static_cast<double>(sound.bitRate), 128'000, 50'000);
     const auto samples = MonoSampleReader::read(file, 48000);
@@ -408,6 +410,7 @@ TEST(IsoCaptureIntegration, ACameraDisconnectedAtTwoSecondsEndsItsFileThere)
     const auto probed = testing::probe(folder / "camera-usb-cam-2.mp4");
     ASSERT_TRUE(probed);
     EXPECT_NEAR(probed->duration, 2.0, 0.05);
+    EXPECT_EQ(testing::decodeErrors(folder / "camera-usb-cam-2.mp4"), "");
     EXPECT_TRUE(fs::exists(folder / "session.json"));
 }
 
@@ -501,6 +504,7 @@ TEST(IsoCaptureIntegration, KilledSessionLeavesPartFilesThatFinalize)
         ASSERT_TRUE(salvaged);
         EXPECT_GE(salvaged->duration, 3.0);
         EXPECT_TRUE(testing::indexComesFirst(finished));
+        EXPECT_EQ(testing::decodeErrors(finished), "");
     }
 }
 

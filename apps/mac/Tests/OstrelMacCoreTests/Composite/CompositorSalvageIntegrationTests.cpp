@@ -109,6 +109,7 @@ TEST(CompositorSalvage, KilledRecordingLeavesAPartThatTheSalvageMakesPlayable)
     EXPECT_FALSE(fs::exists(part));
     const auto saved = testing::probe(movie);
     ASSERT_TRUE(saved);
+    EXPECT_EQ(testing::decodeErrors(movie), "");
     // At most the fragment the kill cut short, a second, is lost.
     EXPECT_GE(saved->duration, left->duration - 1.0);
     const auto video = saved->first("video");

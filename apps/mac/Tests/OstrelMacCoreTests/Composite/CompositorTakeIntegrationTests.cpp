@@ -318,6 +318,7 @@ TEST(CompositorTakeRealTime, RecordsFiveSecondsOfScreenBubbleAndMicrophoneInStep
 
     const auto probed = testing::probe(movie);
     ASSERT_TRUE(probed);
+    EXPECT_EQ(testing::decodeErrors(movie), "");
     const auto video = probed->first("video");
     ASSERT_TRUE(video);
     EXPECT_EQ(video->codec, "h264");
@@ -444,6 +445,7 @@ TEST(CompositorTakeRealTime, RecordsEverySourceOfAProjectSessionInItsOwnFileBesi
     // after 3 s, a handover that only a late routing causes.
     const auto probedMovie = testing::probe(movie);
     ASSERT_TRUE(probedMovie);
+    EXPECT_EQ(testing::decodeErrors(movie), "");
     const double length = probedMovie->duration;
     testing::Shortfalls off;
     for (const std::string& behind : split.behind)
@@ -457,6 +459,7 @@ TEST(CompositorTakeRealTime, RecordsEverySourceOfAProjectSessionInItsOwnFileBesi
         SCOPED_TRACE(track.path);
         EXPECT_TRUE(IsoPlan::isSourceMovie(track.path, FileManager::standard()));
         EXPECT_TRUE(testing::indexComesFirst(track.path));
+        EXPECT_EQ(testing::decodeErrors(track.path), "");
         const auto probed = testing::probe(track.path);
         ASSERT_TRUE(probed);
         ASSERT_EQ(probed->streams.size(), 1U);

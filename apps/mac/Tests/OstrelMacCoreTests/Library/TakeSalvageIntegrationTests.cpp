@@ -126,6 +126,7 @@ TEST(TakeSalvageIntegration, FinishesEveryPartACrashLeftAndKeepsTheOnesItCannotO
         EXPECT_EQ(saved->first("video").has_value(), take.streams.video);
         EXPECT_EQ(saved->first("audio").has_value(), take.streams.audio);
         EXPECT_TRUE(testing::indexComesFirst(take.movie));
+        EXPECT_EQ(testing::decodeErrors(take.movie), "");
     }
     const auto kept = std::find_if(outcomes.begin(), outcomes.end(),
         [&](const TakeSalvage::Outcome& each) { return each.part == broken; });

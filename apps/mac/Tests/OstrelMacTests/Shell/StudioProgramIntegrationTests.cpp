@@ -593,6 +593,7 @@ TEST(StudioProgramIntegration, QuittingWhileRecordingLeavesAPlayableTakeThatKeep
         ASSERT_TRUE(probed) << "ffprobe reads the take";
         EXPECT_TRUE(probed->first("video"));
         EXPECT_GT(probed->duration, 0.0);
+        EXPECT_EQ(testing::decodeErrors(movie), "");
         const std::vector<CrashRecovery::Item> journal = CrashRecovery::read(
             LegacyPaths {testing::TestHome::path()}.recordingFolder(std::nullopt), FileManager::standard());
         ASSERT_EQ(journal.size(), 1u);
@@ -828,6 +829,7 @@ void restartAfterTheKill(const std::filesystem::path& part, std::unique_ptr<Chil
     EXPECT_TRUE(saved->first("audio"));
     EXPECT_NEAR(saved->duration, recorded->duration, 1.0) << "at most the fragment the kill cut short is lost";
     EXPECT_TRUE(testing::indexComesFirst(movie));
+    EXPECT_EQ(testing::decodeErrors(movie), "");
     const LibraryView library = LibraryDesk::load(LegacyPaths {testing::TestHome::path()}, FileManager::standard());
     EXPECT_TRUE(std::any_of(library.takes.begin(), library.takes.end(),
         [&](const LibraryTake& take) { return take.path == movie.string(); })) << "the library lists the take";
@@ -1098,6 +1100,7 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
         saved = testing::probe(stopped);
         ASSERT_TRUE(saved) << "ffprobe reads the take";
         EXPECT_TRUE(saved->first("video"));
+        EXPECT_EQ(testing::decodeErrors(stopped), "");
         EXPECT_EQ(digests(kept), others);
         EXPECT_EQ(catalog(), cataloged);
         EXPECT_TRUE(testing::until([&] { return !offered(stopped, "recording"); }, 5s)) << "the take saved";
@@ -1622,10 +1625,12 @@ TEST(StudioProgramRealTime, AMultiTrackSessionWritesAFilePerSourceThatTheProject
     EXPECT_EQ(named, sourceIDs(picked));
     const auto probedMovie = testing::probe(movie);
     ASSERT_TRUE(probedMovie);
+    EXPECT_EQ(testing::decodeErrors(movie), "");
     std::map<std::string, double> lengths;
     for (const IsoTrack& track : session->tracks) {
         const auto probed = testing::probe(track.path);
         ASSERT_TRUE(probed) << track.path;
+        EXPECT_EQ(testing::decodeErrors(track.path), "") << track.path;
         lengths[track.sourceID] = probed->duration;
     }
     for (const auto& [source, length] : lengths)
@@ -1743,6 +1748,7 @@ TEST(StudioProgramIntegration, AMultiTrackSessionCutOffByAKillKeepsEveryFileAndI
         EXPECT_FALSE(std::filesystem::exists(file.string() + ".part"));
         const auto saved = testing::probe(file);
         ASSERT_TRUE(saved) << "ffprobe reads the salvaged file";
+        EXPECT_EQ(testing::decodeErrors(file), "");
         EXPECT_EQ(saved->first("video").has_value(), before.first("video").has_value());
         EXPECT_EQ(saved->first("audio").has_value(), before.first("audio").has_value());
         EXPECT_TRUE(saved->first("video") || saved->first("audio"));
@@ -1942,6 +1948,7 @@ void exportFromTheReview(testing::XTestInput& input, const ShareableWindow& wind
         return testing::until([&] { return std::filesystem::exists(exported); }, 10s);
     }, 30s)) << "the export did not end; see " << shot;
     EXPECT_TRUE(testing::probe(exported)) << "ffprobe reads the export";
+    EXPECT_EQ(testing::decodeErrors(exported), "");
 }
 
 // Plays what the page shows with the space key until its picture has moved on a few times, then
@@ -2898,7 +2905,10 @@ TEST(StudioProgramIntegration, TakesExportsAndTheStreamCarryTheColoursOfTheScree
     painter.unmap(colours.first);
     painter.unmap(colours.second);
     ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
-    expectTaggedNavyAndYellow("the live take", (livePart->parent_path() / livePart->stem()).string(), colouredFrom);
+    const std::filesystem::path liveTake = livePart->parent_path() / livePart->stem();
+    expectTaggedNavyAndYellow("the live take", liveTake.string(), colouredFrom);
+    for (const std::filesystem::path& file : {movie, exported, liveTake})
+        EXPECT_EQ(testing::decodeErrors(file), "") << file;
 }
 
 } // namespace

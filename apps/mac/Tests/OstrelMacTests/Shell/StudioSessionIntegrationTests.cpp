@@ -220,6 +220,7 @@ TEST(StudioSessionIntegration, TheRecordHotKeyCountsDownOnTheQuickPageAndStartsA
     EXPECT_EQ(menu.captures().captureNote(), menu.captures().recordNote());
     EXPECT_FALSE(window.view().studio().preview->compositor().isRecording());
     EXPECT_TRUE(testing::probe(movie)) << "ffprobe reads the take";
+    EXPECT_EQ(testing::decodeErrors(movie), "");
     ASSERT_TRUE(runUntil([&] { return actionText(window, "screen-review") == QString("Review ✓"); }));
 
     menu.perform("screen-studio", LiveProgram::ExplicitStop::menu);
@@ -328,6 +329,7 @@ TEST(StudioSessionIntegration, TheRecordMenuItemCountsDownRecordsSavesTheTakeAnd
     EXPECT_GT(events[1].value("y", 0), events[0].value("y", 0)) << "and below it";
     const auto probed = testing::probe(movie);
     ASSERT_TRUE(probed) << "ffprobe reads the take";
+    EXPECT_EQ(testing::decodeErrors(movie), "");
     const auto video = probed->first("video");
     ASSERT_TRUE(video);
     EXPECT_EQ(video->codec, "h264");
