@@ -9,6 +9,7 @@
 #include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"
 
+#include "ProbedMovie.hpp"
 #include "TakeFixtures.hpp"
 #include "TestHome.hpp"
 
@@ -58,6 +59,7 @@ TEST(EditorExportIntegration, CaptionsTravelAsOneSoftEnglishTrackEqualToTheSrtBe
     EXPECT_EQ(ReviewExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr)), "Exported to " + plan.output);
 
     const fs::path output = plan.output;
+    EXPECT_EQ(testing::decodeErrors(output), "");
     EXPECT_EQ(testing::probeText(output, {"-select_streams", "s", "-show_entries", "stream=codec_name:stream_tags=language",
                                              "-of", "csv=p=0"}),
         "mov_text,eng");
@@ -78,6 +80,7 @@ TEST(EditorExportIntegration, TakesOfDifferentSizesJoinAtTheFirstTakesSize)
     ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr)), "");
     const fs::path output = plan.output;
     EXPECT_EQ(output.filename(), "first-export.mp4");
+    EXPECT_EQ(testing::decodeErrors(output), "");
     EXPECT_EQ(testing::probeText(output, {"-select_streams", "v:0", "-show_entries", "stream=width,height", "-of", "csv=p=0"}),
         "640,360");
     EXPECT_NEAR(testing::streamSeconds(output, "video"), 4.0, 2 * frame);

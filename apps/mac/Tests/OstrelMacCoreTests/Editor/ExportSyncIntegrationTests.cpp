@@ -83,6 +83,7 @@ void expectInStep(const fs::path& output, const std::vector<double>& lags)
     EXPECT_GT(picture, 0);
     EXPECT_NEAR(sound, picture, aacFrame) << "picture " << picture << " s, sound " << sound << " s";
     EXPECT_TRUE(testing::indexComesFirst(output)) << ::testing::PrintToString(testing::topLevelBoxes(output));
+    EXPECT_EQ(testing::decodeErrors(output), "");
 }
 
 // How late the beep of a fixture take sounds after its flash, as this reading sees it.

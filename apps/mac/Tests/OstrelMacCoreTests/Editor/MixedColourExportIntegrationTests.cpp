@@ -96,6 +96,7 @@ TEST(MixedColourExportIntegration, TakesOfBothColourRulesKeepTheirColoursInALine
             // The output has the first take's size and is tagged by the rule for it.
             const auto probed = testing::probe(plan.output);
             ASSERT_TRUE(probed);
+            EXPECT_EQ(testing::decodeErrors(plan.output), "");
             const auto picture = probed->first("video");
             ASSERT_TRUE(picture);
             EXPECT_EQ(picture->width, first.width);

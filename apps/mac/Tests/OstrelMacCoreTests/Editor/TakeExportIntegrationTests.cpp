@@ -109,6 +109,7 @@ TEST(TakeExportIntegration, AnExportKeepsTheColoursOfTheTakeAndItsTagsWhateverIt
         const auto output = TestHome::path() / "take-export.mp4";
         const auto probed = testing::probe(output);
         ASSERT_TRUE(probed);
+        EXPECT_EQ(testing::decodeErrors(output), "");
         const auto picture = probed->first("video");
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->colourSpace, "bt709");
