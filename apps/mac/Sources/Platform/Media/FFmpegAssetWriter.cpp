@@ -2,6 +2,7 @@
 
 #include "Platform/Media/FFmpegDetail.hpp"
 #include "Platform/Media/FinishWatch.hpp"
+#include "Platform/Media/FrameGrid.hpp"
 #include "Platform/Media/MovieSalvage.hpp"
 #include "Platform/Media/PixelBufferPool.hpp"
 
@@ -63,6 +64,8 @@ struct InputState {
     bool finished = false;
     int queued = 0;
     MediaTime lastPresentation = MediaTime::invalid();
+    // Pixel inputs on the slots of their rate; passthrough ones on those of their samples' length.
+    std::optional<FrameGrid> grid;
     std::unique_ptr<VideoEncoder> encoder;
     std::shared_ptr<PixelBufferPool> pool;
     int stream = -1;
@@ -159,12 +162,18 @@ public:
             return true;
         if (input.lastPresentation.isValid() && relative <= input.lastPresentation)
             return failLocked("pictures were appended out of time order");
-        const int status = input.encoder->encode(std::move(pixels), relative, MediaTime{1, input.video.framesPerSecond});
+        const auto placed = input.grid->place(relative);
+        if (!placed) {
+            input.lastPresentation = relative; // closer to the one before than the rate: left out
+            return true;
+        }
+        const int status = input.encoder->encode(std::move(pixels), *placed, MediaTime{1, input.video.framesPerSecond});
         if (status == VideoEncoder::statusQueueFull)
             return false;
         if (status != 0)
             return failLocked(fmt::format("the picture cannot be encoded ({})", status));
         input.lastPresentation = relative;
+        input.grid->take(relative, *placed);
         return true;
     }
 
@@ -179,6 +188,20 @@ public:
         sample.decode = sample.decode.isNumeric() ? sample.decode - *m_sessionStart : sample.presentation;
         if (sample.presentation < MediaTime::zero())
             return true;
+        // Samples decoded in their order of presentation go on the grid; reordered ones keep the
+        // times their encoder gave them.
+        if (sample.decode == sample.presentation) {
+            auto& input = *m_inputs[index];
+            if (!input.grid)
+                input.grid.emplace(sample.duration);
+            auto& grid = *input.grid;
+            const auto placed = grid.place(sample.presentation);
+            if (!placed)
+                return true;
+            grid.take(sample.presentation, *placed);
+            sample.presentation = *placed;
+            sample.decode = *placed;
+        }
         enqueueLocked(index, std::move(sample), lock);
         return true;
     }
@@ -716,6 +739,7 @@ public:
         auto input = std::make_unique<InputState>();
         input->kind = InputKind::pixels;
         input->video = settings;
+        input->grid.emplace(MediaTime {1, settings.framesPerSecond});
         return m_core->add(std::move(input));
     }
 

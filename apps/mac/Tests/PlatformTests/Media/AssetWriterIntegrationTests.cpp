@@ -348,6 +348,7 @@ TEST(AssetWriterIntegration, DISABLED_FinishesOnADiskWithNoRoomForACopy)
         EXPECT_GE(probed->duration, 1.9);
         const auto boxes = testing::topLevelBoxes(movie);
         EXPECT_NE(std::find(boxes.begin(), boxes.end(), "moof"), boxes.end()) << "the fragmented file, not a copy";
+        EXPECT_EQ(testing::decodeErrors(movie), "");
     };
 
     const fs::path crashed = fs::path(disk) / "crashed.mp4";
@@ -451,6 +452,54 @@ TEST(AssetWriterIntegration, DISABLED_StopsOnAFullDiskKeepingWhatWasWritten)
 TEST(AssetWriterIntegration, KeepsWhatWasWrittenWhenTheDiskFills)
 {
     runOnSmallDisk("DISABLED_StopsOnAFullDiskKeepingWhatWasWritten");
+}
+
+// Pictures stamped at their capture times, a few milliseconds off their slots, and one more than
+// half a frame late: a reader strict about timestamps finds each in a slot of its own.
+TEST(AssetWriterIntegration, WritesPicturesThatCameOffTheirSlotsOnePerSlot)
+{
+    std::vector<MediaTime> times;
+    for (std::int64_t frame = 0; frame < 150; ++frame)
+        times.push_back(MediaTime::fromNanoseconds(frame * 33'333'333 + frame % 7 * 1'000'000 + (frame == 100 ? 18'000'000 : 0)));
+    // The same times as an encoder hands them on, for a writer that passes samples through.
+    std::mutex mutex;
+    std::vector<EncodedSample> samples;
+    auto encoder = openVideoEncoder({VideoCodec::h264, 320, 240, 2'000'000, 30, 4, false},
+        [&](int, std::optional<EncodedSample> sample) {
+            const std::lock_guard lock(mutex);
+            if (sample)
+                samples.push_back(std::move(*sample));
+        }).encoder;
+    ASSERT_TRUE(encoder);
+    for (std::size_t frame = 0; frame < times.size(); ++frame)
+        ASSERT_TRUE(testing::until([&] { return encoder->encode(shaded(320, 240, int(frame)), times[frame], MediaTime{1, 30}) == 0; }, 5s));
+    encoder->completeFrames();
+    ASSERT_EQ(samples.size(), times.size());
+
+    for (const bool passthrough : {false, true}) {
+        SCOPED_TRACE(passthrough ? "passed through" : "encoded");
+        const fs::path movie = testing::TestHome::path() / (passthrough ? "passed.mp4" : "encoded.mp4");
+        std::string error;
+        auto writer = standardAssetWriters()(movie, AssetFileType::mp4, error);
+        ASSERT_TRUE(writer) << error;
+        const auto video = passthrough ? writer->addVideoPassthroughInput(*samples.front().format)
+                                       : writer->addVideoInput({VideoCodec::h264, 320, 240, 2'000'000, 30, false});
+        ASSERT_TRUE(video);
+        ASSERT_TRUE(writer->startWriting());
+        writer->startSession(MediaTime::zero());
+        for (std::size_t frame = 0; frame < times.size(); ++frame)
+            appendWhenReady(*writer, *video, [&] {
+                return passthrough ? writer->appendSample(*video, samples[frame])
+                                   : writer->appendPixelBuffer(*video, shaded(320, 240, int(frame)), times[frame]);
+            });
+        finish(*writer);
+        ASSERT_EQ(writer->status(), AssetWriterStatus::completed) << writer->errorDescription();
+        EXPECT_EQ(testing::decodeErrors(movie), "");
+        const auto probed = testing::probe(movie);
+        ASSERT_TRUE(probed && probed->first("video"));
+        EXPECT_EQ(probed->first("video")->packets, 150) << "no picture is lost";
+        EXPECT_NEAR(probed->duration, 5.0, 0.001) << "and the track keeps its length";
+    }
 }
 
 TEST(AssetWriterIntegration, CancellingRemovesThePartAndTheMovie)
