@@ -193,7 +193,7 @@ public:
         if (sample.decode == sample.presentation) {
             auto& input = *m_inputs[index];
             if (!input.grid)
-                input.grid.emplace(sample.duration);
+                input.grid.emplace(sample.duration, FrameGrid::Crowded::placedLater);
             auto& grid = *input.grid;
             const auto placed = grid.place(sample.presentation);
             if (!placed)
@@ -739,7 +739,7 @@ public:
         auto input = std::make_unique<InputState>();
         input->kind = InputKind::pixels;
         input->video = settings;
-        input->grid.emplace(MediaTime {1, settings.framesPerSecond});
+        input->grid.emplace(MediaTime {1, settings.framesPerSecond}, FrameGrid::Crowded::leftOut);
         return m_core->add(std::move(input));
     }
 

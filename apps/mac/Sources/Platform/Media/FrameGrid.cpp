@@ -7,7 +7,8 @@ namespace ostrel {
 
 __extension__ typedef __int128 Wide;
 
-FrameGrid::FrameGrid(MediaTime step) : m_step(step.isNumeric() && step > MediaTime::zero() ? step : MediaTime::invalid())
+FrameGrid::FrameGrid(MediaTime step, Crowded crowded)
+    : m_step(step.isNumeric() && step > MediaTime::zero() ? step : MediaTime::invalid()), m_crowded(crowded)
 {
 }
 
@@ -37,7 +38,7 @@ std::optional<MediaTime> FrameGrid::place(MediaTime time) const
         return time;
     const std::int64_t own = slotOf(time);
     const std::int64_t slot = std::max(own, m_lastSlot + 1);
-    if (slot > own + 1)
+    if (slot > own + 1 && m_crowded == Crowded::leftOut)
         return std::nullopt;
     return *m_first + m_step * slot;
 }

@@ -7,8 +7,9 @@
 // grid each picture takes the slot it falls in (one a tenth of a slot early counts as on time), or
 // the slot after the one the picture before it took: it moves by less than a slot either way, and
 // a late picture never pushes the ones on time after it. A picture that would lie more than a slot
-// after its own time (pictures closer together than the rate), or that comes at or before the one
-// before it, is left out, so the track never drifts from its sound. Plain value; one thread.
+// after its own time (pictures closer together than the rate) is left out where the track may lose
+// it, so the track never drifts from its sound; one that comes at or before the one before it is
+// always left out. Plain value; one thread.
 #pragma once
 
 #include "Platform/Media/MediaTime.hpp"
@@ -20,8 +21,13 @@ namespace ostrel {
 
 class FrameGrid {
 public:
+    // What becomes of a picture the slots after its time are too crowded for: left out (a picture
+    // not encoded yet), or placed in the next free slot all the same (a compressed one, which the
+    // pictures after it may refer to).
+    enum class Crowded { leftOut, placedLater };
+
     // `step` is one slot, 1/rate; a step that is not a positive number leaves every time as it is.
-    explicit FrameGrid(MediaTime step);
+    FrameGrid(MediaTime step, Crowded crowded);
 
     // The time the picture at `time` is written at, or none when it is left out. Changes nothing:
     // take() keeps the answer once the picture is in the track.
@@ -33,6 +39,7 @@ private:
     [[nodiscard]] std::int64_t slotOf(MediaTime time) const;
 
     MediaTime m_step;
+    Crowded m_crowded;
     std::optional<MediaTime> m_first;
     std::optional<MediaTime> m_lastTime;
     std::int64_t m_lastSlot = 0;

@@ -9,9 +9,10 @@ namespace ostrel {
 namespace {
 
 // Where each of `times` goes on a grid of `step`, in order; none for one left out.
-std::vector<std::optional<MediaTime>> placed(MediaTime step, const std::vector<MediaTime>& times)
+std::vector<std::optional<MediaTime>> placed(MediaTime step, const std::vector<MediaTime>& times,
+    FrameGrid::Crowded crowded = FrameGrid::Crowded::leftOut)
 {
-    FrameGrid grid(step);
+    FrameGrid grid(step, crowded);
     std::vector<std::optional<MediaTime>> out;
     for (const MediaTime& time : times) {
         const auto at = grid.place(time);
@@ -64,9 +65,18 @@ TEST(FrameGrid, PutsEachPictureInASlotOfItsOwnWithinASlotOfItsTime)
     }
 }
 
+// A compressed picture the ones after it may refer to is never left out for a crowded slot; one at
+// or before the last cannot go into the track at all.
+TEST(FrameGrid, PlacesACompressedPictureInTheNextFreeSlotHoweverCrowded)
+{
+    const MediaTime slot {1, 30};
+    const std::vector<std::optional<MediaTime>> expected {slot * 0, slot * 1, slot * 2, slot * 3, std::nullopt, slot * 4};
+    EXPECT_EQ(placed(slot, {ms(0), ms(17), ms(33), ms(50), ms(50), ms(67)}, FrameGrid::Crowded::placedLater), expected);
+}
+
 TEST(FrameGrid, AskingTwiceWithoutTakingPlacesThePictureAlike)
 {
-    FrameGrid grid({1, 30});
+    FrameGrid grid({1, 30}, FrameGrid::Crowded::leftOut);
     grid.take(ms(0), ms(0));
     const auto first = grid.place(ms(40));
     EXPECT_EQ(grid.place(ms(40)), first) << "a retried picture is not pushed past itself";
