@@ -23,8 +23,9 @@ struct ShownSize {
 // The container's length in seconds, else the longest stream's; none when neither is known.
 [[nodiscard]] std::optional<double> durationSeconds(const std::filesystem::path& movie);
 
-// Whether the movie's header opens and names a track: not for an empty file, one cut inside its
-// index, or anything but a movie. Reads the header only.
+// Whether the movie's header opens and names a track of pictures or sound that can be played: not
+// for an empty file, one cut inside its index (even where the cut leaves a track of data, of no codec
+// or of no samples), or anything but a movie. Reads the header only.
 [[nodiscard]] bool hasTracks(const std::filesystem::path& movie);
 
 // The first video track's size after its display rotation; 0 by 0 without a video track.

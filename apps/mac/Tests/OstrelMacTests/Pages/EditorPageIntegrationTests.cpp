@@ -268,7 +268,8 @@ TEST(EditorPage, SaysWhichSideFileIsNoPlainFileAndLeavesIt)
 }
 
 // A take whose movie cannot be played (a named pipe, a link to /dev/zero, 0 bytes, cut inside its
-// index) is picked at once, the page names the movie, and the movie is left as it is.
+// index, wherever the index lies) is picked at once, the page names the movie, and the movie is
+// left as it is.
 TEST(EditorPage, NamesATakeMovieThatCannotBeReadAndLeavesIt)
 {
     const auto movie = recordingFolder() / "unplayable.mp4";
@@ -289,7 +290,7 @@ TEST(EditorPage, NamesATakeMovieThatCannotBeReadAndLeavesIt)
             model.pick(take);
             EXPECT_FALSE(watch.freed()) << "the pick waited on the pipe";
         }
-        const bool plain = kind == testing::UnreadableMovie::empty || kind == testing::UnreadableMovie::cutInsideIndex;
+        const bool plain = testing::isPlainFile(kind);
         const std::string said = named
             + (plain ? " cannot be read as a movie and was left as it is" : " is not a plain file and was left as it is");
         EXPECT_EQ(model.state().message, said);
