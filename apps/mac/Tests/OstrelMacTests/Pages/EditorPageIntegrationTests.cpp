@@ -274,16 +274,17 @@ TEST(EditorPage, NamesATakeMovieThatCannotBeReadAndLeavesIt)
 {
     const auto movie = recordingFolder() / "unplayable.mp4";
     testing::makeTake(movie, 2, 320, 180);
-    EditorPageModel model(TestHome::path(), FileManager::standard());
-    EditorPage page(model);
-    page.resize(1100, 700);
-    page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    reloaded(model);
-    const TakeFile take = onlyTake(model, "unplayable");
-    const std::string named = take.url.filename().string() + " in " + take.url.parent_path().string();
     for (const testing::UnreadableMovie kind : testing::unreadableMovies) {
         SCOPED_TRACE(testing::label(kind));
+        // A page of its own for each, so that no line is left from the one before.
+        EditorPageModel model(TestHome::path(), FileManager::standard());
+        EditorPage page(model);
+        page.resize(1100, 700);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        reloaded(model);
+        const TakeFile take = onlyTake(model, "unplayable");
+        const std::string named = take.url.filename().string() + " in " + take.url.parent_path().string();
         const testing::PlantedMovie planted(kind, take.url);
         {
             const testing::PipeWatch watch(take.url);
