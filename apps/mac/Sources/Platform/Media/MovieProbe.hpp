@@ -53,7 +53,8 @@ struct AudioTrack {
     bool operator==(const AudioTrack&) const = default;
 };
 
-// The first picture track (cover art left out) and the first sound track; none without one.
+// The first picture track (cover art and tracks that cannot be played left out) and the first sound
+// track; none without one.
 [[nodiscard]] std::optional<VideoTrack> firstVideoTrack(const std::filesystem::path& movie);
 [[nodiscard]] std::optional<AudioTrack> firstAudioTrack(const std::filesystem::path& movie);
 
