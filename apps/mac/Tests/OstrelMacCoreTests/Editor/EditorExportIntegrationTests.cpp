@@ -102,7 +102,8 @@ std::vector<std::string> readCaptions(const std::vector<std::string>& arguments)
 }
 
 // Captions typed with markup's signs and letters beyond ASCII read back as typed from the .srt beside
-// the export, from the movie's subtitle track, and from a WebVTT file made of the .srt.
+// the export and from the movie's subtitle track, and stand as typed in the cues of the WebVTT file
+// ffmpeg makes of the .srt (which it writes without markup's escapes).
 TEST(EditorExportIntegration, CaptionsReadBackAsTyped)
 {
     const std::vector<std::string> typed {"Two: \u00fcmlaut & <angle> signs", "a < b > c && d",
@@ -135,7 +136,7 @@ TEST(EditorExportIntegration, CaptionsReadBackAsTyped)
     const std::vector<std::pair<std::string, std::vector<std::string>>> readers {
         {"the .srt beside the export", readCaptions({"-i", srt.string()})},
         {"the export's subtitle track", readCaptions({"-i", plan.output, "-map", "0:s:0"})},
-        {"a WebVTT file made of the .srt", vttCues}};
+        {"the WebVTT file made of the .srt", vttCues}};
     for (const auto& [reader, read] : readers)
         EXPECT_EQ(read, typed) << reader;
 }
