@@ -6,6 +6,7 @@
 #include "Platform/Media/MovieFile.hpp"
 #include "Platform/Media/MovieProbe.hpp"
 #include "Support/AtomicFile.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Text.hpp"
@@ -479,10 +480,20 @@ std::string TakeExport::run(const Plan& plan, FileManager& fileManager, const La
         return plan.refusal;
     if (plan.cuts.empty() && plan.mixArguments.empty())
         return "the edit needs at least one clip";
-    // ffmpeg would wait on a pipe for good and read a device without end, and say in its own words
-    // that a movie cut inside its header cannot be read.
-    if (const auto problem = MovieFile::problem(plan.input))
-        return *problem;
+    // ffmpeg would wait on a pipe for good and read a device without end.
+    if (!plan.input.empty() && MovieFile::kind(plan.input) == MovieFile::Kind::notPlainFile)
+        return StoredFile::notPlainFile(plan.input);
+    // A movie the cuts read that cannot be read (one cut inside its header) is named, not left to
+    // ffmpeg's words.
+    if (plan.mixArguments.empty()) {
+        std::set<std::string> inputs;
+        for (const Cut& cut : plan.cuts)
+            inputs.insert(cut.input.empty() ? plan.input : cut.input);
+        for (const std::string& input : inputs) {
+            if (const auto problem = MovieFile::problem(input))
+                return *problem;
+        }
+    }
     const fs::path output = plan.output;
     const ExportClaim claim(output);
     if (!claim.held())
