@@ -268,8 +268,8 @@ TEST(EditorPage, SaysWhichSideFileIsNoPlainFileAndLeavesIt)
 }
 
 // A take whose movie cannot be played (a named pipe, a link to /dev/zero, 0 bytes, cut inside its
-// index, wherever the index lies) is picked at once, the page names the movie, and the movie is
-// left as it is.
+// index, wherever the index lies) is picked at once, the page names the movie (and refuses a cut
+// one's export in the same words), and the movie is left as it is.
 TEST(EditorPage, NamesATakeMovieThatCannotBeReadAndLeavesIt)
 {
     const auto movie = recordingFolder() / "unplayable.mp4";
@@ -300,6 +300,20 @@ TEST(EditorPage, NamesATakeMovieThatCannotBeReadAndLeavesIt)
         ASSERT_NE(message, nullptr);
         EXPECT_TRUE(message->isVisible());
         EXPECT_EQ(message->toolTip().toStdString(), said);
+        // A cut movie's header may still give it a length, so Export gets as far as the movie
+        // itself: it is refused in the same words, beside the button, with nothing written.
+        if (plain && kind != testing::UnreadableMovie::empty) {
+            auto* exportButton = page.findChild<QAbstractButton*>("editorExport");
+            ASSERT_NE(exportButton, nullptr);
+            QSignalSpy finished(&model, &EditorPageModel::exportFinished);
+            QTest::mouseClick(exportButton, Qt::LeftButton);
+            ASSERT_TRUE(finished.wait(60000));
+            EXPECT_EQ(model.state().exportFailure, said);
+            auto* failure = page.findChild<QLabel*>("editorExportFailure");
+            ASSERT_NE(failure, nullptr);
+            EXPECT_TRUE(failure->isVisible());
+            EXPECT_FALSE(std::filesystem::exists(take.url.parent_path() / "unplayable-export.mp4"));
+        }
         model.closeTake();
         EXPECT_TRUE(planted.standsAsPlanted());
     }
