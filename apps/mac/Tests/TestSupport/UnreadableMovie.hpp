@@ -2,9 +2,8 @@
 // names them without waiting on them: a named pipe no one writes to, a link to the endless
 // /dev/zero, a file of 0 bytes, a movie cut inside its index, and one with its index first (fast
 // start) cut inside it: 64, 200 and 400 bytes in, where the cut leaves no track, a track of data,
-// and a track of no codec. A watch frees a reader that hangs
-// in open() on the pipe (by opening its other end), so a test on a tree that waits there fails
-// instead of hanging.
+// and a track of no codec. A watch frees a reader that hangs in open() on the pipe (by opening its
+// other end), so a test on a tree that waits there fails instead of hanging.
 #pragma once
 
 #include <filesystem>
@@ -13,7 +12,15 @@
 
 namespace ostrel::testing {
 
-enum class UnreadableMovie { namedPipe, linkToZero, empty, cutInsideIndex, fastStartCutAt64, fastStartCutAt200, fastStartCutAt400 };
+enum class UnreadableMovie {
+    namedPipe,
+    linkToZero,
+    empty,
+    cutInsideIndex,
+    fastStartCutAt64,
+    fastStartCutAt200,
+    fastStartCutAt400,
+};
 
 inline constexpr UnreadableMovie unreadableMovies[] = {UnreadableMovie::namedPipe, UnreadableMovie::linkToZero,
     UnreadableMovie::empty, UnreadableMovie::cutInsideIndex, UnreadableMovie::fastStartCutAt64,
