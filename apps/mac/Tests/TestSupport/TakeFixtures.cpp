@@ -108,6 +108,18 @@ std::string cutInsideIndex(const std::string& movie)
     return index == std::string::npos ? movie : movie.substr(0, std::min(movie.size(), index + 64));
 }
 
+std::string cutInsideFastStartIndex(const std::filesystem::path& movie, std::size_t bytes)
+{
+    const auto moved = TestHome::path() / ("fast-start-" + movie.filename().string());
+    makeMovie(moved, {"-i", movie.string(), "-map", "0", "-c", "copy", "-movflags", "+faststart"});
+    const std::string whole = readText(moved);
+    std::filesystem::remove(moved);
+    const std::size_t type = whole.find("moov");
+    if (type == std::string::npos || type < 4)
+        throw std::runtime_error(movie.string() + " has no index to cut");
+    return whole.substr(0, std::min(whole.size(), type - 4 + bytes));
+}
+
 std::filesystem::path fakeTake(const std::string& relative)
 {
     const auto movie = TestHome::path() / relative;

@@ -42,6 +42,10 @@ void writeTimeline(const std::filesystem::path& movie, std::vector<TimelineClip>
 // leaves them; all of them when there is no index.
 [[nodiscard]] std::string cutInsideIndex(const std::string& movie);
 
+// The bytes of the movie at `movie` with its index moved before its media (as an export's fast start
+// puts it), cut `bytes` past the index box's start: inside its own header or a track's.
+[[nodiscard]] std::string cutInsideFastStartIndex(const std::filesystem::path& movie, std::size_t bytes);
+
 // A file that stands in for a take movie where no test reads its picture, at `relative` in the
 // test's home; its folder is made.
 [[nodiscard]] std::filesystem::path fakeTake(const std::string& relative);

@@ -20,6 +20,24 @@ namespace fs = std::filesystem;
 
 namespace ostrel::testing {
 
+namespace {
+
+std::size_t fastStartCut(UnreadableMovie kind)
+{
+    switch (kind) {
+    case UnreadableMovie::fastStartCutAt64:
+        return 64;
+    case UnreadableMovie::fastStartCutAt200:
+        return 200;
+    case UnreadableMovie::fastStartCutAt400:
+        return 400;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 std::string label(UnreadableMovie kind)
 {
     switch (kind) {
@@ -31,13 +49,24 @@ std::string label(UnreadableMovie kind)
         return "0 bytes";
     case UnreadableMovie::cutInsideIndex:
         return "cut inside its index";
+    case UnreadableMovie::fastStartCutAt64:
+    case UnreadableMovie::fastStartCutAt200:
+    case UnreadableMovie::fastStartCutAt400:
+        return "index first, cut " + std::to_string(fastStartCut(kind)) + " bytes into it";
     }
     return {};
+}
+
+bool isPlainFile(UnreadableMovie kind)
+{
+    return kind != UnreadableMovie::namedPipe && kind != UnreadableMovie::linkToZero;
 }
 
 PlantedMovie::PlantedMovie(UnreadableMovie kind, fs::path movie)
     : m_kind(kind), m_movie(std::move(movie)), m_original(readText(m_movie))
 {
+    if (fastStartCut(kind) > 0)
+        m_planted = cutInsideFastStartIndex(m_movie, fastStartCut(kind));
     fs::remove(m_movie);
     switch (kind) {
     case UnreadableMovie::namedPipe:
@@ -52,6 +81,11 @@ PlantedMovie::PlantedMovie(UnreadableMovie kind, fs::path movie)
     case UnreadableMovie::cutInsideIndex:
         m_planted = cutInsideIndex(m_original);
         EXPECT_LT(m_planted.size(), m_original.size()) << "the movie has an index to cut";
+        writeText(m_movie, m_planted);
+        break;
+    case UnreadableMovie::fastStartCutAt64:
+    case UnreadableMovie::fastStartCutAt200:
+    case UnreadableMovie::fastStartCutAt400:
         writeText(m_movie, m_planted);
         break;
     }
@@ -75,6 +109,9 @@ bool PlantedMovie::standsAsPlanted() const
         return type == fs::file_type::symlink && fs::read_symlink(m_movie, error) == "/dev/zero";
     case UnreadableMovie::empty:
     case UnreadableMovie::cutInsideIndex:
+    case UnreadableMovie::fastStartCutAt64:
+    case UnreadableMovie::fastStartCutAt200:
+    case UnreadableMovie::fastStartCutAt400:
         return type == fs::file_type::regular && readText(m_movie) == m_planted;
     }
     return false;

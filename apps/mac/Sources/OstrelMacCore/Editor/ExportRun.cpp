@@ -483,6 +483,17 @@ std::string TakeExport::run(const Plan& plan, FileManager& fileManager, const La
     // ffmpeg would wait on a pipe for good and read a device without end.
     if (!plan.input.empty() && MovieFile::kind(plan.input) == MovieFile::Kind::notPlainFile)
         return StoredFile::notPlainFile(plan.input);
+    // A movie the cuts read that cannot be read (one cut inside its header) is named, not left to
+    // ffmpeg's words.
+    if (plan.mixArguments.empty()) {
+        std::set<std::string> inputs;
+        for (const Cut& cut : plan.cuts)
+            inputs.insert(cut.input.empty() ? plan.input : cut.input);
+        for (const std::string& input : inputs) {
+            if (const auto problem = MovieFile::problem(input))
+                return *problem;
+        }
+    }
     const fs::path output = plan.output;
     const ExportClaim claim(output);
     if (!claim.held())

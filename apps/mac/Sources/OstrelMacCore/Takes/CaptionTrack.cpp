@@ -228,12 +228,27 @@ static std::string srtTime(std::uint64_t ms)
     return fmt::format("{:02}:{:02}:{:02},{:03}", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
 }
 
+// SubRip readers take "<word>" for markup and drop it, and they do not decode "&lt;". An empty SSA
+// override straight after each "<" makes it plain text to them, and they drop the override itself, so
+// the words read back as typed (from the file, and from the movie's track made of it).
+static std::string srtText(std::string_view text)
+{
+    std::string written;
+    for (const char c : text) {
+        written += c;
+        if (c == '<')
+            written += "{\\}";
+    }
+    return written;
+}
+
 std::string CaptionTrack::srt(const std::vector<CaptionLine>& lines)
 {
     std::string text;
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const auto& line = lines[index];
-        text += fmt::format("{}\n{} --> {}\n{}\n\n", index + 1, srtTime(line.startMs), srtTime(line.endMs), line.text);
+        text += fmt::format(
+            "{}\n{} --> {}\n{}\n\n", index + 1, srtTime(line.startMs), srtTime(line.endMs), srtText(line.text));
     }
     return text;
 }

@@ -40,7 +40,8 @@ inline constexpr std::uint64_t lingerMs = 600;
 // out once per clip it overlaps.
 [[nodiscard]] std::vector<CaptionLine> onCut(const std::vector<CaptionLine>& lines, const std::vector<TimelineClip>& clips);
 
-// Numbered SRT blocks "HH:MM:SS,mmm --> HH:MM:SS,mmm" (hours not wrapped), each ending in a blank line.
+// Numbered SRT blocks "HH:MM:SS,mmm --> HH:MM:SS,mmm" (hours not wrapped), each ending in a blank line;
+// each "<" of a line's text is written so that readers show it rather than take it for markup.
 [[nodiscard]] std::string srt(const std::vector<CaptionLine>& lines);
 
 } // namespace ostrel::CaptionTrack

@@ -33,11 +33,23 @@ Format open(const std::filesystem::path& movie)
     return format;
 }
 
+// A track that can be played: of pictures or sound, in a codec the header names and, in a movie of
+// the takes' format (whose header indexes every sample, a fragment's too), with samples. A movie cut
+// inside its header leaves a track of data, of no codec, or of no samples.
+bool isPlayable(const AVFormatContext* format, const AVStream* stream)
+{
+    const auto type = stream->codecpar->codec_type;
+    if ((type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) || stream->codecpar->codec_id == AV_CODEC_ID_NONE)
+        return false;
+    return format->iformat != av_find_input_format("mov") || avformat_index_get_entries_count(stream) > 0;
+}
+
 const AVStream* firstStream(const AVFormatContext* format, AVMediaType type)
 {
     for (unsigned index = 0; index < format->nb_streams; ++index) {
         const auto* stream = format->streams[index];
-        if (stream->codecpar->codec_type == type && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        if (stream->codecpar->codec_type == type && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)
+            && isPlayable(format, stream))
             return stream;
     }
     return nullptr;
@@ -103,7 +115,13 @@ std::optional<double> MovieProbe::durationSeconds(const std::filesystem::path& m
 bool MovieProbe::hasTracks(const std::filesystem::path& movie)
 {
     const Format format = openHeader(movie);
-    return format && format->nb_streams > 0;
+    if (!format)
+        return false;
+    for (unsigned index = 0; index < format->nb_streams; ++index) {
+        if (isPlayable(format.get(), format->streams[index]))
+            return true;
+    }
+    return false;
 }
 
 MovieProbe::ShownSize MovieProbe::shownSize(const std::filesystem::path& movie)

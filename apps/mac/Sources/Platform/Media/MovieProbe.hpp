@@ -23,8 +23,9 @@ struct ShownSize {
 // The container's length in seconds, else the longest stream's; none when neither is known.
 [[nodiscard]] std::optional<double> durationSeconds(const std::filesystem::path& movie);
 
-// Whether the movie's header opens and names a track: not for an empty file, one cut inside its
-// index, or anything but a movie. Reads the header only.
+// Whether the movie's header opens and names a track of pictures or sound that can be played: not
+// for an empty file, one cut inside its index (even where the cut leaves a track of data, of no codec
+// or of no samples), or anything but a movie. Reads the header only.
 [[nodiscard]] bool hasTracks(const std::filesystem::path& movie);
 
 // The first video track's size after its display rotation; 0 by 0 without a video track.
@@ -52,7 +53,8 @@ struct AudioTrack {
     bool operator==(const AudioTrack&) const = default;
 };
 
-// The first picture track (cover art left out) and the first sound track; none without one.
+// The first picture track (cover art and tracks that cannot be played left out) and the first sound
+// track; none without one.
 [[nodiscard]] std::optional<VideoTrack> firstVideoTrack(const std::filesystem::path& movie);
 [[nodiscard]] std::optional<AudioTrack> firstAudioTrack(const std::filesystem::path& movie);
 

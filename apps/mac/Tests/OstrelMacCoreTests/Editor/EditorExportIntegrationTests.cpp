@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace fs = std::filesystem;
 
 namespace ostrel {
@@ -66,6 +68,79 @@ TEST(EditorExportIntegration, CaptionsTravelAsOneSoftEnglishTrackEqualToTheSrtBe
     EXPECT_EQ(decodedSubtitles(output), testing::readText(TakeExport::srtURL(output)));
     EXPECT_EQ(testing::probeText(output, {"-select_streams", "v", "-show_entries", "stream=index", "-of", "csv=p=0"}), "0")
         << "one picture stream: nothing burned in, nothing added";
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        if (line.ends_with('\r'))
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The text of each caption as ffmpeg reads it from `arguments` (an input and what to take of it),
+// in the form its readers show: the dialogue of an SSA script.
+std::vector<std::string> readCaptions(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> all {"-v", "error", "-nostdin"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    all.insert(all.end(), {"-f", "ass", "-"});
+    const auto read = runProcess({.program = ffmpegPath, .arguments = all}, 60s);
+    EXPECT_EQ(read.exit.status, 0) << read.error;
+    std::vector<std::string> texts;
+    for (const auto& line : linesOf(read.output)) {
+        if (!line.starts_with("Dialogue:"))
+            continue;
+        std::size_t text = 0;
+        for (int field = 0; field < 9; ++field)
+            text = line.find(',', text) + 1;
+        texts.push_back(line.substr(text));
+    }
+    return texts;
+}
+
+// Captions typed with markup's signs and letters beyond ASCII read back as typed from the .srt beside
+// the export and from the movie's subtitle track, and stand as typed in the cues of the WebVTT file
+// ffmpeg makes of the .srt (which it writes without markup's escapes).
+TEST(EditorExportIntegration, CaptionsReadBackAsTyped)
+{
+    const std::vector<std::string> typed {"Two: \u00fcmlaut & <angle> signs", "a < b > c && d",
+        "</i> closes, <b>bold</b> stays", "<<guillemets>> and <3", "&lt;kept&gt; as typed",
+        "\u00dcn\u00efc\u00f6d\u00e9 \u00df \u65e5\u672c\u8a9e \u2713"};
+    const auto movie = TestHome::path() / "take.mp4";
+    testing::makeTake(movie, 9, 320, 180);
+    std::vector<TranscriptCue> cues;
+    for (std::size_t index = 0; index < typed.size(); ++index)
+        cues.push_back({index * 1500, index * 1500 + 500, typed[index]});
+    TakeEditor::storeTranscript(movie, {"ready", "", cues}, FileManager::standard());
+    EditorCommand captions;
+    captions.action = "captions";
+    ASSERT_EQ(TakeEditor::edit(movie, captions, FileManager::standard()).captions, static_cast<int>(typed.size()));
+    const auto plan = ReviewExport::prepare(movie, ffmpegPath, 0, FileManager::standard());
+    ASSERT_EQ(plan.refusal, "");
+    ASSERT_EQ(ReviewExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr)), "Exported to " + plan.output);
+    const fs::path srt = TakeExport::srtURL(plan.output);
+    const fs::path vtt = TestHome::path() / "take-export.vtt";
+    const auto converted
+        = runProcess({.program = ffmpegPath, .arguments = {"-v", "error", "-nostdin", "-i", srt.string(), vtt.string()}}, 60s);
+    ASSERT_EQ(converted.exit.status, 0) << converted.error;
+    std::vector<std::string> vttCues;
+    const auto vttLines = linesOf(testing::readText(vtt));
+    for (std::size_t index = 0; index + 1 < vttLines.size(); ++index) {
+        if (vttLines[index].find(" --> ") != std::string::npos)
+            vttCues.push_back(vttLines[index + 1]);
+    }
+
+    const std::vector<std::pair<std::string, std::vector<std::string>>> readers {
+        {"the .srt beside the export", readCaptions({"-i", srt.string()})},
+        {"the export's subtitle track", readCaptions({"-i", plan.output, "-map", "0:s:0"})},
+        {"the WebVTT file made of the .srt", vttCues}};
+    for (const auto& [reader, read] : readers)
+        EXPECT_EQ(read, typed) << reader;
 }
 
 TEST(EditorExportIntegration, TakesOfDifferentSizesJoinAtTheFirstTakesSize)

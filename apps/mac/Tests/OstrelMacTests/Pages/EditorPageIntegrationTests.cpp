@@ -268,28 +268,30 @@ TEST(EditorPage, SaysWhichSideFileIsNoPlainFileAndLeavesIt)
 }
 
 // A take whose movie cannot be played (a named pipe, a link to /dev/zero, 0 bytes, cut inside its
-// index) is picked at once, the page names the movie, and the movie is left as it is.
+// index, wherever the index lies) is picked at once, the page names the movie (and refuses a cut
+// one's export in the same words), and the movie is left as it is.
 TEST(EditorPage, NamesATakeMovieThatCannotBeReadAndLeavesIt)
 {
     const auto movie = recordingFolder() / "unplayable.mp4";
     testing::makeTake(movie, 2, 320, 180);
-    EditorPageModel model(TestHome::path(), FileManager::standard());
-    EditorPage page(model);
-    page.resize(1100, 700);
-    page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    reloaded(model);
-    const TakeFile take = onlyTake(model, "unplayable");
-    const std::string named = take.url.filename().string() + " in " + take.url.parent_path().string();
     for (const testing::UnreadableMovie kind : testing::unreadableMovies) {
         SCOPED_TRACE(testing::label(kind));
+        // A page of its own for each, so that no line is left from the one before.
+        EditorPageModel model(TestHome::path(), FileManager::standard());
+        EditorPage page(model);
+        page.resize(1100, 700);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        reloaded(model);
+        const TakeFile take = onlyTake(model, "unplayable");
+        const std::string named = take.url.filename().string() + " in " + take.url.parent_path().string();
         const testing::PlantedMovie planted(kind, take.url);
         {
             const testing::PipeWatch watch(take.url);
             model.pick(take);
             EXPECT_FALSE(watch.freed()) << "the pick waited on the pipe";
         }
-        const bool plain = kind == testing::UnreadableMovie::empty || kind == testing::UnreadableMovie::cutInsideIndex;
+        const bool plain = testing::isPlainFile(kind);
         const std::string said = named
             + (plain ? " cannot be read as a movie and was left as it is" : " is not a plain file and was left as it is");
         EXPECT_EQ(model.state().message, said);
@@ -298,6 +300,20 @@ TEST(EditorPage, NamesATakeMovieThatCannotBeReadAndLeavesIt)
         ASSERT_NE(message, nullptr);
         EXPECT_TRUE(message->isVisible());
         EXPECT_EQ(message->toolTip().toStdString(), said);
+        // A cut movie's header may still give it a length, so Export gets as far as the movie
+        // itself: it is refused in the same words, beside the button, with nothing written.
+        if (plain && kind != testing::UnreadableMovie::empty) {
+            auto* exportButton = page.findChild<QAbstractButton*>("editorExport");
+            ASSERT_NE(exportButton, nullptr);
+            QSignalSpy finished(&model, &EditorPageModel::exportFinished);
+            QTest::mouseClick(exportButton, Qt::LeftButton);
+            ASSERT_TRUE(finished.wait(60000));
+            EXPECT_EQ(model.state().exportFailure, said);
+            auto* failure = page.findChild<QLabel*>("editorExportFailure");
+            ASSERT_NE(failure, nullptr);
+            EXPECT_TRUE(failure->isVisible());
+            EXPECT_FALSE(std::filesystem::exists(take.url.parent_path() / "unplayable-export.mp4"));
+        }
         model.closeTake();
         EXPECT_TRUE(planted.standsAsPlanted());
     }

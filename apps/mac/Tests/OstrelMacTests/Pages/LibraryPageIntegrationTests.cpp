@@ -241,7 +241,8 @@ struct PlayerWindow {
 };
 
 // A take whose movie cannot be played (a named pipe, a link to /dev/zero, 0 bytes, cut inside its
-// index) opens at once in the player, the page names the movie, and the movie is left as it is.
+// index, wherever the index lies) opens at once in the player, the page names the movie, and the
+// movie is left as it is.
 TEST(LibraryPageIntegrationTests, NamesATakeMovieThatCannotBeReadAndLeavesIt)
 {
     Takes takes;
@@ -261,7 +262,7 @@ TEST(LibraryPageIntegrationTests, NamesATakeMovieThatCannotBeReadAndLeavesIt)
             window.pump();
             EXPECT_FALSE(watch.freed()) << "the opening waited on the pipe";
         }
-        const bool plain = kind == testing::UnreadableMovie::empty || kind == testing::UnreadableMovie::cutInsideIndex;
+        const bool plain = testing::isPlainFile(kind);
         EXPECT_EQ(model.message(), named
             + (plain ? " cannot be read as a movie and was left as it is" : " is not a plain file and was left as it is"));
         model.closeTake();

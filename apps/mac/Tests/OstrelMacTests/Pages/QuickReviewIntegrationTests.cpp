@@ -120,8 +120,8 @@ struct ShownReview {
 };
 
 // A take whose movie cannot be played (a named pipe, a link to /dev/zero, 0 bytes, cut inside its
-// index) is reviewed at once with the studio's own player, the page names the movie, and the movie
-// is left as it is.
+// index, wherever the index lies) is reviewed at once with the studio's own player, the page names
+// the movie (and refuses a cut one's export in the same words), and the movie is left as it is.
 TEST(QuickReviewIntegration, NamesATakeMovieThatCannotBeReadAndLeavesIt)
 {
     const std::filesystem::path take = testing::TestHome::path() / "unplayable.mp4";
@@ -135,9 +135,19 @@ TEST(QuickReviewIntegration, NamesATakeMovieThatCannotBeReadAndLeavesIt)
             ShownReview review(take, /*fakePlayer=*/false);
             (void)review.waitFor([] { return false; }, 300);
             EXPECT_FALSE(watch.freed()) << "the review waited on the pipe";
-            const bool plain = kind == testing::UnreadableMovie::empty || kind == testing::UnreadableMovie::cutInsideIndex;
-            EXPECT_EQ(review.pane().fileNote(), named
-                + (plain ? " cannot be read as a movie and was left as it is" : " is not a plain file and was left as it is"));
+            const bool plain = testing::isPlainFile(kind);
+            const std::string said = named
+                + (plain ? " cannot be read as a movie and was left as it is" : " is not a plain file and was left as it is");
+            EXPECT_EQ(review.pane().fileNote(), said);
+            // A cut movie's header may still give it a length, so its export gets as far as the
+            // movie itself: it is refused in the same words, with nothing written.
+            if (plain && kind != testing::UnreadableMovie::empty) {
+                ASSERT_TRUE(review.pane().exportButton()->isEnabled());
+                QTest::mouseClick(review.pane().exportButton(), Qt::LeftButton);
+                ASSERT_TRUE(review.waitFor([&] { return !review.pane().exporting(); }));
+                EXPECT_EQ(review.pane().exportFailureText().toStdString(), said);
+                EXPECT_FALSE(fs::exists(TestHome::path() / "unplayable-export.mp4"));
+            }
         }
         EXPECT_TRUE(planted.standsAsPlanted());
     }

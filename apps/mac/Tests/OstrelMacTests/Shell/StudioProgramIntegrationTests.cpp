@@ -2430,8 +2430,7 @@ TEST(StudioProgramIntegration, AStoredFileThatIsNoPlainFileIsNamedAndLeftWithout
         // The take picked, as a person picks it from the list (below the plain take); the list
         // leaves out a take whose movie is a link to a device.
         const bool listed = movieKind != testing::UnreadableMovie::linkToZero;
-        const bool plainMovie = movieKind == testing::UnreadableMovie::empty
-            || movieKind == testing::UnreadableMovie::cutInsideIndex;
+        const bool plainMovie = testing::isPlainFile(movieKind);
         const std::string movieLine = "Editor: " + unplayable.filename().string() + " in "
             + unplayable.parent_path().string()
             + (plainMovie ? " cannot be read as a movie and was left as it is" : left);
@@ -2457,6 +2456,60 @@ TEST(StudioProgramIntegration, AStoredFileThatIsNoPlainFileIsNamedAndLeftWithout
         EXPECT_LT(std::chrono::steady_clock::now() - terminated, 5s) << "SIGTERM ends the studio in its usual time";
         EXPECT_TRUE(planted.standAsPlanted()) << "each is left as it is";
         EXPECT_TRUE(plantedMovie.standsAsPlanted()) << "the take movie is left as it is";
+    }
+}
+
+// A take movie with its index first (as an export's fast start puts it) cut inside the index, 64,
+// 200 or 400 bytes in, is named as a movie that cannot be read when a person picks it in the editor,
+// and is left as it is. One start per cut.
+TEST(StudioProgramIntegration, TheEditorNamesATakeMovieCutInsideAnIndexThatComesFirst)
+{
+    const std::filesystem::path day = LegacyPaths {testing::TestHome::path()}.dotOstrel() / "takes" / "2024" / "01" / "01";
+    const std::filesystem::path plain = day / "take-2024-01-01-0900" / "take-2024-01-01-0900.mp4";
+    const std::filesystem::path cut = day / "take-2024-01-01-1000" / "take-2024-01-01-1000.mp4";
+    for (const std::filesystem::path& movie : {plain, cut}) {
+        std::filesystem::create_directories(movie.parent_path());
+        testing::makeTake(movie, /*seconds=*/2, /*width=*/320, /*height=*/180);
+    }
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    const std::string line = "Editor: " + cut.filename().string() + " in " + cut.parent_path().string()
+        + " cannot be read as a movie and was left as it is";
+
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    for (const testing::UnreadableMovie kind : {testing::UnreadableMovie::fastStartCutAt64,
+             testing::UnreadableMovie::fastStartCutAt200, testing::UnreadableMovie::fastStartCutAt400}) {
+        SCOPED_TRACE(testing::label(kind));
+        const testing::PlantedMovie planted(kind, cut);
+        const auto studio = startStudio();
+        std::optional<ShareableWindow> window;
+        ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+        click(input, window->frame, 700, 400);
+        click(input, window->frame, 41, editRailRow);
+        const std::string shot = "cut-index-first-" + std::to_string(static_cast<int>(kind));
+        EXPECT_TRUE(testing::until([&] {
+            const QImage editor = screenshot(window->frame, shots / (shot + "-editor.png"));
+            return editor.pixelColor(14, editRailRow) != editor.pixelColor(14, editRailRow - 64);
+        }, 20s)) << "see " << shots / (shot + "-editor.png");
+        // The take picked from the list as a person picks it, again where the busy window missed it.
+        EXPECT_TRUE(testing::until([&] {
+            click(input, window->frame, 200, 265);
+            return testing::until([&] { return studio->standardError().find(line) != std::string::npos; }, 5s);
+        }, 30s)) << studio->standardError();
+        // Kept for a look: the page beside the rail once it no longer shows the list.
+        const QRect page(100, 90, 1300, 300);
+        const QImage list = QImage(QString::fromStdString((shots / (shot + "-editor.png")).string()))
+                                .convertToFormat(QImage::Format_RGB32)
+                                .copy(page);
+        (void)testing::until([&] {
+            return screenshot(window->frame, shots / (shot + "-editor-picked.png"))
+                       .convertToFormat(QImage::Format_RGB32)
+                       .copy(page)
+                != list;
+        }, 10s);
+        ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+        EXPECT_TRUE(planted.standsAsPlanted()) << "the take movie is left as it is";
     }
 }
 

@@ -71,6 +71,14 @@ TEST(MovieFileIntegration, EveryReaderRefusesAMovieThatIsNoPlainFileWithoutWaiti
     const std::string unread = " cannot be read as a movie and was left as it is";
     std::vector<Case> cases {{"empty", empty, "empty.mp4 in " + folder.string() + unread},
         {"cut inside its index", cut, "cut.mp4 in " + folder.string() + unread}};
+    // With the index first, the cut may leave no track, a track of data, one of no codec, or one
+    // of no samples.
+    for (const std::size_t bytes : {64, 200, 400, 600}) {
+        const fs::path fastStart = folder / ("fast-start-cut-" + std::to_string(bytes) + ".mp4");
+        testing::writeText(fastStart, testing::cutInsideFastStartIndex(folder / "whole.mp4", bytes));
+        cases.push_back({"index first, cut " + std::to_string(bytes) + " bytes into it", fastStart,
+            fastStart.filename().string() + " in " + folder.string() + unread});
+    }
     std::vector<std::unique_ptr<testing::PlantedEntries>> planted;
     for (const testing::NoPlainFile kind : {testing::NoPlainFile::namedPipe, testing::NoPlainFile::linkToZero,
              testing::NoPlainFile::socket, testing::NoPlainFile::folder}) {
@@ -92,7 +100,8 @@ TEST(MovieFileIntegration, EveryReaderRefusesAMovieThatIsNoPlainFileWithoutWaiti
         EXPECT_TRUE(entries->standAsPlanted());
 }
 
-// A link to a plain movie is followed, and a movie that reads has nothing said of it.
+// A link to a plain movie is followed, and a movie that reads has nothing said of it: its index
+// after its media, before it (fast start), or spread over fragments as the recorder writes them.
 TEST(MovieFileIntegration, AMovieThatReadsOrALinkToOneIsOpenedAsUsual)
 {
     const fs::path folder = testing::TestHome::path() / "Takes";
@@ -101,7 +110,12 @@ TEST(MovieFileIntegration, AMovieThatReadsOrALinkToOneIsOpenedAsUsual)
     testing::makeTake(movie, /*seconds=*/2, /*width=*/160, /*height=*/90);
     const fs::path link = folder / "link.mp4";
     fs::create_symlink(movie, link);
-    for (const fs::path& opened : {movie, link}) {
+    const fs::path fastStart = folder / "fast-start.mp4";
+    testing::makeMovie(fastStart, {"-i", movie.string(), "-c", "copy", "-movflags", "+faststart"});
+    const fs::path fragmented = folder / "fragmented.mp4";
+    testing::makeMovie(fragmented, {"-i", movie.string(), "-c", "copy", "-movflags", "+empty_moov+delay_moov+default_base_moof",
+        "-frag_duration", "1000000"});
+    for (const fs::path& opened : {movie, link, fastStart, fragmented}) {
         SCOPED_TRACE(opened.filename().string());
         EXPECT_NEAR(MovieProbe::durationSeconds(opened).value_or(0), 2.0, 0.1);
         EXPECT_EQ(MovieProbe::shownSize(opened), (MovieProbe::ShownSize {160, 90}));
