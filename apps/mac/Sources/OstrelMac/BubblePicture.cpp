@@ -119,8 +119,14 @@ void BubblePicture::watchFrames()
     m_seenFrames = m_preview->frameCount();
     m_seenChanges = m_preview->changeCount();
     const auto& image = m_preview->image();
-    if (image == m_watched)
+    // Words that replace a missing picture change while there is still no picture.
+    const bool reworded = m_preview->missingPicture() != m_watchedWords;
+    m_watchedWords = m_preview->missingPicture();
+    if (image == m_watched) {
+        if (reworded)
+            redraw();
         return;
+    }
     const bool resized = !image || !m_watched || image->width != m_watched->width || image->height != m_watched->height;
     const bool same = image && m_watched && PreviewPictures::same(*image, *m_watched);
     m_watched = image;
