@@ -110,6 +110,8 @@ private:
     void presentedCameraFrame(const std::string& label);
     // A reading the status line shows (Compositor::MicrophoneLevel::isShown).
     void heardMicrophone(const std::string& label, float peak);
+    // The microphone of the start that `sink` serves went away while it ran.
+    void lostMicrophone(const std::shared_ptr<CameraMicSink>& sink);
     void stopInBackground(std::shared_ptr<Session> session);
     void log(const char* prefix, const std::string& text) const;
 
