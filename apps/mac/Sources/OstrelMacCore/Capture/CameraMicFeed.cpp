@@ -282,10 +282,10 @@ void CameraMicFeed::openSession(const std::shared_ptr<Start>& run)
         });
 
     const std::shared_ptr<CameraMicSink> sink = m_sink;
-    std::function<void()> microphoneLost = [weak, &main, sink] {
-        main.post([weak, sink] {
+    std::function<void()> microphoneLost = [weak, &main, sink, compositor = run->compositor, preview = run->preview] {
+        main.post([weak, sink, compositor, preview] {
             if (const auto self = weak.lock())
-                self->lostMicrophone(sink);
+                self->lostMicrophone(sink, compositor, preview);
         });
     };
     m_services->background.launch([weak, services = m_services, cameraAllowed, microphoneAllowed, cameraID = m_preferredCameraID,
@@ -366,6 +366,7 @@ void CameraMicFeed::finishStart(const std::shared_ptr<Start>& run)
 void CameraMicFeed::stop()
 {
     m_stopRequested = true;
+    m_microphoneReturn.reset();
     assign(m_cameraFramesPerSecond, 0);
     m_sink->retire();
     if (m_session)
@@ -382,14 +383,30 @@ void CameraMicFeed::presentedCameraFrame(const std::string& label)
 }
 
 // A microphone whose source went away is no longer open: the pages read no name for it, as after
-// a start that found it missing.
-void CameraMicFeed::lostMicrophone(const std::shared_ptr<CameraMicSink>& sink)
+// a start that found it missing. The feed starts again once it (or, for the system's default, any
+// microphone) comes back.
+void CameraMicFeed::lostMicrophone(const std::shared_ptr<CameraMicSink>& sink,
+    const std::shared_ptr<Compositor>& compositor, const std::shared_ptr<DisplayPreview>& preview)
 {
     if (sink != m_sink)
         return;
-    assign(m_microphoneStatus,
-        std::string(givenID(m_preferredMicrophoneID) ? "That microphone is unplugged." : "No microphone is available."));
+    const std::optional<std::string> chosen = givenID(m_preferredMicrophoneID);
+    assign(m_microphoneStatus, std::string(chosen ? "That microphone is unplugged." : "No microphone is available."));
     assign(m_microphoneName, std::optional<std::string>());
+    std::weak_ptr<CameraMicFeed> weak = weak_from_this();
+    MainExecutor& main = m_services->mainExecutor;
+    m_microphoneReturn = m_services->devices.watchMicrophoneArrivals(
+        [weak, &main, sink, chosen, compositor, preview](const std::string& uniqueID) {
+            if (chosen && uniqueID != *chosen)
+                return;
+            main.post([weak, sink, compositor, preview] {
+                const auto self = weak.lock();
+                if (!self || sink != self->m_sink)
+                    return;
+                self->m_microphoneReturn.reset();
+                self->use(self->m_preferredCameraID, self->m_preferredMicrophoneID, compositor, preview);
+            });
+        });
 }
 
 void CameraMicFeed::heardMicrophone(const std::string& label, float peak)
