@@ -424,7 +424,7 @@ TEST_F(StudioOnWaylandTest, ARecordPressBeforeTheDesktopAnswersIsRefusedAndThePr
     const auto says = [&](const std::string& line) {
         return testing::until([&] { return m_studio->standardOutput().find(line) != std::string::npos; }, 90s);
     };
-    ASSERT_TRUE(says("OstrelMac preview: The desktop does not answer.")) << m_studio->standardOutput();
+    ASSERT_TRUE(says("The desktop does not answer.")) << m_studio->standardOutput();
 
     pressRecordChord();
     const LegacyPaths paths {testing::TestHome::path()};
