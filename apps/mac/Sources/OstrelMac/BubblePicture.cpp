@@ -119,8 +119,14 @@ void BubblePicture::watchFrames()
     m_seenFrames = m_preview->frameCount();
     m_seenChanges = m_preview->changeCount();
     const auto& image = m_preview->image();
-    if (image == m_watched)
+    // Words that replace a missing picture change while there is still no picture.
+    const bool reworded = m_preview->missingPicture() != m_watchedWords;
+    m_watchedWords = m_preview->missingPicture();
+    if (image == m_watched) {
+        if (reworded)
+            redraw();
         return;
+    }
     const bool resized = !image || !m_watched || image->width != m_watched->width || image->height != m_watched->height;
     const bool same = image && m_watched && PreviewPictures::same(*image, *m_watched);
     m_watched = image;
@@ -340,15 +346,14 @@ void BubblePicture::drawPicture(QPainter& painter, QPoint origin)
         painter.drawLine(QPointF(inner.center().x(), inner.bottom()), QPointF(inner.right(), inner.center().y()));
         painter.restore();
     }
-    // A lost screen is said on both forms; the wait for a first frame (and what it waits for) on
-    // the stage only.
-    const std::optional<std::string>& stopped = m_preview->streamStopped();
-    if (!shown && (m_fillsStage || stopped)) {
-        const std::optional<std::string>& waiting = m_preview->streamWaiting();
+    // A screen that is lost or waits for the desktop is said on both forms; the wait for a first
+    // frame of a screen that streams on the stage only.
+    const std::optional<std::string>& missing = m_preview->missingPicture();
+    if (!shown && (m_fillsStage || missing)) {
         painter.setPen(ZephylTheme::dim());
         painter.setFont(ZephylTheme::font(16));
         painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap,
-            QString::fromStdString(stopped.value_or(waiting.value_or("Waiting for a frame"))));
+            QString::fromStdString(missing.value_or("Waiting for a frame")));
     }
     painter.translate(origin);
 }

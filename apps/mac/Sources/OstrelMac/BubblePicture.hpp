@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QPainter;
 class QTimer;
@@ -113,6 +114,8 @@ private:
     std::uint64_t m_seenChanges = 0;
     // The frame the view last asked to paint, to tell a new picture from the same one again.
     std::shared_ptr<const Compositor::PreviewImage> m_watched;
+    // The words drawn in place of a missing picture, as last drawn.
+    std::optional<std::string> m_watchedWords;
     std::shared_ptr<const Compositor::PreviewImage> m_scaledFrom;
     QImage m_scaled;
 

@@ -235,7 +235,7 @@ void CaptureController::watchForScreen(const std::string& owner, const std::stri
         if (!studio)
             return;
         const DisplayPreview& preview = *studio->preview;
-        if (preview.streamStopped() || !preview.image())
+        if (preview.missingPicture() || !preview.image())
             return self->watchForScreen(owner, note, watch);
         if (self->m_recordNote == note)
             self->setText(self->m_recordNote, "Not recording.");

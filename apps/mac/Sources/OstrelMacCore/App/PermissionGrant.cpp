@@ -73,15 +73,16 @@ std::string_view PermissionGrant::footer(const std::vector<PermissionRow>& rows)
     return offered ? footerNote : unchangedNote;
 }
 
-bool PermissionGrant::needsRelaunch(std::string_view id)
+// Linux applies every grant at once: the desktop shares a screen and binds keys when it is asked,
+// and device access holds from the next open. No row waits for the studio to start again.
+bool PermissionGrant::needsRelaunch(std::string_view)
 {
-    return id == "screen" || id == "input";
+    return false;
 }
 
-bool PermissionGrant::needsRelaunch(const std::vector<PermissionRow>& rows)
+bool PermissionGrant::needsRelaunch(const std::vector<PermissionRow>&)
 {
-    return std::any_of(rows.begin(), rows.end(),
-        [](const PermissionRow& row) { return needsRelaunch(row.id) && !settled(row.state); });
+    return false;
 }
 
 } // namespace ostrel

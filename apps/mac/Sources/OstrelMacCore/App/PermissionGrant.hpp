@@ -45,7 +45,7 @@ inline constexpr std::string_view privacyPane = "privacy-settings:";
 [[nodiscard]] std::string footerTitle(const std::vector<PermissionRow>& rows);
 // The footer for these rows: the whole note only while a row shows Open Settings.
 [[nodiscard]] std::string_view footer(const std::vector<PermissionRow>& rows);
-// Screen recording and input monitoring apply after a relaunch.
+// Whether a grant applies only after a relaunch: never on Linux.
 [[nodiscard]] bool needsRelaunch(std::string_view id);
 [[nodiscard]] bool needsRelaunch(const std::vector<PermissionRow>& rows);
 

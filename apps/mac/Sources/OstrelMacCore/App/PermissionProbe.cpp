@@ -24,12 +24,16 @@ PermissionReading PermissionProbe::read(Permissions& permissions, bool hotKeysLi
 {
     const AccessStates states = permissions.states();
     PermissionReading reading;
+    const ConsentMark input = hotKeysLimited && !states.desktopUnanswered ? ConsentMark::unsupported : mark(states.input);
     reading.rows = SettingsDesk::permissionRows(mark(states.screen), mark(states.camera), mark(states.microphone),
-        mark(states.accessibility), hotKeysLimited ? ConsentMark::unsupported : mark(states.input));
+        mark(states.accessibility), input);
     if (states.clicks)
         reading.clicksDetail = clicksDetail(*states.clicks);
     if (states.desktopUnanswered)
         reading.desktopDetail = std::string(desktopUnansweredDetail);
+    // Only a Wayland desktop reports where clicks would come from; there the keys are its own.
+    if (states.clicks && input == ConsentMark::granted)
+        reading.keysDetail = std::string(desktopKeysDetail);
     return reading;
 }
 

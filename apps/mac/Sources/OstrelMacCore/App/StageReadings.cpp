@@ -14,6 +14,12 @@ bool StageReadings::saving(std::string_view note, bool finishing)
     return note == savingNote || finishing;
 }
 
+std::string_view StageReadings::shownNote(std::string_view note, const std::optional<std::string>& missingPicture)
+{
+    const bool ready = RecordDeck::status(false, false, {}, note) == "Ready";
+    return ready && missingPicture ? std::string_view(*missingPicture) : note;
+}
+
 StageReadings::ControlReading StageReadings::control(bool recording, std::optional<int> counting,
     std::string_view caption, std::string_view note, bool saving, std::string_view failure,
     std::optional<std::uint64_t> milliseconds)

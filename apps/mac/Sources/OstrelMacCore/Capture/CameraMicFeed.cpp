@@ -86,10 +86,12 @@ struct CameraMicFeed::Opened {
 namespace {
 
 // Runs off the main thread: opens what is allowed, binds the identity and starts the session
-// unless the sink was retired meanwhile.
+// unless the sink was retired meanwhile. `microphoneLost` hears, on the session's thread, that the
+// microphone's source went away while it ran.
 CameraMicFeed::Opened open(const std::shared_ptr<const CaptureFeedServices>& shared, bool cameraAllowed, bool microphoneAllowed,
     const std::optional<std::string>& cameraID, const std::optional<std::string>& microphoneID,
-    const std::shared_ptr<CameraMicSink>& sink, const std::shared_ptr<CameraMicIdentity>& identity)
+    const std::shared_ptr<CameraMicSink>& sink, const std::shared_ptr<CameraMicIdentity>& identity,
+    const std::function<void()>& microphoneLost)
 {
     const CaptureFeedServices& services = *shared;
     CameraMicFeed::Opened opened;
@@ -118,8 +120,10 @@ CameraMicFeed::Opened open(const std::shared_ptr<const CaptureFeedServices>& sha
         AudioCaptureOpened microphone = services.microphones.open({AudioCaptureKind::microphone, given.value_or("")},
             microphoneFormat(),
             {[sink](AudioBlock&& block) { sink->captureMicrophone(block); },
-                [shared](AudioCaptureFailure failure) {
+                [shared, microphoneLost](AudioCaptureFailure failure) {
                     writeDiagnostic(*shared, "OstrelMac microphone: " + audioCaptureFailureText(failure));
+                    if (failure == AudioCaptureFailure::sourceLost)
+                        microphoneLost();
                 }});
         if (microphone.session) {
             opened.microphone = true;
@@ -278,10 +282,17 @@ void CameraMicFeed::openSession(const std::shared_ptr<Start>& run)
         });
 
     const std::shared_ptr<CameraMicSink> sink = m_sink;
+    std::function<void()> microphoneLost = [weak, &main, sink, compositor = run->compositor, preview = run->preview] {
+        main.post([weak, sink, compositor, preview] {
+            if (const auto self = weak.lock())
+                self->lostMicrophone(sink, compositor, preview);
+        });
+    };
     m_services->background.launch([weak, services = m_services, cameraAllowed, microphoneAllowed, cameraID = m_preferredCameraID,
-                                     microphoneID = m_preferredMicrophoneID, sink, identity, run] {
+                                     microphoneID = m_preferredMicrophoneID, sink, identity, run,
+                                     microphoneLost = std::move(microphoneLost)] {
         auto opened = std::make_shared<Opened>(
-            open(services, cameraAllowed, microphoneAllowed, cameraID, microphoneID, sink, identity));
+            open(services, cameraAllowed, microphoneAllowed, cameraID, microphoneID, sink, identity, microphoneLost));
         BackgroundTasks& background = services->background;
         services->mainExecutor.post([weak, run, sink, opened, &background] {
             if (const auto self = weak.lock()) {
@@ -355,6 +366,7 @@ void CameraMicFeed::finishStart(const std::shared_ptr<Start>& run)
 void CameraMicFeed::stop()
 {
     m_stopRequested = true;
+    m_microphoneReturn.reset();
     assign(m_cameraFramesPerSecond, 0);
     m_sink->retire();
     if (m_session)
@@ -368,6 +380,33 @@ void CameraMicFeed::presentedCameraFrame(const std::string& label)
     if (m_cameraFrames == 1)
         writeDiagnostic(*m_services, "OstrelMac camera: first frame");
     noteCameraFrame(label, nowSeconds());
+}
+
+// A microphone whose source went away is no longer open: the pages read no name for it, as after
+// a start that found it missing. The feed starts again once it (or, for the system's default, any
+// microphone) comes back.
+void CameraMicFeed::lostMicrophone(const std::shared_ptr<CameraMicSink>& sink,
+    const std::shared_ptr<Compositor>& compositor, const std::shared_ptr<DisplayPreview>& preview)
+{
+    if (sink != m_sink)
+        return;
+    const std::optional<std::string> chosen = givenID(m_preferredMicrophoneID);
+    assign(m_microphoneStatus, std::string(chosen ? "That microphone is unplugged." : "No microphone is available."));
+    assign(m_microphoneName, std::optional<std::string>());
+    std::weak_ptr<CameraMicFeed> weak = weak_from_this();
+    MainExecutor& main = m_services->mainExecutor;
+    m_microphoneReturn = m_services->devices.watchMicrophoneArrivals(
+        [weak, &main, sink, chosen, compositor, preview](const std::string& uniqueID) {
+            if (chosen && uniqueID != *chosen)
+                return;
+            main.post([weak, sink, compositor, preview] {
+                const auto self = weak.lock();
+                if (!self || sink != self->m_sink)
+                    return;
+                self->m_microphoneReturn.reset();
+                self->use(self->m_preferredCameraID, self->m_preferredMicrophoneID, compositor, preview);
+            });
+        });
 }
 
 void CameraMicFeed::heardMicrophone(const std::string& label, float peak)

@@ -29,6 +29,7 @@
 namespace ostrel {
 
 class CameraMicSink;
+class CaptureDeviceWatch;
 class Compositor;
 class DisplayPreview;
 
@@ -110,6 +111,10 @@ private:
     void presentedCameraFrame(const std::string& label);
     // A reading the status line shows (Compositor::MicrophoneLevel::isShown).
     void heardMicrophone(const std::string& label, float peak);
+    // The microphone of the start that `sink` serves went away while it ran; that start ran with
+    // `compositor` and `preview`, which a start once it is back runs with again.
+    void lostMicrophone(const std::shared_ptr<CameraMicSink>& sink, const std::shared_ptr<Compositor>& compositor,
+        const std::shared_ptr<DisplayPreview>& preview);
     void stopInBackground(std::shared_ptr<Session> session);
     void log(const char* prefix, const std::string& text) const;
 
@@ -119,6 +124,8 @@ private:
     int m_cameraFramesPerSecond = 0;
     std::shared_ptr<Session> m_session;
     std::shared_ptr<CameraMicSink> m_sink;
+    // Waits for a microphone that went away to come back; none otherwise.
+    std::unique_ptr<CaptureDeviceWatch> m_microphoneReturn;
     bool m_startInFlight = false;
     bool m_stopRequested = false;
     std::optional<std::string> m_preferredCameraID;

@@ -207,6 +207,12 @@ public:
     // Why the screen's stream has no picture yet (the platform's words: a desktop still busy with
     // an earlier request), until its first picture or its stop; none otherwise.
     [[nodiscard]] const std::optional<std::string>& streamWaiting() const { return m_streamWaiting; }
+    // Why the screen has no picture to record now: the words of a stream that stopped by itself, or
+    // else of one that waits for the platform; none while it streams.
+    [[nodiscard]] const std::optional<std::string>& missingPicture() const
+    {
+        return m_streamStopped ? m_streamStopped : m_streamWaiting;
+    }
     [[nodiscard]] const CaptureChoice& choice() const { return m_choice; }
     [[nodiscard]] std::uint64_t changeCount() const { return m_changes; }
     void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }

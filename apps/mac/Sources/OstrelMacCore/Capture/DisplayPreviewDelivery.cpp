@@ -105,9 +105,11 @@ void DisplayPreview::redrawForStudio()
     });
 }
 
+// A redraw for the studio brings back no picture of a stream that stopped or waits: the stage
+// keeps saying why it has none.
 void DisplayPreview::show(const Compositor::PresentedDisplay& picture)
 {
-    if (isHeld())
+    if (isHeld() || missingPicture())
         return;
     assign(m_image, picture.image);
     assign(m_frameCount, picture.frames);

@@ -36,6 +36,7 @@ public:
 class CaptureDevices {
 public:
     using Removed = std::function<void(const std::string& uniqueID)>;
+    using Arrived = std::function<void(const std::string& uniqueID)>;
 
     virtual ~CaptureDevices();
 
@@ -45,6 +46,9 @@ public:
     // Calls `removed` on a thread of the watch for every camera or microphone that goes away from
     // now on, until the watch is destroyed. The watch must end before this object does.
     [[nodiscard]] virtual std::unique_ptr<CaptureDeviceWatch> watchRemovals(Removed removed) = 0;
+    // Calls `arrived` on a thread of the watch for every microphone that appears from now on, until
+    // the watch is destroyed; null when the sound server cannot be watched.
+    [[nodiscard]] virtual std::unique_ptr<CaptureDeviceWatch> watchMicrophoneArrivals(Arrived arrived) = 0;
 };
 
 } // namespace ostrel

@@ -54,17 +54,42 @@ void FakeCaptureDevices::setDefault(CaptureMedia media, std::optional<std::strin
 
 std::unique_ptr<CaptureDeviceWatch> FakeCaptureDevices::watchRemovals(Removed removed)
 {
+    return watch(m_watchers, std::move(removed));
+}
+
+std::unique_ptr<CaptureDeviceWatch> FakeCaptureDevices::watchMicrophoneArrivals(Arrived arrived)
+{
+    return watch(m_arrivalWatchers, std::move(arrived));
+}
+
+std::unique_ptr<CaptureDeviceWatch> FakeCaptureDevices::watch(std::shared_ptr<Watchers>& kind, Removed report)
+{
     std::shared_ptr<Watchers> watchers;
     {
         const std::lock_guard lock(m_mutex);
-        if (!m_watchers)
-            m_watchers = std::make_shared<Watchers>();
-        watchers = m_watchers;
+        if (!kind)
+            kind = std::make_shared<Watchers>();
+        watchers = kind;
     }
     const std::lock_guard lock(watchers->mutex);
     const int key = watchers->next++;
-    watchers->running.emplace(key, std::move(removed));
+    watchers->running.emplace(key, std::move(report));
     return std::make_unique<FakeWatch>(watchers, key);
+}
+
+void FakeCaptureDevices::plugInMicrophone(const CaptureDevice& microphone)
+{
+    std::shared_ptr<Watchers> watchers;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_devices[CaptureMedia::audio].push_back(microphone);
+        watchers = m_arrivalWatchers;
+    }
+    if (!watchers)
+        return;
+    const std::lock_guard lock(watchers->mutex);
+    for (const auto& [key, arrived] : watchers->running)
+        arrived(microphone.uniqueID);
 }
 
 void FakeCaptureDevices::unplug(const std::string& uniqueID)

@@ -40,6 +40,11 @@ std::unique_ptr<CaptureDeviceWatch> LinuxCaptureDevices::watchRemovals(Removed r
     return std::make_unique<RemovalWatch>(std::move(cameras), std::move(microphones));
 }
 
+std::unique_ptr<CaptureDeviceWatch> LinuxCaptureDevices::watchMicrophoneArrivals(Arrived arrived)
+{
+    return PulseSourceWatch::start({}, std::move(arrived));
+}
+
 std::vector<CaptureDevice> LinuxCaptureDevices::devices(CaptureMedia media)
 {
     switch (media) {

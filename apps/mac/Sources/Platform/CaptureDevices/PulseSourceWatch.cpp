@@ -14,6 +14,7 @@ namespace ostrel {
 
 struct PulseSourceWatch::State {
     CaptureDevices::Removed removed;
+    CaptureDevices::Arrived arrived;
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     // Microphones by index; monitors are left out.
@@ -60,6 +61,14 @@ void onSource(pa_context*, const pa_source_info* info, int end, void* data)
     if (!info || !info->name || info->monitor_of_sink != PA_INVALID_INDEX)
         return;
     state->names[info->index] = info->name;
+    // Once the server's list is in, a source told of is one that came.
+    if (!state->listed || !state->arrived)
+        return;
+    try {
+        state->arrived(info->name);
+    } catch (...) {
+        // A C callback: what the receiver throws cannot travel on.
+    }
 }
 
 void onEvent(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index, void* data)
@@ -78,6 +87,8 @@ void onEvent(pa_context* context, pa_subscription_event_type_t type, std::uint32
             return;
         const std::string name = found->second;
         state->names.erase(found);
+        if (!state->removed)
+            return;
         try {
             state->removed(name);
         } catch (...) {
@@ -94,10 +105,12 @@ void onEvent(pa_context* context, pa_subscription_event_type_t type, std::uint32
 
 PulseSourceWatch::PulseSourceWatch(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 
-std::unique_ptr<PulseSourceWatch> PulseSourceWatch::start(CaptureDevices::Removed removed)
+std::unique_ptr<PulseSourceWatch> PulseSourceWatch::start(CaptureDevices::Removed removed,
+    CaptureDevices::Arrived arrived)
 {
     auto state = std::make_unique<State>();
     state->removed = std::move(removed);
+    state->arrived = std::move(arrived);
     state->loop = pa_threaded_mainloop_new();
     if (!state->loop)
         return nullptr;

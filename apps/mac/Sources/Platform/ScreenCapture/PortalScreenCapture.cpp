@@ -154,8 +154,6 @@ private:
                 throw ScreenCaptureError("The desktop did not share the screen.");
             try {
                 cast = askDesktop(request, stop);
-            } catch (const PortalScreenCastUnanswered&) {
-                throw; // no answer, so the choice stays
             } catch (...) {
                 // A stop is no answer of the desktop's: the choice stays.
                 if (!stop.stop_requested())
@@ -177,22 +175,34 @@ private:
         m_cast = std::move(cast);
     }
 
+    // Until the desktop shares, the stream says it waits for it: a first start shows the desktop's
+    // chooser, and a desktop still busy with an earlier request of ours takes nothing new meanwhile.
     // A desktop that did not reply in time may be busy with a request of ours it still holds (its
-    // chooser open): the cast is asked once more, and waits for the Close of the request that went
-    // unanswered before it asks.
+    // chooser open), or hung: it is asked once more, after the Close of the request it did not
+    // answer, and then again and again in the same way while the stream says that it does not
+    // answer, so the screen comes as soon as it answers.
     std::unique_ptr<PortalScreenCast> askDesktop(const PortalScreenCastRequest& request, std::stop_token stop)
     {
-        const auto waiting = [this, stop] {
-            if (!stop.stop_requested() && m_delegate)
-                m_delegate->streamIsWaiting(waitingText);
+        std::string words = waitingText;
+        std::string said;
+        const auto waiting = [this, stop, &words, &said] {
+            if (stop.stop_requested() || !m_delegate || said == words)
+                return;
+            said = words;
+            m_delegate->streamIsWaiting(words);
         };
-        try {
-            return std::make_unique<PortalScreenCast>(request, [this] { markLost(); }, stop, waiting);
-        } catch (const PortalScreenCastUnanswered&) {
-            if (stop.stop_requested())
-                throw;
+        waiting();
+        for (int tries = 1;; ++tries) {
+            try {
+                return std::make_unique<PortalScreenCast>(request, [this] { markLost(); }, stop, waiting);
+            } catch (const PortalScreenCastUnanswered& error) {
+                if (stop.stop_requested())
+                    throw;
+                if (tries >= 2)
+                    words = error.what();
+            }
+            waiting();
         }
-        return std::make_unique<PortalScreenCast>(request, [this] { markLost(); }, stop, waiting);
     }
 
     void halt()

@@ -11,10 +11,12 @@
 // or a choice restored from the desktop's restore token, kept with its name in the stored user
 // settings (ScreenCastChoices) so the desktop asks once. A token the desktop refuses is dropped
 // and the desktop asked once more without it; a person who cancels the desktop's dialog refuses
-// nothing of the token, so the attempt ends and the choice stays; so does a desktop that does not
-// reply in time, which is asked once more (after the Close of the request it did not answer) before
-// the stream stops with the sentence that it does not answer. A cast that waits for the desktop
-// to answer the Closes of earlier ones tells the delegate it waits. A filter naming another entry
+// nothing of the token, so the attempt ends and the choice stays. Until the desktop shares, the
+// stream tells the delegate it waits for the desktop (its chooser open, or the Closes of earlier
+// casts unanswered). A desktop that does not reply in time is asked once more (after the Close of
+// the request it did not answer), and then again in the same way for as long as it does not
+// answer, while the stream waits with the sentence that it does not answer; the choice keeps its
+// token, and the first picture ends the wait. A filter naming another entry
 // while the stream runs closes the cast and opens one for that entry; after a loss, any filter
 // (the same entry too) opens a new cast.
 #pragma once

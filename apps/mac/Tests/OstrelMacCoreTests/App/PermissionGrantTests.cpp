@@ -65,13 +65,15 @@ TEST(PermissionGrantTests, TheFooterNamesOpenSettingsOnlyWhereARowOffersIt)
     EXPECT_EQ(PermissionGrant::footer(refused), PermissionGrant::footerNote);
 }
 
-TEST(PermissionGrantTests, OnlyUnsettledScreenOrInputNeedARelaunch)
+// A desktop that has not answered yet leaves the screen row unsettled, yet nothing on Linux waits
+// for a relaunch, so the restart notice never shows.
+TEST(PermissionGrantTests, NoRowNeedsARelaunch)
 {
     auto rows = SettingsDesk::permissionRows(ConsentMark::notDetermined, ConsentMark::notDetermined, granted, granted,
-        ConsentMark::unsupported);
+        ConsentMark::notDetermined);
     EXPECT_TRUE(rows[1].canAsk);
     EXPECT_FALSE(rows[0].canAsk);
-    EXPECT_TRUE(PermissionGrant::needsRelaunch(rows));
+    EXPECT_FALSE(PermissionGrant::needsRelaunch(rows));
     EXPECT_EQ(PermissionGrant::footerTitle(rows), "Grant permissions");
 
     rows = SettingsDesk::permissionRows(granted, ConsentMark::denied, granted, granted, ConsentMark::unsupported);
@@ -81,8 +83,8 @@ TEST(PermissionGrantTests, OnlyUnsettledScreenOrInputNeedARelaunch)
     rows = SettingsDesk::permissionRows(ConsentMark::unsupported, granted, granted, ConsentMark::unsupported,
         ConsentMark::unsupported);
     EXPECT_FALSE(PermissionGrant::needsGrant(rows));
-    EXPECT_TRUE(PermissionGrant::needsRelaunch("input"));
-    EXPECT_FALSE(PermissionGrant::needsRelaunch("camera"));
+    EXPECT_FALSE(PermissionGrant::needsRelaunch("input"));
+    EXPECT_FALSE(PermissionGrant::needsRelaunch("screen"));
 }
 
 TEST(PermissionGrantTests, MarksAndTabs)

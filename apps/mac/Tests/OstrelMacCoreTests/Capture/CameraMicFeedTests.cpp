@@ -149,6 +149,47 @@ TEST(CameraMicFeed, NamesMissingUnavailableAndRefusedDevices)
     }
 }
 
+// A microphone whose source goes away while it runs has no name any more, as one found missing at
+// the start: the chosen one reads as unplugged, the system's default as none available. A loss
+// reported by the session of an earlier start changes nothing of the running one. Once the chosen
+// microphone (for the default, any) comes back, the feed opens it again and reads its name.
+TEST(CameraMicFeed, AMicrophoneThatGoesAwayWhileItRunsLosesItsNameUntilItComesBack)
+{
+    for (const bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen ? "the chosen microphone" : "the system's default");
+        CaptureFeedRig rig;
+        plugInDefaults(rig);
+        const auto feed = makeFeed(rig);
+        const std::optional<std::string> microphone = chosen ? std::optional<std::string>("alsa_input.usb-mic") : std::nullopt;
+        feed->use(std::nullopt, microphone, rig.compositor, rig.preview);
+        rig.settle();
+        const auto earlier = rig.microphones.lastFeed();
+        feed->use(std::nullopt, microphone, rig.compositor, rig.preview);
+        rig.settle();
+        ASSERT_NE(rig.microphones.lastFeed(), earlier);
+        earlier->loseDevice();
+        rig.settle();
+        EXPECT_EQ(feed->microphoneName(), "USB Mic") << "the earlier start's loss";
+
+        rig.microphones.lastFeed()->loseDevice();
+        rig.settle();
+        EXPECT_EQ(feed->microphoneName(), std::nullopt);
+        EXPECT_EQ(feed->microphoneStatus(), chosen ? "That microphone is unplugged." : "No microphone is available.");
+
+        const std::size_t opens = rig.microphones.openedSources().size();
+        if (chosen) {
+            rig.devices.plugInMicrophone({"alsa_input.other", "Other Mic"});
+            rig.settle();
+            EXPECT_EQ(rig.microphones.openedSources().size(), opens) << "another microphone is not the chosen one";
+        }
+        rig.devices.plugInMicrophone({"alsa_input.usb-mic", "USB Mic"});
+        rig.settle();
+        EXPECT_EQ(rig.microphones.openedSources().size(), opens + 1);
+        EXPECT_EQ(feed->microphoneName(), "USB Mic");
+        EXPECT_EQ(feed->microphoneStatus(), "Microphone · USB Mic");
+    }
+}
+
 TEST(CameraMicFeed, AStopDuringConsentOrOpeningLeavesNoSessionAndNoStatus)
 {
     for (const int stepsBeforeStop : {0, 1, 2}) {

@@ -13,11 +13,13 @@
 #include "Kit/LimitedText.hpp"
 #include "Kit/SelectionControls.hpp"
 #include "Capture/SourceBoard.hpp"
+#include "Controllers/WindowStudio.hpp"
 #include "Library/LibraryProjects.hpp"
 #include "Library/LibraryView.hpp"
 #include "Library/PrompterStore.hpp"
 #include "Pages/Record/PrompterTab.hpp"
 #include "Studio/PrompterDesk.hpp"
+#include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"
 #include "Pages/Looks/LooksPage.hpp"
 #include "Pages/Record/RecordControl.hpp"
@@ -296,6 +298,48 @@ TEST(RecordPageIntegration, ThePrompterTabsPreviewHoldsItsLinesAcrossTabSwitches
     menu.prompter().open();
     menu.prompter().noteTyped("Good morning");
     expectPreview("a line typed in the prompter", 1, "prompter-tab-typed-line.png");
+}
+
+std::string pactl(std::vector<std::string> arguments)
+{
+    const auto result = runProcess({.program = "/usr/bin/pactl", .arguments = std::move(arguments)}, std::chrono::seconds(10));
+    EXPECT_EQ(result.exit.status, 0) << result.error;
+    std::string output = result.output;
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
+        output.pop_back();
+    return output;
+}
+
+// The chosen microphone's source goes away while the page shows: within a second the Mic card
+// reads "None" and goes dark; once the source is back, it reads the microphone's name again.
+TEST(RecordPageIntegration, TheMicCardReadsNoneWhileItsMicrophoneIsGoneAndItsNameOnceItIsBack)
+{
+    const std::vector<std::string> source {"load-module", "module-null-source", "source_name=ostrel_card_mic"};
+    std::string module = pactl(source);
+    ASSERT_FALSE(module.empty()) << "the sound server loads a source";
+    StudioApplication studio;
+    ShellWindow& window = studio.openWindow();
+    StudioPreview* page = showRecordPage(studio.menu(), window);
+    ASSERT_NE(page, nullptr);
+    const WindowStudio& feeds = window.view().studio();
+    feeds.sources->setMicrophone(DeviceChoice::chosen("ostrel_card_mic"));
+    feeds.devices->use(feeds.sources->cameraIDForCapture(), feeds.sources->microphoneIDForCapture(),
+        std::shared_ptr<Compositor>(feeds.preview, &feeds.preview->compositor()), feeds.preview);
+    SourceCard* card = page->strip()->microphoneCard();
+    ASSERT_TRUE(runUntil([&] { return feeds.devices->microphoneName() && card->isOn(); }, 15s))
+        << card->name().toStdString() << " / " << feeds.devices->microphoneStatus();
+    const QString name = card->name();
+    EXPECT_NE(name, "None");
+
+    pactl({"unload-module", module});
+    EXPECT_TRUE(runUntil([&] { return card->name() == "None" && !card->isOn(); }, 1s))
+        << card->name().toStdString() << " / " << feeds.devices->microphoneStatus();
+    save(window, "record-page-microphone-gone.png");
+
+    module = pactl(source);
+    EXPECT_TRUE(runUntil([&] { return card->name() == name && card->isOn(); }, 10s))
+        << card->name().toStdString() << " / " << feeds.devices->microphoneStatus();
+    pactl({"unload-module", module});
 }
 
 } // namespace

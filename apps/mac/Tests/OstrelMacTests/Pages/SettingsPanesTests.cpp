@@ -4,6 +4,7 @@
 #include "Pages/Settings/SettingsPage.hpp"
 
 #include "App/GlobalShortcuts.hpp"
+#include "App/PermissionProbe.hpp"
 #include "App/SettingsDesk.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Kit/BusyIndicator.hpp"
@@ -630,6 +631,65 @@ TEST(SettingsPanesTests, WhereHotKeysReachOnlyTheStudiosWindowsTheShortcutsPaneA
     EXPECT_EQ(page->shortcuts().hotKeyLimit().toStdString(), limit);
     EXPECT_FALSE(child<QWidget>(*page, "settingsShortcuts-limit").isHidden());
     shot(*page, "settings-shortcuts-no-global-shortcuts");
+}
+
+// A desktop whose portal has not answered yet decides the screen and key rows: they read not
+// determined with the reason and nothing to allow, no restart is asked for (nothing on Linux needs
+// one), and within a second of the desktop's answer the rows and the Shortcuts note follow it. On
+// Wayland the desktop binds the keys itself, so the input row says no key is read.
+TEST(SettingsPanesTests, TheRowsAndTheShortcutsNoteFollowTheDesktopsAnswerAndNoRestartIsAskedFor)
+{
+    const std::string asking = "Ostrel is asking the desktop for global shortcuts; until it answers, the record, "
+                               "bubble and prompter chords work only while an Ostrel window has the focus.";
+    Rig rig;
+    AccessStates states {AccessState::notDetermined, AccessState::granted, AccessState::granted,
+        AccessState::unsupported, AccessState::notDetermined};
+    states.clicks = ClickSources {ClickSources::Buttons::absent, {}};
+    states.desktopUnanswered = true;
+    rig.permissions.setStates(states);
+    rig.hotKeys.setLimit(asking);
+    const auto page = rig.page();
+    const auto detail = [&](const char* id) {
+        return child<SettingsRow>(*page, (std::string("settingsPermission-") + id).c_str()).shownDetail().join(" ").toStdString();
+    };
+    for (const char* id : {"screen", "input"}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(child<StatusLabel>(*page, (std::string("settingsPermission-state-") + id).c_str()).text(), "Not determined");
+        EXPECT_EQ(page->findChild<QWidget*>(QString("settingsPermission-grant-") + id), nullptr) << "nothing to allow";
+    }
+    EXPECT_EQ(detail("screen"), PermissionProbe::desktopUnansweredDetail);
+    EXPECT_EQ(detail("input"), asking);
+    EXPECT_TRUE(child<QWidget>(*page, "settingsPermissions-restart").isHidden()) << "no restart is needed";
+    shot(*page, "settings-permissions-desktop-unanswered");
+    click(*page, "settingsNav-shortcuts");
+    EXPECT_EQ(page->shortcuts().hotKeyLimit().toStdString(), asking);
+
+    states.screen = AccessState::granted;
+    states.input = AccessState::granted;
+    states.desktopUnanswered = false;
+    rig.permissions.setStates(states);
+    rig.hotKeys.setLimit(std::nullopt);
+    const auto follows = [&](const std::function<bool()>& shown) {
+        return testing::until([&] {
+            QApplication::processEvents();
+            rig.settle();
+            // Rows drawn anew replace the old ones, which go at the next turn of the event loop.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return shown();
+        }, 1s);
+    };
+    EXPECT_TRUE(follows([&] { return page->shortcuts().hotKeyLimit().isEmpty(); }))
+        << page->shortcuts().hotKeyLimit().toStdString();
+    click(*page, "settingsNav-general");
+    EXPECT_TRUE(follows([&] {
+        return child<StatusLabel>(*page, "settingsPermission-state-screen").text() == "Granted"
+            && child<StatusLabel>(*page, "settingsPermission-state-input").text() == "Granted";
+    }));
+    QApplication::processEvents();
+    EXPECT_EQ(detail("screen"), SettingsDesk::permissionDetail("screen"));
+    EXPECT_EQ(detail("input"), PermissionProbe::desktopKeysDetail);
+    EXPECT_TRUE(child<QWidget>(*page, "settingsPermissions-restart").isHidden());
+    shot(*page, "settings-permissions-desktop-answered");
 }
 
 // A desktop that picks the keys itself: the pane names what it bound for each action, and follows

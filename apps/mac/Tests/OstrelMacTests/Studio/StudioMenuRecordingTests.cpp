@@ -3,6 +3,7 @@
 // phase that every window shares.
 #include "Controllers/StudioMenu.hpp"
 
+#include "App/StageReadings.hpp"
 #include "Capture/IsoRequest.hpp"
 #include "Capture/ProjectSourceList.hpp"
 #include "Capture/ProjectSourcePreviews.hpp"
@@ -21,7 +22,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <string>
 #include <variant>
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -156,12 +160,28 @@ struct ScreenStudio {
     testing::StudioRig rig;
     StudioMenu menu {services()};
     WindowStudio window = rig.window();
+    // The preview's draw queue where the test runs it (runDraws); else the sink's own.
+    std::vector<std::function<void()>> draws;
 
-    ScreenStudio()
+    explicit ScreenStudio(bool testRunsDraws = false)
     {
-        window.preview = std::make_shared<DisplayPreview>(std::make_shared<Compositor>(), rig.previewServices());
+        DisplayPreview::Services previewServices = rig.previewServices();
+        if (testRunsDraws)
+            previewServices.drawQueue = [this](std::function<void()> draw) { draws.push_back(std::move(draw)); };
+        window.preview = std::make_shared<DisplayPreview>(std::make_shared<Compositor>(), std::move(previewServices));
         menu.attach("A", window);
         menu.open(ShellSection::quick, "A");
+    }
+
+    // Runs the queued draws and what they hand the main thread.
+    void runDraws()
+    {
+        while (!draws.empty()) {
+            const std::function<void()> draw = std::move(draws.front());
+            draws.erase(draws.begin());
+            draw();
+        }
+        rig.settle();
     }
 
     StudioMenu::Services services()
@@ -285,6 +305,88 @@ TEST(StudioMenuRecordingTests, ARecordPressWhileTheScreenWaitsForTheDesktopIsRef
     EXPECT_EQ(preview.streamWaiting(), std::nullopt);
     rig.timer.advance(1s);
     EXPECT_EQ(studio.menu.captures().recordNote(), "Not recording.");
+}
+
+// Each state in which the screen has no picture to record, met by a studio change, a record press
+// (with its count-down) and the hot key: the stage never shows the last picture again, the stage,
+// the screen card and the header all say the state's words, and a press is refused with them as
+// its reason, leaving no take behind, until the screen's picture shows. A display stream that
+// stops exists on X11 as on a desktop that shares whole monitors; the waits only there.
+TEST(StudioMenuRecordingTests, EveryStateWithoutAPictureShowsItsWordsAndRefusesARecordPress)
+{
+    struct State {
+        const char* name;
+        bool wholeMonitors;
+        std::string words;
+        std::string refusal;
+        bool stops;
+    };
+    const std::string waiting = "Waiting for the desktop…";
+    const std::string unanswered = "The desktop does not answer.";
+    const std::string lost = "The display is not available.";
+    const std::vector<State> states {
+        {"asked for, the chooser open, or earlier Closes unanswered", true, waiting,
+            "Recording did not start: no screen is shared yet. " + waiting, false},
+        {"the desktop does not answer", true, unanswered, "Recording did not start: no screen is shared yet. " + unanswered,
+            false},
+        {"lost on a desktop that shares monitors", true, lost, "Recording did not start: no screen is shared. " + lost, true},
+        {"lost on X11", false, lost, "Recording did not start: no screen is shared. " + lost, true},
+    };
+    enum class Action { studioChange, recordPress, hotKey };
+    for (const State& state : states) {
+        for (const Action action : {Action::studioChange, Action::recordPress, Action::hotKey}) {
+            SCOPED_TRACE(std::string(state.name) + ", " + std::to_string(static_cast<int>(action)));
+            ScreenStudio studio(/*testRunsDraws=*/true);
+            testing::StudioRig& rig = studio.rig;
+            rig.screenCapture.setKeepsWindowsOut(!state.wholeMonitors);
+            DisplayPreview& preview = *studio.window.preview;
+            preview.start();
+            const std::shared_ptr<FakeScreenStream> stream = rig.screenCapture.latest();
+            ASSERT_TRUE(stream && stream->isRunning()) << preview.status();
+            ASSERT_TRUE(stream->emitFrame(testing::greyPicture(960, 540, 90)));
+            studio.runDraws();
+            ASSERT_NE(preview.image(), nullptr);
+            if (state.stops)
+                stream->emitStop(state.words);
+            else
+                stream->emitWaiting(state.words);
+            studio.runDraws();
+            const auto header = [&] {
+                return StageReadings::chip(false, false, "",
+                    StageReadings::shownNote(studio.menu.captures().recordNote(), preview.missingPicture()), std::nullopt)
+                    .text;
+            };
+            const auto saysTheState = [&](const std::string& headerWords) {
+                EXPECT_EQ(preview.image(), nullptr) << "no stale picture";
+                EXPECT_EQ(preview.missingPicture(), std::optional(state.words)) << "the stage and the screen card";
+                EXPECT_EQ(header(), headerWords);
+            };
+            saysTheState(state.words);
+
+            switch (action) {
+            case Action::studioChange:
+                preview.noteStudioChanged();
+                break;
+            case Action::recordPress:
+                studio.menu.perform("record", LiveProgram::ExplicitStop::menu);
+                break;
+            case Action::hotKey:
+                studio.menu.perform("record", LiveProgram::ExplicitStop::shortcut);
+                break;
+            }
+            studio.runDraws();
+            rig.timer.advance(3s);
+            rig.settleOnWorkers();
+            rig.timer.advance(1s);
+            studio.runDraws();
+            const bool pressed = action != Action::studioChange;
+            saysTheState(pressed ? state.refusal : state.words);
+            EXPECT_TRUE(is<CapturePhases::Idle>(studio.menu));
+            EXPECT_EQ(studio.menu.captures().recordNote(), pressed ? state.refusal : "Not recording.");
+            EXPECT_FALSE(preview.compositor().isRecording());
+            EXPECT_FALSE(std::filesystem::exists(LegacyPaths {SourceBoard::defaultHome()}.dotOstrel() / "takes"));
+        }
+    }
 }
 
 TEST(StudioMenuRecordingTests, CancelledOrRestartedCountDownsLeaveNoStepBehind)

@@ -406,6 +406,57 @@ TEST_F(StudioOnWaylandTest, ARecordPressWithTheDisplayLostIsRefusedAndLeavesNoTa
     ASSERT_NO_FATAL_FAILURE(quitStudio());
 }
 
+// A desktop whose portal frontend hangs from before the start: the screen waits for it, then says
+// it does not answer, and a record press meanwhile is refused with that reason, leaving no take
+// folder, movie, catalog row or recovery entry (so no banner of a take that did not finish). The
+// studio goes on asking, and once the frontend answers the screen is shared and a press records a
+// take that shows the desktop.
+TEST_F(StudioOnWaylandTest, ARecordPressBeforeTheDesktopAnswersIsRefusedAndThePressAfterItRecordsTheDesktop)
+{
+    m_windows.push_back(Session::keepScreenMoving());
+    const int portal = Session::portalFrontend();
+    ASSERT_GT(portal, 0) << "the session's portal frontend";
+    ASSERT_EQ(::kill(portal, SIGSTOP), 0);
+    m_stoppedPortal = portal;
+    startStudioOnBus(Session::bus());
+    ASSERT_TRUE(testing::until([] { return Session::sway({"[app_id=\"ostrel\"] focus"}); }, 60s))
+        << m_studio->standardError();
+    const auto says = [&](const std::string& line) {
+        return testing::until([&] { return m_studio->standardOutput().find(line) != std::string::npos; }, 90s);
+    };
+    ASSERT_TRUE(says("The desktop does not answer.")) << m_studio->standardOutput();
+
+    pressRecordChord();
+    const LegacyPaths paths {testing::TestHome::path()};
+    const auto takeMade = [&] {
+        std::error_code error;
+        for (auto entry = std::filesystem::recursive_directory_iterator(paths.dotOstrel(), error);
+             !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
+            if (entry->path().filename().string().starts_with("take-"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(testing::stillFalseAfter(takeMade, 5s)) << "no take folder or movie is made";
+    ASSERT_TRUE(Session::screenshot(shots() / "wayland-record-refused-desktop-unanswered.png"));
+    EXPECT_TRUE(LibraryDesk::load(paths, FileManager::standard()).takes.empty()) << "no catalog row";
+    EXPECT_TRUE(CrashRecovery::read(paths.dotOstrel(), FileManager::standard()).empty()) << "no recovery entry";
+
+    ASSERT_EQ(::kill(portal, SIGCONT), 0);
+    m_stoppedPortal = 0;
+    ASSERT_TRUE(says("OstrelMac preview: first frame")) << m_studio->standardOutput();
+    pressRecordChord();
+    const std::filesystem::path part = recordingPart();
+    ASSERT_FALSE(part.empty());
+    ASSERT_TRUE(recordedFor(part, 2.0));
+    const std::filesystem::path movie = stopTake(part);
+    const auto probed = testing::probe(movie);
+    ASSERT_TRUE(probed) << "ffprobe reads the take";
+    const std::string frame = quarterFrame(movie, 1.0);
+    ASSERT_EQ(frame.size(), std::size_t {quarterWidth * quarterHeight * 3});
+    EXPECT_TRUE(near(colourAt(frame, 1200, 60), Session::background)) << colourAt(frame, 1200, 60);
+    ASSERT_NO_FATAL_FAILURE(quitStudio());
+}
+
 // A desktop busy with its screen chooser answers a Close only once the chooser is done (a stand-in
 // on a bus of its own, 15 s late, serving nothing else meanwhile): the studio, asked to quit while
 // the chooser is open, ends within three seconds all the same.

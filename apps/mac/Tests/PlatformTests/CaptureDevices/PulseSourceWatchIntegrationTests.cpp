@@ -43,5 +43,31 @@ TEST(PulseSourceWatchIntegration, ReportsAMicrophoneTheServerRemovesButNotAMonit
     EXPECT_EQ(removed, std::vector<std::string>{"ostrel_watch_mic"});
 }
 
+// A microphone that comes after the watch started is reported, a monitor and one listed before the
+// start are not.
+TEST(PulseSourceWatchIntegration, ReportsAMicrophoneTheServerAddsButNotAMonitor)
+{
+    const auto before = pactl({"load-module", "module-null-source", "source_name=ostrel_watch_before"});
+    std::mutex mutex;
+    std::vector<std::string> arrived;
+    auto watch = PulseSourceWatch::start({}, [&](const std::string& name) {
+        const std::lock_guard lock(mutex);
+        arrived.push_back(name);
+    });
+    ASSERT_TRUE(watch);
+    const auto output = pactl({"load-module", "module-null-sink", "sink_name=ostrel_watch_later_sink"});
+    const auto microphone = pactl({"load-module", "module-null-source", "source_name=ostrel_watch_later"});
+    const bool heard = testing::until([&] {
+        const std::lock_guard lock(mutex);
+        return !arrived.empty();
+    }, 5s);
+    pactl({"unload-module", microphone});
+    pactl({"unload-module", output});
+    pactl({"unload-module", before});
+    ASSERT_TRUE(heard);
+    const std::lock_guard lock(mutex);
+    EXPECT_EQ(arrived, std::vector<std::string>{"ostrel_watch_later"});
+}
+
 } // namespace
 } // namespace ostrel

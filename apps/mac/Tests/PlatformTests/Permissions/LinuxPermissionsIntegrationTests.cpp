@@ -42,7 +42,7 @@ TEST(LinuxPermissionsIntegration, RowsTheDesktopDecidesSayItDoesNotAnswerUntilIt
     EXPECT_LT(Clock::now() - asked, 3s) << "a reading does not wait out the portal's time-outs";
     EXPECT_EQ(held.rows[0].state, ConsentMark::notDetermined);
     EXPECT_EQ(held.rows[4].state, ConsentMark::notDetermined);
-    EXPECT_EQ(held.desktopDetail, "The desktop does not answer. Ostrel asks it again each time this page opens.");
+    EXPECT_EQ(held.desktopDetail, "The desktop does not answer. Ostrel keeps asking it while this page shows.");
 
     portal.answerAgain();
     PermissionReading again;

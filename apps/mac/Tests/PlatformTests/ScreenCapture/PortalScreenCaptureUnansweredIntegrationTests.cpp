@@ -1,7 +1,8 @@
 // A desktop busy with another program's dialog (the stand-in portal on a bus of its own, serving
 // nothing until the dialog is done) replies to no call of the studio's within the call time-out
-// (1 s here): the stream asks once more, then stops with the sentence that the desktop does not
-// answer, and the stored choice keeps its restore token.
+// (1 s here): the stream asks once more, then waits with the sentence that the desktop does not
+// answer and goes on asking, the stored choice keeping its restore token; it stops only when
+// asked to. Once the dialog is done, the desktop's chooser is asked again.
 #include "Platform/ScreenCapture/PortalScreenCapture.hpp"
 #include "Platform/ScreenCapture/ScreenCastChoices.hpp"
 
@@ -30,16 +31,27 @@ public:
         m_messages.push_back(message);
     }
     void streamDidLoseAudio(const std::string&) noexcept override {}
+    void streamIsWaiting(const std::string& message) noexcept override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_waits.push_back(message);
+    }
 
     std::vector<std::string> messages()
     {
         const std::lock_guard lock(m_mutex);
         return m_messages;
     }
+    std::vector<std::string> waits()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_waits;
+    }
 
 private:
     std::mutex m_mutex;
     std::vector<std::string> m_messages;
+    std::vector<std::string> m_waits;
 };
 
 // Another client of the desktop's, whose request it closes while the desktop's dialog is open.
@@ -89,7 +101,7 @@ private:
     GDBusConnection* m_connection;
 };
 
-TEST(PortalScreenCaptureUnansweredTest, ADesktopThatDoesNotAnswerIsSaidSoAndTheChoiceKeepsItsToken)
+TEST(PortalScreenCaptureUnansweredTest, ADesktopThatDoesNotAnswerIsSaidSoAskedAgainAndTheChoiceKeepsItsToken)
 {
     // The dialog is done 8 s after the other client's Close: longer than both of the stream's tries.
     StandIn portal(StandIn::Dialog::leftOpen, 8s);
@@ -110,11 +122,15 @@ TEST(PortalScreenCaptureUnansweredTest, ADesktopThatDoesNotAnswerIsSaidSoAndTheC
     const auto stream = capture.makeStream(ScreenContentFilter::display(1234), configuration, ends);
     stream->startCapture();
 
-    ASSERT_TRUE(testing::until([&] { return !ends->messages().empty(); }, 20s));
-    EXPECT_EQ(ends->messages(), std::vector<std::string> {"The desktop does not answer."});
+    ASSERT_TRUE(testing::until([&] { return ends->waits().size() == 2; }, 20s)) << ::testing::PrintToString(ends->waits());
+    EXPECT_EQ(ends->waits(), (std::vector<std::string> {"Waiting for the desktop…", "The desktop does not answer."}));
+    EXPECT_TRUE(ends->messages().empty()) << ::testing::PrintToString(ends->messages());
     EXPECT_EQ(settings.value(ScreenCastChoices::settingsKey), std::optional<nlohmann::json>(stored))
         << "no answer refuses nothing of the token";
+    // Once the other dialog is done the desktop answers, and the stream asks it again.
+    EXPECT_TRUE(testing::until([&] { return portal.offeredTokens().size() >= 1; }, 20s)) << "asked again";
     stream->stopCapture();
+    EXPECT_TRUE(ends->messages().empty()) << ::testing::PrintToString(ends->messages());
 }
 
 } // namespace

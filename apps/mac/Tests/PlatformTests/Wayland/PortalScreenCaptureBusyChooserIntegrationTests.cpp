@@ -103,8 +103,10 @@ TEST(PortalScreenCaptureBusyChooserTest, TheKeptDisplayPickedWhileTheChooserIsOp
     EXPECT_TRUE(testing::until([&] { return frames->frames() > 5 || !frames->stops().empty(); }, 30s));
     EXPECT_GT(frames->frames(), 5u) << "the kept display is live";
     EXPECT_TRUE(frames->stops().empty()) << ::testing::PrintToString(frames->stops());
-    // The kept display's cast waited for the chooser's Close, and said so before its first picture.
-    EXPECT_EQ(frames->waits(), (std::vector<std::pair<std::string, std::size_t>> {{"Waiting for the desktop…", 0}}));
+    // Each cast said it waits for the desktop before its first picture: the chooser's, and the kept
+    // display's, which waited for the chooser's Close.
+    EXPECT_EQ(frames->waits(), (std::vector<std::pair<std::string, std::size_t>> {{"Waiting for the desktop…", 0},
+                                   {"Waiting for the desktop…", 0}}));
     EXPECT_EQ(portal.offeredTokens(), (std::vector<std::string> {"", keptToken}));
     EXPECT_EQ(portal.dialogs(), 1) << "the kept token shares the display without the chooser";
     const auto choice = ScreenCastChoices::find(settings, ScreenContentFilter::Kind::display, keptDisplay);

@@ -198,7 +198,7 @@ void RecordControl::redraw(std::chrono::steady_clock::time_point now)
     if (!m_captures)
         return;
     Compositor& compositor = m_preview->compositor();
-    const std::string& note = m_captures->recordNote();
+    const std::string_view note = StageReadings::shownNote(m_captures->recordNote(), m_preview->missingPicture());
     const bool saving = StageReadings::saving(note, compositor.isFinishingRecording());
     const StageReadings::ControlReading reading = StageReadings::control(m_action.recording, m_action.counting,
         m_action.caption, note, saving, compositor.recordingFailure(), compositor.pictureMilliseconds(now));

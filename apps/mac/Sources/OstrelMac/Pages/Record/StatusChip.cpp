@@ -62,7 +62,7 @@ void StatusChip::redraw(std::chrono::steady_clock::time_point now)
     if (!m_captures)
         return;
     Compositor& compositor = m_preview->compositor();
-    const std::string& note = m_captures->recordNote();
+    const std::string_view note = StageReadings::shownNote(m_captures->recordNote(), m_preview->missingPicture());
     const bool saving = StageReadings::saving(note, compositor.isFinishingRecording());
     StageReadings::ChipReading reading = StageReadings::chip(compositor.isRecording(), saving,
         compositor.recordingFailure(), note, compositor.pictureMilliseconds(now));

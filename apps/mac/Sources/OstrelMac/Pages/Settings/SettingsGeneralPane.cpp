@@ -11,6 +11,7 @@
 #include "Kit/Paper.hpp"
 #include "Kit/SettingsLayout.hpp"
 #include "Kit/StatusDisplays.hpp"
+#include "Pages/ActiveWindowTimer.hpp"
 #include "Pages/Live/ChatAssistantSettings.hpp"
 #include "Pages/PageText.hpp"
 #include "Pages/Settings/VirtualCameraSettingsSection.hpp"
@@ -97,7 +98,7 @@ SettingsGeneralPane::SettingsGeneralPane(SettingsPaneContext& context, UpdateSes
     m_footer = new KitButton(pageText(PermissionGrant::checkAgain), outline(), permissions);
     m_footer->setObjectName("settingsPermissions-footer");
     connect(m_footer, &KitButton::clicked, this, [this] {
-        if (PermissionGrant::needsGrant(m_rows))
+        if (PermissionGrant::needsGrant(m_reading.rows))
             grantFirst();
         else
             currentPermissions();
@@ -123,6 +124,14 @@ SettingsGeneralPane::SettingsGeneralPane(SettingsPaneContext& context, UpdateSes
     }
     column->addWidget(new ChatAssistantSettings(SourceBoard::defaultHome(), this));
     setRows({});
+    // The desktop answers in its own time, on the portal's thread: the rows follow within a second.
+    new ActiveWindowTimer(*this, 500, [this] { followDesktop(); });
+}
+
+void SettingsGeneralPane::followDesktop()
+{
+    if (m_reading.desktopDetail || hotKeyLimit() != m_shownLimit)
+        currentPermissions();
 }
 
 SettingsGeneralPane::~SettingsGeneralPane() = default;
@@ -150,25 +159,26 @@ void SettingsGeneralPane::currentPermissions()
             // The token lives as long as the pane, and this runs on the pane's thread.
             const std::shared_ptr<std::uint64_t> alive = current.lock();
             if (alive && *alive == generation)
-                pane->setRows(std::move(reading.rows), std::move(reading.clicksDetail), std::move(reading.desktopDetail));
+                pane->setRows(std::move(reading));
         });
     });
 }
 
-void SettingsGeneralPane::setRows(std::vector<PermissionRow> rows, std::optional<std::string> clicksDetail,
-    std::optional<std::string> desktopDetail)
+void SettingsGeneralPane::setRows(PermissionReading reading)
 {
-    m_rows = std::move(rows);
-    m_clicksDetail = std::move(clicksDetail);
-    m_desktopDetail = std::move(desktopDetail);
-    m_notice->setVisible(PermissionGrant::needsRelaunch(m_rows));
-    m_footer->setText(pageText(PermissionGrant::footerTitle(m_rows)));
-    m_footerNote->setText(saidText(PermissionGrant::footer(m_rows)));
+    const std::optional<std::string> limit = hotKeyLimit();
+    // A read again while the desktop keeps silent finds the same rows: they stay as drawn.
+    if (reading == m_reading && limit == m_shownLimit && !m_reading.rows.empty())
+        return;
+    m_reading = std::move(reading);
+    m_shownLimit = limit;
+    m_notice->setVisible(PermissionGrant::needsRelaunch(m_reading.rows));
+    m_footer->setText(pageText(PermissionGrant::footerTitle(m_reading.rows)));
+    m_footerNote->setText(saidText(PermissionGrant::footer(m_reading.rows)));
     m_footer->updateGeometry();
     clearLayout(*m_rowsLayout);
-    const std::optional<std::string> limit = hotKeyLimit();
-    for (std::size_t index = 0; index < m_rows.size(); ++index) {
-        const PermissionRow& row = m_rows[index];
+    for (std::size_t index = 0; index < m_reading.rows.size(); ++index) {
+        const PermissionRow& row = m_reading.rows[index];
         auto* trailing = new QWidget;
         auto* items = new QHBoxLayout(trailing);
         items->setContentsMargins(0, 0, 0, 0);
@@ -178,7 +188,13 @@ void SettingsGeneralPane::setRows(std::vector<PermissionRow> rows, std::optional
         status->setObjectName(QString("settingsPermission-state-").append(pageText(row.id)));
         status->setAccessibleName(pageText(row.label).append(' ').append(state));
         items->addWidget(status, 0, Qt::AlignVCenter);
-        if (const std::optional<std::string> title = PermissionGrant::buttonTitle(PermissionGrant::action(row.id, row.state))) {
+        // Nothing can be allowed of a desktop that does not answer: it asks the person itself once
+        // it does.
+        const bool desktops = row.id == "screen" || row.id == "input";
+        const std::optional<std::string> title = desktops && m_reading.desktopDetail
+            ? std::nullopt
+            : PermissionGrant::buttonTitle(PermissionGrant::action(row.id, row.state));
+        if (title) {
             auto* button = new KitButton(pageText(*title), outline(), trailing);
             button->setObjectName(QString("settingsPermission-grant-").append(pageText(row.id)));
             button->setAccessibleName(pageText(*title).append(' ').append(pageText(row.label)));
@@ -187,17 +203,17 @@ void SettingsGeneralPane::setRows(std::vector<PermissionRow> rows, std::optional
         }
         // Where the hot keys cannot reach the studio, clicks cannot be recorded or the desktop that
         // decides a row does not answer, the row says why in place of its detail.
-        const bool desktops = row.id == "screen" || row.id == "input";
         const std::string detail = row.id == "input" && limit ? *limit
-            : row.id == "accessibility" && m_clicksDetail      ? *m_clicksDetail
-            : desktops && m_desktopDetail                      ? *m_desktopDetail
-                                                                : SettingsDesk::permissionDetail(row.id);
-        auto* made = new SettingsRow(pageText(row.label), pageText(detail), 56, index + 1 < m_rows.size(), trailing,
-            m_rowsHolder);
+            : row.id == "input" && m_reading.keysDetail            ? *m_reading.keysDetail
+            : row.id == "accessibility" && m_reading.clicksDetail ? *m_reading.clicksDetail
+            : desktops && m_reading.desktopDetail                 ? *m_reading.desktopDetail
+                                                                   : SettingsDesk::permissionDetail(row.id);
+        auto* made = new SettingsRow(pageText(row.label), pageText(detail), 56, index + 1 < m_reading.rows.size(),
+            trailing, m_rowsHolder);
         made->setObjectName(QString("settingsPermission-").append(pageText(row.id)));
         m_rowsLayout->addWidget(made);
     }
-    m_group->setVisible(!m_rows.empty());
+    m_group->setVisible(!m_reading.rows.empty());
 }
 
 std::optional<std::string> SettingsGeneralPane::hotKeyLimit() const
@@ -208,8 +224,9 @@ std::optional<std::string> SettingsGeneralPane::hotKeyLimit() const
 
 void SettingsGeneralPane::grant(const std::string& id)
 {
-    const auto row = std::find_if(m_rows.begin(), m_rows.end(), [&id](const PermissionRow& each) { return each.id == id; });
-    if (row == m_rows.end())
+    const std::vector<PermissionRow>& rows = m_reading.rows;
+    const auto row = std::find_if(rows.begin(), rows.end(), [&id](const PermissionRow& each) { return each.id == id; });
+    if (row == rows.end())
         return;
     switch (row->state) {
     case ConsentMark::denied:
@@ -232,8 +249,9 @@ void SettingsGeneralPane::grant(const std::string& id)
 
 void SettingsGeneralPane::grantFirst()
 {
-    const auto first = std::find_if(m_rows.begin(), m_rows.end(), [](const PermissionRow& row) { return needsGrant(row.state); });
-    if (first == m_rows.end()) {
+    const std::vector<PermissionRow>& rows = m_reading.rows;
+    const auto first = std::find_if(rows.begin(), rows.end(), [](const PermissionRow& row) { return needsGrant(row.state); });
+    if (first == rows.end()) {
         currentPermissions();
         return;
     }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "App/ConsentMark.hpp"
+#include "App/PermissionProbe.hpp"
 #include "Pages/Settings/SettingsPaneKit.hpp"
 
 #include <QWidget>
@@ -46,21 +47,22 @@ public:
     void grantFirst();
     void setPrefs(const UpdatePrefs& prefs);
 
-    [[nodiscard]] const std::vector<PermissionRow>& permissions() const { return m_rows; }
+    [[nodiscard]] const std::vector<PermissionRow>& permissions() const { return m_reading.rows; }
     // What "Open Settings" said, empty before.
     [[nodiscard]] QString help() const;
 
 private:
-    void setRows(std::vector<PermissionRow> rows, std::optional<std::string> clicksDetail = std::nullopt,
-        std::optional<std::string> desktopDetail = std::nullopt);
+    void setRows(PermissionReading reading);
     void openSettings(const std::string& id);
     [[nodiscard]] std::optional<std::string> hotKeyLimit() const;
+    // Reads the rows again while the desktop has not answered, or once its shortcut answer changed.
+    void followDesktop();
 
     SettingsPaneContext& m_context;
     std::shared_ptr<std::uint64_t> m_generation;
-    std::vector<PermissionRow> m_rows;
-    std::optional<std::string> m_clicksDetail;
-    std::optional<std::string> m_desktopDetail;
+    // The rows as shown, and the hot-key limit they were shown with.
+    PermissionReading m_reading;
+    std::optional<std::string> m_shownLimit;
     AmberNotice* m_notice;
     SettingsGroup* m_group;
     QWidget* m_rowsHolder;

@@ -102,9 +102,13 @@ SettingsShortcutsPane::SettingsShortcutsPane(SettingsPaneContext& context, QWidg
     m_desktopKeys->hide();
     column->addWidget(m_desktopKeys);
     showDesktopKeys();
-    // The desktop may change the keys at any time (in its own settings); its answer arrives on the
-    // hot-key layer's thread and is looked at here while the pane shows.
-    new ActiveWindowTimer(*this, 500, [this] { showDesktopKeys(); });
+    // The desktop answers in its own time and may change the keys at any time (in its own
+    // settings); its answer arrives on the hot-key layer's thread and is looked at here while the
+    // pane shows.
+    new ActiveWindowTimer(*this, 500, [this] {
+        showHotKeyLimit();
+        showDesktopKeys();
+    });
     m_note = new NoteLine({}, ZephylTheme::muted(), this);
     m_note->setObjectName("settingsShortcuts-note");
     column->addWidget(m_note);
@@ -141,7 +145,9 @@ void SettingsShortcutsPane::showHotKeyLimit()
 {
     const GlobalShortcuts* hotKeys = m_context.studio.catalog.hotKeys();
     const std::optional<std::string> limit = hotKeys ? hotKeys->limit() : std::nullopt;
-    m_limit->setText(limit ? pageText(*limit) : QString());
+    const QString text = limit ? pageText(*limit) : QString();
+    if (m_limit->text() != text)
+        m_limit->setText(text);
     m_limit->setVisible(limit.has_value());
 }
 
