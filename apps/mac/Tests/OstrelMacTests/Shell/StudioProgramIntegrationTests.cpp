@@ -1036,13 +1036,39 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
     // until then is saved.").
     const auto stopNoteShown = [](const QImage& shot) { return amberNoteShown(shot, 450); };
     const std::string stoppedAndSaved = "Recording stopped: No space left on device. What was recorded until then is saved.";
-    const auto timesSaid = [&] {
+    const auto timesSaidOf = [&](const std::string& line) {
         std::size_t count = 0;
-        for (std::size_t at = 0; (at = studio->standardError().find(stoppedAndSaved, at)) != std::string::npos; ++at)
+        for (std::size_t at = 0; (at = studio->standardError().find(line, at)) != std::string::npos; ++at)
             ++count;
         return count;
     };
+    const auto timesSaid = [&] { return timesSaidOf(stoppedAndSaved); };
     std::set<std::filesystem::path> seen;
+
+    // 0. No room at all: the press is refused at once with the system's reason, in amber, and
+    // leaves no ".part" and no take open in the recovery journal, press after press.
+    leaveFree(home, 0);
+    const std::string refused = "Recording did not start: No space left on device.";
+    const auto anyPart = [&] {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+            if (entry.path().extension() == ".part")
+                return true;
+        return false;
+    };
+    const auto openInJournal = [&] {
+        return CrashRecovery::read(paths.recordingFolder(std::nullopt), FileManager::standard()).size();
+    };
+    for (std::size_t press = 1; press <= 2; ++press) {
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+        EXPECT_TRUE(testing::until([&] { return timesSaidOf(refused) == press; }, 15s)) << studio->standardError();
+        EXPECT_TRUE(testing::until([&] {
+            return stopNoteShown(screenshot(window->frame, shots / "full-disk-refused.png"));
+        }, 10s));
+        EXPECT_FALSE(anyPart());
+        EXPECT_EQ(openInJournal(), 0u);
+    }
+    EXPECT_EQ(digests(kept), others);
+    EXPECT_EQ(catalog(), cataloged);
 
     // 1. The disk fills while the take records, wherever in a fragment the last write falls: the
     // studio stops the take by itself, and the fragments written whole before become the take,
