@@ -1293,10 +1293,10 @@ TEST(StudioProgramIntegration, ASecondStudioOnTheSameDataFolderEndsWhateverItsRu
     if (!ended)
         second->kill();
     ASSERT_TRUE(ended) << "a second studio runs on the same data folder";
-    EXPECT_EQ(*ended, (ProcessExit {0, false})) << second->standardError();
+    EXPECT_EQ(*ended, (ProcessExit {1, false})) << "it opened no window\n" << second->standardError();
     EXPECT_THAT(second->standardError(), ::testing::HasSubstr("A studio is already running on this data folder ("
         + LegacyPaths {testing::TestHome::path()}.dotOstrel().string() + ")"));
-    EXPECT_THAT(second->standardError(), ::testing::Not(::testing::HasSubstr("the running studio did not answer.")));
+    EXPECT_THAT(second->standardError(), ::testing::Not(::testing::HasSubstr("took no request")));
     EXPECT_FALSE(first->waitFor(0s)) << "the first studio still runs";
     // The take reaches the service once: the second studio never worked the queue.
     ASSERT_TRUE(testing::until([&] {
@@ -1308,6 +1308,35 @@ TEST(StudioProgramIntegration, ASecondStudioOnTheSameDataFolderEndsWhateverItsRu
     first->terminate();
     if (!first->waitFor(60s))
         first->kill();
+}
+
+// This test's process is a studio whose quit outlasts the wait (one waiting on an export): it
+// holds both locks and takes no request. A plain start and a link's start each say why they did
+// nothing, and fail.
+TEST(StudioProgramIntegration, ALaterStartDuringALongQuitSaysWhyAndFails)
+{
+    const LegacyPaths paths {testing::TestHome::path()};
+    std::filesystem::create_directories(testing::TestHome::path() / "runtime");
+    SingleInstance running(QString::fromStdString((testing::TestHome::path() / "runtime" / "ostrel").string()),
+        QString::fromStdString((paths.dotOstrel() / HomeFiles::studioLock).string()));
+    ASSERT_TRUE(running.claim());
+    running.stopListening();
+    const std::string said = SingleInstance::sentence(SingleInstance::Note::unreachable,
+        QString::fromStdString(paths.dotOstrel().string()));
+    EXPECT_THAT(said, ::testing::HasSubstr("it may be quitting"));
+
+    for (const std::vector<std::string>& arguments :
+        {std::vector<std::string> {}, std::vector<std::string> {"ostrel://auth?token=x&state=y"}}) {
+        SCOPED_TRACE(arguments.empty() ? "a plain start" : "a sign-in link");
+        const auto later = startStudio(arguments);
+        const auto ended = later->waitFor(40s);
+        if (!ended)
+            later->kill();
+        ASSERT_TRUE(ended) << later->standardError();
+        EXPECT_EQ(*ended, (ProcessExit {1, false})) << later->standardError();
+        EXPECT_THAT(later->standardError(), ::testing::HasSubstr(said));
+    }
+    EXPECT_FALSE(std::filesystem::exists(paths.logFile())) << "only the studio that runs writes the log file";
 }
 
 TEST(StudioProgramIntegration, ALaterStartRefusesALinkTooLongForTheHandOverWithItsReason)
