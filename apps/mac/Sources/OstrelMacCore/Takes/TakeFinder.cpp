@@ -66,19 +66,40 @@ namespace {
 // One walk's state. Each folder is walked once, known by its device and inode whatever path leads
 // to it, so links to a folder already walked (itself, a parent, one another) list nothing twice
 // and never loop; folders reached through a link wait until every plain folder is walked, so a
-// movie is listed at its own path rather than a link's.
+// movie is listed at its own path rather than a link's. Plain folders cannot meet twice, so they
+// are looked at for their identity only once a link is met.
 struct Walk {
     const FileManager& fileManager;
     TakeFinder::Named named;
     std::vector<std::string>& found;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> walked;
     std::vector<std::pair<std::string, int>> linked;
+    std::vector<std::string> plain; // walked, not yet looked at
+    std::set<std::pair<std::uint64_t, std::uint64_t>> walked;
+    bool identifying = false;
 
     // False for a folder already walked; one that cannot be looked at counts as new.
     bool firstVisit(const std::string& folder)
     {
+        if (!identifying) {
+            plain.push_back(folder);
+            return true;
+        }
+        return identify(folder);
+    }
+
+    bool identify(const std::string& folder)
+    {
         const auto stamp = FileStamp::of(folder.c_str());
         return !stamp || walked.emplace(stamp->device, stamp->inode).second;
+    }
+
+    // Every folder from now on is known by its identity, the ones walked so far included.
+    void identifyWalked()
+    {
+        identifying = true;
+        for (const auto& folder : plain)
+            (void)identify(folder);
+        plain = {};
     }
 
     void visit(const std::string& folder, int depth);
@@ -159,8 +180,10 @@ std::vector<fs::path> TakeFinder::walked(const fs::path& folder, const FileManag
 std::vector<std::string> TakeFinder::walkedTexts(const fs::path& folder, const FileManager& fileManager, Named named)
 {
     std::vector<std::string> found;
-    Walk walk {fileManager, named, found, {}, {}};
+    Walk walk {fileManager, named, found, {}, {}, {}};
     walk.visit(folder.native(), 0);
+    if (!walk.linked.empty())
+        walk.identifyWalked();
     // Walking a linked folder may meet more links; each is taken in turn.
     for (std::size_t index = 0; index < walk.linked.size(); ++index) {
         auto [linkedFolder, depth] = walk.linked[index];
