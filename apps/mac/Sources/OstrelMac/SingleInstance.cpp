@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -85,7 +86,9 @@ std::string SingleInstance::sentence(Note note, const QString& where)
         return "A studio is already running on this data folder (" + where.toStdString()
             + ") but did not answer; it may have been started with another runtime folder.";
     case Note::unreachable:
-        return "the running studio did not answer.";
+        return "A studio is running on this data folder (" + where.toStdString() + ") but took no request within "
+            + std::to_string(handOverMs / 1000) + " s; it may be quitting. This start opened nothing: start Ostrel"
+            " again once it has closed.";
     case Note::noHandOver:
         return "Later starts cannot hand their links to this studio: " + where.toStdString() + " cannot be written.";
     }
@@ -131,6 +134,15 @@ bool SingleInstance::holderIsGone(const QLockFile& lock)
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
+bool SingleInstance::runtimeLockHeld() const
+{
+    const QLockFile lock(QDir(m_folder).filePath("app.lock"));
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return lock.getLockInfo(&pid, &host, &application) && pid > 0 && !holderIsGone(lock);
+}
+
 bool SingleInstance::claim()
 {
     static const bool registered = std::atexit(releaseAtTheEnd) == 0;
@@ -148,7 +160,9 @@ bool SingleInstance::claim()
             // The lock of a studio that ended stays where the folder cannot be written (a home
             // made read-only since): nothing runs, so this studio opens as on a fresh such home.
             if (!holderIsGone(*m_homeLock)) {
-                m_note = Note::runningElsewhere;
+                // One that holds this runtime folder's lock too is here, only not listening (it
+                // is quitting or still starting); otherwise it listens in another runtime folder.
+                m_note = runtimeLockHeld() ? Note::unreachable : Note::runningElsewhere;
                 return false;
             }
             m_homeLockLeft = true;

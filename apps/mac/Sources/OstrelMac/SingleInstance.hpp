@@ -31,6 +31,8 @@ class SingleInstance final : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype maximumLine = 4096;
+    // How long a later start waits for a studio that takes no request (one quitting) to end.
+    static constexpr int handOverMs = 10000;
 
     // What a later process asks of the running one.
     struct Request {
@@ -44,8 +46,10 @@ public:
     [[nodiscard]] static QByteArray line(const Request& request);
     [[nodiscard]] static std::optional<Request> parse(const QByteArray& line);
 
-    // Why claim() gave the studio up or what it could not do; runningElsewhere and unreachable are
-    // for the later process, noHandOver for the studio that runs.
+    // Why claim() gave the studio up or what it could not do; runningElsewhere (another runtime
+    // folder) and unreachable (this one, not listening: quitting or still starting) are for the
+    // later process, noHandOver for the studio that runs. `where` is the data folder, or for
+    // noHandOver the runtime folder.
     enum class Note { none, runningElsewhere, unreachable, noHandOver };
     [[nodiscard]] static std::string sentence(Note note, const QString& where);
     // What the studio says when it opens with the lock a studio that ended left in a data folder
@@ -72,7 +76,7 @@ public:
     // running studio has stopped listening because it is quitting, waits for it to end and
     // becomes the studio (claimed). unanswered after `timeoutMs` with neither.
     enum class HandOver { handedOver, claimed, unanswered };
-    [[nodiscard]] HandOver handOver(const Request& request, int timeoutMs = 10000);
+    [[nodiscard]] HandOver handOver(const Request& request, int timeoutMs = handOverMs);
     // The studio is quitting: later starts find nobody listening and wait for this process to end,
     // rather than hand it a request it would drop on its way out.
     void stopListening();
@@ -84,6 +88,8 @@ signals:
 private:
     // True when the lock's holder is a process of this machine that no longer exists.
     [[nodiscard]] static bool holderIsGone(const QLockFile& lock);
+    // True when a process that still runs holds the runtime folder's lock.
+    [[nodiscard]] bool runtimeLockHeld() const;
     void accept();
     void read(QLocalSocket* socket);
     // One attempt at the hand-over; false when nobody listens.

@@ -71,9 +71,10 @@ int main(int argc, char** argv)
                                                 : "A studio is already running; it was asked to show its window.");
                 return 0;
             case ostrel::SingleInstance::HandOver::unanswered:
+                // Nothing the start asked for was done: it says why and fails.
                 ostrel::Log::write(ostrel::SingleInstance::sentence(instance.note(),
                     QString::fromStdString(paths.dotOstrel().string())));
-                return 0;
+                return 1;
             case ostrel::SingleInstance::HandOver::claimed:
                 break;
             }

@@ -12,11 +12,36 @@
 #include "Takes/TakeLayout.hpp"
 
 #include <exception>
+#include <string>
 #include <utility>
 #include <system_error>
 #include <vector>
 
 namespace ostrel {
+
+// A take needs room for its first bytes: on a full disk the recorder would leave an empty ".part"
+// and an open recovery entry behind a take that never recorded. One block is tried in the take's
+// folder and removed again; where it does not fit, the take's folder (still empty) goes too and
+// the write's error ends the start.
+static void tryRoomFor(const std::filesystem::path& movie, FileManager& files)
+{
+    const std::filesystem::path folder = movie.parent_path();
+    const std::filesystem::path trial = folder / ".room-for-a-take";
+    constexpr std::size_t block = 4096;
+    try {
+        files.writeFile(trial, std::string(block, '\0'));
+    } catch (const std::exception&) {
+        try {
+            files.removeItem(trial);
+            if (files.contentsOfDirectory(folder).empty())
+                files.removeItem(folder);
+        } catch (const std::exception&) {
+            // The start is refused all the same; an empty folder is no take.
+        }
+        throw;
+    }
+    files.removeItem(trial);
+}
 
 RecordingStartFiles::RecordingStartFiles(Request request, FileManager& fileManager)
     : m_request(std::move(request))
@@ -34,6 +59,7 @@ RecordingStartFiles::Place RecordingStartFiles::place() const
             // quickMovie makes the take's folder quietly; one that is still not there (a
             // read-only or full disk) ends the start here, with the reason, before any clock runs.
             m_files.createDirectories(place.movie.parent_path());
+            tryRoomFor(place.movie, m_files);
             return place;
         }
         Place place {CaptureDesk::prepareProject(folder, m_request.now, "Session", zone, m_files), {}};

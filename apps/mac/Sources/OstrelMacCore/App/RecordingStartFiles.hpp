@@ -1,7 +1,7 @@
 // The file work of a recording start, run off the main thread in two steps. place() gives the take
-// its place: the recording folder from the settings file, then a new take folder (quick) or a
-// project folder with its project.json noted in the catalog (project); it touches nothing else, so
-// a start never waits on a pass over the whole library. settle() then does what the start owes the
+// its place: the recording folder from the settings file, then a new take folder with room for the
+// take's first bytes (quick) or a project folder with its project.json noted in the catalog
+// (project); it touches nothing else, so a start never waits on a pass over the whole library. settle() then does what the start owes the
 // library once the take records: the take-layout migration with the new take and the take under
 // review left where they are, the recovery journal and the upload queue following its moves.
 // Any thread; nothing throws.

@@ -424,7 +424,8 @@ LibraryView LibraryDesk::includingRecordings(LibraryView view, const nlohmann::j
     std::optional<std::unordered_set<std::string>> known;
     std::optional<std::set<std::string>> hidden;
     std::vector<std::filesystem::path> found;
-    for (auto& movie : TakeFinder::walkedTexts(std::filesystem::path(storage), files)) {
+    // Whatever stands under a movie's name is listed: the page names what it cannot read.
+    for (auto& movie : TakeFinder::walkedTexts(std::filesystem::path(storage), files, TakeFinder::Named::everything)) {
         if (written.contains(movie))
             continue;
         const auto key = keys.of(movie);

@@ -128,8 +128,9 @@ std::vector<Entry> loadEntries(const fs::path& file)
     StoredFile stored = StoredFile::read(file, FileManager::standard());
     if (stored.kind == StoredFile::Kind::missing)
         return {};
+    // Named as the other stored files are, with the system's own words for why.
     if (stored.kind == StoredFile::Kind::unreadable)
-        throw StreamPresetError(stored.error);
+        throw StreamPresetError(StoredFile::named(file) + " cannot be read: " + stored.error);
     if (!stored.isText())
         throw StreamPresetError(stored.refusal(file));
     const std::string bytes = std::move(stored.bytes);

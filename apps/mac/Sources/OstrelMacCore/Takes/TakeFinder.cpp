@@ -2,6 +2,7 @@
 
 #include "Home/HomeFiles.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/FileStamp.hpp"
 #include "Support/ListedFiles.hpp"
 #include "Support/StandardOrder.hpp"
 #include "Support/Text.hpp"
@@ -14,8 +15,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <set>
+#include <system_error>
+#include <utility>
 
 namespace ostrel {
 
@@ -49,12 +53,66 @@ static std::string childText(const std::string& folder, std::string_view name)
     return child;
 }
 
+// A link whose target is gone stands for nothing; one that leads anywhere else (a device, a
+// folder, back to itself) stands in the folder.
+static bool leadsNowhere(const std::string& link)
+{
+    std::error_code error;
+    return fs::status(link, error).type() == fs::file_type::not_found;
+}
+
+namespace {
+
+// One walk's state. Each folder is walked once, known by its device and inode whatever path leads
+// to it, so links to a folder already walked (itself, a parent, one another) list nothing twice
+// and never loop; folders reached through a link wait until every plain folder is walked, so a
+// movie is listed at its own path rather than a link's. Plain folders cannot meet twice, so they
+// are looked at for their identity only once a link is met.
+struct Walk {
+    const FileManager& fileManager;
+    TakeFinder::Named named;
+    std::vector<std::string>& found;
+    std::vector<std::pair<std::string, int>> linked;
+    std::vector<std::string> plain; // walked, not yet looked at
+    std::set<std::pair<std::uint64_t, std::uint64_t>> walked;
+    bool identifying = false;
+
+    // False for a folder already walked; one that cannot be looked at counts as new.
+    bool firstVisit(const std::string& folder)
+    {
+        if (!identifying) {
+            plain.push_back(folder);
+            return true;
+        }
+        return identify(folder);
+    }
+
+    bool identify(const std::string& folder)
+    {
+        const auto stamp = FileStamp::of(folder.c_str());
+        return !stamp || walked.emplace(stamp->device, stamp->inode).second;
+    }
+
+    // Every folder from now on is known by its identity, the ones walked so far included.
+    void identifyWalked()
+    {
+        identifying = true;
+        for (const auto& folder : plain)
+            (void)identify(folder);
+        plain = {};
+    }
+
+    void visit(const std::string& folder, int depth);
+};
+
+} // namespace
+
 // The walk reads each folder's listing once and asks nothing more of an entry the listing already
 // answers: whether it is a folder (only a link is looked through), and whether the folder holds a
 // session manifest at all. Paths are made only for the movies; folders go by their text.
-static void walk(const std::string& folder, int depth, const FileManager& fileManager, std::vector<std::string>& found)
+void Walk::visit(const std::string& folder, int depth)
 {
-    if (depth > deepestLevel)
+    if (depth > deepestLevel || !firstVisit(folder))
         return;
     // A listing the file manager already holds is read in place.
     std::vector<FileManager::Name> copied;
@@ -71,25 +129,29 @@ static void walk(const std::string& folder, int depth, const FileManager& fileMa
         if (isHidden(name))
             continue;
         const bool isLink = type == fs::file_type::symlink || type == fs::file_type::unknown;
+        // A folder named like a movie is walked, and listed only where everything is.
+        const bool listed = TakeFile::isMovieName(name) && !TakeFile::isExportName(name);
+        const bool everything = named == TakeFinder::Named::everything;
         if (type == fs::file_type::directory) {
             if (name != HomeFiles::takeLayout)
                 folders.push_back(childText(folder, name));
-            continue;
-        }
-        if (isLink) {
+            if (!listed || !everything)
+                continue;
+        } else if (isLink) {
             auto child = childText(folder, name);
             if (fileManager.isDirectory(fs::path(child))) {
                 if (name != HomeFiles::takeLayout)
-                    folders.push_back(std::move(child));
+                    linked.emplace_back(child, depth + 1);
+                if (!listed || !everything)
+                    continue;
+            } else if (!listed || (everything ? leadsNowhere(child) : !fileManager.isRegularFile(fs::path(child)))) {
+                // A link whose target is gone is no take: the player could not open it.
                 continue;
             }
+        } else if (!listed) {
+            continue;
         }
-        if (!TakeFile::isMovieName(name) || TakeFile::isExportName(name))
-            continue;
         auto movie = childText(folder, name);
-        // A link whose target is gone is no take: the player could not open it.
-        if (isLink && !fileManager.isRegularFile(fs::path(movie)))
-            continue;
         if (hasManifest && !sourcesRead) {
             sources = IsoPlan::sourcePaths(fs::path(folder), fileManager);
             sourcesRead = true;
@@ -99,7 +161,7 @@ static void walk(const std::string& folder, int depth, const FileManager& fileMa
         found.push_back(std::move(movie));
     }
     for (const auto& child : folders)
-        walk(child, depth + 1, fileManager, found);
+        visit(child, depth + 1);
 }
 
 std::vector<TakeFile> TakeFinder::files(const fs::path& folder, const FileManager& fileManager)
@@ -115,10 +177,18 @@ std::vector<fs::path> TakeFinder::walked(const fs::path& folder, const FileManag
     return found;
 }
 
-std::vector<std::string> TakeFinder::walkedTexts(const fs::path& folder, const FileManager& fileManager)
+std::vector<std::string> TakeFinder::walkedTexts(const fs::path& folder, const FileManager& fileManager, Named named)
 {
     std::vector<std::string> found;
-    walk(folder.native(), 0, fileManager, found);
+    Walk walk {fileManager, named, found, {}, {}, {}};
+    walk.visit(folder.native(), 0);
+    if (!walk.linked.empty())
+        walk.identifyWalked();
+    // Walking a linked folder may meet more links; each is taken in turn.
+    for (std::size_t index = 0; index < walk.linked.size(); ++index) {
+        auto [linkedFolder, depth] = walk.linked[index];
+        walk.visit(linkedFolder, depth);
+    }
     return found;
 }
 

@@ -100,7 +100,9 @@ struct CollisionStart {
 struct Report {
     std::vector<Move> moves;   // the whole move log after the run, oldest first
     std::vector<Move> current; // what this run added, in order
-    // What a page says of a move log that stops the pass (it is no plain file); empty otherwise.
+    // What a page says of the move log: one that stops the pass (it is no plain file), or a damaged
+    // one, which the first pass that moves a take replaces once its bytes are kept beside it as
+    // take-layout.json.damaged; empty otherwise.
     std::string problem;
 
     // This run's "moved" entries with both paths, for the path followers of other areas.

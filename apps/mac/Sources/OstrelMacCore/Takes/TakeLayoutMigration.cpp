@@ -4,11 +4,13 @@
 #include "Home/LegacyPaths.hpp"
 #include "Home/LibraryLock.hpp"
 #include "Support/AtomicFile.hpp"
+#include "Support/DamagedCopy.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/StoredFile.hpp"
 #include "Support/FileStamp.hpp"
 #include "Support/JSONFile.hpp"
 #include "Support/ListedFiles.hpp"
+#include "Support/Log.hpp"
 #include "Support/Text.hpp"
 #include "Takes/EditSequence.hpp"
 #include "Takes/CanonicalPaths.hpp"
@@ -21,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -404,6 +407,9 @@ namespace {
 class LogReader final : public nlohmann::json_sax<nlohmann::json> {
 public:
     [[nodiscard]] std::vector<Move> entries() && { return m_topIsObject ? std::move(m_entries) : std::vector<Move>(); }
+    // Whether the text held more than the entries read from it (no object, "entries" no list, an
+    // entry that is no object or whose fields are no texts): a new log would lose it.
+    [[nodiscard]] bool droppedSome() const { return !m_topIsObject || m_dropped; }
 
     bool null() override { return value(); }
     bool boolean(bool) override { return value(); }
@@ -461,6 +467,8 @@ public:
             m_inEntry = false;
             if (m_from && m_status)
                 m_entries.push_back({std::move(*m_from), m_to.value_or(std::string()), std::move(*m_status)});
+            else
+                m_dropped = true;
         }
         return true;
     }
@@ -473,6 +481,7 @@ public:
             m_inEntries = true;
         } else if (isEntriesItem()) {
             // Not an object: dropped.
+            m_dropped = true;
         } else {
             value();
         }
@@ -512,16 +521,22 @@ private:
         if (m_open.size() == 1 && m_topKey == "entries") {
             m_entries.clear();
             m_inEntries = false;
+            m_dropped = true;
+        } else if (isEntriesItem()) {
+            m_dropped = true;
         } else if (m_open.size() == 3 && m_inEntry) {
             switch (m_slot) {
             case Slot::from:
                 m_from.reset();
+                m_dropped = true;
                 break;
             case Slot::to:
                 m_to.reset();
+                m_dropped = true;
                 break;
             case Slot::status:
                 m_status.reset();
+                m_dropped = true;
                 break;
             case Slot::other:
                 break;
@@ -540,6 +555,7 @@ private:
     std::optional<std::string> m_to;
     std::optional<std::string> m_status;
     std::vector<Move> m_entries;
+    bool m_dropped = false;
 };
 
 } // namespace
@@ -613,22 +629,61 @@ private:
 
 } // namespace
 
-static std::vector<Move> readLog(const fs::path& file, const FileManager& fileManager)
+namespace {
+
+// The history a log file holds, and whether its text holds more that a new log would lose.
+struct LogRead {
+    std::vector<Move> entries;
+    bool damaged = false;
+};
+
+} // namespace
+
+static LogRead readLog(const fs::path& file, const FileManager& fileManager)
 {
     if (auto kept = MoveLogShelf::find(file, fileManager))
-        return std::move(*kept);
+        return {std::move(*kept)};
     const auto before = FileStamp::of(file);
     const auto read = StoredFile::text(file, fileManager, StoredFile::largestLibraryFile);
     if (!read)
         return {};
     const std::string& bytes = *read;
-    LogReader reader;
-    if (bytes.empty() || !nlohmann::json::sax_parse(bytes, &reader))
+    if (bytes.empty())
         return {};
+    LogReader reader;
+    if (!nlohmann::json::sax_parse(bytes, &reader))
+        return {{}, true};
+    const bool damaged = reader.droppedSome();
     auto entries = std::move(reader).entries();
-    if (before && before->isSettled())
+    if (!damaged && before && before->isSettled())
         MoveLogShelf::keep(file, before, entries, fileManager);
-    return entries;
+    return {std::move(entries), damaged};
+}
+
+// What the Library says of a damaged log until a pass that moves a take replaces it.
+static std::string damagedLogNote(const fs::path& file)
+{
+    return StoredFile::damaged(file) + ": older edits cannot follow their takes through it, and the next take that"
+        " moves replaces it, keeping its bytes as " + DamagedCopy::of(file).filename().string() + ".";
+}
+
+// Keeps a damaged log's bytes beside it before a new log replaces it. Whether the new log may be
+// written (not when the bytes could not be kept), and what the pass says of it.
+static std::pair<bool, std::string> keepDamagedLog(const fs::path& file, FileManager& fileManager)
+{
+    const auto copy = DamagedCopy::of(file).filename().string();
+    try {
+        DamagedCopy::keep(file, fileManager);
+    } catch (const std::exception& error) {
+        const auto* system = dynamic_cast<const fs::filesystem_error*>(&error);
+        auto note = StoredFile::damaged(file) + ": its bytes could not be kept as " + copy + " ("
+            + (system ? system->code().message() : std::string(error.what())) + "), so no new move log was written.";
+        Log::write("Takes: " + note);
+        return {false, std::move(note)};
+    }
+    auto note = StoredFile::named(file) + " was damaged: a new move log replaced it, and its bytes are kept as " + copy + ".";
+    Log::write("Takes: " + note);
+    return {true, std::move(note)};
 }
 
 static void writeLog(const fs::path& file, const std::vector<Move>& log, FileManager& fileManager)
@@ -837,12 +892,13 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
     // Read before the run is built: a read that may throw inside its braces makes GCC 12 warn of
     // an uninitialised map in the run's clean-up.
     auto log = readLog(logFile, fileManager);
-    Run run{root, nlohmann::json::object(), {}, SlugBook(nlohmann::json::object()), {}, {}, MoveLog(std::move(log)), {}, {}, {}, {},
-        {}, timeZone, fileManager};
+    std::string problem = log.damaged ? damagedLogNote(logFile) : std::string();
+    Run run{root, nlohmann::json::object(), {}, SlugBook(nlohmann::json::object()), {}, {}, MoveLog(std::move(log.entries)), {}, {},
+        {}, {}, {}, timeZone, fileManager};
     fileManager.watchDocument(catalogFile);
     auto read = readObject(catalogFile, fileManager);
     if (!read && fileManager.exists(catalogFile))
-        return {std::move(run.log).release(), {}};
+        return {std::move(run.log).release(), {}, std::move(problem)};
     const bool catalogRead = read.has_value();
     if (read)
         run.catalog = std::move(*read);
@@ -867,16 +923,22 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
         } catch (const std::exception&) {
             for (auto undo = run.undos.rbegin(); undo != run.undos.rend(); ++undo)
                 (*undo)();
-            return {readLog(logFile, fileManager), {}};
+            return {readLog(logFile, fileManager).entries, {}, std::move(problem)};
         }
     }
     rewriteRecordingIndexes(root, run.log.entries(), fileManager);
-    if (!run.current.empty())
-        writeLog(logFile, run.log.entries(), fileManager);
+    if (!run.current.empty()) {
+        // A damaged log is what lets older edits follow their takes: its bytes stay beside it.
+        bool replaceable = true;
+        if (log.damaged)
+            std::tie(replaceable, problem) = keepDamagedLog(logFile, fileManager);
+        if (replaceable)
+            writeLog(logFile, run.log.entries(), fileManager);
+    }
     // The catalog as it now stands on disk, for the library view read after the pass.
     if (catalogRead)
         fileManager.keepDocument(catalogFile, std::move(run.catalog));
-    return {std::move(run.log).release(), std::move(run.current)};
+    return {std::move(run.log).release(), std::move(run.current), std::move(problem)};
 }
 
 TakeLayout::Report TakeLayout::migrate(const LegacyPaths& paths, const std::vector<std::string>& open,

@@ -2,6 +2,8 @@
 
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryDesk.hpp"
+#include "Library/LibraryTransaction.hpp"
+#include "Library/LibraryTrash.hpp"
 
 #include "Takes/EditorDoc.hpp"
 #include "Takes/TimelineDocument.hpp"
@@ -170,6 +172,31 @@ TEST(LibraryView, DiskScanKnowsCatalogTakesThroughLinksAndDots)
     for (const auto& path : rows)
         catalog["rows"].push_back({{"path", path}});
     EXPECT_EQ(takePaths(presentedView(catalog, root)), rows);
+}
+
+// Links in the takes folder that lead back to folders it holds (".", the takes folder, two
+// folders linked to each other) show its movie once, and Trash takes that one movie.
+TEST(LibraryView, LinksBackIntoTheTakesFolderShowEachMovieOnceAndTrashTakesIt)
+{
+    const LegacyPaths paths{TestHome::path()};
+    const auto root = TestHome::path() / "rec";
+    testing::writeText(paths.settingsFile(), json{{"folder", root.string()}}.dump());
+    const auto day = root / "takes/2024/03/08";
+    const auto movie = day / "take-2024-03-08-1000" / "take-2024-03-08-1000.mp4";
+    writeMovie(movie);
+    std::filesystem::create_directories(day / "x");
+    std::filesystem::create_directories(day / "y");
+    std::filesystem::create_directory_symlink(".", movie.parent_path() / "here");
+    std::filesystem::create_directory_symlink(root / "takes", day / "back");
+    std::filesystem::create_directory_symlink(day / "y", day / "x" / "to-y");
+    std::filesystem::create_directory_symlink(day / "x", day / "y" / "to-x");
+
+    EXPECT_EQ(takePaths(LibraryDesk::load(paths, FileManager::standard())), std::vector<std::string>{movie.string()});
+    const LibraryView trashed = LibraryDesk::trashTake(paths, movie.string(), FileManager::standard());
+    EXPECT_TRUE(trashed.takes.empty()) << takePaths(trashed).front();
+    ASSERT_EQ(trashed.trash.size(), 1u);
+    EXPECT_EQ(trashed.trash.front().path, movie.string());
+    EXPECT_TRUE(takePaths(LibraryDesk::load(paths, FileManager::standard())).empty());
 }
 
 TEST(LibraryView, TranscriptComesFromTheSideFilesElseFromTheCatalog)

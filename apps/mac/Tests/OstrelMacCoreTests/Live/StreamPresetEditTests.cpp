@@ -99,7 +99,7 @@ TEST(StreamPresetEdit, AFileLargerThanAnyTheStudioWritesIsTooLargeUnreadAndKept)
     EXPECT_EQ(fs::file_size(presets()), StoredFile::largest + 1);
 }
 
-// A file that is there but cannot be read is told in the system's words, and kept. Root reads a
+// A file that is there but cannot be read is named with the system's words, and kept. Root reads a
 // file of mode 000, so there a link that loops stands for it: an open that fails all the same.
 TEST(StreamPresetEdit, AnUnreadableFileIsToldInTheSystemsWordsAndKept)
 {
@@ -113,8 +113,9 @@ TEST(StreamPresetEdit, AnUnreadableFileIsToldInTheSystemsWordsAndKept)
         fs::permissions(presets(), fs::perms::none);
         description = "Permission denied";
     }
-    EXPECT_THAT([] { (void)StreamPresetEdit::load(presets()); }, ThrowsError<StreamPresetError>(description));
-    EXPECT_THAT([] { (void)StreamPresetEdit::save(presets(), "New", "rtmp://n/app"); }, ThrowsError<StreamPresetError>(description));
+    const std::string message = "stream-presets.json in " + presets().parent_path().string() + " cannot be read: " + description;
+    EXPECT_THAT([] { (void)StreamPresetEdit::load(presets()); }, ThrowsError<StreamPresetError>(message));
+    EXPECT_THAT([] { (void)StreamPresetEdit::save(presets(), "New", "rtmp://n/app"); }, ThrowsError<StreamPresetError>(message));
     EXPECT_NE(fs::symlink_status(presets()).type(), fs::file_type::not_found);
     if (::geteuid() != 0)
         fs::permissions(presets(), fs::perms::owner_read | fs::perms::owner_write);

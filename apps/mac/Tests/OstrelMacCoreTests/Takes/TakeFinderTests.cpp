@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace ostrel {
 namespace {
 
@@ -67,6 +69,53 @@ TEST(TakeFinder, WalksLinkedFoldersListsLinkedMoviesAndSkipsBrokenLinks)
 
     EXPECT_EQ(relativeNames(TakeFinder::files(root, FileManager::standard()), root),
         (std::vector<std::string>{"day/take-1.mp4", "take-2.mp4"}));
+}
+
+// Links that lead back into folders already walked (the folder itself, the takes folder, two
+// folders linked to each other, two links to each other) list each movie once, at its own path.
+TEST(TakeFinder, LinksToFoldersAlreadyWalkedListEachMovieOnceAtItsOwnPath)
+{
+    const auto root = TestHome::path() / "takes";
+    const auto day = root / "2024/03/08";
+    for (const char* movie : {"take-2024-03-08-1000/take-2024-03-08-1000.mp4", "x/x.mp4", "y/y.mp4"})
+        writeText(day / movie, "m");
+    fs::create_directory_symlink(".", day / "here");
+    fs::create_directory_symlink(root, day / "take-2024-03-08-1000" / "back");
+    fs::create_directory_symlink(day / "y", day / "x" / "to-y");
+    fs::create_directory_symlink(day / "x", day / "y" / "to-x");
+    fs::create_symlink(day / "pong", day / "ping");
+    fs::create_symlink(day / "ping", day / "pong");
+
+    EXPECT_EQ(relativeNames(TakeFinder::files(root, FileManager::standard()), root),
+        (std::vector<std::string>{"2024/03/08/take-2024-03-08-1000/take-2024-03-08-1000.mp4", "2024/03/08/x/x.mp4",
+            "2024/03/08/y/y.mp4"}));
+}
+
+// For the library, which names what it cannot read, whatever stands under a movie's name is
+// listed but a link whose target is gone; it is no movie for anyone else.
+TEST(TakeFinder, ListsWhatStandsUnderAMoviesNameForTheLibraryAlone)
+{
+    const auto root = TestHome::path() / "takes";
+    struct Case {
+        const char* kind;
+        std::function<void(const fs::path&)> plant;
+    };
+    const Case cases[] = {
+        {"a link to /dev/zero", [](const fs::path& movie) { fs::create_symlink("/dev/zero", movie); }},
+        {"a folder", [](const fs::path& movie) { fs::create_directories(movie); }},
+        {"a link to itself", [](const fs::path& movie) { fs::create_symlink(movie, movie); }},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.kind);
+        fs::remove_all(root);
+        const auto movie = root / "take-2024-03-08-1000" / "take-2024-03-08-1000.mp4";
+        fs::create_directories(movie.parent_path());
+        item.plant(movie);
+        fs::create_symlink(root / "gone", root / "gone.mp4");
+        EXPECT_EQ(TakeFinder::walkedTexts(root, FileManager::standard(), TakeFinder::Named::everything),
+            std::vector<std::string>{movie.string()});
+        EXPECT_TRUE(TakeFinder::files(root, FileManager::standard()).empty());
+    }
 }
 
 TEST(TakeFinder, AMissingFolderListsNothing)

@@ -307,6 +307,54 @@ TEST(TakeLayoutMigration, AMoveLogThatIsNoPlainFileStopsThePassAndIsLeftStanding
     }
 }
 
+// A damaged move log is what older edits would follow their takes by: a pass that moves nothing
+// leaves it and says so, and the first pass that moves a take keeps its bytes beside it as
+// take-layout.json.damaged before the new log replaces it.
+TEST(TakeLayoutMigration, ADamagedMoveLogIsKeptBesideTheNewOne)
+{
+    const auto root = TestHome::path() / "rec";
+    const LegacyPaths paths{TestHome::path()};
+    writeText(paths.settingsFile(), nlohmann::json{{"folder", root.string()}}.dump());
+    const fs::path log = root / "take-layout.json";
+    const fs::path kept = root / "take-layout.json.damaged";
+    const auto loose = root / "take-2024-03-08-1000.mp4";
+    const auto placed = (root / "takes/2024/03/08/take-2024-03-08-1000/take-2024-03-08-1000.mp4").string();
+    const auto zone = *TimeZone::named("UTC");
+    const std::string named = "take-layout.json in " + root.string();
+    struct Case {
+        const char* kind;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"not JSON", "this move log is not JSON\n"},
+        {"cut short", R"({"entries": [{"from": "/)"},
+        {"the wrong types", R"({"entries": [{"from": "/a.mp4", "status": 3, "to": "/b.mp4"}]})"},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.kind);
+        fs::remove_all(root);
+        writeText(log, item.bytes);
+        writeText(kept, "an older damaged log");
+
+        const auto idle = TakeLayout::migrate(paths, {}, zone, FileManager::standard());
+        EXPECT_EQ(idle.problem, named + " is damaged and was not replaced: older edits cannot follow their takes"
+            " through it, and the next take that moves replaces it, keeping its bytes as take-layout.json.damaged.");
+        EXPECT_EQ(readText(log), item.bytes);
+
+        writeText(loose, "movie");
+        const auto moved = TakeLayout::migrate(paths, {}, zone, FileManager::standard());
+        EXPECT_EQ(moved.current, (std::vector<Move>{{loose.string(), placed, "moved"}}));
+        EXPECT_EQ(moved.problem,
+            named + " was damaged: a new move log replaced it, and its bytes are kept as take-layout.json.damaged.");
+        EXPECT_EQ(readText(kept), item.bytes) << "kept byte for byte, over the older copy";
+        EXPECT_EQ(nlohmann::json::parse(readText(log))["entries"].size(), 1u);
+
+        const auto after = TakeLayout::migrate(paths, {}, zone, FileManager::standard());
+        EXPECT_EQ(after.problem, "") << "the new log reads";
+        EXPECT_EQ(readText(kept), item.bytes);
+    }
+}
+
 // A pass keeps the move log it read while the file stays as it was; a change in place, even to
 // the same number of bytes, is read again.
 TEST(TakeLayoutMigration, APassReadsTheMoveLogAgainOnceItChanged)

@@ -139,6 +139,21 @@ TEST(GoLivePageTests, ABrokenDestinationsFileIsNamedWithoutItsBytes)
     EXPECT_EQ(testing::readText(studio.presets()), broken);
 }
 
+TEST(GoLivePageTests, ADestinationsFileThatCannotBeOpenedIsNamedWithTheSystemsWords)
+{
+    Studio studio;
+    std::filesystem::create_directories(studio.presets().parent_path());
+    std::filesystem::create_symlink(studio.presets(), studio.presets());
+    auto page = studio.page();
+
+    const QStringList problem = shown(*page, "presetProblem");
+    ASSERT_EQ(problem.size(), 1);
+    EXPECT_EQ(problem[0].toStdString(), "stream-presets.json in " + studio.presets().parent_path().string()
+        + " cannot be read: Too many levels of symbolic links");
+    testing::saveScreenshot(page->grab().toImage(), "go-live-presets-unreadable");
+    EXPECT_EQ(std::filesystem::read_symlink(studio.presets()), studio.presets()) << "the link is left as it is";
+}
+
 TEST(GoLivePageTests, AnOversizedDestinationsFileIsNamedTooLargeAndThePageShowsBeforeItIsLookedAt)
 {
     Studio studio;

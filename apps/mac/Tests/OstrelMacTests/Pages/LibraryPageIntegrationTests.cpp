@@ -270,6 +270,48 @@ TEST(LibraryPageIntegrationTests, NamesATakeMovieThatCannotBeReadAndLeavesIt)
     }
 }
 
+// What stands in the takes folder under a movie's name but no catalog row names (a link to
+// /dev/zero, a folder, a link to itself) is listed, and opening it names it as the other movies
+// that cannot be read are named.
+TEST(LibraryPageIntegrationTests, NamesWhatStandsUnderAMoviesNameInTheTakesFolder)
+{
+    Takes takes;
+    PlayerWindow window;
+    window.build();
+    LibraryPageModel& model = *window.model;
+    const fs::path movie = takes.data / "take-20261216-2230.mp4";
+    const std::string named = movie.filename().string() + " in " + movie.parent_path().string();
+    struct Case {
+        const char* kind;
+        std::function<void()> plant;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", movie); }, " is not a plain file and was left as it is"},
+        {"a folder", [&] { fs::create_directories(movie); }, " is not a plain file and was left as it is"},
+        {"a link to itself", [&] { fs::create_symlink(movie, movie); }, " cannot be read as a movie and was left as it is"},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.kind);
+        item.plant();
+        const auto listed = [&]() -> std::optional<LibraryTake> {
+            for (const LibraryTake& take : model.library().takes)
+                if (take.path == movie.string())
+                    return take;
+            return std::nullopt;
+        };
+        model.reload();
+        ASSERT_TRUE(window.until([&] { return !model.refreshing() && listed(); }));
+        model.openTake(*listed());
+        window.pump();
+        EXPECT_EQ(model.message(), named + item.words);
+        testing::saveScreenshot(window.shot(), QStringLiteral("library-unlisted-movie-%1").arg(&item - cases));
+        model.closeTake();
+        EXPECT_NE(fs::symlink_status(movie).type(), fs::file_type::not_found) << "left as it is";
+        fs::remove(movie);
+    }
+}
+
 TEST(LibraryPageIntegrationTests, ThePlayerShuttlesStepsClicksAndKeepsItsPlaceWhenFiled)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));

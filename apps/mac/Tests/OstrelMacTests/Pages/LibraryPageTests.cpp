@@ -1203,6 +1203,31 @@ TEST(LibraryPageTests, TheShareSectionSaysADamagedUploadQueueWasKept)
     EXPECT_FALSE(problem->isVisible()) << "a readable queue clears the line";
 }
 
+// The page's pass replaces a damaged move log only once its bytes are kept beside it, and the
+// page says so where it names the move log.
+TEST(LibraryPageTests, ADamagedMoveLogIsKeptBesideTheNewOneAndThePageSaysSo)
+{
+    Studio studio;
+    const LegacyPaths& paths = studio.shelf.paths;
+    const fs::path root = paths.recordingFolder(paths.settingsText(FileManager::standard()));
+    const std::string damaged = R"({"entries": [{"from": )";
+    testing::writeText(root / "take-layout.json", damaged);
+    // A take of an older arrangement, which the pass moves into its dated folder.
+    testing::writeText(root / "take-2024-03-08-1000.mp4", "movie");
+    Window a(studio.menu, studio.rig, "A");
+    LibraryPage page(a.model);
+    render(page, QSize(1400, 900));
+    a.settle(); // the pass the page's appearance started
+
+    EXPECT_NE(a.model.pageNote().find("take-layout.json in " + root.string()
+                  + " was damaged: a new move log replaced it, and its bytes are kept as take-layout.json.damaged."),
+        std::string::npos)
+        << a.model.pageNote();
+    testing::saveScreenshot(render(page, QSize(1400, 900)), "library-move-log-damaged");
+    EXPECT_EQ(testing::readText(root / "take-layout.json.damaged"), damaged);
+    EXPECT_TRUE(fs::exists(root / "takes/2024/03/08/take-2024-03-08-1000/take-2024-03-08-1000.mp4"));
+}
+
 TEST(LibraryPageTests, SignInAndShareRefuseAnAddressThatIsNotHttpsOrLoopback)
 {
     Studio studio;

@@ -1038,13 +1038,39 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
     // until then is saved.").
     const auto stopNoteShown = [](const QImage& shot) { return amberNoteShown(shot, 450); };
     const std::string stoppedAndSaved = "Recording stopped: No space left on device. What was recorded until then is saved.";
-    const auto timesSaid = [&] {
+    const auto timesSaidOf = [&](const std::string& line) {
         std::size_t count = 0;
-        for (std::size_t at = 0; (at = studio->standardError().find(stoppedAndSaved, at)) != std::string::npos; ++at)
+        for (std::size_t at = 0; (at = studio->standardError().find(line, at)) != std::string::npos; ++at)
             ++count;
         return count;
     };
+    const auto timesSaid = [&] { return timesSaidOf(stoppedAndSaved); };
     std::set<std::filesystem::path> seen;
+
+    // 0. No room at all: the press is refused at once with the system's reason, in amber, and
+    // leaves no ".part" and no take open in the recovery journal, press after press.
+    leaveFree(home, 0);
+    const std::string refused = "Recording did not start: No space left on device.";
+    const auto anyPart = [&] {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+            if (entry.path().extension() == ".part")
+                return true;
+        return false;
+    };
+    const auto openInJournal = [&] {
+        return CrashRecovery::read(paths.recordingFolder(std::nullopt), FileManager::standard()).size();
+    };
+    for (std::size_t press = 1; press <= 2; ++press) {
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+        EXPECT_TRUE(testing::until([&] { return timesSaidOf(refused) == press; }, 15s)) << studio->standardError();
+        EXPECT_TRUE(testing::until([&] {
+            return stopNoteShown(screenshot(window->frame, shots / "full-disk-refused.png"));
+        }, 10s));
+        EXPECT_FALSE(anyPart());
+        EXPECT_EQ(openInJournal(), 0u);
+    }
+    EXPECT_EQ(digests(kept), others);
+    EXPECT_EQ(catalog(), cataloged);
 
     // 1. The disk fills while the take records, wherever in a fragment the last write falls: the
     // studio stops the take by itself, and the fragments written whole before become the take,
@@ -1270,10 +1296,10 @@ TEST(StudioProgramIntegration, ASecondStudioOnTheSameDataFolderEndsWhateverItsRu
     if (!ended)
         second->kill();
     ASSERT_TRUE(ended) << "a second studio runs on the same data folder";
-    EXPECT_EQ(*ended, (ProcessExit {0, false})) << second->standardError();
+    EXPECT_EQ(*ended, (ProcessExit {1, false})) << "it opened no window\n" << second->standardError();
     EXPECT_THAT(second->standardError(), ::testing::HasSubstr("A studio is already running on this data folder ("
         + LegacyPaths {testing::TestHome::path()}.dotOstrel().string() + ")"));
-    EXPECT_THAT(second->standardError(), ::testing::Not(::testing::HasSubstr("the running studio did not answer.")));
+    EXPECT_THAT(second->standardError(), ::testing::Not(::testing::HasSubstr("took no request")));
     EXPECT_FALSE(first->waitFor(0s)) << "the first studio still runs";
     // The take reaches the service once: the second studio never worked the queue.
     ASSERT_TRUE(testing::until([&] {
@@ -1285,6 +1311,35 @@ TEST(StudioProgramIntegration, ASecondStudioOnTheSameDataFolderEndsWhateverItsRu
     first->terminate();
     if (!first->waitFor(60s))
         first->kill();
+}
+
+// This test's process is a studio whose quit outlasts the wait (one waiting on an export): it
+// holds both locks and takes no request. A plain start and a link's start each say why they did
+// nothing, and fail.
+TEST(StudioProgramIntegration, ALaterStartDuringALongQuitSaysWhyAndFails)
+{
+    const LegacyPaths paths {testing::TestHome::path()};
+    std::filesystem::create_directories(testing::TestHome::path() / "runtime");
+    SingleInstance running(QString::fromStdString((testing::TestHome::path() / "runtime" / "ostrel").string()),
+        QString::fromStdString((paths.dotOstrel() / HomeFiles::studioLock).string()));
+    ASSERT_TRUE(running.claim());
+    running.stopListening();
+    const std::string said = SingleInstance::sentence(SingleInstance::Note::unreachable,
+        QString::fromStdString(paths.dotOstrel().string()));
+    EXPECT_THAT(said, ::testing::HasSubstr("it may be quitting"));
+
+    for (const std::vector<std::string>& arguments :
+        {std::vector<std::string> {}, std::vector<std::string> {"ostrel://auth?token=x&state=y"}}) {
+        SCOPED_TRACE(arguments.empty() ? "a plain start" : "a sign-in link");
+        const auto later = startStudio(arguments);
+        const auto ended = later->waitFor(40s);
+        if (!ended)
+            later->kill();
+        ASSERT_TRUE(ended) << later->standardError();
+        EXPECT_EQ(*ended, (ProcessExit {1, false})) << later->standardError();
+        EXPECT_THAT(later->standardError(), ::testing::HasSubstr(said));
+    }
+    EXPECT_FALSE(std::filesystem::exists(paths.logFile())) << "only the studio that runs writes the log file";
 }
 
 TEST(StudioProgramIntegration, ALaterStartRefusesALinkTooLongForTheHandOverWithItsReason)
