@@ -10,6 +10,7 @@
 #include "Kit/KitFocus.hpp"
 #include "Kit/ShareLinkRow.hpp"
 #include "Kit/ValueControls.hpp"
+#include "Kit/WrappedNote.hpp"
 #include "ParakeetPlan/SherpaRecognizer.hpp"
 #include "Pages/Quick/QuickPage.hpp"
 #include "Pages/Quick/QuickReviewClips.hpp"
@@ -27,6 +28,7 @@
 #include "ProbedMovie.hpp"
 #include "QtTestApplication.hpp"
 #include "ShareStandIn.hpp"
+#include "ShownSentence.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
 #include "Speech/SpeechDesk.hpp"
@@ -164,9 +166,9 @@ TEST(QuickReviewIntegration, ExportFileWritesTheExportBesideTheTakeAndSaysWhere)
     EXPECT_EQ(pane.exportFailureText(), QString());
     saveShot(*review.page, "review-exported.png");
     // At the usual size and in the smallest window (less the rail), the bar keeps the take's title
-    // beside the note of where the export went, each shortened as far as it must be.
+    // beside the whole note of where the export went, only its path shortened.
     const auto* title = review.page->findChild<ElidedLine*>("reviewTitle");
-    const auto* status = review.page->findChild<ElidedLine*>("exportStatus");
+    const auto* status = review.page->findChild<WrappedNote*>("exportStatus");
     ASSERT_TRUE(title && status);
     for (const QSize size : {QSize(1440, 900), QSize(960 - 84, 661)}) {
         SCOPED_TRACE(size.width());
@@ -175,7 +177,8 @@ TEST(QuickReviewIntegration, ExportFileWritesTheExportBesideTheTakeAndSaysWhere)
         EXPECT_TRUE(title->isVisible() && status->isVisible());
         EXPECT_GE(title->text().size(), 8) << title->text().toStdString();
         EXPECT_TRUE(title->text().startsWith("export")) << title->text().toStdString();
-        EXPECT_TRUE(status->text().startsWith("Exported")) << status->text().toStdString();
+        EXPECT_EQ(testing::unsaidWord(status->text().toStdString(), pane.fileNote()), "") << status->text().toStdString();
+        EXPECT_LE(status->heightForWidth(status->width()), status->height()) << "every line inside the bar";
         EXPECT_FALSE(title->geometry().intersects(status->geometry()));
         saveShot(*review.page, size.width() < 960 ? "review-exported-small.png" : "review-exported-usual.png");
     }
