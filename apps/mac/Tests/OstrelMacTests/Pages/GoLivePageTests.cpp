@@ -6,7 +6,6 @@
 #include "Kit/KitButton.hpp"
 #include "Kit/KitToggle.hpp"
 #include "Kit/StatusDisplays.hpp"
-#include "Kit/WrappedNote.hpp"
 #include "Kit/ZephylTheme.hpp"
 #include "Live/Chat/ChatSession.hpp"
 #include "Live/Chat/LiveChatStore.hpp"
@@ -165,7 +164,7 @@ TEST(GoLivePageTests, TheStorageNoteEndsAboveItsSectionsDivider)
 {
     Studio studio;
     auto page = studio.page();
-    const auto* note = page->findChild<WrappedNote*>("storageText");
+    const auto* note = page->findChild<QLabel*>("storageText");
     ASSERT_NE(note, nullptr);
     for (const QSize size : {QSize(1440 - 84, 900), QSize(960 - 84, 661)}) {
         SCOPED_TRACE(size.width());

@@ -10,7 +10,6 @@
 #include "Capture/SourceBoard.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "Home/LegacyPaths.hpp"
-#include "Kit/WrappedNote.hpp"
 #include "Pages/Editor/EditorPage.hpp"
 #include "Pages/Editor/EditorPageModel.hpp"
 #include "Pages/Quick/QuickPage.hpp"
@@ -32,6 +31,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -51,13 +51,14 @@ bool handled(const std::function<bool()>& condition, std::chrono::milliseconds w
 }
 
 // The shown note named `name` on the window's page, once there is one.
-WrappedNote* shownWrappedNote(const ShellWindow& window, const char* name)
+// (Its whole sentence is its tooltip.)
+QLabel* shownNoteLabel(const ShellWindow& window, const char* name)
 {
-    WrappedNote* found = nullptr;
+    QLabel* found = nullptr;
     (void)handled([&] {
         found = nullptr;
-        for (WrappedNote* note : window.view().pageWidget()->findChildren<WrappedNote*>(QString::fromUtf8(name)))
-            if (note->isVisible() && !note->sentence().isEmpty())
+        for (QLabel* note : window.view().pageWidget()->findChildren<QLabel*>(QString::fromUtf8(name)))
+            if (note->isVisible() && !note->toolTip().isEmpty())
                 found = note;
         return found != nullptr;
     });
@@ -84,10 +85,10 @@ void clickShown(ShellWindow& window, const char* name)
 void expectSaidWhole(ShellWindow& window, const char* name, const std::string& sentence, const char* shot)
 {
     SCOPED_TRACE(name);
-    WrappedNote* note = shownWrappedNote(window, name);
+    QLabel* note = shownNoteLabel(window, name);
     ASSERT_NE(note, nullptr) << "no note says " << sentence;
     QApplication::processEvents();
-    EXPECT_EQ(note->sentence().toStdString(), sentence);
+    EXPECT_EQ(note->toolTip().toStdString(), sentence);
     EXPECT_EQ(testing::unsaidWord(note->text().toStdString(), sentence), "") << note->text().toStdString();
     EXPECT_LE(note->heightForWidth(note->width()), note->height()) << "a line below the note's place";
     const QRect placed(note->mapTo(&window, QPoint()), note->size());
@@ -191,10 +192,10 @@ TEST(NotesInsideTheSmallestWindowIntegration, EveryNoteSaysItsWholeSentence)
     failingSpeechHelper(home);
     clickShown(window, "editorTranscribe");
     ASSERT_TRUE(handled([&] { return model.state().transcribing; }));
-    WrappedNote* card = shownWrappedNote(window, "transcribeElapsed");
+    QLabel* card = shownNoteLabel(window, "transcribeElapsed");
     ASSERT_NE(card, nullptr);
-    expectSaidWhole(window, "transcribeElapsed", card->sentence().toStdString(), "notes-smallest-editor-transcribing");
-    EXPECT_TRUE(card->sentence().startsWith("Transcribing on this ")) << card->sentence().toStdString();
+    expectSaidWhole(window, "transcribeElapsed", card->toolTip().toStdString(), "notes-smallest-editor-transcribing");
+    EXPECT_TRUE(card->toolTip().startsWith("Transcribing on this ")) << card->toolTip().toStdString();
     ASSERT_TRUE(handled([&] { return !model.state().transcribing; }, 60s));
     ASSERT_FALSE(model.state().transcribeNote.empty());
     expectSaidWhole(window, "transcribeNote", model.state().transcribeNote, "notes-smallest-editor-transcription-failed");
