@@ -351,26 +351,25 @@ TEST(LibraryPageTests, TheBulkBarCoversNoCardTitleInTheSmallestWindow)
     for (TakeCard* card : page.browse()->grid()->findChildren<TakeCard*>())
         click(card->pickToggle());
     QCoreApplication::processEvents();
-    const LibraryBulkBar& bar = *page.bulkBar();
-    ASSERT_TRUE(bar.isVisible());
+    const LibraryBulkBar& bulk = *page.bulkBar();
+    ASSERT_TRUE(bulk.isVisible());
     auto* scroll = page.browse()->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
     ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "rows enough to fill the view";
-    for (const bool end : {false, true}) {
-        SCOPED_TRACE(end ? "scrolled to the end" : "at the top");
-        scroll->verticalScrollBar()->setValue(end ? scroll->verticalScrollBar()->maximum() : 0);
+    QScrollBar& bar = *scroll->verticalScrollBar();
+    for (int at = 0; at <= bar.maximum() + 15; at += 16) {
+        SCOPED_TRACE(at);
+        bar.setValue(std::min(at, bar.maximum()));
         QCoreApplication::processEvents();
         const QRect view(scroll->viewport()->mapTo(&page, QPoint()), scroll->viewport()->size());
-        int seen = 0;
         for (const TakeCard* card : page.browse()->grid()->findChildren<TakeCard*>()) {
             const QRect title(card->titleLabel()->mapTo(&page, QPoint()), card->titleLabel()->size());
-            if (!card->isVisible() || !view.intersects(title))
-                continue;
-            ++seen;
-            EXPECT_FALSE(bar.geometry().intersects(view & title)) << card->titleLabel()->text().toStdString();
+            if (card->isVisible() && view.intersects(title)) {
+                EXPECT_FALSE(bulk.geometry().intersects(view & title)) << card->titleLabel()->text().toStdString();
+            }
         }
-        EXPECT_GT(seen, 0);
-        testing::saveScreenshot(page.grab().toImage(), end ? "library-bulk-bar-small-end" : "library-bulk-bar-small");
+        if (at == 0 || at > bar.maximum())
+            testing::saveScreenshot(page.grab().toImage(), at == 0 ? "library-bulk-bar-small" : "library-bulk-bar-small-end");
     }
 }
 

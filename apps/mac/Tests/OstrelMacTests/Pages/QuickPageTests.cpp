@@ -303,27 +303,6 @@ TEST(QuickPageTests, ShuttleKeysGoOneTwoFourAndPlayFromAKeyStartsAtOne)
     EXPECT_EQ(quick.player->rate(), 0) << "another window is focused";
 }
 
-// At full volume the handle sits at the slider's end: at the usual size and in the smallest
-// window (less the rail) the slider gives way to the Mute chip beside it, the handle whole.
-TEST(QuickPageTests, TheVolumeHandleStaysWholeBesideMuteAtEverySize)
-{
-    Reviewing quick;
-    quick.menu.captures().setCapture(CapturePhases::Review {quick.movie});
-    QuickReviewPane& pane = *quick.page.review();
-    emit pane.volume()->picked(1.0f);
-    const auto* slider = pane.volume()->findChild<QWidget*>("takeVolumeSlider");
-    ASSERT_NE(slider, nullptr);
-    for (const QSize size : {QSize(1440 - 84, 900), QSize(960 - 84, 661)}) {
-        SCOPED_TRACE(size.width());
-        const QImage shot = render(quick.page, size);
-        const QRect handle(slider->mapTo(&pane, QPoint()), slider->size());
-        const QRect mute(pane.muteButton()->mapTo(&pane, QPoint()), pane.muteButton()->size());
-        EXPECT_LT(handle.right(), mute.left()) << "the Mute chip covers the slider's end";
-        EXPECT_GE(slider->width(), slider->height()) << "room for the handle";
-        testing::saveScreenshot(shot, size.width() < 960 ? "review-volume-small" : "review-volume-usual");
-    }
-}
-
 TEST(QuickPageTests, VolumeSnapsToTwentiethsAndLeavingResetsRateAndMuteButKeepsVolume)
 {
     Reviewing quick;

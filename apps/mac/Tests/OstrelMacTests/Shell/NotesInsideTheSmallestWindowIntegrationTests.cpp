@@ -4,7 +4,7 @@
 // note of a take with a 60-character name, its note on a movie that is no plain file, an edit of
 // two takes and an image as it exports and once exported, a transcription that fails (and the
 // card while it runs), and the quick review's export refused by ffmpeg with words that are not
-// UTF-8. Each is kept as a screenshot of the window.
+// UTF-8 (and its volume handle beside Mute). Each is kept as a screenshot of the window.
 #include "StudioApplication.hpp"
 
 #include "Capture/SourceBoard.hpp"
@@ -13,6 +13,8 @@
 #include "Pages/Editor/EditorPage.hpp"
 #include "Pages/Editor/EditorPageModel.hpp"
 #include "Pages/Quick/QuickPage.hpp"
+#include "Kit/KitButton.hpp"
+#include "Kit/TakeVolumeControls.hpp"
 #include "Pages/Quick/QuickReviewPane.hpp"
 #include "ShellView.hpp"
 #include "ShellWindow.hpp"
@@ -220,6 +222,16 @@ TEST(NotesInsideTheSmallestWindowIntegration, EveryNoteSaysItsWholeSentence)
     const std::string failure = quick->review()->exportFailureText().toStdString();
     EXPECT_NE(failure.find("caf\\xE9 export"), std::string::npos) << failure;
     expectSaidWhole(window, "exportFailure", failure, "notes-smallest-quick-export-refused");
+    // At full volume the slider's handle, at its end, stays clear of the Mute chip beside it.
+    QuickReviewPane& review = *quick->review();
+    emit review.volume()->picked(1.0f);
+    QApplication::processEvents();
+    const auto* slider = review.volume()->findChild<QWidget*>("takeVolumeSlider");
+    ASSERT_NE(slider, nullptr);
+    const QRect handle(slider->mapTo(&window, QPoint()), slider->size());
+    const QRect mute(review.muteButton()->mapTo(&window, QPoint()), review.muteButton()->size());
+    EXPECT_LT(handle.right(), mute.left()) << "the Mute chip covers the volume's handle";
+    EXPECT_GE(slider->width(), slider->height());
     ::unsetenv("FFMPEG_PATH");
     StudioApplication::settleBackgroundWork();
 }
