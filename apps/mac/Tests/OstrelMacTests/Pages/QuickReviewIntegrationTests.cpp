@@ -303,7 +303,7 @@ TEST(QuickReviewIntegration, AnExportFfmpegBotchedIsRefusedInTheStudiosWordsAndL
             "printf 'frame=1\\n\\033[1;31mpart-0.mp4: \\001Invalid data\\002 found\\033[0m\\r\\n' >&2\nexit 1\n",
             "ffmpeg failed: part-0.mp4: Invalid data found"},
         {"an invalid byte", "printf 'part-0.mp4: caf\\351 Invalid data found\\n' >&2\nexit 1\n",
-            "ffmpeg failed: part-0.mp4: caf\uFFFD Invalid data found"},
+            "ffmpeg failed: part-0.mp4: caf\\xE9 Invalid data found"},
         {"a window title ended by BEL", "printf '\\033]0;ffmpeg at work\\007Conversion failed!\\n' >&2\nexit 1\n",
             "ffmpeg failed: Conversion failed!"},
         {"a window title ended by ESC \\ and a title alone on the last line",
@@ -333,8 +333,9 @@ TEST(QuickReviewIntegration, AnExportFfmpegBotchedIsRefusedInTheStudiosWordsAndL
         EXPECT_EQ(pane.exportFailureText().toStdString(), test.failure);
         const auto* shown = review.page->findChild<QLabel*>("exportFailure");
         ASSERT_NE(shown, nullptr);
-        EXPECT_FALSE(shown->wordWrap());
-        EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->width()) << "one line that fits";
+        // Whole under the bar, a long reason broken over lines.
+        EXPECT_EQ(testing::unsaidWord(shown->text().toStdString(), test.failure), "") << shown->text().toStdString();
+        EXPECT_LE(shown->heightForWidth(shown->width()), shown->height()) << "a line cut off";
         EXPECT_EQ(shown->toolTip().toStdString(), test.failure);
         EXPECT_EQ(pane.exportStatusText(), QString()) << "never called exported";
         EXPECT_EQ(testing::readText(earlier), "the earlier export");
