@@ -269,7 +269,8 @@ TEST(EditDispatcher, SaysOfAHistoryThatIsNoPlainFileWhatTheNextEditDoesWithIt)
                     file.filename().string()
                         + (folder ? " is not a plain file and was left as it is" : " is not a plain file; the next edit replaces it"));
                 if (folder) {
-                    EXPECT_ANY_THROW((void)edit(movie, split(1000)));
+                    // The rename's own error, naming a temporary file of a random name.
+                    EXPECT_THROW((void)edit(movie, split(1000)), fs::filesystem_error);
                     EXPECT_TRUE(planted.standAsPlanted());
                 } else {
                     EXPECT_EQ(edit(movie, split(1000)).note, "split");
