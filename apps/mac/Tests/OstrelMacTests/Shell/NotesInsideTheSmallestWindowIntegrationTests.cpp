@@ -82,6 +82,17 @@ void clickShown(ShellWindow& window, const char* name)
     QTest::mouseClick(found, Qt::LeftButton);
 }
 
+// The first widget between `widget` and the window that cuts it short, by class and name; empty
+// when it is drawn whole.
+std::string cutBy(const QWidget& widget, const QWidget& window)
+{
+    for (const QWidget* above = widget.parentWidget(); above && above != &window; above = above->parentWidget()) {
+        if (!QRect(QPoint(), above->size()).contains(QRect(widget.mapTo(above, QPoint()), widget.size())))
+            return std::string(above->metaObject()->className()) + " " + above->objectName().toStdString();
+    }
+    return {};
+}
+
 // The note named `name` says `sentence` whole, its lines inside its place and its place inside the
 // window; the window is kept as the screenshot `shot`.
 void expectSaidWhole(ShellWindow& window, const char* name, const std::string& sentence, const char* shot)
@@ -95,9 +106,7 @@ void expectSaidWhole(ShellWindow& window, const char* name, const std::string& s
     EXPECT_LE(note->heightForWidth(note->width()), note->height()) << "a line below the note's place";
     const QRect placed(note->mapTo(&window, QPoint()), note->size());
     EXPECT_TRUE(window.rect().contains(placed)) << "the note leaves the window";
-    for (QWidget* above = note->parentWidget(); above && above != &window; above = above->parentWidget())
-        EXPECT_TRUE(QRect(QPoint(), above->size()).contains(QRect(note->mapTo(above, QPoint()), note->size())))
-            << "cut by " << above->metaObject()->className() << " " << above->objectName().toStdString();
+    EXPECT_EQ(cutBy(*note, window), "");
     (void)testing::saveScreenshot(window.grab().toImage(), QString::fromUtf8(shot));
 }
 
@@ -230,6 +239,7 @@ TEST(NotesInsideTheSmallestWindowIntegration, EveryNoteSaysItsWholeSentence)
     ASSERT_NE(slider, nullptr);
     const QRect handle(slider->mapTo(&window, QPoint()), slider->size());
     const QRect mute(review.muteButton()->mapTo(&window, QPoint()), review.muteButton()->size());
+    EXPECT_EQ(cutBy(*slider, window), "") << "the volume's handle is cut";
     EXPECT_LT(handle.right(), mute.left()) << "the Mute chip covers the volume's handle";
     EXPECT_GE(slider->width(), slider->height());
     ::unsetenv("FFMPEG_PATH");
