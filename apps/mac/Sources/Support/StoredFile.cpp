@@ -58,16 +58,6 @@ std::string StoredFile::notPlainFile(const std::filesystem::path& path)
     return named(path) + " " + notPlainFileWords;
 }
 
-std::size_t StoredFile::wordsAt(std::string_view sentence)
-{
-    for (const char* words : {damagedWords, tooLargeWords, notPlainFileWords}) {
-        const std::string tail = std::string(" ") + words;
-        if (sentence.size() > tail.size() && sentence.ends_with(tail))
-            return sentence.size() - tail.size();
-    }
-    return std::string_view::npos;
-}
-
 std::string StoredFile::refusal(const std::filesystem::path& path) const
 {
     switch (kind) {

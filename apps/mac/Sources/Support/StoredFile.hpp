@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace ostrel {
 
@@ -57,10 +56,6 @@ struct StoredFile {
     [[nodiscard]] static std::string named(const std::filesystem::path& path);
     // The sentence of a file that is no text: too large, not a plain file, or else damaged.
     [[nodiscard]] std::string refusal(const std::filesystem::path& path) const;
-    // Where the words after the file's name begin in one of the sentences above (at the space
-    // before them), so a page that must shorten the sentence can shorten the name alone; npos
-    // for any other text.
-    [[nodiscard]] static std::size_t wordsAt(std::string_view sentence);
 };
 
 } // namespace ostrel

@@ -132,6 +132,14 @@ std::string errorReason(std::string_view line)
     return reason;
 }
 
+// "\xE9": a byte that is no part of UTF-8 as the reader can still tell it, where a replacement
+// character would hide which byte it was.
+static std::string escapedByte(unsigned char byte)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    return {'\\', 'x', digits[byte >> 4], digits[byte & 0xF]};
+}
+
 std::string printable(std::string_view text)
 {
     std::string shown;
@@ -145,8 +153,11 @@ std::string printable(std::string_view text)
             index = static_cast<int32_t>(pastEscapeSequence(text, static_cast<std::size_t>(start)));
             continue;
         }
-        if (codePoint < 0)
-            codePoint = 0xFFFD;
+        if (codePoint < 0) {
+            for (int32_t at = start; at < index; ++at)
+                shown += escapedByte(static_cast<unsigned char>(text[static_cast<std::size_t>(at)]));
+            continue;
+        }
         if (codePoint == '\t' || codePoint == '\n' || codePoint == '\r') {
             shown += ' ';
             continue;

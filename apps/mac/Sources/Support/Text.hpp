@@ -28,7 +28,8 @@ namespace ostrel {
 // Another program's words made fit to show on one line: whole terminal escape sequences (control
 // sequences, strings such as a window title ended by BEL or ESC "\", and the shorter ones) and
 // every other control character removed, tabs and line breaks turned into spaces, white space
-// trimmed. Invalid UTF-8 comes back as U+FFFD replacement characters.
+// trimmed. Each byte that is not part of valid UTF-8 is shown as "\x" and two upper-case
+// hexadecimal digits ("caf\xE9.mp4" for Latin-1 "café.mp4").
 [[nodiscard]] std::string printable(std::string_view text);
 
 // The reason an error line ends with: the text after its last ": " (the whole line without one),

@@ -16,13 +16,11 @@ ElidedLine::ElidedLine(Qt::TextElideMode mode, QWidget* parent)
     setWordWrap(false);
 }
 
-void ElidedLine::setFullText(const QString& text, qsizetype keptEnd)
+void ElidedLine::setFullText(const QString& text)
 {
-    keptEnd = std::clamp<qsizetype>(keptEnd, 0, text.size());
-    if (text == m_full && keptEnd == m_keptEnd && !text.isEmpty())
+    if (text == m_full && !text.isEmpty())
         return;
     m_full = text;
-    m_keptEnd = keptEnd;
     setToolTip(text);
     updateGeometry();
     elide();
@@ -38,12 +36,7 @@ QSize ElidedLine::sizeHint() const
 
 QSize ElidedLine::minimumSizeHint() const
 {
-    if (m_keptEnd == 0)
-        return {0, sizeHint().height()};
-    const QMargins margins = contentsMargins();
-    const QFontMetricsF metrics(font());
-    const double kept = metrics.horizontalAdvance(QStringLiteral("…") + m_full.right(m_keptEnd));
-    return {static_cast<int>(std::ceil(kept)) + margins.left() + margins.right(), sizeHint().height()};
+    return {0, sizeHint().height()};
 }
 
 void ElidedLine::resizeEvent(QResizeEvent* event)
@@ -67,9 +60,7 @@ void ElidedLine::elide()
         setText(m_full);
         return;
     }
-    const QString kept = m_full.right(m_keptEnd);
-    const int rest = room - fontMetrics().horizontalAdvance(kept);
-    setText(fontMetrics().elidedText(m_full.left(m_full.size() - m_keptEnd), m_mode, std::max(rest, 1)) + kept);
+    setText(fontMetrics().elidedText(m_full, m_mode, std::max(room, 1)));
 }
 
 } // namespace ostrel

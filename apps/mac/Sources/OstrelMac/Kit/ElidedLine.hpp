@@ -1,7 +1,7 @@
 // One line of plain text that asks for its whole width and, given less, shows the text shortened
 // with an ellipsis to the width it has, again at every resize; the whole text stays its tooltip.
-// It may be made as narrow as its layout needs, but for the end it keeps whole. Main thread;
-// nothing throws.
+// It may be made as narrow as its layout needs. For a title or a link; a sentence that says what
+// happened is a WrappedNote. Main thread; nothing throws.
 #pragma once
 
 #include <QLabel>
@@ -14,9 +14,7 @@ class ElidedLine final : public QLabel {
 public:
     explicit ElidedLine(Qt::TextElideMode mode, QWidget* parent = nullptr);
 
-    // `keptEnd`: how many characters at the text's end are never shortened (the sentence after a
-    // file's name); the rest gives way first.
-    void setFullText(const QString& text, qsizetype keptEnd = 0);
+    void setFullText(const QString& text);
     [[nodiscard]] const QString& fullText() const { return m_full; }
 
     [[nodiscard]] QSize sizeHint() const override;
@@ -32,7 +30,6 @@ private:
 
     Qt::TextElideMode m_mode;
     QString m_full;
-    qsizetype m_keptEnd = 0;
 };
 
 } // namespace ostrel

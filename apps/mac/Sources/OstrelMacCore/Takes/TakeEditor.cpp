@@ -50,8 +50,14 @@ std::string TakeEditor::timelineNotice(const fs::path& video, const FileManager&
 
 std::string TakeEditor::sideFileNotice(const fs::path& video, const FileManager& fileManager)
 {
-    for (const fs::path& file : {TakePaths::sibling(video, "edit-undo.json"), TakePaths::sibling(video, "edit-redo.json"),
-             TakePaths::sibling(video, "motion.json"), video.parent_path() / "motion.json"}) {
+    // The next edit's atomic write renames its history over anything but a folder.
+    for (const fs::path& file : {TakePaths::sibling(video, "edit-undo.json"), TakePaths::sibling(video, "edit-redo.json")}) {
+        if (fileManager.exists(file) && !fileManager.isRegularFile(file))
+            return fileManager.entryType(file) == fs::file_type::directory
+                ? StoredFile::notPlainFile(file.filename())
+                : file.filename().string() + " " + historyReplacedWords;
+    }
+    for (const fs::path& file : {TakePaths::sibling(video, "motion.json"), video.parent_path() / "motion.json"}) {
         if (fileManager.exists(file) && !fileManager.isRegularFile(file))
             return StoredFile::notPlainFile(file.filename());
     }

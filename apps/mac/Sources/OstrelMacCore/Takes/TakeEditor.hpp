@@ -52,10 +52,13 @@ namespace TakeEditor {
 // take then opens as its quick document and without its recorded clicks, and the file stays as it
 // is. Empty when the file is missing or reads. Never fails.
 [[nodiscard]] std::string timelineNotice(const std::filesystem::path& video, const FileManager& fileManager);
-// "<file name> is not a plain file and was left as it is" for the first of the take's undo and
-// redo histories, its motion file and its folder's shared motion file that is something other
-// than a plain file (a pipe, a device, a folder, a link to one); each is left standing. Empty when
+// The sentence of the first of the take's undo and redo histories, its motion file and its
+// folder's shared motion file that is something other than a plain file (a pipe, a device, a
+// folder, a link to one). A history the next edit writes over (anything but a folder):
+// "<file name> is not a plain file; the next edit replaces it". Any other:
+// "<file name> is not a plain file and was left as it is", and it is left standing. Empty when
 // none is. Looks without opening anything. Never fails.
+inline constexpr const char* historyReplacedWords = "is not a plain file; the next edit replaces it";
 [[nodiscard]] std::string sideFileNotice(const std::filesystem::path& video, const FileManager& fileManager);
 
 // The working pair: the editor document's own timeline when it has one, else the timeline file

@@ -9,6 +9,7 @@
 #include "Takes/TakePaths.hpp"
 
 #include "ErrorMatchers.hpp"
+#include "NoPlainFile.hpp"
 #include "TakeFixtures.hpp"
 #include "TestHome.hpp"
 
@@ -249,6 +250,38 @@ TEST(EditDispatcher, UndoOverCleanCutsWritesTheTimelineFileThroughTheMergingWrit
     EXPECT_EQ(timelineFile["capture_note"], "kept");
     EXPECT_EQ(timelineFile["cleanCuts"], nlohmann::json::array());
     EXPECT_EQ(timelineFile["clips"].size(), 1u);
+}
+
+// What the take's note says of a history that is no plain file is what the next edit does with
+// it: its atomic write renames a new history over a pipe, a link or a socket, and cannot over a
+// folder, which then stands as it was.
+TEST(EditDispatcher, SaysOfAHistoryThatIsNoPlainFileWhatTheNextEditDoesWithIt)
+{
+    for (const char* side : {"edit-undo.json", "edit-redo.json"}) {
+        for (const testing::NoPlainFile kind : testing::noPlainFiles) {
+            SCOPED_TRACE(std::string(side) + ", " + testing::label(kind));
+            const auto movie = placedTake();
+            const fs::path file = TakePaths::sibling(movie, side);
+            const bool folder = kind == testing::NoPlainFile::folder;
+            {
+                const testing::PlantedEntries planted(kind, {file});
+                EXPECT_EQ(TakeEditor::sideFileNotice(movie, FileManager::standard()),
+                    file.filename().string()
+                        + (folder ? " is not a plain file and was left as it is" : " is not a plain file; the next edit replaces it"));
+                if (folder) {
+                    // The rename's own error, naming a temporary file of a random name.
+                    EXPECT_THROW((void)edit(movie, split(1000)), fs::filesystem_error);
+                    EXPECT_TRUE(planted.standAsPlanted());
+                } else {
+                    EXPECT_EQ(edit(movie, split(1000)).note, "split");
+                    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+                    EXPECT_EQ(history(movie, "edit-undo.json").size(), 1u);
+                    EXPECT_EQ(TakeEditor::sideFileNotice(movie, FileManager::standard()), "");
+                }
+            }
+            fs::remove_all(movie.parent_path());
+        }
+    }
 }
 
 } // namespace

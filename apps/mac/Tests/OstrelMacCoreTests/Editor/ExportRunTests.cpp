@@ -265,6 +265,9 @@ TEST(ExportRun, TheLauncherReportsTheLastNonBlankErrorLineMadePrintable)
     EXPECT_EQ(launch(script("ffmpeg", "", "first\\n  last line  \\n\\n \\n", 1), {}), "ffmpeg failed: last line");
     EXPECT_EQ(launch(script("ffmpeg", "", "\\033[31mout.mp4:\\001 Invalid\\tdata\\002 found\\033[0m\\n", 1), {}),
         "ffmpeg failed: out.mp4: Invalid data found");
+    // A name in Latin-1, and a sequence cut short, keep each byte as the reader can tell it.
+    EXPECT_EQ(launch(script("ffmpeg", "", "caf\\351.mp4: Invalid data \\342\\202 found\\n", 1), {}),
+        "ffmpeg failed: caf\\xE9.mp4: Invalid data \\xE2\\x82 found");
     EXPECT_EQ(launch(script("ffmpeg", "", "", 1), {}), "ffmpeg failed");
     EXPECT_TRUE(launch((TestHome::path() / "nothing").string(), {}).starts_with("ffmpeg did not start: "));
     // A zero exit fails only where ffmpeg says it could not finish the file it was to write last.

@@ -2,6 +2,7 @@
 // outcome that lands while another take is open waits for its own take and is said there, never
 // on the take shown meanwhile. Real takes made by ffmpeg in a temporary home; the export runs the
 // real ffmpeg, the transcription a stand-in helper.
+#include "Kit/WrappedNote.hpp"
 #include "Pages/Editor/EditorPage.hpp"
 #include "Pages/Editor/EditorPageModel.hpp"
 #include "Speech/SpeechDesk.hpp"
@@ -12,6 +13,7 @@
 
 #include "NoPlainFile.hpp"
 #include "QtTestApplication.hpp"
+#include "ShownSentence.hpp"
 #include "TakeFixtures.hpp"
 #include "TestHome.hpp"
 #include "Wait.hpp"
@@ -116,11 +118,14 @@ TEST(EditorPageNotes, AnExportsOutcomeIsSaidOnItsOwnEditAndNamesWhatTheEditHolds
     EXPECT_EQ(shownLabel(page, "editorExportDone"), "");
 }
 
-// A side file that is no plain file is named when the take opens, and left standing; at the usual
-// size a long take name gives way in the note, never the sentence after it.
+// A side file that is no plain file is named when the take opens, with what becomes of it: a
+// history the next edit writes over, a motion file left standing. At the usual size and in the
+// smallest window a 60-character take name may be shortened in the note, never a word of the
+// sentence, which breaks onto the lines the bar holds.
 TEST(EditorPageNotes, NamesEverySideFileThatIsNoPlainFileWithItsWholeSentence)
 {
-    const std::string stem = "take-2026-12-29-0930-interview-with-the-launch-team";
+    const std::string stem = "take-2026-12-29-0930-interview-with-the-launch-team-and-host";
+    ASSERT_EQ(stem.size(), 60u);
     testing::makeTake(notesFolder() / (stem + ".mp4"), 2, 320, 180);
     EditorPageModel model(TestHome::path(), FileManager::standard());
     EditorPage page(model);
@@ -130,24 +135,27 @@ TEST(EditorPageNotes, NamesEverySideFileThatIsNoPlainFileWithItsWholeSentence)
     struct Case {
         const char* side;
         testing::NoPlainFile kind;
+        const char* words;
     };
-    for (const Case& each : {Case {"edit-undo.json", testing::NoPlainFile::namedPipe},
-             Case {"motion.json", testing::NoPlainFile::linkToZero}, Case {"editor.json", testing::NoPlainFile::namedPipe}}) {
+    for (const Case& each : {Case {"edit-undo.json", testing::NoPlainFile::namedPipe, " is not a plain file; the next edit replaces it"},
+             Case {"edit-redo.json", testing::NoPlainFile::linkToZero, " is not a plain file; the next edit replaces it"},
+             Case {"motion.json", testing::NoPlainFile::linkToZero, " is not a plain file and was left as it is"},
+             Case {"editor.json", testing::NoPlainFile::namedPipe, " is not a plain file and was left as it is"}}) {
         SCOPED_TRACE(each.side);
         const fs::path side = TakePaths::sibling(take.url, each.side);
         {
             const testing::PlantedEntries planted(each.kind, {side});
             model.pick(take);
-            const std::string sentence = side.filename().string() + " is not a plain file and was left as it is";
+            const std::string sentence = side.filename().string() + each.words;
             EXPECT_EQ(shownLabel(page, "editorDamage"), sentence);
-            const auto* shown = page.findChild<QLabel*>("editorDamage");
+            const auto* shown = page.findChild<WrappedNote*>("editorDamage");
             ASSERT_NE(shown, nullptr);
             for (const QSize size : {QSize(1440 - 84, 900), QSize(960 - 84, 661)}) {
                 page.resize(size);
                 QCoreApplication::processEvents();
-                EXPECT_TRUE(shown->text().endsWith(" is not a plain file and was left as it is"))
+                EXPECT_EQ(testing::unsaidWord(shown->text().toStdString(), sentence), "")
                     << size.width() << ": " << shown->text().toStdString();
-                EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->width()) << size.width();
+                EXPECT_LE(shown->heightForWidth(shown->width()), shown->height()) << size.width();
                 keepNotesShot(page, (std::string("editor-side-file-") + each.side + (size.width() < 960 ? "-small" : "")).c_str());
             }
             model.closeTake();

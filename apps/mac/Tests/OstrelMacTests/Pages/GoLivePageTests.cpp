@@ -6,6 +6,7 @@
 #include "Kit/KitButton.hpp"
 #include "Kit/KitToggle.hpp"
 #include "Kit/StatusDisplays.hpp"
+#include "Kit/ZephylTheme.hpp"
 #include "Live/Chat/ChatSession.hpp"
 #include "Live/Chat/LiveChatStore.hpp"
 #include "Live/ForwarderProgress.hpp"
@@ -170,6 +171,24 @@ TEST(GoLivePageTests, AnOversizedDestinationsFileIsNamedTooLargeAndThePageShowsB
     EXPECT_EQ(problem[0].toStdString(), StoredFile::tooLarge(studio.presets()));
     testing::saveScreenshot(page->grab().toImage(), "go-live-presets-oversized");
     EXPECT_EQ(std::filesystem::file_size(studio.presets()), StoredFile::largest + 1);
+}
+
+// The Stream section's note on ffmpeg and storage keeps every line inside its section, with room
+// between its last line and the divider under it, at the usual size and in the smallest window.
+TEST(GoLivePageTests, TheStorageNoteEndsAboveItsSectionsDivider)
+{
+    Studio studio;
+    auto page = studio.page();
+    const auto* note = page->findChild<QLabel*>("storageText");
+    ASSERT_NE(note, nullptr);
+    for (const QSize size : {QSize(1440 - 84, 900), QSize(960 - 84, 661)}) {
+        SCOPED_TRACE(size.width());
+        const QImage shot = testing::render(*page, size);
+        const QWidget& section = *note->parentWidget();
+        EXPECT_LE(note->heightForWidth(note->width()), note->height()) << "a line cut off";
+        EXPECT_GE(section.height() - 1 - note->geometry().bottom(), Space::medium) << "on the divider";
+        testing::saveScreenshot(shot, size.width() < 960 ? "go-live-storage-small" : "go-live-storage-usual");
+    }
 }
 
 TEST(GoLivePageTests, IdleTextsChipPreflightAndTheStepperBounds)

@@ -331,6 +331,48 @@ TEST(LibraryPageTests, TheFolderListShowsEveryFolderAddedWhileTheSidebarHasRoom)
     testing::saveScreenshot(page.grab().toImage(), "library-five-folders-small");
 }
 
+// In the smallest window (less the rail) with rows of takes, the bulk bar stands in a strip of
+// its own: no card's title is under it, wherever the grid is scrolled.
+TEST(LibraryPageTests, TheBulkBarCoversNoCardTitleInTheSmallestWindow)
+{
+    const fs::path loose = LegacyPaths {testing::TestHome::path()}.dotOstrel() / "loose-takes";
+    fs::create_directories(loose);
+    testing::makeTake(loose / "take-20261215-1000.mp4", /*seconds=*/1, /*width=*/160, /*height=*/90);
+    for (int index = 1; index < 10; ++index)
+        fs::copy_file(loose / "take-20261215-1000.mp4", loose / fmt::format("take-20261215-10{:02}.mp4", index));
+    Studio studio;
+    Window a(studio.menu, studio.rig, "A");
+    a.reload();
+    LibraryPage page(a.model);
+    page.setGeometry(0, 0, 960 - 84, 661);
+    page.show();
+    a.settle();
+    QCoreApplication::processEvents();
+    for (TakeCard* card : page.browse()->grid()->findChildren<TakeCard*>())
+        click(card->pickToggle());
+    QCoreApplication::processEvents();
+    const LibraryBulkBar& bulk = *page.bulkBar();
+    ASSERT_TRUE(bulk.isVisible());
+    auto* scroll = page.browse()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "rows enough to fill the view";
+    QScrollBar& bar = *scroll->verticalScrollBar();
+    for (int at = 0; at <= bar.maximum() + 15; at += 16) {
+        SCOPED_TRACE(at);
+        bar.setValue(std::min(at, bar.maximum()));
+        QCoreApplication::processEvents();
+        const QRect view(scroll->viewport()->mapTo(&page, QPoint()), scroll->viewport()->size());
+        for (const TakeCard* card : page.browse()->grid()->findChildren<TakeCard*>()) {
+            const QRect title(card->titleLabel()->mapTo(&page, QPoint()), card->titleLabel()->size());
+            if (card->isVisible() && view.intersects(title)) {
+                EXPECT_FALSE(bulk.geometry().intersects(view & title)) << card->titleLabel()->text().toStdString();
+            }
+        }
+        if (at == 0 || at > bar.maximum())
+            testing::saveScreenshot(page.grab().toImage(), at == 0 ? "library-bulk-bar-small" : "library-bulk-bar-small-end");
+    }
+}
+
 // More takes than the thumbnail cache holds pictures of: only the cards in view are made and ask
 // for a picture, each once; a finished read changes its own card, so the cache dropping pictures
 // never starts the asking again; a change of the model changes the cards in place; scrolling makes
@@ -375,6 +417,8 @@ TEST(LibraryPageTests, CardsInViewAloneAskForPicturesAndAFullCacheNeverRebuildsT
     EXPECT_EQ(grid.cards(), cards) << "a change of the model changes the cards in place";
     EXPECT_EQ(cards[1]->pickToggle()->accessibleName().left(7), "Picked ");
     EXPECT_EQ(thumbs.pictureReads(), cards.size()) << "a card whose picture is on it asks nothing";
+    // Unpicked, the bulk bar goes and gives the view its room back.
+    a.model.togglePick(cards[1]->take().path);
 
     auto* scroll = page.browse()->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);

@@ -17,9 +17,11 @@
 #include "ShellConcerns.hpp"
 
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -119,8 +121,26 @@ TEST(ProjectPageTests, AnEmptyListShowsThePlaceholderAndTheAddMenuOffersEverySou
     QStringList titles;
     for (QAction* action : actions)
         titles << action->text();
-    EXPECT_EQ(titles, (QStringList {"Camera", "Front camera", "Microphone", "USB mic", "Screen", "Left", "Right", "Window",
-                          "No available window sources", "System audio", "System audio"}));
+    EXPECT_EQ(titles, (QStringList {"Camera", "Front camera", "", "Microphone", "USB mic", "", "Screen", "Left", "Right", "",
+                          "Window", "No available window sources", "", "System audio", "System audio"}));
+    // Opened, the menu begins with its first section's title, and every title is drawn.
+    menu->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+    EXPECT_FALSE(actions.front()->isSeparator());
+    EXPECT_LT(menu->actionGeometry(actions.front()).top(), menu->actionGeometry(actions[1]).top());
+    for (QAction* action : actions) {
+        const auto* heading = qobject_cast<QWidgetAction*>(action);
+        if (!heading)
+            continue;
+        SCOPED_TRACE(action->text().toStdString());
+        const auto* title = qobject_cast<QLabel*>(heading->defaultWidget());
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(title->isVisible());
+        EXPECT_EQ(title->text(), action->text().toUpper());
+        EXPECT_GT(menu->actionGeometry(action).height(), title->fontMetrics().height());
+    }
+    (void)testing::saveScreenshot(menu->grab().toImage(), "project-add-source-menu");
+    menu->close();
     const auto add = std::find_if(actions.begin(), actions.end(),
         [](QAction* action) { return action->text() == "Right" && !action->isSeparator(); });
     ASSERT_NE(add, actions.end());

@@ -10,6 +10,7 @@
 #include "Kit/KitFocus.hpp"
 #include "Kit/ShareLinkRow.hpp"
 #include "Kit/ValueControls.hpp"
+#include "Kit/WrappedNote.hpp"
 #include "ParakeetPlan/SherpaRecognizer.hpp"
 #include "Pages/Quick/QuickPage.hpp"
 #include "Pages/Quick/QuickReviewClips.hpp"
@@ -27,6 +28,7 @@
 #include "ProbedMovie.hpp"
 #include "QtTestApplication.hpp"
 #include "ShareStandIn.hpp"
+#include "ShownSentence.hpp"
 #include "Controllers/StudioMenu.hpp"
 #include "StudioRig.hpp"
 #include "Speech/SpeechDesk.hpp"
@@ -174,9 +176,9 @@ TEST(QuickReviewIntegration, ExportFileWritesTheExportBesideTheTakeAndSaysWhere)
     EXPECT_EQ(pane.exportFailureText(), QString());
     saveShot(*review.page, "review-exported.png");
     // At the usual size and in the smallest window (less the rail), the bar keeps the take's title
-    // beside the note of where the export went, each shortened as far as it must be.
+    // beside the whole note of where the export went, only its path shortened.
     const auto* title = review.page->findChild<ElidedLine*>("reviewTitle");
-    const auto* status = review.page->findChild<ElidedLine*>("exportStatus");
+    const auto* status = review.page->findChild<WrappedNote*>("exportStatus");
     ASSERT_TRUE(title && status);
     for (const QSize size : {QSize(1440, 900), QSize(960 - 84, 661)}) {
         SCOPED_TRACE(size.width());
@@ -185,7 +187,8 @@ TEST(QuickReviewIntegration, ExportFileWritesTheExportBesideTheTakeAndSaysWhere)
         EXPECT_TRUE(title->isVisible() && status->isVisible());
         EXPECT_GE(title->text().size(), 8) << title->text().toStdString();
         EXPECT_TRUE(title->text().startsWith("export")) << title->text().toStdString();
-        EXPECT_TRUE(status->text().startsWith("Exported")) << status->text().toStdString();
+        EXPECT_EQ(testing::unsaidWord(status->text().toStdString(), pane.fileNote()), "") << status->text().toStdString();
+        EXPECT_LE(status->heightForWidth(status->width()), status->height()) << "every line inside the bar";
         EXPECT_FALSE(title->geometry().intersects(status->geometry()));
         saveShot(*review.page, size.width() < 960 ? "review-exported-small.png" : "review-exported-usual.png");
     }
@@ -310,7 +313,7 @@ TEST(QuickReviewIntegration, AnExportFfmpegBotchedIsRefusedInTheStudiosWordsAndL
             "printf 'frame=1\\n\\033[1;31mpart-0.mp4: \\001Invalid data\\002 found\\033[0m\\r\\n' >&2\nexit 1\n",
             "ffmpeg failed: part-0.mp4: Invalid data found"},
         {"an invalid byte", "printf 'part-0.mp4: caf\\351 Invalid data found\\n' >&2\nexit 1\n",
-            "ffmpeg failed: part-0.mp4: caf\uFFFD Invalid data found"},
+            "ffmpeg failed: part-0.mp4: caf\\xE9 Invalid data found"},
         {"a window title ended by BEL", "printf '\\033]0;ffmpeg at work\\007Conversion failed!\\n' >&2\nexit 1\n",
             "ffmpeg failed: Conversion failed!"},
         {"a window title ended by ESC \\ and a title alone on the last line",
@@ -340,8 +343,9 @@ TEST(QuickReviewIntegration, AnExportFfmpegBotchedIsRefusedInTheStudiosWordsAndL
         EXPECT_EQ(pane.exportFailureText().toStdString(), test.failure);
         const auto* shown = review.page->findChild<QLabel*>("exportFailure");
         ASSERT_NE(shown, nullptr);
-        EXPECT_FALSE(shown->wordWrap());
-        EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->width()) << "one line that fits";
+        // Whole under the bar, a long reason broken over lines.
+        EXPECT_EQ(testing::unsaidWord(shown->text().toStdString(), test.failure), "") << shown->text().toStdString();
+        EXPECT_LE(shown->heightForWidth(shown->width()), shown->height()) << "a line cut off";
         EXPECT_EQ(shown->toolTip().toStdString(), test.failure);
         EXPECT_EQ(pane.exportStatusText(), QString()) << "never called exported";
         EXPECT_EQ(testing::readText(earlier), "the earlier export");

@@ -2,12 +2,13 @@
 
 #include "Editor/MarkerLegend.hpp"
 #include "Kit/EditorPlaybackSkips.hpp"
-#include "Kit/ElidedLine.hpp"
+#include "Kit/WrappedNote.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
 #include "Kit/KitLabel.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/LazyItems.hpp"
+#include "Kit/NoteStrip.hpp"
 #include "Kit/PopoverPlace.hpp"
 #include "Kit/TakeThumbs.hpp"
 #include "Pages/Editor/EditorInspector.hpp"
@@ -22,7 +23,6 @@
 #include "Platform/Media/FFmpegPlayer.hpp"
 #include "QtMainExecutor.hpp"
 #include "QtMainTimer.hpp"
-#include "Support/StoredFile.hpp"
 #include "Kit/ZephylTheme.hpp"
 
 
@@ -51,13 +51,12 @@ QLabel* textLabel(const QString& text, double size, ZephylTheme::Weight weight, 
     return label;
 }
 
-// A sentence of the top bar: one line, shortened where the bar is short of room.
-ElidedLine* barNote(const QColor& color, QWidget* parent)
+constexpr int barHeight = 56;
+
+// A sentence said under the top bar, whole, on as many lines as it needs.
+WrappedNote* stripNote(const QColor& color, QWidget* parent)
 {
-    auto* note = new ElidedLine(Qt::ElideMiddle, parent);
-    note->setFont(ZephylTheme::font(12));
-    setLabelColor(*note, color);
-    return note;
+    return new WrappedNote(ZephylTheme::font(12), color, parent);
 }
 
 KitField* miniField(const QString& title, QWidget* parent)
@@ -158,6 +157,7 @@ EditorPage::EditorPage(EditorPageModel& model, Playback playback, QWidget* paren
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildTopBar());
+    column->addWidget(buildNoteStrip());
     m_body = new QStackedWidget(this);
     m_body->addWidget(buildPicker());
     m_body->addWidget(buildEditor());
@@ -183,7 +183,7 @@ EditorPage::~EditorPage()
 
 QWidget* EditorPage::buildTopBar()
 {
-    auto* bar = new PageBar(56, 24, 20, this);
+    auto* bar = new PageBar(barHeight, 24, 20, this);
     m_back = new KitButton(QStringLiteral("‹"), IconButtonStyle{24, 6, Qt::transparent}, bar);
     m_back->setObjectName(QStringLiteral("editorBack"));
     m_back->setAccessibleName(QStringLiteral("All takes"));
@@ -196,15 +196,7 @@ QWidget* EditorPage::buildTopBar()
     m_takeMenuButton->setAccessibleName(QStringLiteral("Take"));
     connect(m_takeMenuButton, &QAbstractButton::clicked, this,
         [this] { m_takeMenu->popup(PopoverPlace::under(*m_takeMenuButton, *m_takeMenu)); });
-    m_message = barNote(ZephylTheme::faint(), bar);
-    m_message->setObjectName(QStringLiteral("editorMessage"));
-    m_message->setMaximumWidth(360);
-    // A damaged side file stays said for as long as it is damaged, whatever the page said since.
-    m_damage = barNote(ZephylTheme::tally(), bar);
-    m_damage->setObjectName(QStringLiteral("editorDamage"));
-    m_damage->setMaximumWidth(360);
-    m_damage->setVisible(false);
-    for (QWidget* item : std::initializer_list<QWidget*>{m_back, m_breadcrumb, m_takeMenuButton, m_damage, m_message})
+    for (QWidget* item : std::initializer_list<QWidget*>{m_back, m_breadcrumb, m_takeMenuButton})
         bar->addLeading(item);
 
     m_undo = new KitButton(QStringLiteral("↶"), IconButtonStyle{32, 8, Qt::transparent}, bar);
@@ -230,19 +222,34 @@ QWidget* EditorPage::buildTopBar()
     m_cancelExport->setAccessibleName(QStringLiteral("Cancel export"));
     m_cancelExport->setVisible(false);
     connect(m_cancelExport, &QAbstractButton::clicked, &m_model, &EditorPageModel::cancelExport);
-    // A failed export is read where the button that started it is, not only in the message.
-    m_exportFailure = barNote(ZephylTheme::tally(), bar);
-    m_exportFailure->setObjectName(QStringLiteral("editorExportFailure"));
-    m_exportFailure->setMaximumWidth(320);
-    m_exportFailure->setVisible(false);
-    m_exportDone = barNote(ZephylTheme::muted(), bar);
-    m_exportDone->setObjectName(QStringLiteral("editorExportDone"));
-    m_exportDone->setMaximumWidth(320);
-    m_exportDone->setVisible(false);
-    for (QWidget* item : std::initializer_list<QWidget*>{
-             m_undo, m_addTake, m_transcribe, m_exportDone, m_exportFailure, m_export, m_cancelExport})
+    for (QWidget* item : std::initializer_list<QWidget*>{m_undo, m_addTake, m_transcribe, m_export, m_cancelExport})
         bar->addTrailing(item);
     return bar;
+}
+
+// The page's sentences under the bar: the take's damage and the last message at the leading edge,
+// an export's outcome at the trailing edge, under the button that started it.
+QWidget* EditorPage::buildNoteStrip()
+{
+    auto* strip = new NoteStrip(this);
+    strip->setObjectName(QStringLiteral("editorNotes"));
+    // A damaged side file stays said for as long as it is damaged, whatever the page said since.
+    m_damage = stripNote(ZephylTheme::tally(), strip);
+    m_damage->setObjectName(QStringLiteral("editorDamage"));
+    m_message = stripNote(ZephylTheme::faint(), strip);
+    m_message->setObjectName(QStringLiteral("editorMessage"));
+    // A failed export is read where the button that started it is, not only in the message.
+    m_exportDone = stripNote(ZephylTheme::muted(), strip);
+    m_exportDone->setObjectName(QStringLiteral("editorExportDone"));
+    m_exportFailure = stripNote(ZephylTheme::tally(), strip);
+    m_exportFailure->setObjectName(QStringLiteral("editorExportFailure"));
+    for (WrappedNote* note : {m_damage, m_message, m_exportDone, m_exportFailure})
+        note->setVisible(false);
+    strip->addLeading(m_damage);
+    strip->addLeading(m_message);
+    strip->addTrailing(m_exportDone);
+    strip->addTrailing(m_exportFailure);
+    return strip;
 }
 
 QWidget* EditorPage::buildPicker()
@@ -446,12 +453,9 @@ void EditorPage::refresh()
         connect(item, &QAction::triggered, this, [this, take] { m_model.pick(take); });
     }
     const std::string& damage = open ? s.peek.message : std::string();
-    // Shortened in the file's name alone: the sentence after it is what it says.
-    const std::size_t words = StoredFile::wordsAt(damage);
-    m_damage->setFullText(pageText(damage),
-        words == std::string::npos ? 0 : pageText(std::string_view(damage).substr(words)).size());
+    m_damage->setSentence(pageText(damage));
     m_damage->setVisible(!damage.empty());
-    m_message->setFullText(pageText(s.message));
+    m_message->setSentence(pageText(s.message));
     // A sentence said beside the Export button or as the damage is not said twice.
     m_message->setVisible(!s.message.empty() && s.message != damage && s.message != s.exportDone
         && s.message != s.exportFailure);
@@ -463,9 +467,9 @@ void EditorPage::refresh()
     m_export->setEnabled(open && !s.exporting);
     m_export->setText(s.exporting ? QStringLiteral("Exporting…") : QStringLiteral("Export"));
     m_cancelExport->setVisible(s.exporting);
-    m_exportFailure->setFullText(pageText(s.exportFailure));
+    m_exportFailure->setSentence(pageText(s.exportFailure));
     m_exportFailure->setVisible(!s.exportFailure.empty());
-    m_exportDone->setFullText(pageText(s.exportDone));
+    m_exportDone->setSentence(pageText(s.exportDone));
     m_exportDone->setVisible(!s.exportDone.empty());
     if (open) {
         m_takeTitle->setText(pageText(s.peek.name));

@@ -26,7 +26,7 @@ class QVBoxLayout;
 namespace ostrel {
 
 class EditorInspector;
-class ElidedLine;
+class WrappedNote;
 class LazyItems;
 class EditorPageModel;
 class EditorTimeline;
@@ -73,6 +73,7 @@ protected:
 
 private:
     QWidget* buildTopBar();
+    QWidget* buildNoteStrip();
     QWidget* buildPicker();
     QWidget* buildEditor();
     QWidget* buildCutSection();
@@ -93,15 +94,15 @@ private:
     QLabel* m_breadcrumb = nullptr;
     KitButton* m_takeMenuButton = nullptr;
     QMenu* m_takeMenu = nullptr;
-    ElidedLine* m_message = nullptr;
-    ElidedLine* m_damage = nullptr;
+    WrappedNote* m_message = nullptr;
+    WrappedNote* m_damage = nullptr;
     KitButton* m_undo = nullptr;
     KitButton* m_addTake = nullptr;
     KitButton* m_transcribe = nullptr;
     KitButton* m_export = nullptr;
     KitButton* m_cancelExport = nullptr;
-    ElidedLine* m_exportFailure = nullptr;
-    ElidedLine* m_exportDone = nullptr;
+    WrappedNote* m_exportFailure = nullptr;
+    WrappedNote* m_exportDone = nullptr;
     QVBoxLayout* m_centreColumn = nullptr;
     TranscriptColumn* m_transcript = nullptr;
     EditorToolRow* m_tools = nullptr;

@@ -3,10 +3,12 @@
 #include "Kit/BusyIndicator.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
+#include "Kit/KitLabel.hpp"
 #include "Kit/KitSymbols.hpp"
 #include "Kit/LayoutClearing.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/SettingsLayout.hpp"
+#include "Kit/WrappedNote.hpp"
 #include "Pages/Editor/EditorPageModel.hpp"
 #include "Pages/PageText.hpp"
 #include "Kit/ZephylTheme.hpp"
@@ -113,7 +115,8 @@ TranscriptColumn::TranscriptColumn(EditorPageModel& model, QWidget* parent)
     runningRow->addWidget(new BusyIndicator(14, m_running), 0, Qt::AlignTop);
     auto* runningLines = new QVBoxLayout();
     runningLines->setSpacing(Space::tight);
-    m_elapsed = textLabel(QString(), 13, ZephylTheme::Weight::medium, ZephylTheme::text(), m_running);
+    // Wraps in the narrow column rather than losing the end of "on this computer".
+    m_elapsed = new WrappedNote(ZephylTheme::font(13, ZephylTheme::Weight::medium), ZephylTheme::text(), m_running);
     m_elapsed->setObjectName(QStringLiteral("transcribeElapsed"));
     runningLines->addWidget(m_elapsed);
     auto* local = textLabel(QStringLiteral("Parakeet reads the words here. Nothing is uploaded."), 12, ZephylTheme::Weight::regular,
@@ -194,7 +197,7 @@ void TranscriptColumn::refreshCard()
     const auto& s = m_model.state();
     m_running->setVisible(s.transcribing);
     if (s.transcribing)
-        m_elapsed->setText(pageText(m_model.transcribeCardText(std::chrono::system_clock::now())));
+        m_elapsed->setSentence(pageText(m_model.transcribeCardText(std::chrono::system_clock::now())));
 
     const std::string key = s.transcribing || s.transcribeNote.empty()
         ? std::string()
@@ -220,9 +223,9 @@ void TranscriptColumn::refreshCard()
     row->addWidget(new SymbolView(problem ? KitSymbol::warningFill : KitSymbol::checkmark, 13,
                        problem ? ZephylTheme::amber() : ZephylTheme::signal(), ZephylTheme::Weight::semibold, m_result),
         0, Qt::AlignTop);
-    auto* text = textLabel(pageText(s.transcribeNote), 12, ZephylTheme::Weight::regular, ZephylTheme::text(), m_result);
+    auto* text = new WrappedNote(ZephylTheme::font(12), ZephylTheme::text(), m_result);
+    text->setSentence(pageText(s.transcribeNote));
     text->setObjectName(QStringLiteral("transcribeNote"));
-    text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(text, 1);
     auto* dismiss = new KitButton(QStringLiteral("×"), TextButtonStyle{ZephylTheme::faint(), 12, ZephylTheme::Weight::bold, 20, 4}, m_result);
@@ -297,9 +300,11 @@ QWidget* TranscriptColumn::takeGroup(std::size_t i, bool several, QWidget* list)
         palette.setColor(QPalette::WindowText, ZephylTheme::faint());
         number->setPalette(palette);
         header->addWidget(number);
-        header->addWidget(textLabel(pageText(m_model.takeName(i)), 12, ZephylTheme::Weight::semibold,
-                              i == s.focusIndex ? ZephylTheme::signal() : ZephylTheme::muted(), group),
-            1);
+        // A long take name gives way in its middle rather than widen the column past its edge.
+        QLabel* name = textLabel(QString(), 12, ZephylTheme::Weight::semibold,
+            i == s.focusIndex ? ZephylTheme::signal() : ZephylTheme::muted(), group);
+        setElidedText(*name, pageText(m_model.takeName(i)));
+        header->addWidget(name, 1);
         groupColumn->addLayout(header);
     }
     if (s.takeLines[i].empty())

@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <string>
 
-class QLabel;
 class QMessageBox;
 class QTimer;
 class QVBoxLayout;
@@ -24,6 +23,7 @@ class EditorPageModel;
 class KitButton;
 class NoteLine;
 class PaperCard;
+class WrappedNote;
 
 class TranscriptColumn final : public QWidget {
     Q_OBJECT
@@ -51,7 +51,7 @@ private:
     KitButton* m_addCaptions = nullptr;
     QVBoxLayout* m_cardSlot = nullptr;
     PaperCard* m_running = nullptr;
-    QLabel* m_elapsed = nullptr;
+    WrappedNote* m_elapsed = nullptr;
     // The result card is made again for each new note: its edge tells a problem from a success.
     PaperCard* m_result = nullptr;
     std::string m_resultKey;

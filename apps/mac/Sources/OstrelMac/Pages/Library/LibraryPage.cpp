@@ -1,6 +1,7 @@
 #include "Pages/Library/LibraryPage.hpp"
 
 #include "Kit/PageFrame.hpp"
+#include "Kit/ZephylTheme.hpp"
 #include "Pages/Library/LibraryBrowse.hpp"
 #include "Pages/Library/LibraryBulkBar.hpp"
 #include "Pages/Library/LibraryPageModel.hpp"
@@ -114,11 +115,16 @@ void LibraryPage::refresh()
 
 void LibraryPage::placeBulkBar()
 {
-    if (!m_bulkBar->isVisible())
+    // The bar floats in a strip of its own at the bottom, so the cards scroll above it, never
+    // under it.
+    if (!m_bulkBar->isVisible()) {
+        m_main->setContentsMargins(0, 0, 0, 0);
         return;
+    }
     m_bulkBar->adjustSize();
-    const QRect area = m_main->geometry();
     const QSize size = m_bulkBar->sizeHint();
+    m_main->setContentsMargins(0, 0, 0, size.height() + bulkBarMargin + Space::medium);
+    const QRect area = m_main->geometry();
     m_bulkBar->setGeometry(area.center().x() - size.width() / 2, area.bottom() - bulkBarMargin - size.height(),
         size.width(), size.height());
     m_bulkBar->raise();

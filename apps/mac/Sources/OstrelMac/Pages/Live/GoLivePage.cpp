@@ -12,6 +12,7 @@
 #include "Kit/ShareKitServices.hpp"
 #include "Kit/ShareLinkRow.hpp"
 #include "Kit/StatusDisplays.hpp"
+#include "Kit/WrappedNote.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Live/LiveAlerts.hpp"
 #include "Live/PlatformAccountConnector.hpp"
@@ -244,7 +245,8 @@ QWidget* GoLivePage::makeDestinationsColumn()
 
     auto* stream = new QWidget(items);
     auto* streamStack = new QVBoxLayout(stream);
-    streamStack->setContentsMargins(0, Space::medium, 0, 0);
+    // Room under the last line of the note, above the divider.
+    streamStack->setContentsMargins(0, Space::medium, 0, Space::roomy);
     streamStack->setSpacing(Space::hair);
     new EdgeLine(EdgeLine::Edge::bottom, stream);
     auto* kicker = new Kicker("Stream", ZephylTheme::muted(), stream);
@@ -273,14 +275,8 @@ QWidget* GoLivePage::makeDestinationsColumn()
     });
     streamStack->addWidget(m_retries, 0, Qt::AlignLeft);
     streamStack->addSpacing(Space::small);
-    m_storage = new QLabel(stream);
+    m_storage = new WrappedNote(ZephylTheme::font(12), ZephylTheme::faint(), stream);
     m_storage->setObjectName("storageText");
-    m_storage->setTextFormat(Qt::PlainText);
-    m_storage->setWordWrap(true);
-    m_storage->setFont(ZephylTheme::font(12));
-    QPalette faint = m_storage->palette();
-    faint.setColor(QPalette::WindowText, ZephylTheme::faint());
-    m_storage->setPalette(faint);
     streamStack->addWidget(m_storage);
     stack->addWidget(stream);
 
@@ -365,7 +361,7 @@ void GoLivePage::redraw()
     m_retries->setEnabled(!publishing && !page.starting());
     if (!m_retries->hasFocus())
         m_retries->setValue(page.maxRetries());
-    m_storage->setText(QString::fromStdString(GoLivePageModel::ffmpegLine())
+    m_storage->setSentence(QString::fromStdString(GoLivePageModel::ffmpegLine())
         + saidText(" The server address is saved on this Mac. The stream key is saved in the Keychain. Your microphone "
                    "is included in the live stream and the library take. System audio stays out."));
     m_account->setNote(QString::fromStdString(page.shareMessage()));

@@ -38,6 +38,7 @@ class ShareAccountControls;
 class ShareLinkRow;
 class KitButton;
 class StatusDot;
+class WrappedNote;
 
 // OFF AIR, STARTING, ON AIR.
 class AirChip final : public QWidget {
@@ -109,7 +110,7 @@ private:
     NoteLine* m_presetProblem;
     RowValue* m_quality;
     QSpinBox* m_retries;
-    QLabel* m_storage;
+    WrappedNote* m_storage;
     ShareAccountControls* m_account;
     KitButton* m_share;
     QVBoxLayout* m_shareColumn;

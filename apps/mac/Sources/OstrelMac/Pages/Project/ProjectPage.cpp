@@ -10,6 +10,7 @@
 #include "Controllers/OutputController.hpp"
 #include "Controllers/PageOpener.hpp"
 #include "Kit/KitButton.hpp"
+#include "Kit/MenuSection.hpp"
 #include "Kit/KitLabel.hpp"
 #include "Kit/PageFrame.hpp"
 #include "Kit/Paper.hpp"
@@ -317,7 +318,7 @@ QMenu* ProjectPage::buildAddMenu(QWidget* parent)
     auto* menu = new QMenu(parent);
     menu->setObjectName("addSourceMenu");
     for (const auto& section : ProjectPageRules::addMenu(m_model->sourceList(), m_model->available())) {
-        menu->addSection(pageText(section.header));
+        addMenuSection(*menu, pageText(section.header));
         if (section.choices.empty())
             menu->addAction(pageText(section.emptyText))->setEnabled(false);
         for (const auto& choice : section.choices) {

@@ -9,6 +9,8 @@
 #include "Editor/ReviewExport.hpp"
 #include "Editor/ReviewShare.hpp"
 #include "Kit/ElidedLine.hpp"
+#include "Kit/NoteStrip.hpp"
+#include "Kit/WrappedNote.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitLabel.hpp"
 #include "Kit/PageFrame.hpp"
@@ -47,8 +49,6 @@ namespace {
 
 constexpr double barHeight = 56;
 constexpr double inspectorWidth = 300;
-// As wide as the failure line beside it may grow.
-constexpr int exportStatusWidth = 320;
 
 QLabel* line(const QFont& font, const QColor& color, const char* name, QWidget* parent)
 {
@@ -80,6 +80,7 @@ QuickReviewPane::QuickReviewPane(MediaPlayer& player, CaptureController& capture
 
     ReviewBar bar = buildBar();
     column->addWidget(bar.bar);
+    column->addWidget(bar.notes);
 
     auto* main = new QHBoxLayout;
     main->setSpacing(0);
@@ -112,7 +113,8 @@ QuickReviewPane::QuickReviewPane(MediaPlayer& player, CaptureController& capture
     present();
 }
 
-// The bar over the review: back to Quick, the take's title, its file actions, export and Save.
+// The bar over the review (back to Quick, the take's title, its file actions, export and Save)
+// and the strip of notes under it.
 QuickReviewPane::ReviewBar QuickReviewPane::buildBar()
 {
     auto* bar = new PageBar(barHeight, 24, 20, this);
@@ -146,33 +148,26 @@ QuickReviewPane::ReviewBar QuickReviewPane::buildBar()
     m_cancelExport->setObjectName("cancelExport");
     m_cancelExport->setAccessibleName("Cancel export");
     m_cancelExport->setVisible(false);
-    // One line in the bar too: a long failure is cut at its end, the whole sentence in its tip
-    // and in the Share section's note.
-    m_exportFailure = new NoteLine({}, ZephylTheme::tally(), bar);
-    m_exportFailure->setObjectName("exportFailure");
-    m_exportFailure->setWordWrap(false);
-    m_exportFailure->setMaximumWidth(exportStatusWidth);
-    m_exportFailure->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_exportFailure->setVisible(false);
-    // One line in the bar: a long export path is cut in the middle, the whole sentence in its tip
-    // and in the Share section's note. It gives way to the title as much as the title to it.
-    m_exportStatus = new ElidedLine(Qt::ElideMiddle, bar);
+    // What the share and the export came to, under the bar: each sentence whole, only a path
+    // shortened where a line is too narrow for it.
+    auto* notes = new NoteStrip(this);
+    notes->setObjectName("reviewNotes");
+    m_shareStatus = new WrappedNote(ZephylTheme::font(12), ZephylTheme::muted(), notes);
+    m_shareStatus->setObjectName("shareStatus");
+    m_exportStatus = new WrappedNote(ZephylTheme::font(12), ZephylTheme::muted(), notes);
     m_exportStatus->setObjectName("exportStatus");
-    m_exportStatus->setFont(ZephylTheme::font(12));
-    setLabelColor(*m_exportStatus, ZephylTheme::muted());
-    m_exportStatus->setMaximumWidth(exportStatusWidth);
-    m_exportStatus->setVisible(false);
-    // A share's answer beside its button, where the eye is; the inspector's note says it too.
-    m_shareStatus = line(ZephylTheme::font(12), ZephylTheme::muted(), "shareStatus", bar);
-    m_shareStatus->setVisible(false);
+    m_exportFailure = new WrappedNote(ZephylTheme::font(12), ZephylTheme::tally(), notes);
+    m_exportFailure->setObjectName("exportFailure");
+    m_exportFailure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (WrappedNote* note : {m_shareStatus, m_exportStatus, m_exportFailure}) {
+        note->setVisible(false);
+        notes->addTrailing(note);
+    }
     auto* save = new KitButton("Save", FillButtonStyle::signal(), bar);
     save->setObjectName("saveReview");
     bar->addTrailing(reveal);
     bar->addTrailing(copy);
     bar->addTrailing(m_share);
-    bar->addTrailing(m_shareStatus);
-    bar->addTrailing(m_exportStatus);
-    bar->addTrailing(m_exportFailure);
     bar->addTrailing(m_export);
     bar->addTrailing(m_cancelExport);
     bar->addTrailing(save);
@@ -187,7 +182,7 @@ QuickReviewPane::ReviewBar QuickReviewPane::buildBar()
     connect(m_export, &QAbstractButton::clicked, this, &QuickReviewPane::exportFile);
     connect(m_cancelExport, &QAbstractButton::clicked, this, [this] { m_model->cancelExport(); });
     connect(m_share, &QAbstractButton::clicked, this, [this] { m_model->shareLink(); });
-    return {bar, close, save};
+    return {bar, notes, close, save};
 }
 
 // The player over its transport row and the take's clips.
@@ -212,7 +207,8 @@ QVBoxLayout* QuickReviewPane::buildCentre()
     transport->addStretch(1);
     transport->addWidget(m_volume);
     transport->addWidget(m_mute);
-    transport->addWidget(new TakeFullscreenButton(m_player, this));
+    m_fullscreen = new TakeFullscreenButton(m_player, this);
+    transport->addWidget(m_fullscreen);
     centre->addLayout(transport);
     m_clips = new QuickReviewClips(*m_model, this);
     centre->addWidget(m_clips);
@@ -250,6 +246,11 @@ bool QuickReviewPane::eventFilter(QObject* watched, QEvent* event)
     // player stood in a tall narrow box; held to the frame alone, the picture pushed the bar out.
     if (watched == m_view && event->type() == QEvent::Resize) {
         m_view->setMaximumHeight(std::max(1, m_view->width() * 9 / 16 + m_view->scrubBar()->sizeHint().height()));
+        // The transport row under the view is as wide as it: the volume gives way to the controls
+        // beside it, so that its handle is never drawn under the Mute chip.
+        const int beside = m_speed->sizeHint().width() + m_mute->sizeHint().width() + m_fullscreen->sizeHint().width()
+            + 3 * Space::large;
+        m_volume->fitWidth(m_view->width() - beside);
         // The view's layout takes this resize after the filter, at the size it had before the
         // cap: laid out again at the capped size, the bar stays inside the view.
         m_view->layout()->invalidate();
@@ -358,18 +359,13 @@ void QuickReviewPane::present()
     m_share->setEnabled(m_model->canExport());
     m_cancelExport->setVisible(m_model->exporting());
     const QString failure = pageText(m_model->exportFailure());
-    m_exportFailure->setText(m_exportFailure->fontMetrics().elidedText(failure, Qt::ElideRight, exportStatusWidth));
-    m_exportFailure->setToolTip(failure);
-    m_exportFailure->setAccessibleName(failure);
+    m_exportFailure->setSentence(failure);
     m_exportFailure->setVisible(!failure.isEmpty());
     const QString status = m_model->exporting() ? QStringLiteral("Exporting…") : pageText(m_model->exportDone());
-    m_exportStatus->setFullText(status);
-    m_exportStatus->setAccessibleName(status);
+    m_exportStatus->setSentence(status);
     m_exportStatus->setVisible(!status.isEmpty());
     const QString answer = m_model->exporting() ? QString() : pageText(m_model->shareAnswer());
-    m_shareStatus->setText(m_shareStatus->fontMetrics().elidedText(answer, Qt::ElideMiddle, exportStatusWidth));
-    m_shareStatus->setToolTip(answer);
-    m_shareStatus->setAccessibleName(answer);
+    m_shareStatus->setSentence(answer);
     m_shareStatus->setVisible(!answer.isEmpty());
 }
 

@@ -37,6 +37,7 @@ namespace ostrel {
 class CaptureController;
 class Clipboard;
 class ElidedLine;
+class WrappedNote;
 class KitButton;
 class PlaybackView;
 class QuickReviewClips;
@@ -122,6 +123,7 @@ private:
     // The close and Save buttons end the review through the controller.
     struct ReviewBar {
         QWidget* bar;
+        QWidget* notes; // under the bar
         QAbstractButton* close;
         QAbstractButton* save;
     };
@@ -152,12 +154,13 @@ private:
     PlaybackView* m_view;
     TakeSpeedControls* m_speed;
     TakeVolumeControls* m_volume;
+    QWidget* m_fullscreen = nullptr;
     KitButton* m_mute;
     KitButton* m_export = nullptr;
     KitButton* m_cancelExport = nullptr;
-    QLabel* m_exportFailure = nullptr;
-    ElidedLine* m_exportStatus = nullptr;
-    QLabel* m_shareStatus = nullptr;
+    WrappedNote* m_exportFailure = nullptr;
+    WrappedNote* m_exportStatus = nullptr;
+    WrappedNote* m_shareStatus = nullptr;
     KitButton* m_share = nullptr;
     QuickReviewTranscript* m_transcript = nullptr;
     QVBoxLayout* m_centre = nullptr;
