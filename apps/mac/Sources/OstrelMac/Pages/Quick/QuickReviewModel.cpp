@@ -82,11 +82,9 @@ std::optional<std::filesystem::path> executablePath()
 
 } // namespace
 
-QuickReviewModel::QuickReviewModel(MediaPlayer& player, TakeTransport& transport, CaptureController& captures,
-    RecoveryController& recovery, Services services, QObject* parent)
+QuickReviewModel::QuickReviewModel(
+    CaptureController& captures, RecoveryController& recovery, Services services, QObject* parent)
     : QObject(parent)
-    , m_player(player)
-    , m_transport(transport)
     , m_captures(&captures)
     , m_recovery(&recovery)
     , m_services(std::move(services))
@@ -110,19 +108,38 @@ QuickReviewModel::~QuickReviewModel()
 {
     if (m_services.notifications)
         m_services.notifications->removeObserver(m_signIn);
-    // An export or a transcription nobody will read ends now rather than running on with its
-    // child, which the quit would wait for.
+    // The window closes: an export or a transcription nobody will read ends now rather than
+    // running on with its child, which the quit would wait for.
     if (m_exportCancel)
         *m_exportCancel = true;
     m_transcriptions.request_stop();
 }
 
+void QuickReviewModel::lendPlayer(MediaPlayer& player, TakeTransport& transport)
+{
+    m_player = &player;
+    m_transport = &transport;
+}
+
+void QuickReviewModel::returnPlayer(const MediaPlayer& player)
+{
+    if (m_player != &player)
+        return;
+    m_player = nullptr;
+    m_transport = nullptr;
+}
+
 void QuickReviewModel::appear(const std::filesystem::path& movie)
 {
+    // Back on the take whose work runs or ended while the page was away: its transcription still
+    // runs or has said how it ended, and its export still holds the buttons.
+    if (movie != m_movie) {
+        m_transcribing = false;
+        m_attempt.reset();
+        m_exporting = false;
+    }
     m_movie = movie;
     m_transcript = SpeechDesk::saved(movie, FileManager::standard());
-    m_transcribing = false;
-    m_attempt.reset();
     // An export's line belongs to the take it was made from, not to the next one reviewed.
     if (m_exportedTake != movie) {
         m_exportDone.clear();
@@ -432,14 +449,18 @@ void QuickReviewModel::seekToCue(std::size_t index)
 
 void QuickReviewModel::seekTo(std::uint64_t ms)
 {
-    m_transport.releaseReverse();
-    m_transport.forgetStep();
-    m_player.seek(static_cast<double>(ms) / 1000.0, {});
+    if (!m_player || !m_transport)
+        return;
+    m_transport->releaseReverse();
+    m_transport->forgetStep();
+    m_player->seek(static_cast<double>(ms) / 1000.0, {});
 }
 
 std::uint64_t QuickReviewModel::playerMs() const
 {
-    const double seconds = m_player.currentTime();
+    if (!m_player)
+        return 0;
+    const double seconds = m_player->currentTime();
     if (!std::isfinite(seconds) || seconds <= 0)
         return 0;
     return static_cast<std::uint64_t>(seconds * 1000);

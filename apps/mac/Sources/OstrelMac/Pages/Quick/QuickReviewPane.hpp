@@ -59,6 +59,9 @@ public:
         // The share's transport and upload wake-up; none: the application's own.
         std::function<std::shared_ptr<ShareTransport>()> makeTransport;
         std::function<void(const LegacyPaths&)> resumeUploads;
+        // The window's review, which outlives the pane with the work it started; none: the pane's
+        // own, made with the services above.
+        QuickReviewModel* model = nullptr;
     };
 
     // `captures` tells the take under review and ends it; shortcut words count only while
