@@ -401,11 +401,12 @@ void QuickReviewModel::transcribe()
     if (m_transcribing)
         return;
     m_transcribing = true;
+    const int token = ++m_transcriptionToken;
     emit changed();
     const QPointer<QuickReviewModel> self(this);
     MainExecutor& main = QtMainExecutor::shared();
     BackgroundTasks::detached().launch(
-        [self, &main, url = m_movie, environment = processEnvironment(), executable = executablePath(),
+        [self, &main, token, url = m_movie, environment = processEnvironment(), executable = executablePath(),
             stop = m_transcriptions.get_token()] {
             FileManager& files = FileManager::standard();
             const TranscriptStatus attempt = SpeechDesk::transcribe(url, environment, executable, files, stop);
@@ -421,16 +422,21 @@ void QuickReviewModel::transcribe()
             }
             const TranscriptStatus saved = SpeechDesk::saved(url, files);
             TranscriptStatus shown = SpeechDesk::shownAfterAttempt(saved, attempt);
-            main.post([self, url, attempt, shown = std::move(shown), storeFailure = std::move(storeFailure)] {
+            main.post([self, token, url, attempt, shown = std::move(shown), storeFailure = std::move(storeFailure)] {
                 if (!self)
                     return;
+                // The newest Transcribe has ended, wherever the review is now: its take's button
+                // is free again when that take is reviewed once more.
+                if (token == self->m_transcriptionToken)
+                    self->m_transcribing = false;
                 const std::optional<std::string> reviewing = self->reviewingPath();
                 if (!SpeechDesk::showsReviewTranscript(
-                        reviewing ? std::optional<std::filesystem::path>(*reviewing) : std::nullopt, url))
+                        reviewing ? std::optional<std::filesystem::path>(*reviewing) : std::nullopt, url)) {
+                    emit self->changed();
                     return;
+                }
                 self->m_transcript = shown;
                 self->m_attempt = attempt;
-                self->m_transcribing = false;
                 if (!storeFailure.empty()) {
                     self->m_fileNote = std::string(wordsNotSaved) + storeFailure;
                     self->m_linkedPath = url.string();

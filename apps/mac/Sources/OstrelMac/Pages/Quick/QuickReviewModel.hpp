@@ -213,6 +213,7 @@ private:
 
     TranscriptStatus m_transcript = TranscriptStatus::unavailable();
     bool m_transcribing = false;
+    int m_transcriptionToken = 0; // the newest Transcribe's
     // The outcome of this review's last Transcribe: the stored reason is no answer to a press.
     std::optional<TranscriptStatus> m_attempt;
     std::string m_shareAnswer;
