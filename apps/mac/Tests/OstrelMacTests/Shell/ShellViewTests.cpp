@@ -8,6 +8,7 @@
 #include "BubblePicture.hpp"
 #include "Controllers/StudioMenuCommands.hpp"
 #include "Foregrounder.hpp"
+#include "App/PlatformWords.hpp"
 #include "App/SettingsPane.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryFolders.hpp"
@@ -1132,6 +1133,82 @@ TEST(ShellViewTests, WorkStartedOnTheQuickReviewRunsToItsEndWhileTheLibraryShows
     ::unsetenv("OSTREL_PARAKEET_BIN");
     ::unsetenv("OSTREL_PARAKEET_MODEL");
     shell.menu.captures().setCapture(CapturePhases::Idle {});
+    view.disappear();
+    shell.rig.settleOnWorkers();
+}
+
+// The editor's export and transcription go on the same way while the Library shows: the export
+// is written whole, the words are stored, and the Edit page says how each ended.
+TEST(ShellViewTests, WorkStartedInTheEditorRunsToItsEndWhileTheLibraryShowsAndTheEditorSaysSo)
+{
+    const std::filesystem::path bin = testing::TestHome::path() / "bin";
+    const std::filesystem::path ffmpeg = gatedProgram(bin / "ffmpeg", "exec /usr/bin/ffmpeg \"$@\"\n");
+    std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
+    const std::filesystem::path helper = gatedProgram(bin / "helper",
+        "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
+        "printf '{\"segments\":[{\"start\":0.5,\"end\":1.0,\"text\":\"Hello\"}]}' > \"$out\"\n");
+    const std::filesystem::path model = testing::TestHome::path() / "model";
+    for (const char* name : {"encoder.int8.onnx", "decoder.int8.onnx", "joiner.int8.onnx", "tokens.txt"})
+        testing::writeText(model / name, "x");
+    ::setenv("FFMPEG_PATH", ffmpeg.c_str(), 1);
+    ::setenv("OSTREL_PARAKEET_BIN", helper.c_str(), 1);
+    ::setenv("OSTREL_PARAKEET_MODEL", model.c_str(), 1);
+
+    Shell shell;
+    ShellView view(shell.services);
+    view.resize(1440, 900);
+    view.show();
+    view.appear();
+    const std::string id = view.windowID();
+    const auto movie = LegacyPaths {testing::TestHome::path()}.dotOstrel() / "takes/take-2026-12-29-1100/take-2026-12-29-1100.mp4";
+    testing::makeTake(movie, 3, 320, 180);
+    const std::filesystem::path exported = movie.parent_path() / (movie.stem().string() + "-export.mp4");
+    const struct {
+        const char* job;
+        std::filesystem::path program;
+        std::function<void(EditorPageModel&)> press;
+        std::function<bool()> ended;
+        std::function<std::string()> said;
+    } jobs[] = {
+        {"export", ffmpeg, [](EditorPageModel& editor) { editor.exportCut(); },
+            [&] {
+                const auto probed = testing::probe(exported);
+                return probed && std::abs(probed->duration - 3.0) < 0.2;
+            },
+            [&] { return "Exported " + exported.filename().string() + "."; }},
+        {"transcription", helper, [](EditorPageModel& editor) { editor.transcribeTake(); },
+            [&] { return !SpeechDesk::saved(movie, FileManager::standard()).cues.empty(); },
+            [&] { return PlatformWords::said(SpeechDesk::outcome(SpeechDesk::saved(movie, FileManager::standard()))); }},
+    };
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.job);
+        shell.menu.open(ShellSection::editor, id);
+        EditorPageModel& editor = qobject_cast<EditorPage*>(view.pageWidget())->model();
+        editor.pick(TakeFile {movie});
+        job.press(editor);
+        ASSERT_TRUE(testing::until([&] {
+            QApplication::processEvents();
+            return std::filesystem::exists(job.program.string() + ".started");
+        }, 20s)) << editor.state().message;
+
+        const QPointer<QWidget> left = view.pageWidget();
+        shell.menu.open(ShellSection::library, id);
+        ASSERT_TRUE(testing::until([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return left.isNull();
+        }, 5s)) << "the Edit page is gone";
+        testing::writeText(job.program.string() + ".open", "");
+        EXPECT_TRUE(testing::until([&] {
+            QApplication::processEvents();
+            return job.ended() && !editor.state().exporting && !editor.state().transcribing;
+        }, 60s)) << "the " << job.job << " ran to its end";
+
+        shell.menu.open(ShellSection::editor, id);
+        EXPECT_EQ(editor.state().message, job.said());
+    }
+    ::unsetenv("FFMPEG_PATH");
+    ::unsetenv("OSTREL_PARAKEET_BIN");
+    ::unsetenv("OSTREL_PARAKEET_MODEL");
     view.disappear();
     shell.rig.settleOnWorkers();
 }
