@@ -2,7 +2,8 @@
 // actions, "Share link", "Export file" and Close/Save (both end the review, neither touches the
 // file); below it the transcript column, the page's one player with the kit's speed, volume and
 // mute controls over the clip board, and the inspector of clicks, zooms, motion and sharing. The
-// review's other state lives in its QuickReviewModel. The pane lives as long as its page, so
+// review's other state lives in its QuickReviewModel, the window's when it gives one, which then
+// outlives the pane with the work started from it. The pane lives as long as its page, so
 // the volume survives leaving and re-entering review; the menu rate and the mute are reset on
 // leaving. Shortcut words reach it only while it is shown and its window is the focused one.
 // Main thread; the player must outlive the pane.
