@@ -163,13 +163,22 @@ EditorPageModel& ShellView::editorModel()
 {
     if (!m_editor) {
         m_editor = new EditorPageModel(SourceBoard::defaultHome(), FileManager::standard(), this);
-        if (m_services.notifications)
+        if (m_services.notifications) {
             m_editor->observeShortcuts(*m_services.notifications);
+            m_editor->followFilings(*m_services.notifications);
+        }
         m_editor->setFocused(m_menu && m_menu->windows().isFocused(m_windowID));
         if (m_menu)
             m_editor->attachRecovery(m_menu->recovery());
     }
     return *m_editor;
+}
+
+QuickReviewModel& ShellView::quickReviewModel()
+{
+    if (!m_quickReview)
+        m_quickReview = new QuickReviewModel(m_menu->captures(), m_menu->recovery(), {m_services.notifications}, this);
+    return *m_quickReview;
 }
 
 LibraryPageModel& ShellView::libraryModel()
@@ -256,7 +265,7 @@ void ShellView::showPage(ShellSection section)
         m_page = makeGoLivePage(m_pageArea->parentWidget());
     else if (section == ShellSection::quick) {
         auto* quick = new QuickPage(m_studio, ShellConcerns::quick(*m_menu), m_windowID, desktop,
-            {{}, m_services.notifications}, m_pageArea->parentWidget());
+            {{}, m_services.notifications, {}, {}, &quickReviewModel()}, m_pageArea->parentWidget());
         connect(quick, &QuickPage::openSettingsRequested, this, &ShellView::openTranscriptionSettings);
         m_page = quick;
     }

@@ -32,6 +32,7 @@ class LiveBubbleHost;
 class NavRailView;
 class PaperCard;
 class QuickPage;
+class QuickReviewModel;
 class SectionPage;
 class ShellStartup;
 struct ShellServices;
@@ -69,6 +70,7 @@ private:
     // A page's speech model advice ("Open Settings"): the settings section on its Transcription pane.
     void openTranscriptionSettings();
     [[nodiscard]] EditorPageModel& editorModel();
+    [[nodiscard]] QuickReviewModel& quickReviewModel();
     [[nodiscard]] LibraryPageModel& libraryModel();
     [[nodiscard]] QWidget* makeGoLivePage(QWidget* parent);
 
@@ -92,6 +94,8 @@ private:
     std::vector<QPointer<QWidget>> m_leaving;
     // The editor's state lives as long as the window; its page comes and goes with the section.
     EditorPageModel* m_editor = nullptr;
+    // So is the Quick review's, with the exports, shares and transcriptions it started.
+    QuickReviewModel* m_quickReview = nullptr;
     // So is the library's, with its player and card pictures.
     std::unique_ptr<AudioOutputs> m_libraryOutputs;
     std::unique_ptr<MediaPlayer> m_libraryPlayer;

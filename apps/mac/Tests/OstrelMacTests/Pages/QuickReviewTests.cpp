@@ -279,6 +279,40 @@ TEST(QuickReviewTests, ACueClickPutsThePlayerExactlyOnItsStartAndEndsReversePlay
     EXPECT_EQ(column.statusText(), saidText(SpeechDesk::noTranscriptYet)) << "nothing was asked of a transcriber yet";
 }
 
+// The review ends while its take is transcribed, and that take is reviewed again once the words
+// are in: they show, and Transcribe is free again.
+TEST(QuickReviewTests, ATakeReviewedAgainAfterItsTranscriptionEndedUnseenShowsTheWordsAndCanBeTranscribedAgain)
+{
+    // A helper that waits at its gate until the test opens it, then answers with words.
+    const fs::path helper = TestHome::path() / "helper.sh";
+    writeText(helper, "#!/bin/sh\ntouch \"$0.started\"\nwhile [ ! -e \"$0.open\" ]; do sleep 0.05; done\n"
+                      "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
+                      "printf '{\"segments\":[{\"start\":0.5,\"end\":1.0,\"text\":\"Hello\"}]}' > \"$out\"\n");
+    fs::permissions(helper, fs::perms::owner_all);
+    const fs::path model = TestHome::path() / "model";
+    for (const char* name : {"encoder.int8.onnx", "decoder.int8.onnx", "joiner.int8.onnx", "tokens.txt"})
+        writeText(model / name, "x");
+    ::setenv("OSTREL_PARAKEET_BIN", helper.c_str(), 1);
+    ::setenv("OSTREL_PARAKEET_MODEL", model.c_str(), 1);
+    const fs::path movie = takeWith({});
+    Review review(movie);
+    QuickReviewTranscript& column = *review.pane().transcriptColumn();
+    column.transcribeButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(helper.string() + ".started"); }, 30000));
+
+    review.menu.captures().setCapture(CapturePhases::Idle {});
+    writeText(helper.string() + ".open", "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !review.model().transcribing(); }, 30000));
+    ::unsetenv("OSTREL_PARAKEET_BIN");
+    ::unsetenv("OSTREL_PARAKEET_MODEL");
+
+    review.menu.captures().setCapture(CapturePhases::Review {movie});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return review.page->showsReview(); }, 5000));
+    ASSERT_EQ(review.model().transcript().cues.size(), 1U);
+    EXPECT_EQ(review.model().transcript().cues[0].text, "Hello");
+    EXPECT_TRUE(column.transcribeButton()->isEnabled());
+}
+
 TEST(QuickReviewTests, GoodWordsThatCannotBeStoredSayTheyWereNotSaved)
 {
     // A helper that answers with words, and a timeline document that cannot take them.

@@ -1,11 +1,14 @@
-// A main window's content offscreen over fakes: the page it shows, the recovery banner, and what
-// its appearance and disappearance tell the controller and the delegate.
+// A main window's content offscreen over fakes: the page it shows, the recovery banner, what its
+// appearance and disappearance tell the controller and the delegate, and the work started on a
+// page that goes on while the window shows another.
 #include "Pages/Quick/QuickPage.hpp"
+#include "Pages/Quick/QuickReviewTranscript.hpp"
 #include "ShellView.hpp"
 
 #include "BubblePicture.hpp"
 #include "Controllers/StudioMenuCommands.hpp"
 #include "Foregrounder.hpp"
+#include "App/PlatformWords.hpp"
 #include "App/SettingsPane.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/LibraryFolders.hpp"
@@ -20,6 +23,7 @@
 #include "Pages/Live/GoLivePage.hpp"
 #include "Pages/Live/GoLiveSections.hpp"
 #include "Pages/Library/LibraryPage.hpp"
+#include "Pages/Library/LibraryPageModel.hpp"
 #include "Pages/Library/LibraryPlayerPane.hpp"
 #include "Pages/Library/LibraryTrashView.hpp"
 #include "Pages/Library/TakeCard.hpp"
@@ -28,10 +32,12 @@
 #include "Pages/Looks/LooksPage.hpp"
 #include "Pages/Record/StatusChip.hpp"
 #include "Pages/Record/StudioPreview.hpp"
+#include "ProbedMovie.hpp"
 #include "PrompterWindow.hpp"
 #include "SectionPage.hpp"
 #include "ShellServices.hpp"
 #include "ShellWindow.hpp"
+#include "ShareStandIn.hpp"
 #include "Share/ShareClient.hpp"
 #include "Share/UploadQueue.hpp"
 #include "ShortcutKeys.hpp"
@@ -997,6 +1003,286 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
             }
         }
     }
+    view.disappear();
+    shell.rig.settleOnWorkers();
+}
+
+// A stand-in program that marks its start beside itself ("<program>.started") and waits there
+// until the test opens its gate ("<program>.open"); then it runs `rest`.
+std::filesystem::path gatedProgram(const std::filesystem::path& program, const std::string& rest)
+{
+    testing::writeText(program, "#!/bin/sh\ntouch \"$0.started\"\nwhile [ ! -e \"$0.open\" ]; do sleep 0.05; done\n" + rest);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    return program;
+}
+
+// An export, a share and a transcription pressed on the Quick review, then the Library at once:
+// each runs to its end meanwhile (the export whole, the share uploaded, the words stored with the
+// take), and the review says how it ended when the window shows it again. The stand-in ffmpeg and
+// speech helper wait until the review's page is gone before they do their work.
+TEST(ShellViewTests, WorkStartedOnTheQuickReviewRunsToItsEndWhileTheLibraryShowsAndTheReviewSaysSo)
+{
+    const std::filesystem::path bin = testing::TestHome::path() / "bin";
+    const std::filesystem::path ffmpeg = gatedProgram(bin / "ffmpeg", "exec /usr/bin/ffmpeg \"$@\"\n");
+    std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
+    const std::filesystem::path helper = gatedProgram(bin / "helper",
+        "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
+        "printf '{\"segments\":[{\"start\":0.5,\"end\":1.0,\"text\":\"Hello\"}]}' > \"$out\"\n");
+    const std::filesystem::path model = testing::TestHome::path() / "model";
+    for (const char* name : {"encoder.int8.onnx", "decoder.int8.onnx", "joiner.int8.onnx", "tokens.txt"})
+        testing::writeText(model / name, "x");
+    ::setenv("FFMPEG_PATH", ffmpeg.c_str(), 1);
+    ::setenv("OSTREL_PARAKEET_BIN", helper.c_str(), 1);
+    ::setenv("OSTREL_PARAKEET_MODEL", model.c_str(), 1);
+    testing::ShareStandIn service(/*tls=*/false);
+
+    Shell shell;
+    ShellView view(shell.services);
+    view.resize(1440, 900);
+    view.show();
+    view.appear();
+    const std::string id = view.windowID();
+    const auto review = [&] { return qobject_cast<QuickPage*>(view.pageWidget())->review(); };
+    const auto exported = [](const std::filesystem::path& movie) {
+        return movie.parent_path() / (movie.stem().string() + "-export.mp4");
+    };
+    const auto exportedWhole = [&](const std::filesystem::path& movie) {
+        const auto probed = testing::probe(exported(movie));
+        return probed && std::abs(probed->duration - 3.0) < 0.2;
+    };
+    const struct {
+        const char* job;
+        const char* take;
+        std::filesystem::path program;
+        std::function<void(QuickReviewPane&)> press;
+        std::function<bool(const std::filesystem::path& movie)> ended;
+        std::function<void(QuickReviewPane&, const std::filesystem::path& movie)> says;
+    } jobs[] = {
+        {"export", "take-2026-12-29-0900", ffmpeg, [](QuickReviewPane& pane) { pane.exportButton()->click(); },
+            exportedWhole,
+            [&](QuickReviewPane& pane, const std::filesystem::path& movie) {
+                EXPECT_EQ(pane.exportStatusText().toStdString(), "Exported to " + exported(movie).string());
+            }},
+        {"share", "take-2026-12-29-0910", ffmpeg,
+            [&](QuickReviewPane& pane) {
+                // The browser sign-in finished elsewhere: its token and base reach the review.
+                shell.rig.notifications->post("ostrel.sign-in", {{"note", "Signed in."}, {"token", "desk-1"},
+                                                                    {"base", service.base()}});
+                EXPECT_TRUE(testing::until([&] {
+                    shell.rig.settle();
+                    QApplication::processEvents();
+                    return pane.model().baseURL() == service.base();
+                }, 5s));
+                pane.shareButton()->click();
+            },
+            [&](const std::filesystem::path& movie) {
+                return exportedWhole(movie) && !service.requestsTo("PUT", "/put/").empty();
+            },
+            [&](QuickReviewPane& pane, const std::filesystem::path& movie) {
+                EXPECT_FALSE(pane.model().watchLink().empty()) << pane.model().fileNote();
+                EXPECT_TRUE(pane.model().fileNote().starts_with("Exported to " + exported(movie).string()))
+                    << pane.model().fileNote();
+            }},
+        {"transcription", "take-2026-12-29-0920", helper,
+            [](QuickReviewPane& pane) { pane.transcriptColumn()->transcribeButton()->click(); },
+            [](const std::filesystem::path& movie) {
+                return !SpeechDesk::saved(movie, FileManager::standard()).cues.empty();
+            },
+            [](QuickReviewPane& pane, const std::filesystem::path&) {
+                ASSERT_EQ(pane.model().transcript().cues.size(), 1U);
+                EXPECT_EQ(pane.model().transcript().cues[0].text, "Hello");
+                EXPECT_FALSE(pane.model().transcribing());
+            }},
+    };
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.job);
+        const auto movie = LegacyPaths {testing::TestHome::path()}.dotOstrel() / "takes" / job.take / (std::string(job.take) + ".mp4");
+        testing::makeTake(movie, 3, 320, 180);
+        std::filesystem::remove(job.program.string() + ".started");
+        std::filesystem::remove(job.program.string() + ".open");
+        shell.menu.open(ShellSection::quick, id);
+        ASSERT_TRUE(showsReview(shell, view, movie));
+        job.press(*review());
+        ASSERT_TRUE(testing::until([&] {
+            QApplication::processEvents();
+            return std::filesystem::exists(job.program.string() + ".started");
+        }, 20s)) << review()->model().fileNote();
+
+        const QPointer<QWidget> left = view.pageWidget();
+        shell.menu.open(ShellSection::library, id);
+        ASSERT_TRUE(testing::until([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return left.isNull();
+        }, 5s)) << "the review's page is gone";
+        testing::writeText(job.program.string() + ".open", "");
+        EXPECT_TRUE(testing::until([&] {
+            QApplication::processEvents();
+            return job.ended(movie);
+        }, 60s)) << "the " << job.job << " ran to its end";
+
+        shell.menu.open(ShellSection::quick, id);
+        ASSERT_TRUE(showsReview(shell, view, movie));
+        EXPECT_TRUE(testing::until([&] {
+            QApplication::processEvents();
+            return !review()->model().exporting() && !review()->model().transcribing();
+        }, 10s));
+        job.says(*review(), movie);
+        testing::saveScreenshot(view.grab().toImage(), QStringLiteral("quick-review-after-library-%1").arg(job.job));
+    }
+    ::unsetenv("FFMPEG_PATH");
+    ::unsetenv("OSTREL_PARAKEET_BIN");
+    ::unsetenv("OSTREL_PARAKEET_MODEL");
+    shell.menu.captures().setCapture(CapturePhases::Idle {});
+    view.disappear();
+    shell.rig.settleOnWorkers();
+}
+
+// The editor's export and transcription go on the same way while the Library shows: the export
+// is written whole, the words are stored, and the Edit page says how each ended.
+TEST(ShellViewTests, WorkStartedInTheEditorRunsToItsEndWhileTheLibraryShowsAndTheEditorSaysSo)
+{
+    const std::filesystem::path bin = testing::TestHome::path() / "bin";
+    const std::filesystem::path ffmpeg = gatedProgram(bin / "ffmpeg", "exec /usr/bin/ffmpeg \"$@\"\n");
+    std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
+    const std::filesystem::path helper = gatedProgram(bin / "helper",
+        "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
+        "printf '{\"segments\":[{\"start\":0.5,\"end\":1.0,\"text\":\"Hello\"}]}' > \"$out\"\n");
+    const std::filesystem::path model = testing::TestHome::path() / "model";
+    for (const char* name : {"encoder.int8.onnx", "decoder.int8.onnx", "joiner.int8.onnx", "tokens.txt"})
+        testing::writeText(model / name, "x");
+    ::setenv("FFMPEG_PATH", ffmpeg.c_str(), 1);
+    ::setenv("OSTREL_PARAKEET_BIN", helper.c_str(), 1);
+    ::setenv("OSTREL_PARAKEET_MODEL", model.c_str(), 1);
+
+    Shell shell;
+    ShellView view(shell.services);
+    view.resize(1440, 900);
+    view.show();
+    view.appear();
+    const std::string id = view.windowID();
+    const auto movie = LegacyPaths {testing::TestHome::path()}.dotOstrel() / "takes/take-2026-12-29-1100/take-2026-12-29-1100.mp4";
+    testing::makeTake(movie, 3, 320, 180);
+    const std::filesystem::path exported = movie.parent_path() / (movie.stem().string() + "-export.mp4");
+    const struct {
+        const char* job;
+        std::filesystem::path program;
+        std::function<void(EditorPageModel&)> press;
+        std::function<bool()> ended;
+        std::function<std::string()> said;
+    } jobs[] = {
+        {"export", ffmpeg, [](EditorPageModel& editor) { editor.exportCut(); },
+            [&] {
+                const auto probed = testing::probe(exported);
+                return probed && std::abs(probed->duration - 3.0) < 0.2;
+            },
+            [&] { return "Exported " + exported.filename().string() + "."; }},
+        {"transcription", helper, [](EditorPageModel& editor) { editor.transcribeTake(); },
+            [&] { return !SpeechDesk::saved(movie, FileManager::standard()).cues.empty(); },
+            [&] { return PlatformWords::said(SpeechDesk::outcome(SpeechDesk::saved(movie, FileManager::standard()))); }},
+    };
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.job);
+        shell.menu.open(ShellSection::editor, id);
+        EditorPageModel& editor = qobject_cast<EditorPage*>(view.pageWidget())->model();
+        editor.pick(TakeFile {movie});
+        job.press(editor);
+        ASSERT_TRUE(testing::until([&] {
+            QApplication::processEvents();
+            return std::filesystem::exists(job.program.string() + ".started");
+        }, 20s)) << editor.state().message;
+
+        const QPointer<QWidget> left = view.pageWidget();
+        shell.menu.open(ShellSection::library, id);
+        ASSERT_TRUE(testing::until([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return left.isNull();
+        }, 5s)) << "the Edit page is gone";
+        testing::writeText(job.program.string() + ".open", "");
+        EXPECT_TRUE(testing::until([&] {
+            QApplication::processEvents();
+            return job.ended() && !editor.state().exporting && !editor.state().transcribing;
+        }, 60s)) << "the " << job.job << " ran to its end";
+
+        shell.menu.open(ShellSection::editor, id);
+        EXPECT_EQ(editor.state().message, job.said());
+    }
+    ::unsetenv("FFMPEG_PATH");
+    ::unsetenv("OSTREL_PARAKEET_BIN");
+    ::unsetenv("OSTREL_PARAKEET_MODEL");
+    view.disappear();
+    shell.rig.settleOnWorkers();
+}
+
+// Two takes exported in the editor, the second left open; both filed into a folder from the
+// Library: the editor still has the open take, now at its new place, playable and with its
+// export's note, and the other take's held note comes back when it is opened again.
+TEST(ShellViewTests, TakesFiledFromTheLibraryStayTheEditorsOwnWithTheirNotes)
+{
+    Shell shell;
+    ShellView view(shell.services);
+    view.resize(1440, 900);
+    view.show();
+    view.appear();
+    const std::string id = view.windowID();
+    std::vector<std::filesystem::path> movies;
+    for (const char* take : {"take-2026-12-29-1000", "take-2026-12-29-1010"}) {
+        movies.push_back(LegacyPaths {testing::TestHome::path()}.dotOstrel() / "takes" / take / (std::string(take) + ".mp4"));
+        testing::makeTake(movies.back(), 2, 320, 180);
+    }
+    shell.menu.open(ShellSection::editor, id);
+    EditorPageModel& editor = qobject_cast<EditorPage*>(view.pageWidget())->model();
+    const auto settled = [&](const std::function<bool()>& condition) {
+        return testing::until([&] {
+            shell.rig.settle();
+            QApplication::processEvents();
+            return condition();
+        }, 30s);
+    };
+    for (const std::filesystem::path& movie : movies) {
+        editor.pick(TakeFile {movie});
+        editor.exportCut();
+        ASSERT_TRUE(settled([&] { return !editor.state().exporting && !editor.state().exportDone.empty(); }))
+            << editor.state().message;
+    }
+    const std::string firstNote = "Exported " + movies[0].stem().string() + "-export.mp4.";
+    const std::string openNote = "Exported " + movies[1].stem().string() + "-export.mp4.";
+    ASSERT_EQ(editor.state().exportDone, openNote);
+
+    shell.menu.open(ShellSection::library, id);
+    auto* library = view.findChild<LibraryPageModel*>();
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(settled([&] { return library->loaded(); }));
+    library->setFolderName("Demos");
+    library->addFolder();
+    ASSERT_FALSE(library->library().folders.empty()) << library->message();
+    for (const std::filesystem::path& movie : movies)
+        library->togglePick(movie.string());
+    library->moveSelected(library->library().folders.front().id);
+    ASSERT_EQ(library->message(), "Filed in Demos. The movie moved on disk.");
+    std::vector<std::filesystem::path> filed;
+    for (const std::string& path : library->pickedTakes())
+        filed.emplace_back(path);
+    ASSERT_EQ(filed.size(), 2U);
+    for (const std::filesystem::path& movie : movies)
+        ASSERT_FALSE(std::filesystem::exists(movie)) << "the take moved on disk";
+    const auto filedAs = [&](const std::filesystem::path& movie) {
+        const auto found = std::find_if(filed.begin(), filed.end(),
+            [&](const std::filesystem::path& path) { return path.filename() == movie.filename(); });
+        return found == filed.end() ? std::filesystem::path() : *found;
+    };
+
+    shell.menu.open(ShellSection::editor, id);
+    ASSERT_TRUE(settled([&] { return !editor.reloading() && !editor.state().takes.empty(); }));
+    ASSERT_TRUE(editor.state().selected) << editor.state().message;
+    EXPECT_EQ(*editor.state().selected, filedAs(movies[1])) << "the open take follows its file";
+    EXPECT_GT(editor.state().peek.durationMs, 1500U) << "and plays";
+    EXPECT_EQ(editor.state().exportDone, openNote);
+    EXPECT_NE(editor.state().message, "that take is not on disk");
+    testing::saveScreenshot(view.grab().toImage(), QStringLiteral("editor-after-filing"));
+
+    editor.pick(TakeFile {filedAs(movies[0])});
+    EXPECT_EQ(editor.state().exportDone, firstNote) << "the held note followed its take";
+    EXPECT_EQ(editor.state().message, firstNote);
     view.disappear();
     shell.rig.settleOnWorkers();
 }

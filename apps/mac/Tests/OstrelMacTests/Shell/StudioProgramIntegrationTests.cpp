@@ -5,8 +5,9 @@
 // and names it at the next start, answers a chord saved in the catalog as a global hot key, quits
 // while an upload to a loopback share service crawls, is killed while an export's ffmpeg hangs,
 // records a multi-track session with a file per source, is killed during one and salvages it with
-// its tracks at the next start, and a later start hands its ostrel:// link to the studio that runs
-// and ends.
+// its tracks at the next start, a later start hands its ostrel:// link to the studio that runs
+// and ends, and an export, a share and a transcription started on a take's review run to their
+// end while the Library shows.
 #include "App/PlatformWords.hpp"
 #include "Foregrounder.hpp"
 #include "Home/HomeFiles.hpp"
@@ -43,8 +44,10 @@
 #include "TakeFixtures.hpp"
 #include "QtTestApplication.hpp"
 #include "Share/ShareDeskSession.hpp"
+#include "Speech/SpeechDesk.hpp"
 #include "Share/UploadDeskBookkeeping.hpp"
 #include "Share/UploadQueue.hpp"
+#include "ShareStandIn.hpp"
 #include "SingleInstance.hpp"
 #include "SmallTakesLibrary.hpp"
 #include "StudioDesk.hpp"
@@ -3017,6 +3020,110 @@ TEST(StudioProgramIntegration, TakesExportsAndTheStreamCarryTheColoursOfTheScree
     expectTaggedNavyAndYellow("the live take", liveTake.string(), colouredFrom);
     for (const std::filesystem::path& file : {movie, exported, liveTake})
         EXPECT_EQ(testing::decodeErrors(file), "") << file;
+}
+
+// A stand-in program that marks its start beside itself ("<program>.started") and waits there
+// until the test opens its gate ("<program>.open"); then it runs `rest`.
+std::filesystem::path gatedProgram(const std::filesystem::path& program, const std::string& rest)
+{
+    testing::writeText(program, "#!/bin/sh\ntouch \"$0.started\"\nwhile [ ! -e \"$0.open\" ]; do sleep 0.05; done\n" + rest);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    return program;
+}
+
+// On a take's review, "Export file", "Share link" or "Transcribe" pressed, then the Library at once
+// with its hot key: the studio's ffmpeg and speech helper, held until the Library shows, then do
+// their work, and it runs to its end: the export whole (read back with ffprobe), the share's copy
+// uploaded, the words stored with the take. The review opened again from Screens › Review says so
+// (screenshots).
+TEST(StudioProgramIntegration, AnExportAShareAndATranscriptionStartedOnTheReviewEndWholeWhileTheLibraryShows)
+{
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    const std::filesystem::path bin = testing::TestHome::path() / "bin";
+    const std::filesystem::path ffmpeg = gatedProgram(bin / "ffmpeg", "exec /usr/bin/ffmpeg \"$@\"\n");
+    std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
+    const std::filesystem::path helper = gatedProgram(bin / "helper",
+        "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
+        "printf '{\"segments\":[{\"start\":0.5,\"end\":1.0,\"text\":\"Hello\"}]}' > \"$out\"\n");
+    const std::filesystem::path model = testing::TestHome::path() / "model";
+    for (const char* name : {"encoder.int8.onnx", "decoder.int8.onnx", "joiner.int8.onnx", "tokens.txt"})
+        testing::writeText(model / name, "x");
+    // The stand-in share service, where this studio has signed in before; the takes themselves are
+    // not sent there, so the only upload is the share's.
+    testing::ShareStandIn service(/*tls=*/false);
+    const LegacyPaths paths {testing::TestHome::path()};
+    ShareDesk::storeSession(service.base(), "desk-1", "session-1", "ada@example.org", paths, FileManager::standard());
+    ASSERT_EQ(UploadDesk::saveAutoUpload(false, paths, FileManager::standard()), std::nullopt);
+    std::filesystem::create_directories(testing::TestHome::path() / "runtime");
+    std::filesystem::permissions(testing::TestHome::path() / "runtime", std::filesystem::perms::owner_all);
+    auto environment = studioEnvironment();
+    environment["FFMPEG_PATH"] = ffmpeg.string();
+    environment["OSTREL_PARAKEET_BIN"] = helper.string();
+    environment["OSTREL_PARAKEET_MODEL"] = model.string();
+    environment["OSTREL_SHARE_BASE"] = service.base();
+    const auto studio = ChildProcess::launch({testing::builtProgram("OstrelMac"), {}, environment});
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    const int width = static_cast<int>(window->frame.width);
+    click(input, window->frame, 700, 400);
+
+    const auto exportedWhole = [](const std::filesystem::path& movie) {
+        const auto made = testing::probe(movie.parent_path() / (movie.stem().string() + "-export.mp4"));
+        const auto take = testing::probe(movie);
+        return made && take && made->first("video") && std::abs(made->duration - take->duration) < 0.5;
+    };
+    const struct {
+        const char* job;
+        QPoint button; // in the review, before any line shows beside the bar's buttons
+        std::filesystem::path program;
+        std::function<bool(const std::filesystem::path& movie)> ended;
+    } jobs[] = {
+        {"export", {width - 139, 48}, ffmpeg, exportedWhole},
+        {"share", {width - 240, 48}, ffmpeg,
+            [&](const std::filesystem::path& movie) {
+                return exportedWhole(movie) && !service.requestsTo("PUT", "/put/").empty();
+            }},
+        {"transcription", {319, 110}, helper,
+            [](const std::filesystem::path& movie) {
+                return !SpeechDesk::saved(movie, FileManager::standard()).cues.empty();
+            }},
+    };
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.job);
+        std::filesystem::remove(job.program.string() + ".started");
+        std::filesystem::remove(job.program.string() + ".open");
+        const std::filesystem::path movie = recordQuickTake(input, *studio);
+        ASSERT_FALSE(movie.empty());
+        const std::filesystem::path shot = shots / fmt::format("studio-review-{}-pressed.png", job.job);
+        const QImage review = settledScreenshot(window->frame, shot, QImage());
+        ASSERT_TRUE(testing::until([&] {
+            click(input, window->frame, job.button.x(), job.button.y());
+            // Long enough for the plan's ffprobe: a second click would land on Cancel.
+            return testing::until([&] { return std::filesystem::exists(job.program.string() + ".started"); }, 10s);
+        }, 30s)) << "the " << job.job << " did not start; see " << shot;
+
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
+        (void)settledScreenshot(window->frame, shots / fmt::format("studio-library-during-{}.png", job.job), review);
+        testing::writeText(job.program.string() + ".open", "");
+        EXPECT_TRUE(testing::until([&] { return job.ended(movie); }, 60s))
+            << "the " << job.job << " ran to its end\n" << studio->standardError();
+
+        // Screens › Review: the take's review again, saying how its work ended.
+        const QImage library = grabScreen(window->frame);
+        click(input, window->frame, 151, 9);
+        ASSERT_TRUE(testing::until([&] { return grabScreen(window->frame) != library; }, 10s)) << "the Screens menu opens";
+        pressChord(input, {XK_Down});
+        pressChord(input, {XK_Down});
+        pressChord(input, {XK_Down});
+        pressChord(input, {XK_Return});
+        (void)settledScreenshot(window->frame, shots / fmt::format("studio-review-after-{}.png", job.job), library);
+    }
+    studio->terminate();
+    if (!studio->waitFor(60s))
+        studio->kill();
 }
 
 } // namespace

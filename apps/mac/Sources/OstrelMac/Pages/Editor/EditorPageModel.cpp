@@ -20,6 +20,7 @@
 #include "Speech/SpeechRunner.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Kit/EditorPlaybackSkips.hpp"
+#include "Library/LibraryFilingBus.hpp"
 #include "Library/RecoveryJournal.hpp"
 #include "Live/Publisher.hpp"
 #include "Playback/PlaybackSkips.hpp"
@@ -139,14 +140,17 @@ EditorPageModel::EditorPageModel(std::filesystem::path home, FileManager& fileMa
     , m_skips(new EditorPlaybackSkips(this))
     , m_editorWatch(makeUUID())
     , m_exportWatch(makeUUID())
+    , m_filingToken(makeUUID())
 {
     m_state.previewPx = EditorStage::readPreview(LegacyPaths{m_home}.dotOstrel() / "editor-preview.json", m_files);
 }
 
 EditorPageModel::~EditorPageModel()
 {
-    if (m_center)
+    if (m_center) {
         m_center->removeObserver(m_shortcutToken);
+        m_center->removeObserver(m_filingObserver);
+    }
     EditorWatch::shared().replace(m_editorWatch, std::nullopt);
     m_skips->stop();
     // An export nobody will read ends now, as Cancel ends it: the quit would otherwise wait for
@@ -421,15 +425,14 @@ void EditorPageModel::applyPass(PassRead read)
     auto& s = m_state;
     if (read.queueFollowed)
         emit uploadQueueChanged();
+    // A take the migration moved is still the same take: what the page holds of it follows.
+    const auto unmoved = s.selected;
+    follow(read.report.followed());
     const auto targetBefore = target();
     const auto selectedBefore = s.selected;
-    if (s.selected) {
-        if (auto moved = read.report.destination(s.selected->string()))
-            s.selected = std::filesystem::path(*moved);
-    }
     if (!read.takes)
         return;
-    if (*read.takes == s.takes && s.selected == selectedBefore)
+    if (*read.takes == s.takes && s.selected == unmoved)
         return;
     s.takes = std::move(*read.takes);
     showSelected(targetBefore, selectedBefore, /*fresh=*/true);
@@ -623,6 +626,9 @@ void EditorPageModel::selectionChanged(const std::optional<std::filesystem::path
         if (!said->empty() && s.message == *said)
             s.message.clear();
     }
+    // That the last take was not on disk says nothing of the one open now.
+    if (s.message == notOnDisk)
+        s.message.clear();
     s.transcribeNote.clear();
     s.transcribeProblem = SpeechDesk::Problem::none;
     s.exportFailure.clear();
@@ -640,6 +646,63 @@ void EditorPageModel::selectionChanged(const std::optional<std::filesystem::path
     }
     m_state.clickHistory = m_state.clickHistory.kept(selected ? selected->string() : std::string());
     EditorWatch::shared().replace(m_editorWatch, selected ? std::optional(selected->string()) : std::nullopt);
+}
+
+void EditorPageModel::followFilings(NotificationCenter& center)
+{
+    if (m_center)
+        m_center->removeObserver(m_filingObserver);
+    m_center = &center;
+    // Filings made before the page was there moved nothing it holds.
+    m_filingCursor = LibraryFilingBus::latestID();
+    const QPointer<EditorPageModel> self(this);
+    m_filingObserver = center.addObserver(std::string(LibraryFilingBus::ostrelLibraryFiling), [self](const Notification&) {
+        if (self)
+            self->followOtherFilings();
+    });
+}
+
+void EditorPageModel::followOtherFilings()
+{
+    const std::vector<LibraryFilingBus::Notice> pending
+        = LibraryFilingBus::pending(m_filingToken, m_seenFilings, m_filingCursor);
+    if (pending.empty())
+        return;
+    for (const LibraryFilingBus::Notice& notice : pending) {
+        m_seenFilings.insert(notice.id);
+        m_filingCursor = notice.id;
+        follow(notice.moves);
+    }
+    reload();
+}
+
+void EditorPageModel::follow(const std::vector<TakeLayout::Move>& moves)
+{
+    const auto moved = [&moves](const std::filesystem::path& path) {
+        return std::filesystem::path(TakeLayout::rewritten(path.string(), moves));
+    };
+    auto& s = m_state;
+    if (s.selected)
+        s.selected = moved(*s.selected);
+    if (s.sequence) {
+        s.sequence->owner = moved(s.sequence->owner);
+        for (SequenceTake& take : s.sequence->takes)
+            take.url = moved(take.url);
+    }
+    if (s.clipPick.take)
+        s.clipPick.take = moved(*s.clipPick.take);
+    if (s.captionPick)
+        s.captionPick->take = moved(s.captionPick->take);
+    if (!s.clickHistory.path.empty())
+        s.clickHistory.path = moved(s.clickHistory.path).string();
+    std::map<std::filesystem::path, HeldNotes> held;
+    for (auto& [take, notes] : m_heldNotes)
+        held[moved(take)] = std::move(notes);
+    m_heldNotes = std::move(held);
+    if (m_transcribedTake)
+        m_transcribedTake = moved(*m_transcribedTake);
+    if (m_shown)
+        EditorWatch::shared().replace(m_editorWatch, s.selected ? std::optional(s.selected->string()) : std::nullopt);
 }
 
 void EditorPageModel::targetChanged(const std::optional<std::filesystem::path>&)
@@ -1120,6 +1183,7 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
     const std::optional<std::filesystem::path> executable =
         program.isEmpty() ? std::nullopt : std::optional(std::filesystem::path(program.toStdString()));
     const std::filesystem::path startedOn = *s.selected;
+    m_transcribedTake = startedOn;
     FileManager& files = m_files;
     const QPointer<EditorPageModel> self(this);
     QThreadPool::globalInstance()->start([self, urls, environment, executable, startedOn, running, then = std::move(then), &files,
@@ -1158,21 +1222,22 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
             auto& state = self->m_state;
             state.transcribing = false;
             state.transcribeStarted.reset();
+            const std::filesystem::path take = std::exchange(self->m_transcribedTake, std::nullopt).value_or(startedOn);
             // Another take shown meanwhile: its page says nothing of this one's words, nor that
             // they are still being read; a failure waits for its own take.
-            if (state.selected == startedOn) {
+            if (state.selected == take) {
                 state.transcribeNote = note;
                 state.transcribeProblem = problem;
                 state.message = note;
             } else {
-                auto& held = self->m_heldNotes[startedOn];
+                auto& held = self->m_heldNotes[take];
                 held.transcribeFailure = problem != SpeechDesk::Problem::none ? note : std::string();
                 held.transcribeProblem = problem;
                 if (state.message == running)
                     state.message.clear();
             }
             self->reload();
-            if (problem == SpeechDesk::Problem::none && then && state.selected == startedOn)
+            if (problem == SpeechDesk::Problem::none && then && state.selected == take)
                 then();
         }, Qt::QueuedConnection);
     });

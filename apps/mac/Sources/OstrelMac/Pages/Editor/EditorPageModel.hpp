@@ -47,6 +47,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -224,6 +225,10 @@ public:
     // Editor shortcuts: the words of "ostrel.shortcut" ({"id": word}) act only while the window is
     // focused and the page is shown, since the model outlives a hidden page.
     void observeShortcuts(NotificationCenter& center);
+    // The library pages' filings ("ostrel.library-filing"): the open take, the takes of its edit
+    // and what the page holds for takes follow the files a filing moved, so a take filed while it
+    // is open stays the one edited, with its undo and its held notes.
+    void followFilings(NotificationCenter& center);
     void setFocused(bool focused) { m_focused = focused; }
     // Shown: the attached recovery offers are read again ("nothing to recover" is cleared), the
     // preview height read again and the open take counted as open. Hidden: the page no longer
@@ -289,6 +294,9 @@ private:
     // What an export and a transcription said stay with the take they ran on: held while another
     // take is shown, said again when it is back.
     void selectionChanged(const std::optional<std::filesystem::path>& before);
+    // Every path the page holds of a take follows `moves` as the take's files did.
+    void follow(const std::vector<TakeLayout::Move>& moves);
+    void followOtherFilings();
     void exportSequence(const EditSequence& sequence, const std::string& program);
     void zoomEdit(bool apply);
     void markZooms(const std::string& label, const std::function<ClickZoomWrite()>& write);
@@ -341,10 +349,17 @@ private:
     std::uint64_t m_exportSerial = 0;
     std::shared_ptr<std::atomic<bool>> m_exportCancel;
     std::stop_source m_transcriptions; // stopped with the model: nobody reads a transcript then
+    // The take the running transcription started on, wherever a filing moved it since.
+    std::optional<std::filesystem::path> m_transcribedTake;
     bool m_focused = false;
     bool m_shown = false;
     NotificationCenter* m_center = nullptr;
     std::uint64_t m_shortcutToken = 0;
+    std::uint64_t m_filingObserver = 0;
+    // As a library page reads the filing bus: this page never files, so every notice is another's.
+    std::string m_filingToken;
+    std::set<std::string> m_seenFilings;
+    std::optional<std::string> m_filingCursor;
     QPointer<RecoveryController> m_recovery;
     BackgroundTasks* m_background = nullptr;
     MainExecutor* m_main = nullptr;

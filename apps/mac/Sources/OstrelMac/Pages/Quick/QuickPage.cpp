@@ -69,7 +69,7 @@ QuickPage::QuickPage(WindowStudio studio, Concerns concerns, std::string windowI
     m_capture->setObjectName("quickCapture");
     m_views->addWidget(m_capture);
     m_reviewServices = {std::move(review.notifications), desktop.clipboard, desktop.workspace,
-        std::move(review.makeTransport), std::move(review.resumeUploads)};
+        std::move(review.makeTransport), std::move(review.resumeUploads), review.model};
     auto* body = new QHBoxLayout(m_capture);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);

@@ -45,6 +45,8 @@ public:
         // The share's transport and upload wake-up; none: the application's own.
         std::function<std::shared_ptr<ShareTransport>()> makeTransport;
         std::function<void(const LegacyPaths&)> resumeUploads;
+        // The window's review state, which outlives the page; none: the review pane's own.
+        QPointer<QuickReviewModel> model;
     };
 
     // The studio's concerns the page reaches; they live as long as the studio's change cue, on

@@ -82,11 +82,9 @@ std::optional<std::filesystem::path> executablePath()
 
 } // namespace
 
-QuickReviewModel::QuickReviewModel(MediaPlayer& player, TakeTransport& transport, CaptureController& captures,
-    RecoveryController& recovery, Services services, QObject* parent)
+QuickReviewModel::QuickReviewModel(
+    CaptureController& captures, RecoveryController& recovery, Services services, QObject* parent)
     : QObject(parent)
-    , m_player(player)
-    , m_transport(transport)
     , m_captures(&captures)
     , m_recovery(&recovery)
     , m_services(std::move(services))
@@ -110,19 +108,38 @@ QuickReviewModel::~QuickReviewModel()
 {
     if (m_services.notifications)
         m_services.notifications->removeObserver(m_signIn);
-    // An export or a transcription nobody will read ends now rather than running on with its
-    // child, which the quit would wait for.
+    // The window closes: an export or a transcription nobody will read ends now rather than
+    // running on with its child, which the quit would wait for.
     if (m_exportCancel)
         *m_exportCancel = true;
     m_transcriptions.request_stop();
 }
 
+void QuickReviewModel::lendPlayer(MediaPlayer& player, TakeTransport& transport)
+{
+    m_player = &player;
+    m_transport = &transport;
+}
+
+void QuickReviewModel::returnPlayer(const MediaPlayer& player)
+{
+    if (m_player != &player)
+        return;
+    m_player = nullptr;
+    m_transport = nullptr;
+}
+
 void QuickReviewModel::appear(const std::filesystem::path& movie)
 {
+    // Back on the take whose work runs or ended while the page was away: its transcription still
+    // runs or has said how it ended, and its export still holds the buttons.
+    if (movie != m_movie) {
+        m_transcribing = false;
+        m_attempt.reset();
+        m_exporting = false;
+    }
     m_movie = movie;
     m_transcript = SpeechDesk::saved(movie, FileManager::standard());
-    m_transcribing = false;
-    m_attempt.reset();
     // An export's line belongs to the take it was made from, not to the next one reviewed.
     if (m_exportedTake != movie) {
         m_exportDone.clear();
@@ -384,11 +401,12 @@ void QuickReviewModel::transcribe()
     if (m_transcribing)
         return;
     m_transcribing = true;
+    const int token = ++m_transcriptionToken;
     emit changed();
     const QPointer<QuickReviewModel> self(this);
     MainExecutor& main = QtMainExecutor::shared();
     BackgroundTasks::detached().launch(
-        [self, &main, url = m_movie, environment = processEnvironment(), executable = executablePath(),
+        [self, &main, token, url = m_movie, environment = processEnvironment(), executable = executablePath(),
             stop = m_transcriptions.get_token()] {
             FileManager& files = FileManager::standard();
             const TranscriptStatus attempt = SpeechDesk::transcribe(url, environment, executable, files, stop);
@@ -404,16 +422,21 @@ void QuickReviewModel::transcribe()
             }
             const TranscriptStatus saved = SpeechDesk::saved(url, files);
             TranscriptStatus shown = SpeechDesk::shownAfterAttempt(saved, attempt);
-            main.post([self, url, attempt, shown = std::move(shown), storeFailure = std::move(storeFailure)] {
+            main.post([self, token, url, attempt, shown = std::move(shown), storeFailure = std::move(storeFailure)] {
                 if (!self)
                     return;
+                // The newest Transcribe has ended, wherever the review is now: its take's button
+                // is free again when that take is reviewed once more.
+                if (token == self->m_transcriptionToken)
+                    self->m_transcribing = false;
                 const std::optional<std::string> reviewing = self->reviewingPath();
                 if (!SpeechDesk::showsReviewTranscript(
-                        reviewing ? std::optional<std::filesystem::path>(*reviewing) : std::nullopt, url))
+                        reviewing ? std::optional<std::filesystem::path>(*reviewing) : std::nullopt, url)) {
+                    emit self->changed();
                     return;
+                }
                 self->m_transcript = shown;
                 self->m_attempt = attempt;
-                self->m_transcribing = false;
                 if (!storeFailure.empty()) {
                     self->m_fileNote = std::string(wordsNotSaved) + storeFailure;
                     self->m_linkedPath = url.string();
@@ -432,14 +455,18 @@ void QuickReviewModel::seekToCue(std::size_t index)
 
 void QuickReviewModel::seekTo(std::uint64_t ms)
 {
-    m_transport.releaseReverse();
-    m_transport.forgetStep();
-    m_player.seek(static_cast<double>(ms) / 1000.0, {});
+    if (!m_player || !m_transport)
+        return;
+    m_transport->releaseReverse();
+    m_transport->forgetStep();
+    m_player->seek(static_cast<double>(ms) / 1000.0, {});
 }
 
 std::uint64_t QuickReviewModel::playerMs() const
 {
-    const double seconds = m_player.currentTime();
+    if (!m_player)
+        return 0;
+    const double seconds = m_player->currentTime();
     if (!std::isfinite(seconds) || seconds <= 0)
         return 0;
     return static_cast<std::uint64_t>(seconds * 1000);

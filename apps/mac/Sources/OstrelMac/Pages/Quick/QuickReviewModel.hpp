@@ -5,10 +5,12 @@
 // widgets show it and send intents; every edit goes through the take editor's operations, and the
 // lists are read back from the take's side files afterwards.
 //
-// Export, share and transcription run detached on copies and come back through the main
-// executor; a result is dropped when a newer job owns the page, when the take under review
-// changed, or when the model is gone. Everything else runs to completion on the main thread.
-// Nothing throws out of an intent: failures become the note. Main thread.
+// The window keeps its review's model while it is open, so work started from the review goes on
+// when the page goes: export, share and transcription run detached on copies and come back
+// through the main executor; a result is dropped when a newer job owns the page, when the take
+// under review changed, or when the window closed. The pane on screen lends the model its player
+// for seeks. Everything else runs to completion on the main thread. Nothing throws out of an
+// intent: failures become the note. Main thread.
 #pragma once
 
 #include "Speech/SpeechDesk.hpp"
@@ -69,9 +71,14 @@ public:
 
     // `captures` tells the take under review; after a share or export the recovery offers are read
     // again through `recovery`.
-    QuickReviewModel(MediaPlayer& player, TakeTransport& transport, CaptureController& captures,
-        RecoveryController& recovery, Services services, QObject* parent = nullptr);
+    QuickReviewModel(CaptureController& captures, RecoveryController& recovery, Services services,
+        QObject* parent = nullptr);
     ~QuickReviewModel() override;
+
+    // The player of the pane that shows the model, until that pane lets go of it (a later pane may
+    // have lent its own meanwhile); without one, seeks go nowhere and the playhead reads 0.
+    void lendPlayer(MediaPlayer& player, TakeTransport& transport);
+    void returnPlayer(const MediaPlayer& player);
 
     // The pane came on screen with `movie`, or the take under review changed to it.
     void appear(const std::filesystem::path& movie);
@@ -183,8 +190,8 @@ private:
     [[nodiscard]] std::optional<std::string> reviewingPath() const;
     [[nodiscard]] std::uint64_t durationMs() const;
 
-    MediaPlayer& m_player;
-    TakeTransport& m_transport;
+    MediaPlayer* m_player = nullptr;
+    QPointer<TakeTransport> m_transport;
     QPointer<CaptureController> m_captures;
     QPointer<RecoveryController> m_recovery;
     Services m_services;
@@ -194,7 +201,7 @@ private:
     bool m_exporting = false;
     int m_exportToken = 0;
     std::shared_ptr<std::atomic<bool>> m_exportCancel;
-    std::stop_source m_transcriptions; // stopped with the model: nobody reads a transcript then
+    std::stop_source m_transcriptions; // stopped with the window: nobody reads a transcript then
     std::string m_exportFailure;
     std::string m_exportDone;
     std::string m_fileNote;
@@ -206,6 +213,7 @@ private:
 
     TranscriptStatus m_transcript = TranscriptStatus::unavailable();
     bool m_transcribing = false;
+    int m_transcriptionToken = 0; // the newest Transcribe's
     // The outcome of this review's last Transcribe: the stored reason is no answer to a press.
     std::optional<TranscriptStatus> m_attempt;
     std::string m_shareAnswer;

@@ -68,11 +68,13 @@ QuickReviewPane::QuickReviewPane(MediaPlayer& player, CaptureController& capture
     , m_windows(&windows)
     , m_windowID(std::move(windowID))
     , m_services(std::move(services))
-    , m_model(new QuickReviewModel(m_player, *m_transport, captures, recovery,
-          {m_services.notifications, m_services.clipboard, m_services.workspace, m_services.makeTransport,
-              m_services.resumeUploads},
-          this))
+    , m_model(m_services.model ? m_services.model
+                               : new QuickReviewModel(captures, recovery,
+                                     {m_services.notifications, m_services.clipboard, m_services.workspace,
+                                         m_services.makeTransport, m_services.resumeUploads},
+                                     this))
 {
+    m_model->lendPlayer(m_player, *m_transport);
     setObjectName("quickReview");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -285,6 +287,7 @@ QWidget* QuickReviewPane::buildInspectorColumn()
 
 QuickReviewPane::~QuickReviewPane()
 {
+    m_model->returnPlayer(m_player);
     if (m_services.notifications)
         m_services.notifications->removeObserver(m_shortcuts);
 }

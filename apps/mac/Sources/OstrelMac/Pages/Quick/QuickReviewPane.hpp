@@ -2,7 +2,8 @@
 // actions, "Share link", "Export file" and Close/Save (both end the review, neither touches the
 // file); below it the transcript column, the page's one player with the kit's speed, volume and
 // mute controls over the clip board, and the inspector of clicks, zooms, motion and sharing. The
-// review's other state lives in its QuickReviewModel. The pane lives as long as its page, so
+// review's other state lives in its QuickReviewModel, the window's when it gives one, which then
+// outlives the pane with the work started from it. The pane lives as long as its page, so
 // the volume survives leaving and re-entering review; the menu rate and the mute are reset on
 // leaving. Shortcut words reach it only while it is shown and its window is the focused one.
 // Main thread; the player must outlive the pane.
@@ -60,6 +61,9 @@ public:
         // The share's transport and upload wake-up; none: the application's own.
         std::function<std::shared_ptr<ShareTransport>()> makeTransport;
         std::function<void(const LegacyPaths&)> resumeUploads;
+        // The window's review, which outlives the pane with the work it started; none: the pane's
+        // own, made with the services above.
+        QuickReviewModel* model = nullptr;
     };
 
     // `captures` tells the take under review and ends it; shortcut words count only while
