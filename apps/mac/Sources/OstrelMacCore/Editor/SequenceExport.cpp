@@ -268,9 +268,6 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
     if (clips.empty())
         return refusedAs(plan, "the edit needs at least one clip");
 
-    std::uint64_t length = 1;
-    for (const auto& clip : clips)
-        length = std::max(length, clip.startMs + clip.durationMs);
     auto probed = [&](const CompositorClip& clip) { return probe ? probe(clip.source) : fixedProbe(width, height); };
     std::string rate = "30";
     if (probe) {
@@ -294,6 +291,22 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
             }
         }
     }
+
+    // A take's picture lasts as long as its kept clips, however long it was placed for.
+    std::vector<std::uint64_t> shown;
+    for (const auto& clip : clips) {
+        auto held = clip.durationMs;
+        if (clip.kind == "video" && isUsableSource(clip.source, fileManager)) {
+            const auto own = clipCuts(clip, ffmpeg, probed(clip), fileManager);
+            if (!own.refusal.empty())
+                return refusedAs(plan, own.refusal);
+            held = playingLength(within(own.cuts, clip.durationMs));
+        }
+        shown.push_back(held);
+    }
+    std::uint64_t length = 1;
+    for (std::size_t index = 0; index < clips.size(); ++index)
+        length = std::max(length, clips[index].startMs + shown[index]);
 
     std::vector<std::string> arguments{"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
         fmt::format("color=c=black:s={}x{}:r={}:d={}", width, height, rate, seconds(length))};
@@ -320,7 +333,7 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
     for (const auto index : picture) {
         const auto& clip = clips[index];
         const auto s = seconds(clip.startMs);
-        const auto e = seconds(clip.startMs + clip.durationMs);
+        const auto e = seconds(clip.startMs + shown[index]);
         const auto label = "[v" + std::to_string(drawn) + "]";
         if (isCardKind(clip.kind)) {
             const auto file = (cardFolder / ("card-" + std::to_string(plan.textFiles.size()) + ".txt")).string();
