@@ -76,13 +76,6 @@ std::vector<std::string> TakeExport::cutArguments(const fs::path& input, const f
     return arguments;
 }
 
-// Seconds to the microsecond, rounded down: a seek to a frame's time written so keeps that frame.
-static std::string flooredSeconds(double value)
-{
-    const auto micro = static_cast<std::int64_t>(std::floor(value * 1e6 + 1e-6));
-    return fmt::format("{}.{:06}", micro / 1000000, micro % 1000000);
-}
-
 std::vector<std::string> TakeExport::joinArguments(const std::vector<Cut>& cuts, const fs::path& output, bool sound,
     bool uniformAudio, ColourMatrix colours)
 {
@@ -93,11 +86,9 @@ std::vector<std::string> TakeExport::joinArguments(const std::vector<Cut>& cuts,
         const auto& cut = cuts[index];
         const double rate = cut.frameRate;
         const auto rateText = fmt::format("{}", rate);
-        // The part starts on the frame time nearest its cut's start; its sound starts there too.
-        const auto first = std::llround(static_cast<double>(cut.startMs) * rate / 1000.0);
-        const auto length = static_cast<double>(cut.frames) / rate;
-        arguments.insert(arguments.end(), {"-ss", flooredSeconds(static_cast<double>(first) / rate), "-t",
-                                              flooredSeconds(length), "-i", cut.input});
+        const auto frames = static_cast<std::int64_t>(cut.frames);
+        arguments.insert(arguments.end(), {"-ss", frameSeconds(nearestFrame(cut.startMs, rate), rate), "-t",
+                                              frameSeconds(frames, rate), "-i", cut.input});
         const auto n = std::to_string(index);
         graph += fmt::format("[{0}:v]fps={1}:start_time=0,{2}tpad=stop_mode=clone:stop=-1,trim=end_frame={3}[v{0}];", n,
             rateText, cut.filter.empty() ? "" : cut.filter + ",", cut.frames);
@@ -106,7 +97,7 @@ std::vector<std::string> TakeExport::joinArguments(const std::vector<Cut>& cuts,
             continue;
         const auto source = cut.silent ? std::string("anullsrc=channel_layout=stereo:sample_rate=48000,")
                                        : "[" + n + ":a]aresample=async=1:first_pts=0,";
-        graph += fmt::format("{}apad,atrim=end={:.6f}[a{}];", source, length, n);
+        graph += fmt::format("{}apad,atrim=end={}[a{}];", source, frameSeconds(frames, rate), n);
         segments += "[a" + n + "]";
     }
     graph += fmt::format("{}concat=n={}:v=1:a={}[v]{}", segments, cuts.size(), sound ? 1 : 0, sound ? "[a]" : "");

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -172,6 +173,7 @@ std::vector<TakeExport::Cut> TakeExport::within(const std::vector<Cut>& cuts, st
         }
         auto shortened = cut;
         shortened.endMs = cut.startMs + left;
+        shortened.frames = 0; // its budget was for the whole cut
         kept.push_back(std::move(shortened));
         break;
     }
@@ -251,6 +253,36 @@ static ClipCuts clipCuts(const CompositorClip& clip, const std::string& ffmpeg, 
     return {std::move(cuts), own.captions, {}};
 }
 
+// The whole frames at `fps` a cut of a movie clip spans: from the frame nearest its start, its
+// frame budget when it has one at that rate (as the take's own export holds it), else to the frame
+// nearest its end; at least one.
+struct CutFrames {
+    std::int64_t first = 0;
+    std::int64_t count = 1;
+};
+
+static CutFrames framesOf(const TakeExport::Cut& cut, double fps)
+{
+    const auto first = TakeExport::nearestFrame(cut.startMs, fps);
+    if (cut.frames != 0 && cut.frameRate == fps)
+        return {first, static_cast<std::int64_t>(cut.frames)};
+    return {first, std::max<std::int64_t>(TakeExport::nearestFrame(cut.endMs, fps) - first, 1)};
+}
+
+static double frameMs(std::int64_t frames, double fps)
+{
+    return static_cast<double>(frames) * 1000.0 / fps;
+}
+
+// How long a movie clip's cuts play as whole frames, in ms rounded up.
+static std::uint64_t framedLength(const std::vector<TakeExport::Cut>& cuts, double fps)
+{
+    std::int64_t frames = 0;
+    for (const auto& cut : cuts)
+        frames += framesOf(cut, fps).count;
+    return static_cast<std::uint64_t>(std::ceil(frameMs(frames, fps) - 1e-6));
+}
+
 TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vector<CompositorClip>& clips,
     const std::string& ffmpeg, int width, int height, const ProbeFunction& probe, const FileManager& fileManager)
 {
@@ -292,6 +324,7 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
         }
     }
 
+    const auto fps = parsedRate(rate).value_or(30);
     // A take's picture lasts as long as its kept clips, however long it was placed for.
     std::vector<std::uint64_t> shown;
     for (const auto& clip : clips) {
@@ -300,16 +333,20 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
             const auto own = clipCuts(clip, ffmpeg, probed(clip), fileManager);
             if (!own.refusal.empty())
                 return refusedAs(plan, own.refusal);
-            held = playingLength(within(own.cuts, clip.durationMs));
+            held = std::min(clip.durationMs, framedLength(within(own.cuts, clip.durationMs), fps));
         }
         shown.push_back(held);
     }
     std::uint64_t length = 1;
     for (std::size_t index = 0; index < clips.size(); ++index)
         length = std::max(length, clips[index].startMs + shown[index]);
+    // Whole frames of the canvas, and the sound as long as they are.
+    const auto canvasFrames = std::max<std::int64_t>(
+        static_cast<std::int64_t>(std::ceil(static_cast<double>(length) * fps / 1000.0 - 1e-6)), 1);
+    const auto canvasSeconds = frameSeconds(canvasFrames, fps);
 
     std::vector<std::string> arguments{"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-        fmt::format("color=c=black:s={}x{}:r={}:d={}", width, height, rate, seconds(length))};
+        fmt::format("color=c=black:s={}x{}:r={}:d={}", width, height, rate, canvasSeconds)};
     std::map<std::size_t, int> inputOf;
     for (std::size_t index = 0; index < clips.size(); ++index) {
         const auto& clip = clips[index];
@@ -365,10 +402,12 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
                 std::string joined;
                 for (std::size_t k = 0; k < own.cuts.size(); ++k) {
                     const auto& cut = own.cuts[k];
+                    const auto frames = framesOf(cut, fps);
+                    const auto start = frameSeconds(frames.first, fps);
                     const auto piece = "[p" + std::to_string(drawn) + "_" + std::to_string(k) + "]";
-                    parts.push_back("[" + j + ":v]trim=start=" + seconds(cut.startMs) + ":end=" + seconds(cut.endMs) +
-                        ",setpts=PTS-" + seconds(cut.startMs) + "/TB,fps=" + rate + ":start_time=0,trim=end=" +
-                        seconds(cut.endMs - cut.startMs) + "," + (cut.filter.empty() ? "" : cut.filter + ",") + fit + piece);
+                    parts.push_back("[" + j + ":v]trim=start=" + start + ":end=" + frameSeconds(frames.first + frames.count, fps) +
+                        ",setpts=PTS-" + start + "/TB,fps=" + rate + ":start_time=0,trim=end_frame=" +
+                        std::to_string(frames.count) + "," + (cut.filter.empty() ? "" : cut.filter + ",") + fit + piece);
                     joined += piece;
                 }
                 const auto shift = "setpts=PTS-STARTPTS+" + s + "/TB" + source;
@@ -414,19 +453,29 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
         const auto j = std::to_string(input->second);
         std::string chain;
         for (std::size_t k = 0; k < pieces.size(); ++k) {
-            const auto b = pieces[k].startMs;
-            const auto c = pieces[k].endMs;
-            const auto m = std::max(b, soundStart);
+            // The sound of a movie's piece spans the same whole frames as its picture.
+            const bool framed = clip.kind == "video";
+            const auto frames = framesOf(pieces[k], fps);
+            const auto b = framed ? frameMs(frames.first, fps) : static_cast<double>(pieces[k].startMs);
+            const auto c = framed ? frameMs(frames.first + frames.count, fps) : static_cast<double>(pieces[k].endMs);
+            const auto from = framed ? frameSeconds(frames.first, fps) : seconds(pieces[k].startMs);
+            const auto to = framed ? frameSeconds(frames.first + frames.count, fps) : seconds(pieces[k].endMs);
+            const auto m = std::max(b, static_cast<double>(soundStart));
             std::string part;
             std::string label;
             if (m < c) {
                 label = "[ap" + a + "_" + std::to_string(k) + "]";
-                part = "[" + j + ":a]atrim=start=" + seconds(m) + ":end=" + seconds(c) + ",asetpts=PTS-STARTPTS";
-                if (soundStart > b)
-                    part += ",adelay=" + std::to_string(soundStart - b) + "|" + std::to_string(soundStart - b);
+                part = "[" + j + ":a]atrim=start=" + (soundStart > b ? seconds(soundStart) : from) + ":end=" + to +
+                    ",asetpts=PTS-STARTPTS";
+                if (soundStart > b) {
+                    const auto delay = std::to_string(std::llround(soundStart - b));
+                    part += ",adelay=" + delay + "|" + delay;
+                }
             } else {
                 label = "[gap" + a + "_" + std::to_string(k) + "]";
-                part = "anullsrc=channel_layout=stereo:sample_rate=48000,atrim=end=" + seconds(c - b) + ",asetpts=PTS-STARTPTS";
+                part = "anullsrc=channel_layout=stereo:sample_rate=48000,atrim=end=" +
+                    (framed ? frameSeconds(frames.count, fps) : seconds(pieces[k].endMs - pieces[k].startMs)) +
+                    ",asetpts=PTS-STARTPTS";
             }
             parts.push_back(part + label);
             chain += label;
@@ -437,13 +486,15 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
         parts.push_back(chain + "volume=" + decimal(std::min(clip.gain, 1.0)) + ",adelay=" + delay + "|" + delay + "[a" + a + "]");
         mixed.push_back("[a" + a + "]");
     }
+    // The mix ends with the canvas's last frame.
+    const auto ending = ",apad,atrim=end=" + canvasSeconds + "[aout]";
     if (mixed.size() == 1) {
-        parts.push_back(mixed[0] + "anull[aout]");
+        parts.push_back(mixed[0] + "anull" + ending);
     } else if (mixed.size() > 1) {
         std::string labels;
         for (const auto& label : mixed)
             labels += label;
-        parts.push_back(labels + "amix=inputs=" + std::to_string(mixed.size()) + ":duration=longest:normalize=0[aout]");
+        parts.push_back(labels + "amix=inputs=" + std::to_string(mixed.size()) + ":duration=longest:normalize=0" + ending);
     }
 
     std::string graph;

@@ -69,7 +69,8 @@ using ProbeFunction = std::function<Probe(const std::filesystem::path&)>;
 // every take probed with ffprobe (its sound's start too where composed). Blocks on the probes.
 [[nodiscard]] Plan planEdit(const EditSequence& sequence, const std::string& ffmpeg, const FileManager& fileManager);
 
-// The first `durationMs` of playing time of the cuts; the last cut taken may be shortened.
+// The first `durationMs` of playing time of the cuts; the last cut taken may be shortened, and then
+// loses its frame budget.
 [[nodiscard]] std::vector<Cut> within(const std::vector<Cut>& cuts, std::uint64_t durationMs);
 
 // A path as one value of a filter option inside a filter graph, escaped for both levels of
