@@ -76,31 +76,101 @@ std::vector<std::string> TakeExport::cutArguments(const fs::path& input, const f
     return arguments;
 }
 
+namespace {
+
+// One reading of a source for a run of cuts that follow each other in it: the source is decoded
+// once from the first cut's frame to the last one's end, as a single pass over the take would,
+// rather than once a cut from the key frame before it.
+struct Reading {
+    std::string input;
+    double rate = 30;
+    std::int64_t first = 0; // frame
+    std::int64_t end = 0;   // frame after the last
+    std::vector<std::size_t> cuts;
+    bool heard = false; // some cut of it takes the source's sound
+};
+
+std::vector<Reading> readings(const std::vector<TakeExport::Cut>& cuts)
+{
+    std::vector<Reading> result;
+    for (std::size_t index = 0; index < cuts.size(); ++index) {
+        const auto& cut = cuts[index];
+        const auto first = TakeExport::nearestFrame(cut.startMs, cut.frameRate);
+        const auto end = first + static_cast<std::int64_t>(cut.frames);
+        if (result.empty() || result.back().input != cut.input || result.back().rate != cut.frameRate
+            || first < result.back().end)
+            result.push_back({cut.input, cut.frameRate, first, end, {}, false});
+        auto& reading = result.back();
+        reading.end = end;
+        reading.cuts.push_back(index);
+        reading.heard = reading.heard || !cut.silent;
+    }
+    return result;
+}
+
+// The stream itself for one use of it, else `count` labels fed by a split of it.
+std::vector<std::string> shared(const std::string& stream, std::string_view splitter, const std::string& label,
+    std::size_t count, std::string& graph)
+{
+    if (count == 1)
+        return {stream};
+    std::vector<std::string> labels;
+    graph += fmt::format("{}{}={}", stream, splitter, count);
+    for (std::size_t k = 0; k < count; ++k) {
+        labels.push_back(fmt::format("[{}{}]", label, k));
+        graph += labels.back();
+    }
+    graph += ";";
+    return labels;
+}
+
+} // namespace
+
 std::vector<std::string> TakeExport::joinArguments(const std::vector<Cut>& cuts, const fs::path& output, bool sound,
     bool uniformAudio, ColourMatrix colours)
 {
     std::vector<std::string> arguments{"-y", "-hide_banner", "-loglevel", "error"};
     std::string graph;
-    std::string segments;
-    for (std::size_t index = 0; index < cuts.size(); ++index) {
-        const auto& cut = cuts[index];
-        const double rate = cut.frameRate;
-        const auto rateText = fmt::format("{}", rate);
-        const auto frames = static_cast<std::int64_t>(cut.frames);
-        arguments.insert(arguments.end(), {"-ss", frameSeconds(nearestFrame(cut.startMs, rate), rate), "-t",
-                                              frameSeconds(frames, rate), "-i", cut.input});
-        const auto n = std::to_string(index);
-        graph += fmt::format("[{0}:v]fps={1}:start_time=0,{2}tpad=stop_mode=clone:stop=-1,trim=end_frame={3}[v{0}];", n,
-            rateText, cut.filter.empty() ? "" : cut.filter + ",", cut.frames);
-        segments += "[v" + n + "]";
-        if (!sound)
-            continue;
-        const auto source = cut.silent ? std::string("anullsrc=channel_layout=stereo:sample_rate=48000,")
-                                       : "[" + n + ":a]aresample=async=1:first_pts=0,";
-        graph += fmt::format("{}apad,atrim=end={}[a{}];", source, frameSeconds(frames, rate), n);
-        segments += "[a" + n + "]";
+    std::vector<std::string> segments(cuts.size());
+    const auto plan = readings(cuts);
+    for (std::size_t r = 0; r < plan.size(); ++r) {
+        const auto& reading = plan[r];
+        const double rate = reading.rate;
+        arguments.insert(arguments.end(), {"-ss", frameSeconds(reading.first, rate), "-t",
+                                              frameSeconds(reading.end - reading.first, rate), "-i", reading.input});
+        const auto n = std::to_string(r);
+        const auto pictures = shared("[" + n + ":v]", "split", "r" + n + "v", reading.cuts.size(), graph);
+        const bool heard = sound && reading.heard;
+        const auto sounds = heard ? shared("[" + n + ":a]", "asplit", "r" + n + "a", reading.cuts.size(), graph)
+                                  : std::vector<std::string>{};
+        for (std::size_t k = 0; k < reading.cuts.size(); ++k) {
+            const auto index = reading.cuts[k];
+            const auto& cut = cuts[index];
+            const auto frames = static_cast<std::int64_t>(cut.frames);
+            // The part's own frames, from its first on the reading's time line.
+            const auto first = nearestFrame(cut.startMs, rate) - reading.first;
+            const auto from = frameSeconds(first, rate);
+            const auto to = frameSeconds(first + frames, rate);
+            const auto length = frameSeconds(frames, rate);
+            const auto c = std::to_string(index);
+            graph += fmt::format("{}trim=start={}:end={},setpts=PTS-{}/TB,fps={}:start_time=0,{}"
+                                 "tpad=stop_mode=clone:stop=-1,trim=end_frame={}[v{}];",
+                pictures[k], from, to, from, fmt::format("{}", rate),
+                cut.filter.empty() ? "" : cut.filter + ",", frames, c);
+            segments[index] = "[v" + c + "]";
+            if (!sound)
+                continue;
+            const auto source = cut.silent ? std::string("anullsrc=channel_layout=stereo:sample_rate=48000,")
+                                           : fmt::format("{}atrim=start={}:end={},asetpts=PTS-{}/TB,aresample=async=1:first_pts=0,",
+                                                 sounds[k], from, to, from);
+            graph += fmt::format("{}apad,atrim=end={}[a{}];", source, length, c);
+            segments[index] += "[a" + c + "]";
+        }
     }
-    graph += fmt::format("{}concat=n={}:v=1:a={}[v]{}", segments, cuts.size(), sound ? 1 : 0, sound ? "[a]" : "");
+    std::string joined;
+    for (const auto& segment : segments)
+        joined += segment;
+    graph += fmt::format("{}concat=n={}:v=1:a={}[v]{}", joined, cuts.size(), sound ? 1 : 0, sound ? "[a]" : "");
     arguments.insert(arguments.end(), {"-filter_complex", graph, "-map", "[v]"});
     for (auto& option : videoEncoding(colours))
         arguments.push_back(std::move(option));

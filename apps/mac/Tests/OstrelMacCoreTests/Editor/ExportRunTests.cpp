@@ -224,18 +224,36 @@ TEST(ExportRun, ArgumentListsAreExact)
     EXPECT_EQ(TakeExport::joinArguments(cuts, "/j.mp4", true, true, ColourMatrix::bt709),
         (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-ss", "1.500000", "-t", "0.500000", "-i",
             "/a.mp4", "-ss", "3.000000", "-t", "1.000000", "-i", "/b.mp4", "-filter_complex",
-            "[0:v]fps=30:start_time=0,fps=30,tpad=stop_mode=clone:stop=-1,trim=end_frame=15[v0];"
-            "[0:a]aresample=async=1:first_pts=0,apad,atrim=end=0.500000[a0];"
-            "[1:v]fps=30:start_time=0,tpad=stop_mode=clone:stop=-1,trim=end_frame=30[v1];"
+            "[0:v]trim=start=0.000000:end=0.500000,setpts=PTS-0.000000/TB,fps=30:start_time=0,fps=30,"
+            "tpad=stop_mode=clone:stop=-1,trim=end_frame=15[v0];"
+            "[0:a]atrim=start=0.000000:end=0.500000,asetpts=PTS-0.000000/TB,aresample=async=1:first_pts=0,apad,"
+            "atrim=end=0.500000[a0];"
+            "[1:v]trim=start=0.000000:end=1.000000,setpts=PTS-0.000000/TB,fps=30:start_time=0,"
+            "tpad=stop_mode=clone:stop=-1,trim=end_frame=30[v1];"
             "anullsrc=channel_layout=stereo:sample_rate=48000,apad,atrim=end=1.000000[a1];"
             "[v0][a0][v1][a1]concat=n=2:v=1:a=1[v][a]",
             "-map", "[v]", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-colorspace", "bt709",
             "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv", "-map", "[a]", "-c:a", "aac", "-ar",
             "48000", "-ac", "2", "-movflags", "+faststart", "/j.mp4"}));
-    const auto quiet = TakeExport::joinArguments({{1000, 2000, "", "/a.mp4", false, 30, 30}, {3000, 4000, "", "/a.mp4", false, 30, 30}},
+    // Cuts that follow each other in one source share one reading of it; one that goes back reads
+    // it again. Without sound there is no sound track.
+    const auto quiet = TakeExport::joinArguments({{1000, 2000, "", "/a.mp4", false, 30, 30},
+                                                     {3016, 4000, "", "/a.mp4", false, 30, 30},
+                                                     {0, 500, "", "/a.mp4", false, 15, 30}},
         "/j.mp4", false, false, ColourMatrix::bt709);
+    EXPECT_EQ((std::vector<std::string>(quiet.begin() + 4, quiet.begin() + 16)),
+        (std::vector<std::string>{"-ss", "1.000000", "-t", "3.000000", "-i", "/a.mp4", "-ss", "0.000000", "-t", "0.500000",
+            "-i", "/a.mp4"}));
+    EXPECT_EQ(quiet[17],
+        "[0:v]split=2[r0v0][r0v1];"
+        "[r0v0]trim=start=0.000000:end=1.000000,setpts=PTS-0.000000/TB,fps=30:start_time=0,tpad=stop_mode=clone:stop=-1,"
+        "trim=end_frame=30[v0];"
+        "[r0v1]trim=start=2.000000:end=3.000000,setpts=PTS-2.000000/TB,fps=30:start_time=0,tpad=stop_mode=clone:stop=-1,"
+        "trim=end_frame=30[v1];"
+        "[1:v]trim=start=0.000000:end=0.500000,setpts=PTS-0.000000/TB,fps=30:start_time=0,tpad=stop_mode=clone:stop=-1,"
+        "trim=end_frame=15[v2];"
+        "[v0][v1][v2]concat=n=3:v=1:a=0[v]");
     EXPECT_EQ(std::count(quiet.begin(), quiet.end(), "-map"), 1) << "no sound, no sound track";
-    EXPECT_NE(quiet[17].find("concat=n=2:v=1:a=0[v]"), std::string::npos) << quiet[17];
     EXPECT_EQ(TakeExport::captionArguments("/v.mp4", "/c.srt", "/o.mp4"),
         (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-i", "/v.mp4", "-i", "/c.srt", "-map", "0:v",
             "-map", "0:a?", "-map", "1:0", "-c:v", "copy", "-c:a", "copy", "-c:s", "mov_text", "-metadata:s:s:0",
