@@ -99,9 +99,9 @@ void expectInStep(const fs::path& output, const std::vector<double>& lags)
     }
     EXPECT_LE(worst, syncTolerance) << "beep minus flash: " << listed(marks.beepLags) << ", at the sources "
                                     << listed(lags);
-    const auto steps = soundSteps(output);
-    EXPECT_TRUE(std::all_of(steps.begin(), steps.end(), [](auto step) { return step == 1024; }))
-        << "AAC packet steps: " << ::testing::PrintToString(steps);
+    auto holes = soundSteps(output);
+    holes.erase(std::remove(holes.begin(), holes.end(), 1024), holes.end());
+    EXPECT_TRUE(holes.empty()) << "AAC packet steps other than 1024: " << ::testing::PrintToString(holes);
     const auto picture = testing::streamSeconds(output, "video");
     const auto sound = testing::streamSeconds(output, "audio");
     EXPECT_GT(picture, 0);
