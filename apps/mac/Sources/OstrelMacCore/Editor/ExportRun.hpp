@@ -1,9 +1,10 @@
 // Running an export plan: it is rendered with ffmpeg into a private scratch folder on the output's
 // file system (two cuts or more by one ffmpeg that cuts and joins them in one filter graph, each
-// part's picture and sound the same whole frames long), captions become a soft mov_text subtitle track (never burned into the
-// picture), and only the finished file, its index before its media, replaces the output, in one
-// step. A failed render therefore never touches the output, and no scratch file is left.
-// Also the ffmpeg launcher the studio hands to the run, and the run's three argument lists.
+// part's picture and sound the same whole frames long), captions become a soft mov_text subtitle
+// track (never burned into the picture), and only the finished file, its index before its media,
+// replaces the output, in one step. A failed render therefore never touches the output, and no
+// scratch file is left. Also the ffmpeg launcher the studio hands to the run, and the run's three
+// argument lists.
 //
 // The studio's launcher watches ffmpeg's progress report (-progress on its standard output): an
 // ffmpeg whose report has not moved for the stall limit is ended, and so is one whose export was
@@ -92,7 +93,8 @@ inline constexpr std::string_view soundCodec = "aac";
 // set): its picture those frames (the last one held where the source ends sooner), its sound
 // exactly their length (silence where the source has none, or all of it for a `silent` cut). Cut
 // on the same frame times and laid end to end by one concat filter, picture and sound stay in step
-// however the cuts fall between frames. Without `sound` the movie has no sound track.
+// however the cuts fall between frames. Cuts that follow each other in one source share one
+// reading of it, decoded once. Without `sound` the movie has no sound track.
 [[nodiscard]] std::vector<std::string> joinArguments(const std::vector<Cut>& cuts, const std::filesystem::path& output,
     bool sound, bool uniformAudio, ColourMatrix colours);
 [[nodiscard]] std::vector<std::string> captionArguments(const std::filesystem::path& video,
