@@ -5,6 +5,7 @@
 #include "Editor/ZoomFilter.hpp"
 #include "Platform/Media/VideoColour.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Saturating.hpp"
 #include "Support/Text.hpp"
 #include "Support/TimeZone.hpp"
 #include "Support/UUID.hpp"
@@ -283,6 +284,68 @@ static std::uint64_t framedLength(const std::vector<TakeExport::Cut>& cuts, doub
     return static_cast<std::uint64_t>(std::ceil(frameMs(frames, fps) - 1e-6));
 }
 
+// The canvas's rate: that of the first usable movie whose probe gives one, "30" without.
+static std::string canvasRate(const std::vector<CompositorClip>& clips, const TakeExport::ProbeFunction& probe,
+    const FileManager& fileManager)
+{
+    for (const auto& clip : clips) {
+        if (clip.kind != "video" || !isUsableSource(clip.source, fileManager))
+            continue;
+        if (auto answer = probe(clip.source); !answer.rate.empty())
+            return answer.rate;
+    }
+    return "30";
+}
+
+// Each usable movie clip's kept cuts as its own export cuts them, none for other clips; the first
+// movie whose cuts cannot be planned gives `refusal` and keeps none.
+static std::vector<std::optional<std::vector<TakeExport::Cut>>> keptCuts(const std::vector<CompositorClip>& clips,
+    const std::string& ffmpeg, const std::function<TakeExport::Probe(const CompositorClip&)>& probed,
+    const FileManager& fileManager, std::string& refusal)
+{
+    std::vector<std::optional<std::vector<TakeExport::Cut>>> kept;
+    for (const auto& clip : clips) {
+        kept.emplace_back();
+        if (clip.kind != "video" || !isUsableSource(clip.source, fileManager))
+            continue;
+        auto own = clipCuts(clip, ffmpeg, probed(clip), fileManager);
+        if (!own.refusal.empty()) {
+            if (refusal.empty())
+                refusal = own.refusal;
+            continue;
+        }
+        kept.back() = std::move(own.cuts);
+    }
+    return kept;
+}
+
+TakeExport::ComposedLength TakeExport::composedLength(const std::vector<CompositorClip>& clips,
+    const std::vector<std::optional<std::vector<Cut>>>& kept, double fps)
+{
+    ComposedLength result;
+    for (std::size_t index = 0; index < clips.size(); ++index) {
+        const auto& clip = clips[index];
+        auto held = clip.durationMs;
+        if (index < kept.size() && kept[index])
+            held = std::min(clip.durationMs, framedLength(within(*kept[index], clip.durationMs), fps));
+        result.shownMs.push_back(held);
+        result.endMs = std::max(result.endMs, saturatingAdd(clip.startMs, held));
+    }
+    result.frames = std::max<std::int64_t>(
+        static_cast<std::int64_t>(std::ceil(static_cast<double>(result.endMs) * fps / 1000.0 - 1e-6)), 1);
+    result.framedMs = static_cast<std::uint64_t>(std::ceil(frameMs(result.frames, fps) - 1e-6));
+    return result;
+}
+
+TakeExport::ComposedLength TakeExport::composedLength(const std::vector<CompositorClip>& clips, const std::string& ffmpeg,
+    const ProbeFunction& probe, const FileManager& fileManager)
+{
+    const auto fps = parsedRate(canvasRate(clips, probe, fileManager)).value_or(30);
+    std::string refusal;
+    const auto probed = [&probe](const CompositorClip& clip) { return probe(clip.source); };
+    return composedLength(clips, keptCuts(clips, ffmpeg, probed, fileManager, refusal), fps);
+}
+
 TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vector<CompositorClip>& clips,
     const std::string& ffmpeg, int width, int height, const ProbeFunction& probe, const FileManager& fileManager)
 {
@@ -300,50 +363,34 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
     if (clips.empty())
         return refusedAs(plan, "the edit needs at least one clip");
 
-    auto probed = [&](const CompositorClip& clip) { return probe ? probe(clip.source) : fixedProbe(width, height); };
+    const std::function<Probe(const CompositorClip&)> probed = [&](const CompositorClip& clip) {
+        return probe ? probe(clip.source) : fixedProbe(width, height);
+    };
     std::string rate = "30";
     if (probe) {
-        std::vector<const CompositorClip*> movies;
-        for (const auto& clip : clips) {
-            if (clip.kind == "video" && isUsableSource(clip.source, fileManager))
-                movies.push_back(&clip);
-        }
-        if (!movies.empty()) {
-            // libx264 needs an even picture: an odd first movie would fail the whole export.
-            const auto first = probe(movies.front()->source);
-            if (first.width >= 2 && first.height >= 2) {
-                width = first.width - first.width % 2;
-                height = first.height - first.height % 2;
+        // libx264 needs an even picture: an odd first movie would fail the whole export.
+        const auto first = std::find_if(clips.begin(), clips.end(),
+            [&](const auto& clip) { return clip.kind == "video" && isUsableSource(clip.source, fileManager); });
+        if (first != clips.end()) {
+            const auto answer = probe(first->source);
+            if (answer.width >= 2 && answer.height >= 2) {
+                width = answer.width - answer.width % 2;
+                height = answer.height - answer.height % 2;
             }
         }
-        for (const auto* movie : movies) {
-            if (auto answer = probe(movie->source); !answer.rate.empty()) {
-                rate = answer.rate;
-                break;
-            }
-        }
+        rate = canvasRate(clips, probe, fileManager);
     }
 
     const auto fps = parsedRate(rate).value_or(30);
     // A take's picture lasts as long as its kept clips, however long it was placed for.
-    std::vector<std::uint64_t> shown;
-    for (const auto& clip : clips) {
-        auto held = clip.durationMs;
-        if (clip.kind == "video" && isUsableSource(clip.source, fileManager)) {
-            const auto own = clipCuts(clip, ffmpeg, probed(clip), fileManager);
-            if (!own.refusal.empty())
-                return refusedAs(plan, own.refusal);
-            held = std::min(clip.durationMs, framedLength(within(own.cuts, clip.durationMs), fps));
-        }
-        shown.push_back(held);
-    }
-    std::uint64_t length = 1;
-    for (std::size_t index = 0; index < clips.size(); ++index)
-        length = std::max(length, clips[index].startMs + shown[index]);
+    std::string refusal;
+    const auto measured = composedLength(clips, keptCuts(clips, ffmpeg, probed, fileManager, refusal), fps);
+    if (!refusal.empty())
+        return refusedAs(plan, refusal);
+    const auto& shown = measured.shownMs;
+    const auto length = measured.endMs;
     // Whole frames of the canvas, and the sound as long as they are.
-    const auto canvasFrames = std::max<std::int64_t>(
-        static_cast<std::int64_t>(std::ceil(static_cast<double>(length) * fps / 1000.0 - 1e-6)), 1);
-    const auto canvasSeconds = frameSeconds(canvasFrames, fps);
+    const auto canvasSeconds = frameSeconds(measured.frames, fps);
 
     std::vector<std::string> arguments{"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
         fmt::format("color=c=black:s={}x{}:r={}:d={}", width, height, rate, canvasSeconds)};
@@ -535,9 +582,14 @@ TakeExport::Plan TakeExport::planComposed(const EditSequence& sequence, const st
     return planComposed(sequence.owner, sequence.compositor.clips, ffmpeg, width, height, probe, fileManager);
 }
 
+bool TakeExport::exportsComposed(const EditSequence& sequence)
+{
+    return sequence.takes.size() < 2 || !sequence.compositor.isEndToEnd() || sequence.placedLengthDiffers();
+}
+
 TakeExport::Plan TakeExport::planEdit(const EditSequence& sequence, const std::string& ffmpeg, const FileManager& fileManager)
 {
-    const bool layered = sequence.takes.size() < 2 || !sequence.compositor.isEndToEnd() || sequence.placedLengthDiffers();
+    const bool layered = exportsComposed(sequence);
     const auto probed = [&ffmpeg, layered](const fs::path& video) {
         auto answer = probe(video, ffmpeg);
         answer.audio = hasAudio(video, ffmpeg);

@@ -9,6 +9,7 @@
 #include "Editor/EditDispatcher.hpp"
 #include "Editor/EditorPlayhead.hpp"
 #include "Editor/EditorPreview.hpp"
+#include "Editor/ExportProbe.hpp"
 #include "Editor/ExportRun.hpp"
 #include "Editor/ReviewExport.hpp"
 #include "Editor/MarkerLegend.hpp"
@@ -528,6 +529,9 @@ void EditorPageModel::showSequence(const EditSequence& read, const TakePeeks& pe
     const auto remembered = target();
     if (!s.sequence || !(*s.sequence == read))
         s.sequence = read;
+    s.sequenceMs = TakeExport::exportsComposed(read)
+        ? TakeExport::composedLength(read.compositor.clips, ffmpegProgram(), TakeExport::headerProbe, m_files).framedMs
+        : read.durationMs();
     const std::size_t index = read.focusIndex(remembered);
     if (index != s.focusIndex)
         s.focusIndex = index;
