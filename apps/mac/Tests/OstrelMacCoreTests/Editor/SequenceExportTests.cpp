@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -300,6 +301,66 @@ TEST(ComposedExport, AnImageAloneMapsItsOverlayAndRefusalsNameTheFile)
         "the edit needs at least one clip");
     EXPECT_EQ(TakeExport::planComposed(owner, {clip("i", "image", 0, 0, 1, "/x")}, "", 640, 360, {}, FileManager::standard()).refusal,
         "ffmpeg was not found.");
+}
+
+// Kept cuts as a take's own export gives them: frames budgeted at 30 fps.
+std::vector<Cut> budgeted(std::vector<Cut> cuts)
+{
+    TakeExport::budgetFrames(cuts, 30);
+    return cuts;
+}
+
+TEST(ComposedExport, AnEditLastsToItsLatestShownClipEndInWholeFrames)
+{
+    // A take of 8,034 ms whose kept clips hold 2,733 ms (82 frames at 30 fps: 2,734 ms).
+    const auto cut = budgeted({{0, 1000, "", "", false}, {3000, 4733, "", "", false}});
+    const auto base = clip("base", "video", 0, 0, 10000, "/a.mp4");
+    struct Case {
+        const char* label;
+        std::vector<CompositorClip> clips;
+        std::vector<std::optional<std::vector<Cut>>> kept;
+        double fps;
+        std::vector<std::uint64_t> shown;
+        std::uint64_t endMs;
+        std::uint64_t framedMs;
+    };
+    const Case cases[] = {
+        {"a cut take placed for its whole length ends last with its kept clips",
+            {base, clip("t", "video", 1, 8000, 8034, "/t.mp4")}, {std::nullopt, cut}, 30, {10000, 2734}, 10734, 10767},
+        {"a cut take that ends before the base leaves the base's length",
+            {base, clip("t", "video", 1, 3615, 8034, "/t.mp4")}, {std::nullopt, cut}, 30, {10000, 2734}, 10000, 10000},
+        {"kept clips longer than the placement show for the placement",
+            {clip("t", "video", 0, 0, 1500, "/t.mp4")}, {cut}, 30, {1500}, 1500, 1500},
+        {"a card and a still show for their placed lengths",
+            {base, clip("c", "card", 2, 9000, 3000, "Hello"), clip("i", "image", 1, 0, 11000, "/i.png")}, {}, 30,
+            {10000, 3000, 11000}, 12000, 12000},
+        {"an audio clip sounds for its placed length",
+            {base, clip("s", "audio", 0, 9500, 4000, "/s.wav")}, {std::nullopt, std::nullopt}, 30, {10000, 4000}, 13500, 13500},
+        {"the canvas rounds up to whole frames", {base}, {}, 30000.0 / 1001, {10000}, 10000, 10010},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        const auto length = TakeExport::composedLength(test.clips, test.kept, test.fps);
+        EXPECT_EQ(length.shownMs, test.shown);
+        EXPECT_EQ(length.endMs, test.endMs);
+        EXPECT_EQ(length.framedMs, test.framedMs);
+    }
+}
+
+TEST(ComposedExport, ThePlanAndTheEditorsLengthAgreeOnACutTake)
+{
+    const auto base = takeWithClips("base.mp4", {TimelineClip::full(10000)});
+    const auto cutTake = takeWithClips("cut.mp4", {{"a", 0, 1000}, {"b", 3000, 4733}});
+    const std::vector<CompositorClip> clips{
+        clip("base", "video", 0, 0, 10000, base.string()), clip("cut", "video", 1, 8000, 8034, cutTake.string())};
+    ProbeTable probes;
+    const auto length = TakeExport::composedLength(clips, ffmpegPath, probes.function(), FileManager::standard());
+    EXPECT_EQ(length.shownMs, (std::vector<std::uint64_t>{10000, 2734}));
+    EXPECT_EQ(length.framedMs, 10767u);
+    const auto plan = TakeExport::planComposed(base, clips, ffmpegPath, 1920, 1080, probes.function(), FileManager::standard());
+    ASSERT_EQ(plan.refusal, "");
+    EXPECT_EQ(plan.mixArguments[7], "color=c=black:s=640x360:r=30/1:d=" + TakeExport::frameSeconds(length.frames, 30));
+    EXPECT_NE(graphOf(plan).find("enable='between(t,8.000,10.734)'"), std::string::npos) << graphOf(plan);
 }
 
 TEST(ComposedExport, WithinKeepsTheFirstPlayingTime)
