@@ -558,9 +558,9 @@ void EditorPageModel::showSequence(const EditSequence& read, const TakePeeks& pe
         captions.push_back(perTake[i].captionLines);
         motion.push_back(TakeEditor::motionPicture(read.takes[i].url, m_files));
     }
-    s.sequencePicture = EditorStage::sequencePicture(read, pictures);
+    s.sequencePicture = EditorStage::sequencePicture(read, pictures, TimeZone::current(), s.sequenceMs);
     s.programClicks = read.programEvents(events, sizes);
-    const bool ownIds = EditorStage::keepsOwnMarkerIDs(read);
+    const bool ownIds = EditorStage::keepsOwnMarkerIDs(read, s.sequenceMs);
     s.markerEvents.clear();
     for (std::size_t i = 0; i < events.size(); ++i) {
         for (auto event : events[i]) {
