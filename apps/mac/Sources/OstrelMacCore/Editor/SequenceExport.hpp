@@ -71,9 +71,10 @@ struct ComposedLength {
 };
 [[nodiscard]] ComposedLength composedLength(const std::vector<CompositorClip>& clips,
     const std::vector<std::optional<std::vector<Cut>>>& kept, double fps);
-// The same for the clips as the composed export reads them: at the rate of the first movie whose
-// probe gives one (30 without), each movie's kept cuts as its own export cuts it; a movie whose
-// cuts cannot be planned shows its placed length (the export refuses it). Blocks on the probes.
+// The same for the clips as the composed export reads them, `probe` answering for each movie: at
+// the rate of the first movie whose probe gives one (30 without), each movie's kept cuts as its own
+// export cuts them; a movie whose cuts cannot be planned shows its placed length (the export
+// refuses it). Blocks on the probes.
 [[nodiscard]] ComposedLength composedLength(const std::vector<CompositorClip>& clips, const std::string& ffmpeg,
     const ProbeFunction& probe, const FileManager& fileManager);
 // Whether the editor's Export composes the edit (planComposed) rather than joining its takes as a
