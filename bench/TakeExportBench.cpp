@@ -1,6 +1,9 @@
-// The export of a 60 s 1080p take with ten kept clips, as the editor's Export runs it: every cut
-// encoded, then joined. The take is made once with ffmpeg (testsrc2 and a tone) and kept in /tmp
-// between runs, so that runs compare the export alone.
+// The export of a 60 s 1080p take with ten kept clips, as the editor's Export runs it, beside its
+// anchor: one plain ffmpeg that makes the same trims and join in one filter graph with the same
+// encoder settings. Each reports its wall time and the processor time of its children (ffmpeg),
+// and fails when a child fails or the movie lacks the frames the cuts hold. The take is made once
+// with ffmpeg (testsrc2 and a tone) and kept in /tmp between runs, so that runs compare the export
+// alone.
 #include "Editor/ExportProbe.hpp"
 #include "Editor/ExportRun.hpp"
 #include "Editor/TakeExport.hpp"
@@ -11,7 +14,10 @@
 #include "Support/FileManager.hpp"
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
@@ -23,13 +29,14 @@ namespace fs = std::filesystem;
 using namespace ostrel;
 
 const std::string ffmpeg = "/usr/bin/ffmpeg";
+const fs::path folder = "/tmp/ostrel-take-export-bench";
 constexpr std::uint64_t takeMs = 60000;
 constexpr int clipCount = 10;
+bool failed = false;
 
-// The take and its timeline, made when missing.
+// The take and its timeline, made when missing. The clips' ends fall between frame times.
 fs::path take()
 {
-    const fs::path folder = "/tmp/ostrel-take-export-bench";
     const auto movie = folder / "take.mp4";
     if (fs::exists(movie))
         return movie;
@@ -47,7 +54,7 @@ fs::path take()
     timeline.clips.clear();
     for (int index = 0; index < clipCount; ++index) {
         const auto start = static_cast<std::uint64_t>(index) * takeMs / clipCount;
-        timeline.clips.push_back({"clip-" + std::to_string(index + 1), start + 300, start + takeMs / clipCount - 300});
+        timeline.clips.push_back({"clip-" + std::to_string(index + 1), start + 317, start + takeMs / clipCount - 283});
     }
     timeline.trimStartMs = timeline.clips.front().startMs;
     timeline.trimEndMs = timeline.clips.front().endMs;
@@ -56,29 +63,130 @@ fs::path take()
     return movie;
 }
 
-void exportTenCuts(benchmark::State& state)
+TakeExport::Plan planned(const fs::path& movie)
+{
+    const auto probe = TakeExport::probe(movie, ffmpeg);
+    return TakeExport::plan(movie, ffmpeg, takeMs, probe.width, probe.height, probe.fps, probe.rate, FileManager::standard());
+}
+
+double childrenSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The picture frames ffprobe counts in a movie; 0 when it cannot read one.
+long framesOf(const fs::path& movie)
+{
+    const auto probed = runProcess({.program = "/usr/bin/ffprobe",
+                                       .arguments = {"-v", "error", "-select_streams", "v:0", "-count_packets",
+                                           "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", movie.string()}},
+        std::chrono::minutes(1));
+    if (probed.exit.status != 0)
+        return 0;
+    try {
+        return std::stol(probed.output);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// Runs `render` once per iteration, timing the wall and its children's processor time, and fails
+// the benchmark when it fails or its movie lacks the plan's frames.
+template <typename Render>
+void measure(benchmark::State& state, const fs::path& output, Render render)
 {
     const auto movie = take();
-    if (movie.empty()) {
-        state.SkipWithError("ffmpeg could not make the take");
-        return;
-    }
-    const auto probe = TakeExport::probe(movie, ffmpeg);
-    const auto plan = TakeExport::plan(movie, ffmpeg, takeMs, probe.width, probe.height, probe.fps, probe.rate,
-        FileManager::standard());
-    if (!plan.refusal.empty() || plan.cuts.size() != clipCount) {
+    const auto plan = movie.empty() ? TakeExport::Plan{} : planned(movie);
+    if (movie.empty() || !plan.refusal.empty() || plan.cuts.size() != clipCount) {
+        failed = true;
         state.SkipWithError("the take did not plan as ten cuts");
         return;
     }
+    long frames = 0;
+    for (const auto& cut : plan.cuts)
+        frames += static_cast<long>(cut.frames);
+    double wall = 0;
+    double processor = 0;
     for (auto _ : state) {
-        if (const auto failure = TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr));
-            !failure.empty())
-            state.SkipWithError(failure.c_str());
+        fs::remove(output);
+        const auto cpuBefore = childrenSeconds();
+        const auto started = std::chrono::steady_clock::now();
+        const auto failure = render(plan);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        processor += childrenSeconds() - cpuBefore;
+        if (!failure.empty() || framesOf(output) != frames) {
+            failed = true;
+            const auto why = failure.empty() ? fmt::format("{} holds {} frames, not {}", output.string(), framesOf(output), frames)
+                                             : failure;
+            state.SkipWithError(why.c_str());
+            return;
+        }
     }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["wall_s"] = wall / runs;
+    state.counters["children_cpu_s"] = processor / runs;
+}
+
+void exportTenCuts(benchmark::State& state)
+{
+    const auto movie = take();
+    measure(state, TakeExport::outputURL(movie), [](const TakeExport::Plan& plan) {
+        return TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr));
+    });
+}
+
+// One ffmpeg: the take read once, split, trimmed at the kept clips' times and joined.
+void oneGraphAnchor(benchmark::State& state)
+{
+    const auto output = folder / "anchor.mp4";
+    measure(state, output, [&output](const TakeExport::Plan& plan) -> std::string {
+        std::string graph = fmt::format("[0:v]split={0}{1};[0:a]asplit={0}{2};", clipCount, [] {
+            std::string labels;
+            for (int index = 0; index < clipCount; ++index)
+                labels += fmt::format("[sv{}]", index);
+            return labels;
+        }(), [] {
+            std::string labels;
+            for (int index = 0; index < clipCount; ++index)
+                labels += fmt::format("[sa{}]", index);
+            return labels;
+        }());
+        std::string segments;
+        for (std::size_t index = 0; index < plan.cuts.size(); ++index) {
+            const auto& cut = plan.cuts[index];
+            const auto start = static_cast<double>(cut.startMs) / 1000;
+            const auto end = static_cast<double>(cut.endMs) / 1000;
+            graph += fmt::format("[sv{0}]trim=start={1:.3f}:end={2:.3f},setpts=PTS-STARTPTS[v{0}];"
+                                 "[sa{0}]atrim=start={1:.3f}:end={2:.3f},asetpts=PTS-STARTPTS[a{0}];",
+                index, start, end);
+            segments += fmt::format("[v{0}][a{0}]", index);
+        }
+        graph += segments + fmt::format("concat=n={}:v=1:a=1[v][a]", clipCount);
+        std::vector<std::string> arguments{"-y", "-v", "error", "-nostdin", "-i", plan.input, "-filter_complex", graph, "-map",
+            "[v]", "-map", "[a]"};
+        for (auto& option : TakeExport::videoEncoding(ColourMatrix::bt709))
+            arguments.push_back(std::move(option));
+        arguments.insert(arguments.end(), {"-c:a", "aac", "-movflags", "+faststart", output.string()});
+        const auto ran = runProcess({.program = ffmpeg, .arguments = arguments}, std::chrono::minutes(10));
+        return ran.exit.status == 0 && !ran.exit.signaled ? std::string() : "the one-graph ffmpeg failed";
+    });
 }
 
 } // namespace
 
-BENCHMARK(exportTenCuts)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(exportTenCuts)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
+BENCHMARK(oneGraphAnchor)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return failed ? 1 : 0;
+}

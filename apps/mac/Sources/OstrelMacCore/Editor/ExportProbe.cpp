@@ -3,10 +3,13 @@
 #include "Editor/ZoomFilter.hpp"
 #include "Live/LiveText.hpp"
 #include "Platform/Media/MovieFile.hpp"
+#include "Platform/Media/MovieProbe.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/SearchPath.hpp"
 #include "Support/Text.hpp"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <charconv>
@@ -135,6 +138,19 @@ TakeExport::Probe TakeExport::probe(const fs::path& video, const std::string& ff
     if (tagged)
         result.colours = VideoColour::matrixNamed(parts[2]);
     return result;
+}
+
+TakeExport::Probe TakeExport::headerProbe(const fs::path& video)
+{
+    const auto track = MovieProbe::firstVideoTrack(video);
+    if (!track || track->width < 2 || track->height < 2)
+        return {0, 0, 30, "30", std::string(missingSize)};
+    const auto& frame = track->frameDuration;
+    const auto rateText = frame.isNumeric() && frame.value > 0 && frame.timescale > 0
+        ? fmt::format("{}/{}", frame.timescale, frame.value)
+        : std::string();
+    const auto fps = frameRate(rateText);
+    return {track->width - track->width % 2, track->height - track->height % 2, fps, cadence(fps, rateText), {}};
 }
 
 bool TakeExport::hasAudio(const fs::path& video, const std::string& ffmpeg)

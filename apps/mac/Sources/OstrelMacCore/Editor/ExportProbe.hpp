@@ -36,6 +36,11 @@ inline constexpr std::chrono::milliseconds probeLimit {5000};
 // `audioStartMs` are left at their defaults.
 [[nodiscard]] Probe probe(const std::filesystem::path& video, const std::string& ffmpeg);
 
+// The size and rate read from the movie's own headers in this process, without ffprobe, quick
+// enough for the editor's reload: the rate as the nominal frame's fraction ("30000/1001"). On
+// failure the same answer as probe(). `audio` and `audioStartMs` are left at their defaults.
+[[nodiscard]] Probe headerProbe(const std::filesystem::path& video);
+
 // True unless ffprobe ran cleanly and found no sound stream: an undecidable answer counts as sound.
 [[nodiscard]] bool hasAudio(const std::filesystem::path& video, const std::string& ffmpeg);
 

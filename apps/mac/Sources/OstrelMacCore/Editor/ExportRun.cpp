@@ -50,7 +50,7 @@ std::vector<std::string> TakeExport::videoEncoding(ColourMatrix colours)
 }
 
 std::vector<std::string> TakeExport::cutArguments(const fs::path& input, const fs::path& output, const Cut& cut, bool uniformAudio,
-    ColourMatrix colours, CutRole role)
+    ColourMatrix colours)
 {
     std::vector<std::string> arguments{"-y", "-hide_banner", "-loglevel", "error", "-ss", seconds(cut.startMs), "-to",
         seconds(cut.endMs), "-i", input.string()};
@@ -67,29 +67,120 @@ std::vector<std::string> TakeExport::cutArguments(const fs::path& input, const f
     arguments.insert(arguments.end(), {"-map", "0:v:0", "-map", cut.silent ? "1:a:0" : "0:a:0?"});
     for (auto& option : videoEncoding(colours))
         arguments.push_back(std::move(option));
-    if (role == CutRole::joinPart) {
-        // The part's sound fills exactly its picture's time, silence where the source has none,
-        // so the join lays every part's sound where its picture is.
-        arguments.insert(arguments.end(), {"-af", "aresample=async=1:first_pts=0,apad", "-c:a", "pcm_f32le"});
-    } else {
-        arguments.insert(arguments.end(), {"-c:a", std::string(soundCodec)});
-    }
+    arguments.insert(arguments.end(), {"-c:a", std::string(soundCodec)});
     if (uniformAudio)
         arguments.insert(arguments.end(), {"-ar", "48000", "-ac", "2"});
     if (cut.frames != 0)
-        arguments.insert(arguments.end(), {"-frames:v", std::to_string(cut.frames)});
-    if (cut.frames != 0 || role == CutRole::joinPart)
-        arguments.insert(arguments.end(), {"-t", budgeted.empty() ? length : budgeted});
-    if (role == CutRole::movie)
-        arguments.insert(arguments.end(), {"-movflags", "+faststart"});
-    arguments.push_back(output.string());
+        arguments.insert(arguments.end(), {"-frames:v", std::to_string(cut.frames), "-t", budgeted});
+    arguments.insert(arguments.end(), {"-movflags", "+faststart", output.string()});
     return arguments;
 }
 
-std::vector<std::string> TakeExport::concatArguments(const fs::path& list, const fs::path& output)
+namespace {
+
+// One reading of a source for a run of cuts that follow each other in it: the source is decoded
+// once from the first cut's frame to the last one's end, as a single pass over the take would,
+// rather than once a cut from the key frame before it.
+struct Reading {
+    std::string input;
+    double rate = 30;
+    std::int64_t first = 0; // frame
+    std::int64_t end = 0;   // frame after the last
+    std::vector<std::size_t> cuts;
+    bool heard = false; // some cut of it takes the source's sound
+};
+
+std::vector<Reading> readings(const std::vector<TakeExport::Cut>& cuts)
 {
-    return {"-y", "-hide_banner", "-loglevel", "error", "-f", "concat", "-safe", "0", "-i", list.string(), "-map", "0:v",
-        "-map", "0:a?", "-c:v", "copy", "-c:a", std::string(soundCodec), "-movflags", "+faststart", output.string()};
+    std::vector<Reading> result;
+    for (std::size_t index = 0; index < cuts.size(); ++index) {
+        const auto& cut = cuts[index];
+        const auto first = TakeExport::nearestFrame(cut.startMs, cut.frameRate);
+        const auto end = first + static_cast<std::int64_t>(cut.frames);
+        if (result.empty() || result.back().input != cut.input || result.back().rate != cut.frameRate
+            || first < result.back().end)
+            result.push_back({cut.input, cut.frameRate, first, end, {}, false});
+        auto& reading = result.back();
+        reading.end = end;
+        reading.cuts.push_back(index);
+        reading.heard = reading.heard || !cut.silent;
+    }
+    return result;
+}
+
+// The stream itself for one use of it, else `count` labels fed by a split of it.
+std::vector<std::string> shared(const std::string& stream, std::string_view splitter, const std::string& label,
+    std::size_t count, std::string& graph)
+{
+    if (count == 1)
+        return {stream};
+    std::vector<std::string> labels;
+    graph += fmt::format("{}{}={}", stream, splitter, count);
+    for (std::size_t k = 0; k < count; ++k) {
+        labels.push_back(fmt::format("[{}{}]", label, k));
+        graph += labels.back();
+    }
+    graph += ";";
+    return labels;
+}
+
+} // namespace
+
+std::vector<std::string> TakeExport::joinArguments(const std::vector<Cut>& cuts, const fs::path& output, bool sound,
+    bool uniformAudio, ColourMatrix colours)
+{
+    std::vector<std::string> arguments{"-y", "-hide_banner", "-loglevel", "error"};
+    std::string graph;
+    std::vector<std::string> segments(cuts.size());
+    const auto plan = readings(cuts);
+    for (std::size_t r = 0; r < plan.size(); ++r) {
+        const auto& reading = plan[r];
+        const double rate = reading.rate;
+        arguments.insert(arguments.end(), {"-ss", frameSeconds(reading.first, rate), "-t",
+                                              frameSeconds(reading.end - reading.first, rate), "-i", reading.input});
+        const auto n = std::to_string(r);
+        const auto pictures = shared("[" + n + ":v]", "split", "r" + n + "v", reading.cuts.size(), graph);
+        const bool heard = sound && reading.heard;
+        const auto sounds = heard ? shared("[" + n + ":a]", "asplit", "r" + n + "a", reading.cuts.size(), graph)
+                                  : std::vector<std::string>{};
+        for (std::size_t k = 0; k < reading.cuts.size(); ++k) {
+            const auto index = reading.cuts[k];
+            const auto& cut = cuts[index];
+            const auto frames = static_cast<std::int64_t>(cut.frames);
+            // The part's own frames, from its first on the reading's time line.
+            const auto first = nearestFrame(cut.startMs, rate) - reading.first;
+            const auto from = frameSeconds(first, rate);
+            const auto to = frameSeconds(first + frames, rate);
+            const auto length = frameSeconds(frames, rate);
+            const auto c = std::to_string(index);
+            graph += fmt::format("{}trim=start={}:end={},setpts=PTS-{}/TB,fps={}:start_time=0,{}"
+                                 "tpad=stop_mode=clone:stop=-1,trim=end_frame={}[v{}];",
+                pictures[k], from, to, from, fmt::format("{}", rate),
+                cut.filter.empty() ? "" : cut.filter + ",", frames, c);
+            segments[index] = "[v" + c + "]";
+            if (!sound)
+                continue;
+            const auto source = cut.silent ? std::string("anullsrc=channel_layout=stereo:sample_rate=48000,")
+                                           : fmt::format("{}atrim=start={}:end={},asetpts=PTS-{}/TB,aresample=async=1:first_pts=0,",
+                                                 sounds[k], from, to, from);
+            graph += fmt::format("{}apad,atrim=end={}[a{}];", source, length, c);
+            segments[index] += "[a" + c + "]";
+        }
+    }
+    std::string joined;
+    for (const auto& segment : segments)
+        joined += segment;
+    graph += fmt::format("{}concat=n={}:v=1:a={}[v]{}", joined, cuts.size(), sound ? 1 : 0, sound ? "[a]" : "");
+    arguments.insert(arguments.end(), {"-filter_complex", graph, "-map", "[v]"});
+    for (auto& option : videoEncoding(colours))
+        arguments.push_back(std::move(option));
+    if (sound) {
+        arguments.insert(arguments.end(), {"-map", "[a]", "-c:a", std::string(soundCodec)});
+        if (uniformAudio)
+            arguments.insert(arguments.end(), {"-ar", "48000", "-ac", "2"});
+    }
+    arguments.insert(arguments.end(), {"-movflags", "+faststart", output.string()});
+    return arguments;
 }
 
 std::vector<std::string> TakeExport::captionArguments(const fs::path& video, const fs::path& srt, const fs::path& output)
@@ -97,18 +188,6 @@ std::vector<std::string> TakeExport::captionArguments(const fs::path& video, con
     return {"-y", "-hide_banner", "-loglevel", "error", "-i", video.string(), "-i", srt.string(), "-map", "0:v", "-map",
         "0:a?", "-map", "1:0", "-c:v", "copy", "-c:a", "copy", "-c:s", "mov_text", "-metadata:s:s:0", "language=eng",
         "-movflags", "+faststart", output.string()};
-}
-
-std::string TakeExport::joinLine(const fs::path& part)
-{
-    std::string quoted;
-    for (const char c : part.string()) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return "file '" + quoted + "'\n";
 }
 
 fs::path TakeExport::srtURL(const fs::path& output)
@@ -401,6 +480,36 @@ std::string TakeExport::checkMovie(const fs::path& movie, const Plan& plan)
     return {};
 }
 
+// The matrix a render is tagged with: the plan's, else the studio's rule for its source's size.
+static ColourMatrix colours(const TakeExport::Plan& plan, const fs::path& input)
+{
+    if (plan.colours)
+        return *plan.colours;
+    const auto picture = MovieProbe::firstVideoTrack(input);
+    return VideoColour::matrixFor(picture ? picture->width : 0, picture ? picture->height : 0);
+}
+
+// The plan's cuts as the join reads them: each with its source named and frames budgeted (at
+// 30 fps where the plan gave none), and silent where its source has no sound.
+static std::vector<TakeExport::Cut> joinedCuts(const TakeExport::Plan& plan)
+{
+    auto cuts = plan.cuts;
+    if (std::any_of(cuts.begin(), cuts.end(), [](const auto& cut) { return cut.frames == 0 || !(cut.frameRate > 0); }))
+        TakeExport::budgetFrames(cuts, 30);
+    std::map<std::string, bool> heard;
+    for (auto& cut : cuts) {
+        if (cut.input.empty())
+            cut.input = plan.input;
+        if (cut.silent)
+            continue;
+        const auto known = heard.find(cut.input);
+        const bool sound = known != heard.end() ? known->second
+                                                : (heard[cut.input] = MovieProbe::firstAudioTrack(cut.input).has_value());
+        cut.silent = !sound;
+    }
+    return cuts;
+}
+
 static std::string renderAndPlace(const TakeExport::Plan& plan, const fs::path& output, const ScratchFolder& scratch,
     FileManager& fileManager, const TakeExport::Launcher& launch, const TakeExport::OutputCheck& check)
 {
@@ -416,33 +525,22 @@ static std::string renderAndPlace(const TakeExport::Plan& plan, const fs::path& 
         arguments.push_back(result.string());
         if (auto failure = launch(plan.program, arguments); !failure.empty())
             return failure;
+    } else if (plan.cuts.size() == 1) {
+        const auto& cut = plan.cuts.front();
+        const fs::path input = cut.input.empty() ? source : fs::path(cut.input);
+        result = scratch / "part-0.mp4";
+        if (auto failure = launch(plan.program,
+                TakeExport::cutArguments(input, result, cut, plan.uniformAudio, colours(plan, input)));
+            !failure.empty())
+            return failure;
     } else {
-        std::string list;
-        for (std::size_t index = 0; index < plan.cuts.size(); ++index) {
-            const auto& cut = plan.cuts[index];
-            const bool joined = plan.cuts.size() >= 2;
-            const auto part = scratch / ("part-" + std::to_string(index) + (joined ? ".mov" : ".mp4"));
-            const fs::path input = cut.input.empty() ? source : fs::path(cut.input);
-            // A part that keeps its source's size is tagged by the studio's rule for that size.
-            auto colours = plan.colours;
-            if (!colours) {
-                const auto picture = MovieProbe::firstVideoTrack(input);
-                colours = VideoColour::matrixFor(picture ? picture->width : 0, picture ? picture->height : 0);
-            }
-            const auto role = joined ? TakeExport::CutRole::joinPart : TakeExport::CutRole::movie;
-            if (auto failure = launch(plan.program, TakeExport::cutArguments(input, part, cut, plan.uniformAudio, *colours, role));
-                !failure.empty())
-                return failure;
-            list += TakeExport::joinLine(part);
-            result = part;
-        }
-        if (plan.cuts.size() >= 2) {
-            const auto listFile = scratch / "list.txt";
-            AtomicFile::write(listFile, list, fileManager);
-            result = scratch / "joined.mp4";
-            if (auto failure = launch(plan.program, TakeExport::concatArguments(listFile, result)); !failure.empty())
-                return failure;
-        }
+        const auto cuts = joinedCuts(plan);
+        const bool sound = std::any_of(cuts.begin(), cuts.end(), [](const auto& cut) { return !cut.silent; });
+        result = scratch / "joined.mp4";
+        if (auto failure = launch(plan.program, TakeExport::joinArguments(cuts, result, sound, plan.uniformAudio,
+                                                    colours(plan, cuts.front().input)));
+            !failure.empty())
+            return failure;
     }
     std::string subtitles;
     if (!plan.captions.empty()) {

@@ -1,9 +1,10 @@
-// Running an export plan: every part is rendered with ffmpeg into a private scratch folder on the
-// output's file system, the parts are joined (their pictures by stream copy, their sound encoded
-// once over the whole), captions become a soft mov_text subtitle track (never burned into the
-// picture), and only the finished file, its index before its media, replaces the output, in one
-// step. A failed render therefore never touches the output, and no scratch file is left.
-// Also the ffmpeg launcher the studio hands to the run, and the run's three argument lists.
+// Running an export plan: it is rendered with ffmpeg into a private scratch folder on the output's
+// file system (two cuts or more by one ffmpeg that cuts and joins them in one filter graph, each
+// part's picture and sound the same whole frames long), captions become a soft mov_text subtitle
+// track (never burned into the picture), and only the finished file, its index before its media,
+// replaces the output, in one step. A failed render therefore never touches the output, and no
+// scratch file is left. Also the ffmpeg launcher the studio hands to the run, and the run's three
+// argument lists.
 //
 // The studio's launcher watches ffmpeg's progress report (-progress on its standard output): an
 // ffmpeg whose report has not moved for the stall limit is ended, and so is one whose export was
@@ -82,23 +83,22 @@ void sweepScratch(const std::filesystem::path& root);
 [[nodiscard]] std::vector<std::string> videoEncoding(ColourMatrix colours);
 inline constexpr std::string_view soundCodec = "aac";
 
-// What a rendered cut becomes: the movie itself (fast start), or one part of a join. A joined part
-// keeps its sound as PCM in a MOV file, filled out to the part's length: AAC parts would each bring
-// their encoder delay and padding into the join, and every later part's sound would start late.
-// The join then copies the pictures and encodes the sound once over the whole.
-enum class CutRole { movie, joinPart };
-
 // A budgeted cut (frames set) is held to its frames and its sound to their length. Its picture is
 // tagged with `colours` whatever its filter does (zoompan drops the decoder's tags).
 [[nodiscard]] std::vector<std::string> cutArguments(const std::filesystem::path& input,
-    const std::filesystem::path& output, const Cut& cut, bool uniformAudio, ColourMatrix colours,
-    CutRole role = CutRole::movie);
-[[nodiscard]] std::vector<std::string> concatArguments(const std::filesystem::path& list, const std::filesystem::path& output);
+    const std::filesystem::path& output, const Cut& cut, bool uniformAudio, ColourMatrix colours);
+
+// Two cuts or more, each with its `input` set, cut and joined by one ffmpeg. Each part starts at
+// the frame time nearest its cut's start and holds its frame budget (`frames` at `frameRate`, both
+// set): its picture those frames (the last one held where the source ends sooner), its sound
+// exactly their length (silence where the source has none, or all of it for a `silent` cut). Cut
+// on the same frame times and laid end to end by one concat filter, picture and sound stay in step
+// however the cuts fall between frames. Cuts that follow each other in one source share one
+// reading of it, decoded once. Without `sound` the movie has no sound track.
+[[nodiscard]] std::vector<std::string> joinArguments(const std::vector<Cut>& cuts, const std::filesystem::path& output,
+    bool sound, bool uniformAudio, ColourMatrix colours);
 [[nodiscard]] std::vector<std::string> captionArguments(const std::filesystem::path& video,
     const std::filesystem::path& srt, const std::filesystem::path& output);
-
-// One line of the concat demuxer's list: the path quoted, each "'" written as '\''.
-[[nodiscard]] std::string joinLine(const std::filesystem::path& part);
 
 // The caption file beside an output: its extension replaced by "srt".
 [[nodiscard]] std::filesystem::path srtURL(const std::filesystem::path& output);

@@ -5,6 +5,7 @@
 #include "Editor/ZoomFilter.hpp"
 #include "Platform/Media/VideoColour.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Saturating.hpp"
 #include "Support/Text.hpp"
 #include "Support/TimeZone.hpp"
 #include "Support/UUID.hpp"
@@ -14,6 +15,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -172,6 +174,7 @@ std::vector<TakeExport::Cut> TakeExport::within(const std::vector<Cut>& cuts, st
         }
         auto shortened = cut;
         shortened.endMs = cut.startMs + left;
+        shortened.frames = 0; // its budget was for the whole cut
         kept.push_back(std::move(shortened));
         break;
     }
@@ -251,6 +254,98 @@ static ClipCuts clipCuts(const CompositorClip& clip, const std::string& ffmpeg, 
     return {std::move(cuts), own.captions, {}};
 }
 
+// The whole frames at `fps` a cut of a movie clip spans: from the frame nearest its start, its
+// frame budget when it has one at that rate (as the take's own export holds it), else to the frame
+// nearest its end; at least one.
+struct CutFrames {
+    std::int64_t first = 0;
+    std::int64_t count = 1;
+};
+
+static CutFrames framesOf(const TakeExport::Cut& cut, double fps)
+{
+    const auto first = TakeExport::nearestFrame(cut.startMs, fps);
+    if (cut.frames != 0 && cut.frameRate == fps)
+        return {first, static_cast<std::int64_t>(cut.frames)};
+    return {first, std::max<std::int64_t>(TakeExport::nearestFrame(cut.endMs, fps) - first, 1)};
+}
+
+static double frameMs(std::int64_t frames, double fps)
+{
+    return static_cast<double>(frames) * 1000.0 / fps;
+}
+
+// How long a movie clip's cuts play as whole frames, in ms rounded up.
+static std::uint64_t framedLength(const std::vector<TakeExport::Cut>& cuts, double fps)
+{
+    std::int64_t frames = 0;
+    for (const auto& cut : cuts)
+        frames += framesOf(cut, fps).count;
+    return static_cast<std::uint64_t>(std::ceil(frameMs(frames, fps) - 1e-6));
+}
+
+// The canvas's rate: that of the first usable movie whose probe gives one, "30" without.
+static std::string canvasRate(const std::vector<CompositorClip>& clips, const TakeExport::ProbeFunction& probe,
+    const FileManager& fileManager)
+{
+    for (const auto& clip : clips) {
+        if (clip.kind != "video" || !isUsableSource(clip.source, fileManager))
+            continue;
+        if (auto answer = probe(clip.source); !answer.rate.empty())
+            return answer.rate;
+    }
+    return "30";
+}
+
+// Each usable movie clip's kept cuts as its own export cuts them, none for other clips; the first
+// movie whose cuts cannot be planned gives `refusal` and keeps none.
+static std::vector<std::optional<std::vector<TakeExport::Cut>>> keptCuts(const std::vector<CompositorClip>& clips,
+    const std::string& ffmpeg, const std::function<TakeExport::Probe(const CompositorClip&)>& probed,
+    const FileManager& fileManager, std::string& refusal)
+{
+    std::vector<std::optional<std::vector<TakeExport::Cut>>> kept;
+    for (const auto& clip : clips) {
+        kept.emplace_back();
+        if (clip.kind != "video" || !isUsableSource(clip.source, fileManager))
+            continue;
+        auto own = clipCuts(clip, ffmpeg, probed(clip), fileManager);
+        if (!own.refusal.empty()) {
+            if (refusal.empty())
+                refusal = own.refusal;
+            continue;
+        }
+        kept.back() = std::move(own.cuts);
+    }
+    return kept;
+}
+
+TakeExport::ComposedLength TakeExport::composedLength(const std::vector<CompositorClip>& clips,
+    const std::vector<std::optional<std::vector<Cut>>>& kept, double fps)
+{
+    ComposedLength result;
+    for (std::size_t index = 0; index < clips.size(); ++index) {
+        const auto& clip = clips[index];
+        auto held = clip.durationMs;
+        if (index < kept.size() && kept[index])
+            held = std::min(clip.durationMs, framedLength(within(*kept[index], clip.durationMs), fps));
+        result.shownMs.push_back(held);
+        result.endMs = std::max(result.endMs, saturatingAdd(clip.startMs, held));
+    }
+    result.frames = std::max<std::int64_t>(
+        static_cast<std::int64_t>(std::ceil(static_cast<double>(result.endMs) * fps / 1000.0 - 1e-6)), 1);
+    result.framedMs = static_cast<std::uint64_t>(std::ceil(frameMs(result.frames, fps) - 1e-6));
+    return result;
+}
+
+TakeExport::ComposedLength TakeExport::composedLength(const std::vector<CompositorClip>& clips, const std::string& ffmpeg,
+    const ProbeFunction& probe, const FileManager& fileManager)
+{
+    const auto fps = parsedRate(canvasRate(clips, probe, fileManager)).value_or(30);
+    std::string refusal;
+    const auto probed = [&probe](const CompositorClip& clip) { return probe(clip.source); };
+    return composedLength(clips, keptCuts(clips, ffmpeg, probed, fileManager, refusal), fps);
+}
+
 TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vector<CompositorClip>& clips,
     const std::string& ffmpeg, int width, int height, const ProbeFunction& probe, const FileManager& fileManager)
 {
@@ -268,35 +363,37 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
     if (clips.empty())
         return refusedAs(plan, "the edit needs at least one clip");
 
-    std::uint64_t length = 1;
-    for (const auto& clip : clips)
-        length = std::max(length, clip.startMs + clip.durationMs);
-    auto probed = [&](const CompositorClip& clip) { return probe ? probe(clip.source) : fixedProbe(width, height); };
+    const std::function<Probe(const CompositorClip&)> probed = [&](const CompositorClip& clip) {
+        return probe ? probe(clip.source) : fixedProbe(width, height);
+    };
     std::string rate = "30";
     if (probe) {
-        std::vector<const CompositorClip*> movies;
-        for (const auto& clip : clips) {
-            if (clip.kind == "video" && isUsableSource(clip.source, fileManager))
-                movies.push_back(&clip);
-        }
-        if (!movies.empty()) {
-            // libx264 needs an even picture: an odd first movie would fail the whole export.
-            const auto first = probe(movies.front()->source);
-            if (first.width >= 2 && first.height >= 2) {
-                width = first.width - first.width % 2;
-                height = first.height - first.height % 2;
+        // libx264 needs an even picture: an odd first movie would fail the whole export.
+        const auto first = std::find_if(clips.begin(), clips.end(),
+            [&](const auto& clip) { return clip.kind == "video" && isUsableSource(clip.source, fileManager); });
+        if (first != clips.end()) {
+            const auto answer = probe(first->source);
+            if (answer.width >= 2 && answer.height >= 2) {
+                width = answer.width - answer.width % 2;
+                height = answer.height - answer.height % 2;
             }
         }
-        for (const auto* movie : movies) {
-            if (auto answer = probe(movie->source); !answer.rate.empty()) {
-                rate = answer.rate;
-                break;
-            }
-        }
+        rate = canvasRate(clips, probe, fileManager);
     }
 
+    const auto fps = parsedRate(rate).value_or(30);
+    // A take's picture lasts as long as its kept clips, however long it was placed for.
+    std::string refusal;
+    const auto measured = composedLength(clips, keptCuts(clips, ffmpeg, probed, fileManager, refusal), fps);
+    if (!refusal.empty())
+        return refusedAs(plan, refusal);
+    const auto& shown = measured.shownMs;
+    const auto length = measured.endMs;
+    // Whole frames of the canvas, and the sound as long as they are.
+    const auto canvasSeconds = frameSeconds(measured.frames, fps);
+
     std::vector<std::string> arguments{"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-        fmt::format("color=c=black:s={}x{}:r={}:d={}", width, height, rate, seconds(length))};
+        fmt::format("color=c=black:s={}x{}:r={}:d={}", width, height, rate, canvasSeconds)};
     std::map<std::size_t, int> inputOf;
     for (std::size_t index = 0; index < clips.size(); ++index) {
         const auto& clip = clips[index];
@@ -320,7 +417,7 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
     for (const auto index : picture) {
         const auto& clip = clips[index];
         const auto s = seconds(clip.startMs);
-        const auto e = seconds(clip.startMs + clip.durationMs);
+        const auto e = seconds(clip.startMs + shown[index]);
         const auto label = "[v" + std::to_string(drawn) + "]";
         if (isCardKind(clip.kind)) {
             const auto file = (cardFolder / ("card-" + std::to_string(plan.textFiles.size()) + ".txt")).string();
@@ -352,10 +449,12 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
                 std::string joined;
                 for (std::size_t k = 0; k < own.cuts.size(); ++k) {
                     const auto& cut = own.cuts[k];
+                    const auto frames = framesOf(cut, fps);
+                    const auto start = frameSeconds(frames.first, fps);
                     const auto piece = "[p" + std::to_string(drawn) + "_" + std::to_string(k) + "]";
-                    parts.push_back("[" + j + ":v]trim=start=" + seconds(cut.startMs) + ":end=" + seconds(cut.endMs) +
-                        ",setpts=PTS-" + seconds(cut.startMs) + "/TB,fps=" + rate + ":start_time=0,trim=end=" +
-                        seconds(cut.endMs - cut.startMs) + "," + (cut.filter.empty() ? "" : cut.filter + ",") + fit + piece);
+                    parts.push_back("[" + j + ":v]trim=start=" + start + ":end=" + frameSeconds(frames.first + frames.count, fps) +
+                        ",setpts=PTS-" + start + "/TB,fps=" + rate + ":start_time=0,trim=end_frame=" +
+                        std::to_string(frames.count) + "," + (cut.filter.empty() ? "" : cut.filter + ",") + fit + piece);
                     joined += piece;
                 }
                 const auto shift = "setpts=PTS-STARTPTS+" + s + "/TB" + source;
@@ -401,19 +500,29 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
         const auto j = std::to_string(input->second);
         std::string chain;
         for (std::size_t k = 0; k < pieces.size(); ++k) {
-            const auto b = pieces[k].startMs;
-            const auto c = pieces[k].endMs;
-            const auto m = std::max(b, soundStart);
+            // The sound of a movie's piece spans the same whole frames as its picture.
+            const bool framed = clip.kind == "video";
+            const auto frames = framesOf(pieces[k], fps);
+            const auto b = framed ? frameMs(frames.first, fps) : static_cast<double>(pieces[k].startMs);
+            const auto c = framed ? frameMs(frames.first + frames.count, fps) : static_cast<double>(pieces[k].endMs);
+            const auto from = framed ? frameSeconds(frames.first, fps) : seconds(pieces[k].startMs);
+            const auto to = framed ? frameSeconds(frames.first + frames.count, fps) : seconds(pieces[k].endMs);
+            const auto m = std::max(b, static_cast<double>(soundStart));
             std::string part;
             std::string label;
             if (m < c) {
                 label = "[ap" + a + "_" + std::to_string(k) + "]";
-                part = "[" + j + ":a]atrim=start=" + seconds(m) + ":end=" + seconds(c) + ",asetpts=PTS-STARTPTS";
-                if (soundStart > b)
-                    part += ",adelay=" + std::to_string(soundStart - b) + "|" + std::to_string(soundStart - b);
+                part = "[" + j + ":a]atrim=start=" + (soundStart > b ? seconds(soundStart) : from) + ":end=" + to +
+                    ",asetpts=PTS-STARTPTS";
+                if (soundStart > b) {
+                    const auto delay = std::to_string(std::llround(soundStart - b));
+                    part += ",adelay=" + delay + "|" + delay;
+                }
             } else {
                 label = "[gap" + a + "_" + std::to_string(k) + "]";
-                part = "anullsrc=channel_layout=stereo:sample_rate=48000,atrim=end=" + seconds(c - b) + ",asetpts=PTS-STARTPTS";
+                part = "anullsrc=channel_layout=stereo:sample_rate=48000,atrim=end=" +
+                    (framed ? frameSeconds(frames.count, fps) : seconds(pieces[k].endMs - pieces[k].startMs)) +
+                    ",asetpts=PTS-STARTPTS";
             }
             parts.push_back(part + label);
             chain += label;
@@ -424,13 +533,15 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
         parts.push_back(chain + "volume=" + decimal(std::min(clip.gain, 1.0)) + ",adelay=" + delay + "|" + delay + "[a" + a + "]");
         mixed.push_back("[a" + a + "]");
     }
+    // The mix ends with the canvas's last frame.
+    const auto ending = ",apad,atrim=end=" + canvasSeconds + "[aout]";
     if (mixed.size() == 1) {
-        parts.push_back(mixed[0] + "anull[aout]");
+        parts.push_back(mixed[0] + "anull" + ending);
     } else if (mixed.size() > 1) {
         std::string labels;
         for (const auto& label : mixed)
             labels += label;
-        parts.push_back(labels + "amix=inputs=" + std::to_string(mixed.size()) + ":duration=longest:normalize=0[aout]");
+        parts.push_back(labels + "amix=inputs=" + std::to_string(mixed.size()) + ":duration=longest:normalize=0" + ending);
     }
 
     std::string graph;
@@ -471,9 +582,14 @@ TakeExport::Plan TakeExport::planComposed(const EditSequence& sequence, const st
     return planComposed(sequence.owner, sequence.compositor.clips, ffmpeg, width, height, probe, fileManager);
 }
 
+bool TakeExport::exportsComposed(const EditSequence& sequence)
+{
+    return sequence.takes.size() < 2 || !sequence.compositor.isEndToEnd() || sequence.placedLengthDiffers();
+}
+
 TakeExport::Plan TakeExport::planEdit(const EditSequence& sequence, const std::string& ffmpeg, const FileManager& fileManager)
 {
-    const bool layered = sequence.takes.size() < 2 || !sequence.compositor.isEndToEnd() || sequence.placedLengthDiffers();
+    const bool layered = exportsComposed(sequence);
     const auto probed = [&ffmpeg, layered](const fs::path& video) {
         auto answer = probe(video, ffmpeg);
         answer.audio = hasAudio(video, ffmpeg);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,29 @@ using ProbeFunction = std::function<Probe(const std::filesystem::path&)>;
 [[nodiscard]] Plan planComposed(const std::filesystem::path& owner, const std::vector<CompositorClip>& clips,
     const std::string& ffmpeg, int width, int height, const ProbeFunction& probe, const FileManager& fileManager);
 
+// How long a layered edit lasts, in its export and on the editor's timeline alike. Each clip shows
+// for its placed length, but a movie clip whose kept cuts are known (`kept`, by clip; none for the
+// rest) shows only as long as those cuts hold, as whole frames at `fps`, within its placed length.
+// The edit lasts to the latest of those ends, in whole frames at `fps`, at least one frame.
+struct ComposedLength {
+    std::vector<std::uint64_t> shownMs; // by clip
+    std::uint64_t endMs = 1;            // the latest clip end, at least 1
+    std::int64_t frames = 1;            // the canvas: endMs in whole frames, rounded up
+    std::uint64_t framedMs = 1;         // those frames' time in ms, rounded up: the movie's length
+};
+[[nodiscard]] ComposedLength composedLength(const std::vector<CompositorClip>& clips,
+    const std::vector<std::optional<std::vector<Cut>>>& kept, double fps);
+// The same for the clips as the composed export reads them, `probe` answering for each movie: at
+// the rate of the first movie whose probe gives one (30 without), each movie's kept cuts as its own
+// export cuts them; a movie whose cuts cannot be planned shows its placed length (the export
+// refuses it). Blocks on the probes.
+[[nodiscard]] ComposedLength composedLength(const std::vector<CompositorClip>& clips, const std::string& ffmpeg,
+    const ProbeFunction& probe, const FileManager& fileManager);
+// Whether the editor's Export composes the edit (planComposed) rather than joining its takes as a
+// line: fewer than two takes, a board that is not laid end to end, or a take placed at other than
+// its own length.
+[[nodiscard]] bool exportsComposed(const EditSequence& sequence);
+
 // The same plans straight from an edit as the sequence reads it: its takes as the line, or its
 // board's (TimelineCompositor) clips composed beside its owner.
 [[nodiscard]] Plan planSequence(const EditSequence& sequence, const std::string& ffmpeg, const ProbeFunction& probe,
@@ -69,7 +93,8 @@ using ProbeFunction = std::function<Probe(const std::filesystem::path&)>;
 // every take probed with ffprobe (its sound's start too where composed). Blocks on the probes.
 [[nodiscard]] Plan planEdit(const EditSequence& sequence, const std::string& ffmpeg, const FileManager& fileManager);
 
-// The first `durationMs` of playing time of the cuts; the last cut taken may be shortened.
+// The first `durationMs` of playing time of the cuts; the last cut taken may be shortened, and then
+// loses its frame budget.
 [[nodiscard]] std::vector<Cut> within(const std::vector<Cut>& cuts, std::uint64_t durationMs);
 
 // A path as one value of a filter option inside a filter graph, escaped for both levels of

@@ -7,18 +7,20 @@
 
 namespace ostrel {
 
-bool EditorStage::keepsOwnMarkerIDs(const EditSequence& sequence)
+bool EditorStage::keepsOwnMarkerIDs(const EditSequence& sequence, std::optional<std::uint64_t> programMs)
 {
     if (sequence.takes.size() != 1)
         return false;
     const auto& take = sequence.takes.front();
-    return take.startMs == 0 && (!take.sourceMs || *take.sourceMs == take.durationMs) && sequence.durationMs() == take.durationMs;
+    return take.startMs == 0 && (!take.sourceMs || *take.sourceMs == take.durationMs)
+        && programMs.value_or(sequence.durationMs()) == take.durationMs;
 }
 
-EditorStage::Picture EditorStage::withPlacedClips(const Picture& picture, const EditSequence& sequence)
+EditorStage::Picture EditorStage::withPlacedClips(const Picture& picture, const EditSequence& sequence,
+    std::optional<std::uint64_t> programMs)
 {
     Lane placed{"placed", "Placed", "overlay", false, {}};
-    const auto length = std::max<std::uint64_t>(sequence.durationMs(), 1);
+    const auto length = std::max<std::uint64_t>(programMs.value_or(sequence.durationMs()), 1);
     for (const auto& clip : sequence.compositor.clips) {
         if (clip.kind != "video")
             placed.clips.push_back(span(clip.id, clip.startMs, clip.endMs(), length, 0.02));
@@ -79,10 +81,9 @@ std::string takeTitle(const std::filesystem::path& url, const TimeZone& timeZone
 } // namespace
 
 static EditorStage::Picture joined(const EditSequence& sequence, const std::vector<EditorStage::Picture>& pictures,
-    const TimeZone& timeZone)
+    const TimeZone& timeZone, std::uint64_t programMs)
 {
     EditorStage::Picture result;
-    const auto programMs = sequence.durationMs();
     for (std::size_t position = 0; position < sequence.takes.size(); ++position) {
         const auto& take = sequence.takes[position];
         const auto& picture = pictures[position];
@@ -136,13 +137,13 @@ static EditorStage::Picture joined(const EditSequence& sequence, const std::vect
 }
 
 EditorStage::Picture EditorStage::sequencePicture(const EditSequence& sequence, const std::vector<Picture>& pictures,
-    const TimeZone& timeZone)
+    const TimeZone& timeZone, std::optional<std::uint64_t> programMs)
 {
-    if (keepsOwnMarkerIDs(sequence) && pictures.size() == 1)
+    if (keepsOwnMarkerIDs(sequence, programMs) && pictures.size() == 1)
         return withPlacedClips(pictures.front(), sequence);
     if (!sequence.takes.empty() && pictures.size() == sequence.takes.size())
-        return withPlacedClips(joined(sequence, pictures, timeZone), sequence);
-    return withPlacedClips(pictures.empty() ? Picture::empty() : pictures.front(), sequence);
+        return withPlacedClips(joined(sequence, pictures, timeZone, programMs.value_or(sequence.durationMs())), sequence, programMs);
+    return withPlacedClips(pictures.empty() ? Picture::empty() : pictures.front(), sequence, programMs);
 }
 
 } // namespace ostrel

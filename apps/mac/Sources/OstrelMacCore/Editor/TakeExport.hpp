@@ -101,6 +101,13 @@ inline constexpr std::string_view ffmpegMissing = "ffmpeg was not found.";
 // total of the cuts' lengths, less those already given, at least one.
 void budgetFrames(std::vector<Cut>& cuts, double fps);
 
+// The frame nearest `ms` at `fps` frames a second: where a part of an export starts and ends, its
+// picture and its sound alike, so that every part holds whole frames of both.
+[[nodiscard]] std::int64_t nearestFrame(std::uint64_t ms, double fps);
+// `frames` at `fps` in seconds, rounded down to the microsecond ("1.033333"): a seek or trim to a
+// frame's time written so keeps that frame.
+[[nodiscard]] std::string frameSeconds(std::int64_t frames, double fps);
+
 // "<stem>-export.mp4" beside the take ("take-export.mp4" for an empty stem).
 [[nodiscard]] std::filesystem::path outputURL(const std::filesystem::path& video);
 

@@ -7,6 +7,7 @@
 #include "Takes/TakeEditor.hpp"
 #include "Takes/TakeEditorDetail.hpp"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -37,6 +38,17 @@ void TakeExport::budgetFrames(std::vector<Cut>& cuts, double fps)
         cut.frameRate = fps;
         given += cut.frames;
     }
+}
+
+std::int64_t TakeExport::nearestFrame(std::uint64_t ms, double fps)
+{
+    return std::llround(static_cast<double>(ms) * fps / 1000.0);
+}
+
+std::string TakeExport::frameSeconds(std::int64_t frames, double fps)
+{
+    const auto micro = static_cast<std::int64_t>(std::floor(static_cast<double>(frames) / fps * 1e6 + 1e-6));
+    return fmt::format("{}.{:06}", micro / 1000000, micro % 1000000);
 }
 
 // The take's own motion file, else the folder's "motion.json" (never for the bubble mix).

@@ -63,7 +63,7 @@ TEST_F(DecimalCommaLocale, ArgumentsFiltersAndSubtitlesKeepTheirDecimalPoint)
     const auto plan = TakeExport::planComposed(owner,
         {{"a", "audio", 0, 250, 1750, (testing::TestHome::path() / "music.m4a").string(), 0.5}}, "/usr/bin/ffmpeg", 640, 360,
         {}, FileManager::standard());
-    EXPECT_EQ(plan.mixArguments[7], "color=c=black:s=640x360:r=30:d=2.000");
+    EXPECT_EQ(plan.mixArguments[7], "color=c=black:s=640x360:r=30:d=2.000000");
     EXPECT_NE(plan.mixArguments[11].find("atrim=start=0.000:end=1.750"), std::string::npos) << plan.mixArguments[11];
     EXPECT_NE(plan.mixArguments[11].find("volume=0.5,"), std::string::npos);
 }

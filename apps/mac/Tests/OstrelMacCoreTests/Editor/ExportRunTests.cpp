@@ -86,30 +86,21 @@ TEST(ExportRun, OneCutIsEncodedOnceAndThreeCutsAreJoinedInOrder)
     const auto plan = planOf({{0, 1000, "fps=30", "", false}, {2000, 3000, "fps=30", "/other's.mp4", false},
                                  {4000, 5000, "fps=30", "", false}}, output);
     EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), three.launcher(), {}), "");
-    ASSERT_EQ(three.launches.size(), 4u);
-    const auto folder = fs::path(three.launches[0].arguments.back()).parent_path();
-    std::string expectedList;
-    for (int index = 0; index < 3; ++index) {
-        const auto& arguments = three.launches[index].arguments;
-        EXPECT_EQ(fs::path(arguments.back()), folder / ("part-" + std::to_string(index) + ".mov"));
-        EXPECT_NE(std::find(arguments.begin(), arguments.end(), "pcm_f32le"), arguments.end()) << "the sound kept whole";
-        expectedList += "file '" + (folder / ("part-" + std::to_string(index) + ".mov")).string() + "'\n";
+    ASSERT_EQ(three.launches.size(), 1u) << "one ffmpeg cuts and joins";
+    const auto& arguments = three.launches[0].arguments;
+    EXPECT_EQ(fs::path(arguments.back()).filename(), "joined.mp4");
+    std::vector<std::string> inputs;
+    for (std::size_t index = 0; index + 1 < arguments.size(); ++index) {
+        if (arguments[index] == "-i")
+            inputs.push_back(arguments[index + 1]);
     }
-    EXPECT_EQ(three.launches[1].arguments[9], "/other's.mp4") << "a cut's own input wins";
-    EXPECT_EQ(three.launches[0].arguments[9], plan.input);
-    EXPECT_EQ(three.launches[3].list, expectedList);
-    EXPECT_EQ(three.launches[3].arguments, TakeExport::concatArguments(folder / "list.txt", folder / "joined.mp4"));
-    EXPECT_EQ(readText(output), "movie 4");
+    EXPECT_EQ(inputs, (std::vector<std::string>{plan.input, "/other's.mp4", plan.input})) << "a cut's own input wins";
+    EXPECT_EQ(readText(output), "movie 1");
     EXPECT_TRUE(scratchFolders(output.parent_path()).empty());
     EXPECT_EQ(readText(TakePaths::sibling(output, "motion.json")),
         "{\n  \"beats\": [],\n  \"cues\": [],\n  \"formats\": [\n    \"16:9\",\n    \"9:16\",\n    \"1:1\"\n  ],\n  "
         "\"instances\": [],\n  \"seed\": 1,\n  \"version\": 1\n}\n");
     EXPECT_FALSE(fs::exists(TakeExport::srtURL(output))) << "no captions, no caption file";
-}
-
-TEST(ExportRun, TheJoinListQuotesApostrophesTheWayTheConcatDemuxerReadsThem)
-{
-    EXPECT_EQ(TakeExport::joinLine("/tmp/it's/part-0.mp4"), "file '/tmp/it'\\''s/part-0.mp4'\n");
 }
 
 TEST(ExportRun, AMixPlanRendersToTheScratchFolderNeverToTheOutputItself)
@@ -138,11 +129,11 @@ TEST(ExportRun, AFailedRenderLeavesTheOutputAsItWasAndNoScratchFiles)
     const auto output = TestHome::path() / "out/take-export.mp4";
     writeText(output, "the earlier export");
     RecordingLauncher failing;
-    failing.failAt = "part-1.mov";
+    failing.failAt = "joined.mp4";
     const auto plan = planOf({{0, 1000, "fps=30", "", false}, {2000, 3000, "fps=30", "", false}, {4000, 5000, "fps=30", "", false}},
         output);
     EXPECT_EQ(TakeExport::run(plan, FileManager::standard(), failing.launcher(), {}), "Conversion failed!");
-    EXPECT_EQ(failing.launches.size(), 2u) << "later parts are not made";
+    EXPECT_EQ(failing.launches.size(), 1u);
     EXPECT_EQ(readText(output), "the earlier export");
     EXPECT_TRUE(scratchFolders(output.parent_path()).empty());
 
@@ -227,21 +218,42 @@ TEST(ExportRun, ArgumentListsAreExact)
     EXPECT_EQ(budgeted[13], "2.466667") << "the silence lasts as long as the frames";
     EXPECT_EQ((std::vector<std::string>(budgeted.end() - 7, budgeted.end())),
         (std::vector<std::string>{"-frames:v", "74", "-t", "2.466667", "-movflags", "+faststart", "/p.mp4"}));
-    // A part of a join keeps its sound as PCM, filled out to its picture's length, for the join to
-    // encode once; the join copies the pictures and puts the index first.
-    const auto part = TakeExport::cutArguments("/in.mp4", "/p.mov", {1500, 4000, "fps=30", "", false, 74, 30}, true,
-        ColourMatrix::bt709, TakeExport::CutRole::joinPart);
-    EXPECT_EQ((std::vector<std::string>(part.end() - 15, part.end())),
-        (std::vector<std::string>{"-color_range", "tv", "-af", "aresample=async=1:first_pts=0,apad", "-c:a", "pcm_f32le", "-ar",
-            "48000", "-ac", "2", "-frames:v", "74", "-t", "2.466667", "/p.mov"}));
-    const auto unbudgeted = TakeExport::cutArguments("/in.mp4", "/p.mov", {1500, 4000, "", "", false}, false,
-        ColourMatrix::bt709, TakeExport::CutRole::joinPart);
-    EXPECT_EQ((std::vector<std::string>(unbudgeted.end() - 3, unbudgeted.end())),
-        (std::vector<std::string>{"-t", "2.500", "/p.mov"}))
-        << "the filled-out sound ends with the cut";
-    EXPECT_EQ(TakeExport::concatArguments("/list.txt", "/j.mp4"),
-        (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-f", "concat", "-safe", "0", "-i", "/list.txt",
-            "-map", "0:v", "-map", "0:a?", "-c:v", "copy", "-c:a", "aac", "-movflags", "+faststart", "/j.mp4"}));
+    // A join starts each part on the frame time nearest its cut's start, seeks there without losing
+    // that frame, and holds picture and sound to the part's frames.
+    const std::vector<Cut> cuts{{1516, 2000, "fps=30", "/a.mp4", false, 15, 30}, {3000, 4016, "", "/b.mp4", true, 30, 30}};
+    EXPECT_EQ(TakeExport::joinArguments(cuts, "/j.mp4", true, true, ColourMatrix::bt709),
+        (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-ss", "1.500000", "-t", "0.500000", "-i",
+            "/a.mp4", "-ss", "3.000000", "-t", "1.000000", "-i", "/b.mp4", "-filter_complex",
+            "[0:v]trim=start=0.000000:end=0.500000,setpts=PTS-0.000000/TB,fps=30:start_time=0,fps=30,"
+            "tpad=stop_mode=clone:stop=-1,trim=end_frame=15[v0];"
+            "[0:a]atrim=start=0.000000:end=0.500000,asetpts=PTS-0.000000/TB,aresample=async=1:first_pts=0,apad,"
+            "atrim=end=0.500000[a0];"
+            "[1:v]trim=start=0.000000:end=1.000000,setpts=PTS-0.000000/TB,fps=30:start_time=0,"
+            "tpad=stop_mode=clone:stop=-1,trim=end_frame=30[v1];"
+            "anullsrc=channel_layout=stereo:sample_rate=48000,apad,atrim=end=1.000000[a1];"
+            "[v0][a0][v1][a1]concat=n=2:v=1:a=1[v][a]",
+            "-map", "[v]", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-colorspace", "bt709",
+            "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv", "-map", "[a]", "-c:a", "aac", "-ar",
+            "48000", "-ac", "2", "-movflags", "+faststart", "/j.mp4"}));
+    // Cuts that follow each other in one source share one reading of it; one that goes back reads
+    // it again. Without sound there is no sound track.
+    const auto quiet = TakeExport::joinArguments({{1000, 2000, "", "/a.mp4", false, 30, 30},
+                                                     {3016, 4000, "", "/a.mp4", false, 30, 30},
+                                                     {0, 500, "", "/a.mp4", false, 15, 30}},
+        "/j.mp4", false, false, ColourMatrix::bt709);
+    EXPECT_EQ((std::vector<std::string>(quiet.begin() + 4, quiet.begin() + 16)),
+        (std::vector<std::string>{"-ss", "1.000000", "-t", "3.000000", "-i", "/a.mp4", "-ss", "0.000000", "-t", "0.500000",
+            "-i", "/a.mp4"}));
+    EXPECT_EQ(quiet[17],
+        "[0:v]split=2[r0v0][r0v1];"
+        "[r0v0]trim=start=0.000000:end=1.000000,setpts=PTS-0.000000/TB,fps=30:start_time=0,tpad=stop_mode=clone:stop=-1,"
+        "trim=end_frame=30[v0];"
+        "[r0v1]trim=start=2.000000:end=3.000000,setpts=PTS-2.000000/TB,fps=30:start_time=0,tpad=stop_mode=clone:stop=-1,"
+        "trim=end_frame=30[v1];"
+        "[1:v]trim=start=0.000000:end=0.500000,setpts=PTS-0.000000/TB,fps=30:start_time=0,tpad=stop_mode=clone:stop=-1,"
+        "trim=end_frame=15[v2];"
+        "[v0][v1][v2]concat=n=3:v=1:a=0[v]");
+    EXPECT_EQ(std::count(quiet.begin(), quiet.end(), "-map"), 1) << "no sound, no sound track";
     EXPECT_EQ(TakeExport::captionArguments("/v.mp4", "/c.srt", "/o.mp4"),
         (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-i", "/v.mp4", "-i", "/c.srt", "-map", "0:v",
             "-map", "0:a?", "-map", "1:0", "-c:v", "copy", "-c:a", "copy", "-c:s", "mov_text", "-metadata:s:s:0",

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,8 +67,27 @@ std::string listed(const std::vector<double>& values)
     return text + " ms";
 }
 
-// The export shows one flash for each of `lags`, each beeping as much after it as that lag, its
-// sound as long as its picture within an AAC frame, and its index before its media.
+// The steps between consecutive sound packets' timestamps, in samples; a hole makes one longer
+// than an AAC frame.
+std::vector<std::int64_t> soundSteps(const fs::path& movie)
+{
+    std::vector<std::int64_t> steps;
+    std::optional<std::int64_t> last;
+    std::istringstream lines(testing::probeText(movie, {"-select_streams", "a:0", "-show_entries", "packet=pts", "-of", "csv=p=0"}));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line == ",")
+            continue; // a packet's side data
+        const auto pts = std::stoll(line);
+        if (last)
+            steps.push_back(pts - *last);
+        last = pts;
+    }
+    return steps;
+}
+
+// The export shows one flash for each of `lags`, each beeping as much after it as that lag where
+// its sound is played sample after sample, its sound without holes and as long as its picture
+// within an AAC frame, and its index before its media.
 void expectInStep(const fs::path& output, const std::vector<double>& lags)
 {
     const auto marks = marksOf(output);
@@ -78,6 +99,9 @@ void expectInStep(const fs::path& output, const std::vector<double>& lags)
     }
     EXPECT_LE(worst, syncTolerance) << "beep minus flash: " << listed(marks.beepLags) << ", at the sources "
                                     << listed(lags);
+    auto holes = soundSteps(output);
+    holes.erase(std::remove(holes.begin(), holes.end(), 1024), holes.end());
+    EXPECT_TRUE(holes.empty()) << "AAC packet steps other than 1024: " << ::testing::PrintToString(holes);
     const auto picture = testing::streamSeconds(output, "video");
     const auto sound = testing::streamSeconds(output, "audio");
     EXPECT_GT(picture, 0);
@@ -119,6 +143,19 @@ std::vector<TimelineClip> clipsAroundFlashes(int first, int last)
     return clips;
 }
 
+// A kept clip around each flash from the `first`th to the `last`th whose ends fall between frame
+// times, each a little differently, as a clean cut or a hand-set clip leaves them.
+std::vector<TimelineClip> clipsBetweenFrames(int first, int last)
+{
+    std::vector<TimelineClip> clips;
+    for (int second = first; second <= last; ++second) {
+        const auto start = static_cast<std::uint64_t>(second) * 1000;
+        const auto step = static_cast<std::uint64_t>(second - first);
+        clips.push_back({"clip-" + std::to_string(second), start + 117 + 5 * step, start + 883 - 4 * step});
+    }
+    return clips;
+}
+
 TEST(ExportSyncIntegration, ATakeCutManyTimesStaysInStepWithOrWithoutCaptions)
 {
     const auto movie = TestHome::path() / "take.mp4";
@@ -132,6 +169,7 @@ TEST(ExportSyncIntegration, ATakeCutManyTimesStaysInStepWithOrWithoutCaptions)
     const Case cases[] = {
         {"the whole take", {TimelineClip::full(12000)}, false, 12},
         {"eleven kept clips", clipsAroundFlashes(0, 10), false, 11},
+        {"eleven kept clips cut between frames", clipsBetweenFrames(0, 10), false, 11},
         {"eleven kept clips with captions", clipsAroundFlashes(0, 10), true, 11},
     };
     for (const Case& test : cases) {
@@ -155,28 +193,44 @@ TEST(ExportSyncIntegration, ATakeCutManyTimesStaysInStepWithOrWithoutCaptions)
 
 TEST(ExportSyncIntegration, ALineOfTakesOfEverySizeAndAComposedEditStayInStep)
 {
-    // BT.709, BT.601 and BT.601 again at a third size; the second take is cut three times, and its
-    // picture starts a frame after its sound.
+    // BT.709, BT.601 and BT.601 again at a third size; the second take is cut three times between
+    // frames, and its picture starts a frame after its sound.
     const auto large = TestHome::path() / "large.mp4";
     const auto small = TestHome::path() / "small.mp4";
     const auto middle = TestHome::path() / "middle.mp4";
     testing::makeFlashingTake(large, 3, 1280, 720);
     testing::makeFlashingTake(small, 4, 640, 360, 1);
     testing::makeFlashingTake(middle, 2, 960, 540);
-    testing::writeTimeline(small, clipsAroundFlashes(0, 3), {}, 4000);
-    const auto lags = joined({flashesOf(large, 3), flashesOf(small, 4), flashesOf(middle, 2)});
+    const auto kept = clipsBetweenFrames(0, 2);
+    testing::writeTimeline(small, kept, {}, 4000);
+    std::uint64_t keptMs = 0;
+    for (const auto& clip : kept)
+        keptMs += clip.endMs - clip.startMs;
 
-    for (const bool composed : {false, true}) {
-        SCOPED_TRACE(composed ? "composed" : "a line");
-        // The small take plays 2.8 s of its 4 s; on a layer of its own the edit is a composition.
-        std::vector<SequenceTake> takes{{large, 0, 3000, 0, false, 3000}, {small, 3000, 4000, composed ? 1 : 0, false, 4000},
-            {middle, 7000, 2000, 0, false, 2000}};
-        const EditSequence sequence(large, takes);
+    // The small take plays 2.3 s of its 4 s. In a line all three play; on a layer of its own, placed
+    // for its whole 4 s after the large one, the edit is a composition that ends with its kept clips.
+    struct Case {
+        const char* label;
+        std::vector<SequenceTake> takes;
+        std::vector<double> lags;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"a line",
+            {{large, 0, 3000, 0, false, 3000}, {small, 3000, 4000, 0, false, 4000}, {middle, 7000, 2000, 0, false, 2000}},
+            joined({flashesOf(large, 3), flashesOf(small, 3), flashesOf(middle, 2)}), (5000.0 + keptMs) / 1000},
+        {"composed", {{large, 0, 3000, 0, false, 3000}, {small, 3000, 4000, 1, false, 4000}},
+            joined({flashesOf(large, 3), flashesOf(small, 3)}), (3000.0 + keptMs) / 1000},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        const EditSequence sequence(large, test.takes);
         const auto plan = TakeExport::planEdit(sequence, syncFfmpeg, FileManager::standard());
         ASSERT_EQ(plan.refusal, "");
-        ASSERT_EQ(plan.mixArguments.empty(), !composed);
+        ASSERT_EQ(plan.mixArguments.empty(), std::string_view(test.label) == "a line");
         ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr)), "");
-        expectInStep(plan.output, lags);
+        expectInStep(plan.output, test.lags);
+        EXPECT_NEAR(testing::streamSeconds(plan.output, "video"), test.seconds, 1.0 / 30) << "no picture past the kept clips";
     }
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -194,7 +195,7 @@ TEST(ComposedExport, CardsAreDrawnFromFilesByLayerWithTheirBox)
         << graph;
     EXPECT_NE(graph.find("y=184:fontsize=36:fontcolor=white:enable='between(t,0.000,1.000)'[v2]"), std::string::npos);
     EXPECT_TRUE(graph.starts_with("[0:v]drawtext=textfile='"));
-    EXPECT_EQ(plan.mixArguments[7], "color=c=black:s=1920x1080:r=30:d=2.000");
+    EXPECT_EQ(plan.mixArguments[7], "color=c=black:s=1920x1080:r=30:d=2.000000");
     EXPECT_EQ((std::vector<std::string>(plan.mixArguments.end() - 19, plan.mixArguments.end())),
         (std::vector<std::string>{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-colorspace", "bt709",
             "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv", "-map", "[v2]", "-movflags",
@@ -213,24 +214,27 @@ TEST(ComposedExport, MovieClipsAreCutTrimmedFittedAndLaidOverInLayerOrder)
         {clip("m", "video", 2, 1000, 7000, movie.string()), clip("o", "video", 1, 0, 5000, other.string(), 0)}, ffmpegPath,
         1920, 1080, probes.function(), FileManager::standard());
     ASSERT_EQ(plan.refusal, "");
-    EXPECT_EQ(plan.mixArguments[7], "color=c=black:s=1280x720:r=30000/1001:d=8.000");
+    EXPECT_EQ(plan.mixArguments[7], "color=c=black:s=1280x720:r=30000/1001:d=8.008000");
     EXPECT_EQ(plan.mixArguments[9], "file:" + movie.string());
     const auto graph = graphOf(plan);
     const std::string fit = fitted(1280, 720, "bt709", "bt709");
     EXPECT_EQ(graph,
-        "[2:v]trim=start=0.000:end=10.000,setpts=PTS-0.000/TB,fps=30000/1001:start_time=0,trim=end=10.000," +
+        "[2:v]trim=start=0.000000:end=10.010000,setpts=PTS-0.000000/TB,fps=30000/1001:start_time=0,trim=end_frame=300," +
             fitted(1280, 720, "bt601", "bt709") + "[p0_0];[p0_0]setpts=PTS-STARTPTS+0.000/TB[src0];"
         "[0:v][src0]overlay=eof_action=pass:enable='between(t,0.000,5.000)'[v0];"
-        "[1:v]trim=start=0.000:end=4.000,setpts=PTS-0.000/TB,fps=30000/1001:start_time=0,trim=end=4.000,fps=30000/1001," + fit +
+        "[1:v]trim=start=0.000000:end=4.004000,setpts=PTS-0.000000/TB,fps=30000/1001:start_time=0,trim=end_frame=120,"
+        "fps=30000/1001," + fit +
             "[p1_0];"
-        "[1:v]trim=start=6.000:end=9.000,setpts=PTS-6.000/TB,fps=30000/1001:start_time=0,trim=end=3.000,fps=30000/1001," + fit +
+        "[1:v]trim=start=6.006000:end=9.009000,setpts=PTS-6.006000/TB,fps=30000/1001:start_time=0,trim=end_frame=90,"
+        "fps=30000/1001," + fit +
             "[p1_1];"
         "[p1_0][p1_1]concat=n=2:v=1:a=0,setpts=PTS-STARTPTS+1.000/TB[src1];"
         "[v0][src1]overlay=eof_action=pass:enable='between(t,1.000,8.000)'[v1];"
-        "[1:a]atrim=start=0.200:end=4.000,asetpts=PTS-STARTPTS,adelay=200|200[ap0_0];"
-        "[1:a]atrim=start=6.000:end=9.000,asetpts=PTS-STARTPTS[ap0_1];"
-        "[ap0_0][ap0_1]concat=n=2:v=0:a=1,volume=1.0,adelay=1000|1000[a0];[a0]anull[aout]")
-        << "layer 1 under layer 2, the smaller movie's colours converted; the clip without gain adds no sound";
+        "[1:a]atrim=start=0.200:end=4.004000,asetpts=PTS-STARTPTS,adelay=200|200[ap0_0];"
+        "[1:a]atrim=start=6.006000:end=9.009000,asetpts=PTS-STARTPTS[ap0_1];"
+        "[ap0_0][ap0_1]concat=n=2:v=0:a=1,volume=1.0,adelay=1000|1000[a0];[a0]anull,apad,atrim=end=8.008000[aout]")
+        << "layer 1 under layer 2, the smaller movie's colours converted, every piece whole frames of picture and sound; "
+           "the clip without gain adds no sound";
     EXPECT_EQ((std::vector<std::string>(plan.mixArguments.end() - 13, plan.mixArguments.end())),
         (std::vector<std::string>{"-map", "[v1]", "-map", "[aout]", "-c:a", "aac", "-ar", "48000", "-ac", "2", "-movflags",
             "+faststart", plan.output}));
@@ -250,7 +254,8 @@ TEST(ComposedExport, SoundClipsAreDelayedAndMixed)
     EXPECT_EQ(graph,
         "[1:a]atrim=start=0.000:end=0.150,asetpts=PTS-STARTPTS[ap0_0];[ap0_0]volume=1.0,adelay=0|0[a0];"
         "[2:a]atrim=start=0.000:end=1.000,asetpts=PTS-STARTPTS[ap1_0];[ap1_0]volume=0.5,adelay=2000|2000[a1];"
-        "[a0][a1]amix=inputs=2:duration=longest:normalize=0[aout]");
+        "[a0][a1]amix=inputs=2:duration=longest:normalize=0,apad,atrim=end=3.000000[aout]")
+        << "the mix as long as the canvas";
     EXPECT_EQ(std::count(plan.mixArguments.begin(), plan.mixArguments.end(), "-i"), 3) << "only absolute regular files";
     EXPECT_EQ((std::vector<std::string>(plan.mixArguments.end() - 13, plan.mixArguments.end())),
         (std::vector<std::string>{"-map", "0:v", "-map", "[aout]", "-c:a", "aac", "-ar", "48000", "-ac", "2", "-movflags",
@@ -266,14 +271,15 @@ TEST(ComposedExport, ASoundPieceBeforeTheSoundStartsIsSilence)
     probes.answers["movie.mp4"] = {640, 360, 30, "30/1", "", true, 200};
     const auto graph = graphOf(TakeExport::planComposed(owner, {clip("m", "audio", 0, 0, 2000, movie.string())}, ffmpegPath,
         640, 360, probes.function(), FileManager::standard()));
-    EXPECT_EQ(graph, "[1:a]atrim=start=0.000:end=2.000,asetpts=PTS-STARTPTS[ap0_0];[ap0_0]volume=1.0,adelay=0|0[a0];[a0]anull[aout]")
+    EXPECT_EQ(graph, "[1:a]atrim=start=0.000:end=2.000,asetpts=PTS-STARTPTS[ap0_0];[ap0_0]volume=1.0,adelay=0|0[a0];"
+                     "[a0]anull,apad,atrim=end=2.000000[aout]")
         << "a sound clip plays from its own start";
     const auto video = graphOf(TakeExport::planComposed(owner, {clip("m", "video", 0, 0, 2000, movie.string())}, ffmpegPath,
         640, 360, probes.function(), FileManager::standard()));
-    EXPECT_NE(video.find("anullsrc=channel_layout=stereo:sample_rate=48000,atrim=end=0.150,asetpts=PTS-STARTPTS[gap0_0]"),
+    EXPECT_NE(video.find("anullsrc=channel_layout=stereo:sample_rate=48000,atrim=end=0.166666,asetpts=PTS-STARTPTS[gap0_0]"),
         std::string::npos)
         << video;
-    EXPECT_NE(video.find("[1:a]atrim=start=1.000:end=2.850,asetpts=PTS-STARTPTS[ap0_1]"), std::string::npos) << video;
+    EXPECT_NE(video.find("[1:a]atrim=start=1.000000:end=2.866666,asetpts=PTS-STARTPTS[ap0_1]"), std::string::npos) << video;
 }
 
 TEST(ComposedExport, AnImageAloneMapsItsOverlayAndRefusalsNameTheFile)
@@ -295,6 +301,66 @@ TEST(ComposedExport, AnImageAloneMapsItsOverlayAndRefusalsNameTheFile)
         "the edit needs at least one clip");
     EXPECT_EQ(TakeExport::planComposed(owner, {clip("i", "image", 0, 0, 1, "/x")}, "", 640, 360, {}, FileManager::standard()).refusal,
         "ffmpeg was not found.");
+}
+
+// Kept cuts as a take's own export gives them: frames budgeted at 30 fps.
+std::vector<Cut> budgeted(std::vector<Cut> cuts)
+{
+    TakeExport::budgetFrames(cuts, 30);
+    return cuts;
+}
+
+TEST(ComposedExport, AnEditLastsToItsLatestShownClipEndInWholeFrames)
+{
+    // A take of 8,034 ms whose kept clips hold 2,733 ms (82 frames at 30 fps: 2,734 ms).
+    const auto cut = budgeted({{0, 1000, "", "", false}, {3000, 4733, "", "", false}});
+    const auto base = clip("base", "video", 0, 0, 10000, "/a.mp4");
+    struct Case {
+        const char* label;
+        std::vector<CompositorClip> clips;
+        std::vector<std::optional<std::vector<Cut>>> kept;
+        double fps;
+        std::vector<std::uint64_t> shown;
+        std::uint64_t endMs;
+        std::uint64_t framedMs;
+    };
+    const Case cases[] = {
+        {"a cut take placed for its whole length ends last with its kept clips",
+            {base, clip("t", "video", 1, 8000, 8034, "/t.mp4")}, {std::nullopt, cut}, 30, {10000, 2734}, 10734, 10767},
+        {"a cut take that ends before the base leaves the base's length",
+            {base, clip("t", "video", 1, 3615, 8034, "/t.mp4")}, {std::nullopt, cut}, 30, {10000, 2734}, 10000, 10000},
+        {"kept clips longer than the placement show for the placement",
+            {clip("t", "video", 0, 0, 1500, "/t.mp4")}, {cut}, 30, {1500}, 1500, 1500},
+        {"a card and a still show for their placed lengths",
+            {base, clip("c", "card", 2, 9000, 3000, "Hello"), clip("i", "image", 1, 0, 11000, "/i.png")}, {}, 30,
+            {10000, 3000, 11000}, 12000, 12000},
+        {"an audio clip sounds for its placed length",
+            {base, clip("s", "audio", 0, 9500, 4000, "/s.wav")}, {std::nullopt, std::nullopt}, 30, {10000, 4000}, 13500, 13500},
+        {"the canvas rounds up to whole frames", {base}, {}, 30000.0 / 1001, {10000}, 10000, 10010},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        const auto length = TakeExport::composedLength(test.clips, test.kept, test.fps);
+        EXPECT_EQ(length.shownMs, test.shown);
+        EXPECT_EQ(length.endMs, test.endMs);
+        EXPECT_EQ(length.framedMs, test.framedMs);
+    }
+}
+
+TEST(ComposedExport, ThePlanAndTheEditorsLengthAgreeOnACutTake)
+{
+    const auto base = takeWithClips("base.mp4", {TimelineClip::full(10000)});
+    const auto cutTake = takeWithClips("cut.mp4", {{"a", 0, 1000}, {"b", 3000, 4733}});
+    const std::vector<CompositorClip> clips{
+        clip("base", "video", 0, 0, 10000, base.string()), clip("cut", "video", 1, 8000, 8034, cutTake.string())};
+    ProbeTable probes;
+    const auto length = TakeExport::composedLength(clips, ffmpegPath, probes.function(), FileManager::standard());
+    EXPECT_EQ(length.shownMs, (std::vector<std::uint64_t>{10000, 2734}));
+    EXPECT_EQ(length.framedMs, 10767u);
+    const auto plan = TakeExport::planComposed(base, clips, ffmpegPath, 1920, 1080, probes.function(), FileManager::standard());
+    ASSERT_EQ(plan.refusal, "");
+    EXPECT_EQ(plan.mixArguments[7], "color=c=black:s=640x360:r=30/1:d=" + TakeExport::frameSeconds(length.frames, 30));
+    EXPECT_NE(graphOf(plan).find("enable='between(t,8.000,10.734)'"), std::string::npos) << graphOf(plan);
 }
 
 TEST(ComposedExport, WithinKeepsTheFirstPlayingTime)

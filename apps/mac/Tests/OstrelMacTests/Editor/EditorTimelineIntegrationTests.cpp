@@ -35,10 +35,12 @@
 #include "Wait.hpp"
 #include "XTestInput.hpp"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextDocumentFragment>
 
@@ -440,6 +442,44 @@ TEST(EditorTimelineIntegration, ASoundOnlyEditHasNothingToPlay)
     EXPECT_EQ(note->text(), QStringLiteral("This edit has nothing to play"));
     EXPECT_EQ(shown.player().item(), 0u) << "nothing is playing";
     shoot(shown.page, "editor-timeline-sound-only");
+}
+
+TEST(EditorTimelineIntegration, ALayeredCutTakeGivesTheEditTheLengthItsExportHas)
+{
+    // A 10 s base and, on a layer from 3.615 s, a red take of 8,034 ms whose kept clips hold 2,733 ms.
+    testing::writeText(folder() / "editor-mode.txt", "sequence");
+    (void)takeA();
+    testing::makeMovie(folder() / "c.mp4", {"-f", "lavfi", "-i", "color=c=red:s=640x360:r=30:d=8.034", "-f", "lavfi", "-i",
+        "sine=frequency=880:duration=8.034", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+    Page edit;
+    ASSERT_NO_FATAL_FAILURE(edit.open({"a", "c"}));
+    auto& model = edit.model;
+    const auto owner = *model.state().selected;
+    const auto cut = model.state().sequence->takes[1].url;
+    testing::writeTimeline(cut, {{"kept-1", 0, 1000}, {"kept-2", 3000, 4733}}, {}, 8034);
+    (void)EditSequence::place(cut, owner, 3615, 1, 8034, FileManager::standard());
+    reloaded(model);
+    auto& timeline = edit.timeline();
+    ASSERT_TRUE(pumpUntil([&] { return clockText(timeline).endsWith(QStringLiteral(" / 0:10.0")); }))
+        << clockText(timeline).toStdString() << ": the length ends with the base, not with the take's placed 11.649 s";
+    QTest::mouseClick(timeline.findChild<QAbstractButton*>(QStringLiteral("toTheEnd")), Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return clockText(timeline) == QStringLiteral("0:10.0 / 0:10.0"); })) << clockText(timeline).toStdString();
+    int widest = 0;
+    for (const auto* bar : shown<ClipBar>(timeline, {}))
+        widest = std::max(widest, bar->width());
+    EXPECT_GT(widest, timeline.laneWidth() * 0.95) << "the base's bar spans the lane, as its 10 s do the edit";
+    shoot(edit.page, "editor-timeline-layered-cut-take");
+
+    QSignalSpy finished(&model, &EditorPageModel::exportFinished);
+    QTest::mouseClick(edit.page.findChild<QAbstractButton*>(QStringLiteral("editorExport")), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(120000));
+    const auto done = edit.page.findChild<QLabel*>(QStringLiteral("editorExportDone"))->text().toStdString();
+    const auto named = done.rfind(" to ");
+    ASSERT_NE(named, std::string::npos) << done;
+    const auto output = owner.parent_path() / done.substr(named + 4, done.size() - named - 5);
+    const auto seconds = testing::streamSeconds(output, "video");
+    EXPECT_EQ(PlayheadText::tenths(static_cast<std::uint64_t>(std::llround(seconds * 1000))), "0:10.0")
+        << seconds << " s exported: the editor's length says the same";
 }
 
 TEST(EditorTimelineIntegration, ThreePeriodsStepTheCountingTakeThreeFrames)

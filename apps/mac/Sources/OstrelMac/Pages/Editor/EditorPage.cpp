@@ -531,7 +531,7 @@ void EditorPage::refreshTimeline()
     in.motion = s.motionPicture;
     in.picture = EditorStage::showingMarkers(composed ? s.sequencePicture : s.peek.stage, composed ? s.markerEvents : s.clicks,
         s.clickFilter, s.markerLegend);
-    in.durationMs = composed ? s.sequence->durationMs() : s.peek.durationMs;
+    in.durationMs = composed ? s.sequenceMs : s.peek.durationMs;
     in.playheadMs = s.shownMs;
     in.seekSerial = s.seekSerial;
     in.previewPx = s.previewPx;

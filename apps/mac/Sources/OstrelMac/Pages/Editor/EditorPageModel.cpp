@@ -9,6 +9,7 @@
 #include "Editor/EditDispatcher.hpp"
 #include "Editor/EditorPlayhead.hpp"
 #include "Editor/EditorPreview.hpp"
+#include "Editor/ExportProbe.hpp"
 #include "Editor/ExportRun.hpp"
 #include "Editor/ReviewExport.hpp"
 #include "Editor/MarkerLegend.hpp"
@@ -531,6 +532,9 @@ void EditorPageModel::showSequence(const EditSequence& read, const TakePeeks& pe
     const auto remembered = target();
     if (!s.sequence || !(*s.sequence == read))
         s.sequence = read;
+    s.sequenceMs = TakeExport::exportsComposed(read)
+        ? TakeExport::composedLength(read.compositor.clips, ffmpegProgram(), TakeExport::headerProbe, m_files).framedMs
+        : read.durationMs();
     const std::size_t index = read.focusIndex(remembered);
     if (index != s.focusIndex)
         s.focusIndex = index;
@@ -557,9 +561,9 @@ void EditorPageModel::showSequence(const EditSequence& read, const TakePeeks& pe
         captions.push_back(perTake[i].captionLines);
         motion.push_back(TakeEditor::motionPicture(read.takes[i].url, m_files));
     }
-    s.sequencePicture = EditorStage::sequencePicture(read, pictures);
+    s.sequencePicture = EditorStage::sequencePicture(read, pictures, TimeZone::current(), s.sequenceMs);
     s.programClicks = read.programEvents(events, sizes);
-    const bool ownIds = EditorStage::keepsOwnMarkerIDs(read);
+    const bool ownIds = EditorStage::keepsOwnMarkerIDs(read, s.sequenceMs);
     s.markerEvents.clear();
     for (std::size_t i = 0; i < events.size(); ++i) {
         for (auto event : events[i]) {

@@ -74,6 +74,8 @@ struct EditorPageState {
     std::optional<LinePick> captionPick;
     std::string captionText;
     std::optional<EditSequence> sequence;
+    // The edit's length as its export holds it: a composed export's frames, else its line of takes.
+    std::uint64_t sequenceMs = 0;
     EditorStage::Picture sequencePicture = EditorStage::Picture::empty();
     std::vector<ClickEvent> programClicks;
     std::vector<ClickEvent> markerEvents;
