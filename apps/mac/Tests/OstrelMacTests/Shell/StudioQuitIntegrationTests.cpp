@@ -406,7 +406,7 @@ void typeText(testing::XTestInput& input, std::string_view text)
 }
 
 // A home of `takes` small takes: the Library's first card opens in the player, is renamed there
-// to `name` (the catalog file changes), the editor shows its picker's first take, then SIGTERM;
+// to `name` (the catalog file holds it), the editor shows its picker's first take, then SIGTERM;
 // the name is in the catalog after the end. Returns how long the studio took to end on its own
 // share of the clock, and puts the figures in `figures` under `label`.
 std::chrono::milliseconds quitAfterARenameAndTheEditor(int takes, const std::string& name, const std::string& label,
@@ -429,14 +429,13 @@ std::chrono::milliseconds quitAfterARenameAndTheEditor(int takes, const std::str
     click(studio.input, studio.frame, card->x(), card->y());
     // The player's name field: all it holds chosen, the new name typed, Return.
     const std::filesystem::path catalog = testing::TestHome::path() / "library" / "studio-catalog.json";
-    const auto written = std::filesystem::last_write_time(catalog);
     EXPECT_TRUE(testing::until([&] { return picture(grab(studio.frame), editorPicture, 5000).has_value(); }, 20s))
         << label << ": the take did not open in the player";
     click(studio.input, studio.frame, 1278, 146);
     pressChord(studio.input, {XK_Control_L, XK_a});
     typeText(studio.input, name);
     pressChord(studio.input, {XK_Return});
-    EXPECT_TRUE(testing::until([&] { return std::filesystem::last_write_time(catalog) != written; }, 60s))
+    EXPECT_TRUE(testing::until([&] { return testing::readText(catalog).find('"' + name + '"') != std::string::npos; }, 60s))
         << label << ": the rename was not saved";
     save(grab(studio.frame), "quit-" + label + "-renamed.png");
     // The editor, once the player's picture has gone, then its picker's first take.
