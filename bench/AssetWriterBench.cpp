@@ -130,8 +130,8 @@ void ffmpegH264(benchmark::State& state)
         for (const auto& bytes : pictures)
             child->writeInput(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         child->closeInput();
-        if (child->wait().status != 0) {
-            state.SkipWithError("ffmpeg failed");
+        if (child->wait() != ostrel::ProcessExit {0, false}) {
+            state.SkipWithError(("ffmpeg failed: " + child->standardError()).c_str());
             return;
         }
         cpu += processorSeconds(RUSAGE_CHILDREN) - before;

@@ -377,6 +377,11 @@ void ffmpegX11Grab(benchmark::State& state)
             std::to_string(RecordPaceMath::recordBitrateBps(width, height, 30, false)), "-g", "60", "-threads",
             std::to_string(FFmpegVideoEncoder::threadCount(encoded)), movie.string()};
         const ProcessResult grabbed = runProcess(std::move(options));
+        // A grab that failed part way leaves a movie whose count would measure nothing.
+        if (grabbed.exit != ProcessExit {0, false}) {
+            state.SkipWithError(("the grab failed: " + grabbed.error).c_str());
+            break;
+        }
         if (!countNewPictures(state, movie, "the grab failed: " + grabbed.error))
             break;
     }

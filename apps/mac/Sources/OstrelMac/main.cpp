@@ -103,6 +103,8 @@ int main(int argc, char** argv)
                 ostrel::BackgroundTasks::detached().launch([] { ostrel::LazyLibraries::preload(); });
             });
             code = QApplication::exec();
+            // The window is closing: what its pages read in the background is read for nobody.
+            ostrel::BackgroundTasks::stopUnreadWork();
         }
         // What the studio's own teardown started (sessions stopping) ends too.
         ostrel::StudioApplication::settleBackgroundWork();

@@ -43,6 +43,13 @@ private:
     int m_running = 0;
 };
 
+std::stop_source& unreadWork()
+{
+    // Never destroyed, as the runner: a job may still look at it while the process exits.
+    static auto* source = new std::stop_source;
+    return *source;
+}
+
 DetachedTasks& detachedTasks()
 {
     // Never destroyed: a job may still be ending while the process exits.
@@ -62,6 +69,16 @@ BackgroundTasks& BackgroundTasks::detached()
 bool BackgroundTasks::waitForDetached(std::chrono::milliseconds limit)
 {
     return detachedTasks().waitUntilIdle(limit);
+}
+
+void BackgroundTasks::stopUnreadWork()
+{
+    unreadWork().request_stop();
+}
+
+std::stop_token BackgroundTasks::unreadWorkStop()
+{
+    return unreadWork().get_token();
 }
 
 } // namespace ostrel

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <stop_token>
 
 namespace ostrel {
 
@@ -23,6 +24,13 @@ public:
     // then (a recording sealing its file, a session stopping) would lose its work or touch what
     // the exit has already destroyed.
     static bool waitForDetached(std::chrono::milliseconds limit);
+
+    // Asked once the studio's window is gone and the process is on its way out (main, after its
+    // loop ends): work whose result nobody reads then (a library pass, a walk of the takes'
+    // folders) stops at its next step, so the exit does not wait on the library's size. Work that
+    // writes what the user made never looks at it. Never reset: one studio per process.
+    static void stopUnreadWork();
+    [[nodiscard]] static std::stop_token unreadWorkStop();
 };
 
 } // namespace ostrel

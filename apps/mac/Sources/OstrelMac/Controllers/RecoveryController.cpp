@@ -84,7 +84,7 @@ void RecoveryController::salvageLeftTakes()
     QPointer<RecoveryController> self(this);
     MainExecutor& main = m_studio.main;
     m_studio.background.launch([home, startedAt, self, &main] {
-        std::string note = SessionSalvage::note(SessionSalvage::salvage(home, startedAt, FileManager::standard()));
+        std::string note = SessionSalvage::note(SessionSalvage::salvage(home, startedAt, FileManager::standard(), BackgroundTasks::unreadWorkStop()));
         main.post([self, note = std::move(note)] {
             if (!self)
                 return;

@@ -90,8 +90,10 @@ bool isStoppedWithoutManifest(const fs::path& folder, fs::file_time_type started
 // The sessions stopped without a manifest among the dated folders under `folder` (the projects),
 // a few levels down; links are not followed.
 void collectStoppedSessions(const fs::path& folder, int depth, fs::file_time_type startedAt,
-    const FileManager& fileManager, std::set<fs::path>& sessions)
+    const FileManager& fileManager, const std::stop_token& stop, std::set<fs::path>& sessions)
 {
+    if (stop.stop_requested())
+        return;
     std::vector<FileManager::FolderEntry> entries;
     try {
         entries = fileManager.entriesOfDirectory(folder);
@@ -104,17 +106,17 @@ void collectStoppedSessions(const fs::path& folder, int depth, fs::file_time_typ
         if (isStoppedWithoutManifest(entry.path, startedAt, fileManager))
             sessions.insert(entry.path);
         else if (depth > 0)
-            collectStoppedSessions(entry.path, depth - 1, startedAt, fileManager, sessions);
+            collectStoppedSessions(entry.path, depth - 1, startedAt, fileManager, stop, sessions);
     }
 }
 
 // Those sessions in the projects of the recording folder, and any other the recovery journal holds open.
 std::set<fs::path> stoppedSessionsWithoutManifest(const LegacyPaths& paths, fs::file_time_type startedAt,
-    const FileManager& fileManager)
+    const FileManager& fileManager, const std::stop_token& stop)
 {
     std::set<fs::path> sessions;
     const fs::path root = LibraryDesk::catalogURL(paths, fileManager).parent_path();
-    collectStoppedSessions(root / "projects", 7, startedAt, fileManager, sessions);
+    collectStoppedSessions(root / "projects", 7, startedAt, fileManager, stop, sessions);
     for (const CrashRecovery::Item& item : CrashRecovery::read(root, fileManager)) {
         const fs::path movie(item.path);
         if (movie.filename() == HomeFiles::sessionMovie && isStoppedWithoutManifest(movie.parent_path(), startedAt, fileManager))
@@ -173,14 +175,16 @@ std::vector<IsoTrack> SessionSalvage::tracks(const fs::path& folder, const std::
 }
 
 SessionSalvage::Result SessionSalvage::salvage(const LegacyPaths& paths, fs::file_time_type startedAt,
-    FileManager& fileManager)
+    FileManager& fileManager, const std::stop_token& stop)
 {
     const std::vector<fs::path> parts = TakeSalvage::leftParts(paths, startedAt, fileManager);
     std::set<fs::path> sessions;
     for (const fs::path& part : parts)
         if (fileManager.isRegularFile(part.parent_path() / HomeFiles::projectManifest))
             sessions.insert(part.parent_path());
-    sessions.merge(stoppedSessionsWithoutManifest(paths, startedAt, fileManager));
+    sessions.merge(stoppedSessionsWithoutManifest(paths, startedAt, fileManager, stop));
+    if (stop.stop_requested())
+        return {};
 
     Result result;
     // Written before the movies are finished, so that no source's movie is ever listed as a take.

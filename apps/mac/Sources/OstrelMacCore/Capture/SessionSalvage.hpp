@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,10 @@ struct Result {
 // among the left parts that has none written first, and each such session's tracks attached to
 // its movie once it is finished. A session whose movie was finished before `startedAt` but whose
 // manifest could not be written (a full disk at its stop), among the projects or named by the
-// recovery journal, is completed the same way.
-[[nodiscard]] Result salvage(const LegacyPaths& paths, std::filesystem::file_time_type startedAt, FileManager& fileManager);
+// recovery journal, is completed the same way. When `stop` is asked during the walk of the
+// projects' folders, nothing is salvaged: the next start finds the same sessions.
+[[nodiscard]] Result salvage(const LegacyPaths& paths, std::filesystem::file_time_type startedAt, FileManager& fileManager,
+    const std::stop_token& stop = {});
 
 // TakeSalvage::note() of the outcomes, then the problems, a line each.
 [[nodiscard]] std::string note(const Result& result);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -120,9 +121,10 @@ struct Report {
 // of recordings and edits) stay put. Keeps take-layout.json, rewrites the catalog, recording indexes
 // and sequence documents; when the catalog cannot be written every move of the run is undone.
 // Never fails: a problem shrinks the report. Any thread; passes from several threads take turns
-// at the catalog lock.
+// at the catalog lock. When `stop` is asked before the first move (the reads of a big library's
+// catalog and move log take seconds), the run moves nothing and reports what the log held.
 [[nodiscard]] Report migrate(const LegacyPaths& paths, const std::vector<std::string>& open,
-    const TimeZone& timeZone, FileManager& fileManager);
+    const TimeZone& timeZone, FileManager& fileManager, const std::stop_token& stop = {});
 
 struct Filing {
     std::string path;          // the take's path afterwards

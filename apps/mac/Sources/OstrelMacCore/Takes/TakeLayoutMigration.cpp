@@ -871,7 +871,7 @@ void Run::considerFolder(const Candidate& candidate, const fs::path& folder, con
 }
 
 static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std::vector<std::string>& open,
-    const TimeZone& timeZone, ListedFiles& fileManager)
+    const TimeZone& timeZone, ListedFiles& fileManager, const std::stop_token& stop)
 {
     const auto root = paths.recordingFolder(paths.settingsText(fileManager));
     if (!fileManager.isDirectory(root))
@@ -882,6 +882,8 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
     } catch (const std::exception&) {
         return {};
     }
+    if (stop.stop_requested())
+        return {};
     fileManager.cover(root);
     const auto logFile = root / HomeFiles::takeLayout;
     // A move log that is no plain file is never replaced, and no take moves while it stands: a
@@ -895,6 +897,8 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
     std::string problem = log.damaged ? damagedLogNote(logFile) : std::string();
     Run run{root, nlohmann::json::object(), {}, SlugBook(nlohmann::json::object()), {}, {}, MoveLog(std::move(log.entries)), {}, {},
         {}, {}, {}, timeZone, fileManager};
+    if (stop.stop_requested())
+        return {std::move(run.log).release(), {}, std::move(problem)};
     fileManager.watchDocument(catalogFile);
     auto read = readObject(catalogFile, fileManager);
     if (!read && fileManager.exists(catalogFile))
@@ -905,6 +909,8 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
     run.slugs = SlugBook(run.catalog);
     run.index.refresh(run.catalog, run.slugs);
     run.open = openSet(open, run.catalog);
+    if (stop.stop_requested())
+        return {std::move(run.log).release(), {}, std::move(problem)};
 
     for (const auto& candidate : candidates(root, run.catalog, run.index, run.slugs, fileManager))
         run.consider(candidate);
@@ -942,13 +948,13 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
 }
 
 TakeLayout::Report TakeLayout::migrate(const LegacyPaths& paths, const std::vector<std::string>& open,
-    const TimeZone& timeZone, FileManager& fileManager)
+    const TimeZone& timeZone, FileManager& fileManager, const std::stop_token& stop)
 {
     // A pass asks of every take whether it is there and what its folder holds: one listing of each
     // folder answers them all.
     std::unique_ptr<ListedFiles> made;
     auto& files = ListedFiles::over(fileManager, made);
-    auto report = migrateHoldingLock(paths, open, timeZone, files);
+    auto report = migrateHoldingLock(paths, open, timeZone, files, stop);
     const auto followed = report.followed();
     if (!followed.empty())
         (void)EditSequence::followMoves(followed, paths.recordingFolder(paths.settingsText(files)), files);

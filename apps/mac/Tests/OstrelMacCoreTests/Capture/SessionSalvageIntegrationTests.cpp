@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stop_token>
 
 namespace ostrel {
 namespace {
@@ -131,6 +132,12 @@ TEST(SessionSalvageIntegration, AStoppedSessionWithoutItsManifestIsCompletedAtTh
     const auto startedAt = fs::file_time_type::clock::now();
     const fs::path recording = stoppedSession(3h);
     fs::last_write_time(recording, startedAt + 1s);
+
+    // A quit during the start's walk leaves every session as it was, for the next start.
+    std::stop_source quitting;
+    quitting.request_stop();
+    EXPECT_TRUE(SessionSalvage::salvage(paths, startedAt, files, quitting.get_token()).outcomes.empty());
+    EXPECT_FALSE(fs::exists(open.parent_path() / "session.json")) << "salvaged while the quit stopped the walk";
 
     const SessionSalvage::Result result = SessionSalvage::salvage(paths, startedAt, files);
 

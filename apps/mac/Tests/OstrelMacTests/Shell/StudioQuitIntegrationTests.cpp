@@ -7,8 +7,13 @@
 #include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
+#include "Library/LibraryTransaction.hpp"
+#include "Library/LibraryView.hpp"
 #include "QtTestApplication.hpp"
+#include "RunQueueWatch.hpp"
+#include "SmallTakesLibrary.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/FileManager.hpp"
 #include "TakeFixtures.hpp"
 #include "TestHome.hpp"
 #include "UpdateFixtures.hpp"
@@ -28,6 +33,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
@@ -386,6 +392,96 @@ TEST(StudioQuitIntegration, QuittingDuringAStalledExportEndsTheStudioAndItsFfmpe
         ASSERT_NO_FATAL_FAILURE(open(again));
         ASSERT_NO_FATAL_FAILURE(expectCleanQuit(again, QuitWay::sigterm));
     }
+}
+
+
+// Types `text` as a person would, key by key; lower-case letters, digits and spaces only.
+void typeText(testing::XTestInput& input, std::string_view text)
+{
+    for (const char character : text) {
+        input.key(static_cast<std::uint32_t>(static_cast<unsigned char>(character)), true);
+        input.key(static_cast<std::uint32_t>(static_cast<unsigned char>(character)), false);
+    }
+    input.sync();
+}
+
+// A home of `takes` small takes: the Library's first card opens in the player, is renamed there
+// to `name` (the catalog file holds it), the editor shows its picker's first take, then SIGTERM;
+// the name is in the catalog after the end. Returns how long the studio took to end on its own
+// share of the clock, and puts the figures in `figures` under `label`.
+std::chrono::milliseconds quitAfterARenameAndTheEditor(int takes, const std::string& name, const std::string& label,
+    std::map<std::string, std::string>& figures)
+{
+    const LegacyPaths paths {testing::TestHome::path()};
+    testing::makeLibraryOfSmallTakes(paths, takes);
+    Studio studio;
+    open(studio);
+    if (::testing::Test::HasFatalFailure())
+        return {};
+    // The first card, at the grid's top left.
+    pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_y});
+    std::optional<QPoint> card;
+    EXPECT_TRUE(testing::until([&] { return (card = picture(grab(studio.frame), QRect(300, 300, 250, 200), 500)).has_value(); }, 60s))
+        << label << ": no card shows";
+    save(grab(studio.frame), "quit-" + label + "-library.png");
+    if (!card)
+        return {};
+    click(studio.input, studio.frame, card->x(), card->y());
+    // The player's name field: all it holds chosen, the new name typed, Return.
+    const std::filesystem::path catalog = testing::TestHome::path() / "library" / "studio-catalog.json";
+    EXPECT_TRUE(testing::until([&] { return picture(grab(studio.frame), editorPicture, 5000).has_value(); }, 20s))
+        << label << ": the take did not open in the player";
+    click(studio.input, studio.frame, 1278, 146);
+    pressChord(studio.input, {XK_Control_L, XK_a});
+    typeText(studio.input, name);
+    pressChord(studio.input, {XK_Return});
+    EXPECT_TRUE(testing::until([&] { return testing::readText(catalog).find('"' + name + '"') != std::string::npos; }, 60s))
+        << label << ": the rename was not saved";
+    save(grab(studio.frame), "quit-" + label + "-renamed.png");
+    // The editor, once the player's picture has gone, then its picker's first take.
+    pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_e});
+    EXPECT_TRUE(testing::until([&] { return !picture(grab(studio.frame), editorPicture, 5000).has_value(); }, 60s))
+        << label << ": the editor did not show";
+    QImage shot;
+    EXPECT_TRUE(testing::until([&] {
+        click(studio.input, studio.frame, 210, 217);
+        return testing::until([&] { return picture(shot = grab(studio.frame), editorPicture, 5000).has_value(); }, 3s);
+    }, 60s)) << label << ": no take opened in the editor";
+    save(shot, "quit-" + label + "-editor.png");
+
+    testing::RunQueueWatch load(studio.process->pid());
+    const auto terminated = std::chrono::steady_clock::now();
+    studio.process->terminate();
+    const auto ended = studio.process->waitFor(30s);
+    const auto lasted = std::chrono::steady_clock::now() - terminated;
+    const testing::RunQueueFigures exiting = load.stop();
+    const std::chrono::milliseconds own = exiting.ownPart(lasted);
+    figures[label + ": SIGTERM to exit"] = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(lasted).count())
+        + " ms, of them the studio's own " + std::to_string(own.count()) + " ms (" + exiting.text() + ")";
+    if (!ended)
+        studio.process->kill();
+    EXPECT_TRUE(ended) << label << ": SIGTERM did not end the studio";
+    EXPECT_EQ(ended, std::optional(ProcessExit {0, false})) << studio.process->standardError();
+    const auto shown = LibraryDesk::load(paths, FileManager::standard(), LibraryScope::catalog).takes;
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const LibraryTake& take) { return take.title == name; }))
+        << label << ": the rename is not on disk";
+    return own;
+}
+
+// A library of 100,000 takes quits as fast as one of a single take, after the same use: a take
+// renamed in the Library (the name is on disk after the quit) and shown in the editor. Both quits
+// timed on the studio's own share of the clock, one after the other in this test.
+TEST(StudioQuitRealTime, AHundredThousandTakesQuitAsFastAsOneAfterARenameAndTheEditor)
+{
+    std::map<std::string, std::string> figures;
+    const auto one = quitAfterARenameAndTheEditor(1, "renamed one", "one take", figures);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    std::filesystem::remove_all(testing::TestHome::path() / "library");
+    std::filesystem::remove_all(dataFolder());
+    const auto many = quitAfterARenameAndTheEditor(100'000, "renamed many", "100000 takes", figures);
+    ::testing::Test::RecordProperty("quit_figures", ::testing::PrintToString(figures));
+    std::cout << ::testing::PrintToString(figures) << '\n';
+    EXPECT_LE(many, one + 1s) << "SIGTERM with 100,000 takes against one";
 }
 
 } // namespace

@@ -387,8 +387,10 @@ void EditorPageModel::startPass()
     MainExecutor& main = m_main ? *m_main : QtMainExecutor::shared();
     background.launch([self = QPointer<EditorPageModel>(this), &main, &files = m_files, home = m_home,
                           folder = folder(), open = std::move(open), generation = m_passGeneration] {
-        PassRead read = readPass(LegacyPaths{home}, folder, open, files);
-        main.post([self, read = std::move(read), generation]() mutable {
+        std::optional<PassRead> read = readPass(LegacyPaths{home}, folder, open, files, BackgroundTasks::unreadWorkStop());
+        if (!read)
+            return;
+        main.post([self, read = std::move(*read), generation]() mutable {
             if (!self)
                 return;
             self->m_passing = false;
@@ -401,18 +403,24 @@ void EditorPageModel::startPass()
     });
 }
 
-EditorPageModel::PassRead EditorPageModel::readPass(const LegacyPaths& paths, const std::filesystem::path& folder,
-    const std::vector<std::string>& open, FileManager& files)
+std::optional<EditorPageModel::PassRead> EditorPageModel::readPass(const LegacyPaths& paths,
+    const std::filesystem::path& folder, const std::vector<std::string>& open, FileManager& files,
+    const std::stop_token& stop)
 {
+    if (stop.stop_requested())
+        return std::nullopt;
     PassRead read;
     try {
-        read.report = TakeLayout::migrate(paths, open, TimeZone::current(), files);
+        read.report = TakeLayout::migrate(paths, open, TimeZone::current(), files, stop);
         const auto moves = read.report.followed();
         LibraryDesk::followRecovery(paths, moves, files);
         read.queueFollowed = UploadDesk::followMoves(moves, paths, files);
     } catch (const std::exception&) {
         // A migration that cannot run now leaves the takes where they are; the next reload tries again.
     }
+    // The walk of every take's folder: seconds in a big library.
+    if (stop.stop_requested())
+        return std::nullopt;
     try {
         read.takes = TakeFinder::files(folder, files);
     } catch (const std::exception&) {

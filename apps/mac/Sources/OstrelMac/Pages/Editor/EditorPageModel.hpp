@@ -314,8 +314,10 @@ private:
         std::optional<std::vector<TakeFile>> takes;
     };
     void startPass();
-    [[nodiscard]] static PassRead readPass(const LegacyPaths& paths, const std::filesystem::path& folder,
-        const std::vector<std::string>& open, FileManager& files);
+    // None when `stop` was asked before the takes' folders were walked (the migration it began
+    // and the paths that follow its moves are finished first).
+    [[nodiscard]] static std::optional<PassRead> readPass(const LegacyPaths& paths, const std::filesystem::path& folder,
+        const std::vector<std::string>& open, FileManager& files, const std::stop_token& stop);
     void applyPass(PassRead read);
     // What reload() shows of the open take; `fresh`: the list of takes was just read.
     void showSelected(const std::optional<std::filesystem::path>& targetBefore,

@@ -244,17 +244,23 @@ std::vector<std::string> LibraryPageModel::openPaths() const
     return open;
 }
 
-LibraryPageModel::RefreshRead LibraryPageModel::readRefresh(const LegacyPaths& paths,
-    const std::vector<std::string>& open, const std::filesystem::path& queueFile, FileManager& files)
+std::optional<LibraryPageModel::RefreshRead> LibraryPageModel::readRefresh(const LegacyPaths& paths,
+    const std::vector<std::string>& open, const std::filesystem::path& queueFile, FileManager& files,
+    const std::stop_token& stop)
 {
+    if (stop.stop_requested())
+        return std::nullopt;
     RefreshRead read;
     // The migration and the view ask the same folders the same questions: one listing of each
     // answers both.
     ListedFiles listed(files);
-    read.report = TakeLayout::migrate(paths, open, TimeZone::current(), listed);
+    read.report = TakeLayout::migrate(paths, open, TimeZone::current(), listed, stop);
     const std::vector<TakeLayout::Move> followed = read.report.followed();
     LibraryDesk::followRecovery(paths, followed, listed);
     read.queueFollowed = UploadDesk::followMoves(followed, paths, listed);
+    // The view's read walks every take's folder: seconds in a big library.
+    if (stop.stop_requested())
+        return std::nullopt;
     try {
         read.library = LibraryDesk::reconcileRecovery(paths, listed);
     } catch (const std::exception&) {
@@ -311,9 +317,12 @@ void LibraryPageModel::launchPass(std::vector<std::string> open, LibraryStamp st
                           generation, readDates]() mutable {
         std::optional<RefreshRead> read;
         std::string failure;
+        const std::stop_token unread = BackgroundTasks::unreadWorkStop();
         try {
-            read = readRefresh(paths, open, queue, files);
-            if (readDates) {
+            read = readRefresh(paths, open, queue, files, unread);
+            if (!read)
+                return;
+            if (readDates && !unread.stop_requested()) {
                 std::vector<std::string> takes;
                 takes.reserve(read->library.takes.size());
                 for (const LibraryTake& take : read->library.takes)
@@ -713,15 +722,29 @@ void LibraryPageModel::renameNamedTake()
     const std::string path = m_namingPath;
     if (path.empty())
         return;
+    // The name is on disk before this returns; the view takes the new title from the catalog
+    // alone and keeps what the disk told it. Completing the view from the disk again walks every
+    // take's folder, which in a library of 100,000 takes held the window (and a quit behind it)
+    // for seconds: the refresh that the catalog's change starts does that off the main thread.
+    std::string saved = trimmed(m_nameDraft);
     try {
-        showLibrary(LibraryDesk::renameTake(paths(), path, m_nameDraft, m_services.fileManager));
+        const LibraryView written = LibraryDesk::edit(paths(), m_services.fileManager, {},
+            [&](nlohmann::json& catalog) { LibraryRules::renameTake(catalog, path, m_nameDraft); }, LibraryScope::catalog);
+        const auto row = std::find_if(written.takes.begin(), written.takes.end(),
+            [&path](const LibraryTake& take) { return take.path == path; });
+        if (row != written.takes.end())
+            saved = row->title;
+        LibraryView shown = *m_library;
+        for (LibraryTake& take : shown.takes) {
+            if (take.path == path)
+                take.title = saved;
+        }
+        showLibrary(std::move(shown));
     } catch (const std::exception& error) {
         fail(error);
         emit changed();
         return;
     }
-    const LibraryTake* take = takeAt(path);
-    const std::string saved = take ? take->title : trimmed(m_nameDraft);
     m_nameDraft = saved;
     m_nameLoaded = saved;
     m_message = LibraryRename::notice(saved);

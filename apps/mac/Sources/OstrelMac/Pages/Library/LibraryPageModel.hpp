@@ -36,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -344,8 +345,11 @@ private:
         std::vector<TakeThumbs::ReadDate> dates;
     };
     [[nodiscard]] std::vector<std::string> openPaths() const;
-    [[nodiscard]] static RefreshRead readRefresh(const LegacyPaths& paths, const std::vector<std::string>& open,
-        const std::filesystem::path& queueFile, FileManager& files);
+    // None when `stop` was asked before the pass's reads: the migration it began (and the paths
+    // that follow its moves) is finished first, the reads are left to the next start.
+    [[nodiscard]] static std::optional<RefreshRead> readRefresh(const LegacyPaths& paths,
+        const std::vector<std::string>& open, const std::filesystem::path& queueFile, FileManager& files,
+        const std::stop_token& stop);
     // Starts one pass off the main thread; `stamp` is what its files were before it.
     void launchPass(std::vector<std::string> open, LibraryStamp stamp);
     // `edits` is the count of the page's own catalog edits when the pass began.
