@@ -76,6 +76,15 @@ std::vector<LibraryFilingBus::Notice> LibraryFilingBus::pending(std::string_view
     return store().pending(token, seen, after);
 }
 
+std::string LibraryFilingBus::followed(std::string_view path, const std::optional<std::string>& after)
+{
+    std::string now(path);
+    // No page sends under the empty token, so every sender's notices count.
+    for (const Notice& notice : store().pending({}, {}, after))
+        now = TakeLayout::rewritten(now, notice.moves);
+    return now;
+}
+
 LibraryWindowPaths LibraryWindowPaths::following(const std::vector<TakeLayout::Move>& moves) const
 {
     std::vector<TakeLayout::Move> kept;

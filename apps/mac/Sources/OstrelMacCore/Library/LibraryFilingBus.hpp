@@ -56,6 +56,10 @@ std::optional<Notice> publish(std::string_view sender, const std::vector<TakeLay
 [[nodiscard]] std::optional<std::string> latestID();
 [[nodiscard]] std::vector<Notice> pending(std::string_view token, const std::set<std::string>& seen,
     const std::optional<std::string>& after);
+// Where the take at `path` stands now: every notice stored after `after` (from the start when
+// none), whoever sent it, followed oldest first. A job that outlives its page notes latestID()
+// when it starts and asks this when it ends, so what it writes lands beside the moved take.
+[[nodiscard]] std::string followed(std::string_view path, const std::optional<std::string>& after);
 
 } // namespace LibraryFilingBus
 

@@ -1016,6 +1016,21 @@ std::filesystem::path gatedProgram(const std::filesystem::path& program, const s
     return program;
 }
 
+// The speech helper and model the transcriptions use from now on: a gated stand-in in `bin` that
+// hears "Hello" from 0.5 to 1 s. The caller unsets OSTREL_PARAKEET_BIN and OSTREL_PARAKEET_MODEL.
+std::filesystem::path heldSpeechHelper(const std::filesystem::path& bin)
+{
+    const std::filesystem::path helper = gatedProgram(bin / "helper",
+        "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
+        "printf '{\"segments\":[{\"start\":0.5,\"end\":1.0,\"text\":\"Hello\"}]}' > \"$out\"\n");
+    const std::filesystem::path model = testing::TestHome::path() / "model";
+    for (const char* name : {"encoder.int8.onnx", "decoder.int8.onnx", "joiner.int8.onnx", "tokens.txt"})
+        testing::writeText(model / name, "x");
+    ::setenv("OSTREL_PARAKEET_BIN", helper.c_str(), 1);
+    ::setenv("OSTREL_PARAKEET_MODEL", model.c_str(), 1);
+    return helper;
+}
+
 // An export, a share and a transcription pressed on the Quick review, then the Library at once:
 // each runs to its end meanwhile (the export whole, the share uploaded, the words stored with the
 // take), and the review says how it ended when the window shows it again. The stand-in ffmpeg and
@@ -1025,15 +1040,8 @@ TEST(ShellViewTests, WorkStartedOnTheQuickReviewRunsToItsEndWhileTheLibraryShows
     const std::filesystem::path bin = testing::TestHome::path() / "bin";
     const std::filesystem::path ffmpeg = gatedProgram(bin / "ffmpeg", "exec /usr/bin/ffmpeg \"$@\"\n");
     std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
-    const std::filesystem::path helper = gatedProgram(bin / "helper",
-        "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
-        "printf '{\"segments\":[{\"start\":0.5,\"end\":1.0,\"text\":\"Hello\"}]}' > \"$out\"\n");
-    const std::filesystem::path model = testing::TestHome::path() / "model";
-    for (const char* name : {"encoder.int8.onnx", "decoder.int8.onnx", "joiner.int8.onnx", "tokens.txt"})
-        testing::writeText(model / name, "x");
+    const std::filesystem::path helper = heldSpeechHelper(bin);
     ::setenv("FFMPEG_PATH", ffmpeg.c_str(), 1);
-    ::setenv("OSTREL_PARAKEET_BIN", helper.c_str(), 1);
-    ::setenv("OSTREL_PARAKEET_MODEL", model.c_str(), 1);
     testing::ShareStandIn service(/*tls=*/false);
 
     Shell shell;
@@ -1144,15 +1152,8 @@ TEST(ShellViewTests, WorkStartedInTheEditorRunsToItsEndWhileTheLibraryShowsAndTh
     const std::filesystem::path bin = testing::TestHome::path() / "bin";
     const std::filesystem::path ffmpeg = gatedProgram(bin / "ffmpeg", "exec /usr/bin/ffmpeg \"$@\"\n");
     std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
-    const std::filesystem::path helper = gatedProgram(bin / "helper",
-        "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
-        "printf '{\"segments\":[{\"start\":0.5,\"end\":1.0,\"text\":\"Hello\"}]}' > \"$out\"\n");
-    const std::filesystem::path model = testing::TestHome::path() / "model";
-    for (const char* name : {"encoder.int8.onnx", "decoder.int8.onnx", "joiner.int8.onnx", "tokens.txt"})
-        testing::writeText(model / name, "x");
+    const std::filesystem::path helper = heldSpeechHelper(bin);
     ::setenv("FFMPEG_PATH", ffmpeg.c_str(), 1);
-    ::setenv("OSTREL_PARAKEET_BIN", helper.c_str(), 1);
-    ::setenv("OSTREL_PARAKEET_MODEL", model.c_str(), 1);
 
     Shell shell;
     ShellView view(shell.services);
@@ -1283,6 +1284,108 @@ TEST(ShellViewTests, TakesFiledFromTheLibraryStayTheEditorsOwnWithTheirNotes)
     editor.pick(TakeFile {filedAs(movies[0])});
     EXPECT_EQ(editor.state().exportDone, firstNote) << "the held note followed its take";
     EXPECT_EQ(editor.state().message, firstNote);
+    view.disappear();
+    shell.rig.settleOnWorkers();
+}
+
+// A transcription started in the editor or on the Quick review whose take is filed into a folder
+// from the Library while the speech helper runs: the words land in the moved take's timeline
+// document and nothing is written where the take was. A take deleted meanwhile says that its
+// words were not kept.
+TEST(ShellViewTests, ATranscriptionKeepsItsWordsWithATakeFiledOrGoneWhileItRuns)
+{
+    const std::filesystem::path helper = heldSpeechHelper(testing::TestHome::path() / "bin");
+    Shell shell;
+    ShellView view(shell.services);
+    view.resize(1440, 900);
+    view.show();
+    view.appear();
+    const std::string id = view.windowID();
+    const auto settled = [&](const std::function<bool()>& condition, std::chrono::milliseconds deadline = 30s) {
+        return testing::until([&] {
+            shell.rig.settle();
+            QApplication::processEvents();
+            return condition();
+        }, deadline);
+    };
+    EditorPageModel* editor = nullptr;
+    QuickReviewModel* review = nullptr;
+    const struct {
+        const char* start;
+        std::function<void(const std::filesystem::path& movie)> press;
+        std::function<bool()> transcribing;
+        std::function<std::string()> note;
+    } starts[] = {
+        {"editor",
+            [&](const std::filesystem::path& movie) {
+                shell.menu.open(ShellSection::editor, id);
+                editor = &qobject_cast<EditorPage*>(view.pageWidget())->model();
+                editor->pick(TakeFile {movie});
+                editor->transcribeTake();
+            },
+            [&] { return editor->state().transcribing; }, [&] { return editor->state().message; }},
+        {"quick review",
+            [&](const std::filesystem::path& movie) {
+                shell.menu.open(ShellSection::quick, id);
+                ASSERT_TRUE(showsReview(shell, view, movie));
+                QuickReviewPane& pane = *qobject_cast<QuickPage*>(view.pageWidget())->review();
+                review = &pane.model();
+                pane.transcriptColumn()->transcribeButton()->click();
+            },
+            [&] { return review->transcribing(); }, [&] { return review->fileNote(); }},
+    };
+    int minute = 0;
+    for (const auto& start : starts) {
+        for (const bool filed : {true, false}) {
+            SCOPED_TRACE(std::string(start.start) + (filed ? ", filed" : ", gone"));
+            const std::string take = "take-2026-12-29-13" + std::to_string(10 + minute++);
+            const auto movie = LegacyPaths {testing::TestHome::path()}.dotOstrel() / "takes" / take / (take + ".mp4");
+            const auto leftBehind = movie.parent_path() / (take + ".timeline.json");
+            testing::makeTake(movie, 2, 320, 180);
+            std::filesystem::remove(helper.string() + ".started");
+            std::filesystem::remove(helper.string() + ".open");
+            start.press(movie);
+            ASSERT_TRUE(settled([&] { return std::filesystem::exists(helper.string() + ".started"); }, 20s));
+
+            std::filesystem::path now;
+            if (filed) {
+                shell.menu.open(ShellSection::library, id);
+                auto* library = view.findChild<LibraryPageModel*>();
+                ASSERT_NE(library, nullptr);
+                ASSERT_TRUE(settled([&] { return library->loaded(); }));
+                if (library->library().folders.empty()) {
+                    library->setFolderName("Demos");
+                    library->addFolder();
+                    ASSERT_FALSE(library->library().folders.empty()) << library->message();
+                }
+                library->togglePick(movie.string());
+                library->moveSelected(library->library().folders.front().id);
+                ASSERT_EQ(library->message(), "Filed in Demos. The movie moved on disk.");
+                ASSERT_EQ(library->pickedTakes().size(), 1U);
+                now = library->pickedTakes().front();
+                library->togglePick(now.string());
+                ASSERT_NE(now, movie);
+                ASSERT_TRUE(std::filesystem::exists(now));
+            } else {
+                std::filesystem::remove_all(movie.parent_path());
+            }
+            testing::writeText(helper.string() + ".open", "");
+            ASSERT_TRUE(settled([&] { return !start.transcribing(); }, 60s)) << "the transcription ended";
+
+            EXPECT_FALSE(std::filesystem::exists(leftBehind)) << "nothing is written where the take was";
+            if (filed) {
+                const TranscriptStatus kept = SpeechDesk::saved(now, FileManager::standard());
+                ASSERT_EQ(kept.cues.size(), 1U) << start.note();
+                EXPECT_EQ(kept.cues[0].text, "Hello");
+                EXPECT_TRUE(std::filesystem::exists(now.parent_path() / (take + ".timeline.json")));
+            } else {
+                EXPECT_NE(start.note().find("that take is not on disk"), std::string::npos) << start.note();
+            }
+        }
+    }
+    ::unsetenv("OSTREL_PARAKEET_BIN");
+    ::unsetenv("OSTREL_PARAKEET_MODEL");
+    shell.menu.captures().setCapture(CapturePhases::Idle {});
     view.disappear();
     shell.rig.settleOnWorkers();
 }

@@ -1199,7 +1199,7 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
     FileManager& files = m_files;
     const QPointer<EditorPageModel> self(this);
     QThreadPool::globalInstance()->start([self, urls, environment, executable, startedOn, running, then = std::move(then), &files,
-                                             stop = m_transcriptions.get_token()] {
+                                             stop = m_transcriptions.get_token(), filedSince = LibraryFilingBus::latestID()] {
         std::string note;
         SpeechDesk::Problem problem = SpeechDesk::Problem::none;
         std::uint64_t words = 0;
@@ -1208,10 +1208,11 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
             const TranscriptStatus status = SpeechDesk::transcribe(url, environment, executable, files, stop);
             note = PlatformWords::said(SpeechDesk::outcome(status));
             problem = SpeechDesk::problem(status);
-            std::error_code error;
-            if (SpeechDesk::replacesSavedTranscript(status) && std::filesystem::exists(url, error)) {
+            if (SpeechDesk::replacesSavedTranscript(status)) {
                 try {
-                    TakeEditor::storeTranscript(url, status, files);
+                    // The words belong with the take wherever it was filed meanwhile; a take that
+                    // is gone says so rather than taking them with it unseen.
+                    TakeEditor::storeTranscript(LibraryFilingBus::followed(url.string(), filedSince), status, files);
                     for (const auto& cue : status.cues)
                         words += wordCount(cue.text);
                 } catch (const std::exception& failure) {
@@ -1236,8 +1237,12 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
             state.transcribeStarted.reset();
             const std::filesystem::path take = std::exchange(self->m_transcribedTake, std::nullopt).value_or(startedOn);
             // Another take shown meanwhile: its page says nothing of this one's words, nor that
-            // they are still being read; a failure waits for its own take.
-            if (state.selected == take) {
+            // they are still being read; a failure waits for its own take. A take that went away
+            // meanwhile is never shown again: the page says, naming it, that its words are lost.
+            std::error_code ignored;
+            if (problem != SpeechDesk::Problem::none && !std::filesystem::exists(take, ignored)) {
+                state.message = "The words of " + take.filename().string() + " were not kept: " + note + ".";
+            } else if (state.selected == take) {
                 state.transcribeNote = note;
                 state.transcribeProblem = problem;
                 state.message = note;

@@ -12,6 +12,7 @@
 #include "Home/LegacyPaths.hpp"
 #include "Kit/ShareLinkCopy.hpp"
 #include "Kit/TakeTransport.hpp"
+#include "Library/LibraryFilingBus.hpp"
 #include "Platform/Clipboard/Clipboard.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "QtMainExecutor.hpp"
@@ -407,14 +408,14 @@ void QuickReviewModel::transcribe()
     MainExecutor& main = QtMainExecutor::shared();
     BackgroundTasks::detached().launch(
         [self, &main, token, url = m_movie, environment = processEnvironment(), executable = executablePath(),
-            stop = m_transcriptions.get_token()] {
+            stop = m_transcriptions.get_token(), filedSince = LibraryFilingBus::latestID()] {
             FileManager& files = FileManager::standard();
             const TranscriptStatus attempt = SpeechDesk::transcribe(url, environment, executable, files, stop);
             std::string storeFailure;
-            std::error_code missing;
-            if (SpeechDesk::replacesSavedTranscript(attempt) && std::filesystem::is_regular_file(url, missing)) {
+            if (SpeechDesk::replacesSavedTranscript(attempt)) {
                 try {
-                    TakeEditor::storeTranscript(url, attempt, files);
+                    // With the take wherever it was filed meanwhile; a take that is gone says so.
+                    TakeEditor::storeTranscript(LibraryFilingBus::followed(url.string(), filedSince), attempt, files);
                 } catch (const std::exception& failure) {
                     // Good words that could not be kept must not vanish silently at the next review.
                     storeFailure = failure.what();
