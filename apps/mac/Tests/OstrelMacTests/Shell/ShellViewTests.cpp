@@ -8,6 +8,7 @@
 #include "BubblePicture.hpp"
 #include "Controllers/StudioMenuCommands.hpp"
 #include "Foregrounder.hpp"
+#include "GatedProgram.hpp"
 #include "App/PlatformWords.hpp"
 #include "App/SettingsPane.hpp"
 #include "Home/LegacyPaths.hpp"
@@ -1007,25 +1008,11 @@ TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum
     shell.rig.settleOnWorkers();
 }
 
-// A stand-in program that marks its start beside itself ("<program>.started") and waits there
-// until the test opens its gate ("<program>.open"); then it runs `rest`.
-std::filesystem::path gatedProgram(const std::filesystem::path& program, const std::string& rest)
-{
-    testing::writeText(program, "#!/bin/sh\ntouch \"$0.started\"\nwhile [ ! -e \"$0.open\" ]; do sleep 0.05; done\n" + rest);
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    return program;
-}
-
-// The speech helper and model the transcriptions use from now on: a gated stand-in in `bin` that
-// hears "Hello" from 0.5 to 1 s. The caller unsets OSTREL_PARAKEET_BIN and OSTREL_PARAKEET_MODEL.
+// The speech helper and model the transcriptions use from now on: testing::gatedSpeechHelper().
+// The caller unsets OSTREL_PARAKEET_BIN and OSTREL_PARAKEET_MODEL.
 std::filesystem::path heldSpeechHelper(const std::filesystem::path& bin)
 {
-    const std::filesystem::path helper = gatedProgram(bin / "helper",
-        "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
-        "printf '{\"segments\":[{\"start\":0.5,\"end\":1.0,\"text\":\"Hello\"}]}' > \"$out\"\n");
-    const std::filesystem::path model = testing::TestHome::path() / "model";
-    for (const char* name : {"encoder.int8.onnx", "decoder.int8.onnx", "joiner.int8.onnx", "tokens.txt"})
-        testing::writeText(model / name, "x");
+    const auto [helper, model] = testing::gatedSpeechHelper(bin);
     ::setenv("OSTREL_PARAKEET_BIN", helper.c_str(), 1);
     ::setenv("OSTREL_PARAKEET_MODEL", model.c_str(), 1);
     return helper;
@@ -1038,7 +1025,7 @@ std::filesystem::path heldSpeechHelper(const std::filesystem::path& bin)
 TEST(ShellViewTests, WorkStartedOnTheQuickReviewRunsToItsEndWhileTheLibraryShowsAndTheReviewSaysSo)
 {
     const std::filesystem::path bin = testing::TestHome::path() / "bin";
-    const std::filesystem::path ffmpeg = gatedProgram(bin / "ffmpeg", "exec /usr/bin/ffmpeg \"$@\"\n");
+    const std::filesystem::path ffmpeg = testing::gatedProgram(bin / "ffmpeg", "exec /usr/bin/ffmpeg \"$@\"\n");
     std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
     const std::filesystem::path helper = heldSpeechHelper(bin);
     ::setenv("FFMPEG_PATH", ffmpeg.c_str(), 1);
@@ -1150,7 +1137,7 @@ TEST(ShellViewTests, WorkStartedOnTheQuickReviewRunsToItsEndWhileTheLibraryShows
 TEST(ShellViewTests, WorkStartedInTheEditorRunsToItsEndWhileTheLibraryShowsAndTheEditorSaysSo)
 {
     const std::filesystem::path bin = testing::TestHome::path() / "bin";
-    const std::filesystem::path ffmpeg = gatedProgram(bin / "ffmpeg", "exec /usr/bin/ffmpeg \"$@\"\n");
+    const std::filesystem::path ffmpeg = testing::gatedProgram(bin / "ffmpeg", "exec /usr/bin/ffmpeg \"$@\"\n");
     std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
     const std::filesystem::path helper = heldSpeechHelper(bin);
     ::setenv("FFMPEG_PATH", ffmpeg.c_str(), 1);

@@ -10,6 +10,7 @@
 // end while the Library shows.
 #include "App/PlatformWords.hpp"
 #include "Foregrounder.hpp"
+#include "GatedProgram.hpp"
 #include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Library/CrashRecovery.hpp"
@@ -3022,15 +3023,6 @@ TEST(StudioProgramIntegration, TakesExportsAndTheStreamCarryTheColoursOfTheScree
         EXPECT_EQ(testing::decodeErrors(file), "") << file;
 }
 
-// A stand-in program that marks its start beside itself ("<program>.started") and waits there
-// until the test opens its gate ("<program>.open"); then it runs `rest`.
-std::filesystem::path gatedProgram(const std::filesystem::path& program, const std::string& rest)
-{
-    testing::writeText(program, "#!/bin/sh\ntouch \"$0.started\"\nwhile [ ! -e \"$0.open\" ]; do sleep 0.05; done\n" + rest);
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    return program;
-}
-
 // On a take's review, "Export file", "Share link" or "Transcribe" pressed, then the Library at once
 // with its hot key: the studio's ffmpeg and speech helper, held until the Library shows, then do
 // their work, and it runs to its end: the export whole (read back with ffprobe), the share's copy
@@ -3042,14 +3034,9 @@ TEST(StudioProgramIntegration, AnExportAShareAndATranscriptionStartedOnTheReview
     testing::XTestInput input;
     ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
     const std::filesystem::path bin = testing::TestHome::path() / "bin";
-    const std::filesystem::path ffmpeg = gatedProgram(bin / "ffmpeg", "exec /usr/bin/ffmpeg \"$@\"\n");
+    const std::filesystem::path ffmpeg = testing::gatedProgram(bin / "ffmpeg", "exec /usr/bin/ffmpeg \"$@\"\n");
     std::filesystem::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
-    const std::filesystem::path helper = gatedProgram(bin / "helper",
-        "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
-        "printf '{\"segments\":[{\"start\":0.5,\"end\":1.0,\"text\":\"Hello\"}]}' > \"$out\"\n");
-    const std::filesystem::path model = testing::TestHome::path() / "model";
-    for (const char* name : {"encoder.int8.onnx", "decoder.int8.onnx", "joiner.int8.onnx", "tokens.txt"})
-        testing::writeText(model / name, "x");
+    const auto [helper, model] = testing::gatedSpeechHelper(bin);
     // The stand-in share service, where this studio has signed in before; the takes themselves are
     // not sent there, so the only upload is the share's.
     testing::ShareStandIn service(/*tls=*/false);
