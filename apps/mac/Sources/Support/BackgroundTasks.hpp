@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <stop_token>
 
 namespace ostrel {
@@ -24,6 +25,15 @@ public:
     // then (a recording sealing its file, a session stopping) would lose its work or touch what
     // the exit has already destroyed.
     static bool waitForDetached(std::chrono::milliseconds limit);
+
+    // Lets go of `held` on a thread of the detached runner, beside the caller: the takes a page of
+    // a big library holds cost its close a quarter of a second to free. The exit waits for it as
+    // for any other job.
+    template <typename Held>
+    static void release(Held held)
+    {
+        detached().launch([held = std::make_shared<Held>(std::move(held))] {});
+    }
 
     // Asked once the studio's window is gone and the process is on its way out (main, after its
     // loop ends): work whose result nobody reads then (a library pass, a walk of the takes'

@@ -22,8 +22,10 @@ struct Kept {
 
 Kept& kept()
 {
-    static Kept memo;
-    return memo;
+    // Never destroyed: a pass still ending on another thread may look at it while the process
+    // exits, and a big catalog's document costs a quit time to free.
+    static auto* memo = new Kept;
+    return *memo;
 }
 
 } // namespace

@@ -387,15 +387,17 @@ private:
         return into.has_value();
     }
 
+    // Never destroyed: freeing a big library's words cost its quit a tenth of a second, and a
+    // read still ending on another thread may look at them while the process exits.
     static std::mutex& mutex()
     {
-        static std::mutex shared;
-        return shared;
+        static auto* shared = new std::mutex;
+        return *shared;
     }
     static std::vector<std::pair<std::string, Book>>& shared()
     {
-        static std::vector<std::pair<std::string, Book>> books;
-        return books;
+        static auto* books = new std::vector<std::pair<std::string, Book>>;
+        return *books;
     }
 
     std::string m_storage;

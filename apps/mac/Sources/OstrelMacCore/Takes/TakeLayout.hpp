@@ -122,7 +122,8 @@ struct Report {
 // and sequence documents; when the catalog cannot be written every move of the run is undone.
 // Never fails: a problem shrinks the report. Any thread; passes from several threads take turns
 // at the catalog lock. When `stop` is asked before the first move (the reads of a big library's
-// catalog and move log take seconds), the run moves nothing and reports what the log held.
+// catalog and move log and the look into every take's folder take seconds), the run moves
+// nothing and reports what the log held; asked later, the run ends as it would have.
 [[nodiscard]] Report migrate(const LegacyPaths& paths, const std::vector<std::string>& open,
     const TimeZone& timeZone, FileManager& fileManager, const std::stop_token& stop = {});
 

@@ -206,8 +206,9 @@ struct Placed {
 
 } // namespace
 
+// None once `stop` is asked: the run then moves nothing.
 static std::vector<Candidate> candidates(const fs::path& root, const nlohmann::json& catalog, const RowIndex& index,
-    const SlugBook& slugs, const FileManager& fileManager)
+    const SlugBook& slugs, const FileManager& fileManager, const std::stop_token& stop)
 {
     // Each movie once, by its standard path, as first named; a later naming may give it a slug.
     std::vector<Candidate> result;
@@ -226,6 +227,8 @@ static std::vector<Candidate> candidates(const fs::path& root, const nlohmann::j
             result[entry->second].slug = slug;
     };
     for (const auto& row : index.facts) {
+        if (stop.stop_requested())
+            return {};
         if (row)
             add(row->path ? std::string_view(*row->path) : std::string_view(), row->slug);
     }
@@ -245,6 +248,8 @@ static std::vector<Candidate> candidates(const fs::path& root, const nlohmann::j
         entries.clear();
     }
     for (const auto& entry : entries) {
+        if (stop.stop_requested())
+            return {};
         const auto name = entry.filename().string();
         if (name.starts_with(".") || name == HomeFiles::takeLayout || !fileManager.exists(entry))
             continue;
@@ -615,15 +620,17 @@ private:
         FileStamp stamp;
         std::vector<Move> entries;
     };
+    // Never destroyed, as the other memos of the library: a pass still ending on another thread
+    // may look at it while the process exits, and a big log's entries cost a quit time to free.
     static std::mutex& mutex()
     {
-        static std::mutex shared;
-        return shared;
+        static auto* shared = new std::mutex;
+        return *shared;
     }
     static std::vector<Kept>& shelf()
     {
-        static std::vector<Kept> kept;
-        return kept;
+        static auto* kept = new std::vector<Kept>;
+        return *kept;
     }
 };
 
@@ -731,6 +738,12 @@ struct Run {
     const TimeZone& timeZone;
     FileManager& fileManager;
     bool catalogChanged = false;
+
+    // Nothing moved, recorded or changed yet: a run stopped now leaves everything as it was.
+    [[nodiscard]] bool untouched() const
+    {
+        return current.empty() && undos.empty() && relocations.empty() && !catalogChanged;
+    }
 
     void beforeChange()
     {
@@ -912,8 +925,15 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
     if (stop.stop_requested())
         return {std::move(run.log).release(), {}, std::move(problem)};
 
-    for (const auto& candidate : candidates(root, run.catalog, run.index, run.slugs, fileManager))
+    // Each candidate asks what its folder holds: seconds in a big library. A stop asked before the
+    // first move ends the run there; once a take moved, the run goes on and keeps what it did.
+    for (const auto& candidate : candidates(root, run.catalog, run.index, run.slugs, fileManager, stop)) {
+        if (stop.stop_requested() && run.untouched())
+            break;
         run.consider(candidate);
+    }
+    if (stop.stop_requested() && run.untouched())
+        return {std::move(run.log).release(), {}, std::move(problem)};
     // One rewrite of the catalog's paths for all the pass's moves, as each in turn would have left it.
     if (!run.relocations.empty()) {
         run.beforeChange();

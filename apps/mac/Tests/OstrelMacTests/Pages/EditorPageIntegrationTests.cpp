@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -101,8 +102,15 @@ TEST(EditorPage, PicksATakeTrimsItAndRefusesBadFields)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     keepShot(page, "editor-picker");
     const TakeFile take = onlyTake(model, "lesson");
-    model.pick(take);
+    // The take menu is filled as it opens, picks the take chosen, and lets its items go once closed.
+    QTest::mouseClick(page.findChild<KitButton*>("editorTakeMenu"), Qt::LeftButton);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    menu->actions().front()->trigger();
+    menu->hide();
     ASSERT_EQ(model.state().selected, take.url);
+    QTRY_VERIFY(menu->actions().isEmpty());
     EXPECT_NEAR(static_cast<double>(model.state().peek.durationMs), 10000, 40);
     EXPECT_EQ(EditorWatch::shared().paths().count(take.url.lexically_normal().string()), 1u) << "the open take is held";
 

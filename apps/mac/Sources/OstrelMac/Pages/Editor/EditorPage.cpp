@@ -121,11 +121,12 @@ LazyItems* takeRows(const std::vector<TakeFile>& takes, const QString& prefix, s
 }
 
 // Shows `takes` on the rows when they differ from the ones shown.
-void showTakes(LazyItems& rows, std::vector<TakeFile>& shown, std::vector<TakeFile> takes)
+void showTakes(LazyItems& rows, std::vector<TakeFile>& shown, const std::vector<TakeFile>& takes)
 {
+    // Compared before it is copied: the picker of a big library refreshes at every change.
     if (takes == shown)
         return;
-    shown = std::move(takes);
+    shown = takes;
     std::vector<std::string> keys;
     keys.reserve(shown.size());
     for (const TakeFile& take : shown)
@@ -194,8 +195,14 @@ QWidget* EditorPage::buildTopBar()
     m_takeMenuButton = new KitButton(QStringLiteral("Pick a take"), TextButtonStyle{ZephylTheme::text(), 13, ZephylTheme::Weight::bold, 32, 0}, bar);
     m_takeMenuButton->setObjectName(QStringLiteral("editorTakeMenu"));
     m_takeMenuButton->setAccessibleName(QStringLiteral("Take"));
-    connect(m_takeMenuButton, &QAbstractButton::clicked, this,
-        [this] { m_takeMenu->popup(PopoverPlace::under(*m_takeMenuButton, *m_takeMenu)); });
+    // The menu holds an item a take only while it shows: rebuilt at each change, a library of
+    // 100,000 takes held the window (and its close) for seconds.
+    connect(m_takeMenuButton, &QAbstractButton::clicked, this, [this] {
+        fillTakeMenu();
+        m_takeMenu->popup(PopoverPlace::under(*m_takeMenuButton, *m_takeMenu));
+    });
+    // Queued: a picked item is triggered after the menu hides.
+    connect(m_takeMenu, &QMenu::aboutToHide, m_takeMenu, &QMenu::clear, Qt::QueuedConnection);
     for (QWidget* item : std::initializer_list<QWidget*>{m_back, m_breadcrumb, m_takeMenuButton})
         bar->addLeading(item);
 
@@ -439,6 +446,15 @@ void EditorPage::hideEvent(QHideEvent* event)
     m_reloads->stop();
 }
 
+void EditorPage::fillTakeMenu()
+{
+    m_takeMenu->clear();
+    for (const auto& take : m_model.state().takes) {
+        QAction* item = m_takeMenu->addAction(pageText(take.name()));
+        connect(item, &QAction::triggered, this, [this, take] { m_model.pick(take); });
+    }
+}
+
 void EditorPage::refresh()
 {
     const auto& s = m_model.state();
@@ -447,11 +463,6 @@ void EditorPage::refresh()
     m_back->setVisible(open);
     m_breadcrumb->setText(s.peek.project.empty() ? QStringLiteral("Takes /") : pageText(s.peek.project) + QStringLiteral(" /"));
     m_takeMenuButton->setText(open ? pageText(TakeFile{*s.selected}.name()) : QStringLiteral("Pick a take"));
-    m_takeMenu->clear();
-    for (const auto& take : s.takes) {
-        QAction* item = m_takeMenu->addAction(pageText(take.name()));
-        connect(item, &QAction::triggered, this, [this, take] { m_model.pick(take); });
-    }
     const std::string& damage = open ? s.peek.message : std::string();
     m_damage->setSentence(pageText(damage));
     m_damage->setVisible(!damage.empty());
@@ -556,7 +567,7 @@ void EditorPage::refreshSheet()
     m_sheetLine->setText(pageText(m_model.addTakeLine()));
     std::vector<TakeFile> offered = m_model.addableTakes();
     m_sheetEmpty->setVisible(offered.empty());
-    showTakes(*m_sheetRows, m_sheetTakes, std::move(offered));
+    showTakes(*m_sheetRows, m_sheetTakes, offered);
 }
 
 } // namespace ostrel

@@ -78,6 +78,8 @@ private:
     QWidget* buildEditor();
     QWidget* buildCutSection();
     void buildSheet();
+    // The take menu's items, from the takes the page lists now.
+    void fillTakeMenu();
     void refresh();
     void refreshPicker();
     void refreshSheet();

@@ -159,6 +159,7 @@ EditorPageModel::~EditorPageModel()
     if (m_exportCancel)
         *m_exportCancel = true;
     m_transcriptions.request_stop();
+    BackgroundTasks::release(std::move(m_state.takes));
 }
 
 void EditorPageModel::attachRecovery(RecoveryController& recovery)

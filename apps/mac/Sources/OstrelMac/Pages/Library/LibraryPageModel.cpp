@@ -108,6 +108,7 @@ LibraryPageModel::~LibraryPageModel()
 {
     for (NotificationCenter::Token token : m_observers)
         m_services.notifications.removeObserver(token);
+    BackgroundTasks::release(std::pair(std::move(m_library), std::move(m_shownTakes)));
 }
 
 void LibraryPageModel::observe()
