@@ -51,8 +51,10 @@ struct Page {
 
 // A page that shows nothing live still keeps the microphone feed open, as the window does while it
 // is open: its 20 ms blocks wake the sound library's thread fifty times a second, some 0.005 of a
-// core on an idle virtual machine, where each wake-up costs a sleeping processor's return.
-constexpr double quietPageCores = 0.01;
+// core on an idle virtual machine, where each wake-up costs a sleeping processor's return. Beside
+// the parallel tests every wake-up costs more: a quiet page then reads 0.010 to 0.014 of a core,
+// its main thread 0.002 to 0.006. The wake-ups' bound is the sharper one there.
+constexpr double quietPageCores = 0.02;
 
 const std::vector<Page> pages {
     {"Record", 145, 0.03, std::nullopt},
