@@ -1,5 +1,6 @@
 #include "ShellWindow.hpp"
 
+#include "OwedFrames.hpp"
 #include "ShellServices.hpp"
 #include "ShellView.hpp"
 #include "Controllers/StudioMenuCommands.hpp"
@@ -64,6 +65,8 @@ void ShellWindow::changeEvent(QEvent* event)
 
 void ShellWindow::closeEvent(QCloseEvent* event)
 {
+    // The window hides once its close is taken.
+    OwedFrames::settle({this});
     m_view->disappear();
     event->accept();
     emit closed();

@@ -32,6 +32,7 @@
 #include "Share/CurlShareTransport.hpp"
 #include "Share/UploadService.hpp"
 #include "Share/WebCopy.hpp"
+#include "OwedFrames.hpp"
 #include "PortalWindowHandles.hpp"
 #include "ShellWindow.hpp"
 #include "ShortcutKeys.hpp"
@@ -199,6 +200,10 @@ StudioApplication::~StudioApplication()
 {
     ShareNotices::useCenter(nullptr);
     m_notifications->removeObserver(m_signInRefusals);
+    std::vector<QWidget*> closing {m_prompter.data(), m_updateWindow.data()};
+    for (const QPointer<ShellWindow>& window : m_windows)
+        closing.push_back(window.data());
+    OwedFrames::settle(closing);
     delete m_prompter;
     delete m_updateWindow;
     for (const QPointer<ShellWindow>& window : m_windows)

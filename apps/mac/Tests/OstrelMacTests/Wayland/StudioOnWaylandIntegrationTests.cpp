@@ -36,6 +36,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 
 namespace ostrel {
 namespace {
@@ -84,6 +87,39 @@ bool near(std::uint32_t colour, std::uint32_t expected)
         if (std::abs(static_cast<int>((colour >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 16)
             return false;
     return true;
+}
+
+// What libwayland's log of a client's requests and events ("WAYLAND_DEBUG=client") says of its
+// surfaces' frames: how many it asked for, and each surface destroyed while a frame it asked for
+// was still unanswered ("wl_surface@21 owed wl_callback@39").
+struct FrameLog {
+    int asked = 0;
+    std::vector<std::string> owedAtDestroy;
+};
+
+FrameLog framesIn(const std::string& log)
+{
+    static const std::regex frame(R"(-> wl_surface@(\d+)\.frame\(new id wl_callback@(\d+)\))");
+    static const std::regex done(R"(\] wl_callback@(\d+)\.done\()");
+    static const std::regex destroyed(R"(-> wl_surface@(\d+)\.destroy\(\))");
+    FrameLog read;
+    std::map<std::string, std::set<std::string>> owed;
+    std::istringstream lines(log);
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, match, frame)) {
+            ++read.asked;
+            owed[match[1]].insert(match[2]);
+        } else if (std::regex_search(line, match, done)) {
+            for (auto& [surface, callbacks] : owed)
+                callbacks.erase(match[1]);
+        } else if (std::regex_search(line, match, destroyed)) {
+            for (const std::string& callback : owed[match[1]])
+                read.owedAtDestroy.push_back("wl_surface@" + match[1].str() + " owed wl_callback@" + callback);
+            owed.erase(match[1]);
+        }
+    }
+    return read;
 }
 
 // Where a decoded frame differs from the desktop's colour with the probe in place: the probe's
@@ -142,13 +178,14 @@ protected:
         return environment;
     }
 
-    // The studio in that session, with a home of the test's own.
-    void startStudio()
+    // The studio in that session, with a home of the test's own and any `more` of its environment.
+    void startStudio(const std::map<std::string, std::string>& more = {})
     {
         const std::string home = testing::TestHome::path().string();
         std::map<std::string, std::string> environment = sessionEnvironment();
         environment.insert({{"OSTREL_HOME", home}, {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"},
             {"XDG_DATA_HOME", home + "/.local/share"}});
+        environment.insert(more.begin(), more.end());
         ProcessOptions options;
         options.program = testing::builtProgram("OstrelMac");
         options.environment = std::move(environment);
@@ -213,10 +250,11 @@ protected:
 
     // Starts the studio beside a window that keeps the screen changing, and a take from its chord;
     // `part` is the take being written, once it holds `seconds`.
-    void recordOnAMovingScreen(double seconds, std::filesystem::path& part)
+    void recordOnAMovingScreen(double seconds, std::filesystem::path& part,
+        const std::map<std::string, std::string>& environment = {})
     {
         m_windows.push_back(Session::keepScreenMoving());
-        ASSERT_NO_FATAL_FAILURE(startStudio());
+        ASSERT_NO_FATAL_FAILURE(startStudio(environment));
         pressRecordChord();
         part = recordingPart();
         ASSERT_FALSE(part.empty());
@@ -473,6 +511,24 @@ TEST_F(StudioOnWaylandTest, AQuitWhileTheDesktopsChooserIsOpenEndsWithinThreeSec
     EXPECT_EQ(*ended, (ProcessExit {0, false})) << m_studio->standardError();
     EXPECT_LT(took, 3000ms) << "the quit waited for the desktop";
     EXPECT_TRUE(testing::until([&] { return portal.closedRequests().size() == 1; }, 20s)) << "the chooser is closed";
+    m_studio.reset();
+}
+
+// Qt's Wayland plugin and its frame thread both free a frame callback the compositor answers as the
+// window hides, and the process aborts when the two meet. A studio quit while its window paints (a
+// take recording, the stage moving) hides no window that still waits for a frame: the compositor
+// has answered every frame the window asked for before its surface goes.
+TEST_F(StudioOnWaylandTest, AQuitWhileTheWindowPaintsHidesNoWindowThatStillWaitsForAFrame)
+{
+    std::filesystem::path part;
+    ASSERT_NO_FATAL_FAILURE(recordOnAMovingScreen(1.0, part, {{"WAYLAND_DEBUG", "client"}}));
+    m_studio->terminate();
+    const auto ended = m_studio->waitFor(60s);
+    ASSERT_TRUE(ended) << "the studio did not quit";
+    const FrameLog frames = framesIn(m_studio->standardError());
+    EXPECT_EQ(*ended, (ProcessExit {0, false}));
+    EXPECT_GT(frames.asked, 10) << "the window painted while the take recorded";
+    EXPECT_TRUE(frames.owedAtDestroy.empty()) << ::testing::PrintToString(frames.owedAtDestroy);
     m_studio.reset();
 }
 
