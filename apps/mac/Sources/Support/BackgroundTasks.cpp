@@ -4,6 +4,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace ostrel {
 
@@ -57,6 +58,18 @@ DetachedTasks& detachedTasks()
     return *tasks;
 }
 
+// What release() was handed during the exit, never destroyed.
+struct KeptUntilExit {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<const void>> held;
+};
+
+KeptUntilExit& keptUntilExit()
+{
+    static auto* kept = new KeptUntilExit;
+    return *kept;
+}
+
 } // namespace
 
 BackgroundTasks::~BackgroundTasks() = default;
@@ -79,6 +92,13 @@ void BackgroundTasks::stopUnreadWork()
 std::stop_token BackgroundTasks::unreadWorkStop()
 {
     return unreadWork().get_token();
+}
+
+void BackgroundTasks::keepUntilExit(std::shared_ptr<const void> held)
+{
+    KeptUntilExit& kept = keptUntilExit();
+    std::lock_guard lock(kept.mutex);
+    kept.held.push_back(std::move(held));
 }
 
 } // namespace ostrel

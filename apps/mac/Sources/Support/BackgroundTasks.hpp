@@ -26,13 +26,19 @@ public:
     // the exit has already destroyed.
     static bool waitForDetached(std::chrono::milliseconds limit);
 
-    // Lets go of `held` on a thread of the detached runner, beside the caller: the takes a page of
-    // a big library holds cost its close a quarter of a second to free. The exit waits for it as
-    // for any other job.
+    // Lets go of `held`, which owns nothing but memory, on a thread of the detached runner, beside
+    // the caller: the takes a page of a big library holds cost its close a quarter of a second to
+    // free. Once the process is on its way out (stopUnreadWork) it is not freed at all, since
+    // the exit gives the memory back in one step: freeing a library of 100,000 takes would keep
+    // the quit waiting a second.
     template <typename Held>
     static void release(Held held)
     {
-        detached().launch([held = std::make_shared<Held>(std::move(held))] {});
+        auto kept = std::make_shared<Held>(std::move(held));
+        if (unreadWorkStop().stop_requested())
+            keepUntilExit(std::move(kept));
+        else
+            detached().launch([kept = std::move(kept)] {});
     }
 
     // Asked once the studio's window is gone and the process is on its way out (main, after its
@@ -41,6 +47,9 @@ public:
     // writes what the user made never looks at it. Never reset: one studio per process.
     static void stopUnreadWork();
     [[nodiscard]] static std::stop_token unreadWorkStop();
+
+private:
+    static void keepUntilExit(std::shared_ptr<const void> held);
 };
 
 } // namespace ostrel

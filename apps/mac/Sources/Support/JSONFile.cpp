@@ -1,5 +1,6 @@
 #include "Support/JSONFile.hpp"
 
+#include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/ListedFiles.hpp"
 #include "Support/EditorError.hpp"
@@ -7,10 +8,13 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace ostrel {
 
-JSONFile JSONFile::load(const std::filesystem::path& path, const FileManager& fileManager, std::uintmax_t limit)
+JSONFile JSONFile::load(const std::filesystem::path& path, const FileManager& fileManager, std::uintmax_t limit,
+    const std::stop_token& stop)
 {
     // A pass that already holds this file's document hands it over instead of a second parse.
     if (const auto* listed = dynamic_cast<const ListedFiles*>(&fileManager)) {
@@ -30,17 +34,20 @@ JSONFile JSONFile::load(const std::filesystem::path& path, const FileManager& fi
     case StoredFile::Kind::text:
         break;
     }
-    return parse(stored.bytes);
+    return parse(stored.bytes, stop);
 }
 
 namespace {
 
-// Counts a text's values without building them, and stops at the first past the limit. (The
-// library's parse callback cannot serve: after each object it searches the whole enclosing list,
-// which makes a catalog of n rows cost n² steps.)
+// Counts a text's values without building them, and stops at the first past the limit, or at the
+// first object or list once `stop` is asked. (The library's parse callback cannot serve: after
+// each object it searches the whole enclosing list, which makes a catalog of n rows cost n² steps.)
 class ValueCount final : public nlohmann::json_sax<nlohmann::json> {
 public:
+    explicit ValueCount(const std::stop_token& stop) : m_stop(stop) {}
+
     [[nodiscard]] bool over() const { return m_values > JSONFile::mostValues; }
+    [[nodiscard]] bool stopped() const { return m_stopped; }
 
     bool null() override { return counted(); }
     bool boolean(bool) override { return counted(); }
@@ -49,36 +56,128 @@ public:
     bool number_float(number_float_t, const string_t&) override { return counted(); }
     bool string(string_t&) override { return counted(); }
     bool binary(binary_t&) override { return counted(); }
-    bool start_object(std::size_t) override { return counted(); }
+    bool start_object(std::size_t) override { return going() && counted(); }
     bool key(string_t&) override { return true; }
     bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return counted(); }
+    bool start_array(std::size_t) override { return going() && counted(); }
     bool end_array() override { return true; }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
 private:
     bool counted() { return ++m_values <= JSONFile::mostValues; }
+    bool going() { return !(m_stopped = m_stop.stop_requested()); }
+
+    const std::stop_token& m_stop;
     std::size_t m_values = 0;
+    bool m_stopped = false;
 };
+
+// Builds the document as the library's own parser does (the last of repeated keys wins), and
+// stops at the first object or list once `stop` is asked.
+class DocumentBuilder final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    explicit DocumentBuilder(const std::stop_token& stop) : m_stop(stop) {}
+
+    [[nodiscard]] bool stopped() const { return m_stopped; }
+    [[nodiscard]] nlohmann::json& document() { return m_document; }
+
+    bool null() override { return add(nullptr); }
+    bool boolean(bool value) override { return add(value); }
+    bool number_integer(number_integer_t value) override { return add(value); }
+    bool number_unsigned(number_unsigned_t value) override { return add(value); }
+    bool number_float(number_float_t value, const string_t&) override { return add(value); }
+    bool string(string_t& value) override { return add(std::move(value)); }
+    bool binary(binary_t& value) override { return add(nlohmann::json::binary(std::move(value))); }
+    bool start_object(std::size_t) override { return open(nlohmann::json::value_t::object); }
+    bool key(string_t& name) override
+    {
+        m_member = &(*m_open.back())[std::move(name)];
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(nlohmann::json::value_t::array); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    // Where the next value goes: the top level, the open list's end or the member just named. A
+    // place stays put while the value in it is open, since nothing is added beside it meanwhile.
+    // The value is made in its place, as the library's parser makes it.
+    template <typename Value>
+    nlohmann::json* place(Value&& value)
+    {
+        if (m_open.empty()) {
+            m_document = nlohmann::json(std::forward<Value>(value));
+            return &m_document;
+        }
+        nlohmann::json& parent = *m_open.back();
+        if (parent.is_array())
+            return &parent.emplace_back(std::forward<Value>(value));
+        *m_member = nlohmann::json(std::forward<Value>(value));
+        return m_member;
+    }
+    template <typename Value>
+    bool add(Value&& value)
+    {
+        (void)place(std::forward<Value>(value));
+        return true;
+    }
+    bool open(nlohmann::json::value_t container)
+    {
+        if ((m_stopped = m_stop.stop_requested()))
+            return false;
+        m_open.push_back(place(container));
+        return true;
+    }
+    bool close()
+    {
+        m_open.pop_back();
+        return true;
+    }
+
+    const std::stop_token& m_stop;
+    nlohmann::json m_document;
+    std::vector<nlohmann::json*> m_open;
+    nlohmann::json* m_member = nullptr;
+    bool m_stopped = false;
+};
+
+// A parse stopped for the exit lets go of what it built as the library's takes are let go of.
+JSONFile stoppedParse(nlohmann::json built)
+{
+    BackgroundTasks::release(std::move(built));
+    return {JSONFile::Kind::stopped, nullptr};
+}
 
 } // namespace
 
-JSONFile JSONFile::parse(std::string_view bytes)
+JSONFile JSONFile::parse(std::string_view bytes, const std::stop_token& stop)
 {
     if (bytes.empty())
         return {Kind::damaged, nullptr, Damage::empty};
-    ValueCount count;
-    if (!nlohmann::json::sax_parse(bytes, &count) && count.over())
-        return {Kind::damaged, nullptr, Damage::tooLarge};
-    auto value = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded() || !(value.is_object() || value.is_array()))
+    ValueCount count(stop);
+    if (!nlohmann::json::sax_parse(bytes, &count)) {
+        if (count.stopped())
+            return {Kind::stopped, nullptr};
+        if (count.over())
+            return {Kind::damaged, nullptr, Damage::tooLarge};
+    }
+    DocumentBuilder builder(stop);
+    if (!nlohmann::json::sax_parse(bytes, &builder)) {
+        if (builder.stopped())
+            return stoppedParse(std::move(builder.document()));
+        return {Kind::damaged, nullptr, Damage::malformed};
+    }
+    nlohmann::json& value = builder.document();
+    if (!(value.is_object() || value.is_array()))
         return {Kind::damaged, nullptr, Damage::malformed};
     return {Kind::value, std::move(value)};
 }
 
-JSONFile JSONFile::loadObject(const std::filesystem::path& path, const FileManager& fileManager, std::uintmax_t limit)
+JSONFile JSONFile::loadObject(const std::filesystem::path& path, const FileManager& fileManager, std::uintmax_t limit,
+    const std::stop_token& stop)
 {
-    JSONFile file = load(path, fileManager, limit);
+    JSONFile file = load(path, fileManager, limit, stop);
     if (file.isValue() && !file.value.is_object())
         return {Kind::damaged, nullptr, Damage::malformed};
     return file;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,8 @@ namespace ostrel {
 class FileManager;
 
 struct JSONFile {
-    enum class Kind { value, missing, damaged };
+    // stopped: the read's stop was asked before the whole text was parsed; nothing is known of the file.
+    enum class Kind { value, missing, damaged, stopped };
     // Why a damaged file is damaged, for readers that word the cases apart.
     enum class Damage { none, unreadable, tooLarge, notPlainFile, empty, malformed };
 
@@ -32,20 +34,21 @@ struct JSONFile {
 
     // Never throws: nothing at the path is missing; an unreadable, oversized (over `limit`, see
     // StoredFile), empty or non-JSON file, anything but a plain file, or one whose top level is not
-    // an object or array, is damaged.
+    // an object or array, is damaged. A parse whose `stop` is asked ends at its next object or
+    // list, stopped: a catalog of 100,000 takes takes half a second to parse.
     [[nodiscard]] static JSONFile load(const std::filesystem::path& path, const FileManager& fileManager,
-        std::uintmax_t limit = StoredFile::largest);
+        std::uintmax_t limit = StoredFile::largest, const std::stop_token& stop = {});
     // As load(), for bytes already read (which are never missing). Never throws. A text of more
     // than mostValues values is too large, whatever its size in bytes: a value costs the parsed
     // document some 16 to 100 bytes, so a few megabytes of "[]" would take gigabytes.
-    [[nodiscard]] static JSONFile parse(std::string_view bytes);
+    [[nodiscard]] static JSONFile parse(std::string_view bytes, const std::stop_token& stop = {});
     // Some 15 values a take row: room for a catalog of over 250,000 takes, and a parse that never
     // holds more than some 400 MB.
     static constexpr std::size_t mostValues = 4'000'000;
     // As load(), for the many files whose top level must be an object: an array there is damaged
     // too. Never throws.
     [[nodiscard]] static JSONFile loadObject(const std::filesystem::path& path, const FileManager& fileManager,
-        std::uintmax_t limit = StoredFile::largest);
+        std::uintmax_t limit = StoredFile::largest, const std::stop_token& stop = {});
 
     // What a page says of a damaged file at `path`: StoredFile's sentence for one too large or not
     // a plain file, else that it is damaged.

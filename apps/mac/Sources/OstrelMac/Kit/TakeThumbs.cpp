@@ -1,6 +1,7 @@
 #include "Kit/TakeThumbs.hpp"
 
 #include "Platform/Media/VideoFrameReader.hpp"
+#include "Support/BackgroundTasks.hpp"
 #include "Takes/MovieDuration.hpp"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <system_error>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,6 +82,8 @@ TakeThumbs::~TakeThumbs()
         m_lengthPass->abandoned = true;
     m_reads.clear();
     m_reads.waitForDone();
+    // What is known of a big library's files goes beside the caller, as the library's takes do.
+    BackgroundTasks::release(std::tuple(std::move(m_infos), std::move(m_lengths), std::move(m_dates)));
 }
 
 TakeThumbs& TakeThumbs::shared()

@@ -4,6 +4,7 @@
 #include "Home/LegacyPaths.hpp"
 #include "Home/LibraryLock.hpp"
 #include "Support/AtomicFile.hpp"
+#include "Support/BackgroundTasks.hpp"
 #include "Support/DamagedCopy.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/StoredFile.hpp"
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -396,9 +398,10 @@ static Placed place(const fs::path& movie, const std::optional<std::string>& can
     return {{from, to, "moved"}, relocation.undo, std::move(relocation.moves)};
 }
 
-static std::optional<nlohmann::json> readObject(const fs::path& file, const FileManager& fileManager)
+static std::optional<nlohmann::json> readObject(const fs::path& file, const FileManager& fileManager,
+    const std::stop_token& stop = {})
 {
-    auto read = JSONFile::loadObject(file, fileManager, StoredFile::largestLibraryFile);
+    auto read = JSONFile::loadObject(file, fileManager, StoredFile::largestLibraryFile, stop);
     if (!read.isValue())
         return std::nullopt;
     return std::move(read.value);
@@ -745,6 +748,14 @@ struct Run {
         return current.empty() && undos.empty() && relocations.empty() && !catalogChanged;
     }
 
+    // What a run stopped before it touched anything reports; the catalog it read, a second to free
+    // in a big library, goes beside the caller.
+    [[nodiscard]] TakeLayout::Report stopped(std::string problem) &&
+    {
+        BackgroundTasks::release(std::tuple(std::move(catalog), std::move(slugs), std::move(index), std::move(open)));
+        return {std::move(log).release(), {}, std::move(problem)};
+    }
+
     void beforeChange()
     {
         if (!readText)
@@ -911,9 +922,11 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
     Run run{root, nlohmann::json::object(), {}, SlugBook(nlohmann::json::object()), {}, {}, MoveLog(std::move(log.entries)), {}, {},
         {}, {}, {}, timeZone, fileManager};
     if (stop.stop_requested())
-        return {std::move(run.log).release(), {}, std::move(problem)};
+        return std::move(run).stopped(std::move(problem));
     fileManager.watchDocument(catalogFile);
-    auto read = readObject(catalogFile, fileManager);
+    auto read = readObject(catalogFile, fileManager, stop);
+    if (stop.stop_requested())
+        return std::move(run).stopped(std::move(problem));
     if (!read && fileManager.exists(catalogFile))
         return {std::move(run.log).release(), {}, std::move(problem)};
     const bool catalogRead = read.has_value();
@@ -923,7 +936,7 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
     run.index.refresh(run.catalog, run.slugs);
     run.open = openSet(open, run.catalog);
     if (stop.stop_requested())
-        return {std::move(run.log).release(), {}, std::move(problem)};
+        return std::move(run).stopped(std::move(problem));
 
     // Each candidate asks what its folder holds: seconds in a big library. A stop asked before the
     // first move ends the run there; once a take moved, the run goes on and keeps what it did.
@@ -933,7 +946,7 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
         run.consider(candidate);
     }
     if (stop.stop_requested() && run.untouched())
-        return {std::move(run.log).release(), {}, std::move(problem)};
+        return std::move(run).stopped(std::move(problem));
     // One rewrite of the catalog's paths for all the pass's moves, as each in turn would have left it.
     if (!run.relocations.empty()) {
         run.beforeChange();

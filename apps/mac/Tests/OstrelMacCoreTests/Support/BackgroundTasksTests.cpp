@@ -38,6 +38,22 @@ TEST(BackgroundTasks, WaitingForDetachedWorkEndsOnlyWhenEveryJobHasLetGoOfWhatIt
     EXPECT_TRUE(released.load());
 }
 
+// Freed beside the caller while the studio runs; once the exit has begun, not freed at all (the
+// process gives the memory back as it ends).
+TEST(BackgroundTasks, WhatIsReleasedIsFreedUntilTheExitBeginsAndKeptFromThen)
+{
+    std::atomic<bool> beforeExit {false};
+    BackgroundTasks::release(std::make_shared<HeldByJob>(beforeExit));
+    ASSERT_TRUE(BackgroundTasks::waitForDetached(std::chrono::seconds(10)));
+    EXPECT_TRUE(beforeExit.load());
+
+    BackgroundTasks::stopUnreadWork();
+    std::atomic<bool> duringExit {false};
+    BackgroundTasks::release(std::make_shared<HeldByJob>(duringExit));
+    ASSERT_TRUE(BackgroundTasks::waitForDetached(std::chrono::seconds(10)));
+    EXPECT_FALSE(duringExit.load());
+}
+
 TEST(BackgroundTasks, AJobThatThrowsStillCountsAsEnded)
 {
     BackgroundTasks::detached().launch([] { throw std::runtime_error("lost"); });

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stop_token>
+
 namespace ostrel {
 namespace {
 
@@ -68,6 +70,38 @@ TEST(JSONFile, AFileLargerThanAnyStoredOneIsDamagedAndNeverRead)
 
     testing::writeText(path, "{\"pad\": \"" + pad + "\"}");
     EXPECT_TRUE(JSONFile::load(path, files).isValue());
+}
+
+// The document built is the one the library's parser builds, value for value and type for type.
+TEST(JSONFile, ParsesAsTheLibrarysOwnParser)
+{
+    const char* const texts[] = {
+        R"({"a": 1, "a": 2, "b": {"a": [3]}})",
+        R"([1, -1, 18446744073709551615, -9223372036854775808, 1.0, 1e3, 0.5, true, false, null])",
+        R"({"text": "caf\u00e9\n\"quoted\"", "": ""})",
+        R"([[[[{}]]], [], {}, [{"x": [{"y": {}}]}]])",
+        R"({"rows": [{"path": "/a.mp4", "tags": ["demo"]}, {"path": "/b.mp4", "tags": []}]})",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const JSONFile file = JSONFile::parse(text);
+        ASSERT_TRUE(file.isValue());
+        EXPECT_EQ(file.value.dump(), nlohmann::json::parse(text).dump());
+    }
+}
+
+// The studio's exit asks its reads to stop: a stopped parse says so and holds nothing, and one
+// whose stop was never asked reads the file.
+TEST(JSONFile, AParseWhoseStopIsAskedEndsStopped)
+{
+    const std::string text = R"({"rows": [{"path": "/a.mp4"}]})";
+    std::stop_source exit;
+    EXPECT_TRUE(JSONFile::parse(text, exit.get_token()).isValue());
+    exit.request_stop();
+    const JSONFile stopped = JSONFile::parse(text, exit.get_token());
+    EXPECT_EQ(stopped.kind, JSONFile::Kind::stopped);
+    EXPECT_TRUE(stopped.value.is_null());
+    EXPECT_FALSE(stopped.isValue() || stopped.isDamaged() || stopped.isMissing());
 }
 
 static nlohmann::json parsed(const char* text)

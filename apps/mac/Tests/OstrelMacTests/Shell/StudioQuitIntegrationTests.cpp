@@ -471,8 +471,10 @@ std::chrono::milliseconds quitAfterARenameAndTheEditor(int takes, const std::str
 // A library of 100,000 takes quits nearly as fast as one of a single take, after the same use: a
 // take renamed in the Library (the name is on disk after the quit) and shown in the editor. Both
 // quits timed on the studio's own share of the clock, one after the other in this test. What is
-// left beside the anchor is the freeing of the window's pages and of the pass a quit finds
-// walking the take folders (0.6 to 1.3 s here); before, the quit waited 2.8 s on them.
+// left beside the anchor is the closing of the window's pages, 0.2 to 0.3 s here, idle or beside
+// a busy process per core: what they hold of the takes is not freed once the exit has begun, and
+// a pass the quit finds stops within its read of the catalog. Before, a quit that found a pass
+// reading the catalog waited a second on it.
 TEST(StudioQuitRealTime, AHundredThousandTakesQuitAsFastAsOneAfterARenameAndTheEditor)
 {
     std::map<std::string, std::string> figures;
@@ -483,7 +485,7 @@ TEST(StudioQuitRealTime, AHundredThousandTakesQuitAsFastAsOneAfterARenameAndTheE
     const auto many = quitAfterARenameAndTheEditor(100'000, "renamed many", "100000 takes", figures);
     ::testing::Test::RecordProperty("quit_figures", ::testing::PrintToString(figures));
     std::cout << ::testing::PrintToString(figures) << '\n';
-    EXPECT_LE(many, one + 2s) << "SIGTERM with 100,000 takes against one";
+    EXPECT_LE(many, one + 1s) << "SIGTERM with 100,000 takes against one";
 }
 
 } // namespace

@@ -56,6 +56,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace ostrel {
 
@@ -108,7 +109,7 @@ LibraryPageModel::~LibraryPageModel()
 {
     for (NotificationCenter::Token token : m_observers)
         m_services.notifications.removeObserver(token);
-    BackgroundTasks::release(std::pair(std::move(m_library), std::move(m_shownTakes)));
+    BackgroundTasks::release(std::tuple(std::move(m_library), std::move(m_shownTakes), std::move(m_shownLength)));
 }
 
 void LibraryPageModel::observe()
