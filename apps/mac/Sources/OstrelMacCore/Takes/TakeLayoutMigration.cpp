@@ -399,7 +399,7 @@ static Placed place(const fs::path& movie, const std::optional<std::string>& can
 }
 
 static std::optional<nlohmann::json> readObject(const fs::path& file, const FileManager& fileManager,
-    const std::stop_token& stop = {})
+    const std::stop_token& stop)
 {
     auto read = JSONFile::loadObject(file, fileManager, StoredFile::largestLibraryFile, stop);
     if (!read.isValue())
@@ -752,7 +752,7 @@ struct Run {
     // in a big library, goes beside the caller.
     [[nodiscard]] TakeLayout::Report stopped(std::string problem) &&
     {
-        BackgroundTasks::release(std::tuple(std::move(catalog), std::move(slugs), std::move(index), std::move(open)));
+        BackgroundTasks::release(std::tuple(std::move(catalog), std::move(slugs), std::move(index)));
         return {std::move(log).release(), {}, std::move(problem)};
     }
 
@@ -925,13 +925,13 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
         return std::move(run).stopped(std::move(problem));
     fileManager.watchDocument(catalogFile);
     auto read = readObject(catalogFile, fileManager, stop);
-    if (stop.stop_requested())
-        return std::move(run).stopped(std::move(problem));
-    if (!read && fileManager.exists(catalogFile))
-        return {std::move(run.log).release(), {}, std::move(problem)};
     const bool catalogRead = read.has_value();
     if (read)
         run.catalog = std::move(*read);
+    if (stop.stop_requested())
+        return std::move(run).stopped(std::move(problem));
+    if (!catalogRead && fileManager.exists(catalogFile))
+        return {std::move(run.log).release(), {}, std::move(problem)};
     run.slugs = SlugBook(run.catalog);
     run.index.refresh(run.catalog, run.slugs);
     run.open = openSet(open, run.catalog);
