@@ -48,7 +48,8 @@ void makeTake(const std::filesystem::path& file, int seconds, int width, int hei
         "ultrafast", "-pix_fmt", (width % 2 == 0 && height % 2 == 0) ? "yuv420p" : "yuv444p", "-c:a", "aac", "-shortest"});
 }
 
-void makeFlashingTake(const std::filesystem::path& file, int seconds, int width, int height, int lateFrames)
+// The arguments that make a flashing take of `seconds` (the output file aside).
+static std::vector<std::string> flashingTake(int seconds, int width, int height)
 {
     const auto length = std::to_string(seconds);
     std::vector<std::string> arguments{"-f", "lavfi", "-i",
@@ -60,6 +61,12 @@ void makeFlashingTake(const std::filesystem::path& file, int seconds, int width,
     for (auto& tag : VideoColour::taggingArguments(VideoColour::matrixFor(width, height)))
         arguments.push_back(std::move(tag));
     arguments.insert(arguments.end(), {"-c:a", "aac", "-shortest"});
+    return arguments;
+}
+
+void makeFlashingTake(const std::filesystem::path& file, int seconds, int width, int height, int lateFrames)
+{
+    auto arguments = flashingTake(seconds, width, height);
     if (lateFrames == 0) {
         makeMovie(file, arguments);
         return;
@@ -71,6 +78,24 @@ void makeFlashingTake(const std::filesystem::path& file, int seconds, int width,
     makeMovie(file, {"-itsoffset", fmt::format("{:.6f}", lateFrames / 30.0), "-i", made.string(), "-i", made.string(), "-map",
         "0:v", "-map", "1:a", "-c", "copy"});
     std::filesystem::remove(made);
+}
+
+void makeLongFlashingTake(const std::filesystem::path& file, int pieces, int width, int height)
+{
+    auto piece = file;
+    piece.replace_extension(".piece.mp4");
+    auto arguments = flashingTake(longTakePieceSeconds, width, height);
+    arguments.insert(arguments.end(), {"-g", "60"});
+    makeMovie(piece, arguments);
+    auto list = file;
+    list.replace_extension(".pieces.txt");
+    std::string lines;
+    for (int index = 0; index < pieces; ++index)
+        lines += "file '" + piece.string() + "'\n";
+    writeText(list, lines);
+    makeMovie(file, {"-f", "concat", "-safe", "0", "-i", list.string(), "-c", "copy", "-movflags", "+faststart"});
+    std::filesystem::remove(list);
+    std::filesystem::remove(piece);
 }
 
 void writeTimeline(const std::filesystem::path& movie, std::vector<TimelineClip> clips, std::vector<ClickEvent> events,

@@ -27,6 +27,11 @@ void makeTake(const std::filesystem::path& file, int seconds = 10, int width = 6
 // first frames came late: each flash then shows that much after its beep.
 void makeFlashingTake(const std::filesystem::path& file, int seconds, int width, int height, int lateFrames = 0);
 
+// A long flashing take as the studio records one, with a key frame every 2 s: `pieces` flashing
+// takes of longTakePieceSeconds joined without encoding again (long takes are made in seconds).
+inline constexpr int longTakePieceSeconds = 16;
+void makeLongFlashingTake(const std::filesystem::path& file, int pieces, int width, int height);
+
 // The editor's timeline of a take of `durationMs` keeping `clips`, with recorded click `events`.
 void writeTimeline(const std::filesystem::path& movie, std::vector<TimelineClip> clips, std::vector<ClickEvent> events = {},
     std::uint64_t durationMs = 10000);

@@ -9,6 +9,7 @@
 #include "Support/StoredFile.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Log.hpp"
 #include "Support/Text.hpp"
 #include "Support/UUID.hpp"
 
@@ -78,9 +79,12 @@ std::vector<std::string> TakeExport::cutArguments(const fs::path& input, const f
 
 namespace {
 
-// One reading of a source for a run of cuts that follow each other in it: the source is decoded
-// once from the first cut's frame to the last one's end, as a single pass over the take would,
-// rather than once a cut from the key frame before it.
+// One reading of a source for a run of cuts that follow each other closely in it: the source is
+// decoded once from the first cut's frame to the last one's end, as a single pass over the take
+// would, rather than once a cut from the key frame before it. A cut further on than a key-frame
+// interval gets a reading of its own, which seeks to it: decoding the gap would cost its whole
+// length (a take kept at its start and end would be decoded through), while a seek costs at most
+// the pictures from the key frame before the cut.
 struct Reading {
     std::string input;
     double rate = 30;
@@ -90,6 +94,16 @@ struct Reading {
     bool heard = false; // some cut of it takes the source's sound
 };
 
+// The longest gap a reading decodes through rather than seeks over: the key-frame interval of the
+// studio's own takes.
+constexpr double sharedGapSeconds = 2.0;
+
+bool continues(const Reading& reading, const TakeExport::Cut& cut, std::int64_t first)
+{
+    return reading.input == cut.input && reading.rate == cut.frameRate && first >= reading.end
+        && static_cast<double>(first - reading.end) <= sharedGapSeconds * reading.rate;
+}
+
 std::vector<Reading> readings(const std::vector<TakeExport::Cut>& cuts)
 {
     std::vector<Reading> result;
@@ -97,8 +111,7 @@ std::vector<Reading> readings(const std::vector<TakeExport::Cut>& cuts)
         const auto& cut = cuts[index];
         const auto first = TakeExport::nearestFrame(cut.startMs, cut.frameRate);
         const auto end = first + static_cast<std::int64_t>(cut.frames);
-        if (result.empty() || result.back().input != cut.input || result.back().rate != cut.frameRate
-            || first < result.back().end)
+        if (result.empty() || !continues(result.back(), cut, first))
             result.push_back({cut.input, cut.frameRate, first, end, {}, false});
         auto& reading = result.back();
         reading.end = end;
@@ -572,8 +585,10 @@ static std::string renderAndPlace(const TakeExport::Plan& plan, const fs::path& 
     return {};
 }
 
-std::string TakeExport::run(const Plan& plan, FileManager& fileManager, const Launcher& launch, const OutputCheck& check)
+static std::string exportPlan(const TakeExport::Plan& plan, FileManager& fileManager, const TakeExport::Launcher& launch,
+    const TakeExport::OutputCheck& check)
 {
+    using namespace TakeExport;
     if (!plan.refusal.empty())
         return plan.refusal;
     if (plan.cuts.empty() && plan.mixArguments.empty())
@@ -603,6 +618,14 @@ std::string TakeExport::run(const Plan& plan, FileManager& fileManager, const La
     } catch (const std::exception& error) {
         return describe(error);
     }
+}
+
+std::string TakeExport::run(const Plan& plan, FileManager& fileManager, const Launcher& launch, const OutputCheck& check)
+{
+    auto failure = exportPlan(plan, fileManager, launch, check);
+    if (!failure.empty() && failure != cancelledSentence)
+        Log::write("Export of " + fs::path(plan.output).filename().string() + " did not finish: " + failure);
+    return failure;
 }
 
 } // namespace ostrel

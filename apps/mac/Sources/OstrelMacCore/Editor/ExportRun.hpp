@@ -50,7 +50,8 @@ inline constexpr std::string_view unreadableOutput = "Export failed: ffmpeg ende
 
 // Empty when the export succeeded; otherwise the plan's refusal, "the edit needs at least one
 // clip", alreadyRunning, the launcher's sentence, "ffmpeg failed", the check's sentence or a file
-// error's description. On any failure the output is left as it was.
+// error's description. On any failure the output is left as it was, and the failure (not a cancel)
+// is logged with the output's name.
 [[nodiscard]] std::string run(const Plan& plan, FileManager& fileManager, const Launcher& launch,
     const OutputCheck& check = checkMovie);
 
@@ -93,8 +94,9 @@ inline constexpr std::string_view soundCodec = "aac";
 // set): its picture those frames (the last one held where the source ends sooner), its sound
 // exactly their length (silence where the source has none, or all of it for a `silent` cut). Cut
 // on the same frame times and laid end to end by one concat filter, picture and sound stay in step
-// however the cuts fall between frames. Cuts that follow each other in one source share one
-// reading of it, decoded once. Without `sound` the movie has no sound track.
+// however the cuts fall between frames. Cuts that follow each other within a key-frame interval
+// in one source share one reading of it, decoded once; a cut further on is sought to, so an export
+// costs what it keeps, not the gaps between. Without `sound` the movie has no sound track.
 [[nodiscard]] std::vector<std::string> joinArguments(const std::vector<Cut>& cuts, const std::filesystem::path& output,
     bool sound, bool uniformAudio, ColourMatrix colours);
 [[nodiscard]] std::vector<std::string> captionArguments(const std::filesystem::path& video,

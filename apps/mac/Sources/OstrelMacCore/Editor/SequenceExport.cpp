@@ -275,13 +275,26 @@ static double frameMs(std::int64_t frames, double fps)
     return static_cast<double>(frames) * 1000.0 / fps;
 }
 
-// How long a movie clip's cuts play as whole frames, in ms rounded up.
-static std::uint64_t framedLength(const std::vector<TakeExport::Cut>& cuts, double fps)
+// How many whole frames a movie clip's cuts play.
+static std::int64_t framedCount(const std::vector<TakeExport::Cut>& cuts, double fps)
 {
     std::int64_t frames = 0;
     for (const auto& cut : cuts)
         frames += framesOf(cut, fps).count;
-    return static_cast<std::uint64_t>(std::ceil(frameMs(frames, fps) - 1e-6));
+    return frames;
+}
+
+static std::uint64_t roundedUpMs(double ms)
+{
+    return static_cast<std::uint64_t>(std::ceil(ms - 1e-6));
+}
+
+// The last time a canvas frame may start and still show a movie clip, in seconds: just before the
+// end of its `frames` (or of its placement, when that is shorter).
+static std::string shownUntil(const CompositorClip& clip, std::int64_t frames, double fps)
+{
+    const auto end = std::min(static_cast<double>(clip.durationMs), frameMs(frames, fps));
+    return fmt::format("{:.6f}", (static_cast<double>(clip.startMs) + end) / 1000.0 - 0.0001);
 }
 
 // The canvas's rate: that of the first usable movie whose probe gives one, "30" without.
@@ -322,18 +335,26 @@ static std::vector<std::optional<std::vector<TakeExport::Cut>>> keptCuts(const s
 TakeExport::ComposedLength TakeExport::composedLength(const std::vector<CompositorClip>& clips,
     const std::vector<std::optional<std::vector<Cut>>>& kept, double fps)
 {
+    // Ends are kept in frames, not in ms rounded up: a clip of whole frames that ends between two
+    // ms would otherwise gain a frame of black canvas and padded sound.
     ComposedLength result;
+    double endFrames = 0;
     for (std::size_t index = 0; index < clips.size(); ++index) {
         const auto& clip = clips[index];
+        const auto startFrames = static_cast<double>(clip.startMs) * fps / 1000.0;
         auto held = clip.durationMs;
-        if (index < kept.size() && kept[index])
-            held = std::min(clip.durationMs, framedLength(within(*kept[index], clip.durationMs), fps));
+        auto heldFrames = static_cast<double>(clip.durationMs) * fps / 1000.0;
+        if (index < kept.size() && kept[index]) {
+            const auto frames = framedCount(within(*kept[index], clip.durationMs), fps);
+            held = std::min(clip.durationMs, roundedUpMs(frameMs(frames, fps)));
+            heldFrames = std::min(heldFrames, static_cast<double>(frames));
+        }
         result.shownMs.push_back(held);
         result.endMs = std::max(result.endMs, saturatingAdd(clip.startMs, held));
+        endFrames = std::max(endFrames, startFrames + heldFrames);
     }
-    result.frames = std::max<std::int64_t>(
-        static_cast<std::int64_t>(std::ceil(static_cast<double>(result.endMs) * fps / 1000.0 - 1e-6)), 1);
-    result.framedMs = static_cast<std::uint64_t>(std::ceil(frameMs(result.frames, fps) - 1e-6));
+    result.frames = std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(endFrames - 1e-6)), 1);
+    result.framedMs = roundedUpMs(frameMs(result.frames, fps));
     return result;
 }
 
@@ -461,7 +482,12 @@ TakeExport::Plan TakeExport::planComposed(const fs::path& owner, const std::vect
                 parts.push_back(own.cuts.size() == 1
                         ? joined + shift
                         : joined + "concat=n=" + std::to_string(own.cuts.size()) + ":v=1:a=0," + shift);
-                parts.push_back(last + source + "overlay=eof_action=pass:enable='between(t," + s + "," + e + ")'" + label);
+                // A canvas frame shows the take's picture of its own time until the take's last frame
+                // has lasted its whole frame: that last picture is held past its start (a take placed
+                // between frame times ends inside a canvas frame), and the take gives way from the
+                // exact end of its frames on, not from that end rounded up to the ms.
+                parts.push_back(last + source + "overlay=eof_action=repeat:enable='between(t," + s + "," +
+                    shownUntil(clip, framedCount(within(own.cuts, clip.durationMs), fps), fps) + ")'" + label);
             } else {
                 // A still is RGB, or a JPEG's BT.601.
                 const auto fit = fitting(width, height, ColourMatrix::bt601, colours);

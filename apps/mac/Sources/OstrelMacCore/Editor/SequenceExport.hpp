@@ -66,7 +66,8 @@ using ProbeFunction = std::function<Probe(const std::filesystem::path&)>;
 struct ComposedLength {
     std::vector<std::uint64_t> shownMs; // by clip
     std::uint64_t endMs = 1;            // the latest clip end, at least 1
-    std::int64_t frames = 1;            // the canvas: endMs in whole frames, rounded up
+    std::int64_t frames = 1;            // the canvas: the latest end in frames (a movie clip's after
+                                        // its start and its cuts' frames), rounded up
     std::uint64_t framedMs = 1;         // those frames' time in ms, rounded up: the movie's length
 };
 [[nodiscard]] ComposedLength composedLength(const std::vector<CompositorClip>& clips,

@@ -4,6 +4,7 @@
 #include "Takes/TakePaths.hpp"
 #include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/Log.hpp"
 
 #include "TestHome.hpp"
 #include "Wait.hpp"
@@ -235,16 +236,18 @@ TEST(ExportRun, ArgumentListsAreExact)
             "-map", "[v]", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-colorspace", "bt709",
             "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv", "-map", "[a]", "-c:a", "aac", "-ar",
             "48000", "-ac", "2", "-movflags", "+faststart", "/j.mp4"}));
-    // Cuts that follow each other in one source share one reading of it; one that goes back reads
-    // it again. Without sound there is no sound track.
+    // Cuts that follow each other closely in one source share one reading of it; one further on than
+    // a key-frame interval, or one that goes back, reads it again from a seek. Without sound there is
+    // no sound track.
     const auto quiet = TakeExport::joinArguments({{1000, 2000, "", "/a.mp4", false, 30, 30},
                                                      {3016, 4000, "", "/a.mp4", false, 30, 30},
+                                                     {9000, 9500, "", "/a.mp4", false, 15, 30},
                                                      {0, 500, "", "/a.mp4", false, 15, 30}},
         "/j.mp4", false, false, ColourMatrix::bt709);
-    EXPECT_EQ((std::vector<std::string>(quiet.begin() + 4, quiet.begin() + 16)),
-        (std::vector<std::string>{"-ss", "1.000000", "-t", "3.000000", "-i", "/a.mp4", "-ss", "0.000000", "-t", "0.500000",
-            "-i", "/a.mp4"}));
-    EXPECT_EQ(quiet[17],
+    EXPECT_EQ((std::vector<std::string>(quiet.begin() + 4, quiet.begin() + 22)),
+        (std::vector<std::string>{"-ss", "1.000000", "-t", "3.000000", "-i", "/a.mp4", "-ss", "9.000000", "-t", "0.500000",
+            "-i", "/a.mp4", "-ss", "0.000000", "-t", "0.500000", "-i", "/a.mp4"}));
+    EXPECT_EQ(quiet[23],
         "[0:v]split=2[r0v0][r0v1];"
         "[r0v0]trim=start=0.000000:end=1.000000,setpts=PTS-0.000000/TB,fps=30:start_time=0,tpad=stop_mode=clone:stop=-1,"
         "trim=end_frame=30[v0];"
@@ -252,7 +255,9 @@ TEST(ExportRun, ArgumentListsAreExact)
         "trim=end_frame=30[v1];"
         "[1:v]trim=start=0.000000:end=0.500000,setpts=PTS-0.000000/TB,fps=30:start_time=0,tpad=stop_mode=clone:stop=-1,"
         "trim=end_frame=15[v2];"
-        "[v0][v1][v2]concat=n=3:v=1:a=0[v]");
+        "[2:v]trim=start=0.000000:end=0.500000,setpts=PTS-0.000000/TB,fps=30:start_time=0,tpad=stop_mode=clone:stop=-1,"
+        "trim=end_frame=15[v3];"
+        "[v0][v1][v2][v3]concat=n=4:v=1:a=0[v]");
     EXPECT_EQ(std::count(quiet.begin(), quiet.end(), "-map"), 1) << "no sound, no sound track";
     EXPECT_EQ(TakeExport::captionArguments("/v.mp4", "/c.srt", "/o.mp4"),
         (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-i", "/v.mp4", "-i", "/c.srt", "-map", "0:v",
@@ -313,6 +318,8 @@ TEST(ExportRun, AHangingFfmpegEndsOnCancelOrAtTheStallLimitAndLeavesNoScratchFol
     plan.program = program.string();
     const auto pidFile = fs::path(program.string() + ".pid");
     const auto hungPid = [&] { return static_cast<pid_t>(std::stol(readText(pidFile))); };
+    const auto log = TestHome::path() / "export.log";
+    ASSERT_TRUE(Log::openFile(log));
 
     const auto cancel = std::make_shared<std::atomic<bool>>(false);
     std::thread presenter([&] {
@@ -335,6 +342,11 @@ TEST(ExportRun, AHangingFfmpegEndsOnCancelOrAtTheStallLimitAndLeavesNoScratchFol
     EXPECT_NE(::kill(hungPid(), 0), 0);
     EXPECT_TRUE(scratchFolders(folder).empty());
     EXPECT_FALSE(fs::exists(plan.output));
+    Log::closeFile();
+    const auto lines = readText(log);
+    EXPECT_NE(lines.find("Export of take-export.mp4 did not finish: ffmpeg made no progress for 2 seconds."),
+        std::string::npos) << lines;
+    EXPECT_EQ(lines.find("cancelled"), std::string::npos) << "a cancel is no failure: " << lines;
 }
 
 TEST(ExportRun, AnFfmpegWhoseProgressMovesOutlastsTheStallLimit)

@@ -1,4 +1,5 @@
 #include "Editor/EditDispatcher.hpp"
+#include "Editor/ExportProbe.hpp"
 #include "Editor/ExportRun.hpp"
 #include "Editor/ReviewExport.hpp"
 #include "Editor/SequenceExport.hpp"
@@ -16,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
+#include <iostream>
 #include <sstream>
 #include <cmath>
 #include <optional>
@@ -145,10 +150,10 @@ std::vector<TimelineClip> clipsAroundFlashes(int first, int last)
 
 // A kept clip around each flash from the `first`th to the `last`th whose ends fall between frame
 // times, each a little differently, as a clean cut or a hand-set clip leaves them.
-std::vector<TimelineClip> clipsBetweenFrames(int first, int last)
+std::vector<TimelineClip> clipsBetweenFrames(int first, int last, int every = 1)
 {
     std::vector<TimelineClip> clips;
-    for (int second = first; second <= last; ++second) {
+    for (int second = first; second <= last; second += every) {
         const auto start = static_cast<std::uint64_t>(second) * 1000;
         const auto step = static_cast<std::uint64_t>(second - first);
         clips.push_back({"clip-" + std::to_string(second), start + 117 + 5 * step, start + 883 - 4 * step});
@@ -170,6 +175,7 @@ TEST(ExportSyncIntegration, ATakeCutManyTimesStaysInStepWithOrWithoutCaptions)
         {"the whole take", {TimelineClip::full(12000)}, false, 12},
         {"eleven kept clips", clipsAroundFlashes(0, 10), false, 11},
         {"eleven kept clips cut between frames", clipsBetweenFrames(0, 10), false, 11},
+        {"four kept clips cut between frames, each sought to", clipsBetweenFrames(0, 9, 3), false, 4},
         {"eleven kept clips with captions", clipsAroundFlashes(0, 10), true, 11},
     };
     for (const Case& test : cases) {
@@ -231,6 +237,112 @@ TEST(ExportSyncIntegration, ALineOfTakesOfEverySizeAndAComposedEditStayInStep)
         ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr)), "");
         expectInStep(plan.output, test.lags);
         EXPECT_NEAR(testing::streamSeconds(plan.output, "video"), test.seconds, 1.0 / 30) << "no picture past the kept clips";
+    }
+}
+
+// The processor time this process's ended children have spent, in seconds.
+double childrenSeconds()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+TEST(ExportSyncIntegration, ATakeKeptAtItsStartAndItsEndExportsAtTheCostOfWhatItKeeps)
+{
+    // Twenty minutes of 1080p, with a key frame every 2 s as the studio records.
+    const auto movie = TestHome::path() / "long.mp4";
+    testing::makeLongFlashingTake(movie, 75, 1920, 1080);
+    constexpr std::uint64_t takeMs = 75 * testing::longTakePieceSeconds * 1000;
+    struct Case {
+        const char* label;
+        std::vector<TimelineClip> clips;
+    };
+    const Case cases[] = {
+        {"side by side", {{"start", 0, 10000}, {"next", 10000, 20000}}},
+        {"at its start and its end", {{"start", 0, 10000}, {"end", takeMs - 20000, takeMs - 10000}}},
+    };
+    std::vector<double> costs;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        testing::writeTimeline(movie, test.clips, {}, takeMs);
+        const auto plan = ReviewExport::prepare(movie, syncFfmpeg, MovieDuration::milliseconds(movie), FileManager::standard());
+        ASSERT_EQ(plan.refusal, "");
+        ASSERT_EQ(plan.cuts.size(), 2u);
+        const auto before = childrenSeconds();
+        const auto started = std::chrono::steady_clock::now();
+        // Its progress never stands still for long, on any machine.
+        ASSERT_EQ(ReviewExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr, std::chrono::seconds(15))),
+            "Exported to " + plan.output);
+        costs.push_back(childrenSeconds() - before);
+        std::cout << test.label << ": " << costs.back() << " s of processor time, "
+                  << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << " s in all\n";
+        // The pieces of the fixture are joined as they were encoded, each with its own sound's lead
+        // (the in-step tests above hold the lags); here every flash and the sound's length count.
+        EXPECT_EQ(marksOf(plan.output).flashes.size(), 20u);
+        EXPECT_NEAR(testing::streamSeconds(plan.output, "video"), 20, 1.0 / 30);
+        EXPECT_NEAR(testing::streamSeconds(plan.output, "audio"), 20, aacFrame);
+        EXPECT_EQ(testing::decodeErrors(plan.output), "");
+    }
+    EXPECT_LE(costs[1], 2 * costs[0]) << "the clips far apart cost " << costs[1] << " s, side by side " << costs[0] << " s";
+}
+
+// The whole pictures of a movie's first picture track, as ffprobe counts its packets.
+long pictureCount(const fs::path& movie)
+{
+    return std::stol(testing::probeText(movie,
+        {"-select_streams", "v:0", "-count_packets", "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0"}));
+}
+
+TEST(ExportSyncIntegration, ALayerThatEndsBetweenMillisecondsEndsTheEditWithItsOwnPictureAndSound)
+{
+    const auto base = TestHome::path() / "base.mp4";
+    const auto layer = TestHome::path() / "layer.mp4";
+    testing::makeTake(base, 10);
+    testing::makeTake(layer, 4);
+    // Each case keeps the layer's first `keptMs` (whole frames at 30 fps) and places it at `startMs`.
+    struct Case {
+        const char* label;
+        std::uint64_t startMs;
+        std::uint64_t keptMs;
+        long frames;
+    };
+    const Case cases[] = {
+        {"67 frames at 8.5 s", 8500, 2233, 322},
+        {"68 frames at 8.5 s", 8500, 2267, 323},
+        {"60 frames at 8.5 s", 8500, 2000, 315},
+        {"67 frames placed between frame times", 8510, 2233, 323},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        testing::writeTimeline(layer, {{"kept", 0, test.keptMs}}, {}, 4000);
+        const EditSequence sequence(base, {{base, 0, 10000, 0, false, 10000}, {layer, test.startMs, 4000, 1, false, 4000}});
+        const auto plan = TakeExport::planEdit(sequence, syncFfmpeg, FileManager::standard());
+        ASSERT_EQ(plan.refusal, "");
+        ASSERT_FALSE(plan.mixArguments.empty());
+        ASSERT_EQ(TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr)), "");
+
+        // The editor's length is the export's.
+        const auto shown = TakeExport::composedLength(sequence.compositor.clips, syncFfmpeg, TakeExport::headerProbe,
+            FileManager::standard());
+        EXPECT_EQ(shown.frames, test.frames);
+        EXPECT_EQ(pictureCount(plan.output), test.frames);
+        EXPECT_NEAR(testing::streamSeconds(plan.output, "video") * 1000, static_cast<double>(shown.framedMs), 1.0);
+
+        // Its last picture is the layer's, not the black canvas, and its last frame's time of sound
+        // is the layer's tone, not padding.
+        const auto pictures = testing::brightness(plan.output);
+        ASSERT_FALSE(pictures.empty());
+        EXPECT_GT(pictures.back().second, 40) << "the last picture is black";
+        const auto sound = testing::decodedSound(plan.output);
+        const auto frame = static_cast<std::size_t>(48000 / 30);
+        ASSERT_GT(sound.size(), frame);
+        const auto end = static_cast<std::size_t>(std::llround(testing::streamSeconds(plan.output, "video") * 48000));
+        double power = 0;
+        for (auto index = std::min(end, sound.size()) - frame; index < std::min(end, sound.size()); ++index)
+            power += sound[index] * sound[index];
+        EXPECT_GT(std::sqrt(power / frame), 0.03) << "the last frame's sound is silent";
     }
 }
 

@@ -221,7 +221,7 @@ TEST(ComposedExport, MovieClipsAreCutTrimmedFittedAndLaidOverInLayerOrder)
     EXPECT_EQ(graph,
         "[2:v]trim=start=0.000000:end=10.010000,setpts=PTS-0.000000/TB,fps=30000/1001:start_time=0,trim=end_frame=300," +
             fitted(1280, 720, "bt601", "bt709") + "[p0_0];[p0_0]setpts=PTS-STARTPTS+0.000/TB[src0];"
-        "[0:v][src0]overlay=eof_action=pass:enable='between(t,0.000,5.000)'[v0];"
+        "[0:v][src0]overlay=eof_action=repeat:enable='between(t,0.000,4.999900)'[v0];"
         "[1:v]trim=start=0.000000:end=4.004000,setpts=PTS-0.000000/TB,fps=30000/1001:start_time=0,trim=end_frame=120,"
         "fps=30000/1001," + fit +
             "[p1_0];"
@@ -229,7 +229,7 @@ TEST(ComposedExport, MovieClipsAreCutTrimmedFittedAndLaidOverInLayerOrder)
         "fps=30000/1001," + fit +
             "[p1_1];"
         "[p1_0][p1_1]concat=n=2:v=1:a=0,setpts=PTS-STARTPTS+1.000/TB[src1];"
-        "[v0][src1]overlay=eof_action=pass:enable='between(t,1.000,8.000)'[v1];"
+        "[v0][src1]overlay=eof_action=repeat:enable='between(t,1.000,7.999900)'[v1];"
         "[1:a]atrim=start=0.200:end=4.004000,asetpts=PTS-STARTPTS,adelay=200|200[ap0_0];"
         "[1:a]atrim=start=6.006000:end=9.009000,asetpts=PTS-STARTPTS[ap0_1];"
         "[ap0_0][ap0_1]concat=n=2:v=0:a=1,volume=1.0,adelay=1000|1000[a0];[a0]anull,apad,atrim=end=8.008000[aout]")
@@ -326,7 +326,9 @@ TEST(ComposedExport, AnEditLastsToItsLatestShownClipEndInWholeFrames)
     };
     const Case cases[] = {
         {"a cut take placed for its whole length ends last with its kept clips",
-            {base, clip("t", "video", 1, 8000, 8034, "/t.mp4")}, {std::nullopt, cut}, 30, {10000, 2734}, 10734, 10767},
+            {base, clip("t", "video", 1, 8000, 8034, "/t.mp4")}, {std::nullopt, cut}, 30, {10000, 2734}, 10734, 10734},
+        {"a cut take placed off the frame grid ends a frame later",
+            {base, clip("t", "video", 1, 8010, 8034, "/t.mp4")}, {std::nullopt, cut}, 30, {10000, 2734}, 10744, 10767},
         {"a cut take that ends before the base leaves the base's length",
             {base, clip("t", "video", 1, 3615, 8034, "/t.mp4")}, {std::nullopt, cut}, 30, {10000, 2734}, 10000, 10000},
         {"kept clips longer than the placement show for the placement",
@@ -356,11 +358,11 @@ TEST(ComposedExport, ThePlanAndTheEditorsLengthAgreeOnACutTake)
     ProbeTable probes;
     const auto length = TakeExport::composedLength(clips, ffmpegPath, probes.function(), FileManager::standard());
     EXPECT_EQ(length.shownMs, (std::vector<std::uint64_t>{10000, 2734}));
-    EXPECT_EQ(length.framedMs, 10767u);
+    EXPECT_EQ(length.framedMs, 10734u);
     const auto plan = TakeExport::planComposed(base, clips, ffmpegPath, 1920, 1080, probes.function(), FileManager::standard());
     ASSERT_EQ(plan.refusal, "");
     EXPECT_EQ(plan.mixArguments[7], "color=c=black:s=640x360:r=30/1:d=" + TakeExport::frameSeconds(length.frames, 30));
-    EXPECT_NE(graphOf(plan).find("enable='between(t,8.000,10.734)'"), std::string::npos) << graphOf(plan);
+    EXPECT_NE(graphOf(plan).find("enable='between(t,8.000,10.733233)'"), std::string::npos) << graphOf(plan);
 }
 
 TEST(ComposedExport, WithinKeepsTheFirstPlayingTime)
