@@ -133,16 +133,35 @@ std::string cutInsideIndex(const std::string& movie)
     return index == std::string::npos ? movie : movie.substr(0, std::min(movie.size(), index + 64));
 }
 
-std::string cutInsideFastStartIndex(const std::filesystem::path& movie, std::size_t bytes)
+// The movie's bytes with its index first, and where the index box starts in them.
+static std::pair<std::string, std::size_t> withIndexFirst(const std::filesystem::path& movie)
 {
     const auto moved = TestHome::path() / ("fast-start-" + movie.filename().string());
     makeMovie(moved, {"-i", movie.string(), "-map", "0", "-c", "copy", "-movflags", "+faststart"});
-    const std::string whole = readText(moved);
+    std::string whole = readText(moved);
     std::filesystem::remove(moved);
     const std::size_t type = whole.find("moov");
     if (type == std::string::npos || type < 4)
         throw std::runtime_error(movie.string() + " has no index to cut");
-    return whole.substr(0, std::min(whole.size(), type - 4 + bytes));
+    return {std::move(whole), type - 4};
+}
+
+std::string cutInsideFastStartIndex(const std::filesystem::path& movie, std::size_t bytes)
+{
+    const auto [whole, index] = withIndexFirst(movie);
+    return whole.substr(0, std::min(whole.size(), index + bytes));
+}
+
+std::string cutInsideFastStartMedia(const std::filesystem::path& movie)
+{
+    const auto [whole, index] = withIndexFirst(movie);
+    std::size_t size = 0;
+    for (std::size_t k = 0; k < 4; ++k)
+        size = size << 8 | static_cast<unsigned char>(whole[index + k]);
+    const std::size_t mediaStart = index + size;
+    if (mediaStart >= whole.size())
+        throw std::runtime_error(movie.string() + " has no media after its index");
+    return whole.substr(0, mediaStart + (whole.size() - mediaStart) / 2);
 }
 
 std::filesystem::path fakeTake(const std::string& relative)

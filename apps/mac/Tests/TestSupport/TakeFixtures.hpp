@@ -51,6 +51,10 @@ void writeTimeline(const std::filesystem::path& movie, std::vector<TimelineClip>
 // puts it), cut `bytes` past the index box's start: inside its own header or a track's.
 [[nodiscard]] std::string cutInsideFastStartIndex(const std::filesystem::path& movie, std::size_t bytes);
 
+// The bytes of the movie at `movie` with its index moved before its media, cut halfway through the
+// media that follows the whole index, as a copy that stopped leaves them.
+[[nodiscard]] std::string cutInsideFastStartMedia(const std::filesystem::path& movie);
+
 // A file that stands in for a take movie where no test reads its picture, at `relative` in the
 // test's home; its folder is made.
 [[nodiscard]] std::filesystem::path fakeTake(const std::string& relative);

@@ -53,6 +53,8 @@ std::string label(UnreadableMovie kind)
     case UnreadableMovie::fastStartCutAt200:
     case UnreadableMovie::fastStartCutAt400:
         return "index first, cut " + std::to_string(fastStartCut(kind)) + " bytes into it";
+    case UnreadableMovie::cutInsideMedia:
+        return "index first, cut inside its media";
     }
     return {};
 }
@@ -62,11 +64,23 @@ bool isPlainFile(UnreadableMovie kind)
     return kind != UnreadableMovie::namedPipe && kind != UnreadableMovie::linkToZero;
 }
 
+std::string namedAs(UnreadableMovie kind, const fs::path& movie)
+{
+    const std::string named = movie.filename().string() + " in " + movie.parent_path().string();
+    if (!isPlainFile(kind))
+        return named + " is not a plain file and was left as it is";
+    if (kind == UnreadableMovie::cutInsideMedia)
+        return named + " is cut short and was left as it is";
+    return named + " cannot be read as a movie and was left as it is";
+}
+
 PlantedMovie::PlantedMovie(UnreadableMovie kind, fs::path movie)
     : m_kind(kind), m_movie(std::move(movie)), m_original(readText(m_movie))
 {
     if (fastStartCut(kind) > 0)
         m_planted = cutInsideFastStartIndex(m_movie, fastStartCut(kind));
+    if (kind == UnreadableMovie::cutInsideMedia)
+        m_planted = cutInsideFastStartMedia(m_movie);
     fs::remove(m_movie);
     switch (kind) {
     case UnreadableMovie::namedPipe:
@@ -86,6 +100,7 @@ PlantedMovie::PlantedMovie(UnreadableMovie kind, fs::path movie)
     case UnreadableMovie::fastStartCutAt64:
     case UnreadableMovie::fastStartCutAt200:
     case UnreadableMovie::fastStartCutAt400:
+    case UnreadableMovie::cutInsideMedia:
         writeText(m_movie, m_planted);
         break;
     }
@@ -112,6 +127,7 @@ bool PlantedMovie::standsAsPlanted() const
     case UnreadableMovie::fastStartCutAt64:
     case UnreadableMovie::fastStartCutAt200:
     case UnreadableMovie::fastStartCutAt400:
+    case UnreadableMovie::cutInsideMedia:
         return type == fs::file_type::regular && readText(m_movie) == m_planted;
     }
     return false;

@@ -1,8 +1,9 @@
 // Take movies that cannot be played, put where a take's movie was, for tests that prove a page
 // names them without waiting on them: a named pipe no one writes to, a link to the endless
-// /dev/zero, a file of 0 bytes, a movie cut inside its index, and one with its index first (fast
+// /dev/zero, a file of 0 bytes, a movie cut inside its index, one with its index first (fast
 // start) cut inside it: 64, 200 and 400 bytes in, where the cut leaves no track, a track of data,
-// and a track of no codec. A watch frees a reader that hangs in open() on the pipe (by opening its
+// and a track of no codec, and one with its index first cut halfway through its media, as a copy
+// that stopped leaves it. A watch frees a reader that hangs in open() on the pipe (by opening its
 // other end), so a test on a tree that waits there fails instead of hanging.
 #pragma once
 
@@ -20,17 +21,21 @@ enum class UnreadableMovie {
     fastStartCutAt64,
     fastStartCutAt200,
     fastStartCutAt400,
+    cutInsideMedia,
 };
 
 inline constexpr UnreadableMovie unreadableMovies[] = {UnreadableMovie::namedPipe, UnreadableMovie::linkToZero,
     UnreadableMovie::empty, UnreadableMovie::cutInsideIndex, UnreadableMovie::fastStartCutAt64,
-    UnreadableMovie::fastStartCutAt200, UnreadableMovie::fastStartCutAt400};
+    UnreadableMovie::fastStartCutAt200, UnreadableMovie::fastStartCutAt400, UnreadableMovie::cutInsideMedia};
 
 [[nodiscard]] std::string label(UnreadableMovie kind);
 
 // Whether `kind` is a plain file, which the studio names as a movie that cannot be read (the others
 // it names as no plain file).
 [[nodiscard]] bool isPlainFile(UnreadableMovie kind);
+
+// The sentence the studio names `kind` with when it stands at `movie`.
+[[nodiscard]] std::string namedAs(UnreadableMovie kind, const std::filesystem::path& movie);
 
 // Puts `kind` at `movie` in place of the movie there (whose bytes the cut one keeps a part of), and
 // puts the movie back when it goes.

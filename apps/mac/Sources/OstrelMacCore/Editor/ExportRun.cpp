@@ -589,17 +589,15 @@ static std::string exportPlan(const TakeExport::Plan& plan, FileManager& fileMan
     const TakeExport::OutputCheck& check)
 {
     using namespace TakeExport;
-    if (!plan.refusal.empty())
-        return plan.refusal;
-    if (plan.cuts.empty() && plan.mixArguments.empty())
-        return "the edit needs at least one clip";
     // ffmpeg would wait on a pipe for good and read a device without end.
     if (!plan.input.empty() && MovieFile::kind(plan.input) == MovieFile::Kind::notPlainFile)
         return StoredFile::notPlainFile(plan.input);
-    // A movie the cuts read that cannot be read (one cut inside its header) is named, not left to
-    // ffmpeg's words.
+    // A movie the cuts read that cannot be read (empty, cut inside its header or its media) is named,
+    // not left to ffmpeg's words or to what its unreadable length made of the plan.
     if (plan.mixArguments.empty()) {
         std::set<std::string> inputs;
+        if (!plan.input.empty())
+            inputs.insert(plan.input);
         for (const Cut& cut : plan.cuts)
             inputs.insert(cut.input.empty() ? plan.input : cut.input);
         for (const std::string& input : inputs) {
@@ -607,6 +605,10 @@ static std::string exportPlan(const TakeExport::Plan& plan, FileManager& fileMan
                 return *problem;
         }
     }
+    if (!plan.refusal.empty())
+        return plan.refusal;
+    if (plan.cuts.empty() && plan.mixArguments.empty())
+        return "the edit needs at least one clip";
     const fs::path output = plan.output;
     const ExportClaim claim(output);
     if (!claim.held())

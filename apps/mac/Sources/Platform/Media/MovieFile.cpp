@@ -55,9 +55,15 @@ std::optional<std::string> MovieFile::problem(const std::filesystem::path& movie
     case Kind::plain:
         break;
     }
-    if (MovieProbe::hasTracks(movie))
+    switch (MovieProbe::tracks(movie)) {
+    case MovieProbe::Tracks::whole:
         return std::nullopt;
-    return StoredFile::named(movie) + " cannot be read as a movie and was left as it is";
+    case MovieProbe::Tracks::cutShort:
+        return StoredFile::named(movie).append(cutShortWords);
+    case MovieProbe::Tracks::none:
+        break;
+    }
+    return StoredFile::named(movie).append(unreadableWords);
 }
 
 int detail::openInput(AVFormatContext** context, const std::filesystem::path& movie, const AVInputFormat* format)

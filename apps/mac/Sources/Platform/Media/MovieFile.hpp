@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ostrel::MovieFile {
 
@@ -24,9 +25,12 @@ enum class Kind { plain, missing, notPlainFile };
 // What a page says of a take movie it cannot show, naming it as the stored-file sentences do:
 // "take.mp4 in /home/a/Takes is not a plain file and was left as it is" for anything but a plain
 // file, "take.mp4 in /home/a/Takes cannot be read as a movie and was left as it is" for a plain
-// file whose header names no track (empty, cut inside its index, not a movie); none for a movie
-// that reads, or nothing at
-// all at the path (the pages say a missing take in words of their own). Reads the movie's header.
+// file whose header names no track (empty, cut inside its index, not a movie), "take.mp4 in
+// /home/a/Takes is cut short and was left as it is" for one whose header is whole but whose media
+// ends early (a copy that stopped); none for a movie that reads, or nothing at all at the path (the
+// pages say a missing take in words of their own). Reads the movie's header.
 [[nodiscard]] std::optional<std::string> problem(const std::filesystem::path& movie);
+inline constexpr std::string_view unreadableWords = " cannot be read as a movie and was left as it is";
+inline constexpr std::string_view cutShortWords = " is cut short and was left as it is";
 
 } // namespace ostrel::MovieFile

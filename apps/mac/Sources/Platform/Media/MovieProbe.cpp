@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/display.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -114,14 +115,43 @@ std::optional<double> MovieProbe::durationSeconds(const std::filesystem::path& m
 
 bool MovieProbe::hasTracks(const std::filesystem::path& movie)
 {
+    return tracks(movie) != Tracks::none;
+}
+
+// Whether the last sample the header indexes for `stream` ends past the end of the file.
+static bool endsPastTheFile(AVStream* stream, std::int64_t fileSize)
+{
+    const int count = avformat_index_get_entries_count(stream);
+    if (count <= 0 || fileSize <= 0)
+        return false;
+    std::int64_t end = 0;
+    // Samples of interleaved tracks are not in file order at the track's end alone, so every entry counts.
+    for (int index = 0; index < count; ++index) {
+        const auto* entry = avformat_index_get_entry(stream, index);
+        if (entry && entry->pos >= 0)
+            end = std::max(end, entry->pos + entry->size);
+    }
+    return end > fileSize;
+}
+
+MovieProbe::Tracks MovieProbe::tracks(const std::filesystem::path& movie)
+{
     const Format format = openHeader(movie);
     if (!format)
-        return false;
+        return Tracks::none;
+    bool playable = false;
+    bool cut = false;
+    const std::int64_t fileSize = format->pb ? avio_size(format->pb) : -1;
     for (unsigned index = 0; index < format->nb_streams; ++index) {
-        if (isPlayable(format.get(), format->streams[index]))
-            return true;
+        auto* stream = format->streams[index];
+        if (!isPlayable(format.get(), stream))
+            continue;
+        playable = true;
+        cut = cut || endsPastTheFile(stream, fileSize);
     }
-    return false;
+    if (!playable)
+        return Tracks::none;
+    return cut ? Tracks::cutShort : Tracks::whole;
 }
 
 MovieProbe::ShownSize MovieProbe::shownSize(const std::filesystem::path& movie)

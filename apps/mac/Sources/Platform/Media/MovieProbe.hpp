@@ -28,6 +28,12 @@ struct ShownSize {
 // or of no samples), or anything but a movie. Reads the header only.
 [[nodiscard]] bool hasTracks(const std::filesystem::path& movie);
 
+// What a movie's header says of its playable tracks (as hasTracks counts them): there are none, or
+// their samples all lie in the file, or some lie past its end, as in a copy that stopped inside the
+// media after a whole header. Reads the header only.
+enum class Tracks { none, whole, cutShort };
+[[nodiscard]] Tracks tracks(const std::filesystem::path& movie);
+
 // The first video track's size after its display rotation; 0 by 0 without a video track.
 [[nodiscard]] ShownSize shownSize(const std::filesystem::path& movie);
 

@@ -34,9 +34,11 @@ int probeCalls()
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
+// A movie that reads (the run names one that does not before anything else), with a zoom.
 fs::path zoomedTake()
 {
-    const auto movie = testing::fakeTake("take.mp4");
+    const auto movie = TestHome::path() / "take.mp4";
+    testing::makeTake(movie, 1, 64, 36);
     auto timeline = TimelineDocument::quick(movie.string(), 10000, TranscriptStatus::unavailable());
     timeline.events = {{"click-1", 5000, 160, 90, 1, 0, "single", std::nullopt, ZoomEdit{}}};
     writeText(TakePaths::sibling(movie, "timeline.json"), timeline.json().dump());

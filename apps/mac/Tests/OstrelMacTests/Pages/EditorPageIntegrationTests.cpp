@@ -292,7 +292,6 @@ TEST(EditorPage, NamesATakeMovieThatCannotBeReadAndLeavesIt)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
         reloaded(model);
         const TakeFile take = onlyTake(model, "unplayable");
-        const std::string named = take.url.filename().string() + " in " + take.url.parent_path().string();
         const testing::PlantedMovie planted(kind, take.url);
         {
             const testing::PipeWatch watch(take.url);
@@ -300,8 +299,7 @@ TEST(EditorPage, NamesATakeMovieThatCannotBeReadAndLeavesIt)
             EXPECT_FALSE(watch.freed()) << "the pick waited on the pipe";
         }
         const bool plain = testing::isPlainFile(kind);
-        const std::string said = named
-            + (plain ? " cannot be read as a movie and was left as it is" : " is not a plain file and was left as it is");
+        const std::string said = testing::namedAs(kind, take.url);
         EXPECT_EQ(model.state().message, said);
         // The line may be cut short to fit; its whole text is its tool tip.
         auto* message = page.findChild<QWidget*>("editorMessage");

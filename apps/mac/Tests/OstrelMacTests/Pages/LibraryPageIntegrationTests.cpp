@@ -249,7 +249,6 @@ TEST(LibraryPageIntegrationTests, NamesATakeMovieThatCannotBeReadAndLeavesIt)
     PlayerWindow window;
     window.build();
     LibraryPageModel& model = *window.model;
-    const std::string named = takes.ten.filename().string() + " in " + takes.ten.parent_path().string();
     for (const testing::UnreadableMovie kind : testing::unreadableMovies) {
         SCOPED_TRACE(testing::label(kind));
         const testing::PlantedMovie planted(kind, takes.ten);
@@ -262,9 +261,7 @@ TEST(LibraryPageIntegrationTests, NamesATakeMovieThatCannotBeReadAndLeavesIt)
             window.pump();
             EXPECT_FALSE(watch.freed()) << "the opening waited on the pipe";
         }
-        const bool plain = testing::isPlainFile(kind);
-        EXPECT_EQ(model.message(), named
-            + (plain ? " cannot be read as a movie and was left as it is" : " is not a plain file and was left as it is"));
+        EXPECT_EQ(model.message(), testing::namedAs(kind, takes.ten));
         model.closeTake();
         EXPECT_TRUE(planted.standsAsPlanted());
     }

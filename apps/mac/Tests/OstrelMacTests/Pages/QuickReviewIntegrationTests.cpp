@@ -128,7 +128,6 @@ TEST(QuickReviewIntegration, NamesATakeMovieThatCannotBeReadAndLeavesIt)
 {
     const std::filesystem::path take = testing::TestHome::path() / "unplayable.mp4";
     testing::makeTake(take, 2);
-    const std::string named = take.filename().string() + " in " + take.parent_path().string();
     for (const testing::UnreadableMovie kind : testing::unreadableMovies) {
         SCOPED_TRACE(testing::label(kind));
         const testing::PlantedMovie planted(kind, take);
@@ -138,8 +137,7 @@ TEST(QuickReviewIntegration, NamesATakeMovieThatCannotBeReadAndLeavesIt)
             (void)review.waitFor([] { return false; }, 300);
             EXPECT_FALSE(watch.freed()) << "the review waited on the pipe";
             const bool plain = testing::isPlainFile(kind);
-            const std::string said = named
-                + (plain ? " cannot be read as a movie and was left as it is" : " is not a plain file and was left as it is");
+            const std::string said = testing::namedAs(kind, take);
             EXPECT_EQ(review.pane().fileNote(), said);
             // A cut movie's header may still give it a length, so its export gets as far as the
             // movie itself: it is refused in the same words, with nothing written.

@@ -2274,6 +2274,7 @@ bool showsCardPictures(const QImage& shot, int top, int bottom, int least = 2000
 constexpr int settingsRailRow = 850;
 constexpr int recordRailRow = 145;
 constexpr int editRailRow = 345;
+constexpr int libraryRailRow = 280;
 
 // The log line of a settings.json that cannot be read, naming it and its folder.
 std::string unreadableSettingsLine()
@@ -2489,10 +2490,7 @@ TEST(StudioProgramIntegration, AStoredFileThatIsNoPlainFileIsNamedAndLeftWithout
         // The take picked, as a person picks it from the list (below the plain take); the list
         // leaves out a take whose movie is a link to a device.
         const bool listed = movieKind != testing::UnreadableMovie::linkToZero;
-        const bool plainMovie = testing::isPlainFile(movieKind);
-        const std::string movieLine = "Editor: " + unplayable.filename().string() + " in "
-            + unplayable.parent_path().string()
-            + (plainMovie ? " cannot be read as a movie and was left as it is" : left);
+        const std::string movieLine = "Editor: " + testing::namedAs(movieKind, unplayable);
         EXPECT_TRUE(!listed || testing::until([&] {
             click(input, window->frame, 200, 265);
             return testing::until([&] { return studio->standardError().find(movieLine) != std::string::npos; }, 5s);
@@ -2518,10 +2516,11 @@ TEST(StudioProgramIntegration, AStoredFileThatIsNoPlainFileIsNamedAndLeftWithout
     }
 }
 
-// A take movie with its index first (as an export's fast start puts it) cut inside the index, 64,
-// 200 or 400 bytes in, is named as a movie that cannot be read when a person picks it in the editor,
-// and is left as it is. One start per cut.
-TEST(StudioProgramIntegration, TheEditorNamesATakeMovieCutInsideAnIndexThatComesFirst)
+// A take movie that is empty, or has its index first (as an export's fast start puts it) and is cut
+// inside the index, 64, 200 or 400 bytes in, or inside its media after the whole index, is named in
+// the studio's one sentence for it when a person picks it in the editor, exports it there or opens it
+// in the Library, and is left as it is. One start per kind.
+TEST(StudioProgramIntegration, TheEditorNamesATakeMovieThatIsEmptyOrCutInsideItsIndexOrItsMedia)
 {
     const std::filesystem::path day = LegacyPaths {testing::TestHome::path()}.dotOstrel() / "takes" / "2024" / "01" / "01";
     const std::filesystem::path plain = day / "take-2024-01-01-0900" / "take-2024-01-01-0900.mp4";
@@ -2531,15 +2530,15 @@ TEST(StudioProgramIntegration, TheEditorNamesATakeMovieCutInsideAnIndexThatComes
         testing::makeTake(movie, /*seconds=*/2, /*width=*/320, /*height=*/180);
     }
     const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
-    const std::string line = "Editor: " + cut.filename().string() + " in " + cut.parent_path().string()
-        + " cannot be read as a movie and was left as it is";
 
     XcbShareableContent content;
     testing::XTestInput input;
     ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
-    for (const testing::UnreadableMovie kind : {testing::UnreadableMovie::fastStartCutAt64,
-             testing::UnreadableMovie::fastStartCutAt200, testing::UnreadableMovie::fastStartCutAt400}) {
+    for (const testing::UnreadableMovie kind : {testing::UnreadableMovie::empty, testing::UnreadableMovie::fastStartCutAt64,
+             testing::UnreadableMovie::fastStartCutAt200, testing::UnreadableMovie::fastStartCutAt400,
+             testing::UnreadableMovie::cutInsideMedia}) {
         SCOPED_TRACE(testing::label(kind));
+        const std::string line = "Editor: " + testing::namedAs(kind, cut);
         const testing::PlantedMovie planted(kind, cut);
         const auto studio = startStudio();
         std::optional<ShareableWindow> window;
@@ -2567,6 +2566,34 @@ TEST(StudioProgramIntegration, TheEditorNamesATakeMovieCutInsideAnIndexThatComes
                        .copy(page)
                 != list;
         }, 10s);
+        // Export says the same, and so does the log.
+        const std::string refused = "did not finish: " + testing::namedAs(kind, cut);
+        EXPECT_TRUE(testing::until([&] {
+            click(input, window->frame, 1384, 60);
+            return testing::until([&] { return studio->standardError().find(refused) != std::string::npos; }, 5s);
+        }, 30s)) << studio->standardError();
+        (void)screenshot(window->frame, shots / (shot + "-editor-export.png"));
+        // The Library names it as it opens (the newer take's card comes first), its player in place
+        // of the page's heading.
+        click(input, window->frame, 41, libraryRailRow);
+        const QRect heading(360, 60, 300, 60);
+        QImage grid;
+        EXPECT_TRUE(testing::until([&] {
+            const QImage library = screenshot(window->frame, shots / (shot + "-library.png"));
+            grid = library.convertToFormat(QImage::Format_RGB32).copy(heading);
+            return library.pixelColor(14, libraryRailRow) != library.pixelColor(14, libraryRailRow - 64);
+        }, 20s)) << "see " << shots / (shot + "-library.png");
+        const std::string opened = "Library: " + testing::namedAs(kind, cut);
+        EXPECT_TRUE(testing::until([&] {
+            click(input, window->frame, 490, 260);
+            return testing::until([&] {
+                return studio->standardError().find(opened) != std::string::npos
+                    && screenshot(window->frame, shots / (shot + "-library-opened.png"))
+                           .convertToFormat(QImage::Format_RGB32)
+                           .copy(heading)
+                    != grid;
+            }, 5s);
+        }, 30s)) << studio->standardError();
         ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
         EXPECT_TRUE(planted.standsAsPlanted()) << "the take movie is left as it is";
     }

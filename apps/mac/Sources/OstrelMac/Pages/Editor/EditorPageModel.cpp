@@ -1071,8 +1071,6 @@ void EditorPageModel::exportCut()
     startExport(take.string(), [take, program, &files, cancel = m_exportCancel](std::string& name) {
         const TakeExport::Plan plan = ReviewExport::prepare(take, program, MovieDuration::milliseconds(take), files);
         name = std::filesystem::path(plan.output).filename().string();
-        if (!plan.refusal.empty())
-            return plan.refusal;
         return TakeExport::run(plan, files, TakeExport::watchedFfmpeg(cancel));
     }, std::string());
 }
@@ -1092,8 +1090,6 @@ void EditorPageModel::exportSequence(const EditSequence& sequence, const std::st
     startExport(sequence.owner.string(), [sequence, program, &files, cancel = m_exportCancel](std::string& name) {
         const TakeExport::Plan plan = TakeExport::planEdit(sequence, program, files);
         name = std::filesystem::path(plan.output).filename().string();
-        if (!plan.refusal.empty())
-            return plan.refusal;
         return TakeExport::run(plan, files, TakeExport::watchedFfmpeg(cancel));
     }, contents);
 }

@@ -165,7 +165,6 @@ void QuickReviewModel::change(const std::filesystem::path& movie)
     const std::string old = m_movie.string();
     m_movie = movie;
     m_transcript = SpeechDesk::saved(movie, FileManager::standard());
-    nameUnreadableMovie();
     loadClips();
     loadClicks();
     m_draft = m_draft.kept(movie.string(), old);
@@ -180,6 +179,8 @@ void QuickReviewModel::change(const std::filesystem::path& movie)
     m_fileNote.clear();
     m_watchLink.clear();
     m_linkedPath.clear();
+    // Named after the last take's notes are gone, so its own is not wiped with them.
+    nameUnreadableMovie();
     emit changed();
 }
 
@@ -270,9 +271,9 @@ void QuickReviewModel::exportFile()
         FileManager& files = FileManager::standard();
         // Planning probes the movie, so it runs here rather than on the main thread.
         const TakeExport::Plan plan = ReviewExport::prepare(video, ffmpeg, MovieDuration::milliseconds(video), files);
-        std::string note = plan.refusal.empty()
-            ? ReviewExport::run(plan, files, TakeExport::watchedFfmpeg(cancel))
-            : plan.refusal;
+        // A refused plan is refused by the run, after the movie it reads has been looked at: a movie
+        // that cannot be read is named rather than what its missing length made of the plan.
+        std::string note = ReviewExport::run(plan, files, TakeExport::watchedFfmpeg(cancel));
         const bool failed = note != ReviewExport::notice(plan.output);
         main.post([self, token, video, failed, note = std::move(note)] {
             if (!self)
