@@ -13,14 +13,15 @@
 #include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"
 
+#include "ExportMeasure.hpp"
+
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -69,72 +70,25 @@ TakeExport::Plan planned(const fs::path& movie)
     return TakeExport::plan(movie, ffmpeg, takeMs, probe.width, probe.height, probe.fps, probe.rate, FileManager::standard());
 }
 
-double childrenSeconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// The picture frames ffprobe counts in a movie; 0 when it cannot read one.
-long framesOf(const fs::path& movie)
-{
-    const auto probed = runProcess({.program = "/usr/bin/ffprobe",
-                                       .arguments = {"-v", "error", "-select_streams", "v:0", "-count_packets",
-                                           "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", movie.string()}},
-        std::chrono::minutes(1));
-    if (probed.exit.status != 0)
-        return 0;
-    try {
-        return std::stol(probed.output);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-// Runs `render` once per iteration, timing the wall and its children's processor time, and fails
-// the benchmark when it fails or its movie lacks the plan's frames.
-template <typename Render>
-void measure(benchmark::State& state, const fs::path& output, Render render)
+// The take planned as ten cuts, else none (and the run fails).
+std::optional<TakeExport::Plan> tenCuts(benchmark::State& state)
 {
     const auto movie = take();
-    const auto plan = movie.empty() ? TakeExport::Plan{} : planned(movie);
+    auto plan = movie.empty() ? TakeExport::Plan{} : planned(movie);
     if (movie.empty() || !plan.refusal.empty() || plan.cuts.size() != clipCount) {
         failed = true;
         state.SkipWithError("the take did not plan as ten cuts");
-        return;
+        return std::nullopt;
     }
-    long frames = 0;
-    for (const auto& cut : plan.cuts)
-        frames += static_cast<long>(cut.frames);
-    double wall = 0;
-    double processor = 0;
-    for (auto _ : state) {
-        fs::remove(output);
-        const auto cpuBefore = childrenSeconds();
-        const auto started = std::chrono::steady_clock::now();
-        const auto failure = render(plan);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        processor += childrenSeconds() - cpuBefore;
-        if (!failure.empty() || framesOf(output) != frames) {
-            failed = true;
-            const auto why = failure.empty() ? fmt::format("{} holds {} frames, not {}", output.string(), framesOf(output), frames)
-                                             : failure;
-            state.SkipWithError(why.c_str());
-            return;
-        }
-    }
-    const auto runs = static_cast<double>(state.iterations());
-    state.counters["wall_s"] = wall / runs;
-    state.counters["children_cpu_s"] = processor / runs;
+    return plan;
 }
 
 void exportTenCuts(benchmark::State& state)
 {
-    const auto movie = take();
-    measure(state, TakeExport::outputURL(movie), [](const TakeExport::Plan& plan) {
+    const auto plan = tenCuts(state);
+    if (!plan)
+        return;
+    bench::measure(state, *plan, TakeExport::outputURL(take()), failed, [](const TakeExport::Plan& plan) {
         return TakeExport::run(plan, FileManager::standard(), TakeExport::watchedFfmpeg(nullptr));
     });
 }
@@ -142,8 +96,11 @@ void exportTenCuts(benchmark::State& state)
 // One ffmpeg: the take read once, split, trimmed at the kept clips' times and joined.
 void oneGraphAnchor(benchmark::State& state)
 {
+    const auto plan = tenCuts(state);
+    if (!plan)
+        return;
     const auto output = folder / "anchor.mp4";
-    measure(state, output, [&output](const TakeExport::Plan& plan) -> std::string {
+    bench::measure(state, *plan, output, failed, [&output](const TakeExport::Plan& plan) -> std::string {
         std::string graph = fmt::format("[0:v]split={0}{1};[0:a]asplit={0}{2};", clipCount, [] {
             std::string labels;
             for (int index = 0; index < clipCount; ++index)
