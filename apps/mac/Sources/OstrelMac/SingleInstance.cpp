@@ -89,6 +89,10 @@ std::string SingleInstance::sentence(Note note, const QString& where)
         return "A studio is running on this data folder (" + where.toStdString() + ") but took no request within "
             + std::to_string(handOverMs / 1000) + " s; it may be quitting. This start opened nothing: start Ostrel"
             " again once it has closed.";
+    case Note::silent:
+        return "A studio is running on this data folder (" + where.toStdString() + ") but did not answer within "
+            + std::to_string(answerWaitMs / 1000) + " s: it may be stopped or busy, and may still act on"
+            " this start's request when it goes on.";
     case Note::noHandOver:
         return "Later starts cannot hand their links to this studio: " + where.toStdString() + " cannot be written.";
     }
@@ -227,28 +231,29 @@ void SingleInstance::read(QLocalSocket* socket)
     });
 }
 
-bool SingleInstance::deliver(const QByteArray& text)
+SingleInstance::Delivery SingleInstance::deliver(const QByteArray& text)
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(500))
-        return false;
+        return Delivery::refused;
     socket.write(text);
     if (!socket.waitForBytesWritten(1000))
-        return false;
-    // Taken, or closed unanswered by a studio that is quitting. A studio too busy to answer has
-    // the request all the same: sending it again would open a link twice.
+        return Delivery::refused;
+    // Taken, or closed unanswered by a studio that is quitting. A studio that says nothing within
+    // the wait (stopped, or too busy) may have the request all the same: it is not sent again,
+    // which would open a link twice, and the start says it was not answered.
     QByteArray answer;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(answerWaitMs);
     while (!answer.endsWith('\n') && socket.state() == QLocalSocket::ConnectedState) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
-            return true;
+            return Delivery::silent;
         if (socket.waitForReadyRead(static_cast<int>(left.count())))
             answer += socket.read(takenLine.size());
     }
     answer += socket.readAll();
-    return answer.startsWith(takenLine);
+    return answer.startsWith(takenLine) ? Delivery::taken : Delivery::refused;
 }
 
 bool SingleInstance::forward(const Request& request, int timeoutMs)
@@ -259,8 +264,14 @@ bool SingleInstance::forward(const Request& request, int timeoutMs)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     // The running studio may still be starting to listen.
     while (std::chrono::steady_clock::now() < deadline) {
-        if (deliver(text))
+        switch (deliver(text)) {
+        case Delivery::taken:
             return true;
+        case Delivery::silent:
+            return false;
+        case Delivery::refused:
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -273,8 +284,15 @@ SingleInstance::HandOver SingleInstance::handOver(const Request& request, int ti
         return HandOver::unanswered;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (deliver(text))
+        switch (deliver(text)) {
+        case Delivery::taken:
             return HandOver::handedOver;
+        case Delivery::silent:
+            m_note = Note::silent;
+            return HandOver::unanswered;
+        case Delivery::refused:
+            break;
+        }
         // Nobody listens: the running studio is still starting, or quitting and about to let go.
         if (claim())
             return HandOver::claimed;

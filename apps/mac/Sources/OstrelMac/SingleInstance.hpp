@@ -47,10 +47,11 @@ public:
     [[nodiscard]] static std::optional<Request> parse(const QByteArray& line);
 
     // Why claim() gave the studio up or what it could not do; runningElsewhere (another runtime
-    // folder) and unreachable (this one, not listening: quitting or still starting) are for the
-    // later process, noHandOver for the studio that runs. `where` is the data folder, or for
-    // noHandOver the runtime folder.
-    enum class Note { none, runningElsewhere, unreachable, noHandOver };
+    // folder), unreachable (this one, not listening: quitting or still starting) and silent (it
+    // took the line but did not answer: stopped, or too busy) are for the later process,
+    // noHandOver for the studio that runs. `where` is the data folder, or for noHandOver the
+    // runtime folder.
+    enum class Note { none, runningElsewhere, unreachable, silent, noHandOver };
     [[nodiscard]] static std::string sentence(Note note, const QString& where);
     // What the studio says when it opens with the lock a studio that ended left in a data folder
     // that cannot be written (`where`).
@@ -69,12 +70,14 @@ public:
     // True when claim() found the data folder's lock left by a studio whose process is gone and
     // could not take it over (the folder cannot be written): the studio runs without that lock.
     [[nodiscard]] bool homeLockLeft() const { return m_homeLockLeft; }
-    // Sends the request to the running studio; false when none answers within `timeoutMs`.
+    // Sends the request to the running studio; false when none answers within `timeoutMs`, or one
+    // took it without answering.
     [[nodiscard]] bool forward(const Request& request, int timeoutMs = 3000);
 
     // What a later start does after claim() gave it up: hands its request over, or, when the
     // running studio has stopped listening because it is quitting, waits for it to end and
-    // becomes the studio (claimed). unanswered after `timeoutMs` with neither.
+    // becomes the studio (claimed). unanswered after `timeoutMs` with neither, or at once when the
+    // running studio took the request but said nothing within 5 s (note() is then silent).
     enum class HandOver { handedOver, claimed, unanswered };
     [[nodiscard]] HandOver handOver(const Request& request, int timeoutMs = handOverMs);
     // The studio is quitting: later starts find nobody listening and wait for this process to end,
@@ -92,8 +95,10 @@ private:
     [[nodiscard]] bool runtimeLockHeld() const;
     void accept();
     void read(QLocalSocket* socket);
-    // One attempt at the hand-over; false when nobody listens.
-    [[nodiscard]] bool deliver(const QByteArray& text);
+    // One attempt at the hand-over: taken; refused (nobody listens, or the line was closed
+    // unanswered: worth another try); or silent (sent, no answer within the wait: never sent again).
+    enum class Delivery { taken, refused, silent };
+    [[nodiscard]] Delivery deliver(const QByteArray& text);
 
     QString m_folder;
     QString m_homeLockPath;

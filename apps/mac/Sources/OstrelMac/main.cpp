@@ -17,6 +17,7 @@
 #include "Platform/Media/MediaLog.hpp"
 #include "Share/SignInLink.hpp"
 #include "Support/BackgroundTasks.hpp"
+#include "Support/HeldFolder.hpp"
 #include "Support/Log.hpp"
 #include "Update/UpdateChannel.hpp"
 
@@ -82,6 +83,8 @@ int main(int argc, char** argv)
         // The data folder holds takes, the catalog and the share session: the user's alone.
         std::error_code unchanged;
         std::filesystem::permissions(paths.dotOstrel(), std::filesystem::perms::owner_all, unchanged);
+        // Moved away while the studio runs, it is said and never made again in its place.
+        ostrel::HeldFolder::hold(paths.dotOstrel());
         (void)ostrel::Log::openFile(paths.logFile());
         if (instance.homeLockLeft())
             ostrel::Log::write(ostrel::SingleInstance::leftLockSentence(QString::fromStdString(paths.dotOstrel().string())));

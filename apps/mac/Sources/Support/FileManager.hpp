@@ -45,7 +45,9 @@ public:
     virtual void writeFile(const std::filesystem::path& path, std::string_view bytes,
         std::optional<std::filesystem::perms> mode = std::nullopt);
 
-    // Creates the folder and its parents; an existing folder is fine.
+    // Creates the folder and its parents; an existing folder is fine. The data folder that went
+    // away while the studio runs (HeldFolder) is not made again, nor anything in it: that throws
+    // the "No such file or directory" error, with HeldFolder's sentence.
     virtual void createDirectories(const std::filesystem::path& path);
 
     // rename(2): replaces `to` atomically when both are on one file system.

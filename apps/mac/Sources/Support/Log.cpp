@@ -1,5 +1,7 @@
 #include "Support/Log.hpp"
 
+#include "Support/HeldFolder.hpp"
+
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -79,6 +81,11 @@ fs::path older(const fs::path& file, int generation)
 int openOwnerOnly(const fs::path& file, std::uintmax_t& size)
 {
     const fs::path folder = file.parent_path();
+    // A log in the data folder that went away waits for it rather than make it again.
+    if (HeldFolder::wouldRemake(folder)) {
+        errno = ENOENT;
+        return -1;
+    }
     if (!folder.empty()) {
         std::error_code ignored;
         fs::create_directories(folder.parent_path(), ignored);

@@ -140,8 +140,30 @@ static std::string escapedByte(unsigned char byte)
     return {'\\', 'x', digits[byte >> 4], digits[byte & 0xF]};
 }
 
-std::string printable(std::string_view text)
+std::string escapedBytes(std::string_view text)
 {
+    std::string shown;
+    shown.reserve(text.size());
+    int32_t index = 0;
+    const auto size = static_cast<int32_t>(text.size());
+    while (index < size) {
+        const int32_t start = index;
+        UChar32 codePoint = 0;
+        U8_NEXT(text.data(), index, size, codePoint);
+        if (codePoint >= 0) {
+            shown.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(index - start)));
+            continue;
+        }
+        for (int32_t at = start; at < index; ++at)
+            shown += escapedByte(static_cast<unsigned char>(text[static_cast<std::size_t>(at)]));
+    }
+    return shown;
+}
+
+std::string printable(std::string_view line)
+{
+    // Escaped first, so that what follows walks valid UTF-8 alone.
+    const std::string text = escapedBytes(line);
     std::string shown;
     int32_t index = 0;
     const auto size = static_cast<int32_t>(text.size());
@@ -151,11 +173,6 @@ std::string printable(std::string_view text)
         U8_NEXT(text.data(), index, size, codePoint);
         if (codePoint == 0x1B) {
             index = static_cast<int32_t>(pastEscapeSequence(text, static_cast<std::size_t>(start)));
-            continue;
-        }
-        if (codePoint < 0) {
-            for (int32_t at = start; at < index; ++at)
-                shown += escapedByte(static_cast<unsigned char>(text[static_cast<std::size_t>(at)]));
             continue;
         }
         if (codePoint == '\t' || codePoint == '\n' || codePoint == '\r') {

@@ -25,11 +25,15 @@ namespace ostrel {
 // Whether any code point is of general category Cc (control), or the UTF-8 is invalid.
 [[nodiscard]] bool hasControlCharacter(std::string_view text);
 
+// The text with each byte that is not part of valid UTF-8 shown as "\x" and two upper-case
+// hexadecimal digits ("caf\xE9.mp4" for Latin-1 "café.mp4") and everything else as it is: the one
+// way the studio shows such bytes, in names of files as in other programs' words (printable()).
+[[nodiscard]] std::string escapedBytes(std::string_view text);
+
 // Another program's words made fit to show on one line: whole terminal escape sequences (control
 // sequences, strings such as a window title ended by BEL or ESC "\", and the shorter ones) and
 // every other control character removed, tabs and line breaks turned into spaces, white space
-// trimmed. Each byte that is not part of valid UTF-8 is shown as "\x" and two upper-case
-// hexadecimal digits ("caf\xE9.mp4" for Latin-1 "café.mp4").
+// trimmed; bytes that are not UTF-8 escaped as escapedBytes() shows them.
 [[nodiscard]] std::string printable(std::string_view text);
 
 // The reason an error line ends with: the text after its last ": " (the whole line without one),

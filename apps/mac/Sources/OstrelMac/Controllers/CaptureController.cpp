@@ -32,6 +32,7 @@
 #include "Support/BackgroundTasks.hpp"
 #include "Support/Clock.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/HeldFolder.hpp"
 #include "Support/Log.hpp"
 #include "Support/MainExecutor.hpp"
 #include "Support/MainTimer.hpp"
@@ -209,6 +210,15 @@ std::optional<std::string> CaptureController::nothingToRecord(const DisplayPrevi
 
 bool CaptureController::refusedWithNothingToRecord(const std::string& owner)
 {
+    // A take would land in a new data folder, with a fresh catalog, beside none of the others.
+    if (const std::optional<std::filesystem::path> lost = HeldFolder::lost()) {
+        setCapture(CapturePhases::Idle {});
+        m_countWindow.reset();
+        const std::string why = "Recording did not start: " + HeldFolder::lostSentence(*lost);
+        Log::write(why);
+        refuse(why);
+        return true;
+    }
     const auto studio = m_studio.windows.window(owner);
     const std::optional<std::string> why = studio ? nothingToRecord(*studio->preview) : std::nullopt;
     if (!why)

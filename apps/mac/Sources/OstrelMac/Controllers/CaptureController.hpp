@@ -137,7 +137,8 @@ private:
     // display lost, or the desktop shared nothing). A take is then never begun, so no catalog row
     // or recovery entry is written for a movie that would never be made.
     [[nodiscard]] static std::optional<std::string> nothingToRecord(const DisplayPreview& preview);
-    // Refuses a start in `window` at once with that reason; false when there is something to record.
+    // Refuses a start in `window` at once with that reason, or because the data folder went away
+    // while the studio ran (HeldFolder); false when there is something to record and a place for it.
     bool refusedWithNothingToRecord(const std::string& window);
     // The status lines that still say `note` (that refusal) go back to saying nothing once the
     // window's preview is live again: a screen shared and its picture shown. Checked every quarter

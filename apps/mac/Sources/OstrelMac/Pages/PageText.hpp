@@ -5,6 +5,7 @@
 #pragma once
 
 #include "App/PlatformWords.hpp"
+#include "Support/Text.hpp"
 
 #include <QFrame>
 #include <QLayout>
@@ -12,13 +13,17 @@
 #include <QScrollArea>
 #include <QString>
 
+#include <string>
 #include <string_view>
 
 namespace ostrel {
 
+// Bytes that are not UTF-8 (a file name written in another encoding) show as "\xE9", as in the
+// other programs' words the pages show, never as replacement characters that hide which they were.
 [[nodiscard]] inline QString pageText(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const std::string shown = escapedBytes(text);
+    return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
 // A text of the studio's own in this system's words (the Finder is the file manager, ...); never

@@ -130,7 +130,8 @@ std::string BackgroundLibrary::importImage(const fs::path& file)
     if (!type || !ImageDecoder::decode(*bytes, 64))
         throw ImportError(std::string(notAnImage));
     const std::string id = hexDigest(*bytes) + "." + std::string(extensionFor(*type));
-    fs::create_directories(m_directory);
+    // The atomic write makes the folder, through the file manager (never the data folder again
+    // once it went away).
     AtomicFile::write(m_directory / id,
         std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), FileManager::standard());
     const std::lock_guard lock(m_lock);

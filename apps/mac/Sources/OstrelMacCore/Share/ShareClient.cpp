@@ -5,22 +5,8 @@
 #include "Support/Text.hpp"
 
 #include <nlohmann/json.hpp>
-#include <unicode/utf8.h>
 
 namespace ostrel {
-
-static bool isValidUTF8(std::string_view text)
-{
-    std::int32_t index = 0;
-    const auto length = static_cast<std::int32_t>(text.size());
-    while (index < length) {
-        UChar32 scalar = 0;
-        U8_NEXT(text.data(), index, length, scalar);
-        if (scalar < 0)
-            return false;
-    }
-    return true;
-}
 
 static nlohmann::json parsedObject(const std::string& body)
 {
@@ -88,7 +74,8 @@ void ShareClient::accept(const ShareResponse& response)
     if (response.status >= 300 && response.status <= 399)
         throw ShareError::refused(response.status, "The share service answered with a redirect (HTTP " + status
                 + "), which the studio does not follow. Check the Ostrel URL.");
-    std::string reason = isValidUTF8(response.body) ? printable(errorLine(response.body)) : std::string();
+    // Bytes that are not UTF-8 are shown escaped, as every other program's words are.
+    std::string reason = printable(errorLine(response.body));
     if (!reason.empty() && reason.back() != '.' && !reason.ends_with("…"))
         reason += '.';
     throw ShareError::refused(response.status, "The share service could not take the request (HTTP " + status + ")"

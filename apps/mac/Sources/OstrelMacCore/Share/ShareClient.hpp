@@ -40,8 +40,8 @@ public:
 
     // Returns for a status of 200 to 299; otherwise throws ShareError::refused with the status and
     // a sentence of the studio's: an expired sign-in for 401, a redirect the studio does not
-    // follow for 300 to 399, else the status with the body's first line made printable (nothing
-    // of a body that is not valid UTF-8).
+    // follow for 300 to 399, else the status with the body's first line made printable (bytes
+    // that are not UTF-8 shown as "\xFF").
     static void accept(const ShareResponse& response);
     static constexpr std::string_view signInRefused
         = "The share service did not accept the sign-in (HTTP 401). Sign in again.";

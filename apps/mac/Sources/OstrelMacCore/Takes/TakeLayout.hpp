@@ -5,6 +5,7 @@
 // Stateless; any thread. Only the folder searches touch the disk, through the file manager.
 #pragma once
 
+#include "Support/FileStamp.hpp"
 #include "Support/TimeZone.hpp"
 
 #include <nlohmann/json_fwd.hpp>
@@ -101,10 +102,15 @@ struct CollisionStart {
 struct Report {
     std::vector<Move> moves;   // the whole move log after the run, oldest first
     std::vector<Move> current; // what this run added, in order
-    // What a page says of the move log: one that stops the pass (it is no plain file), or a damaged
+    // What a page says of the move log: one that stops the pass (it is no plain file, too large to
+    // read or refused by the system: never replaced, so no take moves while it stands), a damaged
     // one, which the first pass that moves a take replaces once its bytes are kept beside it as
-    // take-layout.json.damaged; empty otherwise.
+    // take-layout.json.damaged, or, while such a copy stands beside a log that reads, that it was
+    // replaced (the edits made before it cannot follow their takes); empty otherwise.
     std::string problem;
+    // The stamp of that copy when `problem` says the log was replaced, so that a page can keep
+    // a dismissal to that one copy; none otherwise.
+    std::optional<FileStamp> keptCopy;
 
     // This run's "moved" entries with both paths, for the path followers of other areas.
     [[nodiscard]] std::vector<Move> followed() const;

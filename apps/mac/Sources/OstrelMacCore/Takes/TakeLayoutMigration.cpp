@@ -645,6 +645,9 @@ namespace {
 struct LogRead {
     std::vector<Move> entries;
     bool damaged = false;
+    // Why the file could not be read at all (too large, or the system refused it); empty when it
+    // was read or is missing.
+    std::string refused;
 };
 
 } // namespace
@@ -654,10 +657,19 @@ static LogRead readLog(const fs::path& file, const FileManager& fileManager)
     if (auto kept = MoveLogShelf::find(file, fileManager))
         return {std::move(*kept)};
     const auto before = FileStamp::of(file);
-    const auto read = StoredFile::text(file, fileManager, StoredFile::largestLibraryFile);
-    if (!read)
+    StoredFile read = StoredFile::read(file, fileManager, StoredFile::largestLibraryFile);
+    switch (read.kind) {
+    case StoredFile::Kind::text:
+        break;
+    case StoredFile::Kind::missing:
         return {};
-    const std::string& bytes = *read;
+    case StoredFile::Kind::tooLarge:
+    case StoredFile::Kind::notPlainFile:
+        return {{}, false, read.refusal(file)};
+    case StoredFile::Kind::unreadable:
+        return {{}, false, StoredFile::named(file) + " cannot be read (" + read.error + ") and was left as it is"};
+    }
+    const std::string& bytes = read.bytes;
     if (bytes.empty())
         return {};
     LogReader reader;
@@ -677,6 +689,23 @@ static std::string damagedLogNote(const fs::path& file)
         " moves replaces it, keeping its bytes as " + DamagedCopy::of(file).filename().string() + ".";
 }
 
+// What the Library says once a damaged log was replaced, for as long as its bytes stand beside
+// the new one: the edits made before the new log cannot follow their takes through it.
+static std::string replacedLogNote(const fs::path& file)
+{
+    return StoredFile::named(file) + " was damaged: a new move log replaced it, and its bytes are kept as "
+        + DamagedCopy::of(file).filename().string() + ".";
+}
+
+// The copy of a damaged log that a pass replaced, when it stands beside the log as a plain file.
+static std::optional<FileStamp> keptCopy(const fs::path& file, const FileManager& fileManager)
+{
+    const auto copy = DamagedCopy::of(file);
+    if (!fileManager.isRegularFile(copy))
+        return std::nullopt;
+    return FileStamp::of(copy).value_or(FileStamp {});
+}
+
 // Keeps a damaged log's bytes beside it before a new log replaces it. Whether the new log may be
 // written (not when the bytes could not be kept), and what the pass says of it.
 static std::pair<bool, std::string> keepDamagedLog(const fs::path& file, FileManager& fileManager)
@@ -691,7 +720,7 @@ static std::pair<bool, std::string> keepDamagedLog(const fs::path& file, FileMan
         Log::write("Takes: " + note);
         return {false, std::move(note)};
     }
-    auto note = StoredFile::named(file) + " was damaged: a new move log replaced it, and its bytes are kept as " + copy + ".";
+    auto note = replacedLogNote(file);
     Log::write("Takes: " + note);
     return {true, std::move(note)};
 }
@@ -750,10 +779,10 @@ struct Run {
 
     // What a run stopped before it touched anything reports; the catalog it read, a second to free
     // in a big library, goes beside the caller.
-    [[nodiscard]] TakeLayout::Report stopped(std::string problem) &&
+    [[nodiscard]] TakeLayout::Report stopped(std::string problem, const std::optional<FileStamp>& copy) &&
     {
         BackgroundTasks::release(std::tuple(std::move(catalog), std::move(slugs), std::move(index)));
-        return {std::move(log).release(), {}, std::move(problem)};
+        return {std::move(log).release(), {}, std::move(problem), copy};
     }
 
     void beforeChange()
@@ -918,25 +947,33 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
     // Read before the run is built: a read that may throw inside its braces makes GCC 12 warn of
     // an uninitialised map in the run's clean-up.
     auto log = readLog(logFile, fileManager);
+    // One that cannot be read at all is never replaced either: its entries may all be sound.
+    if (!log.refused.empty())
+        return {{}, {}, log.refused + ". Older takes stay where they are until it can be read."};
     std::string problem = log.damaged ? damagedLogNote(logFile) : std::string();
+    // A log that reads, beside the bytes of the damaged one it replaced, is still said, for the
+    // page to show until it is dismissed.
+    std::optional<FileStamp> copy = log.damaged ? std::nullopt : keptCopy(logFile, fileManager);
+    if (copy)
+        problem = replacedLogNote(logFile);
     Run run{root, nlohmann::json::object(), {}, SlugBook(nlohmann::json::object()), {}, {}, MoveLog(std::move(log.entries)), {}, {},
         {}, {}, {}, timeZone, fileManager};
     if (stop.stop_requested())
-        return std::move(run).stopped(std::move(problem));
+        return std::move(run).stopped(std::move(problem), copy);
     fileManager.watchDocument(catalogFile);
     auto read = readObject(catalogFile, fileManager, stop);
     const bool catalogRead = read.has_value();
     if (read)
         run.catalog = std::move(*read);
     if (stop.stop_requested())
-        return std::move(run).stopped(std::move(problem));
+        return std::move(run).stopped(std::move(problem), copy);
     if (!catalogRead && fileManager.exists(catalogFile))
-        return {std::move(run.log).release(), {}, std::move(problem)};
+        return {std::move(run.log).release(), {}, std::move(problem), copy};
     run.slugs = SlugBook(run.catalog);
     run.index.refresh(run.catalog, run.slugs);
     run.open = openSet(open, run.catalog);
     if (stop.stop_requested())
-        return std::move(run).stopped(std::move(problem));
+        return std::move(run).stopped(std::move(problem), copy);
 
     // Each candidate asks what its folder holds: seconds in a big library. A stop asked before the
     // first move ends the run there; once a take moved, the run goes on and keeps what it did.
@@ -946,7 +983,7 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
         run.consider(candidate);
     }
     if (stop.stop_requested() && run.untouched())
-        return std::move(run).stopped(std::move(problem));
+        return std::move(run).stopped(std::move(problem), copy);
     // One rewrite of the catalog's paths for all the pass's moves, as each in turn would have left it.
     if (!run.relocations.empty()) {
         run.beforeChange();
@@ -962,7 +999,7 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
         } catch (const std::exception&) {
             for (auto undo = run.undos.rbegin(); undo != run.undos.rend(); ++undo)
                 (*undo)();
-            return {readLog(logFile, fileManager).entries, {}, std::move(problem)};
+            return {readLog(logFile, fileManager).entries, {}, std::move(problem), copy};
         }
     }
     rewriteRecordingIndexes(root, run.log.entries(), fileManager);
@@ -973,11 +1010,13 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
             std::tie(replaceable, problem) = keepDamagedLog(logFile, fileManager);
         if (replaceable)
             writeLog(logFile, run.log.entries(), fileManager);
+        if (log.damaged && replaceable)
+            copy = keptCopy(logFile, fileManager);
     }
     // The catalog as it now stands on disk, for the library view read after the pass.
     if (catalogRead)
         fileManager.keepDocument(catalogFile, std::move(run.catalog));
-    return {std::move(run.log).release(), std::move(run.current), std::move(problem)};
+    return {std::move(run.log).release(), std::move(run.current), std::move(problem), copy};
 }
 
 TakeLayout::Report TakeLayout::migrate(const LegacyPaths& paths, const std::vector<std::string>& open,

@@ -61,7 +61,7 @@ TEST(ShareClient, ReadsTheCurrentAccount)
     EXPECT_THAT([&] { (void)ShareClient("https://s.test", refused).currentAccount("t"); },
         ThrowsError<ShareError>(std::string(ShareClient::signInRefused)));
     auto binary = answering(500, std::string("\xff\xfe", 2));
-    EXPECT_THAT([&] { (void)ShareClient("https://s.test", binary).currentAccount("t"); }, ThrowsError<ShareError>("The share service could not take the request (HTTP 500)."));
+    EXPECT_THAT([&] { (void)ShareClient("https://s.test", binary).currentAccount("t"); }, ThrowsError<ShareError>("The share service could not take the request (HTTP 500): \\xFF\\xFE."));
 }
 
 TEST(ShareClient, ARefusalIsSaidInTheStudiosWordsAndCarriesItsStatus)

@@ -31,6 +31,29 @@ TEST(Text, PercentDecodingKeepsWhatIsNotAnEscape)
     }
 }
 
+// A file name in another encoding and another program's line show the same bytes the same way:
+// each byte that is no part of UTF-8 as "\xHH", valid text (multi-byte and all) as it is.
+TEST(Text, BytesThatAreNotUTF8AreEscapedTheSameWayInNamesAndInLines)
+{
+    const struct {
+        const char* label;
+        std::string text;
+        std::string escaped;
+    } cases[] = {
+        {"valid UTF-8", "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x8E\xAC.mp4", "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x8E\xAC.mp4"},
+        {"Latin-1", "caf\xE9.mp4", "caf\\xE9.mp4"},
+        {"two stray bytes", "bad-\xFF\xFE-name.mp4", "bad-\\xFF\\xFE-name.mp4"},
+        {"a sequence cut short", "a\xE2\x82", "a\\xE2\\x82"},
+        {"an encoded surrogate", "\xED\xA0\x80z", "\\xED\\xA0\\x80z"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.label);
+        EXPECT_EQ(escapedBytes(each.text), each.escaped);
+        EXPECT_EQ(printable(each.text), each.escaped) << "a line shows them as a name does";
+    }
+    EXPECT_EQ(escapedBytes("two\nlines\x1B[0m"), "two\nlines\x1B[0m") << "only the bytes are escaped";
+}
+
 // Transcripts carry no-break and ideographic spaces between words; counting only ASCII spaces
 // would join the words on either side of them.
 TEST(Text, WordsSplitAtEveryUnicodeSpace)

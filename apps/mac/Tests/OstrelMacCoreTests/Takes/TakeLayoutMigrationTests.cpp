@@ -3,6 +3,7 @@
 #include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/FileStamp.hpp"
+#include "Support/StoredFile.hpp"
 
 #include "NoPlainFile.hpp"
 #include "TestHome.hpp"
@@ -349,9 +350,62 @@ TEST(TakeLayoutMigration, ADamagedMoveLogIsKeptBesideTheNewOne)
         EXPECT_EQ(readText(kept), item.bytes) << "kept byte for byte, over the older copy";
         EXPECT_EQ(nlohmann::json::parse(readText(log))["entries"].size(), 1u);
 
+        EXPECT_EQ(moved.keptCopy, FileStamp::of(kept));
+
+        // Every later pass says so while the copy stands, with the copy's stamp for a dismissal.
         const auto after = TakeLayout::migrate(paths, {}, zone, FileManager::standard());
-        EXPECT_EQ(after.problem, "") << "the new log reads";
+        EXPECT_EQ(after.problem, moved.problem) << "the new log reads";
+        EXPECT_EQ(after.keptCopy, FileStamp::of(kept));
         EXPECT_EQ(readText(kept), item.bytes);
+
+        fs::remove(kept);
+        const auto gone = TakeLayout::migrate(paths, {}, zone, FileManager::standard());
+        EXPECT_EQ(gone.problem, "");
+        EXPECT_EQ(gone.keptCopy, std::nullopt);
+    }
+}
+
+// A move log that cannot be read at all (over its limit, or refused by the system) may hold
+// nothing but sound entries: it is left byte for byte, no copy is made, no take moves while it
+// stands, and the pass says why.
+TEST(TakeLayoutMigration, AMoveLogThatCannotBeReadIsLeftAndNoTakeMoves)
+{
+    const auto root = TestHome::path() / "rec";
+    const LegacyPaths paths{TestHome::path()};
+    const fs::path log = root / "take-layout.json";
+    const auto loose = root / "take-2024-03-08-1000.mp4";
+    const auto zone = *TimeZone::named("UTC");
+    const std::string named = "take-layout.json in " + root.string();
+    FakeFileManager refusing;
+    refusing.fail(FileOperation::read, "take-layout.json", -1);
+    struct Case {
+        const char* kind;
+        FileManager& files;
+        std::uintmax_t size;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"over the limit", FileManager::standard(), StoredFile::largestLibraryFile + 1,
+            named + " is too large to read and was not replaced. Older takes stay where they are until it can be read."},
+        {"refused by the system", refusing, 100,
+            named + " cannot be read (Input/output error) and was left as it is. Older takes stay where they are until"
+            " it can be read."},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.kind);
+        fs::remove_all(root);
+        writeText(paths.settingsFile(), nlohmann::json{{"folder", root.string()}}.dump());
+        writeText(log, R"({"entries": []})");
+        fs::resize_file(log, item.size);
+        writeText(loose, "movie");
+        const auto before = filesUnder(root);
+
+        const auto report = TakeLayout::migrate(paths, {}, zone, item.files);
+        EXPECT_EQ(report.problem, item.problem);
+        EXPECT_TRUE(report.current.empty());
+        EXPECT_EQ(report.keptCopy, std::nullopt);
+        EXPECT_EQ(filesUnder(root), before) << "nothing moved, written or copied";
+        EXPECT_EQ(fs::file_size(log), item.size);
     }
 }
 

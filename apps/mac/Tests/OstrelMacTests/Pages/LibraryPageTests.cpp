@@ -3,6 +3,7 @@
 // storage line and a recovery request.
 #include "Editor/ClickZoomDraft.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Kit/AmberNotice.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
 #include "Kit/LazyItems.hpp"
@@ -1247,9 +1248,10 @@ TEST(LibraryPageTests, TheShareSectionSaysADamagedUploadQueueWasKept)
     EXPECT_FALSE(problem->isVisible()) << "a readable queue clears the line";
 }
 
-// The page's pass replaces a damaged move log only once its bytes are kept beside it, and the
-// page says so where it names the move log.
-TEST(LibraryPageTests, ADamagedMoveLogIsKeptBesideTheNewOneAndThePageSaysSo)
+// The page's pass replaces a damaged move log only once its bytes are kept beside it, and says so
+// in a notice that every later pass keeps, in this window and in one opened later, until it is
+// dismissed; a dismissal holds for that copy at later starts too, and a copy kept later is said.
+TEST(LibraryPageTests, ADamagedMoveLogIsKeptBesideTheNewOneAndThePageSaysSoUntilDismissed)
 {
     Studio studio;
     const LegacyPaths& paths = studio.shelf.paths;
@@ -1258,18 +1260,69 @@ TEST(LibraryPageTests, ADamagedMoveLogIsKeptBesideTheNewOneAndThePageSaysSo)
     testing::writeText(root / "take-layout.json", damaged);
     // A take of an older arrangement, which the pass moves into its dated folder.
     testing::writeText(root / "take-2024-03-08-1000.mp4", "movie");
+    const std::string said = "take-layout.json in " + root.string()
+        + " was damaged: a new move log replaced it, and its bytes are kept as take-layout.json.damaged.";
+    const auto notice = [](LibraryPage& page) {
+        auto* shown = page.findChild<AmberNotice*>("replacedMoveLog");
+        return shown && shown->isVisible() ? shown : nullptr;
+    };
     Window a(studio.menu, studio.rig, "A");
     LibraryPage page(a.model);
     render(page, QSize(1400, 900));
     a.settle(); // the pass the page's appearance started
-
-    EXPECT_NE(a.model.pageNote().find("take-layout.json in " + root.string()
-                  + " was damaged: a new move log replaced it, and its bytes are kept as take-layout.json.damaged."),
-        std::string::npos)
-        << a.model.pageNote();
-    testing::saveScreenshot(render(page, QSize(1400, 900)), "library-move-log-damaged");
     EXPECT_EQ(testing::readText(root / "take-layout.json.damaged"), damaged);
     EXPECT_TRUE(fs::exists(root / "takes/2024/03/08/take-2024-03-08-1000/take-2024-03-08-1000.mp4"));
+    EXPECT_EQ(a.model.replacedLogNote(), said);
+    EXPECT_EQ(a.model.pageNote().find("take-layout.json"), std::string::npos) << "said once, in the notice";
+
+    // The passes after it read a sound log, and still say it; so does a page opened later.
+    a.reload();
+    a.reload();
+    render(page, QSize(1400, 900));
+    ASSERT_NE(notice(page), nullptr);
+    testing::saveScreenshot(render(page, QSize(1400, 900)), "library-move-log-replaced");
+    Window later(studio.menu, studio.rig, "B");
+    LibraryPage laterPage(later.model);
+    render(laterPage, QSize(1400, 900));
+    later.settle();
+    render(laterPage, QSize(1400, 900));
+    EXPECT_NE(notice(laterPage), nullptr);
+
+    click(notice(page)->quietButton());
+    EXPECT_EQ(a.model.replacedLogNote(), "");
+    render(page, QSize(1400, 900));
+    EXPECT_EQ(notice(page), nullptr);
+    a.reload();
+    EXPECT_EQ(a.model.replacedLogNote(), "") << "the dismissal holds for that copy";
+    Window next(studio.menu, studio.rig, "C");
+    next.appear();
+    EXPECT_EQ(next.model.replacedLogNote(), "") << "and for a page of a later start";
+
+    // Another damaged log replaced later keeps other bytes: that copy is said again.
+    testing::writeText(root / "take-layout.json", "not a move log");
+    testing::writeText(root / "take-2024-03-09-1000.mp4", "movie");
+    a.reload();
+    EXPECT_EQ(a.model.replacedLogNote(), said);
+    EXPECT_EQ(testing::readText(root / "take-layout.json.damaged"), "not a move log");
+}
+
+// A take whose file name is not UTF-8 is drawn with those bytes escaped, as the studio shows them
+// in ffmpeg's lines, never as replacement characters.
+TEST(LibraryPageTests, ATakeNamedWithBytesThatAreNotUTF8ShowsThemEscaped)
+{
+    Studio studio;
+    testing::writeText(studio.shelf.paths.dotOstrel() / "loose-takes" / "bad-\xFF\xFE-name.mp4", "movie");
+    Window a(studio.menu, studio.rig, "A");
+    LibraryPage page(a.model);
+    render(page, QSize(1400, 900));
+    a.settle();
+    render(page, QSize(1400, 900));
+    QStringList titles;
+    for (const QLabel* title : page.findChildren<QLabel*>("takeTitle"))
+        titles << title->text();
+    EXPECT_TRUE(titles.filter(QStringLiteral("bad-\\xFF\\xFE-name")).size() == 1) << titles.join(" | ").toStdString();
+    EXPECT_TRUE(titles.filter(QChar(0xFFFD)).isEmpty()) << titles.join(" | ").toStdString();
+    testing::saveScreenshot(render(page, QSize(1400, 900)), "library-take-name-not-utf8");
 }
 
 TEST(LibraryPageTests, SignInAndShareRefuseAnAddressThatIsNotHttpsOrLoopback)

@@ -55,6 +55,7 @@
 #include "StudioRig.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/HeldFolder.hpp"
 #include "Support/NotificationCenter.hpp"
 #include "Support/StoredFile.hpp"
 #include "TestHome.hpp"
@@ -1346,6 +1347,82 @@ TEST(StudioProgramIntegration, ALaterStartDuringALongQuitSaysWhyAndFails)
     EXPECT_FALSE(std::filesystem::exists(paths.logFile())) << "only the studio that runs writes the log file";
 }
 
+// A studio stopped by SIGSTOP still holds its locks and its socket takes the line, but nothing
+// answers: a later start says so and fails within its bound, and sends nothing twice.
+TEST(StudioProgramIntegration, ALaterStartBesideAStoppedStudioSaysItDidNotAnswerAndFails)
+{
+    XcbShareableContent content;
+    const auto first = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *first, window));
+    ASSERT_EQ(::kill(first->pid(), SIGSTOP), 0);
+    const std::string said = SingleInstance::sentence(SingleInstance::Note::silent,
+        QString::fromStdString(LegacyPaths {testing::TestHome::path()}.dotOstrel().string()));
+    EXPECT_THAT(said, ::testing::HasSubstr("did not answer within 5 s"));
+
+    const auto later = startStudio();
+    const auto ended = later->waitFor(40s);
+    if (!ended)
+        later->kill();
+    ::kill(first->pid(), SIGCONT);
+    ASSERT_TRUE(ended) << "the later start waits on the stopped studio";
+    EXPECT_EQ(*ended, (ProcessExit {1, false})) << later->standardError();
+    EXPECT_THAT(later->standardError(), ::testing::HasSubstr(said));
+    EXPECT_THAT(later->standardError(), ::testing::Not(::testing::HasSubstr("asked to show its window")));
+    first->terminate();
+    const auto firstEnded = first->waitFor(60s);
+    if (!firstEnded)
+        first->kill();
+    EXPECT_EQ(firstEnded, (std::optional<ProcessExit> {ProcessExit {0, false}})) << first->standardError();
+}
+
+// The data folder renamed away while the studio runs: the record press and the library say so,
+// nothing is recorded, and no new data folder is made in its place (the one it had stays 0700).
+TEST(StudioProgramIntegration, ADataFolderMovedAwayWhileTheStudioRunsIsSaidAndNotMadeAgain)
+{
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    const std::filesystem::path data = LegacyPaths {testing::TestHome::path()}.dotOstrel();
+    const std::filesystem::path moved = testing::TestHome::path() / "moved-away";
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    ASSERT_EQ(std::filesystem::status(data).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+    std::filesystem::rename(data, moved);
+    const std::string said = HeldFolder::lostSentence(data);
+
+    click(input, window->frame, 700, 400);
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+    ASSERT_TRUE(testing::until([&] {
+        return studio->standardError().find("Recording did not start: " + said) != std::string::npos;
+    }, 20s)) << studio->standardError();
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
+    ASSERT_TRUE(testing::until([&] { return studio->standardError().find("Library: " + said) != std::string::npos; }, 20s))
+        << studio->standardError();
+    // The page's note, in amber above where the takes would be.
+    EXPECT_TRUE(testing::until([&] {
+        const QImage shot = screenshot(window->frame,
+            std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots" / "library-data-folder-moved-away.png");
+        for (int y = 100; y < std::min(300, shot.height()); ++y)
+            for (int x = 300; x < shot.width(); ++x)
+                if (testing::near(shot.pixelColor(x, y), ZephylTheme::amber(), 40))
+                    return true;
+        return false;
+    }, 20s));
+    EXPECT_FALSE(std::filesystem::exists(data)) << "no new data folder";
+    EXPECT_EQ(recordingPart(), std::nullopt) << "no take anywhere";
+    EXPECT_EQ(std::filesystem::status(moved).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+
+    studio->terminate();
+    const auto ended = studio->waitFor(60s);
+    if (!ended)
+        studio->kill();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
+    EXPECT_FALSE(std::filesystem::exists(data)) << "nor at the quit";
+}
+
 TEST(StudioProgramIntegration, ALaterStartRefusesALinkTooLongForTheHandOverWithItsReason)
 {
     std::filesystem::create_directories(testing::TestHome::path() / "runtime");
@@ -2625,6 +2702,96 @@ TEST(StudioProgramIntegration, TheNextTakeReplacesADamagedRecoveryJournalAndKeep
     }, 5s)) << "the take's entry replaces the damaged journal";
     EXPECT_EQ(testing::readText(std::filesystem::path(journal.string() + ".damaged")), damaged);
     ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+}
+
+// The card of an amber notice across the top part of a window's picture (its fill is the amber at
+// a tenth over the page), whose right end holds its quiet button; none when no such card shows.
+std::optional<QRect> amberCard(const QImage& shot)
+{
+    const QImage pixels = shot.convertToFormat(QImage::Format_RGB32);
+    const auto tinted = [](QRgb pixel) {
+        return qRed(pixel) >= 28 && qRed(pixel) <= 55 && qRed(pixel) > qGreen(pixel) && qGreen(pixel) > qBlue(pixel)
+            && qRed(pixel) - qBlue(pixel) >= 10;
+    };
+    std::optional<QRect> card;
+    for (int y = 0; y < std::min(400, pixels.height()); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        int left = -1;
+        int right = -1;
+        int count = 0;
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (!tinted(row[x]))
+                continue;
+            ++count;
+            left = left < 0 ? x : left;
+            right = x;
+        }
+        // A row through its text has fewer, but still a third of the window's width.
+        if (count < pixels.width() / 3)
+            continue;
+        const QRect band(left, y, right - left + 1, 1);
+        card = card ? card->united(band) : band;
+    }
+    return card && card->height() >= 20 ? card : std::nullopt;
+}
+
+// A damaged move log replaced by another page's pass: the Library opened after it shows so in its
+// notice, again each time it opens (its passes read the new log), until its Dismiss; the next
+// start shows it no more.
+TEST(StudioProgramIntegration, TheReplacedMoveLogsNoticeStaysOnTheLibraryUntilDismissed)
+{
+    const std::filesystem::path root = LegacyPaths {testing::TestHome::path()}.recordingFolder(std::nullopt);
+    const std::string damaged = R"({"entries": [{"from": )";
+    testing::writeText(root / HomeFiles::takeLayout, damaged);
+    // A take of an older arrangement, which the start's passes move into its dated folder.
+    testing::makeTake(root / "take-2024-03-08-1000.mp4", 1, 160, 90);
+    const std::string said = "take-layout.json in " + root.string()
+        + " was damaged: a new move log replaced it, and its bytes are kept as take-layout.json.damaged.";
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    // The editor page's pass moves the take, and replaces the log.
+    click(input, window->frame, 700, 400);
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_e});
+    ASSERT_TRUE(testing::until([&] { return studio->standardError().find("Takes: " + said) != std::string::npos; }, 20s))
+        << studio->standardError();
+    ASSERT_TRUE(testing::until([&] {
+        return StoredFile::text(root / HomeFiles::takeLayout, FileManager::standard()).value_or(damaged) != damaged;
+    }, 20s)) << "the new log";
+    EXPECT_EQ(testing::readText(root / "take-layout.json.damaged"), damaged);
+
+    std::optional<QRect> card;
+    for (const char* opening : {"after that pass", "again"}) {
+        SCOPED_TRACE(std::string("the library opened ") + opening);
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_e});
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
+        ASSERT_TRUE(testing::until([&] {
+            const QImage shot = screenshot(window->frame, shots / "library-move-log-notice.png");
+            return showsCardPictures(shot, 150, 450) && (card = amberCard(shot)).has_value();
+        }, 20s)) << studio->standardError();
+    }
+    EXPECT_NE(studio->standardError().find("Library: " + said), std::string::npos) << studio->standardError();
+
+    click(input, window->frame, card->right() - 40, card->center().y());
+    EXPECT_TRUE(testing::until([&] {
+        return !amberCard(screenshot(window->frame, shots / "library-move-log-dismissed.png")).has_value();
+    }, 10s)) << "Dismiss hides it";
+    ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+
+    const auto next = startStudio();
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *next, window));
+    click(input, window->frame, 700, 400);
+    pressChord(input, {XK_Control_L, XK_Shift_L, XK_y});
+    ASSERT_TRUE(testing::until([&] { return showsCardPictures(grabScreen(window->frame), 100, 450); }, 20s));
+    EXPECT_FALSE(amberCard(screenshot(window->frame, shots / "library-move-log-next-start.png")).has_value())
+        << "dismissed for that copy at the next start too";
+    EXPECT_EQ(testing::readText(root / "take-layout.json.damaged"), damaged) << "the bytes stay";
+    ASSERT_NO_FATAL_FAILURE(endStudio(*next));
 }
 
 // A home of a thousand takes of real small movies, each with its side files and catalog row: the

@@ -1,5 +1,6 @@
 #include "Pages/Library/LibraryBrowse.hpp"
 
+#include "Kit/AmberNotice.hpp"
 #include "Kit/FlowLayout.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/KitField.hpp"
@@ -473,6 +474,7 @@ void LibraryBrowse::refresh()
     m_sort->setText(model.newestFirst() ? QStringLiteral("Newest first ▾") : QStringLiteral("Oldest first ▾"));
     if (m_banner)
         m_banner->setVisible(model.recovery() && !model.recovery()->bannerOffers().empty());
+    showReplacedLog();
     const std::string note = model.pageNote();
     m_note->setNote(pageText(note));
     m_note->setVisible(!note.empty());
@@ -490,6 +492,29 @@ void LibraryBrowse::refresh()
     if (renaming)
         rebuildFolderChips();
     rebuildTakes(shown);
+}
+
+void LibraryBrowse::showReplacedLog()
+{
+    const std::string& note = m_model->replacedLogNote();
+    if (note == m_replacedLogShown)
+        return;
+    m_replacedLogShown = note;
+    delete m_replacedLog;
+    m_replacedLog = nullptr;
+    if (note.empty())
+        return;
+    m_replacedLog = new AmberNotice(QStringLiteral("exclamationmark.triangle"),
+        QStringLiteral("Older edits may not follow their takes."), pageText(note), {}, QStringLiteral("Dismiss"),
+        /*compact=*/true, this);
+    m_replacedLog->setObjectName(QStringLiteral("replacedMoveLog"));
+    m_replacedLog->setAccessibleName(pageText(note));
+    connect(m_replacedLog, &AmberNotice::quietClicked, this, [this] {
+        if (m_model)
+            m_model->dismissReplacedLog();
+    });
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertWidget(column->indexOf(m_note), m_replacedLog);
 }
 
 void LibraryBrowse::rebuildFilters()

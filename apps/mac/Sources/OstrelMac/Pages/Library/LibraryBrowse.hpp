@@ -25,6 +25,7 @@ class QHBoxLayout;
 
 namespace ostrel {
 
+class AmberNotice;
 class KitButton;
 class LazyItems;
 class KitField;
@@ -61,6 +62,8 @@ private:
     void showSubtitle();
     void showThumbnail(const std::string& path);
     void showLengths(const std::vector<std::string>& paths);
+    // The replaced move log's notice, made again only when its text changed.
+    void showReplacedLog();
     void rebuildFilters();
     void rebuildTakes(const std::shared_ptr<const ShownTakes>& shown);
     void showList(std::shared_ptr<const ShownTakes> shown);
@@ -81,6 +84,9 @@ private:
     QHBoxLayout* m_filters = nullptr;
     KitField* m_categoryField = nullptr;
     RecoveryBanner* m_banner = nullptr;
+    // The replaced move log's notice, made while the model says it (with the text it was made of).
+    AmberNotice* m_replacedLog = nullptr;
+    std::string m_replacedLogShown;
     NoteLine* m_note = nullptr;
     QWidget* m_renameBar = nullptr;
     KitField* m_nameField = nullptr;

@@ -25,6 +25,7 @@
 #include "Platform/Clipboard/Clipboard.hpp"
 #include "Platform/Media/MediaPlayer.hpp"
 #include "Platform/Media/MovieFile.hpp"
+#include "Platform/UserDefaults/UserDefaults.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Playback/TakeVolume.hpp"
 #include "QtMainExecutor.hpp"
@@ -44,6 +45,7 @@
 #include "Controllers/RecoveryController.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/HeldFolder.hpp"
 #include "Support/ListedFiles.hpp"
 #include "Support/Log.hpp"
 #include "Support/Text.hpp"
@@ -64,6 +66,40 @@ namespace {
 
 constexpr int refreshMs = 3000;
 constexpr int clickLoopMs = 100;
+
+// The copies of damaged move logs whose note the user dismissed, by their stamps: a copy kept
+// later (another damaged log replaced) has another stamp and is said again.
+constexpr std::string_view dismissedCopiesKey = "ostrel.library.dismissedMoveLogCopies";
+// The copies of the last few recording folders.
+constexpr std::size_t dismissedCopiesKept = 8;
+
+nlohmann::json stampValue(const FileStamp& stamp)
+{
+    return nlohmann::json::array({stamp.device, stamp.inode, stamp.size, stamp.modified, stamp.changed});
+}
+
+nlohmann::json dismissedCopies(const UserDefaults& defaults)
+{
+    std::optional<nlohmann::json> stored = defaults.value(dismissedCopiesKey);
+    return stored && stored->is_array() ? std::move(*stored) : nlohmann::json::array();
+}
+
+bool isDismissedCopy(const UserDefaults& defaults, const FileStamp& copy)
+{
+    const nlohmann::json dismissed = dismissedCopies(defaults);
+    return std::find(dismissed.begin(), dismissed.end(), stampValue(copy)) != dismissed.end();
+}
+
+void dismissCopy(UserDefaults& defaults, const FileStamp& copy)
+{
+    nlohmann::json dismissed = dismissedCopies(defaults);
+    if (std::find(dismissed.begin(), dismissed.end(), stampValue(copy)) != dismissed.end())
+        return;
+    dismissed.push_back(stampValue(copy));
+    while (dismissed.size() > dismissedCopiesKept)
+        dismissed.erase(dismissed.begin());
+    defaults.setValue(dismissedCopiesKey, dismissed);
+}
 
 std::string captureMovie(const CapturePhase& phase)
 {
@@ -93,6 +129,8 @@ LibraryPageModel::LibraryPageModel(
     // A library of tens of thousands of takes takes a while to read: the page is drawn at once and
     // filled when the first pass lands.
     m_library = std::make_shared<const LibraryView>();
+    if (!m_services.defaults)
+        m_services.defaults = &UserDefaults::standard();
     m_refresh->setInterval(refreshMs);
     m_refresh->setTimerType(Qt::PreciseTimer);
     connect(m_refresh, &QTimer::timeout, this, &LibraryPageModel::refresh);
@@ -183,12 +221,24 @@ void LibraryPageModel::readUploads()
 
 std::string LibraryPageModel::pageNote() const
 {
-    std::string note = m_library->note;
+    std::string note = m_dataFolderLost;
+    if (!m_library->note.empty())
+        note.append(note.empty() ? "" : "\n").append(m_library->note);
     if (!m_uploadQueueProblem.empty())
         note.append(note.empty() ? "" : "\n").append(m_uploadQueueProblem);
     if (!m_layoutProblem.empty())
         note.append(note.empty() ? "" : "\n").append(m_layoutProblem);
     return note;
+}
+
+void LibraryPageModel::dismissReplacedLog()
+{
+    if (m_replacedLogCopy)
+        dismissCopy(*m_services.defaults, *m_replacedLogCopy);
+    if (m_replacedLogNote.empty())
+        return;
+    m_replacedLogNote.clear();
+    emit changed();
 }
 
 void LibraryPageModel::fail(const std::exception& error)
@@ -253,6 +303,9 @@ std::optional<LibraryPageModel::RefreshRead> LibraryPageModel::readRefresh(const
     if (stop.stop_requested())
         return std::nullopt;
     RefreshRead read;
+    // What the pass finds of a data folder that went away is not the library: the page says so.
+    if (const std::optional<std::filesystem::path> lost = HeldFolder::lost())
+        read.dataFolderLost = HeldFolder::lostSentence(*lost);
     // The migration and the view ask the same folders the same questions: one listing of each
     // answers both.
     ListedFiles listed(files);
@@ -379,9 +432,15 @@ void LibraryPageModel::applyRefresh(RefreshRead read, std::uint64_t edits)
     // window is not drawn again for nothing each time the page opens. The player pane reads the
     // open take's files at each draw, so while a take is open every pass draws it again.
     const bool moved = !report.current.empty() || read.queueFollowed;
+    // The move log's note: a log that was replaced is said apart, with its Dismiss.
+    std::string layoutProblem = report.keptCopy ? std::string() : report.problem;
+    std::string replacedLog
+        = report.keptCopy && !isDismissedCopy(*m_services.defaults, *report.keptCopy) ? report.problem : std::string();
     const bool same = m_loaded && !moved && !m_opened && edits == m_libraryEdits && read.library == *m_library
         && read.uploads == m_uploads && read.uploadQueueProblem == m_uploadQueueProblem
-        && report.problem == m_layoutProblem;
+        && layoutProblem == m_layoutProblem && replacedLog == m_replacedLogNote
+        && read.dataFolderLost == m_dataFolderLost;
+    m_replacedLogCopy = report.keptCopy;
     if (same)
         return;
     const bool first = !m_loaded;
@@ -397,9 +456,14 @@ void LibraryPageModel::applyRefresh(RefreshRead read, std::uint64_t edits)
         readStorage();
     m_uploads = std::move(read.uploads);
     m_uploadQueueProblem = std::move(read.uploadQueueProblem);
-    m_layoutProblem = report.problem;
+    m_layoutProblem = std::move(layoutProblem);
+    m_dataFolderLost = std::move(read.dataFolderLost);
+    m_replacedLogNote = std::move(replacedLog);
     // A damaged stored file is said once in the log too, for whoever reads it after the fact.
-    if (std::string note = pageNote(); note != m_loggedNote) {
+    std::string note = pageNote();
+    if (!m_replacedLogNote.empty())
+        note.append(note.empty() ? "" : "\n").append(m_replacedLogNote);
+    if (note != m_loggedNote) {
         if (!note.empty())
             Log::write("Library: " + note);
         m_loggedNote = std::move(note);

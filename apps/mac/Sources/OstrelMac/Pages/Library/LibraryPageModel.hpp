@@ -57,6 +57,7 @@ class PageOpener;
 class RecoveryController;
 class TakeTransport;
 class UploadService;
+class UserDefaults;
 class Workspace;
 struct LibraryFiling;
 struct LegacyPaths;
@@ -93,6 +94,8 @@ public:
         // A count that moves whenever `takeDates` may answer otherwise (TakeThumbs::datesVersion);
         // the order and the counts are kept while it and the view stay. None: worked out at every ask.
         std::function<std::uint64_t()> datesVersion;
+        // Where notes the user dismissed are remembered; none: UserDefaults::standard().
+        UserDefaults* defaults = nullptr;
     };
 
     // What the page reaches of the studio: the capture phase (the take under way stays out of the
@@ -292,9 +295,17 @@ public:
     // "upload-queue.json is damaged and was not replaced" (or is empty) while the queue file cannot
     // be read; the file is kept as it is and no row shows. Empty otherwise.
     [[nodiscard]] const std::string& uploadQueueProblem() const { return m_uploadQueueProblem; }
-    // The note above the takes: the library's, then the upload queue's problem (its rows are
-    // this page's too), then the take layout's, one to a line.
+    // The note above the takes: that the data folder went away while the studio ran, the
+    // library's, then the upload queue's problem (its rows are this page's too), then the take
+    // layout's, one to a line.
     [[nodiscard]] std::string pageNote() const;
+    // That a damaged move log was replaced while its bytes stand beside the new one, until the
+    // user dismisses it: edits made before then cannot follow the takes it moved. Said apart from
+    // pageNote(), with its Dismiss. Empty otherwise.
+    [[nodiscard]] const std::string& replacedLogNote() const { return m_replacedLogNote; }
+    // Hides replacedLogNote() for the copy it speaks of, from now on and at later starts (the
+    // user defaults keep the copy's stamp); a copy kept later is said again.
+    void dismissReplacedLog();
     [[nodiscard]] float menuRate() const { return m_menuRate; }
     [[nodiscard]] bool grid() const { return m_grid; }
     [[nodiscard]] bool newestFirst() const { return m_newestFirst; }
@@ -341,6 +352,7 @@ private:
         LibraryView library;
         std::vector<UploadJob> uploads;
         std::string uploadQueueProblem; // empty when the queue file reads
+        std::string dataFolderLost;     // HeldFolder's sentence once the data folder went away
         // The takes' dates, read for the thumbnail cache with the first read of the library.
         std::vector<TakeThumbs::ReadDate> dates;
     };
@@ -433,6 +445,10 @@ private:
     std::vector<UploadJob> m_uploads;
     std::string m_uploadQueueProblem;
     std::string m_layoutProblem; // a move log that stopped the last pass
+    std::string m_dataFolderLost;
+    std::string m_replacedLogNote;
+    std::optional<FileStamp> m_replacedLogCopy;
+    std::filesystem::path m_replacedLogCopyPath;
     std::string m_loggedNote; // the page note last written to the log
     LibraryCollection m_collection;
     bool m_grid = true;
