@@ -2034,6 +2034,47 @@ TEST(StudioProgramIntegration, AMultiTrackSessionCutOffByAKillKeepsEveryFileAndI
     expectTheOfferAndQuit(content, *studio, shots / "salvaged-session-offer.png");
 }
 
+// A quit during a multi-track session finishes it as its Stop does: the manifest and every file
+// are written, the library has its tracks, and its entry is closed, so the next start offers
+// nothing.
+TEST(StudioProgramIntegration, AMultiTrackSessionEndedByAQuitIsWholeAndNotOfferedAtTheNextStart)
+{
+    XcbShareableContent content;
+    testing::XTestInput input;
+    testing::XPainter painter;
+    ASSERT_TRUE(input.connected() && painter.usable()) << "needs the X server of scripts/test-services";
+    MultiTrackSources picked;
+    ASSERT_NO_FATAL_FAILURE(pickMultiTrackSources(content, painter, picked));
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    const std::filesystem::path home = testing::TestHome::path();
+    std::optional<std::filesystem::path> part;
+    {
+        const auto studio = startStudio();
+        std::optional<ShareableWindow> window;
+        ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+        ASSERT_NO_FATAL_FAILURE(openMultiTrackPage(input, *window, shots / "quit-session-page.png"));
+        ASSERT_NO_FATAL_FAILURE(recordSession(input, *window, *studio, part));
+        ASSERT_TRUE(testing::until([&] {
+            const auto growing = testing::probe(*part);
+            return growing && growing->duration >= 4.0;
+        }, 20s)) << "the session movie is written a fragment at a time";
+        studio->terminate();
+        const auto ended = studio->waitFor(60s);
+        if (!ended)
+            studio->kill();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
+    }
+    const std::filesystem::path folder = part->parent_path();
+    const std::filesystem::path movie = folder / "session.mp4";
+    EXPECT_TRUE(std::filesystem::exists(folder / "session.json"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    EXPECT_FALSE(catalogTracks(movie).empty()) << "the library knows the session's tracks";
+    EXPECT_EQ(openEntriesOf(home, movie), std::pair(std::size_t {0}, std::size_t {0}));
+    ASSERT_NO_FATAL_FAILURE(expectNoOfferAndTheTakeListed(home, movie, 3.5, "session-ended-by-a-quit-next-start"));
+}
+
 // The child side of AMultiTrackSessionStoppedByAFullDiskIsCompletedAtTheNextStart: the studio's
 // home is the small tmpfs the parent mounted at OSTREL_TEST_SMALL_DISK.
 TEST(StudioProgramIntegration, DISABLED_RecordsASessionOnASmallDisk)
