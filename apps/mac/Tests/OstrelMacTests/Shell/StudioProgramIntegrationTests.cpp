@@ -985,6 +985,17 @@ void endStudio(ChildProcess& studio)
     ASSERT_TRUE(ended.has_value());
 }
 
+// Ends the studio as SIGTERM does and expects its orderly end: status 0 within a minute.
+void expectOrderlyEnd(ChildProcess& studio)
+{
+    studio.terminate();
+    const auto ended = studio.waitFor(60s);
+    if (!ended)
+        studio.kill();
+    ASSERT_TRUE(ended.has_value()) << studio.standardError();
+    EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio.standardError();
+}
+
 // Whether the inspector shows an amber note about `row` of the window (within 20 pixels either
 // way, as the rows above it may be a line taller or shorter).
 bool amberNoteShown(const QImage& shot, int row)
@@ -1192,12 +1203,7 @@ void expectNoOfferAndTheTakeListed(const std::filesystem::path& home, const std:
     EXPECT_TRUE(saved->first("video"));
     EXPECT_GT(saved->duration, least);
     EXPECT_EQ(testing::decodeErrors(movie), "");
-    studio->terminate();
-    const auto ended = studio->waitFor(60s);
-    if (!ended)
-        studio->kill();
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
+    ASSERT_NO_FATAL_FAILURE(expectOrderlyEnd(*studio));
 }
 
 // A take recorded for some five seconds and ended each way a take can end without its Stop: a
@@ -1334,12 +1340,7 @@ TEST(StudioProgramIntegration, DISABLED_EndsATakeOnAFullDiskWithNoRoomForTheCata
             return openEntriesOf(home, movie) == std::pair(std::size_t {0}, std::size_t {0});
         }, 20s)) << "the entry stays open\n" << studio->standardError();
         EXPECT_FALSE(testing::until([&] { return amberButton(screenshot(window->frame, shots / "full-disk-take-settled.png")).has_value(); }, 3s));
-        studio->terminate();
-        const auto ended = studio->waitFor(60s);
-        if (!ended)
-            studio->kill();
-        ASSERT_TRUE(ended);
-        ASSERT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
+        ASSERT_NO_FATAL_FAILURE(expectOrderlyEnd(*studio));
     }
     ASSERT_NO_FATAL_FAILURE(expectNoOfferAndTheTakeListed(home, movie, 0.0, "full-disk-take-next-start"));
 }
@@ -2058,12 +2059,7 @@ TEST(StudioProgramIntegration, AMultiTrackSessionEndedByAQuitIsWholeAndNotOffere
             const auto growing = testing::probe(*part);
             return growing && growing->duration >= 4.0;
         }, 20s)) << "the session movie is written a fragment at a time";
-        studio->terminate();
-        const auto ended = studio->waitFor(60s);
-        if (!ended)
-            studio->kill();
-        ASSERT_TRUE(ended);
-        EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
+        ASSERT_NO_FATAL_FAILURE(expectOrderlyEnd(*studio));
     }
     const std::filesystem::path folder = part->parent_path();
     const std::filesystem::path movie = folder / "session.mp4";
