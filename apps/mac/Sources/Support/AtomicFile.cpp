@@ -87,6 +87,11 @@ void AtomicFile::write(const fs::path& path, std::string_view bytes, FileManager
         if (mode)
             fileManager.setPermissions(temporary, *mode);
         fileManager.rename(temporary, path);
+    } catch (const fs::filesystem_error& error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        // The temporary's name means nothing to whoever reads of the failure: the file does.
+        throw fs::filesystem_error("cannot write", path, error.code());
     } catch (...) {
         std::error_code ignored;
         fs::remove(temporary, ignored);

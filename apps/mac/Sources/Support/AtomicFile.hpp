@@ -2,7 +2,8 @@
 // file beside the target, are fsynced, and a rename puts them in place. A reader therefore sees the
 // old file or the new one, never half of either, and a failed write leaves the old file whole.
 //
-// Throws std::filesystem::filesystem_error when any step fails; the temporary file is removed then.
+// Throws std::filesystem::filesystem_error when any step fails, naming the target (a failure of the
+// folder names the folder); the temporary file is removed then.
 // Any thread may call it; two writers of one file must hold that file's own lock.
 #pragma once
 

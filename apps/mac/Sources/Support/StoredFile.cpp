@@ -2,7 +2,10 @@
 
 #include "Support/FileManager.hpp"
 
+#include <array>
 #include <exception>
+#include <string_view>
+#include <utility>
 
 namespace ostrel {
 
@@ -71,6 +74,43 @@ std::string StoredFile::refusal(const std::filesystem::path& path) const
         break;
     }
     return damaged(path);
+}
+
+// What the sentence says could not be done, from the operation a file-system error names in its
+// text ("filesystem error: cannot read [...]", the file manager's and the standard library's
+// words alike); an operation it does not know says only that the file could not be used.
+static std::string_view undone(std::string_view what)
+{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 13> operations {{
+        {"cannot read", "could not be read"},
+        {"cannot look at", "could not be read"},
+        {"cannot list", "could not be read"},
+        {"cannot open", "could not be read"},
+        {"cannot write", "could not be written"},
+        {"cannot create", "could not be written"},
+        {"cannot sync", "could not be written"},
+        {"cannot close", "could not be written"},
+        {"cannot set permissions", "could not be written"},
+        {"cannot move", "could not be moved"},
+        {"cannot rename", "could not be moved"},
+        {"cannot remove", "could not be removed"},
+        {"cannot copy", "could not be copied"},
+    }};
+    for (const auto& [operation, words] : operations)
+        if (what.find(operation) != std::string_view::npos)
+            return words;
+    return "could not be used";
+}
+
+std::string StoredFile::failure(const std::exception& error)
+{
+    const auto* system = dynamic_cast<const std::filesystem::filesystem_error*>(&error);
+    if (!system)
+        return error.what();
+    const std::string reason = system->code().message();
+    if (system->path1().empty())
+        return "A file of the studio " + std::string(undone(system->what())) + ": " + reason + ".";
+    return named(system->path1()) + " " + std::string(undone(system->what())) + ": " + reason + ".";
 }
 
 } // namespace ostrel

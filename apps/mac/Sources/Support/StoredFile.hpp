@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -56,6 +57,13 @@ struct StoredFile {
     [[nodiscard]] static std::string named(const std::filesystem::path& path);
     // The sentence of a file that is no text: too large, not a plain file, or else damaged.
     [[nodiscard]] std::string refusal(const std::filesystem::path& path) const;
+
+    // What a page says of a failure of the studio's stores: a file-system error names its file
+    // and what could not be done with it (read, written, moved, removed, copied, else used), in
+    // the system's words for why ("studio-catalog.json in /home/a/.ostrel could not be written:
+    // No space left on device."); any other failure (a UserError's sentence) is said as it is.
+    // The library's own wording of a file-system error never reaches a page.
+    [[nodiscard]] static std::string failure(const std::exception& error);
 };
 
 } // namespace ostrel

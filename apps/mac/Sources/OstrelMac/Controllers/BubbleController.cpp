@@ -17,6 +17,7 @@
 #include "Studio/BubbleSizeStore.hpp"
 #include "Studio/LookSetup.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 
 #include <fmt/format.h>
 
@@ -134,7 +135,7 @@ void BubbleController::storeOutline(const std::filesystem::path& home)
             FileManager::standard(), m_outlineColor, m_outlineWidth, m_background);
         setText(m_bubbleMessage, "");
     } catch (const std::exception& error) {
-        setText(m_bubbleMessage, error.what());
+        setText(m_bubbleMessage, StoredFile::failure(error));
     }
 }
 
@@ -169,7 +170,7 @@ void BubbleController::setBubbleShape(BubbleShape shape, const std::filesystem::
         border = BubbleShapeBook::border(shape, m_bubbleBorder, home, files);
         BubbleShapeStore::save(shape, display, home, files);
     } catch (const std::exception& error) {
-        setText(m_bubbleMessage, error.what());
+        setText(m_bubbleMessage, StoredFile::failure(error));
         return;
     }
 
@@ -277,7 +278,7 @@ void BubbleController::storeBubbleSize(const std::filesystem::path& home)
         }
         setText(m_bubbleMessage, "");
     } catch (const std::exception& error) {
-        setText(m_bubbleMessage, error.what());
+        setText(m_bubbleMessage, StoredFile::failure(error));
     }
     bump();
 }
@@ -311,7 +312,7 @@ void BubbleController::setShapeField(BubbleShapeLook::Field field, double value,
                 FileManager::standard());
             setText(m_bubbleMessage, "");
         } catch (const std::exception& error) {
-            setText(m_bubbleMessage, error.what());
+            setText(m_bubbleMessage, StoredFile::failure(error));
         }
     }
     noteChange(*studio->preview);
@@ -331,7 +332,7 @@ void BubbleController::setBubbleBorder(bool on, const std::filesystem::path& hom
             m_outlineColor, m_outlineWidth, m_background);
         setText(m_bubbleMessage, "");
     } catch (const std::exception& error) {
-        setText(m_bubbleMessage, error.what());
+        setText(m_bubbleMessage, StoredFile::failure(error));
     }
     noteChange(*studio->preview);
 }
@@ -385,7 +386,7 @@ void BubbleController::importBackground(const std::filesystem::path& file, const
     try {
         id = BackgroundLibrary(home).importImage(file);
     } catch (const std::exception& error) {
-        setText(m_backgroundImportProblem, error.what());
+        setText(m_backgroundImportProblem, StoredFile::failure(error));
         bump();
         return;
     }

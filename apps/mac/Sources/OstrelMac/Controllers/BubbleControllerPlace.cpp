@@ -18,6 +18,7 @@
 #include "Studio/LiveBubbleToolbar.hpp"
 #include "Studio/StudioLayout.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +75,7 @@ void BubbleController::moveBubble(BubbleLayouts::Point point, DisplayPreview& pr
             BubbleLayouts::save(displayID, compositor.layout().catalogName(), next, home, FileManager::standard());
             setText(m_bubbleMessage, "");
         } catch (const std::exception& error) {
-            setText(m_bubbleMessage, error.what());
+            setText(m_bubbleMessage, StoredFile::failure(error));
         }
     }
     bump();
@@ -113,7 +114,7 @@ void BubbleController::resetBubbleCorner(const std::filesystem::path& home)
             FileManager::standard());
         setText(m_bubbleMessage, "");
     } catch (const std::exception& error) {
-        setText(m_bubbleMessage, error.what());
+        setText(m_bubbleMessage, StoredFile::failure(error));
     }
 }
 
@@ -129,7 +130,7 @@ void BubbleController::setRememberBubbleLayouts(bool on, const std::filesystem::
         assign(m_rememberBubbleLayouts, on);
         setText(m_bubbleMessage, "");
     } catch (const std::exception& error) {
-        setText(m_bubbleMessage, error.what());
+        setText(m_bubbleMessage, StoredFile::failure(error));
     }
 }
 
@@ -220,7 +221,7 @@ void BubbleController::setLayout(const std::string& name, const std::filesystem:
             compositor.setBubblePoint(moved.x, moved.y);
             setText(m_bubbleMessage, "");
         } catch (const std::exception& error) {
-            setText(m_bubbleMessage, error.what());
+            setText(m_bubbleMessage, StoredFile::failure(error));
         }
     }
     compositor.setLayout(*layout);

@@ -608,18 +608,21 @@ void CaptureController::afterStop(DisplayPreview& preview, const std::optional<s
         // The writer stopped the take; what reached the disk before is the take's movie.
         const bool kept = movie && FileManager::standard().exists(*movie);
         setCapture(CapturePhases::Idle {});
-        setText(m_recordNote, RecordDeck::writeFailureNote(writeFailure, kept));
+        std::string note = RecordDeck::writeFailureNote(writeFailure, kept);
+        if (kept && !m_studio.recovery.finish(movie->string()))
+            note += " " + m_studio.recovery.message();
+        setText(m_recordNote, std::move(note));
         Log::write(m_recordNote);
-        if (kept)
-            m_studio.recovery.finish(movie->string());
     } else if (failed || !movie) {
         setCapture(CapturePhases::Idle {});
         setText(m_recordNote, "Recording did not save.");
     } else {
         setCapture(CaptureDesk::afterStop(kind, movie, openReview));
-        setText(m_recordNote, "Saved the recording.");
+        std::string note = "Saved the recording.";
+        if (!m_studio.recovery.finish(movie->string()))
+            note += " " + m_studio.recovery.message();
+        setText(m_recordNote, std::move(note));
         saved = true;
-        m_studio.recovery.finish(movie->string());
         // A project session's files become its tracks in the library; a quick take is queued for
         // automatic upload when the user is signed in and allows it.
         if (kind == CaptureKind::project)

@@ -178,7 +178,12 @@ private:
         const std::optional<std::vector<std::string>>& unfinished);
     [[nodiscard]] std::optional<std::filesystem::path> settleLiveProgram(DisplayPreview& preview,
         const std::filesystem::path& opened, const std::optional<std::filesystem::path>& saved, bool discardEmpty);
+    // Ends whatever the window records, as a closing window or a quit does, and closes the
+    // recovery entry of a take the writer finished whole; one it did not keeps its entry.
     void stopRecordingOf(const std::shared_ptr<DisplayPreview>& preview, const std::string& window, StopDone done);
+    // The recovery entry of a finished `movie` (not the live program's take) that such a stop
+    // ended, closed unless the recording failed; a session's tracks are recorded first.
+    void closeEndedTake(const std::filesystem::path& movie, bool session, const Compositor& compositor);
 
     Studio m_studio;
     std::string m_recordNote = "Not recording.";

@@ -6,6 +6,7 @@
 
 #include "App/ClickPoller.hpp"
 #include "Capture/DisplayPreview.hpp"
+#include "Capture/SessionSalvage.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Composite/Compositor.hpp"
 #include "Controllers/LookController.hpp"
@@ -13,7 +14,9 @@
 #include "Controllers/RecoveryController.hpp"
 #include "Controllers/VirtualCameraController.hpp"
 #include "Controllers/WindowRegistry.hpp"
+#include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Platform/Media/AssetWriter.hpp"
 #include "Share/UploadService.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/Clock.hpp"
@@ -193,14 +196,38 @@ void CaptureController::stopRecordingOf(const std::shared_ptr<DisplayPreview>& p
     QPointer<CaptureController> self(this);
     MainExecutor& main = m_studio.main;
     m_studio.background.launch([self, preview, window, &main, done] {
-        (void)preview->compositor().stopRecording();
-        main.post([self, preview, window, done] {
-            if (self)
+        std::optional<std::filesystem::path> movie = preview->compositor().stopRecording();
+        // Whole only when the writer finished it: its ".part" became the movie (a writer that gave
+        // up keeps the ".part"), and a session has its list of tracks.
+        const FileManager& files = FileManager::standard();
+        const bool whole = movie && files.exists(*movie) && !files.exists(AssetWriter::partPath(*movie))
+            && !SessionSalvage::unfinished(movie->parent_path(), files);
+        if (!whole)
+            movie.reset();
+        const bool session = movie && files.isRegularFile(movie->parent_path() / HomeFiles::projectManifest);
+        main.post([self, preview, window, done, movie, session] {
+            if (self) {
+                const bool liveTake = movie && self->m_liveProgramURL == movie;
                 self->noteLiveProgramClosed(window, preview->compositor());
+                if (movie && !liveTake)
+                    self->closeEndedTake(*movie, session, preview->compositor());
+            }
             if (done)
                 done(std::nullopt);
         });
     });
+}
+
+void CaptureController::closeEndedTake(const std::filesystem::path& movie, bool session, const Compositor& compositor)
+{
+    // A take the writer stopped (a full disk) is what reached the disk before: whole, as a stop
+    // keeps it. One that failed otherwise, or holds no picture, keeps its entry and is offered.
+    if (compositor.lastRecordingWriteFailure().empty()
+        && !LiveProgram::acceptsSave(compositor.lastRecordingFailure(), compositor.lastEncodedFrames()))
+        return;
+    if (session)
+        attachRecordingTracks(movie.string());
+    (void)m_studio.recovery.finish(movie.string());
 }
 
 void CaptureController::noteLiveProgramClosed(const std::string& window, const Compositor& compositor)

@@ -14,6 +14,7 @@
 #include "Library/StudioTracks.hpp"
 #include "Studio/CameraMirrorStore.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 #include "Takes/IsoPlan.hpp"
 
 #include <exception>
@@ -43,7 +44,7 @@ void CaptureController::attachRecordingTracks(const std::string& path)
             IsoPlan::readSession(movie.parent_path(), files), CaptureDesk::projectID(movie, files), files);
         m_studio.reloadCatalog();
     } catch (const std::exception& error) {
-        m_studio.recovery.setMessage(error.what());
+        m_studio.recovery.setMessage(StoredFile::failure(error));
     }
 }
 

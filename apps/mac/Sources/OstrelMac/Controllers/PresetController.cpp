@@ -14,6 +14,7 @@
 #include "Studio/StudioPresetEdit.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/MainExecutor.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/Text.hpp"
 
 #include <QPointer>
@@ -87,7 +88,7 @@ void PresetController::addPreset()
         noteDone("Saved " + name);
         studio->preview->noteStudioChanged();
     } catch (const std::exception& error) {
-        setPresetMessage(error.what());
+        setPresetMessage(StoredFile::failure(error));
     }
     sources.presetsChanged();
     bump();
@@ -110,7 +111,7 @@ void PresetController::loadPreset(const std::string& id)
     try {
         list = StudioPresetEdit::activate(LegacyPaths {home}, id, FileManager::standard());
     } catch (const std::exception& error) {
-        setPresetMessage(error.what());
+        setPresetMessage(StoredFile::failure(error));
     }
     if (list) {
         // The catalog holds the preset as active from here on: the menu and the window show that
@@ -134,7 +135,7 @@ void PresetController::loadPreset(const std::string& id)
                 applyPresetLookLater(*studio, *record);
             studio->preview->noteStudioChanged();
         } catch (const std::exception& error) {
-            setPresetMessage(error.what());
+            setPresetMessage(StoredFile::failure(error));
         }
     }
     sources.presetsChanged();
@@ -192,7 +193,7 @@ void PresetController::updatePreset()
         noteDone("Updated " + (record ? record->name : std::string("preset")));
         studio->preview->noteStudioChanged();
     } catch (const std::exception& error) {
-        setPresetMessage(error.what());
+        setPresetMessage(StoredFile::failure(error));
     }
     sources.presetsChanged();
     bump();
@@ -221,7 +222,7 @@ void PresetController::deletePreset()
         remember(list);
         noteDone("Deleted " + name);
     } catch (const std::exception& error) {
-        setPresetMessage(error.what());
+        setPresetMessage(StoredFile::failure(error));
     }
     sources.presetsChanged();
     bump();
@@ -238,7 +239,7 @@ void PresetController::renamePreset(const std::string& name, const std::string& 
         remember(StudioPresetEdit::rename(LegacyPaths {dataHome()}, key, name, FileManager::standard()));
         noteDone("Renamed " + trimmed(name));
     } catch (const std::exception& error) {
-        setPresetMessage(error.what());
+        setPresetMessage(StoredFile::failure(error));
     }
     if (const auto studio = m_studio.windows.current())
         studio->sources->presetsChanged();

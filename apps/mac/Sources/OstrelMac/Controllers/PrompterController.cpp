@@ -10,6 +10,7 @@
 #include "Studio/PrompterDesk.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/Log.hpp"
+#include "Support/StoredFile.hpp"
 
 #include <cstdlib>
 #include <exception>
@@ -59,7 +60,7 @@ void PrompterController::pause()
             = LibraryDesk::togglePrompter(LegacyPaths {SourceBoard::defaultHome()}, FileManager::standard());
         show(view.prompter, "");
     } catch (const std::exception& error) {
-        assign(m_note, std::string(error.what()));
+        assign(m_note, StoredFile::failure(error));
     }
     bump();
 }
@@ -205,7 +206,7 @@ bool PrompterController::save(const PrompterScript& script, const std::optional<
         bump();
         return true;
     } catch (const std::exception& error) {
-        assign(m_note, std::string(error.what()));
+        assign(m_note, StoredFile::failure(error));
         bump();
         return false;
     }

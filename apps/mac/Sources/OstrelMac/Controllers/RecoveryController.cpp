@@ -7,19 +7,45 @@
 #include "Library/LibraryView.hpp"
 #include "Library/RecoveryOffers.hpp"
 #include "Capture/SessionSalvage.hpp"
+#include "Library/CrashRecovery.hpp"
 #include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/FreeSpace.hpp"
+#include "Support/Log.hpp"
 #include "Support/MainExecutor.hpp"
+#include "Support/MainTimer.hpp"
+#include "Support/StoredFile.hpp"
 
 #include <QPointer>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 namespace ostrel {
 
+using namespace std::chrono_literals;
+
 namespace {
+
+// How often a finish the catalog could not take looks for room again.
+constexpr auto unsettledRetry = 2s;
+
+// Whether the volume of the catalog has room for what a finish writes: a new copy of the catalog
+// and of the journal beside the old ones, and some to spare.
+bool hasRoomToFinish(const LegacyPaths& home)
+{
+    const FileManager& files = FileManager::standard();
+    const std::filesystem::path catalog = LibraryDesk::catalogURL(home, files);
+    const auto free = FreeSpace::available(catalog.parent_path());
+    if (!free)
+        return true;
+    const std::uintmax_t needed = files.fileSize(catalog).value_or(0)
+        + files.fileSize(catalog.parent_path() / CrashRecovery::fileName).value_or(0) + (std::uintmax_t {256} << 10);
+    return *free >= needed;
+}
 
 bool isNothingToRecover(const std::exception& error)
 {
@@ -64,7 +90,11 @@ std::vector<LibraryRecovery> RecoveryController::bannerOffers() const
 {
     if (m_salvaging)
         return {};
-    return LibraryRecoveryBanner::visible(m_offers, m_reviewing);
+    std::vector<LibraryRecovery> shown = LibraryRecoveryBanner::visible(m_offers, m_reviewing);
+    std::erase_if(shown, [this](const LibraryRecovery& offer) {
+        return std::find(m_unsettled.begin(), m_unsettled.end(), offer.path) != m_unsettled.end();
+    });
+    return shown;
 }
 
 void RecoveryController::reloadOffers()
@@ -155,7 +185,7 @@ void RecoveryController::showRefusal(const std::string& id, const std::string& p
         return clearStale(id, path);
     // The offer stays with the refusal under it: it is still in the catalog, and the banner would
     // otherwise leave the screen and take the reason with it.
-    setMessage(error.what());
+    setMessage(StoredFile::failure(error));
     bump();
 }
 
@@ -188,19 +218,61 @@ void RecoveryController::note(const std::string& kind, const std::string& path)
         setMessage("");
         m_studio.showCatalog(noted);
     } catch (const std::exception& error) {
-        setMessage(error.what());
+        setMessage(StoredFile::failure(error));
     }
 }
 
-void RecoveryController::finish(const std::string& path)
+bool RecoveryController::finish(const std::string& path)
 {
     try {
         const LibraryView finished = LibraryDesk::finishRecovery(paths(), path, FileManager::standard());
+        std::erase(m_unsettled, path);
         setMessage("");
         m_studio.showCatalog(finished);
+        return true;
+    } catch (const std::filesystem::filesystem_error& error) {
+        // The movie is whole; only the catalog could not say so yet. It is not offered as a take
+        // that did not finish saving, and its entry is closed once there is room again.
+        std::string sentence = StoredFile::failure(error);
+        if (std::find(m_unsettled.begin(), m_unsettled.end(), path) == m_unsettled.end()) {
+            m_unsettled.push_back(path);
+            Log::write("Library: the recovery entry of " + path + " stays open for now: " + sentence);
+        }
+        setMessage(std::move(sentence));
+        watchUnsettled();
     } catch (const std::exception& error) {
-        setMessage(error.what());
+        setMessage(StoredFile::failure(error));
     }
+    bump();
+    return false;
+}
+
+void RecoveryController::watchUnsettled()
+{
+    if (m_watchingUnsettled)
+        return;
+    m_watchingUnsettled = true;
+    QPointer<RecoveryController> self(this);
+    m_studio.timer.after(unsettledRetry, [self] {
+        if (!self)
+            return;
+        self->m_watchingUnsettled = false;
+        self->retryUnsettled();
+    });
+}
+
+void RecoveryController::retryUnsettled()
+{
+    if (m_unsettled.empty())
+        return;
+    if (!hasRoomToFinish(paths()))
+        return watchUnsettled();
+    // Each finish that closes its entry clears the failure's sentence; one that fails again
+    // watches on.
+    const std::vector<std::string> waiting = m_unsettled;
+    for (const std::string& path : waiting)
+        if (!finish(path))
+            return;
 }
 
 } // namespace ostrel

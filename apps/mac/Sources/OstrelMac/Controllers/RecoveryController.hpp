@@ -20,6 +20,7 @@ namespace ostrel {
 
 class BackgroundTasks;
 class MainExecutor;
+class MainTimer;
 struct LibraryView;
 
 class RecoveryController final : public StudioConcern {
@@ -28,6 +29,7 @@ public:
     // What it reaches of the studio.
     struct Studio {
         MainExecutor& main;
+        MainTimer& timer;
         BackgroundTasks& background;
         // Why the window cannot leave its page for the library now; none when it can.
         std::function<std::optional<std::string>(const std::string& window)> leaving;
@@ -53,8 +55,9 @@ public:
     [[nodiscard]] const std::optional<std::string>& reviewing() const { return m_reviewing; }
     void setReviewing(std::optional<std::string> movie);
 
-    // The offers the banner shows: all but the one of the take under review; none while the
-    // start's salvage runs, since an offer must open a finished movie.
+    // The offers the banner shows: all but the one of the take under review and those of takes
+    // the writer finished whose entry the catalog could not close yet; none while the start's
+    // salvage runs, since an offer must open a finished movie.
     [[nodiscard]] std::vector<LibraryRecovery> bannerOffers() const;
     // Finishes on a background thread every ".part" a crash left among the takes, then shows the
     // offers, with a note on any ".part" that was kept. Called once at start, before any recording.
@@ -68,13 +71,19 @@ public:
     // gives way, and the catalog is read again for the offers it now holds.
     void reloadOffers();
     void note(const std::string& kind, const std::string& path);
-    void finish(const std::string& path);
+    // Closes the entry of a movie that is whole. Whether it was closed; when the catalog could
+    // not be written (a full disk), the message says why, the offer leaves the banner all the
+    // same, and the entry is closed once the volume has room for the catalog again.
+    bool finish(const std::string& path);
 
 private:
     // The path of the listed offer with that id, else empty.
     [[nodiscard]] std::string offerPath(const std::string& id) const;
     // Takes out every offer with the id, and with the path when it is not empty.
     void removeOffers(const std::string& id, const std::string& path);
+    // Tries the finishes the catalog could not take again, once there is room for it.
+    void retryUnsettled();
+    void watchUnsettled();
 
     Studio m_studio;
     std::vector<LibraryRecovery> m_offers;
@@ -82,6 +91,9 @@ private:
     std::optional<std::string> m_openWindow;
     std::string m_message;
     std::optional<std::string> m_reviewing;
+    // Whole takes whose entry a file-system failure kept open.
+    std::vector<std::string> m_unsettled;
+    bool m_watchingUnsettled = false;
     bool m_salvaging = false;
 };
 

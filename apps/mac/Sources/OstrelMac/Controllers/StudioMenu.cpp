@@ -55,7 +55,7 @@ StudioMenu::StudioMenu(Services services, QObject* parent)
         for (const auto& [id, studio] : m_windows.all())
             studio.preview->noteOverlayWindows(overlay, CaptureOverlay::prompter);
     })
-    , m_recovery({m_services.main, m_services.background,
+    , m_recovery({m_services.main, m_services.timer, m_services.background,
           [this](const std::string& window) {
               return CaptureDesk::leave(m_captures.capture(), m_windows.section(window), ShellSection::library);
           },

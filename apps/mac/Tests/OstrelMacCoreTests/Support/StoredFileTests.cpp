@@ -1,12 +1,17 @@
 #include "Support/StoredFile.hpp"
 
+#include "Support/AtomicFile.hpp"
 #include "Support/FakeFileManager.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/UserError.hpp"
 
 #include "NoPlainFile.hpp"
 #include "TestHome.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
 
 namespace ostrel {
 namespace {
@@ -74,6 +79,66 @@ TEST(StoredFile, AnUnreadableFileCarriesTheSystemsDescription)
     const StoredFile looped = StoredFile::read(loop, FileManager::standard());
     EXPECT_EQ(looped.kind, StoredFile::Kind::unreadable);
     EXPECT_EQ(looped.error, "Too many levels of symbolic links");
+}
+
+// What a page says of a store that failed is the studio's sentence, naming the file (never the
+// temporary an atomic write writes first) and what could not be done with it, in the system's
+// words for why; a sentence of the studio's own is said as it is.
+TEST(StoredFile, SaysAFailedStoreInItsOwnWordsNamingTheFile)
+{
+    const fs::path catalog = TestHome::path() / "data" / "studio-catalog.json";
+    testing::writeText(catalog, "{}");
+    const std::string named = "studio-catalog.json in " + catalog.parent_path().string();
+    const auto failureOf = [](const std::function<void()>& step) -> std::string {
+        try {
+            step();
+        } catch (const std::exception& error) {
+            return StoredFile::failure(error);
+        }
+        return "no failure";
+    };
+    const struct {
+        const char* label;
+        std::function<void()> step;
+        std::string said;
+    } cases[] = {
+        {"the temporary's write fails",
+            [&] {
+                FakeFileManager files;
+                files.fail(FileOperation::write);
+                AtomicFile::write(catalog, "{\"rows\": []}", files);
+            },
+            named + " could not be written: Input/output error."},
+        {"its rename fails",
+            [&] {
+                FakeFileManager files;
+                files.fail(FileOperation::rename);
+                AtomicFile::write(catalog, "{\"rows\": []}", files);
+            },
+            named + " could not be written: Input/output error."},
+        {"a full disk",
+            [&] { throw fs::filesystem_error("cannot write", catalog, std::error_code(ENOSPC, std::generic_category())); },
+            named + " could not be written: No space left on device."},
+        {"a read",
+            [&] { throw fs::filesystem_error("cannot read", catalog, std::error_code(EIO, std::generic_category())); },
+            named + " could not be read: Input/output error."},
+        {"a folder that cannot be listed",
+            [&] { (void)FileManager::standard().contentsOfDirectory(TestHome::path() / "gone"); },
+            "gone in " + TestHome::path().string() + " could not be read: No such file or directory."},
+        {"an operation of no known kind",
+            [&] { throw fs::filesystem_error("cannot reach", catalog, std::error_code(EACCES, std::generic_category())); },
+            named + " could not be used: Permission denied."},
+        {"no file named",
+            [] { throw fs::filesystem_error("cannot write", std::error_code(ENOSPC, std::generic_category())); },
+            "A file of the studio could not be written: No space left on device."},
+        {"a sentence of the studio's", [] { throw UserError("could not save: No space left on device"); },
+            "could not save: No space left on device"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.label);
+        EXPECT_EQ(failureOf(each.step), each.said);
+    }
+    EXPECT_EQ(testing::readText(catalog), "{}");
 }
 
 } // namespace

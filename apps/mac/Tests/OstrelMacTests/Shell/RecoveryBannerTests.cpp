@@ -1,11 +1,14 @@
 // The recovery banner offscreen over the controller and a real catalog: what each offer's row
-// says and how it is read out, the note under the rows, and a dismiss that the catalog refuses.
+// says and how it is read out, the note under the rows, a dismiss that the catalog refuses, and a
+// finished take whose entry the catalog cannot close yet.
 #include "RecoveryBanner.hpp"
 
 #include "Home/LegacyPaths.hpp"
 #include "Kit/AmberNotice.hpp"
 #include "Kit/KitButton.hpp"
 #include "Kit/ZephylTheme.hpp"
+#include "Library/CrashRecovery.hpp"
+#include "Library/LibraryView.hpp"
 #include "Library/RecoveryOffers.hpp"
 #include "QtTestApplication.hpp"
 #include "StudioRig.hpp"
@@ -16,6 +19,13 @@
 #include <QLayout>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <optional>
 
 namespace ostrel {
 namespace {
@@ -89,6 +99,73 @@ TEST(RecoveryBannerTests, TitlesEachOfferByItsKindAndKeepsARefusedDismissInView)
     EXPECT_FALSE(note->isHidden());
     EXPECT_EQ(note->text().toStdString(), menu.recovery().message());
     testing::saveScreenshot(banner.grab().toImage(), QStringLiteral("recovery-banner-refused-dismiss"));
+}
+
+// While it lives no file of this process grows past a few bytes: a write fails as on a full disk
+// (with "File too large"), also for root, whom permissions do not stop.
+class NoFileGrows {
+public:
+    NoFileGrows()
+        : m_signal(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        ::rlimit small = m_before;
+        small.rlim_cur = 64;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    NoFileGrows(const NoFileGrows&) = delete;
+    NoFileGrows& operator=(const NoFileGrows&) = delete;
+    ~NoFileGrows()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    ::rlimit m_before {};
+    void (*m_signal)(int);
+};
+
+// A take that is whole but whose entry the catalog cannot close (no file may grow): the banner
+// leaves it out at once, the sentence under it is the studio's and names the catalog, and the
+// entry closes on its own once the catalog can be written again.
+TEST(RecoveryBannerTests, LeavesOutAFinishedTakeTheCatalogCannotCloseYetAndClosesItLater)
+{
+    testing::StudioRig rig;
+    StudioMenu menu {rig.services()};
+    const LegacyPaths paths {SourceBoard::defaultHome()};
+    const std::string take = (TestHome::path() / "take.mp4").string();
+    const std::string other = (TestHome::path() / "other.mp4").string();
+    menu.recovery().note("recording", take);
+    menu.recovery().note("recording", other);
+    RecoveryBanner banner(menu.recovery(), "A");
+    banner.resize(720, 260);
+    banner.show();
+    ASSERT_EQ(rows(banner).size(), 2u);
+
+    const std::filesystem::path folder = paths.catalogFile(std::nullopt).parent_path();
+    std::optional<NoFileGrows> full;
+    full.emplace();
+    EXPECT_FALSE(menu.recovery().finish(take));
+    const std::string refused = "studio-catalog.json in " + folder.string() + " could not be written: File too large.";
+    EXPECT_EQ(menu.recovery().message(), refused);
+    ASSERT_EQ(rows(banner).size(), 1u) << "the whole take is not offered";
+    EXPECT_EQ(rows(banner)[0]->accessibleName().toStdString(), LibraryRecoveryBanner::line("recording", other));
+    EXPECT_EQ(banner.findChild<QLabel*>("recoveryMessage")->text().toStdString(), refused);
+    // Still refused: it keeps waiting, and the entry stays open.
+    rig.timer.advance(std::chrono::seconds(2));
+    full.reset();
+    testing::saveScreenshot(banner.grab().toImage(), QStringLiteral("recovery-banner-unsettled-finish"));
+    EXPECT_EQ(LibraryDesk::load(paths, FileManager::standard()).recovery.size(), 2u);
+
+    rig.timer.advance(std::chrono::seconds(2));
+    const LibraryView view = LibraryDesk::load(paths, FileManager::standard());
+    ASSERT_EQ(view.recovery.size(), 1u);
+    EXPECT_EQ(view.recovery[0].path, other);
+    for (const CrashRecovery::Item& item : CrashRecovery::read(folder, FileManager::standard()))
+        EXPECT_NE(item.path, take) << "the journal still holds the take open";
+    EXPECT_EQ(menu.recovery().message(), "");
+    EXPECT_EQ(rows(banner).size(), 1u);
 }
 
 } // namespace

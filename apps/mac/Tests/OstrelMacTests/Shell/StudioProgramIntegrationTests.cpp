@@ -986,6 +986,17 @@ void endStudio(ChildProcess& studio)
     ASSERT_TRUE(ended.has_value());
 }
 
+// Ends the studio as SIGTERM does and expects its orderly end: status 0 within a minute.
+void expectOrderlyEnd(ChildProcess& studio)
+{
+    studio.terminate();
+    const auto ended = studio.waitFor(60s);
+    if (!ended)
+        studio.kill();
+    ASSERT_TRUE(ended.has_value()) << studio.standardError();
+    EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio.standardError();
+}
+
 // Whether the inspector shows an amber note about `row` of the window (within 20 pixels either
 // way, as the rows above it may be a line taller or shorter).
 bool amberNoteShown(const QImage& shot, int row)
@@ -1154,6 +1165,190 @@ TEST(StudioProgramIntegration, DISABLED_RecordsOnASmallDisk)
 TEST(StudioProgramIntegration, AFullDiskStopsTheTakeAtOnceAndKeepsWhatWasWritten)
 {
     runOnOwnMount(R"(mount -t tmpfs -o size=30m tmpfs "$0")", "DISABLED_RecordsOnASmallDisk", 240s);
+}
+
+// What the recovery journal and the catalog still hold open of `movie`: its journal items and its
+// recovery rows.
+std::pair<std::size_t, std::size_t> openEntriesOf(const std::filesystem::path& home, const std::filesystem::path& movie)
+{
+    const LegacyPaths paths {home};
+    std::size_t items = 0;
+    for (const CrashRecovery::Item& item : CrashRecovery::read(paths.recordingFolder(std::nullopt), FileManager::standard()))
+        items += item.path == movie.string() ? 1 : 0;
+    std::size_t rows = 0;
+    for (const LibraryRecovery& offer : LibraryDesk::load(paths, FileManager::standard()).recovery)
+        rows += offer.path == movie.string() ? 1 : 0;
+    return {items, rows};
+}
+
+// A studio started again on `home` after a take ended whole: it offers nothing (no banner shows
+// while a start with an offer shows one, as ATakeCutOffByAKill… finds), and the take is listed and
+// plays, longer than `least` seconds, to its end; then the studio quits. The screenshots are named
+// after `shot`.
+void expectNoOfferAndTheTakeListed(const std::filesystem::path& home, const std::filesystem::path& movie,
+    double least, const std::string& shot)
+{
+    XcbShareableContent content;
+    const auto studio = startStudio({}, home);
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    EXPECT_FALSE(testing::until([&] { return amberButton(screenshot(window->frame, shots / (shot + ".png"))).has_value(); }, 10s))
+        << "a recovery offer is shown; see " << shots / (shot + ".png");
+    EXPECT_EQ(openEntriesOf(home, movie), std::pair(std::size_t {0}, std::size_t {0}));
+    const LibraryView library = LibraryDesk::load(LegacyPaths {home}, FileManager::standard());
+    EXPECT_TRUE(std::any_of(library.takes.begin(), library.takes.end(),
+        [&](const LibraryTake& take) { return take.path == movie.string(); })) << "the library lists the take";
+    const auto saved = testing::probe(movie);
+    ASSERT_TRUE(saved) << "ffprobe reads the take";
+    EXPECT_TRUE(saved->first("video"));
+    EXPECT_GT(saved->duration, least);
+    EXPECT_EQ(testing::decodeErrors(movie), "");
+    ASSERT_NO_FATAL_FAILURE(expectOrderlyEnd(*studio));
+}
+
+// A take recorded for some five seconds and ended each way a take can end without its Stop: a
+// quit (SIGTERM, as a logout sends, or Ostrel › Quit) finishes it, so its entry is closed and the
+// next start offers nothing; a kill cuts it off, and the next start salvages it and offers it.
+TEST(StudioProgramIntegration, OnlyATakeAKillCutOffIsOfferedAtTheNextStart)
+{
+    enum class End { sigterm, menu, sigkill };
+    const struct {
+        const char* label;
+        End end;
+        bool offered;
+    } ends[] = {
+        {"SIGTERM", End::sigterm, false},
+        {"Ostrel > Quit", End::menu, false},
+        {"SIGKILL", End::sigkill, true},
+    };
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    const std::filesystem::path home = testing::TestHome::path();
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    for (const auto& each : ends) {
+        SCOPED_TRACE(each.label);
+        std::filesystem::remove_all(LegacyPaths {home}.dotOstrel());
+        std::optional<std::filesystem::path> part;
+        {
+            const auto studio = startStudio({}, home);
+            std::optional<ShareableWindow> window;
+            ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+            click(input, window->frame, 700, 400);
+            pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+            ASSERT_TRUE(testing::until([&] { return (part = recordingPart(home)).has_value(); }, 15s)) << studio->standardError();
+            ASSERT_TRUE(testing::until([&] {
+                const auto growing = testing::probe(*part);
+                return growing && growing->duration >= 5.0;
+            }, 30s)) << "the take is written a fragment at a time";
+            switch (each.end) {
+            case End::sigterm:
+                studio->terminate();
+                break;
+            case End::menu:
+                // The application menu, then its last item, Quit.
+                click(input, window->frame, 22, 10);
+                pressChord(input, {XK_Up});
+                pressChord(input, {XK_Return});
+                break;
+            case End::sigkill:
+                studio->kill();
+                break;
+            }
+            const auto ended = studio->waitFor(60s);
+            if (!ended)
+                studio->kill();
+            ASSERT_TRUE(ended) << studio->standardError();
+            const ProcessExit expected = each.offered ? ProcessExit {128 + SIGKILL, true} : ProcessExit {0, false};
+            EXPECT_EQ(*ended, expected) << studio->standardError();
+        }
+        const std::filesystem::path movie = part->parent_path() / part->stem();
+        if (each.offered) {
+            EXPECT_EQ(openEntriesOf(home, movie).first, 1u) << "the kill leaves the take open in the journal";
+            std::unique_ptr<ChildProcess> studio;
+            ASSERT_NO_FATAL_FAILURE(restartAfterTheKill(*part, studio));
+            expectTheOfferAndQuit(content, *studio, shots / "take-ended-by-a-kill-offer.png");
+            continue;
+        }
+        EXPECT_TRUE(std::filesystem::exists(movie) && !std::filesystem::exists(*part)) << "the quit finished the take";
+        EXPECT_EQ(openEntriesOf(home, movie), std::pair(std::size_t {0}, std::size_t {0}))
+            << "the quit closed the take's entry";
+        ASSERT_NO_FATAL_FAILURE(expectNoOfferAndTheTakeListed(home, movie, 4.5, "take-ended-by-a-quit-next-start"));
+    }
+}
+
+// The child side of ATakeAFullDiskEndedIsNotOfferedAtTheNextStart: the studio's home is the small
+// tmpfs the parent mounted at OSTREL_TEST_SMALL_DISK.
+TEST(StudioProgramIntegration, DISABLED_EndsATakeOnAFullDiskWithNoRoomForTheCatalog)
+{
+    const char* disk = std::getenv("OSTREL_TEST_SMALL_DISK");
+    ASSERT_TRUE(disk) << "started by ATakeAFullDiskEndedIsNotOfferedAtTheNextStart";
+    const std::filesystem::path home(disk);
+    const LegacyPaths paths {home};
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    testing::writeText(paths.settingsFile(), R"({"auto_upload": false})");
+    // A library of many discarded takes: its catalog (some 3 MB) is far larger than the last
+    // fragment the full disk cuts off the take, so the stop finds no room to write it again.
+    (void)LibraryDesk::addFolder(paths, "Talks", "", FileManager::standard());
+    const std::filesystem::path catalogFile = paths.catalogFile(std::nullopt);
+    nlohmann::json catalog = nlohmann::json::parse(testing::readText(catalogFile));
+    for (int index = 0; index < 30000; ++index)
+        catalog["discarded"].push_back(fmt::format("{}/takes/2020/01/01/take-2020-01-01-{:04}/a-take-long-gone-{:06}.mp4",
+            paths.dotOstrel().string(), index % 10000, index));
+    testing::writeText(catalogFile, catalog.dump(2));
+    ASSERT_GT(std::filesystem::file_size(catalogFile), 3u << 20);
+
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    std::filesystem::path movie;
+    {
+        const auto studio = startStudio({}, home);
+        std::optional<ShareableWindow> window;
+        ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+        click(input, window->frame, 700, 400);
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+        std::optional<std::filesystem::path> part;
+        ASSERT_TRUE(testing::until([&] { return (part = recordingPart(home)).has_value(); }, 15s)) << studio->standardError();
+        movie = part->parent_path() / part->stem();
+        ASSERT_TRUE(testing::until([&] {
+            return openEntriesOf(home, movie) == std::pair(std::size_t {1}, std::size_t {1});
+        }, 15s)) << "the take is open in the journal and the catalog";
+        // Then the disk fills as the take records (another program's download, say).
+        ASSERT_NO_FATAL_FAILURE(leaveFree(home, 48u * 1024));
+        ASSERT_TRUE(testing::until([&] { return !std::filesystem::exists(*part) && std::filesystem::exists(movie); }, 60s))
+            << "the full disk stopped the take\n" << studio->standardError();
+        // The page says the take is saved, and in the studio's words why the library could not
+        // note it yet; the library's own words never show.
+        const std::string unwritten = "studio-catalog.json in " + catalogFile.parent_path().string()
+            + " could not be written: No space left on device.";
+        EXPECT_TRUE(testing::until([&] {
+            return studio->standardError().find("What was recorded until then is saved. " + unwritten) != std::string::npos;
+        }, 10s)) << studio->standardError();
+        std::istringstream said(studio->standardError());
+        for (std::string line; std::getline(said, line);) {
+            if (line.find("Recording stopped") != std::string::npos || line.find("recovery entry") != std::string::npos) {
+                EXPECT_EQ(line.find("filesystem error"), std::string::npos) << line;
+            }
+        }
+        // What the studio called saved is not offered as unfinished, now or later.
+        EXPECT_FALSE(testing::until([&] { return amberButton(screenshot(window->frame, shots / "full-disk-take-no-offer.png")).has_value(); }, 5s))
+            << "the take is offered; see " << shots / "full-disk-take-no-offer.png";
+        // Room again: the take's entry is closed without anything pressed.
+        std::filesystem::remove(home / "filler");
+        EXPECT_TRUE(testing::until([&] {
+            return openEntriesOf(home, movie) == std::pair(std::size_t {0}, std::size_t {0});
+        }, 20s)) << "the entry stays open\n" << studio->standardError();
+        EXPECT_FALSE(testing::until([&] { return amberButton(screenshot(window->frame, shots / "full-disk-take-settled.png")).has_value(); }, 3s));
+        ASSERT_NO_FATAL_FAILURE(expectOrderlyEnd(*studio));
+    }
+    ASSERT_NO_FATAL_FAILURE(expectNoOfferAndTheTakeListed(home, movie, 0.0, "full-disk-take-next-start"));
+}
+
+TEST(StudioProgramIntegration, ATakeAFullDiskEndedIsNotOfferedAtTheNextStart)
+{
+    runOnOwnMount(R"(mount -t tmpfs -o size=30m tmpfs "$0")", "DISABLED_EndsATakeOnAFullDiskWithNoRoomForTheCatalog", 240s);
 }
 
 // The studio started as a person would on the read-only `home` (nothing of the test writes to it):
@@ -1915,6 +2110,42 @@ TEST(StudioProgramIntegration, AMultiTrackSessionCutOffByAKillKeepsEveryFileAndI
     EXPECT_EQ(library.recovery[0].path, movie.string()) << "the session is offered";
 
     expectTheOfferAndQuit(content, *studio, shots / "salvaged-session-offer.png");
+}
+
+// A quit during a multi-track session finishes it as its Stop does: the manifest and every file
+// are written, the library has its tracks, and its entry is closed, so the next start offers
+// nothing.
+TEST(StudioProgramIntegration, AMultiTrackSessionEndedByAQuitIsWholeAndNotOfferedAtTheNextStart)
+{
+    XcbShareableContent content;
+    testing::XTestInput input;
+    testing::XPainter painter;
+    ASSERT_TRUE(input.connected() && painter.usable()) << "needs the X server of scripts/test-services";
+    MultiTrackSources picked;
+    ASSERT_NO_FATAL_FAILURE(pickMultiTrackSources(content, painter, picked));
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    const std::filesystem::path home = testing::TestHome::path();
+    std::optional<std::filesystem::path> part;
+    {
+        const auto studio = startStudio();
+        std::optional<ShareableWindow> window;
+        ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+        ASSERT_NO_FATAL_FAILURE(openMultiTrackPage(input, *window, shots / "quit-session-page.png"));
+        ASSERT_NO_FATAL_FAILURE(recordSession(input, *window, *studio, part));
+        ASSERT_TRUE(testing::until([&] {
+            const auto growing = testing::probe(*part);
+            return growing && growing->duration >= 4.0;
+        }, 20s)) << "the session movie is written a fragment at a time";
+        ASSERT_NO_FATAL_FAILURE(expectOrderlyEnd(*studio));
+    }
+    const std::filesystem::path folder = part->parent_path();
+    const std::filesystem::path movie = folder / "session.mp4";
+    EXPECT_TRUE(std::filesystem::exists(folder / "session.json"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    EXPECT_FALSE(catalogTracks(movie).empty()) << "the library knows the session's tracks";
+    EXPECT_EQ(openEntriesOf(home, movie), std::pair(std::size_t {0}, std::size_t {0}));
+    ASSERT_NO_FATAL_FAILURE(expectNoOfferAndTheTakeListed(home, movie, 3.5, "session-ended-by-a-quit-next-start"));
 }
 
 // The child side of AMultiTrackSessionStoppedByAFullDiskIsCompletedAtTheNextStart: the studio's

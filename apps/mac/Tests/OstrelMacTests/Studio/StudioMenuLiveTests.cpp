@@ -82,6 +82,8 @@ TEST(StudioMenuLiveTests, NoTakeStartsOverARecordingAndAQuitEndsWhatTheWindowRec
     EXPECT_TRUE(live.a.preview->compositor().isRecording()) << "an explicit stop leaves a recording alone";
     live.stop(live.a, "A", LiveProgram::ExplicitStop::quit);
     EXPECT_FALSE(live.a.preview->compositor().isRecording());
+    // Without a program recorder no movie was finished: the take keeps its entry and is offered.
+    EXPECT_EQ(live.menu.recovery().offers().size(), 1u) << "a take the quit did not finish keeps its entry";
 }
 
 } // namespace

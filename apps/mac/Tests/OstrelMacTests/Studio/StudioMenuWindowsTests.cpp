@@ -240,7 +240,8 @@ TEST(StudioMenuWindowsTests, APresetLoadThatFailsAfterActivatingKeepsTheMenuOnTh
 
     files.lost = true;
     menu.presets().loadPreset(first);
-    EXPECT_NE(menu.presets().presetMessage().find("cannot reach the device choice"), std::string::npos) << menu.presets().presetMessage();
+    EXPECT_EQ(menu.presets().presetMessage(),
+        "device-choice.json in " + paths().dotOstrel().string() + " could not be used: Permission denied.");
     EXPECT_EQ(StudioPresetEdit::load(paths(), FileManager::standard()).activeID, first) << "activated";
     ASSERT_EQ(menu.presets().presets().size(), 2u);
     EXPECT_EQ(menu.presets().presets()[0].name, "Talk") << "the menu lists what the catalog holds";

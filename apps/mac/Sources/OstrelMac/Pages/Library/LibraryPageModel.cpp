@@ -47,6 +47,7 @@
 #include "Support/FileManager.hpp"
 #include "Support/HeldFolder.hpp"
 #include "Support/ListedFiles.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/Log.hpp"
 #include "Support/Text.hpp"
 #include "Support/TimeZone.hpp"
@@ -243,7 +244,7 @@ void LibraryPageModel::dismissReplacedLog()
 
 void LibraryPageModel::fail(const std::exception& error)
 {
-    m_message = error.what();
+    m_message = StoredFile::failure(error);
 }
 
 // --- Showing. ---
@@ -385,7 +386,7 @@ void LibraryPageModel::launchPass(std::vector<std::string> open, LibraryStamp st
                 read->dates = TakeThumbs::readDates(takes);
             }
         } catch (const std::exception& error) {
-            failure = error.what();
+            failure = StoredFile::failure(error);
         }
         main.post([self, read = std::move(read), failure = std::move(failure), stamp = std::move(stamp), edits,
                       generation]() mutable {

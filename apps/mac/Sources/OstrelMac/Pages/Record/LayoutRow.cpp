@@ -25,6 +25,7 @@
 #include "Studio/OutputSizeMath.hpp"
 #include "Studio/PreviewStill.hpp"
 #include "Support/FileManager.hpp"
+#include "Support/StoredFile.hpp"
 #include "Support/Text.hpp"
 #include "Pages/PageText.hpp"
 #include "Kit/ZephylTheme.hpp"
@@ -441,7 +442,7 @@ void LayoutRow::copyStill()
         const std::optional<std::string> failure = m_desktop.clipboard->copyJPEG(data);
         showStill(m_stillPath, failure ? QString::fromStdString(failure->empty() ? "The picture could not be copied." : *failure) : QString());
     } catch (const std::exception& error) {
-        showStill(m_stillPath, QString::fromUtf8(error.what()));
+        showStill(m_stillPath, QString::fromStdString(StoredFile::failure(error)));
     }
 }
 
@@ -462,7 +463,7 @@ void LayoutRow::revealStill()
         const std::optional<std::string> failure = m_desktop.workspace->reveal(file);
         showStill(m_stillPath, failure ? QString::fromStdString(*failure) : QString());
     } catch (const std::exception& error) {
-        showStill(m_stillPath, QString::fromUtf8(error.what()));
+        showStill(m_stillPath, QString::fromStdString(StoredFile::failure(error)));
     }
 }
 
