@@ -2,6 +2,7 @@
 
 #include "App/ClickPoller.hpp"
 #include "App/GlobalShortcuts.hpp"
+#include "App/PlatformWords.hpp"
 #include "Capture/IsoCapture.hpp"
 #include "Capture/RecordingFolder.hpp"
 #include "Capture/SourceBoard.hpp"
@@ -55,9 +56,20 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 namespace ostrel {
 
 namespace {
+
+// A feed's or the preview's diagnostic line on standard output, in this system's words as the
+// pages say them.
+void printDiagnostic(const std::string& line)
+{
+    const std::string text = PlatformWords::said(line) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
 
 // The virtual camera switch over the Ostrel Camera service beside this program, installed as a
 // systemd user unit. The service's version is read by running it, which takes longer than the
@@ -172,9 +184,9 @@ StudioApplication::StudioApplication()
     MainExecutor& main = QtMainExecutor::shared();
     m_services = std::make_unique<ShellServices>(ShellServices {*m_menu, *m_foregrounder, *m_shortcuts, m_notifications,
         DisplayPreview::Services {ScreenCapture::standard(), ShareableContent::standard(), MainDisplay::standard(),
-            *m_permissions, main, QtMainTimer::shared(), Clock::system(), {}, {}},
+            *m_permissions, main, QtMainTimer::shared(), Clock::system(), printDiagnostic, {}},
         CaptureFeedServices {*m_permissions, *m_devices, *m_cameras, *m_microphones, main,
-            BackgroundTasks::detached(), Clock::system(), {}},
+            BackgroundTasks::detached(), Clock::system(), printDiagnostic},
         ShareableContent::standard(), *m_devices, *m_input, [this] { openWindow(); },
         [this] { checkForUpdates(); }, [this] { quit(); }, [this](bool open) { showPrompter(open); },
         m_updates.get()});

@@ -3,11 +3,13 @@
 // studio per user (a later start hands its ostrel:// link, or a request to raise the window, to
 // the running one and ends), then the application with its first main window. The log keeps
 // stream keys and tokens out from the first line, and only the studio that holds the instance
-// writes (and turns over) the log file in the data folder. Work still running in the background
-// when the window closes (a take being sealed) ends before the process does.
+// writes (and turns over) the log file in the data folder; its lines say this system's words, as
+// the pages do. Work still running in the background when the window closes (a take being sealed)
+// ends before the process does.
 #include "HeapRelease.hpp"
 #include "SingleInstance.hpp"
 #include "StudioApplication.hpp"
+#include "App/PlatformWords.hpp"
 #include "Capture/SourceBoard.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Kit/BrandMark.hpp"
@@ -39,7 +41,9 @@ int main(int argc, char** argv)
     }
     std::signal(SIGPIPE, SIG_IGN);
     ostrel::HeapRelease::limitArenas();
-    ostrel::Log::setRedactor([](std::string_view text) { return ostrel::Publisher::redact(text); });
+    // The log speaks this system's words, as the pages do.
+    ostrel::Log::setRedactor(
+        [](std::string_view text) { return ostrel::PlatformWords::said(ostrel::Publisher::redact(text)); });
     // The media libraries load at their first use, after the window shows; their log is routed first.
     ostrel::LazyLibraries::beforeFirstUse(&ostrel::MediaLog::routeToLog);
     try {

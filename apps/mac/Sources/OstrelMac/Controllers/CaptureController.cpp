@@ -200,6 +200,8 @@ void CaptureController::apply(const CaptureOrder& order, bool openReview)
 
 std::optional<std::string> CaptureController::nothingToRecord(const DisplayPreview& preview)
 {
+    if (const std::optional<std::string>& unavailable = preview.screenUnavailable())
+        return "Recording did not start: no screen is shared. " + *unavailable;
     if (const std::optional<std::string>& stopped = preview.streamStopped())
         return "Recording did not start: no screen is shared. " + *stopped;
     // A take would start at the first picture, without the sound from the press on.

@@ -133,8 +133,9 @@ private:
     // The capture note, and whether it tells what was done.
     void noteCapture(std::string text, bool done = false);
     void noteChange(DisplayPreview& preview);
-    // Why a start would record nothing: the window's screen stream stopped by itself (its
-    // display lost, or the desktop shared nothing). A take is then never begun, so no catalog row
+    // Why a start would record nothing: the window's screen has no capture to open (no access, or
+    // a desktop without screen sharing), or its stream stopped by itself (its display lost, or the
+    // desktop shared nothing), or waits for the desktop. A take is then never begun, so no catalog row
     // or recovery entry is written for a movie that would never be made.
     [[nodiscard]] static std::optional<std::string> nothingToRecord(const DisplayPreview& preview);
     // Refuses a start in `window` at once with that reason, or because the data folder went away

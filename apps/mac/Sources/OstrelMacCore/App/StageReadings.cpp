@@ -2,6 +2,7 @@
 
 #include "App/StudioChrome.hpp"
 #include "Studio/RecordDeck.hpp"
+#include "Support/Text.hpp"
 
 #include <fmt/format.h>
 
@@ -16,8 +17,11 @@ bool StageReadings::saving(std::string_view note, bool finishing)
 
 std::string_view StageReadings::shownNote(std::string_view note, const std::optional<std::string>& missingPicture)
 {
-    const bool ready = RecordDeck::status(false, false, {}, note) == "Ready";
-    return ready && missingPicture ? std::string_view(*missingPicture) : note;
+    if (!missingPicture || note == savingNote)
+        return note;
+    // A refusal for the reason that still holds stays; any other note (ready, a refusal for an
+    // earlier reason, the last take's outcome) is older than the screen's state.
+    return trimmed(note).ends_with(*missingPicture) ? note : std::string_view(*missingPicture);
 }
 
 StageReadings::ControlReading StageReadings::control(bool recording, std::optional<int> counting,

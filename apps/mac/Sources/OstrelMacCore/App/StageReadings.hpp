@@ -17,8 +17,10 @@ inline constexpr std::string_view savingNote = "Saving the recording.";
 // The note alone decides when it says so; otherwise the compositor's finishing flag does.
 [[nodiscard]] bool saving(std::string_view note, bool finishing);
 
-// The note the chrome reads: the controller's, or while that says nothing (ready), why the screen
-// has no picture to record, so the chrome never reads ready over a screen that is not there.
+// The note the chrome reads: the controller's, or while the screen has no picture to record, why
+// not, so the chrome says the screen's current state: never ready over a screen that is not there,
+// nor an older refusal's reason or the last take's outcome once the screen has moved on. A refusal
+// that gives the current reason stays, and so does the note of a take being saved.
 [[nodiscard]] std::string_view shownNote(std::string_view note, const std::optional<std::string>& missingPicture);
 
 enum class Tone { muted, tally, amber };

@@ -80,12 +80,25 @@ std::uint32_t DisplayPreview::mainDisplayID() const
     return m_services ? m_services->mainDisplay.id() : 0;
 }
 
-bool DisplayPreview::hasScreenAccess() const
+std::optional<std::string> DisplayPreview::screenAccessMissing() const
 {
     // Not determined: a desktop portal that has not answered yet; the cast asks it itself and says
     // what it answers.
-    const AccessState screen = m_services->permissions.states().screen;
-    return screen == AccessState::granted || screen == AccessState::notDetermined;
+    switch (m_services->permissions.states().screen) {
+    case AccessState::granted:
+    case AccessState::notDetermined: return std::nullopt;
+    case AccessState::unsupported: return noScreenCaptureWords;
+    case AccessState::denied: break;
+    }
+    return screenOffWords;
+}
+
+// The stage and the header say why in place of a picture, and a record press is refused with it.
+void DisplayPreview::noteNoScreenAccess(const std::string& why)
+{
+    assign(m_screenUnavailable, std::optional<std::string>(why));
+    setStatus(permissionStatus);
+    writeStatusLine();
 }
 
 void DisplayPreview::reportFailure(const std::string& description)
@@ -138,11 +151,11 @@ void DisplayPreview::start()
 
 void DisplayPreview::startLocked()
 {
-    if (!hasScreenAccess()) {
-        setStatus(permissionStatus);
-        writeStatusLine();
+    if (const std::optional<std::string> why = screenAccessMissing()) {
+        noteNoScreenAccess(*why);
         return;
     }
+    assign(m_screenUnavailable, std::optional<std::string>());
     const Content onScreen = shareableContent(/*includingOffscreen=*/false);
     if (m_stopRequested)
         return;
@@ -236,12 +249,12 @@ void DisplayPreview::use(const CaptureChoice& choice)
         reportFailure("No screen capture is set up for this window.");
         return;
     }
-    if (!hasScreenAccess()) {
+    if (const std::optional<std::string> why = screenAccessMissing()) {
         restore();
-        setStatus(permissionStatus);
-        writeStatusLine();
+        noteNoScreenAccess(*why);
         return;
     }
+    assign(m_screenUnavailable, std::optional<std::string>());
     // A start under way reads the choice again in its settle refresh.
     if (m_startInFlight) {
         restore();

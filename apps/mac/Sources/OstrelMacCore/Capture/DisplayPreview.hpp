@@ -99,6 +99,10 @@ public:
 
     static constexpr const char* permissionStatus
         = "Screen Recording is off for OstrelMac. The preview stays empty until macOS allows this app.";
+    // Why the screen has no picture while the platform gives no screen capture: the access is off,
+    // or the platform has none to give (a desktop portal without screen casting).
+    static constexpr const char* screenOffWords = "Screen Recording is off for OstrelMac.";
+    static constexpr const char* noScreenCaptureWords = "The desktop offers no screen sharing.";
     static constexpr const char* sampleQueueLabel = "com.ostrel.mac.preview";
     // How the status of a preview whose stream failed or was stopped by the platform begins; the
     // reason follows.
@@ -207,11 +211,15 @@ public:
     // Why the screen's stream has no picture yet (the platform's words: a desktop still busy with
     // an earlier request), until its first picture or its stop; none otherwise.
     [[nodiscard]] const std::optional<std::string>& streamWaiting() const { return m_streamWaiting; }
-    // Why the screen has no picture to record now: the words of a stream that stopped by itself, or
-    // else of one that waits for the platform; none while it streams.
+    // Why no stream can be opened at all (no screen access, or none on this platform), until one
+    // is; none otherwise.
+    [[nodiscard]] const std::optional<std::string>& screenUnavailable() const { return m_screenUnavailable; }
+    // Why the screen has no picture to record now: the words of a screen with no capture to open,
+    // of a stream that stopped by itself, or else of one that waits for the platform; none while it
+    // streams.
     [[nodiscard]] const std::optional<std::string>& missingPicture() const
     {
-        return m_streamStopped ? m_streamStopped : m_streamWaiting;
+        return m_screenUnavailable ? m_screenUnavailable : m_streamStopped ? m_streamStopped : m_streamWaiting;
     }
     [[nodiscard]] const CaptureChoice& choice() const { return m_choice; }
     [[nodiscard]] std::uint64_t changeCount() const { return m_changes; }
@@ -234,7 +242,9 @@ private:
     void writeStatusLine() const;
     [[nodiscard]] bool isHeld() const { return m_hold.has_value() || m_displayHeld; }
     [[nodiscard]] std::uint32_t mainDisplayID() const;
-    [[nodiscard]] bool hasScreenAccess() const;
+    // Why the platform gives no screen capture now; none while it does.
+    [[nodiscard]] std::optional<std::string> screenAccessMissing() const;
+    void noteNoScreenAccess(const std::string& why);
 
     // Lifecycle steps; the ones that reach the platform throw its errors to their callers.
     void startLocked();
@@ -322,6 +332,7 @@ private:
     // Why the stream stopped by itself (the platform's words); none while it streams.
     std::optional<std::string> m_streamStopped;
     std::optional<std::string> m_streamWaiting;
+    std::optional<std::string> m_screenUnavailable;
     bool m_wantsCaptureDelivery = false;
     bool m_deliveryRefreshQueued = false;
 };

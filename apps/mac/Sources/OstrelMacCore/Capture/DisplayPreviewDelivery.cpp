@@ -105,12 +105,18 @@ void DisplayPreview::redrawForStudio()
     });
 }
 
-// A redraw for the studio brings back no picture of a stream that stopped or waits: the stage
-// keeps saying why it has none.
+// A redraw for the studio, or a camera picture, brings back no picture of a screen that stopped,
+// waits or has no capture: the stage keeps saying why it has none. Only the screen is held, so a
+// picture that shows the camera alone (a full-camera layout) shows; one that would show the screen
+// again takes the camera's off the stage.
 void DisplayPreview::show(const Compositor::PresentedDisplay& picture)
 {
-    if (isHeld() || missingPicture())
+    if (isHeld())
         return;
+    if (missingPicture() && !picture.cameraOnly) {
+        assign(m_image, std::shared_ptr<const Compositor::PreviewImage>());
+        return;
+    }
     assign(m_image, picture.image);
     assign(m_frameCount, picture.frames);
     assign(m_frameWidth, static_cast<std::int64_t>(picture.width));

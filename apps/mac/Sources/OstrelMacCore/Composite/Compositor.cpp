@@ -425,7 +425,10 @@ std::optional<Compositor::PresentedDisplay> Compositor::drawLocked(Feed feed, Dr
     // 10: the preview.
     if (draw == Draw::outputs)
         return std::nullopt;
-    return previewLocked(canvas, encoded);
+    std::optional<PresentedDisplay> presented = previewLocked(canvas, encoded);
+    if (presented)
+        presented->cameraOnly = camera && m_layout == StudioLayout::fullCamera;
+    return presented;
 }
 
 double Compositor::secondsNow() const

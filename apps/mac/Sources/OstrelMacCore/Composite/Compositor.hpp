@@ -82,12 +82,14 @@ public:
         std::vector<std::uint8_t> bgra;
     };
     // What the preview shows: the program picture fitted to a long edge of 960 (never enlarged),
-    // and the running count of preview pictures (1 for the first).
+    // and the running count of preview pictures (1 for the first). `cameraOnly`: the picture shows
+    // the camera in a layout with nothing of the screen in it (full camera).
     struct PresentedDisplay {
         int width = 0;
         int height = 0;
         std::int64_t frames = 0;
         std::shared_ptr<const PreviewImage> image;
+        bool cameraOnly = false;
     };
     struct SecondCameraRetirement {
         std::uint64_t epoch = 0;

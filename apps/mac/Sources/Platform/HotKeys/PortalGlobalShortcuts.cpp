@@ -275,7 +275,8 @@ struct PortalGlobalShortcuts::Worker {
     {
         if (session.empty())
             return;
-        bus->closeSession(session);
+        // The desktop may still show its dialog of the keys to bind.
+        bus->closeSession(session, PortalCloses::Answer::afterAnyDialog);
         session.clear();
     }
 

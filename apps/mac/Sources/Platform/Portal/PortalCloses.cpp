@@ -17,6 +17,7 @@ struct Pending {
     GDBusConnection* connection;
     guint32 serial;
     std::string bus;
+    PortalCloses::Answer answer;
 };
 
 struct Watched {
@@ -85,7 +86,8 @@ void closeAnswered()
 
 } // namespace
 
-void PortalCloses::send(GDBusConnection* connection, const std::string& bus, const std::string& path, const char* interface)
+void PortalCloses::send(GDBusConnection* connection, const std::string& bus, const std::string& path, const char* interface,
+    Answer answer)
 {
     Table& shared = table();
     GDBusMessage* message = g_dbus_message_new_method_call(PortalConnection::busName, path.c_str(), interface, "Close");
@@ -97,7 +99,7 @@ void PortalCloses::send(GDBusConnection* connection, const std::string& bus, con
             shared.watched.push_back({connection, g_dbus_connection_add_filter(connection, noteAnswer, nullptr, nullptr)});
         guint32 serial = 0;
         if (g_dbus_connection_send_message(connection, message, G_DBUS_SEND_MESSAGE_FLAGS_NONE, &serial, nullptr))
-            shared.pending.push_back({connection, serial, bus});
+            shared.pending.push_back({connection, serial, bus, answer});
     }
     g_object_unref(message);
     g_dbus_connection_flush_sync(connection, nullptr, nullptr);
@@ -122,16 +124,18 @@ bool PortalCloses::adopt(GDBusConnection* connection)
 }
 
 bool PortalCloses::awaitAnswers(const std::string& bus, std::stop_token stop, std::chrono::steady_clock::duration limit,
-    const std::function<void()>& waiting)
+    std::chrono::steady_clock::duration promptLimit, const std::function<void()>& waiting)
 {
     Table& shared = table();
-    const auto until = std::chrono::steady_clock::now() + limit;
     const auto settled = [&] {
         return std::none_of(shared.pending.begin(), shared.pending.end(), [&](const Pending& close) { return close.bus == bus; });
     };
     bool answered = false;
     {
         std::unique_lock lock(shared.mutex);
+        const bool prompt = std::all_of(shared.pending.begin(), shared.pending.end(),
+            [&](const Pending& close) { return close.bus != bus || close.answer == Answer::atOnce; });
+        const auto until = std::chrono::steady_clock::now() + (prompt ? promptLimit : limit);
         if (waiting && !settled()) {
             lock.unlock();
             waiting();

@@ -199,22 +199,23 @@ PortalSession PortalConnection::createSession(GMainContext* context, const char*
     return session;
 }
 
+// A request the desktop has not answered may have its dialog open.
 void PortalConnection::closeRequest(const std::string& handle)
 {
-    sendClose(handle, "org.freedesktop.portal.Request");
+    sendClose(handle, "org.freedesktop.portal.Request", PortalCloses::Answer::afterAnyDialog);
 }
 
-void PortalConnection::closeSession(const std::string& handle)
+void PortalConnection::closeSession(const std::string& handle, PortalCloses::Answer answer)
 {
-    sendClose(handle, "org.freedesktop.portal.Session");
+    sendClose(handle, "org.freedesktop.portal.Session", answer);
 }
 
 // Nothing here waits for the answer: a desktop busy with its dialog answers a Close only once the
 // dialog is done. The message is written out before this returns, so a connection closed next
 // still delivers it.
-void PortalConnection::sendClose(const std::string& handle, const char* interface)
+void PortalConnection::sendClose(const std::string& handle, const char* interface, PortalCloses::Answer answer)
 {
-    PortalCloses::send(m_connection, m_bus, handle, interface);
+    PortalCloses::send(m_connection, m_bus, handle, interface, answer);
 }
 
 void PortalConnection::quitLoop(GMainContext* context, GMainLoop* loop)

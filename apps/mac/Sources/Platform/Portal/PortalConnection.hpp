@@ -6,6 +6,8 @@
 // their own words what a missing portal or a declined request means to them.
 #pragma once
 
+#include "Platform/Portal/PortalCloses.hpp"
+
 #include <glib.h>
 
 #include <chrono>
@@ -98,8 +100,8 @@ public:
     [[nodiscard]] PortalSession createSession(GMainContext* context, const char* interface,
         const std::function<bool()>& giveUp, std::chrono::steady_clock::duration limit);
     // Closes a session on the desktop's side (its Close), sent without waiting for the answer; the
-    // next request on the same bus waits for it (PortalCloses).
-    void closeSession(const std::string& handle);
+    // next request on the same bus waits for it (PortalCloses), as long as `answer` says.
+    void closeSession(const std::string& handle, PortalCloses::Answer answer);
     // Ends `loop`, run on `context` by a thread of its own, from any thread: the loop may not run
     // yet when this is asked, and an idle on its context reaches it either way (it also ends a
     // wait for the desktop's answer that iterates that context).
@@ -122,7 +124,7 @@ private:
     [[nodiscard]] std::string requestPath(const std::string& token) const;
     // Withdraws a request the desktop has not answered (its dialog closes), sent without waiting.
     void closeRequest(const std::string& handle);
-    void sendClose(const std::string& handle, const char* interface);
+    void sendClose(const std::string& handle, const char* interface, PortalCloses::Answer answer);
 
     GDBusConnection* m_connection;
     GCancellable* m_cancellable; // held; may be null

@@ -57,6 +57,8 @@ struct PortalScreenCast::Worker {
     std::optional<std::string> restoreToken;
     ScreenCastShared shared;
     bool offeredToken = false;
+    // The desktop shared a source: no dialog of this session's is open any more.
+    bool sharing = false;
 
     Worker()
     {
@@ -137,9 +139,14 @@ struct PortalScreenCast::Worker {
     {
         // A desktop still busy with an earlier request of ours (its chooser open) takes nothing new
         // until that request has ended, which the answer to its Close says.
-        PortalCloses::awaitAnswers(busAddress.value_or(std::string()), cancel, answerLimit, onWaiting);
+        // A Close that no dialog holds and that goes unanswered for a call's time is a desktop that
+        // does not answer, said as for a call it leaves unanswered.
+        const bool answered = PortalCloses::awaitAnswers(busAddress.value_or(std::string()), cancel, answerLimit,
+            callTimeout, onWaiting);
         if (cancel.stop_requested())
             throw ScreenCaptureError(declinedText);
+        if (!answered)
+            throw PortalScreenCastUnanswered(unansweredText);
         bus = PortalConnection::open(busAddress, cancellable, callTimeout);
         if (!bus)
             throw ScreenCaptureError(noPortalText);
@@ -246,8 +253,9 @@ struct PortalScreenCast::Worker {
             g_bus_unwatch_name(nameWatch);
         if (closedSubscription != 0)
             g_dbus_connection_signal_unsubscribe(connection, closedSubscription);
+        // A session that shared has no dialog left to hold its Close.
         if (!sessionHandle.empty() && !closedReported)
-            bus->closeSession(sessionHandle);
+            bus->closeSession(sessionHandle, sharing ? PortalCloses::Answer::atOnce : PortalCloses::Answer::afterAnyDialog);
         g_signal_handlers_disconnect_by_data(connection, this);
         bus.reset();
         connection = nullptr;
@@ -274,6 +282,7 @@ PortalScreenCast::PortalScreenCast(const PortalScreenCastRequest& request, std::
         });
         try {
             worker.open(request);
+            worker.sharing = true;
             // Only now is the owner told of a close: a session that never opened throws instead.
             worker.onClosed = std::move(onClosed);
             if (worker.closedReported)

@@ -58,6 +58,32 @@ TEST(StageReadingsTests, ChipShowsTheClockWhileRecordingAndTheStatusOtherwise)
         (StageReadings::ChipReading {ChipState::noted, "Camera is off.", "Camera is off."}));
 }
 
+// The chrome says the screen's current state: a refusal stays only while its reason holds, and
+// neither an older refusal nor the last take's outcome stands beside a newer state.
+TEST(StageReadingsTests, TheShownNoteIsTheScreensCurrentState)
+{
+    const std::string waiting = "Waiting for the desktop…";
+    const std::string unanswered = "The desktop does not answer.";
+    struct Case {
+        const char* what;
+        std::string note;
+        std::optional<std::string> missing;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a picture: the note", "Saved the recording.", std::nullopt, "Saved the recording."},
+        {"ready over no picture", "Not recording.", waiting, waiting},
+        {"the refusal for the state that holds", "Recording did not start: no screen is shared yet. " + waiting, waiting,
+            "Recording did not start: no screen is shared yet. " + waiting},
+        {"a refusal for an earlier state", "Recording did not start: no screen is shared yet. " + waiting, unanswered,
+            unanswered},
+        {"the last take's outcome once the screen moved on", "Saved the recording.", unanswered, unanswered},
+        {"a take being saved", std::string(StageReadings::savingNote), unanswered, std::string(StageReadings::savingNote)},
+    };
+    for (const Case& item : cases)
+        EXPECT_EQ(StageReadings::shownNote(item.note, item.missing), item.shown) << item.what;
+}
+
 TEST(StageReadingsTests, RingTurnsAQuarterASecond)
 {
     EXPECT_DOUBLE_EQ(StageReadings::ringAngle(0), 0);

@@ -170,6 +170,8 @@ TEST(ShellViewTests, AWindowAtItsSmallestLeavesItsPagesTheirSmallestSizeBelowThe
 TEST(ShellViewTests, TheRecoveryBannerStaysOffTheLibraryAndWhileRecording)
 {
     Shell shell;
+    // A screen the platform lets the studio capture, so a take can start.
+    shell.rig.permissions.setStates({AccessState::granted});
     ShellView view(shell.services);
     view.appear();
     const std::string id = view.windowID();
@@ -645,6 +647,8 @@ std::string cutRecordStatus(const QWidget& page, const QString& sentence = {})
 TEST(ShellViewTests, EverySectionShowsItsTextsWholeAtTheUsualSizeAndAtTheMinimum)
 {
     Shell shell;
+    // A screen the platform lets the studio capture: the record status reads only the note.
+    shell.rig.permissions.setStates({AccessState::granted});
     shell.menu.recovery().note("recording", (testing::TestHome::path() / "Ostrel" / "Recordings" / "take.mp4").string());
     UpdateSession updates {UpdateSession::Services {UpdateSettings {}, shell.rig.main, shell.rig.background,
         FileManager::standard(), {}, [] { return std::make_unique<NoFeed>(); }, {}}};

@@ -389,6 +389,91 @@ TEST(StudioMenuRecordingTests, EveryStateWithoutAPictureShowsItsWordsAndRefusesA
     }
 }
 
+// A platform that gives no screen capture (its access off, or a desktop portal without screen
+// casting) opens no stream: the stage and the header say why, and a record press is refused with it
+// before any file, catalog row or recovery entry is made, until the screen can be captured.
+TEST(StudioMenuRecordingTests, AScreenWithNoCaptureToOpenSaysWhyAndRefusesARecordPress)
+{
+    struct Case {
+        AccessState screen;
+        std::string words;
+    };
+    for (const Case& item : {Case {AccessState::unsupported, "The desktop offers no screen sharing."},
+             Case {AccessState::denied, "Screen Recording is off for OstrelMac."}}) {
+        SCOPED_TRACE(item.words);
+        ScreenStudio studio;
+        testing::StudioRig& rig = studio.rig;
+        DisplayPreview& preview = *studio.window.preview;
+        rig.permissions.setStates({item.screen});
+        preview.start();
+        EXPECT_EQ(rig.screenCapture.latest(), nullptr) << "no stream is opened";
+        EXPECT_EQ(preview.status(), DisplayPreview::permissionStatus);
+        EXPECT_EQ(preview.missingPicture(), std::optional(item.words)) << "the stage";
+        EXPECT_EQ(StageReadings::shownNote(studio.menu.captures().recordNote(), preview.missingPicture()), item.words)
+            << "the header";
+
+        studio.menu.perform("record", LiveProgram::ExplicitStop::menu);
+        rig.timer.advance(3s);
+        rig.settle();
+        EXPECT_TRUE(is<CapturePhases::Idle>(studio.menu));
+        EXPECT_EQ(studio.menu.captures().recordNote(), "Recording did not start: no screen is shared. " + item.words);
+        EXPECT_FALSE(preview.compositor().isRecording());
+        const std::filesystem::path root = LegacyPaths {SourceBoard::defaultHome()}.dotOstrel();
+        EXPECT_FALSE(std::filesystem::exists(root / "takes")) << "no take folder is made";
+        EXPECT_TRUE(CrashRecovery::read(root, FileManager::standard()).empty()) << "no recovery entry is written";
+
+        rig.permissions.setStates({AccessState::granted});
+        preview.use(preview.choice());
+        rig.settle();
+        ASSERT_TRUE(rig.screenCapture.latest() && rig.screenCapture.latest()->isRunning()) << preview.status();
+        EXPECT_EQ(preview.screenUnavailable(), std::nullopt);
+    }
+}
+
+// Only the screen's own picture is held while it has none: a layout of the camera alone shows the
+// camera on the stage while the desktop's chooser is open, and a layout with the screen in it
+// takes the camera's picture off the stage again, saying why the screen has none.
+TEST(StudioMenuRecordingTests, AFullCameraLayoutShowsTheCameraWhileTheScreenWaitsForTheDesktop)
+{
+    ScreenStudio studio(/*testRunsDraws=*/true);
+    testing::StudioRig& rig = studio.rig;
+    DisplayPreview& preview = *studio.window.preview;
+    Compositor& compositor = preview.compositor();
+    preview.start();
+    const std::shared_ptr<FakeScreenStream> stream = rig.screenCapture.latest();
+    ASSERT_TRUE(stream && stream->isRunning()) << preview.status();
+    // The screen's last picture is still the compositor's: the chooser opens again for a new pick.
+    ASSERT_TRUE(stream->emitFrame(testing::greyPicture(960, 540, 90)));
+    studio.runDraws();
+    ASSERT_NE(preview.image(), nullptr);
+    const std::string waiting = "Waiting for the desktop…";
+    stream->emitWaiting(waiting);
+    studio.runDraws();
+    ASSERT_EQ(preview.missingPicture(), std::optional(waiting));
+    compositor.setCameraEnabled(true);
+    // A camera picture as the camera feed hands it to the stage.
+    const auto cameraPicture = [&] {
+        const PixelBufferRef camera = testing::greyPicture(640, 360, 200);
+        if (const std::optional<Compositor::PresentedDisplay> picture = compositor.presentCamera(*camera, "cam", "Camera"))
+            preview.show(*picture);
+    };
+
+    compositor.setLayout(StudioLayout::fullCamera);
+    cameraPicture();
+    ASSERT_NE(preview.image(), nullptr) << "the camera is on the stage";
+    const Compositor::PreviewImage& shown = *preview.image();
+    const std::size_t middle = (static_cast<std::size_t>(shown.height / 2) * shown.width + shown.width / 2) * 4;
+    EXPECT_EQ(shown.bgra.at(middle), 200) << "the camera's picture";
+    EXPECT_EQ(StageReadings::shownNote(studio.menu.captures().recordNote(), preview.missingPicture()), waiting)
+        << "the header still says why the screen has no picture";
+
+    for (const StudioLayout layout : {StudioLayout::full, StudioLayout::sideBySide}) {
+        compositor.setLayout(layout);
+        cameraPicture();
+        EXPECT_EQ(preview.image(), nullptr) << "a layout with the screen in it shows no stale screen";
+    }
+}
+
 TEST(StudioMenuRecordingTests, CancelledOrRestartedCountDownsLeaveNoStepBehind)
 {
     Studio studio;

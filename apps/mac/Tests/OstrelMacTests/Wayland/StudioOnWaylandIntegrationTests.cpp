@@ -281,6 +281,25 @@ protected:
         }, 10s)) << m_studio->standardOutput();
     }
 
+    // A refused press leaves nothing behind: no take folder or movie, catalog row or recovery
+    // entry; the desktop, with the studio's words for the refusal, is kept as `shot`.
+    static void expectNoTakeBehind(const char* shot)
+    {
+        const LegacyPaths paths {testing::TestHome::path()};
+        const auto takeMade = [&] {
+            std::error_code error;
+            for (auto entry = std::filesystem::recursive_directory_iterator(paths.dotOstrel(), error);
+                 !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
+                if (entry->path().filename().string().starts_with("take-"))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(testing::stillFalseAfter(takeMade, 5s)) << "no take folder or movie is made";
+        ASSERT_TRUE(Session::screenshot(shots() / shot));
+        EXPECT_TRUE(LibraryDesk::load(paths, FileManager::standard()).takes.empty()) << "no catalog row";
+        EXPECT_TRUE(CrashRecovery::read(paths.dotOstrel(), FileManager::standard()).empty()) << "no recovery entry";
+    }
+
     // The green pixels of the screen card's icon in a screenshot of the desktop, saved for the record.
     static int screenCardGreen()
     {
@@ -428,19 +447,7 @@ TEST_F(StudioOnWaylandTest, ARecordPressWithTheDisplayLostIsRefusedAndLeavesNoTa
     EXPECT_TRUE(testing::until([&] { return screenCardGreen() == 0; }, 10s));
 
     pressRecordChord();
-    const LegacyPaths paths {testing::TestHome::path()};
-    const auto takeMade = [&] {
-        std::error_code error;
-        for (auto entry = std::filesystem::recursive_directory_iterator(paths.dotOstrel(), error);
-             !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
-            if (entry->path().filename().string().starts_with("take-"))
-                return true;
-        return false;
-    };
-    EXPECT_TRUE(testing::stillFalseAfter(takeMade, 5s)) << "no take folder or movie is made";
-    ASSERT_TRUE(Session::screenshot(shots() / "wayland-record-refused-display-lost.png"));
-    EXPECT_TRUE(LibraryDesk::load(paths, FileManager::standard()).takes.empty()) << "no catalog row";
-    EXPECT_TRUE(CrashRecovery::read(paths.dotOstrel(), FileManager::standard()).empty()) << "no recovery entry";
+    ASSERT_NO_FATAL_FAILURE(expectNoTakeBehind("wayland-record-refused-display-lost.png"));
     ASSERT_NO_FATAL_FAILURE(quitStudio());
 }
 
@@ -465,19 +472,7 @@ TEST_F(StudioOnWaylandTest, ARecordPressBeforeTheDesktopAnswersIsRefusedAndThePr
     ASSERT_TRUE(says("The desktop does not answer.")) << m_studio->standardOutput();
 
     pressRecordChord();
-    const LegacyPaths paths {testing::TestHome::path()};
-    const auto takeMade = [&] {
-        std::error_code error;
-        for (auto entry = std::filesystem::recursive_directory_iterator(paths.dotOstrel(), error);
-             !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
-            if (entry->path().filename().string().starts_with("take-"))
-                return true;
-        return false;
-    };
-    EXPECT_TRUE(testing::stillFalseAfter(takeMade, 5s)) << "no take folder or movie is made";
-    ASSERT_TRUE(Session::screenshot(shots() / "wayland-record-refused-desktop-unanswered.png"));
-    EXPECT_TRUE(LibraryDesk::load(paths, FileManager::standard()).takes.empty()) << "no catalog row";
-    EXPECT_TRUE(CrashRecovery::read(paths.dotOstrel(), FileManager::standard()).empty()) << "no recovery entry";
+    ASSERT_NO_FATAL_FAILURE(expectNoTakeBehind("wayland-record-refused-desktop-unanswered.png"));
 
     ASSERT_EQ(::kill(portal, SIGCONT), 0);
     m_stoppedPortal = 0;
@@ -493,6 +488,36 @@ TEST_F(StudioOnWaylandTest, ARecordPressBeforeTheDesktopAnswersIsRefusedAndThePr
     ASSERT_EQ(frame.size(), std::size_t {quarterWidth * quarterHeight * 3});
     EXPECT_TRUE(near(colourAt(frame, 1200, 60), Session::background)) << colourAt(frame, 1200, 60);
     ASSERT_NO_FATAL_FAILURE(quitStudio());
+}
+
+// A desktop whose portal binds global shortcuts but offers no screen casting (a stand-in on a bus
+// of its own): the stage and the header say that the desktop shares no screen, the record hot key
+// is refused with that reason and leaves no take folder, catalog row or recovery entry, and nothing
+// the studio prints or logs speaks of another platform's words.
+TEST_F(StudioOnWaylandTest, ADesktopWithoutScreenSharingRefusesARecordPressAndSaysWhy)
+{
+    fakes::PortalShortcutsStandIn portal;
+    startStudioOnBus(portal.busAddress());
+    const auto printed = [&](const std::string& line) {
+        return testing::until([&] { return m_studio->standardOutput().find(line) != std::string::npos; }, 60s);
+    };
+    ASSERT_TRUE(printed("OstrelMac preview: Screen Recording is off for OstrelMac.")) << m_studio->standardOutput();
+    ASSERT_TRUE(testing::until([&] { return !portal.bindings().empty(); }, 30s)) << "the hot keys are bound";
+    ASSERT_TRUE(testing::until([] { return Session::sway({"[app_id=\"ostrel\"] focus"}); }, 10s));
+
+    portal.press("record");
+    ASSERT_NO_FATAL_FAILURE(expectNoTakeBehind("wayland-record-refused-no-screen-sharing.png"));
+    m_studio->terminate();
+    const auto ended = m_studio->waitFor(60s);
+    ASSERT_TRUE(ended) << "the studio did not quit";
+    EXPECT_EQ(*ended, (ProcessExit {0, false})) << m_studio->standardError();
+    const std::string printedAndLogged
+        = m_studio->standardOutput() + m_studio->standardError()
+        + testing::readText(LegacyPaths {testing::TestHome::path()}.logFile());
+    EXPECT_NE(printedAndLogged.find("until this user has access"), std::string::npos) << printedAndLogged;
+    for (const char* theirs : {"macOS", "this Mac", "Finder", "Keychain"})
+        EXPECT_EQ(printedAndLogged.find(theirs), std::string::npos) << theirs << " in:\n" << printedAndLogged;
+    m_studio.reset();
 }
 
 // A desktop busy with its screen chooser answers a Close only once the chooser is done (a stand-in

@@ -448,10 +448,12 @@ void SourceStrip::redraw(std::chrono::steady_clock::time_point now)
     const LevelMeterReading meters = LevelMeters::reading(compositor.recentMicrophoneLevel(now),
         compositor.recentSystemAudioLevel(now), m_devices->cameraFramesPerSecond(), cameraOn);
     // For a stream that failed or that the desktop took away, the card goes dim and says why, whole
-    // on two lines, instead of naming the screen; so does one that waits for the desktop.
+    // on two lines, instead of naming the screen; so does one that waits for the desktop, and a
+    // screen with no capture to open.
     const std::string& status = m_preview->status();
     const bool stopped = status.starts_with(DisplayPreview::stoppedPrefix);
-    const std::optional<std::string>& waiting = m_preview->streamWaiting();
+    const std::optional<std::string>& waiting
+        = m_preview->screenUnavailable() ? m_preview->screenUnavailable() : m_preview->streamWaiting();
     const QString shown = stopped ? QString::fromStdString(status.substr(DisplayPreview::stoppedPrefix.size()))
         : waiting                 ? QString::fromStdString(*waiting)
                                   : m_screenName;
