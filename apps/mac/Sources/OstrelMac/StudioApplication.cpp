@@ -198,7 +198,9 @@ StudioApplication::StudioApplication()
     connect(m_signals.get(), &SignalPipe::quitRequested, this, [this](int) { quit(); });
     m_foregrounder->didFinishLaunching();
     // Scratch folders of exports a crash cut off; no export runs this early.
-    BackgroundTasks::detached().launch([] { TakeExport::sweepScratch(RecordingFolder::current(FileManager::standard())); });
+    BackgroundTasks::detached().launch([] {
+        TakeExport::sweepScratch(RecordingFolder::current(FileManager::standard()), BackgroundTasks::unreadWorkStop());
+    });
     // Chat clients end with the application, not with whichever window was last on Live; so do
     // share requests, which the process waits for when it joins the upload queue on its way out.
     if (QCoreApplication* application = QCoreApplication::instance())

@@ -1,5 +1,6 @@
 #include "Support/ListedFiles.hpp"
 
+#include "Support/BackgroundTasks.hpp"
 #include "Support/FileStamp.hpp"
 #include "Support/Text.hpp"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <system_error>
+#include <tuple>
 #include <typeinfo>
 
 namespace fs = std::filesystem;
@@ -30,7 +32,13 @@ ListedFiles::ListedFiles(FileManager& base) : m_base(base), m_writable(&base) {}
 
 ListedFiles::ListedFiles(const FileManager& base) : m_base(base) {}
 
-ListedFiles::~ListedFiles() = default;
+ListedFiles::~ListedFiles()
+{
+    // Once the exit has begun, the listings of a pass it stopped (every folder of a big library,
+    // and the catalog it kept) are not freed: that alone would hold the quit for a quarter second.
+    if (BackgroundTasks::unreadWorkStop().stop_requested())
+        BackgroundTasks::release(std::tuple(std::move(m_listings), std::move(m_folders), std::move(m_kept)));
+}
 
 void ListedFiles::watchDocument(const fs::path& path) const
 {

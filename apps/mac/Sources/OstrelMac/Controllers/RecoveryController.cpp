@@ -114,7 +114,11 @@ void RecoveryController::salvageLeftTakes()
     QPointer<RecoveryController> self(this);
     MainExecutor& main = m_studio.main;
     m_studio.background.launch([home, startedAt, self, &main] {
-        std::string note = SessionSalvage::note(SessionSalvage::salvage(home, startedAt, FileManager::standard(), BackgroundTasks::unreadWorkStop()));
+        const std::stop_token unread = BackgroundTasks::unreadWorkStop();
+        std::string note = SessionSalvage::note(SessionSalvage::salvage(home, startedAt, FileManager::standard(), unread));
+        // The window is gone: nobody reads the catalog again.
+        if (unread.stop_requested())
+            return;
         main.post([self, note = std::move(note)] {
             if (!self)
                 return;

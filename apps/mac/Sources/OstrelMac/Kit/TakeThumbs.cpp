@@ -268,11 +268,14 @@ std::optional<TakeThumbs::Date> TakeThumbs::date(const std::string& path)
     return read;
 }
 
-std::vector<TakeThumbs::ReadDate> TakeThumbs::readDates(const std::vector<std::string>& paths)
+std::vector<TakeThumbs::ReadDate> TakeThumbs::readDates(const std::vector<std::string>& paths,
+    const std::stop_token& stop)
 {
     std::vector<ReadDate> dates;
     dates.reserve(paths.size());
     for (const std::string& path : paths) {
+        if (stop.stop_requested())
+            break;
         // One look at each file for its stamp and its date, which `date` takes in two.
         struct statx status {};
         if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &status) != 0 || !S_ISREG(status.stx_mode))

@@ -33,6 +33,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,10 @@ public:
     // kept one that a picture read changed. An order of takes by date holds while it stays.
     [[nodiscard]] std::uint64_t datesVersion() const { return m_datesVersion; }
     // The dates of the files as `date` reads them, for a list of thousands read off the main
-    // thread; any thread. A file that gives none is left out.
-    [[nodiscard]] static std::vector<ReadDate> readDates(const std::vector<std::string>& paths);
+    // thread; any thread. A file that gives none is left out, and so is every file after `stop` is
+    // asked.
+    [[nodiscard]] static std::vector<ReadDate> readDates(const std::vector<std::string>& paths,
+        const std::stop_token& stop = {});
     // Keeps the dates read elsewhere of the paths whose date is not held yet; a held one stays.
     void keepDates(const std::vector<ReadDate>& dates);
     // Makes sure the thumbnail is stored or being read; `info` then answers it.

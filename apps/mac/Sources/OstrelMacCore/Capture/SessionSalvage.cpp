@@ -177,7 +177,9 @@ std::vector<IsoTrack> SessionSalvage::tracks(const fs::path& folder, const std::
 SessionSalvage::Result SessionSalvage::salvage(const LegacyPaths& paths, fs::file_time_type startedAt,
     FileManager& fileManager, const std::stop_token& stop)
 {
-    const std::vector<fs::path> parts = TakeSalvage::leftParts(paths, startedAt, fileManager);
+    const std::vector<fs::path> parts = TakeSalvage::leftParts(paths, startedAt, fileManager, stop);
+    if (stop.stop_requested())
+        return {};
     std::set<fs::path> sessions;
     for (const fs::path& part : parts)
         if (fileManager.isRegularFile(part.parent_path() / HomeFiles::projectManifest))

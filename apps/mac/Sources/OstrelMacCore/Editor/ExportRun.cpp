@@ -320,13 +320,13 @@ TakeExport::Launcher TakeExport::watchedFfmpeg(CancelFlag cancel, std::chrono::m
     };
 }
 
-void TakeExport::sweepScratch(const fs::path& root)
+void TakeExport::sweepScratch(const fs::path& root, const std::stop_token& stop)
 {
     // Takes lie in takes/<year>/<month>/<day>/<take>/, projects a level or two deeper.
     constexpr int depth = 8;
     std::error_code error;
     fs::recursive_directory_iterator entry(root, fs::directory_options::skip_permission_denied, error);
-    for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+    for (; !error && !stop.stop_requested() && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
         if (entry.depth() >= depth)
             entry.disable_recursion_pending();
         if (!entry->path().filename().string().starts_with(".zephyl-export-") || entry->is_symlink())

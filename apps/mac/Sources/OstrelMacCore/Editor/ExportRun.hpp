@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,8 +77,9 @@ inline constexpr std::string_view fullDiskSentence = "Export failed: No space le
 [[nodiscard]] std::string unfinishedOutput(const std::string& errorOutput, const std::filesystem::path& output);
 
 // Removes the scratch folders (".zephyl-export-…") and hidden copies an export cut off by a crash
-// left in `root` and the folders below it, up to eight levels deep.
-void sweepScratch(const std::filesystem::path& root);
+// left in `root` and the folders below it, up to eight levels deep. Once `stop` is asked the walk
+// ends where it is, leaving the rest for the next start: in a big library it takes seconds.
+void sweepScratch(const std::filesystem::path& root, const std::stop_token& stop = {});
 
 // How every exported movie is encoded: its picture in H.264 at the veryfast preset in 4:2:0, tagged
 // with `colours` (the options), and its sound in AAC (the codec's name).

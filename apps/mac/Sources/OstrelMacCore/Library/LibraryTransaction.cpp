@@ -12,6 +12,7 @@
 #include "Library/RecoveryJournal.hpp"
 #include "Library/RecoveryOffers.hpp"
 
+#include "Support/BackgroundTasks.hpp"
 #include "Support/DamagedCopy.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/StoredFile.hpp"
@@ -50,28 +51,28 @@ std::string LibraryDesk::damagedCatalogNote(std::string_view damage)
 
 // The catalog's view, completed from the disk within that scope.
 static LibraryView completed(LibraryView shown, const nlohmann::json& catalog, std::string_view storage,
-    const FileManager& fileManager, LibraryScope scope)
+    const FileManager& fileManager, LibraryScope scope, const std::stop_token& stop)
 {
     if (scope != LibraryScope::disk)
         return shown;
-    return LibraryDesk::present(std::move(shown), catalog, storage, fileManager);
+    return LibraryDesk::present(std::move(shown), catalog, storage, fileManager, stop);
 }
 
 // What the catalog says within that scope: the offers alone pass over no take row.
 static LibraryView scoped(const nlohmann::json& catalog, std::string_view storage, std::string_view note,
-    const FileManager& fileManager, LibraryScope scope)
+    const FileManager& fileManager, LibraryScope scope, const std::stop_token& stop)
 {
     if (scope == LibraryScope::offers)
         return LibraryDesk::offers(catalog, storage, note);
-    return completed(LibraryDesk::view(catalog, storage, note), catalog, storage, fileManager, scope);
+    return completed(LibraryDesk::view(catalog, storage, note), catalog, storage, fileManager, scope, stop);
 }
 
 LibraryView LibraryDesk::presented(const LegacyPaths& paths, const nlohmann::json& catalog, const FileManager& fileManager,
-    LibraryScope scope)
+    LibraryScope scope, const std::stop_token& stop)
 {
     const auto storage = storageFolder(paths, fileManager);
     const auto folder = catalogURL(paths, fileManager).parent_path();
-    return withJournalNote(scoped(catalog, storage, "", fileManager, scope), folder, fileManager);
+    return withJournalNote(scoped(catalog, storage, "", fileManager, scope, stop), folder, fileManager);
 }
 
 LibraryView LibraryDesk::edit(const LegacyPaths& paths, FileManager& fileManager, const AfterWrite& afterWrite,
@@ -107,15 +108,16 @@ LibraryView LibraryDesk::edit(const LegacyPaths& paths, FileManager& fileManager
     return shown;
 }
 
-LibraryView LibraryDesk::load(const LegacyPaths& paths, const FileManager& fileManager, LibraryScope scope)
+LibraryView LibraryDesk::load(const LegacyPaths& paths, const FileManager& fileManager, LibraryScope scope,
+    const std::stop_token& stop)
 {
     const auto storage = storageFolder(paths, fileManager);
     const auto url = catalogURL(paths, fileManager);
-    const auto read = readSharedCatalog(url, fileManager);
+    auto read = readSharedCatalog(url, fileManager);
     switch (read.kind) {
     case CatalogRead::Kind::missing: {
         const auto catalog = defaultCatalog();
-        return withJournalNote(scoped(catalog, storage, "", fileManager, scope), url.parent_path(), fileManager);
+        return withJournalNote(scoped(catalog, storage, "", fileManager, scope, stop), url.parent_path(), fileManager);
     }
     case CatalogRead::Kind::damaged: {
         // The takes are on disk whatever the catalog says: show those, and nothing the catalog
@@ -128,12 +130,17 @@ LibraryView LibraryDesk::load(const LegacyPaths& paths, const FileManager& fileM
         found.trash.clear();
         found.kits.clear();
         found.shortcuts.clear();
-        found = completed(std::move(found), catalog, storage, fileManager, scope);
+        found = completed(std::move(found), catalog, storage, fileManager, scope, stop);
         found.readOnly = true;
         return withJournalNote(std::move(found), url.parent_path(), fileManager);
     }
-    case CatalogRead::Kind::document:
-        return withJournalNote(scoped(*read.document, storage, "", fileManager, scope), url.parent_path(), fileManager);
+    case CatalogRead::Kind::document: {
+        auto shown = withJournalNote(scoped(*read.document, storage, "", fileManager, scope, stop), url.parent_path(), fileManager);
+        // A load stopped for the exit lets go of the catalog it read as the pages' takes are let go of.
+        if (stop.stop_requested())
+            BackgroundTasks::release(std::move(read.document));
+        return shown;
+    }
     }
     return {};
 }

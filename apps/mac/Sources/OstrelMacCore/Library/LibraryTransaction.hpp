@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 
 namespace ostrel {
 
@@ -43,9 +44,10 @@ LibraryView edit(const LegacyPaths& paths, FileManager& fileManager, const After
     const CatalogRule& rule, LibraryScope scope = LibraryScope::disk);
 
 // The view of the catalog as it is on disk, without the lock and without writing. A damaged
-// catalog gives an empty library whose note says so.
+// catalog gives an empty library whose note says so. A `stop` asked meanwhile leaves the disk
+// scope's view incomplete (present()), for a caller that drops it.
 [[nodiscard]] LibraryView load(const LegacyPaths& paths, const FileManager& fileManager,
-    LibraryScope scope = LibraryScope::disk);
+    LibraryScope scope = LibraryScope::disk, const std::stop_token& stop = {});
 
 // The steps that bring every catalog to today's shape before a rule sees it, in their order:
 // the folder migrations, then the Go live shortcut repair. Throws the migrations' LibraryError.
@@ -54,7 +56,7 @@ void bringUpToDate(nlohmann::json& catalog);
 // The view a transaction returns for the document it wrote: storage folder, view, and within
 // the disk scope the disk scan.
 [[nodiscard]] LibraryView presented(const LegacyPaths& paths, const nlohmann::json& catalog,
-    const FileManager& fileManager, LibraryScope scope = LibraryScope::disk);
+    const FileManager& fileManager, LibraryScope scope = LibraryScope::disk, const std::stop_token& stop = {});
 
 } // namespace LibraryDesk
 } // namespace ostrel

@@ -8,6 +8,7 @@
 #include "Library/StudioTracks.hpp"
 
 #include "Home/HomeFiles.hpp"
+#include "Support/BackgroundTasks.hpp"
 #include "Support/FileManager.hpp"
 #include "Support/FileStamp.hpp"
 #include "Support/JSONFile.hpp"
@@ -286,6 +287,10 @@ public:
     {
         if (!m_enabled)
             return;
+        if (m_abandoned) {
+            BackgroundTasks::release(std::move(m_book));
+            return;
+        }
         std::erase_if(m_book, [](const auto& entry) { return !entry.second.shown; });
         for (auto& entry : m_book)
             entry.second.shown = false;
@@ -297,6 +302,10 @@ public:
         if (books.size() > librariesKept)
             books.erase(books.begin());
     }
+
+    // A presentation stopped part way: what it had not reached yet is not forgotten one by one,
+    // and the book, that of a whole library, is let go beside the caller.
+    void abandon() { m_abandoned = true; }
 
     std::string words(const std::string& take, const FileManager& fileManager)
     {
@@ -402,6 +411,7 @@ private:
 
     std::string m_storage;
     bool m_enabled = false;
+    bool m_abandoned = false;
     Book m_book;
 };
 
@@ -455,7 +465,7 @@ LibraryView LibraryDesk::includingRecordings(LibraryView view, const nlohmann::j
 }
 
 LibraryView LibraryDesk::present(LibraryView view, const nlohmann::json& catalog, std::string_view storage,
-    const FileManager& fileManager)
+    const FileManager& fileManager, const std::stop_token& stop)
 {
     std::unique_ptr<ListedFiles> made;
     const auto& files = ListedFiles::over(fileManager, made);
@@ -463,6 +473,10 @@ LibraryView LibraryDesk::present(LibraryView view, const nlohmann::json& catalog
     auto result = includingRecordings(std::move(view), catalog, storage, files);
     SavedWordsBook book(storage, fileManager);
     for (auto& take : result.takes) {
+        if (stop.stop_requested()) {
+            book.abandon();
+            break;
+        }
         auto words = book.words(take.path, files);
         take.transcript = isBlank(words) ? LibraryTranscriptSearch::catalogWords(catalog, take.path) : std::move(words);
     }

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,8 +100,10 @@ namespace LibraryDesk {
 [[nodiscard]] LibraryView view(const nlohmann::json& catalog, std::string_view storage, std::string_view note);
 
 // The view completed from the disk: movies the catalog does not know, then every take's words.
+// Once `stop` is asked the words are read no further (seconds in a big library): the view is
+// then incomplete, for a caller that drops it.
 [[nodiscard]] LibraryView present(LibraryView view, const nlohmann::json& catalog, std::string_view storage,
-    const FileManager& fileManager);
+    const FileManager& fileManager, const std::stop_token& stop = {});
 
 // The view with the movies found only on disk appended, in file-name order.
 [[nodiscard]] LibraryView includingRecordings(LibraryView view, const nlohmann::json& catalog,

@@ -170,24 +170,25 @@ LibraryView LibraryDesk::dismissRecovery(const LegacyPaths& paths, std::string_v
         [&](nlohmann::json& catalog) { cleared = LibraryRules::dropRecovery(catalog, id, path); }, LibraryScope::offers);
 }
 
-LibraryView LibraryDesk::reconcileRecovery(const LegacyPaths& paths, FileManager& fileManager, LibraryScope scope)
+LibraryView LibraryDesk::reconcileRecovery(const LegacyPaths& paths, FileManager& fileManager, LibraryScope scope,
+    const std::stop_token& stop)
 {
     const auto url = catalogURL(paths, fileManager);
     const auto folder = url.parent_path();
     if (CrashRecovery::read(folder, fileManager).empty())
-        return load(paths, fileManager, scope);
+        return load(paths, fileManager, scope, stop);
     const LibraryLock lock(folder, fileManager);
     const auto items = CrashRecovery::read(folder, fileManager);
     if (items.empty())
-        return load(paths, fileManager, scope);
+        return load(paths, fileManager, scope, stop);
     const bool journalNewer = CrashRecovery::journalIsNewer(folder, url, fileManager);
     auto toEdit = catalogToEdit(url, fileManager);
     if (!toEdit)
-        return load(paths, fileManager, scope);
+        return load(paths, fileManager, scope, stop);
     nlohmann::json catalog = std::move(*toEdit);
     bringUpToDate(catalog);
     if (!applyOpen(catalog, items, journalNewer))
-        return load(paths, fileManager, scope);
+        return load(paths, fileManager, scope, stop);
     try {
         refreshOpen(paths, catalog, fileManager);
     } catch (const std::exception&) {
@@ -199,7 +200,7 @@ LibraryView LibraryDesk::reconcileRecovery(const LegacyPaths& paths, FileManager
     } catch (const std::exception&) {
         // Unacknowledged items are offered again, never lost.
     }
-    return presented(paths, catalog, fileManager, scope);
+    return presented(paths, catalog, fileManager, scope, stop);
 }
 
 static bool projectInTrash(const nlohmann::json& catalog, std::string_view id)

@@ -15,6 +15,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,9 +61,10 @@ LibraryView dismissRecovery(const LegacyPaths& paths, std::string_view id, std::
 
 // The start-up reconciliation: without journal items (or when they change nothing) the read-only
 // view, unlocked and unwritten; otherwise a locked write of the reconciled catalog. An unreadable
-// catalog gives the read-only view, not an error.
+// catalog gives the read-only view, not an error. A `stop` asked meanwhile leaves the view
+// incomplete, as load() does; a reconciliation it finds written stays written.
 LibraryView reconcileRecovery(const LegacyPaths& paths, FileManager& fileManager,
-    LibraryScope scope = LibraryScope::disk);
+    LibraryScope scope = LibraryScope::disk, const std::stop_token& stop = {});
 
 // Folds the journal into the catalog: notes lost rows again and puts project snapshots back where
 // the journal wins. Returns whether the catalog changed.

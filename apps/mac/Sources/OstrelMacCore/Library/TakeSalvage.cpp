@@ -21,8 +21,11 @@ namespace {
 
 // Takes live in dated folders a few levels down; links are not followed, so a link to a folder
 // above cannot make the walk go round.
-void collectParts(const fs::path& folder, const FileManager& fileManager, std::vector<fs::path>& parts)
+void collectParts(const fs::path& folder, const FileManager& fileManager, const std::stop_token& stop,
+    std::vector<fs::path>& parts)
 {
+    if (stop.stop_requested())
+        return;
     std::vector<FileManager::FolderEntry> entries;
     try {
         entries = fileManager.entriesOfDirectory(folder);
@@ -33,7 +36,7 @@ void collectParts(const fs::path& folder, const FileManager& fileManager, std::v
         if (entry.isLink)
             continue;
         if (entry.isDirectory)
-            collectParts(entry.path, fileManager, parts);
+            collectParts(entry.path, fileManager, stop, parts);
         else if (entry.path.extension() == ".part")
             parts.push_back(entry.path);
     }
@@ -48,7 +51,7 @@ std::vector<fs::path> offeredParts(const LegacyPaths& paths, const FileManager& 
     for (const CrashRecovery::Item& item : CrashRecovery::read(root, fileManager))
         parts.emplace_back(item.path + ".part");
     try {
-        for (const LibraryRecovery& offer : LibraryDesk::load(paths, fileManager).recovery)
+        for (const LibraryRecovery& offer : LibraryDesk::load(paths, fileManager, LibraryScope::offers).recovery)
             parts.emplace_back(offer.path + ".part");
     } catch (const std::exception&) {
         // A catalog that cannot be read offers nothing; the walk still finds the dated takes.
@@ -68,12 +71,14 @@ bool isLeft(const fs::path& part, fs::file_time_type startedAt, const FileManage
 } // namespace
 
 std::vector<fs::path> TakeSalvage::leftParts(const LegacyPaths& paths, fs::file_time_type startedAt,
-    const FileManager& fileManager)
+    const FileManager& fileManager, const std::stop_token& stop)
 {
     const fs::path root = LibraryDesk::catalogURL(paths, fileManager).parent_path();
     std::vector<fs::path> parts = offeredParts(paths, fileManager);
     for (const char* area : {"takes", "projects"})
-        collectParts(root / area, fileManager, parts);
+        collectParts(root / area, fileManager, stop, parts);
+    if (stop.stop_requested())
+        return {};
     std::erase_if(parts, [&](const fs::path& part) { return !isLeft(part, startedAt, fileManager); });
     std::sort(parts.begin(), parts.end());
     parts.erase(std::unique(parts.begin(), parts.end()), parts.end());

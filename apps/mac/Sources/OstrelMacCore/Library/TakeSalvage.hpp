@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,11 @@ struct Outcome {
 // The ".part" files last written before `startedAt`, by path: one written since then belongs to a
 // recording of this run and is never touched. A ".part" whose movie is already there is left
 // alone, since finishing it again would replace a movie that was whole. Folders that cannot be
-// read are passed over.
+// read are passed over. A walk whose `stop` is asked ends at the next folder and finds nothing:
+// the next start finishes what it would have found, and the walk of a library of 100,000 takes
+// takes seconds.
 [[nodiscard]] std::vector<std::filesystem::path> leftParts(const LegacyPaths& paths,
-    std::filesystem::file_time_type startedAt, const FileManager& fileManager);
+    std::filesystem::file_time_type startedAt, const FileManager& fileManager, const std::stop_token& stop = {});
 
 // Finishes each of `parts` into its movie, in order.
 [[nodiscard]] std::vector<Outcome> finish(const std::vector<std::filesystem::path>& parts);

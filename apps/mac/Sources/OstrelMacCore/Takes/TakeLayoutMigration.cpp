@@ -414,6 +414,11 @@ namespace {
 // building the document first: the log grows with the library and is read by every pass.
 class LogReader final : public nlohmann::json_sax<nlohmann::json> {
 public:
+    // Stops at the first object once `stop` is asked: the log of a big library takes a third of a
+    // second to read.
+    explicit LogReader(const std::stop_token& stop) : m_stop(stop) {}
+
+    [[nodiscard]] bool stopped() const { return m_stopped; }
     [[nodiscard]] std::vector<Move> entries() && { return m_topIsObject ? std::move(m_entries) : std::vector<Move>(); }
     // Whether the text held more than the entries read from it (no object, "entries" no list, an
     // entry that is no object or whose fields are no texts): a new log would lose it.
@@ -449,6 +454,8 @@ public:
 
     bool start_object(std::size_t) override
     {
+        if ((m_stopped = m_stop.stop_requested()))
+            return false;
         if (m_open.empty())
             m_topIsObject = true;
         else if (isEntriesItem())
@@ -553,6 +560,8 @@ private:
         return true;
     }
 
+    const std::stop_token& m_stop;
+    bool m_stopped = false;
     std::vector<Open> m_open;
     bool m_topIsObject = false;
     std::string m_topKey;
@@ -652,7 +661,9 @@ struct LogRead {
 
 } // namespace
 
-static LogRead readLog(const fs::path& file, const FileManager& fileManager)
+// A read whose `stop` is asked gives no entries, and no damage: the run that asked ends before it
+// uses them.
+static LogRead readLog(const fs::path& file, const FileManager& fileManager, const std::stop_token& stop = {})
 {
     if (auto kept = MoveLogShelf::find(file, fileManager))
         return {std::move(*kept)};
@@ -672,9 +683,13 @@ static LogRead readLog(const fs::path& file, const FileManager& fileManager)
     const std::string& bytes = read.bytes;
     if (bytes.empty())
         return {};
-    LogReader reader;
-    if (!nlohmann::json::sax_parse(bytes, &reader))
-        return {{}, true};
+    LogReader reader(stop);
+    if (!nlohmann::json::sax_parse(bytes, &reader)) {
+        if (!reader.stopped())
+            return {{}, true};
+        BackgroundTasks::release(std::move(reader).entries());
+        return {};
+    }
     const bool damaged = reader.droppedSome();
     auto entries = std::move(reader).entries();
     if (!damaged && before && before->isSettled())
@@ -777,12 +792,13 @@ struct Run {
         return current.empty() && undos.empty() && relocations.empty() && !catalogChanged;
     }
 
-    // What a run stopped before it touched anything reports; the catalog it read, a second to free
-    // in a big library, goes beside the caller.
+    // What a run stopped before it touched anything reports; what it read of a big library (the
+    // catalog, a second to free, and its indexes of every take) goes beside the caller.
     [[nodiscard]] TakeLayout::Report stopped(std::string problem, const std::optional<FileStamp>& copy) &&
     {
-        BackgroundTasks::release(std::tuple(std::move(catalog), std::move(slugs), std::move(index)));
-        return {std::move(log).release(), {}, std::move(problem), copy};
+        TakeLayout::Report report {std::move(log).release(), {}, std::move(problem), copy};
+        BackgroundTasks::release(std::move(*this));
+        return report;
     }
 
     void beforeChange()
@@ -946,7 +962,7 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
     const auto catalogFile = root / HomeFiles::catalog;
     // Read before the run is built: a read that may throw inside its braces makes GCC 12 warn of
     // an uninitialised map in the run's clean-up.
-    auto log = readLog(logFile, fileManager);
+    auto log = readLog(logFile, fileManager, stop);
     // One that cannot be read at all is never replaced either: its entries may all be sound.
     if (!log.refused.empty())
         return {{}, {}, log.refused + ". Older takes stay where they are until it can be read."};
@@ -977,13 +993,16 @@ static TakeLayout::Report migrateHoldingLock(const LegacyPaths& paths, const std
 
     // Each candidate asks what its folder holds: seconds in a big library. A stop asked before the
     // first move ends the run there; once a take moved, the run goes on and keeps what it did.
-    for (const auto& candidate : candidates(root, run.catalog, run.index, run.slugs, fileManager, stop)) {
+    std::vector<Candidate> found = candidates(root, run.catalog, run.index, run.slugs, fileManager, stop);
+    for (const auto& candidate : found) {
         if (stop.stop_requested() && run.untouched())
             break;
         run.consider(candidate);
     }
-    if (stop.stop_requested() && run.untouched())
+    if (stop.stop_requested() && run.untouched()) {
+        BackgroundTasks::release(std::move(found));
         return std::move(run).stopped(std::move(problem), copy);
+    }
     // One rewrite of the catalog's paths for all the pass's moves, as each in turn would have left it.
     if (!run.relocations.empty()) {
         run.beforeChange();

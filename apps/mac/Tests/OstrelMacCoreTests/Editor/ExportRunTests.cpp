@@ -17,6 +17,7 @@
 #include <atomic>
 #include <csignal>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -368,6 +369,11 @@ TEST(ExportRun, ScratchFoldersACrashLeftAreSweptAndNothingElse)
     writeText(root / "takes/2026/01/01/take-2026-01-01-0900" / ".zephyl-export-5D2F.mp4", "copy");
     writeText(root / "takes/2026/01/01/take-2026-01-01-0900" / "take.mp4", "take");
     writeText(root / "takes/2026/01/01/take-2026-01-01-0900" / "zephyl-export-notes.txt", "kept");
+    // A sweep stopped for the exit leaves everything to the next start.
+    std::stop_source stopped;
+    stopped.request_stop();
+    TakeExport::sweepScratch(root, stopped.get_token());
+    EXPECT_TRUE(fs::exists(root / ".zephyl-export-AbC123"));
     TakeExport::sweepScratch(root);
     EXPECT_FALSE(fs::exists(root / ".zephyl-export-AbC123"));
     EXPECT_FALSE(fs::exists(root / "takes/2026/01/01/take-2026-01-01-0900" / ".zephyl-export-Q1w2E3"));

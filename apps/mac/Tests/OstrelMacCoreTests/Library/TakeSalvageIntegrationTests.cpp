@@ -19,6 +19,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <stop_token>
 
 namespace ostrel {
 namespace {
@@ -141,9 +142,14 @@ TEST(TakeSalvageIntegration, FinishesEveryPartACrashLeftAndKeepsTheOnesItCannotO
     EXPECT_EQ(testing::readText(whole.string() + ".part"), "its leftover");
     EXPECT_EQ(testing::readText(fresh), "being recorded");
 
-    // Only the part that cannot be finished is left for another try.
+    // Only the part that cannot be finished is left for another try; a walk stopped for the exit
+    // finds nothing, and leaves it to the next start.
     EXPECT_EQ(TakeSalvage::leftParts(paths, startedAt, FileManager::standard()),
         std::vector<fs::path> {broken});
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_EQ(TakeSalvage::leftParts(paths, startedAt, FileManager::standard(), stopped.get_token()),
+        std::vector<fs::path> {});
 }
 
 } // namespace

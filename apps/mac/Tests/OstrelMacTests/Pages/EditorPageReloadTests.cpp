@@ -46,9 +46,11 @@ TEST(EditorPageReload, ThePassRunsOffTheCallingThreadAndOnlyTheLatestIsShown)
     (void)main.drain();
     EXPECT_TRUE(fs::exists(placed)) << "the first pass moved the take";
     EXPECT_TRUE(model.state().takes.empty()) << "but its list came after the second request";
+    EXPECT_FALSE(model.state().takesRead) << "so the picker still says the takes are being read";
     EXPECT_TRUE(model.reloading());
     settle();
     EXPECT_FALSE(model.reloading());
+    EXPECT_TRUE(model.state().takesRead);
     ASSERT_EQ(model.state().takes.size(), 1U);
     EXPECT_EQ(model.state().takes.front().url, placed);
 
@@ -62,6 +64,7 @@ TEST(EditorPageReload, ThePassRunsOffTheCallingThreadAndOnlyTheLatestIsShown)
     settle();
     EXPECT_FALSE(model.state().selected);
     EXPECT_TRUE(model.state().takes.empty());
+    EXPECT_TRUE(model.state().takesRead) << "no takes, and the picker says so";
 }
 
 // The page's periodic reload reads nothing while nothing it looks at has changed, however many

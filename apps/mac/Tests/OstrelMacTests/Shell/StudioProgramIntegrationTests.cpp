@@ -559,54 +559,6 @@ TEST(StudioProgramIntegration, TheWindowOpensWhileTheCameraServiceIsStillSayingI
     EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
 }
 
-TEST(StudioProgramIntegration, QuittingWhileRecordingLeavesAPlayableTakeThatKeepsItsRecoveryEntry)
-{
-    XcbShareableContent content;
-    testing::XTestInput input;
-    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
-    for (const bool bySignal : {false, true}) {
-        SCOPED_TRACE(bySignal ? "SIGTERM" : "Ctrl+Q");
-        std::filesystem::remove_all(LegacyPaths {testing::TestHome::path()}.dotOstrel());
-        const auto studio = startStudio();
-        std::optional<ShareableWindow> window;
-        ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
-        input.moveTo(static_cast<int>(window->frame.x) + 700, static_cast<int>(window->frame.y) + 400);
-        input.button(1, true);
-        input.button(1, false);
-
-        // The record hot key counts down on the quick page, then the take is written.
-        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
-        std::optional<std::filesystem::path> part;
-        ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 15s)) << studio->standardError();
-        const std::uintmax_t opened = std::filesystem::file_size(*part);
-        ASSERT_TRUE(testing::until([&] {
-            std::error_code error;
-            return std::filesystem::file_size(*part, error) > opened;
-        }, 10s));
-
-        if (bySignal)
-            studio->terminate();
-        else
-            pressChord(input, {XK_Control_L, XK_q});
-        const auto ended = studio->waitFor(60s);
-        ASSERT_TRUE(ended) << "the studio did not quit";
-        EXPECT_EQ(*ended, (ProcessExit {0, false})) << studio->standardError();
-
-        const std::filesystem::path movie = part->parent_path() / part->stem();
-        EXPECT_FALSE(std::filesystem::exists(*part));
-        const auto probed = testing::probe(movie);
-        ASSERT_TRUE(probed) << "ffprobe reads the take";
-        EXPECT_TRUE(probed->first("video"));
-        EXPECT_GT(probed->duration, 0.0);
-        EXPECT_EQ(testing::decodeErrors(movie), "");
-        const std::vector<CrashRecovery::Item> journal = CrashRecovery::read(
-            LegacyPaths {testing::TestHome::path()}.recordingFolder(std::nullopt), FileManager::standard());
-        ASSERT_EQ(journal.size(), 1u);
-        EXPECT_EQ(journal[0].kind, "recording") << "the next start offers the take";
-        EXPECT_EQ(journal[0].path, movie.string());
-    }
-}
-
 TEST(StudioProgramIntegration, TheHotKeyThatStopsATakeIsNotAKeyOfItsClickListButAKeyTypedDuringItIs)
 {
     XcbShareableContent content;
@@ -2902,6 +2854,58 @@ TEST(StudioProgramIntegration, TheEditorNamesATakeMovieThatIsEmptyOrCutInsideIts
                     != grid;
             }, 5s);
         }, 30s)) << studio->standardError();
+        ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+        EXPECT_TRUE(planted.standsAsPlanted()) << "the take movie is left as it is";
+    }
+}
+
+// A take's review names its movie once it is empty or cut inside its index or its media (as a copy
+// that stopped leaves it) when a person comes back to it, and its "Export file" is refused in the
+// same words. One start and one take per kind.
+TEST(StudioProgramIntegration, TheReviewNamesItsTakeMovieOnceItIsEmptyOrCutInsideItsIndexOrItsMedia)
+{
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    XcbShareableContent content;
+    testing::XTestInput input;
+    ASSERT_TRUE(input.connected()) << "needs the X server of scripts/test-services";
+    for (const testing::UnreadableMovie kind : {testing::UnreadableMovie::empty, testing::UnreadableMovie::fastStartCutAt200,
+             testing::UnreadableMovie::cutInsideMedia}) {
+        SCOPED_TRACE(testing::label(kind));
+        const auto studio = startStudio();
+        std::optional<ShareableWindow> window;
+        ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+        click(input, window->frame, 700, 400);
+        // A short take; its Stop opens its review.
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+        std::optional<std::filesystem::path> part;
+        ASSERT_TRUE(testing::until([&] { return (part = recordingPart()).has_value(); }, 15s)) << studio->standardError();
+        const std::uintmax_t opened = std::filesystem::file_size(*part);
+        ASSERT_TRUE(testing::until([&] {
+            std::error_code error;
+            return std::filesystem::file_size(*part, error) > opened;
+        }, 10s));
+        pressChord(input, {XK_Control_L, XK_Shift_L, XK_r});
+        const std::filesystem::path movie = part->parent_path() / part->stem();
+        ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(movie) && !std::filesystem::exists(*part); }, 30s));
+        const std::string shot = "review-unreadable-" + std::to_string(static_cast<int>(kind));
+        (void)settledScreenshot(window->frame, shots / (shot + "-review.png"), QImage());
+
+        // The movie as a copy that stopped leaves it; the review, left and shown again, names it.
+        const testing::PlantedMovie planted(kind, movie);
+        const std::string named = testing::namedAs(kind, movie);
+        EXPECT_TRUE(testing::until([&] {
+            click(input, window->frame, 41, libraryRailRow);
+            click(input, window->frame, 41, recordRailRow);
+            return testing::until([&] { return studio->standardError().find("Quick review: " + named) != std::string::npos; }, 5s);
+        }, 30s)) << studio->standardError();
+        (void)settledScreenshot(window->frame, shots / (shot + "-named.png"), QImage());
+        // "Export file" at the right of the review's bar.
+        const std::string refused = "did not finish: " + named;
+        EXPECT_TRUE(testing::until([&] {
+            click(input, window->frame, static_cast<int>(window->frame.width) - 139, 48);
+            return testing::until([&] { return studio->standardError().find(refused) != std::string::npos; }, 5s);
+        }, 30s)) << studio->standardError();
+        (void)settledScreenshot(window->frame, shots / (shot + "-export.png"), QImage());
         ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
         EXPECT_TRUE(planted.standsAsPlanted()) << "the take movie is left as it is";
     }

@@ -6,6 +6,7 @@
 // Screenshots of each playing page.
 #include "Home/HomeFiles.hpp"
 #include "Home/LegacyPaths.hpp"
+#include "Kit/ZephylTheme.hpp"
 #include "Platform/ShareableContent/XcbShareableContent.hpp"
 #include "Library/LibraryTransaction.hpp"
 #include "Library/LibraryView.hpp"
@@ -405,29 +406,44 @@ void typeText(testing::XTestInput& input, std::string_view text)
     input.sync();
 }
 
-// A home of `takes` small takes: the Library's first card opens in the player, is renamed there
-// to `name` (the catalog file holds it), the editor shows its picker's first take, then SIGTERM;
-// the name is in the catalog after the end. Returns how long the studio took to end on its own
-// share of the clock, and puts the figures in `figures` under `label`.
-std::chrono::milliseconds quitAfterARenameAndTheEditor(int takes, const std::string& name, const std::string& label,
-    std::map<std::string, std::string>& figures)
+// The moments of a big library's use at which SIGTERM comes: the Library just opened while its
+// list still loads; a rename in the Library's player just saved; the editor just opened while its
+// picker still reads the takes; a take opened in the editor after the rename.
+enum class QuitMoment { listLoading, renameLanded, editorOpened, editorTakeOpened };
+
+std::string label(QuitMoment moment)
 {
-    const LegacyPaths paths {testing::TestHome::path()};
-    testing::makeLibraryOfSmallTakes(paths, takes);
-    Studio studio;
-    open(studio);
-    if (::testing::Test::HasFatalFailure())
-        return {};
-    // The first card, at the grid's top left.
+    switch (moment) {
+    case QuitMoment::listLoading: return "the list loading";
+    case QuitMoment::renameLanded: return "a rename just landed";
+    case QuitMoment::editorOpened: return "the editor opened";
+    case QuitMoment::editorTakeOpened: return "a take opened in the editor";
+    }
+    return {};
+}
+
+// Whether the rail's item at `row` has the chosen item's raised fill.
+bool railChosen(const Studio& studio, int row)
+{
+    const QColor seen = grab(ShareableRect {studio.frame.x + 18, studio.frame.y + row, 1, 1}).pixelColor(0, 0);
+    return testing::near(seen, ZephylTheme::raised(), 6);
+}
+
+constexpr int libraryRailRow = 275;
+constexpr int editorRailRow = 337;
+
+// The Library's first card (at the grid's top left), the player's name field given `name` with
+// Return, until the catalog file holds it.
+void renameTheFirstCard(Studio& studio, const std::string& name, const std::string& label)
+{
     pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_y});
     std::optional<QPoint> card;
     EXPECT_TRUE(testing::until([&] { return (card = picture(grab(studio.frame), QRect(300, 300, 250, 200), 500)).has_value(); }, 60s))
         << label << ": no card shows";
     save(grab(studio.frame), "quit-" + label + "-library.png");
     if (!card)
-        return {};
+        return;
     click(studio.input, studio.frame, card->x(), card->y());
-    // The player's name field: all it holds chosen, the new name typed, Return.
     const std::filesystem::path catalog = testing::TestHome::path() / "library" / "studio-catalog.json";
     EXPECT_TRUE(testing::until([&] { return picture(grab(studio.frame), editorPicture, 5000).has_value(); }, 20s))
         << label << ": the take did not open in the player";
@@ -437,17 +453,46 @@ std::chrono::milliseconds quitAfterARenameAndTheEditor(int takes, const std::str
     pressChord(studio.input, {XK_Return});
     EXPECT_TRUE(testing::until([&] { return testing::readText(catalog).find('"' + name + '"') != std::string::npos; }, 60s))
         << label << ": the rename was not saved";
-    save(grab(studio.frame), "quit-" + label + "-renamed.png");
-    // The editor, once the player's picture has gone, then its picker's first take.
-    pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_e});
-    EXPECT_TRUE(testing::until([&] { return !picture(grab(studio.frame), editorPicture, 5000).has_value(); }, 60s))
-        << label << ": the editor did not show";
-    QImage shot;
-    EXPECT_TRUE(testing::until([&] {
-        click(studio.input, studio.frame, 210, 217);
-        return testing::until([&] { return picture(shot = grab(studio.frame), editorPicture, 5000).has_value(); }, 3s);
-    }, 60s)) << label << ": no take opened in the editor";
-    save(shot, "quit-" + label + "-editor.png");
+}
+
+// A studio over the home's library, brought to `moment`, then SIGTERM: it ends with status 0, and
+// a rename made is on disk after the end. Returns how long the studio took to end on its own share
+// of the clock, and puts the figures in `figures` under `label`.
+std::chrono::milliseconds quitAt(QuitMoment moment, const std::string& name, const std::string& label,
+    std::map<std::string, std::string>& figures)
+{
+    Studio studio;
+    open(studio);
+    if (::testing::Test::HasFatalFailure())
+        return {};
+    const bool renames = moment == QuitMoment::renameLanded || moment == QuitMoment::editorTakeOpened;
+    switch (moment) {
+    case QuitMoment::listLoading:
+        pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_y});
+        EXPECT_TRUE(testing::until([&] { return railChosen(studio, libraryRailRow); }, 20s)) << label << ": no Library";
+        break;
+    case QuitMoment::renameLanded:
+        renameTheFirstCard(studio, name, label);
+        break;
+    case QuitMoment::editorOpened:
+        pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_e});
+        EXPECT_TRUE(testing::until([&] { return railChosen(studio, editorRailRow); }, 20s)) << label << ": no editor";
+        break;
+    case QuitMoment::editorTakeOpened: {
+        renameTheFirstCard(studio, name, label);
+        // The editor, once the player's picture has gone, then its picker's first take.
+        pressChord(studio.input, {XK_Control_L, XK_Shift_L, XK_e});
+        EXPECT_TRUE(testing::until([&] { return !picture(grab(studio.frame), editorPicture, 5000).has_value(); }, 60s))
+            << label << ": the editor did not show";
+        QImage shot;
+        EXPECT_TRUE(testing::until([&] {
+            click(studio.input, studio.frame, 210, 217);
+            return testing::until([&] { return picture(shot = grab(studio.frame), editorPicture, 5000).has_value(); }, 3s);
+        }, 60s)) << label << ": no take opened in the editor";
+        break;
+    }
+    }
+    save(grab(studio.frame), "quit-" + label + ".png");
 
     testing::RunQueueWatch load(studio.process->pid());
     const auto terminated = std::chrono::steady_clock::now();
@@ -462,30 +507,46 @@ std::chrono::milliseconds quitAfterARenameAndTheEditor(int takes, const std::str
         studio.process->kill();
     EXPECT_TRUE(ended) << label << ": SIGTERM did not end the studio";
     EXPECT_EQ(ended, std::optional(ProcessExit {0, false})) << studio.process->standardError();
-    const auto shown = LibraryDesk::load(paths, FileManager::standard(), LibraryScope::catalog).takes;
-    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const LibraryTake& take) { return take.title == name; }))
-        << label << ": the rename is not on disk";
+    if (renames) {
+        const LegacyPaths paths {testing::TestHome::path()};
+        const auto shown = LibraryDesk::load(paths, FileManager::standard(), LibraryScope::catalog).takes;
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const LibraryTake& take) { return take.title == name; }))
+            << label << ": the rename is not on disk";
+    }
     return own;
 }
 
-// A library of 100,000 takes quits nearly as fast as one of a single take, after the same use: a
-// take renamed in the Library (the name is on disk after the quit) and shown in the editor. Both
-// quits timed on the studio's own share of the clock, one after the other in this test. What is
-// left beside the anchor is the closing of the window's pages, 0.2 to 0.3 s here, idle or beside
-// a busy process per core: what they hold of the takes is not freed once the exit has begun, and
-// a pass the quit finds stops within its read of the catalog. Before, a quit that found a pass
-// reading the catalog waited a second on it.
-TEST(StudioQuitRealTime, AHundredThousandTakesQuitAsFastAsOneAfterARenameAndTheEditor)
+constexpr QuitMoment everyMoment[]
+    = {QuitMoment::listLoading, QuitMoment::renameLanded, QuitMoment::editorOpened, QuitMoment::editorTakeOpened};
+
+// A library of 100,000 takes quits nearly as fast as one of a single take, at each moment of the
+// same use: the Library's list loading, a rename just saved in the Library (the name is on disk
+// after the quit), the editor opened while its picker reads the takes, a take shown in the editor.
+// Every quit is timed on the studio's own share of the clock, the single take's at the same moment
+// in this test. Before, a quit waited on whatever pass over the takes was under way: the start's
+// look for unfinished recordings (a walk of every take's folder and a read of every take's
+// words), the sweep for export scratch, the Library's read of every take's words and dates, the
+// move log's parse, and the freeing of what these had read: 5 to 7 s here, 5 to 29 s on a
+// loaded machine. Now each stops at its next step and what it read is left to the process's end:
+// 0.1 to 0.6 s, as one take's 0.1 to 0.2 s.
+TEST(StudioQuitRealTime, AHundredThousandTakesQuitAsFastAsOneAtEveryMomentOfTheirUse)
 {
     std::map<std::string, std::string> figures;
-    const auto one = quitAfterARenameAndTheEditor(1, "renamed one", "one take", figures);
+    std::map<QuitMoment, std::chrono::milliseconds> one;
+    testing::makeLibraryOfSmallTakes(LegacyPaths {testing::TestHome::path()}, 1);
+    for (const QuitMoment moment : everyMoment)
+        one[moment] = quitAt(moment, "renamed one", "one take, " + label(moment), figures);
     ASSERT_FALSE(::testing::Test::HasFailure());
     std::filesystem::remove_all(testing::TestHome::path() / "library");
     std::filesystem::remove_all(dataFolder());
-    const auto many = quitAfterARenameAndTheEditor(100'000, "renamed many", "100000 takes", figures);
+    testing::makeLibraryOfSmallTakes(LegacyPaths {testing::TestHome::path()}, 100'000);
+    std::map<QuitMoment, std::chrono::milliseconds> many;
+    for (const QuitMoment moment : everyMoment)
+        many[moment] = quitAt(moment, "renamed many", "100000 takes, " + label(moment), figures);
     ::testing::Test::RecordProperty("quit_figures", ::testing::PrintToString(figures));
     std::cout << ::testing::PrintToString(figures) << '\n';
-    EXPECT_LE(many, one + 1s) << "SIGTERM with 100,000 takes against one";
+    for (const QuitMoment moment : everyMoment)
+        EXPECT_LE(many[moment], one[moment] + 1s) << "SIGTERM with 100,000 takes against one, " << label(moment);
 }
 
 } // namespace

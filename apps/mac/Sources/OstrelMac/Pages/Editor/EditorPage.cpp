@@ -270,7 +270,7 @@ QWidget* EditorPage::buildPicker()
     column->addWidget(textLabel(
         QStringLiteral("Cuts, zooms, and captions stay beside the take. The movie is not rewritten until you export."), 12,
         ZephylTheme::Weight::regular, ZephylTheme::muted(), page));
-    m_noTakes = textLabel(QStringLiteral("No takes"), 13, ZephylTheme::Weight::regular, ZephylTheme::muted(), page);
+    m_noTakes = textLabel(QStringLiteral("Reading the takes…"), 13, ZephylTheme::Weight::regular, ZephylTheme::muted(), page);
     column->addWidget(m_noTakes);
     auto* card = new PaperCard(ZephylTheme::surface(), 12, ZephylTheme::line(), page);
     auto* scroll = new QScrollArea(card);
@@ -557,6 +557,7 @@ void EditorPage::refreshTimeline()
 void EditorPage::refreshPicker()
 {
     const auto& s = m_model.state();
+    m_noTakes->setText(s.takesRead ? QStringLiteral("No takes") : QStringLiteral("Reading the takes…"));
     m_noTakes->setVisible(s.takes.empty());
     showTakes(*m_rows, m_pickerTakes, s.takes);
     m_pickerNote->setText(pageText(s.message));

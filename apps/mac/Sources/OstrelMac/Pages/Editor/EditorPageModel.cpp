@@ -59,6 +59,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace ostrel {
 
@@ -419,9 +420,12 @@ std::optional<EditorPageModel::PassRead> EditorPageModel::readPass(const LegacyP
     } catch (const std::exception&) {
         // A migration that cannot run now leaves the takes where they are; the next reload tries again.
     }
-    // The walk of every take's folder: seconds in a big library.
-    if (stop.stop_requested())
+    // The walk of every take's folder: seconds in a big library. What a stopped pass read goes
+    // beside the caller, as the pages' takes do.
+    if (stop.stop_requested()) {
+        BackgroundTasks::release(std::move(read));
         return std::nullopt;
+    }
     try {
         read.takes = TakeFinder::files(folder, files);
     } catch (const std::exception&) {
@@ -440,10 +444,12 @@ void EditorPageModel::applyPass(PassRead read)
     follow(read.report.followed());
     const auto targetBefore = target();
     const auto selectedBefore = s.selected;
-    if (!read.takes)
+    const bool firstRead = !std::exchange(s.takesRead, true);
+    if (!read.takes || (*read.takes == s.takes && s.selected == unmoved)) {
+        if (firstRead)
+            emit changed();
         return;
-    if (*read.takes == s.takes && s.selected == unmoved)
-        return;
+    }
     s.takes = std::move(*read.takes);
     showSelected(targetBefore, selectedBefore, /*fresh=*/true);
 }

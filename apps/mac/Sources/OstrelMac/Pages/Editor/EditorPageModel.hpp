@@ -65,6 +65,9 @@ class RecoveryController;
 
 struct EditorPageState {
     std::vector<TakeFile> takes;
+    // A pass has looked at the recording folder: until then an empty `takes` says nothing yet
+    // (a library of 100,000 takes is read for seconds).
+    bool takesRead = false;
     std::optional<std::filesystem::path> selected;
     EditorPeek peek;
     bool playing = false;

@@ -314,14 +314,21 @@ std::optional<LibraryPageModel::RefreshRead> LibraryPageModel::readRefresh(const
     const std::vector<TakeLayout::Move> followed = read.report.followed();
     LibraryDesk::followRecovery(paths, followed, listed);
     read.queueFollowed = UploadDesk::followMoves(followed, paths, listed);
-    // The view's read walks every take's folder: seconds in a big library.
-    if (stop.stop_requested())
+    // The view's read walks every take's folder: seconds in a big library. What a stopped pass
+    // read of it goes beside the caller, as the pages' takes do.
+    if (stop.stop_requested()) {
+        BackgroundTasks::release(std::move(read));
         return std::nullopt;
+    }
     try {
-        read.library = LibraryDesk::reconcileRecovery(paths, listed);
+        read.library = LibraryDesk::reconcileRecovery(paths, listed, LibraryScope::disk, stop);
     } catch (const std::exception&) {
         // A catalog that cannot be locked now is read as it stands; the next refresh retries.
-        read.library = LibraryDesk::load(paths, listed);
+        read.library = LibraryDesk::load(paths, listed, LibraryScope::disk, stop);
+    }
+    if (stop.stop_requested()) {
+        BackgroundTasks::release(std::move(read));
+        return std::nullopt;
     }
     UploadQueue::QueueFile queue = UploadQueue::read(queueFile, listed);
     read.uploads = std::move(queue.jobs);
@@ -383,7 +390,12 @@ void LibraryPageModel::launchPass(std::vector<std::string> open, LibraryStamp st
                 takes.reserve(read->library.takes.size());
                 for (const LibraryTake& take : read->library.takes)
                     takes.push_back(take.path);
-                read->dates = TakeThumbs::readDates(takes);
+                read->dates = TakeThumbs::readDates(takes, unread);
+            }
+            // Nobody reads it now: what it holds of a big library goes beside the exit.
+            if (unread.stop_requested()) {
+                BackgroundTasks::release(std::move(*read));
+                return;
             }
         } catch (const std::exception& error) {
             failure = StoredFile::failure(error);
