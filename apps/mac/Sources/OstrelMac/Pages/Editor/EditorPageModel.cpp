@@ -21,6 +21,7 @@
 #include "Speech/SpeechRunner.hpp"
 #include "Home/LegacyPaths.hpp"
 #include "Kit/EditorPlaybackSkips.hpp"
+#include "Pages/RunningJobs.hpp"
 #include "Library/LibraryFilingBus.hpp"
 #include "Library/RecoveryJournal.hpp"
 #include "Live/Publisher.hpp"
@@ -144,6 +145,10 @@ EditorPageModel::EditorPageModel(std::filesystem::path home, FileManager& fileMa
     , m_filingToken(makeUUID())
 {
     m_state.previewPx = EditorStage::readPreview(LegacyPaths{m_home}.dotOstrel() / "editor-preview.json", m_files);
+    connect(&RunningJobs::shared(), &RunningJobs::outcomeWaiting, this, [this] {
+        if (sayLeftOutcomes())
+            reload();
+    });
 }
 
 EditorPageModel::~EditorPageModel()
@@ -154,11 +159,8 @@ EditorPageModel::~EditorPageModel()
     }
     EditorWatch::shared().replace(m_editorWatch, std::nullopt);
     m_skips->stop();
-    // An export nobody will read ends now, as Cancel ends it: the quit would otherwise wait for
-    // its ffmpeg until the stall watch gave up on it. So does a transcription and its helper.
-    if (m_exportCancel)
-        *m_exportCancel = true;
-    m_transcriptions.request_stop();
+    // An export or a transcription runs on to its end, which another window says; only the quit
+    // ends it sooner.
     BackgroundTasks::release(std::move(m_state.takes));
 }
 
@@ -177,6 +179,41 @@ void EditorPageModel::setShown(bool shown)
     if (m_recovery)
         m_recovery->reloadOffers();
     m_state.previewPx = EditorStage::readPreview(LegacyPaths{m_home}.dotOstrel() / "editor-preview.json", m_files);
+    // The page reloads as it shows.
+    (void)sayLeftOutcomes();
+}
+
+bool EditorPageModel::sayLeftOutcomes()
+{
+    auto& s = m_state;
+    if (!m_shown || !s.selected)
+        return false;
+    // A share has no line here: its outcome waits for the review or the Library. An outcome of
+    // the kind this page is busy with waits for the page's own to be said.
+    const std::vector<RunningJobs::Outcome> left = RunningJobs::shared().take([&s](const RunningJobs::Outcome& outcome) {
+        if (outcome.take != *s.selected)
+            return false;
+        switch (outcome.kind) {
+        case RunningJobs::Kind::exportFile:
+            return !s.exporting;
+        case RunningJobs::Kind::transcription:
+            return !s.transcribing;
+        case RunningJobs::Kind::share:
+            return false;
+        }
+        return false;
+    });
+    for (const RunningJobs::Outcome& outcome : left) {
+        if (outcome.kind == RunningJobs::Kind::exportFile) {
+            s.exportFailure = outcome.failed ? outcome.said : std::string();
+            s.exportDone = outcome.failed ? std::string() : outcome.said;
+        } else {
+            s.transcribeNote = outcome.said;
+            s.transcribeProblem = outcome.problem;
+        }
+        s.message = outcome.said;
+    }
+    return !left.empty();
 }
 
 bool EditorPageModel::attempt(const std::function<void()>& action)
@@ -659,6 +696,8 @@ void EditorPageModel::selectionChanged(const std::optional<std::filesystem::path
     }
     m_state.clickHistory = m_state.clickHistory.kept(selected ? selected->string() : std::string());
     EditorWatch::shared().replace(m_editorWatch, selected ? std::optional(selected->string()) : std::nullopt);
+    // Shown by the reload or the change that follows.
+    (void)sayLeftOutcomes();
 }
 
 void EditorPageModel::followFilings(NotificationCenter& center)
@@ -1110,8 +1149,10 @@ void EditorPageModel::startExport(std::string path, std::function<std::string(st
     const std::uint64_t serial = ++m_exportSerial;
     EditorWatch::shared().replace(m_exportWatch, path);
     emit changed();
+    const std::uint64_t ticket = RunningJobs::shared().begin(m_exportCancel).ticket;
     const QPointer<EditorPageModel> self(this);
-    QThreadPool::globalInstance()->start([self, job = std::move(job), serial, contents, edit, running, token = m_exportWatch] {
+    QThreadPool::globalInstance()->start([self, job = std::move(job), serial, contents, edit, running, token = m_exportWatch,
+                                             path, ticket] {
         std::string name;
         std::string failure;
         try {
@@ -1121,16 +1162,20 @@ void EditorPageModel::startExport(std::string path, std::function<std::string(st
         }
         // Hopped through the application, not the model: a page closed meanwhile still lets go of
         // the take once ffmpeg no longer reads it.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, failure, name, serial, contents, edit, running, token] {
-            if (!self) {
-                EditorWatch::shared().replace(token, std::nullopt);
-                return;
-            }
-            auto& s = self->m_state;
-            s.exporting = false;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, failure, name, serial, contents, edit, running, token,
+                                                                    path, ticket] {
             const std::string said = !failure.empty() ? failure
                 : contents.empty()                    ? "Exported " + name + "."
                                                       : "Exported " + contents + " to " + name + ".";
+            if (!self) {
+                EditorWatch::shared().replace(token, std::nullopt);
+                RunningJobs::shared().endUnseen(
+                    ticket, {RunningJobs::Kind::exportFile, edit.value_or(std::filesystem::path(path)), said, !failure.empty()});
+                return;
+            }
+            RunningJobs::shared().end(ticket);
+            auto& s = self->m_state;
+            s.exporting = false;
             const std::string done = failure.empty() ? said : std::string();
             if (s.selected == edit) {
                 s.exportFailure = failure;
@@ -1198,15 +1243,19 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
     const std::filesystem::path startedOn = *s.selected;
     m_transcribedTake = startedOn;
     FileManager& files = m_files;
+    const RunningJobs::Job job = RunningJobs::shared().begin();
     const QPointer<EditorPageModel> self(this);
     QThreadPool::globalInstance()->start([self, urls, environment, executable, startedOn, running, then = std::move(then), &files,
-                                             stop = m_transcriptions.get_token(), filedSince = LibraryFilingBus::latestID()] {
+                                             job, filedSince = LibraryFilingBus::latestID()] {
         std::string note;
         SpeechDesk::Problem problem = SpeechDesk::Problem::none;
+        std::optional<TranscriptStatus> heard;
         std::uint64_t words = 0;
         bool ranThrough = true;
         for (const auto& url : urls) {
-            const TranscriptStatus status = SpeechDesk::transcribe(url, environment, executable, files, stop);
+            const TranscriptStatus status = SpeechDesk::transcribe(url, environment, executable, files, job.stop);
+            if (urls.size() == 1)
+                heard = status;
             note = PlatformWords::said(SpeechDesk::outcome(status));
             problem = SpeechDesk::problem(status);
             if (SpeechDesk::replacesSavedTranscript(status)) {
@@ -1219,6 +1268,8 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
                 } catch (const std::exception& failure) {
                     note = failure.what();
                     problem = SpeechDesk::Problem::other;
+                    // The words came but were not kept: the note says why.
+                    heard.reset();
                     ranThrough = false;
                     break;
                 }
@@ -1230,9 +1281,17 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
         }
         if (ranThrough && urls.size() > 1)
             note = "Transcribed " + std::to_string(words) + " words in " + std::to_string(urls.size()) + " takes.";
-        QMetaObject::invokeMethod(self, [self, note, problem, startedOn, running, then] {
-            if (!self)
+        // Hopped through the application, not the model: a window closed meanwhile leaves the
+        // outcome for another window.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, note, problem, heard, startedOn, running, then,
+                                                                    filedSince, ticket = job.ticket] {
+            if (!self) {
+                const std::filesystem::path take = LibraryFilingBus::followed(startedOn.string(), filedSince);
+                RunningJobs::shared().endUnseen(ticket, {RunningJobs::Kind::transcription, take, note,
+                    problem != SpeechDesk::Problem::none, {}, heard, problem});
                 return;
+            }
+            RunningJobs::shared().end(ticket);
             auto& state = self->m_state;
             state.transcribing = false;
             state.transcribeStarted.reset();
