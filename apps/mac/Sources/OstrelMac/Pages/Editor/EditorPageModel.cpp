@@ -672,13 +672,9 @@ void EditorPageModel::selectionChanged(const std::optional<std::filesystem::path
     const bool failed = s.transcribeProblem != SpeechDesk::Problem::none;
     if (before && (failed || !s.exportFailure.empty() || !s.exportDone.empty()))
         m_heldNotes[*before] = {s.exportFailure, s.exportDone, failed ? s.transcribeNote : std::string(), s.transcribeProblem};
-    for (const std::string* said : {&s.transcribeNote, &s.exportFailure, &s.exportDone}) {
-        if (!said->empty() && s.message == *said)
-            s.message.clear();
-    }
-    // That the last take was not on disk says nothing of the one open now.
-    if (s.message == notOnDisk)
-        s.message.clear();
+    // The bar's note was said of the take open until now (that it was split, undone, not on
+    // disk…), never of the one open next.
+    s.message.clear();
     s.transcribeNote.clear();
     s.transcribeProblem = SpeechDesk::Problem::none;
     s.exportFailure.clear();
@@ -779,11 +775,6 @@ void EditorPageModel::pick(const TakeFile& file)
     s.clickDraft = ClickZoomDraft::empty();
     s.clickHistory = ClickZoomHistory::empty();
     s.peek = TakeFinder::peek(file.url, MovieDuration::milliseconds(file.url), m_files);
-    // A movie that cannot be shown is named, so the empty page is not taken for an empty take.
-    if (const auto unreadable = MovieFile::problem(file.url)) {
-        s.message = *unreadable;
-        Log::write("Editor: " + *unreadable);
-    }
     s.focusIndex = 0;
     s.sequence.reset();
     s.shownMs = s.peek.playheadMs;
@@ -800,6 +791,11 @@ void EditorPageModel::pick(const TakeFile& file)
         selectionChanged(before);
     if (targetBefore != target())
         targetChanged(targetBefore);
+    // A movie that cannot be shown is named, so the empty page is not taken for an empty take.
+    if (const auto unreadable = MovieFile::problem(file.url)) {
+        s.message = *unreadable;
+        Log::write("Editor: " + *unreadable);
+    }
     reload();
 }
 
@@ -1300,13 +1296,12 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
             // they are still being read; a failure waits for its own take. A take that went away
             // meanwhile is never shown again: the page says, naming it, that its words are lost.
             std::error_code ignored;
-            if (problem != SpeechDesk::Problem::none && !std::filesystem::exists(take, ignored)) {
-                state.message = "The words of " + take.filename().string() + " were not kept: " + note + ".";
-            } else if (state.selected == take) {
+            const bool gone = problem != SpeechDesk::Problem::none && !std::filesystem::exists(take, ignored);
+            if (state.selected == take && !gone) {
                 state.transcribeNote = note;
                 state.transcribeProblem = problem;
                 state.message = note;
-            } else {
+            } else if (!gone) {
                 auto& held = self->m_heldNotes[take];
                 held.transcribeFailure = problem != SpeechDesk::Problem::none ? note : std::string();
                 held.transcribeProblem = problem;
@@ -1314,6 +1309,11 @@ void EditorPageModel::transcribeTake(std::function<void()> then)
                     state.message.clear();
             }
             self->reload();
+            // Said once the reload has let go of the gone take, which clears what was said of it.
+            if (gone) {
+                state.message = "The words of " + take.filename().string() + " were not kept: " + note + ".";
+                emit self->changed();
+            }
             if (problem == SpeechDesk::Problem::none && then && state.selected == take)
                 then();
         }, Qt::QueuedConnection);
