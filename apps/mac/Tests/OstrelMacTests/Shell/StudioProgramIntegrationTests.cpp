@@ -8,7 +8,8 @@
 // its tracks at the next start, a later start hands its ostrel:// link to the studio that runs
 // and ends, and an export, a share and a transcription started on a take's review run to their
 // end while the Library shows, and while the window that started them closes, which the window
-// left then says.
+// left then says; a Stop on the Go Live page ends the session as asked with nothing in the log of
+// what the encoder said.
 #include "App/PlatformWords.hpp"
 #include "Foregrounder.hpp"
 #include "GatedProgram.hpp"
@@ -3238,6 +3239,66 @@ TEST(StudioProgramIntegration, AnExportAShareAndATranscriptionOfAWindowClosedMea
     studio->terminate();
     if (!studio->waitFor(60s))
         studio->kill();
+}
+
+// The Go Live page's red button (Go live, or Stop while live) pressed once it can be; the pointer
+// left over it lightens its red a little.
+void pressTheLiveButton(testing::XTestInput& input, const ShareableRect& frame, const std::filesystem::path& shot)
+{
+    const QRect bar(700, 20, 420, 70);
+    std::optional<QPoint> button;
+    ASSERT_TRUE(testing::until([&] {
+        button = middleOf(screenshot(frame, shot), bar, 400,
+            [](const QColor& colour) { return testing::near(colour, ZephylTheme::tally(), 24); });
+        return button.has_value();
+    }, 30s)) << "the Go Live page shows its button";
+    click(input, frame, button->x(), button->y());
+}
+
+// Going live to the ingest of the test services and pressing Stop once the ingest has the stream,
+// five times over: each session ends as asked, and the log says only that it went live and was
+// stopped, never what the encoder said of the input the studio closed to end it.
+TEST(StudioProgramIntegration, AStopOnTheGoLivePageThatEndsTheSessionAsAskedLogsNothingTheEncoderSaid)
+{
+    if (const auto missing = liveServicesMissing())
+        GTEST_SKIP() << *missing;
+    LiveDesk desk;
+    ASSERT_NO_FATAL_FAILURE(expectUsable(desk));
+    auto& [content, input, painter, keyring] = desk;
+    const std::string key = "stops-" + std::to_string(::getpid());
+    const std::string stream = ingestDestination(key) + "/" + key;
+    const std::filesystem::path log = LegacyPaths {testing::TestHome::path()}.logFile();
+    const std::filesystem::path shots = std::filesystem::path(OSTREL_BINARY_DIR) / "screenshots";
+    const auto studio = startStudio();
+    std::optional<ShareableWindow> window;
+    ASSERT_NO_FATAL_FAILURE(waitForStudioWindow(content, *studio, window));
+    const auto count = [&](std::string_view line) {
+        const std::string text = testing::readText(log);
+        std::size_t found = 0;
+        for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++found;
+        return found;
+    };
+    constexpr std::size_t stops = 5;
+    ASSERT_NO_FATAL_FAILURE(pressGoLive(input, window->frame, shots / "live-stops.png"));
+    for (std::size_t stop = 1; stop <= stops; ++stop) {
+        SCOPED_TRACE(stop);
+        if (stop > 1) {
+            ASSERT_NO_FATAL_FAILURE(pressTheLiveButton(input, window->frame, shots / "live-stops.png"));
+        }
+        ASSERT_TRUE(testing::until([&] { return count("Live: going live to ") == stop; }, 30s))
+            << testing::readText(log) << studio->standardError();
+        const ProcessResult sent = runProcess({.program = "/usr/bin/ffprobe", .arguments = {"-v", "error",
+            "-rw_timeout", "5000000", "-show_entries", "stream=codec_name", "-of", "csv=p=0", stream}}, 20s);
+        EXPECT_NE(sent.output.find("h264"), std::string::npos) << "the ingest receives the stream " << sent.error;
+        ASSERT_NO_FATAL_FAILURE(pressTheLiveButton(input, window->frame, shots / "live-stops-live.png"));
+        ASSERT_TRUE(testing::until([&] { return count("Live: the session was stopped.") == stop; }, 30s))
+            << testing::readText(log);
+    }
+    ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
+    const std::string text = testing::readText(log);
+    EXPECT_EQ(text.find("ffmpeg said"), std::string::npos) << text;
+    EXPECT_EQ(count("Live: the session was stopped."), stops) << text;
 }
 
 } // namespace
