@@ -3241,20 +3241,6 @@ TEST(StudioProgramIntegration, AnExportAShareAndATranscriptionOfAWindowClosedMea
         studio->kill();
 }
 
-// The Go Live page's red button (Go live, or Stop while live) pressed once it can be; the pointer
-// left over it lightens its red a little.
-void pressTheLiveButton(testing::XTestInput& input, const ShareableRect& frame, const std::filesystem::path& shot)
-{
-    const QRect bar(700, 20, 420, 70);
-    std::optional<QPoint> button;
-    ASSERT_TRUE(testing::until([&] {
-        button = middleOf(screenshot(frame, shot), bar, 400,
-            [](const QColor& colour) { return testing::near(colour, ZephylTheme::tally(), 24); });
-        return button.has_value();
-    }, 30s)) << "the Go Live page shows its button";
-    click(input, frame, button->x(), button->y());
-}
-
 // Going live to the ingest of the test services and pressing Stop once the ingest has the stream,
 // five times over: each session ends as asked, and the log says only that it went live and was
 // stopped, never what the encoder said of the input the studio closed to end it.
