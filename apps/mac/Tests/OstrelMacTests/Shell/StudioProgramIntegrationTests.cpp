@@ -3280,6 +3280,9 @@ TEST(StudioProgramIntegration, AStopOnTheGoLivePageThatEndsTheSessionAsAskedLogs
         ASSERT_NO_FATAL_FAILURE(pressTheLiveButton(input, window->frame, shots / "live-stops-live.png"));
         ASSERT_TRUE(testing::until([&] { return count("Live: the session was stopped.") == stop; }, 30s))
             << testing::readText(log);
+        // The page takes the next Go live once the live take is saved and it shows that.
+        ASSERT_TRUE(testing::until([&] { return !recordingPart().has_value(); }, 30s)) << "the live take is saved";
+        (void)settledScreenshot(window->frame, shots / "live-stops-stopped.png", QImage());
     }
     ASSERT_NO_FATAL_FAILURE(endStudio(*studio));
     const std::string text = testing::readText(log);
