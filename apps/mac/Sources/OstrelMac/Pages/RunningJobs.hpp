@@ -64,8 +64,6 @@ public:
     void endUnseen(std::uint64_t ticket, Outcome outcome);
     // The outcomes waiting that `wanted` accepts, oldest first; they are said there and leave.
     [[nodiscard]] std::vector<Outcome> take(const std::function<bool(const Outcome&)>& wanted);
-    [[nodiscard]] std::size_t running() const { return m_running.size(); }
-    [[nodiscard]] std::size_t waiting() const { return m_waiting.size(); }
 
     // The quit: every job still running is cancelled and stopped, as its page's Cancel would.
     void stopAll();
