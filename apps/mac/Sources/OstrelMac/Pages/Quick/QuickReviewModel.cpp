@@ -169,7 +169,6 @@ void QuickReviewModel::appear(const std::filesystem::path& movie)
     m_history = m_history.kept(movie.string());
     m_clickTakePath = movie.string();
     loadClicks();
-    sayLeftOutcomes();
     emit changed();
 }
 
@@ -193,52 +192,6 @@ void QuickReviewModel::change(const std::filesystem::path& movie)
     m_fileNote.clear();
     m_watchLink.clear();
     m_linkedPath.clear();
-    sayLeftOutcomes();
-    emit changed();
-}
-
-void QuickReviewModel::sayLeftOutcomes()
-{
-    // Only a review on screen says them; otherwise they wait for the page the user looks at.
-    const std::optional<std::string> reviewing = reviewingPath();
-    if (!m_player || !reviewing || *reviewing != m_movie.string())
-        return;
-    // An outcome of the kind this review is busy with waits for the review's own to be said.
-    const std::vector<RunningJobs::Outcome> left = RunningJobs::shared().take([this](const RunningJobs::Outcome& outcome) {
-        if (outcome.take != m_movie)
-            return false;
-        return outcome.kind == RunningJobs::Kind::transcription ? !m_transcribing : !m_exporting;
-    });
-    if (left.empty())
-        return;
-    for (const RunningJobs::Outcome& outcome : left) {
-        switch (outcome.kind) {
-        case RunningJobs::Kind::exportFile:
-            m_fileNote = outcome.said;
-            m_exportFailure = outcome.failed ? outcome.said : std::string();
-            m_exportDone = outcome.failed ? std::string() : outcome.said;
-            m_shareAnswer.clear();
-            m_exportedTake = m_movie;
-            break;
-        case RunningJobs::Kind::share:
-            m_fileNote = outcome.said;
-            m_shareAnswer = outcome.said;
-            m_exportFailure.clear();
-            m_exportDone.clear();
-            m_watchLink = outcome.watchLink;
-            m_exportedTake = m_movie;
-            claimLink(m_movie.string(), reviewing);
-            break;
-        case RunningJobs::Kind::transcription: {
-            const TranscriptStatus saved = SpeechDesk::saved(m_movie, FileManager::standard());
-            m_transcript = outcome.attempt ? SpeechDesk::shownAfterAttempt(saved, *outcome.attempt) : saved;
-            m_attempt = outcome.attempt;
-            if (outcome.failed && !outcome.attempt)
-                m_fileNote = outcome.said;
-            break;
-        }
-        }
-    }
     emit changed();
 }
 
@@ -535,6 +488,51 @@ void QuickReviewModel::transcribe()
                 emit self->changed();
             });
         });
+}
+
+void QuickReviewModel::sayLeftOutcomes()
+{
+    // Only a review on screen says them; otherwise they wait for the page the user looks at.
+    const std::optional<std::string> reviewing = reviewingPath();
+    if (!m_player || !reviewing || *reviewing != m_movie.string())
+        return;
+    // An outcome of the kind this review is busy with waits for the review's own to be said.
+    const std::vector<RunningJobs::Outcome> left = RunningJobs::shared().take([this](const RunningJobs::Outcome& outcome) {
+        if (outcome.take != m_movie)
+            return false;
+        return outcome.kind == RunningJobs::Kind::transcription ? !m_transcribing : !m_exporting;
+    });
+    if (left.empty())
+        return;
+    for (const RunningJobs::Outcome& outcome : left) {
+        switch (outcome.kind) {
+        case RunningJobs::Kind::exportFile:
+            m_fileNote = outcome.said;
+            m_exportFailure = outcome.failed ? outcome.said : std::string();
+            m_exportDone = outcome.failed ? std::string() : outcome.said;
+            m_shareAnswer.clear();
+            m_exportedTake = m_movie;
+            break;
+        case RunningJobs::Kind::share:
+            m_fileNote = outcome.said;
+            m_shareAnswer = outcome.said;
+            m_exportFailure.clear();
+            m_exportDone.clear();
+            m_watchLink = outcome.watchLink;
+            m_exportedTake = m_movie;
+            claimLink(m_movie.string(), reviewing);
+            break;
+        case RunningJobs::Kind::transcription: {
+            const TranscriptStatus saved = SpeechDesk::saved(m_movie, FileManager::standard());
+            m_transcript = outcome.attempt ? SpeechDesk::shownAfterAttempt(saved, *outcome.attempt) : saved;
+            m_attempt = outcome.attempt;
+            if (outcome.failed && !outcome.attempt)
+                m_fileNote = outcome.said;
+            break;
+        }
+        }
+    }
+    emit changed();
 }
 
 void QuickReviewModel::seekToCue(std::size_t index)

@@ -84,6 +84,9 @@ public:
     // The pane came on screen with `movie`, or the take under review changed to it.
     void appear(const std::filesystem::path& movie);
     void change(const std::filesystem::path& movie);
+    // Says how the work of a window closed meanwhile ended on the take under review, while a pane
+    // shows it: when the pane shows the take, and as such an outcome comes.
+    void sayLeftOutcomes();
 
     // Export and share. Cancel ends the running export's ffmpeg (a share's too); its note then
     // says so.
@@ -178,8 +181,6 @@ signals:
 private:
     void loadClips();
     void nameUnreadableMovie();
-    // Says the outcomes of jobs whose window closed, for the take this review shows on screen.
-    void sayLeftOutcomes();
     void loadClicks();
     void recoveryRefresh();
     void seekTo(std::uint64_t ms);
